@@ -1,0 +1,56 @@
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+TEST(CodePage, Windows1250RoundTripsCzechLetters)
+{
+    const std::string utf8 = "Přejete si uložit aktuální model?";
+    const std::string ansi = Utf8ToCodePage(utf8, 1250);
+    EXPECT_EQ(ansi.size(), std::u16string(Utf8ToUtf16(utf8)).size());
+    EXPECT_EQ(static_cast<unsigned char>(ansi[1]), 0xF8); // ř in Windows-1250
+    EXPECT_EQ(CodePageToUtf8(ansi, 1250), utf8);
+}
+
+TEST(CodePage, Windows1251CarriesRussian)
+{
+    const std::string ansi = Utf8ToCodePage("стр.", 1251);
+    ASSERT_EQ(ansi.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(ansi[0]), 0xF1);
+    EXPECT_EQ(CodePageToUtf8(ansi, 1251), "стр.");
+}
+
+TEST(CodePage, MissingCharactersBecomeQuestionMarks)
+{
+    struct Case {
+        const char* utf8;
+        CodePageId codePage;
+        const char* expected;
+    } cases[] = {
+        {"a€b", 1250, "a\x80" "b"},
+        {"aЖb", 1250, "a?b"},
+        {"x😀y", 1250, "x?y"}, // a surrogate pair is one missing character
+        {"ň", 1251, "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCodePage(c.utf8, c.codePage), c.expected);
+    }
+}
+
+TEST(CodePage, UndefinedBytesDecodeAsQuestionMarks)
+{
+    // 0x98 is undefined in Windows-1250 and 1251 is complete except 0x98.
+    EXPECT_EQ(CodePageToUtf16("a\x98z", 1250), u"a?z");
+    // A lone lead byte at the end of double-byte text.
+    EXPECT_EQ(CodePageToUtf16("A\x82", 932), u"A?");
+}
+
+TEST(CodePage, AnsiDefaultIs1250)
+{
+    EXPECT_EQ(AnsiCodePage(), 1250u);
+    EXPECT_EQ(CodePageToUtf8("\x9A"), "š");
+    EXPECT_TRUE(IsDBCSLeadByte(0x82, 932));
+    EXPECT_FALSE(IsDBCSLeadByte(0x82, 1250));
+}
