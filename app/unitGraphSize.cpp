@@ -1,0 +1,91 @@
+// The picture size window.
+#include "app/unitGraphSize.h"
+
+#include "platform/Exception.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+TformGraphSize* g_instance = nullptr;
+
+}
+
+TformGraphSize::TformGraphSize(QWidget* parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setObjectName("formGraphSize");
+    setWindowTitle(QString::fromUtf8(" Rozměr"));
+    setModal(true);
+    setFixedSize(215, 52);
+
+    Label1 = new QLabel(QString::fromUtf8("Graf šířka"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 4, 70, 14);
+    Label2 = new QLabel(QString::fromUtf8("Graf výška"), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(80, 4, 70, 14);
+
+    tbGraphWidth = new QLineEdit("400", this);
+    tbGraphWidth->setObjectName("tbGraphWidth");
+    tbGraphWidth->setGeometry(8, 20, 65, 22);
+    tbGraphHeight = new QLineEdit("300", this);
+    tbGraphHeight->setObjectName("tbGraphHeight");
+    tbGraphHeight->setGeometry(80, 20, 65, 22);
+
+    btnOK = new QPushButton("OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setGeometry(152, 18, 55, 25);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    g_instance = this;
+}
+
+TformGraphSize::~TformGraphSize()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TformGraphSize* TformGraphSize::Instance()
+{
+    return g_instance;
+}
+
+int TformGraphSize::ShowModal()
+{
+    return exec();
+}
+
+int TformGraphSize::GraphWidth() const
+{
+    return StrToIntChecked(tbGraphWidth->text());
+}
+
+int TformGraphSize::GraphHeight() const
+{
+    return StrToIntChecked(tbGraphHeight->text());
+}
+
+int StrToIntChecked(const QString& text)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    int value = 0;
+    if (t.startsWith('$'))
+        value = t.mid(1).toInt(&ok, 16);
+    else if (!t.isEmpty() && !t.contains(' '))
+        value = t.toInt(&ok, 10);
+    if (!ok)
+        throw qv::Exception("'" + text.toStdString() + "' is not a valid integer value");
+    return value;
+}
