@@ -1,0 +1,94 @@
+// Message boxes and the common file dialogs, behind one interface that tests replace.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+// The kind of a message box: its icon and caption.
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+// Buttons of a message box; combine with |.
+enum MsgDlgButton : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+};
+using MsgDlgButtons = unsigned;
+
+// The answer of a message box. Closing a box without pressing a button gives the answer of its
+// escape button: Cancel when it has one, else No, else OK, else mrCancel.
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+};
+
+enum class FileDialogKind { Open, Save };
+
+// Settings of an open or save dialog. Texts and paths are UTF-8.
+struct FileDialogOptions {
+    std::string title;      // empty: the toolkit's own title
+    std::string filter;     // pairs "Description|pattern" joined by "|", patterns split by ";"
+    int filterIndex = 1;    // 1-based index of the pair shown first
+    std::string defaultExt; // appended when the user types a name without extension; a leading "*." or "." is ignored
+    std::string initialDir; // the folder the dialog starts in
+    std::string fileName;   // the preset file name (may include a folder)
+};
+
+// What every message box and file dialog of the program goes through.
+class DialogProvider {
+public:
+    virtual ~DialogProvider() = default;
+
+    // Shows `text` (UTF-8) and returns the answer (a ModalResult).
+    virtual int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
+
+    // The chosen file's path, or nothing when the user cancelled.
+    virtual std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) = 0;
+};
+
+// The provider in use: the Qt dialogs unless a test installed its own.
+DialogProvider& Dialogs();
+
+// Installs `provider` for the lifetime of the guard and restores the previous one afterwards.
+class ScopedDialogProvider {
+public:
+    explicit ScopedDialogProvider(DialogProvider& provider);
+    ~ScopedDialogProvider();
+    ScopedDialogProvider(const ScopedDialogProvider&) = delete;
+    ScopedDialogProvider& operator=(const ScopedDialogProvider&) = delete;
+
+private:
+    DialogProvider* m_previous;
+};
+
+// Shorthands over Dialogs().
+int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons);
+void ShowMessage(const std::string& text);
+// The application's error box for a failure that reached a command: the message and an OK button.
+void ShowErrorMessage(const std::string& text);
+std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options);
+
+// The Qt name filter list ("Model (*.qvm);;…") of a filter in the "Description|pattern" form.
+// A pattern list "*.a;*.b" becomes "*.a *.b"; a trailing description without pattern is dropped.
+std::string QtNameFilters(const std::string& filter);
+
+}

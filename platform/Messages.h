@@ -1,0 +1,79 @@
+// Message processing on demand, sleeping, the performance counter, beeps, posted calls and
+// window timers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QObject;
+class QTimer;
+
+namespace qv {
+
+// Lets the GUI handle every pending event (painting, input, posted calls) and returns.
+void ProcessMessages();
+
+// Suspends the calling thread for `milliseconds`; 0 only yields.
+void Sleep(unsigned milliseconds);
+
+// A monotonic counter and its ticks per second.
+std::int64_t QueryPerformanceCounter();
+std::int64_t QueryPerformanceFrequency();
+
+// The system's warning sound.
+void Beep();
+
+// Runs `call` later from the GUI thread's event loop, after the events already pending. When
+// `context` is destroyed first the call is dropped. May be called from any thread.
+void PostCall(QObject* context, std::function<void()> call);
+
+// Replaces the clock behind Sleep and the performance counter (tests: no real time passes).
+// The counter then runs at 1000 ticks per second; nothing restores the real clock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t Milliseconds() = 0;
+    virtual void Sleep(unsigned milliseconds) = 0;
+};
+// Installs `clock` (not owned) until the guard ends; nullptr in the guard's place restores the real clock.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* m_previous;
+};
+
+// Numbered timers of one window. Each fires its callback every interval until killed. Owned by
+// the control that uses them; destroying it kills them.
+class WindowTimers {
+public:
+    explicit WindowTimers(QObject* owner);
+    ~WindowTimers();
+    WindowTimers(const WindowTimers&) = delete;
+    WindowTimers& operator=(const WindowTimers&) = delete;
+
+    // Starts timer `id`, or restarts it with the new interval and callback.
+    void Set(int id, unsigned intervalMs, std::function<void()> callback);
+    // Stops timer `id`; an unknown id does nothing.
+    void Kill(int id);
+    bool IsActive(int id) const;
+    // Runs the callback of an active timer now, as if its interval had passed (tests fire timers
+    // this way). An unknown or killed id does nothing.
+    void Fire(int id);
+
+private:
+    struct Entry {
+        QTimer* timer;
+        std::function<void()> callback;
+    };
+    QObject* m_owner;
+    std::map<int, Entry> m_timers;
+};
+
+}
