@@ -1,0 +1,329 @@
+// The drawing surface with GDI's semantics: pen, brush and font state, integer coordinates,
+// mapping modes, clipping, shapes, text and pictures. Measurements go through FontMetrics.
+#pragma once
+
+#include "platform/FontMetrics.h"
+#include "platform/Graphics.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class Bitmap;
+
+// Text alignment (SetTextAlign).
+constexpr unsigned TA_NOUPDATECP = 0;
+constexpr unsigned TA_UPDATECP = 1;
+constexpr unsigned TA_LEFT = 0;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+constexpr unsigned TA_RTLREADING = 256;
+
+// Options of ExtTextOut.
+constexpr unsigned ETO_OPAQUE = 0x0002;
+constexpr unsigned ETO_CLIPPED = 0x0004;
+constexpr unsigned ETO_GLYPH_INDEX = 0x0010;
+constexpr unsigned ETO_RTLREADING = 0x0080;
+
+// Background modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// Mapping modes.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Device capabilities.
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+
+// A clip region: a union of rectangles in device pixels, kept as disjoint rectangles.
+class TRegion {
+public:
+    TRegion() = default;
+    explicit TRegion(const TRect& rect);
+
+    bool IsEmpty() const { return m_rects.empty(); }
+    const std::vector<TRect>& Rects() const { return m_rects; }
+    // The smallest rectangle holding the region; all zero when empty.
+    TRect Bounds() const;
+    bool Contains(int x, int y) const;
+
+    void Unite(const TRect& rect);
+    void Unite(const TRegion& other);
+    void Intersect(const TRect& rect);
+    void Intersect(const TRegion& other);
+    void Subtract(const TRect& rect);
+    void Offset(int dx, int dy);
+
+private:
+    std::vector<TRect> m_rects;
+};
+
+// An abstract device context. The canvas holds the state (pen, brush, font, pen position,
+// text alignment, character extra, mapping, clip) and the measuring backend; implementations
+// draw. Coordinates are logical units converted by the mapping mode; MM_TEXT is pixels.
+//
+// Text background follows the brush as in the class library: a solid brush draws text and the
+// gaps of styled pens opaquely in the brush colour, any other brush style leaves them
+// transparent.
+//
+// Does not own its FontMetrics backend.
+class Canvas {
+public:
+    explicit Canvas(FontMetrics& metrics);
+    virtual ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // --- State -----------------------------------------------------------------------------
+    // The drawing tools; changes take effect with the next drawing call.
+    TPen& Pen() { return m_pen; }
+    TBrush& Brush() { return m_brush; }
+    TFont& Font() { return m_font; }
+    const TPen& Pen() const { return m_pen; }
+    const TBrush& Brush() const { return m_brush; }
+    const TFont& Font() const { return m_font; }
+    void SetPen(const TPen& pen) { m_pen = pen; }
+    void SetBrush(const TBrush& brush) { m_brush = brush; }
+    void SetFont(const TFont& font) { m_font = font; }
+
+    TPoint PenPos() const { return m_penPos; }
+    void SetPenPos(TPoint p) { m_penPos = p; }
+
+    // The previous alignment is returned (SetTextAlign).
+    unsigned SetTextAlign(unsigned align);
+    unsigned GetTextAlign() const { return m_textAlign; }
+    // Extra pixels after every character, in drawing and in measuring; returns the previous.
+    int SetTextCharacterExtra(int extra);
+    int GetTextCharacterExtra() const { return m_charExtra; }
+    // OPAQUE for a solid brush, TRANSPARENT otherwise; the background colour is the brush's.
+    int GetBkMode() const { return m_brush.Style == bsSolid ? OPAQUE : TRANSPARENT; }
+    TColor GetBkColor() const { return m_brush.Color; }
+
+    // Logical pixels per inch of the device (96 for the screen and for bitmaps).
+    virtual int PixelsPerInchX() const = 0;
+    virtual int PixelsPerInchY() const = 0;
+    // GetDeviceCaps for LOGPIXELSX/Y, HORZRES, VERTRES; 0 for any other index.
+    int GetDeviceCaps(int index) const;
+    // Size of the drawing surface in device pixels (0 x 0 when it has no fixed size).
+    virtual TSize DeviceSize() const = 0;
+
+    FontMetrics& Metrics() const { return *m_metrics; }
+    void SetMetrics(FontMetrics& metrics) { m_metrics = &metrics; }
+
+    // --- Mapping ---------------------------------------------------------------------------
+    // MM_TEXT or MM_ANISOTROPIC; any other mode is refused and the previous one kept. Returns
+    // the previous mode (0 when refused).
+    int SetMapMode(int mode);
+    int GetMapMode() const { return m_mapMode; }
+    // Origins apply in both modes; extents only in MM_ANISOTROPIC. An extent of 0 is refused
+    // (false), so no mapping divides by zero.
+    void SetWindowOrgEx(int x, int y, TPoint* previous = nullptr);
+    bool SetWindowExtEx(int cx, int cy, TSize* previous = nullptr);
+    void SetViewportOrgEx(int x, int y, TPoint* previous = nullptr);
+    bool SetViewportExtEx(int cx, int cy, TSize* previous = nullptr);
+    TPoint GetWindowOrg() const { return m_windowOrg; }
+    TSize GetWindowExt() const { return m_windowExt; }
+    TPoint GetViewportOrg() const { return m_viewportOrg; }
+    TSize GetViewportExt() const { return m_viewportExt; }
+    TPoint LPtoDP(TPoint p) const;
+    TPoint DPtoLP(TPoint p) const;
+    TRect LPtoDP(const TRect& r) const;
+    TRect DPtoLP(const TRect& r) const;
+
+    // --- Clipping --------------------------------------------------------------------------
+    // Rectangles are logical; regions are in device pixels as GDI keeps them.
+    void SelectClipRect(const TRect& rect);
+    void IntersectClipRect(const TRect& rect);
+    void ExcludeClipRect(const TRect& rect);
+    // nullptr removes the clip region.
+    void SelectClipRgn(const TRegion* region);
+    bool HasClipRgn() const { return m_clip.has_value(); }
+    // The current clip region in device pixels (nullopt when none).
+    const std::optional<TRegion>& ClipRgn() const { return m_clip; }
+    // The bounds of what can be drawn, logical (the device size when nothing clips).
+    TRect GetClipBox() const;
+
+    // --- Saved states (SaveDC / RestoreDC) ---------------------------------------------------
+    // Returns the level of the saved state (1 for the first).
+    int SaveDC();
+    // A positive level restores that state and drops the later ones; -1 the last saved one.
+    // False when there is no such level.
+    bool RestoreDC(int level = -1);
+
+    // --- Lines and shapes --------------------------------------------------------------------
+    // Moves the pen without drawing.
+    virtual void MoveTo(int x, int y);
+    // A line from the pen position to (x, y) without its end pixel; the pen moves there.
+    virtual void LineTo(int x, int y) = 0;
+    // Connected lines through the points, the pen position untouched; the last pixel is left out.
+    virtual void Polyline(const TPoint* points, int count) = 0;
+    void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), int(points.size())); }
+    // A closed outline filled with the brush (alternate filling).
+    virtual void Polygon(const TPoint* points, int count) = 0;
+    void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), int(points.size())); }
+    // Shapes inside the box (x1, y1)-(x2, y2), right and bottom edges excluded: outlined with
+    // the pen and filled with the brush. With a clear pen the filled part is one pixel smaller
+    // on the right and at the bottom, as GDI draws it.
+    virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // Corners rounded by an ellipse of width w and height h.
+    virtual void RoundRect(int x1, int y1, int x2, int y2, int w, int h) = 0;
+    // The rectangle filled with the brush (nothing for a clear brush); no outline.
+    virtual void FillRect(const TRect& rect) = 0;
+    // A one-pixel frame inside the rectangle in the brush colour.
+    virtual void FrameRect(const TRect& rect) = 0;
+    // Every pixel of the rectangle inverted.
+    virtual void InvertRect(const TRect& rect) = 0;
+    // A dotted frame drawn by XOR: drawing it twice restores the picture.
+    virtual void DrawFocusRect(const TRect& rect) = 0;
+
+    // The colour of a pixel; clInvalid outside the surface or when the surface cannot be read.
+    virtual TColor GetPixel(int x, int y) = 0;
+    virtual void SetPixel(int x, int y, TColor color) = 0;
+
+    // --- Text --------------------------------------------------------------------------------
+    // 8-bit text is read in the code page of the font's charset (FontCharsetCodePage).
+    // Text starts at (x, y) as the text alignment says (top-left by default), advances by the
+    // font's integer advances plus the character extra, and is turned by the font's
+    // escapement; with TA_UPDATECP it starts at the pen position and moves it.
+    void TextOut(int x, int y, std::string_view text);
+    void TextOutW(int x, int y, std::u16string_view text);
+    // `rect` may be nullptr; with ETO_OPAQUE it is filled with the brush colour, with
+    // ETO_CLIPPED the text is clipped to it. `dx`, when given, holds one advance per character
+    // (replacing the font's advances and the character extra). With ETO_GLYPH_INDEX the units
+    // of `text` are glyph indexes.
+    void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text, const int* dx = nullptr);
+    void ExtTextOutW(int x, int y, unsigned options, const TRect* rect, std::u16string_view text, const int* dx = nullptr);
+    // Text clipped to `rect`, its background filled when the brush is solid (the class
+    // library's TextRect).
+    void TextRect(const TRect& rect, int x, int y, std::string_view text);
+    void TextRectW(const TRect& rect, int x, int y, std::u16string_view text);
+
+    // --- Measuring (through the FontMetrics backend, in logical units) ------------------------
+    // Width: sum of the character advances plus the extra per character; height: tmHeight.
+    TSize TextExtent(std::string_view text) const;
+    TSize TextExtentW(std::u16string_view text) const;
+    int TextWidth(std::string_view text) const { return TextExtent(text).cx; }
+    int TextHeight(std::string_view text) const { return TextExtent(text).cy; }
+    int TextWidthW(std::u16string_view text) const { return TextExtentW(text).cx; }
+    int TextHeightW(std::u16string_view text) const { return TextExtentW(text).cy; }
+    // GetTextExtentExPoint: the extent of the whole text; `fit` (when given) receives how many
+    // characters fit in `maxExtent` (< 0: all are counted); `extents` (when given, room for
+    // text.size()) receives the width of every prefix, ending with the one that is the whole.
+    TSize GetTextExtentExPoint(std::string_view text, int maxExtent, int* fit, int* extents) const;
+    TSize GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, int* extents) const;
+    TTextMetric GetTextMetrics() const;
+    // False when the font has no outline data.
+    bool GetOutlineTextMetrics(TOutlineTextMetric& result) const;
+    // Placement with the canvas's font, extra and reading order (TA_RTLREADING); false when
+    // the placement fails or the text is empty.
+    bool GetCharacterPlacementW(std::u16string_view text, int maxExtent, unsigned flags, TCharacterPlacement& result) const;
+    bool GetCharacterPlacement(std::string_view text, int maxExtent, unsigned flags, TCharacterPlacement& result) const;
+    // GetFontLanguageInfo: GCP_LIGATE when the font forms ligatures, 0 otherwise.
+    unsigned GetFontLanguageInfo() const;
+
+    // --- Pictures ----------------------------------------------------------------------------
+    // The bitmap at (x, y) at its own size; a transparent bitmap leaves its transparent colour out.
+    virtual void Draw(int x, int y, const Bitmap& bitmap) = 0;
+    // The bitmap stretched into the rectangle.
+    virtual void StretchDraw(const TRect& rect, const Bitmap& bitmap) = 0;
+    // Part `source` of the bitmap copied into `dest`, stretched when the sizes differ (SRCCOPY).
+    virtual void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) = 0;
+
+protected:
+    // Text output after the 8-bit text is converted and the alignment options gathered: the
+    // implementation draws `text` (or glyphs with ETO_GLYPH_INDEX) at the reference point
+    // (x, y) with the alignment `align`, each unit advancing by `advances`.
+    struct TextRun {
+        int X = 0;
+        int Y = 0;
+        unsigned Options = 0;
+        unsigned Align = 0;
+        std::optional<TRect> Rect;
+        std::u16string Text;
+        std::vector<int> Advances; // per unit, extra included
+        int Width = 0;              // sum of the advances
+        bool Clip = false;          // clipped to Rect (ETO_CLIPPED or TextRect)
+        bool Opaque = false;        // Rect filled with the background colour first
+        bool Background = false;    // the text cell filled with the background colour
+        std::string Call;           // name of the public call for logs ("TextOut", "ExtTextOutW"…)
+    };
+    virtual void DrawTextRun(const TextRun& run) = 0;
+
+    // What changed outside the drawing calls, for implementations that keep a device in step.
+    enum class Change { Mapping, Clip, Restored };
+    virtual void Changed(Change) { }
+
+    // Advances of the text in the current font plus the character extra.
+    std::vector<int> Advances(std::u16string_view text) const;
+    std::u16string ToUtf16(std::string_view text) const;
+
+    // The pen style that really draws: GDI draws wide pens of the dashed styles solid.
+    TPenStyle EffectivePenStyle() const;
+
+    struct State {
+        TPen Pen;
+        TBrush Brush;
+        TFont Font;
+        TPoint PenPos;
+        unsigned TextAlign;
+        int CharExtra;
+        int MapMode;
+        TPoint WindowOrg;
+        TSize WindowExt;
+        TPoint ViewportOrg;
+        TSize ViewportExt;
+        std::optional<TRegion> Clip;
+    };
+
+    TPen m_pen;
+    TBrush m_brush;
+    TFont m_font;
+    TPoint m_penPos;
+    unsigned m_textAlign = TA_LEFT | TA_TOP;
+    int m_charExtra = 0;
+    int m_mapMode = MM_TEXT;
+    TPoint m_windowOrg;
+    TSize m_windowExt{1, 1};
+    TPoint m_viewportOrg;
+    TSize m_viewportExt{1, 1};
+    std::optional<TRegion> m_clip;
+
+private:
+    void OutputText(int x, int y, unsigned options, const TRect* rect, std::u16string text, const int* dx,
+        bool clipToRect, bool fillCell, const char* call);
+
+    FontMetrics* m_metrics;
+    std::vector<State> m_saved;
+};
+
+// Saves the canvas state and restores it when leaving the scope.
+class CanvasStateSaver {
+public:
+    explicit CanvasStateSaver(Canvas& canvas)
+        : m_canvas(canvas)
+        , m_level(canvas.SaveDC())
+    {
+    }
+    ~CanvasStateSaver() { m_canvas.RestoreDC(m_level); }
+    CanvasStateSaver(const CanvasStateSaver&) = delete;
+    CanvasStateSaver& operator=(const CanvasStateSaver&) = delete;
+
+private:
+    Canvas& m_canvas;
+    int m_level;
+};
+
+}

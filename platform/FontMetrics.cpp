@@ -1,0 +1,567 @@
+// GDI text metrics from the fonts' own tables (OS/2, hhea, post, head) through QRawFont, the
+// glyph drawing that uses the same advances, and the fixed-metrics backend.
+#include "platform/FontMetrics.h"
+
+#include "platform/CodePage.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtConvert.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
+
+namespace qv {
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::uint8_t ClassOf(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL: return GCPCLASS_HEBREW;
+    case QChar::DirL: return GCPCLASS_LATIN;
+    case QChar::DirEN: return GCPCLASS_LATINNUMBER;
+    case QChar::DirAN: return GCPCLASS_LOCALNUMBER;
+    default: return GCPCLASS_NEUTRAL;
+    }
+}
+
+// Fills the order-independent parts of a placement: the fit in logical order.
+int FitOf(const std::vector<int>& logicalAdvances, int maxExtent)
+{
+    if (maxExtent < 0)
+        return int(logicalAdvances.size());
+    int width = 0;
+    int fit = 0;
+    for (int a : logicalAdvances) {
+        width += a;
+        if (width > maxExtent)
+            break;
+        ++fit;
+    }
+    return fit;
+}
+
+// Big-endian readers of font tables; out-of-range reads give 0, so short tables stay harmless.
+int S16(const QByteArray& t, int offset)
+{
+    if (offset < 0 || offset + 2 > t.size())
+        return 0;
+    return static_cast<std::int16_t>((static_cast<unsigned char>(t[offset]) << 8) | static_cast<unsigned char>(t[offset + 1]));
+}
+int U16(const QByteArray& t, int offset)
+{
+    if (offset < 0 || offset + 2 > t.size())
+        return 0;
+    return (static_cast<unsigned char>(t[offset]) << 8) | static_cast<unsigned char>(t[offset + 1]);
+}
+std::int32_t S32(const QByteArray& t, int offset) { return static_cast<std::int32_t>((unsigned(U16(t, offset)) << 16) | unsigned(U16(t, offset + 2))); }
+
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real fonts
+
+struct QtFontMetrics::Impl {
+    struct Glyph {
+        int Font = 0; // 0 the font itself, 1 the fallback
+        std::uint32_t Index = 0;
+        int Advance = 0;
+    };
+
+    struct Face {
+        QRawFont Raw[2];
+        double Em = 0;     // pixels per em
+        double ScaleX = 1; // horizontal scaling for a LOGFONT width
+        TTextMetric Tm;
+        bool HasOutline = false;
+        TOutlineTextMetric Otm;
+        std::unordered_map<char32_t, Glyph> Glyphs;
+        std::unordered_map<std::uint32_t, int> GlyphAdvances;
+    };
+
+    using Key = std::tuple<std::string, int, int, bool, bool, int>;
+    std::map<Key, Face> Faces;
+    std::mutex Mutex;
+
+    Face& Get(const TFont& font);
+    Glyph GlyphOf(Face& face, char32_t c);
+    int Advance(Face& face, int fontIndex, std::uint32_t glyph) const;
+};
+
+namespace {
+
+QRawFont LoadRaw(const QString& family, bool bold, bool italic)
+{
+    QFont qfont(family);
+    qfont.setPixelSize(256);
+    qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(italic);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    qfont.setKerning(false);
+    return QRawFont::fromFont(qfont);
+}
+
+}
+
+QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
+{
+    Key key{font.Name, font.Height, font.Width, font.IsBold(), font.IsItalic(), font.Charset};
+    auto found = Faces.find(key);
+    if (found != Faces.end()) {
+        Face& face = found->second;
+        face.Tm.tmUnderlined = (font.Style & fsUnderline) ? 1 : 0;
+        face.Tm.tmStruckOut = (font.Style & fsStrikeOut) ? 1 : 0;
+        return face;
+    }
+    Face& face = Faces[key];
+    QString family = ToQString(CodePageToUtf16(MapFaceName(font.Name), 0));
+    face.Raw[0] = LoadRaw(family, font.IsBold(), font.IsItalic());
+    face.Raw[1] = LoadRaw(QStringLiteral("DejaVu Sans"), font.IsBold(), font.IsItalic());
+    if (!face.Raw[0].isValid())
+        face.Raw[0] = face.Raw[1];
+
+    const QRawFont& raw = face.Raw[0];
+    QByteArray os2 = raw.fontTable("OS/2");
+    QByteArray hhea = raw.fontTable("hhea");
+    QByteArray post = raw.fontTable("post");
+    QByteArray head = raw.fontTable("head");
+    int upem = U16(head, 18);
+    if (upem <= 0)
+        upem = int(raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 2048);
+    int winAscent = U16(os2, 74);
+    int winDescent = U16(os2, 76);
+    if (winAscent + winDescent <= 0) {
+        winAscent = std::max(S16(hhea, 4), 1);
+        winDescent = std::abs(S16(hhea, 6));
+    }
+    // Negative heights are the em (character height); positive ones the cell height.
+    int height = font.Height == 0 ? 16 : font.Height;
+    face.Em = height < 0 ? -height : double(height) * upem / (winAscent + winDescent);
+    double scale = face.Em / upem;
+    auto px = [scale](int units) { return int(std::lround(units * scale)); };
+    for (QRawFont& r : face.Raw)
+        r.setPixelSize(face.Em);
+
+    TTextMetric& tm = face.Tm;
+    tm.tmAscent = px(winAscent);
+    tm.tmDescent = px(winDescent);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - int(std::lround(face.Em)));
+    int hheaAscender = S16(hhea, 4);
+    int hheaDescender = S16(hhea, 6);
+    int hheaLineGap = S16(hhea, 8);
+    tm.tmExternalLeading = std::max(0, px(hheaLineGap - ((winAscent + winDescent) - (hheaAscender - hheaDescender))));
+    int avg = os2.size() >= 4 ? S16(os2, 2) : 0;
+    tm.tmAveCharWidth = avg > 0 ? px(avg) : 0;
+    tm.tmMaxCharWidth = px(U16(hhea, 10));
+    tm.tmWeight = font.Weight();
+    tm.tmItalic = font.IsItalic() ? 1 : 0;
+    tm.tmUnderlined = (font.Style & fsUnderline) ? 1 : 0;
+    tm.tmStruckOut = (font.Style & fsStrikeOut) ? 1 : 0;
+    bool fixedPitch = post.size() >= 16 && S32(post, 12) != 0;
+    // TMPF_FIXED_PITCH set means variable pitch; TMPF_VECTOR | TMPF_TRUETYPE.
+    tm.tmPitchAndFamily = std::uint8_t((fixedPitch ? 0 : 1) | 2 | 4);
+    tm.tmCharSet = std::uint8_t(font.Charset == DEFAULT_CHARSET ? EASTEUROPE_CHARSET : font.Charset);
+    if (tm.tmAveCharWidth <= 0) {
+        Glyph x = GlyphOf(face, U'x');
+        tm.tmAveCharWidth = x.Advance;
+    }
+    if (font.Width > 0 && tm.tmAveCharWidth > 0) {
+        face.ScaleX = double(font.Width) / tm.tmAveCharWidth;
+        tm.tmMaxCharWidth = int(std::lround(tm.tmMaxCharWidth * face.ScaleX));
+        tm.tmAveCharWidth = font.Width;
+        face.Glyphs.clear();
+    }
+
+    if (!os2.isEmpty() && !post.isEmpty()) {
+        face.HasOutline = true;
+        TOutlineTextMetric& otm = face.Otm;
+        otm.otmTextMetrics = tm;
+        otm.otmEMSquare = upem;
+        otm.otmItalicAngle = int(std::lround(S32(post, 4) / 65536.0 * 10));
+        otm.otmAscent = px(S16(os2, 68));
+        otm.otmDescent = px(S16(os2, 70));
+        otm.otmLineGap = px(S16(os2, 72));
+        if (U16(os2, 0) >= 2) {
+            otm.otmsXHeight = px(S16(os2, 86));
+            otm.otmsCapEmHeight = px(S16(os2, 88));
+        }
+        otm.otmrcFontBox = TRect{px(S16(head, 36)), px(S16(head, 42)), px(S16(head, 40)), px(S16(head, 38))};
+        otm.otmMacAscent = px(hheaAscender);
+        otm.otmMacDescent = px(hheaDescender);
+        otm.otmMacLineGap = px(hheaLineGap);
+        otm.otmptSubscriptSize = TPoint{px(S16(os2, 10)), px(S16(os2, 12))};
+        otm.otmptSubscriptOffset = TPoint{px(S16(os2, 14)), px(S16(os2, 16))};
+        otm.otmptSuperscriptSize = TPoint{px(S16(os2, 18)), px(S16(os2, 20))};
+        otm.otmptSuperscriptOffset = TPoint{px(S16(os2, 22)), px(S16(os2, 24))};
+        otm.otmsStrikeoutSize = std::max(1, px(S16(os2, 26)));
+        otm.otmsStrikeoutPosition = px(S16(os2, 28));
+        otm.otmsUnderscoreSize = std::max(1, px(S16(post, 10)));
+        otm.otmsUnderscorePosition = px(S16(post, 8));
+    }
+    return face;
+}
+
+int QtFontMetrics::Impl::Advance(Face& face, int fontIndex, std::uint32_t glyph) const
+{
+    quint32 index = glyph;
+    QList<QPointF> advances = face.Raw[fontIndex].advancesForGlyphIndexes(QList<quint32>{index}, QRawFont::SeparateAdvances);
+    double a = advances.isEmpty() ? 0.0 : advances.first().x();
+    return int(std::lround(a * face.ScaleX));
+}
+
+QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::GlyphOf(Face& face, char32_t c)
+{
+    auto found = face.Glyphs.find(c);
+    if (found != face.Glyphs.end())
+        return found->second;
+    Glyph glyph;
+    QChar chars[2];
+    int count = 1;
+    if (c > 0xFFFF) {
+        chars[0] = QChar(QChar::highSurrogate(c));
+        chars[1] = QChar(QChar::lowSurrogate(c));
+        count = 2;
+    } else {
+        chars[0] = QChar(char16_t(c));
+    }
+    for (int f = 0; f < 2; ++f) {
+        quint32 indexes[2] = {0, 0};
+        int glyphCount = 2;
+        if (face.Raw[f].isValid() && face.Raw[f].glyphIndexesForChars(chars, count, indexes, &glyphCount) && indexes[0] != 0) {
+            glyph.Font = f;
+            glyph.Index = indexes[0];
+            break;
+        }
+    }
+    glyph.Advance = Advance(face, glyph.Font, glyph.Index);
+    face.Glyphs.emplace(c, glyph);
+    return glyph;
+}
+
+QtFontMetrics::QtFontMetrics()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+QtFontMetrics::~QtFontMetrics() = default;
+
+QtFontMetrics& QtFontMetrics::Shared()
+{
+    static QtFontMetrics shared;
+    return shared;
+}
+
+TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    return m_impl->Get(font).Tm;
+}
+
+bool QtFontMetrics::GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric& result)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl::Face& face = m_impl->Get(font);
+    if (!face.HasOutline)
+        return false;
+    result = face.Otm;
+    result.otmTextMetrics = face.Tm;
+    return true;
+}
+
+void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text, int* advances)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl::Face& face = m_impl->Get(font);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            advances[i] = m_impl->GlyphOf(face, c).Advance;
+            advances[++i] = 0;
+            continue;
+        }
+        advances[i] = m_impl->GlyphOf(face, c).Advance;
+    }
+}
+
+void QtFontMetrics::GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl::Face& face = m_impl->Get(font);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+        if (pair)
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        Impl::Glyph g = m_impl->GlyphOf(face, c);
+        glyphs[i] = g.Font == 0 ? g.Index : 0;
+        if (pair)
+            glyphs[++i] = 0;
+    }
+}
+
+void QtFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t* glyphs, int count, int* advances)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl::Face& face = m_impl->Get(font);
+    for (int i = 0; i < count; ++i) {
+        auto found = face.GlyphAdvances.find(glyphs[i]);
+        if (found == face.GlyphAdvances.end())
+            found = face.GlyphAdvances.emplace(glyphs[i], m_impl->Advance(face, 0, glyphs[i])).first;
+        advances[i] = found->second;
+    }
+}
+
+bool QtFontMetrics::HasLigatures(const TFont&)
+{
+    // Glyphs are placed one per character with kerning and ligatures off.
+    return false;
+}
+
+bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
+{
+    if (text.empty())
+        return false;
+    const size_t n = text.size();
+    std::vector<int> advances(n);
+    GetCharAdvances(font, text, advances.data());
+    for (int& a : advances)
+        a += charExtra;
+    std::vector<std::uint32_t> glyphs(n);
+    GetGlyphIndices(font, text, glyphs.data());
+
+    result = TCharacterPlacement{};
+    result.Class.resize(n);
+    bool anyRightToLeft = false;
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = text[i];
+        if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1]))
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        result.Class[i] = IsLowSurrogate(text[i]) && i > 0 ? result.Class[i - 1] : ClassOf(c);
+        anyRightToLeft = anyRightToLeft || result.Class[i] == GCPCLASS_HEBREW;
+    }
+
+    // Visual order: the bidirectional algorithm of Qt's text layout tells where each
+    // character lands; characters are then laid side by side with our own advances.
+    std::vector<size_t> visual(n);
+    std::iota(visual.begin(), visual.end(), 0);
+    if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
+        QString qtext = ToQString(text);
+        QFont qfont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)));
+        qfont.setPixelSize(std::max(1, std::abs(font.Height)));
+        QTextLayout layout(qtext, qfont);
+        QTextOption option;
+        option.setTextDirection(rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+        std::vector<double> x(n, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            if (IsLowSurrogate(text[i]) && i > 0) {
+                x[i] = x[i - 1] + 1e-3;
+                continue;
+            }
+            double left = 1e12;
+            for (const QGlyphRun& run : layout.glyphRuns(int(i), 1))
+                for (const QPointF& p : run.positions())
+                    left = std::min(left, p.x());
+            x[i] = left == 1e12 ? (i > 0 ? x[i - 1] : 0.0) : left;
+        }
+        std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
+            if (x[a] != x[b])
+                return x[a] < x[b];
+            // A pair stays in order; other ties keep the logical order of the run's direction.
+            return result.Class[a] == GCPCLASS_HEBREW ? a > b : a < b;
+        });
+    }
+
+    result.Order.resize(n);
+    result.Dx.resize(n);
+    result.Glyphs.resize(n);
+    result.CaretPos.resize(n);
+    int x = 0;
+    for (size_t v = 0; v < n; ++v) {
+        size_t i = visual[v];
+        result.Order[i] = unsigned(v);
+        result.Dx[v] = advances[i];
+        result.Glyphs[v] = glyphs[i];
+        result.CaretPos[i] = result.Class[i] == GCPCLASS_HEBREW ? x + advances[i] : x;
+        x += advances[i];
+    }
+    result.MaxFit = FitOf(advances, (flags & GCP_MAXEXTENT) ? maxExtent : -1);
+    result.Size = TSize{x, GetTextMetrics(font).tmHeight};
+    return true;
+}
+
+void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
+    const std::vector<int>& advances, double originX, double baselineY)
+{
+    QtFontMetrics::Impl& impl = QtFontMetrics::Shared().GetImpl();
+    std::lock_guard lock(impl.Mutex);
+    QtFontMetrics::Impl::Face& face = impl.Get(font);
+    QList<quint32> indexes[2];
+    QList<QPointF> positions[2];
+    double x = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int fontIndex = 0;
+        std::uint32_t glyph = text[i];
+        if (!glyphIndexes) {
+            char32_t c = text[i];
+            if (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) {
+                x += i < advances.size() ? advances[i] : 0;
+                continue;
+            }
+            if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            QtFontMetrics::Impl::Glyph g = impl.GlyphOf(face, c);
+            fontIndex = g.Font;
+            glyph = g.Index;
+        }
+        indexes[fontIndex].append(glyph);
+        positions[fontIndex].append(QPointF(x / face.ScaleX, 0));
+        x += i < advances.size() ? advances[i] : 0;
+    }
+    painter.save();
+    painter.translate(originX, baselineY);
+    if (face.ScaleX != 1)
+        painter.scale(face.ScaleX, 1);
+    for (int f = 0; f < 2; ++f) {
+        if (indexes[f].isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(face.Raw[f]);
+        run.setGlyphIndexes(indexes[f]);
+        run.setPositions(positions[f]);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed metrics
+
+int FixedFontMetrics::CellHeight(const TFont& font)
+{
+    return font.Height == 0 ? 16 : std::abs(font.Height);
+}
+
+int FixedFontMetrics::CharWidth(const TFont& font) const
+{
+    if (m_charWidth > 0)
+        return m_charWidth;
+    return std::max(1, (CellHeight(font) + 1) / 2);
+}
+
+TTextMetric FixedFontMetrics::GetTextMetrics(const TFont& font)
+{
+    TTextMetric tm;
+    int h = CellHeight(font);
+    tm.tmHeight = h;
+    tm.tmDescent = h / 5;
+    tm.tmAscent = h - tm.tmDescent;
+    tm.tmAveCharWidth = CharWidth(font);
+    tm.tmMaxCharWidth = CharWidth(font);
+    tm.tmWeight = font.Weight();
+    tm.tmItalic = font.IsItalic() ? 1 : 0;
+    tm.tmUnderlined = (font.Style & fsUnderline) ? 1 : 0;
+    tm.tmStruckOut = (font.Style & fsStrikeOut) ? 1 : 0;
+    tm.tmPitchAndFamily = 2 | 4; // fixed pitch, vector, TrueType
+    tm.tmCharSet = std::uint8_t(font.Charset == DEFAULT_CHARSET ? EASTEUROPE_CHARSET : font.Charset);
+    return tm;
+}
+
+bool FixedFontMetrics::GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric& result)
+{
+    TOutlineTextMetric otm;
+    otm.otmTextMetrics = GetTextMetrics(font);
+    const TTextMetric& tm = otm.otmTextMetrics;
+    int h = tm.tmHeight;
+    otm.otmEMSquare = 2048;
+    otm.otmAscent = tm.tmAscent;
+    otm.otmDescent = -tm.tmDescent;
+    otm.otmMacAscent = tm.tmAscent;
+    otm.otmMacDescent = -tm.tmDescent;
+    otm.otmsXHeight = h / 2;
+    otm.otmsCapEmHeight = tm.tmAscent;
+    otm.otmrcFontBox = TRect{0, tm.tmAscent, tm.tmAveCharWidth, -tm.tmDescent};
+    int scriptSize = (2 * h + 1) / 3;
+    otm.otmptSubscriptSize = TPoint{(2 * tm.tmAveCharWidth + 1) / 3, scriptSize};
+    otm.otmptSubscriptOffset = TPoint{0, tm.tmDescent};
+    otm.otmptSuperscriptSize = otm.otmptSubscriptSize;
+    otm.otmptSuperscriptOffset = TPoint{0, h / 3};
+    otm.otmsUnderscoreSize = std::max(1, h / 16);
+    otm.otmsUnderscorePosition = -std::max(1, tm.tmDescent / 2);
+    otm.otmsStrikeoutSize = otm.otmsUnderscoreSize;
+    otm.otmsStrikeoutPosition = h / 4;
+    result = otm;
+    return true;
+}
+
+void FixedFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text, int* advances)
+{
+    int width = CharWidth(font);
+    for (size_t i = 0; i < text.size(); ++i)
+        advances[i] = (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) ? 0 : width;
+}
+
+void FixedFontMetrics::GetGlyphIndices(const TFont&, std::u16string_view text, std::uint32_t* glyphs)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        glyphs[i] = text[i];
+}
+
+void FixedFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t*, int count, int* advances)
+{
+    std::fill(advances, advances + std::max(count, 0), CharWidth(font));
+}
+
+bool FixedFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool, int charExtra, TCharacterPlacement& result)
+{
+    if (text.empty())
+        return false;
+    const size_t n = text.size();
+    std::vector<int> advances(n);
+    GetCharAdvances(font, text, advances.data());
+    for (int& a : advances)
+        a += charExtra;
+    result = TCharacterPlacement{};
+    result.Order.resize(n);
+    result.Dx = advances;
+    result.CaretPos.resize(n);
+    result.Class.resize(n);
+    result.Glyphs.assign(text.begin(), text.end());
+    int x = 0;
+    for (size_t i = 0; i < n; ++i) {
+        result.Order[i] = unsigned(i);
+        result.CaretPos[i] = x;
+        result.Class[i] = ClassOf(text[i]);
+        x += advances[i];
+    }
+    result.MaxFit = FitOf(advances, (flags & GCP_MAXEXTENT) ? maxExtent : -1);
+    result.Size = TSize{x, GetTextMetrics(font).tmHeight};
+    return true;
+}
+
+}

@@ -1,0 +1,134 @@
+// Text measurement with GDI's rules: integer advances that add up, text metric records,
+// outline metrics and right-to-left character placement, from real fonts or fixed metrics.
+#pragma once
+
+#include "platform/Graphics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Flags of character placement (GetCharacterPlacement dwFlags).
+constexpr unsigned GCP_REORDER = 0x0002;
+constexpr unsigned GCP_USEKERNING = 0x0008;
+constexpr unsigned GCP_GLYPHSHAPE = 0x0010;
+constexpr unsigned GCP_LIGATE = 0x0020;
+constexpr unsigned GCP_DIACRITIC = 0x0100;
+constexpr unsigned GCP_MAXEXTENT = 0x100000;
+
+// Character classes of a placement (GCPCLASS_xxx).
+constexpr std::uint8_t GCPCLASS_LATIN = 1;
+constexpr std::uint8_t GCPCLASS_HEBREW = 2; // right-to-left characters of every script
+constexpr std::uint8_t GCPCLASS_ARABIC = 2;
+constexpr std::uint8_t GCPCLASS_NEUTRAL = 3;
+constexpr std::uint8_t GCPCLASS_LOCALNUMBER = 4;
+constexpr std::uint8_t GCPCLASS_LATINNUMBER = 5;
+
+// The results of a character placement (GCP_RESULTS), sized by the call.
+struct TCharacterPlacement {
+    std::vector<unsigned> Order;      // per logical character: its visual position
+    std::vector<int> Dx;              // per visual position (glyph order): advance in pixels
+    std::vector<int> CaretPos;        // per logical character: x of its leading edge
+    std::vector<std::uint8_t> Class;  // per logical character: GCPCLASS_xxx
+    std::vector<std::uint32_t> Glyphs; // per visual position: glyph index for ETO_GLYPH_INDEX
+    int MaxFit = 0;                   // characters that fit the maximum extent
+    TSize Size;                       // width and height of the placed text
+};
+
+// Measures text in a font at the font's own pixel height. Measurements never depend on the
+// device a canvas draws on, so screen, bitmap, printer and recording agree.
+class FontMetrics {
+public:
+    virtual ~FontMetrics() = default;
+
+    // The TEXTMETRIC record of the font.
+    virtual TTextMetric GetTextMetrics(const TFont& font) = 0;
+
+    // The OUTLINETEXTMETRIC record; false (and `result` untouched) for a font without outline
+    // data.
+    virtual bool GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric& result) = 0;
+
+    // Integer advance of every UTF-16 unit of `text` into `advances` (text.size() entries),
+    // kerning off. The trailing unit of a surrogate pair gets 0; so does an unpaired surrogate
+    // only when the font draws nothing for it.
+    virtual void GetCharAdvances(const TFont& font, std::u16string_view text, int* advances) = 0;
+
+    // Glyph index of every UTF-16 unit (0 where the font has none; 0 for a trailing surrogate).
+    virtual void GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs) = 0;
+
+    // Advance of each glyph index (for text drawn by ETO_GLYPH_INDEX).
+    virtual void GetGlyphAdvances(const TFont& font, const std::uint32_t* glyphs, int count, int* advances) = 0;
+
+    // Visual order, classes, advances and glyphs of `text`; with GCP_REORDER in `flags` the
+    // text is put in visual order by the bidirectional algorithm, with the paragraph direction
+    // right-to-left when `rightToLeftReading`. `maxExtent` < 0 means no limit; the extra of each
+    // character is added to its advance. False when the text is empty.
+    virtual bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent,
+        unsigned flags, bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
+        = 0;
+
+    // True when the font forms ligatures (GetFontLanguageInfo reporting GCP_LIGATE).
+    virtual bool HasLigatures(const TFont& font) = 0;
+};
+
+// Real fonts: the face mapped to its Linux family (MapFaceName), loaded with hinting off and
+// measured from its tables; metrics of each font are cached. Thread-compatible, not shared.
+class QtFontMetrics : public FontMetrics {
+public:
+    QtFontMetrics();
+    ~QtFontMetrics() override;
+
+    TTextMetric GetTextMetrics(const TFont& font) override;
+    bool GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric& result) override;
+    void GetCharAdvances(const TFont& font, std::u16string_view text, int* advances) override;
+    void GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs) override;
+    void GetGlyphAdvances(const TFont& font, const std::uint32_t* glyphs, int count, int* advances) override;
+    bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
+    bool HasLigatures(const TFont& font) override;
+
+    // The shared instance that Qt canvases use unless given another.
+    static QtFontMetrics& Shared();
+
+    struct Impl;
+    Impl& GetImpl() { return *m_impl; }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Predictable metrics for layout and editing tests. With H the cell height (|Height|, or 16
+// when Height is 0): tmHeight = H, tmDescent = H / 5, tmAscent = H - tmDescent, no leading;
+// every character advances by the fixed width given to the constructor, or by (H + 1) / 2 when
+// that is 0 (at least 1), bold or not; a trailing surrogate advances 0. Outline metrics:
+// sub/superscript size 2H/3 rounded, subscript offset tmDescent, superscript offset H / 3,
+// underline size max(1, H / 16) at -max(1, tmDescent / 2), strikeout size the same at H / 4.
+// Placement keeps the logical order (no bidirectional reordering); glyph = character code.
+class FixedFontMetrics : public FontMetrics {
+public:
+    explicit FixedFontMetrics(int charWidth = 0)
+        : m_charWidth(charWidth)
+    {
+    }
+
+    // The cell height H and advance used for `font`.
+    static int CellHeight(const TFont& font);
+    int CharWidth(const TFont& font) const;
+
+    TTextMetric GetTextMetrics(const TFont& font) override;
+    bool GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric& result) override;
+    void GetCharAdvances(const TFont& font, std::u16string_view text, int* advances) override;
+    void GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs) override;
+    void GetGlyphAdvances(const TFont& font, const std::uint32_t* glyphs, int count, int* advances) override;
+    bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
+    bool HasLigatures(const TFont&) override { return false; }
+
+private:
+    int m_charWidth;
+};
+
+}

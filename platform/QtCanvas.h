@@ -1,0 +1,77 @@
+// The canvas that draws with QPainter on a widget, an image, a printer or a QPicture.
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class QImage;
+class QPainter;
+class QPaintDevice;
+
+namespace qv {
+
+// Draws with GDI's pixel rules on a QPainter: lines without their end pixel, shapes inside
+// their box, text from the top-left through the same integer advances FontMetrics measures,
+// raster operations where the device supports them (images and widget backing stores).
+//
+// Either borrows a painter the caller keeps active (paint events, printing) or owns one that it
+// begins on its device at the first drawing call and ends in EndPaint or its destructor.
+// Does not own the device, the borrowed painter or the FontMetrics backend.
+class QtCanvas : public Canvas {
+public:
+    explicit QtCanvas(QPainter& painter, FontMetrics& metrics = QtFontMetrics::Shared());
+    explicit QtCanvas(QImage& image, FontMetrics& metrics = QtFontMetrics::Shared());
+    explicit QtCanvas(QPaintDevice& device, FontMetrics& metrics = QtFontMetrics::Shared());
+    ~QtCanvas() override;
+
+    // Ends an owned painter, so the device can be read or saved; the next drawing call begins
+    // a new one with the canvas state unchanged. Nothing happens for a borrowed painter.
+    void EndPaint();
+    // The painter in use, begun when needed; nullptr when the device cannot be painted.
+    QPainter* Painter();
+
+    int PixelsPerInchX() const override;
+    int PixelsPerInchY() const override;
+    TSize DeviceSize() const override;
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const TPoint* points, int count) override;
+    void Polygon(const TPoint* points, int count) override;
+    void Rectangle(int x1, int y1, int x2, int y2) override;
+    void Ellipse(int x1, int y1, int x2, int y2) override;
+    void RoundRect(int x1, int y1, int x2, int y2, int w, int h) override;
+    void FillRect(const TRect& rect) override;
+    void FrameRect(const TRect& rect) override;
+    void InvertRect(const TRect& rect) override;
+    void DrawFocusRect(const TRect& rect) override;
+    TColor GetPixel(int x, int y) override;
+    void SetPixel(int x, int y, TColor color) override;
+    void Draw(int x, int y, const Bitmap& bitmap) override;
+    void StretchDraw(const TRect& rect, const Bitmap& bitmap) override;
+    void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) override;
+
+    using Canvas::Ellipse;
+    using Canvas::Polygon;
+    using Canvas::Polyline;
+    using Canvas::Rectangle;
+
+protected:
+    void DrawTextRun(const TextRun& run) override;
+    void Changed(Change change) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Draws the UTF-16 units of `text` (glyph indexes when `glyphIndexes`) in `font` on the base line
+// at `baselineY`, unit i starting at originX plus the sum of the advances before it; glyphs come
+// from the real fonts of QtFontMetrics (with DejaVu Sans for characters the face lacks).
+void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
+    const std::vector<int>& advances, double originX, double baselineY);
+
+}

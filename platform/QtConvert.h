@@ -1,0 +1,64 @@
+// Small inline conversions between Qt and platform types, and the one pair of helpers that
+// carries widget texts between ANSI and QString.
+#pragma once
+
+#include "platform/CodePage.h"
+#include "platform/Graphics.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+inline QPoint ToQPoint(TPoint p) { return QPoint(p.X, p.Y); }
+inline TPoint FromQPoint(const QPoint& p) { return TPoint{p.x(), p.y()}; }
+inline QSize ToQSize(TSize s) { return QSize(s.cx, s.cy); }
+inline TSize FromQSize(const QSize& s) { return TSize{s.width(), s.height()}; }
+
+// TRect excludes its right and bottom edges; QRect's right() and bottom() are inside.
+inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+inline TRect FromQRect(const QRect& r) { return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The colour resolved through ColorToRGB (system colours from the fixed table).
+inline QColor ToQColor(TColor color)
+{
+    TColor rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+inline TColor FromQColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
+// 0xAARRGGBB with full alpha, as QImage::Format_RGB32 keeps pixels.
+inline unsigned ToQRgb(TColor color)
+{
+    TColor rgb = ColorToRGB(color);
+    return 0xFF000000u | (unsigned(GetRValue(rgb)) << 16) | (unsigned(GetGValue(rgb)) << 8) | unsigned(GetBValue(rgb));
+}
+inline TColor FromQRgb(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+inline QString ToQString(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+inline std::u16string FromQString(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+// UTF-8 texts for people (captions, hints, messages) at the Qt boundary.
+inline QString Utf8ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+inline std::string QStringToUtf8(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// The widget text pair: 8-bit ANSI text (active ANSI code page) to and from QString, through
+// CodePage; characters the code page lacks become "?".
+inline QString AnsiToQString(std::string_view ansi) { return ToQString(CodePageToUtf16(ansi, 0)); }
+inline std::string QStringToAnsi(const QString& text) { return Utf16ToCodePage(FromQString(text), 0); }
+
+}
