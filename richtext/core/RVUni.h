@@ -1,0 +1,92 @@
+// Text helpers of the rich-text library: stored item text (8-bit or raw UTF-16), code-page
+// conversions, line-break classes, display preparation, HTML text and text-file detection.
+#pragma once
+
+#include "richtext/core/Forward.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Stored item text: 8-bit text in a code page, or "raw Unicode": UTF-16 code units held as bytes,
+// low byte first (so the byte length is even).
+using TRVRawByteString = std::string;
+using TRVCodePage = unsigned;
+using TRVUnicodeChar = char16_t;
+
+// Bit of the item option set (passed as Flags) that marks UTF-16 text.
+constexpr unsigned rvItemUnicodeFlag = 8;
+
+// The platform offers the wide-character text functions (always, on this platform).
+extern bool WideApiAvailable;
+
+// Raises EZozaRizaError "Can't perform Unicode operation" for an odd byte length of UTF-16 text.
+void CheckUnicodeByteLength(size_t byteLength);
+
+// Item text; positions and counts in characters, positions from 1. Out-of-range parts are clipped.
+int GetItemTextLength(const TRVRawByteString& text, unsigned flags);
+TRVRawByteString CopyItemText(const TRVRawByteString& text, int from, int count, unsigned flags);
+void DeleteItemText(TRVRawByteString& text, int from, int count, unsigned flags);
+// Inserts before the character at position (position past the end appends).
+void InsertItemText(const TRVRawByteString& inserted, TRVRawByteString& text, int position, unsigned flags);
+// True when the character at position is U+0020; false outside the text.
+bool IsSpaceAt(const TRVRawByteString& text, int position, unsigned flags);
+
+// Conversions. A code page the system cannot use falls back to the ANSI code page, then to "?".
+TRVRawByteString AnsiToRawUnicode(TRVCodePage codePage, std::string_view text);
+std::string RawUnicodeToAnsi(TRVCodePage codePage, const TRVRawByteString& text);
+std::string AnsiToUTF8(TRVCodePage codePage, std::string_view text);
+TRVRawByteString KeyboardAnsiToRawUnicode(std::string_view text);
+std::u16string RawUnicodeToWideString(const TRVRawByteString& text);
+TRVRawByteString WideStringToRawUnicode(std::u16string_view text);
+// Always false, so that callers keep such text in UTF-16.
+bool CanConvertToCodePage(TRVCodePage codePage, const TRVRawByteString& text);
+// Steps over a leading byte-order mark; a reversed mark (U+FFFE) also swaps the bytes of the
+// remaining count - 1 characters. Nothing with count 0.
+void HandleUnicodeBOM(TRVUnicodeChar*& text, int count);
+TRVCodePage CharsetToCodePage(int charset);
+int CharsetToLanguage(int charset);
+// The locale identifier of a primary language with the default sublanguage and sort order.
+unsigned MakeDefaultLcid(unsigned primaryLanguage);
+TRVCodePage GetKeyboardCodePage();
+unsigned GetKeyboardLanguageId();
+// 0: odd length, 1: UTF-16, 2: 8-bit text, 3: empty file, 4: cannot be opened or read.
+int DetectTextFileKind(const std::string& fileName);
+
+// Searching: pointer to the first occurrence among count characters, or nullptr.
+const TRVUnicodeChar* FindWideChar(const TRVUnicodeChar* text, TRVUnicodeChar ch, int count);
+// Zero-terminated strings; nullptr when either is null or empty or the substring is longer.
+const TRVUnicodeChar* StrPosW(const TRVUnicodeChar* text, const TRVUnicodeChar* sub);
+
+// Line breaking: classes 0 (OP) to 19 (CM), in the order of the pair table.
+enum TRVLineBreakClass : std::uint8_t {
+    rvlbOP, rvlbCL, rvlbQU, rvlbGL, rvlbNS, rvlbEX, rvlbSY, rvlbIS, rvlbPR, rvlbPO,
+    rvlbNU, rvlbAL, rvlbID, rvlbIN, rvlbHY, rvlbBA, rvlbBB, rvlbB2, rvlbZW, rvlbCM
+};
+// 0 a break is allowed, 1 only with blanks between, 2 no break. Row: class before; column: after.
+extern const std::uint8_t LineBreakPairTable[20][20];
+int GetLineBreakClass(TRVUnicodeChar ch);
+// `index` is an offset into text (within it). Returns the offset of the last character before the
+// nearest break opportunity before index, or -1 for none.
+int FindLineBreakBefore(const TRVUnicodeChar* text, int index, bool skipBlank);
+
+// Switch of shown special characters: bit 0 blanks, bit 1 no-break spaces, bit 3 soft hyphens.
+extern std::uint8_t RVVisibleSpecialCharacters;
+
+// The text of an item in its text style as it is drawn (upper-cased for all-caps, soft hyphens
+// turned into U+200B or U+00AC, zero-width characters removed on request).
+TRVRawByteString PrepareTextForDisplay(const TRVRawByteString& text, const TFontInfo& style,
+    bool keepLast, bool removeZeroWidth, bool showSpecial);
+
+// HTML text of raw Unicode: 8-bit with character references, or UTF-8.
+std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode);
+std::string RawUnicodeToUTF8HTML(const TRVRawByteString& text, bool isHTMLCode);
+
+// Upper-casing of 8-bit text in the ANSI code page and of UTF-16 text.
+std::string AnsiUpperCase(std::string_view text);
+std::u16string WideUpperCase(std::u16string_view text);
+std::string AnsiLowerCase(std::string_view text);
+// Letter or digit by the character tables of the system locale.
+bool IsCharAlphaNumericW(char16_t c);
+// Case-insensitive equality by ANSI rules.
+bool AnsiSameText(std::string_view a, std::string_view b);
