@@ -1,0 +1,2 @@
+/* The whole program: an entry point that returns at once. */
+void start(void) { }
