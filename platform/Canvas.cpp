@@ -383,6 +383,7 @@ void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::
     run.Opaque = (options & ETO_OPAQUE) && rect;
     run.Background = fillCell && GetBkMode() == OPAQUE;
     if (dx) {
+        run.ExplicitAdvances = true;
         run.Advances.assign(dx, dx + text.size());
     } else if (options & ETO_GLYPH_INDEX) {
         std::vector<std::uint32_t> glyphs(text.begin(), text.end());

@@ -258,6 +258,7 @@ protected:
         bool Clip = false;          // clipped to Rect (ETO_CLIPPED or TextRect)
         bool Opaque = false;        // Rect filled with the background colour first
         bool Background = false;    // the text cell filled with the background colour
+        bool ExplicitAdvances = false; // the caller gave the advances (dx)
         std::string Call;           // name of the public call for logs ("TextOut", "ExtTextOutW"…)
     };
     virtual void DrawTextRun(const TextRun& run) = 0;

@@ -64,6 +64,8 @@ protected:
     void Changed(Change change) override;
 
 private:
+    void DrawPixelLines(const TPoint* points, int count);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,0 +1,513 @@
+// Bitmaps on QImage, BMP files, JPEG through libjpeg and metafiles kept as bytes.
+#include "platform/Bitmap.h"
+
+#include "platform/Exception.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtConvert.h"
+
+#include <QImage>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+
+namespace qv {
+
+namespace {
+
+constexpr int MaxSide = 32767;
+constexpr long long MaxPixels = 256LL * 1024 * 1024;
+
+void CheckSize(int width, int height)
+{
+    if (width > MaxSide || height > MaxSide || static_cast<long long>(width) * height > MaxPixels)
+        throw Exception("Bitmap too large: " + std::to_string(width) + " x " + std::to_string(height));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("Cannot open file \"" + path + "\"");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw Exception("Cannot read file \"" + path + "\"");
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw Exception("Cannot create file \"" + path + "\"");
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out)
+        throw Exception("Cannot write file \"" + path + "\"");
+}
+
+void Put16(std::string& out, unsigned v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+QImage NewImage(int width, int height)
+{
+    QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3780); // 96 pixels per inch
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmap
+
+Bitmap::Bitmap()
+    : m_image(std::make_unique<QImage>())
+{
+}
+
+Bitmap::Bitmap(int width, int height, TPixelFormat format)
+    : m_image(std::make_unique<QImage>())
+    , m_format(format)
+{
+    SetSize(width, height);
+}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : Transparent(other.Transparent)
+    , TransparentColor(other.TransparentColor)
+    , m_image(std::make_unique<QImage>(other.Image().copy()))
+    , m_format(other.m_format)
+{
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    if (this != &other) {
+        EndPainting();
+        *m_image = other.Image().copy();
+        m_format = other.m_format;
+        Transparent = other.Transparent;
+        TransparentColor = other.TransparentColor;
+    }
+    return *this;
+}
+
+Bitmap::~Bitmap()
+{
+    // The canvas ends its painter before the image goes.
+    m_canvas.reset();
+}
+
+void Bitmap::EndPainting() const
+{
+    if (m_canvas)
+        m_canvas->EndPaint();
+}
+
+int Bitmap::Width() const { return m_image->width(); }
+int Bitmap::Height() const { return m_image->height(); }
+
+void Bitmap::SetSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    CheckSize(width, height);
+    if (width == Width() && height == Height())
+        return;
+    EndPainting();
+    QImage resized = NewImage(width, height);
+    for (int y = 0; y < std::min(height, Height()); ++y)
+        std::memcpy(resized.scanLine(y), m_image->constScanLine(y), size_t(std::min(width, Width())) * 4);
+    *m_image = std::move(resized);
+}
+
+TColor Bitmap::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return clInvalid;
+    return FromQRgb(reinterpret_cast<const QRgb*>(m_image->constScanLine(y))[x]);
+}
+
+void Bitmap::SetPixel(int x, int y, TColor color)
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return;
+    // Writing into the pixels under an active painter is safe for the raster engine, which
+    // draws straight into this buffer.
+    reinterpret_cast<QRgb*>(m_image->scanLine(y))[x] = ToQRgb(color);
+}
+
+void Bitmap::Fill(TColor color)
+{
+    EndPainting();
+    m_image->fill(QColor::fromRgb(ToQRgb(color)));
+}
+
+Canvas& Bitmap::GetCanvas()
+{
+    if (!m_canvas)
+        m_canvas = std::make_unique<QtCanvas>(*m_image);
+    return *m_canvas;
+}
+
+TColor Bitmap::EffectiveTransparentColor() const
+{
+    if (TransparentColor != clDefault)
+        return TransparentColor;
+    if (Empty())
+        return clWhite;
+    return GetPixel(0, Height() - 1);
+}
+
+QImage& Bitmap::Image()
+{
+    EndPainting();
+    return *m_image;
+}
+
+const QImage& Bitmap::Image() const
+{
+    EndPainting();
+    return *m_image;
+}
+
+void Bitmap::LoadFromBytes(std::string_view bytes)
+{
+    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
+        throw Exception("Bitmap image is not valid");
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP") || image.isNull())
+        throw Exception("Bitmap image is not valid");
+    CheckSize(image.width(), image.height());
+    EndPainting();
+    TPixelFormat format = image.hasAlphaChannel() || image.depth() == 32 ? pf32bit : pf24bit;
+    // Pixels are kept opaque: the alpha of 32-bit files is not used by drawing.
+    *m_image = image.convertToFormat(QImage::Format_RGB32);
+    m_image->setDotsPerMeterX(3780);
+    m_image->setDotsPerMeterY(3780);
+    m_format = format;
+}
+
+void Bitmap::LoadFromFile(const std::string& path)
+{
+    LoadFromBytes(ReadFile(path));
+}
+
+std::string Bitmap::SaveToBytes() const
+{
+    // A bottom-up DIB with a BITMAPINFOHEADER, rows padded to four bytes.
+    const QImage& image = Image();
+    const int width = image.width();
+    const int height = image.height();
+    const int bytesPerPixel = m_format == pf32bit ? 4 : 3;
+    const std::uint32_t rowSize = (std::uint32_t(width) * bytesPerPixel + 3) & ~3u;
+    const std::uint32_t imageSize = rowSize * std::uint32_t(height);
+    std::string out;
+    out.reserve(54 + imageSize);
+    out += "BM";
+    Put32(out, 54 + imageSize);
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, std::uint32_t(width));
+    Put32(out, std::uint32_t(height));
+    Put16(out, 1);
+    Put16(out, unsigned(bytesPerPixel * 8));
+    Put32(out, 0); // BI_RGB
+    Put32(out, imageSize);
+    Put32(out, 3780);
+    Put32(out, 3780);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        size_t start = out.size();
+        for (int x = 0; x < width; ++x) {
+            out += char(qBlue(line[x]));
+            out += char(qGreen(line[x]));
+            out += char(qRed(line[x]));
+            if (bytesPerPixel == 4)
+                out += char(0);
+        }
+        out.append(rowSize - (out.size() - start), '\0');
+    }
+    return out;
+}
+
+void Bitmap::SaveToFile(const std::string& path) const
+{
+    WriteFile(path, SaveToBytes());
+}
+
+// ---------------------------------------------------------------------------------------------
+// JPEG
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    JpegError* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->Message);
+    std::longjmp(error->Jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) { }
+
+// Compresses `rgb` (3 bytes a pixel, rows packed). Returns false with the message on failure.
+// No C++ object with a destructor lives between setjmp and the library calls.
+bool CompressJpeg(const unsigned char* rgb, int width, int height, int quality, bool grayscale, bool progressive,
+    unsigned char** output, unsigned long* outputSize, char* message)
+{
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    if (setjmp(error.Jump)) {
+        std::strcpy(message, error.Message);
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, output, outputSize);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (grayscale)
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t(info.next_scanline) * size_t(width) * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+struct JpegSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// Reads the header (and, with `rgb`, the pixels as packed RGB rows into a buffer of
+// width * height * 3 bytes that the caller sized from a first call without pixels).
+bool DecompressJpeg(const unsigned char* data, size_t size, JpegSize& dimensions, unsigned char* rgb, char* message)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegErrorExit;
+    error.Manager.emit_message = JpegSilence;
+    if (setjmp(error.Jump)) {
+        std::strcpy(message, error.Message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        std::strcpy(message, "no JPEG header");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    dimensions.Width = int(info.image_width);
+    dimensions.Height = int(info.image_height);
+    if (rgb) {
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        if (int(info.output_width) != dimensions.Width || int(info.output_height) != dimensions.Height
+            || info.output_components != 3) {
+            std::strcpy(message, "unexpected output size");
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = rgb + size_t(info.output_scanline) * size_t(dimensions.Width) * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}
+
+JpegImage::JpegImage() = default;
+JpegImage::~JpegImage() = default;
+
+void JpegImage::Assign(const Bitmap& bitmap)
+{
+    if (bitmap.Empty())
+        throw Exception("Cannot compress an empty bitmap to JPEG");
+    const QImage& image = bitmap.Image();
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        unsigned char* out = rgb.data() + size_t(y) * size_t(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            out[3 * x] = static_cast<unsigned char>(qRed(line[x]));
+            out[3 * x + 1] = static_cast<unsigned char>(qGreen(line[x]));
+            out[3 * x + 2] = static_cast<unsigned char>(qBlue(line[x]));
+        }
+    }
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    int quality = std::clamp(CompressionQuality, 1, 100);
+    bool ok = CompressJpeg(rgb.data(), width, height, quality, Grayscale, ProgressiveEncoding, &output, &outputSize, message);
+    std::string data;
+    if (ok && output)
+        data.assign(reinterpret_cast<const char*>(output), outputSize);
+    std::free(output);
+    if (!ok)
+        throw Exception(std::string("JPEG error: ") + message);
+    m_data = std::move(data);
+    m_width = width;
+    m_height = height;
+}
+
+void JpegImage::LoadFromBytes(std::string_view bytes)
+{
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
+        throw Exception("JPEG error: not a JPEG file");
+    JpegSize size;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!DecompressJpeg(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, nullptr, message))
+        throw Exception(std::string("JPEG error: ") + message);
+    if (size.Width <= 0 || size.Height <= 0)
+        throw Exception("JPEG error: empty image");
+    CheckSize(size.Width, size.Height);
+    m_data.assign(bytes.data(), bytes.size());
+    m_width = size.Width;
+    m_height = size.Height;
+}
+
+void JpegImage::LoadFromFile(const std::string& path)
+{
+    LoadFromBytes(ReadFile(path));
+}
+
+void JpegImage::SaveToFile(const std::string& path) const
+{
+    if (m_data.empty())
+        throw Exception("Cannot save an empty JPEG image");
+    WriteFile(path, m_data);
+}
+
+Bitmap JpegImage::ToBitmap() const
+{
+    Bitmap bitmap;
+    if (m_data.empty())
+        return bitmap;
+    std::vector<unsigned char> rgb(size_t(m_width) * size_t(m_height) * 3);
+    JpegSize size;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!DecompressJpeg(reinterpret_cast<const unsigned char*>(m_data.data()), m_data.size(), size, rgb.data(), message))
+        throw Exception(std::string("JPEG error: ") + message);
+    bitmap.SetSize(m_width, m_height);
+    QImage& image = bitmap.Image();
+    for (int y = 0; y < m_height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const unsigned char* in = rgb.data() + size_t(y) * size_t(m_width) * 3;
+        for (int x = 0; x < m_width; ++x)
+            line[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+    }
+    return bitmap;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metafile
+
+namespace {
+
+std::int32_t Le32(std::string_view b, size_t offset)
+{
+    return static_cast<std::int32_t>(std::uint32_t(static_cast<unsigned char>(b[offset]))
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 1])) << 8)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 2])) << 16)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 3])) << 24));
+}
+
+int Le16s(std::string_view b, size_t offset)
+{
+    return static_cast<std::int16_t>(
+        std::uint16_t(static_cast<unsigned char>(b[offset]) | (static_cast<unsigned char>(b[offset + 1]) << 8)));
+}
+
+}
+
+void Metafile::LoadFromBytes(std::string_view bytes)
+{
+    int width = 0;
+    int height = 0;
+    bool enhanced = false;
+    if (bytes.size() >= 88 && Le32(bytes, 0) == 1 && Le32(bytes, 40) == 0x464D4520) {
+        // EMF: the frame rectangle in hundredths of a millimetre.
+        enhanced = true;
+        long long frameWidth = static_cast<long long>(Le32(bytes, 32)) - Le32(bytes, 24);
+        long long frameHeight = static_cast<long long>(Le32(bytes, 36)) - Le32(bytes, 28);
+        width = static_cast<int>(std::clamp((frameWidth * ScreenPixelsPerInch + 1270) / 2540, 0LL, 1000000LL));
+        height = static_cast<int>(std::clamp((frameHeight * ScreenPixelsPerInch + 1270) / 2540, 0LL, 1000000LL));
+    } else if (bytes.size() >= 22 && static_cast<std::uint32_t>(Le32(bytes, 0)) == 0x9AC6CDD7u) {
+        // Placeable WMF: bounding box in units of `inch` per inch.
+        int inch = Le16s(bytes, 14) & 0xFFFF;
+        if (inch <= 0)
+            throw Exception("Metafile is not valid");
+        int boxWidth = Le16s(bytes, 10) - Le16s(bytes, 6);
+        int boxHeight = Le16s(bytes, 12) - Le16s(bytes, 8);
+        width = std::abs(boxWidth) * ScreenPixelsPerInch / inch;
+        height = std::abs(boxHeight) * ScreenPixelsPerInch / inch;
+    } else if (bytes.size() >= 18 && (Le16s(bytes, 0) == 1 || Le16s(bytes, 0) == 2) && Le16s(bytes, 2) == 9) {
+        // A WMF without the placeable header declares no size.
+    } else {
+        throw Exception("Metafile is not valid");
+    }
+    m_data.assign(bytes.data(), bytes.size());
+    m_enhanced = enhanced;
+    Width = width;
+    Height = height;
+}
+
+void Metafile::LoadFromFile(const std::string& path)
+{
+    LoadFromBytes(ReadFile(path));
+}
+
+void Metafile::SaveToFile(const std::string& path) const
+{
+    WriteFile(path, m_data);
+}
+
+}

@@ -1,0 +1,706 @@
+// The QPainter canvas: GDI's pixel rules for lines, shapes, raster operations and text.
+#include "platform/QtCanvas.h"
+
+#include "platform/Bitmap.h"
+#include "platform/QtConvert.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+struct QtCanvas::Impl {
+    QPainter* Borrowed = nullptr;
+    std::unique_ptr<QPainter> Owned;
+    QPaintDevice* Device = nullptr;
+    QImage* Image = nullptr; // the device when it is an image
+    QTransform BaseTransform;
+    bool BaseClipping = false;
+    QRegion BaseClip;
+};
+
+QtCanvas::QtCanvas(QPainter& painter, FontMetrics& metrics)
+    : Canvas(metrics)
+    , m_impl(std::make_unique<Impl>())
+{
+    m_impl->Borrowed = &painter;
+    m_impl->Device = painter.device();
+    if (m_impl->Device && m_impl->Device->devType() == QInternal::Image)
+        m_impl->Image = static_cast<QImage*>(m_impl->Device);
+    m_impl->BaseTransform = painter.transform();
+    m_impl->BaseClipping = painter.hasClipping();
+    if (m_impl->BaseClipping)
+        m_impl->BaseClip = painter.clipRegion();
+    m_font.PixelsPerInch = PixelsPerInchY();
+}
+
+QtCanvas::QtCanvas(QImage& image, FontMetrics& metrics)
+    : Canvas(metrics)
+    , m_impl(std::make_unique<Impl>())
+{
+    m_impl->Device = &image;
+    m_impl->Image = &image;
+    m_font.PixelsPerInch = PixelsPerInchY();
+}
+
+QtCanvas::QtCanvas(QPaintDevice& device, FontMetrics& metrics)
+    : Canvas(metrics)
+    , m_impl(std::make_unique<Impl>())
+{
+    m_impl->Device = &device;
+    if (device.devType() == QInternal::Image)
+        m_impl->Image = static_cast<QImage*>(&device);
+    m_font.PixelsPerInch = PixelsPerInchY();
+}
+
+QtCanvas::~QtCanvas()
+{
+    EndPaint();
+}
+
+void QtCanvas::EndPaint()
+{
+    if (m_impl->Owned && m_impl->Owned->isActive())
+        m_impl->Owned->end();
+    m_impl->Owned.reset();
+}
+
+QPainter* QtCanvas::Painter()
+{
+    if (m_impl->Borrowed)
+        return m_impl->Borrowed;
+    if (!m_impl->Owned) {
+        if (!m_impl->Device)
+            return nullptr;
+        auto painter = std::make_unique<QPainter>();
+        if (!painter->begin(m_impl->Device))
+            return nullptr;
+        m_impl->Owned = std::move(painter);
+        Changed(Change::Restored);
+    }
+    return m_impl->Owned.get();
+}
+
+int QtCanvas::PixelsPerInchX() const
+{
+    // Images are bitmaps of the screen: 96 per inch whatever resolution the file declared.
+    if (!m_impl->Device || m_impl->Image)
+        return ScreenPixelsPerInch;
+    return m_impl->Device->logicalDpiX();
+}
+
+int QtCanvas::PixelsPerInchY() const
+{
+    if (!m_impl->Device || m_impl->Image)
+        return ScreenPixelsPerInch;
+    return m_impl->Device->logicalDpiY();
+}
+
+TSize QtCanvas::DeviceSize() const
+{
+    if (!m_impl->Device)
+        return TSize{};
+    return TSize{m_impl->Device->width(), m_impl->Device->height()};
+}
+
+void QtCanvas::Changed(Change)
+{
+    QPainter* painter = m_impl->Borrowed ? m_impl->Borrowed : m_impl->Owned.get();
+    if (!painter)
+        return;
+    // Clip regions are kept in device pixels, so they are set with the bare base transform.
+    painter->setTransform(m_impl->BaseTransform);
+    if (m_clip) {
+        QRegion region;
+        for (const TRect& r : m_clip->Rects())
+            region += ToQRect(r);
+        if (m_impl->BaseClipping)
+            region &= m_impl->BaseClip;
+        painter->setClipRegion(region);
+    } else if (m_impl->BaseClipping) {
+        painter->setClipRegion(m_impl->BaseClip);
+    } else {
+        painter->setClipping(false);
+    }
+    QTransform mapping;
+    if (m_mapMode == MM_TEXT) {
+        mapping.translate(m_viewportOrg.X - m_windowOrg.X, m_viewportOrg.Y - m_windowOrg.Y);
+    } else {
+        mapping.translate(m_viewportOrg.X, m_viewportOrg.Y);
+        mapping.scale(double(m_viewportExt.cx) / m_windowExt.cx, double(m_viewportExt.cy) / m_windowExt.cy);
+        mapping.translate(-m_windowOrg.X, -m_windowOrg.Y);
+    }
+    painter->setTransform(mapping * m_impl->BaseTransform);
+}
+
+namespace {
+
+bool SupportsRasterOps(QPainter& painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+// The raster operation of a pen mode; false for pmNop (nothing is drawn). pmBlack and pmWhite
+// change the colour instead.
+bool ApplyPenMode(QPainter& painter, TPenMode mode, QColor& color)
+{
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    switch (mode) {
+    case pmNop: return false;
+    case pmBlack: color = Qt::black; break;
+    case pmWhite: color = Qt::white; break;
+    case pmCopy: break;
+    case pmNot: composition = QPainter::RasterOp_NotDestination; break;
+    case pmNotCopy: composition = QPainter::RasterOp_NotSource; break;
+    case pmMergePenNot: composition = QPainter::RasterOp_SourceOrNotDestination; break;
+    case pmMaskPenNot: composition = QPainter::RasterOp_SourceAndNotDestination; break;
+    case pmMergeNotPen: composition = QPainter::RasterOp_NotSourceOrDestination; break;
+    case pmMaskNotPen: composition = QPainter::RasterOp_NotSourceAndDestination; break;
+    case pmMerge: composition = QPainter::RasterOp_SourceOrDestination; break;
+    case pmNotMerge: composition = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case pmMask: composition = QPainter::RasterOp_SourceAndDestination; break;
+    case pmNotMask: composition = QPainter::RasterOp_NotSourceOrNotDestination; break;
+    case pmXor: composition = QPainter::RasterOp_SourceXorDestination; break;
+    case pmNotXor: composition = QPainter::RasterOp_NotSourceXorDestination; break;
+    }
+    if (composition != QPainter::CompositionMode_SourceOver && !SupportsRasterOps(painter))
+        composition = QPainter::CompositionMode_SourceOver;
+    painter.setCompositionMode(composition);
+    return true;
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::BDiagPattern; // "\" in the class library is Qt's backward one
+    case bsBDiagonal: return Qt::FDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    }
+    return Qt::SolidPattern;
+}
+
+// GDI's cosmetic pen patterns in pixels: dash 18/6, dot 3/3, dash-dot 9/6/3/6,
+// dash-dot-dot 9/3/3/3/3/3.
+QList<qreal> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+QRect NormalizedBox(int x1, int y1, int x2, int y2)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    return QRect(x1, y1, x2 - x1, y2 - y1);
+}
+
+}
+
+// Sets up the painter for an outline drawn with the canvas pen (and the brush when `filled`).
+// Returns false when nothing is to be drawn at all.
+static bool PreparePainter(QPainter& painter, const TPen& pen, TPenStyle style, const TBrush& brush, bool filled,
+    bool opaqueBackground)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QColor penColor = ToQColor(pen.Color);
+    QColor brushColor = ToQColor(brush.Color);
+    if (!ApplyPenMode(painter, pen.Mode, penColor))
+        return false;
+    if (pen.Mode == pmBlack || pen.Mode == pmWhite)
+        brushColor = penColor;
+    if (style == psClear) {
+        painter.setPen(Qt::NoPen);
+    } else {
+        QPen qpen(penColor);
+        qpen.setCapStyle(Qt::FlatCap);
+        qpen.setJoinStyle(Qt::MiterJoin);
+        if (pen.Width <= 1) {
+            qpen.setWidth(1);
+            qpen.setCosmetic(true);
+        } else {
+            qpen.setWidth(pen.Width);
+            qpen.setCapStyle(Qt::SquareCap);
+        }
+        QList<qreal> dashes = DashPattern(style);
+        if (!dashes.isEmpty())
+            qpen.setDashPattern(dashes);
+        painter.setPen(qpen);
+    }
+    if (filled && brush.Style != bsClear)
+        painter.setBrush(QBrush(brushColor, QtBrushStyle(brush.Style)));
+    else
+        painter.setBrush(Qt::NoBrush);
+    painter.setBackgroundMode(opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter.setBackground(QBrush(brushColor));
+    return true;
+}
+
+void QtCanvas::MoveTo(int x, int y)
+{
+    Canvas::MoveTo(x, y);
+}
+
+namespace {
+
+// The pixels of a one-pixel line from a to b without b, in drawing order: the major axis steps
+// one pixel at a time and the minor coordinate is the line's value rounded (halves up).
+void LinePixels(TPoint a, TPoint b, QPolygon& out)
+{
+    const int dx = b.X - a.X;
+    const int dy = b.Y - a.Y;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    auto rounded = [](long long numerator, long long denominator) {
+        // floor(numerator / denominator + 1/2) for a positive denominator
+        long long twice = 2 * numerator + denominator;
+        long long d = 2 * denominator;
+        return static_cast<int>(twice >= 0 ? twice / d : -((-twice + d - 1) / d));
+    };
+    for (int i = 0; i < steps; ++i) {
+        if (std::abs(dx) >= std::abs(dy)) {
+            int step = dx > 0 ? i : -i;
+            out << QPoint(a.X + step, a.Y + rounded(static_cast<long long>(step) * dy, std::abs(dx)) * (dx > 0 ? 1 : -1));
+        } else {
+            int step = dy > 0 ? i : -i;
+            out << QPoint(a.X + rounded(static_cast<long long>(step) * dx, std::abs(dy)) * (dy > 0 ? 1 : -1), a.Y + step);
+        }
+    }
+}
+
+// GDI's cosmetic pen patterns in pixels, drawn runs first.
+std::vector<int> PixelPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+}
+
+// One-pixel lines through the points, pixel by pixel as GDI sets them: the pattern of a styled
+// pen runs on along the whole polyline and its gaps take the background colour when the
+// background is opaque. Lines under a scaling map go to QPainter instead.
+void QtCanvas::DrawPixelLines(const TPoint* points, int count)
+{
+    QPainter* painter = Painter();
+    TPenStyle style = EffectivePenStyle();
+    if (!painter || count < 2 || style == psClear)
+        return;
+    bool scaled = m_mapMode == MM_ANISOTROPIC
+        && (m_windowExt.cx != m_viewportExt.cx || m_windowExt.cy != m_viewportExt.cy);
+    painter->save();
+    if (m_pen.Width > 1 || scaled) {
+        if (PreparePainter(*painter, m_pen, style, m_brush, false, GetBkMode() == OPAQUE)) {
+            QPolygonF polygon;
+            double shift = m_pen.Width > 1 ? 0.5 : 0.0;
+            for (int i = 0; i < count; ++i)
+                polygon << QPointF(points[i].X + shift, points[i].Y + shift);
+            painter->drawPolyline(polygon);
+        }
+        painter->restore();
+        return;
+    }
+    QPolygon pixels;
+    for (int i = 0; i + 1 < count; ++i)
+        LinePixels(points[i], points[i + 1], pixels);
+    QPolygon on;
+    QPolygon off;
+    std::vector<int> pattern = PixelPattern(style);
+    if (pattern.empty()) {
+        on = pixels;
+    } else {
+        size_t run = 0;
+        int left = pattern[0];
+        for (const QPoint& p : pixels) {
+            (run % 2 == 0 ? on : off) << p;
+            if (--left == 0) {
+                run = (run + 1) % pattern.size();
+                left = pattern[run];
+            }
+        }
+    }
+    QColor color = ToQColor(m_pen.Color);
+    if (ApplyPenMode(*painter, m_pen.Mode, color)) {
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(color);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::SquareCap);
+        painter->setPen(pen);
+        painter->drawPoints(on);
+        if (!off.isEmpty() && GetBkMode() == OPAQUE) {
+            pen.setColor(m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(m_brush.Color));
+            painter->setPen(pen);
+            painter->drawPoints(off);
+        }
+    }
+    painter->restore();
+}
+
+void QtCanvas::LineTo(int x, int y)
+{
+    TPoint points[2] = {m_penPos, TPoint{x, y}};
+    m_penPos = points[1];
+    DrawPixelLines(points, 2);
+}
+
+void QtCanvas::Polyline(const TPoint* points, int count)
+{
+    DrawPixelLines(points, count);
+}
+
+void QtCanvas::Polygon(const TPoint* points, int count)
+{
+    QPainter* painter = Painter();
+    if (!painter || count < 2)
+        return;
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i)
+        polygon << QPoint(points[i].X, points[i].Y);
+    painter->save();
+    if (PreparePainter(*painter, m_pen, EffectivePenStyle(), m_brush, true, GetBkMode() == OPAQUE))
+        painter->drawPolygon(polygon, Qt::OddEvenFill);
+    painter->restore();
+}
+
+// Draws a shape of the box with GDI's extents: a one-pixel pen outlines the pixels of the box's
+// edges (right and bottom edges excluded); a wide pen is centred on that outline, or kept
+// inside with psInsideFrame; a clear pen leaves the filled part one pixel smaller.
+template <typename DrawShape>
+static void DrawBoxShape(QPainter& painter, QRect box, const TPen& pen, TPenStyle style, const TBrush& brush,
+    bool opaque, DrawShape draw)
+{
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter.save();
+    if (PreparePainter(painter, pen, style, brush, true, opaque)) {
+        if (style == psClear) {
+            // Filled without an outline: [x1, x2 - 1) x [y1, y2 - 1).
+            if (box.width() > 1 && box.height() > 1)
+                draw(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1));
+        } else if (pen.Width <= 1) {
+            draw(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1));
+        } else {
+            double inset = style == psInsideFrame ? pen.Width / 2.0 : 0.5;
+            QRectF path(box.x() + inset, box.y() + inset, box.width() - 2 * inset, box.height() - 2 * inset);
+            if (path.width() > 0 && path.height() > 0)
+                draw(path);
+        }
+    }
+    painter.restore();
+}
+
+void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    QRect box = NormalizedBox(x1, y1, x2, y2);
+    TPenStyle style = EffectivePenStyle();
+    if (style == psClear) {
+        // Qt draws an outline-less rectangle by filling it; fill exactly the pixels GDI does.
+        painter->save();
+        if (PreparePainter(*painter, m_pen, style, m_brush, true, false) && m_brush.Style != bsClear)
+            painter->fillRect(QRect(box.x(), box.y(), box.width() - 1, box.height() - 1), painter->brush());
+        painter->restore();
+        return;
+    }
+    DrawBoxShape(*painter, box, m_pen, style, m_brush, GetBkMode() == OPAQUE, [&](const QRectF& r) {
+        if (m_pen.Width <= 1)
+            painter->drawRect(r.toRect());
+        else
+            painter->drawRect(r);
+    });
+}
+
+void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+        [&](const QRectF& r) { painter->drawEllipse(r); });
+}
+
+void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
+{
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+        [&](const QRectF& r) { painter->drawRoundedRect(r, std::abs(w) / 2.0, std::abs(h) / 2.0, Qt::AbsoluteSize); });
+}
+
+void QtCanvas::FillRect(const TRect& rect)
+{
+    QPainter* painter = Painter();
+    if (!painter || m_brush.Style == bsClear || rect.IsEmpty())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setBackgroundMode(Qt::OpaqueMode);
+    painter->setBackground(QBrush(ToQColor(m_brush.Color)));
+    if (m_brush.Style != bsSolid)
+        painter->setBackgroundMode(Qt::TransparentMode);
+    painter->fillRect(ToQRect(rect), QBrush(ToQColor(m_brush.Color), QtBrushStyle(m_brush.Style)));
+    painter->restore();
+}
+
+void QtCanvas::FrameRect(const TRect& rect)
+{
+    QPainter* painter = Painter();
+    if (!painter || rect.IsEmpty())
+        return;
+    QColor color = ToQColor(m_brush.Color);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    int w = rect.Width();
+    int h = rect.Height();
+    painter->fillRect(QRect(rect.Left, rect.Top, w, 1), color);
+    painter->fillRect(QRect(rect.Left, rect.Bottom - 1, w, 1), color);
+    painter->fillRect(QRect(rect.Left, rect.Top, 1, h), color);
+    painter->fillRect(QRect(rect.Right - 1, rect.Top, 1, h), color);
+    painter->restore();
+}
+
+void QtCanvas::InvertRect(const TRect& rect)
+{
+    QPainter* painter = Painter();
+    if (!painter || rect.IsEmpty() || !SupportsRasterOps(*painter))
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter->fillRect(ToQRect(rect), Qt::black);
+    painter->restore();
+}
+
+void QtCanvas::DrawFocusRect(const TRect& rect)
+{
+    QPainter* painter = Painter();
+    if (!painter || rect.IsEmpty() || !SupportsRasterOps(*painter))
+        return;
+    // Every other pixel of the frame, inverted: drawing the frame again restores it.
+    QPolygon dots;
+    auto add = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            dots << QPoint(x, y);
+    };
+    for (int x = rect.Left; x < rect.Right; ++x) {
+        add(x, rect.Top);
+        if (rect.Bottom - 1 > rect.Top)
+            add(x, rect.Bottom - 1);
+    }
+    for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
+        add(rect.Left, y);
+        if (rect.Right - 1 > rect.Left)
+            add(rect.Right - 1, y);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    QPen pen(Qt::black);
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->drawPoints(dots);
+    painter->restore();
+}
+
+TColor QtCanvas::GetPixel(int x, int y)
+{
+    QImage* image = m_impl->Image;
+    if (!image)
+        return clInvalid;
+    TPoint d = LPtoDP(TPoint{x, y});
+    QPoint p = m_impl->BaseTransform.map(QPoint(d.X, d.Y));
+    if (!image->rect().contains(p) || (m_clip && !m_clip->Contains(d.X, d.Y)))
+        return clInvalid;
+    return FromQRgb(image->pixel(p));
+}
+
+void QtCanvas::SetPixel(int x, int y, TColor color)
+{
+    QImage* image = m_impl->Image;
+    TPoint d = LPtoDP(TPoint{x, y});
+    bool direct = image && !m_clip && !m_impl->BaseClipping && m_impl->BaseTransform.isIdentity()
+        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32
+            || image->format() == QImage::Format_ARGB32_Premultiplied);
+    if (direct) {
+        if (d.X < 0 || d.Y < 0 || d.X >= image->width() || d.Y >= image->height())
+            return;
+        reinterpret_cast<QRgb*>(image->scanLine(d.Y))[d.X] = ToQRgb(color);
+        return;
+    }
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    painter->restore();
+}
+
+namespace {
+
+// The bitmap's pixels with its transparent colour made transparent when it is transparent.
+QImage DrawableImage(const Bitmap& bitmap)
+{
+    const QImage& image = bitmap.Image();
+    if (!bitmap.Transparent)
+        return image;
+    QImage copy = image.convertToFormat(QImage::Format_ARGB32);
+    QRgb key = ToQRgb(bitmap.EffectiveTransparentColor()) & 0xFFFFFFu;
+    for (int y = 0; y < copy.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == key)
+                line[x] = 0;
+    }
+    return copy;
+}
+
+}
+
+void QtCanvas::Draw(int x, int y, const Bitmap& bitmap)
+{
+    QPainter* painter = Painter();
+    if (!painter || bitmap.Empty())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(QPoint(x, y), DrawableImage(bitmap));
+    painter->restore();
+}
+
+void QtCanvas::StretchDraw(const TRect& rect, const Bitmap& bitmap)
+{
+    QPainter* painter = Painter();
+    if (!painter || bitmap.Empty() || rect.IsEmpty())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(ToQRect(rect), DrawableImage(bitmap));
+    painter->restore();
+}
+
+void QtCanvas::CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source)
+{
+    QPainter* painter = Painter();
+    if (!painter || bitmap.Empty() || dest.IsEmpty() || source.IsEmpty())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(ToQRect(dest), bitmap.Image(), ToQRect(source));
+    painter->restore();
+}
+
+void QtCanvas::DrawTextRun(const TextRun& run)
+{
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    TTextMetric tm = GetTextMetrics();
+    std::u16string text = run.Text;
+    std::vector<int> advances = run.Advances;
+
+    // Right-to-left characters are shown in visual order.
+    if (!(run.Options & ETO_GLYPH_INDEX) && !text.empty()) {
+        TCharacterPlacement placement;
+        unsigned flags = GCP_REORDER;
+        bool rtlReading = (run.Align & TA_RTLREADING) || (run.Options & ETO_RTLREADING);
+        if (Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
+            && placement.Order.size() == text.size()) {
+            bool reordered = false;
+            for (size_t i = 0; i < text.size(); ++i)
+                reordered = reordered || placement.Order[i] != i;
+            if (reordered) {
+                std::u16string visualText(text.size(), u' ');
+                std::vector<int> visualAdvances(text.size());
+                for (size_t i = 0; i < text.size(); ++i) {
+                    visualText[placement.Order[i]] = text[i];
+                    visualAdvances[placement.Order[i]] = advances[i];
+                }
+                text.swap(visualText);
+                advances.swap(visualAdvances);
+            }
+        }
+    }
+
+    // Where the text's top-left corner lies relative to the reference point, before turning.
+    int left = 0;
+    switch (run.Align & TA_CENTER) {
+    case TA_RIGHT: left = -run.Width; break;
+    case TA_CENTER: left = -run.Width / 2; break;
+    default: break;
+    }
+    int top = 0;
+    switch (run.Align & TA_BASELINE) {
+    case TA_BASELINE: top = -tm.tmAscent; break;
+    case TA_BOTTOM: top = -tm.tmHeight; break;
+    default: break;
+    }
+
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    QColor background = ToQColor(m_brush.Color);
+    if (run.Opaque && run.Rect)
+        painter->fillRect(ToQRect(*run.Rect), background);
+    if (run.Clip && run.Rect)
+        painter->setClipRect(ToQRect(*run.Rect), Qt::IntersectClip);
+
+    painter->translate(run.X, run.Y);
+    if (m_font.Escapement != 0)
+        painter->rotate(-m_font.Escapement / 10.0);
+    if (run.Background && !run.Opaque)
+        painter->fillRect(QRect(left, top, run.Width, tm.tmHeight), background);
+
+    QColor color = ToQColor(m_font.Color);
+    painter->setPen(color);
+    QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, advances, left, top + tm.tmAscent);
+
+    if (m_font.Style & (fsUnderline | fsStrikeOut)) {
+        TOutlineTextMetric otm;
+        bool outline = GetOutlineTextMetrics(otm);
+        int baseline = top + tm.tmAscent;
+        if (m_font.Style & fsUnderline) {
+            int size = outline ? otm.otmsUnderscoreSize : std::max(1, tm.tmHeight / 14);
+            int position = outline ? otm.otmsUnderscorePosition : -std::max(1, tm.tmDescent / 2);
+            painter->fillRect(QRect(left, baseline - position, run.Width, std::max(1, size)), color);
+        }
+        if (m_font.Style & fsStrikeOut) {
+            int size = outline ? otm.otmsStrikeoutSize : std::max(1, tm.tmHeight / 14);
+            int position = outline ? otm.otmsStrikeoutPosition : tm.tmAscent / 3;
+            painter->fillRect(QRect(left, baseline - position, run.Width, std::max(1, size)), color);
+        }
+    }
+    painter->restore();
+}
+
+}

@@ -1,0 +1,433 @@
+#include "platform/Bitmap.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtConvert.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// A white 120 x 120 image with a canvas on it; probes read pixels after painting ends.
+class ImageCanvas : public testing::Test {
+protected:
+    ImageCanvas()
+        : image(120, 120, QImage::Format_RGB32)
+    {
+        image.fill(Qt::white);
+        canvas = std::make_unique<QtCanvas>(image);
+    }
+
+    TColor At(int x, int y)
+    {
+        canvas->EndPaint();
+        return FromQRgb(image.pixel(x, y));
+    }
+
+    bool Dark(int x, int y) { return ColorToRGB(At(x, y)) != clWhite && GetRValue(At(x, y)) < 160; }
+
+    // The bounding box of the pixels that are not white; empty when there are none.
+    TRect InkBox(const QImage& reference)
+    {
+        canvas->EndPaint();
+        TRect box{1000, 1000, -1, -1};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != reference.pixel(x, y)) {
+                    box.Left = std::min(box.Left, x);
+                    box.Top = std::min(box.Top, y);
+                    box.Right = std::max(box.Right, x + 1);
+                    box.Bottom = std::max(box.Bottom, y + 1);
+                }
+        return box.Right < 0 ? TRect{} : box;
+    }
+
+    TRect InkBox()
+    {
+        QImage white(image.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return InkBox(white);
+    }
+
+    QImage image;
+    std::unique_ptr<QtCanvas> canvas;
+};
+
+}
+
+TEST_F(ImageCanvas, LineToLeavesOutTheEndPixel)
+{
+    struct Case {
+        TPoint from, to;
+    } cases[] = {
+        {{10, 10}, {30, 10}}, // right
+        {{30, 20}, {10, 20}}, // left
+        {{50, 10}, {50, 40}}, // down
+        {{60, 40}, {60, 10}}, // up
+        {{70, 10}, {90, 30}}, // diagonal
+        {{70, 70}, {100, 80}}, // shallow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.X << "," << c.from.Y << " -> " << c.to.X << "," << c.to.Y);
+        image.fill(Qt::white);
+        canvas->MoveTo(c.from.X, c.from.Y);
+        canvas->LineTo(c.to.X, c.to.Y);
+        EXPECT_EQ(At(c.from.X, c.from.Y), clBlack);
+        EXPECT_EQ(At(c.to.X, c.to.Y), clWhite);
+        EXPECT_EQ(canvas->PenPos(), c.to);
+        TRect ink = InkBox();
+        // Exactly the pixels from the start to one step before the end.
+        int steps = std::max(std::abs(c.to.X - c.from.X), std::abs(c.to.Y - c.from.Y));
+        EXPECT_EQ(std::max(ink.Width(), ink.Height()), steps);
+    }
+}
+
+TEST_F(ImageCanvas, RectangleAndEllipseStayInsideTheirBox)
+{
+    canvas->Brush().Color = clRed;
+    canvas->Rectangle(10, 10, 20, 16);
+    EXPECT_EQ(At(10, 10), clBlack);
+    EXPECT_EQ(At(19, 15), clBlack);
+    EXPECT_EQ(At(15, 12), clRed);
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 20, 16}));
+
+    image.fill(Qt::white);
+    canvas->Ellipse(30, 40, 51, 55);
+    EXPECT_EQ(InkBox(), (TRect{30, 40, 51, 55}));
+    EXPECT_EQ(At(40, 47), clRed);
+
+    // A clear pen fills one pixel less on the right and at the bottom.
+    image.fill(Qt::white);
+    canvas->Pen().Style = psClear;
+    canvas->Rectangle(10, 10, 20, 16);
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 19, 15}));
+    EXPECT_EQ(At(10, 10), clRed);
+
+    // Reversed corners give the same box.
+    image.fill(Qt::white);
+    canvas->Pen().Style = psSolid;
+    canvas->Rectangle(20, 16, 10, 10);
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 20, 16}));
+}
+
+TEST_F(ImageCanvas, PenStylesDrawGdiDashPatterns)
+{
+    // Runs of drawn / left pixels along a 60-pixel line, starting with a drawn run.
+    struct Case {
+        TPenStyle style;
+        std::vector<int> runs;
+    } cases[] = {
+        {psSolid, {60}},
+        {psDash, {18, 6, 18, 6, 12}},
+        {psDot, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {psDashDot, {9, 6, 3, 6, 9, 6, 3, 6, 9, 3}},
+        {psDashDotDot, {9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 9, 3}},
+        {psClear, {0, 60}},
+    };
+    canvas->Brush().Style = bsClear; // gaps stay transparent
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PenStyleName(c.style));
+        image.fill(Qt::white);
+        canvas->Pen().Style = c.style;
+        canvas->MoveTo(0, 5);
+        canvas->LineTo(60, 5);
+        std::vector<int> runs;
+        bool drawn = true;
+        int length = 0;
+        for (int x = 0; x < 60; ++x) {
+            bool pixel = At(x, 5) == clBlack;
+            if (pixel != drawn) {
+                runs.push_back(length);
+                drawn = pixel;
+                length = 0;
+            }
+            ++length;
+        }
+        runs.push_back(length);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
+TEST_F(ImageCanvas, StyledLinesFillTheirGapsWithASolidBrush)
+{
+    canvas->Brush().Color = clYellow;
+    canvas->Pen().Style = psDot;
+    canvas->MoveTo(0, 5);
+    canvas->LineTo(30, 5);
+    EXPECT_EQ(At(0, 5), clBlack);
+    EXPECT_EQ(At(3, 5), clYellow);
+    // A wide pen of a dashed style draws solid.
+    canvas->Pen().Width = 2;
+    canvas->MoveTo(0, 20);
+    canvas->LineTo(30, 20);
+    for (int x = 0; x < 29; ++x)
+        EXPECT_EQ(At(x, 20), clBlack) << x;
+}
+
+TEST_F(ImageCanvas, XorAndNotTwiceRestoreThePicture)
+{
+    canvas->Brush().Color = clAqua;
+    canvas->FillRect(TRect{0, 0, 60, 60});
+    canvas->Brush().Color = clRed;
+    canvas->Ellipse(20, 20, 80, 80);
+    canvas->EndPaint();
+    const QImage before = image.copy();
+
+    for (TPenMode mode : {pmXor, pmNot, pmNotXor}) {
+        SCOPED_TRACE(PenModeName(mode));
+        canvas->Pen().Mode = mode;
+        canvas->Pen().Color = clLime;
+        canvas->Brush().Style = bsClear;
+        for (int pass = 0; pass < 2; ++pass) {
+            canvas->MoveTo(5, 50);
+            canvas->LineTo(110, 50);
+            canvas->Rectangle(10, 10, 70, 40);
+            if (pass == 0) {
+                EXPECT_NE(InkBox(before), TRect{});
+            }
+        }
+        EXPECT_EQ(InkBox(before), TRect{});
+    }
+    canvas->Pen().Mode = pmCopy;
+
+    canvas->DrawFocusRect(TRect{5, 5, 40, 30});
+    EXPECT_NE(InkBox(before), TRect{});
+    canvas->DrawFocusRect(TRect{5, 5, 40, 30});
+    canvas->InvertRect(TRect{50, 50, 90, 90});
+    EXPECT_EQ(At(55, 55), ColorToRGB(clRed) ^ 0xFFFFFF);
+    canvas->InvertRect(TRect{50, 50, 90, 90});
+    EXPECT_EQ(InkBox(before), TRect{});
+
+    // The XOR of a pen colour shows on white as its inverse.
+    canvas->Pen().Mode = pmXor;
+    canvas->Pen().Color = clRed;
+    canvas->MoveTo(0, 110);
+    canvas->LineTo(10, 110);
+    EXPECT_EQ(At(5, 110), clAqua); // white xor red = cyan
+}
+
+TEST_F(ImageCanvas, TextStartsAtItsTopLeftCornerOrOnTheBaseLine)
+{
+    canvas->Font().Name = "Arial";
+    canvas->Font().SetSize(9);
+    canvas->Brush().Style = bsClear;
+    const TTextMetric tm = canvas->GetTextMetrics();
+    const TSize extent = canvas->TextExtent("HHH");
+
+    canvas->TextOut(20, 30, "HHH");
+    TRect ink = InkBox();
+    EXPECT_GE(ink.Left, 20);
+    EXPECT_LE(ink.Left, 22);
+    EXPECT_GE(ink.Top, 30);
+    EXPECT_LE(ink.Bottom, 30 + tm.tmAscent + 1);
+    EXPECT_GE(ink.Bottom, 30 + tm.tmAscent - 1);
+    EXPECT_LE(ink.Right, 20 + extent.cx);
+
+    // On the base line the capitals end just above y.
+    image.fill(Qt::white);
+    canvas->SetTextAlign(TA_BASELINE | TA_LEFT);
+    canvas->TextOut(20, 60, "HHH");
+    ink = InkBox();
+    EXPECT_GE(ink.Bottom, 59);
+    EXPECT_LE(ink.Bottom, 61);
+    EXPECT_LE(ink.Top, 60 - tm.tmAscent + 4);
+
+    // Right-aligned text ends at x; centred text straddles it.
+    image.fill(Qt::white);
+    canvas->SetTextAlign(TA_RIGHT | TA_TOP);
+    canvas->TextOut(100, 10, "HHH");
+    ink = InkBox();
+    EXPECT_LE(ink.Right, 100);
+    EXPECT_GE(ink.Left, 100 - extent.cx);
+
+    image.fill(Qt::white);
+    canvas->SetTextAlign(TA_CENTER | TA_BOTTOM);
+    canvas->TextOut(60, 50, "HHH");
+    ink = InkBox();
+    EXPECT_LT(ink.Left, 60);
+    EXPECT_GT(ink.Right, 60);
+    EXPECT_LE(ink.Bottom, 50 - tm.tmDescent + 1);
+}
+
+TEST_F(ImageCanvas, TextBackgroundFollowsTheBrush)
+{
+    canvas->Font().Name = "Arial";
+    canvas->Font().SetSize(9);
+    canvas->Brush().Color = clYellow;
+    canvas->TextOut(10, 10, "ab");
+    const TSize extent = canvas->TextExtent("ab");
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 10 + extent.cx, 10 + extent.cy}));
+    EXPECT_EQ(At(10, 10), clYellow);
+
+    image.fill(Qt::white);
+    canvas->Brush().Style = bsClear;
+    canvas->TextOut(10, 10, "ab");
+    EXPECT_EQ(At(10, 10), clWhite);
+
+    // ExtTextOut with ETO_OPAQUE fills its rectangle; ETO_CLIPPED keeps the text inside it.
+    image.fill(Qt::white);
+    canvas->Brush().Style = bsSolid;
+    TRect rect{5, 5, 15, 40};
+    canvas->ExtTextOut(8, 10, ETO_OPAQUE | ETO_CLIPPED, &rect, "WWWW");
+    EXPECT_EQ(InkBox(), rect);
+}
+
+TEST_F(ImageCanvas, EscapementTurnsTextUpwards)
+{
+    canvas->Font().Name = "Arial";
+    canvas->Font().SetSize(9);
+    canvas->Brush().Style = bsClear;
+    const TSize extent = canvas->TextExtent("HHHHHH");
+    canvas->Font().Escapement = 900;
+    canvas->TextOut(50, 100, "HHHHHH");
+    TRect ink = InkBox();
+    // Reading upwards from (50, 100), the tops of the letters facing left.
+    EXPECT_GT(ink.Height(), ink.Width());
+    EXPECT_GE(ink.Left, 50);
+    EXPECT_LE(ink.Right, 50 + extent.cy);
+    EXPECT_LE(ink.Bottom, 101);
+    EXPECT_GE(ink.Top, 100 - extent.cx - 1);
+    EXPECT_LE(ink.Top, 100 - extent.cx + 3);
+}
+
+TEST_F(ImageCanvas, ClipRegionsAndMappingModes)
+{
+    canvas->Brush().Color = clBlue;
+    canvas->SelectClipRect(TRect{10, 10, 30, 30});
+    canvas->ExcludeClipRect(TRect{10, 10, 20, 20});
+    canvas->FillRect(TRect{0, 0, 100, 100});
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 30, 30}));
+    EXPECT_EQ(At(15, 15), clWhite);
+    EXPECT_EQ(At(25, 15), clBlue);
+    EXPECT_EQ(canvas->GetClipBox(), (TRect{10, 10, 30, 30}));
+    canvas->SelectClipRgn(nullptr);
+
+    // Window 0..200 shown on viewport 10..110: half size, moved by 10.
+    image.fill(Qt::white);
+    canvas->SetMapMode(MM_ANISOTROPIC);
+    canvas->SetWindowExtEx(200, 200);
+    canvas->SetViewportExtEx(100, 100);
+    canvas->SetViewportOrgEx(10, 10);
+    EXPECT_EQ(canvas->LPtoDP(TPoint{100, 40}), (TPoint{60, 30}));
+    EXPECT_EQ(canvas->DPtoLP(TPoint{60, 30}), (TPoint{100, 40}));
+    canvas->FillRect(TRect{0, 0, 100, 60});
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 60, 40}));
+    EXPECT_FALSE(canvas->SetWindowExtEx(0, 5)); // refused, no division by zero
+
+    // A saved state brings the mapping back.
+    int level = canvas->SaveDC();
+    canvas->SetMapMode(MM_TEXT);
+    canvas->SetViewportOrgEx(0, 0);
+    EXPECT_TRUE(canvas->RestoreDC(level));
+    EXPECT_EQ(canvas->GetMapMode(), MM_ANISOTROPIC);
+    EXPECT_EQ(canvas->LPtoDP(TPoint{100, 40}), (TPoint{60, 30}));
+    EXPECT_FALSE(canvas->RestoreDC(level));
+}
+
+TEST_F(ImageCanvas, PixelsAndBitmaps)
+{
+    canvas->SetPixel(3, 4, clRed);
+    EXPECT_EQ(canvas->GetPixel(3, 4), clRed);
+    EXPECT_EQ(canvas->GetPixel(-1, 4), clInvalid);
+    EXPECT_EQ(canvas->GetPixel(120, 0), clInvalid);
+
+    Bitmap bitmap(4, 3);
+    bitmap.Fill(clGreen);
+    bitmap.SetPixel(0, 2, clBlue);
+    canvas->Draw(50, 50, bitmap);
+    EXPECT_EQ(At(50, 52), clBlue);
+    EXPECT_EQ(At(53, 50), clGreen);
+    EXPECT_EQ(At(54, 50), clWhite);
+
+    // Transparent: the bottom-left colour (blue) is left out.
+    bitmap.Transparent = true;
+    image.fill(Qt::white);
+    canvas->Draw(50, 50, bitmap);
+    EXPECT_EQ(At(50, 52), clWhite);
+    EXPECT_EQ(At(51, 52), clGreen);
+
+    image.fill(Qt::white);
+    bitmap.Transparent = false;
+    canvas->StretchDraw(TRect{0, 0, 40, 30}, bitmap);
+    EXPECT_EQ(InkBox(), (TRect{0, 0, 40, 30}));
+    EXPECT_EQ(At(2, 28), clBlue);
+}
+
+TEST(BitmapCanvas, PaintsIntoTheBitmapsPixels)
+{
+    Bitmap bitmap(50, 40);
+    Canvas& canvas = bitmap.GetCanvas();
+    EXPECT_EQ(canvas.PixelsPerInchY(), 96);
+    EXPECT_EQ(canvas.Font().PixelsPerInch, 96);
+    canvas.Brush().Color = clRed;
+    canvas.FillRect(TRect{0, 0, 10, 10});
+    EXPECT_EQ(bitmap.GetPixel(9, 9), clRed);
+    EXPECT_EQ(bitmap.GetPixel(10, 10), clWhite);
+    canvas.MoveTo(0, 20);
+    canvas.LineTo(50, 20);
+    EXPECT_EQ(bitmap.GetPixel(49, 20), clBlack);
+    bitmap.SetSize(60, 40);
+    EXPECT_EQ(bitmap.GetPixel(49, 20), clBlack);
+    EXPECT_EQ(bitmap.GetPixel(55, 20), clWhite);
+}
+
+TEST(RecordingCanvas, WritesEveryCallWithTheToolsItUses)
+{
+    RecordingCanvas canvas(400, 300);
+    canvas.Pen().Color = clRed;
+    canvas.Pen().Style = psDash;
+    canvas.MoveTo(10, 20);
+    canvas.LineTo(30, 20);
+    canvas.LineTo(30, 40);
+    canvas.Brush().Style = bsClear;
+    canvas.Font().Name = "Arial";
+    canvas.Font().SetSize(9);
+    canvas.Font().Escapement = 900;
+    canvas.TextOut(5, 6, "a\"b");
+    canvas.Pen().Style = psSolid;
+    canvas.Rectangle(1, 2, 3, 4);
+    canvas.SetPixel(7, 8, clBlue);
+    canvas.SetTextCharacterExtra(2);
+    canvas.Font().Escapement = 0;
+    canvas.TextOutW(0, 0, u"xy");
+    EXPECT_EQ(canvas.Text(),
+        "MoveTo 10,20\n"
+        "Pen clRed psDash 1 pmCopy\n"
+        "Brush clWhite bsSolid\n"
+        "LineTo 30,20\n"
+        "LineTo 30,40\n"
+        "Font \"Arial\" -12 clWindowText esc=900\n"
+        "TextOut 5,6 \"a\\\"b\"\n"
+        "Pen clRed psSolid 1 pmCopy\n"
+        "Brush clWhite bsClear\n"
+        "Rectangle 1,2,3,4\n"
+        "SetPixel 7,8 clBlue\n"
+        "Font \"Arial\" -12 clWindowText\n"
+        "TextOutW 0,0 \"xy\" dx=8,8\n");
+    EXPECT_EQ(canvas.GetPixel(7, 8), clBlue);
+    EXPECT_EQ(canvas.GetPixel(8, 8), clInvalid);
+    EXPECT_EQ(canvas.Lines("LineTo").size(), 2u);
+
+    // Measurements come from the fixed metrics: 12-pixel font, 6 pixels a character + extra 2.
+    EXPECT_EQ(canvas.TextExtent("abc"), (TSize{24, 12}));
+    canvas.Clear();
+    canvas.SetTextCharacterExtra(0);
+    int dx[] = {5, 7};
+    canvas.SetTextAlign(TA_BASELINE | TA_RIGHT);
+    canvas.ExtTextOut(1, 2, ETO_CLIPPED, nullptr, "pq", dx);
+    EXPECT_EQ(canvas.Text(), "Font \"Arial\" -12 clWindowText\nExtTextOut 1,2 align=right,baseline \"pq\" dx=5,7\n");
+}
+
+TEST(RecordingCanvas, TextAlignmentWithTheCurrentPosition)
+{
+    RecordingCanvas canvas;
+    canvas.Font().Height = -10; // 5 pixels a character
+    canvas.SetTextAlign(TA_UPDATECP);
+    canvas.MoveTo(10, 20);
+    canvas.TextOut(0, 0, "abcd");
+    EXPECT_EQ(canvas.PenPos(), (TPoint{30, 20}));
+    EXPECT_NE(canvas.Text().find("TextOut 10,20"), std::string::npos);
+}
