@@ -1,0 +1,15 @@
+# Embeds the program's version block into an executable: a generated source places the block,
+# built at compile time from the project's version, in the ELF section where VersionInfo finds it.
+function(qv_embed_version_block target)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(QV_VERSION_${part} "${PROJECT_VERSION_${part}}")
+    if(QV_VERSION_${part} STREQUAL "")
+      set(QV_VERSION_${part} 0)
+    endif()
+  endforeach()
+  set(QV_VERSION_TEXT "${QV_VERSION_MAJOR}.${QV_VERSION_MINOR}.${QV_VERSION_PATCH}.${QV_VERSION_TWEAK}")
+  set(QV_VERSION_TARGET ${target})
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionBlock.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionBlock.cpp.in ${generated} @ONLY)
+  target_sources(${target} PRIVATE ${generated})
+endfunction()
