@@ -1,0 +1,2 @@
+import "cycle.js";
+var fromLib = 1;

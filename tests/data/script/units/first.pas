@@ -1,0 +1,5 @@
+uses 'second.pas';
+var a: Integer;
+begin
+  a := b;
+end.

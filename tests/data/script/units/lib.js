@@ -1,0 +1,2 @@
+var lib = 2;
+function twice(x) { return x * 2; }

@@ -1,0 +1,3 @@
+uses 'first.pas';
+begin
+end.

@@ -1,0 +1,4 @@
+var b: Integer;
+begin
+  b := 2;
+end.

@@ -1,0 +1,190 @@
+// The script engine's element-only XML tree: attributes, escaping, reading and writing.
+#include "script/fs_xml.h"
+
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace fs;
+
+TEST(fs_xml, EscapeAndUnescapeAttributeValues)
+{
+    struct Case {
+        const char* value;
+        const char* escaped;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\"b", "a&#34;b"},
+        {"<x>", "&#60;x&#62;"},
+        {"line\r\nnext", "line&#13;&#10;next"},
+        {"a & b", "a & b"},             // a lone ampersand stays as it is
+        {"&quot;", "&#38;quot;"},       // would read back as a quote
+        {"'&#65;'", "'&#38;#65;'"},     // would read back as 'A'
+        {"&", "&"},
+        {"&#", "&#38;#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(EscapeAttribute(c.value), c.escaped);
+        EXPECT_EQ(UnescapeAttribute(EscapeAttribute(c.value)), c.value);
+    }
+    EXPECT_EQ(UnescapeAttribute("&#60;&#62;&quot;&amp;"), "<>\"&amp;");
+    EXPECT_EQ(UnescapeAttribute("&#321;"), "A"); // low 8 bits of the code
+    EXPECT_EQ(UnescapeAttribute("a&#12"), "a&#12");  // no semicolon: left as it is
+    EXPECT_THROW(UnescapeAttribute("&#1x;"), qv::Exception);
+    EXPECT_THROW(UnescapeAttribute("&#;"), qv::Exception);
+    EXPECT_THROW(UnescapeAttribute("&#99999999999;"), qv::Exception);
+}
+
+TEST(fs_xml, PropReadsAndWritesAttributesInPlace)
+{
+    TfsXMLItem item;
+    item.Text = "text=\"&#60;b&#62;\" pos=\"1:4\"";
+    EXPECT_EQ(item.Prop("text"), "<b>");
+    EXPECT_EQ(item.Prop("TEXT"), "<b>");
+    EXPECT_EQ(item.Prop("pos"), "1:4");
+    EXPECT_EQ(item.Prop("os"), ""); // only a whole name after a blank counts
+    EXPECT_EQ(item.Prop("missing"), "");
+
+    item.SetProp("Text", "say \"hi\"");
+    EXPECT_EQ(item.Text, "Text=\"say &#34;hi&#34;\" pos=\"1:4\"");
+    item.SetProp("extra", "a&b");
+    EXPECT_EQ(item.Text, "Text=\"say &#34;hi&#34;\" pos=\"1:4\" extra=\"a&b\"");
+
+    TfsXMLItem empty;
+    empty.SetProp("a", "1");
+    EXPECT_EQ(empty.Text, "a=\"1\"");
+    TfsXMLItem trailing;
+    trailing.Text = "a=\"1\" ";
+    trailing.SetProp("b", "2");
+    EXPECT_EQ(trailing.Text, "a=\"1\" b=\"2\"");
+}
+
+TEST(fs_xml, ChildListOwnershipAndMoves)
+{
+    TfsXMLItem root;
+    TfsXMLItem* a = root.Add();
+    a->Name = "a";
+    TfsXMLItem* b = root.Add();
+    b->Name = "b";
+    TfsXMLItem* c = a->Add();
+    c->Name = "c";
+    EXPECT_EQ(c->Root(), &root);
+    EXPECT_EQ(root.Find("B"), 1);
+    EXPECT_EQ(root.Find("x"), -1);
+
+    b->AddItem(c); // moved from a to b
+    EXPECT_EQ(a->Count(), 0);
+    EXPECT_EQ(b->Items(0), c);
+    EXPECT_EQ(c->Parent(), b);
+
+    root.AddItem(a); // adding to its own parent again moves it to the end
+    EXPECT_EQ(root.Items(0), b);
+    EXPECT_EQ(root.Items(1), a);
+    root.InsertItem(0, a);
+    EXPECT_EQ(root.Items(0), a);
+
+    EXPECT_THROW(c->AddItem(&root), qv::Exception); // no cycles
+    EXPECT_THROW(c->AddItem(c), qv::Exception);
+    EXPECT_EQ(root.Count(), 2);
+
+    TfsXMLItem* types = root.FindItem("types");
+    EXPECT_EQ(root.Count(), 3);
+    EXPECT_EQ(types->Name, "types");
+    EXPECT_EQ(root.FindItem("TYPES"), types);
+
+    TfsXMLItem copy;
+    b->Data = 7;
+    copy.CopyTree(&root);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.Items(1)->Data, 7);
+    EXPECT_EQ(copy.Items(1)->Items(0)->Name, "c");
+    copy.CopyTree(nullptr);
+    EXPECT_EQ(copy.Count(), 0);
+
+    root.Delete(1);
+    EXPECT_EQ(root.Count(), 2);
+    root.Clear();
+    EXPECT_EQ(root.Count(), 0);
+}
+
+TEST(fs_xml, LoadsElementsAttributesAndComments)
+{
+    TfsXMLDocument doc;
+    doc.LoadFromString("<?xml version=\"1.0\"?>\r\n<root a=\"1\">text is lost<!-- a - comment -- here -->"
+                       "<child text=\"&#60;\"/><empty/><Other></other></root>");
+    TfsXMLItem* root = doc.Root();
+    EXPECT_EQ(root->Name, "root");
+    EXPECT_EQ(root->Text, "a=\"1\"");
+    ASSERT_EQ(root->Count(), 3);
+    EXPECT_EQ(root->Items(0)->Name, "child");
+    EXPECT_EQ(root->Items(0)->Prop("text"), "<");
+    EXPECT_EQ(root->Items(1)->Name, "empty");
+    EXPECT_EQ(root->Items(1)->Text, "");
+    EXPECT_EQ(root->Items(2)->Name, "Other"); // closing tag differs only in case
+    EXPECT_EQ(doc.SaveToString(), "<?xml version=\"1.0\"?><root a=\"1\"><child text=\"&#60;\"/><empty/><Other/></root>");
+}
+
+TEST(fs_xml, StreamEndInsideTreeClosesOpenElements)
+{
+    TfsXMLDocument doc;
+    doc.LoadFromString("<?xml version=\"1.0\"?><a><b/>");
+    ASSERT_EQ(doc.Root()->Count(), 1);
+    EXPECT_EQ(doc.Root()->Items(0)->Name, "b");
+}
+
+TEST(fs_xml, StructuralFaultsRaiseInvalidFileFormat)
+{
+    const char* bad[] = {
+        "<root/>",                                 // no declaration
+        "<?xml version=\"1.0\"?><a><b<c/></a>",    // less-than inside a tag
+        "<?xml version=\"1.0\"?><a><b",            // tag cut off
+        "<?xml version=\"1.0\"?><a></b>",          // closing tag of another name
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        TfsXMLDocument doc;
+        try {
+            doc.LoadFromString(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const qv::Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid file format");
+        }
+    }
+    std::string deep = "<?xml version=\"1.0\"?>";
+    for (int i = 0; i < XMLMaxDepth + 10; ++i)
+        deep += "<a>";
+    TfsXMLDocument doc;
+    EXPECT_THROW(doc.LoadFromString(deep), qv::Exception);
+}
+
+TEST(fs_xml, StreamIsLeftAfterTheLastCharacterConsumed)
+{
+    std::istringstream stream("<?xml version=\"1.0\"?><a/>rest");
+    TfsXMLDocument doc;
+    doc.LoadFromStream(stream);
+    std::string rest;
+    stream >> rest;
+    EXPECT_EQ(rest, "rest");
+}
+
+TEST(fs_xml, SaveAndLoadRoundTrip)
+{
+    TfsXMLDocument doc;
+    doc.Root()->Name = "program";
+    TfsXMLItem* item = doc.Root()->Add();
+    item->Name = "string";
+    item->SetProp("text", "'&#65; \"q\" <tag> &quot;'");
+    TfsXMLItem* nested = doc.Root()->Add();
+    nested->Name = "expr";
+    nested->Add()->Name = "op";
+    std::string saved = doc.SaveToString();
+    EXPECT_EQ(saved.find('\n'), std::string::npos);
+
+    TfsXMLDocument again;
+    again.LoadFromString(saved);
+    EXPECT_EQ(again.SaveToString(), saved);
+    EXPECT_EQ(again.Root()->Items(0)->Prop("text"), "'&#65; \"q\" <tag> &quot;'");
+}
