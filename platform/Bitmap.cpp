@@ -197,7 +197,11 @@ void Bitmap::LoadFromBytes(std::string_view bytes)
         throw Exception("Bitmap image is not valid");
     CheckSize(image.width(), image.height());
     EndPainting();
-    TPixelFormat format = image.hasAlphaChannel() || image.depth() == 32 ? pf32bit : pf24bit;
+    // The pixel format follows the file's bits per pixel (BITMAPINFOHEADER or BITMAPCOREHEADER).
+    const unsigned headerSize = static_cast<unsigned char>(bytes[14]) | (static_cast<unsigned char>(bytes[15]) << 8);
+    const size_t bitCountOffset = headerSize == 12 ? 24 : 28;
+    const unsigned bitCount = bytes.size() > bitCountOffset + 1 ? static_cast<unsigned char>(bytes[bitCountOffset]) : 0;
+    TPixelFormat format = bitCount == 32 ? pf32bit : pf24bit;
     // Pixels are kept opaque: the alpha of 32-bit files is not used by drawing.
     *m_image = image.convertToFormat(QImage::Format_RGB32);
     m_image->setDotsPerMeterX(3780);

@@ -1,0 +1,179 @@
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace qv;
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / (std::string("qv_bitmap_") + name)).string();
+}
+
+std::string DataPath(const char* name) { return std::string(QV_TEST_DATA) + "/platform/" + name; }
+
+bool Near(TColor a, TColor b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance
+        && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// A picture with a few coloured areas, drawn through the bitmap's canvas.
+Bitmap Picture(int width, int height, TPixelFormat format)
+{
+    Bitmap bitmap(width, height, format);
+    Canvas& canvas = bitmap.GetCanvas();
+    canvas.Brush().Color = clRed;
+    canvas.FillRect(TRect{0, 0, width / 2, height / 2});
+    canvas.Brush().Color = clBlue;
+    canvas.FillRect(TRect{width / 2, height / 2, width, height});
+    return bitmap;
+}
+
+}
+
+TEST(Bitmap, BmpFilesRoundTripAt24And32Bits)
+{
+    for (TPixelFormat format : {pf24bit, pf32bit}) {
+        SCOPED_TRACE(format == pf24bit ? "24" : "32");
+        Bitmap bitmap = Picture(33, 17, format); // odd width: rows are padded
+        const std::string path = TempPath("roundtrip.bmp");
+        bitmap.SaveToFile(path);
+        EXPECT_EQ(std::filesystem::file_size(path), 54u + 17u * ((33u * (format == pf24bit ? 3 : 4) + 3) & ~3u));
+
+        Bitmap loaded;
+        loaded.LoadFromFile(path);
+        EXPECT_EQ(loaded.Width(), 33);
+        EXPECT_EQ(loaded.Height(), 17);
+        EXPECT_EQ(loaded.PixelFormat(), format);
+        for (TPoint p : {TPoint{0, 0}, TPoint{15, 7}, TPoint{16, 8}, TPoint{32, 16}, TPoint{32, 0}})
+            EXPECT_EQ(loaded.GetPixel(p.X, p.Y), bitmap.GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(Bitmap, ReadsAnIndexedBmpWrittenByAnotherProgram)
+{
+    Bitmap bitmap;
+    bitmap.LoadFromFile(DataPath("qt-gradient-8bit.bmp"));
+    EXPECT_EQ(bitmap.Width(), 40);
+    EXPECT_EQ(bitmap.Height(), 30);
+    EXPECT_TRUE(Near(bitmap.GetPixel(10, 10), clRed, 40));
+    EXPECT_TRUE(Near(bitmap.GetPixel(30, 25), RGB(180, 200, 128), 40));
+}
+
+TEST(Bitmap, DamagedFilesAreRefusedAndChangeNothing)
+{
+    Bitmap bitmap = Picture(8, 8, pf24bit);
+    std::string good = bitmap.SaveToBytes();
+    const std::string cases[] = {
+        "",
+        "BM",
+        "not a bitmap at all, longer than a header",
+        good.substr(0, 30),                               // header cut short
+        std::string("BM") + std::string(60, '\xFF'),     // nonsense sizes
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_THROW(bitmap.LoadFromBytes(bytes), Exception);
+        EXPECT_EQ(bitmap.Width(), 8);
+        EXPECT_EQ(bitmap.GetPixel(0, 0), clRed);
+    }
+    EXPECT_THROW(bitmap.LoadFromFile(TempPath("missing.bmp")), Exception);
+    EXPECT_THROW(bitmap.SetSize(40000, 10), Exception);
+}
+
+TEST(Bitmap, JpegIsWrittenAsBaselineColourAtTheGivenQuality)
+{
+    Bitmap bitmap = Picture(64, 48, pf24bit);
+    JpegImage jpeg;
+    EXPECT_EQ(jpeg.CompressionQuality, 90);
+    jpeg.Assign(bitmap);
+    const std::string path = TempPath("picture.jpg");
+    jpeg.SaveToFile(path);
+
+    JpegImage loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(loaded.Width(), 64);
+    EXPECT_EQ(loaded.Height(), 48);
+    const std::string& bytes = loaded.Bytes();
+    // A baseline frame (SOF0) with three components, no progressive frame (SOF2).
+    size_t sof = bytes.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    EXPECT_EQ(bytes[sof + 9], 3);
+    EXPECT_EQ(bytes.find("\xFF\xC2"), std::string::npos);
+    Bitmap decoded = loaded.ToBitmap();
+    EXPECT_EQ(decoded.Width(), 64);
+    EXPECT_TRUE(Near(decoded.GetPixel(5, 5), clRed, 12));
+    EXPECT_TRUE(Near(decoded.GetPixel(60, 40), clBlue, 12));
+    EXPECT_TRUE(Near(decoded.GetPixel(60, 5), clWhite, 12));
+    std::remove(path.c_str());
+
+    // Lower quality makes a smaller file; greyscale has one component.
+    JpegImage small;
+    small.CompressionQuality = 10;
+    small.Assign(bitmap);
+    EXPECT_LT(small.Bytes().size(), jpeg.Bytes().size());
+    JpegImage grey;
+    grey.Grayscale = true;
+    grey.Assign(bitmap);
+    sof = grey.Bytes().find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    EXPECT_EQ(grey.Bytes()[sof + 9], 1);
+}
+
+TEST(Bitmap, JpegReadsOtherWritersAndRefusesDamage)
+{
+    JpegImage jpeg;
+    jpeg.LoadFromFile(DataPath("qt-gradient.jpg"));
+    EXPECT_EQ(jpeg.Width(), 40);
+    EXPECT_EQ(jpeg.Height(), 30);
+    Bitmap bitmap = jpeg.ToBitmap();
+    EXPECT_TRUE(Near(bitmap.GetPixel(10, 10), clRed, 40));
+
+    const std::string good = jpeg.Bytes();
+    for (const std::string& bytes : {std::string(), std::string("\xFF\xD8"), good.substr(0, 20), std::string("GIF89a....")}) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_THROW(jpeg.LoadFromBytes(bytes), Exception);
+        EXPECT_EQ(jpeg.Width(), 40);
+    }
+    // A file whose picture data stops early still has a valid header; decoding it either fills
+    // the rest or reports the damage, but never reads past the data.
+    const size_t scan = good.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    JpegImage cut;
+    cut.LoadFromBytes(good.substr(0, scan + 30));
+    EXPECT_EQ(cut.Width(), 40);
+    EXPECT_NO_FATAL_FAILURE({
+        try {
+            cut.ToBitmap();
+        } catch (const Exception&) {
+        }
+    });
+    JpegImage empty;
+    EXPECT_THROW(empty.SaveToFile(TempPath("empty.jpg")), Exception);
+    EXPECT_TRUE(empty.ToBitmap().Empty());
+}
+
+TEST(Bitmap, MetafilesKeepTheirBytesAndDeclaredSize)
+{
+    // A placeable WMF header: box 0,0-1440,720 at 1440 units per inch, then a WMF header.
+    std::string wmf = std::string("\xD7\xCD\xC6\x9A", 4) + std::string("\0\0", 2) + std::string("\0\0\0\0", 4)
+        + std::string("\xA0\x05\xD0\x02", 4) + std::string("\xA0\x05", 2) + std::string(6, '\0');
+    wmf += std::string("\x01\x00\x09\x00\x00\x03", 6) + std::string(12, '\0');
+    Metafile metafile;
+    metafile.LoadFromBytes(wmf);
+    EXPECT_FALSE(metafile.Enhanced());
+    EXPECT_EQ(metafile.Width, 96);
+    EXPECT_EQ(metafile.Height, 48);
+    EXPECT_EQ(metafile.Bytes(), wmf);
+    EXPECT_THROW(metafile.LoadFromBytes("garbage"), Exception);
+    EXPECT_EQ(metafile.Bytes(), wmf);
+}

@@ -1,0 +1,211 @@
+#include "platform/FontMetrics.h"
+#include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace qv;
+
+namespace {
+
+TFont Arial(int height)
+{
+    TFont font;
+    font.Name = "Arial";
+    font.Height = height;
+    return font;
+}
+
+class RealFontCanvas : public testing::Test {
+protected:
+    RealFontCanvas()
+        : image(10, 10, QImage::Format_RGB32)
+        , canvas(image)
+    {
+        canvas.Font() = Arial(-12);
+    }
+    QImage image;
+    QtCanvas canvas;
+};
+
+}
+
+TEST_F(RealFontCanvas, ExtentsAreTheSumOfTheAdvances)
+{
+    // Kerning is off, so any split of a text measures the same as the whole.
+    for (std::string_view text : {"AVATAR", "To Wa", "P\xF8" "ejete si ulo\x9E" "it?", "iiiWWW", "1.50"}) {
+        SCOPED_TRACE(text);
+        int sum = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            sum += canvas.TextWidth(text.substr(i, 1));
+        EXPECT_EQ(canvas.TextWidth(text), sum);
+        for (size_t cut = 1; cut < text.size(); ++cut)
+            EXPECT_EQ(canvas.TextWidth(text), canvas.TextWidth(text.substr(0, cut)) + canvas.TextWidth(text.substr(cut)));
+    }
+    // 8-bit text is read in the code page of the font's charset (default: Windows-1250).
+    EXPECT_EQ(canvas.TextWidth("\xF8"), canvas.TextWidthW(u"ř"));
+    EXPECT_GT(canvas.TextWidth("W"), canvas.TextWidth("i"));
+    EXPECT_EQ(canvas.TextExtent("").cx, 0);
+    EXPECT_EQ(canvas.TextHeight("x"), canvas.GetTextMetrics().tmHeight);
+
+    // The character extra is added after every character.
+    int plain = canvas.TextWidth("abcd");
+    canvas.SetTextCharacterExtra(3);
+    EXPECT_EQ(canvas.TextWidth("abcd"), plain + 12);
+}
+
+TEST_F(RealFontCanvas, ExtentExGivesPrefixWidthsAndTheFit)
+{
+    const std::u16string text = u"Wrap here";
+    std::vector<int> extents(text.size());
+    int fit = -1;
+    TSize size = canvas.GetTextExtentExPointW(text, -1, &fit, extents.data());
+    EXPECT_EQ(fit, int(text.size()));
+    EXPECT_EQ(size.cx, extents.back());
+    for (size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(extents[i], canvas.TextWidthW(text.substr(0, i + 1))) << i;
+
+    struct Case {
+        int maxExtent;
+        int fit;
+    } cases[] = {
+        {extents[3], 4},     // exactly the fourth prefix
+        {extents[3] - 1, 3}, // one pixel less
+        {0, 0},
+        {extents.back() + 100, int(text.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxExtent);
+        canvas.GetTextExtentExPointW(text, c.maxExtent, &fit, nullptr);
+        EXPECT_EQ(fit, c.fit);
+    }
+}
+
+TEST_F(RealFontCanvas, TextMetricsOfArial)
+{
+    const TTextMetric tm = canvas.GetTextMetrics();
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 12); // a negative height is the em
+    EXPECT_GE(tm.tmAscent, 10);
+    EXPECT_LE(tm.tmAscent, 12);
+    EXPECT_GE(tm.tmDescent, 2);
+    EXPECT_LE(tm.tmDescent, 3);
+    EXPECT_GT(tm.tmAveCharWidth, 3);
+    EXPECT_LT(tm.tmAveCharWidth, 8);
+    EXPECT_GT(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(tm.tmWeight, 400);
+
+    // A positive height is the cell height.
+    canvas.Font().Height = tm.tmHeight;
+    EXPECT_EQ(canvas.GetTextMetrics().tmHeight, tm.tmHeight);
+
+    // Bold is wider; the size in points gives the height at the font's resolution.
+    canvas.Font() = Arial(-100);
+    int regular = canvas.TextWidth("Hello");
+    canvas.Font().Style = fsBold;
+    EXPECT_GT(canvas.TextWidth("Hello"), regular);
+    EXPECT_EQ(canvas.GetTextMetrics().tmWeight, 700);
+}
+
+TEST_F(RealFontCanvas, OutlineMetricsOfLiberationSans)
+{
+    canvas.Font() = Arial(-100);
+    TOutlineTextMetric otm;
+    ASSERT_TRUE(canvas.GetOutlineTextMetrics(otm));
+    EXPECT_EQ(otm.otmEMSquare, 2048);
+    EXPECT_EQ(otm.otmTextMetrics.tmHeight, canvas.GetTextMetrics().tmHeight);
+    // Sub- and superscripts about two thirds high, below and above the base line.
+    EXPECT_GT(otm.otmptSubscriptSize.Y, 55);
+    EXPECT_LT(otm.otmptSubscriptSize.Y, 80);
+    EXPECT_GT(otm.otmptSubscriptOffset.Y, 5);
+    EXPECT_LT(otm.otmptSubscriptOffset.Y, 30);
+    EXPECT_GT(otm.otmptSuperscriptOffset.Y, 25);
+    EXPECT_LT(otm.otmptSuperscriptOffset.Y, 60);
+    // Underline below the base line, strike-out near half the x-height.
+    EXPECT_LT(otm.otmsUnderscorePosition, 0);
+    EXPECT_GT(otm.otmsUnderscorePosition, -20);
+    EXPECT_GE(otm.otmsUnderscoreSize, 5);
+    EXPECT_LE(otm.otmsUnderscoreSize, 10);
+    EXPECT_GT(otm.otmsStrikeoutPosition, 15);
+    EXPECT_LT(otm.otmsStrikeoutPosition, 40);
+    EXPECT_GT(otm.otmsXHeight, 40);
+    EXPECT_LT(otm.otmsXHeight, 60);
+    EXPECT_GT(otm.otmAscent, 65);
+    EXPECT_LT(otm.otmDescent, 0);
+}
+
+TEST_F(RealFontCanvas, RightToLeftPlacementReordersHebrew)
+{
+    // Alef, bet, gimel and a space then "ab".
+    const std::u16string text = u"\u05D0\u05D1\u05D2 ab";
+    TCharacterPlacement placement;
+    ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER, placement));
+    ASSERT_EQ(placement.Order.size(), text.size());
+    // Left to right paragraph: the Hebrew run is reversed, the Latin one follows.
+    EXPECT_EQ(placement.Order[0], 2u);
+    EXPECT_EQ(placement.Order[1], 1u);
+    EXPECT_EQ(placement.Order[2], 0u);
+    EXPECT_EQ(placement.Order[4], 4u);
+    EXPECT_EQ(placement.Order[5], 5u);
+    EXPECT_EQ(placement.Class[0], GCPCLASS_HEBREW);
+    EXPECT_EQ(placement.Class[4], GCPCLASS_LATIN);
+    EXPECT_EQ(std::accumulate(placement.Dx.begin(), placement.Dx.end(), 0), canvas.TextWidthW(text));
+    EXPECT_EQ(placement.Size.cx, canvas.TextWidthW(text));
+
+    // A right-to-left paragraph puts the Latin run at the left.
+    canvas.SetTextAlign(TA_RTLREADING);
+    ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER, placement));
+    EXPECT_EQ(placement.Order[4], 0u);
+    EXPECT_EQ(placement.Order[5], 1u);
+    EXPECT_EQ(placement.Order[0], 5u);
+
+    // Without reordering the logical order stays.
+    ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, 0, placement));
+    for (size_t i = 0; i < text.size(); ++i)
+        EXPECT_EQ(placement.Order[i], i);
+    EXPECT_FALSE(canvas.GetCharacterPlacementW(u"", -1, GCP_REORDER, placement));
+}
+
+TEST(FixedFontMetrics, FollowTheirDocumentedRule)
+{
+    RecordingCanvas canvas;
+    struct Case {
+        int height;
+        int tmHeight, ascent, descent, advance;
+    } cases[] = {
+        {-10, 10, 8, 2, 5},
+        {-12, 12, 10, 2, 6},
+        {15, 15, 12, 3, 8},
+        {0, 16, 13, 3, 8},
+        {-1, 1, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        canvas.Font().Height = c.height;
+        TTextMetric tm = canvas.GetTextMetrics();
+        EXPECT_EQ(tm.tmHeight, c.tmHeight);
+        EXPECT_EQ(tm.tmAscent, c.ascent);
+        EXPECT_EQ(tm.tmDescent, c.descent);
+        EXPECT_EQ(canvas.TextWidth("iW"), 2 * c.advance);
+    }
+    // A surrogate pair is one character wide.
+    canvas.Font().Height = -10;
+    EXPECT_EQ(canvas.TextWidthW(u"a\U0001F600b"), 15);
+
+    FixedFontMetrics narrow(3);
+    RecordingCanvas fixed(narrow, 100, 100);
+    fixed.Font().Style = fsBold;
+    EXPECT_EQ(fixed.TextWidth("abcd"), 12);
+    TOutlineTextMetric otm;
+    fixed.Font().Height = -30;
+    ASSERT_TRUE(fixed.GetOutlineTextMetrics(otm));
+    EXPECT_EQ(otm.otmptSubscriptSize.Y, 20);
+    EXPECT_EQ(otm.otmptSubscriptOffset.Y, 6);
+    EXPECT_EQ(otm.otmptSuperscriptOffset.Y, 10);
+    EXPECT_EQ(otm.otmsUnderscoreSize, 1);
+    EXPECT_EQ(otm.otmsUnderscorePosition, -3);
+}
