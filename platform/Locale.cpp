@@ -83,11 +83,8 @@ char TimeSeparatorOf(const std::string& longTime)
 std::mutex g_mutex;
 std::unique_ptr<FormatSettings> g_current;
 
-}
-
-FormatSettings SystemFormatSettings()
+FormatSettings FromQLocale(const QLocale& locale)
 {
-    const QLocale locale = QLocale::system();
     FormatSettings s;
     s.DecimalSeparator = SingleAnsiChar(locale.decimalPoint(), '.');
     s.ThousandSeparator = SingleAnsiChar(locale.groupSeparator(), ',');
@@ -115,16 +112,28 @@ FormatSettings SystemFormatSettings()
         s.CurrencyFormat = sample.endsWith(QChar(' ') + symbol) || sample.endsWith(QChar(0xA0) + symbol) ? 3 : 1;
     s.NegCurrFormat = s.CurrencyFormat == 3 ? 8 : s.CurrencyFormat == 2 ? 9 : s.CurrencyFormat == 1 ? 5 : 1;
     for (int m = 1; m <= 12; ++m) {
-        s.ShortMonthNames[m - 1] = ToAnsi(locale.monthName(m, QLocale::ShortFormat));
-        s.LongMonthNames[m - 1] = ToAnsi(locale.monthName(m, QLocale::LongFormat));
+        s.ShortMonthNames[m - 1] = ToAnsi(locale.standaloneMonthName(m, QLocale::ShortFormat));
+        s.LongMonthNames[m - 1] = ToAnsi(locale.standaloneMonthName(m, QLocale::LongFormat));
     }
     for (int d = 0; d < 7; ++d) {
         const int qtDay = d == 0 ? 7 : d; // Qt counts from Monday = 1
-        s.ShortDayNames[d] = ToAnsi(locale.dayName(qtDay, QLocale::ShortFormat));
-        s.LongDayNames[d] = ToAnsi(locale.dayName(qtDay, QLocale::LongFormat));
+        s.ShortDayNames[d] = ToAnsi(locale.standaloneDayName(qtDay, QLocale::ShortFormat));
+        s.LongDayNames[d] = ToAnsi(locale.standaloneDayName(qtDay, QLocale::LongFormat));
     }
     s.CollationLocale = locale.bcp47Name().toStdString();
     return s;
+}
+
+}
+
+FormatSettings SystemFormatSettings()
+{
+    return FromQLocale(QLocale::system());
+}
+
+FormatSettings LocaleFormatSettings(std::string_view localeName)
+{
+    return FromQLocale(QLocale(QString::fromUtf8(localeName.data(), static_cast<qsizetype>(localeName.size()))));
 }
 
 FormatSettings CzechFormatSettings()

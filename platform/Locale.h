@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -45,6 +46,8 @@ void ResetFormatSettings();
 
 // The settings of the system locale.
 FormatSettings SystemFormatSettings();
+// The settings of a named locale ("cs_CZ", "en-US"), as the system would give them.
+FormatSettings LocaleFormatSettings(std::string_view localeName);
 // Fixed settings of two well-known locales, for tests and defaults.
 FormatSettings CzechFormatSettings();     // ',' decimal, no-break space thousands, d.m.yyyy, h:nn:ss
 FormatSettings EnglishUSFormatSettings(); // '.' decimal, ',' thousands, m/d/yyyy, h:nn:ss ampm

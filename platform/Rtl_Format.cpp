@@ -95,7 +95,8 @@ private:
     std::string Directive(std::size_t& i)
     {
         // Optional "index:".
-        std::size_t start = i;
+        const std::size_t start = i;
+        const std::size_t nextBefore = m_next;
         int index = Number(i);
         if (i < m_format.size() && m_format[i] == ':') {
             if (index < 0)
@@ -103,7 +104,9 @@ private:
             m_next = static_cast<std::size_t>(index);
             ++i;
         } else {
+            // Not an index: read the same characters again as the width.
             i = start;
+            m_next = nextBefore;
         }
         bool left = false;
         if (i < m_format.size() && m_format[i] == '-') {

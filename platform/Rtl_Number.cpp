@@ -586,8 +586,18 @@ bool TryStrToFloat(std::string_view text, double& value)
     double result = 0;
     const auto parsed = std::from_chars(normal.data(), normal.data() + normal.size(), result);
     if (parsed.ec == std::errc::result_out_of_range) {
-        // Underflow gives zero; overflow is no valid number.
-        if (std::fabs(result) > 1)
+        // Underflow gives zero; overflow is no valid number. Tell them apart by the magnitude
+        // of mantissa and exponent.
+        const std::size_t e = normal.find('e');
+        double mantissa = 0;
+        std::from_chars(normal.data(), normal.data() + (e == std::string::npos ? normal.size() : e), mantissa);
+        long long exponent = 0;
+        if (e != std::string::npos) {
+            const char* first = normal.data() + e + 1 + (normal[e + 1] == '+' ? 1 : 0);
+            if (std::from_chars(first, normal.data() + normal.size(), exponent).ec != std::errc())
+                exponent = normal[e + 1] == '-' ? -100000 : 100000;
+        }
+        if (mantissa == 0 || std::log10(std::fabs(mantissa)) + static_cast<double>(exponent) > 0)
             return false;
         result = 0;
     } else if (parsed.ec != std::errc() || parsed.ptr != normal.data() + normal.size()) {

@@ -1,0 +1,64 @@
+#include "platform/Locale.h"
+
+#include "platform/Rtl.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+TEST(Locale, SettingsFollowTheLocale)
+{
+    struct Case {
+        const char* locale;
+        char decimal;
+        const char* shortDate;
+        const char* longTime;
+        char dateSeparator;
+        const char* january;
+    } cases[] = {
+        { "cs_CZ", ',', "dd.mm.yyyy", "h:nn:ss", '.', "leden" },
+        { "en_US", '.', "m/d/yyyy", "h:nn:ss ampm", '/', "January" },
+        { "de_DE", ',', "dd.mm.yyyy", "hh:nn:ss", '.', "Januar" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const FormatSettings s = LocaleFormatSettings(c.locale);
+        EXPECT_EQ(s.DecimalSeparator, c.decimal);
+        EXPECT_EQ(s.ShortDateFormat, c.shortDate);
+        EXPECT_EQ(s.LongTimeFormat, c.longTime);
+        EXPECT_EQ(s.DateSeparator, c.dateSeparator);
+        EXPECT_EQ(s.LongMonthNames[0], c.january);
+    }
+    // The Czech settings, used the way the runtime uses them.
+    ScopedFormatSettings czech(LocaleFormatSettings("cs_CZ"));
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
+    EXPECT_EQ(DateToStr(EncodeDate(2024, 3, 5)), "05.03.2024");
+    EXPECT_EQ(AnsiUpperCase("\xE8" "aj"), "\xC8" "AJ"); // čaj
+}
+
+TEST(Locale, TestsSetAndRestoreTheSettings)
+{
+    SetFormatSettings(EnglishUSFormatSettings());
+    {
+        ScopedFormatSettings czech(CzechFormatSettings());
+        EXPECT_EQ(CurrentFormatSettings().DecimalSeparator, ',');
+        EXPECT_EQ(FloatToStr(0.5), "0,5");
+        EXPECT_EQ(CurrentFormatSettings().LongMonthNames[2], "b\xF8" "ezen"); // březen in Windows-1250
+    }
+    EXPECT_EQ(CurrentFormatSettings().DecimalSeparator, '.');
+    EXPECT_EQ(FloatToStr(0.5), "0.5");
+    ResetFormatSettings();
+    EXPECT_EQ(CurrentFormatSettings().DecimalSeparator, SystemFormatSettings().DecimalSeparator);
+}
+
+TEST(Locale, SystemSettingsAreComplete)
+{
+    const FormatSettings s = SystemFormatSettings();
+    EXPECT_FALSE(s.ShortDateFormat.empty());
+    EXPECT_FALSE(s.LongTimeFormat.empty());
+    for (const std::string& name : s.LongMonthNames)
+        EXPECT_FALSE(name.empty());
+    for (const std::string& name : s.LongDayNames)
+        EXPECT_FALSE(name.empty());
+    EXPECT_NE(s.DecimalSeparator, s.ThousandSeparator);
+}
