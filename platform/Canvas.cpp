@@ -385,6 +385,8 @@ void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::
     if (dx) {
         run.ExplicitAdvances = true;
         run.Advances.assign(dx, dx + text.size());
+        for (int& a : run.Advances)
+            a += m_charExtra;
     } else if (options & ETO_GLYPH_INDEX) {
         std::vector<std::uint32_t> glyphs(text.begin(), text.end());
         run.Advances.resize(text.size());

@@ -202,8 +202,8 @@ public:
     void TextOutW(int x, int y, std::u16string_view text);
     // `rect` may be nullptr; with ETO_OPAQUE it is filled with the brush colour, with
     // ETO_CLIPPED the text is clipped to it. `dx`, when given, holds one advance per character
-    // (replacing the font's advances and the character extra). With ETO_GLYPH_INDEX the units
-    // of `text` are glyph indexes.
+    // (one per byte for 8-bit text) that replaces the font's advance; the character extra is
+    // added to it as GDI does. With ETO_GLYPH_INDEX the units of `text` are glyph indexes.
     void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text, const int* dx = nullptr);
     void ExtTextOutW(int x, int y, unsigned options, const TRect* rect, std::u16string_view text, const int* dx = nullptr);
     // Text clipped to `rect`, its background filled when the brush is solid (the class

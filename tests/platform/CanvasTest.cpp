@@ -4,6 +4,8 @@
 #include "platform/RecordingCanvas.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,69 @@ TEST_F(ImageCanvas, TextBackgroundFollowsTheBrush)
     TRect rect{5, 5, 15, 40};
     canvas->ExtTextOut(8, 10, ETO_OPAQUE | ETO_CLIPPED, &rect, "WWWW");
     EXPECT_EQ(InkBox(), rect);
+}
+
+TEST_F(ImageCanvas, PositionedTextPutsEachCharacterAtItsAdvance)
+{
+    canvas->Font().Name = "Arial";
+    canvas->Font().SetSize(9);
+    canvas->Brush().Style = bsClear;
+    const int width = canvas->TextWidth("I");
+    int dx[] = {30, 5};
+    canvas->ExtTextOut(10, 10, 0, nullptr, "II", dx);
+    auto column = [&](int x) {
+        for (int y = 0; y < 40; ++y)
+            if (Dark(x, y))
+                return true;
+        return false;
+    };
+    int first = -1, second = -1;
+    for (int x = 0; x < 120; ++x)
+        if (column(x)) {
+            if (first < 0)
+                first = x;
+            else if (x > first + width + 2 && second < 0)
+                second = x;
+        }
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 10 + width);
+    EXPECT_EQ(second - first, 30);
+
+    // The character extra still comes on top of the given advances.
+    image.fill(Qt::white);
+    canvas->SetTextCharacterExtra(4);
+    canvas->ExtTextOut(10, 10, 0, nullptr, "II", dx);
+    first = second = -1;
+    for (int x = 0; x < 120; ++x)
+        if (column(x)) {
+            if (first < 0)
+                first = x;
+            else if (x > first + width + 2 && second < 0)
+                second = x;
+        }
+    EXPECT_EQ(second - first, 34);
+}
+
+TEST(PictureCanvas, RecordsDrawingThatPlaysBackTheSame)
+{
+    QPicture picture;
+    {
+        QtCanvas canvas(static_cast<QPaintDevice&>(picture));
+        canvas.Brush().Color = clRed;
+        canvas.Rectangle(2, 2, 12, 8);
+        canvas.MoveTo(0, 20);
+        canvas.LineTo(30, 20);
+    }
+    QImage played(40, 30, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    QPainter painter(&played);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    EXPECT_EQ(FromQRgb(played.pixel(2, 2)), clBlack);
+    EXPECT_EQ(FromQRgb(played.pixel(5, 5)), clRed);
+    EXPECT_EQ(FromQRgb(played.pixel(12, 8)), clWhite);
+    EXPECT_EQ(FromQRgb(played.pixel(29, 20)), clBlack);
+    EXPECT_EQ(FromQRgb(played.pixel(30, 20)), clWhite);
 }
 
 TEST_F(ImageCanvas, EscapementTurnsTextUpwards)
