@@ -159,6 +159,18 @@ Variant::Variant(const std::string& ansi)
     m_payload = new vi::AnsiPayload(ansi);
 }
 
+Variant::Variant(std::string&& ansi)
+    : m_type(varString)
+{
+    m_payload = new vi::AnsiPayload(std::move(ansi));
+}
+
+Variant::Variant(std::u16string&& wide)
+    : m_type(varOleStr)
+{
+    m_payload = new vi::WidePayload(std::move(wide));
+}
+
 Variant::Variant(const char16_t* wide)
     : Variant(std::u16string_view(wide ? wide : u""))
 {

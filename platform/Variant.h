@@ -136,9 +136,11 @@ public:
     Variant(const char* ansi);
     Variant(std::string_view ansi);
     Variant(const std::string& ansi);
+    Variant(std::string&& ansi);
     Variant(const char16_t* wide);
     Variant(std::u16string_view wide);
     Variant(const std::u16string& wide);
+    Variant(std::u16string&& wide);
     Variant(const void*) = delete; // no pointer may turn into a Boolean by accident
 
     // Kinds with no C++ type of their own.

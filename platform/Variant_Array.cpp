@@ -1,6 +1,9 @@
 // Variant arrays of one to three dimensions, shared between copies and copied on write.
 #include "platform/Variant.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace qv {
 
 namespace vi = variant_internal;
@@ -11,7 +14,7 @@ namespace {
 // limit (16 million elements).
 constexpr long long kMaxElements = 1LL << 24;
 
-const vi::ArrayPayload& ArrayOf(const Variant& v)
+const vi::ArrayPayload& PayloadOf(const Variant& v)
 {
     if (!v.IsArray())
         throw EVariantInvalidArgError(vi::kNotArray);
@@ -119,12 +122,12 @@ Variant Variant::FromBytes(std::string_view bytes)
 
 int Variant::ArrayDimCount() const
 {
-    return ::qv::ArrayOf(*this).dims;
+    return PayloadOf(*this).dims;
 }
 
 int Variant::ArrayLowBound(int dim) const
 {
-    const vi::ArrayPayload& array = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& array = PayloadOf(*this);
     if (dim < 1 || dim > array.dims)
         throw EVariantBadIndexError(vi::kBadIndex);
     return array.low[dim - 1];
@@ -132,7 +135,7 @@ int Variant::ArrayLowBound(int dim) const
 
 int Variant::ArrayHighBound(int dim) const
 {
-    const vi::ArrayPayload& array = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& array = PayloadOf(*this);
     if (dim < 1 || dim > array.dims)
         throw EVariantBadIndexError(vi::kBadIndex);
     return array.low[dim - 1] + array.count[dim - 1] - 1;
@@ -140,12 +143,12 @@ int Variant::ArrayHighBound(int dim) const
 
 std::size_t Variant::ArrayElementCount() const
 {
-    return ElementCount(::qv::ArrayOf(*this));
+    return ElementCount(PayloadOf(*this));
 }
 
 Variant Variant::ArrayGet(std::span<const int> indices) const
 {
-    const vi::ArrayPayload& array = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& array = PayloadOf(*this);
     const std::size_t offset = Offset(array, indices);
     if (array.elementType == varByte)
         return FromByte(static_cast<std::uint8_t>(array.bytes[offset]));
@@ -166,12 +169,12 @@ Variant Variant::ArrayGet(int i, int j, int k) const
 
 void Variant::ArrayPut(std::span<const int> indices, const Variant& value)
 {
-    const vi::ArrayPayload& shared = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& shared = PayloadOf(*this);
     const std::size_t offset = Offset(shared, indices);
     // Convert before touching the array, so a failed conversion changes nothing.
     Variant element = shared.elementType == varVariant ? value : value.ChangeType(shared.elementType);
     if (shared.refs.load(std::memory_order_acquire) != 1) {
-        auto* copy = new vi::ArrayPayload;
+        auto copy = std::make_unique<vi::ArrayPayload>();
         copy->elementType = shared.elementType;
         copy->dims = shared.dims;
         for (int d = 0; d < 3; ++d) {
@@ -180,7 +183,7 @@ void Variant::ArrayPut(std::span<const int> indices, const Variant& value)
         }
         copy->items = shared.items;
         copy->bytes = shared.bytes;
-        SetPayload(m_type, copy);
+        SetPayload(m_type, copy.release());
     }
     auto* array = static_cast<vi::ArrayPayload*>(m_payload);
     if (array->elementType == varByte)
@@ -203,7 +206,7 @@ void Variant::ArrayPut(int i, int j, int k, const Variant& value)
 
 void Variant::ArrayRedim(int highBound)
 {
-    const vi::ArrayPayload& shared = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& shared = PayloadOf(*this);
     const int last = shared.dims - 1;
     const long long count = static_cast<long long>(highBound) - shared.low[last] + 1;
     if (count < 0)
@@ -213,7 +216,7 @@ void Variant::ArrayRedim(int highBound)
         total *= shared.count[d];
     if (total > kMaxElements)
         throw EVariantArrayCreateError(vi::kArrayCreate);
-    auto* array = new vi::ArrayPayload;
+    auto array = std::make_unique<vi::ArrayPayload>();
     array->elementType = shared.elementType;
     array->dims = shared.dims;
     for (int d = 0; d < 3; ++d) {
@@ -230,12 +233,12 @@ void Variant::ArrayRedim(int highBound)
         array->items.assign(shared.items.begin(), shared.items.begin() + static_cast<std::ptrdiff_t>(keep));
         array->items.resize(static_cast<std::size_t>(total), DefaultElement(shared.elementType));
     }
-    SetPayload(m_type, array);
+    SetPayload(m_type, array.release());
 }
 
 std::string_view Variant::ArrayBytes() const
 {
-    const vi::ArrayPayload& array = ::qv::ArrayOf(*this);
+    const vi::ArrayPayload& array = PayloadOf(*this);
     if (array.elementType != varByte)
         throw EVariantTypeCastError(vi::kInvalidTypeCast);
     return array.bytes;

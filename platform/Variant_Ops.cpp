@@ -295,6 +295,8 @@ int CompareValues(const Variant& a, const Variant& b)
         return ka == kb ? 0 : ka == Kind::Null ? -1 : 1;
     if (a.VarType() == varInteger && b.VarType() == varInteger)
         return Sign(vi::OrdinalValue(a) - vi::OrdinalValue(b));
+    if (ka == Kind::Bool && kb == Kind::Bool)
+        return static_cast<int>(a.AsBoolean()) - static_cast<int>(b.AsBoolean()); // False before True
     if (IsTextOrEmpty(a) && IsTextOrEmpty(b)) {
         if (a.VarType() == varOleStr || b.VarType() == varOleStr) {
             if (a.IsEmpty() || b.IsEmpty())
@@ -472,6 +474,14 @@ VarCompareResult Variant::Compare(const Variant& a, const Variant& b)
 
 bool operator==(const Variant& a, const Variant& b)
 {
+    // Texts of one kind are equal exactly when their characters are: the collation orders
+    // every pair of different texts, so equality needs no collation.
+    if (const std::string* sa = a.StringPtr())
+        if (const std::string* sb = b.StringPtr())
+            return *sa == *sb;
+    if (const std::u16string* wa = a.OleStrPtr())
+        if (const std::u16string* wb = b.OleStrPtr())
+            return *wa == *wb;
     return CompareValues(a, b) == 0;
 }
 

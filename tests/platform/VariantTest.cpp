@@ -267,6 +267,7 @@ TEST_F(VariantTest, ComparesAcrossKinds)
         { Variant(), "", VarCompareResult::Equal },
         { true, -1, VarCompareResult::Equal },
         { true, "True", VarCompareResult::Equal },
+        { false, true, VarCompareResult::Less },
         { Variant::FromCurrency(1.5), 1.5, VarCompareResult::Equal },
         { Variant::FromCurrency(2), 1, VarCompareResult::Greater },
         { Variant(int64_t(1) << 40), Variant(~uint64_t(0)), VarCompareResult::Less },
