@@ -1,0 +1,526 @@
+// Name table, node operations, typed attributes, path values, text replacement, sorting,
+// the node kinds and the two writers.
+#include "XmlTestSupport.h"
+
+#include "platform/Locale.h"
+
+using namespace XmlDom;
+using namespace XmlDomTest;
+
+namespace {
+
+std::string ChildNames(const XmlRef<IXmlNode>& node)
+{
+    std::string out;
+    const auto children = node->GetChildNodes();
+    for (int i = 0; i < children->GetLength(); ++i)
+        out += (i ? "," : "") + children->Item(i)->GetNodeName();
+    return out;
+}
+
+int CompareByName(const XmlRef<IXmlNode>& a, const XmlRef<IXmlNode>& b)
+{
+    return a->GetNodeName().compare(b->GetNodeName());
+}
+
+}
+
+TEST(XmlNameTable, PredefinedNamesAndInterning)
+{
+    auto table = MakeXmlNameTable();
+    const char* predefined[] = { "#text", "#cdata-section", "#comment", "#document", "xml" };
+    for (int id = 0; id < 5; ++id) {
+        EXPECT_EQ(table->GetNameId(predefined[id]), id);
+        EXPECT_EQ(table->GetNameOfId(id), predefined[id]);
+    }
+    EXPECT_EQ(table->GetNameId(""), -1);
+    EXPECT_EQ(table->GetNameId("item"), 5);
+    EXPECT_EQ(table->GetNameId("item"), 5);
+    EXPECT_EQ(table->GetNameId("Item"), 6);
+    EXPECT_EQ(table->GetNameOfId(-1), "");
+    EXPECT_EQ(table->GetNameOfId(99), "");
+    EXPECT_EQ(table->GetNameId("next"), 7);
+}
+
+TEST(XmlNameTable, LookupsInternNamesAndMovesTranslateThem)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    EXPECT_EQ(root->GetAttribute("missing", "x"), "x");
+    const int missing = document->GetNameTable()->GetNameId("missing");
+    EXPECT_EQ(document->GetNameTable()->GetNameId("later"), missing + 1);
+
+    // A subtree from another table is moved into the new parent's table.
+    auto other = FreshDocument();
+    auto stranger = other->CreateElement("zeta");
+    stranger->SetAttribute("attr", "v");
+    stranger->AppendNewElement("inner");
+    root->AppendChild(stranger);
+    EXPECT_EQ(stranger->GetNameTable().Get(), document->GetNameTable().Get());
+    EXPECT_EQ(stranger->GetNodeName(), "zeta");
+    EXPECT_EQ(stranger->GetAttribute("attr", ""), "v");
+    EXPECT_EQ(stranger->GetChildNodes()->Item(0)->GetNodeName(), "inner");
+    EXPECT_EQ(stranger->GetNodeNameId(), document->GetNameTable()->GetNameId("zeta"));
+}
+
+TEST(XmlAttributes, OrderAndRemoval)
+{
+    auto element = FreshDocument()->CreateElement("e");
+    element->SetAttribute("a", "1");
+    element->SetAttribute("b", "2");
+    element->SetAttribute("c", "3");
+    element->SetAttribute("b", "22");
+    ASSERT_EQ(element->GetAttributeCount(), 3);
+    EXPECT_EQ(element->GetAttributeNameAt(1), "b");
+    EXPECT_EQ(element->GetAttribute("b", ""), "22");
+    element->RemoveAttributeById(element->GetNameTable()->GetNameId("a"));
+    EXPECT_EQ(element->GetAttributeNameAt(0), "b");
+    EXPECT_EQ(element->GetAttributeNameAt(1), "c");
+    EXPECT_EQ(element->GetAttributeNameAt(2), "");
+    EXPECT_EQ(element->GetAttributeNameIdAt(-1), -1);
+    element->RemoveAttribute("nothing");
+    EXPECT_EQ(element->GetAttributeCount(), 2);
+    EXPECT_FALSE(element->HasAttribute("a"));
+    element->RemoveAllAttributes();
+    EXPECT_EQ(element->GetAttributeCount(), 0);
+    EXPECT_EQ(element->GetAttributeType("a"), XML_STRING_TYPE);
+}
+
+TEST(XmlAttributes, TypedValues)
+{
+    auto element = FreshDocument()->CreateElement("e");
+    element->SetAttributeAsInteger("n", 5);
+    EXPECT_EQ(element->GetAttributeType("n"), qv::varInteger);
+    const Variant stored = element->RequireAttributeAsVariantById(element->GetNameTable()->GetNameId("n"));
+    EXPECT_EQ(stored.VarType(), qv::varInteger);
+    EXPECT_EQ(stored.AsInteger(), 5);
+    const Variant asText = element->RequireAttributeAsVariant("n");
+    EXPECT_EQ(asText.VarType(), qv::varString);
+    EXPECT_EQ(asText.AsString(), "5");
+
+    element->SetAttribute("i", "12");
+    element->SetAttribute("t", "True");
+    element->SetAttribute("f", "false");
+    element->SetAttribute("one", "1");
+    EXPECT_EQ(element->GetAttributeAsInteger("i", 0), 12);
+    EXPECT_EQ(element->GetAttributeAsInteger("absent", -3), -3);
+    EXPECT_TRUE(element->GetAttributeAsBoolean("t", false));
+    EXPECT_FALSE(element->GetAttributeAsBoolean("f", true));
+    EXPECT_TRUE(element->GetAttributeAsBoolean("one", false));
+    EXPECT_TRUE(element->GetAttributeAsBoolean("absent", true));
+    element->SetAttributeAsBoolean("b", true);
+    EXPECT_EQ(element->GetAttributeType("b"), qv::varBoolean);
+    element->SetAttributeAsFloat("x", 0.5);
+    EXPECT_EQ(element->GetAttributeType("x"), qv::varDouble);
+    EXPECT_EQ(element->GetAttributeAsFloat("x", 0), 0.5);
+    EXPECT_THROW(element->GetAttributeAsInteger("t", 0), qv::Exception);
+}
+
+TEST(XmlAttributes, FloatsReadWithEitherSeparator)
+{
+    auto element = FreshDocument()->CreateElement("e");
+    element->SetAttribute("point", "2.5");
+    element->SetAttribute("comma", "2,5");
+    element->SetAttribute("word", "many");
+    for (const qv::FormatSettings& settings : { qv::CzechFormatSettings(), qv::EnglishUSFormatSettings() }) {
+        qv::ScopedFormatSettings scoped(settings);
+        EXPECT_EQ(element->GetAttributeAsFloat("point", 0), 2.5);
+        EXPECT_EQ(element->GetAttributeAsFloat("comma", 0), 2.5);
+        EXPECT_EQ(element->RequireAttributeAsFloat("comma"), 2.5);
+        EXPECT_EQ(element->GetAttributeAsFloat("absent", 7.5), 7.5);
+        EXPECT_EQ(MessageOf([&] { element->GetAttributeAsFloat("word", 0); }), "'many' is not a valid floating point value");
+    }
+}
+
+TEST(XmlAttributes, DateTimeAndHex)
+{
+    auto element = FreshDocument()->CreateElement("e");
+    element->SetAttributeAsDateTime("d", 45356.5);
+    EXPECT_EQ(element->GetAttributeType("d"), qv::varDate);
+    EXPECT_EQ(element->GetAttributeAsDateTime("d", 0), 45356.5);
+    element->SetAttribute("s", "2024-03-05T12-00-00");
+    EXPECT_EQ(element->GetAttributeAsDateTime("s", 0), 45356.5);
+    EXPECT_EQ(element->GetAttributeAsDateTime("absent", 3), 3);
+
+    element->SetAttributeAsHex("h", 255, 4);
+    EXPECT_EQ(element->GetAttribute("h", ""), "00FF");
+    element->SetAttributeAsHex("neg", -1, 2);
+    EXPECT_EQ(element->GetAttribute("neg", ""), "FFFFFFFF");
+    EXPECT_EQ(element->GetAttributeAsHex("h", 0), 255);
+    EXPECT_EQ(element->GetAttributeAsHex("neg", 0), -1);
+    EXPECT_EQ(element->GetAttributeAsHex("absent", 9), 9);
+    element->SetAttribute("lower", "ff");
+    EXPECT_EQ(element->GetAttributeAsHex("lower", 0), 255);
+    element->SetAttribute("bad", "xyz");
+    EXPECT_EQ(MessageOf([&] { element->GetAttributeAsHex("bad", 0); }), "'$xyz' is not a valid integer value");
+    element->SetAttribute("long", "123456789");
+    EXPECT_THROW(element->GetAttributeAsHex("long", 0), qv::EConvertError);
+}
+
+TEST(XmlAttributes, Choices)
+{
+    auto element = FreshDocument()->CreateElement("speed");
+    const std::vector<std::string> values = { "Fast", "Slow" };
+    element->SetAttribute("mode", "slow");
+    EXPECT_EQ(element->GetAttributeChoice("mode", values, 7), 1);
+    EXPECT_EQ(element->RequireAttributeChoice("mode", values), 1);
+    EXPECT_EQ(element->GetAttributeChoice("absent", values, 7), 7);
+    EXPECT_EQ(MessageOf([&] { element->RequireAttributeChoice("absent", values); }), Ru("Не найден атрибут \"absent\""));
+    element->SetAttribute("mode", "medium");
+    EXPECT_EQ(MessageOf([&] { element->GetAttributeChoice("mode", values, 7); }),
+        Ru("Неверное значение атрибута \"mode\" элемента \"speed\".\r\nДопустимые значения:\r\nFast\r\nSlow"));
+    EXPECT_EQ(MessageOf([&] { element->GetAttributeChoice("mode", {}, 7); }),
+        Ru("Неверное значение атрибута \"mode\" элемента \"speed\".\r\nДопустимые значения:\r\n"));
+    // Case is ignored beyond ASCII too (Windows-1250 "Č" and "č").
+    element->SetAttribute("mode", "\xC8" "ERN\xC1");
+    EXPECT_EQ(element->GetAttributeChoice("mode", { "\xE8" "ern\xE1" }, 7), 0);
+}
+
+TEST(XmlAttributes, RequiredAndInvalidNames)
+{
+    auto element = FreshDocument()->CreateElement("e");
+    const std::string notSet = Ru("Не задан атрибут \"x\"");
+    EXPECT_EQ(MessageOf([&] { element->RequireAttribute("x"); }), notSet);
+    EXPECT_EQ(MessageOf([&] { element->RequireAttributeAsVariant("x"); }), notSet);
+    EXPECT_EQ(MessageOf([&] { element->RequireAttributeAsFloat("x"); }), notSet);
+    const std::string noName = Ru("Ошибка установки значения атрибута: не задано имя.");
+    EXPECT_EQ(MessageOf([&] { element->SetAttribute("", "v"); }), noName);
+    EXPECT_EQ(MessageOf([&] { element->SetAttributeById(12345, "v"); }), noName);
+    EXPECT_EQ(element->GetAttributeCount(), 0);
+}
+
+TEST(XmlNodes, ChildOperations)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    auto a = root->AppendNewElement("a");
+    auto b = root->AppendNewElement("b");
+    auto loose = document->CreateElement("x");
+    auto c = document->CreateElement("c");
+    root->InsertBefore(c, loose);
+    EXPECT_EQ(ChildNames(root), "a,b,c");
+    root->InsertBefore(document->CreateElement("first"), a);
+    EXPECT_EQ(ChildNames(root), "first,a,b,c");
+    root->ReplaceChild(document->CreateElement("y"), loose);
+    EXPECT_EQ(ChildNames(root), "first,a,b,c");
+    EXPECT_EQ(root->RemoveChild(loose), -1);
+    root->ReplaceChild(document->CreateElement("bb"), b);
+    EXPECT_EQ(ChildNames(root), "first,a,bb,c");
+    EXPECT_EQ(b->GetParentNode(), nullptr);
+    EXPECT_EQ(root->RemoveChild(a), 1);
+    EXPECT_EQ(a->GetParentNode(), nullptr);
+    EXPECT_EQ(c->GetNextSibling(), nullptr);
+    EXPECT_EQ(loose->GetNextSibling(), nullptr);
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetNextSibling()->GetNodeName(), "bb");
+    EXPECT_EQ(c->GetOwnerDocument().Get(), document.Get());
+    EXPECT_EQ(loose->GetOwnerDocument(), nullptr);
+
+    const std::string indexError = Ru("Ошибка получения элемента списка: индекс выходит за пределы");
+    EXPECT_EQ(MessageOf([&] { root->GetChildNodes()->Item(3); }), indexError);
+    EXPECT_EQ(MessageOf([&] { root->GetChildNodes()->Item(-1); }), indexError);
+    EXPECT_THROW(root->GetChildNodes()->Insert(loose, 9), qv::Exception);
+    EXPECT_THROW(root->GetChildNodes()->Delete(3), qv::Exception);
+    EXPECT_EQ(ChildNames(root), "first,bb,c");
+}
+
+TEST(XmlNodes, AppendingMovesNodeFromItsOldParent)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    auto left = root->AppendNewElement("left");
+    auto right = root->AppendNewElement("right");
+    auto item = left->AppendNewElement("item");
+    left->AppendNewElement("other");
+    right->AppendChild(item);
+    EXPECT_EQ(ChildNames(left), "other");
+    EXPECT_EQ(ChildNames(right), "item");
+    EXPECT_EQ(item->GetParentNode().Get(), static_cast<IXmlNode*>(right.Get()));
+
+    // Moving within one list.
+    root->AppendChild(left);
+    EXPECT_EQ(ChildNames(root), "right,left");
+    root->InsertBefore(left, right);
+    EXPECT_EQ(ChildNames(root), "left,right");
+
+    // A node cannot go below itself.
+    const std::string refused = Ru("Ошибка вставки узла: узел не может стать потомком самого себя");
+    EXPECT_EQ(MessageOf([&] { item->AppendChild(root); }), refused);
+    EXPECT_EQ(MessageOf([&] { root->AppendChild(root); }), refused);
+    EXPECT_EQ(MessageOf([&] { item->GetChildNodes()->Insert(right, 0); }), refused);
+    EXPECT_EQ(ChildNames(root), "left,right");
+    EXPECT_EQ(ChildNames(right), "item");
+
+    // Lists without owner hold nodes without touching their parents.
+    auto found = root->GetChildElementsByName("left");
+    ASSERT_EQ(found->GetLength(), 1);
+    found->Clear();
+    EXPECT_EQ(left->GetParentNode().Get(), static_cast<IXmlNode*>(root.Get()));
+}
+
+TEST(XmlNodes, ChildListOutlivesItsNode)
+{
+    XmlRef<IXmlNodeList> list;
+    XmlRef<IXmlNode> child;
+    {
+        auto element = FreshDocument()->CreateElement("gone");
+        list = element->GetChildNodes();
+        child = element->AppendNewElement("kid");
+    }
+    EXPECT_EQ(child->GetParentNode(), nullptr);
+    list->Add(FreshDocument()->CreateElement("more"));
+    EXPECT_EQ(list->GetLength(), 2);
+    EXPECT_EQ(list->Item(1)->GetParentNode(), nullptr);
+}
+
+TEST(XmlNodes, ChildLookupsByName)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    root->AppendNewText("t1");
+    root->AppendNewElement("item")->SetText("one");
+    root->AppendNewElement("item")->SetText("two");
+    root->AppendNewText("t2");
+    EXPECT_EQ(root->GetChildElementText("item", "none"), "one");
+    EXPECT_EQ(root->GetChildElementText("absent", "none"), "none");
+    root->SetChildElementText("item", "uno");
+    root->SetChildElementText("fresh", "new");
+    EXPECT_EQ(root->FindChildElement("fresh")->GetText(), "new");
+    EXPECT_EQ(root->RequireChildElement("item")->GetText(), "uno");
+    EXPECT_EQ(MessageOf([&] { root->RequireChildElement("nope"); }), Ru("Ошибка: не найден дочерний элемент \"nope\"."));
+    EXPECT_EQ(root->ObtainChildElement("item")->GetText(), "uno");
+    EXPECT_EQ(root->ObtainChildElement("made")->GetNodeName(), "made");
+    EXPECT_EQ(root->GetChildElementsByName("item")->GetLength(), 2);
+    EXPECT_EQ(root->GetChildNodesByNameId(document->GetNameTable()->GetNameId("#text"))->GetLength(), 2);
+    const std::string notSupported = Ru("Данная возможность не поддерживается библиотекой XML");
+    EXPECT_EQ(MessageOf([&] { root->GetChildElementsByName("a/b"); }), notSupported);
+    EXPECT_EQ(MessageOf([&] { root->FindChildElement("1x"); }), notSupported);
+    EXPECT_EQ(MessageOf([&] { root->FindChildElement(""); }), notSupported);
+    EXPECT_EQ(root->FindChildElement("x-y.z:w_"), nullptr);
+    EXPECT_EQ(root->GetText(), "t1 uno two t2 new"); // empty texts are left out
+    root->RemoveAllChildren();
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 0);
+}
+
+TEST(XmlNodes, FindByAttributeValue)
+{
+    auto root = FreshDocument("root")->GetDocumentElement();
+    root->AppendNewElement("s")->SetAttribute("n", "abc");
+    root->AppendNewElement("s")->SetAttribute("n", "5");
+    root->AppendNewElement("t")->SetAttribute("n", "5");
+    root->AppendNewElement("s")->SetAttributeAsInteger("n", 5);
+    // "abc" cannot be compared with a number: that child is skipped, not an error.
+    auto found = root->FindChildElementWithAttribute("s", "n", Variant(5));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetAttribute("n", ""), "5");
+    EXPECT_EQ(root->FindChildElementsWithAttribute("s", "n", Variant(5))->GetLength(), 2);
+    EXPECT_EQ(root->FindChildElementWithAttribute("s", "n", Variant(6)), nullptr);
+}
+
+TEST(XmlNodes, PathValues)
+{
+    auto root = FreshDocument("root")->GetDocumentElement();
+    const Variant missing = root->GetPathValue("@x");
+    EXPECT_EQ(missing.VarType(), qv::varString);
+    EXPECT_EQ(missing.AsString(), "");
+    EXPECT_EQ(root->GetPathValue("item").AsString(), "");
+    root->SetPathValue("item", Variant(3));
+    EXPECT_EQ(root->FindChildElement("item")->GetValueType(), qv::varInteger);
+    EXPECT_EQ(root->GetPathValue("item").AsInteger(), 3);
+    root->SetPathValue("@x", Variant(2.5));
+    EXPECT_EQ(root->GetAttributeType("x"), qv::varDouble);
+    root->SetPathValue("", Variant(std::string("own")));
+    EXPECT_EQ(root->GetPathValue("").AsString(), "own");
+    EXPECT_THROW(root->GetPathValue("a/b"), qv::Exception);
+}
+
+TEST(XmlNodes, TextReplacement)
+{
+    auto root = FreshDocument("root")->GetDocumentElement();
+    root->AppendNewText("old");
+    root->AppendNewElement("keep");
+    root->AppendNewCDataSection("older");
+    root->ReplaceTextWithCDataSections("a]]>b");
+    auto children = root->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), 3);
+    EXPECT_EQ(children->Item(0)->GetNodeName(), "keep");
+    EXPECT_EQ(children->Item(1)->GetNodeType(), CDATA_SECTION_NODE);
+    EXPECT_EQ(children->Item(1)->GetText(), "a]");
+    EXPECT_EQ(children->Item(2)->GetText(), "]>b");
+    EXPECT_EQ(root->GetDirectText(), "a]]>b");
+
+    // An element holding its text as a value has that text replaced too.
+    auto valued = FreshDocument("v")->GetDocumentElement();
+    valued->SetText("before");
+    valued->ReplaceTextWithCDataSections("after");
+    ASSERT_EQ(valued->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(valued->GetText(), "after");
+
+    const std::string bytes("\x00\x01\x02\xFF binary", 11);
+    valued->ReplaceTextWithBase64(bytes.data(), static_cast<int>(bytes.size()), 4);
+    ASSERT_EQ(valued->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(valued->GetChildNodes()->Item(0)->GetNodeType(), TEXT_NODE);
+    EXPECT_EQ(valued->DecodeBase64Text(), bytes);
+}
+
+TEST(XmlNodes, Sorting)
+{
+    auto root = FreshDocument("root")->GetDocumentElement();
+    root->GetChildNodes()->Sort(CompareByName);
+    root->AppendNewElement("m");
+    root->GetChildNodes()->Sort(CompareByName);
+    EXPECT_EQ(ChildNames(root), "m");
+    for (const char* name : { "d", "a", "k", "b", "z", "c", "a" })
+        root->AppendNewElement(name);
+    root->GetChildNodes()->Sort(CompareByName);
+    EXPECT_EQ(ChildNames(root), "a,a,b,c,d,k,m,z");
+}
+
+TEST(XmlNodes, ElementHoldsValueOrChildren)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    root->AppendNewElement("x");
+    root->SetText("abc");
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 1); // the value became a text child again
+    root->SetText("abc");
+    EXPECT_EQ(root->GetValueType(), XML_STRING_TYPE);
+    EXPECT_EQ(root->GetText(), "abc");
+    root->AppendNewElement("new");
+    auto children = root->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), 2);
+    EXPECT_EQ(children->Item(0)->GetText(), "abc");
+    EXPECT_EQ(children->Item(1)->GetNodeName(), "new");
+
+    root->SetValue(Variant::FromDouble(1.5));
+    EXPECT_EQ(root->GetValueType(), qv::varDouble);
+    EXPECT_EQ(root->GetText(), "1.5");
+    EXPECT_EQ(root->GetValue().AsDouble(), 1.5);
+    root->SetValue(Variant::Null());
+    EXPECT_EQ(root->GetText(), "{{null}}");
+}
+
+TEST(XmlNodes, QueriesAndClones)
+{
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    root->SetAttribute("a", "1");
+    root->AppendNewText("t");
+    root->AppendNewComment("c");
+    auto copy = root->CloneNode(true);
+    EXPECT_EQ(copy->GetParentNode(), nullptr);
+    EXPECT_EQ(copy->GetXml(), root->GetXml());
+    EXPECT_EQ(root->CloneNode(false)->GetChildNodes()->GetLength(), 0);
+    EXPECT_TRUE(root->QueryElement());
+    EXPECT_FALSE(root->QueryText());
+    auto children = root->GetChildNodes();
+    EXPECT_TRUE(children->Item(0)->QueryText());
+    EXPECT_TRUE(children->Item(1)->QueryComment());
+    EXPECT_FALSE(children->Item(1)->QueryCDataSection());
+
+    document->SetKeepWhiteSpace(true);
+    auto documentCopy = document->CloneNode(true);
+    EXPECT_EQ(documentCopy->GetNodeType(), DOCUMENT_NODE);
+    EXPECT_EQ(documentCopy->GetNameTable().Get(), document->GetNameTable().Get());
+    XmlRef<IXmlDocument> asDocument = documentCopy->GetOwnerDocument();
+    EXPECT_FALSE(asDocument->GetKeepWhiteSpace());
+}
+
+TEST(XmlDocument, MakeAndWriteIndented)
+{
+    auto empty = MakeXmlDocument("", "1.0", "");
+    EXPECT_EQ(empty->GetChildNodes()->GetLength(), 0);
+    EXPECT_EQ(empty->GetDocumentElement(), nullptr);
+    EXPECT_EQ(empty->GetXml(), "");
+    EXPECT_EQ(empty->GetNameTable().Get(), DefaultXmlNameTable().Get());
+
+    auto document = MakeXmlDocument("root", "1.0", "");
+    auto children = document->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), 2);
+    EXPECT_EQ(children->Item(0)->GetNodeType(), PROCESSING_INSTRUCTION_NODE);
+    EXPECT_EQ(children->Item(0)->GetText(), "version=\"1.0\" encoding=\"windows-1251\"");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+    EXPECT_EQ(document->GetXml(), declaration + "\r\n<root/>");
+
+    auto root = document->GetDocumentElement();
+    root->AppendNewElement("e");
+    root->AppendNewText("text");
+    EXPECT_EQ(document->GetXml(), declaration + "\r\n<root>\r\n\t<e/>text\r\n</root>");
+
+    root->RemoveAllChildren();
+    root->AppendNewText("only");
+    EXPECT_EQ(root->GetXml(), "\r\n<root>only</root>");
+
+    root->RemoveAllChildren();
+    auto e = root->AppendNewElement("e");
+    e->SetValue(Variant(5));
+    e->SetAttributeAsBoolean("b", true);
+    e->AppendNewElement("f")->AppendNewElement("g")->SetText("a\r\nb");
+    EXPECT_EQ(root->GetXml(), "\r\n<root>\r\n\t<e b=\"1\">5\r\n\t\t<f>\r\n\t\t\t<g>a\r\nb\r\n\t\t\t</g>\r\n\t\t</f>\r\n\t</e>\r\n</root>");
+}
+
+TEST(XmlDocument, WriteCompact)
+{
+    auto document = MakeXmlDocument("root", "1.0", "utf-8");
+    document->SetKeepWhiteSpace(true);
+    auto root = document->GetDocumentElement();
+    EXPECT_EQ(document->GetXml(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>");
+    root->AppendNewElement("t")->SetText("x & y");
+    root->AppendNewElement("empty")->AppendNewText("");
+    root->AppendNewCDataSection("a]]>b");
+    root->AppendNewProcessingInstruction("php", "echo");
+    root->SetAttribute("q", "\"<>&'");
+    EXPECT_EQ(root->GetXml(), "<root q=\"&quot;&lt;&gt;&amp;'\"><t>x &amp; y</t><empty/><![CDATA[a]]]><![CDATA[]>b]]><?php echo?></root>");
+}
+
+TEST(XmlDocument, CharacterDataTrimmingFollowsTheDocument)
+{
+    auto document = FreshDocument("root");
+    auto comment = document->GetDocumentElement()->AppendNewComment(" note ");
+    auto loose = document->CreateComment(" loose ");
+    EXPECT_EQ(comment->GetText(), "note");
+    EXPECT_EQ(loose->GetText(), "loose");
+    document->SetKeepWhiteSpace(true);
+    EXPECT_EQ(comment->GetText(), " note ");
+    EXPECT_EQ(document->GetDocumentElement()->AppendNewCDataSection("\t x \r\n")->GetText(), "\t x \r\n");
+}
+
+TEST(XmlDocument, WrittenTextReadsBack)
+{
+    // Attribute values keep control characters and line breaks; comments and instruction data
+    // that would end early are written so that the output parses.
+    auto document = FreshDocument("root");
+    auto root = document->GetDocumentElement();
+    root->SetAttribute("a", "x\r\ny\tz\x01 \"q\" <&>");
+    root->AppendNewComment("a--b-");
+    root->AppendNewProcessingInstruction("pi", "x ?> y");
+    root->AppendNewCDataSection("]]>]]>");
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep);
+        document->SetKeepWhiteSpace(keep);
+        auto copy = Parse(document->GetXml(), keep);
+        auto copyRoot = copy->GetDocumentElement();
+        EXPECT_EQ(copyRoot->GetAttribute("a", ""), "x\r\ny\tz\x01 \"q\" <&>");
+        // Comment, instruction and three CDATA sections; kept white space adds an empty text
+        // node before each tag.
+        auto children = copyRoot->GetChildNodes();
+        ASSERT_EQ(children->GetLength(), keep ? 11 : 5);
+        const int step = keep ? 2 : 1;
+        EXPECT_EQ(children->Item(step - 1)->GetNodeType(), COMMENT_NODE);
+        EXPECT_EQ(children->Item(2 * step - 1)->GetNodeName(), "pi");
+        EXPECT_EQ(copyRoot->GetDirectText(), "]]>]]>");
+    }
+    EXPECT_EQ(root->GetChildNodes()->Item(0)->GetXml(), "<!--a- -b- -->");
+    EXPECT_EQ(root->GetChildNodes()->Item(1)->GetXml(), "<?pi x ? > y?>");
+}
+
+TEST(XmlDocument, StartNewDocumentReplacesContent)
+{
+    auto document = FreshDocument("first");
+    document->GetDocumentElement()->AppendNewElement("x");
+    auto root = document->StartNewDocument("", "cp1250", "second");
+    EXPECT_EQ(document->GetXml(), "<?xml version=\"\" encoding=\"cp1250\"?>\r\n<second/>");
+    EXPECT_EQ(root.Get(), document->GetDocumentElement().Get());
+    document->SetText("plain");
+    EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(document->GetText(), "plain");
+}

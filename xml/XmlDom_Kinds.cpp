@@ -1,0 +1,518 @@
+// The six node kinds, the compact and indented writers, the document's loading and saving, and
+// the factory MakeXmlDocument.
+#include "xml/XmlDomImpl.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+namespace XmlDom {
+
+namespace {
+
+// Indentation depth of the writer, 0 whenever no write is in progress.
+thread_local int g_indentDepth = 0;
+
+class IndentLevel {
+public:
+    IndentLevel() { ++g_indentDepth; }
+    ~IndentLevel() { --g_indentDepth; }
+    IndentLevel(const IndentLevel&) = delete;
+    IndentLevel& operator=(const IndentLevel&) = delete;
+};
+
+void AppendIndent(TStringBuilder& builder)
+{
+    for (int i = 0; i < g_indentDepth; ++i)
+        builder.Append('\t');
+}
+
+bool HoldsLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Writes `text` as CDATA sections, splitting each "]]>" after its first "]".
+void AppendCData(TStringBuilder& builder, const std::string& text)
+{
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t marker = text.find("]]>", start);
+        const std::size_t end = marker == std::string::npos ? text.size() : marker + 1;
+        builder.Append("<![CDATA[");
+        builder.Append(std::string_view(text).substr(start, end - start));
+        builder.Append("]]>");
+        if (marker == std::string::npos)
+            return;
+        start = marker + 1;
+    }
+}
+
+[[noreturn]] void RaiseFileError(const char* what, const std::string& fileName, int error)
+{
+    throw qv::Exception(std::string(what) + " \"" + fileName + "\". " + std::strerror(error));
+}
+
+}
+
+// ---- Element ----
+
+TXmlNodeList* TXmlElement::GetChildList()
+{
+    const bool hadList = ExistingChildList() != nullptr;
+    TXmlNodeList* list = TXmlNode::GetChildList();
+    if (!hadList || (!m_value.IsEmpty() && !m_value.IsNull())) {
+        if (!m_value.IsEmpty() && !m_value.IsNull()) {
+            const std::string text = VarToXmlText(m_value);
+            m_value = Variant();
+            if (!text.empty()) {
+                XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+                list->InsertNode(node.Get(), -1);
+            }
+        }
+    }
+    return list;
+}
+
+XmlRef<TXmlNode> TXmlElement::CloneNodeImpl(bool deep)
+{
+    XmlRef<TXmlElement> copy(new TXmlElement(m_nameTable.Get(), m_nameId));
+    copy->CopyAttributes(*this);
+    copy->m_value = m_value;
+    if (deep)
+        if (TXmlNodeList* list = ExistingChildList())
+            for (int i = 0; i < list->Count(); ++i)
+                copy->GetChildList()->InsertNode(list->At(i)->CloneNodeImpl(true).Get(), -1);
+    return XmlRef<TXmlNode>(copy.Get());
+}
+
+std::string TXmlElement::GetText()
+{
+    const TXmlNodeList* list = ExistingChildList();
+    if (list && list->Count() > 0)
+        return JoinChildText();
+    return m_value.IsEmpty() ? std::string() : VarToXmlText(m_value);
+}
+
+void TXmlElement::SetText(const std::string& text)
+{
+    RemoveAllChildren();
+    m_value = Variant(text);
+}
+
+int TXmlElement::GetValueType()
+{
+    const TXmlNodeList* list = ExistingChildList();
+    if ((list && list->Count() > 0) || m_value.IsEmpty())
+        return XML_STRING_TYPE;
+    return m_value.VarType();
+}
+
+Variant TXmlElement::GetValue()
+{
+    const TXmlNodeList* list = ExistingChildList();
+    if (list && list->Count() > 0)
+        return Variant(GetText());
+    return m_value;
+}
+
+void TXmlElement::SetValue(const Variant& value)
+{
+    RemoveAllChildren();
+    m_value = value;
+}
+
+void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
+{
+    const std::string& name = m_nameTable->NameOf(m_nameId);
+    TXmlNodeList* list = ExistingChildList();
+    const bool hasChildren = list && list->Count() > 0;
+    if (keepWhiteSpace) {
+        builder.Append('<');
+        builder.Append(name);
+        WriteAttributes(builder);
+        builder.Append(' ');
+        const std::size_t mark = builder.Length();
+        if (hasChildren) {
+            for (int i = 0; i < list->Count(); ++i)
+                list->At(i)->WriteXml(builder, true);
+        } else if (!m_value.IsEmpty()) {
+            builder.Append(XmlEscape(VarToXmlText(m_value)));
+        }
+        if (builder.Length() == mark) {
+            builder.SetAt(mark - 1, '/');
+            builder.Append('>');
+        } else {
+            builder.SetAt(mark - 1, '>');
+            builder.Append("</");
+            builder.Append(name);
+            builder.Append('>');
+        }
+        return;
+    }
+
+    // Indented form: the start tag on a new line at the current depth; the content follows it
+    // directly, and the end tag goes on its own line when the content spans lines.
+    builder.Append("\r\n");
+    AppendIndent(builder);
+    builder.Append('<');
+    builder.Append(name);
+    WriteAttributes(builder);
+    builder.Append('>');
+    const std::size_t mark = builder.Length();
+    bool lineBreak = false;
+    if (hasChildren) {
+        IndentLevel level;
+        for (int i = 0; i < list->Count(); ++i) {
+            TXmlNode* child = list->At(i);
+            const std::size_t before = builder.Length();
+            child->WriteXml(builder, false);
+            // An element always starts on a new line; other kinds are looked at.
+            if (!lineBreak)
+                lineBreak = child->GetNodeType() == ELEMENT_NODE || HoldsLineBreak(builder.Tail(before));
+        }
+    } else if (!m_value.IsEmpty()) {
+        const std::string content = XmlEscape(VarToXmlText(m_value));
+        builder.Append(content);
+        lineBreak = HoldsLineBreak(content);
+    }
+    if (builder.Length() == mark) {
+        builder.SetAt(mark - 1, '/');
+        builder.Append('>');
+        return;
+    }
+    if (lineBreak) {
+        const std::string_view content = builder.Tail(mark);
+        if (!(content.size() >= 2 && content.substr(content.size() - 2) == "\r\n"))
+            builder.Append("\r\n");
+        AppendIndent(builder);
+    }
+    builder.Append("</");
+    builder.Append(name);
+    builder.Append('>');
+}
+
+// ---- Text, CDATA, comment, processing instruction ----
+
+XmlRef<TXmlNode> TXmlText::CloneNodeImpl(bool)
+{
+    return XmlRef<TXmlNode>(new TXmlText(m_nameTable.Get(), m_value));
+}
+
+void TXmlText::WriteXml(TStringBuilder& builder, bool)
+{
+    builder.Append(XmlEscape(VarToXmlText(m_value)));
+}
+
+std::string TXmlCharacterData::GetText()
+{
+    return KeepsWhiteSpace() ? m_text : Trimmed(m_text);
+}
+
+XmlRef<TXmlNode> TXmlCDATASection::CloneNodeImpl(bool)
+{
+    return XmlRef<TXmlNode>(new TXmlCDATASection(m_nameTable.Get(), m_text));
+}
+
+void TXmlCDATASection::WriteXml(TStringBuilder& builder, bool)
+{
+    AppendCData(builder, m_text);
+}
+
+XmlRef<TXmlNode> TXmlComment::CloneNodeImpl(bool)
+{
+    return XmlRef<TXmlNode>(new TXmlComment(m_nameTable.Get(), m_text));
+}
+
+void TXmlComment::WriteXml(TStringBuilder& builder, bool)
+{
+    // "--" cannot stand inside a comment, nor "-" at its end: a blank goes between.
+    builder.Append("<!--");
+    std::string text;
+    text.reserve(m_text.size());
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        text += m_text[i];
+        if (m_text[i] == '-' && (i + 1 == m_text.size() || m_text[i + 1] == '-'))
+            text += ' ';
+    }
+    builder.Append(text);
+    builder.Append("-->");
+}
+
+XmlRef<TXmlNode> TXmlProcessingInstruction::CloneNodeImpl(bool)
+{
+    return XmlRef<TXmlNode>(new TXmlProcessingInstruction(m_nameTable.Get(), m_targetId, m_data));
+}
+
+void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
+{
+    builder.Append("<?");
+    builder.Append(m_nameTable->NameOf(m_targetId));
+    if (!m_data.empty()) {
+        // Parsed data keeps the white space after the target; a blank is added only when the
+        // data has none, so that writing and reading again does not grow it. "?>" inside the
+        // data would end the instruction early and is written as "? >".
+        if (static_cast<unsigned char>(m_data[0]) > ' ')
+            builder.Append(' ');
+        std::size_t start = 0;
+        std::size_t end;
+        while ((end = m_data.find("?>", start)) != std::string::npos) {
+            builder.Append(std::string_view(m_data).substr(start, end + 1 - start));
+            builder.Append(' ');
+            start = end + 1;
+        }
+        builder.Append(std::string_view(m_data).substr(start));
+    } else {
+        WriteAttributes(builder);
+    }
+    builder.Append("?>");
+}
+
+// ---- Document ----
+
+XmlRef<TXmlNode> TXmlDocument::CloneNodeImpl(bool deep)
+{
+    XmlRef<TXmlDocument> copy(new TXmlDocument(m_nameTable.Get(), DefaultKeepWhiteSpace()));
+    if (deep)
+        if (TXmlNodeList* list = ExistingChildList())
+            for (int i = 0; i < list->Count(); ++i)
+                copy->GetChildList()->InsertNode(list->At(i)->CloneNodeImpl(true).Get(), -1);
+    return XmlRef<TXmlNode>(copy.Get());
+}
+
+void TXmlDocument::SetText(const std::string& text)
+{
+    RemoveAllChildren();
+    XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+    GetChildList()->InsertNode(node.Get(), -1);
+}
+
+void TXmlDocument::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
+{
+    if (TXmlNodeList* list = ExistingChildList())
+        for (int i = 0; i < list->Count(); ++i)
+            list->At(i)->WriteXml(builder, keepWhiteSpace);
+}
+
+XmlRef<IXmlElement> TXmlDocument::GetDocumentElement()
+{
+    if (TXmlNodeList* list = ExistingChildList())
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->At(i)->GetNodeType() == ELEMENT_NODE)
+                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(list->At(i)));
+    return nullptr;
+}
+
+std::string TXmlDocument::GetBinaryForm()
+{
+    std::string result;
+    WriteBinaryXml(*this, &result, nullptr, 0);
+    return result;
+}
+
+XmlRef<IXmlElement> TXmlDocument::StartNewDocumentById(const std::string& version, const std::string& encoding, int rootNameId)
+{
+    TXmlNodeList* list = GetChildList();
+    list->Clear();
+    const std::string data = "version=\"" + version + "\" encoding=\"" + (encoding.empty() ? "windows-1251" : encoding) + "\"";
+    XmlRef<TXmlProcessingInstruction> declaration(new TXmlProcessingInstruction(m_nameTable.Get(), m_nameTable->XmlId, data));
+    list->InsertNode(declaration.Get(), 0);
+    XmlRef<TXmlElement> root(new TXmlElement(m_nameTable.Get(), rootNameId));
+    list->InsertNode(root.Get(), 1);
+    return XmlRef<IXmlElement>(root.Get());
+}
+
+XmlRef<IXmlElement> TXmlDocument::StartNewDocument(const std::string& version, const std::string& encoding, const std::string& rootName)
+{
+    return StartNewDocumentById(version, encoding, Intern(rootName));
+}
+
+XmlRef<IXmlElement> TXmlDocument::CreateElementById(int nameId)
+{
+    return XmlRef<IXmlElement>(new TXmlElement(m_nameTable.Get(), nameId));
+}
+
+XmlRef<IXmlElement> TXmlDocument::CreateElement(const std::string& name)
+{
+    return CreateElementById(Intern(name));
+}
+
+XmlRef<IXmlText> TXmlDocument::CreateTextNode(const std::string& text)
+{
+    return XmlRef<IXmlText>(new TXmlText(m_nameTable.Get(), Variant(text)));
+}
+
+XmlRef<IXmlCDataSection> TXmlDocument::CreateCDataSection(const std::string& text)
+{
+    return XmlRef<IXmlCDataSection>(new TXmlCDATASection(m_nameTable.Get(), text));
+}
+
+XmlRef<IXmlComment> TXmlDocument::CreateComment(const std::string& text)
+{
+    return XmlRef<IXmlComment>(new TXmlComment(m_nameTable.Get(), text));
+}
+
+XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstruction(const std::string& target, const std::string& data)
+{
+    return CreateProcessingInstructionById(Intern(target), data);
+}
+
+XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstructionById(int targetId, const std::string& data)
+{
+    return XmlRef<IXmlProcessingInstruction>(new TXmlProcessingInstruction(m_nameTable.Get(), targetId, data));
+}
+
+void TXmlDocument::RemoveContent()
+{
+    RemoveAllChildren();
+    RemoveAllAttributes();
+}
+
+void TXmlDocument::ResetWithNewNameTable()
+{
+    RemoveContent();
+    m_nameTable = XmlRef<TXmlNameTable>(new TXmlNameTable(4096));
+}
+
+void TXmlDocument::LoadFromText(const std::string& text)
+{
+    if (IsBinaryXml(text)) {
+        LoadFromBinaryText(text);
+        return;
+    }
+    RemoveContent();
+    ParseXmlText(text, GetChildList(), m_nameTable.Get(), m_keepWhiteSpace);
+}
+
+void TXmlDocument::LoadFromBinaryText(const std::string& text)
+{
+    ResetWithNewNameTable();
+    const std::size_t skip = std::min(text.size(), BINARY_XML_SIGNATURE.size());
+    ReadBinaryXmlString(std::string_view(text).substr(skip), *this);
+}
+
+void TXmlDocument::LoadFromStream(std::istream& stream)
+{
+    RemoveContent();
+    const std::istream::pos_type start = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    if (start == std::istream::pos_type(-1) || end == std::istream::pos_type(-1) || end < start)
+        throw qv::Exception("Stream read error");
+    stream.seekg(start);
+    auto remaining = static_cast<std::uint64_t>(end - start);
+    if (remaining > BINARY_XML_SIGNATURE.size()) {
+        char head[14];
+        if (!stream.read(head, sizeof head))
+            throw qv::Exception("Stream read error");
+        if (IsBinaryXml(std::string_view(head, sizeof head))) {
+            ResetWithNewNameTable();
+            ReadBinaryXmlStream(stream, remaining - sizeof head, *this);
+            return;
+        }
+        stream.seekg(start);
+    }
+    ParseXmlStream(stream, remaining, GetChildList(), m_nameTable.Get(), m_keepWhiteSpace);
+}
+
+void TXmlDocument::LoadFromFile(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        RaiseFileError("Cannot open file", fileName, errno);
+    try {
+        LoadFromStream(file);
+    } catch (const qv::Exception& error) {
+        throw qv::Exception(std::string(error.what()) + " (" + fileName + ")");
+    }
+}
+
+void TXmlDocument::SaveToStream(std::ostream& stream)
+{
+    TStringBuilder builder;
+    WriteXml(builder, m_keepWhiteSpace);
+    if (builder.Length() == 0)
+        return;
+    if (!stream.write(builder.Data(), static_cast<std::streamsize>(builder.Length())))
+        throw qv::Exception("Stream write error");
+}
+
+namespace {
+
+// Writes through a temporary file beside the target, which replaces the target only when it
+// is complete.
+template <class Writer>
+void SaveThroughTemporary(const std::string& fileName, Writer&& write)
+{
+    const std::string temporary = fileName + ".tmp~";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            RaiseFileError("Cannot create file", fileName, errno);
+        try {
+            write(file);
+            file.flush();
+            if (!file)
+                throw qv::Exception("Stream write error");
+        } catch (...) {
+            file.close();
+            std::remove(temporary.c_str());
+            throw;
+        }
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        RaiseFileError("Cannot create file", fileName, error);
+    }
+}
+
+}
+
+void TXmlDocument::SaveToFile(const std::string& fileName)
+{
+    SaveThroughTemporary(fileName, [this](std::ostream& stream) { SaveToStream(stream); });
+}
+
+void TXmlDocument::SaveBinaryToStream(std::ostream& stream, int options)
+{
+    WriteBinaryXml(*this, nullptr, &stream, options);
+}
+
+void TXmlDocument::SaveBinaryToFile(const std::string& fileName, int options)
+{
+    SaveThroughTemporary(fileName, [this, options](std::ostream& stream) { SaveBinaryToStream(stream, options); });
+}
+
+// ---- Factory ----
+
+XmlRef<IXmlDocument> MakeXmlDocument(const std::string& rootName, const std::string& version,
+    const std::string& encoding, const XmlRef<IXmlNameTable>& nameTable)
+{
+    TXmlNameTable* table = DefaultNameTable();
+    if (nameTable) {
+        table = dynamic_cast<TXmlNameTable*>(nameTable->ImplementingObject());
+        if (!table)
+            throw qv::Exception("Invalid class typecast");
+    }
+    XmlRef<TXmlDocument> document(new TXmlDocument(table, DefaultKeepWhiteSpace()));
+    if (!rootName.empty())
+        document->StartNewDocument(version, encoding, rootName);
+    return XmlRef<IXmlDocument>(document.Get());
+}
+
+}
