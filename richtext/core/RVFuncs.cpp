@@ -717,8 +717,10 @@ void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigne
         }
         out += "\\u" + std::to_string(static_cast<std::int16_t>(unit)) + " ";
         if (withFallback) {
+            // The bytes of a double-byte character are escaped as bytes: a trail byte 0xA0 or
+            // 0x95 is not a no-break space or a bullet.
             if (!fallback.empty())
-                out += EscapeRTFText(fallback, false, true);
+                out += EscapeRTFText(fallback, false, fallback.size() == 1);
             if (fallback.size() != 1)
                 out += "\\uc1 ";
         }

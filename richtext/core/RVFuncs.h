@@ -138,5 +138,7 @@ bool IsEmailAddress(std::string_view text);
 // patternLength is in 96-dpi units, scaled to the canvas font's resolution.
 void DrawLineWithStyle(qv::Canvas& canvas, qv::TColor color, int pattern, int thickness, int left, int right, int y,
     int patternLength);
+// The outline metrics of the canvas's current font; nullopt for a font without them.
+std::optional<qv::TOutlineTextMetric> GetOutlineTextMetricsOf(const qv::Canvas& canvas);
 // Device values from the canvas's device, screen values from the screen.
 void GetScreenAndDeviceResolution(TRVScreenAndDevice& sad, qv::Canvas& canvas);

@@ -370,7 +370,7 @@ public:
     void ApplyColor(qv::Canvas& canvas, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing,
         TRVColorMode colorMode) const;
     void Draw(const std::string& s, qv::Canvas& canvas, int styleNo, int spaceBefore, int left, int top, int width,
-        int height, const TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing, bool previewCorrection,
+        int height, TRVStyle& rvStyle, TRVTextDrawStates drawState, bool printing, bool previewCorrection,
         TRVColorMode colorMode, TRVBiDiMode defBiDiMode, qv::Canvas* refCanvas) const;
     static void DrawUnderline(qv::Canvas& canvas, TRVUnderlineType underlineType, qv::TColor color, int left,
         int right, int y, int lineWidth);

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <locale.h>
 #include <wctype.h>
@@ -404,6 +405,9 @@ unsigned GetKeyboardLanguageId()
 
 int DetectTextFileKind(const std::string& fileName)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+        return 4;
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return 4;

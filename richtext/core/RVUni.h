@@ -2,6 +2,7 @@
 // conversions, line-break classes, display preparation, HTML text and text-file detection.
 #pragma once
 
+#include "platform/Graphics.h"
 #include "richtext/core/Forward.h"
 
 #include <cstdint>
@@ -10,6 +11,10 @@
 
 // Stored item text: 8-bit text in a code page, or "raw Unicode": UTF-16 code units held as bytes,
 // low byte first (so the byte length is even).
+namespace qv {
+class Canvas;
+}
+
 using TRVRawByteString = std::string;
 using TRVCodePage = unsigned;
 using TRVUnicodeChar = char16_t;
@@ -52,6 +57,18 @@ TRVCodePage GetKeyboardCodePage();
 unsigned GetKeyboardLanguageId();
 // 0: odd length, 1: UTF-16, 2: 8-bit text, 3: empty file, 4: cannot be opened or read.
 int DetectTextFileKind(const std::string& fileName);
+
+// Measuring on a canvas; the zero-width characters U+200B, U+200D and U+2060 take no room.
+// Width in pixels of stored text.
+int GetItemTextWidth(const TRVRawByteString& text, const qv::Canvas& canvas, unsigned flags);
+// Size of UTF-16 text with zero-width characters counted as zero.
+qv::TSize GetTextExtentW(const qv::Canvas& canvas, std::u16string_view text);
+// How many characters of stored text fit in maxExtent (fit) and the extent after each
+// (extents, when given, room for every character); size is the canvas's measure of the text.
+void GetTextExtentExPtr(const qv::Canvas& canvas, const TRVRawByteString& text, qv::TSize& size, unsigned flags,
+    int* extents, int& fit, int maxExtent);
+void GetTextExtentEx(const qv::Canvas& canvas, const TRVRawByteString& text, int maxExtent, unsigned flags,
+    int* extents, int& fit);
 
 // Searching: pointer to the first occurrence among count characters, or nullptr.
 const TRVUnicodeChar* FindWideChar(const TRVUnicodeChar* text, TRVUnicodeChar ch, int count);
