@@ -1,0 +1,357 @@
+// Text parser: node shapes, references, errors with their places, depth limit, streams, files
+// and real files from Debian packages compared with what libxml2 reads.
+#include "XmlTestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace XmlDom;
+using namespace XmlDomTest;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string DataPath(const std::string& name)
+{
+    return std::string(QV_TEST_DATA) + "/xml/" + name;
+}
+
+// Canonical XML (W3C c14n 1.0 with comments) of a parsed tree, to compare with xmllint --c14n.
+std::string CanonicalText(const std::string& text, bool attribute)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += attribute ? ">" : "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\r': out += "&#xD;"; break;
+        case '\t': out += attribute ? "&#x9;" : "\t"; break;
+        case '\n': out += attribute ? "&#xA;" : "\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Canonical(const XmlRef<IXmlNode>& node)
+{
+    switch (node->GetNodeType()) {
+    case ELEMENT_NODE: {
+        std::vector<std::string> names;
+        for (int i = 0; i < node->GetAttributeCount(); ++i)
+            names.push_back(node->GetAttributeNameAt(i));
+        // Namespace declarations first, then the other attributes by name.
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const bool nsA = a == "xmlns" || a.rfind("xmlns:", 0) == 0;
+            const bool nsB = b == "xmlns" || b.rfind("xmlns:", 0) == 0;
+            return nsA != nsB ? nsA : a < b;
+        });
+        std::string out = "<" + node->GetNodeName();
+        for (const auto& name : names)
+            out += " " + name + "=\"" + CanonicalText(node->GetAttribute(name, ""), true) + "\"";
+        out += ">";
+        const auto children = node->GetChildNodes();
+        for (int i = 0; i < children->GetLength(); ++i)
+            out += Canonical(children->Item(i));
+        return out + "</" + node->GetNodeName() + ">";
+    }
+    case TEXT_NODE:
+    case CDATA_SECTION_NODE:
+        return CanonicalText(node->GetText(), false);
+    case COMMENT_NODE:
+        return "<!--" + node->GetText() + "-->";
+    case PROCESSING_INSTRUCTION_NODE: {
+        std::string data = node->GetText();
+        data.erase(0, std::min(data.find_first_not_of(" \t\r\n"), data.size()));
+        return "<?" + node->GetNodeName() + (data.empty() ? "" : " " + data) + "?>";
+    }
+    default:
+        return std::string();
+    }
+}
+
+// The document's canonical form: nodes outside the root element (without the declaration)
+// separated from it by line feeds.
+std::string CanonicalDocument(const XmlRef<IXmlDocument>& document)
+{
+    std::string out;
+    bool afterRoot = false;
+    const auto children = document->GetChildNodes();
+    for (int i = 0; i < children->GetLength(); ++i) {
+        const auto child = children->Item(i);
+        const int type = child->GetNodeType();
+        if (type == TEXT_NODE || (type == PROCESSING_INSTRUCTION_NODE && child->GetNodeName() == "xml"))
+            continue;
+        if (afterRoot)
+            out += "\n";
+        out += Canonical(child);
+        if (type == ELEMENT_NODE)
+            afterRoot = true;
+        else if (!afterRoot)
+            out += "\n";
+    }
+    return out;
+}
+
+}
+
+TEST(XmlParser, NodeShapes)
+{
+    auto empty = Parse("<a/>");
+    EXPECT_EQ(empty->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(empty->GetDocumentElement()->GetChildNodes()->GetLength(), 0);
+
+    EXPECT_EQ(Parse("<a></a>")->GetDocumentElement()->GetChildNodes()->GetLength(), 0);
+    auto kept = Parse("<a></a>", true)->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(kept->GetLength(), 1);
+    EXPECT_EQ(kept->Item(0)->GetNodeType(), TEXT_NODE);
+    EXPECT_EQ(kept->Item(0)->GetText(), "");
+
+    auto refs = Parse("<a>&#65;&#x42;&lt;&amp;&apos;&quot;&gt;&#233;</a>");
+    EXPECT_EQ(refs->GetDocumentElement()->GetText(), "AB<&'\">\xE9");
+
+    auto attributes = Parse("<a x='1' y=\"2\" z = 'a\"b' x='3'/>")->GetDocumentElement();
+    ASSERT_EQ(attributes->GetAttributeCount(), 3);
+    EXPECT_EQ(attributes->GetAttributeNameAt(0), "x");
+    EXPECT_EQ(attributes->GetAttribute("x", ""), "3");
+    EXPECT_EQ(attributes->GetAttribute("z", ""), "a\"b");
+    EXPECT_EQ(attributes->GetAttributeType("y"), XML_STRING_TYPE);
+
+    auto blanks = Parse("<a> x </a>")->GetDocumentElement();
+    EXPECT_EQ(blanks->GetText(), " x ");
+    EXPECT_EQ(Parse("<a>\r\n  <b/>\r\n</a>")->GetDocumentElement()->GetChildNodes()->GetLength(), 1);
+}
+
+TEST(XmlParser, DeclarationsInstructionsCommentsAndSections)
+{
+    auto document = Parse("<?xml version=\"1.0\" encoding='windows-1250'?><!DOCTYPE a SYSTEM \"a>b.dtd\">"
+                          "<?php  echo 1 ?><a><!-- x -- y --><![CDATA[ <b> ]]]><!----></a>");
+    auto children = document->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), 3);
+    auto declaration = children->Item(0);
+    EXPECT_EQ(declaration->GetNodeName(), "xml");
+    EXPECT_EQ(declaration->GetAttributeCount(), 2);
+    EXPECT_EQ(declaration->GetText(), "");
+    EXPECT_EQ(declaration->GetXml(), "<?xml version=\"1.0\" encoding=\"windows-1250\"?>");
+    EXPECT_EQ(declaration->CloneNode(false)->GetXml(), "<?xml?>");
+    auto php = children->Item(1);
+    EXPECT_EQ(php->GetNodeName(), "php");
+    EXPECT_EQ(php->GetText(), "  echo 1 ");
+    EXPECT_EQ(php->GetXml(), "<?php  echo 1 ?>");
+    document->SetKeepWhiteSpace(true);
+    auto inner = document->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(inner->GetLength(), 3);
+    EXPECT_EQ(inner->Item(0)->GetText(), " x -- y ");
+    EXPECT_EQ(inner->Item(1)->GetText(), " <b> ]");
+    EXPECT_EQ(inner->Item(2)->GetText(), "");
+    EXPECT_EQ(inner->Item(0)->GetSourceLine(), 1);
+    EXPECT_EQ(Parse("<!---x--->")->GetChildNodes()->Item(0)->GetText(), "-x-");
+}
+
+TEST(XmlParser, InternalDocumentTypeSubsetIsSkipped)
+{
+    auto document = Parse("<!DOCTYPE r [\n<!ELEMENT r (#PCDATA)>\n<!-- ] > -->\n<!ATTLIST r a CDATA \"x>y\">\n]>\n<r a='1'>t</r>");
+    ASSERT_TRUE(document->GetDocumentElement());
+    EXPECT_EQ(document->GetDocumentElement()->GetText(), "t");
+    EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
+}
+
+TEST(XmlParser, ReferencesAboveByteRangeFollowTheEncoding)
+{
+    // U+041F: no such letter in the ANSI page (Windows-1250); 0xCF in Windows-1251; two bytes
+    // in UTF-8. U+0160 is 0x8A in Windows-1250.
+    EXPECT_EQ(Parse("<a>&#1055;&#352;</a>")->GetDocumentElement()->GetText(), "?\x8A");
+    EXPECT_EQ(Parse("<?xml version='1.0' encoding='windows-1251'?><a>&#1055;</a>")->GetDocumentElement()->GetText(), "\xCF");
+    EXPECT_EQ(Parse("<?xml version='1.0' encoding='UTF-8'?><a>&#x41F;&#x1F600;</a>")->GetDocumentElement()->GetText(),
+        "\xD0\x9F\xF0\x9F\x98\x80");
+    EXPECT_EQ(Parse("<a>&#99999999999999999999;&#xD800;</a>")->GetDocumentElement()->GetText(), "??");
+}
+
+TEST(XmlParser, ErrorsWithTheirPlaces)
+{
+    const struct {
+        const char* input;
+        const char* message;
+    } rows[] = {
+        { "<a b=1/>", "Ожидается строковая константа (стр. 1, поз. 6)" },
+        { "<a>\r\n  <b c=1/></a>", "Ожидается строковая константа (стр. 2, поз. 8)" },
+        { "<a>\n\n  <b c=1/></a>", "Ожидается строковая константа (стр. 3, поз. 8)" },
+        { "<a>\r\r\n<b c=1/></a>", "Ожидается строковая константа (стр. 3, поз. 6)" },
+        { "<a></b>", "Ожидается \"a\" (стр. 1, поз. 6)" },
+        { "<ab></a>", "Ожидается \"b\" (стр. 1, поз. 8)" },
+        { "<a></a b>", "Ожидается \">\" (стр. 1, поз. 8)" },
+        { "<a", "Не завершено определение элемента" },
+        { "<a&b/>", "Некорретный символ в имени элемента" },
+        { "<a>&#X41;</a>", "Ожидается число (стр. 1, поз. 6)" },
+        { "<a>&#x;</a>", "Ожидается шестнадцатеричное число (стр. 1, поз. 7)" },
+        { "<a>&nbsp;</a>", "Некорректное имя управляющего символа (стр. 1, поз. 10)" },
+        { "<a>&#65</a>", "Ожидается \";\" (стр. 1, поз. 8)" },
+        { "<a>&", "Ожидается \"#\" или имя упрамляющего символа (стр. 1, поз. 4)" },
+        { "<a>&#", "Ожидается число (стр. 1, поз. 5)" },
+        { "<a>& </a>", "Имя должно начинаться с буквы или \"_\" (стр. 1, поз. 5)" },
+        { "<a b='x<'/>", "Символ \"<\" не может использоваться в значениях атрибутов (стр. 1, поз. 8)" },
+        { "<a b='x", "Ожидается \"'\" (стр. 1, поз. 7)" },
+        { "<a b=", "Ожидается значение атрибута (стр. 1, поз. 5)" },
+        { "<a b/>", "Ожидается \"=\" (стр. 1, поз. 5)" },
+        { "<a b='1'", "Ожидается \">\" (стр. 1, поз. 8)" },
+        { "<a/", "Ожидается \">\" (стр. 1, поз. 3)" },
+        { "<1/>", "Имя должно начинаться с буквы или \"_\" (стр. 1, поз. 2)" },
+        { "<a>x", "Ожидается \"/\" (стр. 1, поз. 4)" },
+        { "<!-- x", "Ожидается \"-->\" (стр. 1, поз. 6)" },
+        { "<!-x-->", "Ожидается \"-\" (стр. 1, поз. 4)" },
+        { "<![CDAT x", "Ожидается \"A[\" (стр. 1, поз. 8)" },
+        { "<![CDATA[x]]", "Ожидается \"]]>\" (стр. 1, поз. 12)" },
+        { "<!DOCTYPE a", "Ожидается \">\" (стр. 1, поз. 11)" },
+        { "<!DOCTYPE a [ <!ELEMENT a ANY> ", "Ожидается \">\" (стр. 1, поз. 31)" },
+        { "<!ELEMENT a>", "Ожидается \"DOCTYPE\" (стр. 1, поз. 3)" },
+        { "<?php x", "Ожидается \"?>\" (стр. 1, поз. 7)" },
+        { "<?xml version='1.0'>", "Ожидается \"?>\" (стр. 1, поз. 20)" },
+        { "<a/></a>", "Лишний закрывающий тег \"a\" (стр. 1, поз. 5)" },
+        { "<a/>\r\n</>", "Лишний закрывающий тег \"\" (стр. 2, поз. 1)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        auto document = FreshDocument();
+        EXPECT_EQ(MessageOf([&] { document->LoadFromText(row.input); }), Ru(row.message));
+    }
+}
+
+TEST(XmlParser, FailedParseKeepsWhatWasRead)
+{
+    auto document = FreshDocument();
+    EXPECT_THROW(document->LoadFromText("<a><b x='1'/><c y=2/></a>"), qv::Exception);
+    auto root = document->GetDocumentElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 2);
+    EXPECT_EQ(root->GetChildNodes()->Item(1)->GetNodeName(), "c");
+}
+
+TEST(XmlParser, SourcePlacesOfNodes)
+{
+    auto document = Parse("<a>\n  <b/>\r\n\t<c/>x</a>");
+    auto children = document->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), 3);
+    EXPECT_EQ(children->Item(0)->GetSourceLine(), 2);
+    EXPECT_EQ(children->Item(0)->GetSourcePosition(), 3);
+    EXPECT_EQ(children->Item(1)->GetSourceLine(), 3);
+    EXPECT_EQ(children->Item(1)->GetSourcePosition(), 2);
+    EXPECT_EQ(children->Item(2)->GetSourcePosition(), 6);
+    EXPECT_EQ(document->GetDocumentElement()->GetSourceLine(), 1);
+    EXPECT_EQ(document->GetDocumentElement()->GetSourcePosition(), 1);
+}
+
+TEST(XmlParser, NestingDepthIsLimited)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    auto document = FreshDocument();
+    document->LoadFromText(nested(XML_MAX_DEPTH));
+    auto copy = FreshDocument();
+    copy->LoadFromBinaryText(document->GetBinaryForm());
+    EXPECT_EQ(copy->GetXml(), document->GetXml());
+    const int position = 3 * (XML_MAX_DEPTH + 1);
+    EXPECT_EQ(MessageOf([&] { document->LoadFromText(nested(XML_MAX_DEPTH + 1)); }),
+        Ru("Слишком глубокая вложенность элементов (стр. 1, поз. " + std::to_string(position + 1) + ")"));
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<e>";
+    EXPECT_THROW(document->LoadFromText(deep), qv::Exception);
+}
+
+TEST(XmlParser, StreamsAndLoading)
+{
+    std::istringstream stream("skip<a>text</a>");
+    stream.seekg(4);
+    auto document = FreshDocument();
+    document->LoadFromStream(stream);
+    EXPECT_EQ(document->GetDocumentElement()->GetText(), "text");
+
+    // A stream longer than the 64 KB buffer.
+    std::string big = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        big += "<i n='" + std::to_string(i) + "'/>";
+    big += "</r>";
+    std::istringstream bigStream(big);
+    document->LoadFromStream(bigStream);
+    EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->GetLength(), 20000);
+    EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->Item(19999)->GetAttributeAsInteger("n", 0), 19999);
+
+    document->LoadFromText("<second/>");
+    EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(document->GetDocumentElement()->GetNodeName(), "second");
+}
+
+TEST(XmlParser, FilesLoadSaveAndReportTheirName)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv_xml_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string missing = (folder / "missing.xml").string();
+    auto document = FreshDocument();
+    const std::string openError = MessageOf([&] { document->LoadFromFile(missing); });
+    EXPECT_EQ(openError.rfind("Cannot open file \"" + missing + "\".", 0), 0u);
+    EXPECT_EQ(openError.find(" (" + missing + ")"), std::string::npos);
+
+    const std::string broken = (folder / "broken.xml").string();
+    std::ofstream(broken, std::ios::binary) << "<model><a";
+    EXPECT_EQ(MessageOf([&] { document->LoadFromFile(broken); }), Ru("Не завершено определение элемента") + " (" + broken + ")");
+
+    auto saved = FreshDocument("model");
+    saved->GetDocumentElement()->SetAttribute("lang", "2");
+    saved->GetDocumentElement()->AppendNewCDataSection("x := 1;");
+    const std::string path = (folder / "saved.xml").string();
+    saved->SaveToFile(path);
+    document->LoadFromFile(path);
+    EXPECT_EQ(document->GetXml(), saved->GetXml());
+    EXPECT_EQ(ReadFile(path), saved->GetXml());
+    saved->SaveBinaryToFile(path, 1);
+    document->LoadFromFile(path);
+    EXPECT_EQ(document->GetXml(), saved->GetXml());
+    EXPECT_EQ(document->GetDocumentElement()->GetAttributeAsInteger("lang", 0), 2);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(XmlParser, RealFilesMatchLibxml2AndRoundTrip)
+{
+    for (const char* name : { "iso_639-5", "polkit-catalog" }) {
+        SCOPED_TRACE(name);
+        auto document = FreshDocument();
+        document->SetKeepWhiteSpace(true);
+        document->LoadFromFile(DataPath(std::string(name) + ".xml"));
+        EXPECT_EQ(CanonicalDocument(document), ReadFile(DataPath(std::string(name) + ".c14n")));
+
+        // Written back and read again, the tree is the same.
+        auto again = FreshDocument();
+        again->SetKeepWhiteSpace(true);
+        again->LoadFromText(document->GetXml());
+        EXPECT_EQ(again->GetXml(), document->GetXml());
+        EXPECT_EQ(CanonicalDocument(again), CanonicalDocument(document));
+        auto binary = FreshDocument();
+        binary->LoadFromText(document->GetBinaryForm());
+        binary->SetKeepWhiteSpace(true);
+        EXPECT_EQ(binary->GetXml(), document->GetXml());
+    }
+    auto plain = FreshDocument();
+    plain->LoadFromFile(DataPath("iso_639-5.xml"));
+    auto entries = plain->GetDocumentElement()->GetChildElementsByName("iso_639_5_entry");
+    ASSERT_GT(entries->GetLength(), 100);
+    EXPECT_EQ(entries->Item(0)->GetAttribute("id", ""), "aav");
+    EXPECT_EQ(plain->GetDocumentElement()->GetChildNodes()->GetLength(), entries->GetLength());
+}
