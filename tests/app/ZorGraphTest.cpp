@@ -1,0 +1,413 @@
+#include "app/zorGraph.h"
+
+#include "platform/Locale.h"
+#include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/Rtl.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string At(int x, int y)
+{
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+QRgb Pixel(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+}
+
+TEST(ZorGraph, DefaultsOfANewGraph)
+{
+    TzorGraph graph;
+    EXPECT_EQ(graph.width(), 400);
+    EXPECT_EQ(graph.height(), 300);
+    EXPECT_EQ(graph.xMin(), 0);
+    EXPECT_EQ(graph.xMax(), 100);
+    EXPECT_EQ(graph.yMin(), 0);
+    EXPECT_EQ(graph.yMax(), 100);
+    EXPECT_TRUE(graph.xGrid() && graph.yGrid() && graph.xExponent() && graph.yExponent());
+    EXPECT_FALSE(graph.xNull() || graph.yNull() || graph.isLegend() || graph.randomValue() || graph.isAntialiased()
+        || graph.isCrosshair() || graph.Filled());
+    EXPECT_EQ(graph.colorGrid(), qv::RGB(192, 192, 192));
+    EXPECT_EQ(graph.colorNull(), qv::RGB(255, 0, 0));
+    EXPECT_EQ(graph.nazevGrafu(), "Graph");
+    EXPECT_EQ(graph.popisX(), "t");
+    EXPECT_EQ(graph.popisY(), "y");
+    EXPECT_EQ(graph.fontPopisY().Name, "Arial");
+    EXPECT_EQ(graph.fontPopisY().GetSize(), 9);
+
+    TSerie& serie = graph.AddSerie("a");
+    EXPECT_EQ(serie.SerieName, "a");
+    EXPECT_EQ(serie.SerieColor, qv::clBlack);
+    EXPECT_EQ(serie.PointStyle, 0);
+    EXPECT_EQ(serie.LineStyle, 0);
+    EXPECT_TRUE(serie.VarX.empty() && serie.VarY.empty() && serie.Points.empty());
+    EXPECT_FALSE(serie.Locked || serie.Failed);
+}
+
+TEST(ZorGraph, GuardedLimitSetters)
+{
+    TzorGraph graph;
+    graph.SetxMin(150); // not below xMax 100
+    EXPECT_EQ(graph.xMin(), 0);
+    graph.SetxMax(300);
+    graph.SetxMin(150);
+    EXPECT_EQ(graph.xMin(), 150);
+    EXPECT_EQ(graph.xMax(), 300);
+    graph.SetxMax(150); // not above xMin
+    EXPECT_EQ(graph.xMax(), 300);
+    graph.SetyMax(-1);
+    EXPECT_EQ(graph.yMax(), 100);
+    graph.SetyMin(std::nan(""));
+    EXPECT_EQ(graph.yMin(), 0);
+
+    // Whole ranges are taken in either direction.
+    graph.SetXRange(-50, -20);
+    EXPECT_EQ(graph.xMin(), -50);
+    EXPECT_EQ(graph.xMax(), -20);
+    graph.SetYRange(500, 900);
+    EXPECT_EQ(graph.yMin(), 500);
+    EXPECT_EQ(graph.yMax(), 900);
+}
+
+TEST(ZorGraph, FitAxisTakesARangeBeyondTheOldOne)
+{
+    TzorGraph graph;
+    graph.AddSerie("a");
+    graph.AddPoint(0, 150, 5);
+    graph.AddPoint(0, 300, 5);
+    graph.FitAxis();
+    // Setting the minimum first would refuse 150 against the old maximum 100.
+    EXPECT_EQ(graph.xMin(), 150);
+    EXPECT_EQ(graph.xMax(), 300);
+    // All y equal: the maximum 5 is not above the new minimum 5 and is refused.
+    EXPECT_EQ(graph.yMin(), 5);
+    EXPECT_EQ(graph.yMax(), 100);
+
+    TzorGraph empty;
+    empty.AddSerie("none");
+    empty.FitAxis();
+    EXPECT_EQ(empty.xMin(), 0);
+    EXPECT_EQ(empty.xMax(), 100);
+}
+
+TEST(ZorGraph, LockedSeriesTakesNoPointsAndKeepsThem)
+{
+    TzorGraph graph;
+    TSerie& serie = graph.AddSerie("a");
+    graph.AddPoint(0, 1, 2);
+    serie.Locked = true;
+    graph.AddPoint(0, 3, 4);
+    graph.ClearSerie(0);
+    ASSERT_EQ(serie.Points.size(), 1u);
+    EXPECT_EQ(serie.Points[0], (TPointXY{1, 2}));
+    serie.Locked = false;
+    graph.ClearSerie(0);
+    EXPECT_TRUE(serie.Points.empty());
+}
+
+TEST(ZorGraph, SeriesAreFoundAndDeletedByIndex)
+{
+    TzorGraph graph;
+    graph.AddSerie("a");
+    graph.AddSerie("b");
+    graph.AddSerie("b");
+    EXPECT_EQ(graph.FindSerie("b"), 1);
+    EXPECT_EQ(graph.FindSerie("c"), -1);
+    graph.DeleteSerie(0);
+    EXPECT_EQ(graph.SerieCount(), 2);
+    EXPECT_EQ(graph.Serie(0).SerieName, "b");
+}
+
+TEST(ZorGraph, RandomPreviewPointsStayInsideTheLimits)
+{
+    TzorGraph graph;
+    graph.SetrandomValue(true);
+    TSerie& serie = graph.AddSerie("r");
+    ASSERT_EQ(serie.Points.size(), 101u);
+    for (size_t i = 0; i < serie.Points.size(); ++i) {
+        EXPECT_DOUBLE_EQ(serie.Points[i].x, double(i));
+        EXPECT_GE(serie.Points[i].y, 0);
+        EXPECT_LT(serie.Points[i].y, 100);
+    }
+}
+
+TEST(ZorGraph, AxisFactorAndLabelDecimals)
+{
+    struct FactorRow {
+        double range;
+        bool scaled;
+        double factor;
+        int exponent;
+    } factors[] = {
+        {100, true, 100, 2}, {0.5, true, 0.1, -1}, {10, true, 10, 1}, {9.9995, true, 10, 1},
+        {10, false, 1, 0}, {1e-10, true, 1e-10, -10}, {-5, true, 0, -400},
+    };
+    for (const FactorRow& row : factors) {
+        SCOPED_TRACE(row.range);
+        double factor;
+        int exponent;
+        TzorGraph::AxisFactor(row.range, row.scaled, factor, exponent);
+        if (row.exponent >= -320) {
+            EXPECT_EQ(exponent, row.exponent);
+            EXPECT_NEAR(factor / row.factor, 1, 1e-9);
+        } else {
+            EXPECT_LT(exponent, -320); // a range that is not positive still ends
+        }
+    }
+
+    struct DecimalRow {
+        double step;
+        int decimals;
+    } decimals[] = {{2, 1}, {0.2, 2}, {0.25, 1}, {20, 1}, {1e-12, 10}, {0, 10}};
+    for (const DecimalRow& row : decimals) {
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(TzorGraph::LabelDecimals(row.step), row.decimals);
+    }
+}
+
+TEST(ZorGraph, CrosshairReadout)
+{
+    EXPECT_EQ(TzorGraph::CrosshairText(12.5, -3.25), "[x=12.50, y=-3.25]");
+    EXPECT_EQ(TzorGraph::CrosshairText(0, 1234.567), "[x=0.00, y=1234.57]");
+}
+
+// The 400 x 300 layout: margins, the plot area, four y divisions and five x divisions.
+TEST(ZorGraph, LayoutOf400By300)
+{
+    TzorGraph graph;
+    qv::RecordingCanvas canvas(400, 300);
+    graph.PaintTo(canvas, 400, 300);
+
+    EXPECT_EQ(graph.MarginTop(), 40);
+    EXPECT_EQ(graph.MarginBottom(), 50);
+    EXPECT_EQ(graph.MarginRight(), 40);
+    // y labels " 0.000" .. " 1.000" of 5 characters at 6 pixels + 2 x 9 points + 18.
+    const int ml = graph.MarginLeft();
+    EXPECT_EQ(ml, 6 * int(qv::Str(1.0, 5, TzorGraph::LabelDecimals(0.25)).size()) + 36);
+    EXPECT_EQ(graph.PixelX(graph.xMin()), ml);
+    EXPECT_EQ(graph.PixelX(graph.xMax()), 360);
+    EXPECT_EQ(graph.PixelY(graph.yMax()), 40);
+    EXPECT_EQ(graph.PixelY(graph.yMin()), 250);
+
+    const auto lines = canvas.Log();
+    EXPECT_TRUE(Contains(lines, "Rectangle 0,0,400,300")) << canvas.Text();
+    // y: major ticks at 250 and every 52.5 pixels above it: 4 divisions, 5 ticks.
+    int yTicks = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].rfind("LineTo " + std::to_string(ml - 7) + ",", 0) == 0)
+            ++yTicks;
+    EXPECT_EQ(yTicks, 5);
+    // x: 300 - ml pixels wide: 5 divisions only when each is at least 70 pixels.
+    const int plotWidth = 360 - ml;
+    const int xDivisions = plotWidth / 5 >= 70 ? 5 : plotWidth / 4 >= 70 ? 4 : 3;
+    int xTicks = 0;
+    for (const std::string& line : lines)
+        if (line.size() > 4 && line.rfind("LineTo ", 0) == 0 && line.substr(line.size() - 4) == ",257")
+            ++xTicks;
+    EXPECT_EQ(xTicks, xDivisions + 1);
+
+    // Title centred over the plot at y 15; captions with the factor suffixes.
+    const std::string title = "TextOut " + At(ml + int((400 - ml - 40) / 2.0 - 6 * 5 / 2.0), 15) + " \"Graph\"";
+    EXPECT_TRUE(Contains(lines, title)) << canvas.Text();
+    const auto texts = canvas.Lines("TextOut");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("\"t [*100]\"") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("\"y [*100]\"") != std::string::npos; }));
+    // The y caption is turned by 90 degrees and the font turned back afterwards.
+    EXPECT_NE(canvas.Text().find("esc=900"), std::string::npos);
+}
+
+TEST(ZorGraph, LabelsWithoutFactorGetOneDecimal)
+{
+    TzorGraph graph;
+    graph.SetxExponent(false);
+    graph.SetxMax(10);
+    qv::RecordingCanvas canvas(500, 300);
+    graph.PaintTo(canvas, 500, 300);
+    ASSERT_GE((500 - 40 - graph.MarginLeft()) / 5, 70);
+    std::vector<std::string> labels;
+    for (const std::string& line : canvas.Lines("TextOut"))
+        if (line.find("," + std::to_string(300 - 50 + 8) + " ") != std::string::npos)
+            labels.push_back(line.substr(line.find('"')));
+    EXPECT_EQ(labels, (std::vector<std::string>{"\"0.0\"", "\"2.0\"", "\"4.0\"", "\"6.0\"", "\"8.0\"", "\"10.0\""}));
+    // No factor: the caption stays "t".
+    const auto texts = canvas.Lines("TextOut");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.size() > 4 && t.substr(t.size() - 4) == " \"t\""; }));
+}
+
+TEST(ZorGraph, FactorSuffixUsesTheLocaleNumberFormat)
+{
+    qv::ScopedFormatSettings czech(qv::CzechFormatSettings());
+    TzorGraph graph;
+    graph.SetxMax(0.5);
+    qv::RecordingCanvas canvas(400, 300);
+    graph.PaintTo(canvas, 400, 300);
+    const auto texts = canvas.Lines("TextOut");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("\"t [*0,1]\"") != std::string::npos; }))
+        << canvas.Text();
+}
+
+TEST(ZorGraph, PointAboveTheTopIsNotConnectedOnItsWayOut)
+{
+    TzorGraph graph;
+    TSerie& serie = graph.AddSerie("a");
+    serie.Points = {{10, 50}, {20, 150}, {30, 50}};
+    qv::RecordingCanvas canvas(400, 300);
+    graph.PaintTo(canvas, 400, 300);
+    const auto lines = canvas.Log();
+    const std::string p1 = At(graph.PixelX(10), graph.PixelY(50));
+    const std::string p2 = At(graph.PixelX(20), graph.PixelY(150));
+    const std::string p3 = At(graph.PixelX(30), graph.PixelY(50));
+    auto first = std::find(lines.begin(), lines.end(), "MoveTo " + p1);
+    ASSERT_NE(first, lines.end()) << canvas.Text();
+    std::vector<std::string> rest(first, lines.end());
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [](const std::string& l) { return l.rfind("Pen", 0) == 0; }), rest.end());
+    ASSERT_GE(rest.size(), 3u);
+    EXPECT_EQ(rest[1], "MoveTo " + p2);
+    EXPECT_EQ(rest[2], "LineTo " + p3);
+}
+
+TEST(ZorGraph, AddedPointDrawsOneSegmentFromThePreviousPoint)
+{
+    TzorGraph graph;
+    graph.SetisLegend(true);
+    TSerie& serie = graph.AddSerie("a");
+    serie.PointStyle = 2;
+    graph.AddPoint(0, 10, 10); // no canvas yet: only the data changes
+    qv::RecordingCanvas canvas(400, 300);
+    graph.PaintTo(canvas, 400, 300);
+    canvas.Clear();
+    graph.AddPoint(0, 20, 30);
+    const std::vector<std::string> second = canvas.Log();
+    const int px = graph.PixelX(20), py = graph.PixelY(30);
+    // The legend was drawn last, but the new segment starts at the previous point.
+    std::vector<std::string> drawn;
+    for (const std::string& line : second)
+        if (line.rfind("Pen", 0) != 0 && line.rfind("Brush", 0) != 0)
+            drawn.push_back(line);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"MoveTo " + At(graph.PixelX(10), graph.PixelY(10)), "LineTo " + At(px, py),
+                         "Rectangle " + At(px - 3, py - 3) + "," + At(px + 3, py + 3)}));
+
+    // The work per point does not grow with the number of points held.
+    for (int i = 0; i < 2000; ++i)
+        graph.AddPoint(0, 20 + i * 0.01, 30);
+    canvas.Clear();
+    graph.AddPoint(0, 50, 30);
+    int drawnNow = 0;
+    for (const std::string& line : canvas.Log())
+        if (line.rfind("Pen", 0) != 0 && line.rfind("Brush", 0) != 0)
+            ++drawnNow;
+    EXPECT_EQ(drawnNow, 3);
+}
+
+TEST(ZorGraph, MarkersAndNoLineStyle)
+{
+    struct Row {
+        int pointStyle;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {1, {"MoveTo 100,100", "LineTo 101,101", "MoveTo 100,100"}},
+        {2, {"Rectangle 97,97,103,103"}},
+        {3, {"Ellipse 96,96,104,104"}},
+        {4, {"MoveTo 96,100", "LineTo 104,100", "MoveTo 100,96", "LineTo 100,104", "MoveTo 100,100"}},
+        {0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pointStyle);
+        TzorGraph graph;
+        graph.SetXRange(0, 1000);
+        TSerie& serie = graph.AddSerie("a");
+        serie.LineStyle = 5;
+        serie.PointStyle = row.pointStyle;
+        qv::RecordingCanvas canvas(400, 300);
+        graph.PaintTo(canvas, 400, 300);
+        canvas.Clear();
+        // A point whose pixel is (100, 100).
+        const double x = (100 - graph.OffsetX() + 0.5) / graph.ScaleX();
+        const double y = (100 - graph.OffsetY() + 0.5) / graph.ScaleY();
+        ASSERT_EQ(graph.PixelX(x), 100);
+        ASSERT_EQ(graph.PixelY(y), 100);
+        graph.AddPoint(0, x, y);
+        std::vector<std::string> drawn;
+        for (const std::string& line : canvas.Log())
+            if (line.rfind("Pen", 0) != 0 && line.rfind("Brush", 0) != 0)
+                drawn.push_back(line);
+        EXPECT_EQ(drawn, row.expected);
+    }
+}
+
+// Pixel probes on the control's own image.
+TEST(ZorGraph, PaintsItsOwnImage)
+{
+    TzorGraph graph;
+    graph.SetyNull(true);
+    graph.SetYRange(-50, 50);
+    TSerie& serie = graph.AddSerie("a");
+    serie.SerieColor = qv::clBlue;
+    serie.Points = {{0, 0}, {100, 0}};
+    graph.Repaint();
+    const QImage& image = graph.BackingImage();
+    ASSERT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(Pixel(image, 0, 0), 0x000000u);       // frame
+    EXPECT_EQ(Pixel(image, 399, 150), 0x000000u);   // frame, right edge
+    EXPECT_EQ(Pixel(image, 380, 20), 0xFFFFFFu);    // background
+    const int ml = graph.MarginLeft();
+    EXPECT_EQ(Pixel(image, ml, 150), 0x000000u);    // y axis
+    EXPECT_EQ(Pixel(image, 200, 250), 0x000000u);   // x axis
+    // The series runs along y = 0, over the zero line.
+    const int y0 = graph.PixelY(0);
+    EXPECT_EQ(Pixel(image, 200, y0), 0x0000FFu);
+
+    // A new point is drawn into the image without a repaint.
+    graph.AddPoint(0, 100, 40);
+    const int px = graph.PixelX(100), py = graph.PixelY(40);
+    EXPECT_EQ(Pixel(graph.BackingImage(), px, (py + y0) / 2), 0x0000FFu);
+}
+
+TEST(ZorGraph, AntialiasedSolidLinesBlendIntoWhite)
+{
+    TzorGraph graph;
+    graph.SetisAntialiased(true);
+    graph.SetxGrid(false);
+    graph.SetyGrid(false);
+    TSerie& serie = graph.AddSerie("a");
+    serie.Points = {{10, 10}, {90, 40}};
+    graph.Repaint();
+    const QImage& image = graph.BackingImage();
+    const int x = graph.PixelX(50);
+    int darkest = 255, partial = 0;
+    for (int y = graph.PixelY(40); y <= graph.PixelY(10); ++y) {
+        const int level = qRed(image.pixel(x, y));
+        darkest = std::min(darkest, level);
+        if (level > 0 && level < 255)
+            ++partial;
+    }
+    EXPECT_LT(darkest, 255);
+    EXPECT_GE(partial, 1); // grey pixels of the ramp, not only black ones
+}
+
+TEST(ZorGraph, CrosshairOnlyInsideThePlotArea)
+{
+    TzorGraph graph;
+    graph.SetisCrosshair(true);
+    graph.Repaint();
+    const int greenRow = 100;
+    graph.ShowCrosshair(200, greenRow);
+    EXPECT_EQ(Pixel(graph.BackingImage(), 300, greenRow), 0x008000u);
+    graph.ShowCrosshair(5, 5);
+    EXPECT_NE(Pixel(graph.BackingImage(), 300, greenRow), 0x008000u);
+}
