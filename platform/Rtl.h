@@ -145,6 +145,13 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
 bool AnsiSameText(std::string_view a, std::string_view b);
 
+// The value shown through an edit mask (mask;saveLiterals;blank): slots L l A a C c 0 9 #
+// take the value's characters, other characters (and any after a backslash) are literals, ":" and "/" the
+// locale's separators, "_" a blank, ">" "<" "<>" change the case of what follows, "!" puts a
+// short value in the last slots. With saveLiterals "0" the value holds only the typed
+// characters, otherwise it holds the literals at their places too. Empty slots show blanks.
+std::string FormatMaskText(std::string_view editMask, std::string_view value);
+
 // "ab""c" for ab"c when quote is '"'.
 std::string QuotedStr(std::string_view text, char quote = '\'');
 

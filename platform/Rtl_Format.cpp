@@ -143,6 +143,8 @@ private:
             } else if (type == 'u') {
                 digits = std::to_string(kind == ArgKind::Integer ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(value))
                                                                   : static_cast<std::uint64_t>(value));
+            } else if (arg.VarType() == varUInt64) {
+                digits = std::to_string(arg.AsUInt64());
             } else {
                 negative = value < 0;
                 digits = negative ? std::to_string(0 - static_cast<std::uint64_t>(value)) : std::to_string(value);

@@ -564,6 +564,33 @@ TEST_F(RtlTest, StringListNamesAndValues)
     EXPECT_EQ(list.Count(), 4);
 }
 
+TEST_F(RtlTest, FormatsTextThroughAnEditMask)
+{
+    struct Case {
+        const char* mask;
+        const char* value;
+        const char* text;
+    } cases[] = {
+        { "000-000;0;_", "123456", "123-456" },
+        { "000-000;1;_", "123-456", "123-456" },
+        { "000-000;0;_", "12", "12 -   " },
+        { "!999;0;_", "7", "  7" },
+        { ">LL<ll;0;_", "aBcD", "ABcd" },
+        { ">L<>l;0;_", "ab", "Ab" },
+        { "\\(000\\) 000;0;_", "123456", "(123) 456" },
+        { "00/00/0000;0;_", "05032024", "05/03/2024" },
+        { "00:00;0;_", "1230", "12:30" },
+        { "00_00;0;_", "1234", "12 34" },
+        { "", "abc", "abc" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(FormatMaskText(c.mask, c.value), c.text);
+    }
+    UseCzech();
+    EXPECT_EQ(FormatMaskText("00/00/0000;0;_", "05032024"), "05.03.2024");
+}
+
 TEST_F(RtlTest, NamesTheClassOfAFailure)
 {
     EXPECT_STREQ(RuntimeClassName(EConvertError("x")), "EConvertError");
