@@ -1,0 +1,361 @@
+// The model editor and the error strip.
+#include "app/ModelEditor.h"
+
+#include "platform/Graphics.h"
+#include "platform/QtConvert.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexercpp.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerpascal.h>
+
+#include <QKeyEvent>
+
+namespace {
+
+using qv::AnsiToQString;
+using qv::QStringToAnsi;
+
+constexpr int kSectionMarkers[ModelText::kSectionCount] = {0, 1, 2};
+constexpr int kSectionIndicator = 8;
+constexpr int kSectionMarkerMask = 0x7;
+
+QFont EditorFont()
+{
+    QFont font(QString::fromStdString(qv::MapFaceName("Courier New")));
+    font.setStyleHint(QFont::Monospace);
+    // 13 pixels at 96 dpi; Scintilla takes sizes in points.
+    font.setPointSize(10);
+    // The section line colouring sets the font bold, which makes the whole text bold.
+    font.setBold(true);
+    return font;
+}
+
+QFont GutterFont()
+{
+    QFont font(QString::fromStdString(qv::MapFaceName("Courier New")));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(8); // 11 pixels at 96 dpi
+    return font;
+}
+
+// Keywords of the "vb" lexer (its first keyword list, lower case as the lexer compares).
+const char kBasicKeywords[] =
+    "and as boolean byref byte byval call case catch class const dim do double each else elseif empty end "
+    "error exit false finally for function get goto if imports in integer is let like long loop me mod new "
+    "next not nothing null object on or private property public redim rem resume return select set single "
+    "step string sub then to true try until variant wend while with xor";
+
+}
+
+TModelEditor::TModelEditor(QWidget* parent)
+    : QsciScintilla(parent)
+{
+    setObjectName("codeEditor");
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+
+    m_lexers[0] = std::make_unique<QsciLexerPascal>();
+    m_lexers[1] = std::make_unique<QsciLexerCPP>();
+    m_lexers[2] = std::make_unique<QsciLexerJavaScript>();
+    for (auto& lexer : m_lexers)
+        ConfigureLexer(lexer.get());
+
+    // Options: automatic indent, smart tabs and tab deletion, blanks for tabs, scrolling past
+    // the end of a line, scroll bars only when needed, no right-edge marker.
+    setAutoIndent(true);
+    setTabIndents(true);
+    setBackspaceUnindents(true);
+    setIndentationsUseTabs(false);
+    setEdgeMode(EdgeNone);
+    SendScintilla(SCI_SETVIRTUALSPACEOPTIONS, SCVS_USERACCESSIBLE);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // The editor's own clipboard keys go; the window's clipboard actions paste, cut and copy.
+    for (int key : {(Qt::CTRL | Qt::Key_Insert).toCombined(), (Qt::SHIFT | Qt::Key_Delete).toCombined(), (Qt::SHIFT | Qt::Key_Insert).toCombined(),
+             (Qt::CTRL | Qt::Key_V).toCombined()}) {
+        if (QsciCommand* command = standardCommands()->boundTo(key)) {
+            if (command->key() == key)
+                command->setKey(0);
+            if (command->alternateKey() == key)
+                command->setAlternateKey(0);
+        }
+    }
+
+    for (int which = 0; which < ModelText::kSectionCount; ++which) {
+        markerDefine(Background, kSectionMarkers[which]);
+        setMarkerBackgroundColor(SectionBackground(which), kSectionMarkers[which]);
+    }
+    indicatorDefine(TextColorIndicator, kSectionIndicator);
+    setIndicatorForegroundColor(SectionForeground(), kSectionIndicator);
+
+    SetLanguage(0);
+    connect(this, &QsciScintilla::textChanged, this, &TModelEditor::OnTextChanged);
+}
+
+TModelEditor::~TModelEditor()
+{
+    // The lexers die with the editor; detach the current one first so it is not used while dying.
+    setLexer(nullptr);
+}
+
+QColor TModelEditor::SectionBackground(int which)
+{
+    switch (which) {
+    case 0:
+        return QColor(255, 0, 0);
+    case 1:
+        return QColor(255, 128, 0);
+    default:
+        return QColor(0, 128, 0);
+    }
+}
+
+QColor TModelEditor::SectionForeground()
+{
+    return QColor(216, 216, 216);
+}
+
+QColor TModelEditor::EditorBackground()
+{
+    return QColor(255, 255, 174);
+}
+
+bool TModelEditor::IsRemovedKey(int key)
+{
+    return key == (Qt::CTRL | Qt::Key_Insert).toCombined() || key == (Qt::SHIFT | Qt::Key_Delete).toCombined()
+        || key == (Qt::SHIFT | Qt::Key_Insert).toCombined() || key == (Qt::CTRL | Qt::Key_V).toCombined();
+}
+
+void TModelEditor::ConfigureLexer(QsciLexer* lexer)
+{
+    lexer->setDefaultFont(EditorFont());
+    lexer->setFont(EditorFont(), -1);
+    lexer->setDefaultPaper(EditorBackground());
+    lexer->setPaper(EditorBackground(), -1);
+}
+
+void TModelEditor::ApplyCommonStyle()
+{
+    setMarginsFont(GutterFont());
+    setMarginType(0, NumberMargin);
+    setMarginWidth(0, 20);
+    setMarginWidth(1, 0);
+    setMarginWidth(2, 0);
+    setSelectionForegroundColor(Qt::white);
+    setCaretForegroundColor(Qt::black);
+}
+
+void TModelEditor::UseBasicLexer()
+{
+    setLexer(nullptr);
+    SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, "vb");
+    SendScintilla(SCI_SETKEYWORDS, 0UL, kBasicKeywords);
+    QFont font = EditorFont();
+    QByteArray family = font.family().toUtf8();
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, family.constData());
+    SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize());
+    SendScintilla(SCI_STYLESETBOLD, STYLE_DEFAULT, 1);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, QColor(Qt::black));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, EditorBackground());
+    SendScintilla(SCI_STYLECLEARALL);
+    // Styles of the "vb" lexer: 1 comment, 2 number, 3 keyword, 4 string, 5 preprocessor, 8 date.
+    SendScintilla(SCI_STYLESETFORE, 1, QColor(0, 128, 0));
+    SendScintilla(SCI_STYLESETITALIC, 1, 1);
+    SendScintilla(SCI_STYLESETFORE, 2, QColor(0, 0, 255));
+    SendScintilla(SCI_STYLESETFORE, 3, QColor(0, 0, 128));
+    SendScintilla(SCI_STYLESETFORE, 4, QColor(128, 0, 128));
+    SendScintilla(SCI_STYLESETFORE, 5, QColor(128, 128, 0));
+    SendScintilla(SCI_STYLESETFORE, 8, QColor(0, 0, 255));
+    SendScintilla(SCI_COLOURISE, 0, -1);
+}
+
+void TModelEditor::SetLanguage(int languageIndex)
+{
+    if (languageIndex < 0 || languageIndex >= ModelText::kLanguageCount)
+        return;
+    m_language = languageIndex;
+    if (languageIndex < 3)
+        setLexer(m_lexers[languageIndex].get());
+    else
+        UseBasicLexer();
+    // Changing the lexer resets the gutter font and the fixed colours.
+    ApplyCommonStyle();
+    SendScintilla(SCI_STYLESETBACK, STYLE_LINENUMBER, QColor(Qt::lightGray).lighter(115));
+    setPaper(EditorBackground());
+}
+
+QString TModelEditor::LineText(int line) const
+{
+    QString text = this->text(line);
+    while (!text.isEmpty() && (text.back() == '\n' || text.back() == '\r'))
+        text.chop(1);
+    return text;
+}
+
+ModelText::Lines TModelEditor::ModelLines() const
+{
+    ModelText::Lines lines;
+    int count = this->lines();
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        lines.push_back(QStringToAnsi(LineText(i)));
+    return lines;
+}
+
+void TModelEditor::SetModelLines(const ModelText::Lines& lines)
+{
+    QString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        text += AnsiToQString(lines[i]);
+    }
+    ++m_programChange;
+    setText(text);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    --m_programChange;
+}
+
+int TModelEditor::CaretLine() const
+{
+    long pos = SendScintilla(SCI_GETCURRENTPOS);
+    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, pos)) + 1;
+}
+
+int TModelEditor::CaretColumn() const
+{
+    long pos = SendScintilla(SCI_GETCURRENTPOS);
+    long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+    long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    long characters = SendScintilla(SCI_COUNTCHARACTERS, start, pos);
+    long virtualSpace = SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SCI_GETMAINSELECTION));
+    return static_cast<int>(characters + virtualSpace) + 1;
+}
+
+void TModelEditor::SetCaret(int line, int column)
+{
+    int lastLine = std::max(0, lines() - 1);
+    long index = std::clamp(line - 1, 0, lastLine);
+    long start = SendScintilla(SCI_POSITIONFROMLINE, index);
+    long end = SendScintilla(SCI_GETLINEENDPOSITION, index);
+    long pos = start;
+    if (column > 1) {
+        pos = SendScintilla(SCI_POSITIONRELATIVE, start, column - 1);
+        if (pos <= start || pos > end)
+            pos = end;
+    }
+    SendScintilla(SCI_GOTOPOS, pos);
+    ensureLineVisible(static_cast<int>(index));
+}
+
+void TModelEditor::OnTextChanged()
+{
+    UpdateSectionLines();
+    if (m_programChange == 0)
+        emit UserChanged();
+}
+
+void TModelEditor::UpdateSectionLines()
+{
+    ModelText::Lines lines = ModelLines();
+    m_sections = ModelText::FindSections(lines);
+    SendScintilla(SCI_MARKERDELETEALL, -1);
+    int lastLine = std::max(0, this->lines() - 1);
+    clearIndicatorRange(0, 0, lastLine, static_cast<int>(LineText(lastLine).size()), kSectionIndicator);
+    const int numbers[] = {m_sections.s1, m_sections.s2, m_sections.s3};
+    for (int which = 0; which < ModelText::kSectionCount; ++which) {
+        int line = numbers[which] - 1;
+        if (line < 0)
+            continue;
+        // A line that is two section lines at once cannot be; the first marker found wins anyway.
+        if ((markersAtLine(line) & kSectionMarkerMask) == 0)
+            markerAdd(line, kSectionMarkers[which]);
+        long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+        long end = SendScintilla(SCI_GETLINEENDPOSITION, line);
+        SendScintilla(SCI_SETINDICATORCURRENT, kSectionIndicator);
+        SendScintilla(SCI_INDICATORFILLRANGE, start, end - start);
+    }
+}
+
+void TModelEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly()) {
+        ModelText::Lines lines = ModelLines();
+        ModelText::SectionNumbers sections = ModelText::FindSections(lines);
+        int line = CaretLine();
+        int column = CaretColumn();
+
+        ModelText::EditorKey key = ModelText::EditorKey::Other;
+        switch (event->key()) {
+        case Qt::Key_Backspace:
+            key = ModelText::EditorKey::Backspace;
+            break;
+        case Qt::Key_Delete:
+            key = ModelText::EditorKey::Delete;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            key = ModelText::EditorKey::Enter;
+            break;
+        default:
+            break;
+        }
+        bool lineAboveEmpty = line < 2 || static_cast<size_t>(line - 2) >= lines.size() || lines[line - 2].empty();
+        bool selectionHolds = hasSelectedText() && ModelText::SelectionHoldsSectionLine(QStringToAnsi(selectedText()));
+        if (ModelText::KeyDownBlocked(sections, line, column, key, lineAboveEmpty, selectionHolds)) {
+            event->accept();
+            return;
+        }
+        QString typed = event->text();
+        if (!typed.isEmpty() && ModelText::KeyPressBlocked(sections, line, typed.at(0).unicode())) {
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+TErrorStatus::TErrorStatus(QWidget* parent)
+    : QsciScintilla(parent)
+{
+    setObjectName("tbErrorStatus");
+    setUtf8(true);
+    QFont font(QString::fromStdString(qv::MapFaceName("Courier New")));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSize(9); // 12 pixels at 96 dpi
+    setFont(font);
+    setPaper(Background());
+    setColor(Qt::black);
+    setWrapMode(WrapWord);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SendScintilla(SCI_SETHSCROLLBAR, 0);
+    SendScintilla(SCI_SETVSCROLLBAR, 0);
+    setCaretLineVisible(false);
+    setReadOnly(true);
+    setFixedHeight(35);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QColor TErrorStatus::Background()
+{
+    return QColor(248, 202, 171);
+}
+
+void TErrorStatus::SetStatusText(const QString& text)
+{
+    setReadOnly(false);
+    setText(text);
+    setReadOnly(true);
+}

@@ -1,0 +1,79 @@
+// The model editor `codeEditor` and the error strip `tbErrorStatus` of the model page.
+#pragma once
+
+#include "app/ModelText.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+
+class QsciLexer;
+
+// The source editor of the model page: highlighting by script language, the coloured and
+// protected section lines, and a change signal for the user's edits only. Owns its lexers.
+class TModelEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TModelEditor(QWidget* parent = nullptr);
+    ~TModelEditor() override;
+
+    // Highlighting for language index 0-3 (Pascal, C++, JavaScript, Basic through Scintilla's
+    // own "vb" lexer); any other index leaves the highlighting as it is.
+    void SetLanguage(int languageIndex);
+    int Language() const { return m_language; }
+
+    // The text as 8-bit lines without line breaks; a text ending in a line break has an empty last line.
+    ModelText::Lines ModelLines() const;
+    // Replaces the text without raising UserChanged and empties the undo history.
+    void SetModelLines(const ModelText::Lines& lines);
+
+    // Caret line and column, both counted from 1; the column counts characters, virtual space included.
+    int CaretLine() const;
+    int CaretColumn() const;
+    // Puts the caret at (line, column), both counted from 1, clamped to the text, and shows it.
+    void SetCaret(int line, int column);
+
+    // The section line numbers as the colouring last found them (1-based, 0 when missing).
+    const ModelText::SectionNumbers& Sections() const { return m_sections; }
+
+    // The key the editor's keystroke table binds nothing to any more (Ctrl+Insert, Shift+Delete,
+    // Shift+Insert, Ctrl+V); the window's clipboard actions take them.
+    static bool IsRemovedKey(int key);
+
+    // Background colours of the three section lines and their text colour.
+    static QColor SectionBackground(int which);
+    static QColor SectionForeground();
+    static QColor EditorBackground();
+
+signals:
+    // The user changed the text (typing, deleting, pasting, undo); never raised for text that
+    // the program sets.
+    void UserChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ApplyCommonStyle();
+    void ConfigureLexer(QsciLexer* lexer);
+    void UseBasicLexer();
+    void UpdateSectionLines();
+    void OnTextChanged();
+    QString LineText(int line) const;
+
+    std::unique_ptr<QsciLexer> m_lexers[3];
+    int m_language = -1;
+    int m_programChange = 0;
+    ModelText::SectionNumbers m_sections;
+};
+
+// The read-only strip under the model page that shows "OK" or the last compile error.
+class TErrorStatus : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TErrorStatus(QWidget* parent = nullptr);
+    // Replaces the shown text (UTF-8 QString).
+    void SetStatusText(const QString& text);
+    QString StatusText() const { return text(); }
+    static QColor Background();
+};

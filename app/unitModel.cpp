@@ -1,0 +1,545 @@
+// The main window: construction, pages, menu, status bar and the file commands.
+#include "app/unitModel.h"
+
+#include "app/ModelEditor.h"
+#include "app/ModelImages.h"
+#include "app/unitCalculator.h"
+#include "app/zorVersion.h"
+#include "platform/Graphics.h"
+#include "platform/QtConvert.h"
+#include "platform/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+TformModel* g_instance = nullptr;
+
+const char kAskSave[] = "Přejete si uložit aktuální model?";
+const char kModelUndefined[] = " Model: undefined";
+const char kStatusEditModel[] = " Status: edit model";
+const char kStatusNotice[] = " Modelovací pracoviště";
+
+constexpr int kStatusWidths[4] = {160, 220, 250, 80};
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A hint "short|long" gives the tool tip and the status tip.
+void SetHint(QAction* action, const QString& hint)
+{
+    int bar = hint.indexOf('|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+void EndProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}
+
+TformModel::TformModel(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName("formModel");
+    setWindowTitle("Quorvix");
+    QFont font(QString::fromStdString(qv::MapFaceName("MS Sans Serif")));
+    font.setPointSize(8);
+    setFont(font);
+    resize(800, 601);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    ProcessExit = EndProcess;
+    g_instance = this;
+
+    CreateActions();
+    OpenDialog1.filter = "Model|*.qvm|Model (mxml)|*.mxml";
+    OpenDialog1.defaultExt = "*.qvm";
+    OpenDialog1.initialDir = QDir::current().filePath("model").toStdString();
+    SaveDialog1.filter = "Model|*.qvm";
+    SaveDialog1.defaultExt = "*.qvm";
+    SaveDialog1.initialDir = OpenDialog1.initialDir;
+    CreatePages();
+    CreateMenu();
+    CreateStatusBar();
+    FormCreate();
+}
+
+TformModel::~TformModel()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TformModel* TformModel::Instance()
+{
+    return g_instance;
+}
+
+const char* TformModel::ProductWebPage()
+{
+    return "https://quorvix.org/";
+}
+
+QString TformModel::InitialVersionText()
+{
+    return "Verze 1.0       ";
+}
+
+void TformModel::CreateActions()
+{
+    alModel = new QObject(this);
+    alModel->setObjectName("alModel");
+    struct Row {
+        QAction** action;
+        const char* name;
+        const char* category;
+        const char* caption;
+        const char* hint;
+        int image;
+        QKeySequence shortcut;
+    };
+    const Row rows[] = {
+        {&aNew, "aNew", "Soubor", "Nový model", "Nový model", 0, {}},
+        {&aOpen, "aOpen", "Soubor", "Otevřít model ...", "Otevřít model ...", 1, {}},
+        {&aSave1, "aSave1", "Soubor", "Uložit model", "Uložit model", 2, {}},
+        {&aSave2, "aSave2", "Soubor", "Uložit model jako ...", "Uložit model jako ...", 3, {}},
+        {&aKalkulacka, "aKalkulacka", "Model", "Kalkulačka", "Kalkulačka", 4, {}},
+        {&aKompilace, "aKompilace", "Model", "Kompilace", "Kompilace modelu", 5, {}},
+        {&aModelStart, "aModelStart", "Model", "Start model", "Nový start modelu", 6, {}},
+        {&aModelStop, "aModelStop", "Model", "Model stop", "Stop / Pokračuj", 8, {}},
+        {&aEditParameters, "aEditParameters", "Model", "Editace parametrů", "Parametry modelu", 12, {}},
+        {&aPaste, "aPaste", "Edit", "&Paste", "Paste|Inserts Clipboard contents", 9, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {&aCut, "aCut", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", 10,
+            QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {&aCopy, "aCopy", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", 11,
+            QKeySequence(Qt::CTRL | Qt::Key_C)},
+    };
+    for (const Row& row : rows) {
+        auto* action = new QAction(ModelImage(row.image), Utf8(row.caption), alModel);
+        action->setObjectName(row.name);
+        action->setProperty("category", Utf8(row.category));
+        action->setProperty("imageIndex", row.image);
+        SetHint(action, Utf8(row.hint));
+        if (!row.shortcut.isEmpty()) {
+            action->setShortcut(row.shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        addAction(action);
+        *row.action = action;
+    }
+
+    connect(aNew, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            AskSaveModel();
+            NewModel();
+        });
+    });
+    connect(aSave1, &QAction::triggered, this, [this] { Guarded([this] { SaveModelCommand(); }); });
+    connect(aSave2, &QAction::triggered, this, [this] { Guarded([this] { SaveModelAsCommand(); }); });
+    connect(aKalkulacka, &QAction::triggered, this, [] {
+        if (TformCalculator* calculator = TformCalculator::Instance())
+            calculator->exec();
+    });
+    // FIXME: reading a model file comes with the XML library; until LoadModel exists the Open
+    // command stays disabled rather than pretend to open.
+    aOpen->setEnabled(false);
+    // FIXME: Compile, Start, Stop/continue and the parameters window act through the script
+    // engine's run control, which is not part of the program yet; the actions keep the
+    // enabled states and faces that the model's state gives them.
+
+    // The standard clipboard actions work on the focused edit control.
+    auto onFocused = [](auto call) {
+        return [call] {
+            if (auto* editor = qobject_cast<QsciScintilla*>(QApplication::focusWidget()))
+                call(editor);
+        };
+    };
+    connect(aPaste, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->paste(); }));
+    connect(aCut, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->cut(); }));
+    connect(aCopy, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->copy(); }));
+}
+
+void TformModel::CreatePages()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(true);
+    PageControl1->tabBar()->setStyleSheet("QTabBar::tab { height: 27px; }");
+    setCentralWidget(PageControl1);
+
+    // Page 0: the model editor.
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName("TabSheet1");
+    auto* modelLayout = new QVBoxLayout(TabSheet1);
+    modelLayout->setContentsMargins(0, 0, 0, 0);
+    modelLayout->setSpacing(0);
+
+    ToolBar1 = new QToolBar(TabSheet1);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setIconSize(QSize(16, 16));
+    cbLang = new QComboBox(ToolBar1);
+    cbLang->setObjectName("cbLang");
+    cbLang->addItems({"Pascal", "C++", "JavaScript", "Visual Basic"});
+    cbLang->setFixedWidth(89);
+    ToolBar1->addWidget(cbLang);
+    ToolBar1->addActions({aNew, aOpen, aSave1, aSave2});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({aCut, aCopy, aPaste});
+    modelLayout->addWidget(ToolBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, TabSheet1);
+    Splitter1->setObjectName("Splitter1");
+    codeEditor = new TModelEditor(Splitter1);
+    Splitter1->addWidget(codeEditor);
+    // FIXME: the engine's hidden symbol tree `fsTree1` (205 pixels, never shown) joins the
+    // splitter once the script engine provides it.
+    modelLayout->addWidget(Splitter1, 1);
+
+    ToolBar3 = new QToolBar(TabSheet1);
+    ToolBar3->setObjectName("ToolBar3");
+    ToolBar3->setIconSize(QSize(16, 16));
+    ToolBar3->addAction(aKompilace);
+    Gauge1 = new QProgressBar(ToolBar3);
+    Gauge1->setObjectName("Gauge1");
+    Gauge1->setFixedSize(100, 22);
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->setTextVisible(false);
+    Gauge1->setStyleSheet("QProgressBar::chunk { background-color: rgb(0, 128, 0); }");
+    ToolBar3->addWidget(Gauge1);
+    ToolBar3->addActions({aModelStart, aModelStop, aEditParameters, aKalkulacka});
+    modelLayout->addWidget(ToolBar3);
+
+    tbErrorStatus = new TErrorStatus(TabSheet1);
+    modelLayout->addWidget(tbErrorStatus);
+
+    // Page 1: the graphical output.
+    TabSheet2 = new QWidget();
+    TabSheet2->setObjectName("TabSheet2");
+    auto* graphLayout = new QVBoxLayout(TabSheet2);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    graphLayout->setSpacing(0);
+    panelVystup = new QWidget(TabSheet2);
+    panelVystup->setObjectName("panelVystup");
+    auto* vystupLayout = new QVBoxLayout(panelVystup);
+    vystupLayout->setContentsMargins(0, 0, 0, 0);
+    graphLayout->addWidget(panelVystup, 1);
+
+    ToolBar2 = new QToolBar(TabSheet2);
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setIconSize(QSize(16, 16));
+    ToolBar2->addAction(aKompilace);
+    ScrollBarWait = new QScrollBar(Qt::Horizontal, ToolBar2);
+    ScrollBarWait->setObjectName("ScrollBarWait");
+    ScrollBarWait->setFixedWidth(128);
+    ScrollBarWait->setToolTip(Utf8("Rychlost výpočtu"));
+    ToolBar2->addWidget(ScrollBarWait);
+    ToolBar2->addAction(aModelStart);
+    btnRun = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(aModelStart));
+    btnRun->setObjectName("btnRun");
+    ToolBar2->addAction(aModelStop);
+    btnPause = qobject_cast<QToolButton*>(ToolBar2->widgetForAction(aModelStop));
+    btnPause->setObjectName("btnPause");
+    ToolBar2->addActions({aEditParameters, aKalkulacka});
+    graphLayout->addWidget(ToolBar2);
+
+    // Page 2: the text editor.
+    TabSheet3 = new QWidget();
+    TabSheet3->setObjectName("TabSheet3");
+    auto* textLayout = new QVBoxLayout(TabSheet3);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    // FIXME: the publication frame `framePublic` fills this page once it exists.
+
+    PageControl1->addTab(TabSheet1, PageImage(0), "Model  ");
+    PageControl1->addTab(TabSheet2, PageImage(1), Utf8("Grafický výstup  "));
+    PageControl1->addTab(TabSheet3, PageImage(2), Utf8("Textový editor  "));
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TformModel::PageChange);
+
+    connect(cbLang, qOverload<int>(&QComboBox::activated), this, &TformModel::cbLangChange);
+    connect(codeEditor, &TModelEditor::UserChanged, this, &TformModel::codeEditorChange);
+}
+
+void TformModel::CreateMenu()
+{
+    mainMenuModel = menuBar();
+    mainMenuModel->setObjectName("mainMenuModel");
+    miSoubor = mainMenuModel->addMenu("Soubor");
+    miSoubor->setObjectName("miSoubor");
+    miSoubor->addActions({aNew, aOpen, aSave1, aSave2});
+    miKonec = miSoubor->addAction(ModelImage(13), "Konec programu");
+    miKonec->setObjectName("miKonec");
+    connect(miKonec, &QAction::triggered, this, &QWidget::close);
+
+    miZobrazit = mainMenuModel->addMenu("Zobrazit");
+    miZobrazit->setObjectName("miZobrazit");
+    miShowModel = miZobrazit->addAction("Model");
+    miShowModel->setObjectName("miShowModel");
+    connect(miShowModel, &QAction::triggered, this, [this] { SetActivePage(0); });
+    miShowGraph = miZobrazit->addAction(Utf8("Grafický výstup  "));
+    miShowGraph->setObjectName("miShowGraph");
+    connect(miShowGraph, &QAction::triggered, this, [this] {
+        SetActivePage(1);
+        // FIXME: then the graph workspace repaints its visible graphs (RefreshGraphs).
+    });
+    miShowText = miZobrazit->addAction(Utf8("Textový editor"));
+    miShowText->setObjectName("miShowText");
+    connect(miShowText, &QAction::triggered, this, [this] {
+        SetActivePage(2);
+        // FIXME: then FillGraphCombo refills the publication frame's graph list.
+    });
+
+    miNapoveda = mainMenuModel->addMenu(Utf8("Nápověda"));
+    miNapoveda->setObjectName("miNapoveda");
+    miHelp = miNapoveda->addAction(Utf8("On-line nápověda"));
+    miHelp->setObjectName("miHelp");
+    // A failed open is ignored.
+    connect(miHelp, &QAction::triggered, this, [] { qv::ShellOpen(ProductWebPage(), qv::ShowCommand::NoActivate); });
+}
+
+void TformModel::CreateStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const QString texts[4] = {Utf8(kStatusNotice), Utf8(kModelUndefined), Utf8(kStatusEditModel), InitialVersionText()};
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = new QLabel(texts[i], StatusBar1);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(kStatusWidths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        if (i == 3)
+            StatusPanels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+}
+
+void TformModel::FormCreate()
+{
+    ScrollBarWait->setMaximum(100);
+    // FIXME: create the graph workspace `GraphFrame` (TframeGraph) here, owned by the window,
+    // with panelVystup as its parent, filling it, shown.
+    {
+        QSignalBlocker block(cbLang);
+        cbLang->setCurrentIndex(0);
+    }
+    SetActivePage(0);
+    NewModel();
+    ShowFileVersion();
+    // FIXME: append the program's folder and its "unit" subfolder to the script object's
+    // include path once the script object exists.
+}
+
+void TformModel::ShowFileVersion()
+{
+    TFileVersionInfo info;
+    ReadFileVersionInfo(QCoreApplication::applicationFilePath().toStdString(), info);
+    if (info.FileVersion.empty())
+        return;
+    SetStatusPanelText(3, "Verze: " + qv::AnsiToQString(info.FileVersion) + "         ");
+}
+
+void TformModel::NewModel()
+{
+    // FIXME: empty the graph workspace's variable list and the parameters window's rows.
+    Gauge1->setValue(0);
+    codeEditor->SetModelLines(ModelText::NewModelSkeleton());
+    // FIXME: remove all graphs of the workspace and add one graph at the left.
+    SetActivePage(0);
+    if (cbLang->currentIndex() < 0) {
+        QSignalBlocker block(cbLang);
+        cbLang->setCurrentIndex(0);
+    }
+    ModelFileName.clear();
+    ModelModified = false;
+    SetStatusPanelText(1, Utf8(kModelUndefined));
+    aModelStart->setEnabled(false);
+    SetStopContinueFace(true);
+    aModelStop->setEnabled(false);
+}
+
+void TformModel::MarkModelEdited()
+{
+    ModelModified = true;
+    Gauge1->setValue(0);
+    aModelStart->setEnabled(false);
+    SetStopContinueFace(true);
+    aModelStop->setEnabled(false);
+    // FIXME: empty the graph workspace's variable list and the parameters window's rows.
+    SetStatusPanelText(2, Utf8(kStatusEditModel));
+}
+
+void TformModel::SetStopContinueFace(bool canContinue)
+{
+    int image = canContinue ? 7 : 8;
+    aModelStop->setIcon(ModelImage(image));
+    aModelStop->setProperty("imageIndex", image);
+    SetHint(aModelStop, Utf8(canContinue ? "Pokračovat" : "Zastavit"));
+}
+
+void TformModel::AskSaveModel()
+{
+    if (!ModelModified)
+        return;
+    if (qv::MessageDlg(kAskSave, qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo) != qv::mrYes)
+        return;
+    if (!ModelFileName.isEmpty()) {
+        SaveModel(ModelFileName);
+        return;
+    }
+    if (std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, SaveDialog1))
+        SaveModel(QString::fromStdString(*path));
+}
+
+bool TformModel::SaveModelCommand()
+{
+    if (!ModelFileName.isEmpty()) {
+        SaveModel(ModelFileName);
+        return true;
+    }
+    std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, SaveDialog1);
+    // Nothing written: the model keeps its modified mark, so closing still asks.
+    if (!path)
+        return false;
+    SaveModel(QString::fromStdString(*path));
+    return true;
+}
+
+bool TformModel::SaveModelAsCommand()
+{
+    qv::FileDialogOptions options = SaveDialog1;
+    options.fileName = ModelFileName.toStdString();
+    std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, options);
+    if (!path)
+        return false;
+    SaveModel(QString::fromStdString(*path));
+    return true;
+}
+
+void TformModel::SaveModel(const QString& path)
+{
+    std::vector<ModelFile::Panel> panels;
+    if (m_panelSource)
+        panels = m_panelSource->ModelFilePanels();
+    std::string bytes = ModelFile::ModelFileBytes(LanguageIndex(), codeEditor->ModelLines(), panels);
+    ModelFile::WriteFileReplacing(path.toStdString(), bytes);
+    ModelFileName = path;
+    ModelModified = false;
+    SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());
+}
+
+int TformModel::LanguageIndex() const
+{
+    return cbLang->currentIndex();
+}
+
+std::string TformModel::BuildCheckText() const
+{
+    return ModelText::BuildCheckText(codeEditor->ModelLines(), LanguageIndex());
+}
+
+void TformModel::ShowCheckError(const QString& unitName, const QString& message, int errorColumn, int errorLine)
+{
+    tbErrorStatus->SetStatusText(unitName.isEmpty() ? message : unitName + ": " + message);
+    int first = ModelText::FindSectionLine(codeEditor->ModelLines(), 0);
+    ModelText::CaretPosition caret = ModelText::ErrorCaret(first, errorColumn, errorLine);
+    codeEditor->SetCaret(caret.line, caret.column);
+    if (PageControl1->currentIndex() == 0)
+        codeEditor->setFocus();
+    else if (PageControl1->currentIndex() == 1)
+        SetActivePage(0);
+}
+
+void TformModel::SetActivePage(int page)
+{
+    ++m_programPageChange;
+    PageControl1->setCurrentIndex(page);
+    --m_programPageChange;
+}
+
+QString TformModel::StatusPanelText(int panel) const
+{
+    if (panel < 0 || panel >= 4)
+        return {};
+    return StatusPanels[panel]->text();
+}
+
+void TformModel::SetStatusPanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 4)
+        StatusPanels[panel]->setText(text);
+}
+
+void TformModel::cbLangChange(int index)
+{
+    codeEditor->SetLanguage(index);
+    MarkModelEdited();
+}
+
+void TformModel::codeEditorChange()
+{
+    MarkModelEdited();
+}
+
+void TformModel::PageChange(int page)
+{
+    if (m_programPageChange > 0)
+        return;
+    // FIXME: page 1 makes the graph workspace refresh its visible graphs (RefreshGraphs);
+    // page 2 calls FillGraphCombo for the publication frame.
+    (void)page;
+}
+
+void TformModel::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+}
+
+void TformModel::closeEvent(QCloseEvent* event)
+{
+    try {
+        AskSaveModel();
+    } catch (const std::exception& error) {
+        // The model could not be saved: say why and keep the program, and the model, open.
+        qv::ShowErrorMessage(error.what());
+        event->ignore();
+        return;
+    }
+    event->accept();
+    ProcessExit(0);
+}

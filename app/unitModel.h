@@ -1,0 +1,155 @@
+// The main window of the workbench: the model editor, graphical output and text editor pages,
+// the tool bars, menu and status bar, the model's file name and its unsaved-changes state.
+#pragma once
+
+#include "app/ModelFile.h"
+#include "app/ModelText.h"
+#include "platform/Dialogs.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QScrollBar;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TErrorStatus;
+class TModelEditor;
+
+// The frame of the whole application. Owns its components (through Qt parentage); does not own
+// the graph panels' data source, which the graph workspace provides.
+class TformModel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TformModel(QWidget* parent = nullptr);
+    ~TformModel() override;
+
+    // The single instance the program created (the most recent one alive), or nullptr.
+    static TformModel* Instance();
+
+    // Path of the model file last saved (UTF-8 path); empty for a new model.
+    QString ModelFileName;
+    // The model text, its language or its graph layout changed since the last save or New.
+    bool ModelModified = false;
+
+    // Components, named as the form names them (each also has that objectName).
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QToolBar* ToolBar1;
+    QComboBox* cbLang;
+    QSplitter* Splitter1;
+    TModelEditor* codeEditor;
+    QToolBar* ToolBar3;
+    QProgressBar* Gauge1;
+    TErrorStatus* tbErrorStatus;
+    QWidget* panelVystup;
+    QToolBar* ToolBar2;
+    QScrollBar* ScrollBarWait;
+    QToolButton* btnRun;
+    QToolButton* btnPause;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanels[4];
+    QMenuBar* mainMenuModel;
+    QMenu* miSoubor;
+    QMenu* miZobrazit;
+    QMenu* miNapoveda;
+    QAction* miKonec;
+    QAction* miShowModel;
+    QAction* miShowGraph;
+    QAction* miShowText;
+    QAction* miHelp;
+
+    // The action list `alModel` (a QObject owning the actions; each action carries the
+    // properties "category" and "imageIndex").
+    QObject* alModel;
+    QAction* aNew;
+    QAction* aOpen;
+    QAction* aSave1;
+    QAction* aSave2;
+    QAction* aKalkulacka;
+    QAction* aKompilace;
+    QAction* aModelStart;
+    QAction* aModelStop;
+    QAction* aEditParameters;
+    QAction* aPaste;
+    QAction* aCut;
+    QAction* aCopy;
+
+    // Settings of the open and save dialogs.
+    qv::FileDialogOptions OpenDialog1;
+    qv::FileDialogOptions SaveDialog1;
+
+    // Empties the model: the skeleton text, no file name, not modified, page 0, Start disabled.
+    void NewModel();
+    // The user changed the model text or its language: modified, not compiled.
+    void MarkModelEdited();
+    // When the model is modified, asks whether to save it and saves on Yes (through the save
+    // dialog when it has no file name; a cancelled dialog saves nothing). Saving errors propagate.
+    void AskSaveModel();
+    // Writes the model file to `path` (UTF-8) through a temporary file in the same folder; then
+    // the file name, not modified, and the model name in the status bar. Throws qv::Exception
+    // when the file cannot be written, leaving the old file, the file name and the state alone.
+    void SaveModel(const QString& path);
+    // "Uložit model": saves to the file name or, without one, through the save dialog. Returns
+    // false when the dialog was cancelled; the model then stays modified.
+    bool SaveModelCommand();
+    // "Uložit model jako ...": the save dialog preset to the file name; false when cancelled.
+    bool SaveModelAsCommand();
+
+    // The selected language index (-1 when none).
+    int LanguageIndex() const;
+    // The check text of the model in the selected language.
+    std::string BuildCheckText() const;
+    // Shows a compile error of the check text: the message (prefixed with the unit name and
+    // ": " when there is one) in the error strip, and the caret moved to the error's place.
+    // `errorColumn` and `errorLine` are those of the error position (both 0 when it has none).
+    void ShowCheckError(const QString& unitName, const QString& message, int errorColumn, int errorLine);
+
+    // Makes `page` active without the notification a user's switch raises.
+    void SetActivePage(int page);
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
+    // Sets the Stop/continue action's face: image 7 and "Pokračovat" or image 8 and "Zastavit".
+    void SetStopContinueFace(bool canContinue);
+
+    // Where SaveModel takes the graph panels from; nullptr writes no panel. Not owned.
+    void SetPanelSource(const ModelFile::PanelSource* source) { m_panelSource = source; }
+
+    // What ends the process after the window closed; tests replace it. Default: exit code at once.
+    std::function<void(int)> ProcessExit;
+
+    // The address that "On-line nápověda" opens.
+    static const char* ProductWebPage();
+    // The initial text of status panel 3, kept when the version cannot be read.
+    static QString InitialVersionText();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreatePages();
+    void CreateMenu();
+    void CreateStatusBar();
+    void FormCreate();
+    void ShowFileVersion();
+    void cbLangChange(int index);
+    void codeEditorChange();
+    void PageChange(int page);
+    // Runs a command handler and shows any failure in the error box.
+    void Guarded(const std::function<void()>& handler);
+
+    const ModelFile::PanelSource* m_panelSource = nullptr;
+    int m_programPageChange = 0;
+};
