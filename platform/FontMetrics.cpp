@@ -128,6 +128,10 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
         face.Tm.tmStruckOut = (font.Style & fsStrikeOut) ? 1 : 0;
         return face;
     }
+    // A document that zooms through many sizes must not grow the cache without bound; no
+    // caller holds a face across two lookups, so dropping them all is safe.
+    if (Faces.size() >= 256)
+        Faces.clear();
     Face& face = Faces[key];
     QString family = ToQString(CodePageToUtf16(MapFaceName(font.Name), 0));
     face.Raw[0] = LoadRaw(family, font.IsBold(), font.IsItalic());
@@ -151,7 +155,9 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     }
     // Negative heights are the em (character height); positive ones the cell height.
     int height = font.Height == 0 ? 16 : font.Height;
-    face.Em = height < 0 ? -height : double(height) * upem / (winAscent + winDescent);
+    face.Em = height < 0 ? -double(height) : double(height) * upem / (winAscent + winDescent);
+    // Heights beyond any page (a damaged document) are measured and drawn at a bounded size.
+    face.Em = std::clamp(face.Em, 1.0, 16384.0);
     double scale = face.Em / upem;
     auto px = [scale](int units) { return int(std::lround(units * scale)); };
     for (QRawFont& r : face.Raw)

@@ -102,6 +102,9 @@ TEST_F(RealFontCanvas, TextMetricsOfArial)
     // A positive height is the cell height.
     canvas.Font().Height = tm.tmHeight;
     EXPECT_EQ(canvas.GetTextMetrics().tmHeight, tm.tmHeight);
+    // An absurd height from a damaged document is measured without harm.
+    canvas.Font().Height = -2000000000;
+    EXPECT_GT(canvas.TextWidth("x"), 0);
 
     // Bold is wider; the size in points gives the height at the font's resolution.
     canvas.Font() = Arial(-100);
@@ -195,6 +198,19 @@ TEST(FixedFontMetrics, FollowTheirDocumentedRule)
     // A surrogate pair is one character wide.
     canvas.Font().Height = -10;
     EXPECT_EQ(canvas.TextWidthW(u"a\U0001F600b"), 15);
+
+    // Double-byte text: both bytes of a character report its extent, and the fit counts bytes.
+    canvas.Font().Height = -12;
+    canvas.Font().Charset = SHIFTJIS_CHARSET;
+    const std::string sjis = "\x82\xA0" "a";
+    int extents[3] = {};
+    int fit = 0;
+    EXPECT_EQ(canvas.GetTextExtentExPoint(sjis, 6, &fit, extents).cx, 12);
+    EXPECT_EQ(fit, 2);
+    EXPECT_EQ(extents[0], 6);
+    EXPECT_EQ(extents[1], 6);
+    EXPECT_EQ(extents[2], 12);
+    canvas.Font().Charset = DEFAULT_CHARSET;
 
     FixedFontMetrics narrow(3);
     RecordingCanvas fixed(narrow, 100, 100);
