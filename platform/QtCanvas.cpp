@@ -184,8 +184,8 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
     case bsClear: return Qt::NoBrush;
     case bsHorizontal: return Qt::HorPattern;
     case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::BDiagPattern; // "\" in the class library is Qt's backward one
-    case bsBDiagonal: return Qt::FDiagPattern;
+    case bsFDiagonal: return Qt::FDiagPattern; // "\\": downwards from left to right
+    case bsBDiagonal: return Qt::BDiagPattern; // "/": upwards from left to right
     case bsCross: return Qt::CrossPattern;
     case bsDiagCross: return Qt::DiagCrossPattern;
     }

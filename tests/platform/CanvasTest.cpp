@@ -392,6 +392,38 @@ TEST_F(ImageCanvas, ClipRegionsAndMappingModes)
     EXPECT_FALSE(canvas->RestoreDC(level));
 }
 
+TEST_F(ImageCanvas, HatchBrushesLeaveTheGroundTransparent)
+{
+    // One line of 8 pixels per 8 x 8 cell, in the direction of the style.
+    struct Case {
+        TBrushStyle style;
+        TPoint step;
+    } cases[] = {
+        {bsFDiagonal, {1, 1}}, // "\\"
+        {bsBDiagonal, {1, -1}}, // "/"
+        {bsHorizontal, {1, 0}},
+        {bsVertical, {0, 1}},
+    };
+    canvas->Brush().Color = clBlue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BrushStyleName(c.style));
+        image.fill(Qt::white);
+        canvas->Brush().Style = c.style;
+        canvas->FillRect(TRect{0, 0, 8, 8});
+        std::vector<TPoint> blue;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (At(x, y) == clBlue)
+                    blue.push_back(TPoint{x, y});
+        ASSERT_EQ(blue.size(), 8u);
+        TPoint start = blue.front();
+        if (c.step.Y < 0)
+            start = TPoint{0, blue.front().X + blue.front().Y};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(At((start.X + i * c.step.X) & 7, (start.Y + i * c.step.Y) & 7), clBlue) << i;
+    }
+}
+
 TEST_F(ImageCanvas, PixelsAndBitmaps)
 {
     canvas->SetPixel(3, 4, clRed);
