@@ -211,6 +211,9 @@ extern bool RichViewResetStandardFlag;
 void RVSeedRandom(std::uint32_t seed);
 // A random number from 0 to range - 1.
 std::int32_t RVRandom(std::int32_t range);
+// Replaces the source (given the range, it answers a number from 0 to range - 1); an empty
+// function restores the seeded generator.
+void RVSetRandomSource(std::function<std::int32_t(std::int32_t)> source);
 
 // ---------------------------------------------------------------------------------------------
 // Style entries and collections

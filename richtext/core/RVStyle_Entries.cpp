@@ -15,12 +15,22 @@ std::mt19937& RandomEngine()
     return engine;
 }
 
+std::function<std::int32_t(std::int32_t)>& RandomSource()
+{
+    static std::function<std::int32_t(std::int32_t)> source;
+    return source;
+}
+
 }
 
 void RVSeedRandom(std::uint32_t seed) { RandomEngine().seed(seed); }
 
+void RVSetRandomSource(std::function<std::int32_t(std::int32_t)> source) { RandomSource() = std::move(source); }
+
 std::int32_t RVRandom(std::int32_t range)
 {
+    if (RandomSource())
+        return RandomSource()(range);
     if (range <= 1)
         return 0;
     std::uniform_int_distribution<std::int32_t> distribution(0, range - 1);
