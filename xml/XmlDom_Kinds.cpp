@@ -73,16 +73,15 @@ void AppendCData(TStringBuilder& builder, const std::string& text)
 
 TXmlNodeList* TXmlElement::GetChildList()
 {
-    const bool hadList = ExistingChildList() != nullptr;
     TXmlNodeList* list = TXmlNode::GetChildList();
-    if (!hadList || (!m_value.IsEmpty() && !m_value.IsNull())) {
-        if (!m_value.IsEmpty() && !m_value.IsNull()) {
-            const std::string text = VarToXmlText(m_value);
-            m_value = Variant();
-            if (!text.empty()) {
-                XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
-                list->InsertNode(node.Get(), -1);
-            }
+    // An element holds a value or children: asking for the children turns the value into a
+    // text child (a null value stays).
+    if (!m_value.IsEmpty() && !m_value.IsNull()) {
+        const std::string text = VarToXmlText(m_value);
+        m_value = Variant();
+        if (!text.empty()) {
+            XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+            list->InsertNode(node.Get(), -1);
         }
     }
     return list;
