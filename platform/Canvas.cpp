@@ -356,13 +356,38 @@ void Canvas::MoveTo(int x, int y)
 
 std::u16string Canvas::ToUtf16(std::string_view text) const
 {
-    return CodePageToUtf16(text, FontCharsetCodePage(m_font.Charset));
+    SymbolFace face = SymbolFaceOf(m_font.Name);
+    if (face == SymbolFace::None)
+        return CodePageToUtf16(text, FontCharsetCodePage(m_font.Charset));
+    std::u16string wide(text.size(), u' ');
+    for (size_t i = 0; i < text.size(); ++i)
+        wide[i] = SymbolFaceCharToUnicode(face, static_cast<unsigned char>(text[i]));
+    return wide;
+}
+
+namespace {
+
+// UTF-16 text in a symbol face addresses its characters in the private range U+F020..U+F0FF,
+// as the system's symbol fonts do; they are shown as the Unicode characters they stand for.
+std::u16string SymbolFaceText(SymbolFace face, std::u16string_view text)
+{
+    std::u16string shown(text);
+    if (face != SymbolFace::None)
+        for (char16_t& c : shown)
+            if (c >= 0xF020 && c <= 0xF0FF)
+                c = SymbolFaceCharToUnicode(face, static_cast<unsigned char>(c - 0xF000));
+    return shown;
+}
+
 }
 
 std::vector<int> Canvas::Advances(std::u16string_view text) const
 {
     std::vector<int> advances(text.size());
-    if (!text.empty())
+    SymbolFace face = SymbolFaceOf(m_font.Name);
+    if (!text.empty() && face != SymbolFace::None)
+        m_metrics->GetCharAdvances(m_font, SymbolFaceText(face, text), advances.data());
+    else if (!text.empty())
         m_metrics->GetCharAdvances(m_font, text, advances.data());
     if (m_charExtra != 0)
         for (int& a : advances)
@@ -399,7 +424,7 @@ void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::
     }
     for (int a : run.Advances)
         run.Width += a;
-    run.Text = std::move(text);
+    run.Text = (options & ETO_GLYPH_INDEX) ? std::move(text) : SymbolFaceText(SymbolFaceOf(m_font.Name), text);
 
     if (m_textAlign & TA_UPDATECP) {
         x = m_penPos.X;
@@ -552,8 +577,8 @@ bool Canvas::GetCharacterPlacementW(std::u16string_view text, int maxExtent, uns
 {
     if (text.empty())
         return false;
-    return m_metrics->GetCharacterPlacement(m_font, text, maxExtent, flags, (m_textAlign & TA_RTLREADING) != 0,
-        m_charExtra, result);
+    return m_metrics->GetCharacterPlacement(m_font, SymbolFaceText(SymbolFaceOf(m_font.Name), text), maxExtent, flags,
+        (m_textAlign & TA_RTLREADING) != 0, m_charExtra, result);
 }
 
 bool Canvas::GetCharacterPlacement(std::string_view text, int maxExtent, unsigned flags, TCharacterPlacement& result) const

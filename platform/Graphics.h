@@ -197,8 +197,18 @@ struct TFont {
 
 // The Linux family that stands for a Windows face: Arial -> Liberation Sans, Times New
 // Roman -> Liberation Serif, Courier New -> Liberation Mono, MS Sans Serif and Tahoma ->
-// DejaVu Sans (case-insensitive); any other name is returned unchanged.
+// DejaVu Sans (case-insensitive); Symbol and Wingdings, whose characters are drawn as Unicode
+// (SymbolFaceCharToUnicode), -> DejaVu Sans; any other name is returned unchanged.
 std::string MapFaceName(std::string_view face);
+
+// The two symbol faces whose characters are drawn through Unicode: "Symbol" and "Wingdings"
+// (case-insensitive names).
+enum class SymbolFace { None, Symbol, Wingdings };
+SymbolFace SymbolFaceOf(std::string_view face);
+// The Unicode character shown for a byte of a symbol face: Symbol by its standard Greek and
+// mathematical meanings, Wingdings by the table of list bullets (8226, a bullet, for codes
+// without an entry). Bytes below 32 and, in Symbol, 127 to 160 keep their Windows-1252 meaning.
+char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code);
 
 // ---------------------------------------------------------------------------------------------
 // Pens and brushes

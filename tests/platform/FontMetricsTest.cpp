@@ -58,6 +58,16 @@ TEST_F(RealFontCanvas, ExtentsAreTheSumOfTheAdvances)
     EXPECT_EQ(canvas.TextWidth("abcd"), plain + 12);
 }
 
+TEST_F(RealFontCanvas, SymbolFacesMeasureTheCharactersTheyShow)
+{
+    canvas.Font().Name = "DejaVu Sans";
+    const int bullet = canvas.TextWidthW(u"\u2022");
+    canvas.Font().Name = "Symbol";
+    canvas.Font().Charset = SYMBOL_CHARSET;
+    EXPECT_EQ(canvas.TextWidth("\xB7"), bullet);
+    EXPECT_EQ(canvas.TextWidthW(u"\uF0B7"), bullet);
+}
+
 TEST_F(RealFontCanvas, ExtentExGivesPrefixWidthsAndTheFit)
 {
     const std::u16string text = u"Wrap here";

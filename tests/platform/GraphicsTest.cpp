@@ -72,6 +72,8 @@ TEST(Graphics, WindowsFacesMapToLinuxFamilies)
         {"Courier New", "Liberation Mono"},
         {"MS Sans Serif", "DejaVu Sans"},
         {"Tahoma", "DejaVu Sans"},
+        {"Symbol", "DejaVu Sans"},
+        {"WINGDINGS", "DejaVu Sans"},
         {"DejaVu Serif", "DejaVu Serif"},
         {"", ""},
     };
@@ -79,6 +81,34 @@ TEST(Graphics, WindowsFacesMapToLinuxFamilies)
         SCOPED_TRACE(c.face);
         EXPECT_EQ(MapFaceName(c.face), c.family);
     }
+}
+
+TEST(Graphics, SymbolFacesShowTheirCharactersAsUnicode)
+{
+    struct Case {
+        SymbolFace face;
+        unsigned char code;
+        char16_t shown;
+    } cases[] = {
+        {SymbolFace::Symbol, 0xB7, u'\u2022'}, // the bullet of bulleted lists
+        {SymbolFace::Symbol, 'a', u'\u03B1'},
+        {SymbolFace::Symbol, 'W', u'\u03A9'},
+        {SymbolFace::Symbol, 0xA5, u'\u221E'},
+        {SymbolFace::Symbol, 0xF0, u'\u20AC'},
+        {SymbolFace::Symbol, '1', u'1'},
+        {SymbolFace::Wingdings, 0xA7, u'\u25AA'}, // 9642, the small square bullet
+        {SymbolFace::Wingdings, 'l', u'\u25CF'},  // 9679
+        {SymbolFace::Wingdings, 'v', u'\u25C6'},  // 9670
+        {SymbolFace::Wingdings, 0xFD, u'\u25A1'}, // 9633
+        {SymbolFace::Wingdings, 0x85, u'5'},       // code - 80
+        {SymbolFace::Wingdings, 'A', u'\u2022'},  // no entry: a bullet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        EXPECT_EQ(SymbolFaceCharToUnicode(c.face, c.code), c.shown);
+    }
+    EXPECT_EQ(SymbolFaceOf("symbol"), SymbolFace::Symbol);
+    EXPECT_EQ(SymbolFaceOf("Arial"), SymbolFace::None);
 }
 
 TEST(Graphics, CharsetsGiveTheirCodePages)
