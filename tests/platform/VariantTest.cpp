@@ -6,10 +6,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 
 using namespace qv;
+
+// Counts the allocations of this thread, so that tests can show which operations allocate.
+namespace {
+thread_local long t_allocations = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++t_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -294,15 +319,38 @@ TEST_F(VariantTest, ComparesCzechTextByTheLocaleCollation)
     EXPECT_EQ(Variant::Compare(Variant("a"), Variant("A")), VarCompareResult::Less);
 }
 
+TEST_F(VariantTest, ComputesWithNumbersWithoutAllocating)
+{
+    Variant sum = 0;
+    Variant x = 2.5;
+    const long before = t_allocations;
+    for (int i = 0; i < 100; ++i) {
+        sum = sum + Variant(i) * Variant(3) - Variant::IntDiv(i, 7) + Variant::Mod(i, 5);
+        x = x * Variant(1.5) / Variant(2) + Variant(int64_t(1));
+        (void)(sum < x);
+        (void)(sum == Variant(5));
+        (void)-sum;
+        sum = Variant::Xor(sum, Variant::Shl(1, 3));
+    }
+    EXPECT_EQ(t_allocations, before);
+}
+
 TEST_F(VariantTest, SharesStringsAndArraysBetweenCopies)
 {
     Variant text = Variant::FromString(std::string(1000, 'x'));
+    const long before = t_allocations;
     Variant copy = text;
-    EXPECT_EQ(text.StringPtr(), copy.StringPtr()); // no second payload
+    Variant third;
+    third = copy;
+    EXPECT_EQ(t_allocations, before) << "copying a text allocates nothing";
+    EXPECT_EQ(text.StringPtr(), copy.StringPtr());
 
     Variant array = Variant::ArrayOf({ 1, 2, 3 });
+    long beforeArray = t_allocations;
     Variant shared = array;
+    EXPECT_EQ(t_allocations, beforeArray) << "copying an array allocates nothing";
     shared.ArrayPut(1, Variant("changed"));
+    EXPECT_GT(t_allocations, beforeArray) << "the first write copies the shared elements";
     EXPECT_EQ(array.ArrayGet(1).AsInteger(), 2) << "a write must not reach the other copy";
     EXPECT_EQ(shared.ArrayGet(1).AsString(), "changed");
 }
