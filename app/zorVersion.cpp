@@ -3,6 +3,7 @@
 #include "app/zorVersion.h"
 
 #include "platform/CodePage.h"
+#include "platform/QtConvert.h"
 #include "platform/Shell.h"
 #include "platform/VersionInfo.h"
 
@@ -108,7 +109,7 @@ void ReadFileVersionInfo(const std::string& path, TFileVersionInfo& info)
     if (QFileInfo::exists(QString::fromStdString(path))) {
         const QString typeName = QString::fromStdString(qv::FileTypeName(path)).left(kMaxFileTypeLength);
         if (!typeName.isEmpty())
-            info.FileType = qv::Utf16ToCodePage(std::u16string_view(reinterpret_cast<const char16_t*>(typeName.utf16()), size_t(typeName.size())));
+            info.FileType = qv::Utf16ToCodePage(qv::FromQString(typeName));
     }
 
     if (qv::ExecutableKindOfFile(path) == qv::ExecutableKind::None)
