@@ -154,6 +154,40 @@ int Canvas::SetTextCharacterExtra(int extra)
     return previous;
 }
 
+int Canvas::GetBkMode() const
+{
+    if (m_background && m_background->Mode && m_background->Brush == m_brush)
+        return *m_background->Mode;
+    return m_brush.Style == bsSolid ? OPAQUE : TRANSPARENT;
+}
+
+TColor Canvas::GetBkColor() const
+{
+    if (m_background && m_background->Color && m_background->Brush == m_brush)
+        return *m_background->Color;
+    return m_brush.Color;
+}
+
+int Canvas::SetBkMode(int mode)
+{
+    int previous = GetBkMode();
+    if (mode != OPAQUE && mode != TRANSPARENT)
+        return 0;
+    if (!m_background || !(m_background->Brush == m_brush))
+        m_background = BackgroundOverride{m_brush, std::nullopt, std::nullopt};
+    m_background->Mode = mode;
+    return previous;
+}
+
+TColor Canvas::SetBkColor(TColor color)
+{
+    TColor previous = GetBkColor();
+    if (!m_background || !(m_background->Brush == m_brush))
+        m_background = BackgroundOverride{m_brush, std::nullopt, std::nullopt};
+    m_background->Color = color;
+    return previous;
+}
+
 int Canvas::GetDeviceCaps(int index) const
 {
     switch (index) {

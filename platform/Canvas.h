@@ -106,8 +106,13 @@ public:
     int SetTextCharacterExtra(int extra);
     int GetTextCharacterExtra() const { return m_charExtra; }
     // OPAQUE for a solid brush, TRANSPARENT otherwise; the background colour is the brush's.
-    int GetBkMode() const { return m_brush.Style == bsSolid ? OPAQUE : TRANSPARENT; }
-    TColor GetBkColor() const { return m_brush.Color; }
+    // SetBkMode and SetBkColor override this until the brush changes, as a call on the
+    // device context lasts until the class library selects the brush again. They return the
+    // previous value.
+    int GetBkMode() const;
+    TColor GetBkColor() const;
+    int SetBkMode(int mode);
+    TColor SetBkColor(TColor color);
 
     // Logical pixels per inch of the device (96 for the screen and for bitmaps).
     virtual int PixelsPerInchX() const = 0;
@@ -303,6 +308,14 @@ protected:
     std::optional<TRegion> m_clip;
 
 private:
+    // A background set on the device context, valid while the brush is still `Brush`.
+    struct BackgroundOverride {
+        TBrush Brush;
+        std::optional<int> Mode;
+        std::optional<TColor> Color;
+    };
+    std::optional<BackgroundOverride> m_background;
+
     void OutputText(int x, int y, unsigned options, const TRect* rect, std::u16string text, const int* dx,
         bool clipToRect, bool fillCell, const char* call);
 

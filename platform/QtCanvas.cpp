@@ -219,7 +219,7 @@ QRect NormalizedBox(int x1, int y1, int x2, int y2)
 // Sets up the painter for an outline drawn with the canvas pen (and the brush when `filled`).
 // Returns false when nothing is to be drawn at all.
 static bool PreparePainter(QPainter& painter, const TPen& pen, TPenStyle style, const TBrush& brush, bool filled,
-    bool opaqueBackground)
+    bool opaqueBackground, TColor backgroundColor)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     QColor penColor = ToQColor(pen.Color);
@@ -251,7 +251,7 @@ static bool PreparePainter(QPainter& painter, const TPen& pen, TPenStyle style, 
     else
         painter.setBrush(Qt::NoBrush);
     painter.setBackgroundMode(opaqueBackground ? Qt::OpaqueMode : Qt::TransparentMode);
-    painter.setBackground(QBrush(brushColor));
+    painter.setBackground(QBrush(pen.Mode == pmBlack || pen.Mode == pmWhite ? penColor : ToQColor(backgroundColor)));
     return true;
 }
 
@@ -313,7 +313,7 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
         && (m_windowExt.cx != m_viewportExt.cx || m_windowExt.cy != m_viewportExt.cy);
     painter->save();
     if (m_pen.Width > 1 || scaled) {
-        if (PreparePainter(*painter, m_pen, style, m_brush, false, GetBkMode() == OPAQUE)) {
+        if (PreparePainter(*painter, m_pen, style, m_brush, false, GetBkMode() == OPAQUE, GetBkColor())) {
             QPolygonF polygon;
             double shift = m_pen.Width > 1 ? 0.5 : 0.0;
             for (int i = 0; i < count; ++i)
@@ -351,8 +351,8 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
         pen.setCapStyle(Qt::SquareCap);
         painter->setPen(pen);
         painter->drawPoints(on);
-        if (!off.isEmpty() && GetBkMode() == OPAQUE) {
-            pen.setColor(m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(m_brush.Color));
+        if (!off.isEmpty() && GetBkMode() == OPAQUE, GetBkColor()) {
+            pen.setColor(m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(GetBkColor()));
             painter->setPen(pen);
             painter->drawPoints(off);
         }
@@ -381,7 +381,7 @@ void QtCanvas::Polygon(const TPoint* points, int count)
     for (int i = 0; i < count; ++i)
         polygon << QPoint(points[i].X, points[i].Y);
     painter->save();
-    if (PreparePainter(*painter, m_pen, EffectivePenStyle(), m_brush, true, GetBkMode() == OPAQUE))
+    if (PreparePainter(*painter, m_pen, EffectivePenStyle(), m_brush, true, GetBkMode() == OPAQUE, GetBkColor()))
         painter->drawPolygon(polygon, Qt::OddEvenFill);
     painter->restore();
 }
@@ -391,12 +391,12 @@ void QtCanvas::Polygon(const TPoint* points, int count)
 // inside with psInsideFrame; a clear pen leaves the filled part one pixel smaller.
 template <typename DrawShape>
 static void DrawBoxShape(QPainter& painter, QRect box, const TPen& pen, TPenStyle style, const TBrush& brush,
-    bool opaque, DrawShape draw)
+    bool opaque, TColor background, DrawShape draw)
 {
     if (box.width() <= 0 || box.height() <= 0)
         return;
     painter.save();
-    if (PreparePainter(painter, pen, style, brush, true, opaque)) {
+    if (PreparePainter(painter, pen, style, brush, true, opaque, background)) {
         if (style == psClear) {
             // Filled without an outline: [x1, x2 - 1) x [y1, y2 - 1).
             if (box.width() > 1 && box.height() > 1)
@@ -423,12 +423,12 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (style == psClear) {
         // Qt draws an outline-less rectangle by filling it; fill exactly the pixels GDI does.
         painter->save();
-        if (PreparePainter(*painter, m_pen, style, m_brush, true, false) && m_brush.Style != bsClear)
+        if (PreparePainter(*painter, m_pen, style, m_brush, true, false, GetBkColor()) && m_brush.Style != bsClear)
             painter->fillRect(QRect(box.x(), box.y(), box.width() - 1, box.height() - 1), painter->brush());
         painter->restore();
         return;
     }
-    DrawBoxShape(*painter, box, m_pen, style, m_brush, GetBkMode() == OPAQUE, [&](const QRectF& r) {
+    DrawBoxShape(*painter, box, m_pen, style, m_brush, GetBkMode() == OPAQUE, GetBkColor(), [&](const QRectF& r) {
         if (m_pen.Width <= 1)
             painter->drawRect(r.toRect());
         else
@@ -441,7 +441,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE, GetBkColor(),
         [&](const QRectF& r) { painter->drawEllipse(r); });
 }
 
@@ -450,7 +450,7 @@ void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE, GetBkColor(),
         [&](const QRectF& r) { painter->drawRoundedRect(r, std::abs(w) / 2.0, std::abs(h) / 2.0, Qt::AbsoluteSize); });
 }
 
@@ -669,7 +669,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    QColor background = ToQColor(m_brush.Color);
+    QColor background = ToQColor(GetBkColor());
     if (run.Opaque && run.Rect)
         painter->fillRect(ToQRect(*run.Rect), background);
     if (run.Clip && run.Rect)

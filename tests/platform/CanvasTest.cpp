@@ -269,9 +269,19 @@ TEST_F(ImageCanvas, TextBackgroundFollowsTheBrush)
     canvas->TextOut(10, 10, "ab");
     EXPECT_EQ(At(10, 10), clWhite);
 
+    // A background set on the device context lasts until the brush changes.
+    image.fill(Qt::white);
+    EXPECT_EQ(canvas->SetBkMode(OPAQUE), TRANSPARENT);
+    EXPECT_EQ(canvas->SetBkColor(clLime), clYellow);
+    canvas->TextOut(10, 10, "ab");
+    EXPECT_EQ(At(10, 10), clLime);
+    canvas->Brush().Color = clRed;
+    EXPECT_EQ(canvas->GetBkMode(), TRANSPARENT);
+    EXPECT_EQ(canvas->GetBkColor(), clRed);
+
     // ExtTextOut with ETO_OPAQUE fills its rectangle; ETO_CLIPPED keeps the text inside it.
     image.fill(Qt::white);
-    canvas->Brush().Style = bsSolid;
+    canvas->Brush() = TBrush{clYellow, bsSolid};
     TRect rect{5, 5, 15, 40};
     canvas->ExtTextOut(8, 10, ETO_OPAQUE | ETO_CLIPPED, &rect, "WWWW");
     EXPECT_EQ(InkBox(), rect);
