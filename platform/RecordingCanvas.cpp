@@ -293,4 +293,22 @@ void RecordingCanvas::Changed(Change change)
     }
 }
 
+std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model)
+{
+    auto canvas = std::make_unique<RecordingCanvas>(model.Metrics(), model.DeviceSize().cx, model.DeviceSize().cy,
+        model.PixelsPerInchY());
+    canvas->SetFont(model.Font());
+    canvas->SetPen(model.Pen());
+    canvas->SetBrush(model.Brush());
+    canvas->SetTextAlign(model.GetTextAlign());
+    canvas->SetTextCharacterExtra(model.GetTextCharacterExtra());
+    canvas->SetMapMode(model.GetMapMode());
+    canvas->SetWindowOrgEx(model.GetWindowOrg().X, model.GetWindowOrg().Y);
+    canvas->SetWindowExtEx(model.GetWindowExt().cx, model.GetWindowExt().cy);
+    canvas->SetViewportOrgEx(model.GetViewportOrg().X, model.GetViewportOrg().Y);
+    canvas->SetViewportExtEx(model.GetViewportExt().cx, model.GetViewportExt().cy);
+    canvas->Clear();
+    return canvas;
+}
+
 }

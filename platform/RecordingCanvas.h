@@ -80,4 +80,10 @@ private:
     std::map<std::pair<int, int>, TColor> m_pixels;
 };
 
+// A canvas that measures exactly like `model` (the same FontMetrics backend, resolution, font,
+// pen, brush, text alignment, character extra and mapping) and records instead of drawing: the
+// stand-in for a memory device context made compatible with another one. Does not own the
+// backend, which must outlive it.
+std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model);
+
 }

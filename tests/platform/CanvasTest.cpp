@@ -538,3 +538,21 @@ TEST(RecordingCanvas, TextAlignmentWithTheCurrentPosition)
     EXPECT_EQ(canvas.PenPos(), (TPoint{30, 20}));
     EXPECT_NE(canvas.Text().find("TextOut 10,20"), std::string::npos);
 }
+
+TEST(RecordingCanvas, CompatibleCanvasMeasuresLikeItsModel)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    QtCanvas model(image);
+    model.Font().Name = "Times New Roman";
+    model.Font().Height = -17;
+    model.SetTextCharacterExtra(1);
+    model.SetMapMode(MM_ANISOTROPIC);
+    model.SetWindowExtEx(2, 2);
+    model.SetViewportExtEx(1, 1);
+    std::unique_ptr<RecordingCanvas> memory = CreateCompatibleCanvas(model);
+    EXPECT_EQ(memory->TextExtent("Compatible"), model.TextExtent("Compatible"));
+    EXPECT_EQ(memory->GetTextMetrics().tmAscent, model.GetTextMetrics().tmAscent);
+    EXPECT_EQ(memory->PixelsPerInchY(), 96);
+    EXPECT_EQ(memory->LPtoDP(TPoint{100, 50}), (TPoint{50, 25}));
+    EXPECT_TRUE(memory->Log().empty());
+}
