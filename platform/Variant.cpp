@@ -14,21 +14,6 @@ namespace vi = variant_internal;
 
 // ---- Storage ------------------------------------------------------------------------------
 
-Variant::Variant(const Variant& other) noexcept
-    : m_type(other.m_type)
-{
-    m_bits = other.m_bits;
-    Retain();
-}
-
-Variant::Variant(Variant&& other) noexcept
-    : m_type(other.m_type)
-{
-    m_bits = other.m_bits;
-    other.m_type = varEmpty;
-    other.m_bits = 0;
-}
-
 Variant& Variant::operator=(const Variant& other) noexcept
 {
     if (this != &other) {
@@ -50,11 +35,6 @@ Variant& Variant::operator=(Variant&& other) noexcept
         other.m_bits = 0;
     }
     return *this;
-}
-
-Variant::~Variant()
-{
-    Release();
 }
 
 void Variant::Retain() const noexcept

@@ -109,17 +109,33 @@ struct Access;
 }
 
 // A variant value. Copies of strings and arrays share their payload (arrays copy on write),
-// so copying never allocates more than a reference count; integer and floating values live
-// inline and their arithmetic never allocates.
+// so copying never allocates; integer and floating values live inline and their arithmetic
+// never allocates.
 class Variant {
 public:
     // Empty (unassigned).
     Variant() noexcept { m_bits = 0; }
-    Variant(const Variant& other) noexcept;
-    Variant(Variant&& other) noexcept;
+    Variant(const Variant& other) noexcept
+        : m_type(other.m_type)
+    {
+        m_bits = other.m_bits;
+        if (Counted())
+            Retain();
+    }
+    Variant(Variant&& other) noexcept
+        : m_type(other.m_type)
+    {
+        m_bits = other.m_bits;
+        other.m_type = varEmpty;
+        other.m_bits = 0;
+    }
     Variant& operator=(const Variant& other) noexcept;
     Variant& operator=(Variant&& other) noexcept;
-    ~Variant();
+    ~Variant()
+    {
+        if (Counted())
+            Release();
+    }
 
     // Natural kinds: bool → varBoolean, 32-bit → varInteger, 64-bit → varInt64,
     // unsigned 32-bit → varLongWord, unsigned 64-bit → varUInt64, double → varDouble,
@@ -288,6 +304,12 @@ public:
 private:
     friend struct variant_internal::Access;
 
+    // True when the value holds a reference: a shared payload or a dispatch object.
+    bool Counted() const noexcept
+    {
+        return m_type == varString || m_type == varOleStr || m_type == varDispatch || m_type == varUnknown
+            || (m_type & varArray) != 0;
+    }
     void Release() noexcept;
     void Retain() const noexcept;
     void SetPayload(VarTypeCode type, VariantPayload* payload) noexcept;
