@@ -1,7 +1,8 @@
 // The picture size window.
 #include "app/unitGraphSize.h"
 
-#include "platform/Exception.h"
+#include "platform/QtConvert.h"
+#include "platform/Rtl.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -68,24 +69,10 @@ int TformGraphSize::ShowModal()
 
 int TformGraphSize::GraphWidth() const
 {
-    return StrToIntChecked(tbGraphWidth->text());
+    return qv::StrToInt(qv::QStringToAnsi(tbGraphWidth->text()));
 }
 
 int TformGraphSize::GraphHeight() const
 {
-    return StrToIntChecked(tbGraphHeight->text());
-}
-
-int StrToIntChecked(const QString& text)
-{
-    QString t = text.trimmed();
-    bool ok = false;
-    int value = 0;
-    if (t.startsWith('$'))
-        value = t.mid(1).toInt(&ok, 16);
-    else if (!t.isEmpty() && !t.contains(' '))
-        value = t.toInt(&ok, 10);
-    if (!ok)
-        throw qv::Exception("'" + text.toStdString() + "' is not a valid integer value");
-    return value;
+    return qv::StrToInt(qv::QStringToAnsi(tbGraphHeight->text()));
 }

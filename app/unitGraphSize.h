@@ -32,7 +32,3 @@ public:
     QLabel* Label2;
     QPushButton* btnOK;
 };
-
-// Integer conversion of a text typed by the user: optional blanks around an optional sign and
-// decimal digits, or "$" and hex digits; anything else throws qv::Exception.
-int StrToIntChecked(const QString& text);

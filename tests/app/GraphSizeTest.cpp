@@ -21,28 +21,16 @@ TEST(GraphSize, StartsAt400By300AndKeepsTypedTexts)
     EXPECT_EQ(form.findChild<QLineEdit*>("tbGraphHeight"), form.tbGraphHeight);
 }
 
-TEST(GraphSize, IntegerConversion)
+TEST(GraphSize, SizesAreReadAsIntegers)
 {
-    struct Row {
-        const char* text;
-        bool ok;
-        int value;
-    } rows[] = {
-        {"640", true, 640}, {" 12 ", true, 12}, {"-3", true, -3}, {"$10", true, 16},
-        {"", false, 0}, {"12a", false, 0}, {"1 2", false, 0}, {"1.5", false, 0},
-        {"99999999999", false, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        if (row.ok) {
-            EXPECT_EQ(StrToIntChecked(row.text), row.value);
-        } else {
-            try {
-                StrToIntChecked(row.text);
-                ADD_FAILURE() << "no error";
-            } catch (const qv::Exception& e) {
-                EXPECT_EQ(std::string(e.what()), std::string("'") + row.text + "' is not a valid integer value");
-            }
-        }
+    TformGraphSize form;
+    form.tbGraphHeight->setText("12a");
+    try {
+        form.GraphHeight();
+        ADD_FAILURE() << "no error";
+    } catch (const qv::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "'12a' is not a valid integer value");
     }
+    form.tbGraphHeight->setText("-3");
+    EXPECT_EQ(form.GraphHeight(), -3);
 }

@@ -1,0 +1,294 @@
+#include "app/unitGraph.h"
+
+#include "app/unitFrameGraph.h"
+#include "app/zorGraph.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/Exception.h"
+#include "platform/Locale.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Setup : testing::Test {
+    Setup()
+        : provider(dialogs)
+    {
+        form.OnModelModified = [this] { ++modified; };
+    }
+    void Tick(const std::vector<int>& rows)
+    {
+        for (int row : rows)
+            form.cbOsaYAdd->item(row)->setCheckState(Qt::Checked);
+    }
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider provider;
+    TformSetupGraph form;
+    TzorGraph graph;
+    int modified = 0;
+    const std::vector<std::string> variables{"--no variable--", "a", "b", "c", "t"};
+};
+
+std::vector<std::string> Drawn(const qv::RecordingCanvas& canvas)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : canvas.Log())
+        if (line.rfind("Pen", 0) != 0 && line.rfind("Brush", 0) != 0 && line.rfind("Font", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+}
+
+TEST_F(Setup, TabsAreHidden)
+{
+    EXPECT_TRUE(form.PageControl1->tabBar()->isHidden());
+    EXPECT_EQ(form.PageControl1->count(), 3);
+    EXPECT_EQ(form.aDeleteSerie->text(), QString::fromUtf8("Smazání průběhu"));
+    EXPECT_EQ(form.aDeleteSerie->toolTip(), QString::fromUtf8("Smazat průběh"));
+    EXPECT_EQ(form.aClose->toolTip(), QString::fromUtf8("Zrušit výběr"));
+    EXPECT_EQ(form.aGeneral->toolTip(), QString::fromUtf8("Potvrdit výběr"));
+}
+
+TEST_F(Setup, AddedSeriesGetUniqueNames)
+{
+    form.PrepareAddPage(&graph, variables);
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.tsAddSerie);
+    EXPECT_EQ(form.tbPopisGrafAdd->text(), "Serie-1");
+    EXPECT_EQ(form.cbOsaXAdd->currentText(), "--no variable--");
+    form.cbOsaXAdd->setCurrentIndex(4);
+    form.cbColorAdd->setCurrentIndex(9);
+    form.cbLineAdd->setCurrentIndex(2);
+    form.cbPointAdd->setCurrentIndex(3);
+    Tick({1, 2, 3});
+    form.aAddGraphExecute();
+    ASSERT_EQ(graph.SerieCount(), 3);
+    const char* names[] = {"Serie-1", "Serie-1-1", "Serie-1-2"};
+    const char* ys[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TSerie& serie = graph.Serie(i);
+        EXPECT_EQ(serie.SerieName, names[i]);
+        EXPECT_EQ(serie.VarY, ys[i]);
+        EXPECT_EQ(serie.VarX, "t");
+        EXPECT_EQ(serie.SerieColor, qv::clRed);
+        EXPECT_EQ(serie.LineStyle, 2);
+        EXPECT_EQ(serie.PointStyle, 3);
+        EXPECT_FALSE(serie.Locked);
+    }
+    EXPECT_EQ(modified, 1);
+
+    // An existing name gets the first free suffix.
+    form.PrepareAddPage(&graph, variables);
+    EXPECT_EQ(form.tbPopisGrafAdd->text(), "Serie-4");
+    EXPECT_EQ(form.cbOsaYAdd->item(1)->checkState(), Qt::Unchecked);
+    form.tbPopisGrafAdd->setText("Serie-1");
+    Tick({1});
+    form.aAddGraphExecute();
+    EXPECT_EQ(graph.Serie(3).SerieName, "Serie-1-3");
+
+    // Nothing ticked: nothing added, still modified.
+    form.PrepareAddPage(&graph, variables);
+    form.aAddGraphExecute();
+    EXPECT_EQ(graph.SerieCount(), 4);
+    EXPECT_EQ(modified, 3);
+}
+
+TEST_F(Setup, AddingNeedsAName)
+{
+    form.PrepareAddPage(&graph, variables);
+    form.tbPopisGrafAdd->clear();
+    Tick({1});
+    form.aAddGraphExecute();
+    EXPECT_EQ(graph.SerieCount(), 0);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Není zádán název průběhu");
+    EXPECT_EQ(modified, 0);
+}
+
+TEST_F(Setup, EditingRefusesAnotherSeriesName)
+{
+    graph.AddSerie("x");
+    TSerie& y = graph.AddSerie("y");
+    y.VarX = "t";
+    y.VarY = "b";
+    y.LineStyle = 1;
+    y.Locked = true;
+    form.PrepareEditPage(&graph, variables);
+    form.cbSeriesEdit->setCurrentIndex(1);
+    form.LoadSelectedSerie();
+    EXPECT_EQ(form.tbPopisGrafEdit->text(), "y");
+    EXPECT_EQ(form.cbOsaXEdit->currentText(), "t");
+    EXPECT_EQ(form.cbOsaYEdit->currentText(), "b");
+    EXPECT_EQ(form.cbLineEdit->currentIndex(), 1);
+    EXPECT_TRUE(form.cbLockEdit->isChecked());
+
+    form.tbPopisGrafEdit->setText("x");
+    form.aEditGraphExecute();
+    EXPECT_EQ(y.SerieName, "y");
+    EXPECT_EQ(dialogs.Boxes().back().text, "Průběh s tím názvem již existuje");
+    EXPECT_EQ(modified, 0);
+
+    form.tbPopisGrafEdit->setText("y");
+    form.cbLockEdit->setChecked(false);
+    form.cbColorEdit->setCurrentIndex(12);
+    form.aEditGraphExecute();
+    EXPECT_FALSE(y.Locked);
+    EXPECT_EQ(y.SerieColor, qv::clBlue);
+    EXPECT_EQ(modified, 1);
+}
+
+TEST_F(Setup, EditingWithoutVariablesEmptiesTheVariableNames)
+{
+    TSerie& serie = graph.AddSerie("s");
+    serie.VarX = "t";
+    serie.VarY = "a";
+    serie.SerieColor = qv::RGB(1, 2, 3); // not a standard colour: kept as it is
+    form.PrepareEditPage(&graph, {});
+    form.aEditGraphExecute();
+    EXPECT_EQ(serie.VarX, "");
+    EXPECT_EQ(serie.VarY, "");
+    EXPECT_EQ(serie.SerieColor, qv::RGB(1, 2, 3));
+}
+
+TEST_F(Setup, LineStyleShownInTheEditList)
+{
+    struct Row {
+        int stored;
+        int shown;
+    } rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 1}};
+    TSerie& serie = graph.AddSerie("s");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        serie.LineStyle = std::uint8_t(row.stored);
+        form.PrepareEditPage(&graph, variables);
+        EXPECT_EQ(form.cbLineEdit->currentIndex(), row.shown);
+    }
+}
+
+TEST_F(Setup, DeletingAsksFirst)
+{
+    graph.AddSerie("a");
+    graph.AddSerie("b");
+    form.PrepareEditPage(&graph, variables);
+    form.cbSeriesEdit->setCurrentIndex(1);
+    dialogs.AnswerNext(qv::mrNo);
+    form.aDeleteSerieExecute();
+    EXPECT_EQ(graph.SerieCount(), 2);
+    EXPECT_EQ(dialogs.Boxes().back().text, "Přejete si smazat průběh b?");
+    dialogs.AnswerNext(qv::mrYes);
+    form.aDeleteSerieExecute();
+    ASSERT_EQ(graph.SerieCount(), 1);
+    EXPECT_EQ(graph.Serie(0).SerieName, "a");
+    EXPECT_EQ(modified, 1);
+}
+
+TEST_F(Setup, GraphSettingsLoadAndApply)
+{
+    qv::ScopedFormatSettings czech(qv::CzechFormatSettings());
+    graph.SetxMax(10);
+    graph.SetisCrosshair(true);
+    form.PrepareGraphPage(&graph, variables);
+    EXPECT_TRUE(form.chbCrosshair->isChecked());
+    EXPECT_EQ(form.xmax->text(), "10");
+    graph.SetisCrosshair(false);
+    form.PrepareGraphPage(&graph, variables);
+    EXPECT_FALSE(form.chbCrosshair->isChecked()); // shows the current setting every time
+
+    form.nadpisGraf->setText("Tlak");
+    form.xmin->setText("150");
+    form.xmax->setText("300,5");
+    form.ymin->setText("-1");
+    form.ymax->setText("1");
+    form.graphLegenda->setChecked(true);
+    form.linkaOsaY->setChecked(true);
+    form.aGeneralExecute();
+    EXPECT_EQ(graph.nazevGrafu(), "Tlak");
+    // The whole typed range, although 150 lies above the old maximum 10.
+    EXPECT_EQ(graph.xMin(), 150);
+    EXPECT_EQ(graph.xMax(), 300.5);
+    EXPECT_EQ(graph.yMin(), -1);
+    EXPECT_EQ(graph.yMax(), 1);
+    EXPECT_TRUE(graph.isLegend());
+    EXPECT_TRUE(graph.yNull());
+    EXPECT_EQ(modified, 1);
+
+    // A limit that is not a number stops the confirm after the texts were applied.
+    form.nadpisGraf->setText("Objem");
+    form.ymax->setText("abc");
+    form.graphLegenda->setChecked(false);
+    EXPECT_THROW(form.aGeneralExecute(), qv::Exception);
+    EXPECT_EQ(graph.nazevGrafu(), "Objem");
+    EXPECT_TRUE(graph.isLegend());
+    EXPECT_EQ(modified, 1);
+}
+
+TEST(SetupWorkspace, MessagesInsteadOfTheDialog)
+{
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider provider(dialogs);
+    TframeGraph frame;
+    std::vector<std::string> shown;
+    frame.ShowModal = [&](QDialog& dialog) {
+        shown.push_back(dialog.windowTitle().toStdString());
+        return 1;
+    };
+    frame.AddGraph(1);
+    frame.aAddLine->trigger();
+    frame.aEditLine->trigger();
+    ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Nejsou k dispozici žádné proměnné modelu");
+    EXPECT_EQ(dialogs.Boxes()[1].text, "Nejsou k dispozici průběhy");
+    EXPECT_TRUE(shown.empty());
+
+    frame.VariableNames = {"--no variable--", "a"};
+    frame.aAddLine->trigger();
+    frame.aSetupGraph->trigger();
+    EXPECT_EQ(shown, (std::vector<std::string>{" Přídaní průběhu", " Nastavení grafu"}));
+    EXPECT_EQ(frame.formSetupGraph->TargetGraph, frame.CurrentGraph());
+}
+
+TEST(SetupDrawing, OwnerDrawnItems)
+{
+    const qv::TRect rect{10, 20, 110, 36};
+    struct Row {
+        const char* name;
+        std::function<void(qv::Canvas&)> draw;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"dash", [&](qv::Canvas& c) { DrawLineStyleItem(c, rect, 1); }, {"MoveTo 15,27", "LineTo 60,27"}},
+        {"square", [&](qv::Canvas& c) { DrawPointStyleItem(c, rect, 2); }, {"Rectangle 17,24,26,32"}},
+        {"dot", [&](qv::Canvas& c) { DrawPointStyleItem(c, rect, 1); }, {"Rectangle 20,26,22,28"}},
+        {"cross", [&](qv::Canvas& c) { DrawPointStyleItem(c, rect, 4); },
+            {"MoveTo 17,27", "LineTo 25,27", "MoveTo 21,23", "LineTo 21,31"}},
+        {"serie circle", [&](qv::Canvas& c) { DrawSerieItem(c, rect, "s", qv::clRed, 0, 3); },
+            {"MoveTo 15,27", "LineTo 55,27", "Ellipse 30,24,38,32"}},
+        {"serie dot", [&](qv::Canvas& c) { DrawSerieItem(c, rect, "s", qv::clRed, 5, 1); },
+            {"MoveTo 15,27", "LineTo 55,27", "Rectangle 20,26,24,30"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qv::RecordingCanvas canvas(200, 100);
+        row.draw(canvas);
+        std::vector<std::string> lines = Drawn(canvas);
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("TextRect", 0) == 0; }), lines.end());
+        EXPECT_EQ(lines, row.expected);
+    }
+
+    qv::RecordingCanvas canvas(200, 100);
+    DrawLineStyleItem(canvas, rect, 5);
+    const auto texts = canvas.Lines("TextRect");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"No line\""), std::string::npos);
+    // The line style sample is drawn with the series' pen style.
+    qv::RecordingCanvas dashed(200, 100);
+    DrawLineStyleItem(dashed, rect, 3);
+    EXPECT_NE(dashed.Text().find("psDashDot"), std::string::npos);
+}

@@ -1,0 +1,99 @@
+#include "app/unitTable.h"
+
+#include "app/zorGraph.h"
+#include "platform/Locale.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Cell(const TformTable& form, int row, int column)
+{
+    const QTableWidgetItem* item = form.sgData->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void AddPoints(TzorGraph& graph, int serie, int count)
+{
+    for (int i = 0; i < count; ++i)
+        graph.AddPoint(serie, i, i * 0.5);
+}
+
+}
+
+TEST(Table, ListsEveryPointOfEverySeries)
+{
+    TformTable form;
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8(" Tabulka hodnot"));
+    TzorGraph graph;
+    TSerie& a = graph.AddSerie("a");
+    a.VarX = "t";
+    a.VarY = "x";
+    AddPoints(graph, 0, 10);
+    graph.AddSerie("b");
+    AddPoints(graph, 1, 4);
+    form.Fill(graph);
+
+    EXPECT_EQ(form.sgData->rowCount(), 11); // header and 10 points
+    EXPECT_EQ(form.sgData->columnCount(), 4);
+    EXPECT_EQ(Cell(form, 0, 0), "  t [a]");
+    EXPECT_EQ(Cell(form, 0, 1), "  x [a]");
+    EXPECT_EQ(Cell(form, 0, 2), "   [b]");
+    EXPECT_EQ(Cell(form, 10, 0), "9");
+    EXPECT_EQ(Cell(form, 10, 1), "4.5");
+    EXPECT_EQ(Cell(form, 4, 2), "3");
+    EXPECT_EQ(Cell(form, 5, 2), "");
+    EXPECT_EQ(form.sgData->columnWidth(3), 110);
+    EXPECT_EQ(form.sgData->rowHeight(0), 20);
+
+    // A shorter graph leaves no values of the earlier one behind.
+    TzorGraph small;
+    small.AddSerie("s");
+    AddPoints(small, 0, 3);
+    form.Fill(small);
+    EXPECT_EQ(form.sgData->rowCount(), 4);
+    EXPECT_EQ(form.sgData->columnCount(), 2);
+    EXPECT_EQ(Cell(form, 3, 0), "2");
+    EXPECT_EQ(Cell(form, 1, 1), "0");
+
+    // No series: the grid stays as it was.
+    TzorGraph empty;
+    form.Fill(empty);
+    EXPECT_EQ(form.sgData->rowCount(), 4);
+
+    // A series of one point still gives two rows.
+    TzorGraph single;
+    single.AddSerie("p");
+    single.AddPoint(0, 1.5, 2);
+    qv::ScopedFormatSettings czech(qv::CzechFormatSettings());
+    form.Fill(single);
+    EXPECT_EQ(form.sgData->rowCount(), 2);
+    EXPECT_EQ(Cell(form, 1, 0), "1,5");
+}
+
+TEST(Table, HeaderOnFixedColourAndEvenRowsShaded)
+{
+    TformTable form;
+    TzorGraph graph;
+    graph.AddSerie("a");
+    AddPoints(graph, 0, 4);
+    form.Fill(graph);
+    form.sgData->clearSelection();
+    form.sgData->setCurrentCell(-1, -1);
+    form.show();
+    QApplication::processEvents();
+    const QImage image = form.sgData->viewport()->grab().toImage();
+    auto at = [&](int row) {
+        const QRect cell = form.sgData->visualRect(form.sgData->model()->index(row, 1));
+        return image.pixel(cell.right() - 3, cell.bottom() - 2) & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(0), 0xFF8040u);
+    EXPECT_EQ(at(1), 0xFFFFFFu);
+    EXPECT_EQ(at(2), 0xE4E4E4u);
+    EXPECT_EQ(at(3), 0xFFFFFFu);
+    EXPECT_EQ(at(4), 0xE4E4E4u);
+}
