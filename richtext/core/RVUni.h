@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Stored item text: 8-bit text in a code page, or "raw Unicode": UTF-16 code units held as bytes,
 // low byte first (so the byte length is even).
@@ -69,6 +70,23 @@ void GetTextExtentExPtr(const qv::Canvas& canvas, const TRVRawByteString& text, 
     int* extents, int& fit, int maxExtent);
 void GetTextExtentEx(const qv::Canvas& canvas, const TRVRawByteString& text, int maxExtent, unsigned flags,
     int* extents, int& fit);
+
+// Right-to-left layout through the platform's character placement. Each fails (false, outputs
+// not to be used) when the placed width differs from expectedWidth by more than 1 pixel or the
+// placement reports no height; callers then measure left to right.
+// positions: count + 1 entries, the x of every caret position.
+bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& text, int* positions, int expectedWidth,
+    unsigned flags);
+// left and right x of the characters from .. from + count - 1 (from 1).
+bool GetBiDiSelectionBounds(const qv::Canvas& canvas, const TRVRawByteString& text, int from, int& right, int& left,
+    int expectedWidth, unsigned flags, int count);
+// Glyph indexes in visual order and their advances.
+bool GetBiDiGlyphs(const qv::Canvas& canvas, const TRVRawByteString& text, std::vector<int>& advances,
+    int& glyphCount, int expectedWidth, unsigned flags, std::vector<std::uint32_t>& glyphs);
+// Draws the characters from .. to (from 1) of the placed text at (x, y), each exactly once, in
+// runs clipped to and filled behind their rectangles; true when they were drawn.
+bool DrawBiDiTextPart(int x, int y, int expectedWidth, bool enabled, unsigned flags, int from, int to,
+    const qv::Canvas& measureCanvas, qv::Canvas& drawCanvas, const TRVRawByteString& text, int height);
 
 // Searching: pointer to the first occurrence among count characters, or nullptr.
 const TRVUnicodeChar* FindWideChar(const TRVUnicodeChar* text, TRVUnicodeChar ch, int count);

@@ -306,3 +306,33 @@ TEST_F(RVStyleRender, MeasuringWithoutZeroWidthCharacters)
     GetTextExtentEx(canvas, "", 16, 0, nullptr, fit);
     EXPECT_EQ(fit, 0);
 }
+
+TEST_F(RVStyleRender, RightToLeftPlacement)
+{
+    canvas.Font().Height = -13;
+    const std::string text = Raw(u"abc");
+    int positions[4] = {};
+    ASSERT_TRUE(GetBiDiCaretPositions(canvas, text, positions, 21, rvItemUnicodeFlag));
+    EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{0, 8, 15, 22}));
+    EXPECT_FALSE(GetBiDiCaretPositions(canvas, text, positions, 30, rvItemUnicodeFlag)); // width does not match
+
+    int left = 0, right = 0;
+    ASSERT_TRUE(GetBiDiSelectionBounds(canvas, "abc", 2, right, left, 22, 0, 1));
+    EXPECT_EQ(left, 8);
+    EXPECT_EQ(right, 15);
+    EXPECT_FALSE(GetBiDiSelectionBounds(canvas, "abc", 3, right, left, 21, 0, 2));
+
+    std::vector<int> advances;
+    std::vector<std::uint32_t> glyphs;
+    int glyphCount = 0;
+    ASSERT_TRUE(GetBiDiGlyphs(canvas, text, advances, glyphCount, 21, rvItemUnicodeFlag, glyphs));
+    EXPECT_EQ(glyphCount, 3);
+    EXPECT_EQ(advances, (std::vector<int>{7, 7, 7}));
+
+    EXPECT_FALSE(DrawBiDiTextPart(10, 20, 21, false, rvItemUnicodeFlag, 2, 3, canvas, canvas, text, 16));
+    EXPECT_TRUE(canvas.Lines("ExtTextOutW").empty());
+    ASSERT_TRUE(DrawBiDiTextPart(10, 20, 21, true, rvItemUnicodeFlag, 2, 3, canvas, canvas, text, 16));
+    const std::vector<std::string> runs = canvas.Lines("ExtTextOutW");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(runs[0].find("rect=17,20,31,36"), std::string::npos) << runs[0];
+}

@@ -1,0 +1,185 @@
+// Right-to-left layout of stored text through the platform's character placement.
+#include "richtext/core/RVUni.h"
+
+#include "platform/Canvas.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool IsZeroWidthChar(char16_t c) { return c == 0x200B || c == 0x200D || c == 0x2060; }
+
+struct Placed {
+    qv::TCharacterPlacement Result;
+    std::u16string Wide; // the text as UTF-16 (empty for 8-bit text)
+    int Count = 0;
+};
+
+// Places the text (twice when ligatures may form: the size of the full shaping is kept, the
+// arrays come from the placement without ligatures); false when it does not match the width.
+bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedWidth, unsigned flags, Placed& placed)
+{
+    const bool unicode = flags & rvItemUnicodeFlag;
+    placed.Count = GetItemTextLength(text, flags);
+    if (placed.Count == 0)
+        return false;
+    if (unicode)
+        placed.Wide = RawUnicodeToWideString(text);
+    auto place = [&](unsigned placementFlags, qv::TCharacterPlacement& result) {
+        result = qv::TCharacterPlacement{};
+        return unicode ? canvas.GetCharacterPlacementW(placed.Wide, -1, placementFlags, result)
+                       : canvas.GetCharacterPlacement(text, -1, placementFlags, result);
+    };
+    const unsigned shaping = qv::GCP_REORDER | qv::GCP_GLYPHSHAPE | qv::GCP_DIACRITIC;
+    qv::TSize size;
+    if (unicode || (canvas.GetFontLanguageInfo() & qv::GCP_LIGATE)) {
+        qv::TCharacterPlacement full;
+        if (!place(shaping | qv::GCP_LIGATE, full))
+            return false;
+        size = full.Size;
+        if (!place(shaping, placed.Result))
+            return false;
+    } else {
+        if (!place(shaping, placed.Result))
+            return false;
+        size = placed.Result.Size;
+    }
+    if (std::abs(size.cx - expectedWidth) > 1 || size.cy <= 0)
+        return false;
+    return int(placed.Result.Order.size()) >= placed.Count;
+}
+
+// The logical character at each visual position (-1 for none).
+std::vector<int> CharsAtVisual(const Placed& placed)
+{
+    std::vector<int> chars(placed.Result.Dx.size(), -1);
+    for (int i = 0; i < placed.Count; ++i)
+        if (placed.Result.Order[i] < chars.size())
+            chars[placed.Result.Order[i]] = i;
+    return chars;
+}
+
+}
+
+bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& text, int* positions, int expectedWidth,
+    unsigned flags)
+{
+    Placed placed;
+    if (!Place(canvas, text, expectedWidth, flags, placed))
+        return false;
+    const int count = placed.Count;
+    for (int i = 0; i <= count; ++i)
+        positions[i] = -1;
+    const std::vector<int> chars = CharsAtVisual(placed);
+    const bool unicode = flags & rvItemUnicodeFlag;
+    bool gap = false;
+    int x = 0;
+    for (size_t v = 0; v < chars.size(); ++v) {
+        const int index = chars[v];
+        if (index < 0) {
+            gap = true;
+            continue;
+        }
+        int advance = placed.Result.Dx[v];
+        if (unicode && v < placed.Wide.size() && IsZeroWidthChar(placed.Wide[v]))
+            advance = 0;
+        const bool rightToLeft = index < int(placed.Result.Class.size()) && placed.Result.Class[index] == qv::GCPCLASS_HEBREW;
+        if (rightToLeft) {
+            positions[index + 1] = x;
+            if (index == 0)
+                positions[0] = x + advance;
+        } else {
+            positions[index + 1] = x + advance + 1;
+            if (index == 0)
+                positions[0] = x;
+        }
+        x += advance;
+    }
+    if (gap)
+        for (int i = 0; i <= count; ++i)
+            if (positions[i] == -1)
+                positions[i] = i == 0 ? 0 : positions[i - 1];
+    return true;
+}
+
+bool GetBiDiSelectionBounds(const qv::Canvas& canvas, const TRVRawByteString& text, int from, int& right, int& left,
+    int expectedWidth, unsigned flags, int count)
+{
+    const int length = GetItemTextLength(text, flags);
+    if (from < 1 || count < 0 || from + count - 1 > length)
+        return false;
+    std::vector<int> positions(size_t(length) + 1);
+    if (!GetBiDiCaretPositions(canvas, text, positions.data(), expectedWidth, flags))
+        return false;
+    left = positions[from - 1];
+    right = positions[from + count - 1];
+    if (right < left)
+        std::swap(left, right);
+    return true;
+}
+
+bool GetBiDiGlyphs(const qv::Canvas& canvas, const TRVRawByteString& text, std::vector<int>& advances,
+    int& glyphCount, int expectedWidth, unsigned flags, std::vector<std::uint32_t>& glyphs)
+{
+    Placed placed;
+    if (!Place(canvas, text, expectedWidth, flags, placed))
+        return false;
+    glyphs = placed.Result.Glyphs;
+    advances = placed.Result.Dx;
+    glyphCount = int(glyphs.size());
+    return true;
+}
+
+bool DrawBiDiTextPart(int x, int y, int expectedWidth, bool enabled, unsigned flags, int from, int to,
+    const qv::Canvas& measureCanvas, qv::Canvas& drawCanvas, const TRVRawByteString& text, int height)
+{
+    if (!enabled)
+        return false;
+    Placed placed;
+    if (!Place(measureCanvas, text, expectedWidth, flags, placed))
+        return false;
+    from = std::max(from, 1);
+    to = std::min(to, placed.Count);
+    if (from > to)
+        return false;
+    const std::vector<int> chars = CharsAtVisual(placed);
+    const std::vector<int>& dx = placed.Result.Dx;
+    std::u16string glyphs;
+    for (std::uint32_t g : placed.Result.Glyphs)
+        glyphs += char16_t(g);
+    std::vector<bool> drawn(size_t(placed.Count), false);
+    auto inRange = [&](int index) { return index >= from - 1 && index <= to - 1; };
+    int remaining = to - from + 1;
+    while (remaining > 0) {
+        bool drewAny = false;
+        for (size_t v = 0; v < chars.size(); ++v) {
+            const int index = chars[v];
+            if (index < 0 || !inRange(index) || drawn[index])
+                continue;
+            // The run of range characters that follow each other logically and visually.
+            size_t first = v, last = v;
+            while (first > 0 && chars[first - 1] >= 0 && inRange(chars[first - 1]) && !drawn[chars[first - 1]]
+                && std::abs(chars[first - 1] - chars[first]) == 1)
+                --first;
+            while (last + 1 < chars.size() && chars[last + 1] >= 0 && inRange(chars[last + 1]) && !drawn[chars[last + 1]]
+                && std::abs(chars[last + 1] - chars[last]) == 1)
+                ++last;
+            int left = x;
+            for (size_t k = 0; k < first; ++k)
+                left += dx[k];
+            int right = left;
+            for (size_t k = first; k <= last; ++k) {
+                right += dx[k];
+                drawn[chars[k]] = true;
+                --remaining;
+            }
+            const qv::TRect clip{left, y, right, y + height};
+            drawCanvas.ExtTextOutW(x, y, qv::ETO_CLIPPED | qv::ETO_OPAQUE | qv::ETO_GLYPH_INDEX, &clip, glyphs, dx.data());
+            drewAny = true;
+            break;
+        }
+        if (!drewAny)
+            break;
+    }
+    return remaining == 0;
+}
