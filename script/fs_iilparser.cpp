@@ -141,6 +141,17 @@ void TfsILParser::LoadGrammar(std::string_view name)
 void TfsILParser::CompileGrammar()
 {
     m_elements.clear();
+    // Sized once: growing a vector of elements one by one costs more than the whole compile.
+    std::size_t total = 1;
+    std::vector<const TfsXMLItem*> pending{m_grammar.Root()};
+    while (!pending.empty()) {
+        const TfsXMLItem* item = pending.back();
+        pending.pop_back();
+        total += static_cast<std::size_t>(item->Count());
+        for (int i = 0; i < item->Count(); ++i)
+            pending.push_back(item->Items(i));
+    }
+    m_elements.reserve(total);
     m_programRule = -1;
     m_programHasTerminator = false;
     TfsXMLItem* root = m_grammar.Root();
@@ -265,6 +276,18 @@ bool TfsILParser::SourceToIntermediate(std::string_view text)
 
     if (UnitName.empty())
         m_program->ErrorUnitName.clear();
+    bool outermost = m_stackBase == 0;
+    if (outermost)
+        m_stackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    struct ResetStackBase {
+        std::uintptr_t& base;
+        bool outermost;
+        ~ResetStackBase()
+        {
+            if (outermost)
+                base = 0;
+        }
+    } resetStackBase{m_stackBase, outermost};
     m_intermediate.Root()->Clear();
     m_lexer.SetSource(text);
 
@@ -344,14 +367,16 @@ bool TfsILParser::Match(int index)
     using Kind = Element::Kind;
     struct DepthGuard {
         int& depth;
-        explicit DepthGuard(int& d)
+        DepthGuard(int& d, std::uintptr_t stackBase)
             : depth(d)
         {
-            if (++depth > ParserMaxDepth)
+            ++depth;
+            auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+            if (depth > ParserMaxDepth || (stackBase > frame && stackBase - frame > ParserMaxStackBytes))
                 throw NestingTooDeep();
         }
         ~DepthGuard() { --depth; }
-    } guard(m_depth);
+    } guard(m_depth, m_stackBase);
 
     const Element& element = m_elements[static_cast<std::size_t>(index)];
     ParseState& state = *m_state;
@@ -610,6 +635,7 @@ void TfsILParser::IncludeUnits(std::size_t startLine)
             unitParser.LoadGrammar(m_languageName);
             unitParser.UsesList = UsesList;
             unitParser.m_depth = m_depth;
+            unitParser.m_stackBase = m_stackBase;
             if (unitParser.SourceToIntermediate(joined)) {
                 UsesList = unitParser.UsesList;
                 std::string saved = unitParser.m_intermediate.SaveToString();

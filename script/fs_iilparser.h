@@ -5,6 +5,8 @@
 #include "script/fs_iparser.h"
 #include "script/fs_xml.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +15,11 @@ namespace fs {
 
 class TfsScript;
 
-// Deepest nesting of grammar elements a parse may reach (units included); deeper source ends
-// in the syntax error ParserNestingTooDeep.
-constexpr int ParserMaxDepth = 3000;
+// Deepest nesting of grammar elements a parse may reach (units included), and the most stack
+// it may use; deeper source ends in the syntax error ParserNestingTooDeep. The stack bound
+// keeps builds with large frames (sanitizers, no optimisation) safe on the same source.
+constexpr int ParserMaxDepth = 2000;
+constexpr std::size_t ParserMaxStackBytes = 2 * 1024 * 1024;
 // The syntax messages the engine itself gives, beside those of the grammars.
 extern const char* const ParserNestingTooDeep;
 extern const char* const ParserStatementExpected;
@@ -81,6 +85,7 @@ private:
     bool m_programHasTerminator = false;
     ParseState* m_state = nullptr;
     int m_depth = 0;
+    std::uintptr_t m_stackBase = 0; // frame address where the outermost parse began
 };
 
 }
