@@ -4,6 +4,8 @@
 #include "app/ModelEditor.h"
 #include "app/ModelImages.h"
 #include "app/unitCalculator.h"
+#include "app/unitFrameGraph.h"
+#include "app/zorGraph.h"
 #include "app/zorVersion.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
@@ -57,6 +59,52 @@ void SetHint(QAction* action, const QString& hint)
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
+
+// The model file's view of the graph workspace: its visible panels in dock order.
+class WorkspacePanels : public ModelFile::PanelSource {
+public:
+    explicit WorkspacePanels(const TframeGraph& frame)
+        : m_frame(frame)
+    {
+    }
+
+    std::vector<ModelFile::Panel> ModelFilePanels() const override
+    {
+        std::vector<ModelFile::Panel> panels;
+        for (TmyPanel* source : m_frame.Panels()) {
+            if (!TframeGraph::IsPanelVisible(source))
+                continue;
+            ModelFile::Panel panel;
+            panel.type = source->PanelType;
+            panel.position = source->PanelPosition;
+            panel.width = source->width();
+            panel.height = source->height();
+            if (const TzorGraph* graph = source->Graph())
+                panel.graph = GraphOf(*graph);
+            panels.push_back(std::move(panel));
+        }
+        return panels;
+    }
+
+private:
+    static ModelFile::Graph GraphOf(const TzorGraph& graph)
+    {
+        ModelFile::Graph result;
+        result.title = graph.nazevGrafu();
+        result.legend = graph.isLegend();
+        result.crossHair = graph.isCrosshair();
+        result.x = {graph.popisX(), graph.xMin(), graph.xMax(), graph.xExponent(), graph.xGrid(), graph.xNull()};
+        result.y = {graph.popisY(), graph.yMin(), graph.yMax(), graph.yExponent(), graph.yGrid(), graph.yNull()};
+        for (int i = 0; i < graph.SerieCount(); ++i) {
+            const TSerie& serie = graph.Serie(i);
+            result.series.push_back(
+                {serie.SerieName, serie.VarX, serie.VarY, serie.LineStyle, serie.SerieColor, serie.PointStyle, serie.Locked});
+        }
+        return result;
+    }
+
+    const TframeGraph& m_frame;
+};
 
 void EndProcess(int code)
 {
@@ -310,7 +358,7 @@ void TformModel::CreateMenu()
     miShowGraph->setObjectName("miShowGraph");
     connect(miShowGraph, &QAction::triggered, this, [this] {
         SetActivePage(1);
-        // FIXME: then the graph workspace repaints its visible graphs (RefreshGraphs).
+        GraphFrame->RefreshGraphs();
     });
     miShowText = miZobrazit->addAction(Utf8("Textový editor"));
     miShowText->setObjectName("miShowText");
@@ -348,8 +396,13 @@ void TformModel::CreateStatusBar()
 void TformModel::FormCreate()
 {
     ScrollBarWait->setMaximum(100);
-    // FIXME: create the graph workspace `GraphFrame` (TframeGraph) here, owned by the window,
-    // with panelVystup as its parent, filling it, shown.
+    GraphFrame = new TframeGraph(panelVystup);
+    GraphFrame->setObjectName("GraphFrame");
+    panelVystup->layout()->addWidget(GraphFrame);
+    GraphFrame->show();
+    GraphFrame->OnModelModified = [this] { ModelModified = true; };
+    m_workspacePanels = std::make_unique<WorkspacePanels>(*GraphFrame);
+    m_panelSource = m_workspacePanels.get();
     {
         QSignalBlocker block(cbLang);
         cbLang->setCurrentIndex(0);
@@ -372,10 +425,12 @@ void TformModel::ShowFileVersion()
 
 void TformModel::NewModel()
 {
-    // FIXME: empty the graph workspace's variable list and the parameters window's rows.
+    GraphFrame->VariableNames.clear();
+    // FIXME: empty the parameters window's rows once that window has them.
     Gauge1->setValue(0);
     codeEditor->SetModelLines(ModelText::NewModelSkeleton());
-    // FIXME: remove all graphs of the workspace and add one graph at the left.
+    GraphFrame->DeleteAllGraphs();
+    GraphFrame->AddGraph(1);
     SetActivePage(0);
     if (cbLang->currentIndex() < 0) {
         QSignalBlocker block(cbLang);
@@ -396,7 +451,8 @@ void TformModel::MarkModelEdited()
     aModelStart->setEnabled(false);
     SetStopContinueFace(true);
     aModelStop->setEnabled(false);
-    // FIXME: empty the graph workspace's variable list and the parameters window's rows.
+    GraphFrame->VariableNames.clear();
+    // FIXME: empty the parameters window's rows once that window has them.
     SetStatusPanelText(2, Utf8(kStatusEditModel));
 }
 
@@ -449,14 +505,17 @@ bool TformModel::SaveModelAsCommand()
 
 void TformModel::SaveModel(const QString& path)
 {
-    std::vector<ModelFile::Panel> panels;
-    if (m_panelSource)
-        panels = m_panelSource->ModelFilePanels();
+    std::vector<ModelFile::Panel> panels = m_panelSource->ModelFilePanels();
     std::string bytes = ModelFile::ModelFileBytes(LanguageIndex(), codeEditor->ModelLines(), panels);
     ModelFile::WriteFileReplacing(path.toStdString(), bytes);
     ModelFileName = path;
     ModelModified = false;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());
+}
+
+void TformModel::SetPanelSource(const ModelFile::PanelSource* source)
+{
+    m_panelSource = source ? source : m_workspacePanels.get();
 }
 
 int TformModel::LanguageIndex() const
@@ -516,9 +575,9 @@ void TformModel::PageChange(int page)
 {
     if (m_programPageChange > 0)
         return;
-    // FIXME: page 1 makes the graph workspace refresh its visible graphs (RefreshGraphs);
-    // page 2 calls FillGraphCombo for the publication frame.
-    (void)page;
+    if (page == 1)
+        GraphFrame->RefreshGraphs();
+    // FIXME: page 2 calls FillGraphCombo once the publication frame exists.
 }
 
 void TformModel::Guarded(const std::function<void()>& handler)

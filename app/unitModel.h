@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -24,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class TErrorStatus;
 class TModelEditor;
+class TframeGraph;
 
 // The frame of the whole application. Owns its components (through Qt parentage); does not own
 // the graph panels' data source, which the graph workspace provides.
@@ -40,6 +42,8 @@ public:
     QString ModelFileName;
     // The model text, its language or its graph layout changed since the last save or New.
     bool ModelModified = false;
+    // The graph workspace on the graphical output page; created with the window, owned by it.
+    TframeGraph* GraphFrame = nullptr;
 
     // Components, named as the form names them (each also has that objectName).
     QTabWidget* PageControl1;
@@ -123,8 +127,9 @@ public:
     // Sets the Stop/continue action's face: image 7 and "Pokračovat" or image 8 and "Zastavit".
     void SetStopContinueFace(bool canContinue);
 
-    // Where SaveModel takes the graph panels from; nullptr writes no panel. Not owned.
-    void SetPanelSource(const ModelFile::PanelSource* source) { m_panelSource = source; }
+    // Where SaveModel takes the graph panels from: the graph workspace's visible panels unless
+    // another source is set (nullptr restores the workspace). Not owned.
+    void SetPanelSource(const ModelFile::PanelSource* source);
 
     // What ends the process after the window closed; tests replace it. Default: exit code at once.
     std::function<void(int)> ProcessExit;
@@ -150,6 +155,7 @@ private:
     // Runs a command handler and shows any failure in the error box.
     void Guarded(const std::function<void()>& handler);
 
+    std::unique_ptr<ModelFile::PanelSource> m_workspacePanels;
     const ModelFile::PanelSource* m_panelSource = nullptr;
     int m_programPageChange = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/ModelEditor.h"
+#include "app/unitFrameGraph.h"
 #include "app/unitModel.h"
+#include "app/zorGraph.h"
 #include "app/zorVersion.h"
 
 #include "platform/DialogsTestDouble.h"
@@ -185,6 +187,26 @@ TEST_F(ModelWindowTest, MainMenu)
 
     ASSERT_EQ(window.miNapoveda->actions().size(), 1);
     EXPECT_EQ(window.miNapoveda->actions()[0]->text(), QString::fromUtf8("On-line nápověda"));
+}
+
+TEST_F(ModelWindowTest, GraphWorkspaceLivesInTheOutputPage)
+{
+    ASSERT_NE(window.GraphFrame, nullptr);
+    EXPECT_EQ(window.GraphFrame->parentWidget(), window.panelVystup);
+    ASSERT_EQ(window.GraphFrame->Panels().size(), 1u);
+    EXPECT_EQ(window.GraphFrame->Panels()[0]->PanelPosition, 1);
+    EXPECT_EQ(window.GraphFrame->CurrentGraph()->nazevGrafu(), "Graf 1");
+
+    // A layout command of the workspace marks the model; New starts again from one graph.
+    window.GraphFrame->VariableNames = {"--no variable--", "x"};
+    window.GraphFrame->aAddRightGraph->trigger();
+    EXPECT_TRUE(window.ModelModified);
+    EXPECT_EQ(window.GraphFrame->Panels().size(), 2u);
+    window.MarkModelEdited();
+    EXPECT_TRUE(window.GraphFrame->VariableNames.empty());
+    window.NewModel();
+    EXPECT_EQ(window.GraphFrame->Panels().size(), 1u);
+    EXPECT_FALSE(window.ModelModified);
 }
 
 TEST_F(ModelWindowTest, NewModelState)

@@ -1,6 +1,8 @@
 #include "app/ModelEditor.h"
 #include "app/ModelFile.h"
+#include "app/unitFrameGraph.h"
 #include "app/unitModel.h"
+#include "app/zorGraph.h"
 
 #include "platform/CodePage.h"
 #include "platform/DialogsTestDouble.h"
@@ -49,7 +51,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        window.SetPanelSource(&source);
     }
     QString PathOf(const char* name) const { return folder.filePath(name); }
 
@@ -62,16 +63,40 @@ protected:
 
 TEST_F(SaveModelTest, NewPascalModelGivesThe23LineFile)
 {
-    source.panels = {NewModelPanel()};
+    // The new model's one graph, from the graph workspace itself.
+    window.resize(800, 601);
+    window.show();
+    ASSERT_EQ(window.GraphFrame->Panels().size(), 1u);
+    const TmyPanel* panel = window.GraphFrame->Panels()[0];
     window.MarkModelEdited();
     window.SaveModel(PathOf("new.qvm"));
 
     std::string expected = ReadBytes(QString(QV_TEST_DATA) + "/app/model-new.qvm");
+    ASSERT_EQ(ModelText::SplitLines(expected).size(), 23u);
+    expected = ModelText::ReplaceFirst(expected, "width=\"792\" height=\"497\"",
+        "width=\"" + std::to_string(panel->width()) + "\" height=\"" + std::to_string(panel->height()) + "\"");
     EXPECT_EQ(ReadBytes(PathOf("new.qvm")), expected);
-    EXPECT_EQ(ModelText::SplitLines(expected).size(), 23u);
     EXPECT_EQ(window.ModelFileName, PathOf("new.qvm"));
     EXPECT_FALSE(window.ModelModified);
     EXPECT_EQ(window.StatusPanelText(1), " Model: new.qvm");
+}
+
+TEST_F(SaveModelTest, PanelsComeFromTheSetSource)
+{
+    source.panels = {NewModelPanel()};
+    window.SetPanelSource(&source);
+    window.SaveModel(PathOf("fixed.qvm"));
+    EXPECT_EQ(ReadBytes(PathOf("fixed.qvm")), ReadBytes(QString(QV_TEST_DATA) + "/app/model-new.qvm"));
+
+    // Hidden panels are not written; an empty workspace writes the panels tags only.
+    window.SetPanelSource(nullptr);
+    window.GraphFrame->AddGraph(2);
+    window.GraphFrame->Panels().back()->setVisible(false);
+    window.SaveModel(PathOf("hidden.qvm"));
+    EXPECT_EQ(ModelText::SplitLines(ReadBytes(PathOf("hidden.qvm"))).size(), 23u);
+    window.GraphFrame->DeleteAllGraphs();
+    window.SaveModel(PathOf("empty.qvm"));
+    EXPECT_EQ(ModelText::SplitLines(ReadBytes(PathOf("empty.qvm"))).size(), 15u);
 }
 
 TEST_F(SaveModelTest, EmptyWorkspaceWritesPanelsTagsOnly)
