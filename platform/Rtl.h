@@ -188,7 +188,24 @@ public:
     void Sort();
     void AddStrings(const TStringList& other);
     void Assign(const TStringList& other);
+    // Compares the lines only.
     bool operator==(const TStringList& other) const { return m_items == other.m_items; }
+
+    // Each line has an object slot (nullptr when none), which the list does not own.
+    int AddObject(std::string value, void* object);
+    void InsertObject(int index, std::string value, void* object);
+    void* Objects(int index) const;
+    void SetObjects(int index, void* object);
+    // Index of the first line whose object is `object`, -1 when none.
+    int IndexOfObject(const void* object) const;
+
+    // Replaces the lines by those of a file (CR LF, LF or CR breaks). The file name is a native
+    // path. EFOpenError "Cannot open file "%s". %s" with the name and the system's reason; the
+    // lines stay as they were when the file cannot be read.
+    void LoadFromFile(const std::string& fileName);
+    // Writes Text() to a file, through a temporary file that replaces the old one only when
+    // complete. EFCreateError "Cannot create file "%s". %s".
+    void SaveToFile(const std::string& fileName) const;
 
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool sorted);
@@ -228,12 +245,17 @@ private:
     int CompareStrings(std::string_view a, std::string_view b) const;
     void CheckIndex(int index) const;
 
+    void InsertAt(int index, std::string value, void* object);
+
     std::vector<std::string> m_items;
+    std::vector<void*> m_objects; // parallel to m_items
     bool m_sorted = false;
     bool m_caseSensitive = false;
     qv::Duplicates m_duplicates = qv::Duplicates::Ignore;
 };
 
 QV_RUNTIME_ERROR_CLASS(EStringListError, ERuntimeError)
+QV_RUNTIME_ERROR_CLASS(EFOpenError, ERuntimeError)
+QV_RUNTIME_ERROR_CLASS(EFCreateError, ERuntimeError)
 
 }

@@ -2,6 +2,12 @@
 #include "platform/Rtl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
 
 namespace qv {
 
@@ -30,10 +36,21 @@ void TStringList::Put(int index, std::string value)
     m_items[static_cast<std::size_t>(index)] = std::move(value);
 }
 
+void TStringList::InsertAt(int index, std::string value, void* object)
+{
+    m_items.insert(m_items.begin() + index, std::move(value));
+    m_objects.insert(m_objects.begin() + index, object);
+}
+
 int TStringList::Add(std::string value)
 {
+    return AddObject(std::move(value), nullptr);
+}
+
+int TStringList::AddObject(std::string value, void* object)
+{
     if (!m_sorted) {
-        m_items.push_back(std::move(value));
+        InsertAt(Count(), std::move(value), object);
         return Count() - 1;
     }
     int index;
@@ -44,28 +61,35 @@ int TStringList::Add(std::string value)
         case qv::Duplicates::Accept: break;
         }
     }
-    m_items.insert(m_items.begin() + index, std::move(value));
+    InsertAt(index, std::move(value), object);
     return index;
 }
 
 void TStringList::Insert(int index, std::string value)
 {
+    InsertObject(index, std::move(value), nullptr);
+}
+
+void TStringList::InsertObject(int index, std::string value, void* object)
+{
     if (m_sorted)
         throw EStringListError("Operation not allowed on sorted list");
     if (index < 0 || index > Count())
         throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-    m_items.insert(m_items.begin() + index, std::move(value));
+    InsertAt(index, std::move(value), object);
 }
 
 void TStringList::Delete(int index)
 {
     CheckIndex(index);
     m_items.erase(m_items.begin() + index);
+    m_objects.erase(m_objects.begin() + index);
 }
 
 void TStringList::Clear()
 {
     m_items.clear();
+    m_objects.clear();
 }
 
 void TStringList::Exchange(int a, int b)
@@ -73,6 +97,7 @@ void TStringList::Exchange(int a, int b)
     CheckIndex(a);
     CheckIndex(b);
     std::swap(m_items[static_cast<std::size_t>(a)], m_items[static_cast<std::size_t>(b)]);
+    std::swap(m_objects[static_cast<std::size_t>(a)], m_objects[static_cast<std::size_t>(b)]);
 }
 
 void TStringList::Move(int from, int to)
@@ -82,8 +107,30 @@ void TStringList::Move(int from, int to)
     CheckIndex(from);
     CheckIndex(to);
     std::string item = std::move(m_items[static_cast<std::size_t>(from)]);
+    void* object = m_objects[static_cast<std::size_t>(from)];
     m_items.erase(m_items.begin() + from);
-    m_items.insert(m_items.begin() + to, std::move(item));
+    m_objects.erase(m_objects.begin() + from);
+    InsertAt(to, std::move(item), object);
+}
+
+void* TStringList::Objects(int index) const
+{
+    CheckIndex(index);
+    return m_objects[static_cast<std::size_t>(index)];
+}
+
+void TStringList::SetObjects(int index, void* object)
+{
+    CheckIndex(index);
+    m_objects[static_cast<std::size_t>(index)] = object;
+}
+
+int TStringList::IndexOfObject(const void* object) const
+{
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i] == object)
+            return static_cast<int>(i);
+    return -1;
 }
 
 int TStringList::IndexOf(std::string_view value) const
@@ -130,8 +177,21 @@ bool TStringList::Find(std::string_view value, int& index) const
 
 void TStringList::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(),
-        [this](const std::string& a, const std::string& b) { return CompareStrings(a, b) < 0; });
+    // Sort an order of indexes, so that each line keeps its object.
+    std::vector<std::size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+        [this](std::size_t a, std::size_t b) { return CompareStrings(m_items[a], m_items[b]) < 0; });
+    std::vector<std::string> items;
+    std::vector<void*> objects;
+    items.reserve(order.size());
+    objects.reserve(order.size());
+    for (std::size_t i : order) {
+        items.push_back(std::move(m_items[i]));
+        objects.push_back(m_objects[i]);
+    }
+    m_items = std::move(items);
+    m_objects = std::move(objects);
 }
 
 void TStringList::SetSorted(bool sorted)
@@ -152,13 +212,14 @@ void TStringList::SetCaseSensitive(bool caseSensitive)
 
 void TStringList::AddStrings(const TStringList& other)
 {
-    for (const std::string& item : other.m_items)
-        Add(item);
+    for (std::size_t i = 0; i < other.m_items.size(); ++i)
+        AddObject(other.m_items[i], other.m_objects[i]);
 }
 
 void TStringList::Assign(const TStringList& other)
 {
     m_items = other.m_items;
+    m_objects = other.m_objects;
     if (m_sorted)
         Sort();
 }
@@ -310,6 +371,41 @@ void TStringList::SetValues(std::string_view name, std::string_view value)
         Add(std::move(line));
     } else {
         m_items[static_cast<std::size_t>(index)] = std::move(line);
+    }
+}
+
+void TStringList::LoadFromFile(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad())
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    SetText(content.str());
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const
+{
+    const std::string temporary = fileName + ".tmp~";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+        const std::string text = Text();
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            const int error = errno;
+            std::remove(temporary.c_str());
+            throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+        }
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
     }
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 
@@ -562,6 +566,56 @@ TEST_F(RtlTest, StringListNamesAndValues)
     list.SetValues("height", "");
     EXPECT_EQ(list.IndexOfName("height"), -1);
     EXPECT_EQ(list.Count(), 4);
+}
+
+TEST_F(RtlTest, StringListLinesKeepTheirObjects)
+{
+    int a = 0, b = 0, c = 0;
+    TStringList list;
+    list.AddObject("cherry", &c);
+    list.AddObject("apple", &a);
+    list.InsertObject(1, "banana", &b);
+    list.Move(0, 2);
+    EXPECT_EQ(list.Objects(2), &c);
+    list.SetSorted(true);
+    EXPECT_EQ(list.Text(), "apple\r\nbanana\r\ncherry\r\n");
+    EXPECT_EQ(list.Objects(0), &a);
+    EXPECT_EQ(list.Objects(1), &b);
+    EXPECT_EQ(list.IndexOfObject(&c), 2);
+    list.Delete(0);
+    EXPECT_EQ(list.IndexOfObject(&a), -1);
+    EXPECT_EQ(list.Objects(0), &b);
+    list.SetObjects(0, nullptr);
+    EXPECT_EQ(list.IndexOfObject(&b), -1);
+    EXPECT_EQ(FailureOf([&] { (void)list.Objects(2); }), "EStringListError: List index out of bounds (2)");
+}
+
+TEST_F(RtlTest, StringListLoadsAndSavesFiles)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv_rtl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / "lines.txt").string();
+    TStringList list;
+    list.SetText("one\ntwo\r\nthree");
+    list.SaveToFile(name);
+    {
+        std::ifstream file(name, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "one\r\ntwo\r\nthree\r\n");
+    }
+    TStringList back;
+    back.Add("old");
+    back.LoadFromFile(name);
+    EXPECT_TRUE(back == list);
+
+    const std::string missing = (folder / "missing.txt").string();
+    EXPECT_EQ(FailureOf([&] { back.LoadFromFile(missing); }),
+        "EFOpenError: Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(back.Count(), 3) << "a failed load keeps the lines";
+    const std::string badFolder = (folder / "no" / "such.txt").string();
+    EXPECT_EQ(FailureOf([&] { list.SaveToFile(badFolder); }),
+        "EFCreateError: Cannot create file \"" + badFolder + "\". No such file or directory");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RtlTest, FormatsTextThroughAnEditMask)
