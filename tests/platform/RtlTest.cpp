@@ -645,6 +645,36 @@ TEST_F(RtlTest, FormatsTextThroughAnEditMask)
     EXPECT_EQ(FormatMaskText("00/00/0000;0;_", "05032024"), "05.03.2024");
 }
 
+TEST_F(RtlTest, ExtremeValuesAndHostileTextsStayBounded)
+{
+    const double extremes[] = { std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(), 0.5, -0.0 };
+    for (double value : extremes) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(FloatToStr(value).empty());
+        EXPECT_FALSE(FormatFloat("#,##0.00;(#,##0.00);zero", value).empty());
+        EXPECT_FALSE(FormatFloat("0.###E+000", value).empty());
+        EXPECT_FALSE(FloatToStrF(value, FloatFormat::Number, 18, 18).empty());
+        EXPECT_FALSE(Format("%.18e|%n|%g|%m", { value, value, value, value }).empty());
+        EXPECT_FALSE(FormatDateTime("c dddd mmmm z", value).empty() && value != 0);
+    }
+    EXPECT_EQ(FloatToStr(std::numeric_limits<double>::max()), "1.79769313486232E308");
+    EXPECT_EQ(FloatToStr(std::numeric_limits<double>::denorm_min()), "4.94065645841247E-324");
+
+    double value = 0;
+    EXPECT_TRUE(TryStrToFloat("0." + std::string(5000, '1'), value)) << "long digit strings are numbers";
+    EXPECT_FALSE(TryStrToFloat(std::string(5000, '1'), value)) << "but not beyond the range of a double";
+    EXPECT_FALSE(TryStrToFloat("1e99999999999999999999", value));
+    EXPECT_TRUE(TryStrToFloat("1e-99999999999999999999", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(FormatFloat(std::string(3000, '0'), 5).size(), 3000u);
+    EXPECT_EQ(FailureOf([] { (void)Format("%*d", { 2000000000, 1 }); }),
+        "EConvertError: Format '%*d' invalid or incompatible with argument");
+    TStringList list;
+    list.SetCommaText(std::string(10000, '"'));
+    EXPECT_LE(list.Count(), 1);
+}
+
 TEST_F(RtlTest, NamesTheClassOfAFailure)
 {
     EXPECT_STREQ(RuntimeClassName(EConvertError("x")), "EConvertError");
