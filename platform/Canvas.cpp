@@ -352,7 +352,7 @@ TRect Canvas::GetClipBox() const
 int Canvas::SaveDC()
 {
     m_saved.push_back(State{m_pen, m_brush, m_font, m_penPos, m_textAlign, m_charExtra, m_mapMode, m_windowOrg,
-        m_windowExt, m_viewportOrg, m_viewportExt, m_clip});
+        m_windowExt, m_viewportOrg, m_viewportExt, m_clip, m_background});
     return int(m_saved.size());
 }
 
@@ -376,6 +376,7 @@ bool Canvas::RestoreDC(int level)
     m_viewportOrg = state.ViewportOrg;
     m_viewportExt = state.ViewportExt;
     m_clip = state.Clip;
+    m_background = state.Background;
     Changed(Change::Restored);
     return true;
 }

@@ -74,7 +74,7 @@ private:
 //
 // Text background follows the brush as in the class library: a solid brush draws text and the
 // gaps of styled pens opaquely in the brush colour, any other brush style leaves them
-// transparent.
+// transparent (SetBkMode/SetBkColor override it until the brush changes).
 //
 // Does not own its FontMetrics backend.
 class Canvas {
@@ -279,6 +279,13 @@ protected:
     // The pen style that really draws: GDI draws wide pens of the dashed styles solid.
     TPenStyle EffectivePenStyle() const;
 
+    // A background set on the device context, valid while the brush is still `Brush`.
+    struct BackgroundOverride {
+        TBrush Brush;
+        std::optional<int> Mode;
+        std::optional<TColor> Color;
+    };
+
     struct State {
         TPen Pen;
         TBrush Brush;
@@ -292,6 +299,7 @@ protected:
         TPoint ViewportOrg;
         TSize ViewportExt;
         std::optional<TRegion> Clip;
+        std::optional<BackgroundOverride> Background;
     };
 
     TPen m_pen;
@@ -306,15 +314,9 @@ protected:
     TPoint m_viewportOrg;
     TSize m_viewportExt{1, 1};
     std::optional<TRegion> m_clip;
+    std::optional<BackgroundOverride> m_background;
 
 private:
-    // A background set on the device context, valid while the brush is still `Brush`.
-    struct BackgroundOverride {
-        TBrush Brush;
-        std::optional<int> Mode;
-        std::optional<TColor> Color;
-    };
-    std::optional<BackgroundOverride> m_background;
 
     void OutputText(int x, int y, unsigned options, const TRect* rect, std::u16string text, const int* dx,
         bool clipToRect, bool fillCell, const char* call);
