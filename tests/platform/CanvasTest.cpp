@@ -115,6 +115,40 @@ TEST_F(ImageCanvas, RectangleAndEllipseStayInsideTheirBox)
     EXPECT_EQ(InkBox(), (TRect{10, 10, 20, 16}));
 }
 
+TEST_F(ImageCanvas, WidePensPolygonsAndRoundedCorners)
+{
+    // An inside-frame pen keeps a wide outline within the box; a plain wide pen is centred on it.
+    canvas->Pen().Width = 5;
+    canvas->Pen().Style = psInsideFrame;
+    canvas->Brush().Style = bsClear;
+    canvas->Rectangle(10, 10, 40, 30);
+    EXPECT_EQ(InkBox(), (TRect{10, 10, 40, 30}));
+    EXPECT_EQ(At(14, 20), clBlack);
+    EXPECT_EQ(At(15, 20), clWhite);
+
+    image.fill(Qt::white);
+    canvas->Pen().Style = psSolid;
+    canvas->Rectangle(10, 10, 40, 30);
+    EXPECT_EQ(InkBox(), (TRect{8, 8, 42, 32}));
+
+    image.fill(Qt::white);
+    canvas->Pen().Width = 1;
+    canvas->Brush() = TBrush{clRed, bsSolid};
+    canvas->Polygon({TPoint{10, 10}, TPoint{50, 10}, TPoint{30, 40}});
+    EXPECT_EQ(At(30, 15), clRed);
+    EXPECT_EQ(At(10, 10), clBlack);
+    EXPECT_EQ(At(30, 40), clBlack);
+    EXPECT_EQ(At(12, 30), clWhite);
+
+    // Rounded corners leave the corner pixels of the box out.
+    image.fill(Qt::white);
+    canvas->RoundRect(60, 60, 100, 90, 16, 16);
+    EXPECT_EQ(At(60, 60), clWhite);
+    EXPECT_EQ(At(80, 60), clBlack);
+    EXPECT_EQ(At(80, 75), clRed);
+    EXPECT_EQ(InkBox(), (TRect{60, 60, 100, 90}));
+}
+
 TEST_F(ImageCanvas, PenStylesDrawGdiDashPatterns)
 {
     // Runs of drawn / left pixels along a 60-pixel line, starting with a drawn run.
@@ -252,6 +286,24 @@ TEST_F(ImageCanvas, TextStartsAtItsTopLeftCornerOrOnTheBaseLine)
     EXPECT_LT(ink.Left, 60);
     EXPECT_GT(ink.Right, 60);
     EXPECT_LE(ink.Bottom, 50 - tm.tmDescent + 1);
+}
+
+TEST_F(ImageCanvas, UnderlineRunsBelowTheBaseLineAcrossTheText)
+{
+    canvas->Font().Name = "Arial";
+    canvas->Font().Height = -40;
+    canvas->Font().Style = fsUnderline;
+    canvas->Brush().Style = bsClear;
+    const TTextMetric tm = canvas->GetTextMetrics();
+    TOutlineTextMetric otm;
+    ASSERT_TRUE(canvas->GetOutlineTextMetrics(otm));
+    const int width = canvas->TextWidth("xx");
+    canvas->TextOut(10, 10, "xx");
+    const int line = 10 + tm.tmAscent - otm.otmsUnderscorePosition;
+    for (int x = 10; x < 10 + width; ++x)
+        EXPECT_EQ(At(x, line), clBlack) << x;
+    EXPECT_EQ(At(10 + width, line), clWhite);
+    EXPECT_GT(line, 10 + tm.tmAscent);
 }
 
 TEST_F(ImageCanvas, TextBackgroundFollowsTheBrush)
