@@ -345,7 +345,8 @@ bool TfsILParser::SourceToIntermediate(std::string_view text)
         m_intermediate.Root()->Add()->CopyTree(types);
         result = true;
     }
-    m_program->ErrorPosition = state.errorPosition;
+    // A message that a loop forgave leaves its position behind; a clean parse reports none.
+    m_program->ErrorPosition = state.errorMessage.empty() ? std::string() : state.errorPosition;
     m_program->ErrorMessage = state.errorMessage;
     return result;
 }

@@ -235,6 +235,7 @@ TEST(fs_iilparser, WhatTheGrammarsAcceptAndIgnore)
         ParseResult r = Parse(c.language, c.source);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.message, "");
+        EXPECT_EQ(r.position, "");
     }
 }
 
