@@ -52,7 +52,7 @@ enum class XmlMsg {
 // The message text in Windows-1251.
 const std::string& XmlMessage(XmlMsg id);
 // The message with "%s" and "%d" filled in order by the arguments (no other directives).
-std::string XmlFormat(const std::string& pattern, std::initializer_list<std::string> args);
+std::string XmlFormat(const std::string& pattern, const std::vector<std::string>& args);
 [[noreturn]] void XmlRaise(XmlMsg id, std::initializer_list<std::string> args = {});
 
 // ---- 8-bit character classes of the ANSI code page ----
@@ -476,9 +476,6 @@ TXmlNode* ToNode(const XmlRef<IXmlNode>& node);
 // The library default of the keep-white-space flag.
 bool DefaultKeepWhiteSpace();
 TXmlNameTable* DefaultNameTable();
-
-// Byte input of the parser: a string, or a stream read in chunks.
-class TXmlSource;
 
 // Parses XML text into `list` (the document's child list).
 void ParseXmlText(std::string_view text, TXmlNodeList* list, TXmlNameTable* nameTable, bool keepWhiteSpace);

@@ -104,7 +104,7 @@ const std::string& XmlMessage(XmlMsg id)
     return texts[static_cast<std::size_t>(id)];
 }
 
-std::string XmlFormat(const std::string& pattern, std::initializer_list<std::string> args)
+std::string XmlFormat(const std::string& pattern, const std::vector<std::string>& args)
 {
     std::string result;
     result.reserve(pattern.size() + 32);
@@ -123,7 +123,7 @@ std::string XmlFormat(const std::string& pattern, std::initializer_list<std::str
 
 void XmlRaise(XmlMsg id, std::initializer_list<std::string> args)
 {
-    throw qv::Exception(XmlFormat(XmlMessage(id), args));
+    throw qv::Exception(XmlFormat(XmlMessage(id), std::vector<std::string>(args)));
 }
 
 bool IsXmlAlpha(unsigned char c)

@@ -1,8 +1,6 @@
 // The name table, the node list and the operations that every node shares.
 #include "xml/XmlDomImpl.h"
 
-#include "platform/CodePage.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -50,40 +48,6 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
     if (!object)
         throw qv::Exception("Invalid class typecast");
     return object;
-}
-
-// Case folding of one UTF-16 unit for the case-insensitive comparison of choice texts.
-char16_t Fold16(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z')
-        return static_cast<char16_t>(c + 32);
-    if (c < 0x80)
-        return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2))
-        return static_cast<char16_t>(c + 32);
-    if (c >= 0x400 && c <= 0x40F)
-        return static_cast<char16_t>(c + 80);
-    if (c == 0x178)
-        return 0xFF;
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x4BF))
-        return static_cast<char16_t>(c | 1);
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return static_cast<char16_t>((c & 1) ? c + 1 : c);
-    return c;
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    const std::u16string wa = qv::CodePageToUtf16(a, 0);
-    const std::u16string wb = qv::CodePageToUtf16(b, 0);
-    if (wa.size() != wb.size())
-        return false;
-    for (std::size_t i = 0; i < wa.size(); ++i)
-        if (Fold16(wa[i]) != Fold16(wb[i]))
-            return false;
-    return true;
 }
 
 }
@@ -240,9 +204,8 @@ void TXmlNodeList::InsertNode(TXmlNode* node, int index)
         XmlRaise(XmlMsg::ListChangeIndex);
     const XmlRef<TXmlNode> keep(node);
     if (m_owner) {
-        for (const TXmlNode* p = m_owner; p; p = p->Parent())
-            if (p == node)
-                XmlRaise(XmlMsg::InsertIntoItself);
+        if (m_owner->IsSelfOrAncestor(node))
+            XmlRaise(XmlMsg::InsertIntoItself);
         // A node has one parent: take it out of the list it stands in now.
         if (TXmlNode* oldParent = node->Parent()) {
             if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
@@ -272,9 +235,8 @@ void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
     const XmlRef<TXmlNode> keep(node);
     const XmlRef<TXmlNode> old(At(index));
     if (m_owner) {
-        for (const TXmlNode* p = m_owner; p; p = p->Parent())
-            if (p == node)
-                XmlRaise(XmlMsg::InsertIntoItself);
+        if (m_owner->IsSelfOrAncestor(node))
+            XmlRaise(XmlMsg::InsertIntoItself);
         if (TXmlNode* oldParent = node->Parent()) {
             if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
                 const int oldIndex = oldList->IndexOfNode(node);
@@ -404,8 +366,8 @@ XmlRef<IXmlDocument> TXmlNode::GetOwnerDocument()
 
 bool TXmlNode::KeepsWhiteSpace()
 {
-    const TXmlDocument* document = OwnerDocument();
-    return document ? const_cast<TXmlDocument*>(document)->GetKeepWhiteSpace() : DefaultKeepWhiteSpace();
+    TXmlDocument* document = OwnerDocument();
+    return document ? document->GetKeepWhiteSpace() : DefaultKeepWhiteSpace();
 }
 
 XmlRef<IXmlNode> TXmlNode::GetNextSibling()
@@ -663,313 +625,6 @@ XmlRef<IXmlNodeList> TXmlNode::FindChildElementsWithAttribute(const std::string&
             if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
                 result->AppendRaw(list->At(i));
     return XmlRef<IXmlNodeList>(result.Get());
-}
-
-// ---- Attributes ----
-
-TXmlAttrData* TXmlNode::FindAttribute(int nameId)
-{
-    for (auto& attribute : m_attributes)
-        if (attribute.NameId == nameId)
-            return &attribute;
-    return nullptr;
-}
-
-int TXmlNode::GetAttributeNameIdAt(int index)
-{
-    if (index < 0 || index >= GetAttributeCount())
-        return -1;
-    return m_attributes[static_cast<std::size_t>(index)].NameId;
-}
-
-std::string TXmlNode::GetAttributeNameAt(int index)
-{
-    return m_nameTable->NameOf(GetAttributeNameIdAt(index));
-}
-
-void TXmlNode::RemoveAttribute(const std::string& name)
-{
-    RemoveAttributeById(Intern(name));
-}
-
-void TXmlNode::RemoveAttributeById(int nameId)
-{
-    for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it)
-        if (it->NameId == nameId) {
-            m_attributes.erase(it);
-            return;
-        }
-}
-
-int TXmlNode::GetAttributeTypeById(int nameId)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.VarType() : XML_STRING_TYPE;
-}
-
-Variant TXmlNode::GetAttributeAsVariantById(int nameId, const Variant& defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value : defaultValue;
-}
-
-Variant TXmlNode::GetAttributeAsVariant(const std::string& name, const Variant& defaultValue)
-{
-    return GetAttributeAsVariantById(Intern(name), defaultValue);
-}
-
-void TXmlNode::SetAttributeAsVariantById(int nameId, const Variant& value)
-{
-    if (nameId < 0 || nameId >= m_nameTable->NameCount())
-        XmlRaise(XmlMsg::AttrNoName);
-    if (TXmlAttrData* attribute = FindAttribute(nameId)) {
-        attribute->Value = value;
-        return;
-    }
-    m_attributes.push_back(TXmlAttrData { nameId, value });
-}
-
-void TXmlNode::SetAttributeAsVariant(const std::string& name, const Variant& value)
-{
-    SetAttributeAsVariantById(Intern(name), value);
-}
-
-Variant TXmlNode::RequireAttributeAsVariantById(int nameId)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    if (!attribute)
-        XmlRaise(XmlMsg::AttrNotSet, { m_nameTable->NameOf(nameId) });
-    return attribute->Value;
-}
-
-Variant TXmlNode::RequireAttributeAsVariant(const std::string& name)
-{
-    return Variant(RequireAttribute(name));
-}
-
-std::string TXmlNode::RequireAttributeById(int nameId)
-{
-    return qv::VarToStr(RequireAttributeAsVariantById(nameId));
-}
-
-std::string TXmlNode::RequireAttribute(const std::string& name)
-{
-    return RequireAttributeById(Intern(name));
-}
-
-std::string TXmlNode::GetAttributeById(int nameId, const std::string& defaultText)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? qv::VarToStr(attribute->Value) : defaultText;
-}
-
-std::string TXmlNode::GetAttribute(const std::string& name, const std::string& defaultText)
-{
-    return GetAttributeById(Intern(name), defaultText);
-}
-
-void TXmlNode::SetAttributeById(int nameId, const std::string& value)
-{
-    SetAttributeAsVariantById(nameId, Variant(value));
-}
-
-void TXmlNode::SetAttribute(const std::string& name, const std::string& value)
-{
-    SetAttributeById(Intern(name), value);
-}
-
-bool TXmlNode::GetAttributeAsBooleanById(int nameId, bool defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.AsBoolean() : defaultValue;
-}
-
-bool TXmlNode::GetAttributeAsBoolean(const std::string& name, bool defaultValue)
-{
-    return GetAttributeAsBooleanById(Intern(name), defaultValue);
-}
-
-void TXmlNode::SetAttributeAsBooleanById(int nameId, bool value)
-{
-    SetAttributeAsVariantById(nameId, Variant(value));
-}
-
-void TXmlNode::SetAttributeAsBoolean(const std::string& name, bool value)
-{
-    SetAttributeAsBooleanById(Intern(name), value);
-}
-
-int TXmlNode::GetAttributeAsIntegerById(int nameId, int defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.AsInteger() : defaultValue;
-}
-
-int TXmlNode::GetAttributeAsInteger(const std::string& name, int defaultValue)
-{
-    return GetAttributeAsIntegerById(Intern(name), defaultValue);
-}
-
-void TXmlNode::SetAttributeAsIntegerById(int nameId, int value)
-{
-    SetAttributeAsVariantById(nameId, Variant::FromInteger(value));
-}
-
-void TXmlNode::SetAttributeAsInteger(const std::string& name, int value)
-{
-    SetAttributeAsIntegerById(Intern(name), value);
-}
-
-TDateTime TXmlNode::GetAttributeAsDateTimeById(int nameId, TDateTime defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    if (!attribute)
-        return defaultValue;
-    if (attribute->Value.IsString())
-        return XmlTextToDateTime(VarToXmlText(attribute->Value));
-    return attribute->Value.AsDate();
-}
-
-TDateTime TXmlNode::GetAttributeAsDateTime(const std::string& name, TDateTime defaultValue)
-{
-    return GetAttributeAsDateTimeById(Intern(name), defaultValue);
-}
-
-void TXmlNode::SetAttributeAsDateTimeById(int nameId, TDateTime value)
-{
-    SetAttributeAsVariantById(nameId, Variant::FromDate(value));
-}
-
-void TXmlNode::SetAttributeAsDateTime(const std::string& name, TDateTime value)
-{
-    SetAttributeAsDateTimeById(Intern(name), value);
-}
-
-namespace {
-
-double ValueAsFloat(const Variant& value)
-{
-    if (value.IsNumeric())
-        return value.AsDouble();
-    return XmlTextToFloat(qv::VarToStr(value));
-}
-
-}
-
-double TXmlNode::GetAttributeAsFloatById(int nameId, double defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? ValueAsFloat(attribute->Value) : defaultValue;
-}
-
-double TXmlNode::GetAttributeAsFloat(const std::string& name, double defaultValue)
-{
-    return GetAttributeAsFloatById(Intern(name), defaultValue);
-}
-
-double TXmlNode::RequireAttributeAsFloatById(int nameId)
-{
-    return ValueAsFloat(RequireAttributeAsVariantById(nameId));
-}
-
-double TXmlNode::RequireAttributeAsFloat(const std::string& name)
-{
-    return RequireAttributeAsFloatById(Intern(name));
-}
-
-void TXmlNode::SetAttributeAsFloatById(int nameId, double value)
-{
-    SetAttributeAsVariantById(nameId, Variant::FromDouble(value));
-}
-
-void TXmlNode::SetAttributeAsFloat(const std::string& name, double value)
-{
-    SetAttributeAsFloatById(Intern(name), value);
-}
-
-int TXmlNode::GetAttributeAsHex(const std::string& name, int defaultValue)
-{
-    return GetAttributeAsHexById(Intern(name), defaultValue);
-}
-
-int TXmlNode::GetAttributeAsHexById(int nameId, int defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    if (!attribute)
-        return defaultValue;
-    if (!attribute->Value.IsString())
-        return (Variant("$") + attribute->Value).AsInteger();
-    // The text is read as "$" followed by hexadecimal digits, as the runtime reads integers.
-    const std::string text = "$" + qv::VarToStr(attribute->Value);
-    std::uint64_t value = 0;
-    bool valid = text.size() > 1;
-    for (std::size_t i = 1; i < text.size() && valid; ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        valid = digit >= 0;
-        value = value * 16 + static_cast<std::uint64_t>(digit >= 0 ? digit : 0);
-        if (value > 0xFFFFFFFFu)
-            valid = false;
-    }
-    if (!valid)
-        throw qv::EConvertError("'" + text + "' is not a valid integer value");
-    return static_cast<int>(static_cast<std::uint32_t>(value));
-}
-
-void TXmlNode::SetAttributeAsHex(const std::string& name, int value, int digits)
-{
-    SetAttributeAsHexById(Intern(name), value, digits);
-}
-
-void TXmlNode::SetAttributeAsHexById(int nameId, int value, int digits)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(value));
-    std::string text(buffer);
-    if (digits > static_cast<int>(text.size()))
-        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
-    SetAttributeById(nameId, text);
-}
-
-int TXmlNode::GetAttributeChoice(const std::string& name, const std::vector<std::string>& values, int defaultValue)
-{
-    return GetAttributeChoiceById(Intern(name), values, defaultValue);
-}
-
-int TXmlNode::GetAttributeChoiceById(int nameId, const std::vector<std::string>& values, int defaultValue)
-{
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    if (!attribute)
-        return defaultValue;
-    const std::string text = qv::VarToStr(attribute->Value);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (SameTextIgnoringCase(text, values[i]))
-            return static_cast<int>(i);
-    std::string allowed;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            allowed += "\r\n";
-        allowed += values[i];
-    }
-    XmlRaise(XmlMsg::BadChoice, { m_nameTable->NameOf(nameId), GetNodeName(), allowed });
-}
-
-int TXmlNode::RequireAttributeChoice(const std::string& name, const std::vector<std::string>& values)
-{
-    return RequireAttributeChoiceById(Intern(name), values);
-}
-
-int TXmlNode::RequireAttributeChoiceById(int nameId, const std::vector<std::string>& values)
-{
-    if (!FindAttribute(nameId))
-        XmlRaise(XmlMsg::AttrNotFound, { m_nameTable->NameOf(nameId) });
-    return GetAttributeChoiceById(nameId, values, -1);
 }
 
 // ---- Text content ----

@@ -188,19 +188,7 @@ private:
         std::vector<std::string> all(args);
         all.push_back(std::to_string(line));
         all.push_back(std::to_string(position));
-        std::string text;
-        const std::string& pattern = XmlMessage(id);
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < pattern.size(); ++i) {
-            if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
-                if (next < all.size())
-                    text += all[next++];
-                ++i;
-            } else {
-                text += pattern[i];
-            }
-        }
-        throw qv::Exception(text);
+        throw qv::Exception(XmlFormat(XmlMessage(id), all));
     }
 
     void AddNode(TXmlNodeList* list, TXmlNode* node, int line, int position)

@@ -3,6 +3,7 @@
 #include "xml/XmlDomImpl.h"
 
 #include "platform/CodePage.h"
+#include "platform/Rtl.h"
 
 #include <charconv>
 #include <cmath>
@@ -103,50 +104,8 @@ std::string XmlEscapeAttribute(const std::string& text)
 
 std::string FloatToXmlText(double value)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
-    // 15 significant digits, then the shortest of the fixed and the exponent forms.
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    std::string text(buffer);
-    const bool negative = text[0] == '-';
-    if (negative)
-        text.erase(0, 1);
-    const std::size_t ePos = text.find('e');
-    int exponent = std::atoi(text.c_str() + ePos + 1);
-    std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-
-    std::string result = negative ? "-" : "";
-    if (exponent >= 15 || exponent < -4) {
-        result += digits[0];
-        if (digits.size() > 1) {
-            result += '.';
-            result.append(digits, 1);
-        }
-        result += 'E';
-        result += std::to_string(exponent);
-    } else if (exponent < 0) {
-        result += "0.";
-        result.append(static_cast<std::size_t>(-exponent - 1), '0');
-        result += digits;
-    } else {
-        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole) {
-            result += digits;
-            result.append(whole - digits.size(), '0');
-        } else {
-            result.append(digits, 0, whole);
-            result += '.';
-            result.append(digits, whole);
-        }
-    }
-    return result;
+    // The general format with "." in place of the user's decimal separator.
+    return qv::FloatToStr(value, '.');
 }
 
 double XmlTextToFloat(const std::string& text)
