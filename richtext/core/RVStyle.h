@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,6 +217,44 @@ std::int32_t RVRandom(std::int32_t range);
 void RVSetRandomSource(std::function<std::int32_t(std::int32_t)> source);
 
 // ---------------------------------------------------------------------------------------------
+// Settings store
+
+// A key/value store in sections, as an INI file keeps them; the styles write themselves into it.
+class TRVSettings {
+public:
+    virtual ~TRVSettings() = default;
+    virtual std::string ReadString(const std::string& section, const std::string& key, const std::string& def) = 0;
+    virtual void WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual int ReadInteger(const std::string& section, const std::string& key, int def) = 0;
+    virtual void WriteInteger(const std::string& section, const std::string& key, int value) = 0;
+};
+
+// A settings store in memory.
+class TRVMemorySettings : public TRVSettings {
+public:
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override;
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
+    int ReadInteger(const std::string& section, const std::string& key, int def) override;
+    void WriteInteger(const std::string& section, const std::string& key, int value) override;
+    // The values of a section by key.
+    std::map<std::string, std::string>& Section(const std::string& section) { return m_sections[section]; }
+
+private:
+    std::map<std::string, std::map<std::string, std::string>> m_sections;
+};
+
+// The key of a property: keyFormat with name put in for its %s.
+std::string RVSettingsKey(const std::string& keyFormat, const std::string& name);
+// Texts in pieces of 500 characters under name_0, name_1 ...; an empty text writes nothing.
+void RVWriteLongString(TRVSettings& settings, const std::string& section, const std::string& key,
+    const std::string& value);
+// The pieces joined up to the first missing or empty one.
+std::string RVReadLongString(TRVSettings& settings, const std::string& section, const std::string& key);
+// A font as "name,height,styles,pitch,colour,charset"; reading sets the fields present.
+std::string RVFontToString(const qv::TFont& font);
+void RVStringToFont(const std::string& text, qv::TFont& font);
+
+// ---------------------------------------------------------------------------------------------
 // Style entries and collections
 
 // The base of every text, paragraph and list style: four common properties and the comparisons
@@ -246,6 +285,11 @@ public:
     virtual void SetStyleName(const std::string& value) { m_styleName = value; }
     virtual void SetStandard(bool value) { m_standard = value; }
     virtual void SetStyleTemplateId(TRVStyleTemplateId value) { m_styleTemplateId = value; }
+
+    // The common keys: StyleName, BaseStyleNo and Standard.
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat,
+        const std::string& defaultName);
 
     // The collection holding this entry, or nullptr.
     TCustomRVInfos* Collection() const { return m_collection; }
@@ -378,6 +422,11 @@ public:
     static void DrawUnderline(qv::Canvas& canvas, TRVUnderlineType underlineType, qv::TColor color, int left,
         int right, int y, int lineWidth);
 
+    virtual void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    // defJump and defJumpCursor are taken when the "Jump" key is missing.
+    virtual void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat,
+        bool defJump, TCursor defJumpCursor);
+
     // True when this style's text is stored as UTF-16 (only TFontInfo can say so).
     virtual bool IsUnicode() const { return false; }
 
@@ -399,6 +448,9 @@ public:
     bool IsEqualMapped(const TCustomRVInfo& value, const TRVIntegerList& mapping) const override;
     bool IsEqualExcept(const TCustomRVFontInfo& value, TRVFontInfoProperties ignoreList) const override;
     bool IsUnicode() const override { return Unicode; }
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const override;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat,
+        bool defJump, TCursor defJumpCursor) override;
 };
 
 // The text styles of a style sheet; a bad index gives the invalid style (white on red).
@@ -449,6 +501,8 @@ public:
     bool IsEqualTo(const TRVRect& value) const;
     bool IsEqualEx(const TRVRect& value, bool ignoreLeft, bool ignoreTop, bool ignoreRight, bool ignoreBottom) const;
     int SimilarityValue(const TRVRect& value, int weight) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 };
 
 // Four flags: the visible sides of a border.
@@ -470,6 +524,8 @@ public:
     bool IsAll(bool value) const;
     bool IsEqualEx(const TRVBooleanRect& value, bool ignoreLeft, bool ignoreTop, bool ignoreRight,
         bool ignoreBottom) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 };
 
 // The border of a paragraph; owns its visible sides and offsets.
@@ -493,6 +549,8 @@ public:
     bool IsEqualEx(const TRVBorder& value, TRVParaInfoProperties ignoreList) const;
     void AssignValidProperties(const TRVBorder& source, TRVParaInfoProperties props);
     int SimilarityValue(const TRVBorder& value) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 private:
     void DoDraw(qv::TRect rect, qv::Canvas& canvas, int lineWidth, int gap, int onePixel, TRVColorMode colorMode) const;
@@ -513,6 +571,8 @@ public:
     bool IsEqualEx(const TRVBackgroundRect& value, TRVParaInfoProperties ignoreList) const;
     void AssignValidProperties(const TRVBackgroundRect& source, TRVParaInfoProperties props);
     int SimilarityValue(const TRVBackgroundRect& value) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 };
 
 // A tab stop; in a collection, changing its position keeps the collection sorted.
@@ -530,6 +590,8 @@ public:
     int SimilarityValue(const TRVTabInfo& value) const;
     int Index() const;
     TRVTabInfos* Collection() const { return m_collection; }
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 private:
     friend class TRVTabInfos;
@@ -566,6 +628,9 @@ public:
     void DeleteList(const TRVIntegerList& positions);
     int SimilarityValue(const TRVTabInfos& value) const;
     int IndexOf(const TRVTabInfo* tab) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    // Clears the collection first.
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 private:
     std::vector<std::unique_ptr<TRVTabInfo>> m_items;
@@ -603,6 +668,8 @@ public:
     int SimilarityValue(const TCustomRVInfo& value) const override;
     void SaveCSS(TStream& stream, const TCustomRVParaInfo* base, bool multiline, bool omitLeftAlign,
         bool ignoreLeftIndents) const;
+    virtual void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    virtual void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 protected:
     void AssignParaProperties(const TCustomRVParaInfo& source);
@@ -624,6 +691,8 @@ public:
     bool IsEqualTo(const TCustomRVInfo& value, bool ignoreReferences, bool ignoreID) const override;
     bool IsEqualMapped(const TCustomRVInfo& value, const TRVIntegerList& mapping) const override;
     bool IsEqualExcept(const TCustomRVParaInfo& value, TRVParaInfoProperties ignoreList) const override;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const override;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) override;
 };
 
 // The paragraph styles of a style sheet; a bad index gives the invalid style (red frame).
@@ -698,6 +767,8 @@ public:
     // previousLeftIndent: the LeftIndent of the level before (0 for the first).
     void HTMLOpenTag(TStream& stream, bool useCSS, int previousLeftIndent) const;
     void HTMLCloseTag(TStream& stream) const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 private:
     std::unique_ptr<TRVMarkerFont> m_font;
@@ -741,6 +812,8 @@ public:
     bool HasNumbering() const;
     bool AllNumbered() const;
     bool HasTextNumbering() const;
+    void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
+    void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
 
 private:
     std::int32_t EnsuredLstID() const;
