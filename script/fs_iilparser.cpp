@@ -289,6 +289,8 @@ bool TfsILParser::SourceToIntermediate(std::string_view text)
         }
     } resetStackBase{m_stackBase, outermost};
     m_intermediate.Root()->Clear();
+    if (m_programRule < 0)
+        CompileGrammar(); // no grammar loaded: the empty grammar's start rule matches nothing
     m_lexer.SetSource(text);
 
     // A "#language NAME" first line switches the grammar for this text and its units.

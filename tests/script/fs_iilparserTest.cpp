@@ -441,3 +441,34 @@ TEST_F(fs_iilparserUnits, DirectiveSwitchesTheUnitsToo)
     ASSERT_TRUE(r.ok) << r.message << " at " << r.position << " in " << r.unit;
     EXPECT_NE(r.xml.find("<uses unit=\"u.js\"><program><compoundstmt pos=\"1:1\"><var pos=\"1:5\">"), std::string::npos) << r.xml;
 }
+
+TEST_F(fs_iilparserUnits, SearchOrderInATemporaryFolder)
+{
+    namespace stdfs = std::filesystem;
+    stdfs::path folder = stdfs::temp_directory_path() / ("qv_units_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    stdfs::create_directories(folder / "unit");
+    auto write = [](const stdfs::path& path, const std::string& text) {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+    };
+    write(folder / "both.cpp", "int fromProgramFolder;\n{}\n");
+    write(folder / "unit" / "both.cpp", "int fromUnitFolder;\n{}\n");
+    write(folder / "unit" / "only.cpp", "int onlyInUnitFolder;\n{}\n");
+    m_script.UnitSearchPaths = {"", folder.string(), (folder / "unit").string()};
+    ParseResult r = ParseMain("C++Script", "#include \"both.cpp\", \"only.cpp\"\n{}");
+    stdfs::remove_all(folder);
+    ASSERT_TRUE(r.ok) << r.message << " at " << r.position << " in " << r.unit;
+    EXPECT_NE(r.xml.find("fromProgramFolder"), std::string::npos) << r.xml;
+    EXPECT_EQ(r.xml.find("fromUnitFolder"), std::string::npos);
+    EXPECT_LT(r.xml.find("onlyInUnitFolder"), r.xml.find("fromProgramFolder"));
+}
+
+TEST(fs_iilparser, ParserWithoutGrammarBuildsAnEmptyProgram)
+{
+    TfsScript script;
+    TfsILParser parser(&script);
+    EXPECT_TRUE(parser.SourceToIntermediate(""));
+    EXPECT_EQ(parser.Intermediate().SaveToString(), std::string(Declaration) + "<program><types/></program>");
+    EXPECT_FALSE(parser.SourceToIntermediate("anything"));
+    EXPECT_EQ(script.ErrorMessage, ParserStatementExpected);
+}
