@@ -14,9 +14,15 @@
 using namespace qv;
 
 // Counts the allocations of this thread, so that tests can show which operations allocate.
+// AddressSanitizer keeps its own allocator, so the count is off in sanitizer builds.
 namespace {
 thread_local long t_allocations = 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 
 void* operator new(std::size_t size)
 {
@@ -35,6 +41,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -321,6 +328,8 @@ TEST_F(VariantTest, ComparesCzechTextByTheLocaleCollation)
 
 TEST_F(VariantTest, ComputesWithNumbersWithoutAllocating)
 {
+    if (!kCountsAllocations)
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     Variant sum = 0;
     Variant x = 2.5;
     const long before = t_allocations;
@@ -342,15 +351,21 @@ TEST_F(VariantTest, SharesStringsAndArraysBetweenCopies)
     Variant copy = text;
     Variant third;
     third = copy;
-    EXPECT_EQ(t_allocations, before) << "copying a text allocates nothing";
+    if (kCountsAllocations) {
+        EXPECT_EQ(t_allocations, before) << "copying a text allocates nothing";
+    }
     EXPECT_EQ(text.StringPtr(), copy.StringPtr());
 
     Variant array = Variant::ArrayOf({ 1, 2, 3 });
     long beforeArray = t_allocations;
     Variant shared = array;
-    EXPECT_EQ(t_allocations, beforeArray) << "copying an array allocates nothing";
+    if (kCountsAllocations) {
+        EXPECT_EQ(t_allocations, beforeArray) << "copying an array allocates nothing";
+    }
     shared.ArrayPut(1, Variant("changed"));
-    EXPECT_GT(t_allocations, beforeArray) << "the first write copies the shared elements";
+    if (kCountsAllocations) {
+        EXPECT_GT(t_allocations, beforeArray) << "the first write copies the shared elements";
+    }
     EXPECT_EQ(array.ArrayGet(1).AsInteger(), 2) << "a write must not reach the other copy";
     EXPECT_EQ(shared.ArrayGet(1).AsString(), "changed");
 }
