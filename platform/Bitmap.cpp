@@ -20,7 +20,7 @@ namespace qv {
 namespace {
 
 constexpr int MaxSide = 32767;
-constexpr long long MaxPixels = 256LL * 1024 * 1024;
+constexpr long long MaxPixels = 64LL * 1024 * 1024;
 
 void CheckSize(int width, int height)
 {
@@ -105,6 +105,30 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
         m_format = other.m_format;
         Transparent = other.Transparent;
         TransparentColor = other.TransparentColor;
+    }
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other)
+    : Transparent(other.Transparent)
+    , TransparentColor(other.TransparentColor)
+    , m_image(std::move(other.m_image))
+    , m_canvas(std::move(other.m_canvas))
+    , m_format(other.m_format)
+{
+    other.m_image = std::make_unique<QImage>();
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other)
+{
+    if (this != &other) {
+        m_canvas.reset();
+        m_image = std::move(other.m_image);
+        m_canvas = std::move(other.m_canvas);
+        m_format = other.m_format;
+        Transparent = other.Transparent;
+        TransparentColor = other.TransparentColor;
+        other.m_image = std::make_unique<QImage>();
     }
     return *this;
 }

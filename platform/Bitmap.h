@@ -23,15 +23,18 @@ class Bitmap {
 public:
     Bitmap();
     Bitmap(int width, int height, TPixelFormat format = pf24bit);
+    // Copies get their own pixels; a moved-from bitmap is empty.
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other);
+    Bitmap& operator=(Bitmap&& other);
     ~Bitmap();
 
     int Width() const;
     int Height() const;
     bool Empty() const { return Width() == 0 || Height() == 0; }
     // New pixels are white; the old ones are kept where both sizes overlap. Negative sizes are
-    // taken as 0; a size above 32767 pixels or 256 megapixels raises qv::Exception.
+    // taken as 0; a side above 32767 pixels or more than 64 megapixels raises qv::Exception.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }

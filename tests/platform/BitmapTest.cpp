@@ -88,6 +88,17 @@ TEST(Bitmap, DamagedFilesAreRefusedAndChangeNothing)
     }
     EXPECT_THROW(bitmap.LoadFromFile(TempPath("missing.bmp")), Exception);
     EXPECT_THROW(bitmap.SetSize(40000, 10), Exception);
+    EXPECT_THROW(bitmap.SetSize(10000, 10000), Exception);
+    EXPECT_EQ(bitmap.Width(), 8);
+
+    // A moved bitmap takes the pixels and its canvas along; the old one is empty.
+    Canvas& canvas = bitmap.GetCanvas();
+    Bitmap moved(std::move(bitmap));
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_EQ(&moved.GetCanvas(), &canvas);
+    canvas.Brush().Color = clLime;
+    canvas.FillRect(TRect{0, 0, 1, 1});
+    EXPECT_EQ(moved.GetPixel(0, 0), clLime);
 }
 
 TEST(Bitmap, JpegIsWrittenAsBaselineColourAtTheGivenQuality)
