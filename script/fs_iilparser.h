@@ -40,6 +40,10 @@ public:
     // Parses a program text. True when the start rule matched and no syntax error was found;
     // the intermediate document then holds the program. In every case the script's
     // ErrorMessage and ErrorPosition receive the first syntax error (empty when none).
+    // Text left after the program is the error ParserStatementExpected at its first token,
+    // unless the start rule ends with a required terminator (PascalScript's final point,
+    // C++Script's main block), after which nothing is read. A blank text that the start rule
+    // does not match gives false with no message.
     // A reference to a rule the grammar lacks raises "Invalid language definition"; a unit
     // file that cannot be read raises "Cannot open file ..."; an unregistered language in a
     // "#language" directive raises "Language '<name>' not found".
