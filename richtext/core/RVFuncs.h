@@ -12,6 +12,7 @@
 #include <string_view>
 
 namespace qv {
+class Bitmap;
 class Canvas;
 }
 
@@ -138,6 +139,11 @@ bool IsEmailAddress(std::string_view text);
 // patternLength is in 96-dpi units, scaled to the canvas font's resolution.
 void DrawLineWithStyle(qv::Canvas& canvas, qv::TColor color, int pattern, int thickness, int left, int right, int y,
     int patternLength);
+// A picture at (x, y); a negative width or height means the picture's own; with a resolution
+// record both are converted from screen to device pixels. With stretch the canvas stretches it
+// into the rectangle; without, the pixels are copied opaquely (SRCCOPY), scaled to it.
+void DrawGraphicScaled(qv::Canvas& canvas, int x, int y, int width, int height, const TRVScreenAndDevice* sad,
+    const qv::Bitmap& bitmap, bool stretch);
 // The outline metrics of the canvas's current font; nullopt for a font without them.
 std::optional<qv::TOutlineTextMetric> GetOutlineTextMetricsOf(const qv::Canvas& canvas);
 // Device values from the canvas's device, screen values from the screen.

@@ -1,6 +1,7 @@
 // Drawing helpers: line patterns, device resolution and outline metrics of the canvas font.
 #include "richtext/core/RVFuncs.h"
 
+#include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 
 #include <algorithm>
@@ -128,4 +129,24 @@ std::optional<qv::TOutlineTextMetric> GetOutlineTextMetricsOf(const qv::Canvas& 
     if (!canvas.GetOutlineTextMetrics(metrics))
         return std::nullopt;
     return metrics;
+}
+
+void DrawGraphicScaled(qv::Canvas& canvas, int x, int y, int width, int height, const TRVScreenAndDevice* sad,
+    const qv::Bitmap& bitmap, bool stretch)
+{
+    if (width < 0)
+        width = bitmap.Width();
+    if (height < 0)
+        height = bitmap.Height();
+    if (sad) {
+        width = ScreenToDeviceX(width, sad);
+        height = ScreenToDeviceY(height, sad);
+    }
+    if (bitmap.Empty())
+        return;
+    const qv::TRect dest = qv::Bounds(x, y, width, height);
+    if (stretch)
+        canvas.StretchDraw(dest, bitmap);
+    else
+        canvas.CopyRect(dest, bitmap, qv::TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }

@@ -1,5 +1,6 @@
 #include "richtext/core/RVStyle.h"
 
+#include "platform/Bitmap.h"
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/RVWordPaint.h"
 #include "RVTestSupport.h"
@@ -335,4 +336,14 @@ TEST_F(RVStyleRender, RightToLeftPlacement)
     const std::vector<std::string> runs = canvas.Lines("ExtTextOutW");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].find("rect=17,20,31,36"), std::string::npos) << runs[0];
+}
+
+TEST_F(RVStyleRender, PicturesAtDeviceResolution)
+{
+    qv::Bitmap bitmap(10, 4);
+    const TRVScreenAndDevice printer{96, 96, 600, 600, 0};
+    DrawGraphicScaled(canvas, 5, 6, -1, -1, &printer, bitmap, true);
+    DrawGraphicScaled(canvas, 5, 6, 20, -1, nullptr, bitmap, false);
+    EXPECT_EQ(canvas.Lines("StretchDraw"), std::vector<std::string>{"StretchDraw 5,6,68,31 10x4"});
+    EXPECT_EQ(canvas.Lines("CopyRect"), std::vector<std::string>{"CopyRect 5,6,25,10 from 0,0,10,4 of 10x4"});
 }

@@ -1,0 +1,353 @@
+// The item list of one rich-text document: items with their stored text, paragraphs and lines,
+// checkpoints, the owner chain to the root document, merging, unused-style removal, position
+// comparison and the numbering lists of sequences and list markers.
+#pragma once
+
+#include "richtext/core/RVItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRVSeqList;
+class TRVMarkerList;
+class TRVMarkerItemInfo;
+class TRVSeqItemInfo;
+
+// Document state flags (40 bits; the core uses these four, the layers above add theirs).
+using TRVStateFlags = std::uint64_t;
+constexpr TRVStateFlags rvstClearing = 1ull << 0;
+constexpr TRVStateFlags rvstItemsMovedOut = 1ull << 1;
+constexpr TRVStateFlags rvstFirstParaContinued = 1ull << 2;
+constexpr TRVStateFlags rvstLastParaContinues = 1ull << 3;
+constexpr TRVStateFlags rvstLoadingControl = 1ull << 4;
+
+// Formatting flags of a document (16 bits, kept by the formatting layer).
+using TRVFlags = std::uint16_t;
+constexpr TRVFlags rvflTrim = 1 << 1;
+constexpr TRVFlags rvflAllowNegativeCoords = 1 << 4;
+constexpr TRVFlags rvflSaveStyles = 1 << 8;
+constexpr TRVFlags rvflCanUseCustomPPI = 1 << 10;
+
+enum TRVFReaderStyleMode { rvf_sIgnore, rvf_sInsertMap, rvf_sInsertMerge };
+
+// The working record of one unused-style removal: per collection, 1 for a used style and 0 for
+// an unused one; after ConvertToShifts a used style's entry is 1 + the unused styles before it.
+class TRVDeleteUnusedStylesData {
+public:
+    TRVDeleteUnusedStylesData(bool cleanText, bool cleanPara, bool cleanList)
+        : CleanTextStyles(cleanText)
+        , CleanParaStyles(cleanPara)
+        , CleanListStyles(cleanList)
+    {
+    }
+    bool Prepared = false;
+    bool Shifted = false;
+    TRVIntegerList TextStyleMarks;
+    TRVIntegerList ParaStyleMarks;
+    TRVIntegerList ListStyleMarks;
+    bool CleanTextStyles;
+    bool CleanParaStyles;
+    bool CleanListStyles;
+
+    void Init(TRVStyle& rvStyle);
+    void ConvertToShifts(TRVStyle& rvStyle);
+    // Marks a style as used; ignored outside the list.
+    static void Mark(TRVIntegerList& marks, int index);
+    // A style number after the removal: v + 1 - entry(v); -1 when v is beyond the list.
+    static int Renumbered(const TRVIntegerList& marks, int value);
+};
+
+// One item and its stored text.
+struct TRVItemEntry {
+    std::string Text;
+    std::unique_ptr<TCustomRVItemInfo> Item;
+};
+
+// The item list; owned by one document, possibly seen by others that share it.
+class TRVItemList {
+public:
+    std::vector<TRVItemEntry> Entries;
+    int Count() const { return static_cast<int>(Entries.size()); }
+};
+
+using TRVEnumItemsProc = std::function<void(TCustomRVData& rvData, int itemNo, int& userData1,
+    std::intptr_t userData2, bool& cont)>;
+
+// One document: the main document, a table cell, a note's text. Owns its items (unless it shares
+// another document's list), their checkpoints and the pending checkpoint; a root document owns
+// the numbering lists of itself and its nested documents.
+class TCustomRVData {
+public:
+    explicit TCustomRVData(bool shareItems = false);
+    virtual ~TCustomRVData();
+    TCustomRVData(const TCustomRVData&) = delete;
+    TCustomRVData& operator=(const TCustomRVData&) = delete;
+
+    int FirstJumpNo = 0;
+    bool NewParagraphsAllowed = true;
+    TRVCPInfo* FirstCheckpoint = nullptr;
+    TRVCPInfo* LastCheckpoint = nullptr;
+    std::unique_ptr<TRVCPInfo> PendingCheckpoint;
+    TRVStateFlags StateFlags = 0;
+    int ContinuedListNo = -1;
+    int ContinuedListLevel = -1;
+    int CheckpointCount = 0;
+
+    // --- virtual operations: the owner chain and the root's settings ---
+    virtual bool GetWordWrap();
+    virtual TRVOptions GetOptions();
+    virtual void SetOptions(TRVOptions value);
+    virtual TRVFOptions GetRVFOptions();
+    virtual void SetRVFOptions(TRVFOptions value);
+    virtual TRVRTFOptions GetRTFOptions();
+    virtual void SetRTFOptions(TRVRTFOptions value);
+    virtual TRVFWarnings GetRVFLoadWarnings();
+    virtual void SetRVFLoadWarnings(TRVFWarnings value);
+    virtual TRVFReaderStyleMode GetRVFTextStylesReadMode();
+    virtual TRVFReaderStyleMode GetRVFParaStylesReadMode();
+    virtual void FreeItem(std::unique_ptr<TCustomRVItemInfo> item, bool clearing);
+    virtual TRVFlags GetFlags() = 0;
+    virtual void SetFlags(TRVFlags value) = 0;
+    virtual int GetMaxLength();
+    virtual TCustomRVData* GetRVData() { return this; }
+    virtual TCustomRVData* GetSourceRVData() { return this; }
+    virtual TRVStyle* GetRVStyle();
+    virtual TCustomRVData* GetParentData() { return nullptr; }
+    virtual TCustomRVData* GetRootData() { return this; }
+    virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
+    virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+    virtual void* GetRVPalette();
+    virtual void* GetRVLogPalette();
+    virtual TRVPaletteAction GetDoInPaletteMode();
+    virtual TRVBiDiMode GetBiDiMode();
+    virtual bool SaveItemToFile(const std::string& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+        bool unicode, std::string& text);
+    // Writes a picture file while saving HTML; returns its location (empty: not written).
+    virtual std::string SavePicture(const std::string& imagesPrefix, int* imageCounter, bool overrideFiles,
+        qv::TColor currentFileColor, const TRVGraphic& graphic);
+    virtual void DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+        TCustomRVData* rvData);
+    virtual bool SaveComponentToFile(const std::string& path, TRVControl* control, TRVSaveFormat format,
+        std::string& text);
+    virtual qv::TColor GetColor() { return qv::clNone; }
+
+    // --- dynamic operations ---
+    bool ShareItems() const { return m_shareItems; }
+    virtual bool IsMainDocument() const { return false; }
+    virtual std::string GetDelimiters();
+    // The whole document in this class.
+    virtual void GetSelectionBounds(int& startItemNo, int& startOffs, int& endItemNo, int& endOffs);
+    virtual bool SupportsPageBreaks() { return true; }
+    virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) { }
+    virtual void* GetParentControl();
+    // Where this document sits in its parent: the holding item's index and the stored position
+    // inside it (-1 and nullptr for a top document).
+    virtual void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location);
+    virtual std::string GetNoteText();
+    virtual bool IsProgressAssigned();
+    virtual void GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint);
+    virtual std::unique_ptr<TRVGraphic> RVFPictureNeeded(const std::string& name, const TRVTag& tag);
+    virtual std::unique_ptr<TRVControl> RVFControlNeeded(const std::string& name, const TRVTag& tag);
+    virtual TCustomImageList* RVFImageListNeeded(int imageListTag);
+    virtual void ItemControlAction(TRVControlAction action, TCustomRVItemInfo* item, int itemNo);
+    virtual void ControlAction(TRVControlAction, int, TCustomRVItemInfo*) { }
+    // The document's image-saving event: a location, and whether the default is skipped.
+    virtual bool HTMLSaveImage(TCustomRVData* rvData, int itemNo, const std::string& path, qv::TColor backColor,
+        std::string& location);
+    virtual bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item);
+    virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
+    virtual void DoAddStyle(TCustomRVInfo&) { }
+    // The numbering lists of the absolute root (a sub-document keeps its own).
+    virtual TRVSeqList* GetSeqList(bool allowCreate);
+    virtual TRVMarkerList* GetMarkers(bool allowCreate);
+    virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
+    virtual void DestroySeqList();
+    virtual void DestroyMarkers();
+    virtual TCustomRVData* Edit() { return this; }
+    virtual void Clear();
+    virtual void DeleteItems(int index, int count);
+    // The formatted document's jump (hyperlink) event; nothing in this class.
+    virtual void FireJump(int) { }
+    virtual bool IsFormatted() const { return false; }
+    virtual void ShowItemHint(const std::string&) { }
+    virtual void SetDocumentCursor(TCursor) { }
+    virtual bool AnimationAllowed() { return false; }
+    // The editor's style conversion of an item's associated text style; nothing in this class.
+    virtual void ConvertAssociatedTextStyle(int&, int, int, int) { }
+
+    // --- RVF of the whole document ---
+    // Writes the version record and every item's record (with checkpoint records); true on
+    // success. The import/export layer may replace it through RVFSaveHook.
+    bool SaveRVFToStream(TStream& stream, bool selectionOnly, qv::TColor color);
+    // Reads item records from the position into the document at index; false on bad input (the
+    // items read before the fault stay). RVFLoadHook replaces it when set.
+    bool InsertRVFFromStream(TStream& stream, int& index);
+    static std::function<bool(TCustomRVData&, TStream&, bool selectionOnly, qv::TColor)> RVFSaveHook;
+    static std::function<bool(TCustomRVData&, TStream&, int& index)> RVFLoadHook;
+
+    // --- adding items and text ---
+    void AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo> item);
+    void AddItemAsIs(std::string text, std::unique_ptr<TCustomRVItemInfo> item);
+    void AddRawTextItem(const std::string& text, int styleNo, int paraNo, TRVTag tag = {});
+    void AddAnsiTextItem(const std::string& text, int styleNo, int paraNo, TRVTag tag = {});
+    void AddText(const std::string& text, int styleNo, int paraNo, TRVTag tag = {});
+    void AddTextA(const std::string& text, int styleNo, int paraNo, TRVTag tag = {});
+    void AddTextW(const std::string& rawUnicode, int styleNo, int paraNo, TRVTag tag = {});
+    void AddParaText(const std::string& text, int styleNo, int paraNo);
+    // 8-bit text of several lines; false when an exception occurred (earlier items stay).
+    bool AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo, TRVTag tag = {});
+    // The pending checkpoint's number (an existing pending one is kept and its number returned).
+    int AddCheckpoint(const std::string& name, bool raiseEvent, TRVTag tag = {});
+    void SetAllowNewParagraphs(bool value) { NewParagraphsAllowed = value; }
+
+    // --- item text ---
+    const std::string& GetItemTextRaw(int itemNo) const;
+    void SetItemTextRaw(int itemNo, std::string text);
+    std::string GetItemTextA(int itemNo);
+    std::string WideTextToItemText(int itemNo, std::u16string_view wideText);
+    void SetItemTextW(int itemNo, std::u16string_view wideText);
+    int GetItemLength(int itemNo) const;
+    int GetOffsBeforeItem(int itemNo) const;
+    int GetOffsAfterItem(int itemNo) const;
+    TRVCodePage GetStyleCodePage(int styleNo);
+    unsigned GetStyleLocale(int styleNo);
+    TRVCodePage GetDefaultCodePage();
+
+    // --- checkpoints ---
+    void LinkPendingCheckpoint(TCustomRVItemInfo* item);
+    void UnlinkCheckpoint(TRVCPInfo* checkpoint, bool decreaseCount);
+    void FreeCheckpoint(std::unique_ptr<TRVCPInfo>& checkpoint, bool unlink, bool decreaseCount);
+    TRVCPInfo* FindCheckpointBefore(int itemNo);
+    void UpdateCheckpointItemNumbers();
+    void InsertCheckpointInChain(TRVCPInfo* checkpoint, int itemNo);
+    // Raises "Parameter can't be NIL" for nullptr.
+    void GetCheckpointInfo(const TRVCPInfo* checkpoint, TRVTag& tag, std::string& name, bool& raiseEvent);
+
+    // --- freeing ---
+    void FreeItemAt(int itemNo, bool clearing);
+
+    // --- accessors ---
+    int GetItemCount() const { return m_items->Count(); }
+    TCustomRVItemInfo* GetItem(int itemNo) const;
+    // -1 when the item is not in the list.
+    int GetItemNo(const TCustomRVItemInfo* item) const;
+    int GetItemStyle(int itemNo);
+    int GetActualStyle(const TCustomRVItemInfo& item);
+    int ResolveStyleNo(int styleNo, int paraNo);
+    int GetItemPara(int itemNo) const { return GetItem(itemNo)->ParaNo; }
+    const TRVTag& GetItemTag(int itemNo) const { return GetItem(itemNo)->Tag; }
+    TRVItemOptions GetItemOptions(int itemNo) const { return GetItem(itemNo)->ItemOptions; }
+    TRVCPInfo* GetItemCheckpoint(int itemNo) const { return GetItem(itemNo)->Checkpoint.get(); }
+    bool IsFromNewLine(int itemNo) const { return !GetItem(itemNo)->GetSameAsPrev(); }
+    bool IsParaStart(int itemNo) const { return GetItem(itemNo)->IsParaStart(); }
+    // Both raise "Item index is out of bounds" outside the list.
+    bool GetPageBreakBefore(int itemNo) const;
+    void SetPageBreakBefore(int itemNo, bool value);
+    template <class T>
+    void CheckItemClass(int itemNo) const
+    {
+        if (!dynamic_cast<T*>(GetItem(itemNo)))
+            RaiseItemClassError();
+    }
+    int FindControlItemNo(const TRVControl* control) const;
+    bool GetItemExtraIntProperty(int itemNo, int prop, int& value) const;
+    bool GetItemExtraStrProperty(int itemNo, int prop, std::string& value) const;
+    TRVBiDiMode GetItemBiDiMode(int itemNo);
+    TRVBiDiMode GetParaBiDiMode(int paraNo);
+    void Beep();
+    bool TagsArePChars() { return GetOptions() & rvoTagsArePChars; }
+
+    // --- paragraphs and lines ---
+    int GetFirstParaItem(int itemNo) const;
+    int GetLineStartItem(int itemNo) const;
+    void ExpandToParas(int first, int last, int& newFirst, int& newLast) const;
+    void ExpandToLines(int first, int last, int& newFirst, int& newLast) const;
+    void UnifyParagraphStyle(int itemNo);
+    void LimitItemNo(int& itemNo) const;
+
+    // --- characters ---
+    bool IsDelimiterA(char ch);
+    bool IsDelimiterW(char16_t ch);
+    bool IsDelimiter(const std::string& text, int pos, TRVItemOptions options);
+    int NextCharOffs(const std::string& text, int itemNo, int offset);
+    int PrevCharOffs(const std::string& text, int itemNo, int offset);
+    static void ReplaceZeroChars(std::string& text);
+
+    // --- documents ---
+    void MoveItemsFrom(TCustomRVData* source);
+    bool CanMergeTextItems(int index, const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2,
+        bool ignorePara);
+    void MergeTextItems(int index);
+    void MergeAdjacentTextItems(int first, int last);
+    void NormalizeSubDocuments(int itemNo);
+    void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+    void MarkItemStylesInUse(TRVDeleteUnusedStylesData& data);
+    void UpdateItemStyles(TRVDeleteUnusedStylesData& data);
+    bool EnumItems(const TRVEnumItemsProc& proc, int& userData1, std::intptr_t userData2);
+    // The nearest item before or at itemNo, in document order across nested documents, for which
+    // accept holds; nullptr when none.
+    TCustomRVItemInfo* FindPreviousItemOfClass(int itemNo,
+        const std::function<bool(const TCustomRVItemInfo&)>& accept);
+    int FindItemContaining(int startNo, const TCustomRVItemInfo* item);
+    // Negative, 0 or positive; raises "Error when comparing positions in the document" for
+    // documents with no common ancestor.
+    int ComparePositions(int itemNo1, TCustomRVData* rvData2, int itemNo2);
+    void NotifyItemsInserting(TCustomRVData* rvData, bool safe);
+    void UpdateItemsPaletteInfo();
+    void ShareItemsFrom(TCustomRVData* source);
+    void UseItemsOf(TCustomRVData* source);
+
+    // --- numbering lists ---
+    void AddSeqInList(int itemNo);
+    void DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing);
+    TRVSeqItemInfo* FindPreviousSeq(int itemNo);
+    // The highest sequence-list index above afterIndex whose name is in names (sorted); -1 none.
+    int FindLastSeqOfNames(int afterIndex, const std::vector<std::string>& names);
+    void AddMarkerInList(int itemNo);
+    void DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing);
+    TRVMarkerItemInfo* FindPreviousMarker(int itemNo);
+    int FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex);
+    void UpdateMarkerNumbering(int itemNo, bool allowCreate);
+    int GetListMarker(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom);
+    int SetListMarker(int itemNo, int listNo, int listLevel, int startFrom, int paraNo, bool useStartFrom);
+
+    // The raw list, for the layers above.
+    TRVItemList& Items() { return *m_items; }
+
+protected:
+    // The root's lists in this class; sub-documents call these for their own.
+    TRVSeqList* OwnSeqList(bool allowCreate);
+    TRVMarkerList* OwnMarkers(bool allowCreate);
+    void FreeOwnSeqList();
+    void FreeOwnMarkers();
+    // Inserts an entry at index without any notification.
+    void InsertEntry(int index, std::string text, std::unique_ptr<TCustomRVItemInfo> item);
+    [[noreturn]] static void RaiseItemClassError();
+    bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
+        bool empty2, bool ignorePara);
+
+private:
+    bool DefaultRoot() { return GetRootData() == this; }
+    bool DefaultAbsoluteRoot() { return GetAbsoluteRootData() == this; }
+    TCustomRVItemInfo* FindItemBackwardIn(TCustomRVData& rvData, int itemNo,
+        const std::function<bool(const TCustomRVItemInfo&)>& accept, int depth);
+    TCustomRVItemInfo* FindInSubDocumentsBackward(TCustomRVItemInfo& item, TRVStoreSubRVData* before,
+        const std::function<bool(const TCustomRVItemInfo&)>& accept, int depth);
+    bool EnumItemsDepth(const TRVEnumItemsProc& proc, int& userData1, std::intptr_t userData2, int depth);
+    bool ContainsItem(TCustomRVItemInfo& holder, const TCustomRVItemInfo* item, int depth);
+    bool CoreSaveRVF(TStream& stream);
+    bool CoreLoadRVF(TStream& stream, int& index);
+
+    bool m_shareItems;
+    std::unique_ptr<TRVItemList> m_ownItems;
+    TRVItemList* m_items;
+    std::unique_ptr<TRVSeqList> m_seqList;
+    std::unique_ptr<TRVMarkerList> m_markers;
+    bool m_checkpointNumbersValid = false;
+};
+
+// Nesting of documents and sub-documents is bounded; deeper structures are refused.
+constexpr int RVMaxNestingDepth = 256;
