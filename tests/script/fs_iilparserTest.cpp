@@ -92,6 +92,25 @@ TEST(fs_iilparser, WorkedExampleAssignment)
     EXPECT_EQ(r.message, "");
 }
 
+TEST(fs_iilparser, WorkedExampleAsAStatementLine)
+{
+    // The PascalScript grammar with a start rule that reads a statement list, so that the
+    // statement line stands alone as line 1.
+    std::string grammar = FindGrammar("PascalScript");
+    std::size_t from = grammar.find("<program>");
+    std::size_t to = grammar.find("</program>");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    grammar.replace(from, to + 10 - from, "<program><stmtlist/></program>");
+    AddGrammar("QvTestPascalStatements", grammar);
+    ParseResult r = Parse("QvTestPascalStatements", "  x := y + 1;", true);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.xml, std::string(Declaration) +
+                         "<program><assignstmt pos=\"1:3\"><dsgn pos=\"1:3\"><node text=\"x\" pos=\"1:4\"/></dsgn>"
+                         "<expr pos=\"1:8\" pos1=\"1:13\"><dsgn pos=\"1:8\"><node text=\"y\" pos=\"1:9\"/></dsgn><op text=\"+\" pos=\"1:11\"/>"
+                         "<number text=\"1\" pos=\"1:13\"/></expr></assignstmt><types/></program>");
+}
+
 TEST(fs_iilparser, GoldenProgramOfEachLanguage)
 {
     struct Case {
