@@ -384,12 +384,16 @@ void TformModel::CreateStatusBar()
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel(texts[i], StatusBar1);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        StatusPanels[i]->setFixedWidth(kStatusWidths[i]);
         StatusPanels[i]->setFrameShape(QFrame::Panel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
-        if (i == 3)
+        // As in a native status bar, the last panel reaches to the right edge of the bar.
+        if (i == 3) {
+            StatusPanels[i]->setMinimumWidth(kStatusWidths[i]);
             StatusPanels[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        StatusBar1->addWidget(StatusPanels[i]);
+        } else {
+            StatusPanels[i]->setFixedWidth(kStatusWidths[i]);
+        }
+        StatusBar1->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "app/ModelEditor.h"
 #include "app/unitFrameGraph.h"
+#include "app/unitCalculator.h"
 #include "app/unitModel.h"
+#include "app/unitParameters.h"
+#include "app/unitTrace.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
 
@@ -20,6 +23,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -100,11 +104,13 @@ TEST_F(ModelWindowTest, WindowAndComponents)
 
 TEST_F(ModelWindowTest, StatusBarPanels)
 {
-    const int widths[] = {160, 220, 250, 80};
-    for (int i = 0; i < 4; ++i) {
+    const int widths[] = {160, 220, 250};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(window.StatusPanels[i]->width(), widths[i]);
     }
+    window.show();
+    EXPECT_GE(window.StatusPanels[3]->width(), 80);
     EXPECT_TRUE(window.StatusPanels[3]->alignment() & Qt::AlignRight);
     EXPECT_EQ(window.StatusPanelText(1), " Model: undefined");
     EXPECT_EQ(window.StatusPanelText(2), " Status: edit model");
@@ -421,6 +427,61 @@ TEST_F(ModelWindowTest, CheckErrorGoesToTheStripAndTheCaret)
 
     // The check text in the selected language.
     EXPECT_EQ(window.BuildCheckText(), "//\r\nvar a: Integer\r\nb := ;\r\nend.\r\n");
+}
+
+}
+
+namespace {
+
+TEST_F(ModelWindowTest, ClipboardActionsWorkOnTheFocusedEditor)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.codeEditor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.codeEditor));
+    window.codeEditor->SetModelLines({"abc", "x"});
+    window.codeEditor->setSelection(0, 0, 0, 3);
+    window.aCopy->trigger();
+    window.codeEditor->SetCaret(2, 2);
+    window.aPaste->trigger();
+    EXPECT_EQ(window.codeEditor->ModelLines(), (ModelText::Lines {"abc", "xabc"}));
+    EXPECT_TRUE(window.ModelModified);
+    window.codeEditor->setSelection(1, 0, 1, 1);
+    window.aCut->trigger();
+    EXPECT_EQ(window.codeEditor->ModelLines(), (ModelText::Lines {"abc", "abc"}));
+}
+
+TEST_F(ModelWindowTest, UserPageSwitchRefreshesTheGraphsButProgramSwitchesDoNot)
+{
+    // A hidden panel is freed by the refresh that the user's switch to the graph page runs.
+    window.GraphFrame->AddGraph(2);
+    window.GraphFrame->Panels().back()->setVisible(false);
+    window.SetActivePage(1);
+    EXPECT_EQ(window.GraphFrame->Panels().size(), 2u);
+    window.SetActivePage(0);
+    window.PageControl1->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(window.GraphFrame->Panels().size(), 1u);
+}
+
+TEST(SmallWindowsTest, CalculatorParametersAndTraceWindows)
+{
+    TformCalculator calculator;
+    TformParameters parameters;
+    TformTrace trace;
+    EXPECT_EQ(TformCalculator::Instance(), &calculator);
+    EXPECT_EQ(TformParameters::Instance(), &parameters);
+    EXPECT_EQ(TformTrace::Instance(), &trace);
+    EXPECT_EQ(calculator.windowTitle(), QString::fromUtf8(" Kalkulátor"));
+    EXPECT_EQ(parameters.windowTitle(), " Parametry modelu");
+    EXPECT_EQ(trace.windowTitle(), " Trace");
+    EXPECT_EQ(calculator.size(), QSize(351, 138));
+    EXPECT_EQ(parameters.size(), QSize(307, 331));
+    EXPECT_EQ(trace.size(), QSize(385, 294));
+    EXPECT_TRUE(calculator.isModal());
+    EXPECT_TRUE(parameters.isModal());
+    EXPECT_FALSE(trace.isModal());
+    EXPECT_TRUE(trace.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(calculator.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
 }
 
 }
