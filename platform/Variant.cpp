@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace qv {
 
@@ -740,6 +741,25 @@ std::int32_t Variant::AsError() const
 std::string VarToStr(const Variant& value)
 {
     return value.IsNull() ? std::string() : value.AsString();
+}
+
+void PrintTo(const Variant& value, std::ostream* out)
+{
+    *out << VarTypeAsText(value.VarType());
+    if (value.IsEmpty() || value.IsNull())
+        return;
+    if (value.IsArray()) {
+        *out << " [" << value.ArrayElementCount() << "]";
+        return;
+    }
+    try {
+        if (value.IsString())
+            *out << " '" << CodePageToUtf8(value.AsString()) << "'";
+        else
+            *out << " " << value.AsString();
+    } catch (const Exception&) {
+        // Kinds without a text (dispatch, error) show their kind only.
+    }
 }
 
 // Narrows an integer to `target`, raising the conversion overflow when it does not fit.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
@@ -342,6 +343,8 @@ inline VarTypeCode VarType(const Variant& value) { return value.VarType(); }
 std::string VarTypeAsText(VarTypeCode type);
 // True when `type` names a kind a variant can hold (arrays: a kind an array can hold).
 bool VarTypeIsValid(VarTypeCode type);
+// Kind and text of a value, as test failures show it: "Integer 5", "String 'a'", "Null".
+void PrintTo(const Variant& value, std::ostream* out);
 
 
 // ---- Implementation details shared by the Variant*.cpp files ----------------------------------

@@ -440,6 +440,10 @@ TEST_F(VariantTest, NamesKinds)
     EXPECT_TRUE(VarTypeIsValid(varInt64));
     EXPECT_FALSE(VarTypeIsValid(varVariant));
     EXPECT_TRUE(VarTypeIsValid(varArray | varVariant));
+    EXPECT_EQ(testing::PrintToString(Variant(5)), "Integer 5");
+    EXPECT_EQ(testing::PrintToString(Variant(Utf8ToCodePage("kůň", 1250))), "String 'kůň'");
+    EXPECT_EQ(testing::PrintToString(Variant::Null()), "Null");
+    EXPECT_EQ(testing::PrintToString(Variant::ArrayOf({ 1, 2 })), "Array Variant [2]");
 }
 
 namespace {
