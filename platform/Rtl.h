@@ -60,7 +60,8 @@ bool TryStrToFloat(std::string_view text, double& value);
 // The same; raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(std::string_view text);
 
-// Decimal integer with optional sign and blanks, or hexadecimal with "$" or "0x".
+// Decimal integer after optional leading blanks and sign, or hexadecimal after "$" or "0x";
+// trailing characters make it fail.
 // StrToInt raises EConvertError "'%s' is not a valid integer value"; 32-bit range.
 bool TryStrToInt(std::string_view text, std::int32_t& value);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
