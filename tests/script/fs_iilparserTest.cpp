@@ -121,11 +121,18 @@ TEST(fs_iilparser, GoldenProgramOfEachLanguage)
         {"C++Script", "Program.cpp"},
         {"JScript", "Program.js"},
         {"BasicScript", "Program.vbs"},
+        {"PascalScript", "Program2.pas"},
+        {"C++Script", "Program2.cpp"},
+        {"JScript", "Program2.js"},
+        {"BasicScript", "Program2.vbs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = DataDir + "/golden/" + c.file;
-        ParseResult r = Parse(c.language, ReadFile(path));
+        TfsScript script;
+        script.SyntaxType = c.language;
+        script.OnGetUnit = [](TfsScript&, const std::string&, std::string& text) { text.clear(); };
+        ParseResult r = Parse(script, ReadFile(path));
         ASSERT_TRUE(r.ok) << r.message << " at " << r.position;
         EXPECT_EQ(r.xml, ReadFile(path + ".xml"));
     }
