@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,15 @@ namespace qv {
 namespace {
 
 constexpr int MaxSide = 32767;
-constexpr long long MaxPixels = 64LL * 1024 * 1024;
+constexpr long long MaxPixels = 32LL * 1024 * 1024; // 128 MB at 32 bits a pixel
+
+std::int32_t Le32(std::string_view b, size_t offset)
+{
+    return static_cast<std::int32_t>(std::uint32_t(static_cast<unsigned char>(b[offset]))
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 1])) << 8)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 2])) << 16)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 3])) << 24));
+}
 
 void CheckSize(int width, int height)
 {
@@ -216,13 +225,25 @@ void Bitmap::LoadFromBytes(std::string_view bytes)
 {
     if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
         throw Exception("Bitmap image is not valid");
+    // The declared size is checked before any pixel is read, so a damaged header cannot ask
+    // for a huge image.
+    const unsigned headerSize = static_cast<unsigned char>(bytes[14]) | (static_cast<unsigned char>(bytes[15]) << 8);
+    if (headerSize >= 40) {
+        long long declaredWidth = Le32(bytes, 18);
+        long long declaredHeight = Le32(bytes, 22);
+        if (declaredWidth <= 0 || declaredHeight == 0 || declaredWidth > MaxSide || std::llabs(declaredHeight) > MaxSide
+            || declaredWidth * std::llabs(declaredHeight) > MaxPixels)
+            throw Exception("Bitmap image is not valid");
+    }
+    const long long pixelOffset = Le32(bytes, 10);
+    if (pixelOffset < 14 + static_cast<long long>(headerSize) || pixelOffset >= static_cast<long long>(bytes.size()))
+        throw Exception("Bitmap image is not valid");
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP") || image.isNull())
         throw Exception("Bitmap image is not valid");
     CheckSize(image.width(), image.height());
     EndPainting();
     // The pixel format follows the file's bits per pixel (BITMAPINFOHEADER or BITMAPCOREHEADER).
-    const unsigned headerSize = static_cast<unsigned char>(bytes[14]) | (static_cast<unsigned char>(bytes[15]) << 8);
     const size_t bitCountOffset = headerSize == 12 ? 24 : 28;
     const unsigned bitCount = bytes.size() > bitCountOffset + 1 ? static_cast<unsigned char>(bytes[bitCountOffset]) : 0;
     TPixelFormat format = bitCount == 32 ? pf32bit : pf24bit;
@@ -479,14 +500,6 @@ Bitmap JpegImage::ToBitmap() const
 // Metafile
 
 namespace {
-
-std::int32_t Le32(std::string_view b, size_t offset)
-{
-    return static_cast<std::int32_t>(std::uint32_t(static_cast<unsigned char>(b[offset]))
-        | (std::uint32_t(static_cast<unsigned char>(b[offset + 1])) << 8)
-        | (std::uint32_t(static_cast<unsigned char>(b[offset + 2])) << 16)
-        | (std::uint32_t(static_cast<unsigned char>(b[offset + 3])) << 24));
-}
 
 int Le16s(std::string_view b, size_t offset)
 {

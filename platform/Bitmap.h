@@ -34,7 +34,7 @@ public:
     int Height() const;
     bool Empty() const { return Width() == 0 || Height() == 0; }
     // New pixels are white; the old ones are kept where both sizes overlap. Negative sizes are
-    // taken as 0; a side above 32767 pixels or more than 64 megapixels raises qv::Exception.
+    // taken as 0; a side above 32767 pixels or more than 32 megapixels raises qv::Exception.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }

@@ -188,3 +188,42 @@ TEST(Bitmap, MetafilesKeepTheirBytesAndDeclaredSize)
     EXPECT_THROW(metafile.LoadFromBytes("garbage"), Exception);
     EXPECT_EQ(metafile.Bytes(), wmf);
 }
+
+TEST(Bitmap, DamagedPicturesNeverCrashTheReaders)
+{
+    // Deterministic byte damage of valid files: every reader either loads or raises Exception.
+    Bitmap source = Picture(12, 9, pf24bit);
+    JpegImage jpeg;
+    jpeg.Assign(source);
+    const std::string originals[] = {source.SaveToBytes(), jpeg.Bytes()};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (const std::string& original : originals) {
+            std::string bytes = original;
+            for (int k = 0, n = 1 + int(next() % 6); k < n; ++k)
+                bytes[2 + next() % (bytes.size() - 2)] = char(next());
+            if (next() % 4 == 0)
+                bytes.resize(2 + next() % (bytes.size() - 2));
+            try {
+                if (bytes[0] == 'B') {
+                    Bitmap bitmap;
+                    bitmap.LoadFromBytes(bytes);
+                    EXPECT_LE(bitmap.Width(), 32767);
+                } else {
+                    JpegImage image;
+                    image.LoadFromBytes(bytes);
+                    Bitmap pixels = image.ToBitmap();
+                    EXPECT_EQ(pixels.Width(), image.Width());
+                }
+                ++loaded;
+            } catch (const Exception&) {
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
