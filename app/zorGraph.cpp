@@ -490,6 +490,10 @@ void TzorGraph::PaintTo(qv::Canvas& canvas, int width, int height)
 
     for (const auto& serie : m_series) {
         canvas.Pen().Color = serie->SerieColor;
+        if (serie->LineStyle == qv::psSolid && serie->PointStyle == 0 && !m_isAntialiased && canvas.Pen().Width <= 1) {
+            PaintSolidLine(canvas, *serie);
+            continue;
+        }
         bool first = true;
         for (const TPointXY& point : serie->Points) {
             canvas.Pen().Style = qv::TPenStyle(serie->LineStyle);
@@ -522,6 +526,38 @@ void TzorGraph::PaintTo(qv::Canvas& canvas, int width, int height)
         canvas.Pen().Color = qv::clBlack;
         canvas.Pen().Style = qv::psSolid;
     }
+}
+
+void TzorGraph::PaintSolidLine(qv::Canvas& canvas, const TSerie& serie)
+{
+    // The same pixels as moving to the first point and drawing a line to every later one, but
+    // drawn as polylines: a segment ending outside the band breaks the polyline, and a segment
+    // that stays on its pixel (which draws nothing) is left out.
+    canvas.Pen().Style = qv::psSolid;
+    std::vector<qv::TPoint> run;
+    auto flush = [&] {
+        if (run.size() >= 2)
+            canvas.Polyline(run);
+        if (!run.empty())
+            canvas.MoveTo(run.back().X, run.back().Y);
+        run.clear();
+    };
+    for (const TPointXY& point : serie.Points) {
+        const qv::TPoint p{PixelX(point.x), PixelY(point.y)};
+        if (run.empty()) {
+            run.push_back(p);
+            continue;
+        }
+        if (!InBand(p.Y)) {
+            flush();
+            run.push_back(p);
+            continue;
+        }
+        if (run.back() == p)
+            continue;
+        run.push_back(p);
+    }
+    flush();
 }
 
 void TzorGraph::MoveToXY(double x, double y)

@@ -197,6 +197,7 @@ private:
     void RepaintLast();
     void PaintYAxis(qv::Canvas& canvas, int width, int height);
     void PaintXAxis(qv::Canvas& canvas, int width, int height);
+    void PaintSolidLine(qv::Canvas& canvas, const TSerie& serie);
     void MoveToXY(double x, double y);
     void LineToXY(double x, double y);
     void DrawMarker(int style, int px, int py);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -265,6 +266,7 @@ TEST(ZorGraph, PointAboveTheTopIsNotConnectedOnItsWayOut)
 {
     TzorGraph graph;
     TSerie& serie = graph.AddSerie("a");
+    serie.LineStyle = 1; // drawn point by point
     serie.Points = {{10, 50}, {20, 150}, {30, 50}};
     qv::RecordingCanvas canvas(400, 300);
     graph.PaintTo(canvas, 400, 300);
@@ -348,6 +350,47 @@ TEST(ZorGraph, MarkersAndNoLineStyle)
                 drawn.push_back(line);
         EXPECT_EQ(drawn, row.expected);
     }
+}
+
+// Solid lines without markers are drawn as polylines; the pixels are those of drawing every
+// segment on its own, with the segments that end outside the band left out.
+TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
+{
+    std::vector<TPointXY> points;
+    for (int i = 0; i <= 400; ++i)
+        points.push_back({i * 0.25, 50 + 70 * std::sin(i * 0.05) + (i % 7 == 0 ? 200 : 0)});
+    points.push_back({100, 50}); // stays on the pixel of the point before it
+    points.push_back({100, 50});
+
+    TzorGraph graph;
+    graph.AddSerie("a").Points = points;
+    QImage batched(400, 300, QImage::Format_RGB32);
+    {
+        qv::QtCanvas canvas(batched);
+        graph.PaintTo(canvas, 400, 300);
+    }
+
+    TzorGraph empty;
+    QImage reference(400, 300, QImage::Format_RGB32);
+    {
+        qv::QtCanvas canvas(reference);
+        empty.PaintTo(canvas, 400, 300);
+        canvas.Pen().Color = qv::clBlack;
+        canvas.Pen().Style = qv::psSolid;
+        canvas.MoveTo(empty.PixelX(points[0].x), empty.PixelY(points[0].y));
+        for (size_t i = 1; i < points.size(); ++i) {
+            const int px = empty.PixelX(points[i].x), py = empty.PixelY(points[i].y);
+            if (py < 40 || py > 250)
+                canvas.MoveTo(px, py);
+            else
+                canvas.LineTo(px, py);
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            differing += batched.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // Pixel probes on the control's own image.
