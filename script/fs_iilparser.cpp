@@ -6,10 +6,11 @@
 #include "script/fs_iinterpreter.h"
 #include "script/fs_itools.h"
 
+#include "platform/Rtl.h"
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace fs {
 
@@ -566,25 +567,24 @@ std::string TfsILParser::ReadUnitText(const std::string& unitName)
         m_program->OnGetUnit(*m_program, unitName, unitText);
         return unitText;
     }
+    // The first folder that holds the file; when none does, the path with the last folder,
+    // whose reading then fails with the open error.
     namespace stdfs = std::filesystem;
     std::string path = unitName;
+    std::error_code error;
     for (const std::string& folder : m_program->UnitSearchPaths) {
         path = folder;
         if (!path.empty() && path.back() != '/')
             path += '/';
         path += unitName;
-        std::error_code error;
         if (stdfs::is_regular_file(path, error))
             break;
     }
-    std::error_code error;
-    std::ifstream file;
-    if (stdfs::is_regular_file(path, error))
-        file.open(path, std::ios::binary);
-    if (!file.is_open())
-        throw qv::Exception("Cannot open file \"" + path + "\". No such file or directory");
-    unitText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return unitText;
+    if (!stdfs::is_regular_file(path, error))
+        throw qv::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(stdfs::exists(path, error) ? EISDIR : ENOENT));
+    qv::TStringList lines;
+    lines.LoadFromFile(path);
+    return lines.Text();
 }
 
 void TfsILParser::IncludeUnits(std::size_t startLine)
@@ -611,27 +611,11 @@ void TfsILParser::IncludeUnits(std::size_t startLine)
             continue;
         UsesList.push_back(unitName);
 
-        std::string text = ReadUnitText(unitName);
+        // Lines end at CR, LF or CR LF; each is joined again with CR LF after it.
+        qv::TStringList lines;
+        lines.SetText(ReadUnitText(unitName));
+        std::string joined = lines.Text();
         std::string unitXml;
-        std::string joined;
-        {
-            // Lines end at CR, LF or CR LF; each is joined again with CR LF after it.
-            std::size_t i = 0;
-            bool any = false;
-            while (i < text.size()) {
-                std::size_t end = text.find_first_of("\r\n", i);
-                if (end == std::string::npos)
-                    end = text.size();
-                joined.append(text, i, end - i);
-                joined += "\r\n";
-                any = true;
-                if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                    ++end;
-                i = end + 1;
-            }
-            if (!any)
-                joined.clear();
-        }
         if (!joined.empty()) {
             TfsILParser unitParser(m_program);
             unitParser.UnitName = unitName;

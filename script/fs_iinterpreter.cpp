@@ -3,18 +3,11 @@
 
 namespace fs {
 
-TfsScript::TfsScript() = default;
+TfsScript::TfsScript()
+{
+    UnitSearchPaths.Add(std::string());
+}
 
 TfsScript::~TfsScript() = default;
-
-std::string TfsScript::ProgramText() const
-{
-    std::string text;
-    for (const std::string& line : Lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
 
 }

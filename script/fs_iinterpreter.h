@@ -2,9 +2,10 @@
 // error.
 #pragma once
 
+#include "platform/Rtl.h"
+
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace fs {
 
@@ -23,7 +24,7 @@ public:
     TfsScript& operator=(const TfsScript&) = delete;
 
     // The program text, one entry per line without line ends.
-    std::vector<std::string> Lines;
+    qv::TStringList Lines;
     // The language: "PascalScript" (default), "C++Script", "JScript" or "BasicScript".
     std::string SyntaxType = "PascalScript";
     TfsGetUnitEvent OnGetUnit;
@@ -38,11 +39,11 @@ public:
     std::string ErrorUnitName;
     // Folders searched for unit files, in order; a new script holds one empty entry, which
     // stands for the current folder.
-    std::vector<std::string> UnitSearchPaths{std::string()};
+    qv::TStringList UnitSearchPaths;
 
     // The whole program as the compiler reads it: every line followed by CR LF (the last one
     // too); empty for a script without lines.
-    std::string ProgramText() const;
+    std::string ProgramText() const { return Lines.Text(); }
 };
 
 }

@@ -51,7 +51,9 @@ ParseResult Parse(TfsScript& script, std::string_view text, bool raw = false)
 {
     TfsILParser parser(&script);
     parser.LoadGrammar(script.SyntaxType);
-    script.Lines = SplitLines(text);
+    script.Lines.Clear();
+    for (const std::string& line : SplitLines(text))
+        script.Lines.Add(line);
     ParseResult result;
     result.ok = parser.SourceToIntermediate(raw ? std::string(text) : script.ProgramText());
     if (result.ok)
@@ -366,7 +368,14 @@ class fs_iilparserUnits : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_script.UnitSearchPaths = {"", DataDir + "/units", DataDir + "/units/unit/"};
+        SetSearchPaths({"", DataDir + "/units", DataDir + "/units/unit/"});
+    }
+
+    void SetSearchPaths(std::initializer_list<std::string> folders)
+    {
+        m_script.UnitSearchPaths.Clear();
+        for (const std::string& folder : folders)
+            m_script.UnitSearchPaths.Add(folder);
     }
 
     ParseResult ParseMain(const std::string& language, std::string_view text)
@@ -433,8 +442,7 @@ TEST_F(fs_iilparserUnits, EmptyUnitAndMissingUnit)
         ParseMain("PascalScript", "uses 'nowhere.pas';\nbegin end.");
         ADD_FAILURE() << "no exception";
     } catch (const qv::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot open file"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("nowhere.pas"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + DataDir + "/units/unit/nowhere.pas\". No such file or directory");
     }
 }
 
@@ -480,7 +488,7 @@ TEST_F(fs_iilparserUnits, SearchOrderInATemporaryFolder)
     write(folder / "both.cpp", "int fromProgramFolder;\n{}\n");
     write(folder / "unit" / "both.cpp", "int fromUnitFolder;\n{}\n");
     write(folder / "unit" / "only.cpp", "int onlyInUnitFolder;\n{}\n");
-    m_script.UnitSearchPaths = {"", folder.string(), (folder / "unit").string()};
+    SetSearchPaths({"", folder.string(), (folder / "unit").string()});
     ParseResult r = ParseMain("C++Script", "#include \"both.cpp\", \"only.cpp\"\n{}");
     stdfs::remove_all(folder);
     ASSERT_TRUE(r.ok) << r.message << " at " << r.position << " in " << r.unit;
