@@ -10,6 +10,8 @@
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
+#include "script/fs_iparser.h"
+#include "script/fs_itools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -542,6 +544,12 @@ void TformModel::ShowCheckError(const QString& unitName, const QString& message,
         codeEditor->setFocus();
     else if (PageControl1->currentIndex() == 1)
         SetActivePage(0);
+}
+
+void TformModel::ShowCheckError(const std::string& unitName, const std::string& message, const std::string& errorPosition)
+{
+    fs::TfsPoint point = fs::PositionToPoint(errorPosition);
+    ShowCheckError(qv::AnsiToQString(unitName), qv::AnsiToQString(message), point.X, point.Y);
 }
 
 void TformModel::SetActivePage(int page)

@@ -119,6 +119,10 @@ public:
     // ": " when there is one) in the error strip, and the caret moved to the error's place.
     // `errorColumn` and `errorLine` are those of the error position (both 0 when it has none).
     void ShowCheckError(const QString& unitName, const QString& message, int errorColumn, int errorLine);
+    // The same for the script object's error fields as they stand after a failed compile: 8-bit
+    // unit name and message, and the position text "line:column" (empty for none). A malformed
+    // position text throws the conversion error after the message is shown.
+    void ShowCheckError(const std::string& unitName, const std::string& message, const std::string& errorPosition);
 
     // Makes `page` active without the notification a user's switch raises.
     void SetActivePage(int page);

@@ -425,6 +425,16 @@ TEST_F(ModelWindowTest, CheckErrorGoesToTheStripAndTheCaret)
     EXPECT_EQ(window.codeEditor->CaretColumn(), 6);
     EXPECT_EQ(window.PageControl1->currentIndex(), 0);
 
+    // The script object's error fields: position text "line:column", empty for none.
+    window.ShowCheckError(std::string(), std::string("Undeclared identifier: 'b'"), std::string("3:2"));
+    EXPECT_EQ(window.tbErrorStatus->StatusText(), "Undeclared identifier: 'b'");
+    EXPECT_EQ(window.codeEditor->CaretLine(), 4);
+    EXPECT_EQ(window.codeEditor->CaretColumn(), 2);
+    window.ShowCheckError(std::string("u.pas"), std::string("Error"), std::string());
+    EXPECT_EQ(window.tbErrorStatus->StatusText(), "u.pas: Error");
+    EXPECT_EQ(window.codeEditor->CaretLine(), 1);
+    EXPECT_EQ(window.codeEditor->CaretColumn(), 1);
+
     // The check text in the selected language.
     EXPECT_EQ(window.BuildCheckText(), "//\r\nvar a: Integer\r\nb := ;\r\nend.\r\n");
 }
