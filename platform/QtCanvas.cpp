@@ -351,7 +351,7 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
         pen.setCapStyle(Qt::SquareCap);
         painter->setPen(pen);
         painter->drawPoints(on);
-        if (!off.isEmpty() && GetBkMode() == OPAQUE, GetBkColor()) {
+        if (!off.isEmpty() && GetBkMode() == OPAQUE) {
             pen.setColor(m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(GetBkColor()));
             painter->setPen(pen);
             painter->drawPoints(off);
@@ -441,7 +441,8 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE, GetBkColor(),
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+        GetBkColor(),
         [&](const QRectF& r) { painter->drawEllipse(r); });
 }
 
@@ -450,7 +451,8 @@ void QtCanvas::RoundRect(int x1, int y1, int x2, int y2, int w, int h)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE, GetBkColor(),
+    DrawBoxShape(*painter, NormalizedBox(x1, y1, x2, y2), m_pen, EffectivePenStyle(), m_brush, GetBkMode() == OPAQUE,
+        GetBkColor(),
         [&](const QRectF& r) { painter->drawRoundedRect(r, std::abs(w) / 2.0, std::abs(h) / 2.0, Qt::AbsoluteSize); });
 }
 

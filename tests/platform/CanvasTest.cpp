@@ -175,6 +175,9 @@ TEST_F(ImageCanvas, PenStylesDrawGdiDashPatterns)
         int length = 0;
         for (int x = 0; x < 60; ++x) {
             bool pixel = At(x, 5) == clBlack;
+            if (!pixel) {
+                EXPECT_EQ(At(x, 5), clWhite) << x; // gaps stay untouched
+            }
             if (pixel != drawn) {
                 runs.push_back(length);
                 drawn = pixel;
