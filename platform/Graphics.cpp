@@ -315,7 +315,7 @@ char16_t WingdingsChar(unsigned code)
 
 char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code)
 {
-    if (code < 32 || face == SymbolFace::None)
+    if (code <= 32 || face == SymbolFace::None)
         return CodePageToUtf16(std::string_view(reinterpret_cast<const char*>(&code), 1), 1252)[0];
     if (face == SymbolFace::Wingdings)
         return WingdingsChar(code);

@@ -207,7 +207,8 @@ enum class SymbolFace { None, Symbol, Wingdings };
 SymbolFace SymbolFaceOf(std::string_view face);
 // The Unicode character shown for a byte of a symbol face: Symbol by its standard Greek and
 // mathematical meanings, Wingdings by the table of list bullets (8226, a bullet, for codes
-// without an entry). Bytes below 32 and, in Symbol, 127 to 160 keep their Windows-1252 meaning.
+// without an entry). Bytes up to 32 (the blank) and, in Symbol, 127 to 160 keep their
+// Windows-1252 meaning.
 char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code);
 
 // ---------------------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ TEST(Graphics, SymbolFacesShowTheirCharactersAsUnicode)
         {SymbolFace::Wingdings, 0xFD, u'\u25A1'}, // 9633
         {SymbolFace::Wingdings, 0x85, u'5'},       // code - 80
         {SymbolFace::Wingdings, 'A', u'\u2022'},  // no entry: a bullet
+        {SymbolFace::Wingdings, ' ', u' '},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
