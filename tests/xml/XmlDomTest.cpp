@@ -4,6 +4,8 @@
 
 #include "platform/Locale.h"
 
+#include <sstream>
+
 using namespace XmlDom;
 using namespace XmlDomTest;
 
@@ -511,6 +513,22 @@ TEST(XmlDocument, WrittenTextReadsBack)
     }
     EXPECT_EQ(root->GetChildNodes()->Item(0)->GetXml(), "<!--a- -b- -->");
     EXPECT_EQ(root->GetChildNodes()->Item(1)->GetXml(), "<?pi x ? > y?>");
+}
+
+TEST(XmlDocument, ListsAndStreamsWriteTheirNodes)
+{
+    auto document = FreshDocument("root");
+    document->SetKeepWhiteSpace(true);
+    auto root = document->GetDocumentElement();
+    root->AppendNewElement("a");
+    root->AppendNewText("b");
+    EXPECT_EQ(root->GetChildNodes()->GetXml(), "<a/>b");
+    std::ostringstream stream;
+    document->SaveToStream(stream);
+    EXPECT_EQ(stream.str(), document->GetXml());
+    std::ostringstream nothing;
+    FreshDocument()->SaveToStream(nothing);
+    EXPECT_EQ(nothing.str(), "");
 }
 
 TEST(XmlDocument, StartNewDocumentReplacesContent)
