@@ -429,10 +429,17 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
         return;
     }
     DrawBoxShape(*painter, box, m_pen, style, m_brush, GetBkMode() == OPAQUE, GetBkColor(), [&](const QRectF& r) {
-        if (m_pen.Width <= 1)
-            painter->drawRect(r.toRect());
-        else
+        if (m_pen.Width > 1) {
             painter->drawRect(r);
+            return;
+        }
+        // The inside first, then the outline, so that no pixel is painted twice (which a raster
+        // operation such as XOR would undo).
+        QRect outline = r.toRect();
+        if (painter->brush().style() != Qt::NoBrush && outline.width() > 1 && outline.height() > 1)
+            painter->fillRect(outline.adjusted(1, 1, -1, -1), painter->brush());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(outline);
     });
 }
 

@@ -240,6 +240,16 @@ TEST_F(ImageCanvas, XorAndNotTwiceRestoreThePicture)
     canvas->InvertRect(TRect{50, 50, 90, 90});
     EXPECT_EQ(InkBox(before), TRect{});
 
+    // A filled rectangle under XOR changes each of its pixels once.
+    image.fill(Qt::white);
+    canvas->Pen() = TPen{clRed, psSolid, 1, pmXor};
+    canvas->Brush() = TBrush{clRed, bsSolid};
+    canvas->Rectangle(10, 10, 20, 20);
+    EXPECT_EQ(At(10, 10), clAqua); // white xor red
+    EXPECT_EQ(At(19, 15), clAqua);
+    EXPECT_EQ(At(15, 15), clAqua);
+    EXPECT_EQ(At(20, 20), clWhite);
+
     // The XOR of a pen colour shows on white as its inverse.
     canvas->Pen().Mode = pmXor;
     canvas->Pen().Color = clRed;
