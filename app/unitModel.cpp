@@ -10,6 +10,7 @@
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
+#include "script/fs_iinterpreter.h"
 #include "script/fs_iparser.h"
 #include "script/fs_itools.h"
 
@@ -131,6 +132,7 @@ TformModel::TformModel(QWidget* parent)
     }
     ProcessExit = EndProcess;
     g_instance = this;
+    fsScript1 = std::make_unique<fs::TfsScript>();
 
     CreateActions();
     OpenDialog1.filter = "Model|*.qvm|Model (mxml)|*.mxml";
@@ -416,8 +418,11 @@ void TformModel::FormCreate()
     SetActivePage(0);
     NewModel();
     ShowFileVersion();
-    // FIXME: append the program's folder and its "unit" subfolder to the script object's
-    // include path once the script object exists.
+    // Units named in a model's uses clause are also looked up beside the program and in its
+    // "unit" subfolder.
+    std::string folder = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+    fsScript1->UnitSearchPaths.Add(folder);
+    fsScript1->UnitSearchPaths.Add(folder + "unit");
 }
 
 void TformModel::ShowFileVersion()

@@ -26,6 +26,9 @@ class QToolButton;
 class TErrorStatus;
 class TModelEditor;
 class TframeGraph;
+namespace fs {
+class TfsScript;
+}
 
 // The frame of the whole application. Owns its components (through Qt parentage); does not own
 // the graph panels' data source, which the graph workspace provides.
@@ -44,6 +47,9 @@ public:
     bool ModelModified = false;
     // The graph workspace on the graphical output page; created with the window, owned by it.
     TframeGraph* GraphFrame = nullptr;
+
+    // The script object that compiles and runs the model (language initially "PascalScript").
+    std::unique_ptr<fs::TfsScript> fsScript1;
 
     // Components, named as the form names them (each also has that objectName).
     QTabWidget* PageControl1;

@@ -8,6 +8,7 @@
 #include "app/zorVersion.h"
 
 #include "platform/DialogsTestDouble.h"
+#include "script/fs_iinterpreter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,18 @@ TEST_F(ModelWindowTest, WindowAndComponents)
     EXPECT_EQ(window.btnPause->defaultAction(), window.aModelStop);
     EXPECT_TRUE(window.tbErrorStatus->isReadOnly());
     EXPECT_EQ(window.codeEditor->parentWidget(), static_cast<QWidget*>(window.Splitter1));
+}
+
+TEST_F(ModelWindowTest, ScriptObjectSearchesUnitsBesideTheProgram)
+{
+    ASSERT_NE(window.fsScript1, nullptr);
+    EXPECT_EQ(window.fsScript1->SyntaxType, "PascalScript");
+    std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const qv::TStringList& paths = window.fsScript1->UnitSearchPaths;
+    ASSERT_EQ(paths.Count(), 3);
+    EXPECT_EQ(paths[0], "");
+    EXPECT_EQ(paths[1], folder);
+    EXPECT_EQ(paths[2], folder + "unit");
 }
 
 TEST_F(ModelWindowTest, StatusBarPanels)
