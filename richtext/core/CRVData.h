@@ -175,6 +175,14 @@ public:
     virtual void ShowItemHint(const std::string&) { }
     virtual void SetDocumentCursor(TCursor) { }
     virtual bool AnimationAllowed() { return false; }
+    // The printable text of a footnote (printing layer): the footnote it prints and its number on
+    // the page; false for every other document.
+    virtual bool GetPrintedFootnote(TRVSeqItemInfo*& note, int& numberOnPage)
+    {
+        note = nullptr;
+        numberOnPage = 0;
+        return false;
+    }
     // The editor's style conversion of an item's associated text style; nothing in this class.
     virtual void ConvertAssociatedTextStyle(int&, int, int, int) { }
 
@@ -187,6 +195,12 @@ public:
     bool InsertRVFFromStream(TStream& stream, int& index);
     static std::function<bool(TCustomRVData&, TStream&, bool selectionOnly, qv::TColor)> RVFSaveHook;
     static std::function<bool(TCustomRVData&, TStream&, int& index)> RVFLoadHook;
+    // The RTF writer of a nested part (a note's text); without it the items write their own RTF
+    // with "\par" between paragraphs.
+    void SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context);
+    static std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> RTFSaveHook;
+    // Adds the colours and list overrides the items need to the RTF tables.
+    void MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides);
 
     // --- adding items and text ---
     void AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo> item);

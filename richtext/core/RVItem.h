@@ -304,6 +304,8 @@ public:
         Width = width;
         Height = height;
     }
+    // The footnote's number on its page when this is a footnote's printing piece; 0 otherwise.
+    virtual int GetFootnoteNumberOnPage() const { return 0; }
 };
 
 // One printed part of an item split across pages; Height in device pixels.
@@ -904,6 +906,10 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 // The item-kind registry and factory
+
+// Registers the label, sequence, footnote, endnote and note-reference kinds; the factory does it
+// on first use, so the kinds are there whatever the link order.
+void RegisterCoreItemKinds();
 
 using TRVItemKindFactory = std::unique_ptr<TCustomRVItemInfo> (*)(TCustomRVData*);
 

@@ -427,6 +427,9 @@ public:
     virtual void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat,
         bool defJump, TCursor defJumpCursor);
 
+    // The old stream property "SingleSymbols": true adds rvprStyleProtect and rvprDoNotAutoSwitch.
+    void ReadSingleSymbols(bool value);
+
     // True when this style's text is stored as UTF-16 (only TFontInfo can say so).
     virtual bool IsUnicode() const { return false; }
 
@@ -769,6 +772,13 @@ public:
     void HTMLCloseTag(TStream& stream) const;
     void SaveToSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat) const;
     void LoadFromSettings(TRVSettings& settings, const std::string& section, const std::string& keyFormat);
+
+    // The extra stream properties: "FormatStringCode" (hexadecimal bytes; nothing for the default
+    // middle dot) and "FormatStringWCode" (four hexadecimal digits per unit; nothing when empty).
+    std::optional<std::string> FormatStringCode() const;
+    void ReadFormatStringCode(std::string_view hex);
+    std::optional<std::string> FormatStringWCode() const;
+    void ReadFormatStringWCode(std::string_view hex);
 
 private:
     std::unique_ptr<TRVMarkerFont> m_font;

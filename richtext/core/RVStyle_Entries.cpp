@@ -154,8 +154,10 @@ void TCustomRVInfos::AssignTo(std::vector<std::string>& names) const
 void TCustomRVInfos::MergeWith(const TCustomRVInfos& source, TRVStyleMergeMode mode, TRVIntegerList& mapping,
     const TRVIntegerList* textStyleMapping, const std::function<void(TCustomRVInfo&)>& onAddStyle)
 {
+    // Counted once: merging a collection into itself must not chase the styles it adds.
+    const int sourceCount = source.Count();
     mapping.Clear();
-    mapping.SetCapacity(source.Count());
+    mapping.SetCapacity(sourceCount);
     const int firstAdded = Count();
     const bool listStyles = dynamic_cast<const TRVListInfos*>(this) != nullptr;
 
@@ -176,7 +178,7 @@ void TCustomRVInfos::MergeWith(const TCustomRVInfos& source, TRVStyleMergeMode m
         // Numbered list styles already taken, so that two numbered lists never share one.
         std::vector<int> taken;
         auto isTaken = [&](int j) { return listStyles && std::find(taken.begin(), taken.end(), j) != taken.end(); };
-        for (int i = 0; i < source.Count(); ++i) {
+        for (int i = 0; i < sourceCount; ++i) {
             const TCustomRVInfo& style = source.Entry(i);
             int index = -1;
             if (i < Count() && style.IsEqualMapped(Entry(i), mapping) && !isTaken(i))
@@ -193,7 +195,7 @@ void TCustomRVInfos::MergeWith(const TCustomRVInfos& source, TRVStyleMergeMode m
         break;
     }
     case rvs_merge_Map: {
-        for (int i = 0; i < source.Count(); ++i) {
+        for (int i = 0; i < sourceCount; ++i) {
             const TCustomRVInfo& style = source.Entry(i);
             int best = -1, bestScore = 0;
             auto consider = [&](int j) {
@@ -226,7 +228,7 @@ void TCustomRVInfos::MergeWith(const TCustomRVInfos& source, TRVStyleMergeMode m
         break;
     }
     case rvs_merge_Append:
-        for (int i = 0; i < source.Count(); ++i) {
+        for (int i = 0; i < sourceCount; ++i) {
             mapping.Add(Count());
             addCopy(source.Entry(i));
         }

@@ -1,6 +1,7 @@
 // List styles: marker fonts, levels with their HTML tags and CSS indents, list identifiers.
 #include "richtext/core/RVStyle.h"
 
+#include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVUni.h"
 
 #include <cstdio>
@@ -340,3 +341,21 @@ void TRVListInfos::RemoveImageList(const TCustomImageList* imageList)
             if (Items(i).Levels[j].ImageList == imageList)
                 Items(i).Levels[j].ImageList = nullptr;
 }
+
+std::optional<std::string> TRVListLevel::FormatStringCode() const
+{
+    if (FormatString == std::string(1, char(183)))
+        return std::nullopt;
+    return RVFStringToHex(FormatString);
+}
+
+void TRVListLevel::ReadFormatStringCode(std::string_view hex) { FormatString = RVFHexToString(hex); }
+
+std::optional<std::string> TRVListLevel::FormatStringWCode() const
+{
+    if (FormatStringW.empty())
+        return std::nullopt;
+    return RVFWideToHex(FormatStringW);
+}
+
+void TRVListLevel::ReadFormatStringWCode(std::string_view hex) { FormatStringW = RVFHexToWide(hex); }

@@ -130,6 +130,12 @@ void TCustomRVFontInfo::Assign(const TCustomRVInfo& source)
     AssignBase(source);
 }
 
+void TCustomRVFontInfo::ReadSingleSymbols(bool value)
+{
+    if (value)
+        Protection |= rvprStyleProtect | rvprDoNotAutoSwitch;
+}
+
 void TCustomRVFontInfo::AssignFont(const qv::TFont& font)
 {
     FontName = font.Name;

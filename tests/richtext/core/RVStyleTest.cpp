@@ -517,6 +517,12 @@ TEST(RVStyle, MergeByMappingAndAppending)
     EXPECT_EQ(target.TextStyles()[9].NextStyleNo, 7);
     EXPECT_EQ(target.TextStyles()[9].BaseStyleNo(), -1);
     EXPECT_FALSE(target.TextStyles()[11].Standard());
+
+    // Appending a collection to itself copies each style once.
+    TRVStyle self;
+    self.TextStyles().MergeWith(self.TextStyles(), rvs_merge_Append, mapping, nullptr);
+    EXPECT_EQ(self.TextStyles().Count(), 12);
+    EXPECT_EQ(mapping.Count(), 6);
 }
 
 TEST(RVStyle, MergeKeepsNumberedListsApart)
@@ -601,6 +607,15 @@ TEST(RVStyle, ListStyles)
     EXPECT_EQ(level.FontOrNull(), nullptr);
     EXPECT_TRUE(IsDefaultMarkerFont(level.Font()));
     EXPECT_EQ(level.GetDisplayName(), "bullet 0/0/10");
+    EXPECT_FALSE(level.FormatStringCode());
+    EXPECT_FALSE(level.FormatStringWCode());
+    TRVListLevel coded;
+    coded.ReadFormatStringCode("25312E");
+    coded.ReadFormatStringWCode("2022");
+    EXPECT_EQ(coded.FormatString, "%1.");
+    EXPECT_EQ(coded.FormatStringW, std::u16string(1, char16_t(0x2022)));
+    EXPECT_EQ(coded.FormatStringCode(), "25312E");
+    EXPECT_EQ(coded.FormatStringWCode(), "2022");
 
     TRVListLevelCollection levels;
     levels.Add();

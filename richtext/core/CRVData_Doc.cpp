@@ -1,0 +1,722 @@
+// The document item list across documents: moving items, joining text items, unused-style
+// removal, walking nested documents, comparing positions and the numbering lists.
+#include "richtext/core/CRVData.h"
+
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+#include <climits>
+
+// --- moving items ----------------------------------------------------------------------------------
+
+void TCustomRVData::MoveItemsFrom(TCustomRVData* source)
+{
+    if (!source || source == this)
+        return;
+    if (TagsArePChars() != source->TagsArePChars())
+        throw EZozaRizaError("Can't assign ZozaRiza to ZozaRiza - tags types mismatch");
+    auto& entries = source->m_items->Entries;
+    for (auto& entry : entries) {
+        if (!entry.Item)
+            continue;
+        // The item's checkpoint moves with it; AddItem makes it this document's checkpoint.
+        if (entry.Item->Checkpoint) {
+            source->UnlinkCheckpoint(entry.Item->Checkpoint.get(), true);
+            entry.Item->Checkpoint->NextCheckpoint = entry.Item->Checkpoint->PrevCheckpoint = nullptr;
+        }
+        if (entry.Item->GetSameAsPrev())
+            entry.Item->ParaNo = -1;
+        AddItem(std::move(entry.Text), std::move(entry.Item));
+    }
+    if (source->PendingCheckpoint) {
+        if (PendingCheckpoint)
+            source->PendingCheckpoint.reset();
+        else {
+            PendingCheckpoint = std::move(source->PendingCheckpoint);
+            ++CheckpointCount;
+        }
+    }
+    entries.clear();
+    source->FirstCheckpoint = source->LastCheckpoint = nullptr;
+    source->PendingCheckpoint.reset();
+    source->CheckpointCount = 0;
+    const bool wasMoved = source->StateFlags & rvstItemsMovedOut;
+    source->StateFlags |= rvstItemsMovedOut;
+    source->Clear();
+    if (!wasMoved)
+        source->StateFlags &= ~rvstItemsMovedOut;
+}
+
+// --- joining text items ------------------------------------------------------------------------------
+
+bool TCustomRVData::CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
+    bool empty2, bool ignorePara)
+{
+    if (!item1 || !item2 || !item1->IsText() || !item2->IsText())
+        return false;
+    if (empty1 || empty2)
+        return item2->GetSameAsPrev() || ignorePara;
+    if (item1->StyleNo != item2->StyleNo)
+        return false;
+    if (!item2->GetSameAsPrev() && !ignorePara)
+        return false;
+    TRVStyle* rvStyle = GetRVStyle();
+    const int style1 = GetActualStyle(*item1);
+    const int style2 = GetActualStyle(*item2);
+    if (rvStyle) {
+        const bool unicode1 = style1 < rvStyle->TextStyles().Count() && rvStyle->TextStyles()[style1].Unicode;
+        const bool unicode2 = style2 < rvStyle->TextStyles().Count() && rvStyle->TextStyles()[style2].Unicode;
+        if (unicode1 != unicode2)
+            return false;
+    }
+    if (item1->Hint != item2->Hint)
+        return false;
+    if (!TagsAreEqual(item1->Tag, item2->Tag, TagsArePChars()))
+        return false;
+    if (item2->Checkpoint)
+        return false;
+    if (rvStyle && style1 < rvStyle->TextStyles().Count()
+        && (rvStyle->TextStyles()[style1].Protection & (rvprModifyProtect | rvprConcateProtect)))
+        return false;
+    return true;
+}
+
+bool TCustomRVData::CanMergeTextItems(int index, const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2,
+    bool ignorePara)
+{
+    if (!item1 || !item2 || !item1->IsText() || !item2->IsText())
+        return false;
+    return CanMergeByContent(item1, item2, GetItemTextRaw(index).empty(), GetItemTextRaw(index + 1).empty(),
+        ignorePara);
+}
+
+void TCustomRVData::MergeTextItems(int index)
+{
+    auto& entries = m_items->Entries;
+    TRVItemEntry& first = entries.at(index);
+    TRVItemEntry& second = entries.at(index + 1);
+    if (first.Text.empty() && !second.Text.empty())
+        first.Item->StyleNo = second.Item->StyleNo;
+    first.Text += second.Text;
+    FreeItem(std::move(second.Item), false);
+    entries.erase(entries.begin() + index + 1);
+    m_checkpointNumbersValid = false;
+}
+
+void TCustomRVData::MergeAdjacentTextItems(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetItemCount() - 1);
+    if (first > last)
+        return;
+    auto& entries = m_items->Entries;
+    // Walking backwards, the texts joined onto an item wait in `tail` (last piece first) and are
+    // appended once, so a long run of joins costs its total length; freed entries are removed in
+    // one pass at the end, so every index still to visit stays valid.
+    std::vector<std::string> tail;
+    size_t tailLength = 0;
+    bool removed = false;
+    auto flushInto = [&](int index) {
+        if (tail.empty())
+            return;
+        std::string& text = entries[index].Text;
+        text.reserve(text.size() + tailLength);
+        for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+            text += *it;
+        tail.clear();
+        tailLength = 0;
+    };
+    for (int i = last; i > first; --i) {
+        NormalizeSubDocuments(i);
+        TCustomRVItemInfo* item1 = entries[i - 1].Item.get();
+        TCustomRVItemInfo* item2 = entries[i].Item.get();
+        const bool empty2 = entries[i].Text.empty() && tailLength == 0;
+        if (CanMergeByContent(item1, item2, entries[i - 1].Text.empty(), empty2, false)) {
+            if (entries[i - 1].Text.empty() && !empty2)
+                item1->StyleNo = item2->StyleNo;
+            tailLength += entries[i].Text.size();
+            tail.push_back(std::move(entries[i].Text));
+            FreeItem(std::move(entries[i].Item), false);
+            removed = true;
+        } else
+            flushInto(i);
+    }
+    flushInto(first);
+    NormalizeSubDocuments(first);
+    if (removed) {
+        entries.erase(std::remove_if(entries.begin() + first, entries.begin() + last + 1,
+                          [](const TRVItemEntry& e) { return !e.Item; }),
+            entries.begin() + last + 1);
+        m_checkpointNumbersValid = false;
+    }
+}
+
+void TCustomRVData::NormalizeSubDocuments(int itemNo)
+{
+    std::unique_ptr<TRVStoreSubRVData> state;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
+        sub->MergeAdjacentTextItems(0, sub->GetItemCount() - 1);
+}
+
+// --- unused styles -----------------------------------------------------------------------------------
+
+void TRVDeleteUnusedStylesData::Mark(TRVIntegerList& marks, int index)
+{
+    if (index >= 0 && index < marks.Count())
+        marks.Put(index, 1);
+}
+
+int TRVDeleteUnusedStylesData::Renumbered(const TRVIntegerList& marks, int value)
+{
+    if (value < 0)
+        return value;
+    if (value >= marks.Count())
+        return -1;
+    return value + 1 - marks[value];
+}
+
+void TRVDeleteUnusedStylesData::Init(TRVStyle& rvStyle)
+{
+    if (Prepared)
+        return;
+    Prepared = true;
+    TextStyleMarks = TRVIntegerList::CreateFilled(rvStyle.TextStyles().Count(), CleanTextStyles ? 0 : 1);
+    ParaStyleMarks = TRVIntegerList::CreateFilled(rvStyle.ParaStyles().Count(), CleanParaStyles ? 0 : 1);
+    ListStyleMarks = TRVIntegerList::CreateFilled(rvStyle.ListStyles().Count(), CleanListStyles ? 0 : 1);
+    if (CleanTextStyles && rvStyle.DefUnicodeStyle >= 0) {
+        if (rvStyle.DefUnicodeStyle < TextStyleMarks.Count())
+            Mark(TextStyleMarks, rvStyle.DefUnicodeStyle);
+        else
+            rvStyle.DefUnicodeStyle = -1;
+    }
+    auto markStandard = [](TCustomRVInfos& styles, TRVIntegerList& marks, bool clean) {
+        if (!clean)
+            return;
+        for (int i = 0; i < styles.Count(); ++i)
+            if (styles.Entry(i).Standard())
+                Mark(marks, i);
+    };
+    markStandard(rvStyle.TextStyles(), TextStyleMarks, CleanTextStyles);
+    markStandard(rvStyle.ParaStyles(), ParaStyleMarks, CleanParaStyles);
+    markStandard(rvStyle.ListStyles(), ListStyleMarks, CleanListStyles);
+}
+
+namespace {
+
+enum class Collection { Text, Para, List };
+
+// Marks the styles that used styles refer to, visiting each once; a reference beyond the
+// collection is set to -1 in the referring style.
+void MarkReferencedStyles(TCustomRVInfos& styles, TRVIntegerList& marks, Collection kind)
+{
+    const int count = styles.Count();
+    std::vector<char> visited(count, 0);
+    std::vector<int> work;
+    for (int i = 0; i < count; ++i)
+        if (marks[i])
+            work.push_back(i);
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        if (visited[i])
+            continue;
+        visited[i] = 1;
+        marks.Put(i, 1);
+        TCustomRVInfo& style = styles.Entry(i);
+        auto follow = [&](int ref, auto reset) {
+            if (ref < 0)
+                return;
+            if (ref >= count) {
+                reset();
+                return;
+            }
+            if (!visited[ref])
+                work.push_back(ref);
+        };
+        follow(style.BaseStyleNo(), [&] { style.SetBaseStyleNo(-1); });
+        if (kind == Collection::Text) {
+            auto& text = static_cast<TFontInfo&>(style);
+            follow(text.NextStyleNo, [&] { text.NextStyleNo = -1; });
+        } else if (kind == Collection::Para) {
+            auto& para = static_cast<TParaInfo&>(style);
+            follow(para.NextParaNo, [&] { para.NextParaNo = -1; });
+        }
+    }
+}
+
+void FreeUnmarked(TCustomRVInfos& styles, const TRVIntegerList& marks)
+{
+    for (int i = styles.Count() - 1; i >= 0; --i)
+        if (marks[i] == 0)
+            styles.Delete(i);
+}
+
+void ToShifts(TRVIntegerList& marks)
+{
+    int counter = 1;
+    for (int i = 0; i < marks.Count(); ++i) {
+        if (marks[i])
+            marks.Put(i, counter);
+        else
+            ++counter;
+    }
+}
+
+} // namespace
+
+void TRVDeleteUnusedStylesData::ConvertToShifts(TRVStyle& rvStyle)
+{
+    if (Shifted)
+        return;
+    Shifted = true;
+    if (CleanTextStyles) {
+        ToShifts(TextStyleMarks);
+        FreeUnmarked(rvStyle.TextStyles(), TextStyleMarks);
+        for (int i = 0; i < rvStyle.TextStyles().Count(); ++i) {
+            TFontInfo& style = rvStyle.TextStyles()[i];
+            style.SetBaseStyleNo(Renumbered(TextStyleMarks, style.BaseStyleNo()));
+            style.NextStyleNo = Renumbered(TextStyleMarks, style.NextStyleNo);
+        }
+    }
+    if (CleanParaStyles) {
+        ToShifts(ParaStyleMarks);
+        FreeUnmarked(rvStyle.ParaStyles(), ParaStyleMarks);
+        for (int i = 0; i < rvStyle.ParaStyles().Count(); ++i) {
+            TParaInfo& style = rvStyle.ParaStyles()[i];
+            style.SetBaseStyleNo(Renumbered(ParaStyleMarks, style.BaseStyleNo()));
+            style.NextParaNo = Renumbered(ParaStyleMarks, style.NextParaNo);
+        }
+    }
+    // The paragraph styles' default text styles follow the text styles even when the paragraph
+    // styles themselves are kept, so no paragraph points at the wrong text style.
+    if (CleanTextStyles)
+        for (int i = 0; i < rvStyle.ParaStyles().Count(); ++i) {
+            TParaInfo& style = rvStyle.ParaStyles()[i];
+            style.DefStyleNo = Renumbered(TextStyleMarks, style.DefStyleNo);
+        }
+    if (CleanListStyles) {
+        ToShifts(ListStyleMarks);
+        FreeUnmarked(rvStyle.ListStyles(), ListStyleMarks);
+        for (int i = 0; i < rvStyle.ListStyles().Count(); ++i) {
+            TRVListInfo& style = rvStyle.ListStyles()[i];
+            style.SetBaseStyleNo(Renumbered(ListStyleMarks, style.BaseStyleNo()));
+        }
+    }
+}
+
+void TCustomRVData::MarkItemStylesInUse(TRVDeleteUnusedStylesData& data)
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        GetItem(i)->MarkStylesInUse(data);
+}
+
+void TCustomRVData::UpdateItemStyles(TRVDeleteUnusedStylesData& data)
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        GetItem(i)->UpdateStyles(data);
+}
+
+void TCustomRVData::MarkStylesInUse(TRVDeleteUnusedStylesData& data)
+{
+    TRVStyle* rvStyle = GetRVStyle();
+    if (!rvStyle)
+        return;
+    data.Init(*rvStyle);
+    MarkItemStylesInUse(data);
+    if (data.CleanParaStyles)
+        MarkReferencedStyles(rvStyle->ParaStyles(), data.ParaStyleMarks, Collection::Para);
+    if (data.CleanTextStyles) {
+        for (int i = 0; i < rvStyle->ParaStyles().Count(); ++i)
+            if (data.ParaStyleMarks[i] && rvStyle->ParaStyles()[i].DefStyleNo >= 0)
+                TRVDeleteUnusedStylesData::Mark(data.TextStyleMarks, rvStyle->ParaStyles()[i].DefStyleNo);
+        if (rvStyle->DefUnicodeStyle >= 0) {
+            if (rvStyle->DefUnicodeStyle < data.TextStyleMarks.Count())
+                TRVDeleteUnusedStylesData::Mark(data.TextStyleMarks, rvStyle->DefUnicodeStyle);
+            else
+                rvStyle->DefUnicodeStyle = -1;
+        }
+        MarkReferencedStyles(rvStyle->TextStyles(), data.TextStyleMarks, Collection::Text);
+    }
+    if (data.CleanListStyles)
+        MarkReferencedStyles(rvStyle->ListStyles(), data.ListStyleMarks, Collection::List);
+}
+
+void TCustomRVData::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+{
+    TRVStyle* rvStyle = GetRVStyle();
+    if (!rvStyle)
+        return;
+    TRVDeleteUnusedStylesData data(textStyles, paraStyles, listStyles);
+    MarkStylesInUse(data);
+    data.ConvertToShifts(*rvStyle);
+    UpdateItemStyles(data);
+    AfterDeleteStyles(data);
+    if (textStyles && rvStyle->DefUnicodeStyle >= 0)
+        rvStyle->DefUnicodeStyle = TRVDeleteUnusedStylesData::Renumbered(data.TextStyleMarks, rvStyle->DefUnicodeStyle);
+}
+
+// --- walking nested documents ---------------------------------------------------------------------
+
+bool TCustomRVData::EnumItems(const TRVEnumItemsProc& proc, int& userData1, std::intptr_t userData2)
+{
+    return EnumItemsDepth(proc, userData1, userData2, 0);
+}
+
+bool TCustomRVData::EnumItemsDepth(const TRVEnumItemsProc& proc, int& userData1, std::intptr_t userData2, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    bool cont = true;
+    for (int i = 0; i < GetItemCount() && cont; ++i) {
+        proc(*this, i, userData1, userData2, cont);
+        if (!cont)
+            break;
+        std::unique_ptr<TRVStoreSubRVData> state;
+        TCustomRVItemInfo* item = GetItem(i);
+        for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub && cont;
+             sub = item->GetSubRVData(state, rvdNext))
+            cont = sub->GetRVData()->EnumItemsDepth(proc, userData1, userData2, depth + 1);
+    }
+    return cont;
+}
+
+TCustomRVItemInfo* TCustomRVData::FindInSubDocumentsBackward(TCustomRVItemInfo& item, TRVStoreSubRVData* before,
+    const std::function<bool(const TCustomRVItemInfo&)>& accept, int depth)
+{
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item.GetSubRVData(state, rvdLast); sub; sub = item.GetSubRVData(state, rvdPrev)) {
+        if (before && state && state->Compare(*before) >= 0)
+            continue;
+        TCustomRVData* data = sub->GetRVData();
+        if (TCustomRVItemInfo* found = FindItemBackwardIn(*data, data->GetItemCount() - 1, accept, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+TCustomRVItemInfo* TCustomRVData::FindItemBackwardIn(TCustomRVData& rvData, int itemNo,
+    const std::function<bool(const TCustomRVItemInfo&)>& accept, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    for (int i = std::min(itemNo, rvData.GetItemCount() - 1); i >= 0; --i) {
+        TCustomRVItemInfo* item = rvData.GetItem(i);
+        if (accept(*item))
+            return item;
+        if (item->GetBoolValue(9))
+            if (TCustomRVItemInfo* found = FindInSubDocumentsBackward(*item, nullptr, accept, depth))
+                return found;
+    }
+    return nullptr;
+}
+
+TCustomRVItemInfo* TCustomRVData::FindPreviousItemOfClass(int itemNo,
+    const std::function<bool(const TCustomRVItemInfo&)>& accept)
+{
+    if (TCustomRVItemInfo* found = FindItemBackwardIn(*this, itemNo, accept, 0))
+        return found;
+    TCustomRVData* current = this;
+    for (int depth = 0; depth <= RVMaxNestingDepth; ++depth) {
+        int parentItemNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        current->GetParentInfo(parentItemNo, location);
+        TCustomRVData* parent = current->GetAbsoluteParentData();
+        if (parentItemNo < 0 || !parent || parent == current)
+            return nullptr;
+        parent = parent->GetSourceRVData();
+        TCustomRVItemInfo* holder = parent->GetItem(parentItemNo);
+        if (location)
+            if (TCustomRVItemInfo* found = FindInSubDocumentsBackward(*holder, location.get(), accept, 0))
+                return found;
+        if (TCustomRVItemInfo* found = FindItemBackwardIn(*parent, parentItemNo - 1, accept, 0))
+            return found;
+        current = parent;
+    }
+    throw EZozaRizaError("Documents are nested too deeply");
+}
+
+bool TCustomRVData::ContainsItem(TCustomRVItemInfo& holder, const TCustomRVItemInfo* item, int depth)
+{
+    if (&holder == item)
+        return true;
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = holder.GetSubRVData(state, rvdFirst); sub; sub = holder.GetSubRVData(state, rvdNext)) {
+        TCustomRVData* data = sub->GetRVData();
+        for (int i = 0; i < data->GetItemCount(); ++i)
+            if (ContainsItem(*data->GetItem(i), item, depth + 1))
+                return true;
+    }
+    return false;
+}
+
+int TCustomRVData::FindItemContaining(int startNo, const TCustomRVItemInfo* item)
+{
+    for (int i = std::max(startNo, 0); i < GetItemCount(); ++i)
+        if (ContainsItem(*GetItem(i), item, 0))
+            return i;
+    return -1;
+}
+
+int TCustomRVData::ComparePositions(int itemNo1, TCustomRVData* rvData2, int itemNo2)
+{
+    TCustomRVData* d1 = GetSourceRVData();
+    int n1 = itemNo1;
+    std::unique_ptr<TRVStoreSubRVData> s1, s2;
+    TCustomRVData* start2 = rvData2->GetSourceRVData();
+    TCustomRVData* d2 = start2;
+    int n2 = itemNo2;
+    int steps = 0;
+    while (d2 != d1) {
+        if (++steps > 4 * RVMaxNestingDepth * RVMaxNestingDepth)
+            throw EZozaRizaError("Error when comparing positions in the document");
+        int parentNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        d2->GetParentInfo(parentNo, location);
+        TCustomRVData* parent2 = d2->GetAbsoluteParentData();
+        if (parentNo >= 0 && parent2) {
+            n2 = parentNo;
+            s2 = std::move(location);
+            d2 = parent2->GetSourceRVData();
+            continue;
+        }
+        int parent1No = -1;
+        std::unique_ptr<TRVStoreSubRVData> location1;
+        d1->GetParentInfo(parent1No, location1);
+        TCustomRVData* parent1 = d1->GetAbsoluteParentData();
+        if (parent1No < 0 || !parent1)
+            throw EZozaRizaError("Error when comparing positions in the document");
+        n1 = parent1No;
+        s1 = std::move(location1);
+        d1 = parent1->GetSourceRVData();
+        d2 = start2;
+        n2 = itemNo2;
+        s2.reset();
+    }
+    if (n1 != n2)
+        return n1 - n2;
+    if (s1 && s2)
+        return s1->Compare(*s2);
+    if (s1)
+        return 1;
+    if (s2)
+        return -1;
+    return 0;
+}
+
+// --- inserting, sharing, palettes --------------------------------------------------------------------
+
+bool TCustomRVData::InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item)
+{
+    TCustomRVItemInfo* raw = item.get();
+    raw->Inserting(this, text, false);
+    index = std::clamp(index, 0, GetItemCount());
+    InsertEntry(index, std::move(text), std::move(item));
+    raw->Inserted(this, index);
+    AddSeqInList(index);
+    AddMarkerInList(index);
+    return true;
+}
+
+void TCustomRVData::NotifyItemsInserting(TCustomRVData* rvData, bool safe)
+{
+    for (auto& entry : m_items->Entries)
+        entry.Item->Inserting(rvData, entry.Text, safe);
+}
+
+void TCustomRVData::UpdateItemsPaletteInfo()
+{
+    if (ShareItems())
+        return;
+    for (auto& entry : m_items->Entries)
+        entry.Item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
+}
+
+void TCustomRVData::ShareItemsFrom(TCustomRVData* source)
+{
+    if (!ShareItems() || !source)
+        return;
+    Clear();
+    m_items = source->m_items;
+}
+
+void TCustomRVData::UseItemsOf(TCustomRVData* source)
+{
+    if (source)
+        m_items = source->m_items;
+}
+
+// --- numbering lists -------------------------------------------------------------------------------
+
+TRVSeqItemInfo* TCustomRVData::FindPreviousSeq(int itemNo)
+{
+    return static_cast<TRVSeqItemInfo*>(FindPreviousItemOfClass(
+        itemNo, [](const TCustomRVItemInfo& item) { return dynamic_cast<const TRVSeqItemInfo*>(&item) != nullptr; }));
+}
+
+TRVMarkerItemInfo* TCustomRVData::FindPreviousMarker(int itemNo)
+{
+    return static_cast<TRVMarkerItemInfo*>(FindPreviousItemOfClass(itemNo,
+        [](const TCustomRVItemInfo& item) { return dynamic_cast<const TRVMarkerItemInfo*>(&item) != nullptr; }));
+}
+
+void TCustomRVData::AddSeqInList(int itemNo)
+{
+    auto* item = dynamic_cast<TRVSeqItemInfo*>(GetItem(itemNo));
+    if (!item)
+        return;
+    TRVSeqList* list = GetSeqList(true);
+    if (item->GetIndexInList(list) >= 0)
+        return;
+    InsertSeqAfter(*list, item, FindPreviousSeq(itemNo - 1));
+    RenumberSeqs(*list, item->IndexInList);
+}
+
+void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing)
+{
+    auto* seq = dynamic_cast<TRVSeqItemInfo*>(item);
+    if (!seq)
+        return;
+    TRVSeqList* list = GetSeqList(false);
+    if (!list)
+        return;
+    const int index = seq->GetIndexInList(list);
+    if (index < 0)
+        return;
+    list->Items.erase(list->Items.begin() + index);
+    seq->IndexInList = -1;
+    if (list->Items.empty())
+        DestroySeqList();
+    else if (!clearing)
+        RenumberSeqs(*list, index);
+}
+
+int TCustomRVData::FindLastSeqOfNames(int afterIndex, const std::vector<std::string>& names)
+{
+    TRVSeqList* list = GetSeqList(false);
+    if (!list)
+        return -1;
+    for (int i = list->Count() - 1; i > afterIndex; --i)
+        if (std::binary_search(names.begin(), names.end(), (*list)[i]->SeqName))
+            return i;
+    return -1;
+}
+
+void TCustomRVData::AddMarkerInList(int itemNo)
+{
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
+    if (!marker)
+        return;
+    TRVMarkerList* list = GetMarkers(true);
+    if (marker->GetIndexInList(list) >= 0)
+        return;
+    InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
+    RenumberMarkers(*list, marker->IndexInList, GetRVStyle());
+}
+
+void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
+{
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+    if (!marker)
+        return;
+    TRVMarkerList* list = GetMarkers(false);
+    if (!list)
+        return;
+    const int index = marker->GetIndexInList(list);
+    if (index < 0)
+        return;
+    list->Items.erase(list->Items.begin() + index);
+    marker->IndexInList = -1;
+    if (list->Items.empty())
+        DestroyMarkers();
+    else if (!clearing)
+        RenumberMarkers(*list, index, GetRVStyle());
+}
+
+int TCustomRVData::FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex)
+{
+    listNoIndex = -1;
+    TRVMarkerList* list = GetMarkers(false);
+    if (!list)
+        return -1;
+    for (int i = list->Count() - 1; i > afterIndex; --i) {
+        const int at = listNos.IndexOf((*list)[i]->ListNo);
+        if (at >= 0) {
+            listNoIndex = at;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TCustomRVData::UpdateMarkerNumbering(int itemNo, bool allowCreate)
+{
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
+    if (!marker)
+        return;
+    TRVMarkerList* list = GetMarkers(allowCreate);
+    if (!list)
+        return;
+    int index = marker->GetIndexInList(list);
+    if (index < 0) {
+        if (!allowCreate)
+            return;
+        InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
+        index = marker->IndexInList;
+    }
+    RenumberMarkers(*list, index, GetRVStyle());
+}
+
+int TCustomRVData::GetListMarker(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom)
+{
+    if (itemNo < 0 || itemNo >= GetItemCount())
+        return -1;
+    const int first = GetFirstParaItem(itemNo);
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first));
+    if (!marker)
+        return -1;
+    listNo = marker->ListNo;
+    listLevel = marker->Level;
+    startFrom = marker->StartFrom;
+    useStartFrom = marker->Reset;
+    return first;
+}
+
+int TCustomRVData::SetListMarker(int itemNo, int listNo, int listLevel, int startFrom, int paraNo, bool useStartFrom)
+{
+    int position = GetItemCount();
+    if (itemNo >= 0 && itemNo < GetItemCount()) {
+        position = GetFirstParaItem(itemNo);
+        if (GetItem(position)->GetBoolValue(0))
+            return -1;
+    }
+    if (position < GetItemCount()) {
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(position))) {
+            marker->ListNo = listNo;
+            marker->Level = listLevel;
+            marker->StartFrom = startFrom;
+            marker->Reset = useStartFrom;
+            UpdateMarkerNumbering(position, true);
+            return position;
+        }
+    }
+    auto marker = std::make_unique<TRVMarkerItemInfo>(this, listNo, listLevel, startFrom, useStartFrom);
+    std::string text;
+    marker->Inserting(this, text, false);
+    if (position < GetItemCount()) {
+        TCustomRVItemInfo* next = GetItem(position);
+        marker->ParaNo = next->ParaNo;
+        marker->ItemOptions = next->ItemOptions & (rvioPageBreakBefore | rvioBR);
+        next->SetSameAsPrev(true);
+    } else
+        marker->ParaNo = paraNo >= 0 ? paraNo : (GetItemCount() ? GetItem(GetItemCount() - 1)->ParaNo : 0);
+    TCustomRVItemInfo* raw = marker.get();
+    InsertEntry(position, std::move(text), std::move(marker));
+    raw->Inserted(this, position);
+    AddMarkerInList(position);
+    return position;
+}

@@ -1,0 +1,968 @@
+// List markers: level lookup, geometry, drawing, plain text, RVF, RTF and HTML forms, list
+// numbering and the marker list's binary form.
+#include "richtext/core/RVMarker.h"
+
+#include "platform/Canvas.h"
+#include "platform/CodePage.h"
+#include "platform/Rtl.h"
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
+namespace {
+
+constexpr int MaxFormatArguments = 256;
+
+bool IsAlphaOrRoman(TRVListType type)
+{
+    return type == rvlstLowerAlpha || type == rvlstUpperAlpha || type == rvlstLowerRoman || type == rvlstUpperRoman;
+}
+
+bool IsNumbered(TRVListType type) { return type >= rvlstDecimal && type <= rvlstUpperRoman; }
+
+} // namespace
+
+TRVListLevel* GetListLevel(const TRVStyle* rvStyle, int listNo, int level)
+{
+    if (!rvStyle || listNo < 0 || level < 0 || listNo >= rvStyle->ListStyles().Count())
+        return nullptr;
+    const TRVListLevelCollection& levels = rvStyle->ListStyles()[listNo].Levels;
+    if (levels.Count() == 0)
+        return nullptr;
+    return &levels[std::min(level, levels.Count() - 1)];
+}
+
+std::string MarkerNumberToText(int counter, TRVListType listType)
+{
+    switch (listType) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return std::to_string(counter);
+    case rvlstUpperAlpha: return AlphaNumber(counter);
+    case rvlstLowerAlpha: return AnsiLowerCase(AlphaNumber(counter));
+    case rvlstUpperRoman: return RomanNumber(counter);
+    case rvlstLowerRoman: return AnsiLowerCase(RomanNumber(counter));
+    default: return {};
+    }
+}
+
+// --- the item ----------------------------------------------------------------------------------
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* rvData)
+    : TRVRectItemInfo(rvData)
+{
+    StyleNo = rvsListMarker;
+    ItemOptions &= ~rvioSameAsPrev;
+}
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* rvData, int listNo, int level, int startFrom, bool reset)
+    : TRVMarkerItemInfo(rvData)
+{
+    ListNo = listNo;
+    Level = level;
+    StartFrom = startFrom;
+    Reset = reset;
+}
+
+std::unique_ptr<TCustomRVItemInfo> TRVMarkerItemInfo::NewInstance(TCustomRVData* rvData) const
+{
+    return std::make_unique<TRVMarkerItemInfo>(rvData);
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(const TRVStyle* rvStyle) const
+{
+    return GetListLevel(rvStyle, ListNo, Level);
+}
+
+int TRVMarkerItemInfo::GetIndexInList(const TRVMarkerList* list)
+{
+    if (!list)
+        return -1;
+    if (IndexInList >= 0 && IndexInList < list->Count() && list->Items[IndexInList] == this)
+        return IndexInList;
+    const auto it = std::find(list->Items.begin(), list->Items.end(), this);
+    IndexInList = it == list->Items.end() ? -1 : static_cast<int>(it - list->Items.begin());
+    return IndexInList;
+}
+
+bool TRVMarkerItemInfo::GetBoolValue(int prop) const
+{
+    return prop == 3 || prop == 4 ? true : TRVRectItemInfo::GetBoolValue(prop);
+}
+
+bool TRVMarkerItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) const
+{
+    if (prop == 1) {
+        const TRVListLevel* level = GetLevelInfo(rvStyle);
+        return level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter);
+    }
+    if (prop == 6)
+        return true;
+    return TRVRectItemInfo::GetBoolValueEx(prop, rvStyle);
+}
+
+int TRVMarkerItemInfo::GetImageWidth(const TRVStyle* rvStyle)
+{
+    const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) && level->ImageList)
+        return level->ImageList->Width;
+    return 0;
+}
+
+int TRVMarkerItemInfo::GetImageHeight(const TRVStyle* rvStyle)
+{
+    const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) && level->ImageList)
+        return level->ImageList->Height;
+    return 0;
+}
+
+void TRVMarkerItemInfo::SelectMarkerFont(qv::Canvas& canvas, const TRVListLevel& level, const TRVStyle& rvStyle) const
+{
+    qv::TFont font = const_cast<TRVListLevel&>(level).Font();
+    const int ppi = rvStyle.TextStyles().PixelsPerInch;
+    if (ppi > 0 && font.GetSize() > 0)
+        font.Height = -(font.GetSize() * ppi / 72);
+    canvas.SetFont(font);
+    canvas.SetTextCharacterExtra(0);
+    canvas.SetTextAlign(0);
+}
+
+TRVMarkerItemInfo::Measure TRVMarkerItemInfo::MeasureMarker(qv::Canvas& canvas, TCustomRVData* rvData,
+    const TRVScreenAndDevice* sad)
+{
+    Measure m;
+    TRVStyle* rvStyle = rvData ? rvData->GetRVStyle() : nullptr;
+    const TRVListLevel* level = ListNo < 0 || Level < 0 ? nullptr : GetLevelInfo(rvStyle);
+    if (!level)
+        return m;
+    int width = 0;
+    switch (level->ListType) {
+    case rvlstPicture: break;
+    case rvlstImageList:
+    case rvlstImageListCounter:
+        if (level->ImageList) {
+            width = level->ImageList->Width;
+            m.Height = level->ImageList->Height;
+            if (sad) {
+                width = ScreenToDeviceX(width, sad);
+                m.Height = ScreenToDeviceY(m.Height, sad);
+            }
+        }
+        break;
+    default: {
+        SelectMarkerFont(canvas, *level, *rvStyle);
+        const qv::TSize size = level->ListType == rvlstUnicodeBullet ? canvas.TextExtentW(level->FormatStringW)
+                                                                     : canvas.TextExtent(DisplayString);
+        width = size.cx;
+        const qv::TTextMetric tm = canvas.GetTextMetrics();
+        m.Height = std::max(size.cy, tm.tmHeight);
+        m.Descent = tm.tmDescent;
+    }
+    }
+    int before = 0, after = 0;
+    switch (level->MarkerAlignment) {
+    case rvmaLeft: after = width; break;
+    case rvmaRight: before = width; break;
+    case rvmaCenter:
+        after = width / 2;
+        before = width - after;
+        break;
+    }
+    int gap = level->LeftIndent + level->FirstIndent - level->MarkerIndent;
+    if (sad)
+        gap = ScreenToDeviceX(gap, sad);
+    m.MinWidth = std::max(after, gap);
+    after = std::max(after, gap);
+    const bool rtl = rvData && rvData->GetItemNo(this) >= 0 && rvData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
+    if (rtl) {
+        m.Offset = before;
+        m.LeftAdjust = before + after - width;
+    } else {
+        m.Offset = -before;
+        m.LeftAdjust = 0;
+    }
+    m.Width = before + after;
+    return m;
+}
+
+int TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas, TCustomRVData* rvData)
+{
+    if (!canvas)
+        return 0;
+    return MeasureMarker(*canvas, rvData, sad).MinWidth;
+}
+
+int TRVMarkerItemInfo::AdjustToDocWidth(int, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
+    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra)
+{
+    const Measure m = MeasureMarker(canvas, &rvData, sad);
+    drawItem.Width = m.Width;
+    drawItem.Height = m.Height;
+    drawItem.LeftAdjust = m.LeftAdjust;
+    extra = m.Offset;
+    if (!printing) {
+        CachedWidth = m.Width;
+        CachedHeight = m.Height;
+        CachedDescent = m.Descent;
+        CachedOffset = m.Offset;
+    }
+    return m.Descent;
+}
+
+void TRVMarkerItemInfo::DrawMarker(qv::Canvas& canvas, int x, int y, TRVColorMode colorMode,
+    const TRVDrawLineInfo* drawItem, const TRVStyle& rvStyle)
+{
+    const TRVListLevel* level = ListNo < 0 || Level < 0 ? nullptr : GetLevelInfo(&rvStyle);
+    if (!level)
+        return;
+    if (drawItem)
+        x += drawItem->LeftAdjust;
+    switch (level->ListType) {
+    case rvlstPicture: break;
+    case rvlstImageList:
+    case rvlstImageListCounter:
+        if (level->ImageList) {
+            const int index
+                = level->ImageIndex + (level->ListType == rvlstImageListCounter ? Counter - 1 : 0);
+            if (index >= 0 && index < level->ImageList->Count())
+                level->ImageList->Draw(canvas, x, y, index);
+        }
+        break;
+    default: {
+        SelectMarkerFont(canvas, *level, rvStyle);
+        canvas.Font().Color = ConvertColorForMode(canvas.Font().Color, colorMode);
+        canvas.Brush().Style = qv::bsClear;
+        if (level->ListType == rvlstUnicodeBullet)
+            canvas.TextOutW(x, y, level->FormatStringW);
+        else
+            canvas.TextOut(x, y, DisplayString);
+    }
+    }
+}
+
+void TRVMarkerItemInfo::Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates, const TRVStyle& rvStyle,
+    TRVDrawLineInfo& drawItem)
+{
+    DrawMarker(canvas, x, y, rvcmColor, &drawItem, rvStyle);
+}
+
+void TRVMarkerItemInfo::Print(qv::Canvas& canvas, int x, int y, int, bool, bool, const TRVScreenAndDevice&,
+    TCustomRVData& rvData, TRVDrawLineInfo& drawItem, int, TRVColorMode colorMode)
+{
+    if (TRVStyle* rvStyle = rvData.GetRVStyle())
+        DrawMarker(canvas, x, y, colorMode, &drawItem, *rvStyle);
+}
+
+bool TRVMarkerItemInfo::PrintToBitmap(qv::Bitmap& bitmap, bool, TCustomRVData& rvData, TRVDrawLineInfo&, int,
+    TRVColorMode colorMode)
+{
+    if (TRVStyle* rvStyle = rvData.GetRVStyle())
+        DrawMarker(bitmap.GetCanvas(), 0, 0, colorMode, nullptr, *rvStyle);
+    return true;
+}
+
+namespace {
+
+std::string SymbolToText(const std::string& text)
+{
+    std::string result;
+    for (unsigned char c : text) {
+        if ((c >= 0xA7 && c <= 0xAA) || c == 0xB7 || c == 0xD7 || c == 0xE0)
+            result += '*';
+        else if (c == 0xDB)
+            result += "<=>";
+        else if (c == 0xDC)
+            result += "<=";
+        else if (c == 0xDE)
+            result += "=>";
+        else if (c == 0xAB)
+            result += "<->";
+        else if (c == 0xAC)
+            result += "<-";
+        else if (c == 0xAE)
+            result += "->";
+        else
+            result += static_cast<char>(c);
+    }
+    return result;
+}
+
+} // namespace
+
+std::string TRVMarkerItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool unicode, bool)
+{
+    const TRVListLevel* level = GetLevelInfo(rvData ? rvData->GetRVStyle() : nullptr);
+    if (!level)
+        return {};
+    const TRVCodePage systemCodePage = qv::AnsiCodePage();
+    switch (level->ListType) {
+    case rvlstUnicodeBullet: {
+        const std::u16string text = level->FormatStringW + u" ";
+        if (unicode)
+            return WideStringToRawUnicode(text);
+        std::string ansi = RawUnicodeToAnsi(systemCodePage, WideStringToRawUnicode(text));
+        for (size_t i = 0; i < ansi.size() && i < text.size(); ++i)
+            if (ansi[i] == '?' && text[i] != u'?')
+                ansi[i] = '*';
+        return ansi;
+    }
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstImageListCounter: return unicode ? WideStringToRawUnicode(u"* ") : std::string("* ");
+    case rvlstBullet:
+    default:
+        if (level->ListType != rvlstBullet && !IsNumbered(level->ListType))
+            return {};
+        {
+            const qv::TFont* font = level->FontOrNull();
+            std::string text = DisplayString;
+            if (AnsiSameText(font ? font->Name : std::string("Arial"), "Symbol"))
+                text = SymbolToText(text);
+            text += ' ';
+            return unicode ? AnsiToRawUnicode(systemCodePage, text) : text;
+        }
+    }
+}
+
+void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data)
+{
+    TRVRectItemInfo::MarkStylesInUse(data);
+    if (ListNo >= 0)
+        TRVDeleteUnusedStylesData::Mark(data.ListStyleMarks, ListNo);
+}
+
+void TRVMarkerItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data)
+{
+    TRVRectItemInfo::UpdateStyles(data);
+    if (data.CleanListStyles && ListNo >= 0)
+        ListNo = TRVDeleteUnusedStylesData::Renumbered(data.ListStyleMarks, ListNo);
+}
+
+std::string TRVMarkerItemInfo::GetRVFHeaderTail(TCustomRVData*) const
+{
+    return std::to_string(ListNo) + " " + std::to_string(Level) + " " + std::to_string(StartFrom) + " "
+        + (Reset ? "1" : "0");
+}
+
+bool TRVMarkerItemInfo::ReadRVFHeaderTail(std::string_view& cursor, TCustomRVData*)
+{
+    int listNo = 0, level = 0, startFrom = 0, reset = 0;
+    if (!RVFReadInteger(cursor, listNo) || !RVFReadInteger(cursor, level) || !RVFReadInteger(cursor, startFrom)
+        || !RVFReadInteger(cursor, reset))
+        return false;
+    ListNo = listNo;
+    Level = level;
+    StartFrom = startFrom;
+    Reset = reset != 0;
+    return true;
+}
+
+int TRVMarkerItemInfo::GetRVFExtraPropertyCount() const
+{
+    return TRVRectItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
+}
+
+void TRVMarkerItemInfo::SaveRVFExtraProperties(TStream& stream) const
+{
+    TRVRectItemInfo::SaveRVFExtraProperties(stream);
+    if (NoHTMLImageSize)
+        RVFWriteExtraIntProperty(stream, rvepNoHTMLImageSize, 1);
+}
+
+bool TRVMarkerItemInfo::SetExtraIntProperty(int prop, int value)
+{
+    if (prop == rvepNoHTMLImageSize) {
+        NoHTMLImageSize = value != 0;
+        return true;
+    }
+    return TRVRectItemInfo::SetExtraIntProperty(prop, value);
+}
+
+bool TRVMarkerItemInfo::GetExtraIntProperty(int prop, int& value) const
+{
+    if (prop == rvepNoHTMLImageSize) {
+        value = NoHTMLImageSize;
+        return true;
+    }
+    return TRVRectItemInfo::GetExtraIntProperty(prop, value);
+}
+
+void TRVMarkerItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int, const std::string&, bool)
+{
+    WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount(), ParaNo, false, rvfrmHex);
+    SaveRVFExtraProperties(stream);
+}
+
+void TRVMarkerItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo)
+{
+    TRVRectItemInfo::MovingToUndoList(itemNo, rvData, undoInfo);
+    if (rvData)
+        rvData->DeleteMarkerFromList(this, false);
+}
+
+void TRVMarkerItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData)
+{
+    TRVRectItemInfo::MovingFromUndoList(itemNo, rvData);
+    if (rvData)
+        rvData->AddMarkerInList(itemNo);
+}
+
+void TRVMarkerItemInfo::AssignProperties(const TCustomRVItemInfo& source)
+{
+    if (auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(&source)) {
+        ListNo = marker->ListNo;
+        Level = marker->Level;
+        StartFrom = marker->StartFrom;
+        Reset = marker->Reset;
+        NoHTMLImageSize = marker->NoHTMLImageSize;
+    }
+    TRVRectItemInfo::AssignProperties(source);
+}
+
+void TRVMarkerItemInfo::FillRTFTables(TRVColorList&, TRVIntegerList& listOverrides, TCustomRVData& rvData)
+{
+    if (!Reset || ListNo < 0 || Level < 0)
+        return;
+    const TRVListLevel* level = GetLevelInfo(rvData.GetRVStyle());
+    if (!level || !level->HasNumbering() || level->ListType == rvlstImageListCounter)
+        return;
+    if (ListNo < listOverrides.Count())
+        listOverrides.Put(ListNo, listOverrides[ListNo] + 1);
+}
+
+void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext& context)
+{
+    TRVStyle* rvStyle = rvData.GetRVStyle();
+    TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (!level)
+        return;
+    switch (level->ListType) {
+    case rvlstPicture: return;
+    case rvlstImageList:
+        RVSaveImageListImageToRTF(stream, level->ImageList, level->ImageIndex, rvData.GetRTFOptions());
+        return;
+    case rvlstImageListCounter:
+        RVSaveImageListImageToRTF(stream, level->ImageList, level->ImageIndex + Counter - 1, rvData.GetRTFOptions());
+        return;
+    default: break;
+    }
+    const qv::TFont& font = level->Font();
+    std::string props;
+    if (context.FontTable) {
+        auto& table = *context.FontTable;
+        auto it = std::find(table.begin(), table.end(), font.Name);
+        const int index = it == table.end() ? static_cast<int>(table.size()) : static_cast<int>(it - table.begin());
+        if (it == table.end())
+            table.push_back(font.Name);
+        props += "\\f" + std::to_string(index);
+    }
+    if (font.Style & qv::fsBold)
+        props += "\\b";
+    if (font.Style & qv::fsItalic)
+        props += "\\i";
+    if (font.Style & qv::fsUnderline)
+        props += "\\ul";
+    if (font.Style & qv::fsStrikeOut)
+        props += "\\strike";
+    props += "\\fs" + std::to_string(font.GetSize() * 2);
+    if (context.ColorList && font.Color != qv::clWindowText) {
+        const int colorIndex = context.ColorList->IndexOf(font.Color);
+        if (colorIndex >= 0)
+            props += "\\cf" + std::to_string(colorIndex);
+    }
+    RVFWrite(stream, "{\\listtext\\pard\\plain" + props + " ");
+    if (level->ListType == rvlstUnicodeBullet)
+        RTFWriteUnicodeText(stream, WideStringToRawUnicode(level->FormatStringW),
+            rvStyle ? rvStyle->DefCodePage : 0, rvData.GetRTFOptions() & rvrtfDuplicateUnicode, false);
+    else
+        RVFWrite(stream, EscapeRTFText(DisplayString, false, true));
+    int overrideNo = 0;
+    if (ListNo >= 0) {
+        if (Reset && level->HasNumbering() && context.ListOverrideOffsets2
+            && ListNo < context.ListOverrideOffsets2->Count()) {
+            context.ListOverrideOffsets2->Put(ListNo, (*context.ListOverrideOffsets2)[ListNo] + 1);
+            overrideNo = (*context.ListOverrideOffsets2)[ListNo];
+        } else if (context.ListOverrideOffsets1 && ListNo < context.ListOverrideOffsets1->Count())
+            overrideNo = (*context.ListOverrideOffsets1)[ListNo];
+    }
+    RVFWrite(stream, "\\tab}\\ls" + std::to_string(overrideNo) + "\\ilvl" + std::to_string(Level) + " ");
+}
+
+// --- HTML ----------------------------------------------------------------------------------------
+
+void TRVMarkerItemInfo::SaveHTMLListLevelTags(TStream& stream, int fromLevel, int toLevel, bool useCSS,
+    const TRVStyle& rvStyle)
+{
+    if (ListNo < 0 || ListNo >= rvStyle.ListStyles().Count())
+        return;
+    const TRVListLevelCollection& levels = rvStyle.ListStyles()[ListNo].Levels;
+    if (levels.Count() == 0)
+        return;
+    auto clamp = [&](int level) { return std::clamp(level, 0, levels.Count() - 1); };
+    for (int level = fromLevel; level > toLevel; --level)
+        levels[clamp(level)].HTMLCloseTag(stream);
+    for (int level = fromLevel + 1; level <= toLevel; ++level)
+        levels.HTMLOpenTag(clamp(level), stream, useCSS);
+    if (fromLevel != toLevel)
+        RVFWrite(stream, "\r\n");
+}
+
+void TRVMarkerItemInfo::SaveHTMLListTransition(TStream& stream, TRVMarkerItemInfo* previous, bool useCSS,
+    const TRVStyle& rvStyle)
+{
+    if (previous && previous->ListNo == ListNo) {
+        SaveHTMLListLevelTags(stream, previous->Level, Level, useCSS, rvStyle);
+        return;
+    }
+    if (previous)
+        previous->SaveHTMLListLevelTags(stream, previous->Level, -1, useCSS, rvStyle);
+    SaveHTMLListLevelTags(stream, -1, Level, useCSS, rvStyle);
+}
+
+std::string TRVMarkerItemInfo::PictureLocation(TCustomRVData& rvData, int itemNo, const TRVListLevel& level,
+    const TRVHTMLSaveContext& context)
+{
+    std::string location;
+    if (rvData.HTMLSaveImage(&rvData, itemNo, context.Path, context.CurrentFileColor, location))
+        return location;
+    if (level.ListType == rvlstPicture)
+        return {};
+    const int index = level.ImageIndex + (level.ListType == rvlstImageListCounter ? Counter - 1 : 0);
+    if (!level.ImageList || index < 0 || index >= level.ImageList->Count())
+        return {};
+    return SaveHTMLBulletImage(rvData, level.ImageList, index, nullptr, context);
+}
+
+std::string TRVMarkerItemInfo::GetHTMLListItemStyle(TCustomRVData& rvData, int itemNo,
+    const TRVHTMLSaveContext& context)
+{
+    TRVStyle* rvStyle = rvData.GetRVStyle();
+    const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (!level)
+        return {};
+    std::string style;
+    if (level->ListType == rvlstPicture || level->ListType == rvlstImageList
+        || level->ListType == rvlstImageListCounter) {
+        const std::string location = PictureLocation(rvData, itemNo, *level, context);
+        if (!location.empty())
+            style = "list-style-image: url('" + location + "')";
+    }
+    if (ParaNo >= 0 && ParaNo < rvStyle->ParaStyles().Count()) {
+        const TParaInfo& para = rvStyle->ParaStyles()[ParaNo];
+        if (para.LeftIndent != 0)
+            AppendWithSeparator(style, "margin-left: 0", "; ");
+        const int indent = level->MarkerIndent < level->LeftIndent ? level->FirstIndent
+                                                                   : level->MarkerIndent - level->LeftIndent;
+        if (indent != para.FirstIndent)
+            AppendWithSeparator(style, "text-indent: " + std::to_string(indent) + "px", "; ");
+    }
+    return style.empty() ? std::string() : " style=\"" + style + "\"";
+}
+
+namespace {
+
+int WingdingsToUnicode(unsigned char code)
+{
+    auto in = [code](std::initializer_list<int> values) {
+        return std::find(values.begin(), values.end(), code) != values.end();
+    };
+    if (code == 40) return 9742;
+    if (code == 69) return 9756;
+    if (code == 70) return 9758;
+    if (code == 74) return 9786;
+    if (code == 82) return 9788;
+    if (code == 92) return 2384;
+    if (code == 107) return 38;
+    if (code == 108) return 9679;
+    if (in({109, 161, 162, 163, 166})) return 9675;
+    if (code == 110) return 9632;
+    if ((code >= 111 && code <= 114) || (code >= 120 && code <= 122) || code == 127 || code == 168 || code >= 253)
+        return 9633;
+    if (in({115, 116, 119})) return 9830;
+    if (in({117, 118})) return 9670;
+    if (code >= 128 && code <= 138) return code - 80;
+    if (code >= 139 && code <= 149) return code - 91;
+    if (code == 158) return 183;
+    if (in({160, 167})) return 9642;
+    if (in({164, 165}) || (code >= 183 && code <= 194)) return 9678;
+    if (code >= 169 && code <= 182) return 9733;
+    if (in({213, 215, 219, 223, 231, 239})) return 9668;
+    if (in({214, 216, 220, 224, 232, 240})) return 9658;
+    if (in({217, 221, 225, 233, 241})) return 9650;
+    if (in({218, 222, 226, 234, 242})) return 9660;
+    if (in({249, 250})) return 9643;
+    return 8226;
+}
+
+} // namespace
+
+void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int itemNo, const std::string&,
+    const TRVHTMLSaveContext& context)
+{
+    if (!(context.SaveOptions & rvsoMarkersAsText))
+        return;
+    TRVStyle* rvStyle = rvData.GetRVStyle();
+    TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (!level)
+        return;
+    const TRVSaveOptions options = context.SaveOptions;
+    const int width = level->LeftIndent + level->FirstIndent - level->MarkerIndent;
+    if (level->ListType == rvlstPicture)
+        return;
+    if (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) {
+        const std::string location = PictureLocation(rvData, itemNo, *level, context);
+        if (location.empty())
+            return;
+        const int w = level->ImageList ? level->ImageList->Width : 0;
+        const int h = level->ImageList ? level->ImageList->Height : 0;
+        std::string img = "<img" + GetHTMLImageBorderAndSize(w, h, options, NoHTMLImageSize || !level->ImageList)
+            + "src=\"" + location + "\"" + GetXHTMLTagEnd(options) + ">";
+        if (context.UseCSS && level->MarkerIndent >= level->LeftIndent)
+            img = "<span style=\"width:" + std::to_string(width) + "px\">" + img + "</span>";
+        RVFWrite(stream, img + "\r\n");
+        return;
+    }
+    const qv::TFont& font = level->Font();
+    std::string open, close;
+    if (context.UseCSS) {
+        std::string css = MarkerFontToCSS(font, true);
+        if (options & rvsoUTF8)
+            css = AnsiToUTF8(rvStyle->DefCodePage, css);
+        open = "<span style=\"" + css;
+        if (level->MarkerIndent >= level->LeftIndent)
+            open += " width: " + std::to_string(width) + "px;";
+        open += "\">";
+        close = "</span>";
+    } else {
+        open = GetHTMLMarkerFontOpenTags(font, rvStyle->TextStyles()[0], true, options);
+        close = GetHTMLMarkerFontCloseTags(font, rvStyle->TextStyles()[0], true);
+    }
+    std::string text;
+    if (level->ListType == rvlstUnicodeBullet)
+        text = RawUnicodeToHTML(WideStringToRawUnicode(level->FormatStringW), false);
+    else if (AnsiSameText(font.Name, "Wingdings"))
+        for (unsigned char c : DisplayString)
+            text += "&#" + std::to_string(WingdingsToUnicode(c)) + ";";
+    else if (AnsiSameText(font.Name, "Symbol"))
+        text = SymbolCharsToHTML(DisplayString);
+    else
+        text = EscapeHTMLText(DisplayString, false);
+    RVFWrite(stream, open + text + close + "\r\n");
+}
+
+// --- numbering ---------------------------------------------------------------------------------
+
+void InsertMarkerAfter(TRVMarkerList& list, TRVMarkerItemInfo* marker, TRVMarkerItemInfo* previous)
+{
+    int index = 0;
+    if (previous) {
+        const int at = previous->GetIndexInList(&list);
+        index = at < 0 ? list.Count() : at + 1;
+    }
+    list.Items.insert(list.Items.begin() + index, marker);
+    marker->IndexInList = index;
+}
+
+bool FindParentMarker(TRVMarkerList& list, int index, TRVMarkerList*& foundList, int& foundIndex)
+{
+    foundList = nullptr;
+    foundIndex = -1;
+    if (index < 0 || index >= list.Count())
+        return false;
+    const TRVMarkerItemInfo* marker = list[index];
+    TRVMarkerList* current = &list;
+    int from = index - 1;
+    for (int hops = 0; current && hops <= RVMaxNestingDepth; ++hops) {
+        for (int i = from; i >= 0; --i) {
+            const TRVMarkerItemInfo* other = (*current)[i];
+            if (other->ListNo == marker->ListNo && other->Level < marker->Level) {
+                foundList = current;
+                foundIndex = i;
+                return true;
+            }
+        }
+        current = current->PrecedingMarkers;
+        from = current ? current->Count() - 1 : -1;
+    }
+    return false;
+}
+
+namespace {
+
+// Arguments of the multi-level format: K is the marker's level; parents are its ancestors,
+// nearest first (strictly decreasing levels).
+std::string FormatMarkerText(const TRVMarkerItemInfo& marker, const TRVListLevel& ownLevel,
+    const std::vector<const TRVMarkerItemInfo*>& parents, const TRVStyle* rvStyle)
+{
+    std::vector<qv::Variant> args(MaxFormatArguments, qv::Variant(std::string()));
+    const bool legal = ownLevel.Options & rvloLegalStyleNumbering;
+    auto typeOf = [&](int level) {
+        const TRVListLevel* info = GetListLevel(rvStyle, marker.ListNo, level);
+        return info ? info->ListType : rvlstDecimal;
+    };
+    auto textOf = [&](int counter, int level, bool isParent) {
+        TRVListType type = typeOf(level);
+        if (legal && isParent && IsAlphaOrRoman(type))
+            type = rvlstDecimal;
+        return MarkerNumberToText(counter, type);
+    };
+    auto startOf = [&](int level) {
+        const TRVListLevel* info = GetListLevel(rvStyle, marker.ListNo, level);
+        return info ? info->StartFrom : 1;
+    };
+    auto put = [&](int index, std::string text) {
+        if (index >= 0 && index < MaxFormatArguments)
+            args[index] = qv::Variant(std::move(text));
+    };
+    const int own = std::clamp(marker.Level, 0, MaxFormatArguments - 1);
+    put(own, MarkerNumberToText(marker.Counter, typeOf(own)));
+    int current = own;
+    for (const TRVMarkerItemInfo* parent : parents) {
+        const int j = std::clamp(parent->Level, 0, MaxFormatArguments - 1);
+        if (j >= current)
+            continue;
+        for (int l = j + 1; l < current; ++l)
+            put(l, textOf(startOf(l), l, true));
+        put(j, textOf(parent->Counter, j, true));
+        current = j;
+    }
+    for (int l = 0; l < current; ++l)
+        put(l, textOf(startOf(l), l, true));
+    try {
+        return qv::Format(ownLevel.FormatString, std::span<const qv::Variant>(args));
+    } catch (const std::exception&) {
+        // A format that does not fit string arguments shows the plain number.
+        return MarkerNumberToText(marker.Counter, ownLevel.ListType);
+    }
+}
+
+std::string DisplayStringFor(const TRVMarkerItemInfo& marker, const TRVStyle* rvStyle,
+    const std::vector<const TRVMarkerItemInfo*>& parents)
+{
+    const TRVListLevel* level = marker.GetLevelInfo(rvStyle);
+    if (!level)
+        return {};
+    if (level->ListType == rvlstBullet) {
+        try {
+            std::vector<qv::Variant> args(20, qv::Variant(std::string()));
+            return qv::Format(level->FormatString, std::span<const qv::Variant>(args));
+        } catch (const std::exception&) {
+            return level->FormatString;
+        }
+    }
+    if (!IsNumbered(level->ListType))
+        return {};
+    return FormatMarkerText(marker, *level, parents, rvStyle);
+}
+
+void AppendPrecedingParents(TRVMarkerList& list, const TRVMarkerItemInfo& marker,
+    std::vector<const TRVMarkerItemInfo*>& parents)
+{
+    int level = parents.empty() ? marker.Level : parents.back()->Level;
+    TRVMarkerList* current = list.PrecedingMarkers;
+    for (int hops = 0; current && hops <= RVMaxNestingDepth; ++hops, current = current->PrecedingMarkers)
+        for (int i = current->Count() - 1; i >= 0; --i) {
+            const TRVMarkerItemInfo* other = (*current)[i];
+            if (other->ListNo == marker.ListNo && other->Level < level) {
+                parents.push_back(other);
+                level = other->Level;
+            }
+        }
+}
+
+} // namespace
+
+void TRVMarkerItemInfo::UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerList& list, int index)
+{
+    std::vector<const TRVMarkerItemInfo*> parents;
+    TRVMarkerList* current = &list;
+    int at = index;
+    for (int guard = 0; guard < MaxFormatArguments * 4; ++guard) {
+        TRVMarkerList* foundList = nullptr;
+        int foundIndex = -1;
+        if (!FindParentMarker(*current, at, foundList, foundIndex))
+            break;
+        parents.push_back((*foundList)[foundIndex]);
+        current = foundList;
+        at = foundIndex;
+    }
+    DisplayString = DisplayStringFor(*this, rvStyle, parents);
+}
+
+void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle)
+{
+    if (index < 0 || index >= list.Count())
+        return;
+    const int listNo = list[index]->ListNo;
+    if (listNo < 0)
+        return;
+    // One pass over the list: a stack of the nearest earlier markers with strictly rising levels
+    // answers "nearest earlier marker with a level at most / below K" and the parent chain, and
+    // the last marker seen at each level answers the search that passes over smaller levels.
+    struct Entry {
+        int Level;
+        TRVMarkerItemInfo* Marker;
+    };
+    std::vector<Entry> stack;
+    std::unordered_map<int, TRVMarkerItemInfo*> lastAtLevel;
+    int maxLevel = INT_MIN;
+    std::vector<const TRVMarkerItemInfo*> parents;
+    for (int i = 0; i < list.Count(); ++i) {
+        TRVMarkerItemInfo* marker = list[i];
+        if (marker->ListNo != listNo)
+            continue;
+        const int k = marker->Level;
+        if (i >= index) {
+            int counter = 0;
+            const TRVListLevel* level = marker->GetLevelInfo(rvStyle);
+            if (marker->Reset)
+                counter = marker->StartFrom;
+            else if (level) {
+                if (level->Options & rvloLevelReset) {
+                    int j = static_cast<int>(stack.size()) - 1;
+                    while (j >= 0 && stack[j].Level > k)
+                        --j;
+                    if (j >= 0 && stack[j].Level == k)
+                        counter = stack[j].Marker->Counter + 1;
+                    else
+                        counter = level->StartFrom + (!stack.empty() && stack.back().Level > k ? 1 : 0);
+                } else {
+                    const auto it = lastAtLevel.find(k);
+                    if (it != lastAtLevel.end())
+                        counter = it->second->Counter + 1;
+                    else
+                        counter = level->StartFrom + (maxLevel > k ? 1 : 0);
+                }
+            }
+            marker->Counter = counter;
+            parents.clear();
+            int j = static_cast<int>(stack.size()) - 1;
+            while (j >= 0 && stack[j].Level >= k)
+                --j;
+            for (; j >= 0; --j)
+                parents.push_back(stack[j].Marker);
+            if (list.PrecedingMarkers)
+                AppendPrecedingParents(list, *marker, parents);
+            marker->DisplayString = DisplayStringFor(*marker, rvStyle, parents);
+            marker->IndexInList = i;
+        }
+        while (!stack.empty() && stack.back().Level >= k)
+            stack.pop_back();
+        stack.push_back(Entry{k, marker});
+        lastAtLevel[k] = marker;
+        maxLevel = std::max(maxLevel, k);
+    }
+}
+
+// --- the binary form ---------------------------------------------------------------------------------
+
+namespace {
+
+void PutInt32(std::string& out, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const std::string& bytes, size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(value);
+}
+
+std::string MarkerListBytes(const TRVMarkerList& list, int count, bool writeSize)
+{
+    count = std::clamp(count, 0, list.Count());
+    std::string out;
+    if (writeSize)
+        PutInt32(out, count * 17 + 8);
+    PutInt32(out, 0);
+    PutInt32(out, count);
+    for (int i = 0; i < count; ++i) {
+        const TRVMarkerItemInfo* m = list[i];
+        PutInt32(out, m->ListNo);
+        PutInt32(out, m->Level);
+        out += static_cast<char>(m->Reset ? 1 : 0);
+        PutInt32(out, m->StartFrom);
+        PutInt32(out, m->Counter);
+    }
+    return out;
+}
+
+bool LoadFromBytes(TRVMarkerList& list, std::vector<std::unique_ptr<TRVMarkerItemInfo>>& owned,
+    const std::string& bytes, size_t& at, TCustomRVData* rvData, bool withSize)
+{
+    list.Items.clear();
+    if (withSize) {
+        if (bytes.size() - at < 4)
+            return false;
+        at += 4;
+    }
+    if (bytes.size() - at < 8)
+        return false;
+    const std::int32_t count = GetInt32(bytes, at + 4);
+    at += 8;
+    if (count < 0 || static_cast<std::uint64_t>(count) * 17 > bytes.size() - at)
+        return false;
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> made;
+    made.reserve(count);
+    for (int i = 0; i < count; ++i, at += 17) {
+        auto marker = std::make_unique<TRVMarkerItemInfo>(rvData, GetInt32(bytes, at), GetInt32(bytes, at + 4),
+            GetInt32(bytes, at + 9), bytes[at + 8] != 0);
+        marker->Counter = GetInt32(bytes, at + 13);
+        made.push_back(std::move(marker));
+    }
+    for (auto& marker : made) {
+        marker->IndexInList = list.Count();
+        list.Items.push_back(marker.get());
+        owned.push_back(std::move(marker));
+    }
+    return true;
+}
+
+} // namespace
+
+void SaveMarkerListToStream(const TRVMarkerList& list, TStream& stream, int count, bool writeSize)
+{
+    stream.WriteString(MarkerListBytes(list, count, writeSize));
+}
+
+bool LoadMarkerListFromStream(TRVMarkerList& list, std::vector<std::unique_ptr<TRVMarkerItemInfo>>& owned,
+    TStream& stream, TCustomRVData* rvData, bool withSize)
+{
+    const std::int64_t start = stream.GetPosition();
+    const std::string bytes = stream.ReadRest();
+    size_t at = 0;
+    const bool ok = LoadFromBytes(list, owned, bytes, at, rvData, withSize);
+    stream.SetPosition(start + static_cast<std::int64_t>(ok ? at : 0));
+    return ok;
+}
+
+bool LoadMarkerListFromBinary(TRVMarkerList& list, std::vector<std::unique_ptr<TRVMarkerItemInfo>>& owned,
+    const std::string& bytes, TCustomRVData* rvData)
+{
+    size_t at = 0;
+    return LoadFromBytes(list, owned, bytes, at, rvData, false);
+}
+
+bool LoadMarkerListFromHex(TRVMarkerList& list, std::vector<std::unique_ptr<TRVMarkerItemInfo>>& owned,
+    const std::string& hex, TCustomRVData* rvData)
+{
+    if (hex.size() % 2)
+        return false;
+    const std::string bytes = RVFHexToString(hex);
+    if (bytes.size() * 2 != hex.size())
+        return false;
+    return LoadMarkerListFromBinary(list, owned, bytes, rvData);
+}
+
+void SaveMarkerListAsHexLine(const TRVMarkerList& list, TStream& stream, int count)
+{
+    RVFWriteLine(stream, RVFStringToHex(MarkerListBytes(list, count, false)));
+}

@@ -1,0 +1,194 @@
+// Numbered sequence items and the sequence list.
+#include "richtext/core/RVSeqItem.h"
+
+#include "platform/Rtl.h"
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+std::string SeqNumberToText(int counter, TRVSeqType type)
+{
+    switch (type) {
+    case rvseqDecimal: return std::to_string(counter);
+    case rvseqLowerAlpha: return AnsiLowerCase(AlphaNumber(counter));
+    case rvseqUpperAlpha: return AlphaNumber(counter);
+    case rvseqLowerRoman: return AnsiLowerCase(RomanNumber(counter));
+    case rvseqUpperRoman: return RomanNumber(counter);
+    default: return {};
+    }
+}
+
+std::string ApplySeqFormat(const std::string& format, const std::string& numberText)
+{
+    if (format.empty())
+        return numberText;
+    try {
+        return qv::Format(format, {qv::Variant(numberText)});
+    } catch (const std::exception&) {
+        return numberText;
+    }
+}
+
+TRVSeqItemInfo::TRVSeqItemInfo(TCustomRVData* rvData)
+    : TRVLabelItemInfo(rvData)
+{
+    StyleNo = rvsSequence;
+}
+
+TRVSeqItemInfo::TRVSeqItemInfo(TCustomRVData* rvData, const std::string& seqName, TRVSeqType numberType,
+    int textStyleNo, int startFrom, bool reset)
+    : TRVSeqItemInfo(rvData)
+{
+    SeqName = seqName.empty() ? std::string("tzozariza") : seqName;
+    m_numberType = numberType;
+    TextStyleNo = textStyleNo;
+    StartFrom = startFrom;
+    Reset = reset;
+}
+
+std::unique_ptr<TCustomRVItemInfo> TRVSeqItemInfo::NewInstance(TCustomRVData* rvData) const
+{
+    return std::make_unique<TRVSeqItemInfo>(rvData);
+}
+
+std::string TRVSeqItemInfo::NumberText(int counter) const
+{
+    return ApplySeqFormat(FormatString, SeqNumberToText(counter, GetNumberType()));
+}
+
+void TRVSeqItemInfo::UpdateSeqText()
+{
+    Text = NumberText(Counter);
+    Invalidate();
+}
+
+int TRVSeqItemInfo::GetIndexInList(const TRVSeqList* list)
+{
+    if (!list)
+        return -1;
+    if (IndexInList >= 0 && IndexInList < list->Count() && list->Items[IndexInList] == this)
+        return IndexInList;
+    const auto it = std::find(list->Items.begin(), list->Items.end(), this);
+    IndexInList = it == list->Items.end() ? -1 : static_cast<int>(it - list->Items.begin());
+    return IndexInList;
+}
+
+void TRVSeqItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo)
+{
+    TRVLabelItemInfo::MovingToUndoList(itemNo, rvData, undoInfo);
+    if (rvData)
+        rvData->DeleteSeqFromList(this, false);
+}
+
+void TRVSeqItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData)
+{
+    TRVLabelItemInfo::MovingFromUndoList(itemNo, rvData);
+    if (rvData)
+        rvData->AddSeqInList(itemNo);
+}
+
+void TRVSeqItemInfo::AssignProperties(const TCustomRVItemInfo& source)
+{
+    if (auto* seq = dynamic_cast<const TRVSeqItemInfo*>(&source)) {
+        SetNumberType(seq->GetNumberType());
+        StartFrom = seq->StartFrom;
+        Reset = seq->Reset;
+        SeqName = seq->SeqName;
+        FormatString = seq->FormatString;
+    }
+    TRVLabelItemInfo::AssignProperties(source);
+}
+
+void TRVSeqItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int paraNo, const std::string& name,
+    bool forceSameAsPrev)
+{
+    WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 10, paraNo, forceSameAsPrev, rvfrmHex);
+    RVFWriteLine(stream, SeqName);
+    RVFWriteLine(stream, std::to_string(static_cast<int>(GetNumberType())));
+    RVFWriteLine(stream, Reset ? "1" : "0");
+    RVFWriteLine(stream, std::to_string(StartFrom));
+    WriteLabelLines(stream, rvData);
+    RVFWriteLine(stream, name);
+    RVFWriteLine(stream, FormatString);
+    SaveRVFExtraProperties(stream);
+}
+
+bool TRVSeqItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData, int, int lineNo, int,
+    std::string& name, TRVFReadLineState&)
+{
+    int value = 0;
+    switch (lineNo) {
+    case 0: SeqName = line; return true;
+    case 1:
+        if (!RVFStrToInt(line, value) || value < rvseqDecimal || value > rvseqUpperRoman)
+            return false;
+        SetNumberType(static_cast<TRVSeqType>(value));
+        return true;
+    case 2: Reset = line != "0"; return true;
+    case 3:
+        if (!RVFStrToInt(line, value))
+            return false;
+        StartFrom = value;
+        return true;
+    case 4:
+    case 5:
+    case 6:
+    case 7: return ReadLabelLine(lineNo - 4, line, rvData);
+    case 8:
+        name = line;
+        SetRVData(rvData);
+        return true;
+    case 9: FormatString = line; return true;
+    default: ReadRVFExtraProperty(line); return true;
+    }
+}
+
+void TRVSeqItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFSaveContext&)
+{
+    std::string numbering;
+    switch (GetNumberType()) {
+    case rvseqLowerAlpha: numbering = "\\\\*alphabetic"; break;
+    case rvseqUpperAlpha: numbering = "\\\\*ALPHABETIC"; break;
+    case rvseqLowerRoman: numbering = "\\\\*roman"; break;
+    case rvseqUpperRoman: numbering = "\\\\*ROMAN"; break;
+    default: break;
+    }
+    const std::string restart = Reset ? " \\\\r " + std::to_string(StartFrom) : std::string();
+    RVFWrite(stream, "{\\field{\\*\\fldinst {SEQ " + EscapeRTFText(SeqName, false, true) + numbering + restart
+            + " \\\\* MERGEFORMAT }}{\\fldrslt {" + EscapeRTFText(Text, false, true) + "}}}");
+}
+
+void InsertSeqAfter(TRVSeqList& list, TRVSeqItemInfo* item, TRVSeqItemInfo* previous)
+{
+    int index = 0;
+    if (previous) {
+        const int at = previous->GetIndexInList(&list);
+        index = at < 0 ? list.Count() : at + 1;
+    }
+    list.Items.insert(list.Items.begin() + index, item);
+    item->IndexInList = index;
+}
+
+void RenumberSeqs(TRVSeqList& list, int index)
+{
+    if (index < 0 || index >= list.Count())
+        return;
+    const std::string name = AnsiLowerCase(list[index]->SeqName);
+    // The nearest earlier item of the same name: found once backwards, then carried forward.
+    const TRVSeqItemInfo* previous = nullptr;
+    for (int i = index - 1; i >= 0 && !previous; --i)
+        if (AnsiLowerCase(list[i]->SeqName) == name)
+            previous = list[i];
+    for (int i = index; i < list.Count(); ++i) {
+        TRVSeqItemInfo* item = list[i];
+        item->IndexInList = i;
+        if (AnsiLowerCase(item->SeqName) != name)
+            continue;
+        item->Counter = item->Reset ? item->StartFrom : (previous ? previous->Counter + 1 : 1);
+        item->UpdateSeqText();
+        previous = item;
+    }
+}
