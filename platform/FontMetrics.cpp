@@ -474,6 +474,8 @@ int FixedFontMetrics::CellHeight(const TFont& font)
 
 int FixedFontMetrics::CharWidth(const TFont& font) const
 {
+    if (font.Width > 0)
+        return font.Width;
     if (m_charWidth > 0)
         return m_charWidth;
     return std::max(1, (CellHeight(font) + 1) / 2);

@@ -102,8 +102,9 @@ private:
 
 // Predictable metrics for layout and editing tests. With H the cell height (|Height|, or 16
 // when Height is 0): tmHeight = H, tmDescent = H / 5, tmAscent = H - tmDescent, no leading;
-// every character advances by the fixed width given to the constructor, or by (H + 1) / 2 when
-// that is 0 (at least 1), bold or not; a trailing surrogate advances 0. Outline metrics:
+// every character advances by the font's Width when it sets one, else by the fixed width given
+// to the constructor, or by (H + 1) / 2 when that is 0 (at least 1), bold or not; a trailing
+// surrogate advances 0. Outline metrics:
 // sub/superscript size 2H/3 rounded, subscript offset tmDescent, superscript offset H / 3,
 // underline size max(1, H / 16) at -max(1, tmDescent / 2), strikeout size the same at H / 4.
 // Placement keeps the logical order (no bidirectional reordering); glyph = character code.

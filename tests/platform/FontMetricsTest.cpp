@@ -116,6 +116,13 @@ TEST_F(RealFontCanvas, TextMetricsOfArial)
     canvas.Font().Height = -2000000000;
     EXPECT_GT(canvas.TextWidth("x"), 0);
 
+    // A width in the font scales the characters horizontally.
+    canvas.Font() = Arial(-12);
+    const int natural = canvas.TextWidth("abcdefghij");
+    canvas.Font().Width = tm.tmAveCharWidth * 2;
+    EXPECT_EQ(canvas.GetTextMetrics().tmAveCharWidth, tm.tmAveCharWidth * 2);
+    EXPECT_NEAR(canvas.TextWidth("abcdefghij"), natural * 2, 10);
+
     // Bold is wider; the size in points gives the height at the font's resolution.
     canvas.Font() = Arial(-100);
     int regular = canvas.TextWidth("Hello");
@@ -226,6 +233,10 @@ TEST(FixedFontMetrics, FollowTheirDocumentedRule)
     RecordingCanvas fixed(narrow, 100, 100);
     fixed.Font().Style = fsBold;
     EXPECT_EQ(fixed.TextWidth("abcd"), 12);
+    fixed.Font().Width = 7; // scaled characters: the width asked for
+    EXPECT_EQ(fixed.TextWidth("abcd"), 28);
+    EXPECT_EQ(fixed.GetTextMetrics().tmAveCharWidth, 7);
+    fixed.Font().Width = 0;
     TOutlineTextMetric otm;
     fixed.Font().Height = -30;
     ASSERT_TRUE(fixed.GetOutlineTextMetrics(otm));
