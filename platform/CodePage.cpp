@@ -41,9 +41,22 @@ struct Descriptors {
     iconv_t fromUtf16 = reinterpret_cast<iconv_t>(-1);
 };
 
+// Closes every descriptor when the program ends, so leak checkers see a clean exit.
+struct DescriptorCache : std::map<CodePageId, Descriptors> {
+    ~DescriptorCache()
+    {
+        for (auto& [codePage, d] : *this) {
+            if (d.toUtf16 != reinterpret_cast<iconv_t>(-1))
+                iconv_close(d.toUtf16);
+            if (d.fromUtf16 != reinterpret_cast<iconv_t>(-1))
+                iconv_close(d.fromUtf16);
+        }
+    }
+};
+
 Descriptors* DescriptorsFor(CodePageId codePage)
 {
-    static std::map<CodePageId, Descriptors> cache;
+    static DescriptorCache cache;
     auto it = cache.find(codePage);
     if (it == cache.end()) {
         Descriptors d;
