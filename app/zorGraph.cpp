@@ -53,6 +53,8 @@ TzorGraph::TzorGraph(QWidget* parent)
 {
     setObjectName("zorGraph");
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Mouse moves arrive without a pressed button too, for OnMouseMove and the crosshair.
+    setMouseTracking(true);
     resize(400, 300);
 }
 

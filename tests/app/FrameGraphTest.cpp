@@ -42,8 +42,8 @@ std::vector<std::string> MarkersShown(const TframeGraph& frame)
     return shown;
 }
 
-struct Workspace : testing::Test {
-    Workspace()
+struct FrameGraphWorkspace : testing::Test {
+    FrameGraphWorkspace()
         : provider(dialogs)
     {
         frame.OnModelModified = [this] { ++modified; };
@@ -66,7 +66,7 @@ std::filesystem::path TempFile(const std::string& name)
 
 }
 
-TEST_F(Workspace, FourSidesGiveNumberedPanelsAndTheLastIsCurrent)
+TEST_F(FrameGraphWorkspace, FourSidesGiveNumberedPanelsAndTheLastIsCurrent)
 {
     frame.AddGraph(1);
     frame.AddGraph(2);
@@ -108,7 +108,7 @@ TEST_F(Workspace, FourSidesGiveNumberedPanelsAndTheLastIsCurrent)
     EXPECT_GT(bottom.width(), left.width());
 }
 
-TEST_F(Workspace, NumbersAreReusedAndClosedPanelsFreed)
+TEST_F(FrameGraphWorkspace, NumbersAreReusedAndClosedPanelsFreed)
 {
     frame.AddGraph(1);
     frame.AddGraph(1);
@@ -129,7 +129,7 @@ TEST_F(Workspace, NumbersAreReusedAndClosedPanelsFreed)
     EXPECT_EQ(Names(frame.Panels()), (std::vector<std::string>{"panel_1", "panel_3"}));
 }
 
-TEST_F(Workspace, AnyMouseButtonSelectsAGraph)
+TEST_F(FrameGraphWorkspace, AnyMouseButtonSelectsAGraph)
 {
     TzorGraph* first = frame.AddGraph(1);
     TzorGraph* second = frame.AddGraph(2);
@@ -143,7 +143,7 @@ TEST_F(Workspace, AnyMouseButtonSelectsAGraph)
     }
 }
 
-TEST_F(Workspace, DeletingTheOnlyGraphLeavesANewGraph1)
+TEST_F(FrameGraphWorkspace, DeletingTheOnlyGraphLeavesANewGraph1)
 {
     frame.AddGraph(1);
     frame.AddGraph(1);
@@ -167,7 +167,7 @@ TEST_F(Workspace, DeletingTheOnlyGraphLeavesANewGraph1)
     EXPECT_EQ(dialogs.Boxes()[0].buttons, qv::mbYes | qv::mbNo);
 }
 
-TEST_F(Workspace, DeleteAllGraphsAndAllSeries)
+TEST_F(FrameGraphWorkspace, DeleteAllGraphsAndAllSeries)
 {
     frame.AddGraph(1);
     TzorGraph* graph = frame.AddGraph(2);
@@ -195,7 +195,7 @@ TEST_F(Workspace, DeleteAllGraphsAndAllSeries)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
-TEST_F(Workspace, ClearAllSeriesKeepsLockedOnesAndReachesHiddenPanels)
+TEST_F(FrameGraphWorkspace, ClearAllSeriesKeepsLockedOnesAndReachesHiddenPanels)
 {
     TzorGraph* first = frame.AddGraph(1);
     TzorGraph* second = frame.AddGraph(2);
@@ -210,7 +210,7 @@ TEST_F(Workspace, ClearAllSeriesKeepsLockedOnesAndReachesHiddenPanels)
     EXPECT_EQ(locked.Points.size(), 1u);
 }
 
-TEST_F(Workspace, AddActionsMarkTheModelModified)
+TEST_F(FrameGraphWorkspace, AddActionsMarkTheModelModified)
 {
     frame.aAddRightGraph->trigger();
     frame.aAddBottomGraph->trigger();
@@ -224,7 +224,7 @@ TEST_F(Workspace, AddActionsMarkTheModelModified)
     EXPECT_EQ(modified, 3);
 }
 
-TEST_F(Workspace, ActionsToolBarAndMenuInOrder)
+TEST_F(FrameGraphWorkspace, ActionsToolBarAndMenuInOrder)
 {
     struct Row {
         QAction* action;
@@ -318,7 +318,7 @@ TEST(GraphExport, BitmapAndJpegOfTheChosenSize)
     std::filesystem::remove(jpg);
 }
 
-TEST_F(Workspace, ExportAsksForFileAndSize)
+TEST_F(FrameGraphWorkspace, ExportAsksForFileAndSize)
 {
     TformGraphSize size;
     size.tbGraphWidth->setText("320");

@@ -17,8 +17,8 @@
 
 namespace {
 
-struct Setup : testing::Test {
-    Setup()
+struct SetupGraphDialog : testing::Test {
+    SetupGraphDialog()
         : provider(dialogs)
     {
         form.OnModelModified = [this] { ++modified; };
@@ -47,7 +47,7 @@ std::vector<std::string> Drawn(const qv::RecordingCanvas& canvas)
 
 }
 
-TEST_F(Setup, TabsAreHidden)
+TEST_F(SetupGraphDialog, TabsAreHidden)
 {
     EXPECT_TRUE(form.PageControl1->tabBar()->isHidden());
     EXPECT_EQ(form.PageControl1->count(), 3);
@@ -57,7 +57,7 @@ TEST_F(Setup, TabsAreHidden)
     EXPECT_EQ(form.aGeneral->toolTip(), QString::fromUtf8("Potvrdit výběr"));
 }
 
-TEST_F(Setup, AddedSeriesGetUniqueNames)
+TEST_F(SetupGraphDialog, AddedSeriesGetUniqueNames)
 {
     form.PrepareAddPage(&graph, variables);
     EXPECT_EQ(form.PageControl1->currentWidget(), form.tsAddSerie);
@@ -101,7 +101,7 @@ TEST_F(Setup, AddedSeriesGetUniqueNames)
     EXPECT_EQ(modified, 3);
 }
 
-TEST_F(Setup, AddingNeedsAName)
+TEST_F(SetupGraphDialog, AddingNeedsAName)
 {
     form.PrepareAddPage(&graph, variables);
     form.tbPopisGrafAdd->clear();
@@ -113,7 +113,7 @@ TEST_F(Setup, AddingNeedsAName)
     EXPECT_EQ(modified, 0);
 }
 
-TEST_F(Setup, EditingRefusesAnotherSeriesName)
+TEST_F(SetupGraphDialog, EditingRefusesAnotherSeriesName)
 {
     graph.AddSerie("x");
     TSerie& y = graph.AddSerie("y");
@@ -145,7 +145,7 @@ TEST_F(Setup, EditingRefusesAnotherSeriesName)
     EXPECT_EQ(modified, 1);
 }
 
-TEST_F(Setup, EditingWithoutVariablesEmptiesTheVariableNames)
+TEST_F(SetupGraphDialog, EditingWithoutVariablesEmptiesTheVariableNames)
 {
     TSerie& serie = graph.AddSerie("s");
     serie.VarX = "t";
@@ -158,7 +158,7 @@ TEST_F(Setup, EditingWithoutVariablesEmptiesTheVariableNames)
     EXPECT_EQ(serie.SerieColor, qv::RGB(1, 2, 3));
 }
 
-TEST_F(Setup, LineStyleShownInTheEditList)
+TEST_F(SetupGraphDialog, LineStyleShownInTheEditList)
 {
     struct Row {
         int stored;
@@ -173,7 +173,7 @@ TEST_F(Setup, LineStyleShownInTheEditList)
     }
 }
 
-TEST_F(Setup, DeletingAsksFirst)
+TEST_F(SetupGraphDialog, DeletingAsksFirst)
 {
     graph.AddSerie("a");
     graph.AddSerie("b");
@@ -190,7 +190,7 @@ TEST_F(Setup, DeletingAsksFirst)
     EXPECT_EQ(modified, 1);
 }
 
-TEST_F(Setup, GraphSettingsLoadAndApply)
+TEST_F(SetupGraphDialog, GraphSettingsLoadAndApply)
 {
     qv::ScopedFormatSettings czech(qv::CzechFormatSettings());
     graph.SetxMax(10);

@@ -25,7 +25,7 @@ void AddPoints(TzorGraph& graph, int serie, int count)
 
 }
 
-TEST(Table, ListsEveryPointOfEverySeries)
+TEST(DataTable, ListsEveryPointOfEverySeries)
 {
     TformTable form;
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8(" Tabulka hodnot"));
@@ -75,7 +75,7 @@ TEST(Table, ListsEveryPointOfEverySeries)
     EXPECT_EQ(Cell(form, 1, 0), "1,5");
 }
 
-TEST(Table, HeaderOnFixedColourAndEvenRowsShaded)
+TEST(DataTable, HeaderOnFixedColourAndEvenRowsShaded)
 {
     TformTable form;
     TzorGraph graph;
