@@ -36,5 +36,5 @@ class TRVWordPainter;
 class TRVWordMisspellPainter;
 class TRVWordPainterList;
 
-// The document classes of the item-list issue; the style sheet only passes them through.
+// The document class; the style sheet only passes it through.
 class TCustomRVData;
