@@ -263,13 +263,38 @@ void TModelEditor::OnTextChanged()
         emit UserChanged();
 }
 
+int TModelEditor::FindSectionLineInDocument(int which) const
+{
+    QByteArray needle = AnsiToQString(ModelText::SectionLine(which)).toUtf8();
+    long length = SendScintilla(SCI_GETLENGTH);
+    long start = 0;
+    SendScintilla(SCI_SETSEARCHFLAGS, SCFIND_MATCHCASE);
+    while (start < length) {
+        SendScintilla(SCI_SETTARGETSTART, start);
+        SendScintilla(SCI_SETTARGETEND, length);
+        long found = SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+        if (found < 0)
+            return -1;
+        long line = SendScintilla(SCI_LINEFROMPOSITION, found);
+        if (found == SendScintilla(SCI_POSITIONFROMLINE, line)
+            && found + needle.size() == SendScintilla(SCI_GETLINEENDPOSITION, line))
+            return static_cast<int>(line);
+        start = found + 1;
+    }
+    return -1;
+}
+
+ModelText::SectionNumbers TModelEditor::FindSectionsInDocument() const
+{
+    return {FindSectionLineInDocument(0) + 1, FindSectionLineInDocument(1) + 1, FindSectionLineInDocument(2) + 1};
+}
+
 void TModelEditor::UpdateSectionLines()
 {
-    ModelText::Lines lines = ModelLines();
-    m_sections = ModelText::FindSections(lines);
+    m_sections = FindSectionsInDocument();
     SendScintilla(SCI_MARKERDELETEALL, -1);
-    int lastLine = std::max(0, this->lines() - 1);
-    clearIndicatorRange(0, 0, lastLine, static_cast<int>(LineText(lastLine).size()), kSectionIndicator);
+    SendScintilla(SCI_SETINDICATORCURRENT, kSectionIndicator);
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0L, SendScintilla(SCI_GETLENGTH));
     const int numbers[] = {m_sections.s1, m_sections.s2, m_sections.s3};
     for (int which = 0; which < ModelText::kSectionCount; ++which) {
         int line = numbers[which] - 1;
@@ -288,8 +313,7 @@ void TModelEditor::UpdateSectionLines()
 void TModelEditor::keyPressEvent(QKeyEvent* event)
 {
     if (!isReadOnly()) {
-        ModelText::Lines lines = ModelLines();
-        ModelText::SectionNumbers sections = ModelText::FindSections(lines);
+        const ModelText::SectionNumbers& sections = m_sections;
         int line = CaretLine();
         int column = CaretColumn();
 
@@ -308,7 +332,8 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
         default:
             break;
         }
-        bool lineAboveEmpty = line < 2 || static_cast<size_t>(line - 2) >= lines.size() || lines[line - 2].empty();
+        bool lineAboveEmpty = line < 2
+            || SendScintilla(SCI_GETLINEENDPOSITION, line - 2) == SendScintilla(SCI_POSITIONFROMLINE, line - 2);
         bool selectionHolds = hasSelectedText() && ModelText::SelectionHoldsSectionLine(QStringToAnsi(selectedText()));
         if (ModelText::KeyDownBlocked(sections, line, column, key, lineAboveEmpty, selectionHolds)) {
             event->accept();

@@ -58,6 +58,9 @@ private:
     void ConfigureLexer(QsciLexer* lexer);
     void UseBasicLexer();
     void UpdateSectionLines();
+    // The section line numbers found by searching the document itself, without copying it.
+    ModelText::SectionNumbers FindSectionsInDocument() const;
+    int FindSectionLineInDocument(int which) const;
     void OnTextChanged();
     QString LineText(int line) const;
 

@@ -101,11 +101,26 @@ TEST_F(ModelEditorTest, SectionLinesGetTheirColoursWhereverTheyMove)
     EXPECT_EQ(TModelEditor::SectionBackground(2), QColor(0, 128, 0));
     EXPECT_EQ(TModelEditor::SectionForeground(), QColor(216, 216, 216));
 
+    // The indicator that greys the text covers the section lines only.
+    auto greyAt = [&](int line) {
+        long pos = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        return editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, pos) != 0;
+    };
+    EXPECT_TRUE(greyAt(1));
+    EXPECT_TRUE(greyAt(5));
+    EXPECT_FALSE(greyAt(2));
+
     editor.SetCaret(1, 1);
     Press(Qt::Key_Return, "\r");
     EXPECT_EQ(editor.markersAtLine(1) & 7, 0u);
     EXPECT_EQ(editor.markersAtLine(2) & 7, 1u);
     EXPECT_EQ(editor.Sections().s1, 3);
+    EXPECT_TRUE(greyAt(2));
+    EXPECT_FALSE(greyAt(1));
+    // A copy of a section line with a blank after it is no section line.
+    editor.SetModelLines({ModelText::SectionLine(1) + " ", ModelText::SectionLine(1)});
+    EXPECT_EQ(editor.Sections().s2, 2);
+    EXPECT_EQ(editor.Sections().s1, 0);
 }
 
 TEST_F(ModelEditorTest, ProgramTextRaisesNoChangeButUserEditsDo)
