@@ -106,7 +106,8 @@ int QtCanvas::PixelsPerInchY() const
 
 TSize QtCanvas::DeviceSize() const
 {
-    if (!m_impl->Device)
+    // A picture grows with what is recorded: it has no fixed size.
+    if (!m_impl->Device || m_impl->Device->devType() == QInternal::Picture)
         return TSize{};
     return TSize{m_impl->Device->width(), m_impl->Device->height()};
 }
@@ -262,27 +263,60 @@ void QtCanvas::MoveTo(int x, int y)
 
 namespace {
 
-// The pixels of a one-pixel line from a to b without b, in drawing order: the major axis steps
-// one pixel at a time and the minor coordinate is the line's value rounded (halves up).
-void LinePixels(TPoint a, TPoint b, QPolygon& out)
+// floor(numerator / denominator + 1/2) for a positive denominator.
+long long RoundedDiv(__int128 numerator, long long denominator)
 {
-    const int dx = b.X - a.X;
-    const int dy = b.Y - a.Y;
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    auto rounded = [](long long numerator, long long denominator) {
-        // floor(numerator / denominator + 1/2) for a positive denominator
-        long long twice = 2 * numerator + denominator;
-        long long d = 2 * denominator;
-        return static_cast<int>(twice >= 0 ? twice / d : -((-twice + d - 1) / d));
-    };
-    for (int i = 0; i < steps; ++i) {
-        if (std::abs(dx) >= std::abs(dy)) {
-            int step = dx > 0 ? i : -i;
-            out << QPoint(a.X + step, a.Y + rounded(static_cast<long long>(step) * dy, std::abs(dx)) * (dx > 0 ? 1 : -1));
-        } else {
-            int step = dy > 0 ? i : -i;
-            out << QPoint(a.X + rounded(static_cast<long long>(step) * dx, std::abs(dy)) * (dy > 0 ? 1 : -1), a.Y + step);
-        }
+    __int128 twice = 2 * numerator + denominator;
+    __int128 d = 2 * static_cast<__int128>(denominator);
+    return static_cast<long long>(twice >= 0 ? twice / d : -((-twice + d - 1) / d));
+}
+
+// The pixels of a one-pixel line from a to b without b, with their index along the line: the
+// major axis steps one pixel at a time and the minor coordinate is the line's value rounded
+// (halves up; a line drawn backwards gives the same pixels as drawn forwards). Only the pixels
+// inside `box` are given, so a line reaching far outside the device costs only what it shows.
+template <typename Visit>
+void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
+{
+    const long long dx = static_cast<long long>(b.X) - a.X;
+    const long long dy = static_cast<long long>(b.Y) - a.Y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long major = xMajor ? dx : dy;
+    const long long minor = xMajor ? dy : dx;
+    const long long steps = std::llabs(major);
+    if (steps == 0)
+        return;
+    const long long sign = major > 0 ? 1 : -1;
+    const long long major0 = xMajor ? a.X : a.Y;
+    const long long minor0 = xMajor ? a.Y : a.X;
+    const long long lo = xMajor ? box.Left : box.Top;
+    const long long hi = xMajor ? box.Right : box.Bottom;
+    const long long minorLo = xMajor ? box.Top : box.Left;
+    const long long minorHi = xMajor ? box.Bottom : box.Right;
+
+    // Steps whose major coordinate lies in [lo, hi).
+    long long first = sign > 0 ? lo - major0 : major0 - (hi - 1);
+    long long last = sign > 0 ? hi - 1 - major0 : major0 - lo;
+    // Steps whose minor coordinate can lie in the box, widened so rounding cannot cut a pixel.
+    if (minor != 0) {
+        double from = double(minorLo - minor0) * double(steps) / double(minor);
+        double to = double(minorHi - minor0) * double(steps) / double(minor);
+        if (from > to)
+            std::swap(from, to);
+        first = std::max(first, static_cast<long long>(std::floor(std::max(from, -4e18))) - 2);
+        last = std::min(last, static_cast<long long>(std::ceil(std::min(to, 4e18))) + 2);
+    } else if (minor0 < minorLo || minor0 >= minorHi) {
+        return;
+    }
+    first = std::max(first, 0LL);
+    last = std::min(last, steps - 1);
+    for (long long i = first; i <= last; ++i) {
+        long long along = major0 + sign * i;
+        long long across = sign > 0 ? minor0 + RoundedDiv(static_cast<__int128>(i) * minor, steps)
+                                    : minor0 - RoundedDiv(-static_cast<__int128>(i) * minor, steps);
+        if (across < minorLo || across >= minorHi)
+            continue;
+        visit(xMajor ? QPoint(int(along), int(across)) : QPoint(int(across), int(along)), i);
     }
 }
 
@@ -323,24 +357,37 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
         painter->restore();
         return;
     }
-    QPolygon pixels;
-    for (int i = 0; i + 1 < count; ++i)
-        LinePixels(points[i], points[i + 1], pixels);
+    // The pattern runs on along the polyline: a pixel's place in it is its index counted from
+    // the first point.
+    std::vector<int> pattern = PixelPattern(style);
+    std::vector<bool> drawnAt;
+    for (size_t run = 0; run < pattern.size(); ++run)
+        drawnAt.insert(drawnAt.end(), size_t(pattern[run]), run % 2 == 0);
+    TRect box = GetClipBox();
+    if (!m_impl->BaseTransform.isIdentity() && DeviceSize().cx > 0) {
+        // A borrowed painter may already be moved or scaled: what shows is the device seen
+        // through its inverse.
+        bool invertible = false;
+        QTransform inverse = m_impl->BaseTransform.inverted(&invertible);
+        if (invertible) {
+            QRect seen = inverse.mapRect(QRect(0, 0, DeviceSize().cx, DeviceSize().cy));
+            TRect visible = DPtoLP(FromQRect(seen));
+            box = m_clip ? IntersectRect(box, visible) : visible;
+        }
+    }
+    box = TRect{box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1};
     QPolygon on;
     QPolygon off;
-    std::vector<int> pattern = PixelPattern(style);
-    if (pattern.empty()) {
-        on = pixels;
-    } else {
-        size_t run = 0;
-        int left = pattern[0];
-        for (const QPoint& p : pixels) {
-            (run % 2 == 0 ? on : off) << p;
-            if (--left == 0) {
-                run = (run + 1) % pattern.size();
-                left = pattern[run];
-            }
-        }
+    long long start = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        LinePixels(points[i], points[i + 1], box, [&](const QPoint& p, long long index) {
+            if (drawnAt.empty() || drawnAt[size_t((start + index) % static_cast<long long>(drawnAt.size()))])
+                on << p;
+            else
+                off << p;
+        });
+        start += std::max(std::llabs(static_cast<long long>(points[i + 1].X) - points[i].X),
+            std::llabs(static_cast<long long>(points[i + 1].Y) - points[i].Y));
     }
     QColor color = ToQColor(m_pen.Color);
     if (ApplyPenMode(*painter, m_pen.Mode, color)) {

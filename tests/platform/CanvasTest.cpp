@@ -87,6 +87,33 @@ TEST_F(ImageCanvas, LineToLeavesOutTheEndPixel)
     }
 }
 
+TEST_F(ImageCanvas, LinesFarOutsideTheSurfaceDrawOnlyWhatShows)
+{
+    // A point of a graph far off the picture: the visible part of the line is drawn at once.
+    canvas->MoveTo(-2000000000, 50);
+    canvas->LineTo(2000000000, 50);
+    EXPECT_EQ(At(0, 50), clBlack);
+    EXPECT_EQ(At(119, 50), clBlack);
+    canvas->MoveTo(10, 10);
+    canvas->LineTo(2000000000, 1000000010); // slope 1/2
+    EXPECT_EQ(At(10, 10), clBlack);
+    EXPECT_EQ(At(30, 20), clBlack);
+    EXPECT_EQ(At(31, 21), clBlack);
+    EXPECT_EQ(At(32, 21), clBlack);
+    EXPECT_EQ(At(119, 65), clBlack);
+    EXPECT_EQ(canvas->PenPos(), (TPoint{2000000000, 1000000010}));
+    // A dashed line keeps its pattern from its far start.
+    image.fill(Qt::white);
+    canvas->Pen().Style = psDash;
+    canvas->Brush().Style = bsClear;
+    canvas->MoveTo(-24000, 60);
+    canvas->LineTo(100, 60);
+    EXPECT_EQ(At(0, 60), clBlack);
+    EXPECT_EQ(At(17, 60), clBlack);
+    EXPECT_EQ(At(18, 60), clWhite);
+    EXPECT_EQ(At(24, 60), clBlack);
+}
+
 TEST_F(ImageCanvas, RectangleAndEllipseStayInsideTheirBox)
 {
     canvas->Brush().Color = clRed;
@@ -391,6 +418,26 @@ TEST_F(ImageCanvas, PositionedTextPutsEachCharacterAtItsAdvance)
                 second = x;
         }
     EXPECT_EQ(second - first, 34);
+}
+
+TEST(BorrowedPainter, DrawsThroughTheCallersTransform)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-100, 0);
+    {
+        QtCanvas canvas(painter);
+        canvas.MoveTo(-1000000, 5);
+        canvas.LineTo(1000000, 5);
+        canvas.MoveTo(110, 10);
+        canvas.LineTo(120, 10);
+    }
+    painter.end();
+    EXPECT_EQ(FromQRgb(image.pixel(0, 5)), clBlack);
+    EXPECT_EQ(FromQRgb(image.pixel(59, 5)), clBlack);
+    EXPECT_EQ(FromQRgb(image.pixel(10, 10)), clBlack);
+    EXPECT_EQ(FromQRgb(image.pixel(20, 10)), clWhite);
 }
 
 TEST(PictureCanvas, RecordsDrawingThatPlaysBackTheSame)
