@@ -74,6 +74,21 @@ void RVFWriteExtraStrProperty(TStream& stream, int prop, std::string_view value)
     RVFWriteLine(stream, std::string(ExtraStrPropertyName(prop)) + "=" + std::string(value));
 }
 
+std::string EscapeHTMLAttribute(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        switch (c) {
+        case '&': result += "&amp;"; break;
+        case '<': result += "&lt;"; break;
+        case '>': result += "&gt;"; break;
+        case '"': result += "&quot;"; break;
+        default: result += c;
+        }
+    return result;
+}
+
 std::string GetHTMLImageAlign(TRVVAlign align, TRVSaveOptions saveOptions)
 {
     const char* value = "";

@@ -424,6 +424,8 @@ const char* ExtraIntPropertyName(int prop);
 const char* ExtraStrPropertyName(int prop);
 void RVFWriteExtraIntProperty(TStream& stream, int prop, int value);
 void RVFWriteExtraStrProperty(TStream& stream, int prop, std::string_view value);
+// An HTML attribute value with & < > and " escaped (alternative texts, hints).
+std::string EscapeHTMLAttribute(std::string_view text);
 // " align=" and the value of a vertical alignment; empty for the baseline.
 std::string GetHTMLImageAlign(TRVVAlign align, TRVSaveOptions saveOptions);
 

@@ -256,8 +256,9 @@ std::string HintAttribute(const std::string& hint, TCustomRVData& rvData, TRVSav
 {
     if (hint.empty())
         return {};
-    const std::string text = (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), hint) : hint;
-    return MakeHintAttribute(1, text) + " ";
+    const std::string escaped = EscapeHTMLAttribute(hint);
+    const std::string text = (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), escaped) : escaped;
+    return "title=\"" + text + "\" ";
 }
 
 } // namespace

@@ -113,25 +113,9 @@ std::mutex& ControlClassesMutex()
     return mutex;
 }
 
-// An HTML attribute value: & < > and " escaped.
-std::string HTMLAttrEscape(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text)
-        switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        default: result += c;
-        }
-    return result;
-}
-
 std::string ForHTML(TCustomRVData& rvData, const std::string& text, TRVSaveOptions options)
 {
-    const std::string escaped = HTMLAttrEscape(text);
+    const std::string escaped = EscapeHTMLAttribute(text);
     return (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), escaped) : escaped;
 }
 
