@@ -10,6 +10,7 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerpascal.h>
 
+#include <QAction>
 #include <QKeyEvent>
 
 namespace {
@@ -308,6 +309,21 @@ void TModelEditor::UpdateSectionLines()
         SendScintilla(SCI_SETINDICATORCURRENT, kSectionIndicator);
         SendScintilla(SCI_INDICATORFILLRANGE, start, end - start);
     }
+}
+
+bool TModelEditor::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        QKeySequence key(static_cast<QKeyEvent*>(event)->keyCombination());
+        const QWidget* top = window();
+        for (const QAction* action : top->actions()) {
+            if (action->isEnabled() && action->shortcut() == key) {
+                event->ignore();
+                return QAbstractScrollArea::event(event);
+            }
+        }
+    }
+    return QsciScintilla::event(event);
 }
 
 void TModelEditor::keyPressEvent(QKeyEvent* event)

@@ -51,6 +51,9 @@ signals:
     void UserChanged();
 
 protected:
+    // Leaves a key to the window when one of the window's enabled actions has it as shortcut,
+    // so the window's clipboard actions take Ctrl+C and Ctrl+X as they take Ctrl+V.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -474,6 +474,21 @@ TEST_F(ModelWindowTest, ClipboardActionsWorkOnTheFocusedEditor)
     EXPECT_EQ(window.codeEditor->ModelLines(), (ModelText::Lines {"abc", "abc"}));
 }
 
+TEST_F(ModelWindowTest, WindowShortcutsWinOverTheEditorsKeys)
+{
+    auto editorTakes = [&](QKeyCombination key) {
+        QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+        event.ignore();
+        QApplication::sendEvent(window.codeEditor, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(editorTakes(Qt::CTRL | Qt::Key_C));
+    EXPECT_FALSE(editorTakes(Qt::CTRL | Qt::Key_X));
+    EXPECT_FALSE(editorTakes(Qt::CTRL | Qt::Key_V));
+    EXPECT_TRUE(editorTakes(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(editorTakes(Qt::NoModifier | Qt::Key_A));
+}
+
 TEST_F(ModelWindowTest, UserPageSwitchRefreshesTheGraphsButProgramSwitchesDoNot)
 {
     // A hidden panel is freed by the refresh that the user's switch to the graph page runs.

@@ -199,6 +199,23 @@ TEST_F(SaveModelTest, SavingReplacesTheOldFileAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"model.qvm"});
 }
 
+TEST_F(SaveModelTest, TargetThatCannotBeReplacedStaysAsItWas)
+{
+    // The new file is written beside the target first; the target (here a folder with a file
+    // in it) is only replaced by a complete file, and here it cannot be, so it stays.
+    QString path = PathOf("taken.qvm");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("taken.qvm"));
+    {
+        QFile inside(path + "/keep.txt");
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.write("kept");
+    }
+    EXPECT_THROW(window.SaveModel(path), qv::Exception);
+    EXPECT_EQ(ReadBytes(path + "/keep.txt"), "kept");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {"taken.qvm"});
+}
+
 TEST_F(SaveModelTest, FailedSaveRaisesAndChangesNothing)
 {
     window.SaveModel(PathOf("first.qvm"));
