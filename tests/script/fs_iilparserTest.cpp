@@ -45,15 +45,26 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
+// Fills a list of lines or folders of the script object, whichever list type it uses.
+template <class List>
+void FillList(List& list, const std::vector<std::string>& items)
+{
+    if constexpr (requires { list.Clear(); }) {
+        list.Clear();
+        for (const std::string& item : items)
+            list.Add(item);
+    } else {
+        list.assign(items.begin(), items.end());
+    }
+}
+
 // Parses a program given with line feeds the way the script object passes it: every line
 // followed by CR LF. `raw` passes the text unchanged.
 ParseResult Parse(TfsScript& script, std::string_view text, bool raw = false)
 {
     TfsILParser parser(&script);
     parser.LoadGrammar(script.SyntaxType);
-    script.Lines.Clear();
-    for (const std::string& line : SplitLines(text))
-        script.Lines.Add(line);
+    FillList(script.Lines, SplitLines(text));
     ParseResult result;
     result.ok = parser.SourceToIntermediate(raw ? std::string(text) : script.ProgramText());
     if (result.ok)
@@ -371,12 +382,7 @@ protected:
         SetSearchPaths({"", DataDir + "/units", DataDir + "/units/unit/"});
     }
 
-    void SetSearchPaths(std::initializer_list<std::string> folders)
-    {
-        m_script.UnitSearchPaths.Clear();
-        for (const std::string& folder : folders)
-            m_script.UnitSearchPaths.Add(folder);
-    }
+    void SetSearchPaths(std::initializer_list<std::string> folders) { FillList(m_script.UnitSearchPaths, folders); }
 
     ParseResult ParseMain(const std::string& language, std::string_view text)
     {
