@@ -1,25 +1,568 @@
-// The script object: program text, language, include path and the place of the last compile
-// error.
+// The script object and the interpreter's run-time objects: symbols, routines, host classes
+// and their member objects, designators, statements and the host-module contract.
 #pragma once
 
 #include "platform/Rtl.h"
+#include "platform/Variant.h"
+#include "script/fs_itools.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs {
 
 class TfsScript;
+class TfsStatement;
+class TfsExpression;
+class TfsCustomEvent;
+class TfsMethodHelper;
+class TfsParamItem;
+class TfsProcVariable;
+class TfsClassVariable;
+class TfsXMLItem;
+class TfsILParser;
 
-// Supplies the text of a unit named in a uses clause (OnGetUnit), or a unit already in
-// intermediate form as XML text (OnGetILUnit). The handler fills `unitText`.
+using ERuntimeError = qv::ERuntimeError;
+QV_RUNTIME_ERROR_CLASS(ERangeError, ERuntimeError)
+QV_RUNTIME_ERROR_CLASS(EStackOverflow, ERuntimeError)
+// Raised when a run uses up its step limit; a try statement of the program does not catch it.
+QV_RUNTIME_ERROR_CLASS(EScriptAborted, ERuntimeError)
+
+// ---- Host classes and object references ------------------------------------------------------
+
+// A host class as the engine sees it. The class bindings derive their classes from this; the
+// engine never owns one.
+class TfsHostClass {
+public:
+    virtual ~TfsHostClass() = default;
+    virtual const std::string& ClassName() const = 0;
+    // The ancestor class; nullptr at the root.
+    virtual const TfsHostClass* ParentClass() const = 0;
+    // A new instance that no constructor has run on yet, registered in the object table;
+    // 0 when the class cannot make instances.
+    virtual int NewInstance() const { return 0; }
+    // Points the event property `name` of `object` at `adapter`, or clears it for nullptr.
+    // False when the class has no such event.
+    virtual bool SetEvent(void* /*object*/, const std::string& /*name*/, TfsCustomEvent* /*adapter*/) const { return false; }
+    // Called by an adapter that is being freed: an event of `object` that still points at it
+    // must be cleared.
+    virtual void ReleaseEvent(void* /*object*/, const std::string& /*name*/, TfsCustomEvent* /*adapter*/) const { }
+    // True when this class is `ancestor` or derives from it.
+    bool InheritsFrom(const TfsHostClass* ancestor) const;
+};
+
+// Host objects cross into scripts as 32-bit integers. The table hands out those integers and
+// checks them on the way back, so a wrong integer is an error instead of a stray pointer.
+// 0 stands for nil.
+class TfsObjectTable {
+public:
+    struct Entry {
+        void* Object = nullptr;
+        const TfsHostClass* Class = nullptr;
+    };
+    // The handle of `object`, registering it on first use; 0 for nullptr.
+    int Register(void* object, const TfsHostClass* cls);
+    // Forgets an object that is being destroyed; its handle stays invalid from then on.
+    void Unregister(void* object);
+    // The entry of a handle; nullptr for 0; raises "Invalid object reference: N" for a handle
+    // that names no living object.
+    const Entry* Find(int handle) const;
+    // The object of a handle, nullptr for 0; raises as Find.
+    void* Object(int handle) const;
+
+private:
+    std::vector<Entry> m_entries; // handle h is m_entries[h - 1]
+    std::vector<std::pair<void*, int>> m_index; // sorted by object
+};
+TfsObjectTable& ObjectTable();
+
+// ---- Handler kinds of host modules ------------------------------------------------------------
+
+// What a host routine receives: the host object (nullptr for a plain routine), its class
+// (nullptr for a plain routine), the member's upper-case name (".GET"/".SET" appended for
+// indexed properties) and the arguments.
+using TfsHostCallEvent = std::function<qv::Variant(void* object, const TfsHostClass* cls, const std::string& name, qv::Variant& args)>;
+using TfsHostCallHelperEvent = std::function<qv::Variant(void* object, const TfsHostClass* cls, const std::string& name, TfsMethodHelper& caller)>;
+using TfsHostGetEvent = std::function<qv::Variant(void* object, const TfsHostClass* cls, const std::string& name)>;
+using TfsHostSetEvent = std::function<void(void* object, const TfsHostClass* cls, const std::string& name, const qv::Variant& value)>;
+
+using TfsRunLineEvent = std::function<void(TfsScript& sender, const std::string& unitName, const std::string& sourcePos)>;
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const std::string& unitName, std::string& unitText)>;
+using TfsGetVariableValueEvent = std::function<qv::Variant(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue)>;
 
-// One script program as a host holds it. Does not own its parent script.
-class TfsScript {
+// ---- Symbols ----------------------------------------------------------------------------------
+
+// Base of every symbol a script can name: one stored value read and written through two
+// virtual operations. Owns its parameters.
+class TfsCustomVariable {
+public:
+    TfsCustomVariable(std::string name, TfsVarType type, std::string typeName);
+    virtual ~TfsCustomVariable();
+    TfsCustomVariable(const TfsCustomVariable&) = delete;
+    TfsCustomVariable& operator=(const TfsCustomVariable&) = delete;
+
+    // Stores the value unless ReadOnly.
+    virtual void AssignValue(const qv::Variant& value);
+    // A copy of the stored value.
+    virtual qv::Variant ReadValue();
+
+    int ParamCount() const { return static_cast<int>(m_params.size()); }
+    TfsParamItem* Param(int index) const { return m_params[static_cast<std::size_t>(index)].get(); }
+    void AddParam(std::unique_ptr<TfsParamItem> param);
+    // Parameters without a default value.
+    int RequiredParamCount() const;
+    // "Integer", "Boolean", "Extended", "Char", "String", the type name for classes and
+    // enumerations, "Array", else "Variant".
+    std::string DisplayTypeName() const;
+    qv::Variant* ValueAddress() { return &StoredValue; }
+    // The stored value without hooks or conversion (saved and restored around recursion).
+    virtual qv::Variant RawValue() const { return StoredValue; }
+    virtual void SetRawValue(const qv::Variant& value) { StoredValue = value; }
+
+    int LibraryMark = 0;
+    bool MacroRoutine = false;
+    bool ReadOnly = false;
+    std::string SymbolName;
+    bool ResultWanted = true;
+    TfsCustomVariable* Target = nullptr;
+    std::string DeclaredAt;
+    std::string DeclaredInUnit;
+    TfsVarType DeclaredType;
+    std::string DeclaredTypeName;
+    std::string UpperName;
+    qv::Variant StoredValue = qv::Variant::Null();
+    TfsGetVariableValueEvent ValueHook;
+
+protected:
+    std::vector<std::unique_ptr<TfsParamItem>> m_params;
+};
+
+// A variable or constant: converts what it is given by its declared type.
+class TfsVariable : public TfsCustomVariable {
+public:
+    using TfsCustomVariable::TfsCustomVariable;
+    void AssignValue(const qv::Variant& value) override;
+    qv::Variant ReadValue() override;
+};
+
+// A variable of type Char or String, holding its text directly.
+class TfsStringVariable : public TfsVariable {
+public:
+    using TfsVariable::TfsVariable;
+    void AssignValue(const qv::Variant& value) override;
+    qv::Variant ReadValue() override;
+    qv::Variant RawValue() const override { return qv::Variant(Text); }
+    void SetRawValue(const qv::Variant& value) override { Text = value.IsNull() ? std::string() : value.AsString(); }
+    std::string Text;
+};
+
+// A type name.
+class TfsTypeVariable : public TfsCustomVariable {
+public:
+    using TfsCustomVariable::TfsCustomVariable;
+};
+
+// A parameter of a routine or of a member object.
+class TfsParamItem : public TfsCustomVariable {
+public:
+    TfsParamItem(std::string name, TfsVarType type, std::string typeName, bool optional, bool byReference);
+    qv::Variant DefaultValue = qv::Variant::Null();
+    bool Optional;
+    bool ByReference;
+};
+
+// A routine written in the script. Owns its body script, whose parent is the declaring script.
+class TfsProcVariable : public TfsCustomVariable {
+public:
+    TfsProcVariable(std::string name, bool isFunction, TfsScript* owner, std::string typeName, TfsVarType type);
+    ~TfsProcVariable() override;
+    // Runs the routine with the values its parameters hold; a function's result, else Null.
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant&) override { }
+    TfsScript& BodyScript() { return *m_body; }
+    // Adds a parameter as the routine's own and as an entry of the body script.
+    void AddRoutineParam(std::unique_ptr<TfsParamItem> param);
+
+    bool CallInProgress = false;
+    bool IsFunction;
+
+private:
+    std::unique_ptr<TfsScript> m_body;
+};
+
+// A host class declared to scripts: its members and the hidden type-cast parameter.
+class TfsClassVariable : public TfsCustomVariable {
+public:
+    TfsClassVariable(const TfsHostClass* hostClass, std::string className, std::string ancestorName);
+    ~TfsClassVariable() override;
+    // A type cast ClassName(x) gives x; the class name alone a new instance (0 when the class
+    // cannot make one).
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant&) override { }
+
+    int MemberCount() const { return static_cast<int>(m_members.size()); }
+    TfsCustomVariable* Member(int index) const { return m_members[static_cast<std::size_t>(index)].get(); }
+    // The member of that name (ASCII case-insensitive), searched up the ancestry; nullptr when none.
+    TfsCustomVariable* Find(std::string_view name) const;
+
+    // Member declarations; each returns the new member, which the class owns.
+    TfsMethodHelper* DeclareMethod(std::string_view declaration, TfsHostCallHelperEvent handler, int routineId = 0);
+    TfsMethodHelper* DeclareConstructor(std::string_view declaration, TfsHostCallHelperEvent handler, int routineId = 0);
+    TfsCustomVariable* DeclareProperty(const std::string& name, const std::string& typeName, TfsHostGetEvent getter, TfsHostSetEvent setter);
+    TfsMethodHelper* DeclareIndexProperty(const std::string& name, std::string_view paramTypes, bool readOnly, TfsHostCallHelperEvent handler, const std::string& resultType);
+    TfsMethodHelper* DeclareDefaultProperty(const std::string& name, std::string_view paramTypes, bool readOnly, TfsHostCallHelperEvent handler, const std::string& resultType);
+    // An event member; `makeAdapter` creates the adapter for (object handle, routine).
+    TfsCustomVariable* DeclareEvent(const std::string& name, std::function<std::unique_ptr<TfsCustomEvent>(int, TfsProcVariable*)> makeAdapter);
+
+    std::string AncestorName;
+    const TfsHostClass* HostClass;
+    TfsCustomVariable* DefaultProperty = nullptr;
+    TfsScript* OwnerScript = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TfsCustomVariable>> m_members;
+};
+
+// ---- Member objects ---------------------------------------------------------------------------
+
+// Base of the member objects: they receive the previous step of a path before each use.
+class TfsCustomHelper : public TfsCustomVariable {
+public:
+    using TfsCustomVariable::TfsCustomVariable;
+    TfsCustomVariable* ParentSymbol = nullptr;
+    qv::Variant IncomingValue;
+    TfsScript* OwnerScript = nullptr;
+};
+
+// A property of a host class, read and written through its getter and setter.
+class TfsPropertyHelper : public TfsCustomHelper {
+public:
+    using TfsCustomHelper::TfsCustomHelper;
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant& value) override;
+    const TfsHostClass* HostClass = nullptr;
+    TfsHostGetEvent Getter;
+    TfsHostSetEvent Setter;
+};
+
+// A host routine, a method of a host class or an indexed property.
+class TfsMethodHelper : public TfsCustomHelper {
+public:
+    // Reads the declaration text; raises the declaration's error for a text it cannot read.
+    TfsMethodHelper(std::string_view declaration, TfsScript& script);
+    // Calls the handler; the integer 0 without one.
+    qv::Variant ReadValue() override;
+    // Writes an indexed property; ignored for other members.
+    void AssignValue(const qv::Variant& value) override;
+    // The current value of parameter `index`; for index == ParamCount() the value being
+    // assigned to an indexed property.
+    qv::Variant ParamValue(int index) const;
+    void SetParamValue(int index, const qv::Variant& value);
+
+    std::string CategoryText;
+    const TfsHostClass* HostClass = nullptr;
+    std::string DescriptionText;
+    bool Indexed = false;
+    TfsHostCallEvent Handler;
+    TfsHostCallHelperEvent HandlerEx;
+    qv::Variant PendingSetValue = qv::Variant::Null();
+    std::string DeclarationText;
+    qv::Variant ArgumentArray;
+    // The host's own number for the routine, so that its handler can dispatch on it instead of
+    // comparing names; 0 when the host gave none.
+    int RoutineId = 0;
+
+private:
+    void* InstanceObject() const;
+};
+
+// An event property of a host class; assigning a routine name binds an adapter.
+class TfsEventHelper : public TfsCustomHelper {
+public:
+    TfsEventHelper(std::string name, std::function<std::unique_ptr<TfsCustomEvent>(int, TfsProcVariable*)> makeAdapter);
+    qv::Variant ReadValue() override { return qv::Variant(std::string()); }
+    void AssignValue(const qv::Variant& value) override;
+    const TfsHostClass* HostClass = nullptr;
+    std::function<std::unique_ptr<TfsCustomEvent>(int, TfsProcVariable*)> AdapterClass;
+};
+
+// An element of a Variant array held by the parent symbol; the parameters are the indices.
+class TfsArrayHelper : public TfsCustomHelper {
+public:
+    // dimensions -1: three indices, the second and third optional.
+    TfsArrayHelper(std::string name, std::string typeName, TfsVarType type, int dimensions);
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant& value) override;
+
+private:
+    qv::Variant* ArrayValue();
+    int Indices(int* out, int dims) const;
+};
+
+// A character of a text; the one parameter is the 1-based position, checked against the text.
+class TfsStringHelper : public TfsCustomHelper {
+public:
+    TfsStringHelper();
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant& value) override;
+};
+
+// ---- Designators ------------------------------------------------------------------------------
+
+// One step of a name path: its symbol and its argument expressions.
+struct TfsDesignatorItem {
+    TfsDesignatorItem();
+    ~TfsDesignatorItem();
+    TfsCustomVariable* StepSymbol = nullptr;
+    std::string StepPosition;
+    std::vector<std::unique_ptr<TfsExpression>> Args;
+    bool TookIndex = false;
+    // Set by SettleKind: the symbol is a member object, a script routine or a designator.
+    bool IsHelper = false;
+    TfsProcVariable* Routine = nullptr;
+    bool IsDesignator = false;
+};
+
+// A resolved name path. Kind 0 walks its steps; kinds 1 to 3 are the short paths of a plain
+// variable, a character of a string variable and an element of an array variable.
+class TfsDesignator : public TfsCustomVariable {
+public:
+    explicit TfsDesignator(TfsScript* script);
+    ~TfsDesignator() override;
+    qv::Variant ReadValue() override;
+    void AssignValue(const qv::Variant& value) override;
+
+    int StepCount() const { return static_cast<int>(m_steps.size()); }
+    TfsDesignatorItem& Step(int index) { return *m_steps[static_cast<std::size_t>(index)]; }
+    TfsDesignatorItem& AddStep();
+    void RemoveLastStep() { m_steps.pop_back(); }
+    void InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step);
+    // Takes type, read-only mark and kind from the steps.
+    void SettleKind();
+    void TakeOver(TfsDesignator& other);
+
+    std::uint8_t DesignatorKind = 0;
+    TfsScript* OwnerScript;
+    TfsCustomVariable* IndexSource = nullptr;
+    TfsDesignatorItem* IndexStep = nullptr;
+    std::unique_ptr<TfsXMLItem> DeferredSource;
+
+private:
+    qv::Variant Walk(const qv::Variant* value);
+    void ResolveDeferred();
+    std::vector<std::unique_ptr<TfsDesignatorItem>> m_steps;
+};
+
+// ---- Statements -------------------------------------------------------------------------------
+
+// A statement list and the base of every statement. Owns its sub-statements.
+class TfsStatement {
+public:
+    TfsStatement(TfsScript* script, std::string position, std::string unitName);
+    virtual ~TfsStatement();
+    TfsStatement(const TfsStatement&) = delete;
+    TfsStatement& operator=(const TfsStatement&) = delete;
+
+    // Runs the list: each item while no stop is requested, leaving after a pending break,
+    // continue or exit.
+    virtual void Execute();
+    void ReportLine();
+    void ExecuteList();
+    void Add(std::unique_ptr<TfsStatement> statement) { m_items.push_back(std::move(statement)); }
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TfsStatement* Item(int index) const { return m_items[static_cast<std::size_t>(index)].get(); }
+    void Clear() { m_items.clear(); }
+
+    TfsScript* OwnerScript;
+    std::string StatementPos;
+    std::string StatementUnit;
+
+protected:
+    std::vector<std::unique_ptr<TfsStatement>> m_items;
+};
+
+class TfsAssignmentStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsAssignmentStmt() override;
+    void Execute() override;
+    void BindDirectAccess();
+    std::unique_ptr<TfsDesignator> PathDesignator;
+    std::unique_ptr<TfsExpression> ValueExpression;
+    TfsCustomVariable* WriteTarget = nullptr;
+    TfsCustomVariable* ReadSource = nullptr;
+};
+
+// x += e, x -= e, x *= e, x /= e.
+class TfsAssignOpStmt : public TfsAssignmentStmt {
+public:
+    TfsAssignOpStmt(TfsScript* script, std::string position, std::string unitName, char op);
+    void Execute() override;
+    char Operator;
+};
+
+class TfsCallStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsCallStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsDesignator> PathDesignator;
+    std::string Modifier;
+};
+
+class TfsIfStmt : public TfsStatement {
+public:
+    TfsIfStmt(TfsScript* script, std::string position, std::string unitName);
+    ~TfsIfStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> ConditionExpr;
+    std::unique_ptr<TfsStatement> ElseBranch;
+};
+
+class TfsSetExpression;
+class TfsCaseSelector : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsCaseSelector() override;
+    std::unique_ptr<TfsSetExpression> SelectorSet;
+};
+
+class TfsCaseStmt : public TfsStatement {
+public:
+    TfsCaseStmt(TfsScript* script, std::string position, std::string unitName);
+    ~TfsCaseStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> ConditionExpr;
+    std::unique_ptr<TfsStatement> ElseBranch;
+};
+
+class TfsRepeatStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsRepeatStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> ConditionExpr;
+    bool RepeatWhileTrue = false;
+};
+
+class TfsWhileStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsWhileStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> ConditionExpr;
+};
+
+class TfsForStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsForStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> StartValue;
+    bool Downward = false;
+    std::unique_ptr<TfsExpression> EndValue;
+    TfsCustomVariable* LoopVariable = nullptr;
+};
+
+class TfsVbForStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsVbForStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsExpression> StartValue;
+    std::unique_ptr<TfsExpression> EndValue;
+    std::unique_ptr<TfsExpression> StepValue;
+    TfsCustomVariable* LoopVariable = nullptr;
+};
+
+class TfsCppForStmt : public TfsStatement {
+public:
+    TfsCppForStmt(TfsScript* script, std::string position, std::string unitName);
+    ~TfsCppForStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsStatement> InitStatements;
+    std::unique_ptr<TfsExpression> ConditionExpr;
+    std::unique_ptr<TfsStatement> StepStatements;
+};
+
+class TfsTryStmt : public TfsStatement {
+public:
+    TfsTryStmt(TfsScript* script, std::string position, std::string unitName);
+    void Execute() override;
+    bool CatchesExceptions = false;
+    std::unique_ptr<TfsStatement> HandlerStatements;
+};
+
+class TfsBreakStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Execute() override;
+};
+
+class TfsContinueStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Execute() override;
+};
+
+class TfsExitStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Execute() override;
+};
+
+class TfsWithStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    ~TfsWithStmt() override;
+    void Execute() override;
+    std::unique_ptr<TfsDesignator> PathDesignator;
+    TfsCustomVariable* WithVariable = nullptr;
+};
+
+// ---- Host modules -----------------------------------------------------------------------------
+
+// Base of the library modules: the constructor of a descendant declares its symbols into the
+// script it is given. Does not own the script.
+class TfsRTTIModule {
+public:
+    explicit TfsRTTIModule(TfsScript* script)
+        : ModuleScript(script)
+    {
+    }
+    virtual ~TfsRTTIModule() = default;
+    TfsRTTIModule(const TfsRTTIModule&) = delete;
+    TfsRTTIModule& operator=(const TfsRTTIModule&) = delete;
+    TfsScript* ModuleScript;
+};
+
+// A registered module class: makes one instance for a script.
+using TfsRTTIModuleClass = std::unique_ptr<TfsRTTIModule> (*)(TfsScript& script);
+template <class Module>
+std::unique_ptr<TfsRTTIModule> CreateModule(TfsScript& script)
+{
+    return std::make_unique<Module>(&script);
+}
+
+// The registered module classes, in instantiation order; created holding TfsSysFunctions.
+std::vector<TfsRTTIModuleClass>& LibraryModuleClasses();
+// The process's global unit: one instance of every registered module. Created on first request.
+TfsScript* GlobalScript();
+// Frees the global unit (at the end of the program, or in tests after registering modules).
+void FreeGlobalScript();
+
+// ---- The script object ------------------------------------------------------------------------
+
+// One script program: text, language, symbols, statements and run flags. Owns its symbols,
+// statements, module instances and event adapters; does not own its parent.
+class TfsScript : public TfsNameLookup {
 public:
     TfsScript();
-    virtual ~TfsScript();
+    ~TfsScript();
     TfsScript(const TfsScript&) = delete;
     TfsScript& operator=(const TfsScript&) = delete;
 
@@ -29,6 +572,8 @@ public:
     std::string SyntaxType = "PascalScript";
     TfsGetUnitEvent OnGetUnit;
     TfsGetUnitEvent OnGetILUnit;
+    TfsRunLineEvent OnRunLine;
+    TfsGetVariableValueEvent OnGetVarValue;
 
     // Next script of the name lookup chain; nullptr at its end.
     TfsScript* ParentScript = nullptr;
@@ -41,9 +586,133 @@ public:
     // stands for the current folder.
     qv::TStringList UnitSearchPaths;
 
+    // Run flags, shared by every run of this script (nested runs included).
+    bool BreakPending = false;
+    bool ContinuePending = false;
+    bool ExitPending = false;
+    bool StopRequested = false;
+    bool RunsAsMain = false;
+    bool LibraryAttached = false;
+    int LibraryMark = 0;
+    // On a main script: the body script of the routine executing now (innermost call).
+    TfsScript* ActiveProcedureScript = nullptr;
+    // Loop passes and statements a run may take before it is stopped with "Script stopped:
+    // step limit reached"; 0 for no limit. Read when an outermost run starts.
+    std::int64_t StepLimit = 0;
+
     // The whole program as the compiler reads it: every line followed by CR LF (the last one
     // too); empty for a script without lines.
     std::string ProgramText() const { return Lines.Text(); }
+
+    // ---- Symbol table ----
+    // Enters `object` under `name` (taking ownership); a duplicate goes before the older equal
+    // entries, so lookups find the newest.
+    void AddItem(const std::string& name, TfsCustomVariable* object);
+    void AddItem(const std::string& name, std::unique_ptr<TfsCustomVariable> object) { AddItem(name, object.release()); }
+    // Enters a symbol that this script does not own (a routine's parameters).
+    void AddReference(const std::string& name, TfsCustomVariable* object);
+    // Takes the entries of `object` out without freeing it.
+    void RemoveItem(TfsCustomVariable* object);
+    // Entries, module instances and anonymous entries included.
+    int GetItemCount() const { return static_cast<int>(m_symbols.size()); }
+    // The symbol at a sorted position; nullptr for a module instance or an index out of range.
+    TfsCustomVariable* GetItem(int index) const;
+    const std::string& GetItemName(int index) const;
+    // The symbol of that name in this script only; nullptr when absent.
+    TfsCustomVariable* FindLocalSymbol(std::string_view name) const;
+    // FindLocalSymbol here, then up the parent chain; nullptr at its end.
+    TfsCustomVariable* FindSymbol(std::string_view name) const;
+    TfsClassVariable* FindClass(std::string_view name) const;
+    // Frees every entry but module instances and library symbols, clears the statements and
+    // the error fields. The run flags stay.
+    void ClearScript();
+
+    // ---- Compile and run ----
+    // True when the program compiled; else the first error is in ErrorMessage, ErrorPosition
+    // and ErrorUnitName. An unknown language raises "Language '...' not found".
+    bool CompileScript();
+    // Runs the root statements. Run-time errors pass out as the exceptions raised.
+    void RunScript();
+    // Asks this script and every routine it declares to stop.
+    void StopScript() { TerminateScriptTree(*this); }
+    static void TerminateScriptTree(TfsScript& script);
+    // Calls the first OnRunLine up the parent chain with this script as sender.
+    void NotifyLine(const std::string& unitName, const std::string& sourcePos);
+
+    // The value of a visible symbol (running it for a script routine); Null when none.
+    qv::Variant ReadVariable(std::string_view name);
+    // Assigns a visible symbol, or declares a Variant variable of that name here.
+    void WriteVariable(std::string_view name, const qv::Variant& value);
+    // Compiles the expression as a function in this script's language, in the context of the
+    // routine running now, and returns its value; a compile error comes back as its text.
+    qv::Variant EvaluateExpression(std::string_view text);
+
+    // ---- Library ----
+    void AttachLibraryModules();
+    void DetachLibraryModules();
+
+    // ---- Declaration services (host modules) ----
+    // Nullptr when a symbol of the class's name is visible already.
+    TfsClassVariable* DeclareClass(const TfsHostClass* hostClass, const std::string& className, const std::string& ancestor);
+    TfsCustomVariable* DeclareConstant(const std::string& name, const std::string& typeName, const qv::Variant& value);
+    void DeclareEnum(const std::string& typeName, std::string_view names);
+    void DeclareFlagEnum(const std::string& typeName, std::string_view names);
+    TfsMethodHelper* DeclareMethodEx(std::string_view declaration, const std::string& category, TfsHostCallHelperEvent handler, const std::string& description = std::string(), int routineId = 0);
+    TfsMethodHelper* DeclareMethod(std::string_view declaration, const std::string& category, TfsHostCallEvent handler, const std::string& description = std::string(), int routineId = 0);
+    // A variable holding the object's handle, typed by its class name.
+    TfsCustomVariable* DeclareObject(const std::string& name, void* object, const TfsHostClass* hostClass);
+    TfsCustomVariable* DeclareVariable(const std::string& name, const std::string& typeName, const qv::Variant& value);
+    void DeclareType(const std::string& name, TfsVarType type);
+
+    TfsStatement& RootStatements() { return *m_root; }
+    // Takes an event adapter bound by this script; freed by ClearScript and with the script.
+    void AddEvent(std::unique_ptr<TfsCustomEvent> adapter);
+
+    // TfsNameLookup
+    bool FindSymbolType(std::string_view name, TfsVarType& type) const override;
+    qv::Variant FindSymbolValue(std::string_view name) const override;
+    bool ClassInheritsFrom(std::string_view ancestor, std::string_view descendant) const override;
+
+private:
+    struct Entry {
+        std::string Key; // the name upper-cased, the sort key
+        std::string Name;
+        TfsCustomVariable* Symbol = nullptr;
+        TfsRTTIModule* Module = nullptr;
+        bool Owned = true;
+    };
+    void Insert(Entry entry);
+    void FreeEntry(Entry& entry);
+    std::vector<Entry> m_symbols;
+    std::vector<std::unique_ptr<TfsRTTIModule>> m_modules;
+    std::vector<std::unique_ptr<TfsCustomEvent>> m_events;
+    std::unique_ptr<TfsStatement> m_root;
 };
+
+// Raises the engine's stack-overflow error when routine calls nest too deeply; one per call.
+class TfsCallDepthGuard {
+public:
+    TfsCallDepthGuard();
+    ~TfsCallDepthGuard();
+    TfsCallDepthGuard(const TfsCallDepthGuard&) = delete;
+    TfsCallDepthGuard& operator=(const TfsCallDepthGuard&) = delete;
+};
+// Deepest nesting of routine calls, and the most stack they may use between them.
+constexpr int ScriptMaxCallDepth = 2000;
+constexpr std::size_t ScriptMaxStackBytes = 3 * 1024 * 1024;
+
+// Counts one step of the running program against its step limit.
+void CountStep();
+
+// The second step of a compile: builds the parser's intermediate document into the program
+// script (symbols, statements, expressions). The first failure goes to the program's
+// ErrorMessage, ErrorPosition and ErrorUnitName; what was built before it stays.
+void IntermediateToProgram(TfsILParser& parser);
+// Builds a designator that was left unresolved at compile time from its intermediate source,
+// in `script`, with declarations required; raises the compile message when that fails.
+std::unique_ptr<TfsDesignator> BuildDeferredDesignator(const TfsXMLItem& source, TfsScript& script);
+
+// Upper case of an 8-bit name, the key of symbol lookups.
+std::string UpperName(std::string_view name);
 
 }
