@@ -589,10 +589,20 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing)
         return;
     list->Items.erase(list->Items.begin() + index);
     seq->IndexInList = -1;
-    if (list->Items.empty())
+    if (list->Items.empty()) {
         DestroySeqList();
-    else if (!clearing)
-        RenumberSeqs(*list, index);
+        return;
+    }
+    if (clearing)
+        return;
+    // Renumbered from the next item of the removed item's own sequence (the item that now stands
+    // at the index may belong to another one).
+    const std::string name = AnsiLowerCase(seq->SeqName);
+    for (int i = index; i < list->Count(); ++i)
+        if (AnsiLowerCase((*list)[i]->SeqName) == name) {
+            RenumberSeqs(*list, i);
+            break;
+        }
 }
 
 int TCustomRVData::FindLastSeqOfNames(int afterIndex, const std::vector<std::string>& names)
@@ -631,10 +641,18 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
         return;
     list->Items.erase(list->Items.begin() + index);
     marker->IndexInList = -1;
-    if (list->Items.empty())
+    if (list->Items.empty()) {
         DestroyMarkers();
-    else if (!clearing)
-        RenumberMarkers(*list, index, GetRVStyle());
+        return;
+    }
+    if (clearing)
+        return;
+    // Renumbered from the next marker of the removed marker's own list.
+    for (int i = index; i < list->Count(); ++i)
+        if ((*list)[i]->ListNo == marker->ListNo) {
+            RenumberMarkers(*list, i, GetRVStyle());
+            break;
+        }
 }
 
 int TCustomRVData::FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex)

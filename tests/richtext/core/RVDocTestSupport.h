@@ -51,6 +51,7 @@ public:
     std::vector<std::string> ControlRequests;
     std::vector<std::string> SavedPictures;
     std::vector<int> Jumps;
+    TCursor Cursor = 0;
 
     TRVStyle* GetRVStyle() override { return Style; }
     TRVOptions GetOptions() override { return Options; }
@@ -64,6 +65,7 @@ public:
     void SetFlags(TRVFlags value) override { Flags = value; }
     bool IsFormatted() const override { return true; }
     void FireJump(int jump) override { Jumps.push_back(jump); }
+    void SetDocumentCursor(TCursor cursor) override { Cursor = cursor; }
     TCustomImageList* RVFImageListNeeded(int tag) override
     {
         auto it = ImageLists.find(tag);
