@@ -2,6 +2,7 @@
 // preparation and every measurement.
 #include "platform/Canvas.h"
 
+#include "platform/Bitmap.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -624,6 +625,21 @@ bool Canvas::GetCharacterPlacement(std::string_view text, int maxExtent, unsigne
 unsigned Canvas::GetFontLanguageInfo() const
 {
     return m_metrics->HasLigatures(m_font) ? GCP_LIGATE : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies between canvases
+
+bool Canvas::CopyToBitmap(const TRect&, Bitmap&)
+{
+    return false;
+}
+
+void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect)
+{
+    Bitmap pixels;
+    if (source.CopyToBitmap(sourceRect, pixels))
+        CopyRect(dest, pixels, TRect{0, 0, pixels.Width(), pixels.Height()});
 }
 
 }

@@ -246,6 +246,12 @@ public:
     virtual void StretchDraw(const TRect& rect, const Bitmap& bitmap) = 0;
     // Part `source` of the bitmap copied into `dest`, stretched when the sizes differ (SRCCOPY).
     virtual void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) = 0;
+    // Part `sourceRect` of another canvas copied into `dest` (the class library's CopyRect);
+    // nothing is drawn when that canvas cannot be read.
+    void CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect);
+    // The pixels of the logical rectangle `source` into `bitmap`, which takes its size; pixels
+    // outside the surface are white. False (bitmap untouched) when the surface cannot be read.
+    virtual bool CopyToBitmap(const TRect& source, Bitmap& bitmap);
 
 protected:
     // Text output after the 8-bit text is converted and the alignment options gathered: the

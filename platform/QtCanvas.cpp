@@ -675,6 +675,26 @@ void QtCanvas::CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& so
     painter->restore();
 }
 
+bool QtCanvas::CopyToBitmap(const TRect& source, Bitmap& bitmap)
+{
+    QImage* image = m_impl->Image;
+    if (!image || source.IsEmpty())
+        return false;
+    // The rectangle on the image: through the mapping, then the borrowed painter's transform.
+    QRect onImage = m_impl->BaseTransform.mapRect(ToQRect(LPtoDP(source)));
+    Bitmap copy(onImage.width(), onImage.height());
+    QImage& target = copy.Image();
+    QRect inside = onImage.intersected(image->rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image->constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y - onImage.top()));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            to[x - onImage.left()] = 0xFF000000u | from[x];
+    }
+    bitmap = std::move(copy);
+    return true;
+}
+
 void QtCanvas::DrawTextRun(const TextRun& run)
 {
     QPainter* painter = Painter();

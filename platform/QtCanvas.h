@@ -53,6 +53,8 @@ public:
     void Draw(int x, int y, const Bitmap& bitmap) override;
     void StretchDraw(const TRect& rect, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) override;
+    bool CopyToBitmap(const TRect& source, Bitmap& bitmap) override;
+    using Canvas::CopyRect;
 
     using Canvas::Ellipse;
     using Canvas::Polygon;

@@ -228,6 +228,18 @@ void RecordingCanvas::CopyRect(const TRect& dest, const Bitmap& bitmap, const TR
         + std::to_string(bitmap.Height()));
 }
 
+bool RecordingCanvas::CopyToBitmap(const TRect& source, Bitmap& bitmap)
+{
+    if (source.IsEmpty())
+        return false;
+    Add("CopyToBitmap " + RectText(source));
+    Bitmap copy(source.Width(), source.Height());
+    for (const auto& [point, color] : m_pixels)
+        copy.SetPixel(point.first - source.Left, point.second - source.Top, color);
+    bitmap = std::move(copy);
+    return true;
+}
+
 void RecordingCanvas::DrawTextRun(const TextRun& run)
 {
     UseFont();

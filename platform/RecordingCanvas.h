@@ -19,7 +19,7 @@ namespace qv {
 // A line for the pen, brush or font is written before the first call that uses it after it
 // changed. Measurements come from the FontMetrics given (by default its own fixed metrics with
 // the advance rule of FixedFontMetrics). Pixels set with SetPixel are remembered and read back;
-// any other pixel reads clInvalid.
+// any other pixel reads clInvalid (and copies as white).
 class RecordingCanvas : public Canvas {
 public:
     explicit RecordingCanvas(int width = 800, int height = 600, int pixelsPerInch = ScreenPixelsPerInch);
@@ -54,6 +54,8 @@ public:
     void Draw(int x, int y, const Bitmap& bitmap) override;
     void StretchDraw(const TRect& rect, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) override;
+    bool CopyToBitmap(const TRect& source, Bitmap& bitmap) override;
+    using Canvas::CopyRect;
 
     using Canvas::Ellipse;
     using Canvas::Polygon;

@@ -575,6 +575,31 @@ TEST_F(ImageCanvas, PixelsAndBitmaps)
     EXPECT_EQ(At(2, 28), clBlue);
 }
 
+TEST_F(ImageCanvas, CopiesPixelsBetweenCanvases)
+{
+    // Saving the pixels under a caret and putting them back.
+    canvas->Brush().Color = clRed;
+    canvas->FillRect(TRect{10, 10, 20, 20});
+    Bitmap saved;
+    ASSERT_TRUE(canvas->CopyToBitmap(TRect{15, 15, 25, 22}, saved));
+    EXPECT_EQ(saved.Width(), 10);
+    EXPECT_EQ(saved.Height(), 7);
+    EXPECT_EQ(saved.GetPixel(0, 0), clRed);
+    EXPECT_EQ(saved.GetPixel(5, 5), clWhite);
+
+    Bitmap target(30, 30);
+    target.GetCanvas().CopyRect(TRect{0, 0, 10, 7}, *canvas, TRect{15, 15, 25, 22});
+    EXPECT_EQ(target.GetPixel(4, 4), clRed);
+    EXPECT_EQ(target.GetPixel(5, 5), clWhite);
+    EXPECT_EQ(target.GetPixel(12, 12), clWhite);
+
+    // A surface that cannot be read gives nothing.
+    QPicture picture;
+    QtCanvas unreadable(static_cast<QPaintDevice&>(picture));
+    EXPECT_FALSE(unreadable.CopyToBitmap(TRect{0, 0, 5, 5}, saved));
+    EXPECT_EQ(saved.Width(), 10);
+}
+
 TEST(BitmapCanvas, PaintsIntoTheBitmapsPixels)
 {
     Bitmap bitmap(50, 40);
