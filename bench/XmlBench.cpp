@@ -11,6 +11,9 @@
 // allocation functions that all three use: our library through the replaced operator new and
 // delete, pugixml through its memory management hooks, libxml2 through xmlMemSetup. Each
 // block is counted at its usable size (malloc_usable_size), so rounding is counted alike.
+// A parse time includes freeing the tree again. The heap keeps what it has been given (no
+// trimming, no mmap for blocks below 32 MB), so that the best of several runs measures the
+// libraries and not the cost of the first touch of fresh pages, which is high in virtual machines.
 #include "xml/XmlDom.h"
 
 #include <libxml/parser.h>
@@ -640,8 +643,13 @@ void Scaling(const char* name, const std::function<std::string(int)>& make, cons
     for (const int size : sizes) {
         const std::string text = make(size);
         const double megabytes = static_cast<double>(text.size()) / MB;
-        double ours = 0, oursWrite = 0, pugi = 0;
+        double ours = 0, oursWrite = 0, pugi = 0, oursTree = 0, pugiTree = 0;
         try {
+            {
+                const MemoryWindow window;
+                XmlRef<IXmlDocument> document = OursParse(text);
+                oursTree = window.Use().retainedBytes / MB;
+            }
             ours = megabytes / Fastest([&] { OursParse(text); }, 0.2);
             XmlRef<IXmlDocument> document = OursParse(text);
             oursWrite = megabytes / Fastest([&] { OursWrite(document); }, 0.2);
@@ -649,13 +657,19 @@ void Scaling(const char* name, const std::function<std::string(int)>& make, cons
             std::printf(" [%d: %s]", size, error.what());
             continue;
         }
+        {
+            const MemoryWindow window;
+            pugi::xml_document document;
+            document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
+            pugiTree = window.Use().retainedBytes / MB;
+        }
         pugi = megabytes / Fastest(
                                [&] {
                                    pugi::xml_document document;
                                    document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
                                },
                                0.2);
-        std::printf(" | %6.2f MB: %6.1f/%6.1f w%6.1f", megabytes, ours, pugi, oursWrite);
+        std::printf(" | %5.2f MB: %5.1f/%6.1f w%6.1f t%6.1f/%5.1f", megabytes, ours, pugi, oursWrite, oursTree, pugiTree);
     }
     std::printf("\n");
 }
@@ -684,6 +698,8 @@ std::string ReadFile(const std::string& path)
 int main(int argc, char** argv)
 {
     // Before libxml2 allocates anything, so that every block it frees was counted.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
     xmlInitParser();
     pugi::set_memory_management_functions(CountedMalloc, CountedFree);
@@ -724,7 +740,7 @@ int main(int argc, char** argv)
     for (const auto& [name, text] : inputs)
         OursBinary(name, text);
 
-    std::printf("\n== Scaling: parse MB/s ours/pugixml and write MB/s of ours (w) as the input grows ==\n");
+    std::printf("\n== Scaling: parse MB/s ours/pugixml, write MB/s of ours (w) and tree MB ours/pugixml (t) as the input grows ==\n");
     Scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); }, { 1, 4, 16 });
     Scaling("siblings", [](int n) { return "<r>" + Repeat("<e a=\"1\"/>", n * 100000) + "</r>"; }, { 1, 4, 16 });
     Scaling("one long text", [](int n) { return "<r>" + Repeat("abc &amp; def ", n * 80000) + "</r>"; }, { 1, 4, 16 });
