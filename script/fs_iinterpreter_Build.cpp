@@ -822,6 +822,8 @@ int Builder::ResolveThroughWith(TfsDesignator& d, const std::string& name, const
                 return 0;
             d.Step(0).StepSymbol = hidden;
             d.SettleKind();
+            d.DesignatorKind = 0; // resolved at its first use, through the general path
+            d.Target = nullptr;
             auto source = std::make_unique<TfsXMLItem>();
             source->CopyTree(element);
             auto node = std::make_unique<TfsXMLItem>();
@@ -922,6 +924,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
                 if (value.IsNull() || value.IsEmpty()) {
                     d->RemoveLastStep();
                     d->SettleKind();
+                    d->DesignatorKind = 0; // resolved at its first use, through the general path
+                    d->Target = nullptr;
                     auto source = std::make_unique<TfsXMLItem>();
                     source->CopyTree(element);
                     d->DeferredSource = std::move(source);
