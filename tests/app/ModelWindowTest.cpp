@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -501,6 +503,25 @@ TEST_F(ModelWindowTest, UserPageSwitchRefreshesTheGraphsButProgramSwitchesDoNot)
     EXPECT_EQ(window.GraphFrame->Panels().size(), 1u);
 }
 
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+TEST_F(ModelWindowTest, OnlineHelpOpensTheProductPage)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "Open");
+    window.miHelp->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toString().toStdString(), TformModel::ProductWebPage());
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST(SmallWindowsTest, CalculatorParametersAndTraceWindows)
 {
     TformCalculator calculator;
@@ -523,3 +544,5 @@ TEST(SmallWindowsTest, CalculatorParametersAndTraceWindows)
 }
 
 }
+
+#include "ModelWindowTest.moc"
