@@ -196,6 +196,10 @@ int Canvas::GetDeviceCaps(int index) const
     case LOGPIXELSY: return PixelsPerInchY();
     case HORZRES: return DeviceSize().cx;
     case VERTRES: return DeviceSize().cy;
+    case PHYSICALWIDTH: return PaperRect().Width();
+    case PHYSICALHEIGHT: return PaperRect().Height();
+    case PHYSICALOFFSETX: return -PaperRect().Left;
+    case PHYSICALOFFSETY: return -PaperRect().Top;
     default: return 0;
     }
 }

@@ -44,6 +44,10 @@ constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 
 // A clip region: a union of rectangles in device pixels, kept as disjoint rectangles.
 class TRegion {
@@ -117,10 +121,14 @@ public:
     // Logical pixels per inch of the device (96 for the screen and for bitmaps).
     virtual int PixelsPerInchX() const = 0;
     virtual int PixelsPerInchY() const = 0;
-    // GetDeviceCaps for LOGPIXELSX/Y, HORZRES, VERTRES; 0 for any other index.
+    // GetDeviceCaps for LOGPIXELSX/Y, HORZRES, VERTRES and the PHYSICAL* values of the paper;
+    // 0 for any other index.
     int GetDeviceCaps(int index) const;
     // Size of the drawing surface in device pixels (0 x 0 when it has no fixed size).
     virtual TSize DeviceSize() const = 0;
+    // The whole sheet in device pixels, relative to the origin of the drawable area (so Left
+    // and Top are minus the physical offsets); the drawable area itself for anything but paper.
+    virtual TRect PaperRect() const { return TRect{0, 0, DeviceSize().cx, DeviceSize().cy}; }
 
     FontMetrics& Metrics() const { return *m_metrics; }
     void SetMetrics(FontMetrics& metrics) { m_metrics = &metrics; }

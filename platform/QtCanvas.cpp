@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QPrinter>
 #include <QRegion>
 
 #include <algorithm>
@@ -110,6 +111,17 @@ TSize QtCanvas::DeviceSize() const
     if (!m_impl->Device || m_impl->Device->devType() == QInternal::Picture)
         return TSize{};
     return TSize{m_impl->Device->width(), m_impl->Device->height()};
+}
+
+TRect QtCanvas::PaperRect() const
+{
+    if (m_impl->Device && m_impl->Device->devType() == QInternal::Printer) {
+        const QPrinter* printer = static_cast<const QPrinter*>(m_impl->Device);
+        QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+        QRectF page = printer->pageRect(QPrinter::DevicePixel);
+        return FromQRect(paper.translated(-page.topLeft()).toRect());
+    }
+    return Canvas::PaperRect();
 }
 
 void QtCanvas::Changed(Change)

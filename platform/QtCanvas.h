@@ -36,6 +36,8 @@ public:
     int PixelsPerInchX() const override;
     int PixelsPerInchY() const override;
     TSize DeviceSize() const override;
+    // For a printer, its paper around the printable page.
+    TRect PaperRect() const override;
 
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;

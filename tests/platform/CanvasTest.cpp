@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,21 @@ TEST(BorrowedPainter, DrawsThroughTheCallersTransform)
     EXPECT_EQ(FromQRgb(image.pixel(59, 5)), clBlack);
     EXPECT_EQ(FromQRgb(image.pixel(10, 10)), clBlack);
     EXPECT_EQ(FromQRgb(image.pixel(20, 10)), clWhite);
+}
+
+TEST(PrinterCanvas, ReportsThePrintersResolutionAndPaper)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    QtCanvas canvas(static_cast<QPaintDevice&>(printer));
+    EXPECT_EQ(canvas.GetDeviceCaps(LOGPIXELSY), 600);
+    EXPECT_EQ(canvas.Font().PixelsPerInch, 600);
+    EXPECT_NEAR(canvas.GetDeviceCaps(PHYSICALWIDTH), 4961, 5); // 210 mm
+    EXPECT_NEAR(canvas.GetDeviceCaps(PHYSICALOFFSETX), 236, 5); // 10 mm
+    EXPECT_NEAR(canvas.GetDeviceCaps(HORZRES), 4961 - 2 * 236, 8);
 }
 
 TEST(PictureCanvas, RecordsDrawingThatPlaysBackTheSame)
