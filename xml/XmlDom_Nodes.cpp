@@ -196,6 +196,16 @@ void TXmlNodeList::Insert(const XmlRef<IXmlNode>& node, int index)
     InsertNode(RequireNode(node), index);
 }
 
+// Only the owner itself or a node with children can stand above the owner, so the walk
+// to the root is skipped for the childless nodes the parser appends.
+static bool MayBeAncestorOrSelf(const TXmlNode* node, const TXmlNode* owner)
+{
+    if (node == owner)
+        return true;
+    const TXmlNodeList* children = node->ExistingChildList();
+    return children && children->Count() > 0;
+}
+
 void TXmlNodeList::InsertNode(TXmlNode* node, int index)
 {
     if (index == -1)
@@ -204,7 +214,7 @@ void TXmlNodeList::InsertNode(TXmlNode* node, int index)
         XmlRaise(XmlMsg::ListChangeIndex);
     const XmlRef<TXmlNode> keep(node);
     if (m_owner) {
-        if (m_owner->IsSelfOrAncestor(node))
+        if (MayBeAncestorOrSelf(node, m_owner) && m_owner->IsSelfOrAncestor(node))
             XmlRaise(XmlMsg::InsertIntoItself);
         // A node has one parent: take it out of the list it stands in now.
         if (TXmlNode* oldParent = node->Parent()) {
@@ -235,7 +245,7 @@ void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
     const XmlRef<TXmlNode> keep(node);
     const XmlRef<TXmlNode> old(At(index));
     if (m_owner) {
-        if (m_owner->IsSelfOrAncestor(node))
+        if (MayBeAncestorOrSelf(node, m_owner) && m_owner->IsSelfOrAncestor(node))
             XmlRaise(XmlMsg::InsertIntoItself);
         if (TXmlNode* oldParent = node->Parent()) {
             if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
