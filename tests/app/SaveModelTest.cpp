@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Exception.h"
+#include "xml/XmlDom.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,51 @@ TEST_F(SaveModelTest, ValuesTheFormatCannotCarryAreEscaped)
     Lines file = ModelFile::BuildModelFile(1, {"", "s = \"]]>\";", "if (a < b && c) {}", ""}, {});
     ASSERT_EQ(file.size(), 5u);
     EXPECT_EQ(file[1], "<model lang=\"1\">s = \"]]&gt;\";\r\nif (a &lt; b &amp;&amp; c) {}</model>");
+}
+
+TEST_F(SaveModelTest, WrittenValuesReadBackThroughTheXmlLibrary)
+{
+    using namespace XmlDom;
+    const std::string& s1 = ModelText::SectionLine(0);
+    const std::string awkward = "a \"quoted\" <tag> & 'more'\r\nnext";
+    struct Case {
+        const char* what;
+        Lines text;
+        std::string expected; // the element text as the reader gets it
+    };
+    const Case cases[] = {
+        {"plain text in CDATA", {"", s1, "x := 1;", ""}, "{0007B8F0-3435-46BB-BF59-1D3652E6B7A2}\r\nx := 1;"},
+        {"text holding the CDATA terminator", {" ", s1, "s := ']]>' + '<&>';", ""},
+            "{0007B8F0-3435-46BB-BF59-1D3652E6B7A2}\r\ns := ']]>' + '<&>';"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelFile::Panel panel = NewModelPanel();
+        panel.graph.title = awkward;
+        panel.graph.x.title = "x < y";
+        ModelFile::Serie serie;
+        serie.name = "\"&\"";
+        serie.varX = "a&b";
+        panel.graph.series = {serie};
+
+        XmlRef<IXmlDocument> document = MakeXmlDocument("", "1.0", "");
+        document->LoadFromText(ModelFile::ModelFileBytes(3, c.text, {panel}));
+        XmlRef<IXmlElement> root = document->GetDocumentElement();
+        ASSERT_TRUE(root);
+        XmlRef<IXmlNode> model = root->FindChildElement("model");
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->GetText(), c.expected);
+
+        XmlRef<IXmlNode> panels = root->FindChildElement("panels");
+        ASSERT_TRUE(panels);
+        XmlRef<IXmlNode> graph = panels->GetChildNodes()->Item(0)->GetChildNodes()->Item(0);
+        EXPECT_EQ(graph->GetAttribute("title", ""), awkward);
+        XmlRef<IXmlNode> axisX = graph->GetChildNodes()->Item(0);
+        EXPECT_EQ(axisX->GetAttribute("title", ""), "x < y");
+        XmlRef<IXmlNode> written = graph->GetChildNodes()->Item(2)->GetChildNodes()->Item(0);
+        EXPECT_EQ(written->GetAttribute("name", ""), "\"&\"");
+        EXPECT_EQ(written->GetAttribute("varX", ""), "a&b");
+    }
 }
 
 TEST_F(SaveModelTest, SavingReplacesTheOldFileAndLeavesNoTemporaryFile)
