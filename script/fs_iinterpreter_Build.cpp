@@ -1006,6 +1006,14 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
     }
     if (d->StepCount() == 0)
         Fail(SVarRequired);
+    {
+        TfsDesignatorItem& last = d->Step(d->StepCount() - 1);
+        auto* method = dynamic_cast<TfsMethodHelper*>(last.StepSymbol);
+        if (method && method->Indexed && !last.TookIndex) {
+            ErrorPosition = last.StepPosition;
+            Fail(SIndexRequired);
+        }
+    }
     if (mode == 2) {
         TfsVarType t = d->Step(d->StepCount() - 1).StepSymbol->DeclaredType;
         if (t != fvtClass && t != fvtVariant)
