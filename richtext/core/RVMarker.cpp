@@ -698,7 +698,17 @@ namespace {
 std::string FormatMarkerText(const TRVMarkerItemInfo& marker, const TRVListLevel& ownLevel,
     const std::vector<const TRVMarkerItemInfo*>& parents, const TRVStyle* rvStyle)
 {
-    std::vector<qv::Variant> args(MaxFormatArguments, qv::Variant(std::string()));
+    // The argument array is kept between calls; only the entries set here are reset afterwards.
+    thread_local std::vector<qv::Variant> args(MaxFormatArguments, qv::Variant(std::string()));
+    thread_local std::vector<int> touched;
+    struct Restore {
+        ~Restore()
+        {
+            for (int index : touched)
+                args[index] = qv::Variant(std::string());
+            touched.clear();
+        }
+    } restore;
     const bool legal = ownLevel.Options & rvloLegalStyleNumbering;
     auto typeOf = [&](int level) {
         const TRVListLevel* info = GetListLevel(rvStyle, marker.ListNo, level);
@@ -715,8 +725,10 @@ std::string FormatMarkerText(const TRVMarkerItemInfo& marker, const TRVListLevel
         return info ? info->StartFrom : 1;
     };
     auto put = [&](int index, std::string text) {
-        if (index >= 0 && index < MaxFormatArguments)
+        if (index >= 0 && index < MaxFormatArguments) {
             args[index] = qv::Variant(std::move(text));
+            touched.push_back(index);
+        }
     };
     const int own = std::clamp(marker.Level, 0, MaxFormatArguments - 1);
     put(own, MarkerNumberToText(marker.Counter, typeOf(own)));
