@@ -340,6 +340,7 @@ TEST_F(SynMemoTest, PaintWritesRunsInTheirAttributeFontsAndTheBands)
     editor.SetText("begin x\n's'\nz");
     editor.SetCaret(1, 2);
     editor.ToggleBookmark(3);
+    editor.SetMarkedLine(2);
     qv::RecordingCanvas canvas(metrics, 400, 150);
     editor.Paint(canvas, true);
     const std::string log = canvas.Text();
@@ -361,6 +362,7 @@ TEST_F(SynMemoTest, PaintWritesRunsInTheirAttributeFontsAndTheBands)
     after("InvertRect 22,13,24,26");                 // the caret
     after("Brush clGreen bsSolid\nFillRect 3,13,15,25"); // bookmark 3 on line 2
     after("Font \"Tahoma\" -9 clWhite B\nTextOut 6,13 \"3\"");
+    after("Brush clRed bsSolid\nEllipse 6,28,14,36"); // the marked line 3
     after("Font \"Tahoma\" -11 clWindowText\nTextOut 22,134 \"2 : 1\"");
 
     // The selection is painted in the block colours, to the right edge while it goes on.
@@ -575,7 +577,11 @@ TEST(SynMemoWidgetTest, TheSearchWindowAnswersSearchOnEnterAndCancelOnItsButton)
 
     search.open();
     search.Edit1->setText("abc");
-    SendKey(search, Qt::Key_Return);
+    SendKey(*search.Edit1, Qt::Key_Return); // the window sees Enter before its controls
+    EXPECT_EQ(search.result(), TfsSynMemoSearch::mrSearch);
+
+    search.open();
+    SendKey(*search.Search, Qt::Key_Enter);
     EXPECT_EQ(search.result(), TfsSynMemoSearch::mrSearch);
 
     search.open();
