@@ -82,6 +82,7 @@ TEST_F(FrameGraphWorkspace, FourSidesGiveNumberedPanelsAndTheLastIsCurrent)
     }
     EXPECT_EQ(frame.CurrentGraph(), last);
     EXPECT_EQ(MarkersShown(frame), (std::vector<std::string>{"panel_4"}));
+    EXPECT_EQ(frame.Panels()[3]->Marker()->geometry(), QRect(3, 3, 10, 10));
 
     // The workspace's graph settings.
     EXPECT_EQ(last->xMax(), 10);

@@ -232,6 +232,34 @@ TEST(ZorGraph, LayoutOf400By300)
     EXPECT_NE(canvas.Text().find("esc=900"), std::string::npos);
 }
 
+TEST(ZorGraph, LegendWidensTheRightMarginAndListsTheSeries)
+{
+    TzorGraph graph;
+    graph.SetisLegend(true);
+    TSerie& first = graph.AddSerie("ab");
+    first.SerieColor = qv::clRed;
+    first.PointStyle = 2;
+    TSerie& second = graph.AddSerie("abcd");
+    second.LineStyle = 5;
+    qv::RecordingCanvas canvas(400, 300);
+    graph.PaintTo(canvas, 400, 300);
+    // The widest name measured in the canvas's font at the start: 4 characters of 6 pixels.
+    EXPECT_EQ(graph.MarginRight(), 4 * 6 + 50);
+    const int xl = 400 - graph.MarginRight();
+    const auto lines = canvas.Log();
+    const auto row0 = std::find(lines.begin(), lines.end(), "MoveTo " + At(xl + 8, 42));
+    ASSERT_NE(row0, lines.end()) << canvas.Text();
+    std::vector<std::string> drawn;
+    for (auto it = row0; it != lines.end(); ++it)
+        if (it->rfind("Pen", 0) != 0 && it->rfind("Brush", 0) != 0 && it->rfind("Font", 0) != 0)
+            drawn.push_back(*it);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"MoveTo " + At(xl + 8, 42), "LineTo " + At(xl + 36, 42),
+                         "Rectangle " + At(xl + 19, 39) + "," + At(xl + 25, 45), "TextOut " + At(xl + 40, 35) + " \"ab\"",
+                         "MoveTo " + At(xl + 8, 62), "LineTo " + At(xl + 36, 62), "TextOut " + At(xl + 40, 55) + " \"abcd\""}));
+    EXPECT_EQ(canvas.Font().Color, qv::clBlack);
+    EXPECT_EQ(canvas.Pen().Style, qv::psSolid);
+}
+
 TEST(ZorGraph, LabelsWithoutFactorGetOneDecimal)
 {
     TzorGraph graph;
@@ -365,6 +393,7 @@ TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
     TzorGraph graph;
     graph.AddSerie("a").Points = points;
     QImage batched(400, 300, QImage::Format_RGB32);
+    batched.fill(Qt::white);
     {
         qv::QtCanvas canvas(batched);
         graph.PaintTo(canvas, 400, 300);
@@ -372,6 +401,7 @@ TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
 
     TzorGraph empty;
     QImage reference(400, 300, QImage::Format_RGB32);
+    reference.fill(Qt::white);
     {
         qv::QtCanvas canvas(reference);
         empty.PaintTo(canvas, 400, 300);
