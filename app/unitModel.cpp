@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
@@ -223,23 +226,32 @@ void TformModel::CreateActions()
         if (TformCalculator* calculator = TformCalculator::Instance())
             calculator->exec();
     });
-    // FIXME: reading a model file comes with the XML library; until LoadModel exists the Open
+    // FIXME: the Open command needs LoadModel, the model file reader; until it exists the
     // command stays disabled rather than pretend to open.
     aOpen->setEnabled(false);
     // FIXME: Compile, Start, Stop/continue and the parameters window act through the script
     // engine's run control, which is not part of the program yet; the actions keep the
     // enabled states and faces that the model's state gives them.
 
-    // The standard clipboard actions work on the focused edit control.
-    auto onFocused = [](auto call) {
-        return [call] {
-            if (auto* editor = qobject_cast<QsciScintilla*>(QApplication::focusWidget()))
-                call(editor);
+    // The standard clipboard actions work on the focused edit control, whichever kind it is.
+    enum class Clip { Paste, Cut, Copy };
+    auto onFocused = [](Clip what) {
+        return [what] {
+            QWidget* focused = QApplication::focusWidget();
+            if (auto* editor = qobject_cast<QsciScintilla*>(focused)) {
+                what == Clip::Paste ? editor->paste() : what == Clip::Cut ? editor->cut() : editor->copy();
+            } else if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+                what == Clip::Paste ? line->paste() : what == Clip::Cut ? line->cut() : line->copy();
+            } else if (auto* text = qobject_cast<QTextEdit*>(focused)) {
+                what == Clip::Paste ? text->paste() : what == Clip::Cut ? text->cut() : text->copy();
+            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused)) {
+                what == Clip::Paste ? plain->paste() : what == Clip::Cut ? plain->cut() : plain->copy();
+            }
         };
     };
-    connect(aPaste, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->paste(); }));
-    connect(aCut, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->cut(); }));
-    connect(aCopy, &QAction::triggered, this, onFocused([](QsciScintilla* e) { e->copy(); }));
+    connect(aPaste, &QAction::triggered, this, onFocused(Clip::Paste));
+    connect(aCut, &QAction::triggered, this, onFocused(Clip::Cut));
+    connect(aCopy, &QAction::triggered, this, onFocused(Clip::Copy));
 }
 
 void TformModel::CreatePages()

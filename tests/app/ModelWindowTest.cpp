@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -474,6 +475,15 @@ TEST_F(ModelWindowTest, ClipboardActionsWorkOnTheFocusedEditor)
     window.codeEditor->setSelection(1, 0, 1, 1);
     window.aCut->trigger();
     EXPECT_EQ(window.codeEditor->ModelLines(), (ModelText::Lines {"abc", "abc"}));
+
+    // Any focused edit control: a line edit takes the same clipboard text.
+    auto* line = new QLineEdit(window.TabSheet1);
+    line->show();
+    line->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(line));
+    window.aPaste->trigger();
+    EXPECT_EQ(line->text(), "x");
+    delete line;
 }
 
 TEST_F(ModelWindowTest, WindowShortcutsWinOverTheEditorsKeys)
