@@ -398,6 +398,7 @@ void TfsSyntaxMemoEditor::ReplaceRange(TMemoPos from, TMemoPos to, std::string_v
     follow(m_markedLine);
 
     m_caret = PosOfOffset(start + static_cast<int>(inserted.size()));
+    m_caret.Col = std::min(m_caret.Col, MaxColumns);
     DropSelection();
     AfterEdit();
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ TEST_F(SynMemoTest, EditingKeysFollowTheIndentJoinAndTabRules)
     };
     const Case cases[] = {
         {"typing in column 40 pads the line", "", {40, 1}, {T("x")}, std::string(39, ' ') + "x", {41, 1}},
+        {"typing in the last column keeps the caret there", "", {1024, 1}, {T("x")}, std::string(1023, ' ') + "x",
+            {1024, 1}},
         {"typing replaces the selection", "abcdef", {2, 1}, {K(vk::Right, ssShift), K(vk::Right, ssShift), T("X")},
             "aXdef", {3, 1}},
         {"enter indents like the split line", "  abc", {4, 1}, {K(vk::Return)}, "  a\n  bc", {3, 2}},
@@ -558,6 +561,23 @@ TEST(SynMemoWidgetTest, TheControlForwardsKeysAndSearchesAOneLineText)
     SendKey(*memo, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, "#");
     SendKey(*memo, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(memo->Editor().Bookmark(3), 0);
+
+    auto* scrollBar = memo->findChild<QScrollBar*>("ScrollBar");
+    ASSERT_NE(scrollBar, nullptr);
+    EXPECT_TRUE(scrollBar->isHidden());
+    qv::TStringList many;
+    for (int i = 0; i < 100; ++i)
+        many.Add("line " + std::to_string(i));
+    memo->SetLines(many);
+    EXPECT_FALSE(scrollBar->isHidden());
+    SendKey(*memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(scrollBar->value(), memo->Editor().TopLine());
+    EXPECT_GT(scrollBar->value(), 80);
+    scrollBar->setValue(10); // the bar scrolls the view
+    EXPECT_EQ(memo->Editor().TopLine(), 10);
+    memo->SetLines(qv::TStringList());
+    memo->Editor().InsertText("be");
+    EXPECT_EQ(memo->Editor().Bookmark(3), 0); // still on the first line
 
     QImage image(memo->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
