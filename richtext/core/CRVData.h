@@ -199,6 +199,10 @@ public:
     // with "\par" between paragraphs.
     void SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context);
     static std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> RTFSaveHook;
+    // Reads an RTF file onto the end through RTFFileReader (the import layer's reader; its
+    // result code) and joins the new text items; 6 when no reader is installed.
+    int LoadRTFFile(const std::string& fileName);
+    static std::function<int(TCustomRVData&, const std::string& fileName)> RTFFileReader;
     // Adds the colours and list overrides the items need to the RTF tables.
     void MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides);
 

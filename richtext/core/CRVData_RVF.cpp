@@ -300,3 +300,20 @@ void TCustomRVData::MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOver
     for (int i = 0; i < GetItemCount(); ++i)
         GetItem(i)->FillRTFTables(colors, listOverrides, *this);
 }
+
+std::function<int(TCustomRVData&, const std::string&)> TCustomRVData::RTFFileReader;
+
+int TCustomRVData::LoadRTFFile(const std::string& fileName)
+{
+    if (!RTFFileReader)
+        return 6;
+    const int last = GetItemCount() - 1;
+    int result = 9;
+    try {
+        result = RTFFileReader(*this, fileName);
+    } catch (const std::exception&) {
+        result = 9;
+    }
+    MergeAdjacentTextItems(std::max(last, 0), GetItemCount() - 1);
+    return result;
+}

@@ -767,6 +767,20 @@ private:
     void AdoptControl(TCustomRVData* rvData);
 };
 
+class TRVGraphicItemInfo;
+
+// The animation driver of an animated picture; the animation layer derives the real ones.
+class TRVAnimator {
+public:
+    virtual ~TRVAnimator() = default;
+    // Draws the current frame at (x, y).
+    virtual void Draw(int x, int y, qv::Canvas& canvas) = 0;
+    // Points the animator at another picture item (and document; nullptr keeps the current one).
+    virtual void Rebind(TCustomRVData* rvData, TRVGraphicItemInfo* item) = 0;
+    // True for drivers that draw frames of their own (a bitmap strip).
+    virtual bool OwnsFrames() const { return false; }
+};
+
 // A picture inline in a paragraph; owns the picture.
 class TRVGraphicItemInfo : public TRVRectItemInfo {
 public:
@@ -777,6 +791,7 @@ public:
 
     std::unique_ptr<TRVGraphic> Image;
     std::unique_ptr<TRVGraphic> PaletteCopy;
+    std::unique_ptr<TRVAnimator> Animator;
     int ImageWidth = 0;
     int ImageHeight = 0;
     int Interval = 0;
@@ -802,6 +817,10 @@ public:
     void AssignProperties(const TCustomRVItemInfo& source) override;
     void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo) override;
     void Execute(TCustomRVData* rvData) override;
+    void TransferAnimator(TCustomRVItemInfo& source, TCustomRVData* rvData) override;
+    void UpdateAnimator(TCustomRVData* rvData) override;
+    // Installed by the animation layer: creates, keeps or replaces an item's animator.
+    static std::function<void(TRVGraphicItemInfo&, TCustomRVData&, std::unique_ptr<TRVAnimator>&)> AnimationHook;
     void Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates state, const TRVStyle& rvStyle,
         TRVDrawLineInfo& drawItem) override;
     bool PrintToBitmap(qv::Bitmap& bitmap, bool preview, TCustomRVData& rvData, TRVDrawLineInfo& drawItem,

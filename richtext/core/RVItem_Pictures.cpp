@@ -329,7 +329,7 @@ bool TRVGraphicItemInfo::GetBoolValue(int prop) const
     case 1: return Image != nullptr;
     case 3: return true;
     case 7: return Image && Resizable;
-    case 8: return false;
+    case 8: return Animator != nullptr;
     default: return TRVRectItemInfo::GetBoolValue(prop);
     }
 }
@@ -481,9 +481,34 @@ void TRVGraphicItemInfo::AssignProperties(const TCustomRVItemInfo& source)
     TRVRectItemInfo::AssignProperties(source);
 }
 
+std::function<void(TRVGraphicItemInfo&, TCustomRVData&, std::unique_ptr<TRVAnimator>&)>
+    TRVGraphicItemInfo::AnimationHook;
+
+void TRVGraphicItemInfo::TransferAnimator(TCustomRVItemInfo& source, TCustomRVData* rvData)
+{
+    auto* picture = dynamic_cast<TRVGraphicItemInfo*>(&source);
+    if (!Animator && picture && picture->Animator) {
+        Animator = std::move(picture->Animator);
+        Animator->Rebind(nullptr, this);
+    }
+    UpdateAnimator(rvData);
+}
+
+void TRVGraphicItemInfo::UpdateAnimator(TCustomRVData* rvData)
+{
+    if (!rvData || !rvData->IsFormatted())
+        return;
+    if (rvData->AnimationAllowed()) {
+        if (AnimationHook)
+            AnimationHook(*this, *rvData, Animator);
+    } else
+        Animator.reset();
+}
+
 void TRVGraphicItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo)
 {
     PaletteCopy.reset();
+    Animator.reset();
     TRVRectItemInfo::MovingToUndoList(itemNo, rvData, undoInfo);
 }
 
@@ -495,7 +520,9 @@ void TRVGraphicItemInfo::Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStat
     const int ox = x + Spacing, oy = y + Spacing;
     const int w = GetImageWidth(&rvStyle), h = GetImageHeight(&rvStyle);
     const TRVGraphic* picture = PaletteCopy ? PaletteCopy.get() : Image.get();
-    if (picture) {
+    if (Animator)
+        Animator->Draw(ox, oy, canvas);
+    else if (picture) {
         const int level = canvas.SaveDC();
         try {
             if (picture->IsMetafile())

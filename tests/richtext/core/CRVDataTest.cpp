@@ -488,3 +488,66 @@ TEST_F(DocFixture, BadRVFFailsWithoutCrashing)
         EXPECT_FALSE(d.InsertRVFFromStream(stream, index));
     }
 }
+
+TEST_F(DocFixture, AddTextBlockSplitsParagraphsTabsAndPages)
+{
+    style->SpacesInTab = 0;
+    ASSERT_TRUE(doc.AddTextBlock("a\tb\r\nc\n\fd\n\r\ne", 0, 1, 2));
+    const struct {
+        int styleNo;
+        const char* text;
+        int paraNo;
+        bool paraStart;
+        bool pageBreak;
+    } expected[] = {{0, "a", 1, true, false}, {rvsTab, "", 1, false, false}, {0, "b", 1, false, false},
+        {0, "c", 2, true, false}, {0, "d", 2, true, true}, {0, "", 2, true, false}, {0, "e", 2, true, false}};
+    ASSERT_EQ(doc.GetItemCount(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < doc.GetItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.GetItem(i)->StyleNo, expected[i].styleNo);
+        EXPECT_EQ(doc.GetItemTextRaw(i), expected[i].text);
+        EXPECT_EQ(doc.GetItemPara(i), expected[i].paraNo);
+        EXPECT_EQ(doc.IsParaStart(i), expected[i].paraStart);
+        EXPECT_EQ(doc.GetPageBreakBefore(i), expected[i].pageBreak);
+    }
+}
+
+TEST_F(DocFixture, LoadRTFFileUsesTheImportLayersReader)
+{
+    EXPECT_EQ(doc.LoadRTFFile("x.rtf"), 6);
+    doc.AddText("old", 0, 0);
+    TCustomRVData::RTFFileReader = [](TCustomRVData& d, const std::string&) {
+        d.AddText(" new", 0, -1);
+        d.AddText(" text", 0, -1);
+        return 0;
+    };
+    EXPECT_EQ(doc.LoadRTFFile("x.rtf"), 0);
+    TCustomRVData::RTFFileReader = nullptr;
+    ASSERT_EQ(doc.GetItemCount(), 1);
+    EXPECT_EQ(doc.GetItemTextRaw(0), "old new text");
+}
+
+TEST_F(DocFixture, DeeplyNestedNotesAreRefused)
+{
+    auto nested = [](int depth) {
+        std::string body = "-8 1 3\r\n";
+        for (int k = 0; k < depth; ++k) {
+            std::string record = "-8 1 3\r\n-203 8 0 0 2 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n1\r\n\r\n";
+            const std::uint32_t size = static_cast<std::uint32_t>(body.size());
+            for (int i = 0; i < 4; ++i)
+                record += static_cast<char>((size >> (8 * i)) & 0xFF);
+            body = record + body;
+        }
+        return body;
+    };
+    for (auto [depth, ok] : {std::pair{10, true}, std::pair{300, false}}) {
+        SCOPED_TRACE(depth);
+        TestDoc d(style.get());
+        d.RVFOptions = rvfoSaveBinary;
+        TRVMemoryStream stream;
+        stream.WriteString(nested(depth));
+        stream.SetPosition(0);
+        int index = 0;
+        EXPECT_EQ(d.InsertRVFFromStream(stream, index), ok);
+    }
+}

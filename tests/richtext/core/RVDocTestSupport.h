@@ -52,6 +52,8 @@ public:
     std::vector<std::string> SavedPictures;
     std::vector<int> Jumps;
     TCursor Cursor = 0;
+    bool Animate = false;
+    bool AnimationAllowed() override { return Animate; }
 
     TRVStyle* GetRVStyle() override { return Style; }
     TRVOptions GetOptions() override { return Options; }

@@ -547,3 +547,46 @@ TEST_F(ItemFixture, ControlItems)
     EXPECT_EQ(static_cast<FakeControl*>(read->Control.get())->Body, "body");
     EXPECT_FALSE(read->Control->Visible());
 }
+
+namespace {
+
+class FakeAnimator : public TRVAnimator {
+public:
+    void Draw(int x, int y, qv::Canvas& canvas) override { canvas.TextOut(x, y, "frame"); }
+    void Rebind(TCustomRVData*, TRVGraphicItemInfo* item) override { Item = item; }
+    TRVGraphicItemInfo* Item = nullptr;
+};
+
+} // namespace
+
+TEST_F(ItemFixture, AnimatorsComeFromTheAnimationLayer)
+{
+    TRVGraphicItemInfo::AnimationHook = [](TRVGraphicItemInfo& item, TCustomRVData&,
+                                            std::unique_ptr<TRVAnimator>& animator) {
+        if (!animator) {
+            auto made = std::make_unique<FakeAnimator>();
+            made->Item = &item;
+            animator = std::move(made);
+        }
+    };
+    auto picture = PictureItem(&doc, 8, 8);
+    picture->UpdateAnimator(&doc);
+    EXPECT_EQ(picture->Animator, nullptr) << "the document shows no animations";
+    doc.Animate = true;
+    picture->UpdateAnimator(&doc);
+    ASSERT_NE(picture->Animator, nullptr);
+    EXPECT_TRUE(picture->GetBoolValue(8));
+    qv::RecordingCanvas canvas;
+    TRVDrawLineInfo piece;
+    picture->Paint(0, 0, canvas, 0, *style, piece);
+    EXPECT_EQ(canvas.Lines("TextOut").size(), 1u);
+
+    auto copy = PictureItem(&doc, 8, 8);
+    copy->TransferAnimator(*picture, &doc);
+    EXPECT_EQ(picture->Animator, nullptr);
+    ASSERT_NE(copy->Animator, nullptr);
+    EXPECT_EQ(static_cast<FakeAnimator*>(copy->Animator.get())->Item, copy.get());
+    copy->MovingToUndoList(0, nullptr, nullptr);
+    EXPECT_EQ(copy->Animator, nullptr);
+    TRVGraphicItemInfo::AnimationHook = nullptr;
+}

@@ -286,3 +286,34 @@ TEST(RVMarkerDocument, InsertingAMarkerRenumbersTheRest)
     doc.DeleteItems(0, 2);
     EXPECT_EQ(display(), (Strings{"1.", "2.", "3."}));
 }
+
+TEST(RVMarkerItem, RVFRecordAndHTMLListStructure)
+{
+    auto style = ListSheet({{rvlstDecimal, "%0:s.", 0}, {rvlstBullet, "\xB7", 0}});
+    TRVListLevel& second = style->ListStyles().Add().Levels.Add();
+    second.ListType = rvlstDecimal;
+    TestDoc doc(style.get());
+    auto marker = std::make_unique<TRVMarkerItemInfo>(&doc, 0, 1, 5, true);
+    marker->NoHTMLImageSize = true;
+    marker->ParaNo = 0;
+    doc.AddItem("", std::move(marker));
+    TRVMemoryStream stream;
+    doc.SaveRVFToStream(stream, false, qv::clNone);
+    EXPECT_EQ(StreamText(stream), "-8 1 3\r\n-11 1 0 0 0 0 0 1 5 1\r\nnohtmlsize=1\r\n");
+    TestDoc copy(style.get());
+    stream.SetPosition(0);
+    int index = 0;
+    ASSERT_TRUE(copy.InsertRVFFromStream(stream, index));
+    EXPECT_EQ(copy.GetMarkers(false)->Count(), 1) << "a marker read from RVF joins the marker list";
+
+    TRVMarkerItemInfo b(&doc, 0, 1, 1, false), c(&doc, 0, 0, 1, false), d(&doc, 1, 0, 1, false);
+    auto html = [&](TRVMarkerItemInfo& m, TRVMarkerItemInfo* previous) {
+        TRVMemoryStream s;
+        m.SaveHTMLListTransition(s, previous, false, *style);
+        return StreamText(s);
+    };
+    EXPECT_EQ(html(b, nullptr), "<ol><ul>\r\n");
+    EXPECT_EQ(html(c, &b), "</ul>\r\n");
+    EXPECT_EQ(html(d, &c), "</ol>\r\n<ol>\r\n");
+    EXPECT_EQ(html(c, &c), "");
+}
