@@ -21,8 +21,34 @@ namespace {
 const qv::TColor FixedColor = qv::RGB(255, 128, 64);
 const qv::TColor EvenRowColor = qv::RGB(228, 228, 228);
 
-// Draws a cell as the grid's cell-drawing handler does: the header row bold on the fixed
-// colour, even data rows shaded, the text clipped to the cell 2 pixels in from its corner.
+void PaintCell(QPainter* painter, const QRect& rect, int gridRow, bool selected, const QString& text)
+{
+    qv::QtCanvas canvas(*painter);
+    const qv::TRect cell = qv::FromQRect(rect);
+    qv::TColor background = qv::clWindow;
+    qv::TColor textColor = qv::clWindowText;
+    if (gridRow == 0) {
+        background = FixedColor;
+    } else if (selected) {
+        background = qv::clHighlight;
+        textColor = qv::clHighlightText;
+    }
+    if (gridRow > 0 && gridRow % 2 == 0)
+        background = EvenRowColor;
+    canvas.Brush().Color = background;
+    canvas.Brush().Style = qv::bsSolid;
+    canvas.FillRect(cell);
+    qv::TFont font;
+    font.Name = "Arial";
+    font.Height = -12;
+    font.Color = textColor;
+    font.Style = gridRow == 0 ? qv::fsBold : 0;
+    canvas.SetFont(font);
+    canvas.TextRectW(cell, cell.Left + 2, cell.Top + 2, qv::FromQString(text));
+}
+
+// Draws a data cell as the grid's cell-drawing handler does: even grid rows shaded, the text
+// clipped to the cell 2 pixels in from its corner. View row r is grid row r + 1.
 class CellPainter : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -30,30 +56,29 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
-        qv::QtCanvas canvas(*painter);
-        const qv::TRect cell = qv::FromQRect(option.rect);
-        const int row = index.row();
-        const bool selected = row > 0 && (option.state & QStyle::State_Selected);
-        qv::TColor background = qv::clWindow;
-        qv::TColor textColor = qv::clWindowText;
-        if (row == 0) {
-            background = FixedColor;
-        } else if (selected) {
-            background = qv::clHighlight;
-            textColor = qv::clHighlightText;
-        }
-        if (row > 0 && row % 2 == 0)
-            background = EvenRowColor;
-        canvas.Brush().Color = background;
-        canvas.Brush().Style = qv::bsSolid;
-        canvas.FillRect(cell);
-        qv::TFont font;
-        font.Name = "Arial";
-        font.Height = -12;
-        font.Color = textColor;
-        font.Style = row == 0 ? qv::fsBold : 0;
-        canvas.SetFont(font);
-        canvas.TextRectW(cell, cell.Left + 2, cell.Top + 2, qv::FromQString(index.data().toString()));
+        PaintCell(painter, option.rect, index.row() + 1, option.state & QStyle::State_Selected, index.data().toString());
+        painter->restore();
+    }
+};
+
+// The fixed header row: bold text on the fixed colour, with the grid line under and beside it.
+class FixedRow : public QHeaderView {
+public:
+    explicit FixedRow(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        const QAbstractItemModel* data = model();
+        const QString text = data ? data->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        PaintCell(painter, rect, 0, false, text);
+        painter->setPen(QColor(160, 160, 160));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->restore();
     }
 };
@@ -71,9 +96,11 @@ TformTable::TformTable(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    sgData = new QTableWidget(2, 5, this);
+    sgData = new QTableWidget(1, 5, this);
     sgData->setObjectName("sgData");
-    sgData->horizontalHeader()->hide();
+    sgData->setHorizontalHeader(new FixedRow(sgData));
+    sgData->horizontalHeader()->setFixedHeight(20);
+    sgData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     sgData->verticalHeader()->hide();
     sgData->verticalHeader()->setDefaultSectionSize(20);
     sgData->horizontalHeader()->setSectionsMovable(true);
@@ -99,25 +126,35 @@ void TformTable::Fill(const TzorGraph& graph)
     int rows = 2;
     for (int k = 0; k < count; ++k)
         rows = std::max(rows, int(graph.Serie(k).Points.size()) + 1);
-    sgData->setRowCount(rows);
+    sgData->setRowCount(rows - 1);
     sgData->setColumnCount(2 * count);
-    sgData->setRowHeight(0, 20);
+    sgData->horizontalHeader()->setFixedHeight(20);
 
-    auto set = [this](int row, int column, const QString& text) {
-        auto* item = new QTableWidgetItem(text);
-        if (row == 0)
-            item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-        sgData->setItem(row, column, item);
-    };
     for (int k = 0; k < count; ++k) {
         const TSerie& serie = graph.Serie(k);
-        set(0, 2 * k, qv::AnsiToQString("  " + serie.VarX + " [" + serie.SerieName + "]"));
-        set(0, 2 * k + 1, qv::AnsiToQString("  " + serie.VarY + " [" + serie.SerieName + "]"));
+        sgData->setHorizontalHeaderItem(2 * k, new QTableWidgetItem(qv::AnsiToQString("  " + serie.VarX + " [" + serie.SerieName + "]")));
+        sgData->setHorizontalHeaderItem(2 * k + 1, new QTableWidgetItem(qv::AnsiToQString("  " + serie.VarY + " [" + serie.SerieName + "]")));
         sgData->setColumnWidth(2 * k, 110);
         sgData->setColumnWidth(2 * k + 1, 110);
         for (size_t i = 0; i < serie.Points.size(); ++i) {
-            set(int(i) + 1, 2 * k, qv::AnsiToQString(qv::FloatToStr(serie.Points[i].x)));
-            set(int(i) + 1, 2 * k + 1, qv::AnsiToQString(qv::FloatToStr(serie.Points[i].y)));
+            sgData->setItem(int(i), 2 * k, new QTableWidgetItem(qv::AnsiToQString(qv::FloatToStr(serie.Points[i].x))));
+            sgData->setItem(int(i), 2 * k + 1, new QTableWidgetItem(qv::AnsiToQString(qv::FloatToStr(serie.Points[i].y))));
         }
     }
+}
+
+int TformTable::RowCount() const
+{
+    return sgData->rowCount() + 1;
+}
+
+int TformTable::ColCount() const
+{
+    return sgData->columnCount();
+}
+
+QString TformTable::Cells(int column, int row) const
+{
+    const QTableWidgetItem* item = row == 0 ? sgData->horizontalHeaderItem(column) : sgData->item(row - 1, column);
+    return item ? item->text() : QString();
 }

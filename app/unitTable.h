@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QTableWidget;
 class TzorGraph;
 
-// A tool window filled by the string grid `sgData`. Row 0 is the fixed header row; cells may
+// A tool window filled by the string grid `sgData`. Row 0 of the grid is its fixed header row,
+// shown as the table's header so that it stays in view while the data rows scroll; cells may
 // be edited, which changes only the grid.
 class TformTable : public QDialog {
     Q_OBJECT
@@ -17,6 +19,11 @@ public:
     // "  " + VarX (VarY) + " [" + name + "]", every point in its own row from row 1, in the
     // general floating format of the locale. A graph without series leaves the grid as it was.
     void Fill(const TzorGraph& graph);
+
+    // The grid as a string grid sees it: rows counted with the header row 0.
+    int RowCount() const;
+    int ColCount() const;
+    QString Cells(int column, int row) const;
 
     QTableWidget* sgData;
 };

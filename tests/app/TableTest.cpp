@@ -13,8 +13,7 @@ namespace {
 
 std::string Cell(const TformTable& form, int row, int column)
 {
-    const QTableWidgetItem* item = form.sgData->item(row, column);
-    return item ? item->text().toStdString() : std::string();
+    return form.Cells(column, row).toStdString();
 }
 
 void AddPoints(TzorGraph& graph, int serie, int count)
@@ -38,8 +37,8 @@ TEST(DataTable, ListsEveryPointOfEverySeries)
     AddPoints(graph, 1, 4);
     form.Fill(graph);
 
-    EXPECT_EQ(form.sgData->rowCount(), 11); // header and 10 points
-    EXPECT_EQ(form.sgData->columnCount(), 4);
+    EXPECT_EQ(form.RowCount(), 11); // header and 10 points
+    EXPECT_EQ(form.ColCount(), 4);
     EXPECT_EQ(Cell(form, 0, 0), "  t [a]");
     EXPECT_EQ(Cell(form, 0, 1), "  x [a]");
     EXPECT_EQ(Cell(form, 0, 2), "   [b]");
@@ -48,6 +47,7 @@ TEST(DataTable, ListsEveryPointOfEverySeries)
     EXPECT_EQ(Cell(form, 4, 2), "3");
     EXPECT_EQ(Cell(form, 5, 2), "");
     EXPECT_EQ(form.sgData->columnWidth(3), 110);
+    EXPECT_EQ(form.sgData->horizontalHeader()->height(), 20);
     EXPECT_EQ(form.sgData->rowHeight(0), 20);
 
     // A shorter graph leaves no values of the earlier one behind.
@@ -55,15 +55,15 @@ TEST(DataTable, ListsEveryPointOfEverySeries)
     small.AddSerie("s");
     AddPoints(small, 0, 3);
     form.Fill(small);
-    EXPECT_EQ(form.sgData->rowCount(), 4);
-    EXPECT_EQ(form.sgData->columnCount(), 2);
+    EXPECT_EQ(form.RowCount(), 4);
+    EXPECT_EQ(form.ColCount(), 2);
     EXPECT_EQ(Cell(form, 3, 0), "2");
     EXPECT_EQ(Cell(form, 1, 1), "0");
 
     // No series: the grid stays as it was.
     TzorGraph empty;
     form.Fill(empty);
-    EXPECT_EQ(form.sgData->rowCount(), 4);
+    EXPECT_EQ(form.RowCount(), 4);
 
     // A series of one point still gives two rows.
     TzorGraph single;
@@ -71,7 +71,7 @@ TEST(DataTable, ListsEveryPointOfEverySeries)
     single.AddPoint(0, 1.5, 2);
     qv::ScopedFormatSettings czech(qv::CzechFormatSettings());
     form.Fill(single);
-    EXPECT_EQ(form.sgData->rowCount(), 2);
+    EXPECT_EQ(form.RowCount(), 2);
     EXPECT_EQ(Cell(form, 1, 0), "1,5");
 }
 
@@ -86,9 +86,17 @@ TEST(DataTable, HeaderOnFixedColourAndEvenRowsShaded)
     form.sgData->setCurrentCell(-1, -1);
     form.show();
     QApplication::processEvents();
-    const QImage image = form.sgData->viewport()->grab().toImage();
+    const QImage image = form.sgData->grab().toImage();
     auto at = [&](int row) {
-        const QRect cell = form.sgData->visualRect(form.sgData->model()->index(row, 1));
+        QRect cell;
+        if (row == 0) {
+            QHeaderView* header = form.sgData->horizontalHeader();
+            cell = QRect(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+            cell.translate(header->mapTo(form.sgData, QPoint(0, 0)));
+        } else {
+            cell = form.sgData->visualRect(form.sgData->model()->index(row - 1, 1));
+            cell.translate(form.sgData->viewport()->mapTo(form.sgData, QPoint(0, 0)));
+        }
         return image.pixel(cell.right() - 3, cell.bottom() - 2) & 0xFFFFFF;
     };
     EXPECT_EQ(at(0), 0xFF8040u);
