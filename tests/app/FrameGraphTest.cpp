@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -115,7 +116,10 @@ TEST_F(FrameGraphWorkspace, NumbersAreReusedAndClosedPanelsFreed)
     frame.AddGraph(1);
     frame.AddGraph(1);
     TmyPanel* second = frame.Panels()[1];
-    second->hide(); // the grabber's close button
+    auto* close = second->Zone()->findChild<QToolButton*>("closeButton");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_TRUE(second->isHidden());
     // The last visible panel became current.
     EXPECT_EQ(frame.CurrentGraph(), frame.Panels()[2]->Graph());
     EXPECT_EQ(MarkersShown(frame), (std::vector<std::string>{"panel_3"}));

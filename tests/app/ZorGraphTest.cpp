@@ -5,7 +5,9 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/Rtl.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -449,6 +451,22 @@ TEST(ZorGraph, PaintsItsOwnImage)
     graph.AddPoint(0, 100, 40);
     const int px = graph.PixelX(100), py = graph.PixelY(40);
     EXPECT_EQ(Pixel(graph.BackingImage(), px, (py + y0) / 2), 0x0000FFu);
+}
+
+TEST(ZorGraph, TheWidgetShowsItsImageAndFollowsTheMouse)
+{
+    TzorGraph graph;
+    graph.SetisCrosshair(true);
+    std::vector<std::pair<int, int>> moves;
+    graph.OnMouseMove = [&](TzorGraph*, int x, int y) { moves.push_back({x, y}); };
+    graph.show();
+    const QImage shown = graph.grab().toImage();
+    EXPECT_EQ(Pixel(shown, 0, 0), 0x000000u);
+    EXPECT_EQ(Pixel(shown, graph.MarginLeft(), 150), 0x000000u);
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 120), QPointF(200, 120), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &move);
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 120}}));
+    EXPECT_EQ(Pixel(graph.BackingImage(), 300, 120), 0x008000u);
 }
 
 TEST(ZorGraph, AntialiasedSolidLinesBlendIntoWhite)
