@@ -134,6 +134,38 @@ TEST_F(FrameGraphWorkspace, NumbersAreReusedAndClosedPanelsFreed)
     EXPECT_EQ(Names(frame.Panels()), (std::vector<std::string>{"panel_1", "panel_3"}));
 }
 
+TEST_F(FrameGraphWorkspace, DockSiteStaysWholeThroughAddingAndFreeing)
+{
+    frame.resize(600, 400);
+    frame.show();
+    unsigned seed = 7;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 40; ++round) {
+        if (frame.Panels().size() < 2 || next(3) != 0) {
+            frame.AddGraph(int(next(5)));
+        } else {
+            TmyPanel* victim = frame.Panels()[next(unsigned(frame.Panels().size()))];
+            if (next(2))
+                frame.FreePanel(victim);
+            else
+                victim->hide();
+        }
+        QApplication::processEvents();
+        // Every panel's zone hangs in the dock site, and nothing else remains there.
+        for (TmyPanel* panel : frame.Panels())
+            EXPECT_TRUE(frame.panelDock->isAncestorOf(panel));
+        EXPECT_EQ(frame.panelDock->findChildren<TmyPanel*>().size(), frame.Panels().size());
+    }
+    frame.RefreshGraphs();
+    for (TmyPanel* panel : frame.Panels())
+        EXPECT_FALSE(panel->isHidden());
+    frame.DeleteAllGraphs();
+    EXPECT_TRUE(frame.panelDock->findChildren<QWidget*>().isEmpty());
+}
+
 TEST_F(FrameGraphWorkspace, AnyMouseButtonSelectsAGraph)
 {
     TzorGraph* first = frame.AddGraph(1);
