@@ -143,9 +143,8 @@ qv::TStringList TfsSyntaxMemoEditor::Lines()
 
 void TfsSyntaxMemoEditor::SetLines(const qv::TStringList& lines)
 {
-    m_lines.assign(lines.begin(), lines.end());
-    if (m_lines.empty())
-        m_lines.emplace_back();
+    // A line holding breaks of its own becomes several lines, so offsets stay in step.
+    m_lines = SplitLines(JoinLines(std::vector<std::string>(lines.begin(), lines.end())));
     m_caret = TMemoPos{};
     m_topLine = 0;
     m_leftCol = 0;

@@ -524,6 +524,13 @@ TEST_F(SynMemoTest, LinesStripTrailingBlanksAndSettingThemResets)
     EXPECT_EQ(editor.UndoCount(), 0);
     EXPECT_EQ(editor.Bookmark(1), -1); // its line is gone
     EXPECT_FALSE(editor.Undo());
+
+    qv::TStringList broken;
+    broken.Add("a\r\nb");
+    broken.Add("a");
+    editor.SetLines(broken);
+    EXPECT_EQ(editor.LineCount(), 3);
+    EXPECT_EQ(editor.Lines().Count(), 3);
 }
 
 // ---- The control and its find window ---------------------------------------------------------
