@@ -619,9 +619,18 @@ std::unique_ptr<TfsCustomVariable> Builder::CreateVariable(const TfsXMLItem* ele
                 continue;
             SetPos(dim);
             std::vector<int> values;
-            for (int j = 0; j < dim->Count(); ++j)
-                if (Lower(dim->Items(j)->Name) == "expr")
-                    values.push_back(BuildExpression(dim->Items(j), script)->ReadValue().AsInteger());
+            const TfsXMLItem* previous = nullptr;
+            for (int j = 0; j < dim->Count(); ++j) {
+                const TfsXMLItem* expr = dim->Items(j);
+                if (Lower(expr->Name) != "expr")
+                    continue;
+                // The grammars try "low..high" before a single bound and keep the bound that
+                // the failed try wrote: the same expression twice is one bound.
+                if (previous && previous->Text == expr->Text)
+                    continue;
+                previous = expr;
+                values.push_back(BuildExpression(expr, script)->ReadValue().AsInteger());
+            }
             if (values.size() >= 2)
                 bounds.push_back(qv::VarArrayBound{values[0], values[1]});
             else if (values.size() == 1)

@@ -72,6 +72,9 @@ const RunCase kStatements[] = {
     {"PascalScript", "var a: array[1..3] of Integer; i: Integer; begin for i := 1 to 3 do a[i] := i * i; Print(a[1] + a[2] + a[3]) end.",
         "14\n"},
     {"C++Script", "int a[3]; { a[0] = 4; a[2] = a[0] * 2; Print(a[2]); }", "8\n"},
+    {"PascalScript", "var a: array[10] of Integer; b: array[1..10] of Integer; c: array of Variant; "
+                     "begin Print(Length(a)); Print(Length(b)); Print(Length(c)); a[0] := 1; a[9] := 2; b[10] := 3 end.",
+        "10\n10\n1\n"},
     {"JScript", "var a[2]; a[1] = 7; Print(a[1]);", "7\n"},
     {"PascalScript", "var v: Variant; begin v := VarArrayCreate([0, 2], varVariant); v[1] := 'x'; Print(v[1]); Print(Length(v)) end.", "x\n3\n"},
     // Exceptions.
