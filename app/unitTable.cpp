@@ -11,10 +11,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,72 @@ protected:
 
 }
 
+// The grid's cells: a copy of the points, turned into text only when a cell is shown, so a
+// long run costs its numbers and not a text object per cell. Edited cells keep their text.
+class TableData : public QAbstractTableModel {
+public:
+    struct Column {
+        QString header;
+        std::vector<double> values;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Reset(std::vector<Column> columns, int dataRows)
+    {
+        beginResetModel();
+        m_columns = std::move(columns);
+        m_rows = dataRows;
+        m_edits.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        auto edited = m_edits.find({index.row(), index.column()});
+        if (edited != m_edits.end())
+            return edited->second;
+        const std::vector<double>& values = m_columns[size_t(index.column())].values;
+        if (size_t(index.row()) >= values.size())
+            return QString();
+        return qv::AnsiToQString(qv::FloatToStr(values[size_t(index.row())]));
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        m_edits[{index.row(), index.column()}] = value.toString();
+        emit dataChanged(index, index);
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= int(m_columns.size()))
+            return {};
+        return m_columns[size_t(section)].header;
+    }
+
+private:
+    std::vector<Column> m_columns;
+    int m_rows = 1;
+    std::map<std::pair<int, int>, QString> m_edits;
+};
+
 TformTable::TformTable(QWidget* parent)
     : QDialog(parent, Qt::Tool)
 {
@@ -96,13 +166,18 @@ TformTable::TformTable(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    sgData = new QTableWidget(1, 5, this);
+    sgData = new QTableView(this);
     sgData->setObjectName("sgData");
+    m_data = new TableData(this);
+    std::vector<TableData::Column> empty(5);
+    m_data->Reset(std::move(empty), 1);
+    sgData->setModel(m_data);
     sgData->setHorizontalHeader(new FixedRow(sgData));
     sgData->horizontalHeader()->setFixedHeight(20);
     sgData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     sgData->verticalHeader()->hide();
     sgData->verticalHeader()->setDefaultSectionSize(20);
+    sgData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sgData->horizontalHeader()->setSectionsMovable(true);
     sgData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sgData->setShowGrid(true);
@@ -121,40 +196,42 @@ void TformTable::Fill(const TzorGraph& graph)
     const int count = graph.SerieCount();
     if (count == 0)
         return;
-    // Cells of an earlier showing do not stay behind in rows a shorter series leaves empty.
-    sgData->clearContents();
     int rows = 2;
-    for (int k = 0; k < count; ++k)
-        rows = std::max(rows, int(graph.Serie(k).Points.size()) + 1);
-    sgData->setRowCount(rows - 1);
-    sgData->setColumnCount(2 * count);
-    sgData->horizontalHeader()->setFixedHeight(20);
-
+    std::vector<TableData::Column> columns;
     for (int k = 0; k < count; ++k) {
         const TSerie& serie = graph.Serie(k);
-        sgData->setHorizontalHeaderItem(2 * k, new QTableWidgetItem(qv::AnsiToQString("  " + serie.VarX + " [" + serie.SerieName + "]")));
-        sgData->setHorizontalHeaderItem(2 * k + 1, new QTableWidgetItem(qv::AnsiToQString("  " + serie.VarY + " [" + serie.SerieName + "]")));
-        sgData->setColumnWidth(2 * k, 110);
-        sgData->setColumnWidth(2 * k + 1, 110);
-        for (size_t i = 0; i < serie.Points.size(); ++i) {
-            sgData->setItem(int(i), 2 * k, new QTableWidgetItem(qv::AnsiToQString(qv::FloatToStr(serie.Points[i].x))));
-            sgData->setItem(int(i), 2 * k + 1, new QTableWidgetItem(qv::AnsiToQString(qv::FloatToStr(serie.Points[i].y))));
+        rows = std::max(rows, int(std::min<size_t>(serie.Points.size(), 0x7FFFFFFE)) + 1);
+        TableData::Column x{qv::AnsiToQString("  " + serie.VarX + " [" + serie.SerieName + "]"), {}};
+        TableData::Column y{qv::AnsiToQString("  " + serie.VarY + " [" + serie.SerieName + "]"), {}};
+        x.values.reserve(serie.Points.size());
+        y.values.reserve(serie.Points.size());
+        for (const TPointXY& point : serie.Points) {
+            x.values.push_back(point.x);
+            y.values.push_back(point.y);
         }
+        columns.push_back(std::move(x));
+        columns.push_back(std::move(y));
     }
+    // A new filling replaces every cell, so nothing of an earlier showing stays behind.
+    m_data->Reset(std::move(columns), rows - 1);
+    sgData->horizontalHeader()->setFixedHeight(20);
+    for (int c = 0; c < 2 * count; ++c)
+        sgData->setColumnWidth(c, 110);
 }
 
 int TformTable::RowCount() const
 {
-    return sgData->rowCount() + 1;
+    return m_data->rowCount() + 1;
 }
 
 int TformTable::ColCount() const
 {
-    return sgData->columnCount();
+    return m_data->columnCount();
 }
 
 QString TformTable::Cells(int column, int row) const
 {
-    const QTableWidgetItem* item = row == 0 ? sgData->horizontalHeaderItem(column) : sgData->item(row - 1, column);
-    return item ? item->text() : QString();
+    if (row == 0)
+        return m_data->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m_data->data(m_data->index(row - 1, column), Qt::DisplayRole).toString();
 }

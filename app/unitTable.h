@@ -4,7 +4,8 @@
 #include <QDialog>
 #include <QString>
 
-class QTableWidget;
+class QTableView;
+class TableData;
 class TzorGraph;
 
 // A tool window filled by the string grid `sgData`. Row 0 of the grid is its fixed header row,
@@ -25,5 +26,8 @@ public:
     int ColCount() const;
     QString Cells(int column, int row) const;
 
-    QTableWidget* sgData;
+    QTableView* sgData;
+
+private:
+    TableData* m_data;
 };

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,7 +83,7 @@ TEST(DataTable, HeaderOnFixedColourAndEvenRowsShaded)
     AddPoints(graph, 0, 4);
     form.Fill(graph);
     form.sgData->clearSelection();
-    form.sgData->setCurrentCell(-1, -1);
+    form.sgData->setCurrentIndex(QModelIndex());
     form.show();
     QApplication::processEvents();
     const QImage image = form.sgData->grab().toImage();
@@ -104,4 +104,23 @@ TEST(DataTable, HeaderOnFixedColourAndEvenRowsShaded)
     EXPECT_EQ(at(2), 0xE4E4E4u);
     EXPECT_EQ(at(3), 0xFFFFFFu);
     EXPECT_EQ(at(4), 0xE4E4E4u);
+}
+
+TEST(DataTable, EditsChangeOnlyTheGrid)
+{
+    TformTable form;
+    TzorGraph graph;
+    graph.AddSerie("a");
+    AddPoints(graph, 0, 200000);
+    form.Fill(graph);
+    EXPECT_EQ(form.RowCount(), 200001);
+    EXPECT_EQ(Cell(form, 200000, 0), "199999");
+    QAbstractItemModel* model = form.sgData->model();
+    EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    model->setData(model->index(0, 1), "edited", Qt::EditRole);
+    EXPECT_EQ(Cell(form, 1, 1), "edited");
+    EXPECT_EQ(graph.Serie(0).Points[0].y, 0);
+    // The next filling shows the graph's values again.
+    form.Fill(graph);
+    EXPECT_EQ(Cell(form, 1, 1), "0");
 }
