@@ -118,11 +118,11 @@ void TfsSyntaxMemoEditor::Paint(qv::Canvas& canvas, bool focused) const
     qv::CanvasStateSaver saver(canvas);
     int right = TextAreaRight();
     int bottom = TextAreaBottom();
+    canvas.SetBrush(qv::TBrush{m_color, qv::bsSolid});
+    canvas.FillRect(qv::Rect(m_showGutter ? BandSize - 2 : 0, 0, right, bottom));
     {
         qv::CanvasStateSaver textState(canvas);
         canvas.IntersectClipRect(qv::Rect(TextLeft(), 0, right, bottom));
-        canvas.SetBrush(qv::TBrush{m_color, qv::bsSolid});
-        canvas.FillRect(qv::Rect(TextLeft(), 0, right, bottom));
         for (int row = 0; row <= VisibleLines(); ++row) {
             int index = m_topLine + row;
             if (index >= LineCount())

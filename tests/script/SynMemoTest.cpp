@@ -591,6 +591,8 @@ TEST(SynMemoWidgetTest, TheControlForwardsKeysAndSearchesAOneLineText)
     memo->render(&image);
     EXPECT_EQ(qv::FromQRgb(image.pixel(5, 5)), qv::clGreen);                     // bookmark 3
     EXPECT_EQ(qv::FromQRgb(image.pixel(2, 100)), qv::ColorToRGB(qv::clBtnFace)); // the gutter
+    EXPECT_EQ(qv::FromQRgb(image.pixel(18, 100)), qv::ColorToRGB(qv::clHighlight)); // its edge
+    EXPECT_EQ(qv::FromQRgb(image.pixel(20, 100)), qv::ColorToRGB(qv::clWindow));
 }
 
 TEST(SynMemoWidgetTest, TheSearchWindowAnswersSearchOnEnterAndCancelOnItsButton)
