@@ -493,10 +493,11 @@ void QtCanvas::Rectangle(int x1, int y1, int x2, int y2)
             return;
         }
         // The inside first, then the outline, so that no pixel is painted twice (which a raster
-        // operation such as XOR would undo).
+        // operation such as XOR would undo). The outline covers columns left..right + 1 of
+        // `outline` (Qt widens a drawn QRect by one), so the inside runs to its right edge.
         QRect outline = r.toRect();
         if (painter->brush().style() != Qt::NoBrush && outline.width() > 1 && outline.height() > 1)
-            painter->fillRect(outline.adjusted(1, 1, -1, -1), painter->brush());
+            painter->fillRect(outline.adjusted(1, 1, 0, 0), painter->brush());
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(outline);
     });

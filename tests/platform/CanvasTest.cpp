@@ -123,6 +123,10 @@ TEST_F(ImageCanvas, RectangleAndEllipseStayInsideTheirBox)
     EXPECT_EQ(At(19, 15), clBlack);
     EXPECT_EQ(At(15, 12), clRed);
     EXPECT_EQ(InkBox(), (TRect{10, 10, 20, 16}));
+    // Every pixel inside the outline is filled, up to the last column and row.
+    for (int x = 11; x <= 18; ++x)
+        for (int y = 11; y <= 14; ++y)
+            EXPECT_EQ(At(x, y), clRed) << x << "," << y;
 
     image.fill(Qt::white);
     canvas->Ellipse(30, 40, 51, 55);
