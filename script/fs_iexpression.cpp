@@ -3,6 +3,9 @@
 
 #include "platform/Rtl.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace fs {
 
 namespace {
@@ -135,6 +138,110 @@ std::unique_ptr<TfsOperatorNode> MakeOperatorNode(std::string_view text)
     return nullptr;
 }
 
+bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const
+{
+    // 32-bit integers and doubles, the values of nearly every model expression, are combined
+    // here without the general variant machinery. The results are those of the variant
+    // operations; whatever could fail (overflow to infinity, division by zero, not-a-number)
+    // is left to them.
+    qv::VarTypeCode ta = left.VarType();
+    qv::VarTypeCode tb = right.VarType();
+    bool intA = ta == qv::varInteger;
+    bool intB = tb == qv::varInteger;
+    if (!(intA || ta == qv::varDouble) || !(intB || tb == qv::varDouble))
+        return false;
+    if (intA && intB) {
+        std::int64_t x = left.AsInteger();
+        std::int64_t y = right.AsInteger();
+        std::int64_t r;
+        switch (OpCode) {
+        case opPlus:
+            if (StrCat)
+                return false;
+            r = x + y;
+            break;
+        case opMinus:
+            r = x - y;
+            break;
+        case opMul:
+            r = x * y;
+            break;
+        case opGreat:
+            result = qv::Variant(x > y);
+            return true;
+        case opLess:
+            result = qv::Variant(x < y);
+            return true;
+        case opLessEq:
+            result = qv::Variant(x <= y);
+            return true;
+        case opGreatEq:
+            result = qv::Variant(x >= y);
+            return true;
+        case opNonEq:
+            result = qv::Variant(x != y);
+            return true;
+        case opEq:
+            result = qv::Variant(x == y);
+            return true;
+        default:
+            return false;
+        }
+        if (r >= INT32_MIN && r <= INT32_MAX)
+            result = qv::Variant(static_cast<std::int32_t>(r));
+        else
+            result = qv::Variant::FromInt64(r);
+        return true;
+    }
+    double x = left.AsDouble();
+    double y = right.AsDouble();
+    if (std::isnan(x) || std::isnan(y))
+        return false;
+    double r;
+    switch (OpCode) {
+    case opPlus:
+        if (StrCat)
+            return false;
+        r = x + y;
+        break;
+    case opMinus:
+        r = x - y;
+        break;
+    case opMul:
+        r = x * y;
+        break;
+    case opDivFloat:
+        if (y == 0)
+            return false;
+        r = x / y;
+        break;
+    case opGreat:
+        result = qv::Variant(x > y);
+        return true;
+    case opLess:
+        result = qv::Variant(x < y);
+        return true;
+    case opLessEq:
+        result = qv::Variant(x <= y);
+        return true;
+    case opGreatEq:
+        result = qv::Variant(x >= y);
+        return true;
+    case opNonEq:
+        result = qv::Variant(x != y);
+        return true;
+    case opEq:
+        result = qv::Variant(x == y);
+        return true;
+    default:
+        return false;
+    }
+    if (!std::isfinite(r))
+        return false;
+    result = qv::Variant(r);
+    return true;
+}
+
 qv::Variant TfsOperatorNode::ReadValue()
 {
     switch (OpCode) {
@@ -185,6 +292,9 @@ qv::Variant TfsOperatorNode::ReadValue()
     }
     qv::Variant left = LeftNode->ReadValue();
     qv::Variant right = RightNode->ReadValue();
+    qv::Variant fast;
+    if (FastNumeric(left, right, fast))
+        return fast;
     switch (OpCode) {
     case opGreat:
         return qv::Variant(left > right);

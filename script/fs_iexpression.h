@@ -63,6 +63,9 @@ public:
     TfsOperatorNode(TfsOpCode code, bool strCat);
     int BindingLevel() const override;
     qv::Variant ReadValue() override;
+    // The operation on two 32-bit integers or doubles; false when the general variant
+    // operation must decide.
+    bool FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const;
     TfsOpCode OpCode;
     bool StrCat;
     bool ShortCircuit = false;

@@ -16,11 +16,7 @@ namespace fs {
 namespace {
 
 bool g_finalised = false;
-std::unique_ptr<TfsScript>& GlobalScriptHolder()
-{
-    static std::unique_ptr<TfsScript> holder;
-    return holder;
-}
+TfsScript* g_globalScript = nullptr;
 
 struct Finaliser {
     ~Finaliser()
@@ -44,17 +40,17 @@ std::vector<TfsRTTIModuleClass>& LibraryModuleClasses()
 
 TfsScript* GlobalScript()
 {
-    std::unique_ptr<TfsScript>& holder = GlobalScriptHolder();
-    if (!holder && !g_finalised) {
-        holder = std::make_unique<TfsScript>();
-        holder->AttachLibraryModules();
+    if (!g_globalScript && !g_finalised) {
+        g_globalScript = new TfsScript();
+        g_globalScript->AttachLibraryModules();
     }
-    return holder.get();
+    return g_globalScript;
 }
 
 void FreeGlobalScript()
 {
-    GlobalScriptHolder().reset();
+    delete g_globalScript;
+    g_globalScript = nullptr;
 }
 
 void CountStep()

@@ -562,7 +562,7 @@ void FreeGlobalScript();
 class TfsScript : public TfsNameLookup {
 public:
     TfsScript();
-    ~TfsScript();
+    virtual ~TfsScript();
     TfsScript(const TfsScript&) = delete;
     TfsScript& operator=(const TfsScript&) = delete;
 

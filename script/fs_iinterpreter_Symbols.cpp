@@ -66,8 +66,9 @@ void* TfsObjectTable::Object(int handle) const
 
 TfsObjectTable& ObjectTable()
 {
-    static TfsObjectTable table;
-    return table;
+    // Never destroyed: adapters and scripts freed at exit may still ask it about handles.
+    static TfsObjectTable* table = new TfsObjectTable();
+    return *table;
 }
 
 // ---- Base symbol ------------------------------------------------------------------------------
