@@ -333,3 +333,30 @@ TEST(Interpreter, StrayBreakEndsOnlyItsOwnRun)
 
 }
 }
+
+namespace fs {
+namespace {
+
+TEST(Interpreter, UnitsBuildIntoTheProgramAndNameTheirErrors)
+{
+    test::ScriptHost host;
+    std::string unitText = "var fromUnit: Integer; procedure Hello; begin Print('hello') end; begin fromUnit := 7 end.";
+    host.Script.OnGetUnit = [&](TfsScript&, const std::string&, std::string& text) { text = unitText; };
+    EXPECT_EQ(host.Run("PascalScript", "uses 'u.pas'; begin Hello; Print(fromUnit) end."), "hello\n7\n");
+    unitText = "begin\n  missing := 1\nend.";
+    EXPECT_EQ(host.Compile("PascalScript", "uses 'u.pas'; begin end."), "Undeclared identifier: 'missing' at 2:10");
+    EXPECT_EQ(host.Script.ErrorUnitName, "u.pas");
+}
+
+TEST(Interpreter, MacroRoutineReceivesTheSourceTextOfItsArguments)
+{
+    test::ScriptHost host;
+    host.Library.DeclareMethod("macro Show(x: Variant)", "", [&](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+        host.Output += qv::VarToStr(args.ArrayGet(0)) + "\n";
+        return qv::Variant::Null();
+    });
+    EXPECT_EQ(host.Run("PascalScript", "var a, b: Integer; begin Show(a + b * 2) end."), "a + b * 2\n");
+}
+
+}
+}
