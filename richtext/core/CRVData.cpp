@@ -176,6 +176,12 @@ std::string TCustomRVData::GetNoteText()
     return DefaultAbsoluteRoot() ? std::string() : GetAbsoluteRootData()->GetNoteText();
 }
 
+void TCustomRVData::DoProgress(int operation, int stage, int percent)
+{
+    if (!DefaultAbsoluteRoot())
+        GetAbsoluteRootData()->DoProgress(operation, stage, percent);
+}
+
 bool TCustomRVData::IsProgressAssigned()
 {
     return DefaultAbsoluteRoot() ? false : GetAbsoluteRootData()->IsProgressAssigned();

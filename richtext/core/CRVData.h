@@ -167,6 +167,15 @@ public:
     virtual void DestroySeqList();
     virtual void DestroyMarkers();
     virtual TCustomRVData* Edit() { return this; }
+    // The target of a hyperlink item (the viewer's documents answer); empty here.
+    virtual std::string GetJumpTarget(const TCustomRVItemInfo*) { return {}; }
+    // The sub-document being edited in place and its item; none here.
+    virtual TCustomRVData* GetActiveSubRVData() { return nullptr; }
+    virtual TCustomRVItemInfo* GetActiveSubRVDataItem() { return nullptr; }
+    // The root's progress event.
+    virtual void DoProgress(int operation, int stage, int percent);
+    // The document as RVF preceded by its 32-bit length.
+    bool SaveSubDocRVFToStream(TStream& stream);
     virtual void Clear();
     virtual void DeleteItems(int index, int count);
     // The formatted document's jump (hyperlink) event; nothing in this class.

@@ -317,3 +317,12 @@ int TCustomRVData::LoadRTFFile(const std::string& fileName)
     MergeAdjacentTextItems(std::max(last, 0), GetItemCount() - 1);
     return result;
 }
+
+bool TCustomRVData::SaveSubDocRVFToStream(TStream& stream)
+{
+    TRVMemoryStream body;
+    if (!SaveRVFToStream(body, false, qv::clNone))
+        return false;
+    RVFWriteStreamWithSize(body, stream);
+    return true;
+}

@@ -532,7 +532,27 @@ public:
     virtual bool GetExtraStrProperty(int prop, std::string& value) const;
     virtual bool SetExtraCustomProperty(const std::string&, const std::string&) { return false; }
     virtual int GetSoftPageBreakOffset(int value) const { return value; }
+    virtual void ClearSoftPageBreaks() { }
     virtual void UpdateAnimator(TCustomRVData*) { }
+    // Seams of the editing and table layers; nothing (or "not handled") for plain items.
+    virtual void SaveRVFSelection(TStream&, TCustomRVData&, int, int) { }
+    virtual void TransferUndoInfo() { }
+    virtual void DeselectPartial() { }
+    virtual bool HasPartialSelection() const { return false; }
+    virtual bool CanDeletePartiallySelected() const { return false; }
+    virtual void DeletePartiallySelected() { }
+    virtual void BeginInternalOperation() { }
+    virtual void EndInternalOperation() { }
+    virtual void BeforePropertyChange() { }
+    virtual void AfterPropertyChange() { }
+    virtual void ActivateSubRVData() { }
+    virtual void DeactivateSubRVData() { }
+    virtual void UpdateSubRVDataCoords() { }
+    virtual void BuildJumps(int, int, int&, void*) { }
+    virtual void Focusing() { }
+    virtual void ClearFocus() { }
+    virtual bool MoveFocus(bool, TCustomRVData*&, int&) { return false; }
+    virtual bool AdjustFocusToControl(const TRVControl*, TCustomRVData*&, int&) { return false; }
 
     // --- non-virtual operations ---
     bool GetSameAsPrev() const { return ItemOptions & rvioSameAsPrev; }
@@ -735,7 +755,7 @@ public:
     bool GetBoolValue(int prop) const override;
     bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;
     bool OwnsControl(const TRVControl* control) const override { return control && control == Control.get(); }
-    void Focusing();
+    void Focusing() override;
     void MoveToPosition(int left, int top, bool adjustByViewer) override;
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
         qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
