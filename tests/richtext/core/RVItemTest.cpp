@@ -590,3 +590,38 @@ TEST_F(ItemFixture, AnimatorsComeFromTheAnimationLayer)
     EXPECT_EQ(copy->Animator, nullptr);
     TRVGraphicItemInfo::AnimationHook = nullptr;
 }
+
+TEST_F(ItemFixture, BadPictureAndControlRecordsSetLoadWarnings)
+{
+    const struct {
+        const char* what;
+        const char* rvf;
+        TRVFOptions options;
+        bool ok;
+        int items;
+        TRVFWarnings warning;
+    } cases[] = {
+        {"damaged picture body", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTBitmap\r\n4142\r\n", 0, true, 1,
+            rvfwInvalidPicture},
+        {"unknown picture class", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTPngImage\r\n4142\r\n", 0, false, 0,
+            rvfwUnknownPicFmt},
+        {"unknown picture class ignored", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTPngImage\r\n4142\r\n",
+            rvfoIgnoreUnknownPicFmt, true, 0, rvfwUnknownPicFmt},
+        {"unknown control class", "-8 1 3\r\n-5 3 0 0 0 0 0\r\nname\r\nTNoSuchControl\r\n4142\r\n", 0, false, 0,
+            rvfwUnknownCtrls},
+        {"unknown control class ignored", "-8 1 3\r\n-5 3 0 0 0 0 0\r\nname\r\nTNoSuchControl\r\n4142\r\n",
+            rvfoIgnoreUnknownCtrls, true, 0, rvfwUnknownCtrls},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc reader(style.get());
+        reader.RVFOptions = c.options;
+        TRVMemoryStream stream;
+        stream.WriteString(c.rvf);
+        stream.SetPosition(0);
+        int index = 0;
+        EXPECT_EQ(reader.InsertRVFFromStream(stream, index), c.ok);
+        EXPECT_EQ(reader.GetItemCount(), c.items);
+        EXPECT_TRUE(reader.Warnings & c.warning);
+    }
+}

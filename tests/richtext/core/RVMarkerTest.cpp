@@ -317,3 +317,44 @@ TEST(RVMarkerItem, RVFRecordAndHTMLListStructure)
     EXPECT_EQ(html(d, &c), "</ol>\r\n<ol>\r\n");
     EXPECT_EQ(html(c, &c), "");
 }
+
+TEST(RVMarkerDocument, DeletingAMarkerRenumbersItsOwnList)
+{
+    auto style = ListSheet({{rvlstDecimal, "%0:s.", rvloLevelReset}});
+    TRVListLevel& other = style->ListStyles().Add().Levels.Add();
+    other.ListType = rvlstDecimal;
+    other.FormatString = "%0:s)";
+    TestDoc doc(style.get());
+    const int lists[] = {0, 1, 0, 0};
+    for (int listNo : lists) {
+        doc.AddText("p", 0, 0);
+        doc.SetListMarker(doc.GetItemCount() - 1, listNo, 0, 1, 0, false);
+    }
+    auto* last = doc.GetMarkers(false)->Items.back();
+    EXPECT_EQ(last->DisplayString, "3.");
+    doc.DeleteItems(0, 2);
+    EXPECT_EQ(last->DisplayString, "2.") << "the list of the deleted marker is renumbered, not the next one's";
+}
+
+TEST(RVMarkerItem, MarkersAsTextInHTML)
+{
+    auto style = ListSheet({{rvlstBullet, "\x6C", 0}, {rvlstDecimal, "%0:s.", 0}});
+    TestDoc doc(style.get());
+    qv::TFont wingdings;
+    wingdings.Name = "Wingdings";
+    style->ListStyles()[0].Levels[0].SetFont(&wingdings);
+    TRVMarkerItemInfo bullet(&doc, 0, 0, 1, false), number(&doc, 0, 1, 1, false);
+    bullet.DisplayString = "\x6C\xA8\xFF";
+    number.DisplayString = "<1>";
+    TRVHTMLSaveContext context;
+    auto html = [&](TRVMarkerItemInfo& marker) {
+        TRVMemoryStream stream;
+        marker.SaveToHTML(stream, doc, 0, "", context);
+        return StreamText(stream);
+    };
+    EXPECT_EQ(html(bullet), "") << "without the option the list tags stand for the markers";
+    context.SaveOptions = rvsoMarkersAsText;
+    const std::string text = html(bullet);
+    EXPECT_NE(text.find("&#9679;&#9633;&#9633;"), std::string::npos) << text;
+    EXPECT_NE(html(number).find("&lt;1&gt;"), std::string::npos);
+}
