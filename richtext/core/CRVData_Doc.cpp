@@ -570,7 +570,8 @@ void TCustomRVData::AddSeqInList(int itemNo)
     if (!item)
         return;
     TRVSeqList* list = GetSeqList(true);
-    if (item->GetIndexInList(list) >= 0)
+    // An item outside every list has no cached index, so a new item costs no search.
+    if (item->IndexInList >= 0 && item->GetIndexInList(list) >= 0)
         return;
     InsertSeqAfter(*list, item, FindPreviousSeq(itemNo - 1));
     RenumberSeqs(*list, item->IndexInList);
@@ -589,6 +590,8 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing)
         return;
     list->Items.erase(list->Items.begin() + index);
     seq->IndexInList = -1;
+    for (int i = index; i < list->Count(); ++i)
+        (*list)[i]->IndexInList = i;
     if (list->Items.empty()) {
         DestroySeqList();
         return;
@@ -622,7 +625,7 @@ void TCustomRVData::AddMarkerInList(int itemNo)
     if (!marker)
         return;
     TRVMarkerList* list = GetMarkers(true);
-    if (marker->GetIndexInList(list) >= 0)
+    if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
         return;
     InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
     RenumberMarkers(*list, marker->IndexInList, GetRVStyle());
@@ -641,6 +644,8 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
         return;
     list->Items.erase(list->Items.begin() + index);
     marker->IndexInList = -1;
+    for (int i = index; i < list->Count(); ++i)
+        (*list)[i]->IndexInList = i;
     if (list->Items.empty()) {
         DestroyMarkers();
         return;

@@ -177,7 +177,7 @@ TRVMarkerItemInfo::Measure TRVMarkerItemInfo::MeasureMarker(qv::Canvas& canvas, 
         gap = ScreenToDeviceX(gap, sad);
     m.MinWidth = std::max(after, gap);
     after = std::max(after, gap);
-    const bool rtl = rvData && rvData->GetItemNo(this) >= 0 && rvData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
+    const bool rtl = rvData && rvData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
     if (rtl) {
         m.Offset = before;
         m.LeftAdjust = before + after - width;
@@ -664,7 +664,8 @@ void InsertMarkerAfter(TRVMarkerList& list, TRVMarkerItemInfo* marker, TRVMarker
         index = at < 0 ? list.Count() : at + 1;
     }
     list.Items.insert(list.Items.begin() + index, marker);
-    marker->IndexInList = index;
+    for (int i = index; i < list.Count(); ++i)
+        list.Items[i]->IndexInList = i;
 }
 
 bool FindParentMarker(TRVMarkerList& list, int index, TRVMarkerList*& foundList, int& foundIndex)

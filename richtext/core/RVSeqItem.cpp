@@ -169,7 +169,8 @@ void InsertSeqAfter(TRVSeqList& list, TRVSeqItemInfo* item, TRVSeqItemInfo* prev
         index = at < 0 ? list.Count() : at + 1;
     }
     list.Items.insert(list.Items.begin() + index, item);
-    item->IndexInList = index;
+    for (int i = index; i < list.Count(); ++i)
+        list.Items[i]->IndexInList = i;
 }
 
 void RenumberSeqs(TRVSeqList& list, int index)
