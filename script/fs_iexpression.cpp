@@ -3,6 +3,7 @@
 
 #include "platform/Rtl.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -138,6 +139,21 @@ std::unique_ptr<TfsOperatorNode> MakeOperatorNode(std::string_view text)
     return nullptr;
 }
 
+namespace {
+
+// The payload of a variant known to hold a 32-bit integer or a double, read without conversion.
+inline std::int32_t RawInteger(const qv::Variant& v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(qv::variant_internal::Access::Bits(v)));
+}
+
+inline double RawDouble(const qv::Variant& v)
+{
+    return std::bit_cast<double>(qv::variant_internal::Access::Bits(v));
+}
+
+} // namespace
+
 bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const
 {
     // 32-bit integers and doubles, the values of nearly every model expression, are combined
@@ -151,8 +167,8 @@ bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& ri
     if (!(intA || ta == qv::varDouble) || !(intB || tb == qv::varDouble))
         return false;
     if (intA && intB) {
-        std::int64_t x = left.AsInteger();
-        std::int64_t y = right.AsInteger();
+        std::int64_t x = RawInteger(left);
+        std::int64_t y = RawInteger(right);
         std::int64_t r;
         switch (OpCode) {
         case opPlus:
@@ -165,6 +181,16 @@ bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& ri
             break;
         case opMul:
             r = x * y;
+            break;
+        case opDivInt:
+            if (y == 0)
+                return false;
+            r = x / y;
+            break;
+        case opMod:
+            if (y == 0)
+                return false;
+            r = x % y;
             break;
         case opGreat:
             result = qv::Variant(x > y);
@@ -193,8 +219,8 @@ bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& ri
             result = qv::Variant::FromInt64(r);
         return true;
     }
-    double x = left.AsDouble();
-    double y = right.AsDouble();
+    double x = intA ? static_cast<double>(RawInteger(left)) : RawDouble(left);
+    double y = intB ? static_cast<double>(RawInteger(right)) : RawDouble(right);
     if (std::isnan(x) || std::isnan(y))
         return false;
     double r;

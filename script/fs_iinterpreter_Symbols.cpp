@@ -139,13 +139,19 @@ void TfsVariable::AssignValue(const qv::Variant& value)
         return;
     switch (DeclaredType) {
     case fvtInt:
-        StoredValue = qv::Variant(value.AsInteger());
+        if (value.VarType() == qv::varInteger)
+            StoredValue = value;
+        else
+            StoredValue = qv::Variant(value.AsInteger());
         break;
     case fvtBool:
         StoredValue = qv::Variant(value.AsBoolean());
         break;
     case fvtFloat:
-        StoredValue = qv::Variant(value.AsDouble());
+        if (value.VarType() == qv::varDouble)
+            StoredValue = value;
+        else
+            StoredValue = qv::Variant(value.AsDouble());
         break;
     case fvtString:
         StoredValue = qv::Variant(value.AsString());
