@@ -156,6 +156,13 @@ inline double RawDouble(const qv::Variant& v)
 
 bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const
 {
+    if (StrCat)
+        return false;
+    return FastNumericOp(OpCode, left, right, result);
+}
+
+bool FastNumericOp(TfsOpCode OpCode, const qv::Variant& left, const qv::Variant& right, qv::Variant& result)
+{
     // 32-bit integers and doubles, the values of nearly every model expression, are combined
     // here without the general variant machinery. The results are those of the variant
     // operations; whatever could fail (overflow to infinity, division by zero, not-a-number)
@@ -172,8 +179,6 @@ bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& ri
         std::int64_t r;
         switch (OpCode) {
         case opPlus:
-            if (StrCat)
-                return false;
             r = x + y;
             break;
         case opMinus:
@@ -226,8 +231,6 @@ bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& ri
     double r;
     switch (OpCode) {
     case opPlus:
-        if (StrCat)
-            return false;
         r = x + y;
         break;
     case opMinus:

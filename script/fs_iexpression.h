@@ -71,6 +71,11 @@ public:
     bool ShortCircuit = false;
     TfsScript* OwnerScript = nullptr;
 };
+// The operation `code` on two 32-bit integers or doubles, with the results of the variant
+// operations; false when the general variant operation must decide (other kinds, division by
+// zero, results that are not finite).
+bool FastNumericOp(TfsOpCode code, const qv::Variant& left, const qv::Variant& right, qv::Variant& result);
+
 // The operator node of a text (case-insensitive: ">", "STRCAT", "div", "unminus", ...);
 // nullptr for any other text.
 std::unique_ptr<TfsOperatorNode> MakeOperatorNode(std::string_view text);

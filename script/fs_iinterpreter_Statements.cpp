@@ -85,6 +85,12 @@ void TfsAssignOpStmt::Execute()
     CountStep();
     qv::Variant current = WriteTarget->ReadValue();
     qv::Variant operand = ReadSource->ReadValue();
+    TfsOpCode code = Operator == '+' ? opPlus : Operator == '-' ? opMinus : Operator == '*' ? opMul : opDivFloat;
+    qv::Variant fast;
+    if (FastNumericOp(code, current, operand, fast)) {
+        WriteTarget->AssignValue(fast);
+        return;
+    }
     switch (Operator) {
     case '+':
         current = current + operand;
