@@ -442,8 +442,7 @@ TfsCustomVariable* TfsScript::DeclareVariable(const std::string& name, const std
 {
     if (TfsCustomVariable* existing = FindSymbol(name))
         return existing;
-    TfsVarType type = TypeOfName(typeName, *this);
-    TfsVariable* v = type == fvtString || type == fvtChar ? new TfsStringVariable(name, type, typeName) : new TfsVariable(name, type, typeName);
+    auto* v = new TfsVariable(name, TypeOfName(typeName, *this), typeName);
     v->AssignValue(value);
     v->ValueHook = OnGetVarValue;
     AddItem(name, v);

@@ -485,9 +485,8 @@ void Builder::BuildConst(TfsXMLItem* element, TfsScript& script)
     CheckNotRedeclared(name, script);
     std::unique_ptr<TfsExpression> e = BuildExpression(element->Items(1), script);
     qv::Variant value = e->ReadValue();
-    TfsVariable* v = e->DeclaredType == fvtString || e->DeclaredType == fvtChar ? new TfsStringVariable(name, e->DeclaredType, e->DeclaredTypeName)
-                                                                                 : new TfsVariable(name, e->DeclaredType, e->DeclaredTypeName);
-    std::unique_ptr<TfsVariable> owned(v);
+    auto owned = std::make_unique<TfsVariable>(name, e->DeclaredType, e->DeclaredTypeName);
+    TfsVariable* v = owned.get();
     v->AssignValue(value);
     v->ReadOnly = true;
     v->DeclaredAt = element->Items(0)->Prop("pos");

@@ -255,8 +255,11 @@ TEST(Interpreter, ReadAndWriteVariablesByName)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->DeclaredType, fvtVariant);
     EXPECT_EQ(host.Script.ReadVariable("fresh").AsDouble(), 2.5);
-    host.Script.WriteVariable("True", qv::Variant(false)); // a constant stays
+    host.Script.WriteVariable("True", qv::Variant(false)); // constants stay
     EXPECT_TRUE(host.Script.ReadVariable("True").AsBoolean());
+    ASSERT_EQ(host.Compile("PascalScript", "const c = 'text'; begin end."), "");
+    host.Script.WriteVariable("c", qv::Variant("other"));
+    EXPECT_EQ(host.Script.ReadVariable("c").AsString(), "text");
 }
 
 TEST(Interpreter, ValueHookReplacesReadsUnlessItGivesNull)
