@@ -67,7 +67,8 @@ TModelEditor::TModelEditor(QWidget* parent)
         ConfigureLexer(lexer.get());
 
     // Options: automatic indent, smart tabs and tab deletion, blanks for tabs, scrolling past
-    // the end of a line, scroll bars only when needed, no right-edge marker.
+    // the end of a line, scroll bars only when needed, no right-edge marker; the enhanced End
+    // key is handled with the other keys.
     setAutoIndent(true);
     setTabIndents(true);
     setBackspaceUnindents(true);
@@ -360,8 +361,34 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_End && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            EnhancedEnd(event->modifiers() & Qt::ShiftModifier);
+            event->accept();
+            return;
+        }
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+void TModelEditor::EnhancedEnd(bool extendSelection)
+{
+    int line = CaretLine() - 1;
+    QString text = LineText(line);
+    int lastNonBlank = static_cast<int>(text.size());
+    while (lastNonBlank > 0 && text.at(lastNonBlank - 1).isSpace())
+        --lastNonBlank;
+    int column = CaretColumn() - 1;
+    int target = column == lastNonBlank ? static_cast<int>(text.size()) : lastNonBlank;
+    long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+    long pos = target > 0 ? SendScintilla(SCI_POSITIONRELATIVE, start, target) : start;
+    if (extendSelection) {
+        SendScintilla(SCI_SETCURRENTPOS, pos);
+        SendScintilla(SCI_SETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SCI_GETMAINSELECTION), 0L);
+    } else {
+        SendScintilla(SCI_GOTOPOS, pos);
+    }
+    SendScintilla(SCI_CHOOSECARETX);
+    SendScintilla(SCI_SCROLLCARET);
 }
 
 TErrorStatus::TErrorStatus(QWidget* parent)

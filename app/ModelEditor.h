@@ -65,6 +65,8 @@ private:
     ModelText::SectionNumbers FindSectionsInDocument() const;
     int FindSectionLineInDocument(int which) const;
     void OnTextChanged();
+    // The enhanced End key: to the end of the line's text, and from there to the line's end.
+    void EnhancedEnd(bool extendSelection);
     QString LineText(int line) const;
 
     std::unique_ptr<QsciLexer> m_lexers[3];

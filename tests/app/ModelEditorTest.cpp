@@ -194,6 +194,23 @@ TEST_F(ModelEditorTest, NoKeyActsWhileTheSelectionCoversASectionLine)
     EXPECT_EQ(editor.ModelLines()[2], "c = 2;");
 }
 
+TEST_F(ModelEditorTest, EndGoesToTheTextEndFirstThenToTheLineEnd)
+{
+    editor.SetModelLines({"  abc   ", "x"});
+    editor.SetCaret(1, 1);
+    Press(Qt::Key_End);
+    EXPECT_EQ(editor.CaretColumn(), 6);
+    Press(Qt::Key_End);
+    EXPECT_EQ(editor.CaretColumn(), 9);
+    Press(Qt::Key_End);
+    EXPECT_EQ(editor.CaretColumn(), 6);
+
+    editor.SetCaret(1, 3);
+    Press(Qt::Key_End, {}, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedText(), "abc");
+    EXPECT_EQ(editor.CaretLine(), 1);
+}
+
 TEST_F(ModelEditorTest, CaretIsClampedToTheText)
 {
     editor.SetModelLines({"abc", qv::Utf8ToCodePage("žšč", 1250)});
