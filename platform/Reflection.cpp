@@ -1,0 +1,401 @@
+// Property reflection: the class registry, access by name and the destruction notice.
+#include "platform/Reflection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace qv {
+
+namespace {
+
+bool SameAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string Fill(std::string_view pattern, std::string_view a, std::string_view b = {})
+{
+    std::string out;
+    int used = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+// Class depth is bounded by registration, but a guard keeps a damaged chain from looping.
+constexpr int MaxClassDepth = 256;
+
+} // namespace
+
+// ---- EventSlots --------------------------------------------------------------------------
+
+EventHandler EventSlots::Get(std::string_view name) const
+{
+    for (const auto& [slotName, handler] : m_slots)
+        if (SameAscii(slotName, name))
+            return handler;
+    return {};
+}
+
+void EventSlots::Set(std::string_view name, EventHandler handler)
+{
+    for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
+        if (SameAscii(it->first, name)) {
+            if (handler)
+                it->second = std::move(handler);
+            else
+                m_slots.erase(it);
+            return;
+        }
+    if (handler)
+        m_slots.emplace_back(std::string(name), std::move(handler));
+}
+
+bool EventSlots::Fire(std::string_view name, ObjectRef sender, std::vector<Variant>& args) const
+{
+    // A copy: the handler may rebind or unbind its own event while it runs.
+    EventHandler handler = Get(name);
+    if (!handler)
+        return false;
+    handler.Call(sender, args);
+    return true;
+}
+
+// ---- ClassInfo ---------------------------------------------------------------------------
+
+ClassInfo::ClassInfo(std::string name, const ClassInfo* parent)
+    : m_name(std::move(name))
+    , m_parent(parent)
+{
+}
+
+bool ClassInfo::InheritsFrom(const ClassInfo* ancestor) const
+{
+    if (!ancestor)
+        return false;
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        if (c == ancestor)
+            return true;
+    return false;
+}
+
+ClassInfo& ClassInfo::AddProperty(PropertyInfo property)
+{
+    for (PropertyInfo& p : m_properties)
+        if (SameAscii(p.Name, property.Name)) {
+            p = std::move(property);
+            return *this;
+        }
+    m_properties.push_back(std::move(property));
+    return *this;
+}
+
+ClassInfo& ClassInfo::AddEvent(EventInfo event)
+{
+    for (EventInfo& e : m_events)
+        if (SameAscii(e.Name, event.Name)) {
+            e = std::move(event);
+            return *this;
+        }
+    m_events.push_back(std::move(event));
+    return *this;
+}
+
+ClassInfo& ClassInfo::AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slots)
+{
+    EventInfo e;
+    e.Name = name;
+    e.Kind = kind;
+    e.Get = [slots, name](const void* object) {
+        EventSlots* s = slots(const_cast<void*>(object));
+        return s ? s->Get(name) : EventHandler{};
+    };
+    e.Set = [slots, name](void* object, EventHandler handler) {
+        if (EventSlots* s = slots(object))
+            s->Set(name, std::move(handler));
+    };
+    return AddEvent(std::move(e));
+}
+
+ClassInfo& ClassInfo::SetFactory(std::function<void*(void* owner)> create, std::function<void(void* object)> destroy)
+{
+    m_create = std::move(create);
+    m_destroy = std::move(destroy);
+    return *this;
+}
+
+std::vector<const PropertyInfo*> ClassInfo::PublishedProperties() const
+{
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = this; c && static_cast<int>(chain.size()) < MaxClassDepth; c = c->m_parent)
+        chain.push_back(c);
+    std::vector<const PropertyInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const PropertyInfo& p : (*it)->m_properties) {
+            auto same = std::find_if(result.begin(), result.end(), [&](const PropertyInfo* q) { return SameAscii(q->Name, p.Name); });
+            if (same != result.end()) {
+                if (p.Published)
+                    *same = &p;
+                else
+                    result.erase(same);
+            } else if (p.Published) {
+                result.push_back(&p);
+            }
+        }
+    return result;
+}
+
+std::vector<const EventInfo*> ClassInfo::Events() const
+{
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = this; c && static_cast<int>(chain.size()) < MaxClassDepth; c = c->m_parent)
+        chain.push_back(c);
+    std::vector<const EventInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const EventInfo& e : (*it)->m_events) {
+            auto same = std::find_if(result.begin(), result.end(), [&](const EventInfo* q) { return SameAscii(q->Name, e.Name); });
+            if (same != result.end())
+                *same = &e;
+            else
+                result.push_back(&e);
+        }
+    return result;
+}
+
+const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const
+{
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        for (const PropertyInfo& p : c->m_properties)
+            if (SameAscii(p.Name, name))
+                return &p;
+    return nullptr;
+}
+
+const EventInfo* ClassInfo::FindEvent(std::string_view name) const
+{
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        for (const EventInfo& e : c->m_events)
+            if (SameAscii(e.Name, name))
+                return &e;
+    return nullptr;
+}
+
+namespace {
+
+const PropertyInfo& Need(const ClassInfo& cls, const void* object, std::string_view name)
+{
+    const PropertyInfo* p = cls.FindProperty(name);
+    if (!p)
+        throw EReflectionError(Fill("Property %s not found in %s", name, cls.Name()));
+    if (!object)
+        throw EReflectionError("Object reference is nil");
+    return *p;
+}
+
+Variant Convert(const PropertyInfo& p, const Variant& value)
+{
+    switch (p.Kind) {
+    case PropKind::Integer:
+    case PropKind::Enumeration:
+    case PropKind::Set:
+        if (value.VarType() == varBoolean)
+            return Variant(value.AsBoolean() ? 1 : 0);
+        return Variant(value.AsInteger());
+    case PropKind::Int64:
+        return Variant::FromInt64(value.AsInt64());
+    case PropKind::Float:
+        return Variant(value.AsDouble());
+    case PropKind::Char: {
+        std::string s = value.AsString();
+        return Variant(s.substr(0, 1));
+    }
+    case PropKind::String:
+        return Variant(value.AsString());
+    case PropKind::Boolean:
+        return Variant(value.AsBoolean());
+    case PropKind::Class:
+    case PropKind::Variant:
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
+Variant ClassInfo::GetProperty(const void* object, std::string_view name) const
+{
+    const PropertyInfo& p = Need(*this, object, name);
+    if (p.IsWriteOnly())
+        throw EReflectionError(Fill("Property %s is write-only", p.Name));
+    if (p.Kind == PropKind::Class)
+        throw EReflectionError(Fill("Property %s holds an object", p.Name));
+    return p.Get(object);
+}
+
+void ClassInfo::SetProperty(void* object, std::string_view name, const Variant& value) const
+{
+    const PropertyInfo& p = Need(*this, object, name);
+    if (p.Kind == PropKind::Class)
+        throw EReflectionError(Fill("Property %s holds an object", p.Name));
+    if (p.IsReadOnly())
+        throw EReflectionError(Fill("Property %s is read-only", p.Name));
+    p.Set(object, Convert(p, value));
+}
+
+ObjectRef ClassInfo::GetObjectProperty(const void* object, std::string_view name) const
+{
+    const PropertyInfo& p = Need(*this, object, name);
+    if (p.Kind != PropKind::Class)
+        throw EReflectionError(Fill("Property %s holds no object", p.Name));
+    if (p.IsWriteOnly())
+        throw EReflectionError(Fill("Property %s is write-only", p.Name));
+    return p.GetObject(object);
+}
+
+void ClassInfo::SetObjectProperty(void* object, std::string_view name, ObjectRef value) const
+{
+    const PropertyInfo& p = Need(*this, object, name);
+    if (p.Kind != PropKind::Class)
+        throw EReflectionError(Fill("Property %s holds no object", p.Name));
+    if (p.IsReadOnly())
+        throw EReflectionError(Fill("Property %s is read-only", p.Name));
+    if (value.Object) {
+        const ClassInfo* wanted = Reflection::FindClass(p.TypeName);
+        if (wanted && (!value.Class || !value.Class->InheritsFrom(wanted)))
+            throw EReflectionError(Fill("Value is not a %s", p.TypeName));
+    }
+    p.SetObject(object, value);
+}
+
+EventHandler ClassInfo::GetEvent(const void* object, std::string_view name) const
+{
+    const EventInfo* e = FindEvent(name);
+    if (!e)
+        throw EReflectionError(Fill("Event %s not found in %s", name, m_name));
+    if (!object)
+        throw EReflectionError("Object reference is nil");
+    return e->Get ? e->Get(object) : EventHandler{};
+}
+
+void ClassInfo::BindEvent(void* object, std::string_view name, EventHandler handler) const
+{
+    const EventInfo* e = FindEvent(name);
+    if (!e)
+        throw EReflectionError(Fill("Event %s not found in %s", name, m_name));
+    if (!object)
+        throw EReflectionError("Object reference is nil");
+    if (!e->Set)
+        throw EReflectionError(Fill("Property %s is read-only", e->Name));
+    e->Set(object, std::move(handler));
+}
+
+bool ClassInfo::CanCreate() const
+{
+    return static_cast<bool>(m_create);
+}
+
+void* ClassInfo::Create(void* owner) const
+{
+    if (!m_create)
+        throw EReflectionError(Fill("Cannot create an instance of %s", m_name));
+    return m_create(owner);
+}
+
+void ClassInfo::Destroy(void* object) const
+{
+    if (!object)
+        return;
+    if (!m_destroy)
+        throw EReflectionError(Fill("Cannot destroy an instance of %s", m_name));
+    m_destroy(object);
+}
+
+// ---- Registry ----------------------------------------------------------------------------
+
+namespace {
+
+struct Registry {
+    std::vector<std::unique_ptr<ClassInfo>> Classes;
+    std::vector<std::pair<int, std::function<void(void*)>>> Listeners;
+    int NextListener = 1;
+};
+
+// Never destroyed, so objects destroyed during static destruction still find it.
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+} // namespace
+
+namespace Reflection {
+
+ClassInfo& RegisterClass(std::string name, const ClassInfo* parent)
+{
+    if (FindClass(name))
+        throw EReflectionError(Fill("Class %s is registered already", name));
+    auto cls = std::make_unique<ClassInfo>(std::move(name), parent);
+    ClassInfo& result = *cls;
+    TheRegistry().Classes.push_back(std::move(cls));
+    return result;
+}
+
+const ClassInfo* FindClass(std::string_view name)
+{
+    for (const auto& c : TheRegistry().Classes)
+        if (SameAscii(c->Name(), name))
+            return c.get();
+    return nullptr;
+}
+
+std::vector<const ClassInfo*> Classes()
+{
+    std::vector<const ClassInfo*> result;
+    for (const auto& c : TheRegistry().Classes)
+        result.push_back(c.get());
+    return result;
+}
+
+int AddDestroyListener(std::function<void(void* object)> listener)
+{
+    Registry& r = TheRegistry();
+    int id = r.NextListener++;
+    r.Listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void RemoveDestroyListener(int id)
+{
+    auto& l = TheRegistry().Listeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
+}
+
+void ObjectDestroyed(void* object)
+{
+    if (!object)
+        return;
+    // A copy: a listener may remove itself.
+    auto listeners = TheRegistry().Listeners;
+    for (auto& [id, listener] : listeners)
+        listener(object);
+}
+
+} // namespace Reflection
+
+}
