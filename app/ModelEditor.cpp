@@ -66,9 +66,9 @@ TModelEditor::TModelEditor(QWidget* parent)
     for (auto& lexer : m_lexers)
         ConfigureLexer(lexer.get());
 
-    // Options: automatic indent, smart tabs and tab deletion, blanks for tabs, scrolling past
-    // the end of a line, scroll bars only when needed, no right-edge marker; the enhanced End
-    // key is handled with the other keys.
+    // Options: automatic indent, smart tab deletion, blanks for tabs, scrolling past
+    // the end of a line, scroll bars only when needed, no right-edge marker; smart tabs and the
+    // enhanced End key are handled with the other keys.
     setAutoIndent(true);
     setTabIndents(true);
     setBackspaceUnindents(true);
@@ -361,6 +361,10 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && !hasSelectedText() && SmartTab()) {
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_End && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
             EnhancedEnd(event->modifiers() & Qt::ShiftModifier);
             event->accept();
@@ -368,6 +372,28 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
         }
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+bool TModelEditor::SmartTab()
+{
+    int line = CaretLine() - 1;
+    int above = line - 1;
+    while (above >= 0 && LineText(above).trimmed().isEmpty())
+        --above;
+    if (above < 0)
+        return false;
+    QString model = LineText(above);
+    int column = CaretColumn() - 1;
+    int target = column;
+    while (target < model.size() && !model.at(target).isSpace())
+        ++target;
+    while (target < model.size() && model.at(target).isSpace())
+        ++target;
+    if (target >= model.size() || target <= column)
+        return false;
+    insert(QString(target - column, ' '));
+    SendScintilla(SCI_SETEMPTYSELECTION, SendScintilla(SCI_GETCURRENTPOS) + (target - column));
+    return true;
 }
 
 void TModelEditor::EnhancedEnd(bool extendSelection)

@@ -67,6 +67,9 @@ private:
     void OnTextChanged();
     // The enhanced End key: to the end of the line's text, and from there to the line's end.
     void EnhancedEnd(bool extendSelection);
+    // Smart tabs: blanks up to the start of the next word of the nearest non-empty line above;
+    // false when that line has no word further right (the ordinary Tab then applies).
+    bool SmartTab();
     QString LineText(int line) const;
 
     std::unique_ptr<QsciLexer> m_lexers[3];

@@ -211,6 +211,24 @@ TEST_F(ModelEditorTest, EndGoesToTheTextEndFirstThenToTheLineEnd)
     EXPECT_EQ(editor.CaretLine(), 1);
 }
 
+TEST_F(ModelEditorTest, TabGoesToTheNextWordOfTheLineAbove)
+{
+    editor.SetModelLines({"if a then  b := 1;", "", "x"});
+    editor.SetCaret(3, 1);
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_EQ(editor.ModelLines()[2], "   x");
+    EXPECT_EQ(editor.CaretColumn(), 4);
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_EQ(editor.ModelLines()[2], "     x");
+    EXPECT_EQ(editor.CaretColumn(), 6);
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_EQ(editor.ModelLines()[2], "           x");
+    EXPECT_EQ(editor.CaretColumn(), 12);
+    // Past the last word of the line above, Tab is the editor's ordinary Tab.
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_GT(editor.CaretColumn(), 12);
+}
+
 TEST_F(ModelEditorTest, CaretIsClampedToTheText)
 {
     editor.SetModelLines({"abc", qv::Utf8ToCodePage("žšč", 1250)});
