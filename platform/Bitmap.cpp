@@ -1,11 +1,15 @@
-// Bitmaps on QImage, BMP files, JPEG through libjpeg and metafiles kept as bytes.
+// Bitmaps on QImage, BMP files, JPEG through libjpeg, PNG images and icons through Qt's image
+// readers, and metafiles kept as bytes.
 #include "platform/Bitmap.h"
 
 #include "platform/Exception.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 
 #include <csetjmp>
 #include <cstdio>
@@ -166,6 +170,8 @@ void Bitmap::SetSize(int width, int height)
         return;
     EndPainting();
     QImage resized = NewImage(width, height);
+    if (HasAlpha())
+        resized = resized.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < std::min(height, Height()); ++y)
         std::memcpy(resized.scanLine(y), m_image->constScanLine(y), size_t(std::min(width, Width())) * 4);
     *m_image = std::move(resized);
@@ -219,6 +225,49 @@ const QImage& Bitmap::Image() const
 {
     EndPainting();
     return *m_image;
+}
+
+bool Bitmap::HasAlpha() const { return m_image->format() == QImage::Format_ARGB32; }
+
+void Bitmap::SetAlphaChannel(bool value)
+{
+    if (value == HasAlpha())
+        return;
+    EndPainting();
+    // Both formats keep a pixel in 32 bits; the colours are copied as stored and the alpha byte
+    // set opaque, so no blending happens either way.
+    QImage converted(m_image->width(), m_image->height(), value ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    converted.setDotsPerMeterX(3780);
+    converted.setDotsPerMeterY(3780);
+    for (int y = 0; y < m_image->height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(m_image->constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(converted.scanLine(y));
+        for (int x = 0; x < m_image->width(); ++x)
+            out[x] = in[x] | 0xFF000000u;
+    }
+    *m_image = std::move(converted);
+}
+
+int Bitmap::GetAlpha(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return 0;
+    if (!HasAlpha())
+        return 255;
+    return qAlpha(reinterpret_cast<const QRgb*>(Image().constScanLine(y))[x]);
+}
+
+Bitmap Bitmap::Flattened(TColor background) const
+{
+    Bitmap result(Width(), Height());
+    result.Fill(background);
+    if (result.Empty())
+        return result;
+    QPainter painter(&result.Image());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, Image());
+    painter.end();
+    return result;
 }
 
 void Bitmap::LoadFromBytes(std::string_view bytes)
@@ -494,6 +543,237 @@ Bitmap JpegImage::ToBitmap() const
             line[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
     }
     return bitmap;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG and icons
+
+namespace {
+
+std::uint32_t Be32(std::string_view b, size_t offset)
+{
+    return (std::uint32_t(static_cast<unsigned char>(b[offset])) << 24)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 1])) << 16)
+        | (std::uint32_t(static_cast<unsigned char>(b[offset + 2])) << 8)
+        | std::uint32_t(static_cast<unsigned char>(b[offset + 3]));
+}
+
+unsigned Le16(std::string_view b, size_t offset)
+{
+    return static_cast<unsigned char>(b[offset]) | (unsigned(static_cast<unsigned char>(b[offset + 1])) << 8);
+}
+
+constexpr std::string_view PngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool IsPng(std::string_view bytes) { return bytes.size() >= 8 && bytes.substr(0, 8) == PngSignature; }
+
+// The size the IHDR chunk declares, checked against the limits; false when there is no valid
+// header.
+bool PngHeaderSize(std::string_view bytes, int& width, int& height)
+{
+    if (!IsPng(bytes) || bytes.size() < 24 || bytes.substr(12, 4) != "IHDR")
+        return false;
+    const std::uint32_t w = Be32(bytes, 16);
+    const std::uint32_t h = Be32(bytes, 20);
+    if (w == 0 || h == 0 || w > std::uint32_t(MaxSide) || h > std::uint32_t(MaxSide))
+        return false;
+    width = int(w);
+    height = int(h);
+    return static_cast<long long>(width) * height <= MaxPixels;
+}
+
+// Decodes `bytes` with Qt's reader for `format` (image `index` of a multi-image file) into a
+// 32-bit image with alpha at 96 pixels per inch; a null image when it cannot be read.
+QImage DecodeWithQt(std::string_view bytes, const char* format, int index)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    if (index > 0 && !reader.jumpToImage(index))
+        return QImage();
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+std::unique_ptr<Bitmap> BitmapOf(QImage image)
+{
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->Image() = std::move(image);
+    bitmap->SetPixelFormat(pf32bit);
+    return bitmap;
+}
+
+}
+
+PngImage::PngImage()
+    : m_pixels(std::make_unique<Bitmap>())
+{
+}
+
+PngImage::PngImage(const PngImage& other)
+    : m_data(other.m_data)
+    , m_pixels(std::make_unique<Bitmap>(*other.m_pixels))
+{
+}
+
+PngImage& PngImage::operator=(const PngImage& other)
+{
+    if (this != &other) {
+        m_data = other.m_data;
+        *m_pixels = *other.m_pixels;
+    }
+    return *this;
+}
+
+PngImage::~PngImage() = default;
+
+int PngImage::Width() const { return m_pixels->Width(); }
+int PngImage::Height() const { return m_pixels->Height(); }
+
+void PngImage::Assign(const Bitmap& bitmap)
+{
+    if (bitmap.Empty())
+        throw Exception("Cannot encode an empty bitmap as PNG");
+    QImage image = bitmap.Image();
+    if (bitmap.Transparent && !bitmap.HasAlpha()) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = ToQRgb(bitmap.EffectiveTransparentColor()) & 0xFFFFFFu;
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) == key)
+                    line[x] = 0;
+        }
+    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw Exception("PNG error: the picture cannot be encoded");
+    QImage decoded = image.convertToFormat(QImage::Format_ARGB32);
+    decoded.setDotsPerMeterX(3780);
+    decoded.setDotsPerMeterY(3780);
+    m_data.assign(encoded.constData(), size_t(encoded.size()));
+    m_pixels = BitmapOf(std::move(decoded));
+}
+
+void PngImage::LoadFromBytes(std::string_view bytes)
+{
+    int width = 0, height = 0;
+    if (!IsPng(bytes))
+        throw Exception("PNG error: not a PNG file");
+    if (!PngHeaderSize(bytes, width, height))
+        throw Exception("PNG error: bad or too large image header");
+    QImage image = DecodeWithQt(bytes, "PNG", 0);
+    if (image.isNull() || image.width() != width || image.height() != height)
+        throw Exception("PNG error: the image data is damaged");
+    m_data.assign(bytes.data(), bytes.size());
+    m_pixels = BitmapOf(std::move(image));
+}
+
+void PngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadFile(path)); }
+
+void PngImage::SaveToFile(const std::string& path) const
+{
+    if (m_data.empty())
+        throw Exception("Cannot save an empty PNG image");
+    WriteFile(path, m_data);
+}
+
+Icon::Icon()
+    : m_pixels(std::make_unique<Bitmap>())
+{
+}
+
+Icon::Icon(const Icon& other)
+    : m_data(other.m_data)
+    , m_pixels(std::make_unique<Bitmap>(*other.m_pixels))
+    , m_imageCount(other.m_imageCount)
+{
+}
+
+Icon& Icon::operator=(const Icon& other)
+{
+    if (this != &other) {
+        m_data = other.m_data;
+        *m_pixels = *other.m_pixels;
+        m_imageCount = other.m_imageCount;
+    }
+    return *this;
+}
+
+Icon::~Icon() = default;
+
+int Icon::Width() const { return m_pixels->Width(); }
+int Icon::Height() const { return m_pixels->Height(); }
+
+void Icon::LoadFromBytes(std::string_view bytes)
+{
+    // ICONDIR: reserved 0, type 1 (icon), count; then 16-byte entries: width and height (0 for
+    // 256), colours, reserved, planes, bits per pixel, byte count, offset.
+    if (bytes.size() < 6 || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 1 || Le16(bytes, 4) == 0)
+        throw Exception("Icon image is not valid");
+    const unsigned count = Le16(bytes, 4);
+    const size_t directoryEnd = 6 + size_t(count) * 16;
+    if (directoryEnd > bytes.size())
+        throw Exception("Icon image is not valid");
+    int chosen = -1;
+    int bestDistance = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t entry = 6 + size_t(i) * 16;
+        const std::uint32_t size = std::uint32_t(Le32(bytes, entry + 8));
+        const std::uint32_t offset = std::uint32_t(Le32(bytes, entry + 12));
+        if (offset < directoryEnd || size < 8 || offset > bytes.size() || size > bytes.size() - offset)
+            throw Exception("Icon image is not valid");
+        const int width = static_cast<unsigned char>(bytes[entry]) ? static_cast<unsigned char>(bytes[entry]) : 256;
+        const int height
+            = static_cast<unsigned char>(bytes[entry + 1]) ? static_cast<unsigned char>(bytes[entry + 1]) : 256;
+        const int distance = std::abs(width - 32) + std::abs(height - 32);
+        if (chosen < 0 || distance < bestDistance) {
+            chosen = int(i);
+            bestDistance = distance;
+        }
+    }
+    // The chosen image's own header decides how much the decoder allocates: check it first.
+    const size_t entry = 6 + size_t(chosen) * 16;
+    const std::string_view image = bytes.substr(std::uint32_t(Le32(bytes, entry + 12)),
+        std::uint32_t(Le32(bytes, entry + 8)));
+    int width = 0, height = 0;
+    if (IsPng(image)) {
+        if (!PngHeaderSize(image, width, height))
+            throw Exception("Icon image is not valid");
+    } else {
+        if (image.size() < 40 || Le32(image, 0) < 40)
+            throw Exception("Icon image is not valid");
+        const long long w = Le32(image, 4);
+        const long long h = std::llabs(static_cast<long long>(Le32(image, 8)));
+        // The height counts the colour and the mask rows together.
+        if (w <= 0 || h < 2 || w > MaxSide || h / 2 > MaxSide || w * (h / 2) > MaxPixels)
+            throw Exception("Icon image is not valid");
+    }
+    QImage decoded = DecodeWithQt(bytes, "ICO", chosen);
+    if (decoded.isNull())
+        throw Exception("Icon image is not valid");
+    CheckSize(decoded.width(), decoded.height());
+    m_data.assign(bytes.data(), bytes.size());
+    m_pixels = BitmapOf(std::move(decoded));
+    m_imageCount = int(count);
+}
+
+void Icon::LoadFromFile(const std::string& path) { LoadFromBytes(ReadFile(path)); }
+
+void Icon::SaveToFile(const std::string& path) const
+{
+    if (m_data.empty())
+        throw Exception("Cannot save an empty icon");
+    WriteFile(path, m_data);
 }
 
 // ---------------------------------------------------------------------------------------------

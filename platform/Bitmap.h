@@ -1,5 +1,5 @@
 // Pictures: 24/32-bit bitmaps with pixel access and a canvas, BMP files, JPEG images through
-// libjpeg, and metafiles kept as their bytes.
+// libjpeg, PNG images and icons through Qt's image readers, and metafiles kept as their bytes.
 #pragma once
 
 #include "platform/Graphics.h"
@@ -69,6 +69,16 @@ public:
     QImage& Image();
     const QImage& Image() const;
 
+    // A bitmap with an alpha channel (made from a PNG image or an icon) is drawn blended with
+    // what lies under it. New bitmaps are opaque; switching the channel off keeps the colours
+    // and makes every pixel opaque, switching it on makes an opaque channel.
+    bool HasAlpha() const;
+    void SetAlphaChannel(bool value);
+    // 255 for an opaque pixel, 0 for a clear one; 0 outside the bitmap.
+    int GetAlpha(int x, int y) const;
+    // The picture blended onto a background colour, without an alpha channel.
+    Bitmap Flattened(TColor background) const;
+
 private:
     void EndPainting() const;
 
@@ -107,6 +117,68 @@ private:
     std::string m_data;
     int m_width = 0;
     int m_height = 0;
+};
+
+// A PNG picture: read from PNG bytes through Qt's image reader, kept with its alpha channel, or
+// encoded from a bitmap. The bytes read are kept, so saving writes them back unchanged.
+class PngImage {
+public:
+    PngImage();
+    PngImage(const PngImage& other);
+    PngImage& operator=(const PngImage& other);
+    ~PngImage();
+
+    // Encodes the bitmap now; its alpha channel, or its transparent colour when it is
+    // Transparent, becomes the PNG's alpha. An empty bitmap raises qv::Exception.
+    void Assign(const Bitmap& bitmap);
+    // The decoded picture with its alpha channel (HasAlpha); empty when nothing was loaded.
+    const Bitmap& Pixels() const { return *m_pixels; }
+    int Width() const;
+    int Height() const;
+    bool Empty() const { return m_data.empty(); }
+
+    // The size in the header is checked before decoding: a side above 32767 pixels, more than
+    // 32 megapixels, or bad or truncated data raise qv::Exception and leave the image unchanged.
+    void LoadFromFile(const std::string& path);
+    void LoadFromBytes(std::string_view bytes);
+    // Raises qv::Exception when the image is empty or the file cannot be written.
+    void SaveToFile(const std::string& path) const;
+    const std::string& Bytes() const { return m_data; }
+
+private:
+    std::string m_data;
+    std::unique_ptr<Bitmap> m_pixels;
+};
+
+// A Windows icon (ICO file) read through Qt's icon reader. The file's bytes are kept and saved
+// back unchanged; the picture shown is the image of the file closest to the large icon size
+// (32 x 32), the first of equals, with its alpha channel.
+class Icon {
+public:
+    Icon();
+    Icon(const Icon& other);
+    Icon& operator=(const Icon& other);
+    ~Icon();
+
+    const Bitmap& Pixels() const { return *m_pixels; }
+    int Width() const;
+    int Height() const;
+    bool Empty() const { return m_data.empty(); }
+    // The number of images the file holds; 0 when empty.
+    int ImageCount() const { return m_imageCount; }
+
+    // The directory and each image's declared size are checked before decoding; a damaged or
+    // too large file raises qv::Exception and leaves the icon unchanged.
+    void LoadFromFile(const std::string& path);
+    void LoadFromBytes(std::string_view bytes);
+    // Raises qv::Exception when the icon is empty or the file cannot be written.
+    void SaveToFile(const std::string& path) const;
+    const std::string& Bytes() const { return m_data; }
+
+private:
+    std::string m_data;
+    std::unique_ptr<Bitmap> m_pixels;
+    int m_imageCount = 0;
 };
 
 // A Windows metafile kept as its bytes (EMF, or WMF with or without the placeable header) with

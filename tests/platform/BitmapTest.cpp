@@ -227,3 +227,137 @@ TEST(Bitmap, DamagedPicturesNeverCrashTheReaders)
     }
     EXPECT_GT(loaded, 0);
 }
+
+TEST(PngImage, ReadsAnImageMagickPngWithItsAlpha)
+{
+    PngImage png;
+    png.LoadFromFile(DataPath("im-alpha.png"));
+    ASSERT_EQ(png.Width(), 16);
+    ASSERT_EQ(png.Height(), 8);
+    const Bitmap& pixels = png.Pixels();
+    EXPECT_TRUE(pixels.HasAlpha());
+    EXPECT_EQ(pixels.GetPixel(2, 2), clRed);
+    EXPECT_EQ(pixels.GetAlpha(2, 2), 255);
+    EXPECT_NEAR(pixels.GetAlpha(9, 3), 128, 2);
+    EXPECT_EQ(pixels.GetAlpha(14, 5), 0);
+
+    // Drawn on green: opaque red stays, half blue blends, the clear part shows the green.
+    Bitmap target(16, 8);
+    target.Fill(clLime);
+    target.GetCanvas().Draw(0, 0, pixels);
+    EXPECT_EQ(target.GetPixel(2, 2), clRed);
+    EXPECT_TRUE(Near(target.GetPixel(9, 3), RGB(0, 127, 127), 3)) << std::hex << target.GetPixel(9, 3);
+    EXPECT_EQ(target.GetPixel(14, 5), clLime);
+    EXPECT_EQ(pixels.Flattened(clWhite).GetPixel(14, 5), clWhite);
+
+    // Saved back byte for byte.
+    std::ifstream in(DataPath("im-alpha.png"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(png.Bytes(), file);
+}
+
+TEST(PngImage, EncodesBitmapsKeepingTransparency)
+{
+    Bitmap bitmap = Picture(10, 6, pf24bit);
+    bitmap.Transparent = true;
+    bitmap.TransparentColor = clBlue;
+    PngImage png;
+    png.Assign(bitmap);
+    PngImage read;
+    read.LoadFromBytes(png.Bytes());
+    EXPECT_EQ(read.Width(), 10);
+    EXPECT_EQ(read.Pixels().GetPixel(0, 0), clRed);
+    EXPECT_EQ(read.Pixels().GetAlpha(0, 0), 255);
+    EXPECT_EQ(read.Pixels().GetAlpha(9, 5), 0) << "the transparent colour became clear";
+    EXPECT_THROW(png.Assign(Bitmap()), Exception);
+}
+
+TEST(PngImage, DamagedOrHugeFilesAreRefusedBeforeDecoding)
+{
+    PngImage good;
+    good.Assign(Picture(6, 4, pf24bit));
+    const std::string bytes = good.Bytes();
+    std::string huge = bytes;
+    huge[16] = 0; huge[17] = 0; huge[18] = 0x7F; huge[19] = 0xFF; // width 32767
+    huge[20] = 0; huge[21] = 0; huge[22] = 0x7F; huge[23] = 0xFF; // height 32767
+    std::string zeroWidth = bytes;
+    zeroWidth[16] = zeroWidth[17] = zeroWidth[18] = zeroWidth[19] = 0;
+    const std::string cases[] = {"", bytes.substr(0, 8), bytes.substr(0, 30), huge, zeroWidth, "GIF89a........"};
+    PngImage png;
+    png.Assign(Picture(3, 3, pf24bit));
+    const std::string before = png.Bytes();
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c.size());
+        EXPECT_THROW(png.LoadFromBytes(c), Exception);
+        EXPECT_EQ(png.Bytes(), before);
+        EXPECT_EQ(png.Width(), 3);
+    }
+}
+
+TEST(Icon, ReadsTheLargeImageOfAnImageMagickIconAndKeepsItsBytes)
+{
+    Icon icon;
+    icon.LoadFromFile(DataPath("im-two-sizes.ico"));
+    EXPECT_EQ(icon.ImageCount(), 2);
+    ASSERT_EQ(icon.Width(), 32);
+    ASSERT_EQ(icon.Height(), 32);
+    EXPECT_EQ(icon.Pixels().GetPixel(3, 20), clLime);
+    EXPECT_EQ(icon.Pixels().GetAlpha(3, 20), 255);
+    EXPECT_EQ(icon.Pixels().GetAlpha(28, 20), 0);
+
+    const std::string path = TempPath("copy.ico");
+    icon.SaveToFile(path);
+    Icon copy;
+    copy.LoadFromFile(path);
+    EXPECT_EQ(copy.Bytes(), icon.Bytes());
+    std::remove(path.c_str());
+    EXPECT_THROW(Icon().SaveToFile(path), Exception);
+}
+
+TEST(Icon, DamagedDirectoriesAreRefused)
+{
+    std::ifstream in(DataPath("im-two-sizes.ico"), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto patched = [&](size_t offset, std::initializer_list<unsigned char> values) {
+        std::string bytes = good;
+        for (unsigned char v : values)
+            bytes[offset++] = char(v);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cursor type", patched(2, {2, 0})},
+        {"no images", patched(4, {0, 0})},
+        {"directory beyond the file", patched(4, {0xFF, 0xFF})},
+        {"image beyond the file", patched(6 + 16 + 12, {0xF0, 0xFF, 0, 0})},
+        {"huge declared bitmap", patched(1166 + 4, {0xFF, 0xFF, 0, 0})},
+        {"cut short", good.substr(0, 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Icon icon;
+        EXPECT_THROW(icon.LoadFromBytes(c.bytes), Exception);
+        EXPECT_TRUE(icon.Empty());
+        EXPECT_EQ(icon.Width(), 0);
+    }
+}
+
+TEST(Bitmap, AlphaChannelSwitchesKeepColours)
+{
+    Bitmap bitmap = Picture(4, 4, pf24bit);
+    EXPECT_FALSE(bitmap.HasAlpha());
+    EXPECT_EQ(bitmap.GetAlpha(0, 0), 255);
+    bitmap.SetAlphaChannel(true);
+    EXPECT_TRUE(bitmap.HasAlpha());
+    EXPECT_EQ(bitmap.GetPixel(0, 0), clRed);
+    EXPECT_EQ(bitmap.GetAlpha(3, 3), 255);
+    bitmap.SetSize(6, 6);
+    EXPECT_TRUE(bitmap.HasAlpha());
+    EXPECT_EQ(bitmap.GetPixel(5, 5), clWhite);
+    bitmap.SetAlphaChannel(false);
+    EXPECT_EQ(bitmap.GetPixel(3, 3), clBlue);
+    EXPECT_EQ(bitmap.GetAlpha(-1, 0), 0);
+}
