@@ -2,6 +2,7 @@
 #include "script/fs_iexpression.h"
 
 #include "platform/Rtl.h"
+#include "script/fs_iconst.h"
 
 #include <bit>
 #include <cmath>
@@ -443,8 +444,17 @@ void TfsExpression::AssignValue(const qv::Variant& value)
         node->NodeDesignator->AssignValue(value);
 }
 
+void TfsExpression::CountNode()
+{
+    if (++m_nodeCount > ExpressionMaxNodes)
+        throw qv::Exception(SExpressionTooComplex);
+}
+
 void TfsExpression::PushOperand(TfsExpressionNode* node)
 {
+    std::unique_ptr<TfsExpressionNode> guard(node);
+    CountNode();
+    guard.release();
     node->DeclaredAt = DeclaredAt;
     if (CurrentNode->LeftNode && CurrentNode->RightNode) {
         delete node; // no place for a second operand in a row
@@ -474,6 +484,8 @@ void TfsExpression::PushOperator(std::string_view text)
     std::unique_ptr<TfsOperatorNode> made = MakeOperatorNode(text);
     if (!made)
         return;
+    if (text != "(" && text != "unminus" && text != "not")
+        CountNode();
     made->DeclaredAt = DeclaredAt;
     made->OwnerScript = OwnerScript;
     TfsOperatorNode* node = made.release();

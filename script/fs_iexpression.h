@@ -99,6 +99,10 @@ private:
 // Membership of a value in the array form of a set (Null elements mark ranges).
 bool InArraySet(const qv::Variant& value, const qv::Variant& set);
 
+// Most nodes one expression may hold: the tree is walked recursively, so its size bounds the
+// stack that checking, evaluating and freeing it take.
+constexpr int ExpressionMaxNodes = 4000;
+
 // One expression. Built by the program builder in source order, then closed.
 class TfsExpression : public TfsCustomVariable {
 public:
@@ -129,6 +133,8 @@ public:
 
 private:
     void PushOperand(TfsExpressionNode* node);
+    void CountNode();
+    int m_nodeCount = 0;
     TfsTypeRecord CheckTypes(TfsExpressionNode* node, std::string& errorPosition);
 };
 

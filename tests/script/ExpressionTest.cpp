@@ -126,3 +126,23 @@ TEST(Expression, StringIndexesAreChecked)
 
 }
 }
+
+namespace fs {
+namespace {
+
+TEST(Expression, VeryLongExpressionsAreRefusedNotOverflowed)
+{
+    test::ScriptHost host;
+    auto sum = [](int terms) {
+        std::string e = "1";
+        for (int i = 1; i < terms; ++i)
+            e += "+1";
+        return "var x: Integer; begin x := " + e + "; Print(x) end.";
+    };
+    EXPECT_EQ(host.Run("PascalScript", sum(1000)), "1000\n");
+    std::string refused = host.Run("PascalScript", sum(3000));
+    EXPECT_EQ(refused.substr(0, refused.find(" at ")), "Expression too complex");
+}
+
+}
+}
