@@ -29,6 +29,7 @@ class TfsILParser;
 using ERuntimeError = qv::ERuntimeError;
 QV_RUNTIME_ERROR_CLASS(ERangeError, ERuntimeError)
 QV_RUNTIME_ERROR_CLASS(EStackOverflow, ERuntimeError)
+QV_RUNTIME_ERROR_CLASS(EOutOfMemory, ERuntimeError)
 // Raised when a run uses up its step limit; a try statement of the program does not catch it.
 QV_RUNTIME_ERROR_CLASS(EScriptAborted, ERuntimeError)
 
@@ -277,6 +278,7 @@ public:
     int RoutineId = 0;
 
 private:
+    qv::Variant CallHandler();
     void* InstanceObject() const;
 };
 

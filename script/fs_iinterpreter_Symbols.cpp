@@ -459,6 +459,17 @@ void* TfsMethodHelper::InstanceObject() const
 
 qv::Variant TfsMethodHelper::ReadValue()
 {
+    try {
+        return CallHandler();
+    } catch (const std::bad_alloc&) {
+        // A routine asked for more memory than there is (SetLength, VarArrayCreate): the run
+        // ends with an error instead of the program.
+        throw EOutOfMemory("Out of memory");
+    }
+}
+
+qv::Variant TfsMethodHelper::CallHandler()
+{
     std::string name = Indexed ? UpperName + ".GET" : UpperName;
     if (Handler) {
         for (int i = 0; i < ParamCount(); ++i)
