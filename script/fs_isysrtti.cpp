@@ -277,16 +277,14 @@ qv::Variant TfsSysFunctions::InvokeFormat(int id, TfsMethodHelper& m)
     switch (id) {
     case rFormat: {
         // Each element becomes one argument by its kind; texts are passed whole (not cut to
-        // 255 characters), kinds no directive takes become the integer 0.
+        // 255 characters), and Null, empty and other kinds become the integer 0.
         qv::Variant args = m.ParamValue(1);
         std::vector<qv::Variant> list;
         if (args.IsArray()) {
             for (int i = args.ArrayLowBound(1); i <= args.ArrayHighBound(1); ++i) {
                 qv::Variant v = args.ArrayGet(i);
-                if (v.IsOrdinal() || v.IsFloat() || v.IsString())
-                    list.push_back(v);
-                else if (v.IsBoolean())
-                    list.push_back(qv::Variant(v.AsBoolean() ? 1 : 0));
+                if (v.IsOrdinal() || v.IsFloat() || v.IsString() || v.IsBoolean())
+                    list.push_back(v); // a Boolean fits no directive, as the runtime has it
                 else
                     list.push_back(qv::Variant(0));
             }
