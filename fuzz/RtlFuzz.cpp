@@ -46,8 +46,10 @@ void Integers(std::string_view text)
         if (wideOk)
             __builtin_trap();
     }
-    if (ok && (!wideOk || wide != value))
-        __builtin_trap(); // what fits 32 bits reads the same in 64
+    // What reads in 32 bits reads in 64 with the same low half (hexadecimal fills the width:
+    // $FFFFFFFF is -1 in 32 bits and 4294967295 in 64).
+    if (ok && (!wideOk || static_cast<std::int32_t>(static_cast<std::uint32_t>(wide)) != value))
+        __builtin_trap();
     if (wideOk) {
         std::int64_t again = 0;
         if (!qv::TryStrToInt64(qv::IntToStr(wide), again) || again != wide)
@@ -69,12 +71,28 @@ void Floats(std::string_view text)
     if (ok && std::isfinite(value)) {
         // The general form of the value reads back as a number.
         double again = 0;
-        if (!qv::TryStrToFloat(qv::FloatToStr(value), again))
+        if (!qv::TryStrToFloat(qv::FloatToStr(value), again) || std::fabs(again - value) > std::fabs(value) * 1e-14)
             __builtin_trap();
         qv::FloatToStrF(value, qv::FloatFormat::Number, 15, 4);
         qv::FloatToStrF(value, qv::FloatFormat::Currency, 15, 2);
         qv::FloatToStrF(value, qv::FloatFormat::Exponent, 15, 3);
     }
+}
+
+// What the short date and long time forms write reads back as the same day and second.
+void DateWriters(double value)
+{
+    if (value < -657434 || value > 2958465)
+        return; // years 100 to 9999
+    const double fraction = std::fabs(value - std::trunc(value));
+    if (fraction > 0.999)
+        return; // the last moments of a day may round up to the next one
+    double day = 0;
+    if (!qv::TryStrToDate(qv::DateToStr(value), day) || day != std::trunc(value))
+        __builtin_trap();
+    double time = 0;
+    if (!qv::TryStrToTime(qv::TimeToStr(value), time) || std::fabs(time - fraction) > 1.0 / 86400)
+        __builtin_trap();
 }
 
 template <class Try, class Raise>
@@ -99,6 +117,7 @@ void DateReader(std::string_view text, Try tryRead, Raise raise)
             || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
             __builtin_trap();
         qv::DateTimeToStr(value);
+        DateWriters(value);
     }
 }
 
