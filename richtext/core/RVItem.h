@@ -150,11 +150,12 @@ constexpr TRVFWarnings rvfwInvalidPicture = 1 << 6;
 // ---------------------------------------------------------------------------------------------
 // Pictures, image lists and embedded controls as the document sees them
 
-// A picture object: bitmap, JPEG image or metafile. RVF names it by its class name.
+// A picture object: bitmap, icon, JPEG or PNG image, or metafile. RVF names it by its class
+// name.
 class TRVGraphic {
 public:
     virtual ~TRVGraphic() = default;
-    // "TBitmap", "TJPEGImage", "TMetafile".
+    // "TBitmap", "TIcon", "TJPEGImage", "TPngImage", "TMetafile".
     virtual const char* ClassName() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -169,6 +170,7 @@ public:
     // The picture as a bitmap of its own size (white behind what it does not cover).
     virtual qv::Bitmap ToBitmap() const;
     bool IsMetafile() const;
+    bool IsIcon() const;
 };
 
 class TRVBitmapGraphic : public TRVGraphic {
@@ -221,8 +223,50 @@ public:
     qv::Metafile Picture;
 };
 
+// A PNG picture; drawn blended through its alpha channel.
+class TRVPngGraphic : public TRVGraphic {
+public:
+    const char* ClassName() const override { return "TPngImage"; }
+    int Width() const override { return Picture.Width(); }
+    int Height() const override { return Picture.Height(); }
+    bool Empty() const override { return Picture.Empty(); }
+    void Draw(qv::Canvas& canvas, const qv::TRect& rect) const override;
+    std::string SaveToBytes() const override { return Picture.Bytes(); }
+    void LoadFromBytes(std::string_view bytes) override { Picture.LoadFromBytes(bytes); }
+    std::unique_ptr<TRVGraphic> Clone() const override { return std::make_unique<TRVPngGraphic>(*this); }
+    qv::Bitmap ToBitmap() const override { return Picture.Pixels().Flattened(qv::clWhite); }
+
+    qv::PngImage Picture;
+};
+
+// An icon; its stream form is the ICO file, kept unchanged.
+class TRVIconGraphic : public TRVGraphic {
+public:
+    const char* ClassName() const override { return "TIcon"; }
+    int Width() const override { return Picture.Width(); }
+    int Height() const override { return Picture.Height(); }
+    bool Empty() const override { return Picture.Empty(); }
+    void Draw(qv::Canvas& canvas, const qv::TRect& rect) const override;
+    std::string SaveToBytes() const override { return Picture.Bytes(); }
+    void LoadFromBytes(std::string_view bytes) override { Picture.LoadFromBytes(bytes); }
+    std::unique_ptr<TRVGraphic> Clone() const override { return std::make_unique<TRVIconGraphic>(*this); }
+    qv::Bitmap ToBitmap() const override { return Picture.Pixels().Flattened(qv::clWhite); }
+
+    qv::Icon Picture;
+};
+
 // The graphic factory: an empty picture of a registered class name; nullptr for an unknown one.
+// "TBitmap", "TIcon", "TMetafile", "TJPEGImage" and "TPngImage" are registered from the start.
 std::unique_ptr<TRVGraphic> RVCreateGraphic(std::string_view className);
+using TRVGraphicFactory = std::function<std::unique_ptr<TRVGraphic>()>;
+// Registers (or replaces) the factory of a class name; a null factory unregisters it.
+void RegisterGraphicClass(const std::string& className, TRVGraphicFactory factory);
+// The class name of the registered PNG picture class ("TPngImage"); empty when that name is not
+// registered. The RTF writer and reader use it for \pngblip pictures.
+std::string RVPngGraphicClass();
+// The picture a style sheet shows for one that cannot be read or drawn: a 32 x 32 bitmap, a red
+// cross in a grey frame on white.
+std::unique_ptr<TRVGraphic> RVMakeInvalidPicture();
 
 // A list of equally sized pictures; documents refer to it and never own it. RVF names it by Tag.
 class TCustomImageList {

@@ -25,12 +25,37 @@ qv::Bitmap TRVGraphic::ToBitmap() const
 
 bool TRVGraphic::IsMetafile() const { return dynamic_cast<const TRVMetafileGraphic*>(this) != nullptr; }
 
+bool TRVGraphic::IsIcon() const { return dynamic_cast<const TRVIconGraphic*>(this) != nullptr; }
+
 void TRVBitmapGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
 {
     if (rect.Right - rect.Left == Picture.Width() && rect.Bottom - rect.Top == Picture.Height())
         canvas.Draw(rect.Left, rect.Top, Picture);
     else
         canvas.StretchDraw(rect, Picture);
+}
+
+namespace {
+
+// Pictures with an alpha channel are blended over what lies under them.
+void DrawWithAlpha(qv::Canvas& canvas, const qv::TRect& rect, const qv::Bitmap& pixels)
+{
+    if (rect.Right - rect.Left == pixels.Width() && rect.Bottom - rect.Top == pixels.Height())
+        canvas.Draw(rect.Left, rect.Top, pixels);
+    else
+        canvas.StretchDraw(rect, pixels);
+}
+
+} // namespace
+
+void TRVPngGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
+{
+    DrawWithAlpha(canvas, rect, Picture.Pixels());
+}
+
+void TRVIconGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
+{
+    DrawWithAlpha(canvas, rect, Picture.Pixels());
 }
 
 void TRVJpegGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
@@ -64,15 +89,75 @@ void TRVMetafileGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
     canvas.SetBrush(brush);
 }
 
+namespace {
+
+std::map<std::string, TRVGraphicFactory, std::less<>>& GraphicClasses()
+{
+    static std::map<std::string, TRVGraphicFactory, std::less<>> classes = {
+        {"TBitmap", [] { return std::unique_ptr<TRVGraphic>(std::make_unique<TRVBitmapGraphic>()); }},
+        {"TIcon", [] { return std::unique_ptr<TRVGraphic>(std::make_unique<TRVIconGraphic>()); }},
+        {"TMetafile", [] { return std::unique_ptr<TRVGraphic>(std::make_unique<TRVMetafileGraphic>()); }},
+        {"TJPEGImage", [] { return std::unique_ptr<TRVGraphic>(std::make_unique<TRVJpegGraphic>()); }},
+        {"TPngImage", [] { return std::unique_ptr<TRVGraphic>(std::make_unique<TRVPngGraphic>()); }},
+    };
+    return classes;
+}
+
+std::mutex& GraphicClassesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 std::unique_ptr<TRVGraphic> RVCreateGraphic(std::string_view className)
 {
-    if (className == "TBitmap")
-        return std::make_unique<TRVBitmapGraphic>();
-    if (className == "TJPEGImage")
-        return std::make_unique<TRVJpegGraphic>();
-    if (className == "TMetafile")
-        return std::make_unique<TRVMetafileGraphic>();
-    return nullptr;
+    TRVGraphicFactory factory;
+    {
+        std::lock_guard lock(GraphicClassesMutex());
+        auto it = GraphicClasses().find(className);
+        if (it == GraphicClasses().end())
+            return nullptr;
+        factory = it->second;
+    }
+    return factory ? factory() : nullptr;
+}
+
+void RegisterGraphicClass(const std::string& className, TRVGraphicFactory factory)
+{
+    std::lock_guard lock(GraphicClassesMutex());
+    if (factory)
+        GraphicClasses()[className] = std::move(factory);
+    else
+        GraphicClasses().erase(className);
+}
+
+std::string RVPngGraphicClass()
+{
+    std::lock_guard lock(GraphicClassesMutex());
+    return GraphicClasses().count("TPngImage") ? "TPngImage" : "";
+}
+
+std::unique_ptr<TRVGraphic> RVMakeInvalidPicture()
+{
+    auto picture = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(32, 32));
+    qv::Canvas& canvas = picture->Picture.GetCanvas();
+    canvas.Brush().Color = qv::clWhite;
+    canvas.Brush().Style = qv::bsSolid;
+    canvas.FillRect(qv::TRect{0, 0, 32, 32});
+    canvas.Pen().Color = qv::clGray;
+    canvas.Pen().Style = qv::psSolid;
+    canvas.Pen().Width = 1;
+    canvas.Brush().Style = qv::bsClear;
+    canvas.Rectangle(0, 0, 32, 32);
+    canvas.Pen().Color = qv::clRed;
+    canvas.Pen().Width = 2;
+    canvas.MoveTo(8, 8);
+    canvas.LineTo(24, 24);
+    canvas.MoveTo(23, 8);
+    canvas.LineTo(7, 24);
+    return picture;
 }
 
 void TCustomImageList::Draw(qv::Canvas& canvas, int x, int y, int index, qv::TColor blend) const
@@ -203,9 +288,18 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
     if (imageHeight > 0 && naturalHeight > 0)
         RVFWrite(stream, "\\picscaley" + std::to_string(std::lround(imageHeight * 100.0 / naturalHeight)));
     const bool binary = options & rvrtfSavePicturesBinary;
-    if (auto* bitmap = dynamic_cast<const TRVBitmapGraphic*>(image))
-        WriteDIBitmap(stream, bitmap->Picture, binary);
-    else if (metafile) {
+    auto writePng = [&](const std::string& bytes, int width, int height) {
+        RVFWrite(stream, "\\pngblip\\picw" + std::to_string(width) + "\\pich" + std::to_string(height) + " ");
+        WritePictureBytes(stream, bytes, binary);
+    };
+    if (auto* bitmap = dynamic_cast<const TRVBitmapGraphic*>(image)) {
+        if ((options & rvrtfPNGInsteadOfBitmap) && !RVPngGraphicClass().empty() && !bitmap->Picture.Empty()) {
+            qv::PngImage png;
+            png.Assign(bitmap->Picture);
+            writePng(png.Bytes(), png.Width(), png.Height());
+        } else
+            WriteDIBitmap(stream, bitmap->Picture, binary);
+    } else if (metafile) {
         const std::string& bytes = metafile->Picture.Bytes();
         const std::string mm = "\\picw" + std::to_string(MetafileMM(image->Width())) + "\\pich"
             + std::to_string(MetafileMM(image->Height())) + " ";
@@ -222,7 +316,9 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
         RVFWrite(stream, "\\jpegblip\\picw" + std::to_string(image->Width()) + "\\pich"
                 + std::to_string(image->Height()) + " ");
         WritePictureBytes(stream, jpeg->Picture.Bytes(), binary);
-    } else
+    } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image); png && !(options & rvrtfSaveBitmapDefault))
+        writePng(png->Picture.Bytes(), png->Width(), png->Height());
+    else
         // Any other picture is written as a bitmap of itself (no metafile can be recorded here).
         WriteDIBitmap(stream, image->ToBitmap(), binary);
     RVFWrite(stream, "}");
@@ -328,7 +424,7 @@ bool TRVGraphicItemInfo::GetBoolValue(int prop) const
     switch (prop) {
     case 1: return Image != nullptr;
     case 3: return true;
-    case 7: return Image && Resizable;
+    case 7: return Image && !Image->IsIcon() && Resizable;
     case 8: return Animator != nullptr;
     default: return TRVRectItemInfo::GetBoolValue(prop);
     }
@@ -628,14 +724,15 @@ void TRVGraphicItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, in
         return;
     }
     // The body is produced first so that a picture that cannot be written is replaced whole by
-    // the style sheet's placeholder picture instead of leaving half a record.
+    // the style sheet's invalid picture instead of leaving half a record.
     std::string className, bytes;
     try {
         className = Image->ClassName();
         bytes = Image->SaveToBytes();
     } catch (const std::exception&) {
-        TRVBitmapGraphic invalid(qv::Bitmap(16, 16));
-        invalid.Picture.Fill(qv::clRed);
+        std::unique_ptr<TRVGraphic> made;
+        TRVStyle* rvStyle = rvData.GetRVStyle();
+        const TRVGraphic& invalid = rvStyle ? rvStyle->GetInvalidPicture() : *(made = RVMakeInvalidPicture());
         className = invalid.ClassName();
         bytes = invalid.SaveToBytes();
     }
@@ -690,9 +787,8 @@ bool TRVGraphicItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
             try {
                 Image->LoadFromBytes(bytes);
             } catch (const std::exception&) {
-                auto invalid = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(16, 16));
-                invalid->Picture.Fill(qv::clRed);
-                Image = std::move(invalid);
+                TRVStyle* rvStyle = rvData ? rvData->GetRVStyle() : nullptr;
+                Image = rvStyle ? rvStyle->GetInvalidPicture().Clone() : RVMakeInvalidPicture();
                 if (rvData)
                     rvData->SetRVFLoadWarnings(rvData->GetRVFLoadWarnings() | rvfwInvalidPicture);
             }

@@ -97,7 +97,9 @@ bool TRVMarkerItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) const
 {
     if (prop == 1) {
         const TRVListLevel* level = GetLevelInfo(rvStyle);
-        return level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter);
+        return level
+            && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter
+                || (level->ListType == rvlstPicture && level->Picture() && !level->Picture()->IsMetafile()));
     }
     if (prop == 6)
         return true;
@@ -107,6 +109,8 @@ bool TRVMarkerItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) const
 int TRVMarkerItemInfo::GetImageWidth(const TRVStyle* rvStyle)
 {
     const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (level && level->ListType == rvlstPicture)
+        return level->Picture() ? level->Picture()->Width() : 0;
     if (level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) && level->ImageList)
         return level->ImageList->Width;
     return 0;
@@ -115,6 +119,8 @@ int TRVMarkerItemInfo::GetImageWidth(const TRVStyle* rvStyle)
 int TRVMarkerItemInfo::GetImageHeight(const TRVStyle* rvStyle)
 {
     const TRVListLevel* level = GetLevelInfo(rvStyle);
+    if (level && level->ListType == rvlstPicture)
+        return level->Picture() ? level->Picture()->Height() : 0;
     if (level && (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) && level->ImageList)
         return level->ImageList->Height;
     return 0;
@@ -141,7 +147,16 @@ TRVMarkerItemInfo::Measure TRVMarkerItemInfo::MeasureMarker(qv::Canvas& canvas, 
         return m;
     int width = 0;
     switch (level->ListType) {
-    case rvlstPicture: break;
+    case rvlstPicture:
+        if (const TRVGraphic* picture = level->Picture()) {
+            width = picture->Width();
+            m.Height = picture->Height();
+            if (sad) {
+                width = ScreenToDeviceX(width, sad);
+                m.Height = ScreenToDeviceY(m.Height, sad);
+            }
+        }
+        break;
     case rvlstImageList:
     case rvlstImageListCounter:
         if (level->ImageList) {
@@ -222,7 +237,15 @@ void TRVMarkerItemInfo::DrawMarker(qv::Canvas& canvas, int x, int y, TRVColorMod
     if (drawItem)
         x += drawItem->LeftAdjust;
     switch (level->ListType) {
-    case rvlstPicture: break;
+    case rvlstPicture:
+        if (const TRVGraphic* picture = level->Picture()) {
+            try {
+                picture->Draw(canvas, qv::TRect{x, y, x + picture->Width(), y + picture->Height()});
+            } catch (const std::exception&) {
+                // A marker picture that fails to draw leaves its place empty.
+            }
+        }
+        break;
     case rvlstImageList:
     case rvlstImageListCounter:
         if (level->ImageList) {
@@ -441,7 +464,9 @@ void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, con
     if (!level)
         return;
     switch (level->ListType) {
-    case rvlstPicture: return;
+    case rvlstPicture:
+        RVSaveImageToRTF(stream, context.TwipsPerPixel, level->Picture(), 0, 0, rvData.GetRTFOptions());
+        return;
     case rvlstImageList:
         RVSaveImageListImageToRTF(stream, level->ImageList, level->ImageIndex, rvData.GetRTFOptions());
         return;
@@ -530,7 +555,7 @@ std::string TRVMarkerItemInfo::PictureLocation(TCustomRVData& rvData, int itemNo
     if (rvData.HTMLSaveImage(&rvData, itemNo, context.Path, context.CurrentFileColor, location))
         return location;
     if (level.ListType == rvlstPicture)
-        return {};
+        return level.Picture() ? SaveHTMLBulletImage(rvData, nullptr, 0, level.Picture(), context) : std::string();
     const int index = level.ImageIndex + (level.ListType == rvlstImageListCounter ? Counter - 1 : 0);
     if (!level.ImageList || index < 0 || index >= level.ImageList->Count())
         return {};
@@ -611,8 +636,17 @@ void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
         return;
     const TRVSaveOptions options = context.SaveOptions;
     const int width = level->LeftIndent + level->FirstIndent - level->MarkerIndent;
-    if (level->ListType == rvlstPicture)
+    if (level->ListType == rvlstPicture) {
+        const std::string location = PictureLocation(rvData, itemNo, *level, context);
+        if (location.empty())
+            return;
+        const TRVGraphic* picture = level->Picture();
+        RVFWrite(stream, "<img"
+                + GetHTMLImageBorderAndSize(picture ? picture->Width() : 0, picture ? picture->Height() : 0, options,
+                    NoHTMLImageSize || !picture)
+                + "src=\"" + location + "\"" + GetXHTMLTagEnd(options) + ">\r\n");
         return;
+    }
     if (level->ListType == rvlstImageList || level->ListType == rvlstImageListCounter) {
         const std::string location = PictureLocation(rvData, itemNo, *level, context);
         if (location.empty())

@@ -1,6 +1,8 @@
 // The style sheet component: default styles, replaceable drawing services, tab positions, CSS.
 #include "richtext/core/RVStyle.h"
 
+#include "richtext/core/RVItem.h"
+
 #include "platform/Canvas.h"
 
 TRVStyle::TRVStyle()
@@ -19,6 +21,21 @@ TRVStyle::~TRVStyle()
     m_paraStyles.reset();
     m_listStyles.reset();
     m_styleTemplates.reset();
+}
+
+const TRVGraphic& TRVStyle::GetInvalidPicture()
+{
+    if (!m_invalidPicture)
+        m_invalidPicture = RVMakeInvalidPicture();
+    return *m_invalidPicture;
+}
+
+void TRVStyle::SetInvalidPicture(const TRVGraphic* picture)
+{
+    if (!picture)
+        m_invalidPicture.reset();
+    else if (picture != m_invalidPicture.get())
+        m_invalidPicture = picture->Clone();
 }
 
 void TRVStyle::ResetTextStyles()

@@ -22,6 +22,8 @@ class Canvas;
 }
 
 class TCustomImageList;
+class TRVGraphic;
+class TRVListLevelCollection;
 
 // ---------------------------------------------------------------------------------------------
 // Enumerations and property sets
@@ -732,7 +734,8 @@ bool IsDefaultMarkerFont(const qv::TFont& font);
 class TRVListLevel {
 public:
     TRVListLevel();
-    TRVListLevel(const TRVListLevel& other) { Assign(other); }
+    TRVListLevel(const TRVListLevel& other);
+    ~TRVListLevel();
     TRVListLevel& operator=(const TRVListLevel& other)
     {
         Assign(other);
@@ -761,8 +764,15 @@ public:
     bool UsesFont() const;
     bool HasNumbering() const;
     bool HasTextNumbering() const;
-    // FIXME: marker pictures wait for the platform's picture classes; no level has one yet.
-    bool HasPicture() const { return false; }
+    // The marker picture of rvlstPicture; nullptr when there is none.
+    const TRVGraphic* Picture() const { return m_picture.get(); }
+    // nullptr or an empty picture frees the level's picture; otherwise the level keeps a copy,
+    // made transparent (a bitmap's transparent colour is its bottom-left pixel).
+    void SetPicture(const TRVGraphic* picture);
+    bool HasPicture() const { return m_picture != nullptr; }
+    // The document that resolves image-list tags: the one set on the list style collection
+    // holding this level's list style while list styles are read; nullptr when none is reachable.
+    TCustomRVData* GetRVData() const;
     std::string GetDisplayName() const;
     bool IsEqualTo(const TRVListLevel& value) const;
     int SimilarityValue(const TRVListLevel& value) const;
@@ -779,9 +789,17 @@ public:
     void ReadFormatStringCode(std::string_view hex);
     std::optional<std::string> FormatStringWCode() const;
     void ReadFormatStringWCode(std::string_view hex);
+    // "ILTag": written only while a document is reachable and the level has an image list, as
+    // the list's Tag; read back through the document's image-list request (no document, or a tag
+    // it does not know: no image list).
+    std::optional<int> ILTag() const;
+    void ReadILTag(int tag);
 
 private:
+    friend class TRVListLevelCollection;
     std::unique_ptr<TRVMarkerFont> m_font;
+    std::unique_ptr<TRVGraphic> m_picture;
+    TRVListLevelCollection* m_collection = nullptr; // not owned; not copied by Assign
 };
 
 // The levels of a list style.
@@ -797,9 +815,13 @@ public:
     bool IsEqualTo(const TRVListLevelCollection& value) const;
     // The HTML open tag of level index, with the indent of the level before it.
     void HTMLOpenTag(int index, TStream& stream, bool useCSS) const;
+    // The list style holding these levels; nullptr for a free collection.
+    TRVListInfo* Owner() const { return m_owner; }
+    void SetOwner(TRVListInfo* owner) { m_owner = owner; }
 
 private:
     std::vector<std::unique_ptr<TRVListLevel>> m_items;
+    TRVListInfo* m_owner = nullptr;
 };
 
 // A list style.
@@ -1096,7 +1118,14 @@ public:
     // An image list is going away: list levels that refer to it lose it.
     void NotifyImageListRemoved(const TCustomImageList* imageList);
 
+    // The picture drawn in place of one that cannot be read or drawn, made on first request (a
+    // 32 x 32 bitmap). Setting nullptr frees it (the next request makes it again); setting the
+    // style sheet's own picture does nothing; any other picture is copied.
+    const TRVGraphic& GetInvalidPicture();
+    void SetInvalidPicture(const TRVGraphic* picture);
+
 private:
+    std::unique_ptr<TRVGraphic> m_invalidPicture;
     std::unique_ptr<TFontInfos> m_textStyles;
     std::unique_ptr<TParaInfos> m_paraStyles;
     std::unique_ptr<TRVListInfos> m_listStyles;

@@ -1,7 +1,9 @@
 // List styles: marker fonts, levels with their HTML tags and CSS indents, list identifiers.
 #include "richtext/core/RVStyle.h"
 
+#include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVUni.h"
 
 #include <cstdio>
@@ -28,6 +30,44 @@ bool IsDefaultMarkerFont(const qv::TFont& font)
 
 TRVListLevel::TRVListLevel() = default;
 
+TRVListLevel::TRVListLevel(const TRVListLevel& other) { Assign(other); }
+
+TRVListLevel::~TRVListLevel() = default;
+
+void TRVListLevel::SetPicture(const TRVGraphic* picture)
+{
+    if (picture && picture == m_picture.get())
+        return;
+    if (!picture || picture->Empty()) {
+        m_picture.reset();
+        return;
+    }
+    m_picture = picture->Clone();
+    if (auto* bitmap = dynamic_cast<TRVBitmapGraphic*>(m_picture.get()))
+        bitmap->Picture.Transparent = true;
+}
+
+TCustomRVData* TRVListLevel::GetRVData() const
+{
+    if (!m_collection || !m_collection->Owner())
+        return nullptr;
+    const auto* infos = dynamic_cast<const TRVListInfos*>(m_collection->Owner()->Collection());
+    return infos ? infos->RVData : nullptr;
+}
+
+std::optional<int> TRVListLevel::ILTag() const
+{
+    if (!ImageList || !GetRVData())
+        return std::nullopt;
+    return ImageList->Tag;
+}
+
+void TRVListLevel::ReadILTag(int tag)
+{
+    TCustomRVData* rvData = GetRVData();
+    ImageList = rvData ? rvData->RVFImageListNeeded(tag) : nullptr;
+}
+
 void TRVListLevel::Assign(const TRVListLevel& source)
 {
     if (&source == this)
@@ -44,6 +84,7 @@ void TRVListLevel::Assign(const TRVListLevel& source)
     Options = source.Options;
     StartFrom = source.StartFrom;
     SetFont(source.m_font.get());
+    SetPicture(source.m_picture.get());
 }
 
 TRVMarkerFont& TRVListLevel::Font()
@@ -85,6 +126,21 @@ std::string TRVListLevel::GetDisplayName() const
 
 namespace {
 
+// Equal when both have none, or both have pictures of one class and size writing the same bytes.
+bool PicturesEqual(const TRVGraphic* a, const TRVGraphic* b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (std::string_view(a->ClassName()) != b->ClassName() || a->Width() != b->Width()
+        || a->Height() != b->Height())
+        return false;
+    try {
+        return a->SaveToBytes() == b->SaveToBytes();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool FontsAlike(const TRVMarkerFont* a, const TRVMarkerFont* b)
 {
     const bool aDefault = !a || IsDefaultMarkerFont(*a);
@@ -107,7 +163,7 @@ bool TRVListLevel::IsEqualTo(const TRVListLevel& v) const
     const bool otherSpecial = v.m_font && !IsDefaultMarkerFont(*v.m_font);
     if ((ownSpecial || otherSpecial) && !(m_font && v.m_font && MarkerFontsEqual(*m_font, *v.m_font)))
         return false;
-    return Options == v.Options && HasPicture() == v.HasPicture();
+    return Options == v.Options && PicturesEqual(m_picture.get(), v.m_picture.get());
 }
 
 int TRVListLevel::SimilarityValue(const TRVListLevel& v) const
@@ -121,7 +177,7 @@ int TRVListLevel::SimilarityValue(const TRVListLevel& v) const
         result += 200;
     if (FontsAlike(m_font.get(), v.m_font.get()))
         result += 100;
-    if (HasPicture() == v.HasPicture())
+    if (PicturesEqual(m_picture.get(), v.m_picture.get()))
         result += 100;
     return result;
 }
@@ -180,6 +236,7 @@ TRVListLevel& TRVListLevelCollection::Items(int index) const
 TRVListLevel& TRVListLevelCollection::Add()
 {
     m_items.push_back(std::make_unique<TRVListLevel>());
+    m_items.back()->m_collection = this;
     return *m_items.back();
 }
 
@@ -195,8 +252,10 @@ void TRVListLevelCollection::Assign(const TRVListLevelCollection& source)
     if (&source == this)
         return;
     m_items.clear();
-    for (const auto& level : source.m_items)
+    for (const auto& level : source.m_items) {
         m_items.push_back(std::make_unique<TRVListLevel>(*level));
+        m_items.back()->m_collection = this;
+    }
 }
 
 bool TRVListLevelCollection::IsEqualTo(const TRVListLevelCollection& v) const
@@ -216,7 +275,11 @@ void TRVListLevelCollection::HTMLOpenTag(int index, TStream& stream, bool useCSS
 
 // ---------------------------------------------------------------------------------------------
 
-TRVListInfo::TRVListInfo() { m_styleName = "List Style"; }
+TRVListInfo::TRVListInfo()
+{
+    m_styleName = "List Style";
+    Levels.SetOwner(this);
+}
 
 void TRVListInfo::Assign(const TCustomRVInfo& source)
 {

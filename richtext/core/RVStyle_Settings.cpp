@@ -2,6 +2,7 @@
 #include "richtext/core/RVStyle.h"
 
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVUni.h"
 
 #include <cstdlib>
@@ -483,6 +484,19 @@ void TRVListLevel::SaveToSettings(TRVSettings& s, const std::string& section, co
     WriteInt(s, section, key("FirstIndent"), FirstIndent, 10);
     WriteInt(s, section, key("MarkerIndent"), MarkerIndent, 0);
     WriteInt(s, section, key("MarkerAlignment"), MarkerAlignment, 0);
+    if (m_picture) {
+        // A picture that cannot write itself is left out, as one that cannot be read is dropped.
+        std::string bytes;
+        try {
+            bytes = m_picture->SaveToBytes();
+        } catch (const std::exception&) {
+            bytes.clear();
+        }
+        if (!bytes.empty()) {
+            s.WriteString(section, key("GraphicClass"), m_picture->ClassName());
+            RVWriteLongString(s, section, key("Picture"), RVFStringToHex(bytes));
+        }
+    }
     if (m_font)
         s.WriteString(section, key("Font"), RVFontToString(*m_font));
     WriteBool(s, section, key("Continuous"), Options & rvloContinuous, true);
@@ -503,6 +517,15 @@ void TRVListLevel::LoadFromSettings(TRVSettings& s, const std::string& section, 
     MarkerIndent = s.ReadInteger(section, key("MarkerIndent"), 0);
     const int alignment = s.ReadInteger(section, key("MarkerAlignment"), 0);
     MarkerAlignment = alignment >= rvmaLeft && alignment <= rvmaCenter ? TRVMarkerAlignment(alignment) : rvmaLeft;
+    m_picture.reset();
+    if (std::unique_ptr<TRVGraphic> graphic = RVCreateGraphic(s.ReadString(section, key("GraphicClass"), ""))) {
+        try {
+            graphic->LoadFromBytes(RVFHexToString(RVReadLongString(s, section, key("Picture"))));
+            SetPicture(graphic.get());
+        } catch (const std::exception&) {
+            m_picture.reset();
+        }
+    }
     const std::string font = s.ReadString(section, key("Font"), "");
     if (font.empty())
         m_font.reset();

@@ -603,9 +603,9 @@ TEST_F(ItemFixture, BadPictureAndControlRecordsSetLoadWarnings)
     } cases[] = {
         {"damaged picture body", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTBitmap\r\n4142\r\n", 0, true, 1,
             rvfwInvalidPicture},
-        {"unknown picture class", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTPngImage\r\n4142\r\n", 0, false, 0,
+        {"unknown picture class", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTGIFImage\r\n4142\r\n", 0, false, 0,
             rvfwUnknownPicFmt},
-        {"unknown picture class ignored", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTPngImage\r\n4142\r\n",
+        {"unknown picture class ignored", "-8 1 3\r\n-3 3 0 0 0 0 0\r\nname\r\nTGIFImage\r\n4142\r\n",
             rvfoIgnoreUnknownPicFmt, true, 0, rvfwUnknownPicFmt},
         {"unknown control class", "-8 1 3\r\n-5 3 0 0 0 0 0\r\nname\r\nTNoSuchControl\r\n4142\r\n", 0, false, 0,
             rvfwUnknownCtrls},
