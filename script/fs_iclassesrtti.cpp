@@ -41,8 +41,8 @@ std::string Fmt(const char* pattern, std::initializer_list<qv::Variant> args)
     throw qv::EStringListError(Fmt(SListIndex, {qv::Variant(index)}));
 }
 
-// The class library's host objects cross as their TfsHostObject base address.
-void* AsVoid(TfsHostObject* object)
+// The class library's host objects cross as their TfsClassesObject base address.
+void* AsVoid(TfsClassesObject* object)
 {
     return static_cast<void*>(object);
 }
@@ -50,7 +50,7 @@ void* AsVoid(TfsHostObject* object)
 template <class T>
 T* HostObject(void* object)
 {
-    return dynamic_cast<T*>(static_cast<TfsHostObject*>(object));
+    return dynamic_cast<T*>(static_cast<TfsClassesObject*>(object));
 }
 
 // ---- Live XML items ----------------------------------------------------------------------
@@ -64,7 +64,7 @@ std::vector<std::unique_ptr<TfsXMLItem>>& ScriptXmlRoots()
     return *roots;
 }
 
-struct TfsXMLDocumentObject : TfsHostObject {
+struct TfsXMLDocumentObject : TfsClassesObject {
     TfsXMLDocument Document;
 };
 
@@ -138,7 +138,7 @@ void FreeXmlItem(TfsXMLItem* item)
 template <class T>
 void HostFactory(qv::ClassInfo& info)
 {
-    info.SetFactory([](void*) { return AsVoid(new T); }, [](void* object) { delete static_cast<TfsHostObject*>(object); });
+    info.SetFactory([](void*) { return AsVoid(new T); }, [](void* object) { delete static_cast<TfsClassesObject*>(object); });
 }
 
 TfsClassesInfo MakeClassesInfo()
@@ -146,7 +146,7 @@ TfsClassesInfo MakeClassesInfo()
     using namespace qv;
     TfsClassesInfo c{};
     ClassInfo& object = Reflection::RegisterClass("TObject", nullptr);
-    HostFactory<TfsHostObject>(object);
+    HostFactory<TfsClassesObject>(object);
     ClassInfo& persistent = Reflection::RegisterClass("TPersistent", &object);
     HostFactory<TfsPersistent>(persistent);
     ClassInfo& item = Reflection::RegisterClass("TCollectionItem", &persistent);
@@ -155,7 +155,7 @@ TfsClassesInfo MakeClassesInfo()
         if (it && it->Collection)
             it->Collection->Delete(it);
         else
-            delete static_cast<TfsHostObject*>(o);
+            delete static_cast<TfsClassesObject*>(o);
     });
     ClassInfo& collection = Reflection::RegisterClass("TCollection", &persistent);
     HostFactory<TfsCollection>(collection);
@@ -497,17 +497,17 @@ TfsClassVariable* DeclareReflectedClass(TfsScript& script, const qv::ClassInfo& 
 
 // ---- Host objects -------------------------------------------------------------------------
 
-TfsHostObject::~TfsHostObject()
+TfsClassesObject::~TfsClassesObject()
 {
     qv::Reflection::ObjectDestroyed(AsVoid(this));
 }
 
-bool TfsPersistent::Assign(TfsHostObject*)
+bool TfsPersistent::Assign(TfsClassesObject*)
 {
     return false;
 }
 
-bool TfsCollection::Assign(TfsHostObject* source)
+bool TfsCollection::Assign(TfsClassesObject* source)
 {
     auto* other = dynamic_cast<TfsCollection*>(source);
     if (!other)
@@ -548,7 +548,7 @@ void TfsList::CheckIndex(int index, bool allowEnd) const
         ListIndexError(index);
 }
 
-bool TfsStrings::Assign(TfsHostObject* source)
+bool TfsStrings::Assign(TfsClassesObject* source)
 {
     auto* other = dynamic_cast<TfsStrings*>(source);
     if (!other)
@@ -999,7 +999,7 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
             qv::ObjectRef target{instance, ClassInfoOf(EntryOf(instance).Class)};
             bool done = false;
             if (IsClassesObject(target.Class) && IsClassesObject(source.Class)) {
-                done = HostObject<TfsPersistent>(instance)->Assign(static_cast<TfsHostObject*>(source.Object));
+                done = HostObject<TfsPersistent>(instance)->Assign(static_cast<TfsClassesObject*>(source.Object));
             } else {
                 for (const TfsAssignHandler& handler : AssignHandlers())
                     if ((done = handler(target, source)))
@@ -1069,10 +1069,10 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
         } else if (name == "SAVETOFILE") {
             list.SaveToFile(Str(arg(0)));
         } else if (name == "LOADFROMSTREAM") {
-            auto* stream = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* stream = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             list.SetText(stream->ReadRest());
         } else if (name == "SAVETOSTREAM") {
-            auto* stream = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* stream = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             stream->WriteAll(list.Text());
         } else if (name == "MOVE") {
             CheckLine(list, argInt(0));
@@ -1126,7 +1126,7 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
         } else if (name == "SEEK") {
             result = qv::Variant(static_cast<int>(stream->Seek(arg(0).AsInt64(), argInt(1))));
         } else if (name == "COPYFROM") {
-            auto* source = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* source = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             result = qv::Variant::FromInt64(stream->CopyFrom(*source, arg(1).AsInt64()));
         }
     } else if (cls == Host(c.MemoryStream)) {
@@ -1135,7 +1135,7 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
             stream->Data.clear();
             stream->Seek(0, 0);
         } else if (name == "LOADFROMSTREAM") {
-            auto* source = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* source = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             source->Seek(0, 0);
             std::string bytes = source->ReadRest();
             stream->Data = std::move(bytes);
@@ -1143,7 +1143,7 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
         } else if (name == "LOADFROMFILE") {
             stream->LoadFromFile(Str(arg(0)));
         } else if (name == "SAVETOSTREAM") {
-            auto* target = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* target = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             target->WriteAll(stream->Data);
         } else if (name == "SAVETOFILE") {
             stream->SaveToFile(Str(arg(0)));
@@ -1178,10 +1178,10 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
     } else if (cls == Host(c.XMLDocument)) {
         TfsXMLDocument& doc = HostObject<TfsXMLDocumentObject>(instance)->Document;
         if (name == "SAVETOSTREAM") {
-            auto* stream = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* stream = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             stream->WriteAll(doc.SaveToString());
         } else if (name == "LOADFROMSTREAM") {
-            auto* stream = static_cast<TfsStream*>(static_cast<TfsHostObject*>(NeedObjectArg(arg(0), c.Stream).Object));
+            auto* stream = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             doc.LoadFromString(stream->ReadRest());
         } else if (name == "SAVETOFILE") {
             doc.SaveToFile(Str(arg(0)));

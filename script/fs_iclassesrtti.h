@@ -76,19 +76,19 @@ void ConnectObjectTable();
 
 // Base of the class library's host objects. Its destructor tells the handle table, so a
 // handle of a freed object raises an error instead of reaching freed memory.
-class TfsHostObject {
+class TfsClassesObject {
 public:
-    TfsHostObject() = default;
-    virtual ~TfsHostObject();
-    TfsHostObject(const TfsHostObject&) = delete;
-    TfsHostObject& operator=(const TfsHostObject&) = delete;
+    TfsClassesObject() = default;
+    virtual ~TfsClassesObject();
+    TfsClassesObject(const TfsClassesObject&) = delete;
+    TfsClassesObject& operator=(const TfsClassesObject&) = delete;
 };
 
 // Copies content from another object by the class's own assignment; false when it cannot
 // (the caller raises "Cannot assign a X to a Y").
-class TfsPersistent : public TfsHostObject {
+class TfsPersistent : public TfsClassesObject {
 public:
-    virtual bool Assign(TfsHostObject* source);
+    virtual bool Assign(TfsClassesObject* source);
 };
 
 // An item of a collection, which owns it.
@@ -100,7 +100,7 @@ public:
 // Owns its items.
 class TfsCollection : public TfsPersistent {
 public:
-    bool Assign(TfsHostObject* source) override;
+    bool Assign(TfsClassesObject* source) override;
     int Count() const { return static_cast<int>(m_items.size()); }
     // "List index out of bounds (%d)" for an index outside the collection.
     TfsCollectionItem* Item(int index) const;
@@ -114,7 +114,7 @@ private:
 };
 
 // A list of object handles; does not own the objects.
-class TfsList : public TfsHostObject {
+class TfsList : public TfsClassesObject {
 public:
     std::vector<int> Items;
     // "List index out of bounds (%d)" for an index outside the list.
@@ -124,7 +124,7 @@ public:
 // A string list; the objects of its lines are handles kept in the list's object slots.
 class TfsStrings : public TfsPersistent {
 public:
-    bool Assign(TfsHostObject* source) override;
+    bool Assign(TfsClassesObject* source) override;
     qv::TStringList List;
 };
 
@@ -132,7 +132,7 @@ class TfsStringList : public TfsStrings {
 };
 
 // A byte stream with a position.
-class TfsStream : public TfsHostObject {
+class TfsStream : public TfsClassesObject {
 public:
     // Bytes read or written; fewer than asked at the end of the stream.
     virtual std::int64_t Read(char* buffer, std::int64_t count) = 0;
@@ -214,7 +214,7 @@ struct TfsClassesInfo {
     const qv::ClassInfo* XMLDocument;
 };
 const TfsClassesInfo& ClassesInfo();
-// True when objects of `cls` are this module's own host objects (TfsHostObject descendants):
+// True when objects of `cls` are this module's own host objects (TfsClassesObject descendants):
 // exactly one of the classes above, not a descendant another module registered.
 bool IsClassesObject(const qv::ClassInfo* cls);
 
