@@ -1,0 +1,111 @@
+// The graphics module: colour and style constants, drawing on a bitmap's canvas and reading
+// pixels back, saving and loading pictures, and the messages of failed operations, nil objects
+// and wrong handles.
+#include "tests/script/ScriptHost.h"
+
+#include "platform/Bitmap.h"
+#include "script/fs_igraphicsrtti.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs {
+namespace {
+
+// Registers the graphics module for the fixture's script host only.
+class GraphicsRtti : public ::testing::Test {
+protected:
+    static std::unique_ptr<test::ScriptHost> MakeHost()
+    {
+        RegisterGraphicsRtti();
+        auto host = std::make_unique<test::ScriptHost>();
+        UnregisterGraphicsRtti();
+        return host;
+    }
+    std::string Run(const std::string& text) { return host->Run("PascalScript", text); }
+    std::string Path(const char* name) { return QDir(dir.path()).filePath(name).toStdString(); }
+
+    std::unique_ptr<test::ScriptHost> host = MakeHost();
+    QTemporaryDir dir;
+};
+
+TEST_F(GraphicsRtti, ColourAndStyleConstants)
+{
+    EXPECT_EQ(Run(R"(begin
+  Print(clRed); Print(clBtnFace); Print(clBtnFace = -16777201); Print(clNone); Print(clDefault);
+  Print(clSkyBlue); Print(cl3DDkShadow); Print(clWindowText);
+  Print(fsStrikeout); Print(psInsideFrame); Print(pmNotXor); Print(bsDiagCross); Print(fpFixed);
+end.)"),
+        "255\n-16777201\nTrue\n536870911\n536870912\n15780518\n-16777195\n-16777208\n8\n6\n15\n7\n2\n");
+}
+
+TEST_F(GraphicsRtti, DrawsOnABitmapReadsPixelsAndSavesIt)
+{
+    std::string file = Path("drawn.bmp");
+    EXPECT_EQ(Run(R"(var b: TBitmap; p: TPicture;
+begin
+  b := TBitmap.Create;
+  b.Width := 20; b.Height := 10;
+  Print(b.Width * 100 + b.Height);
+  b.Canvas.Pixels[3, 4] := clRed;
+  Print(b.Canvas.Pixels[3, 4]);
+  b.Canvas.Brush.Color := clBlue;
+  b.Canvas.Pen.Color := clLime;
+  b.Canvas.Rectangle(10, 0, 15, 5);
+  Print(b.Canvas.Pixels[12, 2]);
+  Print(b.Canvas.Pixels[10, 0]);
+  b.Canvas.Font.Style := [fsBold, fsItalic];
+  Print(b.Canvas.Font.Style);
+  Print(b.Canvas.TextWidth('Hello') > 0);
+  b.SaveToFile(')" + file + R"(');
+  b.Free;
+  p := TPicture.Create;
+  p.LoadFromFile(')" + file + R"(');
+  Print(p.Width);
+  p.Free;
+end.)"),
+        "2010\n255\n16711680\n65280\n3\nTrue\n20\n");
+    qv::Bitmap saved;
+    saved.LoadFromFile(file);
+    EXPECT_EQ(saved.GetPixel(3, 4), qv::clRed);
+    EXPECT_EQ(saved.GetPixel(12, 2), qv::clBlue);
+}
+
+TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
+{
+    std::string text = Path("text.bmp");
+    std::ofstream(text) << "not a bitmap";
+    std::string missing = Path("missing.bmp");
+    struct Case {
+        std::string Program;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"var c: TCanvas; begin c := TCanvas.Create; c.Pen.Width := 2; c.LineTo(1, 1) end.", "error: Canvas does not allow drawing"},
+        {"var p: TPicture; begin p := TPicture.Create; p.LoadFromFile('a.xyz') end.", "error: Unknown picture file extension (.xyz)"},
+        {"var b: TBitmap; begin b := TBitmap.Create; b.LoadFromFile('" + text + "') end.", "error: Bitmap image is not valid"},
+        {"var b: TBitmap; begin b := TBitmap.Create; b.LoadFromFile('" + missing + "') end.",
+            "error: Cannot open file \"" + missing + "\". No such file or directory"},
+        {"var f: TFont; begin f.Size := 3 end.", "error: Cannot use a nil object (SIZE)"},
+        {"var b: TBitmap; begin Print(b.Canvas.Pixels[0, 0]) end.", "error: Cannot use a nil object (CANVAS)"},
+        {"var f: TFont; begin f := TFont(123456); f.Size := 3 end.", "error: Invalid object reference: 123456"},
+        {"var f: TFont; b: TBitmap; begin b := TBitmap.Create; f := TFont(b); f.Size := 3 end.", "error: Object is not a TFont (SIZE)"},
+        {"var b: TBitmap; begin b := TBitmap.Create; b.Canvas.Font.Free end.", "error: Cannot free TFont: it belongs to another object"},
+        {"var m: TMetafile; c: TMetafileCanvas; begin m := TMetafile.Create; c := TMetafileCanvas.Create(m, 0) end.",
+            "error: Recording into a metafile is not supported on this platform"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        EXPECT_EQ(Run(c.Program), c.Expected);
+    }
+    // A freed object's handle stays invalid.
+    std::string freed = Run("var f: TFont; begin f := TFont.Create; f.Free; f.Size := 3 end.");
+    EXPECT_EQ(freed.rfind("error: Invalid object reference: ", 0), 0u) << freed;
+    EXPECT_EQ(host->Compile("PascalScript", "var p: TPicture; begin p.Width := 3 end."), "Left side cannot be assigned to at 1:31");
+}
+
+}
+}
