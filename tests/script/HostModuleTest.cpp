@@ -56,16 +56,16 @@ void TestClass::ReleaseEvent(void* object, const std::string& name, TfsCustomEve
 class HostModule : public ::testing::Test {
 protected:
     HostModule()
-        : base("TObject", nullptr)
+        : base("TTestBase", nullptr)
         , counterClass("TCounter", &base)
     {
         TfsScript& lib = host.Library;
-        TfsClassVariable* object = lib.DeclareClass(&base, "TObject", "");
+        TfsClassVariable* object = lib.DeclareClass(&base, "TTestBase", "");
         object->DeclareMethod("procedure Free", [this](void* o, const TfsHostClass*, const std::string&, TfsMethodHelper&) {
             freed.push_back(static_cast<Counter*>(o));
             return qv::Variant::Null();
         });
-        TfsClassVariable* cls = lib.DeclareClass(&counterClass, "TCounter", "TObject");
+        TfsClassVariable* cls = lib.DeclareClass(&counterClass, "TCounter", "TTestBase");
         cls->DeclareProperty("Value", "Integer",
             [](void* o, const TfsHostClass*, const std::string&) { return qv::Variant(static_cast<Counter*>(o)->Value); },
             [](void* o, const TfsHostClass*, const std::string&, const qv::Variant& v) { static_cast<Counter*>(o)->Value = v.AsInteger(); });
@@ -145,14 +145,14 @@ TEST_F(HostModule, MemberMessagesAtCompileTime)
 {
     EXPECT_EQ(host.Compile("PascalScript", "begin C.Cells := 1 end."), "Index required at 1:14");
     EXPECT_EQ(host.Compile("PascalScript", "begin C.Nothing := 1 end."), "Undeclared identifier: 'Nothing' at 1:16");
-    EXPECT_EQ(host.Compile("PascalScript", "var o: TObject; begin Print(o[1]) end."), "Class TObject does not have a default property at 1:31");
+    EXPECT_EQ(host.Compile("PascalScript", "var o: TTestBase; begin Print(o[1]) end."), "Class TTestBase does not have a default property at 1:33");
     EXPECT_EQ(host.Compile("PascalScript", "begin C.Enabled := True end."), "Left side cannot be assigned to at 1:16");
     EXPECT_EQ(host.Compile("PascalScript", "var o: TCounter; s: String; begin s := o end."), "Incompatible types: 'String', 'TCounter' at 1:41");
 }
 
 TEST_F(HostModule, ObjectHandlesAreChecked)
 {
-    EXPECT_EQ(host.Run("PascalScript", "var o: TCounter; begin o := C; o.Value := 8; Print(o is TObject); o.Free; end."), "True\n");
+    EXPECT_EQ(host.Run("PascalScript", "var o: TCounter; begin o := C; o.Value := 8; Print(o is TTestBase); o.Free; end."), "True\n");
     EXPECT_EQ(counter.Value, 8);
     EXPECT_EQ(freed, (std::vector<Counter*>{&counter}));
     // An integer that names no object is an error, not a stray pointer.
