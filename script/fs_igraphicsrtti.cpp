@@ -2,6 +2,7 @@
 #include "script/fs_igraphicsrtti.h"
 
 #include "platform/Rtl.h"
+#include "script/fs_iclassesrtti.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -188,14 +189,26 @@ void LinkClassLibraryRoots(TfsScript& script)
     if (!script.FindClass("TComponent")) {
         TfsClassVariable* c = script.DeclareClass(&FallbackComponentClass(), "TComponent", "TPersistent");
         c->DeclareConstructor("constructor Create(AOwner: TComponent)", &FallbackInvoke);
-        c->DeclareProperty("Name", "String",
-            [](void* o, const TfsHostClass* cls, const std::string& n) { return qv::Variant(CheckedObject(o, cls, n).Name); },
-            [](void* o, const TfsHostClass* cls, const std::string& n, const qv::Variant& v) { CheckedObject(o, cls, n).Name = qv::VarToStr(v); });
-        c->DeclareProperty("Owner", "TComponent", [](void* o, const TfsHostClass* cls, const std::string& n) {
-            TfsHostObject* owner = CheckedObject(o, cls, n).Owner();
-            return qv::Variant(owner ? owner->Handle() : 0);
-        }, nullptr);
+        DeclareComponentMembers(*c);
     }
+}
+
+void DeclareComponentMembers(TfsClassVariable& c)
+{
+    c.DeclareProperty("Name", "String",
+        [](void* o, const TfsHostClass* cls, const std::string& n) { return qv::Variant(CheckedObject(o, cls, n).Name); },
+        [](void* o, const TfsHostClass* cls, const std::string& n, const qv::Variant& v) {
+            TfsHostObject& object = CheckedObject(o, cls, n);
+            object.Name = qv::VarToStr(v);
+            object.NameChanged();
+        });
+    c.DeclareProperty("Tag", "Integer",
+        [](void* o, const TfsHostClass* cls, const std::string& n) { return qv::Variant(CheckedObject(o, cls, n).Tag); },
+        [](void* o, const TfsHostClass* cls, const std::string& n, const qv::Variant& v) { CheckedObject(o, cls, n).Tag = v.AsInteger(); });
+    c.DeclareProperty("Owner", "TComponent", [](void* o, const TfsHostClass* cls, const std::string& n) {
+        TfsHostObject* owner = CheckedObject(o, cls, n).Owner();
+        return qv::Variant(owner ? owner->Handle() : 0);
+    }, nullptr);
 }
 
 // ---- Graphics objects ----------------------------------------------------------------------------
@@ -743,6 +756,7 @@ const TfsRttiClass& JpegClass() { return graphics::JpegClassImpl(); }
 
 void RegisterGraphicsRtti()
 {
+    RegisterClassesModule();
     auto& classes = LibraryModuleClasses();
     TfsRTTIModuleClass make = &CreateModule<graphics::TFunctions>;
     if (std::find(classes.begin(), classes.end(), make) == classes.end())

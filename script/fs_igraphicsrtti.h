@@ -41,6 +41,9 @@ public:
     void SetOwner(TfsHostObject* owner);
     TfsHostObject* Owner() const { return m_owner; }
     std::string Name;
+    int Tag = 0;
+    // Called after a script renamed the object.
+    virtual void NameChanged() { }
     // Set for objects that live inside another (a canvas's font, a bitmap's canvas, the
     // application): a script may use them but not free them.
     bool Embedded = false;
@@ -95,6 +98,10 @@ T* CheckedArgument(const qv::Variant& value, const TfsHostClass* cls, const std:
     void* object = ObjectTable().Object(handle);
     return object ? &Checked<T>(object, cls, member) : nullptr;
 }
+
+// Declares the component members Name, Tag and Owner on a class whose objects are ours, so that
+// the class library's own members of those names, which serve its objects only, are not reached.
+void DeclareComponentMembers(TfsClassVariable& cls);
 
 // Declares the class library's root classes (TObject, TPersistent, TComponent) with their
 // creating and freeing members into `script` when no module has declared them, and links the
@@ -233,8 +240,8 @@ const TfsRttiClass& BitmapClass();
 const TfsRttiClass& MetafileClass();
 }
 
-// Adds the graphics module to LibraryModuleClasses once, after the class library module when
-// that is registered. The program calls this at start-up (a static library would drop a unit
+// Adds the graphics module to LibraryModuleClasses once, after the class library module (which
+// it registers first). The program calls this at start-up (a static library would drop a unit
 // that only registers itself); UnregisterGraphicsRtti takes it out again.
 void RegisterGraphicsRtti();
 void UnregisterGraphicsRtti();

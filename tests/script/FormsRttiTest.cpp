@@ -1,0 +1,220 @@
+// The forms module: a script's form shown modally and closed from a button's script handler,
+// the published properties of the control classes, controls' members, and the messages of
+// failed operations, nil objects, wrong handles and released event adapters.
+#include "tests/script/ScriptHost.h"
+
+#include "platform/Messages.h"
+#include "platform/Reflection.h"
+#include "script/fs_iformsrtti.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace fs {
+namespace {
+
+class FormsRtti : public ::testing::Test {
+protected:
+    static std::unique_ptr<test::ScriptHost> MakeHost()
+    {
+        RegisterFormsRtti();
+        auto host = std::make_unique<test::ScriptHost>();
+        UnregisterFormsRtti();
+        return host;
+    }
+    std::string Run(const std::string& text) { return host->Run("PascalScript", text); }
+
+    std::unique_ptr<test::ScriptHost> host = MakeHost();
+};
+
+// Clicks the first push button of the modal window once the modal loop runs; when no modal
+// window appears after some rounds, closes every window so that the loop ends and the test
+// fails instead of hanging.
+void ClickModalButtonLater(int rounds = 50)
+{
+    qv::PostCall(qApp, [rounds] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* button = modal->findChild<QPushButton*>()) {
+                button->click();
+                return;
+            }
+        }
+        if (rounds > 0)
+            ClickModalButtonLater(rounds - 1);
+        else
+            QApplication::closeAllWindows();
+    });
+}
+
+TEST_F(FormsRtti, ModalFormClosedByItsButtonsScriptHandler)
+{
+    struct Case {
+        const char* Handler;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"F.ModalResult := mrOk", "1\n"},
+        {"F.ModalResult := mrYesToAll", "10\n"},
+        {"F.Close", "2\n"},                                 // closing a modal form cancels it
+        {"B.ModalResult := 0; F.ModalResult := 0; F.Close", "2\n"},
+        {"F.ModalResult := StrToInt('x')", "error: "},      // the handler's failure reaches the script
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Handler);
+        ClickModalButtonLater();
+        std::string out = Run(std::string(R"(var F: TForm; B: TButton;
+procedure ButtonClick(Sender: TObject);
+begin
+  Print(Sender = B);
+  )") + c.Handler + R"(
+end;
+begin
+  F := TForm.Create(nil);
+  F.Caption := 'Dialog';
+  B := TButton.Create(F);
+  B.Parent := F;
+  B.Caption := 'OK';
+  B.OnClick := 'ButtonClick';
+  try
+    Print(F.ShowModal);
+  finally
+    F.Free;
+  end;
+end.)");
+        EXPECT_EQ(out.substr(0, 5), "True\n");
+        EXPECT_EQ(out.substr(5, std::string(c.Expected).size()), c.Expected);
+    }
+}
+
+TEST_F(FormsRtti, PublishedPropertiesOfTheControlClasses)
+{
+    struct Case {
+        const char* Class;
+        std::vector<std::string> Tail; // the class's own published properties and its ancestors' below TComponent
+    };
+    const std::vector<std::string> control = {"Left", "Top", "Width", "Height", "Visible", "Enabled", "Color", "Hint"};
+    auto with = [&control](std::vector<std::string> more) {
+        std::vector<std::string> all = control;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"TControl", control},
+        {"TLabel", with({"Caption"})},
+        {"TButton", with({"Caption", "ModalResult"})},
+        {"TCheckBox", with({"Caption", "Checked"})},
+        {"TRadioButton", with({"Caption", "Checked"})},
+        {"TEdit", with({"Text"})},
+        {"TMemo", with({"Text"})},
+        {"TComboBox", with({"Text"})},
+        {"TListBox", with({"MultiSelect"})},
+        {"TGroupBox", with({"Caption"})},
+        {"TForm", with({"Caption"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Class);
+        const qv::ClassInfo* info = forms::ControlClassInfo(c.Class);
+        ASSERT_NE(info, nullptr);
+        std::vector<std::string> names;
+        for (const qv::PropertyInfo* p : info->PublishedProperties())
+            names.push_back(p->Name);
+        // The class library's TComponent may list its own properties first.
+        ASSERT_GE(names.size(), c.Tail.size());
+        names.erase(names.begin(), names.end() - static_cast<std::ptrdiff_t>(c.Tail.size()));
+        EXPECT_EQ(names, c.Tail);
+    }
+}
+
+TEST_F(FormsRtti, ControlsPropertiesAndMembersFromScripts)
+{
+    std::string out = Run(R"(var F: TForm; B: TButton; E: TEdit; C: TCheckBox; L: TListBox; n: Integer;
+procedure Changed(Sender: TObject); begin n := n + 1 end;
+begin
+  F := TForm.Create(nil);
+  B := TButton.Create(F);
+  Print(B.Owner = F);
+  Print(B.Parent = nil);
+  B.Parent := F;
+  Print(B.Parent = F);
+  B.SetBounds(5, 6, 70, 20);
+  B.Width := 80;
+  Print(B.Left + B.Top + B.Width + B.Height);
+  B.Caption := 'Go';
+  Print(B.Caption);
+  B.Enabled := False; Print(B.Enabled);
+  B.Hide; Print(B.Visible);
+  E := TEdit.Create(F); E.Parent := F;
+  E.OnChange := 'Changed';
+  E.Text := 'abc';
+  Print(E.Text + IntToStr(n));
+  C := TCheckBox.Create(F); C.Parent := F;
+  C.Checked := True; Print(C.Checked);
+  L := TListBox.Create(F); L.Parent := F;
+  L.ItemIndex := 3; Print(L.ItemIndex); Print(L.SelCount);
+  Print(crSize = crSizeAll); Print(VK_F3); Print(VK_NUMPAD9); Print(ssDouble); Print(caMinimize);
+  Print(Application.ExeName <> '');
+  Application.ProcessMessages;
+  F.Free;
+  Print(B.Caption);
+end.)");
+    // Freeing the form freed the button it owns.
+    std::string expected = "True\nTrue\nTrue\n111\nGo\nFalse\nFalse\nabc1\nTrue\n-1\n0\nTrue\n114\n105\n64\n3\nTrue\n"
+                           "error: Invalid object reference: ";
+    EXPECT_EQ(out.substr(0, expected.size()), expected);
+}
+
+TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
+{
+    struct Case {
+        const char* Program;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"var E: TEdit; begin E := TEdit.Create(nil); E.SetFocus end.", "error: Cannot focus a disabled or invisible window"},
+        {"var F: TForm; begin F := TForm.Create(nil); F.Show; try F.ShowModal finally F.Free end end.", "error: Cannot make a visible window modal"},
+        {"var L: TListBox; begin L := TListBox.Create(nil); L.Name := 'List1'; L.ItemIndex := 0 end.", "error: Control 'List1' has no parent window"},
+        {"var B: TButton; begin B.Caption := 'x' end.", "error: Cannot use a nil object (CAPTION)"},
+        {"var F: TForm; begin F.ModalResult := 1 end.", "error: Cannot use a nil object (MODALRESULT)"},
+        {"var B: TButton; begin B := TButton(Application); B.Caption := 'x' end.", "error: Object is not a TButton (CAPTION)"},
+        {"var B: TButton; begin B := TButton(99999); B.Show end.", "error: Invalid object reference: 99999"},
+        {"var B: TButton; begin B := TButton.Create(nil); B.Parent := TWinControl(Application) end.", "error: Object is not a TWinControl (PARENT)"},
+        {"begin Application.Free end.", "error: Cannot free TApplication: it belongs to another object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        EXPECT_EQ(Run(c.Program), c.Expected);
+    }
+    EXPECT_EQ(host->Compile("PascalScript", "var L: TListBox; begin L.SelCount := 1 end."), "Left side cannot be assigned to at 1:34");
+    EXPECT_EQ(host->Compile("PascalScript", "var F: TForm; begin F.Canvas := nil end."), "Left side cannot be assigned to at 1:29");
+    EXPECT_EQ(host->Compile("PascalScript", "begin Print(VK_F2) end."), "Undeclared identifier: 'VK_F2' at 1:18");
+}
+
+TEST_F(FormsRtti, ReleasedAdapterIsNeverCalled)
+{
+    // The button outlives the script that bound its OnClick: clearing the script frees the
+    // adapter, and a later click reaches nothing.
+    ASSERT_EQ(Run(R"(var B: TButton;
+procedure Clicked(Sender: TObject); begin Print('clicked') end;
+begin B := TButton.Create(nil); B.OnClick := 'Clicked'; Print(B) end.)")
+                  .empty(),
+        false);
+    int handle = std::stoi(host->Output);
+    auto* button = dynamic_cast<TfsControlObject*>(static_cast<TfsHostObject*>(ObjectTable().Object(handle)));
+    ASSERT_NE(button, nullptr);
+    host->Output.clear();
+    button->Control().Click();
+    EXPECT_EQ(host->Output, "clicked\n");
+    host->Output.clear();
+    host->Script.ClearScript();
+    button->Control().Click();
+    EXPECT_EQ(host->Output, "");
+    EXPECT_FALSE(TakeEventError().has_value());
+    delete button;
+    EXPECT_THROW(ObjectTable().Object(handle), qv::Exception);
+}
+
+}
+}
