@@ -139,6 +139,17 @@ TfsCanvasObject& TfsControlObject::CanvasObject()
     return *m_canvas;
 }
 
+TfsFontObject& TfsControlObject::FontObject()
+{
+    if (!m_fontObject) {
+        m_font = m_control.Font();
+        m_fontObject = std::make_unique<TfsFontObject>(&graphics::FontClass(), &m_font);
+        m_fontObject->Embedded = true;
+        m_fontObject->Changed = [this] { m_control.SetFont(m_font); };
+    }
+    return *m_fontObject;
+}
+
 namespace forms {
 
 namespace {
@@ -419,6 +430,8 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
 
 qv::Variant ReadMember(void* object, const TfsHostClass* cls, const std::string& name)
 {
+    if (cls == &HostClass("TControl") && name == "FONT")
+        return qv::Variant(Checked<TfsControlObject>(object, cls, name).FontObject().Handle());
     if (cls == &HostClass("TControl") && name == "PARENT") {
         qv::FormControl* parent = ControlOf(object, cls, name).Parent();
         return qv::Variant(parent ? static_cast<TfsControlObject*>(parent->Data)->Handle() : 0);
@@ -451,6 +464,15 @@ qv::Variant ReadMember(void* object, const TfsHostClass* cls, const std::string&
 
 void WriteMember(void* object, const TfsHostClass* cls, const std::string& name, const qv::Variant& value)
 {
+    if (cls == &HostClass("TControl") && name == "FONT") {
+        // Assigning a font copies its settings.
+        TfsFontObject& font = Checked<TfsControlObject>(object, cls, name).FontObject();
+        if (auto* source = CheckedArgument<TfsFontObject>(value, &graphics::FontClass(), name)) {
+            font.Font() = source->Font();
+            font.Changed();
+        }
+        return;
+    }
     if (cls == &HostClass("TControl") && name == "PARENT") {
         qv::FormControl& c = ControlOf(object, cls, name);
         auto* parent = CheckedArgument<TfsControlObject>(value, &HostClass("TWinControl"), name);
@@ -577,6 +599,7 @@ TFunctions::TFunctions(TfsScript* script)
             c->DeclareMethod("procedure Free", &InvokeMember);
             DeclareComponentMembers(*c);
             c->DeclareProperty("Parent", "TWinControl", &ReadMember, &WriteMember);
+            c->DeclareProperty("Font", "TFont", &ReadMember, &WriteMember);
             c->DeclareMethod("procedure Hide", &InvokeMember);
             c->DeclareMethod("procedure Show", &InvokeMember);
             c->DeclareMethod("procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer)", &InvokeMember);

@@ -30,6 +30,8 @@ public:
     void NameChanged() override { m_control.Name = Name; }
     // The form's canvas object (forms only).
     TfsCanvasObject& CanvasObject();
+    // The control's font; what a script sets in it goes to the widget.
+    TfsFontObject& FontObject();
 
 private:
     template <class Adapter, class Call>
@@ -38,6 +40,8 @@ private:
     qv::FormControl m_control;
     std::map<std::string, TfsCustomEvent*> m_adapters; // upper-case event name -> adapter
     std::unique_ptr<TfsCanvasObject> m_canvas;
+    qv::TFont m_font;
+    std::unique_ptr<TfsFontObject> m_fontObject;
 };
 
 // A failure raised by a script routine while it handled a control's event inside the message

@@ -598,7 +598,16 @@ qv::Variant ReadMember(void* object, const TfsHostClass* cls, const std::string&
 void WriteMember(void* object, const TfsHostClass* cls, const std::string& name, const qv::Variant& value)
 {
     if (cls == &FontClass()) {
-        qv::TFont& f = Checked<TfsFontObject>(object, cls, name).Font();
+        auto& self = Checked<TfsFontObject>(object, cls, name);
+        qv::TFont& f = self.Font();
+        struct Notify {
+            TfsFontObject& Font;
+            ~Notify()
+            {
+                if (Font.Changed)
+                    Font.Changed();
+            }
+        } notify{self};
         if (name == "NAME")
             f.Name = qv::VarToStr(value);
         else if (name == "SIZE")

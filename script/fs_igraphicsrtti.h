@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "script/fs_iinterpreter.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ class TfsFontObject : public TfsHostObject {
 public:
     explicit TfsFontObject(const TfsRttiClass* cls, qv::TFont* target = nullptr);
     qv::TFont& Font() { return *m_target; }
+    // Called after a script changed the font (a control applies it to its widget).
+    std::function<void()> Changed;
 
 private:
     qv::TFont m_own;

@@ -144,6 +144,8 @@ begin
   Print(B.Left + B.Top + B.Width + B.Height);
   B.Caption := 'Go';
   Print(B.Caption);
+  B.Font.Size := 14; B.Font.Style := [fsBold];
+  Print(B.Font.Size * 10 + B.Font.Style);
   B.Enabled := False; Print(B.Enabled);
   B.Hide; Print(B.Visible);
   E := TEdit.Create(F); E.Parent := F;
@@ -161,9 +163,16 @@ begin
   Print(B.Caption);
 end.)");
     // Freeing the form freed the button it owns.
-    std::string expected = "True\nTrue\nTrue\n111\nGo\nFalse\nFalse\nabc1\nTrue\n-1\n0\nTrue\n114\n105\n64\n3\nTrue\n"
+    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\nTrue\n114\n105\n64\n3\nTrue\n"
                            "error: Invalid object reference: ";
     EXPECT_EQ(out.substr(0, expected.size()), expected);
+    // The font reached the button's widget.
+    QPushButton* button = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "Go")
+            button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->font().bold());
 }
 
 TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
