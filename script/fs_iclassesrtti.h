@@ -197,7 +197,10 @@ private:
     std::vector<TfsComponent*> m_components;
 };
 
-// The reflected classes of the class library, registered on first use.
+// The reflected classes of the class library, registered on first use. XML items are accepted
+// from scripts only while they stand in a tree this module made (an item a script created, or
+// a document's); an item freed with its parent or document then raises "Invalid object
+// reference: N".
 struct TfsClassesInfo {
     const qv::ClassInfo* Object;
     const qv::ClassInfo* Persistent;

@@ -35,7 +35,8 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-// The global unit as the standard library and the class library make it. Other binding
+// The global unit as the standard library and the class library make it. After a deliberate
+// change of either library, run with QV_UPDATE_GOLDEN=1 to write the file again. Other binding
 // modules linked into the test program are left out, so the file changes only with these two.
 TEST(SymbolTree, DescriptionOfTheGlobalUnitMatchesGoldenFile)
 {
@@ -144,6 +145,16 @@ TEST_F(SymbolTreePanel, ScriptSymbolsOptionsAndRemoval)
     QTreeWidget& view = *tree.TreeView();
     EXPECT_EQ(Sections(view), (std::vector<std::string>{"Functions", "Variables"}));
     EXPECT_NE(ChildNamed(Section(view, "Variables"), "Counter: Integer"), nullptr);
+
+    // A class with an event lists it as an event member.
+    static qv::ClassInfo& bell = qv::Reflection::RegisterClass("TTreeBell", ClassesInfo().Component);
+    bell.AddEvent(qv::EventInfo{"OnRing", qv::EventKind::Notify, nullptr, nullptr});
+    ASSERT_NE(DeclareReflectedClass(script, bell, "TComponent"), nullptr);
+    tree.ShowClasses = true;
+    tree.UpdateItems();
+    QTreeWidgetItem* bellNode = ChildNamed(Section(view, "Classes"), "TTreeBell = class(TComponent)");
+    ASSERT_NE(bellNode, nullptr);
+    EXPECT_EQ(Children(bellNode), std::vector<std::string>{"event OnRing"});
 
     // Removing the script clears the property; the nodes stay until the next rebuild.
     tree.RemoveNotice(&script);
