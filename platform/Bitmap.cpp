@@ -803,9 +803,10 @@ void Metafile::LoadFromBytes(std::string_view bytes)
         height = static_cast<int>(std::clamp((frameHeight * ScreenPixelsPerInch + 1270) / 2540, 0LL, 1000000LL));
     } else if (bytes.size() >= 22 && static_cast<std::uint32_t>(Le32(bytes, 0)) == 0x9AC6CDD7u) {
         // Placeable WMF: bounding box in units of `inch` per inch.
+        // A header that gives no units per inch is read at 1440 (twips), as other readers do.
         int inch = Le16s(bytes, 14) & 0xFFFF;
         if (inch <= 0)
-            throw Exception("Metafile is not valid");
+            inch = 1440;
         int boxWidth = Le16s(bytes, 10) - Le16s(bytes, 6);
         int boxHeight = Le16s(bytes, 12) - Le16s(bytes, 8);
         width = std::abs(boxWidth) * ScreenPixelsPerInch / inch;

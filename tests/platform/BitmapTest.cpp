@@ -187,6 +187,13 @@ TEST(Bitmap, MetafilesKeepTheirBytesAndDeclaredSize)
     EXPECT_EQ(metafile.Bytes(), wmf);
     EXPECT_THROW(metafile.LoadFromBytes("garbage"), Exception);
     EXPECT_EQ(metafile.Bytes(), wmf);
+
+    // No units per inch: read at 1440, the bytes kept as they are.
+    std::string noUnits = wmf;
+    noUnits[14] = noUnits[15] = '\0';
+    metafile.LoadFromBytes(noUnits);
+    EXPECT_EQ(metafile.Width, 96);
+    EXPECT_EQ(metafile.Bytes(), noUnits);
 }
 
 TEST(Bitmap, DamagedPicturesNeverCrashTheReaders)
