@@ -15,6 +15,26 @@ namespace fs {
 namespace {
 
 std::optional<std::string> g_eventError;
+// The item lists handed to scripts and the controls they belong to.
+std::map<void*, TfsControlObject*> g_itemLists;
+
+void SyncAllItems()
+{
+    for (auto& [list, control] : g_itemLists)
+        control->SyncItems();
+}
+
+void ListenForItemLists()
+{
+    static const int id = qv::Reflection::AddDestroyListener([](void* object) {
+        auto it = g_itemLists.find(object);
+        if (it != g_itemLists.end()) {
+            it->second->ItemListDestroyed();
+            g_itemLists.erase(it);
+        }
+    });
+    (void)id;
+}
 // Forms in a modal loop started by a script, innermost last.
 std::vector<qv::FormControl*> g_modalForms;
 
@@ -87,6 +107,33 @@ TfsControlObject::~TfsControlObject()
     // The events stay silent while the control goes.
     m_control.Events = qv::ControlEvents();
     m_adapters.clear();
+    if (m_items) {
+        g_itemLists.erase(static_cast<TfsClassesObject*>(m_items));
+        delete m_items;
+    }
+}
+
+int TfsControlObject::ItemsHandle()
+{
+    if (!m_items) {
+        ListenForItemLists();
+        m_items = new TfsStringList();
+        for (const std::string& item : m_control.Items())
+            m_items->List.Add(item);
+        g_itemLists[static_cast<TfsClassesObject*>(m_items)] = this;
+    }
+    return HandleOf(static_cast<TfsClassesObject*>(m_items), *ClassesInfo().StringList);
+}
+
+void TfsControlObject::SyncItems()
+{
+    if (!m_items)
+        return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_items->List.Count(); ++i)
+        lines.push_back(m_items->List[i]);
+    if (lines != m_control.Items())
+        m_control.SetItems(lines);
 }
 
 template <class Adapter, class Call>
@@ -255,6 +302,14 @@ qv::FormControl& ControlOf(void* object, const TfsHostClass* cls, const std::str
     return Checked<TfsControlObject>(object, cls, member).Control();
 }
 
+// A list or combo box with its items brought up to date.
+qv::FormControl& ListOf(void* object, const TfsHostClass* cls, const std::string& member)
+{
+    auto& self = Checked<TfsControlObject>(object, cls, member);
+    self.SyncItems();
+    return self.Control();
+}
+
 // ---- Published properties through reflection -------------------------------------------------
 
 qv::FormControl& Ctl(void* object) { return static_cast<TfsControlObject*>(static_cast<TfsHostObject*>(object))->Control(); }
@@ -392,7 +447,7 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         if (name == "SETFOCUS")
             ControlOf(object, cls, name).SetFocus();
     } else if (cls == &HostClass("TCustomListBox")) {
-        qv::FormControl& c = ControlOf(object, cls, name);
+        qv::FormControl& c = ListOf(object, cls, name);
         if (name == "SELECTED.GET")
             result = qv::Variant(c.Selected(m.ParamValue(0).AsInteger()));
         else if (name == "SELECTED.SET")
@@ -407,6 +462,7 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         } else if (name == "SHOW") {
             c.SetVisible(true);
         } else if (name == "SHOWMODAL") {
+            SyncAllItems();
             g_modalForms.push_back(&c);
             struct Pop {
                 ~Pop() { g_modalForms.pop_back(); }
@@ -421,6 +477,7 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         } else if (name == "RESTORE") {
             qv::ApplicationRestore();
         } else if (name == "PROCESSMESSAGES") {
+            SyncAllItems();
             qv::ProcessMessages();
             RaiseEventError();
         }
@@ -436,14 +493,16 @@ qv::Variant ReadMember(void* object, const TfsHostClass* cls, const std::string&
         qv::FormControl* parent = ControlOf(object, cls, name).Parent();
         return qv::Variant(parent ? static_cast<TfsControlObject*>(parent->Data)->Handle() : 0);
     }
+    if ((cls == &HostClass("TCustomComboBox") || cls == &HostClass("TCustomListBox")) && name == "ITEMS")
+        return qv::Variant(Checked<TfsControlObject>(object, cls, name).ItemsHandle());
     if (cls == &HostClass("TCustomComboBox")) {
-        qv::FormControl& c = ControlOf(object, cls, name);
+        qv::FormControl& c = ListOf(object, cls, name);
         if (name == "DROPPEDDOWN")
             return qv::Variant(c.DroppedDown());
         if (name == "ITEMINDEX")
             return qv::Variant(c.ItemIndex());
     } else if (cls == &HostClass("TCustomListBox")) {
-        qv::FormControl& c = ControlOf(object, cls, name);
+        qv::FormControl& c = ListOf(object, cls, name);
         if (name == "ITEMINDEX")
             return qv::Variant(c.ItemIndex());
         if (name == "SELCOUNT")
@@ -477,15 +536,23 @@ void WriteMember(void* object, const TfsHostClass* cls, const std::string& name,
         qv::FormControl& c = ControlOf(object, cls, name);
         auto* parent = CheckedArgument<TfsControlObject>(value, &HostClass("TWinControl"), name);
         c.SetParent(parent ? &parent->Control() : nullptr);
+    } else if ((cls == &HostClass("TCustomComboBox") || cls == &HostClass("TCustomListBox")) && name == "ITEMS") {
+        // Assigning a string list copies its lines.
+        auto& self = Checked<TfsControlObject>(object, cls, name);
+        qv::ObjectRef source = NeedObjectArg(value, ClassesInfo().Strings);
+        auto* lines = dynamic_cast<TfsStrings*>(static_cast<TfsClassesObject*>(source.Object));
+        auto* items = dynamic_cast<TfsStrings*>(static_cast<TfsClassesObject*>(ObjectTable().Object(self.ItemsHandle())));
+        if (lines && items)
+            items->List = lines->List;
     } else if (cls == &HostClass("TCustomComboBox")) {
-        qv::FormControl& c = ControlOf(object, cls, name);
+        qv::FormControl& c = ListOf(object, cls, name);
         if (name == "DROPPEDDOWN")
             c.SetDroppedDown(value.AsBoolean());
         else if (name == "ITEMINDEX")
             c.SetItemIndex(value.AsInteger());
     } else if (cls == &HostClass("TCustomListBox")) {
         if (name == "ITEMINDEX")
-            ControlOf(object, cls, name).SetItemIndex(value.AsInteger());
+            ListOf(object, cls, name).SetItemIndex(value.AsInteger());
     } else if (cls == &HostClass("TCustomForm")) {
         if (name == "MODALRESULT")
             ControlOf(object, cls, name).SetModalResult(value.AsInteger());
@@ -618,12 +685,14 @@ TFunctions::TFunctions(TfsScript* script)
         } else if (name == "TCustomComboBox") {
             c->DeclareProperty("DroppedDown", "Boolean", &ReadMember, &WriteMember);
             c->DeclareProperty("ItemIndex", "Integer", &ReadMember, &WriteMember);
+            c->DeclareProperty("Items", "TStrings", &ReadMember, &WriteMember);
             events(c, {"OnChange", "OnDropDown", "OnCloseUp"}, &MakeEventAdapter<TfsNotifyEvent>);
         } else if (name == "TEdit" || name == "TMemo") {
             // The text controls' main event.
             c->DeclareEvent("OnChange", &MakeEventAdapter<TfsNotifyEvent>);
         } else if (name == "TCustomListBox") {
             c->DeclareProperty("ItemIndex", "Integer", &ReadMember, &WriteMember);
+            c->DeclareProperty("Items", "TStrings", &ReadMember, &WriteMember);
             c->DeclareProperty("SelCount", "Integer", &ReadMember, nullptr);
             c->DeclareIndexProperty("Selected", "Integer", false, &InvokeMember, "Boolean");
         } else if (name == "TCustomForm") {

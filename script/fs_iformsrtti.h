@@ -16,6 +16,8 @@ class ClassInfo;
 
 namespace fs {
 
+class TfsStringList;
+
 // A control or form handed to scripts. Owns its platform control; its events call the script
 // routines bound to them through their adapters, looked up at each call, so an adapter that is
 // released is never reached.
@@ -32,6 +34,12 @@ public:
     TfsCanvasObject& CanvasObject();
     // The control's font; what a script sets in it goes to the widget.
     TfsFontObject& FontObject();
+    // The items of a list or combo box as a string list of the class library (made on first
+    // use, owned by the control unless a script frees it); its lines reach the widget before
+    // any index operation and before messages are processed.
+    int ItemsHandle();
+    void SyncItems();
+    void ItemListDestroyed() { m_items = nullptr; }
 
 private:
     template <class Adapter, class Call>
@@ -42,6 +50,7 @@ private:
     std::unique_ptr<TfsCanvasObject> m_canvas;
     qv::TFont m_font;
     std::unique_ptr<TfsFontObject> m_fontObject;
+    TfsStringList* m_items = nullptr;
 };
 
 // A failure raised by a script routine while it handled a control's event inside the message

@@ -156,6 +156,9 @@ begin
   C.Checked := True; Print(C.Checked);
   L := TListBox.Create(F); L.Parent := F;
   L.ItemIndex := 3; Print(L.ItemIndex); Print(L.SelCount);
+  L.Items.Add('a'); L.Items.Add('b'); L.Items.Add('c');
+  L.ItemIndex := 1; Print(L.ItemIndex); Print(L.Selected[1]); Print(L.SelCount);
+  L.MultiSelect := True; L.Selected[2] := True; Print(L.SelCount);
   Print(crSize = crSizeAll); Print(VK_F3); Print(VK_NUMPAD9); Print(ssDouble); Print(caMinimize);
   Print(Application.ExeName <> '');
   Application.ProcessMessages;
@@ -163,7 +166,7 @@ begin
   Print(B.Caption);
 end.)");
     // Freeing the form freed the button it owns.
-    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\nTrue\n114\n105\n64\n3\nTrue\n"
+    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\n1\nTrue\n1\n2\nTrue\n114\n105\n64\n3\nTrue\n"
                            "error: Invalid object reference: ";
     EXPECT_EQ(out.substr(0, expected.size()), expected);
     // The font reached the button's widget.
@@ -191,6 +194,10 @@ TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
         {"var B: TButton; begin B := TButton(99999); B.Show end.", "error: Invalid object reference: 99999"},
         {"var B: TButton; begin B := TButton.Create(nil); B.Parent := TWinControl(Application) end.", "error: Object is not a TWinControl (PARENT)"},
         {"begin Application.Free end.", "error: Cannot free TApplication: it belongs to another object"},
+        // A list box whose item list a script freed makes a new one.
+        {"var F: TForm; L: TListBox; begin F := TForm.Create(nil); L := TListBox.Create(F); L.Parent := F; L.Items.Add('x'); "
+         "L.Items.Free; Print(L.Items.Count); L.Items.Add('y'); L.ItemIndex := 0; Print(L.ItemIndex); F.Free end.",
+            "0\n0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Program);
