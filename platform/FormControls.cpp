@@ -148,35 +148,40 @@ struct FormControl::Filter : public QObject {
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != Control->m_widget)
+        if (!Control || watched != Control->m_widget)
             return false;
+        std::shared_ptr<bool> alive = Control->m_alive;
+        // After each handler: a handler that freed the control leaves the event consumed.
+        auto gone = [&alive] { return !*alive; };
         ControlEvents& ev = Control->Events;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseDown)
                 ev.MouseDown(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
-            break;
+            return gone();
         }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseUp)
                 ev.MouseUp(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
-            // Buttons, check boxes and radio buttons report their clicks through their signal.
-            bool ownClick = Control->m_kind == ControlKind::Button || Control->m_kind == ControlKind::CheckBox
-                || Control->m_kind == ControlKind::RadioButton || Control->m_kind == ControlKind::ListBox;
+            if (gone())
+                return true;
+            // Buttons, check boxes, radio buttons and lists report their clicks through their signal.
+            ControlKind kind = Control->m_kind;
+            bool ownClick = kind == ControlKind::Button || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton || kind == ControlKind::ListBox;
             if (!ownClick && e->button() == Qt::LeftButton && Control->m_widget->rect().contains(e->position().toPoint()))
                 Fire(ev.Click);
-            break;
+            return gone();
         }
         case QEvent::MouseButtonDblClick:
             Fire(ev.DblClick);
-            break;
+            return gone();
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseMove)
                 ev.MouseMove(ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
-            break;
+            return gone();
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
@@ -185,7 +190,7 @@ struct FormControl::Filter : public QObject {
             auto& handler = event->type() == QEvent::KeyPress ? ev.KeyDown : ev.KeyUp;
             if (handler && key) {
                 handler(key, ShiftOf(e->modifiers()));
-                if (key == 0)
+                if (gone() || key == 0)
                     return true;
             }
             if (event->type() == QEvent::KeyPress && ev.KeyPress) {
@@ -193,7 +198,7 @@ struct FormControl::Filter : public QObject {
                 if (text.size() == 1) {
                     char c = text[0];
                     ev.KeyPress(c);
-                    if (c == 0)
+                    if (gone() || c == 0)
                         return true;
                     if (c != text[0]) {
                         // The handler replaced the character: the control receives the new one.
@@ -206,7 +211,7 @@ struct FormControl::Filter : public QObject {
                     }
                 }
             }
-            break;
+            return false;
         }
         case QEvent::FocusIn:
             Fire(ev.Enter);
@@ -241,9 +246,9 @@ FormControl::FormControl(ControlKind kind)
     : m_kind(kind)
     , m_visible(kind != ControlKind::Form)
     , m_color(kind == ControlKind::Edit || kind == ControlKind::Memo || kind == ControlKind::ListBox || kind == ControlKind::ComboBox ? clWindow : clBtnFace)
-    , m_filter(std::make_unique<Filter>(this))
+    , m_filter(new Filter(this))
 {
-    QObject* context = m_filter.get();
+    QObject* context = m_filter;
     switch (kind) {
     case ControlKind::Control:
         m_widget = new QWidget();
@@ -315,7 +320,7 @@ FormControl::FormControl(ControlKind kind)
     }
     }
     m_widget->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_widget->installEventFilter(m_filter.get());
+    m_widget->installEventFilter(m_filter);
     if (kind != ControlKind::Form)
         m_widget->resize(kind == ControlKind::Label ? QSize(32, 13) : QSize(75, 25));
 }
@@ -336,8 +341,13 @@ FormControl::~FormControl()
         if (m_modal)
             form->done(0);
     }
-    m_widget->removeEventFilter(m_filter.get());
-    m_filter.reset(); // drops the signal connections made with it
+    *m_alive = false;
+    // The filter may be running the handler that frees this control: it goes later, and the
+    // signal connections made with it go now.
+    m_widget->removeEventFilter(m_filter);
+    QObject::disconnect(m_widget, nullptr, m_filter, nullptr);
+    m_filter->Control = nullptr;
+    m_filter->deleteLater();
     m_widget->hide();
     m_widget->setParent(nullptr);
     // The widget may be in the middle of handling the event whose handler frees the control.
@@ -377,7 +387,10 @@ void FormControl::SetBounds(int left, int top, int width, int height)
     height = std::max(height, 0);
     if ((width != Width() || height != Height()) && Events.CanResize) {
         bool resize = true;
+        std::shared_ptr<bool> alive = m_alive;
         Events.CanResize(width, height, resize);
+        if (!*alive)
+            return;
         if (!resize) {
             width = Width();
             height = Height();
@@ -545,8 +558,10 @@ void FormControl::SetDroppedDown(bool dropped)
     if (!combo || dropped == DroppedDown())
         return;
     if (dropped) {
+        std::shared_ptr<bool> alive = m_alive;
         Fire(Events.DropDown);
-        combo->showPopup();
+        if (*alive)
+            combo->showPopup();
     } else {
         combo->hidePopup();
         Fire(Events.CloseUp);
@@ -624,17 +639,24 @@ int FormControl::ShowModal()
         throw Exception(SVisibleModal);
     m_modalResult = mrNone;
     m_modal = true;
+    std::shared_ptr<bool> alive = m_alive;
     struct Reset {
         FormControl& Self;
+        std::shared_ptr<bool>& Alive;
         ~Reset()
         {
-            Self.m_modal = false;
-            Self.m_visible = false;
+            if (*Alive) {
+                Self.m_modal = false;
+                Self.m_visible = false;
+            }
         }
-    } reset{*this};
+    } reset{*this, alive};
     form->setModal(true);
     m_visible = true;
     form->exec();
+    // A handler freed the form while it was modal.
+    if (!*alive)
+        return mrCancel;
     if (m_modalResult == mrNone)
         m_modalResult = mrCancel;
     return m_modalResult;
@@ -650,15 +672,16 @@ void FormControl::SetModalResult(int result)
 
 void FormControl::Close()
 {
+    std::shared_ptr<bool> alive = m_alive;
     bool canClose = true;
     if (Events.CloseQuery)
         Events.CloseQuery(canClose);
-    if (!canClose)
+    if (!*alive || !canClose)
         return;
     int action = caHide;
     if (Events.Close)
         Events.Close(action);
-    if (action == caNone)
+    if (!*alive || action == caNone)
         return;
     if (m_modal) {
         if (m_modalResult == mrNone)

@@ -183,7 +183,10 @@ private:
     TFont m_font;
     std::unique_ptr<Bitmap> m_backing;
     struct Filter;
-    std::unique_ptr<Filter> m_filter;
+    Filter* m_filter; // a QObject, deleted later than the control
+    // Cleared when the control is destroyed: a handler may free the control whose event it
+    // serves, and the code that called the handler must not touch it afterwards.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The application object: its windows, message processing and program file.

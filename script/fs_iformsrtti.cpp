@@ -104,9 +104,10 @@ TfsControlObject::TfsControlObject(const TfsRttiClass* cls, qv::ControlKind kind
 
 TfsControlObject::~TfsControlObject()
 {
-    // The events stay silent while the control goes.
+    // The events stay silent while the control goes, and a modal loop waiting for it forgets it.
     m_control.Events = qv::ControlEvents();
     m_adapters.clear();
+    std::replace(g_modalForms.begin(), g_modalForms.end(), &m_control, static_cast<qv::FormControl*>(nullptr));
     if (m_items) {
         g_itemLists.erase(static_cast<TfsClassesObject*>(m_items));
         delete m_items;
@@ -153,7 +154,7 @@ void TfsControlObject::Dispatch(const char* event, Call call)
     } catch (const std::exception& e) {
         if (!g_eventError)
             g_eventError = e.what();
-        if (!g_modalForms.empty())
+        if (!g_modalForms.empty() && g_modalForms.back())
             g_modalForms.back()->SetModalResult(qv::mrCancel);
     }
 }

@@ -8,6 +8,10 @@
 #include "script/fs_iformsrtti.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -61,6 +65,7 @@ TEST_F(FormsRtti, ModalFormClosedByItsButtonsScriptHandler)
         {"F.Close", "2\n"},                                 // closing a modal form cancels it
         {"B.ModalResult := 0; F.ModalResult := 0; F.Close", "2\n"},
         {"F.ModalResult := StrToInt('x')", "error: "},      // the handler's failure reaches the script
+        {"F.Free", "2\nerror: Invalid object reference: "}, // freed while modal: cancelled, and gone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Handler);
@@ -160,13 +165,14 @@ begin
   L.ItemIndex := 1; Print(L.ItemIndex); Print(L.Selected[1]); Print(L.SelCount);
   L.MultiSelect := True; L.Selected[2] := True; Print(L.SelCount);
   Print(crSize = crSizeAll); Print(VK_F3); Print(VK_NUMPAD9); Print(ssDouble); Print(caMinimize);
+  F.Canvas.Pixels[2, 3] := clRed; Print(F.Canvas.Pixels[2, 3]);
   Print(Application.ExeName <> '');
   Application.ProcessMessages;
   F.Free;
   Print(B.Caption);
 end.)");
     // Freeing the form freed the button it owns.
-    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\n1\nTrue\n1\n2\nTrue\n114\n105\n64\n3\nTrue\n"
+    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\n1\nTrue\n1\n2\nTrue\n114\n105\n64\n3\n255\nTrue\n"
                            "error: Invalid object reference: ";
     EXPECT_EQ(out.substr(0, expected.size()), expected);
     // The font reached the button's widget.
@@ -206,6 +212,56 @@ TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
     EXPECT_EQ(host->Compile("PascalScript", "var L: TListBox; begin L.SelCount := 1 end."), "Left side cannot be assigned to at 1:34");
     EXPECT_EQ(host->Compile("PascalScript", "var F: TForm; begin F.Canvas := nil end."), "Left side cannot be assigned to at 1:29");
     EXPECT_EQ(host->Compile("PascalScript", "begin Print(VK_F2) end."), "Undeclared identifier: 'VK_F2' at 1:18");
+}
+
+TEST_F(FormsRtti, WidgetEventsReachScriptRoutines)
+{
+    ASSERT_EQ(Run(R"(var F: TForm; E: TEdit; L: TLabel; clicks: Integer;
+procedure KeyPress(Sender: TObject; var Key: Char); begin if Key = 'a' then Key := 'b' end;
+procedure LabelClick(Sender: TObject); begin clicks := clicks + 1 end;
+procedure CloseQuery(Sender: TObject; var CanClose: Boolean); begin CanClose := clicks > 1 end;
+procedure CanResize(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean); begin NewWidth := 50 end;
+begin
+  F := TForm.Create(nil);
+  E := TEdit.Create(F); E.Parent := F; E.OnKeyPress := 'KeyPress';
+  L := TLabel.Create(F); L.Parent := F; L.OnClick := 'LabelClick'; L.SetBounds(0, 40, 30, 10);
+  F.OnCloseQuery := 'CloseQuery';
+  E.OnCanResize := 'CanResize';
+  E.Width := 200;
+  F.Show;
+  Print(F); Print(E.Width);
+end.)")
+                  .empty(),
+        false);
+    int handle = std::stoi(host->Output);
+    EXPECT_EQ(host->Output.substr(host->Output.find('\n') + 1), "50\n");
+    auto* form = dynamic_cast<TfsControlObject*>(static_cast<TfsHostObject*>(ObjectTable().Object(handle)));
+    ASSERT_NE(form, nullptr);
+    QWidget* window = form->Control().Widget();
+    auto* edit = window->findChild<QLineEdit*>();
+    auto* label = window->findChild<QLabel*>();
+    ASSERT_TRUE(edit && label);
+    for (char c : {'a', 'c'}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), "bc");
+    auto click = [label] {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &down);
+        QApplication::sendEvent(label, &up);
+    };
+    click();
+    EXPECT_EQ(host->Script.ReadVariable("clicks").AsInteger(), 1);
+    window->close(); // refused by the script's CloseQuery
+    EXPECT_TRUE(window->isVisible());
+    click();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(TakeEventError().has_value());
+    host->Script.ClearScript();
+    delete form;
 }
 
 TEST_F(FormsRtti, ReleasedAdapterIsNeverCalled)
