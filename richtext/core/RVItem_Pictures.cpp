@@ -316,7 +316,7 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
         RVFWrite(stream, "\\jpegblip\\picw" + std::to_string(image->Width()) + "\\pich"
                 + std::to_string(image->Height()) + " ");
         WritePictureBytes(stream, jpeg->Picture.Bytes(), binary);
-    } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image); png && !(options & rvrtfSaveBitmapDefault))
+    } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image))
         writePng(png->Picture.Bytes(), png->Width(), png->Height());
     else
         // Any other picture is written as a bitmap of itself (no metafile can be recorded here).

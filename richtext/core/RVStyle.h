@@ -794,6 +794,13 @@ public:
     // it does not know: no image list).
     std::optional<int> ILTag() const;
     void ReadILTag(int tag);
+    // The stream form of the "Picture" property: the picture's class name (one byte of length,
+    // then the name), then its bytes (a 32-bit little-endian count, then the bytes). Nothing
+    // without a picture or when the picture cannot write itself.
+    std::optional<std::string> PictureData() const;
+    // Reads that form. An unregistered class, damaged picture bytes or truncated or overlong data
+    // leave the level without a picture and return false.
+    bool ReadPictureData(std::string_view data);
 
 private:
     friend class TRVListLevelCollection;

@@ -124,6 +124,51 @@ std::string TRVListLevel::GetDisplayName() const
     return buffer;
 }
 
+std::optional<std::string> TRVListLevel::PictureData() const
+{
+    if (!m_picture)
+        return std::nullopt;
+    const std::string className = m_picture->ClassName();
+    std::string bytes;
+    try {
+        bytes = m_picture->SaveToBytes();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (className.size() > 255 || bytes.size() > 0x7FFFFFFFu)
+        return std::nullopt;
+    std::string data(1, static_cast<char>(className.size()));
+    data += className;
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        data += static_cast<char>((size >> shift) & 0xFF);
+    return data + bytes;
+}
+
+bool TRVListLevel::ReadPictureData(std::string_view data)
+{
+    m_picture.reset();
+    if (data.empty())
+        return false;
+    const size_t nameLength = static_cast<unsigned char>(data[0]);
+    if (data.size() < 1 + nameLength + 4)
+        return false;
+    std::unique_ptr<TRVGraphic> graphic = RVCreateGraphic(data.substr(1, nameLength));
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= std::uint32_t(static_cast<unsigned char>(data[1 + nameLength + i])) << (8 * i);
+    const std::string_view bytes = data.substr(1 + nameLength + 4);
+    if (!graphic || bytes.size() != size)
+        return false;
+    try {
+        graphic->LoadFromBytes(bytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+    SetPicture(graphic.get());
+    return HasPicture();
+}
+
 namespace {
 
 // Equal when both have none, or both have pictures of one class and size writing the same bytes.

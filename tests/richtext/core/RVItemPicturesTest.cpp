@@ -142,10 +142,10 @@ TEST(RVItemRTF, PngPicturesAreWrittenAsPngBlips)
         "{\\pict\\pngblip\\picw16\\pich8 " + RVFStringToHex(bytes) + "}");
     EXPECT_EQ(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, png.get(), 32, 0, rvrtfSavePicturesBinary); }),
         "{\\pict\\picscalex200\\pngblip\\picw16\\pich8 {\\bin" + std::to_string(bytes.size()) + " " + bytes + "}}");
-    // Asked for bitmaps by default, a PNG is written as a bitmap of itself.
-    EXPECT_NE(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, png.get(), 0, 0, rvrtfSaveBitmapDefault); })
-                  .find("\\dibitmap0"),
-        std::string::npos);
+    // A PNG stays a PNG even when other pictures are asked to be bitmaps.
+    EXPECT_EQ(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, png.get(), 0, 0, rvrtfSaveBitmapDefault); })
+                  .rfind("{\\pict\\pngblip", 0),
+        0u);
 
     TRVBitmapGraphic bitmap(qv::Bitmap(5, 3));
     const std::string asPng

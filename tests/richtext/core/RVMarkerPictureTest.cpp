@@ -206,3 +206,42 @@ TEST(RVListLevelImageList, TagsAreResolvedThroughTheReadingDocument)
     added.ReadILTag(7);
     EXPECT_EQ(added.ImageList, nullptr);
 }
+
+TEST(RVListLevelPicture, StreamFormOfThePicture)
+{
+    const auto png = AlphaPng();
+    TRVListLevel level;
+    EXPECT_EQ(level.PictureData(), std::nullopt);
+    level.SetPicture(png.get());
+    const std::optional<std::string> data = level.PictureData();
+    ASSERT_TRUE(data);
+    const std::string bytes = png->SaveToBytes();
+    EXPECT_EQ(data->substr(0, 10), std::string("\x09TPngImage", 10));
+    EXPECT_EQ(data->substr(10, 4), std::string("\xB8\0\0\0", 4));
+    EXPECT_EQ(data->substr(14), bytes);
+
+    TRVListLevel read;
+    ASSERT_TRUE(read.ReadPictureData(*data));
+    EXPECT_TRUE(read.IsEqualTo(level));
+
+    std::string unknown = *data;
+    unknown.replace(1, 9, "TGIFImage");
+    const struct {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"name cut short", data->substr(0, 5)},
+        {"count cut short", data->substr(0, 12)},
+        {"bytes cut short", data->substr(0, data->size() - 1)},
+        {"bytes beyond the count", *data + "x"},
+        {"unregistered class", unknown},
+        {"damaged picture", data->substr(0, 14) + std::string(bytes.size(), 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRVListLevel damaged(level);
+        EXPECT_FALSE(damaged.ReadPictureData(c.data));
+        EXPECT_FALSE(damaged.HasPicture());
+    }
+}
