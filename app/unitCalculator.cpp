@@ -1,10 +1,21 @@
 // The calculator: evaluates an expression against the compiled model.
 #include "app/unitCalculator.h"
 
+#include "app/unitModel.h"
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
+#include "platform/QtConvert.h"
+#include "script/fs_iinterpreter.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+
+#include <exception>
 
 namespace {
 
@@ -26,6 +37,33 @@ TformCalculator::TformCalculator(QWidget* parent)
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+
+    Label1 = new QLabel(QString::fromUtf8("Výraz"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(5, 4, 60, 14);
+    ExpressionE = new QLineEdit(this);
+    ExpressionE->setObjectName("ExpressionE");
+    ExpressionE->setGeometry(5, 20, 317, 21);
+    btnVypocet = new QPushButton("=", this);
+    btnVypocet->setObjectName("btnVypocet");
+    btnVypocet->setGeometry(325, 20, 22, 21);
+    btnVypocet->setAutoDefault(false);
+    Label2 = new QLabel(QString::fromUtf8("Výsledek"), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(5, 46, 60, 14);
+    ResultM = new QPlainTextEdit(this);
+    ResultM->setObjectName("ResultM");
+    ResultM->setGeometry(5, 63, 341, 69);
+    ResultM->setReadOnly(true);
+
+    connect(btnVypocet, &QPushButton::clicked, this, &TformCalculator::EvaluateCommand);
+    connect(ExpressionE, &QLineEdit::returnPressed, this, &TformCalculator::EvaluateCommand);
+
+    ScriptSource = [] {
+        TformModel* model = TformModel::Instance();
+        return model ? model->fsScript1.get() : nullptr;
+    };
+    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     g_instance = this;
 }
 
@@ -38,4 +76,52 @@ TformCalculator::~TformCalculator()
 TformCalculator* TformCalculator::Instance()
 {
     return g_instance;
+}
+
+void TformCalculator::Evaluate()
+{
+    fs::TfsScript* script = ScriptSource ? ScriptSource() : nullptr;
+    if (!script)
+        return;
+    qv::Variant value = script->EvaluateExpression(qv::QStringToAnsi(ExpressionE->text()));
+    ResultM->setPlainText(value.IsNull() ? QString() : qv::AnsiToQString(value.AsString()));
+    ExpressionE->selectAll();
+}
+
+void TformCalculator::EvaluateCommand()
+{
+    try {
+        Evaluate();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+}
+
+int TformCalculator::Execute()
+{
+    PrepareShow();
+    return ShowModal(*this);
+}
+
+void TformCalculator::PrepareShow()
+{
+    ExpressionE->selectAll();
+    ResultM->clear();
+}
+
+void TformCalculator::showEvent(QShowEvent* event)
+{
+    PrepareShow();
+    ExpressionE->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TformCalculator::keyPressEvent(QKeyEvent* event)
+{
+    // Enter belongs to the expression edit; Esc closes as in every dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

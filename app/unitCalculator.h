@@ -3,8 +3,17 @@
 
 #include <QDialog>
 
-// A tool window centred on the screen; the program keeps one instance from start-up on.
-// FIXME: its controls and behaviour come with the run control and the script engine.
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+namespace fs {
+class TfsScript;
+}
+
+// A modal tool window centred on the screen; the program keeps one instance from start-up on.
 class TformCalculator : public QDialog {
     Q_OBJECT
 public:
@@ -13,4 +22,32 @@ public:
 
     // The single instance the program created (the most recent one alive), or nullptr.
     static TformCalculator* Instance();
+
+    // Evaluates the expression text against the script, puts the value as text into the result
+    // memo (Null gives an empty text; a compile error its message) and selects the whole
+    // expression. A run-time error of the evaluation propagates; the result keeps its text.
+    void Evaluate();
+    // Shows the window modally (the result emptied, the expression selected).
+    int Execute();
+
+    // The script the expressions are evaluated against: the main window's script object
+    // unless replaced.
+    std::function<fs::TfsScript*()> ScriptSource;
+    // Shows the window modally; tests replace it.
+    std::function<int(QDialog&)> ShowModal;
+
+    QLabel* Label1;
+    QLineEdit* ExpressionE;
+    QPushButton* btnVypocet;
+    QLabel* Label2;
+    QPlainTextEdit* ResultM;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PrepareShow();
+    // The evaluate command from the user: failures go to the error box.
+    void EvaluateCommand();
 };

@@ -5,6 +5,7 @@
 #include "app/ModelImages.h"
 #include "app/unitCalculator.h"
 #include "app/unitFrameGraph.h"
+#include "app/unitParameters.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
 #include "platform/Graphics.h"
@@ -224,14 +225,19 @@ void TformModel::CreateActions()
     connect(aSave2, &QAction::triggered, this, [this] { Guarded([this] { SaveModelAsCommand(); }); });
     connect(aKalkulacka, &QAction::triggered, this, [] {
         if (TformCalculator* calculator = TformCalculator::Instance())
-            calculator->exec();
+            calculator->Execute();
     });
-    // FIXME: the Open command needs LoadModel, the model file reader; until it exists the
-    // command stays disabled rather than pretend to open.
-    aOpen->setEnabled(false);
-    // FIXME: Compile, Start, Stop/continue and the parameters window act through the script
-    // engine's run control, which is not part of the program yet; the actions keep the
-    // enabled states and faces that the model's state gives them.
+    connect(aOpen, &QAction::triggered, this, [this] { Guarded([this] { aOpenExecute(); }); });
+    // Compile's own run-time errors reach the error box; Start shows those of its run itself.
+    connect(aKompilace, &QAction::triggered, this, [this] { Guarded([this] { CompileModel(); }); });
+    connect(aModelStart, &QAction::triggered, this, [this] { Guarded([this] { aModelStartExecute(); }); });
+    connect(aModelStop, &QAction::triggered, this, [this] { Guarded([this] { aModelStopExecute(); }); });
+    connect(aEditParameters, &QAction::triggered, this, [this] {
+        Guarded([] {
+            if (TformParameters* parameters = TformParameters::Instance())
+                parameters->Execute();
+        });
+    });
 
     // The standard clipboard actions work on the focused edit control, whichever kind it is.
     enum class Clip { Paste, Cut, Copy };
@@ -449,7 +455,8 @@ void TformModel::ShowFileVersion()
 void TformModel::NewModel()
 {
     GraphFrame->VariableNames.clear();
-    // FIXME: empty the parameters window's rows once that window has them.
+    if (TformParameters* parameters = TformParameters::Instance())
+        parameters->ClearRows();
     Gauge1->setValue(0);
     codeEditor->SetModelLines(ModelText::NewModelSkeleton());
     GraphFrame->DeleteAllGraphs();
@@ -475,7 +482,8 @@ void TformModel::MarkModelEdited()
     SetStopContinueFace(true);
     aModelStop->setEnabled(false);
     GraphFrame->VariableNames.clear();
-    // FIXME: empty the parameters window's rows once that window has them.
+    if (TformParameters* parameters = TformParameters::Instance())
+        parameters->ClearRows();
     SetStatusPanelText(2, Utf8(kStatusEditModel));
 }
 
@@ -534,6 +542,87 @@ void TformModel::SaveModel(const QString& path)
     ModelFileName = path;
     ModelModified = false;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());
+}
+
+void TformModel::LoadModel(const QString& path)
+{
+    GraphFrame->VariableNames.clear();
+    if (TformParameters* parameters = TformParameters::Instance())
+        parameters->ClearRows();
+    Gauge1->setValue(0);
+    aModelStart->setEnabled(false);
+    SetStopContinueFace(true);
+    aModelStop->setEnabled(false);
+    GraphFrame->DeleteAllGraphs();
+
+    // Each part of the file is applied as it is read, so a failure part-way keeps what came before.
+    class Workbench : public ModelFile::ModelFileTarget {
+    public:
+        explicit Workbench(TformModel& window)
+            : m_window(window)
+        {
+        }
+        void SetLanguage(int index) override
+        {
+            m_window.cbLang->setCurrentIndex(index < m_window.cbLang->count() ? index : -1);
+            m_window.cbLangChange(m_window.cbLang->currentIndex());
+        }
+        void SetModelLines(const ModelText::Lines& lines) override { m_window.codeEditor->SetModelLines(lines); }
+        void AddGraph(int position) override { m_graph = m_window.GraphFrame->AddGraph(position); }
+        void SetGraphTitle(const std::string& title, bool legend, bool crossHair) override
+        {
+            m_graph->SetnazevGrafu(title);
+            m_graph->SetisLegend(legend);
+            m_graph->SetisCrosshair(crossHair);
+        }
+        void SetAxis(int which, const ModelFile::Axis& axis) override
+        {
+            // Both limits together, so a stored range above the current maximum is kept whole.
+            if (which == 0) {
+                m_graph->SetpopisX(axis.title);
+                m_graph->SetXRange(axis.min, axis.max);
+                m_graph->SetxExponent(axis.exponent);
+                m_graph->SetxGrid(axis.grid);
+                m_graph->SetxNull(axis.line0);
+            } else {
+                m_graph->SetpopisY(axis.title);
+                m_graph->SetYRange(axis.min, axis.max);
+                m_graph->SetyExponent(axis.exponent);
+                m_graph->SetyGrid(axis.grid);
+                m_graph->SetyNull(axis.line0);
+            }
+        }
+        void AddSerie(const ModelFile::Serie& serie) override
+        {
+            TSerie& added = m_graph->AddSerie(serie.name);
+            added.VarX = serie.varX;
+            added.VarY = serie.varY;
+            added.LineStyle = static_cast<std::uint8_t>(serie.line);
+            added.SerieColor = serie.color;
+            added.PointStyle = serie.point;
+            added.Locked = serie.lock;
+        }
+
+    private:
+        TformModel& m_window;
+        TzorGraph* m_graph = nullptr;
+    } workbench(*this);
+    ModelFile::ReadModelFile(path.toStdString(), workbench);
+
+    ModelFileName = path;
+    SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());
+    CompileModel();
+}
+
+bool TformModel::aOpenExecute()
+{
+    AskSaveModel();
+    std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Open, OpenDialog1);
+    if (!path)
+        return false;
+    LoadModel(QString::fromStdString(*path));
+    SetActivePage(0);
+    return true;
 }
 
 void TformModel::SetPanelSource(const ModelFile::PanelSource* source)

@@ -5,11 +5,14 @@
 #include "app/ModelFile.h"
 #include "app/ModelText.h"
 #include "platform/Dialogs.h"
+#include "platform/Variant.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -116,6 +119,15 @@ public:
     bool SaveModelCommand();
     // "Uložit model jako ...": the save dialog preset to the file name; false when cancelled.
     bool SaveModelAsCommand();
+    // Reads the model file at `path` (UTF-8): language (through the language-change handler, so
+    // the model counts as modified), text and graphs, then the file name and compile. A file that
+    // cannot be read or parsed throws qv::Exception after the variable lists were emptied, Start
+    // disabled and the graphs removed, leaving text, language and file name as they were; a
+    // panel or graph node with too few children throws with the graphs added until then kept.
+    void LoadModel(const QString& path);
+    // "Otevřít model ...": asks to save, then the open dialog; on OK loads the file and shows
+    // page 0. Returns false when the dialog was cancelled.
+    bool aOpenExecute();
 
     // The selected language index (-1 when none).
     int LanguageIndex() const;
@@ -136,6 +148,38 @@ public:
     void SetStatusPanelText(int panel, const QString& text);
     // Sets the Stop/continue action's face: image 7 and "Pokračovat" or image 8 and "Zastavit".
     void SetStopContinueFace(bool canContinue);
+
+    // --- Run control ---------------------------------------------------------------------
+    // While set, a run waits in its wait step and Display, GraphXY and Trace do nothing.
+    bool ModelPaused = false;
+    // Compiles `text` in the script object (selected language, global unit as parent); on a
+    // failure shows the error in the error strip with the caret on it and returns false.
+    bool CheckModelSyntax(const std::string& text);
+    // The run program of the model, or empty when the check text does not compile.
+    std::string BuildRunProgram();
+    // "Kompilace": compiles the run program and runs it parked in its first wait step; returns
+    // when that run ends. Run-time errors of that run propagate.
+    void CompileModel();
+    // Start: runs the program anew from its beginning (nested in the wait step of the run
+    // beneath); a run-time error is shown in a message box.
+    void aModelStartExecute();
+    // Stop/continue: pauses or continues the run.
+    void aModelStopExecute();
+    // The routines the run program calls (through the run-time module): the wait step, the
+    // model's Stop, and the output routines.
+    void ModelWait();
+    void ModelStop();
+    void Display();
+    void GraphXY(const std::string& graphName, const std::string& serieName, const qv::Variant& x, const qv::Variant& y);
+    void Trace(const qv::Variant& value);
+    void ScrollBarWaitMax(int max);
+    // Refills the graph workspace's variable list and the parameters window's rows.
+    void CollectModelVariables();
+    // Ends the innermost run when its program has been replaced since it started (it then
+    // executes no further statement); true when it did.
+    bool EndRunIfProgramReplaced();
+    // Number of runs in progress (nested in one another).
+    int RunDepth() const;
 
     // Where SaveModel takes the graph panels from: the graph workspace's visible panels unless
     // another source is set (nullptr restores the workspace). Not owned.
@@ -165,6 +209,20 @@ private:
     // Runs a command handler and shows any failure in the error box.
     void Guarded(const std::function<void()>& handler);
 
+    // Clears the script object for a new program; while runs are inside it, sets it aside
+    // and puts a fresh one in its place.
+    void RenewScriptObject();
+    // Runs the script object's program as one more nested run.
+    void ExecuteProgram();
+    // Frees the set-aside script objects that no run is inside any more.
+    void ReleaseRetiredScripts();
+    void ClearAllGraphSeries();
+    bool DisplayGateOpen() const;
+
+    // The script object of every run in progress, innermost last.
+    std::vector<fs::TfsScript*> m_runStack;
+    // Replaced script objects that runs are still inside.
+    std::vector<std::unique_ptr<fs::TfsScript>> m_retiredScripts;
     std::unique_ptr<ModelFile::PanelSource> m_workspacePanels;
     const ModelFile::PanelSource* m_panelSource = nullptr;
     int m_programPageChange = 0;

@@ -1,10 +1,20 @@
 // The parameters window: the model's variables with their values.
 #include "app/unitParameters.h"
 
+#include "app/unitModel.h"
 #include "platform/Graphics.h"
+#include "platform/QtConvert.h"
+#include "script/fs_iinterpreter.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -26,6 +36,34 @@ TformParameters::TformParameters(QWidget* parent)
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    paramListEditor = new QTableWidget(0, 2, this);
+    paramListEditor->setObjectName("paramListEditor");
+    paramListEditor->setHorizontalHeaderLabels({"Parametr", "Hodnota"});
+    paramListEditor->setColumnWidth(0, 116);
+    paramListEditor->setColumnWidth(1, 184);
+    paramListEditor->verticalHeader()->hide();
+    paramListEditor->setMinimumSize(306, 300);
+    layout->addWidget(paramListEditor, 1);
+    auto* buttons = new QHBoxLayout();
+    btnClose = new QPushButton(QString::fromUtf8("Zavřít"), this);
+    btnClose->setObjectName("btnClose");
+    btnEdit = new QPushButton(QString::fromUtf8("Změnit"), this);
+    btnEdit->setObjectName("btnEdit");
+    buttons->addWidget(btnClose);
+    buttons->addStretch(1);
+    buttons->addWidget(btnEdit);
+    layout->addLayout(buttons);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnEdit, &QPushButton::clicked, this, &TformParameters::btnEditClick);
+
+    ScriptSource = [] {
+        TformModel* model = TformModel::Instance();
+        return model ? model->fsScript1.get() : nullptr;
+    };
+    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     g_instance = this;
 }
 
@@ -38,4 +76,90 @@ TformParameters::~TformParameters()
 TformParameters* TformParameters::Instance()
 {
     return g_instance;
+}
+
+void TformParameters::ClearRows()
+{
+    paramListEditor->setRowCount(0);
+}
+
+void TformParameters::AddRow(const std::string& key)
+{
+    int row = paramListEditor->rowCount();
+    paramListEditor->insertRow(row);
+    auto* keyItem = new QTableWidgetItem(qv::AnsiToQString(key));
+    keyItem->setFlags(keyItem->flags() & ~Qt::ItemIsEditable);
+    paramListEditor->setItem(row, 0, keyItem);
+    paramListEditor->setItem(row, 1, new QTableWidgetItem());
+}
+
+int TformParameters::RowCount() const
+{
+    return paramListEditor->rowCount();
+}
+
+std::string TformParameters::RowKey(int row) const
+{
+    QTableWidgetItem* item = paramListEditor->item(row, 0);
+    return item ? qv::QStringToAnsi(item->text()) : std::string();
+}
+
+QString TformParameters::RowValue(int row) const
+{
+    QTableWidgetItem* item = paramListEditor->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+void TformParameters::SetRowValue(int row, const QString& value)
+{
+    if (QTableWidgetItem* item = paramListEditor->item(row, 1))
+        item->setText(value);
+    else
+        paramListEditor->setItem(row, 1, new QTableWidgetItem(value));
+}
+
+void TformParameters::ReadValues(fs::TfsScript& script)
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        std::string key = RowKey(row);
+        if (key.empty())
+            continue;
+        QString text;
+        try {
+            qv::Variant value = script.ReadVariable(key);
+            // Null (never assigned, or no such variable any more) has no text.
+            text = value.IsNull() ? QString("-") : qv::AnsiToQString(value.AsString());
+        } catch (const std::exception&) {
+            text = "-";
+        }
+        SetRowValue(row, text);
+    }
+}
+
+void TformParameters::WriteValues(fs::TfsScript& script)
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        std::string key = RowKey(row);
+        if (key.empty())
+            continue;
+        try {
+            script.WriteVariable(key, qv::Variant(qv::QStringToAnsi(RowValue(row))));
+        } catch (const std::exception&) {
+            // The text does not fit the variable: the variable keeps its value.
+        }
+    }
+}
+
+void TformParameters::Execute()
+{
+    if (fs::TfsScript* script = ScriptSource ? ScriptSource() : nullptr)
+        ReadValues(*script);
+    ShowModal(*this);
+}
+
+void TformParameters::btnEditClick()
+{
+    if (fs::TfsScript* script = ScriptSource ? ScriptSource() : nullptr)
+        WriteValues(*script);
+    accept();
 }

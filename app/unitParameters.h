@@ -3,8 +3,17 @@
 
 #include <QDialog>
 
-// A tool window centred on the screen; the program keeps one instance from start-up on.
-// FIXME: its controls and behaviour come with the run control and the script engine.
+#include <functional>
+#include <string>
+
+class QPushButton;
+class QTableWidget;
+namespace fs {
+class TfsScript;
+}
+
+// A modal tool window centred on the screen; the program keeps one instance from start-up on.
+// Its rows are the model variables the run control lists after each compile and Start.
 class TformParameters : public QDialog {
     Q_OBJECT
 public:
@@ -13,4 +22,33 @@ public:
 
     // The single instance the program created (the most recent one alive), or nullptr.
     static TformParameters* Instance();
+
+    // Rows: key = variable name (8-bit), value = text shown and edited.
+    void ClearRows();
+    void AddRow(const std::string& key);
+    int RowCount() const;
+    std::string RowKey(int row) const;
+    QString RowValue(int row) const;
+    void SetRowValue(int row, const QString& value);
+
+    // Sets every row with a key to its variable's value as text, "-" when it cannot be read or
+    // converted (Null included).
+    void ReadValues(fs::TfsScript& script);
+    // Writes every row's text as a string value into its variable; a row whose write fails is
+    // skipped and leaves its variable unchanged.
+    void WriteValues(fs::TfsScript& script);
+    // "Editace parametrů": reads the values and shows the window modally.
+    void Execute();
+
+    // The script the window reads and writes: the main window's script object unless replaced.
+    std::function<fs::TfsScript*()> ScriptSource;
+    // Shows the window modally; tests replace it.
+    std::function<int(QDialog&)> ShowModal;
+
+    QTableWidget* paramListEditor;
+    QPushButton* btnClose;
+    QPushButton* btnEdit;
+
+private:
+    void btnEditClick();
 };

@@ -4,7 +4,11 @@
 #include "platform/Graphics.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,6 +30,23 @@ TformTrace::TformTrace(QWidget* parent)
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    tbTrace = new QPlainTextEdit(this);
+    tbTrace->setObjectName("tbTrace");
+    tbTrace->setMinimumSize(377, 265);
+    tbTrace->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tbTrace->setPlainText("tbTrace");
+    layout->addWidget(tbTrace, 1);
+    btnClose = new QPushButton(QString::fromUtf8("Zavřít"), this);
+    btnClose->setObjectName("btnClose");
+    btnClose->setToolTip(QString::fromUtf8("Zavřít"));
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
     g_instance = this;
 }
 
@@ -38,4 +59,26 @@ TformTrace::~TformTrace()
 TformTrace* TformTrace::Instance()
 {
     return g_instance;
+}
+
+bool TformTrace::HasNoLines() const
+{
+    return tbTrace->document()->isEmpty();
+}
+
+void TformTrace::ClearText()
+{
+    tbTrace->clear();
+}
+
+void TformTrace::AddLine(const QString& line)
+{
+    tbTrace->appendPlainText(line);
+}
+
+QStringList TformTrace::TraceLines() const
+{
+    if (HasNoLines())
+        return {};
+    return tbTrace->toPlainText().split('\n');
 }

@@ -3,8 +3,13 @@
 
 #include <QDialog>
 
-// A tool window centred on the screen; the program keeps one instance from start-up on.
-// FIXME: its controls and behaviour come with the run control and the script engine.
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// A tool window centred on the screen, not modal; the program keeps one instance from
+// start-up on.
 class TformTrace : public QDialog {
     Q_OBJECT
 public:
@@ -13,4 +18,16 @@ public:
 
     // The single instance the program created (the most recent one alive), or nullptr.
     static TformTrace* Instance();
+
+    // True when the memo holds no line (its text is empty).
+    bool HasNoLines() const;
+    // Empties the memo.
+    void ClearText();
+    // Appends `line` (UTF-8) as a new line.
+    void AddLine(const QString& line);
+    // The memo's lines.
+    QStringList TraceLines() const;
+
+    QPlainTextEdit* tbTrace;
+    QPushButton* btnClose;
 };

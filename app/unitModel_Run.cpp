@@ -1,0 +1,440 @@
+// The main window's run control: the run program, compile, start, pause and continue, the wait
+// step, stop, the list of model variables, and the run-time module the model programs call.
+//
+// Runs live inside the engine's execute call and nest inside the message processing of the
+// wait step. A compile while runs are inside the script object hands them the old object: it
+// is set aside and stays alive until its last run has returned, and each of those runs ends as
+// soon as control comes back to it, so no statement of a replaced program runs again.
+#include "app/unitModel.h"
+
+#include "app/ModelEditor.h"
+#include "app/RunProgram.h"
+#include "app/myFunction.h"
+#include "app/unitFrameGraph.h"
+#include "app/unitParameters.h"
+#include "app/unitTrace.h"
+#include "app/zorGraph.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/Messages.h"
+#include "platform/QtConvert.h"
+#include "script/fs_iinterpreter.h"
+
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+
+namespace {
+
+const char kNoVariable[] = "--no variable--";
+const char kIterationVariable[] = "zorMaxIter";
+constexpr int kMaxIter = 2147483647;
+
+std::string Utf8OfAnsi(const std::string& ansi)
+{
+    return qv::AnsiToQString(ansi).toStdString();
+}
+
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+void ShowSerieFailure(const TSerie& serie, const TzorGraph& graph)
+{
+    qv::ShowMessage("Průběh " + Utf8OfAnsi(serie.SerieName) + " v " + Utf8OfAnsi(graph.nazevGrafu()) + " nelze zobrazit.");
+}
+
+}
+
+namespace unitModel {
+
+// The run-time module of the workbench: the iteration counter and the routines that wait,
+// draw, trace, stop and change the delay range. Calls reach the main window of the moment.
+class TFunctions : public fs::TfsRTTIModule {
+public:
+    explicit TFunctions(fs::TfsScript* script)
+        : fs::TfsRTTIModule(script)
+    {
+        script->DeclareVariable(kIterationVariable, "Integer", qv::Variant(0));
+        script->WriteVariable(kIterationVariable, qv::Variant(kMaxIter));
+        auto handler = [](void*, const fs::TfsHostClass*, const std::string& name, qv::Variant& params) {
+            return CallMethod(name, params);
+        };
+        for (const char* declaration : {"procedure Display()", "procedure Stop()", "procedure ModelWait()",
+                 "procedure Trace(s:variant)", "procedure GraphXY(myGraphName, mySerieName: string; x, y: variant)",
+                 "procedure ScrollBarWaitMax(max: integer)"})
+            script->DeclareMethod(declaration, "", handler);
+    }
+
+private:
+    static qv::Variant CallMethod(const std::string& name, qv::Variant& params)
+    {
+        TformModel* model = TformModel::Instance();
+        if (!model)
+            return qv::Variant::Null();
+        if (name == "DISPLAY")
+            model->Display();
+        else if (name == "STOP")
+            model->ModelStop();
+        else if (name == "MODELWAIT")
+            model->ModelWait();
+        else if (name == "TRACE")
+            model->Trace(params.ArrayGet(0));
+        else if (name == "GRAPHXY")
+            model->GraphXY(params.ArrayGet(0).AsString(), params.ArrayGet(1).AsString(), params.ArrayGet(2), params.ArrayGet(3));
+        else if (name == "SCROLLBARWAITMAX")
+            model->ScrollBarWaitMax(params.ArrayGet(0).AsInteger());
+        return qv::Variant::Null();
+    }
+};
+
+void RegisterModule()
+{
+    auto& classes = fs::LibraryModuleClasses();
+    fs::TfsRTTIModuleClass make = &fs::CreateModule<TFunctions>;
+    if (std::find(classes.begin(), classes.end(), make) == classes.end())
+        classes.push_back(make);
+}
+
+namespace {
+
+// Registers both workbench modules when the program starts, this unit's first.
+const bool g_registered = (RegisterModule(), myFunction::RegisterModule(), true);
+
+}
+
+}
+
+// --- Script object and runs ------------------------------------------------------------------
+
+void TformModel::RenewScriptObject()
+{
+    fs::TfsScript* current = fsScript1.get();
+    if (std::find(m_runStack.begin(), m_runStack.end(), current) == m_runStack.end()) {
+        current->ClearScript();
+        current->Lines.Clear();
+        return;
+    }
+    // Runs are inside the program: they keep the old object until they have returned.
+    auto fresh = std::make_unique<fs::TfsScript>();
+    fresh->SyntaxType = current->SyntaxType;
+    fresh->UnitSearchPaths = current->UnitSearchPaths;
+    m_retiredScripts.push_back(std::move(fsScript1));
+    fsScript1 = std::move(fresh);
+}
+
+void TformModel::ExecuteProgram()
+{
+    fs::TfsScript* script = fsScript1.get();
+    m_runStack.push_back(script);
+    struct Leave {
+        TformModel& model;
+        ~Leave()
+        {
+            model.m_runStack.pop_back();
+            model.ReleaseRetiredScripts();
+        }
+    } leave{*this};
+    script->RunScript();
+}
+
+void TformModel::ReleaseRetiredScripts()
+{
+    std::erase_if(m_retiredScripts, [this](const std::unique_ptr<fs::TfsScript>& script) {
+        return std::find(m_runStack.begin(), m_runStack.end(), script.get()) == m_runStack.end();
+    });
+}
+
+bool TformModel::EndRunIfProgramReplaced()
+{
+    if (m_runStack.empty())
+        return false;
+    fs::TfsScript* script = m_runStack.back();
+    if (script == fsScript1.get())
+        return false;
+    script->StopScript();
+    return true;
+}
+
+int TformModel::RunDepth() const
+{
+    return int(m_runStack.size());
+}
+
+// --- Compile ---------------------------------------------------------------------------------
+
+bool TformModel::CheckModelSyntax(const std::string& text)
+{
+    tbErrorStatus->SetStatusText(QString());
+    RenewScriptObject();
+    std::string language = RunProgram::LanguageName(LanguageIndex());
+    if (!language.empty())
+        fsScript1->SyntaxType = language;
+    fsScript1->Lines.SetText(text);
+    fsScript1->ParentScript = fs::GlobalScript();
+    if (fsScript1->CompileScript())
+        return true;
+    ShowCheckError(fsScript1->ErrorUnitName, fsScript1->ErrorMessage, fsScript1->ErrorPosition);
+    return false;
+}
+
+std::string TformModel::BuildRunProgram()
+{
+    if (!CheckModelSyntax(BuildCheckText()))
+        return {};
+    return RunProgram::BuildRunProgramText(codeEditor->ModelLines(), LanguageIndex());
+}
+
+void TformModel::CompileModel()
+{
+    GraphFrame->VariableNames.clear();
+    if (TformParameters* parameters = TformParameters::Instance())
+        parameters->ClearRows();
+    if (TformTrace* trace = TformTrace::Instance())
+        trace->ClearText();
+
+    std::string program = BuildRunProgram();
+    if (program.empty())
+        return;
+
+    Gauge1->setValue(0);
+    ModelPaused = false;
+    RenewScriptObject();
+    std::string language = RunProgram::LanguageName(LanguageIndex());
+    if (!language.empty())
+        fsScript1->SyntaxType = language;
+    fsScript1->Lines.SetText(program);
+    fsScript1->ParentScript = fs::GlobalScript();
+    if (!fsScript1->CompileScript()) {
+        if (PageControl1->currentIndex() == 1)
+            SetActivePage(0);
+        qv::ShowMessage(Utf8OfAnsi(fsScript1->ErrorMessage));
+        // The failed program is not left behind for Start.
+        RenewScriptObject();
+        return;
+    }
+
+    CollectModelVariables();
+    Gauge1->setValue(100);
+    SetStopContinueFace(false);
+    aModelStop->setEnabled(false);
+    aModelStart->setEnabled(true);
+    tbErrorStatus->SetStatusText("OK");
+    SetStatusPanelText(2, " Status: Compile");
+    ModelPaused = true;
+    ExecuteProgram();
+}
+
+// --- Start, Stop/continue ----------------------------------------------------------------------
+
+void TformModel::ClearAllGraphSeries()
+{
+    GraphFrame->ClearAllSeries();
+}
+
+void TformModel::aModelStartExecute()
+{
+    if (TformTrace* trace = TformTrace::Instance())
+        trace->ClearText();
+    ModelPaused = false;
+    ClearAllGraphSeries();
+    CollectModelVariables();
+    SetStopContinueFace(false);
+    aModelStop->setEnabled(true);
+    SetStatusPanelText(2, " Status: Run");
+    for (TmyPanel* panel : GraphFrame->Panels()) {
+        if (!TframeGraph::IsPanelVisible(panel) || !panel->Graph())
+            continue;
+        TzorGraph* graph = panel->Graph();
+        for (int i = 0; i < graph->SerieCount(); ++i)
+            graph->Serie(i).Failed = false;
+    }
+    try {
+        ExecuteProgram();
+    } catch (const std::exception& error) {
+        qv::ShowMessage(Utf8OfAnsi(error.what()));
+    }
+}
+
+void TformModel::aModelStopExecute()
+{
+    qv::Variant iteration = fsScript1->ReadVariable(kIterationVariable);
+    if (iteration.IsOrdinal() && iteration.AsInt64() == 0)
+        ClearAllGraphSeries();
+    ModelPaused = !ModelPaused;
+    SetStopContinueFace(ModelPaused);
+    SetStatusPanelText(2, ModelPaused ? " Status: Pause" : " Status: Run");
+}
+
+// --- Routines of the run-time module -------------------------------------------------------------
+
+void TformModel::ModelWait()
+{
+    fs::TfsScript* script = m_runStack.empty() ? nullptr : m_runStack.back();
+    // A run ends at once when its program was replaced or its script terminated meanwhile.
+    auto ended = [this, script] {
+        if (!script)
+            return false;
+        if (script != fsScript1.get()) {
+            script->StopScript();
+            return true;
+        }
+        return script->StopRequested;
+    };
+    while (ModelPaused) {
+        qv::Sleep(1);
+        qv::ProcessMessages();
+        if (ended())
+            return;
+    }
+    qv::Sleep(unsigned(std::max(ScrollBarWait->value(), 0)));
+    qv::ProcessMessages();
+    ended();
+}
+
+void TformModel::ModelStop()
+{
+    ModelPaused = true;
+    fs::TfsScript* script = m_runStack.empty() ? fsScript1.get() : m_runStack.back();
+    script->StopScript();
+    SetStopContinueFace(true);
+    aModelStop->setEnabled(false);
+    SetStatusPanelText(2, " Status: stop");
+}
+
+bool TformModel::DisplayGateOpen() const
+{
+    return PageControl1->currentIndex() == 1 && !ModelPaused;
+}
+
+void TformModel::Display()
+{
+    if (!DisplayGateOpen())
+        return;
+    double x = 0.0;
+    for (TmyPanel* panel : GraphFrame->Panels()) {
+        if (!TframeGraph::IsPanelVisible(panel) || !panel->Graph())
+            continue;
+        TzorGraph& graph = *panel->Graph();
+        for (int i = 0; i < graph.SerieCount(); ++i) {
+            TSerie& serie = graph.Serie(i);
+            if (serie.Failed)
+                break;
+            try {
+                if (serie.VarX != kNoVariable && serie.VarY != kNoVariable)
+                    x = fsScript1->ReadVariable(serie.VarX).AsDouble();
+                double y = fsScript1->ReadVariable(serie.VarY).AsDouble();
+                graph.AddPoint(i, x, y);
+            } catch (const std::exception&) {
+                ShowSerieFailure(serie, graph);
+                serie.Failed = true;
+            }
+        }
+    }
+}
+
+void TformModel::GraphXY(const std::string& graphName, const std::string& serieName, const qv::Variant& x, const qv::Variant& y)
+{
+    if (!DisplayGateOpen())
+        return;
+    TzorGraph* graph = nullptr;
+    for (TmyPanel* panel : GraphFrame->Panels()) {
+        if (TframeGraph::IsPanelVisible(panel) && panel->Graph() && panel->Graph()->nazevGrafu() == graphName) {
+            graph = panel->Graph();
+            break;
+        }
+    }
+    if (!graph)
+        return;
+    int index = graph->FindSerie(serieName);
+    if (index < 0) {
+        TSerie& serie = graph->AddSerie(serieName);
+        serie.VarX = kNoVariable;
+        serie.VarY = kNoVariable;
+        index = graph->SerieCount() - 1;
+    }
+    // Not an array: the bound cannot be read, which ends the run as a run-time error.
+    const int high = x.ArrayHighBound(1);
+    for (int i = 0; i <= high; ++i) {
+        try {
+            double px = x.ArrayGet(i).AsDouble();
+            double py = y.ArrayGet(i).AsDouble();
+            graph->AddPoint(index, px, py);
+        } catch (const std::exception&) {
+            TSerie& serie = graph->Serie(index);
+            ShowSerieFailure(serie, *graph);
+            serie.Failed = true;
+        }
+    }
+    graph->Serie(index).Locked = true;
+}
+
+void TformModel::Trace(const qv::Variant& value)
+{
+    if (ModelPaused)
+        return;
+    TformTrace* trace = TformTrace::Instance();
+    if (!trace)
+        return;
+    if (value.IsNull())
+        throw qv::Exception("Trace: a Null value cannot be written as text");
+    std::string text = value.AsString();
+    if (trace->HasNoLines())
+        trace->show();
+    trace->AddLine(qv::AnsiToQString(text));
+}
+
+void TformModel::ScrollBarWaitMax(int max)
+{
+    if (max < ScrollBarWait->minimum())
+        throw qv::Exception("Scroll bar property out of range");
+    ScrollBarWait->setMaximum(max);
+}
+
+// --- Model variables -------------------------------------------------------------------------
+
+void TformModel::CollectModelVariables()
+{
+    TformParameters* parameters = TformParameters::Instance();
+    GraphFrame->VariableNames.clear();
+    if (parameters)
+        parameters->ClearRows();
+    std::vector<std::string> names;
+    for (int i = 0; i < fsScript1->GetItemCount(); ++i) {
+        auto* variable = dynamic_cast<fs::TfsVariable*>(fsScript1->GetItem(i));
+        if (!variable || variable->SymbolName == kIterationVariable)
+            continue;
+        switch (variable->DeclaredType) {
+        case fs::fvtInt:
+        case fs::fvtFloat:
+        case fs::fvtVariant:
+            names.push_back(variable->SymbolName);
+            break;
+        default:
+            break;
+        }
+        switch (variable->DeclaredType) {
+        case fs::fvtInt:
+        case fs::fvtBool:
+        case fs::fvtFloat:
+        case fs::fvtChar:
+        case fs::fvtString:
+        case fs::fvtVariant:
+            if (parameters)
+                parameters->AddRow(variable->SymbolName);
+            break;
+        default:
+            break;
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), LessNoCase);
+    names.insert(names.begin(), kNoVariable);
+    GraphFrame->VariableNames = std::move(names);
+}
