@@ -368,3 +368,44 @@ TEST(Bitmap, AlphaChannelSwitchesKeepColours)
     EXPECT_EQ(bitmap.GetPixel(3, 3), clBlue);
     EXPECT_EQ(bitmap.GetAlpha(-1, 0), 0);
 }
+
+TEST(Icon, DamagedPngAndIconBytesNeverCrashTheReaders)
+{
+    // Deterministic byte damage of the ImageMagick files: each read either loads a picture within
+    // the limits or raises Exception.
+    auto read = [](const char* name) {
+        std::ifstream in(DataPath(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string png = read("im-alpha.png");
+    const std::string ico = read("im-two-sizes.ico");
+    std::uint32_t seed = 4711;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (const std::string* original : {&png, &ico}) {
+            std::string bytes = *original;
+            for (int k = 0, n = 1 + int(next() % 4); k < n; ++k)
+                bytes[next() % bytes.size()] = char(next());
+            if (next() % 4 == 0)
+                bytes.resize(next() % bytes.size());
+            try {
+                if (original == &png) {
+                    PngImage image;
+                    image.LoadFromBytes(bytes);
+                    EXPECT_EQ(image.Pixels().Width(), image.Width());
+                } else {
+                    Icon image;
+                    image.LoadFromBytes(bytes);
+                    EXPECT_LE(image.Width(), 32767);
+                }
+                ++loaded;
+            } catch (const Exception&) {
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
