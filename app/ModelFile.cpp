@@ -1,11 +1,15 @@
-// The model file writer.
+// The model file writer and reader.
 #include "app/ModelFile.h"
 
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Rtl.h"
+#include "xml/XmlDom.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <exception>
 
 namespace ModelFile {
 
@@ -225,6 +229,134 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes)
     }
     if (!file.commit())
         fail(file.errorString());
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+namespace {
+
+using XmlDom::IXmlNode;
+using XmlDom::XmlRef;
+
+// Carries an exception of the target through the reader's conversion of library messages.
+struct TargetFailure {
+    std::exception_ptr error;
+};
+
+template <class Call>
+void ToTarget(Call&& call)
+{
+    try {
+        call();
+    } catch (...) {
+        throw TargetFailure {std::current_exception()};
+    }
+}
+
+// The library's messages are Windows-1251 text with the file name appended as it was given;
+// people read UTF-8, so the text around the path is converted and the path kept.
+std::string MessageToUtf8(const std::string& message, const std::string& path)
+{
+    size_t at = path.empty() ? std::string::npos : message.find(path);
+    if (at == std::string::npos)
+        return qv::CodePageToUtf8(message, 1251);
+    return qv::CodePageToUtf8(message.substr(0, at), 1251) + path + qv::CodePageToUtf8(message.substr(at + path.size()), 1251);
+}
+
+Axis ReadAxis(IXmlNode& node)
+{
+    Axis axis;
+    axis.title = node.GetAttribute("title", "");
+    axis.min = node.GetAttributeAsFloat("min", 0.0);
+    axis.max = node.GetAttributeAsFloat("max", 0.0);
+    axis.exponent = node.GetAttributeAsBoolean("eFormat", false);
+    axis.grid = node.GetAttributeAsBoolean("grid", false);
+    axis.line0 = node.GetAttributeAsBoolean("line0", false);
+    return axis;
+}
+
+Serie ReadSerie(IXmlNode& node)
+{
+    Serie serie;
+    serie.name = node.GetAttribute("name", "");
+    serie.varX = node.GetAttribute("varX", "");
+    serie.varY = node.GetAttribute("varY", "");
+    // The line style is kept in one byte.
+    serie.line = static_cast<std::uint8_t>(node.GetAttributeAsInteger("line", 0));
+    serie.color = node.GetAttributeAsInteger("color", 0);
+    serie.point = node.GetAttributeAsInteger("point", 0);
+    serie.lock = node.GetAttributeAsBoolean("lock", false);
+    return serie;
+}
+
+// One graph panel: the graph is added first, so a node with too few children (the library's
+// index error) leaves it with what was read up to there.
+void ReadGraphPanel(IXmlNode& panel, ModelFileTarget& target)
+{
+    int position = panel.GetAttributeAsInteger("position", 0);
+    ToTarget([&] { target.AddGraph(position); });
+    XmlRef<IXmlNode> graph = panel.GetChildNodes()->Item(0);
+    std::string title = graph->GetAttribute("title", "");
+    bool legend = graph->GetAttributeAsBoolean("legend", false);
+    bool crossHair = graph->GetAttributeAsBoolean("crossHair", false);
+    ToTarget([&] { target.SetGraphTitle(title, legend, crossHair); });
+    XmlRef<XmlDom::IXmlNodeList> parts = graph->GetChildNodes();
+    for (int which = 0; which < 2; ++which) {
+        Axis axis = ReadAxis(*parts->Item(which));
+        ToTarget([&] { target.SetAxis(which, axis); });
+    }
+    XmlRef<XmlDom::IXmlNodeList> series = parts->Item(2)->GetChildNodes();
+    for (int i = 0; i < series->GetLength(); ++i) {
+        Serie serie = ReadSerie(*series->Item(i));
+        ToTarget([&] { target.AddSerie(serie); });
+    }
+}
+
+void ReadDocument(XmlDom::IXmlDocument& document, const std::string& path, ModelFileTarget& target)
+{
+    document.LoadFromFile(path);
+    XmlRef<XmlDom::IXmlElement> root = document.GetDocumentElement();
+    if (!root)
+        throw qv::Exception("File \"" + path + "\" holds no XML element.");
+
+    if (XmlRef<IXmlNode> model = root->FindChildElement("model")) {
+        int language = model->GetAttributeAsInteger("lang", 0);
+        ToTarget([&] { target.SetLanguage(language); });
+        ModelText::Lines lines = ModelLinesFromFileText(model->GetText());
+        ToTarget([&] { target.SetModelLines(lines); });
+    }
+
+    if (XmlRef<IXmlNode> panels = root->FindChildElement("panels")) {
+        XmlRef<XmlDom::IXmlNodeList> children = panels->GetChildNodes();
+        for (int i = 0; i < children->GetLength(); ++i) {
+            XmlRef<IXmlNode> panel = children->Item(i);
+            if (panel->GetAttribute("type", "") == "g")
+                ReadGraphPanel(*panel, target);
+        }
+    }
+}
+
+}
+
+ModelText::Lines ModelLinesFromFileText(std::string text)
+{
+    for (int which = 0; which < ModelText::kSectionCount; ++which)
+        text = ModelText::ReplaceFirst(std::move(text), SectionMarker(which), ModelText::SectionLine(which));
+    ModelText::Lines lines = ModelText::SplitLines(text);
+    lines.emplace_back();
+    return lines;
+}
+
+void ReadModelFile(const std::string& path, ModelFileTarget& target)
+{
+    XmlRef<XmlDom::IXmlDocument> document = XmlDom::MakeXmlDocument("", "1.0", "");
+    try {
+        ReadDocument(*document, path, target);
+    } catch (const TargetFailure& failure) {
+        std::rethrow_exception(failure.error);
+    } catch (const qv::Exception& error) {
+        throw qv::Exception(MessageToUtf8(error.what(), path));
+    }
 }
 
 }

@@ -1,4 +1,5 @@
-// The model file writer: the language, the model text and the graph panels as text lines.
+// The model file: the writer of the language, the model text and the graph panels as text lines,
+// and the reader that walks the file's XML tree back into them.
 #pragma once
 
 #include "app/ModelText.h"
@@ -18,6 +19,7 @@ struct Axis {
     bool exponent = false;
     bool grid = true;
     bool line0 = false;
+    friend bool operator==(const Axis&, const Axis&) = default;
 };
 
 // One series definition (its points are not stored).
@@ -29,6 +31,7 @@ struct Serie {
     std::int32_t color = 0;
     int point = 0;
     bool lock = false;
+    friend bool operator==(const Serie&, const Serie&) = default;
 };
 
 struct Graph {
@@ -38,6 +41,7 @@ struct Graph {
     Axis x;
     Axis y;
     std::vector<Serie> series;
+    friend bool operator==(const Graph&, const Graph&) = default;
 };
 
 // One visible panel of the graph workspace; `graph` is written only for the type "g".
@@ -76,5 +80,37 @@ std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLine
 // old file only once it is complete. Throws qv::Exception ("Cannot create file "…". reason")
 // and leaves any old file untouched when writing fails.
 void WriteFileReplacing(const std::string& path, const std::string& bytes);
+
+// What the reader hands over, in file order. A failure part-way leaves whatever was handed over
+// before it, so a target that applies each call at once keeps the graphs added until then.
+class ModelFileTarget {
+public:
+    virtual ~ModelFileTarget() = default;
+    // The language index of the file's model element (0 when it has none; any other integer as
+    // written, so -1 stands for no language).
+    virtual void SetLanguage(int index) = 0;
+    // The model text: markers turned back into section lines, one empty line appended.
+    virtual void SetModelLines(const ModelText::Lines& lines) = 0;
+    // A graph panel at side `position`; the calls below act on its graph until the next one.
+    virtual void AddGraph(int position) = 0;
+    virtual void SetGraphTitle(const std::string& title, bool legend, bool crossHair) = 0;
+    // `which` 0 is the x axis, 1 the y axis.
+    virtual void SetAxis(int which, const Axis& axis) = 0;
+    virtual void AddSerie(const Serie& serie) = 0;
+};
+
+// The editor lines of a model text as the file holds it: the first occurrence of each marker
+// replaced by its section line, split at CR, LF or CR LF, and one empty line appended.
+ModelText::Lines ModelLinesFromFileText(std::string text);
+
+// Reads the model file at `path` (UTF-8) through the XML library and hands its content to
+// `target`: the language and the text when the document element has a "model" child (the
+// element's name does not matter), then, for each child of "panels" whose "type" is "g", the
+// graph by child positions (graph node first child of the panel; x axis, y axis and series
+// the graph node's first three children). A file that cannot be opened or parsed, a document
+// without an element, and a panel or graph node with too few children throw qv::Exception with
+// the library's message converted to UTF-8 (the path in it kept as it is). Exceptions that
+// `target` throws pass unchanged.
+void ReadModelFile(const std::string& path, ModelFileTarget& target);
 
 }
