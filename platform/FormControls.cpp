@@ -2,6 +2,7 @@
 #include "platform/FormControls.h"
 
 #include "platform/Exception.h"
+#include "platform/Messages.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
@@ -684,6 +685,7 @@ void FormControl::Close()
     if (!*alive || action == caNone)
         return;
     if (m_modal) {
+        // A modal form is only hidden; its caller frees it.
         if (m_modalResult == mrNone)
             m_modalResult = mrCancel;
         static_cast<QDialog*>(m_widget)->done(m_modalResult);
@@ -712,6 +714,11 @@ void FormControl::SizeBacking()
 }
 
 void FormControl::Repaint() { m_widget->update(); }
+
+void FormControl::PostRelease(std::function<void()> call)
+{
+    PostCall(m_filter, std::move(call));
+}
 
 void ApplicationMinimize()
 {

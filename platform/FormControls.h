@@ -165,6 +165,9 @@ public:
 
     // Schedules a repaint of the widget.
     void Repaint();
+    // Runs `call` from the event loop once the current event is handled; dropped when the
+    // control is destroyed first (a form's close action caFree frees it this way).
+    void PostRelease(std::function<void()> call);
     QWidget* Widget() const { return m_widget; }
 
 private:

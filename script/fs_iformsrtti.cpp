@@ -93,7 +93,17 @@ TfsControlObject::TfsControlObject(const TfsRttiClass* cls, qv::ControlKind kind
         Dispatch<TfsKeyEvent>("ONKEYUP", [&](TfsKeyEvent& a) { a.DoEvent(Handle(), key, shift); });
     };
     ev.KeyPress = [this](char& key) { Dispatch<TfsKeyPressEvent>("ONKEYPRESS", [&](TfsKeyPressEvent& a) { a.DoEvent(Handle(), key); }); };
-    ev.Close = [this](int& action) { Dispatch<TfsCloseEvent>("ONCLOSE", [&](TfsCloseEvent& a) { a.DoEvent(Handle(), action); }); };
+    ev.Close = [this](int& action) {
+        Dispatch<TfsCloseEvent>("ONCLOSE", [&](TfsCloseEvent& a) { a.DoEvent(Handle(), action); });
+        if (action == qv::caFree && !m_control.Modal()) {
+            // The form is hidden now and freed once the event that closed it is handled.
+            int handle = Handle();
+            m_control.PostRelease([handle] {
+                if (auto* object = static_cast<TfsHostObject*>(ObjectTable().Object(handle)); object && !object->Destroying)
+                    delete object;
+            });
+        }
+    };
     ev.CloseQuery = [this](bool& canClose) {
         Dispatch<TfsCloseQueryEvent>("ONCLOSEQUERY", [&](TfsCloseQueryEvent& a) { a.DoEvent(Handle(), canClose); });
     };
@@ -104,6 +114,8 @@ TfsControlObject::TfsControlObject(const TfsRttiClass* cls, qv::ControlKind kind
 
 TfsControlObject::~TfsControlObject()
 {
+    Destroying = true;
+    Dispatch<TfsNotifyEvent>("ONDESTROY", [this](TfsNotifyEvent& a) { a.DoEvent(Handle()); });
     // The events stay silent while the control goes, and a modal loop waiting for it forgets it.
     m_control.Events = qv::ControlEvents();
     m_adapters.clear();

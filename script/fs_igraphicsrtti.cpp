@@ -133,7 +133,8 @@ void FreeHostObject(TfsHostObject& object)
 {
     if (object.Embedded)
         throw qv::Exception("Cannot free " + object.Class()->ClassName() + ": it belongs to another object");
-    delete &object;
+    if (!object.Destroying)
+        delete &object;
 }
 
 // ---- Class library roots -----------------------------------------------------------------------
@@ -466,6 +467,9 @@ void DeclareColorConstant(TfsScript& script, const char* name)
 qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::string& name, TfsMethodHelper& m)
 {
     qv::Variant result(0);
+    // A class that makes no instances of its own (TGraphic) arrives without one.
+    if (name == "CREATE" && !object)
+        throw qv::Exception("Cannot create an instance of " + (cls ? cls->ClassName() : std::string("?")));
     if (cls == &FontClass() || cls == &PenClass() || cls == &BrushClass() || cls == &GraphicClass() || cls == &PictureClass()) {
         if (name == "CREATE")
             return qv::Variant(CheckedObject(object, cls, name).Handle());

@@ -48,6 +48,9 @@ public:
     // Set for objects that live inside another (a canvas's font, a bitmap's canvas, the
     // application): a script may use them but not free them.
     bool Embedded = false;
+    // Set while the object is being destroyed: a Free from a handler of its destruction is
+    // ignored.
+    bool Destroying = false;
 
 private:
     const TfsRttiClass* m_class;

@@ -216,7 +216,9 @@ TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
 
 TEST_F(FormsRtti, WidgetEventsReachScriptRoutines)
 {
-    ASSERT_EQ(Run(R"(var F: TForm; E: TEdit; L: TLabel; clicks: Integer;
+    ASSERT_EQ(Run(R"(var F: TForm; E: TEdit; L: TLabel; clicks, destroyed: Integer;
+procedure FormClose(Sender: TObject; var Action: TCloseAction); begin Action := caFree end;
+procedure FormDestroy(Sender: TObject); begin destroyed := destroyed + 1; F.Free end;
 procedure KeyPress(Sender: TObject; var Key: Char); begin if Key = 'a' then Key := 'b' end;
 procedure LabelClick(Sender: TObject); begin clicks := clicks + 1 end;
 procedure CloseQuery(Sender: TObject; var CanClose: Boolean); begin CanClose := clicks > 1 end;
@@ -226,6 +228,8 @@ begin
   E := TEdit.Create(F); E.Parent := F; E.OnKeyPress := 'KeyPress';
   L := TLabel.Create(F); L.Parent := F; L.OnClick := 'LabelClick'; L.SetBounds(0, 40, 30, 10);
   F.OnCloseQuery := 'CloseQuery';
+  F.OnClose := 'FormClose';
+  F.OnDestroy := 'FormDestroy';
   E.OnCanResize := 'CanResize';
   E.Width := 200;
   F.Show;
@@ -259,9 +263,13 @@ end.)")
     click();
     window->close();
     EXPECT_FALSE(window->isVisible());
+    // The close action caFree frees the form once the closing event is handled; its OnDestroy
+    // runs, and a Free from there is ignored.
+    EXPECT_NO_THROW(ObjectTable().Object(handle));
+    qv::ProcessMessages();
+    EXPECT_THROW(ObjectTable().Object(handle), qv::Exception);
+    EXPECT_EQ(host->Script.ReadVariable("destroyed").AsInteger(), 1);
     EXPECT_FALSE(TakeEventError().has_value());
-    host->Script.ClearScript();
-    delete form;
 }
 
 TEST_F(FormsRtti, ReleasedAdapterIsNeverCalled)

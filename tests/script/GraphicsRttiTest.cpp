@@ -45,7 +45,7 @@ end.)"),
 TEST_F(GraphicsRtti, DrawsOnABitmapReadsPixelsAndSavesIt)
 {
     std::string file = Path("drawn.bmp");
-    EXPECT_EQ(Run(R"(var b: TBitmap; p: TPicture;
+    EXPECT_EQ(Run(R"(var b, b2: TBitmap; p: TPicture;
 begin
   b := TBitmap.Create;
   b.Width := 20; b.Height := 10;
@@ -60,6 +60,13 @@ begin
   b.Canvas.Font.Style := [fsBold, fsItalic];
   Print(b.Canvas.Font.Style);
   Print(b.Canvas.TextWidth('Hello') > 0);
+  b2 := TBitmap.Create; b2.Width := 2; b2.Height := 2; b2.Canvas.Pixels[0, 0] := clYellow;
+  b.Canvas.Draw(16, 6, b2);
+  b.Canvas.StretchDraw(0, 6, 4, 10, b2);
+  Print(b.Canvas.Pixels[16, 6]); Print(b.Canvas.Pixels[1, 7]);
+  b.Canvas.Pen.Color := clRed; b.Canvas.MoveTo(0, 9); b.Canvas.LineTo(5, 9);
+  Print(b.Canvas.Pixels[4, 9]); Print(b.Canvas.Pixels[5, 9]);
+  b2.Free;
   b.SaveToFile(')" + file + R"(');
   b.Free;
   p := TPicture.Create;
@@ -67,7 +74,7 @@ begin
   Print(p.Width);
   p.Free;
 end.)"),
-        "2010\n255\n16711680\n65280\n3\nTrue\n20\n");
+        "2010\n255\n16711680\n65280\n3\nTrue\n65535\n65535\n255\n16777215\n20\n");
     qv::Bitmap saved;
     saved.LoadFromFile(file);
     EXPECT_EQ(saved.GetPixel(3, 4), qv::clRed);
@@ -94,6 +101,7 @@ TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
         {"var f: TFont; begin f := TFont(123456); f.Size := 3 end.", "error: Invalid object reference: 123456"},
         {"var f: TFont; b: TBitmap; begin b := TBitmap.Create; f := TFont(b); f.Size := 3 end.", "error: Object is not a TFont (SIZE)"},
         {"var b: TBitmap; begin b := TBitmap.Create; b.Canvas.Font.Free end.", "error: Cannot free TFont: it belongs to another object"},
+        {"var g: TGraphic; begin g := TGraphic.Create end.", "error: Cannot create an instance of TGraphic"},
         {"var m: TMetafile; c: TMetafileCanvas; begin m := TMetafile.Create; c := TMetafileCanvas.Create(m, 0) end.",
             "error: Recording into a metafile is not supported on this platform"},
     };
