@@ -18,12 +18,11 @@ namespace {
 bool g_finalised = false;
 TfsScript* g_globalScript = nullptr;
 
+// At the end of the program the global unit is no longer handed out. Its memory is left to
+// the process: its modules belong to other units whose own static state may already be gone
+// by then, so running their destructors here could touch freed objects.
 struct Finaliser {
-    ~Finaliser()
-    {
-        FreeGlobalScript();
-        g_finalised = true;
-    }
+    ~Finaliser() { g_finalised = true; }
 };
 Finaliser g_finaliser;
 

@@ -554,7 +554,8 @@ std::unique_ptr<TfsRTTIModule> CreateModule(TfsScript& script)
 std::vector<TfsRTTIModuleClass>& LibraryModuleClasses();
 // The process's global unit: one instance of every registered module. Created on first request.
 TfsScript* GlobalScript();
-// Frees the global unit (at the end of the program, or in tests after registering modules).
+// Frees the global unit; the next request makes a new one (tests, after registering modules).
+// At the end of the program the unit is not freed: GlobalScript() then yields nullptr.
 void FreeGlobalScript();
 
 // ---- The script object ------------------------------------------------------------------------
