@@ -323,4 +323,26 @@ TEST_F(LoadModelTest, FailedOpenShowsTheErrorInUtf8)
     EXPECT_TRUE(window.ModelFileName.isEmpty());
 }
 
+TEST(ModelFileReader, FailuresOfTheTargetPassUnchanged)
+{
+    // Only the library's Windows-1251 messages are converted; what the target raises is not.
+    class Refusing : public ModelFile::ModelFileTarget {
+    public:
+        int language = -2;
+        void SetLanguage(int index) override { language = index; }
+        void SetModelLines(const Lines&) override { }
+        void AddGraph(int) override { throw qv::Exception("Graf nelze přidat: žluťoučký"); }
+        void SetGraphTitle(const std::string&, bool, bool) override { }
+        void SetAxis(int, const ModelFile::Axis&) override { }
+        void AddSerie(const ModelFile::Serie&) override { }
+    } target;
+    try {
+        ModelFile::ReadModelFile(Fixture("spec-form.qvm").toStdString(), target);
+        ADD_FAILURE() << "no exception";
+    } catch (const qv::Exception& error) {
+        EXPECT_STREQ(error.what(), "Graf nelze přidat: žluťoučký");
+    }
+    EXPECT_EQ(target.language, 2);
+}
+
 }
