@@ -171,7 +171,6 @@ public:
     QWidget* Widget() const { return m_widget; }
 
 private:
-    friend class FormControlFilter;
     void CheckHasWindow() const;
     void SizeBacking();
 

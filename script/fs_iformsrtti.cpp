@@ -220,30 +220,29 @@ struct ControlClass {
     const char* Name;
     const char* Ancestor;
     qv::ControlKind Kind;
-    bool Creatable;
 };
 
 // The bound control classes in declaration order, with the widget each stands on.
 constexpr ControlClass ControlClasses[] = {
-    {"TControl", "TComponent", qv::ControlKind::Control, true},
-    {"TWinControl", "TControl", qv::ControlKind::Control, true},
-    {"TCustomControl", "TWinControl", qv::ControlKind::Panel, true},
-    {"TGraphicControl", "TControl", qv::ControlKind::Control, true},
-    {"TGroupBox", "TWinControl", qv::ControlKind::GroupBox, true},
-    {"TLabel", "TControl", qv::ControlKind::Label, true},
-    {"TEdit", "TWinControl", qv::ControlKind::Edit, true},
-    {"TMemo", "TWinControl", qv::ControlKind::Memo, true},
-    {"TCustomComboBox", "TWinControl", qv::ControlKind::ComboBox, true},
-    {"TComboBox", "TCustomComboBox", qv::ControlKind::ComboBox, true},
-    {"TButton", "TWinControl", qv::ControlKind::Button, true},
-    {"TCheckBox", "TWinControl", qv::ControlKind::CheckBox, true},
-    {"TRadioButton", "TWinControl", qv::ControlKind::RadioButton, true},
-    {"TCustomListBox", "TWinControl", qv::ControlKind::ListBox, true},
-    {"TListBox", "TCustomListBox", qv::ControlKind::ListBox, true},
-    {"TScrollingWinControl", "TWinControl", qv::ControlKind::ScrollBox, true},
-    {"TScrollBox", "TScrollingWinControl", qv::ControlKind::ScrollBox, true},
-    {"TCustomForm", "TScrollingWinControl", qv::ControlKind::Form, true},
-    {"TForm", "TCustomForm", qv::ControlKind::Form, true},
+    {"TControl", "TComponent", qv::ControlKind::Control},
+    {"TWinControl", "TControl", qv::ControlKind::Control},
+    {"TCustomControl", "TWinControl", qv::ControlKind::Panel},
+    {"TGraphicControl", "TControl", qv::ControlKind::Control},
+    {"TGroupBox", "TWinControl", qv::ControlKind::GroupBox},
+    {"TLabel", "TControl", qv::ControlKind::Label},
+    {"TEdit", "TWinControl", qv::ControlKind::Edit},
+    {"TMemo", "TWinControl", qv::ControlKind::Memo},
+    {"TCustomComboBox", "TWinControl", qv::ControlKind::ComboBox},
+    {"TComboBox", "TCustomComboBox", qv::ControlKind::ComboBox},
+    {"TButton", "TWinControl", qv::ControlKind::Button},
+    {"TCheckBox", "TWinControl", qv::ControlKind::CheckBox},
+    {"TRadioButton", "TWinControl", qv::ControlKind::RadioButton},
+    {"TCustomListBox", "TWinControl", qv::ControlKind::ListBox},
+    {"TListBox", "TCustomListBox", qv::ControlKind::ListBox},
+    {"TScrollingWinControl", "TWinControl", qv::ControlKind::ScrollBox},
+    {"TScrollBox", "TScrollingWinControl", qv::ControlKind::ScrollBox},
+    {"TCustomForm", "TScrollingWinControl", qv::ControlKind::Form},
+    {"TForm", "TCustomForm", qv::ControlKind::Form},
 };
 
 qv::ControlKind KindOf(const TfsRttiClass* cls)

@@ -341,8 +341,6 @@ private:
     qv::Metafile m_metafile;
 };
 
-const TfsRttiClass& JpegClass();
-
 } // namespace
 
 void TfsPictureObject::LoadFromFile(const std::string& path)
@@ -352,7 +350,7 @@ void TfsPictureObject::LoadFromFile(const std::string& path)
     if (ext == "bmp")
         graphic = std::make_unique<TfsBitmapObject>(&graphics::BitmapClass());
     else if (ext == "jpg" || ext == "jpeg")
-        graphic = std::make_unique<TfsJpegObject>(&JpegClass());
+        graphic = std::make_unique<TfsJpegObject>(&graphics::JpegClass());
     else if (ext == "wmf" || ext == "emf")
         graphic = std::make_unique<TfsMetafileObject>(&graphics::MetafileClass());
     else
@@ -425,6 +423,12 @@ const TfsRttiClass& MetafileCanvasClass()
 const TfsRttiClass& BitmapClass()
 {
     static const TfsRttiClass c("TBitmap", &GraphicClass(), &Make<TfsBitmapObject>);
+    return c;
+}
+// The kind of graphic a picture makes for a JPEG file; not declared to scripts.
+const TfsRttiClass& JpegClass()
+{
+    static const TfsRttiClass c("TJPEGImage", &GraphicClass());
     return c;
 }
 
@@ -664,12 +668,6 @@ void WriteMember(void* object, const TfsHostClass* cls, const std::string& name,
     }
 }
 
-const TfsRttiClass& JpegClassImpl()
-{
-    static const TfsRttiClass c("TJPEGImage", &GraphicClass());
-    return c;
-}
-
 } // namespace
 
 TFunctions::TFunctions(TfsScript* script)
@@ -762,10 +760,6 @@ TFunctions::TFunctions(TfsScript* script)
 }
 
 } // namespace graphics
-
-namespace {
-const TfsRttiClass& JpegClass() { return graphics::JpegClassImpl(); }
-}
 
 void RegisterGraphicsRtti()
 {

@@ -244,6 +244,7 @@ const TfsRttiClass& GraphicClass();
 const TfsRttiClass& PictureClass();
 const TfsRttiClass& BitmapClass();
 const TfsRttiClass& MetafileClass();
+const TfsRttiClass& JpegClass();
 }
 
 // Adds the graphics module to LibraryModuleClasses once, after the class library module (which

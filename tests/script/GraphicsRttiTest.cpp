@@ -79,6 +79,17 @@ end.)"),
     saved.LoadFromFile(file);
     EXPECT_EQ(saved.GetPixel(3, 4), qv::clRed);
     EXPECT_EQ(saved.GetPixel(12, 2), qv::clBlue);
+
+    // A picture takes the kind of graphic its file's extension names, and saves that kind.
+    qv::JpegImage jpeg;
+    jpeg.Assign(saved);
+    jpeg.SaveToFile(Path("photo.jpg"));
+    EXPECT_EQ(Run("var p: TPicture; begin p := TPicture.Create; p.LoadFromFile('" + Path("photo.jpg") + "'); Print(p.Height); p.SaveToFile('"
+                  + Path("copy.jpg") + "'); p.Free end."),
+        "10\n");
+    qv::JpegImage copy;
+    copy.LoadFromFile(Path("copy.jpg"));
+    EXPECT_EQ(copy.Width(), 20);
 }
 
 TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
