@@ -83,14 +83,15 @@ protected:
 
     // Runs `call` from the message processing of the run on the stack at that moment.
     void Post(std::function<void()> call) { qv::PostCall(&window, std::move(call)); }
-    // Ends the parked run of the compile once every nested run has returned.
+    // Ends every run in progress, the innermost first, from their wait steps.
     void EndParkedRunLater()
     {
         Post([this] {
+            if (window.RunDepth() == 0)
+                return;
+            window.fsScript1->StopScript();
             if (window.RunDepth() > 1)
                 EndParkedRunLater();
-            else
-                window.fsScript1->StopScript();
         });
     }
 
@@ -166,4 +167,161 @@ TEST_F(ModelRunTest, EachLanguageCompilesParksStartsDrawsAndStops)
     }
 }
 
+
+TEST_F(ModelRunTest, PauseContinueAndTheModelsStop)
+{
+    AddSerie("A", "t", "a");
+    SetModel(0, {"var t, a: Integer;"}, {"t := 0;"}, {"t := t + 1; a := 10 * t;", "Display();", "if t = 1000 then Stop();"});
+    window.SetActivePage(1);
+    std::size_t pausedAt = 0;
+    Post([&] {
+        // Start from inside the parked run; its wait step handles the next calls.
+        Post([&] {
+            EXPECT_EQ(window.RunDepth(), 2);
+            EXPECT_EQ(Status(), " Status: Run");
+            EXPECT_TRUE(window.aModelStop->isEnabled());
+            window.aModelStopExecute();
+            EXPECT_EQ(Status(), " Status: Pause");
+            EXPECT_EQ(StopImage(), 7);
+            pausedAt = graph->Serie(0).Points.size();
+            // Display while paused adds nothing.
+            window.Display();
+            EXPECT_EQ(graph->Serie(0).Points.size(), pausedAt);
+            Post([&] {
+                EXPECT_EQ(graph->Serie(0).Points.size(), pausedAt);
+                EXPECT_EQ(window.RunDepth(), 2);
+                window.aModelStopExecute();
+                EXPECT_EQ(Status(), " Status: Run");
+                EXPECT_EQ(StopImage(), 8);
+            });
+        });
+        window.aModelStartExecute();
+        EndParkedRunLater();
+    });
+    window.CompileModel();
+    EXPECT_EQ(Status(), " Status: stop");
+    // The iteration in whose wait step the pause came runs its body paused: one point fewer.
+    ASSERT_EQ(graph->Serie(0).Points.size(), 999u);
+    EXPECT_EQ(graph->Serie(0).Points.back(), (TPointXY{1000, 10000}));
+    EXPECT_EQ(window.RunDepth(), 0);
+}
+
+TEST_F(ModelRunTest, EmptyBodyStopsAfterOneIteration)
+{
+    SetModel(2, {"var n = 0;"}, {}, {"", "x"});
+    Post([&] {
+        window.aModelStartExecute();
+        EXPECT_EQ(Status(), " Status: stop");
+        // The counter was increased by the loop's first pass only (stop comes before it).
+        EXPECT_EQ(fs::GlobalScript()->ReadVariable("zorMaxIter").AsInt64(), -2147483647);
+        EndParkedRunLater();
+    });
+    window.CompileModel();
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+TEST_F(ModelRunTest, StartDuringRunNestsAFreshRunFromTheInitialConditions)
+{
+    AddSerie("A", "t", "t");
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := t + 1;", "Display();", "if t = 5 then Stop();"});
+    window.SetActivePage(1);
+    int nestedStarts = 0;
+    Post([&] {
+        Post([&] {
+            // Inside the first Start's wait step after some iterations: start again.
+            ASSERT_EQ(window.RunDepth(), 2);
+            if (nestedStarts++ == 0) {
+                window.aModelStartExecute();
+                // The new run began with cleared series and t = 0 and stopped at 5.
+                EXPECT_EQ(graph->Serie(0).Points.size(), 5u);
+                EXPECT_EQ(graph->Serie(0).Points.front(), (TPointXY{1, 1}));
+                EXPECT_TRUE(window.ModelPaused);
+                EndParkedRunLater();
+            }
+        });
+        window.aModelStartExecute();
+    });
+    window.CompileModel();
+    EXPECT_EQ(nestedStarts, 1);
+}
+
+TEST_F(ModelRunTest, RunTimeErrorInNestedRunLetsTheRunBeneathContinue)
+{
+    SetModel(0, {"var t, k: Integer;"}, {"t := 0; k := 0;"}, {"t := t + 1;", "if t = 3 then k := 1 div (t - t);", "if t = 6 then Stop();"});
+    Post([&] {
+        window.aModelStartExecute();
+        // The failed run left ModelPaused clear: Start reported the error.
+        ASSERT_EQ(dialogs.Boxes().size(), 1u);
+        EXPECT_NE(dialogs.Boxes()[0].text.find("zero"), std::string::npos) << dialogs.Boxes()[0].text;
+        EXPECT_FALSE(window.ModelPaused);
+    });
+    // The parked run continues on the same variables (t = 3) and ends with the model's Stop.
+    window.CompileModel();
+    EXPECT_EQ(window.fsScript1->ReadVariable("t").AsInteger(), 6);
+    EXPECT_EQ(Status(), " Status: stop");
+    EXPECT_EQ(window.RunDepth(), 0);
+}
+
+TEST_F(ModelRunTest, CompileWhileRunsAreParkedEndsThemWithoutRunningTheOldProgram)
+{
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := t + 1;", "Trace('old ' + IntToStr(t));"});
+    int compiles = 0;
+    Post([&] {
+        Post([&] {
+            // A Start run and the first compile's run are inside the program: compile anew.
+            ASSERT_EQ(window.RunDepth(), 2);
+            window.aModelStopExecute(); // paused
+            fs::TfsScript* old = window.fsScript1.get();
+            SetModel(0, {"var u: Integer;"}, {"u := 7;"}, {"u := u + 1;"});
+            Post([&] {
+                ++compiles;
+                EXPECT_EQ(window.RunDepth(), 3);
+                EXPECT_EQ(window.fsScript1->ReadVariable("u").AsInteger(), 7);
+                EndParkedRunLater();
+            });
+            window.CompileModel();
+            EXPECT_NE(window.fsScript1.get(), old);
+            // Paused: the old runs would go on waiting, yet they end at once.
+        });
+        window.aModelStartExecute();
+    });
+    window.CompileModel();
+    EXPECT_EQ(compiles, 1);
+    EXPECT_EQ(window.RunDepth(), 0);
+    // No statement of the old program ran after the compile: its Trace lines stop with the
+    // pause, and the new program's variable is intact.
+    for (const QString& line : trace.TraceLines())
+        EXPECT_TRUE(line.startsWith("old ")) << line.toStdString();
+    EXPECT_EQ(window.fsScript1->ReadVariable("u").AsInteger(), 7);
+    EXPECT_EQ(window.fsScript1->ReadVariable("t").IsNull(), true);
+}
+
+TEST_F(ModelRunTest, CompileErrorsOfCheckTextAndOfRunProgram)
+{
+    // In the check text: the error strip, no box.
+    SetModel(0, {"var t: Integer;"}, {"t := ;"}, {});
+    window.CompileModel();
+    EXPECT_NE(window.tbErrorStatus->StatusText(), "OK");
+    EXPECT_FALSE(window.tbErrorStatus->StatusText().isEmpty());
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+
+    // Only in the run program (a body that closes the loop's block early): a box with the
+    // message alone, page 0 made active, Start not enabled.
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := 1;", "end."});
+    window.SetActivePage(1);
+    window.CompileModel();
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text.find("1:"), std::string::npos);
+    EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+    EXPECT_EQ(window.fsScript1->GetItemCount(), 0);
+}
+
+TEST_F(ModelRunTest, RunTimeErrorOfTheCompileRunLeavesCompile)
+{
+    SetModel(0, {"var t: Integer;"}, {"t := 1 div (t - t);"}, {"t := 1;"});
+    EXPECT_THROW(window.CompileModel(), std::exception);
+    EXPECT_EQ(window.RunDepth(), 0);
+}
 }
