@@ -46,6 +46,25 @@ void RaiseEventError()
 
 } // namespace
 
+namespace {
+
+std::vector<std::string> LinesOf(const qv::TStringList& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list[i]);
+    return lines;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    qv::TStringList list;
+    list.SetText(text);
+    return LinesOf(list);
+}
+
+} // namespace
+
 std::optional<std::string> TakeEventError()
 {
     std::optional<std::string> error = std::move(g_eventError);
@@ -131,22 +150,39 @@ int TfsControlObject::ItemsHandle()
     if (!m_items) {
         ListenForItemLists();
         m_items = new TfsStringList();
-        for (const std::string& item : m_control.Items())
-            m_items->List.Add(item);
+        if (m_control.Kind() == qv::ControlKind::Memo)
+            m_items->List.SetText(m_control.Caption());
+        else
+            for (const std::string& item : m_control.Items())
+                m_items->List.Add(item);
+        m_synced = LinesOf(m_items->List);
         g_itemLists[static_cast<TfsClassesObject*>(m_items)] = this;
     }
+    SyncItems();
     return HandleOf(static_cast<TfsClassesObject*>(m_items), *ClassesInfo().StringList);
 }
+
 
 void TfsControlObject::SyncItems()
 {
     if (!m_items)
         return;
-    std::vector<std::string> lines;
-    for (int i = 0; i < m_items->List.Count(); ++i)
-        lines.push_back(m_items->List[i]);
-    if (lines != m_control.Items())
-        m_control.SetItems(lines);
+    std::vector<std::string> lines = LinesOf(m_items->List);
+    if (m_control.Kind() != qv::ControlKind::Memo) {
+        if (lines != m_control.Items())
+            m_control.SetItems(lines);
+        return;
+    }
+    if (lines != m_synced) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += (i ? "\n" : "") + lines[i];
+        m_control.SetCaption(text);
+        m_synced = std::move(lines);
+    } else if (std::vector<std::string> shown = LinesOf(m_control.Caption()); shown != m_synced) {
+        m_items->List.SetText(m_control.Caption());
+        m_synced = LinesOf(m_items->List);
+    }
 }
 
 template <class Adapter, class Call>
@@ -354,12 +390,21 @@ qv::PropertyInfo BoolProperty(const char* name, bool (qv::FormControl::*get)() c
 
 qv::PropertyInfo TextProperty(const char* name)
 {
+    // A memo's lines held by a script reach the text first, and the new text reaches them.
+    auto sync = [](const void* o) { const_cast<TfsControlObject*>(static_cast<const TfsControlObject*>(static_cast<const TfsHostObject*>(o)))->SyncItems(); };
     qv::PropertyInfo p;
     p.Name = name;
     p.Kind = qv::PropKind::String;
     p.TypeName = "String";
-    p.Get = [](const void* o) { return qv::Variant(Ctl(o).Caption()); };
-    p.Set = [](void* o, const qv::Variant& v) { Ctl(o).SetCaption(qv::VarToStr(v)); };
+    p.Get = [sync](const void* o) {
+        sync(o);
+        return qv::Variant(Ctl(o).Caption());
+    };
+    p.Set = [sync](void* o, const qv::Variant& v) {
+        sync(o);
+        Ctl(o).SetCaption(qv::VarToStr(v));
+        sync(o);
+    };
     return p;
 }
 
@@ -507,6 +552,8 @@ qv::Variant ReadMember(void* object, const TfsHostClass* cls, const std::string&
     }
     if ((cls == &HostClass("TCustomComboBox") || cls == &HostClass("TCustomListBox")) && name == "ITEMS")
         return qv::Variant(Checked<TfsControlObject>(object, cls, name).ItemsHandle());
+    if (cls == &HostClass("TMemo") && name == "LINES")
+        return qv::Variant(Checked<TfsControlObject>(object, cls, name).ItemsHandle());
     if (cls == &HostClass("TCustomComboBox")) {
         qv::FormControl& c = ListOf(object, cls, name);
         if (name == "DROPPEDDOWN")
@@ -548,14 +595,17 @@ void WriteMember(void* object, const TfsHostClass* cls, const std::string& name,
         qv::FormControl& c = ControlOf(object, cls, name);
         auto* parent = CheckedArgument<TfsControlObject>(value, &HostClass("TWinControl"), name);
         c.SetParent(parent ? &parent->Control() : nullptr);
-    } else if ((cls == &HostClass("TCustomComboBox") || cls == &HostClass("TCustomListBox")) && name == "ITEMS") {
+    } else if (((cls == &HostClass("TCustomComboBox") || cls == &HostClass("TCustomListBox")) && name == "ITEMS")
+        || (cls == &HostClass("TMemo") && name == "LINES")) {
         // Assigning a string list copies its lines.
         auto& self = Checked<TfsControlObject>(object, cls, name);
         qv::ObjectRef source = NeedObjectArg(value, ClassesInfo().Strings);
         auto* lines = dynamic_cast<TfsStrings*>(static_cast<TfsClassesObject*>(source.Object));
         auto* items = dynamic_cast<TfsStrings*>(static_cast<TfsClassesObject*>(ObjectTable().Object(self.ItemsHandle())));
-        if (lines && items)
+        if (lines && items) {
             items->List = lines->List;
+            self.SyncItems();
+        }
     } else if (cls == &HostClass("TCustomComboBox")) {
         qv::FormControl& c = ListOf(object, cls, name);
         if (name == "DROPPEDDOWN")
@@ -702,6 +752,8 @@ TFunctions::TFunctions(TfsScript* script)
         } else if (name == "TEdit" || name == "TMemo") {
             // The text controls' main event.
             c->DeclareEvent("OnChange", &MakeEventAdapter<TfsNotifyEvent>);
+            if (name == "TMemo")
+                c->DeclareProperty("Lines", "TStrings", &ReadMember, &WriteMember);
         } else if (name == "TCustomListBox") {
             c->DeclareProperty("ItemIndex", "Integer", &ReadMember, &WriteMember);
             c->DeclareProperty("Items", "TStrings", &ReadMember, &WriteMember);

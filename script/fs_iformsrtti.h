@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv {
 class ClassInfo;
@@ -34,9 +35,10 @@ public:
     TfsCanvasObject& CanvasObject();
     // The control's font; what a script sets in it goes to the widget.
     TfsFontObject& FontObject();
-    // The items of a list or combo box as a string list of the class library (made on first
-    // use, owned by the control unless a script frees it); its lines reach the widget before
-    // any index operation and before messages are processed.
+    // The items of a list or combo box, or the lines of a memo, as a string list of the class
+    // library (made on first use, owned by the control unless a script frees it). Its lines
+    // reach the widget before any index operation, text access and message processing; a memo
+    // whose text the user changed since then gives its lines to the list.
     int ItemsHandle();
     void SyncItems();
     void ItemListDestroyed() { m_items = nullptr; }
@@ -51,6 +53,7 @@ private:
     qv::TFont m_font;
     std::unique_ptr<TfsFontObject> m_fontObject;
     TfsStringList* m_items = nullptr;
+    std::vector<std::string> m_synced; // the memo lines both sides held at the last sync
 };
 
 // A failure raised by a script routine while it handled a control's event inside the message

@@ -135,7 +135,7 @@ TEST_F(FormsRtti, PublishedPropertiesOfTheControlClasses)
 
 TEST_F(FormsRtti, ControlsPropertiesAndMembersFromScripts)
 {
-    std::string out = Run(R"(var F: TForm; B: TButton; E: TEdit; C: TCheckBox; L: TListBox; n: Integer;
+    std::string out = Run(R"(var F: TForm; B: TButton; E: TEdit; C: TCheckBox; L: TListBox; M: TMemo; n: Integer;
 procedure Changed(Sender: TObject); begin n := n + 1 end;
 begin
   F := TForm.Create(nil);
@@ -164,6 +164,9 @@ begin
   L.Items.Add('a'); L.Items.Add('b'); L.Items.Add('c');
   L.ItemIndex := 1; Print(L.ItemIndex); Print(L.Selected[1]); Print(L.SelCount);
   L.MultiSelect := True; L.Selected[2] := True; Print(L.SelCount);
+  M := TMemo.Create(F); M.Parent := F;
+  M.Lines.Add('one'); M.Lines.Add('two');
+  Print(M.Lines.Count); M.Text := 'x' + #13#10 + 'y' + #13#10 + 'z'; Print(M.Lines.Count); Print(M.Lines[2]);
   Print(crSize = crSizeAll); Print(VK_F3); Print(VK_NUMPAD9); Print(ssDouble); Print(caMinimize);
   F.Canvas.Pixels[2, 3] := clRed; Print(F.Canvas.Pixels[2, 3]);
   Print(Application.ExeName <> '');
@@ -172,7 +175,7 @@ begin
   Print(B.Caption);
 end.)");
     // Freeing the form freed the button it owns.
-    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\n1\nTrue\n1\n2\nTrue\n114\n105\n64\n3\n255\nTrue\n"
+    std::string expected = "True\nTrue\nTrue\n111\nGo\n141\nFalse\nFalse\nabc1\nTrue\n-1\n0\n1\nTrue\n1\n2\n2\n3\nz\nTrue\n114\n105\n64\n3\n255\nTrue\n"
                            "error: Invalid object reference: ";
     EXPECT_EQ(out.substr(0, expected.size()), expected);
     // The font reached the button's widget.
@@ -200,10 +203,10 @@ TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
         {"var B: TButton; begin B := TButton(99999); B.Show end.", "error: Invalid object reference: 99999"},
         {"var B: TButton; begin B := TButton.Create(nil); B.Parent := TWinControl(Application) end.", "error: Object is not a TWinControl (PARENT)"},
         {"begin Application.Free end.", "error: Cannot free TApplication: it belongs to another object"},
-        // A list box whose item list a script freed makes a new one.
+        // A list box whose item list a script freed makes a new one with the items it shows.
         {"var F: TForm; L: TListBox; begin F := TForm.Create(nil); L := TListBox.Create(F); L.Parent := F; L.Items.Add('x'); "
          "L.Items.Free; Print(L.Items.Count); L.Items.Add('y'); L.ItemIndex := 0; Print(L.ItemIndex); F.Free end.",
-            "0\n0\n"},
+            "1\n0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Program);
