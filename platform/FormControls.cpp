@@ -104,6 +104,8 @@ void Fire(const std::function<void()>& event)
 
 } // namespace
 
+namespace {
+
 // The form's window: paints the form's canvas and sends closing through the form's own close
 // handling.
 class FormWindow : public QDialog {
@@ -138,6 +140,8 @@ protected:
             Control->Close();
     }
 };
+
+} // namespace
 
 // Forwards a widget's input, focus, size and visibility events to its control.
 struct FormControl::Filter : public QObject {
