@@ -523,7 +523,9 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         return result;
     }
     if (cls == &MetafileCanvasClass() && name == "CREATE") {
-        CheckedObject(object, cls, name);
+        // FIXME: recording needs a metafile writer, which the platform's metafiles lack; the
+        // instance made for the constructor goes again.
+        delete &CheckedObject(object, cls, name);
         throw qv::Exception(SNoMetafileRecording);
     }
     if (cls == &GraphicClass()) {

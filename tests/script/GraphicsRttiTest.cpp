@@ -45,7 +45,7 @@ end.)"),
 TEST_F(GraphicsRtti, DrawsOnABitmapReadsPixelsAndSavesIt)
 {
     std::string file = Path("drawn.bmp");
-    EXPECT_EQ(Run(R"(var b, b2: TBitmap; p: TPicture;
+    EXPECT_EQ(Run(R"(var b, b2: TBitmap; p: TPicture; f: TFont;
 begin
   b := TBitmap.Create;
   b.Width := 20; b.Height := 10;
@@ -59,6 +59,9 @@ begin
   Print(b.Canvas.Pixels[10, 0]);
   b.Canvas.Font.Style := [fsBold, fsItalic];
   Print(b.Canvas.Font.Style);
+  f := TFont.Create; f.Size := 20; f.Name := 'Arial';
+  b.Canvas.Font := f; f.Free;
+  Print(b.Canvas.Font.Name + IntToStr(b.Canvas.Font.Size) + IntToStr(b.Canvas.Font.Style));
   Print(b.Canvas.TextWidth('Hello') > 0);
   b2 := TBitmap.Create; b2.Width := 2; b2.Height := 2; b2.Canvas.Pixels[0, 0] := clYellow;
   b.Canvas.Draw(16, 6, b2);
@@ -74,7 +77,7 @@ begin
   Print(p.Width);
   p.Free;
 end.)"),
-        "2010\n255\n16711680\n65280\n3\nTrue\n65535\n65535\n255\n16777215\n20\n");
+        "2010\n255\n16711680\n65280\n3\nArial200\nTrue\n65535\n65535\n255\n16777215\n20\n");
     qv::Bitmap saved;
     saved.LoadFromFile(file);
     EXPECT_EQ(saved.GetPixel(3, 4), qv::clRed);
