@@ -1,6 +1,7 @@
 // The graphics module and the host-object model shared with the forms module.
 #include "script/fs_igraphicsrtti.h"
 
+#include "platform/Reflection.h"
 #include "platform/Rtl.h"
 #include "script/fs_iclassesrtti.h"
 
@@ -73,6 +74,7 @@ TfsHostObject::~TfsHostObject()
     }
     SetOwner(nullptr);
     ObjectTable().Unregister(this);
+    qv::Reflection::ObjectDestroyed(this);
 }
 
 int TfsHostObject::Handle()
