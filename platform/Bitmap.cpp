@@ -287,6 +287,27 @@ void Bitmap::LoadFromBytes(std::string_view bytes)
     const long long pixelOffset = Le32(bytes, 10);
     if (pixelOffset < 14 + static_cast<long long>(headerSize) || pixelOffset >= static_cast<long long>(bytes.size()))
         throw Exception("Bitmap image is not valid");
+    // An uncompressed file must hold every row its header declares; the reader would otherwise
+    // make up the missing rows from whatever memory held.
+    {
+        long long width = 0, height = 0, bitCount = 0;
+        bool uncompressed = false;
+        if (headerSize == 12) {
+            width = static_cast<unsigned char>(bytes[18]) | (static_cast<unsigned char>(bytes[19]) << 8);
+            height = static_cast<unsigned char>(bytes[20]) | (static_cast<unsigned char>(bytes[21]) << 8);
+            bitCount = static_cast<unsigned char>(bytes[24]) | (static_cast<unsigned char>(bytes[25]) << 8);
+            uncompressed = true;
+        } else if (headerSize >= 40 && bytes.size() >= 34) {
+            const std::uint32_t compression = static_cast<std::uint32_t>(Le32(bytes, 30));
+            width = Le32(bytes, 18);
+            height = std::llabs(static_cast<long long>(Le32(bytes, 22)));
+            bitCount = static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
+            uncompressed = compression == 0 || compression == 3;
+        }
+        const long long rowBytes = (width * bitCount + 31) / 32 * 4;
+        if (uncompressed && pixelOffset + rowBytes * height > static_cast<long long>(bytes.size()))
+            throw Exception("Bitmap image is not valid");
+    }
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP") || image.isNull())
         throw Exception("Bitmap image is not valid");

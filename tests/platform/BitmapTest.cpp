@@ -79,6 +79,8 @@ TEST(Bitmap, DamagedFilesAreRefusedAndChangeNothing)
         "not a bitmap at all, longer than a header",
         good.substr(0, 30),                               // header cut short
         std::string("BM") + std::string(60, '\xFF'),     // nonsense sizes
+        good.substr(0, good.size() - 1),                  // last row cut short
+        good.substr(0, 55),                               // one byte of pixels
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
