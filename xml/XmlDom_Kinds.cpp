@@ -262,11 +262,10 @@ void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
     builder.Append("<?");
     builder.Append(m_nameTable->NameOf(m_targetId));
     if (!m_data.empty()) {
-        // Parsed data keeps the white space after the target; a blank is added only when the
-        // data has none, so that writing and reading again does not grow it. "?>" inside the
-        // data would end the instruction early and is written as "? >".
-        if (static_cast<unsigned char>(m_data[0]) > ' ')
-            builder.Append(' ');
+        // A blank always separates the target from the data (parsed data keeps the white space
+        // after the target, so it is written with one more). "?>" inside the data would end
+        // the instruction early and is written as "? >".
+        builder.Append(' ');
         std::size_t start = 0;
         std::size_t end;
         while ((end = m_data.find("?>", start)) != std::string::npos) {

@@ -10,8 +10,9 @@
 
 namespace XmlDom {
 
-// The bytes being read, the current one and the place of the reader (lines and positions
-// counted from 1; a line break has position 0 on the line it opens).
+// The bytes being read, the current one and the place of the reader (lines counted from 1;
+// the first byte of the text has position 0, and a line break has position 0 on the line it
+// opens, so the first byte after it has position 1).
 class TXmlSource {
 public:
     virtual ~TXmlSource() = default;
@@ -46,6 +47,7 @@ protected:
             m_atEnd = true;
             return;
         }
+        m_position = -1;
         Take(static_cast<unsigned char>(*m_ptr));
     }
 

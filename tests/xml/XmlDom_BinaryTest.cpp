@@ -157,7 +157,7 @@ TEST(XmlBinary, StreamOfSignatureOnlyIsText)
 {
     std::istringstream stream("< binary-xml >");
     auto document = FreshDocument();
-    EXPECT_EQ(MessageOf([&] { document->LoadFromStream(stream); }), Ru("Имя должно начинаться с буквы или \"_\" (стр. 1, поз. 2)"));
+    EXPECT_EQ(MessageOf([&] { document->LoadFromStream(stream); }), Ru("Имя должно начинаться с буквы или \"_\" (стр. 1, поз. 1)"));
 }
 
 TEST(XmlBinary, CutDataFailsEverywhere)
