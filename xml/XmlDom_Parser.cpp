@@ -158,6 +158,13 @@ qv::CodePageId CodePageOfEncoding(std::string name)
     return page != 0 && qv::IsCodePageSupported(page) ? page : 0;
 }
 
+// The list that receives parsed nodes. An element's child list is created when its first
+// child arrives, so that the many elements without children cost no list.
+struct ChildSink {
+    TXmlNode* Owner;
+    TXmlNodeList* List;
+};
+
 class TXmlParser {
 public:
     TXmlParser(TXmlSource& source, TXmlNameTable* nameTable, bool keepWhiteSpace)
@@ -169,7 +176,8 @@ public:
 
     void ParseDocument(TXmlNodeList* list)
     {
-        if (ParseNodes(list, 0)) {
+        ChildSink sink { nullptr, list };
+        if (ParseNodes(sink, 0)) {
             // An end tag at the document level closes nothing.
             std::string name;
             m_source.Advance();
@@ -193,15 +201,17 @@ private:
         throw qv::Exception(XmlFormat(XmlMessage(id), all));
     }
 
-    void AddNode(TXmlNodeList* list, TXmlNode* node, int line, int position)
+    void AddNode(ChildSink& list, TXmlNode* node, int line, int position)
     {
         node->SetSourcePlace(line, position);
-        list->InsertNode(node, -1);
+        if (!list.List)
+            list.List = list.Owner->GetChildList();
+        list.List->InsertNode(node, -1);
     }
 
     // Reads nodes until the input ends (false) or an end tag begins (true; the source stands
     // on the "/" after "<").
-    bool ParseNodes(TXmlNodeList* list, int depth)
+    bool ParseNodes(ChildSink& list, int depth)
     {
         while (!m_source.AtEnd()) {
             int line = m_source.Line();
@@ -253,7 +263,7 @@ private:
         }
     }
 
-    void ReadElement(TXmlNodeList* list, int depth, int line, int position)
+    void ReadElement(ChildSink& list, int depth, int line, int position)
     {
         ReadName(m_name);
         if (m_source.AtEnd())
@@ -272,7 +282,8 @@ private:
         ExpectChar('>');
         if (depth + 1 > XML_MAX_DEPTH)
             Raise(XmlMsg::TooDeep);
-        ParseNodes(element->GetChildList(), depth + 1);
+        ChildSink children { element.Get(), nullptr };
+        ParseNodes(children, depth + 1);
         ExpectChar('/');
         ExpectText(m_names->NameOf(nameId));
         SkipWhiteSpace();
@@ -344,7 +355,7 @@ private:
         }
     }
 
-    void ReadProcessingInstruction(TXmlNodeList* list, int line, int position)
+    void ReadProcessingInstruction(ChildSink& list, int line, int position)
     {
         m_source.Advance();
         ReadName(m_name);
@@ -365,7 +376,7 @@ private:
         instruction->SetText(data);
     }
 
-    void ReadComment(TXmlNodeList* list, int line, int position)
+    void ReadComment(ChildSink& list, int line, int position)
     {
         ExpectText("--");
         std::string text;
@@ -374,7 +385,7 @@ private:
         AddNode(list, comment.Get(), line, position);
     }
 
-    void ReadCData(TXmlNodeList* list, int line, int position)
+    void ReadCData(ChildSink& list, int line, int position)
     {
         ExpectText("[CDATA[");
         std::string text;
