@@ -571,12 +571,25 @@ void TformSetupGraph::aGeneralExecute()
     graph->SetpopisX(Ansi(popisOsaX->text()));
     graph->SetpopisY(Ansi(popisOsaY->text()));
     // Each axis is set as a whole, so a range typed beyond the old one is not cut by the old
-    // opposite limit.
+    // opposite limit. When a maximum does not convert, its minimum is still taken, as the
+    // limits before a faulty one are.
     const double newXMin = qv::StrToFloat(Ansi(xmin->text()));
-    const double newXMax = qv::StrToFloat(Ansi(xmax->text()));
+    double newXMax;
+    try {
+        newXMax = qv::StrToFloat(Ansi(xmax->text()));
+    } catch (...) {
+        graph->SetxMin(newXMin);
+        throw;
+    }
     graph->SetXRange(newXMin, newXMax);
     const double newYMin = qv::StrToFloat(Ansi(ymin->text()));
-    const double newYMax = qv::StrToFloat(Ansi(ymax->text()));
+    double newYMax;
+    try {
+        newYMax = qv::StrToFloat(Ansi(ymax->text()));
+    } catch (...) {
+        graph->SetyMin(newYMin);
+        throw;
+    }
     graph->SetYRange(newYMin, newYMax);
     graph->SetxExponent(eOsaX->isChecked());
     graph->SetyExponent(eOsaY->isChecked());

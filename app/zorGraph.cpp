@@ -716,7 +716,9 @@ void TzorGraph::paintEvent(QPaintEvent* event)
 {
     try {
         EnsureOwnCanvas();
-        if (!m_backingValid) {
+        // Every paint of the control makes its own image the target of the drawing
+        // operations again, also after a picture was painted on another canvas.
+        if (!m_backingValid || !DrawsOnOwnImage()) {
             PaintTo(*m_ownCanvas, width(), height());
             m_backingValid = true;
         }

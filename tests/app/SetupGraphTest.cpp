@@ -222,10 +222,15 @@ TEST_F(SetupGraphDialog, GraphSettingsLoadAndApply)
 
     // A limit that is not a number stops the confirm after the texts were applied.
     form.nadpisGraf->setText("Objem");
+    form.xmax->setText("400");
+    form.ymin->setText("-2");
     form.ymax->setText("abc");
     form.graphLegenda->setChecked(false);
     EXPECT_THROW(form.aGeneralExecute(), qv::Exception);
     EXPECT_EQ(graph.nazevGrafu(), "Objem");
+    EXPECT_EQ(graph.xMax(), 400);
+    EXPECT_EQ(graph.yMin(), -2); // the limit before the faulty one is taken
+    EXPECT_EQ(graph.yMax(), 1);
     EXPECT_TRUE(graph.isLegend());
     EXPECT_EQ(modified, 1);
 }

@@ -463,6 +463,15 @@ TEST(ZorGraph, TheWidgetShowsItsImageAndFollowsTheMouse)
     const QImage shown = graph.grab().toImage();
     EXPECT_EQ(Pixel(shown, 0, 0), 0x000000u);
     EXPECT_EQ(Pixel(shown, graph.MarginLeft(), 150), 0x000000u);
+    // After a picture painted on another canvas, the next paint of the control makes its own
+    // image the drawing target again, so later points do not go to that canvas.
+    {
+        qv::RecordingCanvas picture(200, 100);
+        graph.PaintTo(picture, 200, 100);
+        graph.grab();
+        EXPECT_EQ(graph.PaintWidth(), 400);
+        EXPECT_NE(graph.PaintCanvas(), &picture);
+    }
     QMouseEvent move(QEvent::MouseMove, QPointF(200, 120), QPointF(200, 120), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&graph, &move);
     EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 120}}));
