@@ -37,6 +37,25 @@ public:
         return true;
     }
 
+    // Appends the bytes from the current one up to the first of `a`, `b` or `c` (which becomes
+    // the current byte) or to the end; runs inside the buffer are copied and counted at once.
+    void TakeRun(std::string& out, unsigned char a, unsigned char b, unsigned char c)
+    {
+        while (!m_atEnd && m_current != a && m_current != b && m_current != c) {
+            const char* p = m_ptr + 1;
+            while (p < m_end) {
+                const auto byte = static_cast<unsigned char>(*p);
+                if (byte == a || byte == b || byte == c)
+                    break;
+                Count(byte);
+                ++p;
+            }
+            out.append(m_ptr, p);
+            m_ptr = p - 1;
+            Advance();
+        }
+    }
+
 protected:
     // Loads the next bytes into [m_ptr, m_end); false when none remain.
     virtual bool Refill() = 0;
@@ -57,6 +76,12 @@ protected:
 private:
     void Take(unsigned char c)
     {
+        Count(c);
+        m_current = c;
+    }
+
+    void Count(unsigned char c)
+    {
         // CR, LF and CR LF each end one line.
         if (c == '\r' || (c == '\n' && m_previous != '\r')) {
             ++m_line;
@@ -65,7 +90,6 @@ private:
             ++m_position;
         }
         m_previous = c;
-        m_current = c;
     }
 
     unsigned char m_current = 0;
@@ -254,12 +278,10 @@ private:
     void ReadText(std::string& out)
     {
         while (!m_source.AtEnd() && m_source.Current() != '<') {
-            if (m_source.Current() == '&') {
+            if (m_source.Current() == '&')
                 ReadReference(out);
-            } else {
-                out += static_cast<char>(m_source.Current());
-                m_source.Advance();
-            }
+            else
+                m_source.TakeRun(out, '<', '&', '&');
         }
     }
 
@@ -349,8 +371,7 @@ private:
             } else if (c == '<') {
                 Raise(XmlMsg::LtInAttribute);
             } else {
-                out += static_cast<char>(c);
-                m_source.Advance();
+                m_source.TakeRun(out, quote, '&', '<');
             }
         }
     }
@@ -556,6 +577,11 @@ private:
         while (true) {
             if (m_source.AtEnd())
                 Raise(XmlMsg::Expected, { std::string(terminator) });
+            // Every terminator is made of its first byte and ">", so no occurrence can end inside
+            // a run that holds neither.
+            m_source.TakeRun(out, static_cast<unsigned char>(terminator[0]), '>', '>');
+            if (m_source.AtEnd())
+                continue;
             out += static_cast<char>(m_source.Current());
             m_source.Advance();
             if (out.size() >= terminator.size() && std::string_view(out).substr(out.size() - terminator.size()) == terminator) {

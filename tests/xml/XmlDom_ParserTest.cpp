@@ -294,6 +294,25 @@ TEST(XmlParser, StreamsAndLoading)
     EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->GetLength(), 20000);
     EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->Item(19999)->GetAttributeAsInteger("n", 0), 19999);
 
+    // Long texts, values, comments and sections that cross the buffer's chunks read as from a
+    // string, and places after them are counted alike.
+    std::string line;
+    for (int i = 0; i < 1200; ++i)
+        line += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+    const std::string across = "<r v='" + line + "'>" + line + "<!--" + line + "--><![CDATA[" + line + "]]><?pi " + line + "?>"
+        + line + "</r>";
+    std::istringstream acrossStream(across);
+    document->LoadFromStream(acrossStream);
+    auto fromText = FreshDocument();
+    fromText->LoadFromText(across);
+    ASSERT_GT(across.size(), 64u * 1024u);
+    EXPECT_EQ(document->GetXml(), fromText->GetXml());
+    EXPECT_EQ(document->GetDocumentElement()->GetAttribute("v", ""), line);
+    std::istringstream brokenStream(across + "<b c=1/>");
+    const std::string fromTextError = MessageOf([&] { fromText->LoadFromText(across + "<b c=1/>"); });
+    EXPECT_EQ(MessageOf([&] { document->LoadFromStream(brokenStream); }), fromTextError);
+    EXPECT_EQ(fromTextError, Ru("Ожидается строковая константа (стр. 7201, поз. 10)"));
+
     document->LoadFromText("<second/>");
     EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
     EXPECT_EQ(document->GetDocumentElement()->GetNodeName(), "second");
