@@ -386,10 +386,11 @@ private:
         if (targetId == m_names->XmlId) {
             ReadAttributes(*instruction);
             ExpectText("?>");
-            // Character references above 255 follow the declared encoding.
-            const int encodingId = m_names->NameId("encoding");
-            if (const TXmlAttrData* encoding = instruction->FindAttribute(encodingId))
-                m_codePage = CodePageOfEncoding(qv::VarToStr(encoding->Value));
+            // Character references above 255 follow the declared encoding. The name is looked
+            // for among the attributes, so that a declaration without it adds no name.
+            for (const TXmlAttrData& attribute : instruction->Attributes())
+                if (m_names->NameOf(attribute.NameId) == "encoding")
+                    m_codePage = CodePageOfEncoding(qv::VarToStr(attribute.Value));
             return;
         }
         std::string data;

@@ -177,6 +177,8 @@ TEST(XmlParser, ReferencesAboveByteRangeFollowTheEncoding)
     EXPECT_EQ(Parse("<?xml version='1.0' encoding='UTF-8'?><a>&#x41F;&#x1F600;</a>")->GetDocumentElement()->GetText(),
         "\xD0\x9F\xF0\x9F\x98\x80");
     EXPECT_EQ(Parse("<a>&#99999999999999999999;&#xD800;</a>")->GetDocumentElement()->GetText(), "??");
+    // A declaration without an encoding adds no name to the table: "version" 5, "a" 6.
+    EXPECT_EQ(Parse("<?xml version='1.0'?><a/>")->GetDocumentElement()->GetNodeNameId(), 6);
 }
 
 TEST(XmlParser, ErrorsWithTheirPlaces)
