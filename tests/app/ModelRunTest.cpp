@@ -324,4 +324,31 @@ TEST_F(ModelRunTest, RunTimeErrorOfTheCompileRunLeavesCompile)
     EXPECT_THROW(window.CompileModel(), std::exception);
     EXPECT_EQ(window.RunDepth(), 0);
 }
+
+TEST_F(ModelRunTest, RunsOfAReplacedProgramEndEvenWhenNotPaused)
+{
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := t + 1;", "Trace('old ' + IntToStr(t));"});
+    int newRuns = 0;
+    Post([&] {
+        Post([&] {
+            // The Start run is running (not paused) when the model is compiled anew.
+            ASSERT_EQ(window.RunDepth(), 2);
+            SetModel(0, {"var u: Integer;"}, {"u := 7;"}, {"u := u + 1;"});
+            Post([&] {
+                ++newRuns;
+                // The new program's parked run ends with the pause cleared, so the runs
+                // beneath would go on with their iterations.
+                window.ModelPaused = false;
+                window.fsScript1->StopScript();
+            });
+            window.CompileModel();
+        });
+        window.aModelStartExecute();
+    });
+    window.CompileModel();
+    EXPECT_EQ(newRuns, 1);
+    EXPECT_EQ(window.RunDepth(), 0);
+    // Compile emptied the trace; no statement of the old program ran after it.
+    EXPECT_TRUE(trace.HasNoLines()) << trace.TraceLines().join("|").toStdString();
+}
 }
