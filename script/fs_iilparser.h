@@ -19,7 +19,12 @@ class TfsScript;
 // it may use; deeper source ends in the syntax error ParserNestingTooDeep. The stack bound
 // keeps builds with large frames (sanitizers, no optimisation) safe on the same source.
 constexpr int ParserMaxDepth = 2000;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's red zones make every frame several times larger; the depth limit still holds.
+constexpr std::size_t ParserMaxStackBytes = 6 * 1024 * 1024;
+#else
 constexpr std::size_t ParserMaxStackBytes = 2 * 1024 * 1024;
+#endif
 // The syntax messages the engine itself gives, beside those of the grammars.
 extern const char* const ParserNestingTooDeep;
 extern const char* const ParserStatementExpected;
