@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvix");
+    unitModel::RegisterRunTimeModules();
 
     // One instance of each window, in this order; the first is the main window. They live until
     // the process ends (closing the main window ends it at once).

@@ -14,6 +14,7 @@
 #include "script/fs_iinterpreter.h"
 #include "script/fs_iparser.h"
 #include "script/fs_itools.h"
+#include "script/fs_tree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,8 +293,12 @@ void TformModel::CreatePages()
     Splitter1->setObjectName("Splitter1");
     codeEditor = new TModelEditor(Splitter1);
     Splitter1->addWidget(codeEditor);
-    // FIXME: the engine's hidden symbol tree `fsTree1` (205 pixels, never shown) joins the
-    // splitter once the script engine provides it.
+    // The engine's symbol tree is never shown; creating it makes the engine build its global unit.
+    fsTree1 = new fs::TfsTree(Splitter1);
+    fsTree1->setObjectName("fsTree1");
+    fsTree1->setFixedWidth(205);
+    Splitter1->addWidget(fsTree1);
+    fsTree1->hide();
     modelLayout->addWidget(Splitter1, 1);
 
     ToolBar3 = new QToolBar(TabSheet1);

@@ -30,6 +30,7 @@ class TErrorStatus;
 class TModelEditor;
 class TframeGraph;
 namespace fs {
+class TfsTree;
 class TfsScript;
 }
 
@@ -62,6 +63,7 @@ public:
     QToolBar* ToolBar1;
     QComboBox* cbLang;
     QSplitter* Splitter1;
+    fs::TfsTree* fsTree1; // the engine's symbol tree: hidden, but creating it makes the global unit
     TModelEditor* codeEditor;
     QToolBar* ToolBar3;
     QProgressBar* Gauge1;
@@ -227,3 +229,10 @@ private:
     const ModelFile::PanelSource* m_panelSource = nullptr;
     int m_programPageChange = 0;
 };
+
+namespace unitModel {
+// Puts the script engine's run-time modules in their order before the global unit is made: the
+// standard library, the class library, graphics and forms bindings, then the workbench's two
+// modules. Calling it again changes nothing.
+void RegisterRunTimeModules();
+}

@@ -18,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
+#include "script/fs_iformsrtti.h"
 #include "script/fs_iinterpreter.h"
 
 #include <QProgressBar>
@@ -101,6 +102,17 @@ void RegisterModule()
     fs::TfsRTTIModuleClass make = &fs::CreateModule<TFunctions>;
     if (std::find(classes.begin(), classes.end(), make) == classes.end())
         classes.push_back(make);
+}
+
+void RegisterRunTimeModules()
+{
+    // The engine's bindings first (the class library after the standard library, then graphics
+    // and forms), the workbench's two modules last, each once.
+    fs::RegisterFormsRtti();
+    std::erase(fs::LibraryModuleClasses(), &fs::CreateModule<TFunctions>);
+    myFunction::UnregisterModule();
+    RegisterModule();
+    myFunction::RegisterModule();
 }
 
 namespace {

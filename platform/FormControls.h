@@ -5,6 +5,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
 #include <cstdint>
@@ -34,10 +35,7 @@ enum class ControlKind {
     Form,
 };
 
-// Modal results a form's ShowModal returns.
-constexpr int mrNone = 0;
-constexpr int mrOk = 1;
-constexpr int mrCancel = 2;
+// Modal results a form's ShowModal returns are the message boxes' ModalResult values (Dialogs.h).
 
 // Close actions of a form's close handler.
 constexpr int caNone = 0;

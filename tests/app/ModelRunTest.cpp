@@ -44,11 +44,6 @@ public:
     int sleeps = 0;
 };
 
-std::vector<TPointXY> Points(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y1}};
-}
-
 class ModelRunTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -11,6 +11,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/Exception.h"
 #include "platform/Messages.h"
+#include "script/fs_iformsrtti.h"
 #include "script/fs_iinterpreter.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -260,4 +262,23 @@ TEST_F(RunFunctionsTest, WaitTimerAndDeclarations)
         EXPECT_NE(global->FindSymbol(name), nullptr) << name;
 }
 
+}
+
+TEST(RunTimeModules, EngineBindingsComeBeforeTheWorkbenchModules)
+{
+    unitModel::RegisterRunTimeModules();
+    unitModel::RegisterRunTimeModules();
+    const auto& classes = fs::LibraryModuleClasses();
+    const auto at = [&](fs::TfsRTTIModuleClass make) { return std::find(classes.begin(), classes.end(), make) - classes.begin(); };
+    for (fs::TfsRTTIModuleClass make : classes)
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), make), 1);
+    // Forms bindings before the workbench's modules, myFunction's module last.
+    ASSERT_GE(classes.size(), 6u);
+    EXPECT_LT(at(&fs::CreateModule<fs::forms::TFunctions>), static_cast<std::ptrdiff_t>(classes.size()) - 2);
+    EXPECT_EQ(at(&fs::CreateModule<myFunction::TFunctions>), static_cast<std::ptrdiff_t>(classes.size()) - 1);
+
+    fs::TfsScript script;
+    script.AttachLibraryModules();
+    EXPECT_NE(script.FindSymbol("TButton"), nullptr);
+    EXPECT_NE(script.FindSymbol("Display"), nullptr);
 }
