@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QTableWidget>
 
+#include "RunTestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,19 +32,6 @@ namespace {
 
 using ModelText::Lines;
 using ModelText::SectionLine;
-
-class TestClock : public qv::Clock {
-public:
-    std::int64_t Milliseconds() override { return now; }
-    void Sleep(unsigned milliseconds) override
-    {
-        now += milliseconds;
-        if (++sleeps > 200000)
-            throw qv::Exception("test clock: the run did not end");
-    }
-    std::int64_t now = 0;
-    int sleeps = 0;
-};
 
 // A compiled Pascal model; `whileParked` runs inside the parked run's wait step.
 class ParkedModelTest : public ::testing::Test {

@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "RunTestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,20 +31,6 @@ namespace {
 
 using ModelText::Lines;
 using ModelText::SectionLine;
-
-// No real time passes; a run that never ends fails the test instead of hanging it.
-class TestClock : public qv::Clock {
-public:
-    std::int64_t Milliseconds() override { return now; }
-    void Sleep(unsigned milliseconds) override
-    {
-        now += milliseconds;
-        if (++sleeps > 200000)
-            throw qv::Exception("test clock: the run did not end");
-    }
-    std::int64_t now = 0;
-    int sleeps = 0;
-};
 
 class ModelRunTest : public ::testing::Test {
 protected:

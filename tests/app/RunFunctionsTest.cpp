@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "RunTestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,19 +29,6 @@ namespace {
 
 using ModelText::Lines;
 using ModelText::SectionLine;
-
-class TestClock : public qv::Clock {
-public:
-    std::int64_t Milliseconds() override { return now; }
-    void Sleep(unsigned milliseconds) override
-    {
-        now += milliseconds;
-        if (++sleeps > 200000)
-            throw qv::Exception("test clock: the run did not end");
-    }
-    std::int64_t now = 0;
-    int sleeps = 0;
-};
 
 class RunFunctionsTest : public ::testing::Test {
 protected:
