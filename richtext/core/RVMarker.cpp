@@ -4,6 +4,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
+#include "platform/Graphics.h"
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
@@ -590,37 +591,11 @@ std::string TRVMarkerItemInfo::GetHTMLListItemStyle(TCustomRVData& rvData, int i
 
 namespace {
 
+// The Unicode character written to HTML for a Wingdings bullet byte: the platform's table of
+// list bullets; control bytes and the blank, which that table keeps as they are, count as bullets.
 int WingdingsToUnicode(unsigned char code)
 {
-    auto in = [code](std::initializer_list<int> values) {
-        return std::find(values.begin(), values.end(), code) != values.end();
-    };
-    if (code == 40) return 9742;
-    if (code == 69) return 9756;
-    if (code == 70) return 9758;
-    if (code == 74) return 9786;
-    if (code == 82) return 9788;
-    if (code == 92) return 2384;
-    if (code == 107) return 38;
-    if (code == 108) return 9679;
-    if (in({109, 161, 162, 163, 166})) return 9675;
-    if (code == 110) return 9632;
-    if ((code >= 111 && code <= 114) || (code >= 120 && code <= 122) || code == 127 || code == 168 || code >= 253)
-        return 9633;
-    if (in({115, 116, 119})) return 9830;
-    if (in({117, 118})) return 9670;
-    if (code >= 128 && code <= 138) return code - 80;
-    if (code >= 139 && code <= 149) return code - 91;
-    if (code == 158) return 183;
-    if (in({160, 167})) return 9642;
-    if (in({164, 165}) || (code >= 183 && code <= 194)) return 9678;
-    if (code >= 169 && code <= 182) return 9733;
-    if (in({213, 215, 219, 223, 231, 239})) return 9668;
-    if (in({214, 216, 220, 224, 232, 240})) return 9658;
-    if (in({217, 221, 225, 233, 241})) return 9650;
-    if (in({218, 222, 226, 234, 242})) return 9660;
-    if (in({249, 250})) return 9643;
-    return 8226;
+    return code <= 32 ? 8226 : qv::SymbolFaceCharToUnicode(qv::SymbolFace::Wingdings, code);
 }
 
 } // namespace
