@@ -26,13 +26,12 @@ Sections SplitSections(const ModelText::Lines& lines)
     int s1 = ModelText::FindSectionLine(lines, 0);
     int s2 = ModelText::FindSectionLine(lines, 1);
     int s3 = ModelText::FindSectionLine(lines, 2);
+    // A missing section line has the index -1 and takes part in the arithmetic as such: the
+    // sections around it are cut as from a line before the first.
     Sections sections;
-    if (s1 >= 0 && s2 > s1)
-        CopyRange(lines, s1 + 1, s2, sections.declarations);
-    if (s2 >= 0 && s3 > s2)
-        CopyRange(lines, s2 + 1, s3, sections.initial);
-    if (s3 >= 0)
-        CopyRange(lines, s3 + 1, int(lines.size()), sections.body);
+    CopyRange(lines, s1 + 1, s2, sections.declarations);
+    CopyRange(lines, s2 + 1, s3, sections.initial);
+    CopyRange(lines, s3 + 1, int(lines.size()), sections.body);
     return sections;
 }
 

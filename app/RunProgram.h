@@ -17,8 +17,8 @@ bool NeedsStopLine(const ModelText::Lines& editorLines);
 
 // The run program of the editor lines in language `languageIndex` (0 PascalScript,
 // 1 C++Script, 2 JScript, 3 BasicScript), each line followed by CR LF; empty for another
-// index. The sections are the lines between the section lines (a missing section line leaves
-// its sections empty); the model lines are taken unchanged.
+// index. The sections are the lines strictly between the section lines and the lines after
+// the third; a missing section line counts as index -1. The model lines are taken unchanged.
 std::string BuildRunProgramText(const ModelText::Lines& editorLines, int languageIndex);
 
 }

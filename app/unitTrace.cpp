@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,17 +65,30 @@ TformTrace* TformTrace::Instance()
 
 bool TformTrace::HasNoLines() const
 {
-    return tbTrace->document()->isEmpty();
+    return tbTrace->document()->isEmpty() && !m_oneEmptyLine;
 }
 
 void TformTrace::ClearText()
 {
     tbTrace->clear();
+    m_oneEmptyLine = false;
 }
 
 void TformTrace::AddLine(const QString& line)
 {
-    tbTrace->appendPlainText(line);
+    // An empty memo and a memo holding one empty line look alike to the editor; the flag keeps
+    // the empty first line so that the next line goes below it.
+    if (m_oneEmptyLine && tbTrace->document()->isEmpty()) {
+        QTextCursor cursor(tbTrace->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(line);
+    } else {
+        m_oneEmptyLine = line.isEmpty() && tbTrace->document()->isEmpty();
+        tbTrace->appendPlainText(line);
+        return;
+    }
+    m_oneEmptyLine = false;
 }
 
 QStringList TformTrace::TraceLines() const

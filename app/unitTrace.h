@@ -30,4 +30,8 @@ public:
 
     QPlainTextEdit* tbTrace;
     QPushButton* btnClose;
+
+private:
+    // The memo holds exactly one line, and it is empty.
+    bool m_oneEmptyLine = false;
 };

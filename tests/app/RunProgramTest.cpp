@@ -71,14 +71,20 @@ TEST(RunProgram, StopLineOnlyWhenNoBodyLineIsLongerThanTwoCharacters)
         "zorMaxIter++;\r\n}\r\n}\r\n");
 }
 
-TEST(RunProgram, MissingSectionLinesLeaveTheirSectionsEmpty)
+TEST(RunProgram, MissingSectionLineCountsAsIndexMinusOne)
 {
-    // Without the third section line neither initial conditions nor a body are delimited: the
-    // program stops after one iteration.
+    // Without the third section line every line is model body, section lines included (the
+    // program then fails to compile instead of silently losing lines).
     Lines lines {SectionLine(0), "var a: Integer;", SectionLine(1), "a := 1;"};
     EXPECT_EQ(RunProgram::BuildRunProgramText(lines, 0),
         "var a: Integer;\r\nbegin\r\nzorMaxIter:=-2147483647;\r\nwhile zorMaxIter<=2147483647 do\r\nbegin\r\n"
-        "ModelWait();\r\nStop();\r\nInc(zorMaxIter);\r\nend;\r\nend.\r\n");
+        "ModelWait();\r\n" + SectionLine(0) + "\r\nvar a: Integer;\r\n" + SectionLine(1) + "\r\na := 1;\r\n"
+        "Inc(zorMaxIter);\r\nend;\r\nend.\r\n");
+    // Without the first one the declarations are every line before the second.
+    Lines noFirst {"x", SectionLine(1), "i", SectionLine(2), "b"};
+    EXPECT_EQ(RunProgram::BuildRunProgramText(noFirst, 2),
+        "x\r\ni\r\nzorMaxIter=-2147483647;\r\nwhile (zorMaxIter<=2147483647)\r\n{\r\nModelWait();\r\nb\r\n"
+        "Stop();\r\nInc(zorMaxIter);\r\n}\r\n");
     EXPECT_EQ(RunProgram::LanguageName(2), "JScript");
     EXPECT_EQ(RunProgram::LanguageName(7), "");
 }

@@ -29,6 +29,13 @@ TEST(TraceWindow, StartsWithItsOneLineStaysOnTopAndHidesOnClose)
     trace.btnClose->click();
     EXPECT_FALSE(trace.isVisible());
     EXPECT_EQ(trace.TraceLines().size(), 2);
+    // An empty first line is a line: it keeps the window from showing again and stays above
+    // the next one.
+    trace.ClearText();
+    trace.AddLine("");
+    EXPECT_FALSE(trace.HasNoLines());
+    trace.AddLine("b");
+    EXPECT_EQ(trace.TraceLines(), (QStringList {"", "b"}));
 }
 
 }
