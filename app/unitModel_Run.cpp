@@ -395,12 +395,11 @@ void TformModel::Trace(const qv::Variant& value)
     TformTrace* trace = TformTrace::Instance();
     if (!trace)
         return;
-    if (value.IsNull())
-        throw qv::Exception("Trace: a Null value cannot be written as text");
-    std::string text = value.AsString();
     if (trace->HasNoLines())
         trace->show();
-    trace->AddLine(qv::AnsiToQString(text));
+    if (value.IsNull())
+        throw qv::Exception("Trace: a Null value cannot be written as text");
+    trace->AddLine(qv::AnsiToQString(value.AsString()));
 }
 
 void TformModel::ScrollBarWaitMax(int max)
