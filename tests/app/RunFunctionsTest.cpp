@@ -139,6 +139,14 @@ TEST_F(RunFunctionsTest, DisplayAndGraphXYDoNothingOnAnotherPage)
         EXPECT_TRUE(graph->Serie(0).Points.empty());
         EXPECT_EQ(graph->FindSerie("XY"), -1);
     }
+    // On the graph page while paused: nothing either; running, the same call draws.
+    window.SetActivePage(1);
+    window.ModelPaused = true;
+    window.Display();
+    EXPECT_TRUE(graph->Serie(0).Points.empty());
+    window.ModelPaused = false;
+    window.Display();
+    EXPECT_EQ(graph->Serie(0).Points.size(), 1u);
 }
 
 TEST_F(RunFunctionsTest, GraphXYDrawsOnceAndLocksTheSeries)
