@@ -11,6 +11,7 @@
 #include <Qsci/qscilexerpascal.h>
 
 #include <QAction>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -372,6 +373,23 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
         }
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+void TModelEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (!isReadOnly() && !commit.isEmpty()) {
+        bool blocked = ModelText::KeyPressBlocked(m_sections, CaretLine(), commit.at(0).unicode())
+            || (hasSelectedText() && ModelText::SelectionHoldsSectionLine(QStringToAnsi(selectedText())));
+        if (blocked) {
+            // Ends any composition without inserting what it produced.
+            QInputMethodEvent nothing;
+            QsciScintilla::inputMethodEvent(&nothing);
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::inputMethodEvent(event);
 }
 
 bool TModelEditor::SmartTab()

@@ -55,6 +55,9 @@ protected:
     // so the window's clipboard actions take Ctrl+C and Ctrl+X as they take Ctrl+V.
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Characters composed through the input method (dead keys, compose) are typed characters
+    // too: the same protection keeps them off the section lines.
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void ApplyCommonStyle();

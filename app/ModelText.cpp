@@ -141,8 +141,10 @@ bool KeyDownBlocked(const SectionNumbers& sections, int caretLine, int caretColu
     bool selectionHoldsSectionLine)
 {
     bool onSection = sections.IsSectionLine(caretLine);
-    if (onSection && caretColumn > 1)
-        return key == EditorKey::Backspace || key == EditorKey::Delete || key == EditorKey::Enter;
+    // Other keys inside a section line still meet the selection rule below (Tab, for one,
+    // would indent every selected line).
+    if (onSection && caretColumn > 1 && (key == EditorKey::Backspace || key == EditorKey::Delete || key == EditorKey::Enter))
+        return true;
     if (onSection && caretColumn == 1 && key == EditorKey::Delete)
         return true;
     if (caretColumn == 1 && key == EditorKey::Backspace) {

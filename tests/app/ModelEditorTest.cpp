@@ -6,6 +6,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -188,10 +189,39 @@ TEST_F(ModelEditorTest, NoKeyActsWhileTheSelectionCoversASectionLine)
     Press(Qt::Key_Delete);
     EXPECT_EQ(editor.ModelLines(), lines);
 
+    // Tab with the caret inside a section line would indent every selected line.
+    const Lines bodyLines = {"a = 1;", ModelText::SectionLine(2), "b = 2;"};
+    editor.SetModelLines(bodyLines);
+    editor.setSelection(0, 0, 1, 57);
+    Press(Qt::Key_Tab, "\t");
+    EXPECT_EQ(editor.ModelLines(), bodyLines);
+    editor.SetModelLines(lines);
+
     // A selection within an ordinary line is replaced as usual.
     editor.setSelection(2, 0, 2, 1);
     Press(Qt::Key_C, "c");
     EXPECT_EQ(editor.ModelLines()[2], "c = 2;");
+}
+
+TEST_F(ModelEditorTest, ComposedCharactersKeepOffSectionLines)
+{
+    const Lines skeleton = ModelText::NewModelSkeleton();
+    auto commit = [this](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&editor, &event);
+    };
+    editor.SetCaret(4, 3);
+    commit(QString::fromUtf8("č"));
+    EXPECT_EQ(editor.ModelLines(), skeleton);
+
+    editor.setSelection(0, 0, 2, 0);
+    commit(QString::fromUtf8("č"));
+    EXPECT_EQ(editor.ModelLines(), skeleton);
+
+    editor.SetCaret(3, 1);
+    commit(QString::fromUtf8("č"));
+    EXPECT_EQ(editor.ModelLines()[2], qv::Utf8ToCodePage("č", 1250));
 }
 
 TEST_F(ModelEditorTest, EndGoesToTheTextEndFirstThenToTheLineEnd)

@@ -143,6 +143,7 @@ TEST(ModelTextTest, KeyDownProtectionTable)
         {"backspace at column 2 below section line", 3, 2, EditorKey::Backspace, false, false, false},
         {"backspace at column 1 elsewhere", 8, 1, EditorKey::Backspace, false, false, false},
         {"any key with a section line selected", 8, 3, EditorKey::Other, false, true, true},
+        {"other key inside section line with a section line selected", 6, 2, EditorKey::Other, true, true, true},
         {"delete with a section line selected", 1, 1, EditorKey::Delete, true, true, true},
         {"plain key", 8, 3, EditorKey::Other, false, false, false},
     };
