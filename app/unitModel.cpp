@@ -659,8 +659,12 @@ void TformModel::ShowCheckError(const QString& unitName, const QString& message,
 
 void TformModel::ShowCheckError(const std::string& unitName, const std::string& message, const std::string& errorPosition)
 {
+    QString unit = qv::AnsiToQString(unitName);
+    QString text = qv::AnsiToQString(message);
+    // The message is shown before the position is read, so it stands even when that fails.
+    tbErrorStatus->SetStatusText(unit.isEmpty() ? text : unit + ": " + text);
     fs::TfsPoint point = fs::PositionToPoint(errorPosition);
-    ShowCheckError(qv::AnsiToQString(unitName), qv::AnsiToQString(message), point.X, point.Y);
+    ShowCheckError(unit, text, point.X, point.Y);
 }
 
 void TformModel::SetActivePage(int page)

@@ -8,6 +8,7 @@
 #include "app/zorVersion.h"
 
 #include "platform/DialogsTestDouble.h"
+#include "platform/Exception.h"
 #include "script/fs_iinterpreter.h"
 
 #include <QAction>
@@ -450,6 +451,9 @@ TEST_F(ModelWindowTest, CheckErrorGoesToTheStripAndTheCaret)
     EXPECT_EQ(window.tbErrorStatus->StatusText(), "u.pas: Error");
     EXPECT_EQ(window.codeEditor->CaretLine(), 1);
     EXPECT_EQ(window.codeEditor->CaretColumn(), 1);
+    // A position that is no number raises, with the message already shown.
+    EXPECT_THROW(window.ShowCheckError(std::string(), std::string("Bad"), std::string("x")), qv::Exception);
+    EXPECT_EQ(window.tbErrorStatus->StatusText(), "Bad");
 
     // The check text in the selected language.
     EXPECT_EQ(window.BuildCheckText(), "//\r\nvar a: Integer\r\nb := ;\r\nend.\r\n");
