@@ -602,13 +602,16 @@ std::u16string WideUpperCase(std::u16string_view text)
     return result;
 }
 
-std::string AnsiUpperCase(std::string_view text)
+namespace {
+
+// Maps the case of ANSI text through Unicode. A letter whose other case the code page lacks stays
+// as it was.
+std::string AnsiMapCase(std::string_view text, char16_t (*mapChar)(char16_t))
 {
     std::u16string wide = qv::CodePageToUtf16(text, 0);
     for (char16_t& c : wide)
-        c = ToUpper(c);
+        c = mapChar(c);
     std::string result = qv::Utf16ToCodePage(wide, 0);
-    // A letter whose capital the code page lacks stays as it was.
     if (result.size() != text.size())
         return std::string(text);
     for (size_t i = 0; i < result.size(); ++i)
@@ -617,19 +620,11 @@ std::string AnsiUpperCase(std::string_view text)
     return result;
 }
 
-std::string AnsiLowerCase(std::string_view text)
-{
-    std::u16string wide = qv::CodePageToUtf16(text, 0);
-    for (char16_t& c : wide)
-        c = ToLower(c);
-    std::string result = qv::Utf16ToCodePage(wide, 0);
-    if (result.size() != text.size())
-        return std::string(text);
-    for (size_t i = 0; i < result.size(); ++i)
-        if (result[i] == '?' && text[i] != '?')
-            result[i] = text[i];
-    return result;
-}
+} // namespace
+
+std::string AnsiUpperCase(std::string_view text) { return AnsiMapCase(text, ToUpper); }
+
+std::string AnsiLowerCase(std::string_view text) { return AnsiMapCase(text, ToLower); }
 
 bool AnsiSameText(std::string_view a, std::string_view b)
 {
