@@ -35,6 +35,29 @@ Sections SplitSections(const ModelText::Lines& lines)
     return sections;
 }
 
+// How each script language spells the run loop; a null pointer leaves that line out.
+struct LoopSyntax {
+    const char* programOpen;
+    const char* assignStart;   // the counter is set to -max
+    const char* whileStart;    // followed by max
+    const char* whileEnd;
+    const char* loopOpen;
+    const char* statementEnd;
+    const char* increment;
+    const char* loopClose;
+    const char* programClose;
+};
+
+constexpr LoopSyntax kLoopSyntax[] = {
+    {"begin", "zorMaxIter:=-", "while zorMaxIter<=", " do", "begin", ";", "Inc(zorMaxIter);",
+     "end;", "end."},
+    {"{", "zorMaxIter=-", "while (zorMaxIter<=", ")", "{", ";", "zorMaxIter++;", "}", "}"},
+    {nullptr, "zorMaxIter=-", "while (zorMaxIter<=", ")", "{", ";", "Inc(zorMaxIter);", "}",
+     nullptr},
+    {nullptr, "zorMaxIter=-", "while (zorMaxIter<=", ")", nullptr, "", "Inc(zorMaxIter)", "wend",
+     nullptr},
+};
+
 void Append(ModelText::Lines& out, const ModelText::Lines& lines)
 {
     out.insert(out.end(), lines.begin(), lines.end());
@@ -67,62 +90,26 @@ std::string BuildRunProgramText(const ModelText::Lines& editorLines, int languag
         return {};
     const Sections sections = SplitSections(editorLines);
     const bool stopLine = NeedsStopLine(editorLines);
+    const LoopSyntax& syntax = kLoopSyntax[languageIndex];
     const std::string max = kMaxIter;
+    const std::string end = syntax.statementEnd;
     ModelText::Lines out;
     Append(out, sections.declarations);
-    switch (languageIndex) {
-    case 0:
-        out.push_back("begin");
-        Append(out, sections.initial);
-        out.push_back("zorMaxIter:=-" + max + ";");
-        out.push_back("while zorMaxIter<=" + max + " do");
-        out.push_back("begin");
-        out.push_back("ModelWait();");
-        Append(out, sections.body);
-        if (stopLine)
-            out.push_back("Stop();");
-        out.push_back("Inc(zorMaxIter);");
-        out.push_back("end;");
-        out.push_back("end.");
-        break;
-    case 1:
-        out.push_back("{");
-        Append(out, sections.initial);
-        out.push_back("zorMaxIter=-" + max + ";");
-        out.push_back("while (zorMaxIter<=" + max + ")");
-        out.push_back("{");
-        out.push_back("ModelWait();");
-        Append(out, sections.body);
-        if (stopLine)
-            out.push_back("Stop();");
-        out.push_back("zorMaxIter++;");
-        out.push_back("}");
-        out.push_back("}");
-        break;
-    case 2:
-        Append(out, sections.initial);
-        out.push_back("zorMaxIter=-" + max + ";");
-        out.push_back("while (zorMaxIter<=" + max + ")");
-        out.push_back("{");
-        out.push_back("ModelWait();");
-        Append(out, sections.body);
-        if (stopLine)
-            out.push_back("Stop();");
-        out.push_back("Inc(zorMaxIter);");
-        out.push_back("}");
-        break;
-    case 3:
-        Append(out, sections.initial);
-        out.push_back("zorMaxIter=-" + max);
-        out.push_back("while (zorMaxIter<=" + max + ")");
-        out.push_back("ModelWait()");
-        Append(out, sections.body);
-        if (stopLine)
-            out.push_back("Stop()");
-        out.push_back("Inc(zorMaxIter)");
-        out.push_back("wend");
-        break;
-    }
+    if (syntax.programOpen)
+        out.push_back(syntax.programOpen);
+    Append(out, sections.initial);
+    out.push_back(std::string(syntax.assignStart) + max + end);
+    out.push_back(std::string(syntax.whileStart) + max + syntax.whileEnd);
+    if (syntax.loopOpen)
+        out.push_back(syntax.loopOpen);
+    out.push_back("ModelWait()" + end);
+    Append(out, sections.body);
+    if (stopLine)
+        out.push_back("Stop()" + end);
+    out.push_back(syntax.increment);
+    out.push_back(syntax.loopClose);
+    if (syntax.programClose)
+        out.push_back(syntax.programClose);
     return ModelText::JoinLines(out);
 }
 
