@@ -23,6 +23,7 @@
 #include <QTableWidget>
 
 #include "RunTestClock.h"
+#include "RunTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,19 @@
 namespace {
 
 using ModelText::Lines;
-using ModelText::SectionLine;
 
 // A compiled Pascal model; `whileParked` runs inside the parked run's wait step.
 class ParkedModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.ProcessExit = [](int) { };
-        window.ScrollBarWait->setValue(0);
+        PrepareRunWindow(window);
     }
 
     void WhileParked(const Lines& declarations, const Lines& initial, std::function<void()> whileParked)
     {
         window.cbLang->setCurrentIndex(0);
-        Lines lines {SectionLine(0)};
-        lines.insert(lines.end(), declarations.begin(), declarations.end());
-        lines.push_back(SectionLine(1));
-        lines.insert(lines.end(), initial.begin(), initial.end());
-        lines.push_back(SectionLine(2));
-        lines.push_back("Stop();");
-        window.codeEditor->SetModelLines(lines);
+        window.codeEditor->SetModelLines(ModelLines(declarations, initial, {"Stop();"}));
         window.MarkModelEdited();
         bool ran = false;
         qv::PostCall(&window, [&] {

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 
 #include "RunTestClock.h"
+#include "RunTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,12 @@
 namespace {
 
 using ModelText::Lines;
-using ModelText::SectionLine;
 
 class ModelRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.ProcessExit = [](int) { };
-        window.ScrollBarWait->setValue(0);
+        PrepareRunWindow(window);
         graph = window.GraphFrame->CurrentGraph();
         ASSERT_NE(graph, nullptr);
     }
@@ -46,13 +45,7 @@ protected:
     {
         window.cbLang->setCurrentIndex(language);
         window.codeEditor->SetLanguage(language);
-        Lines lines {SectionLine(0)};
-        lines.insert(lines.end(), declarations.begin(), declarations.end());
-        lines.push_back(SectionLine(1));
-        lines.insert(lines.end(), initial.begin(), initial.end());
-        lines.push_back(SectionLine(2));
-        lines.insert(lines.end(), body.begin(), body.end());
-        window.codeEditor->SetModelLines(lines);
+        window.codeEditor->SetModelLines(ModelLines(declarations, initial, body));
         window.MarkModelEdited();
     }
 

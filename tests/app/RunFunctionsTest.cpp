@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include "RunTestClock.h"
+#include "RunTestModel.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,12 @@
 namespace {
 
 using ModelText::Lines;
-using ModelText::SectionLine;
 
 class RunFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window.ProcessExit = [](int) { };
-        window.ScrollBarWait->setValue(0);
+        PrepareRunWindow(window);
         graph = window.GraphFrame->CurrentGraph();
         ASSERT_NE(graph, nullptr);
         graph->SetnazevGrafu("G1");
@@ -47,13 +46,7 @@ protected:
     void RunPascal(const Lines& declarations, const Lines& initial, const Lines& body, std::function<void()> whileParked = {})
     {
         window.cbLang->setCurrentIndex(0);
-        Lines lines {SectionLine(0)};
-        lines.insert(lines.end(), declarations.begin(), declarations.end());
-        lines.push_back(SectionLine(1));
-        lines.insert(lines.end(), initial.begin(), initial.end());
-        lines.push_back(SectionLine(2));
-        lines.insert(lines.end(), body.begin(), body.end());
-        window.codeEditor->SetModelLines(lines);
+        window.codeEditor->SetModelLines(ModelLines(declarations, initial, body));
         window.MarkModelEdited();
         qv::PostCall(&window, [this, whileParked] {
             if (whileParked)
