@@ -302,6 +302,10 @@ protected:
     // The base properties, bypassing the setters (copying a template's holder still copies them).
     void AssignBase(const TCustomRVInfo& source);
     [[noreturn]] void AssignError(const TCustomRVInfo& source) const;
+    // Compares a reference of this (incoming) style, translated through mapping into the existing
+    // numbering, with the existing style's reference. An existing style without a reference
+    // matches anything; an incoming one not mapped yet cannot be told apart and counts as equal.
+    static bool MappedReferenceEqual(int incoming, int existing, const TRVIntegerList& mapping);
 
     int m_baseStyleNo = -1;
     std::string m_styleName;

@@ -91,6 +91,17 @@ bool TCustomRVInfo::IsEqualMapped(const TCustomRVInfo&, const TRVIntegerList&) c
 
 int TCustomRVInfo::SimilarityValue(const TCustomRVInfo&) const { return 0; }
 
+bool TCustomRVInfo::MappedReferenceEqual(int incoming, int existing, const TRVIntegerList& mapping)
+{
+    if (existing < 0)
+        return true;
+    if (incoming < 0)
+        return false;
+    if (incoming >= mapping.Count())
+        return true;
+    return mapping[incoming] == existing;
+}
+
 int TCustomRVInfo::Index() const { return m_collection ? m_collection->IndexOf(this) : -1; }
 
 // ---------------------------------------------------------------------------------------------

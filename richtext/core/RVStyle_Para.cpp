@@ -705,14 +705,7 @@ bool TParaInfo::IsEqualMapped(const TCustomRVInfo& value, const TRVIntegerList& 
     if (!IsEqualTo(value, true, false))
         return false;
     const auto* existing = dynamic_cast<const TParaInfo*>(&value);
-    if (!existing || existing->NextParaNo < 0)
-        return true;
-    // As for text styles: the incoming reference is translated; one not mapped yet counts as equal.
-    if (NextParaNo < 0)
-        return false;
-    if (NextParaNo >= mapping.Count())
-        return true;
-    return mapping[NextParaNo] == existing->NextParaNo;
+    return !existing || MappedReferenceEqual(NextParaNo, existing->NextParaNo, mapping);
 }
 
 bool TParaInfo::IsEqualExcept(const TCustomRVParaInfo& value, TRVParaInfoProperties ignore) const

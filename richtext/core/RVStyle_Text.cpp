@@ -465,15 +465,7 @@ bool TFontInfo::IsEqualMapped(const TCustomRVInfo& value, const TRVIntegerList& 
     if (!IsEqualTo(value, true, false))
         return false;
     const auto* existing = dynamic_cast<const TFontInfo*>(&value);
-    if (!existing || existing->NextStyleNo < 0)
-        return true;
-    // This style is the incoming one: its reference is translated into the existing numbering;
-    // a reference to a style not mapped yet cannot be told apart and counts as equal.
-    if (NextStyleNo < 0)
-        return false;
-    if (NextStyleNo >= mapping.Count())
-        return true;
-    return mapping[NextStyleNo] == existing->NextStyleNo;
+    return !existing || MappedReferenceEqual(NextStyleNo, existing->NextStyleNo, mapping);
 }
 
 bool TFontInfo::IsEqualExcept(const TCustomRVFontInfo& value, TRVFontInfoProperties ignoreList) const
