@@ -227,30 +227,29 @@ TOwnerDrawComboBox* MakeColorPicker(QWidget* parent, const char* name)
     return picker;
 }
 
-TOwnerDrawComboBox* MakeLineList(QWidget* parent, const char* name)
+// A list of `count` styles numbered from 0, each item drawn as its style by `drawStyle`.
+TOwnerDrawComboBox* MakeStyleList(QWidget* parent, const char* name, int count,
+    void (*drawStyle)(qv::Canvas&, const qv::TRect&, int))
 {
     auto* list = new TOwnerDrawComboBox(parent);
     list->setObjectName(name);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < count; ++i)
         list->addItem(QString::number(i));
-    list->DrawItem = [](qv::Canvas& canvas, const qv::TRect& rect, int index, bool selected) {
+    list->DrawItem = [drawStyle](qv::Canvas& canvas, const qv::TRect& rect, int index, bool selected) {
         FillItem(canvas, rect, selected);
-        DrawLineStyleItem(canvas, rect, index);
+        drawStyle(canvas, rect, index);
     };
     return list;
 }
 
+TOwnerDrawComboBox* MakeLineList(QWidget* parent, const char* name)
+{
+    return MakeStyleList(parent, name, 6, DrawLineStyleItem);
+}
+
 TOwnerDrawComboBox* MakePointList(QWidget* parent, const char* name)
 {
-    auto* list = new TOwnerDrawComboBox(parent);
-    list->setObjectName(name);
-    for (int i = 0; i < 5; ++i)
-        list->addItem(QString::number(i));
-    list->DrawItem = [](qv::Canvas& canvas, const qv::TRect& rect, int index, bool selected) {
-        FillItem(canvas, rect, selected);
-        DrawPointStyleItem(canvas, rect, index);
-    };
-    return list;
+    return MakeStyleList(parent, name, 5, DrawPointStyleItem);
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name)
