@@ -14,6 +14,29 @@ bool Differs(TRVParaInfoProperties ignore, TRVParaInfoProperties bit, bool diffe
     return (ignore & bit) == 0 && differs;
 }
 
+// TRVRect and TRVBooleanRect keep one value per side and copy or compare the sides alike.
+template <class Sides>
+void AssignValidSides(Sides& target, const Sides& source, bool validLeft, bool validTop, bool validRight,
+    bool validBottom)
+{
+    if (validLeft)
+        target.Left = source.Left;
+    if (validTop)
+        target.Top = source.Top;
+    if (validRight)
+        target.Right = source.Right;
+    if (validBottom)
+        target.Bottom = source.Bottom;
+}
+
+template <class Sides>
+bool SidesEqualExcept(const Sides& a, const Sides& b, bool ignoreLeft, bool ignoreTop, bool ignoreRight,
+    bool ignoreBottom)
+{
+    return (ignoreLeft || a.Left == b.Left) && (ignoreTop || a.Top == b.Top) && (ignoreRight || a.Right == b.Right)
+        && (ignoreBottom || a.Bottom == b.Bottom);
+}
+
 qv::TColor BorderColorForMode(qv::TColor color, TRVColorMode colorMode)
 {
     switch (colorMode) {
@@ -32,14 +55,7 @@ qv::TColor BorderColorForMode(qv::TColor color, TRVColorMode colorMode)
 void TRVRect::AssignValidProperties(const TRVRect& source, bool validLeft, bool validTop, bool validRight,
     bool validBottom)
 {
-    if (validLeft)
-        Left = source.Left;
-    if (validTop)
-        Top = source.Top;
-    if (validRight)
-        Right = source.Right;
-    if (validBottom)
-        Bottom = source.Bottom;
+    AssignValidSides(*this, source, validLeft, validTop, validRight, validBottom);
 }
 
 void TRVRect::AssignToRectIfGreater(qv::TRect& r) const
@@ -73,8 +89,7 @@ bool TRVRect::IsEqualTo(const TRVRect& v) const
 
 bool TRVRect::IsEqualEx(const TRVRect& v, bool ignoreLeft, bool ignoreTop, bool ignoreRight, bool ignoreBottom) const
 {
-    return (ignoreLeft || Left == v.Left) && (ignoreTop || Top == v.Top) && (ignoreRight || Right == v.Right)
-        && (ignoreBottom || Bottom == v.Bottom);
+    return SidesEqualExcept(*this, v, ignoreLeft, ignoreTop, ignoreRight, ignoreBottom);
 }
 
 int TRVRect::SimilarityValue(const TRVRect& v, int weight) const
@@ -94,14 +109,7 @@ void TRVBooleanRect::SetValues(bool left, bool top, bool right, bool bottom)
 void TRVBooleanRect::AssignValidProperties(const TRVBooleanRect& source, bool validLeft, bool validTop,
     bool validRight, bool validBottom)
 {
-    if (validLeft)
-        Left = source.Left;
-    if (validTop)
-        Top = source.Top;
-    if (validRight)
-        Right = source.Right;
-    if (validBottom)
-        Bottom = source.Bottom;
+    AssignValidSides(*this, source, validLeft, validTop, validRight, validBottom);
 }
 
 bool TRVBooleanRect::IsEqualTo(const TRVBooleanRect& v) const { return IsEqualToValues(v.Left, v.Top, v.Right, v.Bottom); }
@@ -116,8 +124,7 @@ bool TRVBooleanRect::IsAll(bool value) const { return IsEqualToValues(value, val
 bool TRVBooleanRect::IsEqualEx(const TRVBooleanRect& v, bool ignoreLeft, bool ignoreTop, bool ignoreRight,
     bool ignoreBottom) const
 {
-    return (ignoreLeft || Left == v.Left) && (ignoreTop || Top == v.Top) && (ignoreRight || Right == v.Right)
-        && (ignoreBottom || Bottom == v.Bottom);
+    return SidesEqualExcept(*this, v, ignoreLeft, ignoreTop, ignoreRight, ignoreBottom);
 }
 
 // ---------------------------------------------------------------------------------------------
