@@ -307,6 +307,43 @@ std::string FactorSuffix(int exponent, double factor)
     return " [*" + qv::FloatToStr(factor) + "]";
 }
 
+// The number of label intervals on an axis `length` pixels long: five, or fewer while they
+// would stand closer than `minSpacing` pixels.
+int IntervalCount(int length, int minSpacing)
+{
+    int n = 5;
+    int spacing = length / 5;
+    while (spacing < minSpacing && n > 1) {
+        --n;
+        spacing = length / n;
+    }
+    return n;
+}
+
+// The labels of an axis from `min` to `max` cut into `n` intervals: the power-of-ten factor,
+// the label range in units of that factor, the steps in values and in labels, and the decimals.
+struct AxisLabels {
+    double factor;
+    int exponent;
+    double lo;
+    double hi;
+    double valueStep;
+    double labelStep;
+    int decimals;
+};
+
+AxisLabels LabelsFor(double min, double max, bool scaled, int n)
+{
+    AxisLabels labels {};
+    TzorGraph::AxisFactor(max - min, scaled, labels.factor, labels.exponent);
+    labels.lo = min / labels.factor;
+    labels.hi = max / labels.factor;
+    labels.valueStep = (max - min) / n;
+    labels.labelStep = (labels.hi - labels.lo) / n;
+    labels.decimals = TzorGraph::LabelDecimals(labels.labelStep);
+    return labels;
+}
+
 }
 
 void TzorGraph::PaintYAxis(qv::Canvas& canvas, int width, int height)
@@ -318,22 +355,11 @@ void TzorGraph::PaintYAxis(qv::Canvas& canvas, int width, int height)
     m_scaleY = h / r;
     m_offsetY = m_marginTop - m_scaleY * m_yMax;
 
-    const int plotHeight = height - m_marginTop - m_marginBottom;
-    int n = 5;
-    int spacing = plotHeight / 5;
-    while (spacing < 50 && n > 1) {
-        --n;
-        spacing = plotHeight / n;
-    }
-
-    double factor;
-    int exponent;
-    AxisFactor(m_yMax - m_yMin, m_yExponent, factor, exponent);
-    const double lo = m_yMin / factor;
-    const double hi = m_yMax / factor;
-    const double valueStep = (m_yMax - m_yMin) / n;
-    const double labelStep = (hi - lo) / n;
-    const int d = LabelDecimals(labelStep);
+    const int n = IntervalCount(height - m_marginTop - m_marginBottom, 50);
+    const AxisLabels labels = LabelsFor(m_yMin, m_yMax, m_yExponent, n);
+    const double lo = labels.lo, hi = labels.hi;
+    const double valueStep = labels.valueStep, labelStep = labels.labelStep;
+    const int d = labels.decimals;
 
     m_marginLeft = std::max(canvas.TextWidth(qv::Str(hi, 5, d)), canvas.TextWidth(qv::Str(lo, 5, d)))
         + 2 * m_fontPopisY.GetSize() + 18;
@@ -369,7 +395,7 @@ void TzorGraph::PaintYAxis(qv::Canvas& canvas, int width, int height)
         canvas.TextOut(m_marginLeft - extent.cx - 10, py - extent.cy / 2, text);
     }
 
-    const std::string caption = m_popisY + FactorSuffix(exponent, factor);
+    const std::string caption = m_popisY + FactorSuffix(labels.exponent, labels.factor);
     canvas.SetFont(m_fontPopisY);
     const int w = canvas.TextWidth(caption);
     qv::TFont turned = canvas.Font();
@@ -390,21 +416,11 @@ void TzorGraph::PaintXAxis(qv::Canvas& canvas, int width, int height)
     m_scaleX = p / r;
     m_offsetX = m_marginLeft - m_scaleX * m_xMin;
 
-    int n = 5;
-    int spacing = p / 5;
-    while (spacing < 70 && n > 1) {
-        --n;
-        spacing = p / n;
-    }
-
-    double factor;
-    int exponent;
-    AxisFactor(m_xMax - m_xMin, m_xExponent, factor, exponent);
-    const double lo = m_xMin / factor;
-    const double hi = m_xMax / factor;
-    const double valueStep = (m_xMax - m_xMin) / n;
-    const double labelStep = (hi - lo) / n;
-    const int d = LabelDecimals(labelStep);
+    const int n = IntervalCount(p, 70);
+    const AxisLabels labels = LabelsFor(m_xMin, m_xMax, m_xExponent, n);
+    const double lo = labels.lo;
+    const double valueStep = labels.valueStep, labelStep = labels.labelStep;
+    const int d = labels.decimals;
     const int base = height - m_marginBottom;
 
     canvas.Pen().Color = m_xColorAxis;
@@ -438,7 +454,7 @@ void TzorGraph::PaintXAxis(qv::Canvas& canvas, int width, int height)
         canvas.TextOut(px - int(std::lrint(tw / 2.0)), base + 8, text);
     }
 
-    const std::string caption = m_popisX + FactorSuffix(exponent, factor);
+    const std::string caption = m_popisX + FactorSuffix(labels.exponent, labels.factor);
     canvas.SetFont(m_fontPopisX);
     const qv::TSize extent = canvas.TextExtent(caption);
     canvas.TextOut(int((m_marginLeft + width - m_marginRight) / 2.0 - extent.cx / 2.0), height - extent.cy - 7, caption);
