@@ -88,7 +88,7 @@ protected:
 
     // A model that compiles is parked in its first wait step by the compile that ends the load;
     // a queued stop ends that run once it waits, so the load returns.
-    void Load(const QString& path)
+    void QueueStopOfParkedRun()
     {
         QMetaObject::invokeMethod(
             &window,
@@ -97,6 +97,11 @@ protected:
                     window.ModelStop();
             },
             Qt::QueuedConnection);
+    }
+
+    void Load(const QString& path)
+    {
+        QueueStopOfParkedRun();
         window.LoadModel(path);
     }
 
@@ -297,13 +302,7 @@ TEST_F(LoadModelTest, OpenCommandAsksToSaveThenLoadsTheChosenFile)
     // OK through the action: the file is loaded and page 0 shown; the loaded model counts as modified.
     window.ModelModified = false;
     ASSERT_TRUE(window.aOpen->isEnabled());
-    QMetaObject::invokeMethod(
-        &window,
-        [this] {
-            if (window.RunDepth() > 0)
-                window.ModelStop();
-        },
-        Qt::QueuedConnection);
+    QueueStopOfParkedRun();
     dialogs.ChooseNextFile(Fixture("spec-form.qvm").toStdString());
     window.aOpen->trigger();
     EXPECT_EQ(window.ModelFileName, Fixture("spec-form.qvm"));
