@@ -21,41 +21,6 @@ namespace {
 
 const char* const InvalidLanguageDefinition = "Invalid language definition";
 
-std::string LowerAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::string TrimBlanks(std::string_view text)
-{
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 // Thrown when the parse nests deeper than ParserMaxDepth; caught by SourceToIntermediate.
 struct NestingTooDeep {
 };
@@ -111,7 +76,7 @@ void TfsILParser::LoadGrammar(std::string_view name)
         m_lexer.AddKeyword(keywords->Items(i)->Name);
     for (int i = 0; i < parser->Count(); ++i) {
         TfsXMLItem* setting = parser->Items(i);
-        std::string settingName = LowerAscii(setting->Name);
+        std::string settingName = qv::LowerCase(setting->Name);
         std::string text = setting->Prop("text");
         if (settingName == "identchars")
             m_lexer.SetIdentifierChars(text);
@@ -168,8 +133,8 @@ void TfsILParser::CompileGrammar()
     for (int i = 0; i < root->Count(); ++i) {
         const TfsXMLItem& item = *root->Items(i);
         int index = rules[static_cast<std::size_t>(i)];
-        m_elements[static_cast<std::size_t>(index)].node = LowerAscii(item.Prop("node"));
-        m_elements[static_cast<std::size_t>(index)].text = LowerAscii(item.Prop("text"));
+        m_elements[static_cast<std::size_t>(index)].node = qv::LowerCase(item.Prop("node"));
+        m_elements[static_cast<std::size_t>(index)].text = qv::LowerCase(item.Prop("text"));
         for (int c = 0; c < item.Count(); ++c) {
             int child = CompileElement(*item.Items(c), false);
             m_elements[static_cast<std::size_t>(index)].children.push_back(child);
@@ -199,7 +164,7 @@ int TfsILParser::CompileElement(const TfsXMLItem& item, bool isRule)
     using Kind = Element::Kind;
     Element element;
     element.isRule = isRule;
-    std::string name = LowerAscii(item.Name);
+    std::string name = qv::LowerCase(item.Name);
     if (name == "char")
         element.kind = Kind::Char;
     else if (name == "keyword")
@@ -232,8 +197,8 @@ int TfsILParser::CompileElement(const TfsXMLItem& item, bool isRule)
         int rule = root->Find(item.Name);
         element.rule = rule; // rules occupy the first indexes, in the root's order
     }
-    element.text = LowerAscii(item.Prop("text"));
-    element.node = LowerAscii(item.Prop("node"));
+    element.text = qv::LowerCase(item.Prop("text"));
+    element.node = qv::LowerCase(item.Prop("node"));
     element.add = item.Prop("add");
     element.addText = item.Prop("addtext");
     element.hasAddText = !element.addText.empty();
@@ -259,7 +224,7 @@ int TfsILParser::CompileElement(const TfsXMLItem& item, bool isRule)
 bool TfsILParser::InUsesList(std::string_view name) const
 {
     for (const std::string& used : UsesList)
-        if (SameTextAscii(used, name))
+        if (qv::SameText(used, name))
             return true;
     return false;
 }
@@ -296,12 +261,12 @@ bool TfsILParser::SourceToIntermediate(std::string_view text)
 
     // A "#language NAME" first line switches the grammar for this text and its units.
     int start = 1;
-    if (m_lexer.ReadSymbol() == "#" && SameTextAscii(m_lexer.ReadName(), "language")) {
+    if (m_lexer.ReadSymbol() == "#" && qv::SameText(m_lexer.ReadName(), "language")) {
         std::size_t from = static_cast<std::size_t>(m_lexer.Position() - 1);
         std::size_t lineEnd = text.find_first_of("\r\n", from);
         if (lineEnd == std::string_view::npos)
             lineEnd = text.size();
-        LoadGrammar(TrimBlanks(text.substr(from, lineEnd - from)));
+        LoadGrammar(qv::Trim(text.substr(from, lineEnd - from)));
         std::size_t next = lineEnd;
         if (next < text.size() && text[next] == '\r')
             ++next;
@@ -461,7 +426,7 @@ bool TfsILParser::Match(int index)
     if (hasToken) {
         result = !token.empty();
         if (result && !element.text.empty())
-            result = m_lexer.CaseSensitive() ? token == element.text : SameTextAscii(token, element.text);
+            result = m_lexer.CaseSensitive() ? token == element.text : qv::SameText(token, element.text);
     }
 
     if (result) {

@@ -2,6 +2,7 @@
 #include "script/fs_itools.h"
 
 #include "platform/Exception.h"
+#include "platform/Rtl.h"
 #include "script/fs_ibasic.h"
 #include "script/fs_icpp.h"
 #include "script/fs_ijs.h"
@@ -10,22 +11,6 @@
 namespace fs {
 
 namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 int StrToIntStrict(std::string_view text)
 {
@@ -50,7 +35,7 @@ int StrToIntStrict(std::string_view text)
 void TfsGrammarRegistry::AddGrammar(std::string_view name, std::string_view text)
 {
     for (auto& entry : m_entries) {
-        if (SameTextAscii(entry.first, name)) {
+        if (qv::SameText(entry.first, name)) {
             entry.second = std::string(text);
             return;
         }
@@ -61,7 +46,7 @@ void TfsGrammarRegistry::AddGrammar(std::string_view name, std::string_view text
 const std::string& TfsGrammarRegistry::FindGrammar(std::string_view name) const
 {
     for (const auto& entry : m_entries)
-        if (SameTextAscii(entry.first, name))
+        if (qv::SameText(entry.first, name))
             return entry.second;
     throw qv::Exception("Language '" + std::string(name) + "' not found");
 }
@@ -115,7 +100,7 @@ bool TypesCompatible(const TfsTypeRecord& target, const TfsTypeRecord& value, co
     case fvtEnum:
         if (v == fvtInt || v == fvtVariant)
             return true;
-        return v == fvtEnum && SameTextAscii(target.TypeName, value.TypeName);
+        return v == fvtEnum && qv::SameText(target.TypeName, value.TypeName);
     case fvtConstructor:
         return false;
     }
