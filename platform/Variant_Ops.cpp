@@ -266,6 +266,33 @@ Variant LogicOp(const Variant& a, const Variant& b, Logic op)
     return Variant::FromInt64(static_cast<std::int64_t>(r));
 }
 
+// The integer operators (div, mod, shl, shr): operands that are not numbers fail, Null gives
+// Null, and the rest meet as integers in `apply`.
+template <typename Apply>
+Variant IntegerOp(const Variant& a, const Variant& b, Apply apply)
+{
+    if (KindOf(a.VarType()) == Kind::Other || KindOf(b.VarType()) == Kind::Other)
+        ThrowInvalidOp();
+    if (AnyNull(a, b))
+        return Variant::Null();
+    return apply(ToInteger(a), ToInteger(b));
+}
+
+enum class ShiftDirection { Left, Right };
+
+// Shifts within the operand's width: 32 bits unless it is a 64-bit integer; the count wraps.
+Variant Shift(const Number& x, const Number& y, ShiftDirection direction)
+{
+    const bool left = direction == ShiftDirection::Left;
+    const unsigned count = static_cast<unsigned>(static_cast<std::uint64_t>(y.i));
+    if (!x.wide) {
+        const std::uint32_t u = static_cast<std::uint32_t>(x.i);
+        return Variant::FromInteger(static_cast<std::int32_t>(left ? u << (count & 31) : u >> (count & 31)));
+    }
+    const std::uint64_t u = static_cast<std::uint64_t>(x.i);
+    return Variant::FromInt64(static_cast<std::int64_t>(left ? u << (count & 63) : u >> (count & 63)));
+}
+
 int Sign(vi::Int128 d)
 {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
@@ -383,52 +410,30 @@ Variant Variant::operator-() const
 
 Variant Variant::IntDiv(const Variant& a, const Variant& b)
 {
-    if (KindOf(a.VarType()) == Kind::Other || KindOf(b.VarType()) == Kind::Other)
-        ThrowInvalidOp();
-    if (AnyNull(a, b))
-        return Null();
-    const Number x = ToInteger(a), y = ToInteger(b);
-    if (y.i == 0)
-        throw EDivByZero("Division by zero");
-    return IntResult(x.i / y.i, x.wide || y.wide, x.unsigned64 || y.unsigned64);
+    return IntegerOp(a, b, [](const Number& x, const Number& y) {
+        if (y.i == 0)
+            throw EDivByZero("Division by zero");
+        return IntResult(x.i / y.i, x.wide || y.wide, x.unsigned64 || y.unsigned64);
+    });
 }
 
 Variant Variant::Mod(const Variant& a, const Variant& b)
 {
-    if (KindOf(a.VarType()) == Kind::Other || KindOf(b.VarType()) == Kind::Other)
-        ThrowInvalidOp();
-    if (AnyNull(a, b))
-        return Null();
-    const Number x = ToInteger(a), y = ToInteger(b);
-    if (y.i == 0)
-        throw EDivByZero("Division by zero");
-    return IntResult(x.i % y.i, x.wide || y.wide, x.unsigned64 || y.unsigned64);
+    return IntegerOp(a, b, [](const Number& x, const Number& y) {
+        if (y.i == 0)
+            throw EDivByZero("Division by zero");
+        return IntResult(x.i % y.i, x.wide || y.wide, x.unsigned64 || y.unsigned64);
+    });
 }
 
 Variant Variant::Shl(const Variant& a, const Variant& b)
 {
-    if (KindOf(a.VarType()) == Kind::Other || KindOf(b.VarType()) == Kind::Other)
-        ThrowInvalidOp();
-    if (AnyNull(a, b))
-        return Null();
-    const Number x = ToInteger(a), y = ToInteger(b);
-    const unsigned count = static_cast<unsigned>(static_cast<std::uint64_t>(y.i));
-    if (!x.wide)
-        return FromInteger(static_cast<std::int32_t>(static_cast<std::uint32_t>(x.i) << (count & 31)));
-    return FromInt64(static_cast<std::int64_t>(static_cast<std::uint64_t>(x.i) << (count & 63)));
+    return IntegerOp(a, b, [](const Number& x, const Number& y) { return Shift(x, y, ShiftDirection::Left); });
 }
 
 Variant Variant::Shr(const Variant& a, const Variant& b)
 {
-    if (KindOf(a.VarType()) == Kind::Other || KindOf(b.VarType()) == Kind::Other)
-        ThrowInvalidOp();
-    if (AnyNull(a, b))
-        return Null();
-    const Number x = ToInteger(a), y = ToInteger(b);
-    const unsigned count = static_cast<unsigned>(static_cast<std::uint64_t>(y.i));
-    if (!x.wide)
-        return FromInteger(static_cast<std::int32_t>(static_cast<std::uint32_t>(x.i) >> (count & 31)));
-    return FromInt64(static_cast<std::int64_t>(static_cast<std::uint64_t>(x.i) >> (count & 63)));
+    return IntegerOp(a, b, [](const Number& x, const Number& y) { return Shift(x, y, ShiftDirection::Right); });
 }
 
 Variant Variant::And(const Variant& a, const Variant& b)
