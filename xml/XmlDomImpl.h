@@ -145,6 +145,13 @@ public:
     void DetachOwner();
 
 private:
+    // Before `node` goes into this owned list: refuses a node that would hold its own ancestor,
+    // and takes it out of the list it stands in now (moving `index` down when that is this list
+    // and the node stood before it).
+    void TakeFromOldPlace(TXmlNode* node, int& index);
+    // After `node` went into this owned list: its parent is the owner and its names live in the
+    // owner's name table.
+    void Adopt(TXmlNode* node);
     void Unparent(TXmlNode* node);
 
     TXmlNode* m_owner;

@@ -213,27 +213,9 @@ void TXmlNodeList::InsertNode(TXmlNode* node, int index)
     if (index < 0 || index > Count())
         XmlRaise(XmlMsg::ListChangeIndex);
     const XmlRef<TXmlNode> keep(node);
-    if (m_owner) {
-        if (MayBeAncestorOrSelf(node, m_owner) && m_owner->IsSelfOrAncestor(node))
-            XmlRaise(XmlMsg::InsertIntoItself);
-        // A node has one parent: take it out of the list it stands in now.
-        if (TXmlNode* oldParent = node->Parent()) {
-            if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
-                const int oldIndex = oldList->IndexOfNode(node);
-                if (oldIndex >= 0) {
-                    if (oldList == this && oldIndex < index)
-                        --index;
-                    oldList->DeleteAt(oldIndex);
-                }
-            }
-        }
-    }
+    TakeFromOldPlace(node, index);
     m_items.insert(m_items.begin() + index, keep);
-    if (m_owner) {
-        node->SetParent(m_owner);
-        if (node->NameTable() != m_owner->NameTable())
-            node->MoveToNameTable(m_owner->NameTable());
-    }
+    Adopt(node);
 }
 
 void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
@@ -244,27 +226,38 @@ void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
         return;
     const XmlRef<TXmlNode> keep(node);
     const XmlRef<TXmlNode> old(At(index));
-    if (m_owner) {
-        if (MayBeAncestorOrSelf(node, m_owner) && m_owner->IsSelfOrAncestor(node))
-            XmlRaise(XmlMsg::InsertIntoItself);
-        if (TXmlNode* oldParent = node->Parent()) {
-            if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
-                const int oldIndex = oldList->IndexOfNode(node);
-                if (oldIndex >= 0) {
-                    if (oldList == this && oldIndex < index)
-                        --index;
-                    oldList->DeleteAt(oldIndex);
-                }
+    TakeFromOldPlace(node, index);
+    Unparent(old.Get());
+    m_items[static_cast<std::size_t>(index)] = keep;
+    Adopt(node);
+}
+
+void TXmlNodeList::TakeFromOldPlace(TXmlNode* node, int& index)
+{
+    if (!m_owner)
+        return;
+    if (MayBeAncestorOrSelf(node, m_owner) && m_owner->IsSelfOrAncestor(node))
+        XmlRaise(XmlMsg::InsertIntoItself);
+    // A node has one parent: take it out of the list it stands in now.
+    if (TXmlNode* oldParent = node->Parent()) {
+        if (TXmlNodeList* oldList = oldParent->ExistingChildList()) {
+            const int oldIndex = oldList->IndexOfNode(node);
+            if (oldIndex >= 0) {
+                if (oldList == this && oldIndex < index)
+                    --index;
+                oldList->DeleteAt(oldIndex);
             }
         }
     }
-    Unparent(old.Get());
-    m_items[static_cast<std::size_t>(index)] = keep;
-    if (m_owner) {
-        node->SetParent(m_owner);
-        if (node->NameTable() != m_owner->NameTable())
-            node->MoveToNameTable(m_owner->NameTable());
-    }
+}
+
+void TXmlNodeList::Adopt(TXmlNode* node)
+{
+    if (!m_owner)
+        return;
+    node->SetParent(m_owner);
+    if (node->NameTable() != m_owner->NameTable())
+        node->MoveToNameTable(m_owner->NameTable());
 }
 
 void TXmlNodeList::Unparent(TXmlNode* node)
