@@ -153,6 +153,21 @@ inline double RawDouble(const qv::Variant& v)
     return std::bit_cast<double>(qv::variant_internal::Access::Bits(v));
 }
 
+// The comparison operators on two numbers of one kind; false for any other operator.
+template <typename T>
+bool CompareNumbers(TfsOpCode op, T x, T y, qv::Variant& result)
+{
+    switch (op) {
+    case opGreat: result = qv::Variant(x > y); return true;
+    case opLess: result = qv::Variant(x < y); return true;
+    case opLessEq: result = qv::Variant(x <= y); return true;
+    case opGreatEq: result = qv::Variant(x >= y); return true;
+    case opNonEq: result = qv::Variant(x != y); return true;
+    case opEq: result = qv::Variant(x == y); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const
@@ -198,26 +213,8 @@ bool FastNumericOp(TfsOpCode OpCode, const qv::Variant& left, const qv::Variant&
                 return false;
             r = x % y;
             break;
-        case opGreat:
-            result = qv::Variant(x > y);
-            return true;
-        case opLess:
-            result = qv::Variant(x < y);
-            return true;
-        case opLessEq:
-            result = qv::Variant(x <= y);
-            return true;
-        case opGreatEq:
-            result = qv::Variant(x >= y);
-            return true;
-        case opNonEq:
-            result = qv::Variant(x != y);
-            return true;
-        case opEq:
-            result = qv::Variant(x == y);
-            return true;
         default:
-            return false;
+            return CompareNumbers(OpCode, x, y, result);
         }
         if (r >= INT32_MIN && r <= INT32_MAX)
             result = qv::Variant(static_cast<std::int32_t>(r));
@@ -245,26 +242,8 @@ bool FastNumericOp(TfsOpCode OpCode, const qv::Variant& left, const qv::Variant&
             return false;
         r = x / y;
         break;
-    case opGreat:
-        result = qv::Variant(x > y);
-        return true;
-    case opLess:
-        result = qv::Variant(x < y);
-        return true;
-    case opLessEq:
-        result = qv::Variant(x <= y);
-        return true;
-    case opGreatEq:
-        result = qv::Variant(x >= y);
-        return true;
-    case opNonEq:
-        result = qv::Variant(x != y);
-        return true;
-    case opEq:
-        result = qv::Variant(x == y);
-        return true;
     default:
-        return false;
+        return CompareNumbers(OpCode, x, y, result);
     }
     if (!std::isfinite(r))
         return false;
