@@ -212,12 +212,11 @@ template <>
 inline std::string FromVariant<std::string>(const Variant& value) { return value.AsString(); }
 template <>
 inline Variant FromVariant<Variant>(const Variant& value) { return value; }
-} // namespace detail
 
-// A property of object type T read by `get` and written by `set` (nullptr: read-only).
-// V is int, bool, double, std::string or Variant.
-template <class T, class V>
-PropertyInfo MakeProperty(std::string name, PropKind kind, std::string typeName, V (T::*get)() const, void (T::*set)(V) = nullptr)
+// A property read by `get` and written by `set`, a setter taking V by value or by reference
+// (nullptr: read-only).
+template <class T, class V, class Setter>
+PropertyInfo MakeProperty(std::string name, PropKind kind, std::string typeName, V (T::*get)() const, Setter set)
 {
     PropertyInfo p;
     p.Name = std::move(name);
@@ -228,18 +227,20 @@ PropertyInfo MakeProperty(std::string name, PropKind kind, std::string typeName,
         p.Set = [set](void* object, const Variant& value) { (static_cast<T*>(object)->*set)(detail::FromVariant<V>(value)); };
     return p;
 }
+} // namespace detail
+
+// A property of object type T read by `get` and written by `set` (nullptr: read-only).
+// V is int, bool, double, std::string or Variant.
+template <class T, class V>
+PropertyInfo MakeProperty(std::string name, PropKind kind, std::string typeName, V (T::*get)() const, void (T::*set)(V) = nullptr)
+{
+    return detail::MakeProperty<T, V>(std::move(name), kind, std::move(typeName), get, set);
+}
 
 template <class T, class V>
 PropertyInfo MakeProperty(std::string name, PropKind kind, std::string typeName, V (T::*get)() const, void (T::*set)(const V&))
 {
-    PropertyInfo p;
-    p.Name = std::move(name);
-    p.Kind = kind;
-    p.TypeName = std::move(typeName);
-    p.Get = [get](const void* object) { return Variant((static_cast<const T*>(object)->*get)()); };
-    if (set)
-        p.Set = [set](void* object, const Variant& value) { (static_cast<T*>(object)->*set)(detail::FromVariant<V>(value)); };
-    return p;
+    return detail::MakeProperty<T, V>(std::move(name), kind, std::move(typeName), get, set);
 }
 
 }
