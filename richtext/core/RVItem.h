@@ -102,6 +102,19 @@ constexpr TRVItemDrawStates rvidsCanUseCustomPPI = 1 << 7;
 constexpr TRVItemDrawStates rvidsRTL = 1 << 8;
 constexpr TRVItemDrawStates rvidsShowSpecialCharacters = 1 << 9;
 
+// The text draw states an item drawn in text colours uses: its selection, focus and hover.
+constexpr TRVTextDrawStates TextDrawStatesOfItem(TRVItemDrawStates state)
+{
+    TRVTextDrawStates textState = 0;
+    if (state & rvidsSelected)
+        textState |= rvtsSelected;
+    if (state & rvidsControlFocused)
+        textState |= rvtsControlFocused;
+    if (state & rvidsHover)
+        textState |= rvtsHover;
+    return textState;
+}
+
 enum TRVVAlign { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle };
 enum TRVLoadFormat { rvlfText, rvlfRTF, rvlfRVF, rvlfHTML, rvlfURL, rvlfOther };
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };

@@ -458,13 +458,7 @@ void TRVTabItemInfo::DrawTab(qv::Canvas& canvas, int x, int y, const TRVDrawLine
 {
     TRVStyle& rvStyle = Mutable(constStyle);
     const int styleNo = GetActualTextStyleNo(&rvStyle);
-    TRVTextDrawStates textState = 0;
-    if (state & rvidsSelected)
-        textState |= rvtsSelected;
-    if (state & rvidsControlFocused)
-        textState |= rvtsControlFocused;
-    if (state & rvidsHover)
-        textState |= rvtsHover;
+    const TRVTextDrawStates textState = TextDrawStatesOfItem(state);
     rvStyle.ApplyStyleColor(canvas, styleNo, textState, printing, colorMode);
     rvStyle.ApplyStyle(canvas, styleNo, rvbdUnspecified, state & rvidsCanUseCustomPPI, nullptr, false);
     const int width = drawItem.Width;

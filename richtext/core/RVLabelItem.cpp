@@ -323,13 +323,7 @@ void TRVLabelItemInfo::DrawLabel(const qv::TRect& rect, qv::Canvas& canvas, cons
     TRVColorMode colorMode, const TRVStyle& constStyle, TRVItemDrawStates state)
 {
     TRVStyle& rvStyle = const_cast<TRVStyle&>(constStyle);
-    TRVTextDrawStates textState = 0;
-    if (state & rvidsSelected)
-        textState |= rvtsSelected;
-    if (state & rvidsControlFocused)
-        textState |= rvtsControlFocused;
-    if (state & rvidsHover)
-        textState |= rvtsHover;
+    const TRVTextDrawStates textState = TextDrawStatesOfItem(state);
     rvStyle.ApplyStyle(canvas, TextStyleNo, rvbdUnspecified, state & rvidsCanUseCustomPPI, nullptr, false);
     rvStyle.ApplyStyleColor(canvas, TextStyleNo, textState, state & rvidsPrinting, colorMode);
     if (!(state & rvidsSelected)
