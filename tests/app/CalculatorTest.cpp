@@ -34,13 +34,8 @@ namespace {
 using ModelText::Lines;
 
 // A compiled Pascal model; `whileParked` runs inside the parked run's wait step.
-class ParkedModelTest : public ::testing::Test {
+class ParkedModelTest : public ModelRunFixture {
 protected:
-    void SetUp() override
-    {
-        PrepareRunWindow(window);
-    }
-
     void WhileParked(const Lines& declarations, const Lines& initial, std::function<void()> whileParked)
     {
         window.cbLang->setCurrentIndex(0);
@@ -59,11 +54,6 @@ protected:
 
     std::string Result() const { return calculator.ResultM->toPlainText().toStdString(); }
 
-    TestClock clock;
-    qv::ScopedClock useClock {clock};
-    qv::ScriptedDialogs dialogs;
-    qv::ScopedDialogProvider useDialogs {dialogs};
-    TformModel window;
     TformCalculator calculator;
     TformParameters parameters;
     TformTrace trace;

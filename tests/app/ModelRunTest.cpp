@@ -32,11 +32,11 @@ namespace {
 
 using ModelText::Lines;
 
-class ModelRunTest : public ::testing::Test {
+class ModelRunTest : public ModelRunFixture {
 protected:
     void SetUp() override
     {
-        PrepareRunWindow(window);
+        ModelRunFixture::SetUp();
         graph = window.GraphFrame->CurrentGraph();
         ASSERT_NE(graph, nullptr);
     }
@@ -74,11 +74,6 @@ protected:
     QString Status() const { return window.StatusPanelText(2); }
     int StopImage() const { return window.aModelStop->property("imageIndex").toInt(); }
 
-    TestClock clock;
-    qv::ScopedClock useClock {clock};
-    qv::ScriptedDialogs dialogs;
-    qv::ScopedDialogProvider useDialogs {dialogs};
-    TformModel window;
     TformParameters parameters;
     TformTrace trace;
     TzorGraph* graph = nullptr;

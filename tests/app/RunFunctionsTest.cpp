@@ -30,11 +30,11 @@ namespace {
 
 using ModelText::Lines;
 
-class RunFunctionsTest : public ::testing::Test {
+class RunFunctionsTest : public ModelRunFixture {
 protected:
     void SetUp() override
     {
-        PrepareRunWindow(window);
+        ModelRunFixture::SetUp();
         graph = window.GraphFrame->CurrentGraph();
         ASSERT_NE(graph, nullptr);
         graph->SetnazevGrafu("G1");
@@ -74,11 +74,6 @@ protected:
         return texts;
     }
 
-    TestClock clock;
-    qv::ScopedClock useClock {clock};
-    qv::ScriptedDialogs dialogs;
-    qv::ScopedDialogProvider useDialogs {dialogs};
-    TformModel window;
     TformTrace trace;
     TzorGraph* graph = nullptr;
 };

@@ -5,7 +5,14 @@
 #include "app/ModelText.h"
 #include "app/unitModel.h"
 
+#include "platform/DialogsTestDouble.h"
+#include "platform/Messages.h"
+
+#include "RunTestClock.h"
+
 #include <QScrollBar>
+
+#include <gtest/gtest.h>
 
 // Keeps the test process alive when a model asks to exit and runs without a wait per step.
 inline void PrepareRunWindow(TformModel& window)
@@ -26,3 +33,15 @@ inline ModelText::Lines ModelLines(const ModelText::Lines& declarations, const M
     lines.insert(lines.end(), body.begin(), body.end());
     return lines;
 }
+
+// The main window of a model run under the test clock and scripted dialogs, made ready in SetUp.
+class ModelRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareRunWindow(window); }
+
+    TestClock clock;
+    qv::ScopedClock useClock {clock};
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs {dialogs};
+    TformModel window;
+};
