@@ -298,6 +298,14 @@ TEST_F(ImageCanvas, TextStartsAtItsTopLeftCornerOrOnTheBaseLine)
     const TTextMetric tm = canvas->GetTextMetrics();
     const TSize extent = canvas->TextExtent("HHH");
 
+    // "HHH" drawn on a white image with that alignment at (x, y), and the box of its ink.
+    const auto inkOfText = [&](unsigned align, int x, int y) {
+        image.fill(Qt::white);
+        canvas->SetTextAlign(align);
+        canvas->TextOut(x, y, "HHH");
+        return InkBox();
+    };
+
     canvas->TextOut(20, 30, "HHH");
     TRect ink = InkBox();
     EXPECT_GE(ink.Left, 20);
@@ -308,26 +316,17 @@ TEST_F(ImageCanvas, TextStartsAtItsTopLeftCornerOrOnTheBaseLine)
     EXPECT_LE(ink.Right, 20 + extent.cx);
 
     // On the base line the capitals end just above y.
-    image.fill(Qt::white);
-    canvas->SetTextAlign(TA_BASELINE | TA_LEFT);
-    canvas->TextOut(20, 60, "HHH");
-    ink = InkBox();
+    ink = inkOfText(TA_BASELINE | TA_LEFT, 20, 60);
     EXPECT_GE(ink.Bottom, 59);
     EXPECT_LE(ink.Bottom, 61);
     EXPECT_LE(ink.Top, 60 - tm.tmAscent + 4);
 
     // Right-aligned text ends at x; centred text straddles it.
-    image.fill(Qt::white);
-    canvas->SetTextAlign(TA_RIGHT | TA_TOP);
-    canvas->TextOut(100, 10, "HHH");
-    ink = InkBox();
+    ink = inkOfText(TA_RIGHT | TA_TOP, 100, 10);
     EXPECT_LE(ink.Right, 100);
     EXPECT_GE(ink.Left, 100 - extent.cx);
 
-    image.fill(Qt::white);
-    canvas->SetTextAlign(TA_CENTER | TA_BOTTOM);
-    canvas->TextOut(60, 50, "HHH");
-    ink = InkBox();
+    ink = inkOfText(TA_CENTER | TA_BOTTOM, 60, 50);
     EXPECT_LT(ink.Left, 60);
     EXPECT_GT(ink.Right, 60);
     EXPECT_LE(ink.Bottom, 50 - tm.tmDescent + 1);
