@@ -1,19 +1,18 @@
 // The calculator: evaluates an expression against the compiled model.
 #include "app/unitCalculator.h"
 
+#include "app/FormPlacement.h"
 #include "app/unitModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "script/fs_iinterpreter.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <exception>
 
@@ -29,14 +28,9 @@ TformCalculator::TformCalculator(QWidget* parent)
     setObjectName("formCalculator");
     setWindowTitle(QString::fromUtf8(" Kalkulátor"));
     setModal(true);
-    QFont font(QString::fromStdString(qv::MapFaceName("Tahoma")));
-    font.setPointSize(8);
-    setFont(font);
+    SetFormFont(*this, "Tahoma");
     resize(351, 138);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
 
     Label1 = new QLabel(QString::fromUtf8("Výraz"), this);
     Label1->setObjectName("Label1");

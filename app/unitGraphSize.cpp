@@ -1,14 +1,13 @@
 // The picture size window.
 #include "app/unitGraphSize.h"
 
+#include "app/FormPlacement.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -44,10 +43,7 @@ TformGraphSize::TformGraphSize(QWidget* parent)
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
     g_instance = this;
 }
 

@@ -1,6 +1,7 @@
 // The main window: construction, pages, menu, status bar and the file commands.
 #include "app/unitModel.h"
 
+#include "app/FormPlacement.h"
 #include "app/ModelEditor.h"
 #include "app/ModelImages.h"
 #include "app/unitCalculator.h"
@@ -23,14 +24,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -127,14 +126,9 @@ TformModel::TformModel(QWidget* parent)
 {
     setObjectName("formModel");
     setWindowTitle("Quorvix");
-    QFont font(QString::fromStdString(qv::MapFaceName("MS Sans Serif")));
-    font.setPointSize(8);
-    setFont(font);
+    SetFormFont(*this, "MS Sans Serif");
     resize(800, 601);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
     ProcessExit = EndProcess;
     g_instance = this;
     fsScript1 = std::make_unique<fs::TfsScript>();

@@ -1,16 +1,15 @@
 // The parameters window: the model's variables with their values.
 #include "app/unitParameters.h"
 
+#include "app/FormPlacement.h"
 #include "app/unitModel.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "script/fs_iinterpreter.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,14 +27,9 @@ TformParameters::TformParameters(QWidget* parent)
     setObjectName("formParameters");
     setWindowTitle(QString::fromUtf8(" Parametry modelu"));
     setModal(true);
-    QFont font(QString::fromStdString(qv::MapFaceName("MS Sans Serif")));
-    font.setPointSize(8);
-    setFont(font);
+    SetFormFont(*this, "MS Sans Serif");
     resize(307, 331);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);

@@ -1,15 +1,14 @@
 // The data table window.
 #include "app/unitTable.h"
 
+#include "app/FormPlacement.h"
 #include "app/zorGraph.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -161,8 +160,7 @@ TformTable::TformTable(QWidget* parent)
     setObjectName("formTable");
     setWindowTitle(QString::fromUtf8(" Tabulka hodnot"));
     resize(688, 446);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    CenterOnScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,13 +1,12 @@
 // The trace window: the lines a model writes with Trace; stays on top.
 #include "app/unitTrace.h"
 
+#include "app/FormPlacement.h"
 #include "platform/Graphics.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -24,14 +23,9 @@ TformTrace::TformTrace(QWidget* parent)
     setObjectName("formTrace");
     setWindowTitle(QString::fromUtf8(" Trace"));
     setModal(false);
-    QFont font(QString::fromStdString(qv::MapFaceName("MS Sans Serif")));
-    font.setPointSize(8);
-    setFont(font);
+    SetFormFont(*this, "MS Sans Serif");
     resize(385, 294);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CenterOnScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

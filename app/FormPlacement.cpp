@@ -1,0 +1,22 @@
+// Font and placement shared by the workbench's windows when they are built.
+#include "app/FormPlacement.h"
+
+#include "platform/Graphics.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+void SetFormFont(QWidget& form, const char* faceName)
+{
+    QFont font(QString::fromStdString(qv::MapFaceName(faceName)));
+    font.setPointSize(8);
+    form.setFont(font);
+}
+
+void CenterOnScreen(QWidget& form)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        form.move(screen->availableGeometry().center() - QPoint(form.width() / 2, form.height() / 2));
+}
