@@ -24,14 +24,6 @@ constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
 constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
 constexpr const char* SNoMetafileRecording = "Recording into a metafile is not supported on this platform";
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 // The extension of a file name without its dot; empty when it has none.
 std::string Extension(const std::string& path)
 {
@@ -347,7 +339,7 @@ private:
 
 void TfsPictureObject::LoadFromFile(const std::string& path)
 {
-    std::string ext = Lower(Extension(path));
+    std::string ext = qv::LowerCase(Extension(path));
     std::unique_ptr<TfsGraphicObject> graphic;
     if (ext == "bmp")
         graphic = std::make_unique<TfsBitmapObject>(&graphics::BitmapClass());

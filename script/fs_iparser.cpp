@@ -1,20 +1,13 @@
 // The script lexer: blanks and comments, identifiers, symbols, strings, numbers, line ends.
 #include "script/fs_iparser.h"
 
+#include "platform/Rtl.h"
+
 #include <algorithm>
 
 namespace fs {
 
 namespace {
-
-std::string FoldAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
 
 bool IsDigit(char c)
 {
@@ -109,7 +102,7 @@ void TfsParser::SetIdentifierChars(std::string_view chars)
 
 void TfsParser::AddKeyword(std::string_view word)
 {
-    m_keywordsFolded.insert(FoldAscii(word));
+    m_keywordsFolded.insert(qv::LowerCase(word));
     m_keywordsExact.insert(std::string(word));
 }
 
@@ -252,7 +245,7 @@ bool TfsParser::InKeywordList(std::string_view word) const
 {
     if (m_caseSensitive)
         return m_keywordsExact.count(std::string(word)) != 0;
-    return m_keywordsFolded.count(FoldAscii(word)) != 0;
+    return m_keywordsFolded.count(qv::LowerCase(word)) != 0;
 }
 
 std::string TfsParser::ReadSymbol()

@@ -81,15 +81,6 @@ std::string JoinLines(const std::vector<std::string>& lines)
     return text;
 }
 
-std::string ToLower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 qv::TFont MakeFont(const qv::TFont& base, qv::TColor color, qv::TFontStyles style)
 {
     qv::TFont font = base;
@@ -916,7 +907,7 @@ void TfsSyntaxMemoEditor::Recolour()
             std::size_t j = i;
             while (IsWordChar(text[j]))
                 ++j;
-            bool keyword = !plainText && m_keywords.count(ToLower(std::string_view(text).substr(i, j - i)));
+            bool keyword = !plainText && m_keywords.count(qv::LowerCase(std::string_view(text).substr(i, j - i)));
             fill(i, j, keyword ? maKeyword : maPlain);
             i = j;
         } else if (((pascal || cLike) && c == '/' && next == '/') || (sql && c == '-' && next == '-')) {

@@ -2,6 +2,7 @@
 #include "script/fs_xml.h"
 
 #include "platform/Exception.h"
+#include "platform/Rtl.h"
 #include "platform/Variant.h"
 
 #include <algorithm>
@@ -16,28 +17,13 @@ namespace {
 
 const char* const InvalidFileFormat = "Invalid file format";
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
 // Index of `needle` in `hay` ignoring ASCII case, or npos.
 std::size_t FindTextAscii(std::string_view hay, std::string_view needle)
 {
     if (needle.size() > hay.size())
         return std::string_view::npos;
     for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i)
-        if (SameTextAscii(hay.substr(i, needle.size()), needle))
+        if (qv::SameText(hay.substr(i, needle.size()), needle))
             return i;
     return std::string_view::npos;
 }
@@ -191,7 +177,7 @@ bool ReadElement(TfsXMLReader& reader, TfsXMLItem& item, int depth)
             break;
         item.AddItem(std::move(child));
     }
-    if (!reader.LastTag.empty() && !SameTextAscii(reader.LastTag, "/" + item.Name))
+    if (!reader.LastTag.empty() && !qv::SameText(reader.LastTag, "/" + item.Name))
         throw qv::Exception(InvalidFileFormat);
     return false;
 }
@@ -339,7 +325,7 @@ void TfsXMLItem::Delete(int index)
 int TfsXMLItem::Find(std::string_view name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameTextAscii(m_items[static_cast<std::size_t>(i)]->Name, name))
+        if (qv::SameText(m_items[static_cast<std::size_t>(i)]->Name, name))
             return i;
     return -1;
 }
