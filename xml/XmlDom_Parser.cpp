@@ -3,6 +3,7 @@
 #include "xml/XmlDomImpl.h"
 
 #include "platform/CodePage.h"
+#include "platform/Rtl.h"
 
 #include <algorithm>
 #include <istream>
@@ -159,7 +160,7 @@ bool IsNameChar(unsigned char c)
 // The code page of an encoding name in the declaration; 0 (the ANSI page) when unknown.
 qv::CodePageId CodePageOfEncoding(std::string name)
 {
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    name = qv::LowerCase(name);
     auto number = [](std::string_view digits) -> qv::CodePageId {
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
             return 0;
