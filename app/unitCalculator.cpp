@@ -53,10 +53,7 @@ TformCalculator::TformCalculator(QWidget* parent)
     connect(btnVypocet, &QPushButton::clicked, this, &TformCalculator::EvaluateCommand);
     connect(ExpressionE, &QLineEdit::returnPressed, this, &TformCalculator::EvaluateCommand);
 
-    ScriptSource = [] {
-        TformModel* model = TformModel::Instance();
-        return model ? model->fsScript1.get() : nullptr;
-    };
+    ScriptSource = &TformModel::InstanceScript;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     g_instance = this;
 }

@@ -157,6 +157,11 @@ TformModel* TformModel::Instance()
     return g_instance;
 }
 
+fs::TfsScript* TformModel::InstanceScript()
+{
+    return g_instance ? g_instance->fsScript1.get() : nullptr;
+}
+
 const char* TformModel::ProductWebPage()
 {
     return "https://quorvix.org/";

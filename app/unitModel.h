@@ -44,6 +44,8 @@ public:
 
     // The single instance the program created (the most recent one alive), or nullptr.
     static TformModel* Instance();
+    // The script engine of that instance, or nullptr when there is none.
+    static fs::TfsScript* InstanceScript();
 
     // Path of the model file last saved (UTF-8 path); empty for a new model.
     QString ModelFileName;

@@ -53,10 +53,7 @@ TformParameters::TformParameters(QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnEdit, &QPushButton::clicked, this, &TformParameters::btnEditClick);
 
-    ScriptSource = [] {
-        TformModel* model = TformModel::Instance();
-        return model ? model->fsScript1.get() : nullptr;
-    };
+    ScriptSource = &TformModel::InstanceScript;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     g_instance = this;
 }
