@@ -216,6 +216,9 @@ private:
     // Clears the script object for a new program; while runs are inside it, sets it aside
     // and puts a fresh one in its place.
     void RenewScriptObject();
+    // Renews the script object and compiles `text` in the chosen language under the global
+    // script; false when the compile failed (the error stays in fsScript1).
+    bool CompileFreshScript(const std::string& text);
     // Runs the script object's program as one more nested run.
     void ExecuteProgram();
     // Frees the set-aside script objects that no run is inside any more.

@@ -182,16 +182,21 @@ int TformModel::RunDepth() const
 
 // --- Compile ---------------------------------------------------------------------------------
 
-bool TformModel::CheckModelSyntax(const std::string& text)
+bool TformModel::CompileFreshScript(const std::string& text)
 {
-    tbErrorStatus->SetStatusText(QString());
     RenewScriptObject();
     std::string language = RunProgram::LanguageName(LanguageIndex());
     if (!language.empty())
         fsScript1->SyntaxType = language;
     fsScript1->Lines.SetText(text);
     fsScript1->ParentScript = fs::GlobalScript();
-    if (fsScript1->CompileScript())
+    return fsScript1->CompileScript();
+}
+
+bool TformModel::CheckModelSyntax(const std::string& text)
+{
+    tbErrorStatus->SetStatusText(QString());
+    if (CompileFreshScript(text))
         return true;
     ShowCheckError(fsScript1->ErrorUnitName, fsScript1->ErrorMessage, fsScript1->ErrorPosition);
     return false;
@@ -218,13 +223,7 @@ void TformModel::CompileModel()
 
     Gauge1->setValue(0);
     ModelPaused = false;
-    RenewScriptObject();
-    std::string language = RunProgram::LanguageName(LanguageIndex());
-    if (!language.empty())
-        fsScript1->SyntaxType = language;
-    fsScript1->Lines.SetText(program);
-    fsScript1->ParentScript = fs::GlobalScript();
-    if (!fsScript1->CompileScript()) {
+    if (!CompileFreshScript(program)) {
         if (PageControl1->currentIndex() == 1)
             SetActivePage(0);
         qv::ShowMessage(Utf8OfAnsi(fsScript1->ErrorMessage));
