@@ -1,6 +1,7 @@
 // The timing routines models call: Wait, StartTimer and GetTime.
 #include "app/myFunction.h"
 
+#include "app/ModuleRegistration.h"
 #include "app/unitModel.h"
 #include "platform/Messages.h"
 
@@ -60,10 +61,7 @@ double TFunctions::GetTime() const
 
 void RegisterModule()
 {
-    auto& classes = fs::LibraryModuleClasses();
-    fs::TfsRTTIModuleClass make = &fs::CreateModule<TFunctions>;
-    if (std::find(classes.begin(), classes.end(), make) == classes.end())
-        classes.push_back(make);
+    RegisterModuleOnce<TFunctions>();
 }
 
 void UnregisterModule()

@@ -8,6 +8,7 @@
 #include "app/unitModel.h"
 
 #include "app/ModelEditor.h"
+#include "app/ModuleRegistration.h"
 #include "app/RunProgram.h"
 #include "app/myFunction.h"
 #include "app/unitFrameGraph.h"
@@ -98,10 +99,7 @@ private:
 
 void RegisterModule()
 {
-    auto& classes = fs::LibraryModuleClasses();
-    fs::TfsRTTIModuleClass make = &fs::CreateModule<TFunctions>;
-    if (std::find(classes.begin(), classes.end(), make) == classes.end())
-        classes.push_back(make);
+    RegisterModuleOnce<TFunctions>();
 }
 
 void RegisterRunTimeModules()
