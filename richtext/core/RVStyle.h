@@ -207,8 +207,8 @@ enum TRVStyleMergeMode { rvs_merge_SmartMerge, rvs_merge_Map, rvs_merge_Append }
 
 // Library switches: compare style names in comparisons (off); styles added by merging or by the
 // list-style searches are not Standard (on).
-extern bool RichViewCompareStyleNames;
-extern bool RichViewResetStandardFlag;
+extern bool RVCompareStyleNames;
+extern bool RVResetStandardFlag;
 
 // The source of the random list and template identifiers; tests seed it for reproducible output.
 void RVSeedRandom(std::uint32_t seed);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <random>
 
-bool RichViewCompareStyleNames = false;
-bool RichViewResetStandardFlag = true;
+bool RVCompareStyleNames = false;
+bool RVResetStandardFlag = true;
 
 namespace {
 
@@ -253,7 +253,7 @@ void TCustomRVInfos::MergeWith(const TCustomRVInfos& source, TRVStyleMergeMode m
     };
     for (int i = firstAdded; i < Count(); ++i) {
         TCustomRVInfo& style = Entry(i);
-        if (RichViewResetStandardFlag)
+        if (RVResetStandardFlag)
             style.m_standard = false;
         int base = style.m_baseStyleNo;
         translate(base, mapping);

@@ -354,7 +354,7 @@ bool TRVListInfo::IsEqualTo(const TCustomRVInfo& value, bool, bool ignoreID) con
         return false;
     if (!ignoreID && EnsuredLstID() != v->EnsuredLstID())
         return false;
-    return Levels.IsEqualTo(v->Levels) && (!RichViewCompareStyleNames || StyleName() == v->StyleName());
+    return Levels.IsEqualTo(v->Levels) && (!RVCompareStyleNames || StyleName() == v->StyleName());
 }
 
 bool TRVListInfo::IsEqualMapped(const TCustomRVInfo& value, const TRVIntegerList&) const
@@ -421,7 +421,7 @@ int TRVListInfos::FindSuchStyle(const TRVListInfo& style, bool addIfNotFound)
         return -1;
     TRVListInfo& added = Add();
     added.Assign(style);
-    if (RichViewResetStandardFlag)
+    if (RVResetStandardFlag)
         added.SetStandard(false);
     return Count() - 1;
 }

@@ -534,7 +534,7 @@ bool TCustomRVParaInfo::IsEqualTo(const TCustomRVInfo& value, bool, bool) const
         && RightIndent == v->RightIndent && SpaceBefore == v->SpaceBefore && SpaceAfter == v->SpaceAfter
         && LineSpacing == v->LineSpacing && LineSpacingType == v->LineSpacingType && Options == v->Options
         && BiDiMode == v->BiDiMode && Background.IsEqualTo(v->Background) && Tabs.IsEqualTo(v->Tabs)
-        && Border.IsEqualTo(v->Border) && (!RichViewCompareStyleNames || StyleName() == v->StyleName());
+        && Border.IsEqualTo(v->Border) && (!RVCompareStyleNames || StyleName() == v->StyleName());
 }
 
 bool TCustomRVParaInfo::IsEqualExcept(const TCustomRVParaInfo& v, TRVParaInfoProperties ignore) const
@@ -554,7 +554,7 @@ bool TCustomRVParaInfo::IsEqualExcept(const TCustomRVParaInfo& v, TRVParaInfoPro
     if (Differs(ignore, rvpiBiDiMode, BiDiMode != v.BiDiMode) || Differs(ignore, rvpiTabs, !Tabs.IsEqualTo(v.Tabs))
         || !Background.IsEqualEx(v.Background, ignore) || !Border.IsEqualEx(v.Border, ignore))
         return false;
-    return !RichViewCompareStyleNames || StyleName() == v.StyleName();
+    return !RVCompareStyleNames || StyleName() == v.StyleName();
 }
 
 int TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo& value) const

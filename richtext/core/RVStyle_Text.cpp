@@ -229,7 +229,7 @@ bool TCustomRVFontInfo::IsEqualTo(const TCustomRVInfo& value, bool, bool) const
     equal = equal && Protection == v->Protection && Options == v->Options && CharScale == v->CharScale
         && CharSpacing == v->CharSpacing && BiDiMode == v->BiDiMode && SubSuperScriptType == v->SubSuperScriptType
         && UnderlineType == v->UnderlineType && UnderlineColor == v->UnderlineColor;
-    if (equal && RichViewCompareStyleNames)
+    if (equal && RVCompareStyleNames)
         equal = StyleName() == v->StyleName();
     return equal;
 }
@@ -265,7 +265,7 @@ bool TCustomRVFontInfo::IsEqualExcept(const TCustomRVFontInfo& v, TRVFontInfoPro
         || differs(rvfiHoverUnderlineColor, HoverUnderlineColor != v.HoverUnderlineColor)
         || differs(rvfiBaseStyleNo, BaseStyleNo() != v.BaseStyleNo()))
         return false;
-    return !RichViewCompareStyleNames || StyleName() == v.StyleName();
+    return !RVCompareStyleNames || StyleName() == v.StyleName();
 }
 
 int TCustomRVFontInfo::SimilarityValue(const TCustomRVInfo& value) const
