@@ -214,7 +214,7 @@ char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code);
 // ---------------------------------------------------------------------------------------------
 // Pens and brushes
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenStyle : int { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
 // Raster operation of a pen (the class library's order; R2_xxx = mode + 1).
 enum TPenMode {
@@ -244,7 +244,7 @@ struct TPen {
     friend bool operator==(const TPen&, const TPen&) = default;
 };
 
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : int { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 struct TBrush {
     TColor Color = clWhite;

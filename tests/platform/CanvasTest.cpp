@@ -194,6 +194,7 @@ TEST_F(ImageCanvas, PenStylesDrawGdiDashPatterns)
         {psDashDot, {9, 6, 3, 6, 9, 6, 3, 6, 9, 3}},
         {psDashDotDot, {9, 3, 3, 3, 3, 3, 9, 3, 3, 3, 3, 3, 9, 3}},
         {psClear, {0, 60}},
+        {TPenStyle(200), {60}}, // a style number read from a file that no pen has draws solid
     };
     canvas->Brush().Style = bsClear; // gaps stay transparent
     for (const Case& c : cases) {
