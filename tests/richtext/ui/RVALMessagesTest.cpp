@@ -26,27 +26,36 @@ struct Language {
 
 // In the order start-up registers them.
 const Language g_languages[] = {
-    {"RVAL_Romanian", "Romanian", 238, 1250, {}},
+    {"RVAL_Romanian", "Romanian", 238, 1250, {
+        162, 208, 253, 269, 307, 311, 312, 314, 340, 350, 351, 359, 361, 365, 367, 442, 468, 483,
+        509, 534, 568, 570, 611, 613, 618, 620
+    }},
     {"RVAL_ChineseBig5", "Chinese (Big5)", 136, 950, {}},
-    {"RVAL_Polish", "Polish", 238, 1250, {}},
-    {"RVAL_Hungarian", "Hungarian", 0, 1250, {}},
+    {"RVAL_Polish", "Polish", 238, 1250, {64, 208, 367}},
+    {"RVAL_Hungarian", "Hungarian", 0, 1250, {208, 367, 405}},
     {"RVAL_ChineseGB", "Chinese (Simplified)", 134, 936, {}},
     {"RVAL_Byelorussian", "Byelorussian", 204, 1251, {}},
-    {"RVAL_Turkish", "Turkish", 162, 1254, {}},
-    {"RVAL_Ukrainian", "Ukrainian", 204, 1251, {}},
-    {"RVAL_Spanish", "Spanish", 0, 1252, {}},
-    {"RVAL_Lithuanian", "Lithuanian", 186, 1257, {}},
-    {"RVAL_Farsi", "Farsi", 178, 1256, {}},
-    {"RVAL_Slovak", "Slovak", 238, 1250, {}},
-    {"RVAL_Dutch", "Dutch (NL)", 0, 1252, {}},
+    {"RVAL_Turkish", "Turkish", 162, 1254, {340, 367, 405}},
+    {"RVAL_Ukrainian", "Ukrainian", 204, 1251, {208}},
+    {"RVAL_Spanish", "Spanish", 0, 1252, {
+        226, 292, 320, 340, 367, 405, 408, 436, 494, 503, 568, 569, 570, 571, 574
+    }},
+    {"RVAL_Lithuanian", "Lithuanian", 186, 1257, {253}},
+    {"RVAL_Farsi", "Farsi", 178, 1256, {237}},
+    {"RVAL_Slovak", "Slovak", 238, 1250, {64, 208, 237, 307, 367, 405}},
+    {"RVAL_Dutch", "Dutch (NL)", 0, 1252, {9, 62, 204, 206, 208, 215, 217, 237, 253, 342, 350, 367, 405}},
     {"RVAL_Czech", "Czech", 238, 1250, {208, 237, 307, 367, 405}},
-    {"RVAL_PortugueseBr", "Portuguese (Brazilian)", 0, 1252, {}},
-    {"RVAL_French", "Francais", 0, 1252, {}},
-    {"RVAL_Italian", "Italian", 0, 1252, {}},
-    {"RVAL_German", "German", 0, 1252, {}},
-    {"RVAL_Norwegian", "Norsk (Bokmål)", 0, 1252, {}},
-    {"RVAL_Swedish", "Svenska", 0, 1252, {}},
-    {"RVAL_Russian", "Russian", 204, 1251, {}},
+    {"RVAL_PortugueseBr", "Portuguese (Brazilian)", 0, 1252, {
+        62, 208, 217, 237, 340, 350, 367, 405, 568, 569, 570, 571
+    }},
+    {"RVAL_French", "Francais", 0, 1252, {
+        3, 208, 217, 237, 253, 256, 269, 275, 367, 382, 405, 463, 469, 532, 533, 595, 604, 605
+    }},
+    {"RVAL_Italian", "Italian", 0, 1252, {1, 56, 208, 237, 367, 405}},
+    {"RVAL_German", "German", 0, 1252, {3, 62, 64, 190, 208, 237, 253, 256, 272, 350, 367, 405}},
+    {"RVAL_Norwegian", "Norsk (Bokmål)", 0, 1252, {3, 64, 208, 237, 253, 367}},
+    {"RVAL_Swedish", "Svenska", 0, 1252, {3, 64, 208, 237, 253, 256, 307, 310, 367}},
+    {"RVAL_Russian", "Russian", 204, 1251, {237}},
     {"RVAL_EngUS", "English (US)", 0, 20127, {}},
 };
 const Language& g_english = g_languages[21];
