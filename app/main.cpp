@@ -4,14 +4,24 @@
 #include "app/unitModel.h"
 #include "app/unitParameters.h"
 #include "app/unitTrace.h"
+#include "richtext/ui/RVALocalize.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvix");
     unitModel::RegisterRunTimeModules();
+    try {
+        InitializeMessageLanguages();
+    } catch (const std::exception& e) {
+        // The tables are built into the program, so this is a broken build, not bad input.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 
     // One instance of each window, in this order; the first is the main window. They live until
     // the process ends (closing the main window ends it at once).

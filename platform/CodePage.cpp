@@ -81,19 +81,14 @@ bool IsCodePageSupported(CodePageId codePage)
     return DescriptorsFor(Resolve(codePage)) != nullptr;
 }
 
-std::u16string CodePageToUtf16(std::string_view text, CodePageId codePage)
+namespace {
+
+enum class Replace { No, Yes };
+
+// Decodes through `d` (lock held). With Replace::No the first undecodable byte ends the
+// conversion with false; otherwise it becomes "?".
+bool DecodeWith(Descriptors* d, std::string_view text, std::u16string& result, Replace replace)
 {
-    std::u16string result;
-    if (text.empty())
-        return result;
-    std::lock_guard lock(g_lock);
-    Descriptors* d = DescriptorsFor(Resolve(codePage));
-    if (!d) {
-        // Unknown code page: keep ASCII, mark the rest.
-        for (unsigned char c : text)
-            result.push_back(c < 0x80 ? char16_t(c) : u'?');
-        return result;
-    }
     iconv(d->toUtf16, nullptr, nullptr, nullptr, nullptr);
     result.reserve(text.size());
     char* in = const_cast<char*>(text.data());
@@ -107,6 +102,8 @@ std::u16string CodePageToUtf16(std::string_view text, CodePageId codePage)
         if (rc == static_cast<size_t>(-1)) {
             if (errno == E2BIG)
                 continue;
+            if (replace == Replace::No)
+                return false;
             // An undefined byte, or a lead byte without its trail byte at the end.
             result.push_back(u'?');
             ++in;
@@ -114,6 +111,61 @@ std::u16string CodePageToUtf16(std::string_view text, CodePageId codePage)
             iconv(d->toUtf16, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    return true;
+}
+
+// Encodes through `d` (lock held). With Replace::No the first character the code page lacks
+// ends the conversion with false; otherwise it becomes "?".
+bool EncodeWith(Descriptors* d, std::u16string_view text, std::string& result, Replace replace)
+{
+    iconv(d->fromUtf16, nullptr, nullptr, nullptr, nullptr);
+    result.reserve(text.size());
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+    size_t inLeft = text.size() * 2;
+    char buffer[512];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof(buffer);
+        size_t rc = iconv(d->fromUtf16, &in, &inLeft, &out, &outLeft);
+        result.append(buffer, sizeof(buffer) - outLeft);
+        if (rc == static_cast<size_t>(-1)) {
+            if (errno == E2BIG)
+                continue;
+            if (replace == Replace::No)
+                return false;
+            // A character the code page lacks (a surrogate pair counts as one), or a lone surrogate.
+            char16_t c = *reinterpret_cast<char16_t*>(in);
+            size_t skip = 2;
+            if (c >= 0xD800 && c < 0xDC00 && inLeft >= 4) {
+                char16_t next = *reinterpret_cast<char16_t*>(in + 2);
+                if (next >= 0xDC00 && next < 0xE000)
+                    skip = 4;
+            }
+            result.push_back('?');
+            in += skip;
+            inLeft -= skip;
+            iconv(d->fromUtf16, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return true;
+}
+
+}
+
+std::u16string CodePageToUtf16(std::string_view text, CodePageId codePage)
+{
+    std::u16string result;
+    if (text.empty())
+        return result;
+    std::lock_guard lock(g_lock);
+    Descriptors* d = DescriptorsFor(Resolve(codePage));
+    if (!d) {
+        // Unknown code page: keep ASCII, mark the rest.
+        for (unsigned char c : text)
+            result.push_back(c < 0x80 ? char16_t(c) : u'?');
+        return result;
+    }
+    DecodeWith(d, text, result, Replace::Yes);
     return result;
 }
 
@@ -129,33 +181,20 @@ std::string Utf16ToCodePage(std::u16string_view text, CodePageId codePage)
             result.push_back(c < 0x80 ? char(c) : '?');
         return result;
     }
-    iconv(d->fromUtf16, nullptr, nullptr, nullptr, nullptr);
-    result.reserve(text.size());
-    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
-    size_t inLeft = text.size() * 2;
-    char buffer[512];
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof(buffer);
-        size_t rc = iconv(d->fromUtf16, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, sizeof(buffer) - outLeft);
-        if (rc == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // A character the code page lacks (a surrogate pair counts as one), or a lone surrogate.
-            char16_t c = *reinterpret_cast<char16_t*>(in);
-            size_t skip = 2;
-            if (c >= 0xD800 && c < 0xDC00 && inLeft >= 4) {
-                char16_t next = *reinterpret_cast<char16_t*>(in + 2);
-                if (next >= 0xDC00 && next < 0xE000)
-                    skip = 4;
-            }
-            result.push_back('?');
-            in += skip;
-            inLeft -= skip;
-            iconv(d->fromUtf16, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+    EncodeWith(d, text, result, Replace::Yes);
+    return result;
+}
+
+std::optional<std::string> Utf8ToCodePageExact(std::string_view utf8, CodePageId codePage)
+{
+    std::lock_guard lock(g_lock);
+    Descriptors* fromUtf8 = DescriptorsFor(CP_UTF8_ID);
+    Descriptors* toTarget = DescriptorsFor(Resolve(codePage));
+    std::u16string wide;
+    std::string result;
+    if (!fromUtf8 || !toTarget || !DecodeWith(fromUtf8, utf8, wide, Replace::No)
+        || !EncodeWith(toTarget, wide, result, Replace::No))
+        return std::nullopt;
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Conversion between 8-bit code pages and UTF-16/UTF-8, and the character classes of a code page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ std::string Utf16ToCodePage(std::u16string_view text, CodePageId codePage = 0);
 // Shorthands for UTF-8 <-> code page, used where a UTF-8 system text enters 8-bit data.
 std::string Utf8ToCodePage(std::string_view utf8, CodePageId codePage = 0);
 std::string CodePageToUtf8(std::string_view text, CodePageId codePage = 0);
+
+// UTF-8 to 8-bit text in `codePage` with nothing replaced: std::nullopt when the UTF-8 is
+// malformed or the code page lacks one of its characters. For data that must arrive intact.
+std::optional<std::string> Utf8ToCodePageExact(std::string_view utf8, CodePageId codePage = 0);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -54,3 +54,37 @@ TEST(CodePage, AnsiDefaultIs1250)
     EXPECT_TRUE(IsDBCSLeadByte(0x82, 932));
     EXPECT_FALSE(IsDBCSLeadByte(0x82, 1250));
 }
+
+TEST(CodePage, ExactConversionRefusesWhatItCannotCarry)
+{
+    struct Case {
+        const char* utf8;
+        CodePageId codePage;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"Černá", 1250, "\xC8" "ern\xE1"},
+        {"şţ", 1250, "\xBA\xFE"},
+        {"șț", 1250, std::nullopt}, // the comma-below letters are not in Windows-1250
+        {"ي1", 1256, "\xED" "1"},
+        {"ی", 1256, std::nullopt},
+        {"۱", 1256, std::nullopt},
+        {"四|", 950, "\xA5\x7C|"},
+        {"é", 20127, std::nullopt},
+        {"a\xFF" "b", 1252, std::nullopt}, // malformed UTF-8
+        {"\xC3", 1252, std::nullopt},      // cut short
+        {"x😀", 936, std::nullopt},
+        {"", 1251, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCodePageExact(c.utf8, c.codePage), c.expected);
+    }
+}
+
+TEST(CodePage, CodePagesOfTheMessageTablesAreKnown)
+{
+    for (CodePageId codePage : {1250u, 1251u, 1252u, 1254u, 1256u, 1257u, 936u, 950u, 20127u}) {
+        SCOPED_TRACE(codePage);
+        EXPECT_TRUE(IsCodePageSupported(codePage));
+    }
+}

@@ -1,12 +1,27 @@
 // Test entry point: one offscreen QApplication for every test program, so widget,
-// font and painting tests behave the same on any machine.
+// font and painting tests behave the same on any machine; programs that link the rich-text
+// library start its message languages as the program does.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#ifdef QV_TEST_MESSAGE_LANGUAGES
+#include "richtext/ui/RVALocalize.h"
+
+#include <cstdio>
+#endif
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+#ifdef QV_TEST_MESSAGE_LANGUAGES
+    try {
+        InitializeMessageLanguages();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+#endif
     return RUN_ALL_TESTS();
 }
