@@ -150,6 +150,7 @@ struct FormControl::Filter : public QObject {
     {
     }
     FormControl* Control;
+    bool ShowReported = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -228,12 +229,21 @@ struct FormControl::Filter : public QObject {
             Control->SizeBacking();
             Fire(ev.Resize);
             break;
+        // A window hears of each change twice (from the widget and from its native window):
+        // the events report the change once, and a Show that comes after a handler hid the
+        // window again is no longer true.
         case QEvent::Show:
+            if (ShowReported || !Control->m_widget->isVisible())
+                break;
+            ShowReported = true;
             Fire(ev.Show);
-            break;
+            return gone();
         case QEvent::Hide:
+            if (!ShowReported)
+                break;
+            ShowReported = false;
             Fire(ev.Hide);
-            break;
+            return gone();
         case QEvent::WindowActivate:
             Fire(ev.Activate);
             break;
@@ -658,7 +668,11 @@ int FormControl::ShowModal()
     } reset{*this, alive};
     form->setModal(true);
     m_visible = true;
-    form->exec();
+    // Shown before the modal loop: an OnShow handler that sets the modal result or closes the
+    // form hides it again at once, and then there is no loop to wait in.
+    form->show();
+    if (*alive && form->isVisible())
+        form->exec();
     // A handler freed the form while it was modal.
     if (!*alive)
         return mrCancel;

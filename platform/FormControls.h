@@ -149,7 +149,8 @@ public:
 
     // ---- Forms ----
     // Raises "Cannot make a visible window modal" for a form that is showing. Runs the form's
-    // own message loop until its modal result is not 0 or it is closed (mrCancel).
+    // own message loop until its modal result is not 0 or it is closed (mrCancel); returns at
+    // once when the Show handler already set the result or closed the form.
     int ShowModal();
     bool Modal() const { return m_modal; }
     int ModalResult() const { return m_modalResult; }

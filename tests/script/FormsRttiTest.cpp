@@ -8,6 +8,7 @@
 #include "script/fs_iformsrtti.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,51 @@ begin
 end.)");
         EXPECT_EQ(out.substr(0, 5), "True\n");
         EXPECT_EQ(out.substr(5, std::string(c.Expected).size()), c.Expected);
+    }
+}
+
+TEST_F(FormsRtti, ModalFormClosedByItsOwnShowHandlerReturnsAtOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"F.ModalResult := mrOk", "1\n1\nFalse\n"},
+        {"F.Close", "2\n1\nFalse\n"},
+    };
+    for (const auto& [handler, expected] : cases) {
+        SCOPED_TRACE(handler);
+        // Should the modal loop start all the same, it waits on a hidden form: show the form
+        // again, which runs the handler inside the loop and so ends it, and fail.
+        bool rescued = false;
+        QObject whileRunning;
+        qv::PostCall(&whileRunning, [&rescued] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (!dialog || !dialog->isModal() || !dialog->isHidden())
+                    continue;
+                rescued = true;
+                dialog->show();
+                if (dialog->isVisible())
+                    dialog->done(qv::mrAbort);
+            }
+        });
+        std::string out = Run(std::string(R"(var F: TForm; n: Integer;
+procedure FormShow(Sender: TObject);
+begin
+  n := n + 1;
+  )") + handler + R"(
+end;
+begin
+  F := TForm.Create(nil);
+  F.OnShow := 'FormShow';
+  try
+    Print(F.ShowModal);
+    Print(n);
+    Print(F.Visible);
+  finally
+    F.Free;
+  end;
+end.)");
+        EXPECT_FALSE(rescued);
+        EXPECT_EQ(out, expected);
     }
 }
 
