@@ -45,6 +45,7 @@ void TFunctions::Wait(int interval)
         std::int64_t counter = qv::QueryPerformanceCounter();
         elapsed = double(counter - start) * tick * 1000.0;
         qv::ProcessMessages();
+        fs::RestartYieldClock();
     }
 }
 

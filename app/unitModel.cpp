@@ -18,6 +18,7 @@
 #include "script/fs_tree.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -132,6 +133,7 @@ TformModel::TformModel(QWidget* parent)
     ProcessExit = EndProcess;
     g_instance = this;
     fsScript1 = std::make_unique<fs::TfsScript>();
+    fsScript1->OnYield = [this](fs::TfsScript&) { HandleMessagesInRun(); };
 
     CreateActions();
     OpenDialog1.filter = "Model|*.qvm|Model (mxml)|*.mxml";
@@ -214,6 +216,11 @@ void TformModel::CreateActions()
         addAction(action);
         *row.action = action;
     }
+
+    m_newRunCommands = new QActionGroup(this);
+    m_newRunCommands->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* action : {aNew, aOpen, aKompilace, aModelStart})
+        m_newRunCommands->addAction(action);
 
     connect(aNew, &QAction::triggered, this, [this] {
         Guarded([this] {
@@ -726,5 +733,9 @@ void TformModel::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // A run caught in a stretch without its wait step ends as by the model's own Stop, so
+    // that none of it goes on while the process ends.
+    if (m_runStretch > 0)
+        ModelStop();
     ProcessExit(0);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -167,7 +168,8 @@ public:
     // Start: runs the program anew from its beginning (nested in the wait step of the run
     // beneath); a run-time error is shown in a message box.
     void aModelStartExecute();
-    // Stop/continue: pauses or continues the run.
+    // Stop/continue: pauses or continues the run. While the run is in a stretch without its
+    // wait step, ends it as the model's own Stop does.
     void aModelStopExecute();
     // The routines the run program calls (through the run-time module): the wait step, the
     // model's Stop, and the output routines.
@@ -221,6 +223,10 @@ private:
     bool CompileFreshScript(const std::string& text);
     // Runs the script object's program as one more nested run.
     void ExecuteProgram();
+    // The script engine's yield: the running program has not come to its wait step for a
+    // while. Lets the window handle its messages with the commands that would start another
+    // run held off and Stop available.
+    void HandleMessagesInRun();
     // Frees the set-aside script objects that no run is inside any more.
     void ReleaseRetiredScripts();
     void ClearAllGraphSeries();
@@ -233,6 +239,11 @@ private:
     std::unique_ptr<ModelFile::PanelSource> m_workspacePanels;
     const ModelFile::PanelSource* m_panelSource = nullptr;
     int m_programPageChange = 0;
+    // New, Open, Compile and Start: disabled together while a run is in a stretch without its
+    // wait step, so that no run nests there.
+    QActionGroup* m_newRunCommands = nullptr;
+    // Nesting depth of HandleMessagesInRun.
+    int m_runStretch = 0;
 };
 
 namespace unitModel {

@@ -22,6 +22,8 @@
 #include "script/fs_iformsrtti.h"
 #include "script/fs_iinterpreter.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -136,6 +138,7 @@ void TformModel::RenewScriptObject()
     auto fresh = std::make_unique<fs::TfsScript>();
     fresh->SyntaxType = current->SyntaxType;
     fresh->UnitSearchPaths = current->UnitSearchPaths;
+    fresh->OnYield = current->OnYield;
     m_retiredScripts.push_back(std::move(fsScript1));
     fsScript1 = std::move(fresh);
 }
@@ -153,6 +156,39 @@ void TformModel::ExecuteProgram()
         }
     } leave{*this};
     script->RunScript();
+}
+
+void TformModel::HandleMessagesInRun()
+{
+    // Only the outermost call changes the commands: a program that loops again inside a
+    // handler run from here is part of the same stretch.
+    struct Stretch {
+        TformModel& model;
+        bool stopEnabledHere = false;
+        explicit Stretch(TformModel& m)
+            : model(m)
+        {
+            if (model.m_runStretch++ > 0)
+                return;
+            model.m_newRunCommands->setEnabled(false);
+            // A run parked after compile has Stop disabled; a runaway in its initial
+            // conditions must be stoppable all the same.
+            if (!model.aModelStop->isEnabled()) {
+                model.aModelStop->setEnabled(true);
+                stopEnabledHere = true;
+            }
+        }
+        ~Stretch()
+        {
+            if (--model.m_runStretch > 0)
+                return;
+            model.m_newRunCommands->setEnabled(true);
+            // Nothing in a stretch enables Stop: what it had before, or disabled by a Stop.
+            if (stopEnabledHere)
+                model.aModelStop->setEnabled(false);
+        }
+    } stretch(*this);
+    qv::ProcessMessages();
 }
 
 void TformModel::ReleaseRetiredScripts()
@@ -274,6 +310,10 @@ void TformModel::aModelStartExecute()
 
 void TformModel::aModelStopExecute()
 {
+    if (m_runStretch > 0) {
+        ModelStop();
+        return;
+    }
     qv::Variant iteration = fsScript1->ReadVariable(kIterationVariable);
     if (iteration.IsOrdinal() && iteration.AsInt64() == 0)
         ClearAllGraphSeries();
@@ -300,11 +340,13 @@ void TformModel::ModelWait()
     while (ModelPaused) {
         qv::Sleep(1);
         qv::ProcessMessages();
+        fs::RestartYieldClock();
         if (ended())
             return;
     }
     qv::Sleep(unsigned(std::max(ScrollBarWait->value(), 0)));
     qv::ProcessMessages();
+    fs::RestartYieldClock();
     ended();
 }
 

@@ -525,6 +525,8 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
                 ~Pop() { g_modalForms.pop_back(); }
             } pop;
             result = qv::Variant(c.ShowModal());
+            // The modal loop handled the messages; the program's own time starts again.
+            RestartYieldClock();
             RaiseEventError();
         }
     } else if (cls == &ApplicationClass()) {
@@ -536,6 +538,7 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         } else if (name == "PROCESSMESSAGES") {
             SyncAllItems();
             qv::ProcessMessages();
+            RestartYieldClock();
             RaiseEventError();
         }
     }

@@ -2,6 +2,7 @@
 // attachment and the declaration services of host modules.
 #include "script/fs_iinterpreter.h"
 
+#include "platform/Messages.h"
 #include "platform/Rtl.h"
 #include "script/fs_iconst.h"
 #include "script/fs_ievents.h"
@@ -28,6 +29,40 @@ Finaliser g_finaliser;
 
 thread_local std::int64_t g_stepsLeft = -1; // -1: no limit in force
 thread_local int g_runDepth = 0;
+
+// Yield points: calls left before the next look at the clock, the calls between two looks,
+// and the counter's values at the last look and when the host last handled its messages.
+thread_local int g_callsToClock = 1;
+thread_local int g_callsPerLook = 1;
+thread_local std::int64_t g_lastLook = 0;
+thread_local std::int64_t g_lastMessages = 0;
+constexpr int kMaxCallsPerLook = 1024;
+
+void LookAtClock(TfsScript& script)
+{
+    const std::int64_t now = qv::QueryPerformanceCounter();
+    const std::int64_t ticksPerMs = std::max<std::int64_t>(qv::QueryPerformanceFrequency() / 1000, 1);
+    // About four looks a millisecond: more calls between looks while calls are quick, fewer
+    // (down to every call) as soon as they are slow.
+    const std::int64_t target = std::max<std::int64_t>(ticksPerMs / 4, 1);
+    const std::int64_t sinceLook = now - g_lastLook;
+    g_lastLook = now;
+    if (sinceLook < target / 2)
+        g_callsPerLook = std::min(g_callsPerLook * 2, kMaxCallsPerLook);
+    else if (sinceLook > target * 2)
+        g_callsPerLook = int(std::max<std::int64_t>(g_callsPerLook * target / sinceLook, 1));
+    g_callsToClock = g_callsPerLook;
+    if (g_runDepth == 0 || now - g_lastMessages < YieldIntervalMs * ticksPerMs)
+        return;
+    for (TfsScript* s = &script; s; s = s->ParentScript) {
+        if (s->OnYield) {
+            s->OnYield(script);
+            break;
+        }
+    }
+    // The time the host took is not the program's.
+    RestartYieldClock();
+}
 
 } // namespace
 
@@ -59,6 +94,18 @@ void CountStep()
     if (g_stepsLeft == 0)
         throw EScriptAborted(SStepLimit);
     --g_stepsLeft;
+}
+
+void YieldPoint(TfsScript& script)
+{
+    if (--g_callsToClock > 0)
+        return;
+    LookAtClock(script);
+}
+
+void RestartYieldClock()
+{
+    g_lastMessages = g_lastLook = qv::QueryPerformanceCounter();
 }
 
 // ---- Lifetime ---------------------------------------------------------------------------------
@@ -202,8 +249,10 @@ void TfsScript::RunScript()
     RunsAsMain = true;
     bool outermost = g_runDepth == 0;
     std::int64_t savedSteps = g_stepsLeft;
-    if (outermost)
+    if (outermost) {
         g_stepsLeft = StepLimit > 0 ? StepLimit : -1;
+        RestartYieldClock();
+    }
     ++g_runDepth;
     struct Restore {
         TfsScript& script;

@@ -94,6 +94,9 @@ using TfsHostSetEvent = std::function<void(void* object, const TfsHostClass* cls
 using TfsRunLineEvent = std::function<void(TfsScript& sender, const std::string& unitName, const std::string& sourcePos)>;
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const std::string& unitName, std::string& unitText)>;
 using TfsGetVariableValueEvent = std::function<qv::Variant(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue)>;
+// Hands control to the host while a program keeps running; `sender` is the script whose loop
+// or routine call reached the yield point.
+using TfsYieldEvent = std::function<void(TfsScript& sender)>;
 
 // ---- Symbols ----------------------------------------------------------------------------------
 
@@ -577,6 +580,10 @@ public:
     TfsGetUnitEvent OnGetILUnit;
     TfsRunLineEvent OnRunLine;
     TfsGetVariableValueEvent OnGetVarValue;
+    // Called while a run executes, from a loop pass or a routine call, once the host has had
+    // no chance to handle its messages for YieldIntervalMs of clock time; the first script up
+    // the parent chain that has one is called. The handler may stop the run (StopScript).
+    TfsYieldEvent OnYield;
 
     // Next script of the name lookup chain; nullptr at its end.
     TfsScript* ParentScript = nullptr;
@@ -706,6 +713,18 @@ constexpr std::size_t ScriptMaxStackBytes = 3 * 1024 * 1024;
 
 // Counts one step of the running program against its step limit.
 void CountStep();
+
+// Clock time, at the most, that a running program keeps its host from its messages before
+// the host's OnYield is called.
+constexpr int YieldIntervalMs = 50;
+// A loop pass or a routine call of `script`. Cheap: only every so many calls is the clock read
+// (the platform's performance counter), the spacing adapting to how long the calls take; when
+// a run is executing and YieldIntervalMs have passed since the host last handled its messages,
+// the OnYield of the first script up the chain from `script` is called.
+void YieldPoint(TfsScript& script);
+// The host has just handled its messages: the next OnYield comes YieldIntervalMs from now at
+// the earliest. Every outermost run starts the clock this way too.
+void RestartYieldClock();
 
 // The second step of a compile: builds the parser's intermediate document into the program
 // script (symbols, statements, expressions). The first failure goes to the program's

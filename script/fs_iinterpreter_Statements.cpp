@@ -15,7 +15,9 @@ bool LeaveLoop(TfsScript& script)
         return true;
     script.ContinuePending = false;
     CountStep();
-    return false;
+    YieldPoint(script);
+    // The host may have stopped the run at the yield point.
+    return script.ExitPending;
 }
 
 } // namespace

@@ -262,6 +262,9 @@ qv::Variant TfsProcVariable::ReadValue()
     }
     body.ExitPending = false;
     body.StopRequested = false;
+    // Recursion without loops also hands control to the host; a stop given there ends the
+    // body before its first statement.
+    YieldPoint(body);
     body.RootStatements().Execute();
     return IsFunction ? Target->ReadValue() : qv::Variant::Null();
 }

@@ -15,6 +15,8 @@
 #include "script/fs_iinterpreter.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -70,6 +72,21 @@ protected:
                 EndParkedRunLater();
         });
     }
+
+    // Runs `call` from the message processing of a run that has gone without its wait step
+    // for a while: the commands that start runs are held off only then.
+    void PostInStretch(std::function<void()> call, int rounds = 1000)
+    {
+        Post([this, call, rounds] {
+            if (!window.aKompilace->isEnabled()) {
+                call();
+                return;
+            }
+            ASSERT_GT(rounds, 0) << "the run never handed control over";
+            PostInStretch(call, rounds - 1);
+        });
+    }
+    std::vector<QAction*> NewRunCommands() const { return {window.aNew, window.aOpen, window.aKompilace, window.aModelStart}; }
 
     QString Status() const { return window.StatusPanelText(2); }
     int StopImage() const { return window.aModelStop->property("imageIndex").toInt(); }
@@ -321,5 +338,110 @@ TEST_F(ModelRunTest, RunsOfAReplacedProgramEndEvenWhenNotPaused)
     EXPECT_EQ(window.RunDepth(), 0);
     // Compile emptied the trace; no statement of the old program ran after it.
     EXPECT_TRUE(trace.HasNoLines()) << trace.TraceLines().join("|").toStdString();
+}
+
+// The same model in each language, its body looping for ever: the run never comes back to
+// its wait step.
+const LanguageModel kRunaways[] = {
+    {0, {"var n: Integer;"}, {"n := 0;"}, {"while True do n := n + 1;"}},
+    {1, {"int n;"}, {"n = 0;"}, {"while (true) n = n + 1;"}},
+    {2, {"var n;"}, {"n = 0;"}, {"while (true) { n = n + 1; }"}},
+    {3, {"dim n"}, {"n = 0"}, {"while true", "n = n + 1", "wend"}},
+};
+
+class RunawayModelTest : public ModelRunTest {
+protected:
+    void SetUp() override
+    {
+        ModelRunTest::SetUp();
+        // The program sees its time pass without sleeping.
+        clock.advancePerRead = 1;
+    }
+    void SetRunaway(const LanguageModel& model)
+    {
+        SetModel(model.language, model.declarations, model.initial, model.body);
+        // Should no stretch ever come, the run ends in an error instead of hanging the test.
+        window.fsScript1->StepLimit = 5000000;
+    }
+    // The state a model's own Stop leaves, with the commands that start runs available again.
+    void ExpectStoppedAsByTheModel()
+    {
+        EXPECT_EQ(Status(), " Status: stop");
+        EXPECT_TRUE(window.ModelPaused);
+        EXPECT_FALSE(window.aModelStop->isEnabled());
+        EXPECT_EQ(StopImage(), 7);
+        for (QAction* action : NewRunCommands())
+            EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    }
+};
+
+TEST_F(RunawayModelTest, StopEndsARunThatNeverReachesItsWaitStep)
+{
+    for (const LanguageModel& model : kRunaways) {
+        SCOPED_TRACE(model.language);
+        SetRunaway(model);
+        bool stopped = false;
+        Post([&] {
+            PostInStretch([&] {
+                EXPECT_EQ(window.RunDepth(), 2);
+                for (QAction* action : NewRunCommands())
+                    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+                // No run nests here.
+                window.aModelStart->trigger();
+                window.aKompilace->trigger();
+                EXPECT_EQ(window.RunDepth(), 2);
+                ASSERT_TRUE(window.aModelStop->isEnabled());
+                window.aModelStop->trigger();
+                stopped = true;
+            });
+            window.aModelStartExecute();
+            EXPECT_TRUE(stopped);
+            ExpectStoppedAsByTheModel();
+            EXPECT_GT(window.fsScript1->ReadVariable("n").AsInteger(), 0);
+            EndParkedRunLater();
+        });
+        window.CompileModel();
+        EXPECT_EQ(window.RunDepth(), 0);
+        EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    }
+
+    // A loop in the initial conditions holds up the compile's own run, whose Stop is disabled
+    // while it is parked: it is offered for the stretch and ends that run.
+    SetModel(0, {"var n: Integer;"}, {"n := 0;", "while n >= 0 do n := (n + 1) mod 1000;"}, {"n := n + 1;"});
+    window.fsScript1->StepLimit = 5000000;
+    PostInStretch([&] {
+        EXPECT_EQ(window.RunDepth(), 1);
+        window.aModelStop->trigger();
+    });
+    window.CompileModel();
+    EXPECT_EQ(window.RunDepth(), 0);
+    ExpectStoppedAsByTheModel();
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
+
+TEST_F(RunawayModelTest, ClosingTheWindowEndsTheProcessDuringARunThatNeverReachesItsWaitStep)
+{
+    std::vector<int> exitCodes;
+    window.ProcessExit = [&exitCodes](int code) { exitCodes.push_back(code); };
+    for (const LanguageModel& model : kRunaways) {
+        SCOPED_TRACE(model.language);
+        exitCodes.clear();
+        SetRunaway(model);
+        dialogs.AnswerNext(qv::mrNo);
+        Post([&] {
+            // The close box, as the window system posts it.
+            PostInStretch([&] { QCoreApplication::postEvent(&window, new QCloseEvent()); });
+            window.aModelStartExecute();
+            // Asked to save the model, then ended the process; the run ended with it.
+            EXPECT_EQ(exitCodes, std::vector<int> {0});
+            ExpectStoppedAsByTheModel();
+            EndParkedRunLater();
+        });
+        window.CompileModel();
+        EXPECT_EQ(window.RunDepth(), 0);
+        EXPECT_TRUE(dialogs.AllAnswersUsed());
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 4u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Přejete si uložit aktuální model?");
 }
 }

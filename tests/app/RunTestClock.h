@@ -9,7 +9,12 @@
 
 class TestClock : public qv::Clock {
 public:
-    std::int64_t Milliseconds() override { return now; }
+    std::int64_t Milliseconds() override
+    {
+        std::int64_t read = now;
+        now += advancePerRead;
+        return read;
+    }
     void Sleep(unsigned milliseconds) override
     {
         now += milliseconds;
@@ -18,4 +23,7 @@ public:
     }
     std::int64_t now = 0;
     int sleeps = 0;
+    // Milliseconds that each reading moves the clock on, so that a program that never sleeps
+    // still sees its time pass.
+    std::int64_t advancePerRead = 0;
 };

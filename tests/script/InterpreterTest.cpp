@@ -3,9 +3,15 @@
 #include "tests/script/ScriptHost.h"
 
 #include "platform/Locale.h"
+#include "platform/Messages.h"
 #include "script/fs_iinterpreter.h"
 
+#include "app/RunTestClock.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace fs {
 namespace {
@@ -323,6 +329,78 @@ TEST(Interpreter, StepLimitStopsRunawayLoops)
     EXPECT_EQ(host.Run("PascalScript", "begin while true do ; end."), "error: Script stopped: step limit reached");
     // A try statement of the program does not swallow the stop.
     EXPECT_EQ(host.Run("PascalScript", "begin try while true do ; except Print('caught') end end."), "error: Script stopped: step limit reached");
+}
+
+TEST(Interpreter, LoopsAndCallsHandControlToTheHostWhileARunGoesOn)
+{
+    TestClock clock;
+    clock.advancePerRead = 10;
+    qv::ScopedClock useClock {clock};
+    ScriptHost host;
+    std::vector<std::int64_t> yields;
+    // On the library, which the program's routines reach through the parent chain.
+    host.Library.OnYield = [&](TfsScript&) { yields.push_back(clock.now); };
+
+    struct Case {
+        const char* Language;
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"PascalScript", "var i, s: Integer; begin s := 0; for i := 1 to 3000 do s := s + i; Print(s) end.", "4501500\n"},
+        {"C++Script", "int i, s; { s = 0; for (i = 1; i <= 3000; i++) s = s + i; Print(s); }", "4501500\n"},
+        {"JScript", "var i = 0, s = 0; while (i < 3000) { i++; s = s + i; } Print(s);", "4501500\n"},
+        {"BasicScript", "dim i, s\ns = 0\nfor i = 1 to 3000\ns = s + i\nnext\nPrint(s)", "4501500\n"},
+        {"PascalScript", "var i, s: Integer; begin s := 0; i := 0; repeat i := i + 1; s := s + i until i = 3000; Print(s) end.", "4501500\n"},
+        // Recursion without any loop.
+        {"PascalScript", "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + F(n - 1) end; "
+                         "begin Print(F(300)) end.", "45150\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        yields.clear();
+        // The program's results are those of a run without yields.
+        EXPECT_EQ(host.Run(c.Language, c.Text), c.Expected);
+        ASSERT_GE(yields.size(), 10u);
+        for (std::size_t i = 1; i < yields.size(); ++i)
+            EXPECT_GE(yields[i] - yields[i - 1], YieldIntervalMs);
+    }
+
+    // A host routine that lets the host handle its messages on every pass, as a model's wait
+    // step does, leaves nothing to yield for.
+    host.Library.DeclareMethod("procedure HandleMessages", "ctOther", [](void*, const TfsHostClass*, const std::string&, qv::Variant&) {
+        RestartYieldClock();
+        return qv::Variant::Null();
+    });
+    yields.clear();
+    EXPECT_EQ(host.Run("PascalScript", "var i: Integer; begin for i := 1 to 3000 do HandleMessages; Print(i) end."), "3000\n");
+    EXPECT_TRUE(yields.empty());
+
+    // A stop given at the yield point ends the run: from the main block's loop, and from a
+    // loop inside a routine (the caller goes no further).
+    host.Library.OnYield = [&](TfsScript&) {
+        yields.push_back(clock.now);
+        host.Script.StopScript();
+    };
+    int conditions = 0;
+    host.Library.DeclareMethod("function More: Boolean", "ctOther", [&](void*, const TfsHostClass*, const std::string&, qv::Variant&) {
+        ++conditions;
+        return qv::Variant(true);
+    });
+    const Case stops[] = {
+        {"PascalScript", "var n: Integer; begin n := 0; while true do n := n + 1; Print(n) end.", ""},
+        {"C++Script", "void p() { while (true) ; } { p(); Print(1); }", ""},
+        {"BasicScript", "dim n\nwhile true\nn = n + 1\nwend\nPrint(n)", ""},
+        // The loop ends at once: its condition is not evaluated again.
+        {"JScript", "var p = 0; while (More()) { p++; } Print(p);", ""},
+    };
+    for (const Case& c : stops) {
+        SCOPED_TRACE(c.Text);
+        yields.clear();
+        EXPECT_EQ(host.Run(c.Language, c.Text), c.Expected);
+        EXPECT_EQ(yields.size(), 1u);
+    }
+    EXPECT_EQ(host.Script.ReadVariable("p").AsInteger(), conditions);
 }
 
 TEST(Interpreter, StrayBreakEndsOnlyItsOwnRun)
