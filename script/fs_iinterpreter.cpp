@@ -38,7 +38,8 @@ thread_local std::int64_t g_lastLook = 0;
 thread_local std::int64_t g_lastMessages = 0;
 constexpr int kMaxCallsPerLook = 1024;
 
-void LookAtClock(TfsScript& script)
+// Out of line, so that the countdown in YieldPoint stays a few instructions.
+[[gnu::noinline, gnu::cold]] void LookAtClock(TfsScript& script)
 {
     const std::int64_t now = qv::QueryPerformanceCounter();
     const std::int64_t ticksPerMs = std::max<std::int64_t>(qv::QueryPerformanceFrequency() / 1000, 1);
