@@ -52,6 +52,13 @@ public:
     std::string ReadRest();
 };
 
+// The whole content of a file; raises EStreamError "Cannot open file "%s"" when it cannot be
+// read.
+std::string RVReadFileBytes(const std::string& fileName);
+// Writes a file through a temporary file that replaces the old one only when complete; raises
+// EStreamError "Cannot create file "%s"" (the old file stays).
+void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes);
+
 // A memory stream that grows in 256 KB steps, and at least by half its capacity, so that a document
 // written piece by piece reallocates rarely. Owns its block.
 class TRVMemoryStream : public TStream {
