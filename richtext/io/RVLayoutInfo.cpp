@@ -52,11 +52,11 @@ void TRVLayoutInfo::LoadFromStream(TStream& stream, bool withTotalSize)
         ReadInt32(stream);
     const std::int32_t flavour = ReadInt32(stream);
     std::int64_t size = ReadInt32(stream);
+    if (flavour == 0 && size < ViewSettingsSize)
+        throw EZozaRizaError("Invalid RVF format");
     if (size < 0 || size > stream.GetSize() - stream.GetPosition())
         throw EStreamError("Stream read error");
     if (flavour == 0) {
-        if (size < ViewSettingsSize)
-            throw EZozaRizaError("Invalid RVF format");
         LeftMargin = ReadInt32(stream);
         RightMargin = ReadInt32(stream);
         TopMargin = ReadInt32(stream);
