@@ -108,8 +108,9 @@ private:
     int m_depth = 0;
 };
 
-// Reads components, collections and values from bytes. Every length and count is checked
-// against the bytes left; nesting deeper than MaxDepth raises EReadError.
+// Reads components, collections and values from bytes, which must outlive the reader. Every
+// length and count is checked against the bytes left; nesting deeper than MaxDepth raises
+// EReadError.
 class ComponentReader {
 public:
     static constexpr int DefaultMaxDepth = 64;

@@ -485,3 +485,74 @@ TEST_F(ReaderFixture, NestedLayoutRecordsSetTheCutParagraphState)
 }
 
 } // namespace
+
+namespace {
+
+int g_styleTableErrors = 0;
+
+TEST(RVFStyleTables, HandMadeCollections)
+{
+    auto style = MakeStyleSheet(0, 0);
+    TRVStyle* sheet = style.get();
+    std::string text;
+    qv::ComponentWriter w(text);
+    w.WriteValue(qv::StreamValue::Collection);
+    w.WriteListBegin();
+    w.WritePropName("FontName");
+    w.WriteString("Courier New");
+    w.WritePropName("Style");
+    w.WriteSet({"fsBold", "fsStrikeOut"});
+    w.WritePropName("Color");
+    w.WriteIdent("clRed");
+    w.WritePropName("JumpCursor");
+    w.WriteIdent("crHandPoint");
+    w.WritePropName("Charset");
+    w.WriteInteger(238);
+    w.WritePropName("SingleSymbols");
+    w.WriteBoolean(true);
+    w.WriteListEnd();
+    w.WriteListEnd();
+    TFontInfos fonts([sheet] { return std::unique_ptr<TCustomRVInfo>(sheet->GetTextStyleClass()); }, sheet);
+    g_styleTableErrors = 0;
+    RVFReadStyleCollection(text, fonts, nullptr, [](TCustomRVData*) { ++g_styleTableErrors; });
+    EXPECT_EQ(g_styleTableErrors, 0);
+    ASSERT_EQ(fonts.Count(), 1);
+    EXPECT_EQ(fonts[0].FontName, "Courier New");
+    EXPECT_EQ(fonts[0].Style, qv::fsBold | qv::fsStrikeOut);
+    EXPECT_EQ(fonts[0].Color, qv::clRed);
+    EXPECT_EQ(fonts[0].JumpCursor, -21);
+    EXPECT_EQ(fonts[0].Charset, 238);
+    EXPECT_EQ(fonts[0].Protection, rvprStyleProtect | rvprDoNotAutoSwitch);
+
+    // A level whose picture names an unknown class keeps no picture; the error is handled.
+    std::string lists;
+    qv::ComponentWriter l(lists);
+    l.WriteValue(qv::StreamValue::Collection);
+    l.WriteListBegin();
+    l.WritePropName("Levels");
+    l.WriteValue(qv::StreamValue::Collection);
+    l.WriteListBegin();
+    l.WritePropName("ListType");
+    l.WriteIdent("rvlstPicture");
+    l.WritePropName("Picture.Data");
+    l.WriteBinary(std::string("\x05TNope\x02\0\0\0ab", 12));
+    l.WritePropName("FormatStringCode");
+    l.WriteString("2A");
+    l.WriteListEnd();
+    l.WriteListEnd();
+    l.WritePropName("LstID");
+    l.WriteInteger(77);
+    l.WriteListEnd();
+    l.WriteListEnd();
+    TRVListInfos read([sheet] { return std::unique_ptr<TCustomRVInfo>(sheet->GetListStyleClass()); }, sheet);
+    RVFReadStyleCollection(lists, read, nullptr, [](TCustomRVData*) { ++g_styleTableErrors; });
+    EXPECT_EQ(g_styleTableErrors, 1);
+    ASSERT_EQ(read.Count(), 1);
+    ASSERT_EQ(read[0].Levels.Count(), 1);
+    EXPECT_EQ(read[0].Levels[0].ListType, rvlstPicture);
+    EXPECT_FALSE(read[0].Levels[0].HasPicture());
+    EXPECT_EQ(read[0].Levels[0].FormatString, "*");
+    EXPECT_EQ(read[0].LstIDValue(), 77);
+}
+
+} // namespace
