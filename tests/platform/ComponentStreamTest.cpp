@@ -284,3 +284,81 @@ TEST(ComponentStream, ExtendedRealsKeepDoubles)
 }
 
 } // namespace
+
+namespace {
+
+// A wrapper whose defined property "C" carries a count, a list and a nested component per
+// entry, the way a table record carries its cells.
+struct Cell {
+    int Span = 1;
+};
+
+struct Wrapper {
+    std::vector<Cell> Cells;
+    Cell* Current = nullptr;
+};
+
+const ClassInfo& WrapperClass()
+{
+    static const ClassInfo* cls = [] {
+        ClassInfo& holder = Reflection::RegisterClass("TStreamTestCellHolder", nullptr);
+        PropertyInfo span;
+        span.Name = "Span";
+        span.Kind = PropKind::Integer;
+        span.Default = Variant(1);
+        span.Get = [](const void* o) { return Variant(static_cast<const Wrapper*>(o)->Current->Span); };
+        span.Set = [](void* o, const Variant& v) { static_cast<Wrapper*>(o)->Current->Span = v.AsInteger(); };
+        holder.AddProperty(span);
+        ClassInfo& w = Reflection::RegisterClass("TStreamTestWrapper", nullptr);
+        w.DefineProperty({"C",
+            [&holder](ComponentReader& r, void* o) {
+                auto* wrapper = static_cast<Wrapper*>(o);
+                const int count = r.ReadInteger();
+                wrapper->Cells.assign(static_cast<size_t>(std::max(count, 0)), Cell{});
+                r.ReadListBegin();
+                for (Cell& cell : wrapper->Cells) {
+                    if (r.EndOfList())
+                        throw EReadError("Wrong end of cells list");
+                    wrapper->Current = &cell;
+                    r.ReadComponent({wrapper, &holder});
+                }
+                if (!r.EndOfList())
+                    throw EReadError("Wrong end of cells list");
+                r.ReadListEnd();
+            },
+            [&holder](ComponentWriter& wr, const void* o) {
+                auto* wrapper = const_cast<Wrapper*>(static_cast<const Wrapper*>(o));
+                wr.WriteInteger(static_cast<int>(wrapper->Cells.size()));
+                wr.WriteListBegin();
+                for (Cell& cell : wrapper->Cells) {
+                    wrapper->Current = &cell;
+                    wr.WriteComponent({wrapper, &holder});
+                }
+                wr.WriteListEnd();
+            },
+            nullptr});
+        return &w;
+    }();
+    return *cls;
+}
+
+TEST(ComponentStream, DefinedPropertiesCarryListsOfNestedComponents)
+{
+    Wrapper w;
+    w.Cells = {{1}, {3}};
+    const std::string bytes = SaveComponentToBytes({&w, &WrapperClass()});
+    const std::string holder = Str("TStreamTestCellHolder") + Str("");
+    EXPECT_EQ(bytes, "TPF0" + Str("TStreamTestWrapper") + Str("") + Str("C") + "\x02\x02\x01" + holder
+            + std::string(2, '\0') + holder + Str("Span") + "\x02\x03" + std::string(2, '\0') + std::string(3, '\0'));
+    Wrapper read;
+    LoadComponentFromBytes(bytes, {&read, &WrapperClass()});
+    ASSERT_EQ(read.Cells.size(), 2u);
+    EXPECT_EQ(read.Cells[1].Span, 3);
+    // One entry too few is an error of the property.
+    std::string shortList = bytes;
+    shortList.replace(shortList.find("\x02\x02\x01"), 3, "\x02\x03\x01");
+    Wrapper bad;
+    EXPECT_THROW(LoadComponentFromBytes(shortList, {&bad, &WrapperClass()}), EReadError);
+}
+
+} // namespace

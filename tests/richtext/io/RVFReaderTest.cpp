@@ -556,3 +556,78 @@ TEST(RVFStyleTables, HandMadeCollections)
 }
 
 } // namespace
+
+namespace {
+
+// A control whose body is its component stream.
+class StreamedControl : public TRVControl {
+public:
+    static const qv::ClassInfo& Class()
+    {
+        static const qv::ClassInfo* cls = [] {
+            qv::ClassInfo& c = qv::Reflection::RegisterClass("TStreamedEdit", nullptr);
+            qv::PropertyInfo text;
+            text.Name = "Text";
+            text.Kind = qv::PropKind::String;
+            text.Default = qv::Variant(std::string());
+            text.Get = [](const void* o) { return qv::Variant(static_cast<const StreamedControl*>(o)->Text); };
+            text.Set = [](void* o, const qv::Variant& v) { static_cast<StreamedControl*>(o)->Text = v.AsString(); };
+            c.AddProperty(text);
+            qv::PropertyInfo width;
+            width.Name = "Width";
+            width.Kind = qv::PropKind::Integer;
+            width.Get = [](const void* o) { return qv::Variant(static_cast<const StreamedControl*>(o)->m_width); };
+            width.Set = [](void* o, const qv::Variant& v) { static_cast<StreamedControl*>(o)->m_width = v.AsInteger(); };
+            c.AddProperty(width);
+            RegisterRVControlClass("TStreamedEdit", [] { return std::make_unique<StreamedControl>(); });
+            return &c;
+        }();
+        return *cls;
+    }
+    std::string Text;
+    std::string ClassName() const override { return "TStreamedEdit"; }
+    int Left() const override { return 0; }
+    int Top() const override { return 0; }
+    int Width() const override { return m_width; }
+    int Height() const override { return 20; }
+    void SetLeft(int) override { }
+    void SetTop(int) override { }
+    void SetWidth(int v) override { m_width = v; }
+    void SetHeight(int) override { }
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override { }
+    void* Parent() const override { return nullptr; }
+    void SetParent(void*) override { }
+    std::string SaveToBytes() const override
+    {
+        return qv::SaveComponentToBytes({const_cast<StreamedControl*>(this), &Class()});
+    }
+    void LoadFromBytes(std::string_view bytes) override { qv::LoadComponentFromBytes(bytes, {this, &Class()}); }
+    void PaintTo(qv::Canvas&, int, int) const override { }
+
+private:
+    int m_width = 50;
+};
+
+TEST_F(ReaderFixture, ControlBodiesAreComponentStreams)
+{
+    StreamedControl::Class();
+    auto control = std::make_unique<StreamedControl>();
+    control->Text = "typed";
+    control->SetWidth(120);
+    doc.AddItem("edit", std::make_unique<TRVControlItemInfo>(&doc, std::move(control), rvvaBaseline));
+    for (TRVFOptions options : {rvfoSaveControlsBody, rvfoSaveControlsBody | rvfoSaveBinary}) {
+        SCOPED_TRACE(options);
+        const std::string bytes = Save(doc, options);
+        IODoc copy(style.get());
+        ASSERT_TRUE(Insert(copy, bytes));
+        auto* item = dynamic_cast<TRVControlItemInfo*>(copy.GetItem(0));
+        ASSERT_NE(item, nullptr);
+        auto* read = dynamic_cast<StreamedControl*>(item->Control.get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Text, "typed");
+        EXPECT_EQ(read->Width(), 120);
+    }
+}
+
+} // namespace
