@@ -166,9 +166,10 @@ void RegisterClasses()
     info.AddProperty(Value<TCustomRVInfo>(
         "BaseStyleNo", PropKind::Integer, "Integer", [](const TCustomRVInfo& o) { return o.BaseStyleNo(); },
         [](TCustomRVInfo& o, const Variant& v) { o.SetBaseStyleNo(v.AsInteger()); }, Variant(-1)));
+    // Each kind starts with its own name, so the name is always written.
     info.AddProperty(Value<TCustomRVInfo>(
         "StyleName", PropKind::String, "String", [](const TCustomRVInfo& o) { return o.StyleName(); },
-        [](TCustomRVInfo& o, const Variant& v) { o.SetStyleName(v.AsString()); }, Variant(std::string())));
+        [](TCustomRVInfo& o, const Variant& v) { o.SetStyleName(v.AsString()); }));
     info.AddProperty(Value<TCustomRVInfo>(
         "Standard", PropKind::Boolean, "Boolean", [](const TCustomRVInfo& o) { return o.Standard(); },
         [](TCustomRVInfo& o, const Variant& v) { o.SetStandard(v.AsBoolean()); }, Variant(true)));
@@ -182,6 +183,7 @@ void RegisterClasses()
     ClassInfo& font = R::RegisterClass("TCustomRVFontInfo", &info);
     font.AddProperty(IntField("Charset", &F::Charset, DEFAULT_CHARSET, CharsetNameTable(), "TFontCharset"));
     PropertyInfo fontName = StringField("FontName", &F::FontName);
+    fontName.Default = Variant(std::string("Arial"));
     font.AddProperty(std::move(fontName));
     font.AddProperty(IntField("Size", &F::Size, 10));
     font.AddProperty(SetField("Style", &F::Style, fontStyles));
