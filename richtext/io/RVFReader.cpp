@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -369,18 +370,11 @@ void RVFReader::ReadStyleTable(const std::string& line)
     if (read->Count() == 0 || *map)
         return;
     if (m_allowReplace) {
-        auto* lists = dynamic_cast<TRVListInfos*>(existing);
-        if (lists)
-            lists->AllowAssignListID = true;
-        try {
+        if (auto* lists = dynamic_cast<TRVListInfos*>(existing)) {
+            TRVScopedValue<bool> keepIds(lists->AllowAssignListID, true);
             existing->Assign(*read);
-        } catch (...) {
-            if (lists)
-                lists->AllowAssignListID = false;
-            throw;
-        }
-        if (lists)
-            lists->AllowAssignListID = false;
+        } else
+            existing->Assign(*read);
         return;
     }
     *map = std::make_unique<TRVIntegerList>();
@@ -749,24 +743,16 @@ bool RVFReader::Read(TStream& stream, int& index, int firstParaNo, bool forceFir
 void RVFReadStyleCollection(std::string_view bytes, TCustomRVInfos& styles, TCustomRVData* rvData,
     void (*onError)(TCustomRVData* rvData))
 {
-    auto* lists = dynamic_cast<TRVListInfos*>(&styles);
-    if (lists)
-        lists->RVData = rvData;
+    std::optional<TRVScopedValue<TCustomRVData*>> link;
+    if (auto* lists = dynamic_cast<TRVListInfos*>(&styles))
+        link.emplace(lists->RVData, rvData);
     qv::ComponentReader reader(bytes);
     reader.OnError = [rvData, onError](const std::string&, bool& handled) {
         if (onError)
             onError(rvData);
         handled = true;
     };
-    try {
-        reader.ReadCollection(qv::ObjectRef{&styles, RVStyleCollectionClass(styles)});
-    } catch (...) {
-        if (lists)
-            lists->RVData = nullptr;
-        throw;
-    }
-    if (lists)
-        lists->RVData = nullptr;
+    reader.ReadCollection(qv::ObjectRef{&styles, RVStyleCollectionClass(styles)});
 }
 
 bool TCustomRVData::ReadRVF(TStream& stream, int& index, int firstParaNo, bool allowReplaceStyles, bool forceFirstPara,
@@ -821,13 +807,7 @@ bool TCustomRVData::LoadRVFFromFile(const std::string& fileName, qv::TColor& col
 
 bool TCustomRVData::LoadSubDocRVFFromStream(TStream& stream)
 {
-    const bool wasLoading = LoadingSubDocRVF;
-    LoadingSubDocRVF = true;
-    struct Restore {
-        TCustomRVData& Doc;
-        bool Was;
-        ~Restore() { Doc.LoadingSubDocRVF = Was; }
-    } restore{*this, wasLoading};
+    TRVScopedValue<bool> loading(LoadingSubDocRVF, true);
     std::int32_t length = 0;
     stream.ReadBuffer(&length, 4);
     if (length < 0 || length > stream.GetSize() - stream.GetPosition())

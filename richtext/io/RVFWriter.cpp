@@ -14,6 +14,7 @@
 #include "richtext/layout/RVDocParams.h"
 
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -438,32 +439,13 @@ bool RVFWriter::Write(qv::TColor color, TRVBackground* background, TRVLayoutInfo
     return true;
 }
 
-// Sets the document of a list style collection while it is streamed, and clears it on every path.
-class ListStylesDocument {
-public:
-    ListStylesDocument(TCustomRVInfos& styles, TCustomRVData* rvData)
-        : m_lists(dynamic_cast<TRVListInfos*>(&styles))
-    {
-        if (m_lists)
-            m_lists->RVData = rvData;
-    }
-    ~ListStylesDocument()
-    {
-        if (m_lists)
-            m_lists->RVData = nullptr;
-    }
-    ListStylesDocument(const ListStylesDocument&) = delete;
-    ListStylesDocument& operator=(const ListStylesDocument&) = delete;
-
-private:
-    TRVListInfos* m_lists;
-};
-
 } // namespace
 
 std::string RVFStyleCollectionBytes(TCustomRVInfos& styles, TCustomRVData* rvData)
 {
-    ListStylesDocument link(styles, rvData);
+    std::optional<TRVScopedValue<TCustomRVData*>> link;
+    if (auto* lists = dynamic_cast<TRVListInfos*>(&styles))
+        link.emplace(lists->RVData, rvData);
     std::string bytes;
     qv::ComponentWriter writer(bytes);
     writer.WriteCollection(qv::ObjectRef{&styles, RVStyleCollectionClass(styles)});

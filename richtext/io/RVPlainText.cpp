@@ -22,23 +22,6 @@ std::unique_ptr<TCustomRVItemInfo> MakeTabItem(TCustomRVData& doc, int styleNo, 
     return tab;
 }
 
-// Restores the document's setting that allows new paragraphs on every path.
-class NewParagraphsGuard {
-public:
-    explicit NewParagraphsGuard(TCustomRVData& doc)
-        : m_doc(doc)
-        , m_allowed(doc.NewParagraphsAllowed)
-    {
-    }
-    ~NewParagraphsGuard() { m_doc.SetAllowNewParagraphs(m_allowed); }
-    NewParagraphsGuard(const NewParagraphsGuard&) = delete;
-    NewParagraphsGuard& operator=(const NewParagraphsGuard&) = delete;
-
-private:
-    TCustomRVData& m_doc;
-    bool m_allowed;
-};
-
 // The state of one text load: the paragraph number to use, whether a new paragraph and a page
 // break are pending.
 struct LineState {
@@ -68,7 +51,7 @@ std::string FolderOf(const std::string& fileName)
 bool TCustomRVData::AddTextLines(const std::string& text, int styleNo, const TRVTag& tag, bool convertCodePage,
     bool asSingleParagraph, int paraNo, int firstParaNo)
 {
-    NewParagraphsGuard guard(*this);
+    TRVScopedValue<bool> allowed(NewParagraphsAllowed, NewParagraphsAllowed);
     try {
         TRVStyle* rvStyle = GetRVStyle();
         const bool tabItems = rvStyle && rvStyle->SpacesInTab < 1;
@@ -138,7 +121,7 @@ void TCustomRVData::AddUnicodeTextLines(const std::string& rawUnicode, int style
             AddParaText(std::string(), styleNo, firstParaNo);
         return;
     }
-    NewParagraphsGuard guard(*this);
+    TRVScopedValue<bool> allowed(NewParagraphsAllowed, NewParagraphsAllowed);
     TRVStyle* rvStyle = GetRVStyle();
     const bool tabItems = rvStyle && rvStyle->SpacesInTab < 1;
     LineState state{firstParaNo, firstParaNo >= 0};

@@ -105,7 +105,7 @@ TEST_F(ReaderFixture, LoadingReplacesTheStyleSheetWithTheStreamsTables)
     list.SetStyleName("numbers");
     TRVListLevel& level = list.Levels.Add();
     level.ListType = rvlstUnicodeBullet;
-    level.FormatStringW = u"\u25BA";
+    level.FormatStringW.assign(1, u'\u25BA');
     level.Font().Name = "Courier New";
     level.Font().SetSize(12);
     level.SetPicture(std::make_unique<TRVBitmapGraphic>(qv::Bitmap(2, 2)).get());

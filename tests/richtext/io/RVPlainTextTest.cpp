@@ -64,8 +64,9 @@ TEST_F(TextFixture, EightBitLines)
         ASSERT_TRUE(doc.LoadTextFromStream(Fill(stream, c.text), 0, 1, c.single));
         EXPECT_EQ(Shape(), c.shape);
         EXPECT_TRUE(doc.NewParagraphsAllowed) << "the setting comes back";
-        if (doc.GetItemCount() > 0)
+        if (doc.GetItemCount() > 0) {
             EXPECT_EQ(doc.GetItemPara(doc.GetItemCount() - 1), 1);
+        }
     }
 }
 
