@@ -91,6 +91,7 @@ TEST_F(ReaderFixture, LoadingReplacesTheStyleSheetWithTheStreamsTables)
     bold.JumpCursor = -21;
     bold.Charset = 238;
     bold.NextStyleNo = 2;
+    style->TextStyles()[3].FontName.clear();
     TParaInfo& para = style->ParaStyles()[2];
     para.Alignment = rvaJustify;
     para.Border.Style = rvbDouble;
