@@ -172,6 +172,42 @@ TEST_F(WriterFixture, PageCutFlagsMarkersAndMarkerReset)
     EXPECT_EQ(second->StartFrom, 1);
 }
 
+// A stream that refuses to grow beyond a number of bytes.
+class FullStream : public TRVMemoryStream {
+public:
+    explicit FullStream(std::int64_t limit)
+        : m_limit(limit)
+    {
+    }
+    std::int64_t Write(const void* buffer, std::int64_t count) override
+    {
+        if (GetPosition() + count > m_limit)
+            throw EStreamError("Stream write error");
+        return TRVMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::int64_t m_limit;
+};
+
+TEST_F(WriterFixture, AFailedPageSaveRestoresTheMarker)
+{
+    AddListParagraph();
+    AddListParagraph();
+    auto* second = static_cast<TRVMarkerItemInfo*>(doc.GetItem(3));
+    doc.Select(3, 0, 5, 5);
+    // The stream fills up while the marker's record (with its page values) is written.
+    TRVLayoutInfo layout;
+    TRVMemoryStream whole;
+    ASSERT_TRUE(doc.WriteRVF(whole, rvfssPage, qv::clNone, nullptr, &layout));
+    const std::int64_t markerAt = static_cast<std::int64_t>(StreamText(whole).find("-11 "));
+    FullStream stream(markerAt + 5);
+    EXPECT_FALSE(doc.WriteRVF(stream, rvfssPage, qv::clNone, nullptr, &layout));
+    EXPECT_FALSE(second->Reset);
+    EXPECT_EQ(second->StartFrom, 1);
+    EXPECT_EQ(stream.GetSize(), markerAt) << "the bytes written before the failure stay";
+}
+
 TEST_F(WriterFixture, TrailingCheckpointFollowsTheLastItem)
 {
     doc.AddText("end", 0, 0);
