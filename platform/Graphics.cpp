@@ -178,6 +178,14 @@ std::string ColorToString(TColor color)
     return text;
 }
 
+std::vector<std::pair<std::string, TColor>> ColorIdentifiers()
+{
+    std::vector<std::pair<std::string, TColor>> result;
+    for (const ColorName& entry : ColorNames)
+        result.emplace_back(entry.Name, entry.Color);
+    return result;
+}
+
 unsigned FontCharsetCodePage(int charset)
 {
     switch (charset) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -129,6 +131,8 @@ TColor ColorToRGB(TColor color);
 // Colour names as the class library writes them ("clRed", "clBtnFace"), else "$00BBGGRR"
 // in hexadecimal with eight digits.
 std::string ColorToString(TColor color);
+// Every colour name with its colour, in the order of that table.
+std::vector<std::pair<std::string, TColor>> ColorIdentifiers();
 
 // ---------------------------------------------------------------------------------------------
 // Fonts

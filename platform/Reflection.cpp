@@ -1,6 +1,8 @@
 // Property reflection: the class registry, access by name and the destruction notice.
 #include "platform/Reflection.h"
 
+#include "platform/Graphics.h"
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -38,6 +40,107 @@ std::string Fill(std::string_view pattern, std::string_view a, std::string_view 
 constexpr int MaxClassDepth = 256;
 
 } // namespace
+
+// ---- Value names -------------------------------------------------------------------------
+
+std::shared_ptr<const ValueNameTable> ValueNameTable::Ordinals(std::vector<std::string> names)
+{
+    std::vector<std::pair<std::string, std::int64_t>> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.emplace_back(std::move(names[i]), static_cast<std::int64_t>(i));
+    return std::make_shared<const ValueNameTable>(std::move(entries));
+}
+
+bool ValueNameTable::NameOf(std::int64_t value, std::string& name) const
+{
+    for (const auto& [entryName, entryValue] : m_entries)
+        if (entryValue == value) {
+            name = entryName;
+            return true;
+        }
+    return false;
+}
+
+bool ValueNameTable::ValueOf(std::string_view name, std::int64_t& value) const
+{
+    for (const auto& [entryName, entryValue] : m_entries)
+        if (SameAscii(entryName, name)) {
+            value = entryValue;
+            return true;
+        }
+    return false;
+}
+
+std::shared_ptr<const ValueNameTable> ColorNameTable()
+{
+    static const std::shared_ptr<const ValueNameTable> table = [] {
+        std::vector<std::pair<std::string, std::int64_t>> entries;
+        for (const auto& [name, color] : ColorIdentifiers())
+            entries.emplace_back(name, color);
+        return std::make_shared<const ValueNameTable>(std::move(entries));
+    }();
+    return table;
+}
+
+std::shared_ptr<const ValueNameTable> CursorNameTable()
+{
+    static const std::shared_ptr<const ValueNameTable> table = std::make_shared<const ValueNameTable>(
+        std::vector<std::pair<std::string, std::int64_t>>{{"crDefault", 0}, {"crNone", -1}, {"crArrow", -2},
+            {"crCross", -3}, {"crIBeam", -4}, {"crSizeNESW", -6}, {"crSizeNS", -7}, {"crSizeNWSE", -8},
+            {"crSizeWE", -9}, {"crUpArrow", -10}, {"crHourGlass", -11}, {"crDrag", -12}, {"crNoDrop", -13},
+            {"crHSplit", -14}, {"crVSplit", -15}, {"crMultiDrag", -16}, {"crSQLWait", -17}, {"crNo", -18},
+            {"crAppStart", -19}, {"crHelp", -20}, {"crHandPoint", -21}, {"crSizeAll", -22}});
+    return table;
+}
+
+std::shared_ptr<const ValueNameTable> CharsetNameTable()
+{
+    static const std::shared_ptr<const ValueNameTable> table = std::make_shared<const ValueNameTable>(
+        std::vector<std::pair<std::string, std::int64_t>>{{"ANSI_CHARSET", ANSI_CHARSET},
+            {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", SYMBOL_CHARSET}, {"MAC_CHARSET", MAC_CHARSET},
+            {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}, {"HANGEUL_CHARSET", HANGEUL_CHARSET},
+            {"JOHAB_CHARSET", JOHAB_CHARSET}, {"GB2312_CHARSET", GB2312_CHARSET},
+            {"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET}, {"GREEK_CHARSET", GREEK_CHARSET},
+            {"TURKISH_CHARSET", TURKISH_CHARSET}, {"VIETNAMESE_CHARSET", VIETNAMESE_CHARSET},
+            {"HEBREW_CHARSET", HEBREW_CHARSET}, {"ARABIC_CHARSET", ARABIC_CHARSET},
+            {"BALTIC_CHARSET", BALTIC_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}, {"THAI_CHARSET", THAI_CHARSET},
+            {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET}, {"OEM_CHARSET", OEM_CHARSET}});
+    return table;
+}
+
+// ---- PropertyInfo ------------------------------------------------------------------------
+
+namespace {
+
+bool SameValue(PropKind kind, const Variant& a, const Variant& b)
+{
+    switch (kind) {
+    case PropKind::Float: return a.AsDouble() == b.AsDouble();
+    case PropKind::Char:
+    case PropKind::String: return a.AsString() == b.AsString();
+    case PropKind::Boolean: return a.AsBoolean() == b.AsBoolean();
+    case PropKind::Variant: return false;
+    default: return a.AsInt64() == b.AsInt64();
+    }
+}
+
+} // namespace
+
+bool PropertyInfo::IsStored(const void* object) const
+{
+    if (IsWriteOnly())
+        return false;
+    if (Kind == PropKind::Object || Kind == PropKind::Collection) {
+        if (!GetObject)
+            return false;
+    } else if (IsReadOnly())
+        return false;
+    if (Stored)
+        return Stored(object);
+    if (Default && Kind != PropKind::Object && Kind != PropKind::Collection && Kind != PropKind::Class)
+        return !SameValue(Kind, Get(object), *Default);
+    return true;
+}
 
 // ---- EventSlots --------------------------------------------------------------------------
 
@@ -137,6 +240,75 @@ ClassInfo& ClassInfo::SetFactory(std::function<void*(void* owner)> create, std::
     return *this;
 }
 
+ClassInfo& ClassInfo::DefineProperty(DefinedPropertyInfo property)
+{
+    for (DefinedPropertyInfo& d : m_defined)
+        if (SameAscii(d.Name, property.Name)) {
+            d = std::move(property);
+            return *this;
+        }
+    m_defined.push_back(std::move(property));
+    return *this;
+}
+
+ClassInfo& ClassInfo::SetCollection(CollectionAccess access)
+{
+    m_collection = std::move(access);
+    return *this;
+}
+
+ClassInfo& ClassInfo::SetComponent(ComponentAccess access)
+{
+    m_component = std::move(access);
+    return *this;
+}
+
+std::vector<const DefinedPropertyInfo*> ClassInfo::DefinedProperties() const
+{
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = this; c && static_cast<int>(chain.size()) < MaxClassDepth; c = c->m_parent)
+        chain.push_back(c);
+    std::vector<const DefinedPropertyInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const DefinedPropertyInfo& d : (*it)->m_defined) {
+            auto same = std::find_if(result.begin(), result.end(),
+                [&](const DefinedPropertyInfo* q) { return SameAscii(q->Name, d.Name); });
+            if (same != result.end())
+                *same = &d;
+            else
+                result.push_back(&d);
+        }
+    return result;
+}
+
+const DefinedPropertyInfo* ClassInfo::FindDefinedProperty(std::string_view name) const
+{
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        for (const DefinedPropertyInfo& d : c->m_defined)
+            if (SameAscii(d.Name, name))
+                return &d;
+    return nullptr;
+}
+
+const CollectionAccess* ClassInfo::Collection() const
+{
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        if (c->m_collection)
+            return &*c->m_collection;
+    return nullptr;
+}
+
+const ComponentAccess* ClassInfo::Component() const
+{
+    const ClassInfo* c = this;
+    for (int depth = 0; c && depth < MaxClassDepth; ++depth, c = c->m_parent)
+        if (c->m_component)
+            return &*c->m_component;
+    return nullptr;
+}
+
 std::vector<const PropertyInfo*> ClassInfo::PublishedProperties() const
 {
     std::vector<const ClassInfo*> chain;
@@ -207,6 +379,11 @@ const PropertyInfo& Need(const ClassInfo& cls, const void* object, std::string_v
     return *p;
 }
 
+bool HoldsObject(PropKind kind)
+{
+    return kind == PropKind::Class || kind == PropKind::Collection || kind == PropKind::Object;
+}
+
 Variant Convert(const PropertyInfo& p, const Variant& value)
 {
     switch (p.Kind) {
@@ -230,6 +407,8 @@ Variant Convert(const PropertyInfo& p, const Variant& value)
         return Variant(value.AsBoolean());
     case PropKind::Class:
     case PropKind::Variant:
+    case PropKind::Collection:
+    case PropKind::Object:
         break;
     }
     return value;
@@ -242,7 +421,7 @@ Variant ClassInfo::GetProperty(const void* object, std::string_view name) const
     const PropertyInfo& p = Need(*this, object, name);
     if (p.IsWriteOnly())
         throw EReflectionError(Fill("Property %s is write-only", p.Name));
-    if (p.Kind == PropKind::Class)
+    if (HoldsObject(p.Kind))
         throw EReflectionError(Fill("Property %s holds an object", p.Name));
     return p.Get(object);
 }
@@ -250,7 +429,7 @@ Variant ClassInfo::GetProperty(const void* object, std::string_view name) const
 void ClassInfo::SetProperty(void* object, std::string_view name, const Variant& value) const
 {
     const PropertyInfo& p = Need(*this, object, name);
-    if (p.Kind == PropKind::Class)
+    if (HoldsObject(p.Kind))
         throw EReflectionError(Fill("Property %s holds an object", p.Name));
     if (p.IsReadOnly())
         throw EReflectionError(Fill("Property %s is read-only", p.Name));
@@ -260,7 +439,7 @@ void ClassInfo::SetProperty(void* object, std::string_view name, const Variant& 
 ObjectRef ClassInfo::GetObjectProperty(const void* object, std::string_view name) const
 {
     const PropertyInfo& p = Need(*this, object, name);
-    if (p.Kind != PropKind::Class)
+    if (!HoldsObject(p.Kind))
         throw EReflectionError(Fill("Property %s holds no object", p.Name));
     if (p.IsWriteOnly())
         throw EReflectionError(Fill("Property %s is write-only", p.Name));
@@ -270,7 +449,7 @@ ObjectRef ClassInfo::GetObjectProperty(const void* object, std::string_view name
 void ClassInfo::SetObjectProperty(void* object, std::string_view name, ObjectRef value) const
 {
     const PropertyInfo& p = Need(*this, object, name);
-    if (p.Kind != PropKind::Class)
+    if (!HoldsObject(p.Kind))
         throw EReflectionError(Fill("Property %s holds no object", p.Name));
     if (p.IsReadOnly())
         throw EReflectionError(Fill("Property %s is read-only", p.Name));

@@ -6,15 +6,20 @@
 #include "platform/Exception.h"
 #include "platform/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 class ClassInfo;
+class ComponentReader;
+class ComponentWriter;
 
 // Failures of reflection: an unknown property or event, a read-only property written, a class
 // without factory asked for an instance, a value that does not fit a property.
@@ -35,7 +40,38 @@ enum class PropKind {
     Set,         // bit set (flag enumeration) as an integer
     Class,       // object reference: read and written through GetObject/SetObject
     Variant,     // any value, passed unchanged
+    Collection,  // an owned collection (GetObject), streamed as a whole with its items
+    Object,      // an owned persistent object (GetObject), streamed as its own properties under
+                 // the property's name and a dot ("Border.Width")
 };
+
+// Identifiers of values: the names of an enumeration's ordinals, of a set's bits, or of
+// integers that have a name (colours, cursors, charsets). Names compare ASCII case-insensitively.
+class ValueNameTable {
+public:
+    ValueNameTable() = default;
+    explicit ValueNameTable(std::vector<std::pair<std::string, std::int64_t>> entries)
+        : m_entries(std::move(entries))
+    {
+    }
+    // Names for ordinals 0, 1, 2 ... (enumerations) or bits 0, 1, 2 ... (sets).
+    static std::shared_ptr<const ValueNameTable> Ordinals(std::vector<std::string> names);
+
+    const std::vector<std::pair<std::string, std::int64_t>>& Entries() const { return m_entries; }
+    // The first name of the value; false when it has none.
+    bool NameOf(std::int64_t value, std::string& name) const;
+    // The value of a name; false for an unknown name.
+    bool ValueOf(std::string_view name, std::int64_t& value) const;
+
+private:
+    std::vector<std::pair<std::string, std::int64_t>> m_entries;
+};
+
+// The identifier tables of the class library: its named colours ("clRed", "clBtnFace"), its
+// standard cursors ("crDefault" .. "crSizeAll") and its charsets ("ANSI_CHARSET" ..).
+std::shared_ptr<const ValueNameTable> ColorNameTable();
+std::shared_ptr<const ValueNameTable> CursorNameTable();
+std::shared_ptr<const ValueNameTable> CharsetNameTable();
 
 // A host object together with its registered class; {nullptr, nullptr} for nil.
 struct ObjectRef {
@@ -59,9 +95,20 @@ struct PropertyInfo {
     std::function<void(void* object, ObjectRef value)> SetObject;
     // Unpublished properties are reachable by name but not listed.
     bool Published = true;
+    // Streaming: a property whose value equals Default is not written; Stored, when set,
+    // decides instead. Names gives the identifiers of Enumeration and Set values (by ordinal
+    // and bit) and of Integer values that have one.
+    std::optional<Variant> Default;
+    std::function<bool(const void* object)> Stored;
+    std::shared_ptr<const ValueNameTable> Names;
 
-    bool IsReadOnly() const { return Kind == PropKind::Class ? !SetObject : !Set; }
-    bool IsWriteOnly() const { return Kind == PropKind::Class ? !GetObject : !Get; }
+    // Whether component streaming writes the property of this object: readable, writable
+    // (an Object or Collection property needs only be readable), and stored.
+    bool IsStored(const void* object) const;
+
+    bool HoldsObject() const { return Kind == PropKind::Class || Kind == PropKind::Collection || Kind == PropKind::Object; }
+    bool IsReadOnly() const { return HoldsObject() ? !SetObject : !Set; }
+    bool IsWriteOnly() const { return HoldsObject() ? !GetObject : !Get; }
 };
 
 // The event signatures of the class library. The sender is passed apart; the other arguments
@@ -108,6 +155,36 @@ private:
     std::vector<std::pair<std::string, EventHandler>> m_slots;
 };
 
+// A property that a class streams with its own writer and reader instead of a published value
+// (the class library's defined properties). Write puts exactly one value (which may be a list,
+// or several values written by a nested writer) when HasData says there is something to write;
+// Read takes that value. A property without Write is only read (an old name kept for reading).
+struct DefinedPropertyInfo {
+    std::string Name;
+    std::function<void(ComponentReader& reader, void* object)> Read;
+    std::function<void(ComponentWriter& writer, const void* object)> Write;
+    std::function<bool(const void* object)> HasData;
+};
+
+// How a collection class reaches its items. Item gives an item together with its class.
+struct CollectionAccess {
+    std::function<int(const void* collection)> Count;
+    std::function<ObjectRef(const void* collection, int index)> Item;
+    // Appends a new item with its defaults and returns it.
+    std::function<ObjectRef(void* collection)> Add;
+    std::function<void(void* collection)> Clear;
+};
+
+// How a component class names itself and holds its child components (all optional).
+struct ComponentAccess {
+    std::function<std::string(const void* component)> GetName;
+    std::function<void(void* component, const std::string& name)> SetName;
+    std::function<std::vector<ObjectRef>(const void* component)> Children;
+    // Takes a child read from a stream (made by its class's factory with this component as
+    // owner).
+    std::function<void(void* component, ObjectRef child)> AdoptChild;
+};
+
 // A registered class. Properties and events are looked up by name, ASCII case-insensitively,
 // in this class first and then up the parent chain. Registered classes live until the end of
 // the program and are never copied.
@@ -131,6 +208,10 @@ public:
     ClassInfo& AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slots);
     // `create` makes a fully constructed instance (owner may be nullptr); `destroy` frees one.
     ClassInfo& SetFactory(std::function<void*(void* owner)> create, std::function<void(void* object)> destroy);
+    // A defined property of the same name as an inherited one hides it.
+    ClassInfo& DefineProperty(DefinedPropertyInfo property);
+    ClassInfo& SetCollection(CollectionAccess access);
+    ClassInfo& SetComponent(ComponentAccess access);
 
     // ---- Listing ----
     const std::vector<PropertyInfo>& OwnProperties() const { return m_properties; }
@@ -142,6 +223,15 @@ public:
     std::vector<const EventInfo*> Events() const;
     // nullptr when no property (or event) of that name exists.
     const PropertyInfo* FindProperty(std::string_view name) const;
+    // The defined properties of the class and its ancestors, the root class's first.
+    std::vector<const DefinedPropertyInfo*> DefinedProperties() const;
+    // nullptr when none of that name exists here or in an ancestor.
+    const DefinedPropertyInfo* FindDefinedProperty(std::string_view name) const;
+    // The collection access of this class or its nearest ancestor that has one; nullptr when
+    // the class is no collection.
+    const CollectionAccess* Collection() const;
+    // Likewise for component access; nullptr when none.
+    const ComponentAccess* Component() const;
     const EventInfo* FindEvent(std::string_view name) const;
 
     // ---- Access by name ----
@@ -175,6 +265,9 @@ private:
     std::vector<EventInfo> m_events;
     std::function<void*(void*)> m_create;
     std::function<void(void*)> m_destroy;
+    std::vector<DefinedPropertyInfo> m_defined;
+    std::optional<CollectionAccess> m_collection;
+    std::optional<ComponentAccess> m_component;
 };
 
 // The registry of classes.

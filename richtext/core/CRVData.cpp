@@ -160,6 +160,14 @@ void TCustomRVData::GetSelectionBounds(int& startItemNo, int& startOffs, int& en
     endOffs = GetItemCount() ? GetOffsAfterItem(endItemNo) : 0;
 }
 
+void TCustomRVData::GetSelectionBounds(int, int& startItemNo, int& startOffs, int& endItemNo, int& endOffs,
+    TCustomRVItemInfo*& selectedItem, TRVMultiDrawItemPart*& firstPart, TRVMultiDrawItemPart*& lastPart)
+{
+    GetSelectionBounds(startItemNo, startOffs, endItemNo, endOffs);
+    selectedItem = nullptr;
+    firstPart = lastPart = nullptr;
+}
+
 void* TCustomRVData::GetParentControl()
 {
     return DefaultRoot() ? nullptr : GetRootData()->GetParentControl();
@@ -368,7 +376,7 @@ void TCustomRVData::AddText(const std::string& text, int styleNo, int paraNo, TR
     const int actual = ResolveForAdding(*this, styleNo < 0 ? INT_MAX : styleNo, paraNo);
     const int spaces = SpacesInTabOf(GetRVStyle());
     const std::string replaced = StyleIsUnicode(GetRVStyle(), actual) ? ReplaceTabsWithSpacesW(text, spaces)
-                                                                      : ReplaceTabsWithSpaces(text, spaces);
+                                                                      : ::ReplaceTabsWithSpaces(text, spaces);
     AddRawTextItem(replaced, styleNo, paraNo, std::move(tag));
 }
 
@@ -380,7 +388,7 @@ void TCustomRVData::AddTextA(const std::string& text, int styleNo, int paraNo, T
         AddRawTextItem(ReplaceTabsWithSpacesW(AnsiToRawUnicode(GetStyleCodePage(actual), text), spaces), styleNo,
             paraNo, std::move(tag));
     else
-        AddRawTextItem(ReplaceTabsWithSpaces(text, spaces), styleNo, paraNo, std::move(tag));
+        AddRawTextItem(::ReplaceTabsWithSpaces(text, spaces), styleNo, paraNo, std::move(tag));
 }
 
 void TCustomRVData::AddTextW(const std::string& rawUnicode, int styleNo, int paraNo, TRVTag tag)
@@ -391,7 +399,7 @@ void TCustomRVData::AddTextW(const std::string& rawUnicode, int styleNo, int par
     if (StyleIsUnicode(GetRVStyle(), actual) || !GetRVStyle())
         AddRawTextItem(ReplaceTabsWithSpacesW(rawUnicode, spaces), styleNo, paraNo, std::move(tag));
     else
-        AddRawTextItem(ReplaceTabsWithSpaces(RawUnicodeToAnsi(GetStyleCodePage(actual), rawUnicode), spaces),
+        AddRawTextItem(::ReplaceTabsWithSpaces(RawUnicodeToAnsi(GetStyleCodePage(actual), rawUnicode), spaces),
             styleNo, paraNo, std::move(tag));
 }
 
@@ -402,69 +410,7 @@ void TCustomRVData::AddParaText(const std::string& text, int styleNo, int paraNo
 
 bool TCustomRVData::AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo, TRVTag tag)
 {
-    const bool oldAllowed = NewParagraphsAllowed;
-    try {
-        TRVStyle* rvStyle = GetRVStyle();
-        const bool tabItems = rvStyle && rvStyle->SpacesInTab < 1;
-        int paraNo = firstParaNo;
-        bool pageBreak = false;
-        std::string piece;
-        auto flush = [&](bool force) {
-            if (piece.empty() && !force)
-                return;
-            AddTextA(piece, styleNo, paraNo, CopyTag(tag, TagsArePChars()));
-            if (pageBreak && SupportsPageBreaks())
-                GetItem(GetItemCount() - 1)->SetPageBreakBefore(true);
-            pageBreak = false;
-            paraNo = -1;
-            piece.clear();
-        };
-        bool lineStart = true;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' || c == '\n') {
-                if (lineStart)
-                    flush(true);
-                else
-                    flush(false);
-                if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c)
-                    ++i;
-                paraNo = otherParaNo;
-                lineStart = true;
-                continue;
-            }
-            if (c == '\f') {
-                pageBreak = true;
-                continue;
-            }
-            if (c == '\t' && tabItems) {
-                flush(false);
-                auto tab = std::make_unique<TRVTabItemInfo>(this);
-                tab->StyleNo = rvsTab;
-                tab->TextStyleNo = styleNo < 0 ? INT_MAX : styleNo;
-                tab->ParaNo = paraNo;
-                tab->Tag = CopyTag(tag, TagsArePChars());
-                AddItem(std::string(), std::move(tab));
-                if (pageBreak && SupportsPageBreaks())
-                    GetItem(GetItemCount() - 1)->SetPageBreakBefore(true);
-                pageBreak = false;
-                paraNo = -1;
-                lineStart = false;
-                continue;
-            }
-            piece += c;
-            lineStart = false;
-        }
-        if (lineStart && (text.empty() || text.back() == '\r' || text.back() == '\n'))
-            flush(true);
-        else
-            flush(false);
-    } catch (const std::exception&) {
-        NewParagraphsAllowed = oldAllowed;
-        return false;
-    }
-    NewParagraphsAllowed = oldAllowed;
-    return true;
+    return AddTextLines(text, styleNo, tag, true, false, otherParaNo, firstParaNo);
 }
 
 int TCustomRVData::AddCheckpoint(const std::string& name, bool raiseEvent, TRVTag tag)

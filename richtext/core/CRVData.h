@@ -15,6 +15,12 @@ class TRVSeqList;
 class TRVMarkerList;
 class TRVMarkerItemInfo;
 class TRVSeqItemInfo;
+class TRVBackground;
+class TRVLayoutInfo;
+class TRVDocParameters;
+namespace qv {
+class TStringList;
+}
 
 // Document state flags (40 bits; the core uses these four, the layers above add theirs).
 using TRVStateFlags = std::uint64_t;
@@ -59,6 +65,24 @@ public:
     // A style number after the removal: v + 1 - entry(v); -1 when v is beyond the list.
     static int Renumbered(const TRVIntegerList& marks, int value);
 };
+
+// The style-number maps of one RVF read (text, paragraph, list; none: numbers used as they
+// are), shared by a document and the nested documents read with it. The root document keeps
+// them while reads are in progress.
+struct TRVFStyleMaps {
+    std::unique_ptr<TRVIntegerList> TextMap;
+    std::unique_ptr<TRVIntegerList> ParaMap;
+    std::unique_ptr<TRVIntegerList> ListMap;
+    // Reads in progress that share these maps, and whether the outermost one replaces the
+    // style sheet's styles.
+    int Readers = 0;
+    bool AllowReplaceStyles = false;
+};
+
+// The scopes an RVF or text writer saves.
+constexpr int rvfssWholeDocument = 0;
+constexpr int rvfssSelection = 1;
+constexpr int rvfssPage = 2;
 
 // One item and its stored text.
 struct TRVItemEntry {
@@ -140,6 +164,21 @@ public:
     virtual std::string GetDelimiters();
     // The whole document in this class.
     virtual void GetSelectionBounds(int& startItemNo, int& startOffs, int& endItemNo, int& endOffs);
+    // The range a writer saves for a scope (rvfss...): here the whole document for every scope
+    // (item 0 at its offset before to the last item at its offset after; end item -1 for an
+    // empty document) and no objects. selectedItem is an item whose inner selection is meant
+    // (selected table cells); firstPart and lastPart are the parts of the first and last items
+    // that lie on a printed page.
+    virtual void GetSelectionBounds(int scope, int& startItemNo, int& startOffs, int& endItemNo, int& endOffs,
+        TCustomRVItemInfo*& selectedItem, TRVMultiDrawItemPart*& firstPart, TRVMultiDrawItemPart*& lastPart);
+    // The root document's RVF style maps.
+    virtual TRVFStyleMaps* GetRVFStyleMaps();
+    // Releases the maps when the read that ends is the outermost one (nested false).
+    virtual void FreeRVFStyleMaps(bool nested);
+    // The control's document property strings; nullptr here.
+    virtual qv::TStringList* GetDocProperties() { return nullptr; }
+    // The root's page parameters; nullptr here.
+    virtual TRVDocParameters* GetDocParameters(bool allowCreate);
     virtual bool SupportsPageBreaks() { return true; }
     virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) { }
     virtual void* GetParentControl();
@@ -174,8 +213,9 @@ public:
     virtual TCustomRVItemInfo* GetActiveSubRVDataItem() { return nullptr; }
     // The root's progress event.
     virtual void DoProgress(int operation, int stage, int percent);
-    // The document as RVF preceded by its 32-bit length.
-    bool SaveSubDocRVFToStream(TStream& stream);
+    // The document as RVF preceded by its 32-bit length (a table cell writes one page of its
+    // printable form); false when writing failed.
+    virtual bool SaveSubDocRVFToStream(TStream& stream);
     virtual void Clear();
     virtual void DeleteItems(int index, int count);
     // The formatted document's jump (hyperlink) event; nothing in this class.
@@ -195,15 +235,62 @@ public:
     // The editor's style conversion of an item's associated text style; nothing in this class.
     virtual void ConvertAssociatedTextStyle(int&, int, int, int) { }
 
-    // --- RVF of the whole document ---
-    // Writes the version record and every item's record (with checkpoint records); true on
-    // success. The import/export layer may replace it through RVFSaveHook.
-    bool SaveRVFToStream(TStream& stream, bool selectionOnly, qv::TColor color);
-    // Reads item records from the position into the document at index; false on bad input (the
-    // items read before the fault stay). RVFLoadHook replaces it when set.
+    // --- RVF files and streams (richtext/io) ---
+    // Each returns false when any exception occurred; what was written or read before stays.
+    bool SaveRVFToFile(const std::string& fileName, bool selectionOnly, qv::TColor color,
+        TRVBackground* background = nullptr, TRVLayoutInfo* layout = nullptr);
+    bool SaveRVFToStream(TStream& stream, bool selectionOnly, qv::TColor color, TRVBackground* background = nullptr,
+        TRVLayoutInfo* layout = nullptr);
+    // The writer for a scope (rvfss...); an empty document writes nothing and succeeds.
+    bool WriteRVF(TStream& stream, int scope, qv::TColor color, TRVBackground* background, TRVLayoutInfo* layout);
+    // Clear, then read the rest of the stream replacing the style sheet's styles.
+    bool LoadRVFFromFile(const std::string& fileName, qv::TColor& color, TRVBackground* background = nullptr,
+        TRVLayoutInfo* layout = nullptr);
+    bool LoadRVFFromStream(TStream& stream, qv::TColor& color, TRVBackground* background = nullptr,
+        TRVLayoutInfo* layout = nullptr);
+    // Reads the rest of the stream into the document at index (advanced past the items read).
+    bool InsertRVFFromStream(TStream& stream, int& index, qv::TColor& color, TRVBackground* background,
+        TRVLayoutInfo* layout, bool allowReplaceStyles);
+    // The same without colour, background or layout; style tables are merged, or replace the
+    // styles when a read that encloses this one replaces them.
     bool InsertRVFFromStream(TStream& stream, int& index);
-    static std::function<bool(TCustomRVData&, TStream&, bool selectionOnly, qv::TColor)> RVFSaveHook;
-    static std::function<bool(TCustomRVData&, TStream&, int& index)> RVFLoadHook;
+    // The reader: editMode refuses protected text and lets InsertRVFItem refuse items;
+    // forceFirstPara puts the first item into paragraph firstParaNo (-1: the previous one).
+    bool ReadRVF(TStream& stream, int& index, int firstParaNo, bool allowReplaceStyles, bool forceFirstPara,
+        bool editMode, qv::TColor& color, TRVBackground* background, TRVLayoutInfo* layout, int& nonFirstItemsAdded,
+        bool& exceptionRaised);
+    // A nested document: its 32-bit length, then that many bytes of RVF read into it (cleared
+    // first; a layout record in it is applied). False when the length exceeds the stream or the
+    // RVF could not be read (the items read stay; the stream is after the nested document when
+    // its length was sound).
+    bool LoadSubDocRVFFromStream(TStream& stream);
+    // Takes the cut-paragraph part of a loaded layout record.
+    void ApplyLayoutInfo(const TRVLayoutInfo& layout);
+    // Set while a nested document is read: its items' AfterLoading is not called.
+    bool LoadingSubDocRVF = false;
+    // The markers an RVF read put into GetPrevMarkers' list (the list refers to them).
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> LoadedPrevMarkers;
+
+    // --- plain text (richtext/io) ---
+    bool LoadTextFromFile(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
+    bool LoadUnicodeTextFromFile(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
+    // True at once at the end of the stream; zero bytes become "?".
+    bool LoadTextFromStream(TStream& stream, int styleNo, int paraNo, bool asSingleParagraph);
+    // An odd byte count fails ("Can't perform Unicode operation").
+    bool LoadUnicodeTextFromStream(TStream& stream, int styleNo, int paraNo, bool asSingleParagraph);
+    // 8-bit text as paragraphs, line breaks, page breaks and tab items; false when an exception
+    // occurred (the items added before stay).
+    bool AddTextLines(const std::string& text, int styleNo, const TRVTag& tag, bool convertCodePage,
+        bool asSingleParagraph, int paraNo, int firstParaNo);
+    // UTF-16 text given as bytes; raises "Can't perform Unicode operation" for an odd length.
+    void AddUnicodeTextLines(const std::string& rawUnicode, int styleNo, bool asSingleParagraph, int paraNo,
+        int firstParaNo);
+    // Tabs as SpacesInTab blanks, in the form of text style styleNo (isUnicode without a style
+    // sheet, which also means 8 blanks).
+    std::string ReplaceTabsWithSpaces(const std::string& text, int styleNo, bool isUnicode);
+    bool SaveTextToStream(const std::string& path, TStream& stream, int lineWidth, bool selectionOnly, bool textOnly,
+        bool unicode, bool writeByteOrderMark);
+    bool SaveTextToFile(const std::string& fileName, int lineWidth, bool unicode);
     // The RTF writer of a nested part (a note's text); without it the items write their own RTF
     // with "\par" between paragraphs.
     void SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context);
@@ -224,7 +311,8 @@ public:
     void AddTextA(const std::string& text, int styleNo, int paraNo, TRVTag tag = {});
     void AddTextW(const std::string& rawUnicode, int styleNo, int paraNo, TRVTag tag = {});
     void AddParaText(const std::string& text, int styleNo, int paraNo);
-    // 8-bit text of several lines; false when an exception occurred (earlier items stay).
+    // 8-bit text of several lines through AddTextLines; false when an exception occurred
+    // (earlier items stay).
     bool AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo, TRVTag tag = {});
     // The pending checkpoint's number (an existing pending one is kept and its number returned).
     int AddCheckpoint(const std::string& name, bool raiseEvent, TRVTag tag = {});
@@ -365,8 +453,7 @@ private:
         const std::function<bool(const TCustomRVItemInfo&)>& accept, int depth);
     bool EnumItemsDepth(const TRVEnumItemsProc& proc, int& userData1, std::intptr_t userData2, int depth);
     bool ContainsItem(TCustomRVItemInfo& holder, const TCustomRVItemInfo* item, int depth);
-    bool CoreSaveRVF(TStream& stream);
-    bool CoreLoadRVF(TStream& stream, int& index);
+    std::unique_ptr<TRVFStyleMaps> m_rvfStyleMaps;
 
     bool m_shareItems;
     std::unique_ptr<TRVItemList> m_ownItems;

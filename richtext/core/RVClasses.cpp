@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -219,4 +222,33 @@ void TRVColorList::AddUnique(std::int32_t color)
 {
     if (color != ColorNone)
         TRVIntegerList::AddUnique(color);
+}
+
+std::string RVReadFileBytes(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream bytes;
+    if (in)
+        bytes << in.rdbuf();
+    if (!in || in.bad())
+        throw EStreamError("Cannot open file \"" + fileName + "\"");
+    return bytes.str();
+}
+
+void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes)
+{
+    const std::string temporary = fileName + ".tmp~";
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            written = static_cast<bool>(out);
+        }
+    }
+    if (!written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw EStreamError("Cannot create file \"" + fileName + "\"");
+    }
 }

@@ -52,6 +52,32 @@ public:
     std::string ReadRest();
 };
 
+// Gives a variable a value for a scope and restores its old value on every path.
+template <class T>
+class TRVScopedValue {
+public:
+    TRVScopedValue(T& variable, T value)
+        : m_variable(variable)
+        , m_old(variable)
+    {
+        m_variable = std::move(value);
+    }
+    ~TRVScopedValue() { m_variable = m_old; }
+    TRVScopedValue(const TRVScopedValue&) = delete;
+    TRVScopedValue& operator=(const TRVScopedValue&) = delete;
+
+private:
+    T& m_variable;
+    T m_old;
+};
+
+// The whole content of a file; raises EStreamError "Cannot open file "%s"" when it cannot be
+// read.
+std::string RVReadFileBytes(const std::string& fileName);
+// Writes a file through a temporary file that replaces the old one only when complete; raises
+// EStreamError "Cannot create file "%s"" (the old file stays).
+void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes);
+
 // A memory stream that grows in 256 KB steps, and at least by half its capacity, so that a document
 // written piece by piece reallocates rarely. Owns its block.
 class TRVMemoryStream : public TStream {

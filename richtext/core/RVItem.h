@@ -24,6 +24,7 @@ class Canvas;
 
 class TCustomRVItemInfo;
 class TRVRectItemInfo;
+class TRVMultiDrawItemPart;
 class TRVDeleteUnusedStylesData;
 
 // ---------------------------------------------------------------------------------------------
@@ -564,6 +565,14 @@ public:
         int lineCount, std::string& name, TRVFReadLineState& state);
     virtual void SaveRVF(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
         bool forceSameAsPrev);
+    // The record of the part of the item that lies on a printed page (a table's rows, a picture
+    // split across pages); kinds that are not split write their whole record.
+    virtual void SaveRVFPart(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
+        const TRVMultiDrawItemPart* part, bool forceSameAsPrev)
+    {
+        (void)part;
+        SaveRVF(stream, rvData, itemNo, paraNo, name, forceSameAsPrev);
+    }
     virtual void SaveRTF(TStream& stream, TCustomRVData& rvData, int itemNo, const TRVRTFSaveContext& context);
     virtual void FillRTFTables(TRVColorList&, TRVIntegerList&, TCustomRVData&) { }
     virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo);

@@ -98,7 +98,9 @@ void TCustomRVNoteItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int,
     RVFWriteLine(stream, name);
     SaveRVFExtraProperties(stream);
     TRVMemoryStream body;
-    Document->SaveToRVFStream(body);
+    // A note text that cannot be written fails the whole save instead of being cut short.
+    if (!Document->SaveToRVFStream(body))
+        throw EZozaRizaError("The text of a note could not be written");
     if (mode == rvfrmBinary)
         RVFWriteStreamWithSize(body, stream);
     else

@@ -19,6 +19,7 @@
 
 namespace qv {
 class Canvas;
+class ClassInfo;
 }
 
 class TCustomImageList;
@@ -1143,6 +1144,11 @@ private:
     std::unique_ptr<TRVStyleTemplateCollection> m_styleTemplates;
     bool m_loading = false;
 };
+
+// The registered class under which component streaming writes and reads a collection of text,
+// paragraph or list styles (registering the style classes on first call); nullptr for another
+// kind of collection.
+const qv::ClassInfo* RVStyleCollectionClass(const TCustomRVInfos& collection);
 
 // Stream writers of CSS and HTML code.
 void CSSWrite(TStream& stream, std::string_view s);

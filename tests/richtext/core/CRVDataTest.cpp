@@ -448,7 +448,7 @@ TEST_F(DocFixture, RVFRecordsRoundTrip)
         "-8 1 3\r\n"
         "0 1 0 0 0 0 \"say \"\"hi\"\"\"\r\nHello\r\n"
         "-2 1 0 0 0 3 1 0\r\nmark\r\n"
-        "1 1 0 9 3 0\r\n0C01\r\n"
+        "1 1 -1 9 3 0\r\n0C01\r\n"
         "-1 0 0 0 0 0 536870911 0 1\r\n"
         "-12 1 1 0 0 0 2\r\nhint=tab hint\r\n");
 
@@ -475,7 +475,6 @@ TEST_F(DocFixture, BadRVFFailsWithoutCrashing)
         "-8 1 3\r\n-3 3 0 0 2 0 0\r\nname\r\nTBitmap\r\n\xFF\xFF\xFF\x7F",
         "-8 1 3\r\n-1 0 0 0 0 0 1 99 1\r\n",
         "-8 1 3\r\nx 1 0 0 0 0\r\n",
-        "-8 1 3\r\n-999 0 0 0 0 0\r\n",
         "-8 1 3\r\n-3 4 0 0 0 0 0\r\nname\r\nTBitmap\r\nhint=x\r\nABC\r\n",
     };
     for (const char* input : inputs) {
@@ -487,6 +486,15 @@ TEST_F(DocFixture, BadRVFFailsWithoutCrashing)
         int index = 0;
         EXPECT_FALSE(d.InsertRVFFromStream(stream, index));
     }
+    // A record of an unknown kind is skipped with its lines.
+    TestDoc d(style.get());
+    TRVMemoryStream stream;
+    stream.WriteString("-8 1 3\r\n-999 1 0 0 0 0\r\nskipped\r\n0 1 0 0 0 0\r\nkept\r\n");
+    stream.SetPosition(0);
+    int index = 0;
+    EXPECT_TRUE(d.InsertRVFFromStream(stream, index));
+    ASSERT_EQ(d.GetItemCount(), 1);
+    EXPECT_EQ(d.GetItemTextRaw(0), "kept");
 }
 
 TEST_F(DocFixture, AddTextBlockSplitsParagraphsTabsAndPages)
@@ -500,7 +508,8 @@ TEST_F(DocFixture, AddTextBlockSplitsParagraphsTabsAndPages)
         bool paraStart;
         bool pageBreak;
     } expected[] = {{0, "a", 1, true, false}, {rvsTab, "", 1, false, false}, {0, "b", 1, false, false},
-        {0, "c", 2, true, false}, {0, "d", 2, true, true}, {0, "", 2, true, false}, {0, "e", 2, true, false}};
+        {0, "c", 2, true, false}, {0, "", 2, true, false}, {0, "d", 2, true, true}, {0, "", 2, true, false},
+        {0, "e", 2, true, false}};
     ASSERT_EQ(doc.GetItemCount(), static_cast<int>(std::size(expected)));
     for (int i = 0; i < doc.GetItemCount(); ++i) {
         SCOPED_TRACE(i);

@@ -114,7 +114,7 @@ TEST_F(NoteFixture, NotesTravelThroughRVF)
         TRVMemoryStream stream;
         ASSERT_TRUE(doc.SaveRVFToStream(stream, false, qv::clNone));
         const std::string text = StreamText(stream);
-        const std::string header = std::string("-203 8 0 1 ") + (options ? "2" : "0") + " 0 0\r\n";
+        const std::string header = std::string("-203 8 -1 1 ") + (options ? "2" : "0") + " 0 0\r\n";
         EXPECT_NE(text.find(header), std::string::npos) << text;
         TestDoc copy(style.get());
         copy.RVFOptions = options;
