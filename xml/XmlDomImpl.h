@@ -38,7 +38,6 @@ enum class XmlMsg {
     BadRefName,
     NumberExpected,
     HexExpected,
-    StrayEndTag,
     TooDeep,
     BinaryReadData,
     BinaryWriteNodeType,

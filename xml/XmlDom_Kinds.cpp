@@ -262,10 +262,12 @@ void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
     builder.Append("<?");
     builder.Append(m_nameTable->NameOf(m_targetId));
     if (!m_data.empty()) {
-        // A blank always separates the target from the data (parsed data keeps the white space
-        // after the target, so it is written with one more). "?>" inside the data would end
+        // White space separates the target from the data. Parsed data begins with the white
+        // space that followed the target, so it is written as it stands: one more blank would
+        // make the data grow by a blank at every save and load. "?>" inside the data would end
         // the instruction early and is written as "? >".
-        builder.Append(' ');
+        if (static_cast<unsigned char>(m_data[0]) > ' ')
+            builder.Append(' ');
         std::size_t start = 0;
         std::size_t end;
         while ((end = m_data.find("?>", start)) != std::string::npos) {

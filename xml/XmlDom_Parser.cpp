@@ -201,15 +201,10 @@ public:
 
     void ParseDocument(TXmlNodeList* list)
     {
+        // An end tag at the document level ends the parse: it and everything after it are
+        // ignored, as files written for the library have always been read.
         ChildSink sink { nullptr, list };
-        if (ParseNodes(sink, 0)) {
-            // An end tag at the document level closes nothing.
-            std::string name;
-            m_source.Advance();
-            if (!m_source.AtEnd() && IsNameStart(m_source.Current()))
-                ReadName(name);
-            Raise(XmlMsg::StrayEndTag, { name }, m_nodeLine, m_nodePosition);
-        }
+        ParseNodes(sink, 0);
     }
 
 private:
@@ -251,8 +246,6 @@ private:
             position = m_source.Position();
             if (m_source.AtEnd() || !m_source.Advance())
                 continue;
-            m_nodeLine = line;
-            m_nodePosition = position;
             switch (m_source.Current()) {
             case '/':
                 return true;
@@ -608,8 +601,6 @@ private:
     std::string m_referenceName;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
-    int m_nodeLine = 0;
-    int m_nodePosition = 0;
 };
 
 }

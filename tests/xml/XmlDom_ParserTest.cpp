@@ -149,7 +149,7 @@ TEST(XmlParser, DeclarationsInstructionsCommentsAndSections)
     auto php = children->Item(1);
     EXPECT_EQ(php->GetNodeName(), "php");
     EXPECT_EQ(php->GetText(), "  echo 1 ");
-    EXPECT_EQ(php->GetXml(), "<?php   echo 1 ?>");
+    EXPECT_EQ(php->GetXml(), "<?php  echo 1 ?>") << "written as read: the data's own blanks separate it";
     document->SetKeepWhiteSpace(true);
     auto inner = document->GetDocumentElement()->GetChildNodes();
     ASSERT_EQ(inner->GetLength(), 3);
@@ -158,6 +158,33 @@ TEST(XmlParser, DeclarationsInstructionsCommentsAndSections)
     EXPECT_EQ(inner->Item(2)->GetText(), "");
     EXPECT_EQ(inner->Item(0)->GetSourceLine(), 1);
     EXPECT_EQ(Parse("<!---x--->")->GetChildNodes()->Item(0)->GetText(), "-x-");
+}
+
+TEST(XmlParser, InstructionsDoNotChangeBetweenSaves)
+{
+    // Each text is saved, loaded and saved again twice: the data keeps the white space after
+    // its target, and the text stays as it was read.
+    for (const char* text : { "<?pi f?>", "<?pi  f ?>", "<?pi\r\n\tf?>", "<r><?php  echo 1 ?></r>" }) {
+        SCOPED_TRACE(text);
+        std::string saved = text;
+        std::string data;
+        for (int round = 0; round < 2; ++round) {
+            auto document = Parse(saved, true);
+            auto node = document->GetChildNodes()->Item(0);
+            if (node->GetNodeType() == ELEMENT_NODE)
+                node = node->GetChildNodes()->Item(0);
+            if (round > 0) {
+                EXPECT_EQ(node->GetText(), data);
+            }
+            data = node->GetText();
+            EXPECT_EQ(document->GetXml(), saved);
+            saved = document->GetXml();
+        }
+    }
+    // Data made by a caller without leading white space gets one blank.
+    auto document = FreshDocument("r");
+    document->GetDocumentElement()->AppendNewProcessingInstruction("pi", "f");
+    EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->Item(0)->GetXml(), "<?pi f?>");
 }
 
 TEST(XmlParser, InternalDocumentTypeSubsetIsSkipped)
@@ -220,14 +247,44 @@ TEST(XmlParser, ErrorsWithTheirPlaces)
         { "<!ELEMENT a>", "Ожидается \"DOCTYPE\" (стр. 1, поз. 2)" },
         { "<?php x", "Ожидается \"?>\" (стр. 1, поз. 6)" },
         { "<?xml version='1.0'>", "Ожидается \"?>\" (стр. 1, поз. 19)" },
-        { "<a/></a>", "Лишний закрывающий тег \"a\" (стр. 1, поз. 4)" },
-        { "<a/>\r\n</>", "Лишний закрывающий тег \"\" (стр. 2, поз. 1)" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
         auto document = FreshDocument();
         EXPECT_EQ(MessageOf([&] { document->LoadFromText(row.input); }), Ru(row.message));
     }
+}
+
+TEST(XmlParser, EndTagAtDocumentLevelEndsTheParse)
+{
+    // The end tag and everything after it, well-formed or not, are ignored without error.
+    const struct {
+        const char* input;
+        const char* nodes; // the document's children
+    } rows[] = {
+        { "<a/></a>", "a" },
+        { "<a/></a><b/>", "a" },
+        { "<a/>\r\n</>trailing <junk & =", "a" },
+        { "<a/>text</ a>", "a #text" },
+        { "</a><b/>", "" },
+        { "<?xml version=\"1.0\"?><a x='1'/></a", "xml a" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        auto document = FreshDocument();
+        ASSERT_NO_THROW(document->LoadFromText(row.input));
+        std::string nodes;
+        const auto children = document->GetChildNodes();
+        for (int i = 0; i < children->GetLength(); ++i)
+            nodes += (i ? " " : "") + children->Item(i)->GetNodeName();
+        EXPECT_EQ(nodes, row.nodes);
+    }
+    // The same from a stream, whose end tag falls in a later chunk than the element.
+    std::istringstream stream("<a/>" + std::string(70000, ' ') + "</a><b/>");
+    auto document = FreshDocument();
+    ASSERT_NO_THROW(document->LoadFromStream(stream));
+    EXPECT_EQ(document->GetDocumentElement()->GetNodeName(), "a");
+    EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
 }
 
 TEST(XmlParser, FailedParseKeepsWhatWasRead)
