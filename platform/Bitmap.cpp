@@ -274,9 +274,14 @@ void Bitmap::LoadFromBytes(std::string_view bytes)
 {
     if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
         throw Exception("Bitmap image is not valid");
+    // The header size is a 32-bit field. Only the core header (12 bytes) and the info headers
+    // (40 bytes and more) are read; any other size, a huge one included, makes the header's
+    // fields mean something else to the decoder than to the checks below.
+    const auto headerSize = static_cast<std::uint32_t>(Le32(bytes, 14));
+    if (headerSize != 12 && headerSize < 40)
+        throw Exception("Bitmap image is not valid");
     // The declared size is checked before any pixel is read, so a damaged header cannot ask
     // for a huge image.
-    const unsigned headerSize = static_cast<unsigned char>(bytes[14]) | (static_cast<unsigned char>(bytes[15]) << 8);
     if (headerSize >= 40) {
         long long declaredWidth = Le32(bytes, 18);
         long long declaredHeight = Le32(bytes, 22);

@@ -37,6 +37,14 @@ Bitmap Picture(int width, int height, TPixelFormat format)
     return bitmap;
 }
 
+// The file with its 32-bit header size field replaced.
+std::string WithHeaderSize(std::string bytes, std::uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[14 + i] = static_cast<char>(size >> (8 * i));
+    return bytes;
+}
+
 }
 
 TEST(Bitmap, BmpFilesRoundTripAt24And32Bits)
@@ -81,6 +89,12 @@ TEST(Bitmap, DamagedFilesAreRefusedAndChangeNothing)
         std::string("BM") + std::string(60, '\xFF'),     // nonsense sizes
         good.substr(0, good.size() - 1),                  // last row cut short
         good.substr(0, 55),                               // one byte of pixels
+        WithHeaderSize(good, 20),                         // neither the core nor an info header
+        WithHeaderSize(good, 0xF7000000u),                // huge: the decoder took it for a core header
+        // A 74-byte file with such a header size, whose 16-bit core fields make a picture of
+        // 246 x 1 that its 32-bit fields (65782 x 65537) do not hold.
+        std::string("BM\x24\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\xF7\xF6\0\x01\0\x01\0\x01\0", 26)
+            + std::string(48, '\x40'),
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes.size());
