@@ -3,8 +3,10 @@
 // Every parsed block is walked and queried the way the version dialog and scripts do.
 #include "platform/VersionInfo.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,33 +25,46 @@ std::string AsciiKey(const std::u16string& key)
     return result;
 }
 
+std::string Folded(std::string key)
+{
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 void Exercise(const qv::VersionBlock& block)
 {
     block.FixedInfo();
     block.Translations();
     block.QueryString("\\StringFileInfo\\040504e2\\FileVersion");
-    if (!block.Find("\\"))
+    if (block.Find("\\") != &block.Root())
         __builtin_trap();
-    // Every node reached by its path is found again through that path.
+    // A path leads to the first child of each key (keys compare without regard to ASCII case,
+    // and a block may hold several children of one key): every node so reached is the node
+    // found through its path. Later children of a repeated key are walked and queried too.
     struct Pending {
         const qv::VersionNode* Node;
         std::string Path;
+        bool Reachable;
     };
-    std::vector<Pending> pending { { &block.Root(), "" } };
+    std::vector<Pending> pending { { &block.Root(), "", true } };
     std::size_t visited = 0;
     while (!pending.empty() && visited < 4096) {
         const Pending current = pending.back();
         pending.pop_back();
         ++visited;
+        std::set<std::string> seen;
         for (const qv::VersionNode& child : current.Node->Children) {
             const std::string key = AsciiKey(child.Key);
             if (key.empty())
                 continue;
+            const bool first = seen.insert(Folded(key)).second;
             const std::string path = current.Path + "\\" + key;
-            if (!block.Find(path))
+            const bool reachable = current.Reachable && first;
+            if (reachable && block.Find(path) != &child)
                 __builtin_trap();
             block.QueryString(path);
-            pending.push_back({ &child, path });
+            pending.push_back({ &child, path, reachable });
         }
     }
 }

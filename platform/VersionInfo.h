@@ -56,7 +56,9 @@ public:
 
     // The node at `path` in the form of the platform's version query: "\" is the root,
     // "\VarFileInfo\Translation" and "\StringFileInfo\040504e2\FileVersion" name nested
-    // structures. Keys compare without regard to ASCII case. nullptr when a key is missing.
+    // structures. Keys compare without regard to ASCII case; where several children share a
+    // key, the first is taken, so the later ones are not reached by a path. nullptr when a
+    // key is missing.
     const VersionNode* Find(std::string_view path) const;
 
     // The text at `path` up to its terminating zero; nullopt when the path is missing.

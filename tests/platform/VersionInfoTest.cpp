@@ -498,3 +498,35 @@ TEST(VersionInfo, ToleratesTextLengthsInBytesAndZeroPadding)
     EXPECT_EQ(block.Root().Children.size(), reference.Root().Children.size());
     EXPECT_EQ(block.Translations(), reference.Translations());
 }
+
+TEST(VersionInfo, APathLeadsToTheFirstOfChildrenSharingAKey)
+{
+    // The string table again after the first, its key in capitals and its company changed.
+    std::vector<uint8_t> bytes = BuildVersionBlock(CzechSpec());
+    const size_t stringInfo = 40 + 52;
+    const size_t length = bytes[stringInfo] | (bytes[stringInfo + 1] << 8);
+    const size_t padded = (length + 3) & ~size_t(3);
+    std::vector<uint8_t> copy(bytes.begin() + stringInfo, bytes.begin() + stringInfo + length);
+    copy.resize(padded, 0);
+    const std::u16string key = u"STRINGFILEINFO";
+    for (size_t i = 0; i < key.size(); ++i)
+        Put16(copy, 6 + 2 * i, key[i]);
+    const std::u16string company = u"Zkušební";
+    const auto at = std::search(copy.begin(), copy.end(), reinterpret_cast<const uint8_t*>(company.data()),
+        reinterpret_cast<const uint8_t*>(company.data() + company.size()));
+    ASSERT_NE(at, copy.end());
+    Put16(copy, size_t(at - copy.begin()), u'X');
+    bytes.insert(bytes.begin() + stringInfo + padded, copy.begin(), copy.end());
+    Put16(bytes, 0, uint16_t(bytes.size()));
+
+    const VersionBlock block = VersionBlock::Parse(bytes);
+    ASSERT_EQ(block.Root().Children.size(), 3u);
+    EXPECT_EQ(block.Root().Children[1].Key, key);
+    for (const char* path : {"\\StringFileInfo", "\\STRINGFILEINFO", "\\stringfileinfo"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(block.Find(path), &block.Root().Children[0]);
+    }
+    EXPECT_EQ(block.QueryString("\\STRINGFILEINFO\\040504e2\\CompanyName"), u"Zkušební dílna");
+    const VersionNode& second = block.Root().Children[1].Children.at(0).Children.at(0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(second.Value.data()), 1), u"X");
+}
