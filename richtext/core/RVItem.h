@@ -902,7 +902,6 @@ public:
     void SaveRVFExtraProperties(TStream& stream) const override;
     void AssignProperties(const TCustomRVItemInfo& source) override;
     void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo) override;
-    void Execute(TCustomRVData* rvData) override;
     void TransferAnimator(TCustomRVItemInfo& source, TCustomRVData* rvData) override;
     void UpdateAnimator(TCustomRVData* rvData) override;
     // Installed by the animation layer: creates, keeps or replaces an item's animator.
@@ -933,6 +932,8 @@ public:
     std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* rvData) const override;
     const char* ClassName() const override { return "TRVHotGraphicItemInfo"; }
     bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;
+    // Fires the picture's jump in a formatted document.
+    void Execute(TCustomRVData* rvData) override;
 };
 
 // The RTF picture writer: "{\pict...}" for a picture; nothing for none.

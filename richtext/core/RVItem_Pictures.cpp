@@ -37,6 +37,14 @@ void TRVBitmapGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
 
 namespace {
 
+// The linked pictures (hot pictures and hotspots) fire their jump only in a formatted
+// document, which numbers the jumps of its items from FirstJumpNo.
+void FireJumpWhenFormatted(TCustomRVData* rvData, int jumpIndex)
+{
+    if (rvData && rvData->IsFormatted())
+        rvData->FireJump(rvData->FirstJumpNo + jumpIndex);
+}
+
 // Pictures with an alpha channel are blended over what lies under them.
 void DrawWithAlpha(qv::Canvas& canvas, const qv::TRect& rect, const qv::Bitmap& pixels)
 {
@@ -608,8 +616,6 @@ void TRVGraphicItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, voi
     TRVRectItemInfo::MovingToUndoList(itemNo, rvData, undoInfo);
 }
 
-void TRVGraphicItemInfo::Execute(TCustomRVData*) { }
-
 void TRVGraphicItemInfo::Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates state, const TRVStyle& rvStyle,
     TRVDrawLineInfo&)
 {
@@ -870,6 +876,11 @@ bool TRVHotGraphicItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) co
     return TRVGraphicItemInfo::GetBoolValueEx(prop, rvStyle);
 }
 
+void TRVHotGraphicItemInfo::Execute(TCustomRVData* rvData)
+{
+    FireJumpWhenFormatted(rvData, JumpIndex);
+}
+
 // --- bullets and hotspots --------------------------------------------------------------------------------
 
 TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* rvData)
@@ -1095,8 +1106,7 @@ bool TRVHotspotItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) const
 
 void TRVHotspotItemInfo::Execute(TCustomRVData* rvData)
 {
-    if (rvData && rvData->IsFormatted())
-        rvData->FireJump(rvData->FirstJumpNo + JumpIndex);
+    FireJumpWhenFormatted(rvData, JumpIndex);
 }
 
 void TRVHotspotItemInfo::AssignProperties(const TCustomRVItemInfo& source)

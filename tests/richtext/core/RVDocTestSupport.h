@@ -65,7 +65,8 @@ public:
     void SetRVFLoadWarnings(TRVFWarnings value) override { Warnings = value; }
     TRVFlags GetFlags() override { return Flags; }
     void SetFlags(TRVFlags value) override { Flags = value; }
-    bool IsFormatted() const override { return true; }
+    bool Formatted = true;
+    bool IsFormatted() const override { return Formatted; }
     void FireJump(int jump) override { Jumps.push_back(jump); }
     void SetDocumentCursor(TCursor cursor) override { Cursor = cursor; }
     TCustomImageList* RVFImageListNeeded(int tag) override

@@ -490,6 +490,35 @@ TEST_F(ItemFixture, BulletsAndHotspotsThroughRVFAndHTML)
     EXPECT_EQ(copy.SavedPictures.size(), 2u);
 }
 
+TEST_F(ItemFixture, HotPicturesAndHotspotsFireTheirJumps)
+{
+    auto hotPicture = std::make_unique<TRVHotGraphicItemInfo>(
+        &doc, std::make_unique<TRVBitmapGraphic>(qv::Bitmap(4, 4)), rvvaBaseline);
+    const struct {
+        const char* what;
+        std::unique_ptr<TCustomRVItemInfo> item;
+        bool fires;
+    } rows[] = {
+        {"hot picture", std::move(hotPicture), true},
+        {"hotspot", std::make_unique<TRVHotspotItemInfo>(&doc), true},
+        {"picture", PictureItem(&doc, 4, 4), false},
+        {"bullet", std::make_unique<TRVBulletItemInfo>(&doc), false},
+    };
+    doc.FirstJumpNo = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.item->GetBoolValueEx(2, style.get()), row.fires) << "a hyperlink";
+        row.item->JumpIndex = 3;
+        doc.Jumps.clear();
+        doc.Formatted = false;
+        row.item->Execute(&doc);
+        EXPECT_TRUE(doc.Jumps.empty()) << "a document that is not formatted numbers no jumps";
+        doc.Formatted = true;
+        row.item->Execute(&doc);
+        EXPECT_EQ(doc.Jumps, row.fires ? std::vector<int>{13} : std::vector<int>{});
+    }
+}
+
 TEST_F(ItemFixture, ControlItems)
 {
     auto item = std::make_unique<TRVControlItemInfo>(&doc, std::make_unique<FakeControl>(), rvvaBaseline);
