@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -189,7 +190,23 @@ TEST(ZorGraph, CrosshairReadout)
     EXPECT_EQ(TzorGraph::CrosshairText(0, 1234.567), "[x=0.00, y=1234.57]");
 }
 
-// The 400 x 300 layout: margins, the plot area, four y divisions and five x divisions.
+// The 400 x 300 layout of a new graph (ranges 0 to 100, no legend), worked out by hand from
+// the layout rules; the recording canvas measures every character 6 pixels wide, 12 high.
+//   Margins: top 40, bottom 50, right 40. Plot height 300 - 40 - 50 = 210.
+//   y divisions: 210 / 5 = 42 < 50, so 4 divisions of 210 / 4 = 52 (truncated) pixels.
+//   y factor: 1e300 divided by 10 until 100 / factor >= 0.9999 (100 / 1000 is below), so the
+//   factor is 100, exponent 2. The 298 divisions leave it a few units of the last place above
+//   100 (100.00000000000007 in doubles), so the top label is 0.9999999999999993 and the label
+//   step 0.2499999999999998, twice that 0.4999999999999997: both print "    0" at 0 decimals,
+//   "  0.2" and "  0.5" at 1, so d = 2 and the labels read " 0.00", " 0.25" .. " 1.00".
+//   Left margin: the wider label, 5 characters = 30 pixels, + 2 x 9 points + 18 = 66. The
+//   labels stand at x = 66 - 30 - 10 = 26, half their height (12 / 2) above their tick.
+//   Plot width 400 - 40 - 66 = 294; x divisions: 294 / 5 = 58 < 70, 294 / 4 = 73, so 4.
+//   y ticks: ScaleY = -210 / 100 = -2.1, OffsetY = 40 + 210 = 250; values 0, 25, 50, 75, 100
+//   at 250 (exactly), 197.5, 145, 92.5 and 40, truncated: 250, 197, 145, 92, 40.
+//   x ticks: ScaleX = 294 / 100 = 2.94, OffsetX = 66; values 0, 25, 50, 75, 100 at 66, 139.5,
+//   213, 286.5 and 360, truncated: 66, 139, 213, 286, 360.
+//   Title "Graph", 30 pixels: x = 66 + truncate((400 - 66 - 40) / 2 - 30 / 2) = 66 + 132 = 198.
 TEST(ZorGraph, LayoutOf400By300)
 {
     TzorGraph graph;
@@ -199,35 +216,34 @@ TEST(ZorGraph, LayoutOf400By300)
     EXPECT_EQ(graph.MarginTop(), 40);
     EXPECT_EQ(graph.MarginBottom(), 50);
     EXPECT_EQ(graph.MarginRight(), 40);
-    // y labels " 0.000" .. " 1.000" of 5 characters at 6 pixels + 2 x 9 points + 18.
-    const int ml = graph.MarginLeft();
-    EXPECT_EQ(ml, 6 * int(qv::Str(1.0, 5, TzorGraph::LabelDecimals(0.25)).size()) + 36);
-    EXPECT_EQ(graph.PixelX(graph.xMin()), ml);
+    EXPECT_EQ(graph.MarginLeft(), 66);
+    EXPECT_EQ(graph.PixelX(graph.xMin()), 66);
     EXPECT_EQ(graph.PixelX(graph.xMax()), 360);
     EXPECT_EQ(graph.PixelY(graph.yMax()), 40);
     EXPECT_EQ(graph.PixelY(graph.yMin()), 250);
 
     const auto lines = canvas.Log();
     EXPECT_TRUE(Contains(lines, "Rectangle 0,0,400,300")) << canvas.Text();
-    // y: major ticks at 250 and every 52.5 pixels above it: 4 divisions, 5 ticks.
-    int yTicks = 0;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (lines[i].rfind("LineTo " + std::to_string(ml - 7) + ",", 0) == 0)
-            ++yTicks;
-    EXPECT_EQ(yTicks, 5);
-    // x: 300 - ml pixels wide: 5 divisions only when each is at least 70 pixels.
-    const int plotWidth = 360 - ml;
-    const int xDivisions = plotWidth / 5 >= 70 ? 5 : plotWidth / 4 >= 70 ? 4 : 3;
-    int xTicks = 0;
-    for (const std::string& line : lines)
-        if (line.size() > 4 && line.rfind("LineTo ", 0) == 0 && line.substr(line.size() - 4) == ",257")
-            ++xTicks;
-    EXPECT_EQ(xTicks, xDivisions + 1);
+    // Major ticks: 7 pixels left of the y axis at x 59, 7 pixels below the x axis at y 257.
+    std::vector<int> yTicks, xTicks;
+    for (const std::string& line : lines) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "LineTo %d,%d", &x, &y) != 2)
+            continue;
+        if (x == 59)
+            yTicks.push_back(y);
+        if (y == 257)
+            xTicks.push_back(x);
+    }
+    EXPECT_EQ(yTicks, (std::vector<int>{250, 197, 145, 92, 40}));
+    EXPECT_EQ(xTicks, (std::vector<int>{66, 139, 213, 286, 360}));
+    const auto texts = canvas.Lines("TextOut");
+    for (const char* label : {"26,244 \" 0.00\"", "26,191 \" 0.25\"", "26,139 \" 0.50\"", "26,86 \" 0.75\"", "26,34 \" 1.00\""})
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(label) != std::string::npos; }))
+            << label << "\n" << canvas.Text();
 
     // Title centred over the plot at y 15; captions with the factor suffixes.
-    const std::string title = "TextOut " + At(ml + int((400 - ml - 40) / 2.0 - 6 * 5 / 2.0), 15) + " \"Graph\"";
-    EXPECT_TRUE(Contains(lines, title)) << canvas.Text();
-    const auto texts = canvas.Lines("TextOut");
+    EXPECT_TRUE(Contains(lines, "TextOut " + At(198, 15) + " \"Graph\"")) << canvas.Text();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("\"t [*100]\"") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("\"y [*100]\"") != std::string::npos; }));
     // The y caption is turned by 90 degrees and the font turned back afterwards.
