@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then the parser and document-model tests
-# again under AddressSanitizer and UBSan.
+# Sets up, builds and runs every test; then the tests other than the widget tests again under
+# AddressSanitizer, UBSan and LeakSanitizer, with every fuzz target's seeds and kept findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,5 +12,7 @@ if [ "${QV_SKIP_SANITIZE:-0}" != "1" ]; then
   cmake -S . -B build-asan -G Ninja -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" > /dev/null
   cmake --build build-asan
-  (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
+  # Leak checking, the replay of the fuzz seeds and findings and the test environment are set
+  # per test by CMake.
+  (cd build-asan && ctest --output-on-failure -j "$jobs")
 fi

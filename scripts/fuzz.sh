@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each given target (default:
+# all of fuzz/*Fuzz.cpp) for the given time on a scratch copy of its seeds, then prints the
+# executions and findings per target. Findings are left in build-fuzz/run/<Target>/findings/;
+# keep each as fuzz/crashes/<Target>-<short-name> once its cause is mended (fuzz/README.md).
+#
+#   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [Target ...]
+#
+# -t  seconds per target (default 300)
+# -j  targets run at once (default 1; each target uses one core)
+# Exit status 1 when any target found something.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=300
+jobs=1
+while getopts "t:j:h" option; do
+  case "$option" in
+    t) seconds="$OPTARG" ;;
+    j) jobs="$OPTARG" ;;
+    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+if ! [[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 && "$jobs" =~ ^[0-9]+$ && "$jobs" -gt 0 ]]; then
+  echo "fuzz.sh: -t and -j take positive whole numbers" >&2
+  exit 2
+fi
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for source in fuzz/*Fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+for target in "${targets[@]}"; do
+  if [ ! -f "fuzz/$target.cpp" ]; then
+    echo "fuzz.sh: no target fuzz/$target.cpp" >&2
+    exit 2
+  fi
+  if [ ! -d "fuzz/corpus/$target" ]; then
+    echo "fuzz.sh: $target has no seeds in fuzz/corpus/$target" >&2
+    exit 2
+  fi
+done
+
+# clang with its sanitizer and fuzzer runtimes, installed when missing.
+bash scripts/setup.sh
+packages=(clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=OFF > /dev/null
+cmake --build build-fuzz --target "${targets[@]}"
+
+# One target: runs until the time is up. libFuzzer stops at a finding; the run then goes on
+# with the time left from the corpus grown so far, at most 10 findings per target.
+run_target() {
+  local target="$1" dir="build-fuzz/run/$1"
+  rm -rf "$dir"
+  mkdir -p "$dir/corpus" "$dir/findings"
+  cp -R "fuzz/corpus/$target/." "$dir/corpus/"
+  : > "$dir/log.txt"
+  local start=$SECONDS executions=0 round=0 left out
+  while left=$((seconds - (SECONDS - start))); ((left > 0)); do
+    round=$((round + 1))
+    out="$dir/round-$round.txt"
+    "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$dir/findings/" -print_final_stats=1 > "$out" 2>&1 || true
+    executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' || echo 0)))
+    cat "$out" >> "$dir/log.txt"
+    rm -f "$out"
+    (($(find "$dir/findings" -type f | wc -l) >= 10)) && break
+  done
+  local findings
+  findings=$(find "$dir/findings" -type f | wc -l)
+  printf '%-18s %5ds %12d executions %4d findings\n' "$target" $((SECONDS - start)) "$executions" "$findings" > "$dir/summary.txt"
+  find "$dir/findings" -type f | sort | sed 's/^/    /' >> "$dir/summary.txt"
+}
+
+running=0
+for target in "${targets[@]}"; do
+  echo "fuzz.sh: running $target for ${seconds}s (log: build-fuzz/run/$target/log.txt)"
+  run_target "$target" &
+  running=$((running + 1))
+  if ((running >= jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+echo
+for target in "${targets[@]}"; do
+  cat "build-fuzz/run/$target/summary.txt"
+  [ -n "$(find "build-fuzz/run/$target/findings" -type f)" ] && status=1
+done
+exit $status
