@@ -2,12 +2,21 @@
 #include "platform/Dialogs.h"
 #include "platform/DialogsTestDouble.h"
 
+#include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/QtConvert.h"
+#include "platform/Rtl.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace qv {
@@ -80,6 +89,62 @@ int EscapeResult(MsgDlgButtons buttons)
     return mrCancel;
 }
 
+// The picture of a file for a dialog's preview, read by the platform's own readers (the ones
+// the documents use); an empty image for a file they cannot read or draw.
+QImage PreviewImage(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const std::string file = QStringToUtf8(path);
+    try {
+        if (ext == "bmp") {
+            Bitmap bitmap;
+            bitmap.LoadFromFile(file);
+            return bitmap.Image();
+        }
+        if (ext == "jpg" || ext == "jpeg") {
+            JpegImage jpeg;
+            jpeg.LoadFromFile(file);
+            return jpeg.ToBitmap().Image();
+        }
+        if (ext == "png") {
+            PngImage png;
+            png.LoadFromFile(file);
+            return png.Pixels().Flattened(clWhite).Image();
+        }
+        if (ext == "ico") {
+            Icon icon;
+            icon.LoadFromFile(file);
+            return icon.Pixels().Flattened(clWhite).Image();
+        }
+    } catch (const std::exception&) {
+    }
+    return QImage();
+}
+
+// Adds a preview pane to the right of a Qt file dialog that shows the selected picture.
+void AddPicturePreview(QFileDialog& dialog)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName("picturePreview");
+    preview->setFixedSize(160, 160);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+        QImage image = PreviewImage(path);
+        if (image.isNull()) {
+            preview->clear();
+            return;
+        }
+        if (image.width() > preview->width() || image.height() > preview->height())
+            image = image.scaled(preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        preview->setPixmap(QPixmap::fromImage(image));
+    });
+}
+
 class QtDialogs : public DialogProvider {
 public:
     int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) override
@@ -114,8 +179,13 @@ public:
     std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) override
     {
         QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(options.title));
-        dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        const bool save = kind == FileDialogKind::Save || kind == FileDialogKind::SavePicture;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (kind == FileDialogKind::OpenPicture || kind == FileDialogKind::SavePicture) {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            AddPicturePreview(dialog);
+        }
         QStringList filters = QString::fromStdString(QtNameFilters(options.filter)).split(";;", Qt::SkipEmptyParts);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
@@ -135,6 +205,35 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().first().toStdString();
+    }
+
+    std::optional<TColor> ColorDialog(TColor color, std::array<TColor, 16>& customColors) override
+    {
+        const int count = std::min<int>(QColorDialog::customCount(), int(customColors.size()));
+        for (int i = 0; i < count; ++i)
+            QColorDialog::setCustomColor(i, ToQColor(customColors[size_t(i)]));
+        QColorDialog dialog(ToQColor(color), QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        for (int i = 0; i < count; ++i)
+            customColors[size_t(i)] = FromQColor(QColorDialog::customColor(i));
+        return FromQColor(dialog.selectedColor());
+    }
+
+    std::optional<TFont> FontDialog(const TFont& font) override
+    {
+        QFont initial = ToQFont(font);
+        initial.setPointSize(std::max(1, font.GetSize()));
+        QFontDialog dialog(initial, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QFont chosen = dialog.selectedFont();
+        TFont result = font;
+        result.Name = QStringToAnsi(chosen.family());
+        result.SetSize(chosen.pointSize() > 0 ? chosen.pointSize() : Round(chosen.pixelSize() * 72.0 / result.PixelsPerInch));
+        result.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0)
+            | (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+        return result;
     }
 };
 
@@ -177,6 +276,47 @@ void ShowErrorMessage(const std::string& text)
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options)
 {
     return Dialogs().FileDialog(kind, options);
+}
+
+std::string GraphicFileFilter()
+{
+    return "All (*.bmp;*.jpg;*.jpeg;*.png;*.ico;*.emf;*.wmf)|*.bmp;*.jpg;*.jpeg;*.png;*.ico;*.emf;*.wmf"
+           "|Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg"
+           "|Portable Network Graphics (*.png)|*.png|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf"
+           "|Metafiles (*.wmf)|*.wmf";
+}
+
+bool TColorDialog::Execute()
+{
+    std::optional<TColor> chosen = Dialogs().ColorDialog(Color, CustomColors);
+    if (!chosen)
+        return false;
+    Color = *chosen;
+    return true;
+}
+
+bool TFontDialog::Execute()
+{
+    std::optional<TFont> chosen = Dialogs().FontDialog(Font);
+    if (!chosen)
+        return false;
+    Font = *chosen;
+    return true;
+}
+
+TPictureDialog::TPictureDialog(FileDialogKind kind)
+    : m_kind(kind)
+{
+    Options.filter = GraphicFileFilter();
+}
+
+bool TPictureDialog::Execute()
+{
+    std::optional<std::string> path = Dialogs().FileDialog(m_kind, Options);
+    if (!path)
+        return false;
+    Options.fileName = *path;
+    return true;
 }
 
 std::string QtNameFilters(const std::string& filter)
@@ -224,6 +364,26 @@ std::optional<std::string> ScriptedDialogs::FileDialog(FileDialogKind kind, cons
     std::optional<std::string> path = m_files.front();
     m_files.pop_front();
     return path;
+}
+
+std::optional<TColor> ScriptedDialogs::ColorDialog(TColor color, std::array<TColor, 16>&)
+{
+    m_colorRequests.push_back(color);
+    if (m_colors.empty())
+        throw Exception("Unexpected colour dialog");
+    std::optional<TColor> chosen = m_colors.front();
+    m_colors.pop_front();
+    return chosen;
+}
+
+std::optional<TFont> ScriptedDialogs::FontDialog(const TFont& font)
+{
+    m_fontRequests.push_back(font);
+    if (m_fonts.empty())
+        throw Exception("Unexpected font dialog");
+    std::optional<TFont> chosen = m_fonts.front();
+    m_fonts.pop_front();
+    return chosen;
 }
 
 }

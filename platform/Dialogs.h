@@ -1,6 +1,9 @@
 // Message boxes and the common file dialogs, behind one interface that tests replace.
 #pragma once
 
+#include "platform/Graphics.h"
+
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +44,8 @@ enum ModalResult : int {
     mrYesToAll = 10,
 };
 
-enum class FileDialogKind { Open, Save };
+// The picture kinds are file dialogs that show a preview of the selected picture.
+enum class FileDialogKind { Open, Save, OpenPicture, SavePicture };
 
 // Settings of an open or save dialog. Texts and paths are UTF-8.
 struct FileDialogOptions {
@@ -63,6 +67,14 @@ public:
 
     // The chosen file's path, or nothing when the user cancelled.
     virtual std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) = 0;
+
+    // The colour dialog, starting on `color`: the chosen RGB colour, or nothing when the user
+    // cancelled. `customColors` are the dialog's 16 custom colours; on OK they hold the user's.
+    virtual std::optional<TColor> ColorDialog(TColor color, std::array<TColor, 16>& customColors) = 0;
+
+    // The font dialog, starting on `font`: the chosen face, size, style and charset with the
+    // rest of `font` kept, or nothing when the user cancelled.
+    virtual std::optional<TFont> FontDialog(const TFont& font) = 0;
 };
 
 // The provider in use: the Qt dialogs unless a test installed its own.
@@ -86,6 +98,61 @@ void ShowMessage(const std::string& text);
 // The application's error box for a failure that reached a command: the message and an OK button.
 void ShowErrorMessage(const std::string& text);
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options);
+
+// The filter of the picture dialogs before a caller sets its own: every picture type the
+// platform reads (BMP, JPEG, PNG, icons and metafiles), all of them first.
+std::string GraphicFileFilter();
+
+// The colour dialog component: the colour it starts on and hands back, and its custom colours.
+class TColorDialog {
+public:
+    TColor Color = clBlack;
+    std::array<TColor, 16> CustomColors;
+
+    TColorDialog() { CustomColors.fill(clWhite); }
+    // Shows the dialog; true, with Color the chosen colour, when the user confirmed it.
+    bool Execute();
+};
+
+// The font dialog component.
+class TFontDialog {
+public:
+    TFont Font;
+    // Shows the dialog; true, with Font the chosen font, when the user confirmed it.
+    bool Execute();
+};
+
+// The open and save picture dialogs: file dialogs with a preview whose filter starts as
+// GraphicFileFilter(). Execute shows the dialog and, when the user chose a file, puts its path
+// into Options.fileName and returns true.
+class TPictureDialog {
+public:
+    FileDialogOptions Options;
+    bool Execute();
+    const std::string& FileName() const { return Options.fileName; }
+
+protected:
+    explicit TPictureDialog(FileDialogKind kind);
+
+private:
+    FileDialogKind m_kind;
+};
+
+class TOpenPictureDialog : public TPictureDialog {
+public:
+    TOpenPictureDialog()
+        : TPictureDialog(FileDialogKind::OpenPicture)
+    {
+    }
+};
+
+class TSavePictureDialog : public TPictureDialog {
+public:
+    TSavePictureDialog()
+        : TPictureDialog(FileDialogKind::SavePicture)
+    {
+    }
+};
 
 // The Qt name filter list ("Model (*.qvm);;…") of a filter in the "Description|pattern" form.
 // A pattern list "*.a;*.b" becomes "*.a *.b"; a trailing description without pattern is dropped.

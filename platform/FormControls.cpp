@@ -476,13 +476,7 @@ void FormControl::SetColor(TColor color)
 void FormControl::SetFont(const TFont& font)
 {
     m_font = font;
-    QFont q(Utf8ToQString(MapFaceName(font.Name)));
-    q.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height));
-    q.setBold(font.IsBold());
-    q.setItalic(font.IsItalic());
-    q.setUnderline(font.Style & fsUnderline);
-    q.setStrikeOut(font.Style & fsStrikeOut);
-    m_widget->setFont(q);
+    m_widget->setFont(ToQFont(font));
 }
 
 std::string FormControl::Hint() const { return QStringToAnsi(m_widget->toolTip()); }

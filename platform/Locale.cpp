@@ -214,6 +214,17 @@ void ResetFormatSettings()
     SetFormatSettings(SystemFormatSettings());
 }
 
+bool IsMiddleEastLocale()
+{
+    const std::string& name = CurrentFormatSettings().CollationLocale;
+    std::string language = name.substr(0, name.find_first_of("-_"));
+    for (const char* rightToLeft : {"ar", "he", "iw", "fa", "ur", "yi", "ps", "sd", "ug", "ckb", "dv"}) {
+        if (language == rightToLeft)
+            return true;
+    }
+    return false;
+}
+
 ScopedFormatSettings::ScopedFormatSettings(const FormatSettings& settings)
     : m_saved(CurrentFormatSettings())
 {

@@ -52,6 +52,10 @@ FormatSettings LocaleFormatSettings(std::string_view localeName);
 FormatSettings CzechFormatSettings();     // ',' decimal, no-break space thousands, d.m.yyyy, h:nn:ss
 FormatSettings EnglishUSFormatSettings(); // '.' decimal, ',' thousands, m/d/yyyy, h:nn:ss ampm
 
+// The system's Middle-East flag: true when the locale in force (its CollationLocale) is one of
+// a right-to-left language (Arabic, Hebrew, Farsi, Urdu and the like).
+bool IsMiddleEastLocale();
+
 // Sets the settings for the lifetime of the object and restores the previous ones after.
 class ScopedFormatSettings {
 public:

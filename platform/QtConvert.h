@@ -6,11 +6,13 @@
 #include "platform/Graphics.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -60,5 +62,36 @@ inline std::string QStringToUtf8(const QString& text)
 // CodePage; characters the code page lacks become "?".
 inline QString AnsiToQString(std::string_view ansi) { return ToQString(CodePageToUtf16(ansi, 0)); }
 inline std::string QStringToAnsi(const QString& text) { return Utf16ToCodePage(FromQString(text), 0); }
+
+}
+
+namespace qv {
+
+// The Qt font that shows a TFont on screen: the Linux family standing for its face
+// (MapFaceName), its height as the pixel size, its styles.
+inline QFont ToQFont(const TFont& font)
+{
+    QFont result(AnsiToQString(MapFaceName(font.Name)));
+    result.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height));
+    result.setBold(font.IsBold());
+    result.setItalic(font.IsItalic());
+    result.setUnderline(font.Style & fsUnderline);
+    result.setStrikeOut(font.Style & fsStrikeOut);
+    return result;
+}
+
+// The TFont that a Qt font stands for: its family as the face, its pixel size (or its point
+// size at the screen's resolution) as the character height, its styles.
+inline TFont FromQFont(const QFont& font)
+{
+    TFont result;
+    result.Name = QStringToAnsi(font.family());
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                            : int(font.pointSizeF() * ScreenPixelsPerInch / 72.0 + 0.5);
+    result.Height = -std::max(1, pixels);
+    result.Style = TFontStyles((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0)
+        | (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0));
+    return result;
+}
 
 }

@@ -258,5 +258,9 @@ private:
 QV_RUNTIME_ERROR_CLASS(EStringListError, ERuntimeError)
 QV_RUNTIME_ERROR_CLASS(EFOpenError, ERuntimeError)
 QV_RUNTIME_ERROR_CLASS(EFCreateError, ERuntimeError)
+// "Invalid class typecast": an object is not of the class a checked cast asks for.
+QV_RUNTIME_ERROR_CLASS(EInvalidCast, ERuntimeError)
+// A component's invariant does not hold; the message names the rejected value.
+QV_RUNTIME_ERROR_CLASS(EAssertionFailed, ERuntimeError)
 
 }
