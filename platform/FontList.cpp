@@ -80,11 +80,14 @@ public:
         const QString* family = Resolve(face);
         if (!family)
             return {};
+        // Symbol and Wingdings stand on an ordinary family, but they are symbol faces.
+        if (SymbolFaceOf(face) != SymbolFace::None)
+            return {FontScriptEntry{SYMBOL_CHARSET, kSymbolScript}};
         std::lock_guard lock(m_mutex);
         auto cached = m_scripts.find(*family);
         if (cached != m_scripts.end())
             return cached->second;
-        std::vector<FontScriptEntry> scripts = Coverage(face, *family);
+        std::vector<FontScriptEntry> scripts = Coverage(*family);
         m_scripts.emplace(*family, scripts);
         return scripts;
     }
@@ -105,11 +108,10 @@ private:
         return found == m_index.end() ? nullptr : &found->second;
     }
 
-    static std::vector<FontScriptEntry> Coverage(std::string_view face, const QString& family)
+    static std::vector<FontScriptEntry> Coverage(const QString& family)
     {
         const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-        const bool symbolOnly = systems.contains(QFontDatabase::Symbol) && !systems.contains(QFontDatabase::Latin);
-        if (SymbolFaceOf(face) != SymbolFace::None || symbolOnly)
+        if (systems.contains(QFontDatabase::Symbol) && !systems.contains(QFontDatabase::Latin))
             return {FontScriptEntry{SYMBOL_CHARSET, kSymbolScript}};
         QFont font(family);
         font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));

@@ -70,6 +70,44 @@ TEST(DialogsTest, UnscriptedQuestionThrowsAndGuardRestoresProvider)
     EXPECT_EQ(&qv::Dialogs(), before);
 }
 
+TEST(DialogsTest, ColourFontAndPictureDialogsAnswerFromTheScript)
+{
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider use(dialogs);
+    dialogs.ChooseNextColor(qv::RGB(12, 34, 56));
+    dialogs.ChooseNextColor(std::nullopt);
+    qv::TFont chosen;
+    chosen.Name = "Arial";
+    chosen.SetSize(14);
+    dialogs.ChooseNextFont(chosen);
+    dialogs.ChooseNextFile(std::string("/tmp/pic.png"));
+
+    qv::TColorDialog colorDialog;
+    colorDialog.Color = qv::clYellow;
+    EXPECT_TRUE(colorDialog.Execute());
+    EXPECT_EQ(colorDialog.Color, qv::RGB(12, 34, 56));
+    EXPECT_FALSE(colorDialog.Execute());
+    EXPECT_EQ(colorDialog.Color, qv::RGB(12, 34, 56)) << "a cancelled dialog keeps the colour";
+    ASSERT_EQ(dialogs.ColorRequests().size(), 2u);
+    EXPECT_EQ(dialogs.ColorRequests()[0], qv::clYellow);
+
+    qv::TFontDialog fontDialog;
+    EXPECT_TRUE(fontDialog.Execute());
+    EXPECT_EQ(fontDialog.Font, chosen);
+    EXPECT_EQ(dialogs.FontRequests().size(), 1u);
+
+    qv::TOpenPictureDialog open;
+    EXPECT_NE(open.Options.filter.find("*.bmp"), std::string::npos) << "the picture types are the default filter";
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName(), "/tmp/pic.png");
+    EXPECT_EQ(dialogs.FileRequests().back().kind, qv::FileDialogKind::OpenPicture);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+
+    qv::TSavePictureDialog save;
+    EXPECT_THROW(save.Execute(), qv::Exception) << "an unscripted dialog fails the test visibly";
+    EXPECT_THROW(qv::TFontDialog().Execute(), qv::Exception);
+}
+
 // Presses a button of the Qt box as soon as it is shown: a button by its standard kind, or
 // Escape when `button` is NoButton.
 void PressWhenShown(QMessageBox::StandardButton button)

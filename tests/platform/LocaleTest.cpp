@@ -62,3 +62,17 @@ TEST(Locale, SystemSettingsAreComplete)
         EXPECT_FALSE(name.empty());
     EXPECT_NE(s.DecimalSeparator, s.ThousandSeparator);
 }
+
+TEST(Locale, MiddleEastFlagFollowsTheLocalesLanguage)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"he-IL", true}, {"ar-SA", true}, {"fa_IR", true}, {"cs-CZ", false}, {"en-US", false}, {"fr", false},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        qv::FormatSettings settings = qv::EnglishUSFormatSettings();
+        settings.CollationLocale = name;
+        qv::ScopedFormatSettings use(settings);
+        EXPECT_EQ(qv::IsMiddleEastLocale(), expected);
+    }
+}
