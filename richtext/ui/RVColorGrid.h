@@ -58,6 +58,7 @@ private:
 
 // The widget that shows a colour grid.
 class TRVColorGridControl : public TRVGridControl {
+    Q_OBJECT
 public:
     explicit TRVColorGridControl(QWidget* parent = nullptr);
     TRVColorGrid& Grid() { return static_cast<TRVColorGrid&>(TRVGridControl::Grid()); }

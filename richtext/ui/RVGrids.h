@@ -173,6 +173,7 @@ class TRVGrid : public TRVCustomGrid {
 // scroll bar when the grid needs one, painting through the canvas, and mouse, keys and wheel
 // handed to the grid. Owns the grid.
 class TRVGridControl : public QWidget, private TRVGridWindow {
+    Q_OBJECT
 public:
     explicit TRVGridControl(QWidget* parent = nullptr);
     TRVGridControl(std::unique_ptr<TRVCustomGrid> grid, QWidget* parent);
