@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +34,7 @@ TfrmRVSplit::TfrmRVSplit(QWidget* parent)
     rbUnmerge = Named(new QRadioButton(GroupBox1), "rbUnmerge");
     rbSplit->setChecked(true);
 
-    panSplit = Named(new QGroupBox(GroupBox1), "panSplit");
+    panSplit = Named(new QGroupBox, "panSplit");
     Label1 = Named(new QLabel(panSplit), "Label1");
     seColumns = Named(new TRVSpinEdit(panSplit), "seColumns");
     seColumns->SetMinValue(1);
@@ -55,7 +56,7 @@ TfrmRVSplit::TfrmRVSplit(QWidget* parent)
     splitGrid->addWidget(cbMerge, 2, 0, 1, 2);
     splitGrid->setColumnStretch(0, 1);
 
-    panUnmerge = Named(new QGroupBox(GroupBox1), "panUnmerge");
+    panUnmerge = Named(new QGroupBox, "panUnmerge");
     cbUnmergeCols = Named(new QCheckBox(panUnmerge), "cbUnmergeCols");
     cbUnmergeRows = Named(new QCheckBox(panUnmerge), "cbUnmergeRows");
     cbUnmergeCols->setChecked(true);
@@ -64,14 +65,19 @@ TfrmRVSplit::TfrmRVSplit(QWidget* parent)
     unmergeBox->addWidget(cbUnmergeCols);
     unmergeBox->addWidget(cbUnmergeRows);
     unmergeBox->addStretch();
-    panUnmerge->hide();
 
-    // The two groups share one place; the checked radio button decides which one shows.
-    auto* group = new QGridLayout(GroupBox1);
-    group->addWidget(rbSplit, 0, 0);
-    group->addWidget(panSplit, 1, 0);
-    group->addWidget(panUnmerge, 1, 0);
-    group->addWidget(rbUnmerge, 2, 0);
+    // The two groups share one place and size; the checked radio button decides which one
+    // shows.
+    auto* place = new QWidget(GroupBox1);
+    auto* stack = new QStackedLayout(place);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(panSplit);
+    stack->addWidget(panUnmerge);
+    auto* group = new QVBoxLayout(GroupBox1);
+    group->addWidget(rbSplit);
+    group->addWidget(place);
+    group->addWidget(rbUnmerge);
 
     btnOk = Named(new QPushButton(this), "btnOk");
     btnCancel = Named(new QPushButton(this), "btnCancel");
@@ -89,6 +95,7 @@ TfrmRVSplit::TfrmRVSplit(QWidget* parent)
     main->addLayout(buttons);
     resize(296, 245);
 
+    rbClick();
     connect(rbSplit, &QRadioButton::toggled, this, &TfrmRVSplit::rbClick);
     connect(rbUnmerge, &QRadioButton::toggled, this, &TfrmRVSplit::rbClick);
     FormCreate();
