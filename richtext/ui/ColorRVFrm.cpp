@@ -322,9 +322,8 @@ void TfrmColor::MoreColorsClick()
     if (!self)
         return;
     m_inColorDialog = false;
-    running.Color = confirmed ? running.Color : dialog->Color;
-    *dialog = running;
     if (confirmed) {
+        *dialog = running;
         ChosenColor = running.Color;
         Chosen = true;
         close();

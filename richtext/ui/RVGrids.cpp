@@ -95,7 +95,11 @@ void TRVCustomGrid::SetGridLineColor(qv::TColor value)
 void TRVCustomGrid::SetBoundsType(TRVGridBoundsType value)
 {
     m_boundsType = value;
-    Resize();
+    // The window's size now follows the cells, or the cells its size.
+    if (m_window)
+        m_window->RecreateWindow();
+    else
+        Resize();
 }
 
 void TRVCustomGrid::SetBorderStyle(TRVGridBorderStyle value)
@@ -526,6 +530,10 @@ void TRVGridControl::UpdateScrollBar(bool visible, int max, int page, int positi
 
 void TRVGridControl::RecreateWindow()
 {
+    if (m_grid->BoundsType() == bbtByGridBounds) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     m_scrollBar->setVisible(m_grid->NeedsScrollBar());
     PlaceScrollBar();
     m_grid->Resize();

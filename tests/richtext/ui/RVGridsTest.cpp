@@ -96,7 +96,8 @@ TEST(Grid, GeometryByCellAndByGrid)
     EXPECT_EQ(control.size(), QSize(169 + 4, 169 + 4)) << "by cell the client follows the cells";
     grid.SetColCount(28);
     grid.SetBoundsType(bbtByGridBounds);
-    control.setFixedSize(604 + 4, 200 + 4);
+    control.resize(604 + 4, 200 + 4);
+    EXPECT_EQ(control.width(), 608) << "stretched cells leave the size to the window";
     EXPECT_EQ(grid.CellWidth1000(), qv::MulDiv(604 - 27, 1000, 28));
     EXPECT_EQ(grid.ColLeft(28), 28 * (1000 + grid.CellWidth1000()) / 1000);
 }
