@@ -283,13 +283,49 @@ long long RoundedDiv(__int128 numerator, long long denominator)
     return static_cast<long long>(twice >= 0 ? twice / d : -((-twice + d - 1) / d));
 }
 
-// The pixels of a one-pixel line from a to b without b, with their index along the line: the
-// major axis steps one pixel at a time and the minor coordinate is the line's value rounded
-// (halves up; a line drawn backwards gives the same pixels as drawn forwards). Only the pixels
-// inside `box` are given, so a line reaching far outside the device costs only what it shows.
-template <typename Visit>
-void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
+// The pixels of a one-pixel line from a to b without b: the major axis steps one pixel at a
+// time and the minor coordinate is the line's value rounded (halves up; a line drawn backwards
+// gives the same pixels as drawn forwards). Set up once per line for the steps whose pixels lie
+// in a box, so a line reaching far outside costs only what shows and a line wholly outside
+// costs nothing; then each step is an addition, the rounding kept as a remainder.
+struct LineWalk {
+    bool xMajor = true;
+    long long first = 0;    // the steps walked, counted from a
+    long long last = -1;
+    long long along = 0;    // the pixel of the step at hand
+    long long across = 0;
+    int alongStep = 1;      // +1 or -1 per step
+    int acrossStep = 1;     // the minor coordinate's change when the remainder runs over
+    long long remainder = 0; // in [0, span)
+    long long remainderStep = 0;
+    long long span = 1;
+
+    bool Empty() const { return first > last; }
+    int X() const { return int(xMajor ? along : across); }
+    int Y() const { return int(xMajor ? across : along); }
+    // Whether the minor coordinate changes with the next step: +1, -1 or 0 (in units of acrossStep).
+    int Advance()
+    {
+        along += alongStep;
+        remainder += remainderStep;
+        if (remainder >= span) {
+            remainder -= span;
+            across += acrossStep;
+            return 1;
+        }
+        if (remainder < 0) {
+            remainder += span;
+            across -= acrossStep;
+            return -1;
+        }
+        return 0;
+    }
+};
+
+// Sets up the walk over the pixels of the line from a to b (b left out) that lie in `box`.
+LineWalk WalkLine(TPoint a, TPoint b, const TRect& box)
 {
+    LineWalk walk;
     const long long dx = static_cast<long long>(b.X) - a.X;
     const long long dy = static_cast<long long>(b.Y) - a.Y;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -297,7 +333,7 @@ void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
     const long long minor = xMajor ? dy : dx;
     const long long steps = std::llabs(major);
     if (steps == 0)
-        return;
+        return walk;
     const long long sign = major > 0 ? 1 : -1;
     const long long major0 = xMajor ? a.X : a.Y;
     const long long minor0 = xMajor ? a.Y : a.X;
@@ -305,30 +341,83 @@ void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
     const long long hi = xMajor ? box.Right : box.Bottom;
     const long long minorLo = xMajor ? box.Top : box.Left;
     const long long minorHi = xMajor ? box.Bottom : box.Right;
+    // The minor coordinate of step i, rounded as the line is drawn in either direction.
+    auto acrossAt = [&](long long i) {
+        return sign > 0 ? minor0 + RoundedDiv(static_cast<__int128>(i) * minor, steps)
+                        : minor0 - RoundedDiv(-static_cast<__int128>(i) * minor, steps);
+    };
 
-    // Steps whose major coordinate lies in [lo, hi).
-    long long first = sign > 0 ? lo - major0 : major0 - (hi - 1);
-    long long last = sign > 0 ? hi - 1 - major0 : major0 - lo;
-    // Steps whose minor coordinate can lie in the box, widened so rounding cannot cut a pixel.
-    if (minor != 0) {
-        double from = double(minorLo - minor0) * double(steps) / double(minor);
-        double to = double(minorHi - minor0) * double(steps) / double(minor);
-        if (from > to)
-            std::swap(from, to);
-        first = std::max(first, static_cast<long long>(std::floor(std::max(from, -4e18))) - 2);
-        last = std::min(last, static_cast<long long>(std::ceil(std::min(to, 4e18))) + 2);
-    } else if (minor0 < minorLo || minor0 >= minorHi) {
-        return;
+    // Every pixel lies between the end points: a line beside the box shows nothing, and one
+    // inside it needs no clipping.
+    const long long alongFirst = major0, alongLast = major0 + sign * (steps - 1);
+    const long long alongMin = std::min(alongFirst, alongLast), alongMax = std::max(alongFirst, alongLast);
+    const long long acrossMin = std::min(minor0, minor0 + minor), acrossMax = std::max(minor0, minor0 + minor);
+    if (alongMax < lo || alongMin >= hi || acrossMax < minorLo || acrossMin >= minorHi)
+        return walk;
+    long long first = 0;
+    long long last = steps - 1;
+    if (alongMin < lo || alongMax >= hi || acrossMin < minorLo || acrossMax >= minorHi) {
+        // Steps whose major coordinate lies in [lo, hi).
+        first = sign > 0 ? lo - major0 : major0 - (hi - 1);
+        last = sign > 0 ? hi - 1 - major0 : major0 - lo;
+        // Steps whose minor coordinate can lie in the box: the line itself runs at most half a
+        // pixel from its pixels, so within one pixel of the box, give or take two steps.
+        if (minor != 0) {
+            double from = double(minorLo - 1 - minor0) * double(steps) / double(minor);
+            double to = double(minorHi + 1 - minor0) * double(steps) / double(minor);
+            if (from > to)
+                std::swap(from, to);
+            first = std::max(first, static_cast<long long>(std::floor(std::max(from, -4e18))) - 2);
+            last = std::min(last, static_cast<long long>(std::ceil(std::min(to, 4e18))) + 2);
+        }
+        first = std::max(first, 0LL);
+        last = std::min(last, steps - 1);
+        // The minor coordinate moves one way only, so the steps inside the box are one run:
+        // trim the ends that fall outside.
+        auto outside = [&](long long i) {
+            const long long across = acrossAt(i);
+            return across < minorLo || across >= minorHi;
+        };
+        while (first <= last && outside(first))
+            ++first;
+        while (last >= first && outside(last))
+            --last;
+        if (first > last)
+            return walk;
     }
-    first = std::max(first, 0LL);
-    last = std::min(last, steps - 1);
-    for (long long i = first; i <= last; ++i) {
-        long long along = major0 + sign * i;
-        long long across = sign > 0 ? minor0 + RoundedDiv(static_cast<__int128>(i) * minor, steps)
-                                    : minor0 - RoundedDiv(-static_cast<__int128>(i) * minor, steps);
-        if (across < minorLo || across >= minorHi)
-            continue;
-        visit(xMajor ? QPoint(int(along), int(across)) : QPoint(int(across), int(along)), i);
+
+    // With m the minor extent as seen walking forwards, the minor offset of step i is
+    // floor((2 i m + steps) / (2 steps)); the remainder of that division is kept.
+    const long long m = sign > 0 ? minor : -minor;
+    const int direction = sign > 0 ? 1 : -1;
+    walk.xMajor = xMajor;
+    walk.first = first;
+    walk.last = last;
+    walk.along = major0 + sign * first;
+    walk.alongStep = int(sign);
+    walk.acrossStep = direction;
+    walk.span = 2 * steps;
+    walk.remainderStep = 2 * m;
+    long long quotient = 0;
+    walk.remainder = steps;
+    if (first != 0) {
+        quotient = direction * (acrossAt(first) - minor0);
+        walk.remainder = static_cast<long long>(2 * static_cast<__int128>(first) * m + steps
+            - static_cast<__int128>(walk.span) * quotient);
+    }
+    walk.across = minor0 + direction * quotient;
+    return walk;
+}
+
+// Calls visit(pixel, index) for the pixels of the line from a to b (b left out) inside `box`,
+// with their index along the line.
+template <typename Visit>
+void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
+{
+    LineWalk walk = WalkLine(a, b, box);
+    for (long long i = walk.first; i <= walk.last; ++i) {
+        visit(QPoint(walk.X(), walk.Y()), i);
+        walk.Advance();
     }
 }
 
@@ -346,13 +435,62 @@ std::vector<int> PixelPattern(TPenStyle style)
 
 }
 
+// Solid one-pixel lines written straight into the image's scan lines: one pointer step per
+// pixel, each line clipped to the image once.
+static void DrawSolidLinesOnImage(QImage& image, TPoint offset, const TPoint* points, int count, QRgb color)
+{
+    const TRect box{-offset.X, -offset.Y, image.width() - offset.X, image.height() - offset.Y};
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb* const origin = reinterpret_cast<QRgb*>(image.bits());
+    for (int i = 0; i + 1 < count; ++i) {
+        LineWalk walk = WalkLine(points[i], points[i + 1], box);
+        if (walk.Empty())
+            continue;
+        QRgb* pixel = origin + (qsizetype(walk.Y()) + offset.Y) * stride + walk.X() + offset.X;
+        const qsizetype alongStep = walk.xMajor ? walk.alongStep : walk.alongStep * stride;
+        const qsizetype acrossStep = walk.xMajor ? walk.acrossStep * stride : walk.acrossStep;
+        for (long long left = walk.last - walk.first;; --left) {
+            *pixel = color;
+            if (left == 0)
+                break;
+            pixel += alongStep + walk.Advance() * acrossStep;
+        }
+    }
+}
+
+QImage* QtCanvas::DirectImage(TPoint& offset)
+{
+    QImage* image = m_impl->Image;
+    if (!image || image->isNull() || m_clip || m_impl->BaseClipping || !m_impl->BaseTransform.isIdentity())
+        return nullptr;
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return nullptr;
+    }
+    if (m_mapMode == MM_ANISOTROPIC && (m_windowExt.cx != m_viewportExt.cx || m_windowExt.cy != m_viewportExt.cy))
+        return nullptr;
+    offset = TPoint{m_viewportOrg.X - m_windowOrg.X, m_viewportOrg.Y - m_windowOrg.Y};
+    return image;
+}
+
 // One-pixel lines through the points, pixel by pixel as GDI sets them: the pattern of a styled
 // pen runs on along the whole polyline and its gaps take the background colour when the
 // background is opaque. Lines under a scaling map go to QPainter instead.
 void QtCanvas::DrawPixelLines(const TPoint* points, int count)
 {
-    QPainter* painter = Painter();
     TPenStyle style = EffectivePenStyle();
+    if (count >= 2 && style == psSolid && m_pen.Width <= 1 && m_pen.Mode == pmCopy) {
+        TPoint offset;
+        if (QImage* image = DirectImage(offset)) {
+            DrawSolidLinesOnImage(*image, offset, points, count, ToQRgb(m_pen.Color));
+            return;
+        }
+    }
+    QPainter* painter = Painter();
     if (!painter || count < 2 || style == psClear)
         return;
     bool scaled = m_mapMode == MM_ANISOTROPIC

@@ -33,6 +33,13 @@ public:
     // The painter in use, begun when needed; nullptr when the device cannot be painted.
     QPainter* Painter();
 
+    // The image when the canvas's pixels are the image's own, one for one: a 32-bit image
+    // without clip region, with a mapping that at most moves the origin and no transform of a
+    // borrowed painter. `offset` receives what to add to a logical point to get its pixel.
+    // Callers may then write pixels (0xAARRGGBB) straight into its scan lines, before, after or
+    // between other drawing calls. nullptr otherwise.
+    QImage* DirectImage(TPoint& offset);
+
     int PixelsPerInchX() const override;
     int PixelsPerInchY() const override;
     TSize DeviceSize() const override;

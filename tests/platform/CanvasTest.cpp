@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace qv;
 
 namespace {
@@ -113,6 +115,53 @@ TEST_F(ImageCanvas, LinesFarOutsideTheSurfaceDrawOnlyWhatShows)
     EXPECT_EQ(At(17, 60), clBlack);
     EXPECT_EQ(At(18, 60), clWhite);
     EXPECT_EQ(At(24, 60), clBlack);
+}
+
+// Solid one-pixel lines on an image are written straight into its pixels; a clip region that
+// covers the whole image sends the same lines through the painter, pixel for pixel the same.
+TEST(DirectImageLines, SetTheSamePixelsAsThePainter)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(-150, 270);
+    for (TPoint origin : {TPoint{0, 0}, TPoint{7, -5}}) {
+        SCOPED_TRACE(testing::Message() << "origin " << origin.X << "," << origin.Y);
+        QImage direct(120, 120, QImage::Format_RGB32), painted(120, 120, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        painted.fill(Qt::white);
+        QtCanvas first(direct), second(painted);
+        TRegion everything(TRect{0, 0, 120, 120});
+        second.SelectClipRgn(&everything);
+        TPoint offset;
+        EXPECT_NE(first.DirectImage(offset), nullptr);
+        EXPECT_EQ(second.DirectImage(offset), nullptr);
+        for (QtCanvas* canvas : {&first, &second}) {
+            canvas->SetViewportOrgEx(origin.X, origin.Y);
+            canvas->Pen().Color = clNavy;
+        }
+        for (int line = 0; line < 300; ++line) {
+            std::vector<TPoint> points;
+            for (int i = 0; i < 6; ++i)
+                points.push_back(TPoint{coordinate(random) / (i % 3 + 1), coordinate(random) / (i % 2 + 1)});
+            first.Polyline(points);
+            second.Polyline(points);
+            first.MoveTo(points[0].X, points[0].Y);
+            first.LineTo(points[1].X, points[1].Y);
+            second.MoveTo(points[0].X, points[0].Y);
+            second.LineTo(points[1].X, points[1].Y);
+        }
+        first.EndPaint();
+        second.EndPaint();
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                differing += direct.pixel(x, y) != painted.pixel(x, y);
+                if (direct.pixel(x, y) != painted.pixel(x, y)) printf("DIFF %d,%d %x %x\n", x, y, direct.pixel(x, y), painted.pixel(x, y));
+                drawn += direct.pixel(x, y) != qRgb(255, 255, 255);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 2000);
+    }
 }
 
 TEST_F(ImageCanvas, RectangleAndEllipseStayInsideTheirBox)
