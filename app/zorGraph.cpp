@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -57,6 +59,12 @@ TzorGraph::TzorGraph(QWidget* parent)
     setMouseTracking(true);
     resize(400, 300);
 }
+
+struct TzorGraph::AntialiasRamp {
+    qv::TColor line = 0;
+    Antialiased::Ramp ramp{};
+    Antialiased::PixelRamp pixels{};
+};
 
 TzorGraph::~TzorGraph() = default;
 
@@ -550,30 +558,36 @@ void TzorGraph::PaintSolidLine(qv::Canvas& canvas, const TSerie& serie)
 {
     // The same pixels as moving to the first point and drawing a line to every later one, but
     // drawn as polylines: a segment ending outside the band breaks the polyline, and a segment
-    // that stays on its pixel (which draws nothing) is left out.
+    // that stays on its pixel (which draws nothing) is left out. The points are turned into
+    // pixels in one pass, a few thousand at a time; a polyline that fills the buffer goes on
+    // from its last point in the next one (a solid line has no pattern to carry on).
     canvas.Pen().Style = qv::psSolid;
-    std::vector<qv::TPoint> run;
+    constexpr int Capacity = 4096;
+    qv::TPoint run[Capacity];
+    int count = 0;
     auto flush = [&] {
-        if (run.size() >= 2)
-            canvas.Polyline(run);
-        if (!run.empty())
-            canvas.MoveTo(run.back().X, run.back().Y);
-        run.clear();
+        if (count >= 2)
+            canvas.Polyline(run, count);
+        if (count > 0)
+            canvas.MoveTo(run[count - 1].X, run[count - 1].Y);
+        count = 0;
     };
+    const double scaleX = m_scaleX, offsetX = m_offsetX, scaleY = m_scaleY, offsetY = m_offsetY;
+    const int top = m_marginTop, bottom = m_paintHeight - m_marginBottom;
     for (const TPointXY& point : serie.Points) {
-        const qv::TPoint p{PixelX(point.x), PixelY(point.y)};
-        if (run.empty()) {
-            run.push_back(p);
-            continue;
+        const qv::TPoint p{ToPixel(scaleX * point.x + offsetX), ToPixel(scaleY * point.y + offsetY)};
+        if (count > 0) {
+            if (p.Y < top || p.Y > bottom) {
+                flush();
+            } else if (run[count - 1] == p) {
+                continue;
+            } else if (count == Capacity) {
+                canvas.Polyline(run, count);
+                run[0] = run[count - 1];
+                count = 1;
+            }
         }
-        if (!InBand(p.Y)) {
-            flush();
-            run.push_back(p);
-            continue;
-        }
-        if (run.back() == p)
-            continue;
-        run.push_back(p);
+        run[count++] = p;
     }
     flush();
 }
@@ -593,11 +607,25 @@ void TzorGraph::LineToXY(double x, double y)
         return;
     }
     if (canvas.Pen().Style == qv::psSolid && m_isAntialiased) {
+        const qv::TColor line = qv::ColorToRGB(canvas.Pen().Color);
+        if (!m_ramp || m_ramp->line != line) {
+            if (!m_ramp)
+                m_ramp = std::make_unique<AntialiasRamp>();
+            m_ramp->line = line;
+            m_ramp->ramp = Antialiased::MakeRamp(Antialiased::Colour(line), Antialiased::Colour(qv::clWhite));
+            m_ramp->pixels = Antialiased::ToPixels(m_ramp->ramp);
+        }
         const qv::TPoint from = canvas.PenPos();
-        const Antialiased::Ramp ramp = Antialiased::MakeRamp(Antialiased::Colour(qv::ColorToRGB(canvas.Pen().Color)),
-            Antialiased::Colour(qv::clWhite));
-        Antialiased::WuLine(from.X, from.Y, px, py, ramp,
-            [&canvas](int x, int y, Antialiased::Colour c) { canvas.SetPixel(x, y, qv::TColor(c)); });
+        qv::TPoint offset;
+        auto* qtCanvas = dynamic_cast<qv::QtCanvas*>(&canvas);
+        if (QImage* image = qtCanvas ? qtCanvas->DirectImage(offset) : nullptr) {
+            const Antialiased::ScanLines lines{reinterpret_cast<std::uint32_t*>(image->bits()),
+                image->bytesPerLine() / std::ptrdiff_t(sizeof(std::uint32_t)), image->width(), image->height()};
+            Antialiased::WuLineOnImage(lines, from.X + offset.X, from.Y + offset.Y, px + offset.X, py + offset.Y, m_ramp->pixels);
+        } else {
+            Antialiased::WuLine(from.X, from.Y, px, py, m_ramp->ramp,
+                [&canvas](int x, int y, Antialiased::Colour c) { canvas.SetPixel(x, y, qv::TColor(c)); });
+        }
         canvas.MoveTo(px, py);
         return;
     }
@@ -724,12 +752,18 @@ void TzorGraph::UpdatePixels(int x1, int y1, int x2, int y2, int border)
     QRect touched = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
                         .adjusted(-border, -border, border, border)
                         .intersected(rect());
-    if (!touched.isEmpty())
-        update(touched);
+    // The rectangle asked for grows to hold every new piece until the control shows it, so
+    // that a run adding thousands of points between two paints asks only when it grows.
+    if (touched.isEmpty() || m_pendingUpdate.contains(touched))
+        return;
+    m_pendingUpdate |= touched;
+    update(m_pendingUpdate);
 }
 
 void TzorGraph::paintEvent(QPaintEvent* event)
 {
+    // Whatever was asked for is painted now.
+    m_pendingUpdate = QRect();
     try {
         EnsureOwnCanvas();
         // Every paint of the control makes its own image the target of the drawing

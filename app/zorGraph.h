@@ -232,4 +232,10 @@ private:
     QImage m_backing;
     std::unique_ptr<qv::QtCanvas> m_ownCanvas;
     bool m_backingValid = false;
+    // What new points have changed in the image since the control last showed it.
+    QRect m_pendingUpdate;
+
+    // The anti-aliasing ramp of the last line colour.
+    struct AntialiasRamp;
+    std::unique_ptr<AntialiasRamp> m_ramp;
 };

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -399,46 +401,93 @@ TEST(ZorGraph, MarkersAndNoLineStyle)
 }
 
 // Solid lines without markers are drawn as polylines; the pixels are those of drawing every
-// segment on its own, with the segments that end outside the band left out.
+// segment on its own, with the segments that end outside the band left out. The long series
+// fills the polyline buffer several times over.
 TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
 {
-    std::vector<TPointXY> points;
+    std::vector<TPointXY> shortSeries;
     for (int i = 0; i <= 400; ++i)
-        points.push_back({i * 0.25, 50 + 70 * std::sin(i * 0.05) + (i % 7 == 0 ? 200 : 0)});
-    points.push_back({100, 50}); // stays on the pixel of the point before it
-    points.push_back({100, 50});
+        shortSeries.push_back({i * 0.25, 50 + 70 * std::sin(i * 0.05) + (i % 7 == 0 ? 200 : 0)});
+    shortSeries.push_back({100, 50}); // stays on the pixel of the point before it
+    shortSeries.push_back({100, 50});
+    std::vector<TPointXY> longSeries;
+    for (int i = 0; i < 20000; ++i)
+        longSeries.push_back({i * 0.005, 50 + 35 * std::sin(i * 0.01) + 8 * std::sin(i * 0.7) + (i % 5000 == 77 ? 300 : 0)});
 
-    TzorGraph graph;
-    graph.AddSerie("a").Points = points;
-    QImage batched(400, 300, QImage::Format_RGB32);
-    batched.fill(Qt::white);
-    {
-        qv::QtCanvas canvas(batched);
-        graph.PaintTo(canvas, 400, 300);
+    for (const std::vector<TPointXY>* series : {&shortSeries, &longSeries}) {
+        const std::vector<TPointXY>& points = *series;
+        SCOPED_TRACE(points.size());
+        TzorGraph graph;
+        graph.AddSerie("a").Points = points;
+        QImage batched(400, 300, QImage::Format_RGB32);
+        batched.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(batched);
+            graph.PaintTo(canvas, 400, 300);
+        }
+
+        TzorGraph empty;
+        QImage reference(400, 300, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(reference);
+            empty.PaintTo(canvas, 400, 300);
+            canvas.Pen().Color = qv::clBlack;
+            canvas.Pen().Style = qv::psSolid;
+            canvas.MoveTo(empty.PixelX(points[0].x), empty.PixelY(points[0].y));
+            for (size_t i = 1; i < points.size(); ++i) {
+                const int px = empty.PixelX(points[i].x), py = empty.PixelY(points[i].y);
+                if (py < 40 || py > 250)
+                    canvas.MoveTo(px, py);
+                else
+                    canvas.LineTo(px, py);
+            }
+        }
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                differing += batched.pixel(x, y) != reference.pixel(x, y);
+        EXPECT_EQ(differing, 0);
     }
+}
 
-    TzorGraph empty;
-    QImage reference(400, 300, QImage::Format_RGB32);
-    reference.fill(Qt::white);
-    {
-        qv::QtCanvas canvas(reference);
-        empty.PaintTo(canvas, 400, 300);
-        canvas.Pen().Color = qv::clBlack;
-        canvas.Pen().Style = qv::psSolid;
-        canvas.MoveTo(empty.PixelX(points[0].x), empty.PixelY(points[0].y));
-        for (size_t i = 1; i < points.size(); ++i) {
-            const int px = empty.PixelX(points[i].x), py = empty.PixelY(points[i].y);
-            if (py < 40 || py > 250)
-                canvas.MoveTo(px, py);
-            else
-                canvas.LineTo(px, py);
+// Anti-aliased lines go straight into the pixels of an image; on a canvas that clips they are
+// set pixel by pixel through it. Both pictures are the same, also where lines leave the image.
+TEST(ZorGraph, AntialiasedLinesOnTheImageMatchThoseSetThroughTheCanvas)
+{
+    TzorGraph graph;
+    graph.SetisAntialiased(true);
+    TSerie& serie = graph.AddSerie("a");
+    serie.SerieColor = qv::RGB(200, 40, 90);
+    for (int i = 0; i <= 60; ++i)
+        serie.Points.push_back({-150 + i * 6.0, 50 + 60 * std::sin(i * 0.4)});
+    serie.Points.push_back({40, -2000}); // a line to far below the picture
+    serie.Points.push_back({60, 50});
+    auto paint = [&](bool clipped) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        qv::QtCanvas canvas(image);
+        qv::TRegion everything(qv::TRect{0, 0, 400, 300});
+        if (clipped)
+            canvas.SelectClipRgn(&everything);
+        graph.PaintTo(canvas, 400, 300);
+        // A point added later is drawn the same way.
+        graph.AddPoint(0, 95, 95);
+        graph.Serie(0).Points.pop_back();
+        canvas.EndPaint();
+        return image;
+    };
+    const QImage direct = paint(false);
+    const QImage throughCanvas = paint(true);
+    int differing = 0, grey = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            differing += direct.pixel(x, y) != throughCanvas.pixel(x, y);
+            grey += qRed(direct.pixel(x, y)) > 200 && qRed(direct.pixel(x, y)) < 255;
         }
     }
-    int differing = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            differing += batched.pixel(x, y) != reference.pixel(x, y);
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(grey, 100); // ramp pixels, not only the line colour
 }
 
 // Pixel probes on the control's own image.
@@ -492,6 +541,42 @@ TEST(ZorGraph, TheWidgetShowsItsImageAndFollowsTheMouse)
     QApplication::sendEvent(&graph, &move);
     EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 120}}));
     EXPECT_EQ(Pixel(graph.BackingImage(), 300, 120), 0x008000u);
+}
+
+// A shown graph asks to show each new piece: the pieces added between two paints are all
+// painted with the next one, and a piece added after that paint is asked for again.
+TEST(ZorGraph, NewPiecesReachTheScreenWithTheNextPaint)
+{
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } spy;
+    TzorGraph graph;
+    graph.installEventFilter(&spy);
+    graph.AddSerie("a");
+    graph.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_FALSE(spy.painted.isEmpty());
+
+    spy.painted = QRegion();
+    graph.AddPoint(0, 10, 10);
+    graph.AddPoint(0, 12, 14);
+    graph.AddPoint(0, 90, 80);
+    QApplication::processEvents();
+    for (QPoint p : {QPoint(graph.PixelX(10), graph.PixelY(10)), QPoint(graph.PixelX(51), graph.PixelY(47)),
+             QPoint(graph.PixelX(90), graph.PixelY(80))})
+        EXPECT_TRUE(spy.painted.contains(p)) << p.x() << "," << p.y();
+
+    spy.painted = QRegion();
+    graph.AddPoint(0, 50, 50); // within what was painted last time
+    QApplication::processEvents();
+    EXPECT_TRUE(spy.painted.contains(QPoint(graph.PixelX(70), graph.PixelY(65))));
 }
 
 TEST(ZorGraph, AntialiasedSolidLinesBlendIntoWhite)
