@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,6 +228,8 @@ private:
     // while. Lets the window handle its messages with the commands that would start another
     // run held off and Stop available.
     void HandleMessagesInRun();
+    // Lets the window handle its messages during a run and notes when it did.
+    void ProcessRunMessages();
     // Frees the set-aside script objects that no run is inside any more.
     void ReleaseRetiredScripts();
     void ClearAllGraphSeries();
@@ -244,6 +247,8 @@ private:
     QActionGroup* m_newRunCommands = nullptr;
     // Nesting depth of HandleMessagesInRun.
     int m_runStretch = 0;
+    // The performance counter when a run last let the window handle its messages.
+    std::int64_t m_lastRunMessages = 0;
 };
 
 namespace unitModel {

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 
 namespace {
@@ -37,6 +38,8 @@ namespace {
 const char kNoVariable[] = "--no variable--";
 const char kIterationVariable[] = "zorMaxIter";
 constexpr int kMaxIter = 2147483647;
+// Run time, at the most, between two message passes of a run that neither waits nor pauses.
+constexpr std::int64_t kMessageIntervalMs = 10;
 
 std::string Utf8OfAnsi(const std::string& ansi)
 {
@@ -188,7 +191,14 @@ void TformModel::HandleMessagesInRun()
                 model.aModelStop->setEnabled(false);
         }
     } stretch(*this);
+    ProcessRunMessages();
+}
+
+void TformModel::ProcessRunMessages()
+{
     qv::ProcessMessages();
+    fs::RestartYieldClock();
+    m_lastRunMessages = qv::QueryPerformanceCounter();
 }
 
 void TformModel::ReleaseRetiredScripts()
@@ -339,14 +349,19 @@ void TformModel::ModelWait()
     };
     while (ModelPaused) {
         qv::Sleep(1);
-        qv::ProcessMessages();
-        fs::RestartYieldClock();
+        ProcessRunMessages();
         if (ended())
             return;
     }
-    qv::Sleep(unsigned(std::max(ScrollBarWait->value(), 0)));
-    qv::ProcessMessages();
-    fs::RestartYieldClock();
+    // A run that waits handles its messages after every wait. One that does not handles them
+    // as soon as a command has been posted and otherwise every 10 ms of run time: a full pass
+    // costs about as much as an iteration of a small model, and nobody sees a shorter gap.
+    const int delay = std::max(ScrollBarWait->value(), 0);
+    if (delay > 0)
+        qv::Sleep(unsigned(delay));
+    if (delay > 0 || qv::PostedCallsWaiting()
+        || qv::QueryPerformanceCounter() - m_lastRunMessages >= kMessageIntervalMs * qv::QueryPerformanceFrequency() / 1000)
+        ProcessRunMessages();
     ended();
 }
 

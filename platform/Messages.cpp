@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace qv {
@@ -15,6 +17,24 @@ namespace qv {
 namespace {
 
 Clock* g_clock = nullptr;
+std::atomic<int> g_postedCalls {0};
+
+// Counts a posted call until it starts or is dropped undelivered (then its copy is destroyed).
+class PostedCallMark {
+public:
+    PostedCallMark() { g_postedCalls.fetch_add(1, std::memory_order_relaxed); }
+    ~PostedCallMark() { Clear(); }
+    PostedCallMark(const PostedCallMark&) = delete;
+    PostedCallMark& operator=(const PostedCallMark&) = delete;
+    void Clear()
+    {
+        if (m_counted.exchange(false))
+            g_postedCalls.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<bool> m_counted {true};
+};
 
 }
 
@@ -60,7 +80,19 @@ void PostCall(QObject* context, std::function<void()> call)
     QObject* target = context ? context : QCoreApplication::instance();
     if (!target)
         return;
-    QMetaObject::invokeMethod(target, std::move(call), Qt::QueuedConnection);
+    auto mark = std::make_shared<PostedCallMark>();
+    QMetaObject::invokeMethod(
+        target,
+        [mark, call = std::move(call)] {
+            mark->Clear();
+            call();
+        },
+        Qt::QueuedConnection);
+}
+
+bool PostedCallsWaiting()
+{
+    return g_postedCalls.load(std::memory_order_relaxed) > 0;
 }
 
 ScopedClock::ScopedClock(Clock& clock)

@@ -28,6 +28,10 @@ void Beep();
 // Runs `call` later from the GUI thread's event loop, after the events already pending. When
 // `context` is destroyed first the call is dropped. May be called from any thread.
 void PostCall(QObject* context, std::function<void()> call);
+// Whether calls posted with PostCall wait to run: a loop that lets the GUI process its messages
+// only now and then asks this (it costs a memory read) to handle them at once. A call counts
+// from its posting until it starts or is dropped.
+bool PostedCallsWaiting();
 
 // Replaces the clock behind Sleep and the performance counter (tests: no real time passes).
 // The counter then runs at 1000 ticks per second; nothing restores the real clock.

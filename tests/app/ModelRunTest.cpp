@@ -340,6 +340,83 @@ TEST_F(ModelRunTest, RunsOfAReplacedProgramEndEvenWhenNotPaused)
     EXPECT_TRUE(trace.HasNoLines()) << trace.TraceLines().join("|").toStdString();
 }
 
+// Without a delay the wait step does not process messages at every iteration, yet a posted
+// command is handled at the next one: Stop/continue posted during the first iteration pauses
+// the run before the second draws anything, though no time passes on the clock.
+TEST_F(ModelRunTest, APostedStopIsHandledAtTheNextIteration)
+{
+    AddSerie("A", "t", "t");
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := t + 1;", "Display();", "if t = 200 then Stop();"});
+    window.SetActivePage(1);
+    std::size_t pointsAtStop = 0, pointsWhilePaused = 0;
+    Post([&] {
+        Post([&] {
+            // The first iteration's wait step; its body comes next.
+            EXPECT_EQ(graph->Serie(0).Points.size(), 0u);
+            Post([&] {
+                pointsAtStop = graph->Serie(0).Points.size();
+                window.aModelStop->trigger();
+                EXPECT_EQ(Status(), " Status: Pause");
+                Post([&] {
+                    pointsWhilePaused = graph->Serie(0).Points.size();
+                    window.aModelStop->trigger();
+                });
+            });
+        });
+        window.aModelStartExecute();
+        EndParkedRunLater();
+    });
+    window.CompileModel();
+    EXPECT_EQ(pointsAtStop, 1u);
+    EXPECT_EQ(pointsWhilePaused, 1u);
+    // The second iteration ran its body paused; the run then went on to its own Stop.
+    EXPECT_EQ(graph->Serie(0).Points.size(), 199u);
+    EXPECT_EQ(Status(), " Status: stop");
+}
+
+// Other messages (the window system's input, such as closing the window) wait at most 10 ms of
+// run time without a delay, and no longer than the next wait with one.
+TEST_F(ModelRunTest, ClosingTheWindowDuringARunIsHandledWithinTenMilliseconds)
+{
+    struct Case {
+        int delay;
+        std::int64_t mostMilliseconds;
+        int mostIterations;
+    } cases[] = {{0, 12, 12}, {5, 10, 1}};
+    std::vector<int> exitCodes;
+    // Each reading of the clock moves it on, so the program sees its time pass.
+    clock.advancePerRead = 1;
+    SetModel(0, {"var t: Integer;"}, {"t := 0;"}, {"t := t + 1;", "if t = 300 then Stop();"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        exitCodes.clear();
+        window.ScrollBarWait->setValue(c.delay);
+        dialogs.AnswerNext(qv::mrNo); // do not save the model
+        std::int64_t postedAt = 0, closedAt = 0;
+        int postedIteration = 0, closedIteration = 0;
+        window.ProcessExit = [&](int code) {
+            exitCodes.push_back(code);
+            closedAt = clock.now;
+            closedIteration = window.fsScript1->ReadVariable("t").AsInteger();
+        };
+        Post([&] {
+            Post([&] {
+                postedAt = clock.now;
+                postedIteration = window.fsScript1->ReadVariable("t").AsInteger();
+                QCoreApplication::postEvent(&window, new QCloseEvent());
+            });
+            window.aModelStartExecute();
+            EndParkedRunLater();
+        });
+        window.CompileModel();
+        ASSERT_EQ(exitCodes, std::vector<int> {0});
+        EXPECT_LE(closedAt - postedAt, c.mostMilliseconds);
+        EXPECT_LE(closedIteration - postedIteration, c.mostIterations);
+        EXPECT_GE(closedIteration - postedIteration, 1);
+    }
+    window.ScrollBarWait->setValue(0);
+}
+
 // The same model in each language, its body looping for ever: the run never comes back to
 // its wait step.
 const LanguageModel kRunaways[] = {

@@ -25,9 +25,25 @@ TEST(MessagesTest, PostedCallIsDroppedWithItsContext)
     bool called = false;
     auto context = std::make_unique<QObject>();
     qv::PostCall(context.get(), [&] { called = true; });
+    EXPECT_TRUE(qv::PostedCallsWaiting());
     context.reset();
     qv::ProcessMessages();
     EXPECT_FALSE(called);
+    EXPECT_FALSE(qv::PostedCallsWaiting());
+}
+
+TEST(MessagesTest, PostedCallsWaitFromPostingUntilTheyStart)
+{
+    QObject context;
+    EXPECT_FALSE(qv::PostedCallsWaiting());
+    std::vector<bool> waitingWhileRunning;
+    qv::PostCall(&context, [&] { waitingWhileRunning.push_back(qv::PostedCallsWaiting()); });
+    qv::PostCall(&context, [&] { waitingWhileRunning.push_back(qv::PostedCallsWaiting()); });
+    EXPECT_TRUE(qv::PostedCallsWaiting());
+    qv::ProcessMessages();
+    // The first call saw the second still waiting; the second, running, counts no more.
+    EXPECT_EQ(waitingWhileRunning, (std::vector<bool> {true, false}));
+    EXPECT_FALSE(qv::PostedCallsWaiting());
 }
 
 class FakeClock : public qv::Clock {
