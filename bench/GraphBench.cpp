@@ -1,5 +1,7 @@
-// The plot control under load: the cost of adding a point to a shown graph as the series grows,
-// and a full paint of a million points next to QCustomPlot drawing the same line.
+// The plot control under load, next to QCustomPlot drawing the same lines in the same run:
+// the cost of adding a point to a shown graph as the series grows to a million points, a full
+// paint of a million points, and a full repaint of ten series of 100 000 points. Run by hand:
+//   QT_QPA_PLATFORM=offscreen ./build-bench/bench/qv_graph_bench
 #include "app/zorGraph.h"
 #include "platform/QtCanvas.h"
 
@@ -14,50 +16,40 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: what the work itself costs, however many other programs
+// the machine runs at the same time. Everything measured here runs in this thread, the peer's
+// drawing too.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
 
-double Seconds(Clock::time_point from, Clock::time_point to)
+double Seconds(double from, double to)
 {
-    return std::chrono::duration<double>(to - from).count();
+    return to - from;
 }
 
 constexpr int PointCount = 1000000;
 constexpr int Chunk = 100000;
+constexpr int Block = 1000;
 constexpr int Width = 800;
 constexpr int Height = 600;
+constexpr int SeriesCount = 10;
+constexpr int SeriesPoints = 100000;
 
-double XOf(int i) { return 100.0 * i / PointCount; }
-double YOf(int i) { return 50 + 40 * std::sin(i * 0.001) + 5 * std::sin(i * 0.37); }
-
-// Adds the points one by one to a shown graph, letting the GUI paint every 1000 points as a
-// running model does, and reports the cost per point of each chunk.
-void AddPointsToAShownGraph()
-{
-    TzorGraph graph;
-    graph.resize(Width, Height);
-    graph.show();
-    graph.AddSerie("bench");
-    QApplication::processEvents();
-    std::vector<double> perPoint;
-    for (int start = 0; start < PointCount; start += Chunk) {
-        const auto from = Clock::now();
-        for (int i = start; i < start + Chunk; ++i) {
-            graph.AddPoint(0, XOf(i), YOf(i));
-            if (i % 1000 == 999)
-                QApplication::processEvents();
-        }
-        perPoint.push_back(Seconds(from, Clock::now()) / Chunk * 1e9);
-    }
-    std::printf("AddPoint on a shown graph, ns per point by chunk of %d:", Chunk);
-    for (double ns : perPoint)
-        std::printf(" %.0f", ns);
-    std::printf("\nAddPoint: start %.0f ns/point, end %.0f ns/point, end/start %.2f\n", perPoint.front(),
-        perPoint.back(), perPoint.back() / perPoint.front());
-}
+double XOf(int i, int count) { return 100.0 * i / count; }
+double YOf(int i, int serie = 0) { return 50 + 4 * serie + 30 * std::sin(i * 0.001 + serie) + 5 * std::sin(i * 0.37); }
 
 double BestOf(int runs, const std::function<void()>& work)
 {
@@ -70,48 +62,108 @@ double BestOf(int runs, const std::function<void()>& work)
     return best;
 }
 
-void FullPaint()
+// Adds the points one by one to a shown graph, letting the GUI paint after every block of
+// points as a running model does; three times over. Run first, while the memory the series
+// grows into is new to the process in every chunk alike (memory handed back by earlier work
+// would make the first chunks cheaper than the last). A chunk's figure is the tenth percentile of
+// its blocks in all three runs: other programs on the machine only ever add to a block's time.
+void AddPointsToAShownGraph()
+{
+    std::vector<TPointXY> points(PointCount);
+    for (int i = 0; i < PointCount; ++i)
+        points[size_t(i)] = {XOf(i, PointCount), YOf(i)};
+    std::vector<std::vector<double>> blocks(PointCount / Chunk);
+    for (int run = 0; run < 3; ++run) {
+        TzorGraph graph;
+        graph.resize(Width, Height);
+        graph.show();
+        graph.AddSerie("bench");
+        QApplication::processEvents();
+        for (int block = 0; block < PointCount; block += Block) {
+            const auto from = Clock::now();
+            for (int i = block; i < block + Block; ++i)
+                graph.AddPoint(0, points[size_t(i)].x, points[size_t(i)].y);
+            QApplication::processEvents();
+            blocks[size_t(block / Chunk)].push_back(Seconds(from, Clock::now()) / Block * 1e9);
+        }
+    }
+    std::vector<double> perPoint;
+    for (std::vector<double>& chunk : blocks) {
+        std::sort(chunk.begin(), chunk.end());
+        perPoint.push_back(chunk[chunk.size() / 10]);
+    }
+    std::printf("AddPoint on a shown graph, ns per point by chunk of %d (tenth percentile of blocks of %d):", Chunk, Block);
+    for (double ns : perPoint)
+        std::printf(" %.0f", ns);
+    std::printf("\nAddPoint: start %.0f ns/point, end %.0f ns/point, end/start %.2f (at most 1.10)\n", perPoint.front(),
+        perPoint.back(), perPoint.back() / perPoint.front());
+}
+
+// Our paint of the series, the fastest of a few.
+double PaintOurs(int series, int points, bool antialiased)
 {
     TzorGraph graph;
     graph.SetxExponent(false);
     graph.SetyExponent(false);
-    TSerie& serie = graph.AddSerie("bench");
-    serie.Points.reserve(PointCount);
-    for (int i = 0; i < PointCount; ++i)
-        serie.Points.push_back({XOf(i), YOf(i)});
+    graph.SetisAntialiased(antialiased);
+    for (int s = 0; s < series; ++s) {
+        TSerie& serie = graph.AddSerie("bench");
+        serie.SerieColor = qv::RGB(20 * s, 0, 255 - 20 * s);
+        serie.Points.reserve(size_t(points));
+        for (int i = 0; i < points; ++i)
+            serie.Points.push_back({XOf(i, points), YOf(i, s)});
+    }
     QImage image(Width, Height, QImage::Format_RGB32);
-    const double ours = BestOf(3, [&] {
+    return BestOf(3, [&] {
         qv::QtCanvas canvas(image);
         graph.PaintTo(canvas, Width, Height);
         canvas.EndPaint();
     });
-    std::printf("PaintTo of %d points at %dx%d: %.1f ms\n", PointCount, Width, Height, ours * 1e3);
+}
 
 #ifdef QV_HAVE_QCUSTOMPLOT
-    QVector<double> xs(PointCount), ys(PointCount);
-    for (int i = 0; i < PointCount; ++i) {
-        xs[i] = XOf(i);
-        ys[i] = YOf(i);
-    }
-    for (bool adaptive : {true, false}) {
-        QCustomPlot plot;
-        plot.resize(Width, Height);
+// QCustomPlot drawing the same lines on an image of the same size, the fastest of a few.
+double PaintPeer(int series, int points, bool adaptive, bool antialiased)
+{
+    QCustomPlot plot;
+    plot.resize(Width, Height);
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    if (antialiased)
+        plot.setAntialiasedElements(QCP::aePlottables);
+    for (int s = 0; s < series; ++s) {
+        QVector<double> xs(points), ys(points);
+        for (int i = 0; i < points; ++i) {
+            xs[i] = XOf(i, points);
+            ys[i] = YOf(i, s);
+        }
         QCPGraph* line = plot.addGraph();
         line->setData(xs, ys, true);
         line->setAdaptiveSampling(adaptive);
-        line->setPen(QPen(Qt::black));
-        plot.xAxis->setRange(0, 100);
-        plot.yAxis->setRange(0, 100);
-        QImage peerImage(Width, Height, QImage::Format_RGB32);
-        const double peer = BestOf(3, [&] {
-            QCPPainter painter(&peerImage);
-            plot.toPainter(&painter, Width, Height);
-        });
-        std::printf("QCustomPlot toPainter (adaptive sampling %s): %.1f ms; PaintTo / QCustomPlot = %.2f\n",
-            adaptive ? "on" : "off", peer * 1e3, ours / peer);
+        line->setPen(QPen(QColor(20 * s, 0, 255 - 20 * s)));
     }
+    plot.xAxis->setRange(0, 100);
+    plot.yAxis->setRange(0, 100);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    return BestOf(3, [&] {
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, Width, Height);
+    });
+}
+#endif
+
+void Compare(const char* what, int series, int points, bool antialiased, bool required)
+{
+    const double ours = PaintOurs(series, points, antialiased);
+    std::printf("%s: PaintTo %.1f ms", what, ours * 1e3);
+#ifdef QV_HAVE_QCUSTOMPLOT
+    for (bool adaptive : {false, true}) {
+        const double peer = PaintPeer(series, points, adaptive, antialiased);
+        std::printf("; QCustomPlot (adaptive sampling %s) %.1f ms, PaintTo / QCustomPlot = %.2f%s", adaptive ? "on" : "off",
+            peer * 1e3, ours / peer, !adaptive && required ? " (at most 1.00)" : "");
+    }
+    std::printf("\n");
 #else
-    std::printf("QCustomPlot not built in: no peer ratio\n");
+    std::printf(" (QCustomPlot not built in: no peer ratio)\n");
 #endif
 }
 
@@ -122,7 +174,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::printf("plot of %dx%d pixels\n", Width, Height);
     AddPointsToAShownGraph();
-    FullPaint();
+    Compare("1 series of 1000000 points", 1, PointCount, false, true);
+    Compare("10 series of 100000 points", SeriesCount, SeriesPoints, false, false);
+    Compare("1 series of 1000000 points, anti-aliased", 1, PointCount, true, false);
     return 0;
 }
