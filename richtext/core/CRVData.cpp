@@ -871,7 +871,7 @@ char16_t UnitAt(const std::string& raw, int index)
 
 int TCustomRVData::NextCharOffs(const std::string& text, int itemNo, int offset)
 {
-    if (!GetItem(itemNo)->IsUnicode())
+    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform)
         return offset + 1;
     const int count = static_cast<int>(text.size() / 2);
     int next = offset + 1;
@@ -883,7 +883,7 @@ int TCustomRVData::NextCharOffs(const std::string& text, int itemNo, int offset)
 
 int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
 {
-    if (!GetItem(itemNo)->IsUnicode())
+    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform)
         return offset - 1;
     if (offset <= 1)
         return 1;

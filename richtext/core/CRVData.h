@@ -22,18 +22,53 @@ namespace qv {
 class TStringList;
 }
 
-// Document state flags (40 bits; the core uses these four, the layers above add theirs).
+// Document state flags (40 bits). The core sets the clearing, moving and aborted-paragraph
+// members; the formatting, editing and table layers use the others.
 using TRVStateFlags = std::uint64_t;
-constexpr TRVStateFlags rvstClearing = 1ull << 0;
-constexpr TRVStateFlags rvstItemsMovedOut = 1ull << 1;
-constexpr TRVStateFlags rvstFirstParaContinued = 1ull << 2;
-constexpr TRVStateFlags rvstLastParaContinues = 1ull << 3;
-constexpr TRVStateFlags rvstLoadingControl = 1ull << 4;
+constexpr TRVStateFlags rvstSelectingByMouse = 1ull << 0;
+constexpr TRVStateFlags rvstSelectingLines = 1ull << 1;
+constexpr TRVStateFlags rvstHoverShown = 1ull << 2;
+// Set while a document is formatted; Format does nothing then.
+constexpr TRVStateFlags rvstFormattingInProgress = 1ull << 3;
+constexpr TRVStateFlags rvstPartialFormatting = 1ull << 4;
+constexpr TRVStateFlags rvstWordSelectedByDblClick = 1ull << 5;
+constexpr TRVStateFlags rvstApplyingPalette = 1ull << 6;
+constexpr TRVStateFlags rvstCompletelySelected = 1ull << 7;
+constexpr TRVStateFlags rvstClearing = 1ull << 8;
+constexpr TRVStateFlags rvstControlsNotPlaced = 1ull << 9;
+constexpr TRVStateFlags rvstSubRVDataReleased = 1ull << 10;
+constexpr TRVStateFlags rvstFocusByMouse = 1ull << 12;
+constexpr TRVStateFlags rvstDeselecting = 1ull << 13;
+constexpr TRVStateFlags rvstReleasingSubRVData = 1ull << 14;
+constexpr TRVStateFlags rvstScrollingSuppressed = 1ull << 15;
+constexpr TRVStateFlags rvstActivatingCellEditor = 1ull << 19;
+// The document part starts (ends) inside a paragraph.
+constexpr TRVStateFlags rvstFirstParaContinued = 1ull << 22;
+constexpr TRVStateFlags rvstLastParaContinues = 1ull << 23;
+constexpr TRVStateFlags rvstStyleReformat = 1ull << 24;
+constexpr TRVStateFlags rvstTextInsertion = 1ull << 25;
+constexpr TRVStateFlags rvstDragStarting = 1ull << 26;
+constexpr TRVStateFlags rvstDragMovePending = 1ull << 27;
+constexpr TRVStateFlags rvstPointerNotMoved = 1ull << 28;
+constexpr TRVStateFlags rvstTyping = 1ull << 29;
+// Items are being moved from this document to another one.
+constexpr TRVStateFlags rvstItemsMovedOut = 1ull << 31;
+constexpr TRVStateFlags rvstLoadingControl = 1ull << 32;
 
 // Formatting flags of a document (16 bits, kept by the formatting layer).
 using TRVFlags = std::uint16_t;
+// Hyperlink areas are recorded and hyperlinks react to the mouse.
+constexpr TRVFlags rvflUseJumps = 1 << 0;
+// A blank at a line wrap is not placed.
 constexpr TRVFlags rvflTrim = 1 << 1;
+// Embedded controls are not moved after formatting.
+constexpr TRVFlags rvflNoControlPlacement = 1 << 2;
+// Text lines get the font's external leading above them.
+constexpr TRVFlags rvflUseExternalLeading = 1 << 3;
 constexpr TRVFlags rvflAllowNegativeCoords = 1 << 4;
+// Items make their own drawing pieces (printing pieces that split over pages).
+constexpr TRVFlags rvflItemDrawItems = 1 << 5;
+constexpr TRVFlags rvflPrinting = 1 << 6;
 constexpr TRVFlags rvflSaveStyles = 1 << 8;
 constexpr TRVFlags rvflCanUseCustomPPI = 1 << 10;
 

@@ -178,7 +178,7 @@ void TCustomRVItemInfo::Inserted(TCustomRVData* rvData, int)
 }
 
 int TCustomRVItemInfo::AdjustToDocWidth(int, TRVDrawLineInfo&, const TRVScreenAndDevice*, qv::Canvas&,
-    TCustomRVData&, bool, int& extra)
+    TCustomRVData&, bool, int& extra, bool, bool)
 {
     extra = 0;
     return 1;

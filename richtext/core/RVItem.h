@@ -10,6 +10,7 @@
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVWordPaint.h"
+#include "richtext/layout/DLines.h"
 
 #include <climits>
 #include <cstdint>
@@ -30,10 +31,27 @@ class TRVDeleteUnusedStylesData;
 // ---------------------------------------------------------------------------------------------
 // Option sets shared by documents and items
 
-// Viewer options; the core reads only the two named here (the layers above add their own bits).
+// Viewer options.
 using TRVOptions = std::uint32_t;
-constexpr TRVOptions rvoShowItemHints = 1u << 20;
-constexpr TRVOptions rvoTagsArePChars = 1u << 21;
+constexpr TRVOptions rvoAllowSelection = 1u << 0;
+constexpr TRVOptions rvoSingleClick = 1u << 1;
+constexpr TRVOptions rvoScrollToEnd = 1u << 2;
+constexpr TRVOptions rvoClientTextWidth = 1u << 3;
+constexpr TRVOptions rvoShowCheckpoints = 1u << 4;
+constexpr TRVOptions rvoShowPageBreaks = 1u << 5;
+constexpr TRVOptions rvoShowSpecialCharacters = 1u << 6;
+constexpr TRVOptions rvoTagsArePChars = 1u << 7;
+constexpr TRVOptions rvoAutoCopyText = 1u << 8;
+constexpr TRVOptions rvoAutoCopyUnicodeText = 1u << 9;
+constexpr TRVOptions rvoAutoCopyRVF = 1u << 10;
+constexpr TRVOptions rvoAutoCopyImage = 1u << 11;
+constexpr TRVOptions rvoAutoCopyRTF = 1u << 12;
+constexpr TRVOptions rvoFormatInvalidate = 1u << 13;
+constexpr TRVOptions rvoDblClickSelectsWord = 1u << 14;
+constexpr TRVOptions rvoRClickDeselects = 1u << 15;
+constexpr TRVOptions rvoDisallowDrag = 1u << 16;
+constexpr TRVOptions rvoShowItemHints = 1u << 17;
+constexpr TRVOptions rvoFastFormatting = 1u << 18;
 
 // RVF options.
 using TRVFOptions = std::uint32_t;
@@ -343,29 +361,6 @@ std::unique_ptr<TRVControl> RVCreateControl(const std::string& className);
 // ---------------------------------------------------------------------------------------------
 // Seams of the formatting and printing layers
 
-// One drawing piece of a formatted document. The formatting layer derives its pieces from it.
-class TRVDrawLineInfo {
-public:
-    virtual ~TRVDrawLineInfo() = default;
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    int ItemNo = 0;
-    // Horizontal left adjustment (list markers).
-    int LeftAdjust = 0;
-    virtual bool InitSplit(const TRVScreenAndDevice&) { return false; }
-    virtual bool CanSplitFirst(int, const TRVScreenAndDevice&) { return false; }
-    virtual bool SplitAt(int, const TRVScreenAndDevice&) { return false; }
-    virtual void SetSize(int width, int height)
-    {
-        Width = width;
-        Height = height;
-    }
-    // The footnote's number on its page when this is a footnote's printing piece; 0 otherwise.
-    virtual int GetFootnoteNumberOnPage() const { return 0; }
-};
-
 // One printed part of an item split across pages; Height in device pixels.
 class TRVMultiDrawItemPart {
 public:
@@ -541,9 +536,10 @@ public:
         const TRVScreenAndDevice& sad);
     virtual void Inserting(TCustomRVData* rvData, std::string& text, bool safe);
     virtual void Inserted(TCustomRVData* rvData, int itemNo);
-    // Formatting hook; returns the descent, sets extra (the hook's second result).
+    // Formatting hook: the item sizes itself for the width; returns its descent and sets extra,
+    // its horizontal shift. The two item flags are the format's, passed through unchanged.
     virtual int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra);
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2);
     virtual void DrawBackgroundForPrinting(qv::Canvas&, const qv::TRect&, const qv::TRect&, TRVColorMode) { }
 
     // --- dynamic operations ---
@@ -773,7 +769,8 @@ public:
     bool GetBoolValue(int prop) const override;
     bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1,
+        bool itemFlag2) override;
     void Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates state, const TRVStyle& rvStyle,
         TRVDrawLineInfo& drawItem) override;
     void Print(qv::Canvas& canvas, int x, int y, int x2, bool preview, bool correction,
@@ -824,7 +821,8 @@ public:
     void Focusing() override;
     void MoveToPosition(int left, int top, bool adjustByViewer) override;
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1,
+        bool itemFlag2) override;
     void Inserting(TCustomRVData* rvData, std::string& text, bool safe) override;
     void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo) override;
     void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;

@@ -439,7 +439,7 @@ bool TRVTabItemInfo::GetBoolValueEx(int prop, const TRVStyle* rvStyle) const
 }
 
 int TRVTabItemInfo::AdjustToDocWidth(int, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice*, qv::Canvas& canvas,
-    TCustomRVData& rvData, bool, int& extra)
+    TCustomRVData& rvData, bool, int& extra, bool, bool)
 {
     extra = 0;
     TRVStyle* rvStyle = rvData.GetRVStyle();

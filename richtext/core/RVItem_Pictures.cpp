@@ -1207,7 +1207,7 @@ void TRVControlItemInfo::MoveToPosition(int left, int top, bool adjustByViewer)
 }
 
 int TRVControlItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-    qv::Canvas&, TCustomRVData&, bool printing, int& extra)
+    qv::Canvas&, TCustomRVData&, bool printing, int& extra, bool, bool)
 {
     extra = 0;
     if (PercentWidth < 1 || PercentWidth > 100 || !Control)

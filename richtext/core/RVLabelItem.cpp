@@ -300,9 +300,9 @@ bool TRVLabelItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvDat
 }
 
 int TRVLabelItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra)
+    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2)
 {
-    TRVRectItemInfo::AdjustToDocWidth(docWidth, drawItem, sad, canvas, rvData, printing, extra);
+    TRVRectItemInfo::AdjustToDocWidth(docWidth, drawItem, sad, canvas, rvData, printing, extra, itemFlag1, itemFlag2);
     if (!sad || (sad->ppixScreen == sad->ppixDevice && sad->ppiyScreen == sad->ppiyDevice)) {
         Measure();
         drawItem.Width = m_width;

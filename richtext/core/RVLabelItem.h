@@ -79,7 +79,8 @@ public:
     bool ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo, int lineCount,
         std::string& name, TRVFReadLineState& state) override;
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1,
+        bool itemFlag2) override;
     void Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates state, const TRVStyle& rvStyle,
         TRVDrawLineInfo& drawItem) override;
     void Print(qv::Canvas& canvas, int x, int y, int x2, bool preview, bool correction,

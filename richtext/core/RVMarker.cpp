@@ -213,7 +213,7 @@ int TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* ca
 }
 
 int TRVMarkerItemInfo::AdjustToDocWidth(int, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra)
+    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool, bool)
 {
     const Measure m = MeasureMarker(canvas, &rvData, sad);
     drawItem.Width = m.Width;

@@ -68,7 +68,8 @@ public:
     int GetDescent() override { return CachedOffset; }
     int GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas, TCustomRVData* rvData) override;
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1,
+        bool itemFlag2) override;
     void Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStates state, const TRVStyle& rvStyle,
         TRVDrawLineInfo& drawItem) override;
     void Print(qv::Canvas& canvas, int x, int y, int x2, bool preview, bool correction,

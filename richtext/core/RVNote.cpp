@@ -238,12 +238,14 @@ std::unique_ptr<TCustomRVItemInfo> TRVNoteReferenceItemInfo::NewInstance(TCustom
 }
 
 int TRVNoteReferenceItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem,
-    const TRVScreenAndDevice* sad, qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra)
+    const TRVScreenAndDevice* sad, qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra,
+    bool itemFlag1, bool itemFlag2)
 {
     const std::string noteText = rvData.GetNoteText();
     if (Text != noteText)
         SetText(noteText);
-    return TRVLabelItemInfo::AdjustToDocWidth(docWidth, drawItem, sad, canvas, rvData, printing, extra);
+    return TRVLabelItemInfo::AdjustToDocWidth(docWidth, drawItem, sad, canvas, rvData, printing, extra, itemFlag1,
+        itemFlag2);
 }
 
 std::string TRVNoteReferenceItemInfo::GetDisplayText(TCustomRVData* rvData, const TRVDrawLineInfo*)

@@ -84,7 +84,8 @@ public:
     const char* ClassName() const override { return "TRVNoteReferenceItemInfo"; }
 
     int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
-        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra) override;
+        qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1,
+        bool itemFlag2) override;
     std::string GetDisplayText(TCustomRVData* rvData, const TRVDrawLineInfo* drawItem) override;
     bool ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo, int lineCount,
         std::string& name, TRVFReadLineState& state) override;

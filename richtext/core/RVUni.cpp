@@ -16,6 +16,7 @@
 #include <wctype.h>
 
 bool WideApiAvailable = true;
+bool IsNTPlatform = true;
 std::uint8_t RVVisibleSpecialCharacters = 0x0F;
 
 namespace {

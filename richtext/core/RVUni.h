@@ -25,6 +25,10 @@ constexpr unsigned rvItemUnicodeFlag = 8;
 
 // The platform offers the wide-character text functions (always, on this platform).
 extern bool WideApiAvailable;
+// The system is of the NT family: formatting and caret stepping treat UTF-16 text in whole
+// character clusters, and the fast font cache may be chosen. True on this platform; tests clear
+// it to reach the other branches.
+extern bool IsNTPlatform;
 
 // Raises EZozaRizaError "Can't perform Unicode operation" for an odd byte length of UTF-16 text.
 void CheckUnicodeByteLength(size_t byteLength);

@@ -407,7 +407,7 @@ TEST_F(ItemFixture, TabStyleHTMLAndPainting)
     qv::RecordingCanvas canvas(metrics, 200, 100);
     TRVDrawLineInfo piece;
     int extra = 0;
-    const int descent = tab.AdjustToDocWidth(600, piece, nullptr, canvas, doc, false, extra);
+    const int descent = tab.AdjustToDocWidth(600, piece, nullptr, canvas, doc, false, extra, false, false);
     EXPECT_EQ(piece.Width, 0);
     EXPECT_GT(piece.Height, 0);
     EXPECT_EQ(descent, piece.Height / 5);
@@ -528,14 +528,14 @@ TEST_F(ItemFixture, ControlItems)
     TRVDrawLineInfo piece;
     int extra = 0;
     const TRVScreenAndDevice sad;
-    control.AdjustToDocWidth(600, piece, &sad, canvas, doc, false, extra);
+    control.AdjustToDocWidth(600, piece, &sad, canvas, doc, false, extra, false, false);
     EXPECT_EQ(control.Control->Width(), 298);
     EXPECT_EQ(piece.Width, 300);
     EXPECT_TRUE(control.GetBoolValueEx(6, style.get()));
 
     control.PercentWidth = 150;
     EXPECT_EQ(control.GetMinWidth(nullptr, nullptr, &doc), 20);
-    EXPECT_EQ(control.AdjustToDocWidth(600, piece, &sad, canvas, doc, false, extra), 1);
+    EXPECT_EQ(control.AdjustToDocWidth(600, piece, &sad, canvas, doc, false, extra, false, false), 1);
     EXPECT_EQ(control.Control->Width(), 298);
     EXPECT_FALSE(control.GetBoolValueEx(6, style.get()));
 

@@ -197,7 +197,7 @@ TEST(RVMarkerGeometry, AlignmentAndGap)
         EXPECT_EQ(marker.GetMinWidth(nullptr, &canvas, &doc), c.minWidth);
         TRVDrawLineInfo piece;
         int extra = 0;
-        marker.AdjustToDocWidth(600, piece, nullptr, canvas, doc, false, extra);
+        marker.AdjustToDocWidth(600, piece, nullptr, canvas, doc, false, extra, false, false);
         EXPECT_EQ(marker.CachedWidth, c.width);
         EXPECT_EQ(marker.GetDescent(), c.offset);
     }

@@ -81,7 +81,7 @@ TEST_F(NoteFixture, NoteReferenceShowsItsNotesNumber)
     qv::RecordingCanvas canvas(fixed, 100, 100);
     TRVDrawLineInfo piece;
     int extra = 0;
-    ref->AdjustToDocWidth(100, piece, nullptr, canvas, *second->Document, false, extra);
+    ref->AdjustToDocWidth(100, piece, nullptr, canvas, *second->Document, false, extra, false, false);
     EXPECT_EQ(ref->Text, "3");
     EXPECT_EQ(ref->GetDisplayText(second->Document.get(), nullptr), "3");
 }

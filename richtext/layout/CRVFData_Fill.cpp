@@ -1,0 +1,876 @@
+// Line filling: items become drawing pieces on screen lines, measured on the formatting canvas.
+#include "richtext/layout/CRVFData.h"
+
+#include "platform/Canvas.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t SoftHyphen = 0x00AD;
+constexpr char16_t ZeroWidthSpace = 0x200B;
+
+bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == rvsListMarker; }
+
+}
+
+// The characters of one FillLine call: stored and shown text, and the width of every prefix of
+// the shown text, measured once, so that fitting a line costs no further measuring.
+struct TCustomRVFormattedData::TextRun {
+    const TRVRawByteString* Display = nullptr;
+    const TRVRawByteString* Stored = nullptr;
+    bool Unicode = false;
+    int Start = 0;
+    int Count = 0;
+    std::u16string StoredW;
+    std::u16string DisplayW;
+    // Prefix[k]: width of the k shown characters from Start.
+    std::vector<int> Prefix;
+    int Hyphen = 0;
+
+    TextRun(const TRVRawByteString& display, const TRVRawByteString& stored, bool unicode, int start, int count,
+        const qv::Canvas& canvas)
+        : Display(&display)
+        , Stored(&stored)
+        , Unicode(unicode)
+        , Start(start)
+        , Count(count)
+        , Prefix(static_cast<size_t>(count) + 1, 0)
+    {
+        if (count == 0)
+            return;
+        std::vector<int> extents(count);
+        if (unicode) {
+            StoredW = RawUnicodeToWideString(stored.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count)));
+            const TRVRawByteString shown = display.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count));
+            DisplayW = RawUnicodeToWideString(shown);
+            qv::TSize size;
+            int fit = 0;
+            GetTextExtentExPtr(canvas, shown, size, rvItemUnicodeFlag, extents.data(), fit, -1);
+        } else {
+            canvas.GetTextExtentExPoint(std::string_view(display).substr(start, count), -1, nullptr, extents.data());
+        }
+        for (int k = 0; k < count; ++k)
+            Prefix[k + 1] = extents[k];
+    }
+
+    // Width of n characters from the 0-based index `from`.
+    int Width(int from, int n) const { return Prefix[from - Start + n] - Prefix[from - Start]; }
+    char16_t StoredAt(int index) const
+    {
+        return Unicode ? StoredW[index - Start] : static_cast<unsigned char>((*Stored)[index]);
+    }
+    bool BlankAt(int index) const { return index >= Start && index < Start + Count && StoredAt(index) == u' '; }
+    // A soft hyphen stored at index and shown as a zero-width space.
+    bool HiddenSoftHyphenAt(int index) const
+    {
+        return Unicode && index >= Start && index < Start + Count && StoredW[index - Start] == SoftHyphen
+            && DisplayW[index - Start] == ZeroWidthSpace;
+    }
+};
+
+const TParaInfo& TCustomRVFormattedData::ParaStyleOf(int itemNo)
+{
+    return GetRVStyle()->ParaStyles()[GetItemPara(itemNo)];
+}
+
+bool TCustomRVFormattedData::PieceHoldsControls(TCustomRVItemInfo& item)
+{
+    if (dynamic_cast<TRVControlItemInfo*>(&item))
+        return true;
+    std::unique_ptr<TRVStoreSubRVData> state;
+    return item.GetSubRVData(state, rvdFirst) != nullptr;
+}
+
+std::unique_ptr<TRVDrawLineInfo> TCustomRVFormattedData::NewPiece(TCustomRVItemInfo& item,
+    const TRVScreenAndDevice& sad)
+{
+    if (GetFlags() & rvflItemDrawItems) {
+        if (auto piece = item.CreatePrintingDrawItem(this, sad))
+            return piece;
+    }
+    return std::make_unique<TRVDrawLineInfo>();
+}
+
+void TCustomRVFormattedData::AddJump(int drawItemNo, const TRVDrawLineInfo& piece, int id, TCursor cursor)
+{
+    auto jump = std::make_unique<TRVJumpInfo>();
+    jump->RVData = this;
+    jump->Left = piece.Left;
+    jump->Top = piece.Top;
+    jump->Width = piece.Width;
+    jump->Height = piece.Height;
+    jump->Id = id;
+    jump->DrawItemNo = drawItemNo;
+    jump->Cursor = cursor;
+    Jumps.Add(std::move(jump));
+}
+
+void TCustomRVFormattedData::RemoveJumpsFrom(int drawItemNo)
+{
+    for (int i = Jumps.Count() - 1; i >= 0; --i)
+        if (Jumps[i]->RVData == this && Jumps[i]->DrawItemNo >= drawItemNo)
+            Jumps.Delete(i);
+}
+
+// --- the items of a run --------------------------------------------------------------------------
+
+void TCustomRVFormattedData::FillItem(int itemNo, qv::Canvas& canvas, TRVLineFillState& state,
+    TRVScreenAndDevice& sad)
+{
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (item->IsParaStart())
+        state.ParaFirstItem = itemNo;
+    if (!item->IsText()) {
+        FillLine(nullptr, nullptr, state, sad, canvas, itemNo, static_cast<int>(GetItemTextRaw(itemNo).size()), 0);
+        return;
+    }
+    if (ParaStyleOf(itemNo).Alignment == rvaJustify) {
+        FillLineByWords(itemNo, canvas, state, sad);
+        return;
+    }
+    const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+    const TRVRawByteString display = DisplayTextOf(itemNo);
+    FillLine(&display, &stored, state, sad, canvas, itemNo, GetItemLength(itemNo), 0);
+}
+
+TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo)
+{
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const TFontInfo& style = GetRVStyle()->TextStyles()[GetActualStyle(*item)];
+    const bool special = GetOptions() & rvoShowSpecialCharacters;
+    const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+    if (style.Unicode == item->IsUnicode())
+        return PrepareTextForDisplay(stored, style, false, false, special);
+    // The item's own option says how its text is stored.
+    TFontInfo asStored;
+    asStored.StyleEx = style.StyleEx;
+    asStored.Unicode = item->IsUnicode();
+    return PrepareTextForDisplay(stored, asStored, false, false, special);
+}
+
+void TCustomRVFormattedData::FillLineByWords(int itemNo, qv::Canvas& canvas, TRVLineFillState& state,
+    TRVScreenAndDevice& sad)
+{
+    const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+    const TRVRawByteString display = DisplayTextOf(itemNo);
+    const TRVItemOptions options = GetItemOptions(itemNo);
+    const int length = GetItemLength(itemNo);
+    if (length == 0) {
+        FillLine(&display, &stored, state, sad, canvas, itemNo, 0, 0);
+        return;
+    }
+    // Every chunk but the first starts with its blank.
+    for (int pos = 0; pos < length;) {
+        int end = pos;
+        if (IsSpaceAt(stored, end + 1, options))
+            ++end;
+        while (end < length && !IsSpaceAt(stored, end + 1, options))
+            ++end;
+        FillLine(&display, &stored, state, sad, canvas, itemNo, end - pos, pos);
+        pos = end;
+    }
+}
+
+int TCustomRVFormattedData::FillItems(int first, int last, TRVLineFillState& state, TRVScreenAndDevice& sad,
+    qv::Canvas& canvas, bool paraEnd)
+{
+    CreateFontCache(canvas);
+    TRVFontInfoCache* cache = GetFontCache(canvas, this);
+    state.FontCache = cache;
+    state.Canvas = &canvas;
+    int spacing = 0;
+    try {
+        for (int i = first; i <= last; ++i)
+            FillItem(i, canvas, state, sad);
+        CompletePendingTab(state);
+        spacing = FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems, paraEnd,
+            state.PieceIndex);
+    } catch (...) {
+        state.FontCache = nullptr;
+        ReleaseFontCache(cache);
+        throw;
+    }
+    state.FontCache = nullptr;
+    ReleaseFontCache(cache);
+    return spacing;
+}
+
+void TCustomRVFormattedData::FillLine(const TRVRawByteString* displayText, const TRVRawByteString* storedText,
+    TRVLineFillState& state, TRVScreenAndDevice& sad, qv::Canvas& canvas, int itemNo, int count, int offset)
+{
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (!item->GetSameAsPrev() && offset == 0) {
+        state.AfterHardBreak = true;
+        state.BlankSkipped = false;
+    }
+    if (item->IsText()) {
+        if (!displayText || !storedText)
+            throw EZozaRizaError("Text item formatted without text");
+        FillTextItem(*displayText, *storedText, state, sad, itemNo, count, offset);
+    } else if (item->GetBoolValue(0) || !dynamic_cast<TRVRectItemInfo*>(item)) {
+        FillFullLineItem(state, sad, canvas, itemNo);
+    } else {
+        FillNonTextItem(state, sad, canvas, itemNo);
+    }
+}
+
+// --- lines ------------------------------------------------------------------------------------------
+
+void TCustomRVFormattedData::RaiseLine(std::int64_t ascent, TRVLineFillState& state)
+{
+    if (ascent <= state.Ascent)
+        return;
+    const int delta = RVClampCoord(ascent - state.Ascent);
+    for (int i = state.PieceIndex - 1; i >= 0; --i) {
+        TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+        piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + delta);
+        if (piece->StartsLine())
+            break;
+    }
+    state.Y += delta;
+    state.Ascent = ascent;
+}
+
+void TCustomRVFormattedData::CompletePendingTab(TRVLineFillState& state)
+{
+    if (state.PendingTab < 0)
+        return;
+    TRVDrawLineInfo* tab = DrawItems.GetItem(state.PendingTab);
+    const TRVDrawLineInfo* last = DrawItems.GetItem(state.PieceIndex - 1);
+    std::int64_t position = std::min<std::int64_t>(state.PendingTabPos,
+        static_cast<std::int64_t>(state.LineLeft) + state.AvailableWidth);
+    std::int64_t growth;
+    if (state.PendingTabAlign == rvPendingTabRight)
+        growth = position - last->Left - last->Width;
+    else
+        growth = (2 * position - tab->Left - tab->Width - last->Left - last->Width) / 2;
+    const int g = RVClampCoord(std::max<std::int64_t>(growth, 0));
+    tab->Width = RVClampCoord(static_cast<std::int64_t>(tab->Width) + g);
+    for (int i = state.PendingTab + 1; i < state.PieceIndex; ++i) {
+        TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+        piece->Left = RVClampCoord(static_cast<std::int64_t>(piece->Left) + g);
+    }
+    state.X += g;
+    state.PendingTab = -1;
+}
+
+void TCustomRVFormattedData::GetLineIndents(int itemNo, bool afterHardBreak, int& tabIndent, int& rightIndent,
+    int& leftIndent, int& paraFirstItem)
+{
+    TRVStyle* style = GetRVStyle();
+    const TParaInfo& para = ParaStyleOf(itemNo);
+    if (paraFirstItem < 0)
+        paraFirstItem = GetFirstParaItem(itemNo);
+    const int first = paraFirstItem;
+    const bool firstAborted = StateFlags & rvstFirstParaContinued;
+    if (firstAborted && first == 0)
+        afterHardBreak = false;
+    auto markerLevel = [&](int index) -> TRVListLevel* {
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(index));
+        return marker ? marker->GetLevelInfo(style) : nullptr;
+    };
+    bool listSide = false;
+    int listIndent = 0;
+    if (!afterHardBreak) {
+        if (TRVListLevel* level = markerLevel(first)) {
+            listSide = true;
+            listIndent = level->LeftIndent;
+        } else {
+            int listNo, levelNo;
+            TRVListLevel* abortedLevel = nullptr;
+            if (firstAborted && first == 0 && GetFirstParaListInfo(listNo, levelNo))
+                abortedLevel = GetListLevel(style, listNo, levelNo);
+            if (abortedLevel) {
+                listSide = true;
+                listIndent = abortedLevel->LeftIndent;
+            }
+        }
+    } else if (TRVListLevel* level = markerLevel(itemNo)) {
+        listSide = true;
+        listIndent = level->MarkerIndent;
+    } else if (TRVListLevel* firstLevel = markerLevel(first)) {
+        listSide = true;
+        listIndent = firstLevel->LeftIndent;
+    }
+    if (!listSide) {
+        TCustomRVItemInfo* item = GetItem(itemNo);
+        leftIndent = para.LeftIndent;
+        if (afterHardBreak && !item->GetBR() && !item->GetBoolValue(0))
+            leftIndent += para.FirstIndent;
+        rightIndent = para.RightIndent;
+        tabIndent = para.LeftIndent;
+    } else if (GetParaBiDiMode(GetItemPara(itemNo)) == rvbdRightToLeft) {
+        rightIndent = listIndent;
+        leftIndent = para.LeftIndent;
+        tabIndent = para.LeftIndent;
+    } else {
+        leftIndent = listIndent;
+        rightIndent = para.RightIndent;
+        tabIndent = listIndent;
+    }
+}
+
+int TCustomRVFormattedData::NewLine(int itemNo, bool wrapping, TRVLineFillState& state, TRVScreenAndDevice& sad)
+{
+    // The blank that ends a wrapped line is not shown.
+    if (wrapping && !state.BlankSkipped && state.PieceIndex > 0) {
+        const int lastNo = state.PieceIndex - 1;
+        TRVDrawLineInfo* last = DrawItems.GetItem(lastNo);
+        TCustomRVItemInfo* lastItem = GetItem(last->ItemNo);
+        const TRVItemOptions options = lastItem->ItemOptions;
+        bool startsLine = last->StartsLine();
+        const TRVDrawLineInfo* before = lastNo > 0 ? DrawItems.GetItem(lastNo - 1) : nullptr;
+        if (!startsLine && before && before->ItemNo != last->ItemNo && IsMarker(GetItem(before->ItemNo)))
+            startsLine = true;
+        if (lastItem->IsText() && last->Length > 0 && !startsLine
+            && IsSpaceAt(GetItemTextRaw(last->ItemNo), last->Offs + last->Length - 1, options)) {
+            if (last->Length > 1 || lastNo == 0 || (before && before->ItemNo != last->ItemNo)) {
+                --last->Length;
+                last->Width = MeasurePieceText(lastNo, state, sad);
+            } else {
+                RemoveJumpsFrom(lastNo);
+                DrawItems.DeleteLine(lastNo);
+                --state.PieceIndex;
+            }
+            state.BlankSkipped = true;
+        }
+    }
+    // A line broken at a soft hyphen shows a hyphen.
+    const bool hyphenShown = (GetOptions() & rvoShowSpecialCharacters) && (RVVisibleSpecialCharacters & 8);
+    if (wrapping && state.PieceIndex > 0 && !hyphenShown) {
+        TRVDrawLineInfo* last = DrawItems.GetItem(state.PieceIndex - 1);
+        TCustomRVItemInfo* lastItem = GetItem(last->ItemNo);
+        if (lastItem->IsText() && lastItem->IsUnicode() && last->Length > 0) {
+            const TRVRawByteString ch = CopyItemText(GetItemTextRaw(last->ItemNo), last->Offs + last->Length - 1, 1,
+                lastItem->ItemOptions);
+            if (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0xAD && ch[1] == 0) {
+                state.FontCache->LastStyle = state.CurTextStyle;
+                const int own = GetActualStyle(*lastItem);
+                const int hyphen = state.FontCache->GetItem(own).HyphenWidth;
+                // The low-resource cache has selected that style's font on the canvas.
+                if (own != state.CurTextStyle)
+                    state.CurTextStyle = -1;
+                last->Width = RVClampCoord(static_cast<std::int64_t>(last->Width) + hyphen);
+            }
+        }
+    }
+    CompletePendingTab(state);
+    const int spacing = FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems,
+        state.AfterHardBreak, state.PieceIndex);
+    int tabIndent = 0, rightIndent = 0, leftIndent = 0;
+    GetLineIndents(itemNo, state.AfterHardBreak, tabIndent, rightIndent, leftIndent, state.ParaFirstItem);
+    state.TabIndent = ScreenToDeviceX(tabIndent, &sad);
+    state.RightIndent = ScreenToDeviceX(rightIndent, &sad);
+    leftIndent = ScreenToDeviceX(leftIndent, &sad);
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (state.AfterHardBreak && !item->GetBR()) {
+        if (itemNo > 0)
+            state.Descent += ScreenToDeviceY(ParaStyleOf(itemNo - 1).SpaceAfter, &sad);
+        state.Descent += ScreenToDeviceY(ParaStyleOf(itemNo).SpaceBefore, &sad);
+    }
+    const bool noWrap = (ParaStyleOf(itemNo).Options & rvpaoNoWrap) || !state.WordWrap;
+    state.AvailableWidth = RVClampCoord(
+        static_cast<std::int64_t>(noWrap ? DocumentWidth : TextWidth) - state.RightIndent - leftIndent);
+    state.LineLeft = RVClampCoord(static_cast<std::int64_t>(sad.LeftMargin) + leftIndent);
+    state.LineChars = 0;
+    state.HasAbsItems = false;
+    return spacing;
+}
+
+int TCustomRVFormattedData::MeasurePieceText(int drawItemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
+{
+    TRVDrawLineInfo* piece = DrawItems.GetItem(drawItemNo);
+    TCustomRVItemInfo* item = GetItem(piece->ItemNo);
+    const int own = GetActualStyle(*item);
+    const int current = state.CurTextStyle;
+    const qv::TTextMetric metrics = state.Metrics;
+    const int raise = state.TextRaise;
+    qv::Canvas* canvas = state.Canvas;
+    SelectStyle(own, piece->ItemNo, state, sad);
+    const TRVRawByteString part = CopyItemText(DisplayTextOf(piece->ItemNo), piece->Offs, piece->Length,
+        item->ItemOptions);
+    const int width = GetItemTextWidth(part, *state.Canvas, item->IsUnicode() ? rvItemUnicodeFlag : 0);
+    if (own != current) {
+        // The text being placed keeps its metrics; its font is selected again before the next
+        // measurement.
+        state.Metrics = metrics;
+        state.TextRaise = raise;
+        state.Canvas = canvas;
+        state.CurTextStyle = -1;
+    }
+    return width;
+}
+
+void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
+{
+    if (styleNo == state.CurTextStyle)
+        return;
+    TRVFontInfoCache& cache = *state.FontCache;
+    cache.LastStyle = state.CurTextStyle;
+    if (itemNo >= 0)
+        cache.CurBiDiMode = GetParaBiDiMode(GetItemPara(itemNo));
+    TRVFontInfoCacheItem& cached = cache.GetItem(styleNo);
+    state.Metrics = cached.TextMetric;
+    state.TextRaise = cached.Raise;
+    state.Canvas = cached.Canvas;
+    state.CurTextStyle = styleNo;
+    const TFontInfo& font = GetRVStyle()->TextStyles()[styleNo];
+    if (font.CharSpacing != 0 && sad.ppixScreen != sad.ppixDevice
+        && (itemNo < 0 || GetItemBiDiMode(itemNo) == rvbdUnspecified))
+        state.Canvas->SetTextCharacterExtra(ScreenToDeviceX(font.CharSpacing, &sad));
+}
+
+// --- fitting text ----------------------------------------------------------------------------------
+
+int TCustomRVFormattedData::ClusterEnd(int itemNo, int boundary)
+{
+    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform || boundary <= 0 || boundary >= GetItemLength(itemNo))
+        return boundary;
+    return NextCharOffs(GetItemTextRaw(itemNo), itemNo, boundary) - 1;
+}
+
+int TCustomRVFormattedData::FitChars(const TextRun& run, int pos, int remaining, int room, TRVLineFillState& state,
+    int itemNo, bool wraps)
+{
+    int n = remaining;
+    if (state.MaxLength >= 1 && wraps)
+        n = std::max(std::min(n, state.MaxLength - state.LineChars), 0);
+    if ((GetFlags() & rvflPrinting) && (run.Unicode || !IsNTPlatform))
+        return wraps ? FitCharsExtent(run, pos, n, room, itemNo) : n;
+    if (!wraps)
+        return n;
+    // A line that breaks right after a soft hyphen shows a hyphen.
+    auto width = [&](std::int64_t c) -> std::int64_t {
+        std::int64_t w = run.Width(pos, static_cast<int>(c));
+        if (c > 0 && run.HiddenSoftHyphenAt(pos + static_cast<int>(c) - 1))
+            w += run.Hyphen;
+        return w;
+    };
+    const std::int64_t full = width(n);
+    if (full < 0 || full > room) {
+        // Interpolation search between lo characters (they fit) and hi (they do not).
+        std::int64_t lo = 0, hi = n, widthLo = 0, widthHi = full;
+        while (lo + 1 < hi) {
+            if (widthHi == widthLo)
+                ++widthHi;
+            std::int64_t c = lo + (room - widthLo) * (hi - lo) / (widthHi - widthLo);
+            c = std::clamp(c, lo + 1, hi - 1);
+            const std::int64_t w = width(c);
+            if (w == room) {
+                lo = c;
+                break;
+            }
+            if (w < room && w > 0) {
+                lo = c;
+                widthLo = w;
+            } else {
+                hi = c;
+                widthHi = w;
+            }
+        }
+        n = static_cast<int>(lo);
+    }
+    if (run.Unicode) {
+        if (n > 0 && n < remaining && run.StoredAt(pos + n) == SoftHyphen)
+            --n;
+        if (IsNTPlatform && n > 0) {
+            const int extended = std::min(ClusterEnd(itemNo, pos + n) - pos, remaining);
+            if (extended != n) {
+                if (width(extended) > room)
+                    n = std::max(PrevCharOffs(GetItemTextRaw(itemNo), itemNo, pos + extended + 1) - 1 - pos, 0);
+                else
+                    n = extended;
+            }
+        }
+    }
+    return n;
+}
+
+int TCustomRVFormattedData::FitCharsExtent(const TextRun& run, int pos, int n, int room, int itemNo)
+{
+    // The characters fit one after the other until the first that passes the room.
+    int fit = 0;
+    while (fit < n && run.Width(pos, fit + 1) <= room)
+        ++fit;
+    if (run.Unicode) {
+        if (fit > 0 && run.HiddenSoftHyphenAt(pos + fit - 1)
+            && static_cast<std::int64_t>(run.Width(pos, fit)) + run.Hyphen > room)
+            --fit;
+        if (fit > 0 && fit < n && run.StoredAt(pos + fit) == SoftHyphen)
+            --fit;
+        if (IsNTPlatform)
+            fit = std::min(ClusterEnd(itemNo, pos + fit) - pos, n);
+    }
+    return fit;
+}
+
+// --- placing text ------------------------------------------------------------------------------------
+
+void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const TRVRawByteString& stored,
+    TRVLineFillState& state, TRVScreenAndDevice& sad, int itemNo, int count, int offset)
+{
+    TRVStyle* style = GetRVStyle();
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const int styleNo = GetActualStyle(*item);
+    SelectStyle(styleNo, itemNo, state, sad);
+    const qv::TTextMetric tm = state.Metrics;
+    const int leading = (GetFlags() & rvflUseExternalLeading) ? tm.tmExternalLeading : 0;
+    const std::int64_t ascent = static_cast<std::int64_t>(tm.tmAscent) + leading + state.TextRaise;
+    const std::int64_t descent = static_cast<std::int64_t>(tm.tmDescent) - state.TextRaise;
+    const bool jump = item->GetBoolValueEx(2, style);
+    const bool firstChunk = offset == 0;
+    const bool continues = item->GetSameAsPrev();
+    state.FontCache->LastStyle = state.CurTextStyle;
+    const TRVFontInfoCacheItem& cached = state.FontCache->GetItem(styleNo);
+    auto place = [&](std::unique_ptr<TRVDrawLineInfo> piece, bool itemsFirst) -> TRVDrawLineInfo& {
+        TRVDrawLineInfo& placed = *piece;
+        if (itemsFirst && !ShareItems())
+            item->FirstDrawItemNo = state.PieceIndex;
+        DrawItems.InsertLine(state.PieceIndex, std::move(piece));
+        ++state.PieceIndex;
+        return placed;
+    };
+
+    if (count == 0) {
+        // Empty text: a piece of no width, as high as the font's hyphen.
+        auto piece = std::make_unique<TRVDrawLineInfo>();
+        std::int64_t top;
+        if (continues) {
+            RaiseLine(ascent, state);
+            top = state.Y - ascent;
+            state.Descent = std::max(state.Descent, descent);
+        } else {
+            const int spacing = NewLine(itemNo, false, state, sad);
+            state.X = 0;
+            state.Y += spacing;
+            top = state.Y + state.Descent;
+            state.Ascent = ascent;
+            state.Y += state.Descent + state.Ascent;
+            state.Descent = descent;
+        }
+        piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, !continues);
+        piece->SetSize(0, cached.HyphenHeight);
+        piece->Offs = offset + 1;
+        piece->Length = 0;
+        place(std::move(piece), firstChunk);
+        if (jump)
+            item->JumpIndex = -3;
+        return;
+    }
+
+    TextRun run(display, stored, item->IsUnicode(), offset, count, *state.Canvas);
+    run.Hyphen = cached.HyphenWidth;
+    const TParaInfo& para = ParaStyleOf(itemNo);
+    const bool wraps = !(para.Options & rvpaoNoWrap) && state.WordWrap;
+    const bool swallow = GetFlags() & rvflTrim;
+    const bool afterMarker = firstChunk && itemNo > 0 && IsMarker(GetItem(itemNo - 1));
+    const bool nextContinues = itemNo + 1 < GetItemCount() && GetItem(itemNo + 1)->GetSameAsPrev();
+    const TCursor cursor = style->TextStyles()[styleNo].JumpCursor;
+    bool isNew = firstChunk && !continues;
+    bool firstPiece = true;
+    int spacing = 0;
+    int pos = offset;
+    int remaining = count;
+    while (remaining > 0) {
+        if (isNew) {
+            spacing = NewLine(itemNo, !state.AfterHardBreak, state, sad);
+            state.X = 0;
+            // A wrapped line does not start with a blank.
+            if (swallow && !state.BlankSkipped && !state.AfterHardBreak && remaining > 1 && run.BlankAt(pos)) {
+                ++pos;
+                --remaining;
+            }
+            state.BlankSkipped = false;
+        }
+        const int room = RVClampCoord(std::max<std::int64_t>(state.AvailableWidth - state.X, 0));
+        int n = 0;
+        if (!(state.MaxLength >= 1 && state.LineChars >= state.MaxLength && wraps))
+            n = FitChars(run, pos, remaining, room, state, itemNo, wraps);
+        // The first text after a list marker stays on the marker's line.
+        const bool markerCase = afterMarker && firstPiece;
+        if (n <= 0) {
+            if (!isNew && !markerCase) {
+                state.AfterHardBreak = false;
+                isNew = true;
+                continue;
+            }
+            n = std::min(ClusterEnd(itemNo, pos + 1) - pos, remaining);
+        }
+        bool skipBlank = false;
+        if (n < remaining) {
+            int b = -1;
+            if (run.Unicode) {
+                b = FindLineBreakBefore(run.StoredW.data() + (pos - run.Start), n, remaining - n == 1);
+            } else {
+                for (int k = remaining - n == 1 ? n - 1 : n; k >= 0 && b < 0; --k)
+                    if (run.StoredAt(pos + k) == u' ')
+                        b = k;
+            }
+            if (swallow && b < 0 && run.BlankAt(pos + n) && (n + 1 < remaining || nextContinues))
+                b = n;
+            if (b >= 0) {
+                if (swallow && run.BlankAt(pos + b)) {
+                    if (b == 0) {
+                        n = 1;
+                    } else {
+                        n = b;
+                        state.BlankSkipped = true;
+                        skipBlank = true;
+                    }
+                } else {
+                    n = b + 1;
+                }
+            } else if (!isNew && !markerCase) {
+                // The word moves to the next line whole.
+                state.AfterHardBreak = false;
+                isNew = true;
+                continue;
+            }
+            // Otherwise a word longer than the line is cut where it stops fitting.
+        }
+        const int start = pos;
+        pos += n;
+        remaining -= n;
+        if (state.BlankSkipped) {
+            if (skipBlank) {
+                ++pos;
+                --remaining;
+            }
+            if (remaining > 0)
+                state.BlankSkipped = false;
+        }
+
+        auto piece = std::make_unique<TRVDrawLineInfo>();
+        std::int64_t top;
+        if (isNew) {
+            state.X = 0;
+            state.Y += spacing;
+            top = state.Y + state.Descent;
+            state.Ascent = ascent;
+            state.Y += state.Descent + state.Ascent;
+        } else {
+            RaiseLine(ascent, state);
+            top = state.Y - ascent;
+        }
+        piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);
+        piece->SetSize(RVClampCoord(run.Width(start, n)), tm.tmHeight);
+        piece->Offs = start + 1;
+        piece->Length = n;
+        state.LineChars += n;
+        TRVDrawLineInfo& placed = place(std::move(piece), firstChunk && firstPiece);
+        if ((GetFlags() & rvflUseJumps) && jump)
+            AddJump(state.PieceIndex - 1, placed, firstChunk ? NextJumpNo : NextJumpNo - 1, cursor);
+        state.Descent = isNew ? descent : std::max(state.Descent, descent);
+        state.X += placed.Width;
+        isNew = true;
+        state.AfterHardBreak = false;
+        firstPiece = false;
+        spacing = 0;
+    }
+    if (firstChunk && jump)
+        item->JumpIndex = NextJumpNo++;
+}
+
+// --- placing other items -------------------------------------------------------------------------------
+
+namespace {
+
+int SumIndents(int a, int b, int c = 0)
+{
+    return RVClampCoord(static_cast<std::int64_t>(a) + b + c);
+}
+
+}
+
+void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenAndDevice& sad, qv::Canvas& canvas,
+    int itemNo)
+{
+    TRVStyle* style = GetRVStyle();
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    auto& rect = dynamic_cast<TRVRectItemInfo&>(*item);
+    const TParaInfo& para = ParaStyleOf(itemNo);
+    std::unique_ptr<TRVDrawLineInfo> piece = NewPiece(*item, sad);
+    int shift = 0;
+    const int room = RVClampCoord(static_cast<std::int64_t>(TextWidth)
+        - ScreenToDeviceX(SumIndents(para.LeftIndent, para.RightIndent, para.FirstIndent), &sad));
+    int descent = item->AdjustToDocWidth(room, *piece, &sad, canvas, *this, GetFlags() & rvflPrinting, shift,
+        state.ItemFlag1, state.ItemFlag2);
+    if (item->GetBoolValue(3))
+        state.CurTextStyle = -1;
+    std::int64_t width, height;
+    if (item->GetBoolValueEx(6, style)) {
+        width = piece->Width;
+        height = piece->Height;
+    } else {
+        width = ScreenToDeviceX(RVClampCoord(rect.GetWidth(style)), &sad);
+        height = ScreenToDeviceY(RVClampCoord(rect.GetHeight(style)), &sad);
+        descent = ScreenToDeviceY(descent, &sad);
+    }
+    width = RVClampCoord(width);
+    height = RVClampCoord(height);
+
+    const bool isTab = item->StyleNo == rvsTab;
+    TRVTabAlign tabAlign = rvtaLeft;
+    std::string leader;
+    int tabPos = 0;
+    if (isTab) {
+        CompletePendingTab(state);
+        style->GetNextTab(item->ParaNo, RVClampCoord(state.X + state.LineLeft), sad, tabPos, leader, tabAlign,
+            GetBiDiMode(), state.TabIndent, state.RightIndent);
+        width = tabPos - state.X - state.LineLeft;
+        if (state.AvailableWidth >= static_cast<std::int64_t>(tabPos) - state.LineLeft) {
+            if (tabAlign == rvtaRight)
+                width = 0;
+            else if (tabAlign == rvtaCenter)
+                width = std::max<std::int64_t>(width + tabPos - state.AvailableWidth - state.LineLeft, 0);
+        }
+        width = RVClampCoord(width);
+        piece->Width = static_cast<int>(width);
+    }
+
+    std::int64_t raise;
+    int associated = item->GetAssociatedTextStyleNo();
+    if (associated >= 0) {
+        associated = ResolveStyleNo(associated, item->ParaNo);
+        state.FontCache->LastStyle = state.CurTextStyle;
+        raise = state.FontCache->GetItem(associated).Raise;
+        if (associated != state.CurTextStyle)
+            state.CurTextStyle = -1;
+    } else if (rect.VShiftAbs) {
+        raise = ScreenToDeviceY(rect.VShift, &sad);
+    } else {
+        raise = RVMulDiv(static_cast<int>(height), rect.VShift, 100);
+    }
+
+    const bool continues = item->GetSameAsPrev();
+    const bool multiPart = dynamic_cast<TRVMultiDrawItemInfo*>(piece.get()) != nullptr;
+    const bool noWrap = (para.Options & rvpaoNoWrap) || !state.WordWrap;
+    const bool afterMarker = itemNo > 0 && IsMarker(GetItem(itemNo - 1));
+    const bool fits = state.X + width <= state.AvailableWidth
+        && (state.MaxLength < 1 || state.LineChars < state.MaxLength);
+    const bool sameLine = continues && !multiPart && (fits || noWrap || afterMarker);
+
+    std::int64_t above = 0;
+    bool absolute = false;
+    switch (rect.VAlign) {
+    case rvvaBaseline: above = height - descent; break;
+    case rvvaMiddle: above = height / 2; break;
+    default: absolute = true; break;
+    }
+    std::int64_t top;
+    if (sameLine) {
+        RaiseLine(above + raise, state);
+        top = state.Y - above - raise;
+        if (!absolute)
+            state.Descent = std::max(state.Descent, height - above - raise);
+        ++state.LineChars;
+    } else {
+        if (continues)
+            state.AfterHardBreak = false;
+        const int spacing = NewLine(itemNo, continues, state, sad);
+        state.X = 0;
+        state.Y += spacing;
+        top = state.Y + state.Descent;
+        state.Ascent = above + raise;
+        state.Y += state.Descent + state.Ascent;
+        state.Descent = absolute ? 0 : height - state.Ascent;
+        state.LineChars = 1;
+    }
+    if (absolute)
+        state.HasAbsItems = true;
+    const std::int64_t left = state.X + state.LineLeft + shift;
+    if (isTab) {
+        style->GetNextTab(item->ParaNo, RVClampCoord(left), sad, tabPos, leader, tabAlign, GetBiDiMode(),
+            state.TabIndent, state.RightIndent);
+        static_cast<TRVTabItemInfo&>(*item).Leader = leader;
+        width = tabPos - left;
+        if (tabAlign == rvtaRight)
+            width = 0;
+        else if (tabAlign == rvtaCenter)
+            width = std::max<std::int64_t>(width + tabPos - state.AvailableWidth - state.LineLeft, 0);
+        width = RVClampCoord(width);
+        if (tabAlign != rvtaLeft) {
+            state.PendingTab = state.PieceIndex;
+            state.PendingTabAlign = tabAlign == rvtaRight ? rvPendingTabRight : rvPendingTabCenter;
+            state.PendingTabPos = tabPos;
+        }
+    }
+    state.X += width + shift;
+    piece->SetData(RVClampCoord(left), RVClampCoord(top), itemNo, !sameLine);
+    piece->SetSize(static_cast<int>(width), static_cast<int>(height));
+    piece->Offs = 0;
+    piece->Length = 0;
+    piece->HoldsControl = PieceHoldsControls(*item);
+    if (!ShareItems())
+        item->FirstDrawItemNo = state.PieceIndex;
+    const int pieceNo = state.PieceIndex;
+    TRVDrawLineInfo& placed = *piece;
+    DrawItems.InsertLine(pieceNo, std::move(piece));
+    const bool jumps = GetFlags() & rvflUseJumps;
+    if (jumps)
+        item->BuildJumps(placed.Left, placed.Top, NextJumpNo, &Jumps);
+    ++state.PieceIndex;
+    if (item->GetBoolValueEx(2, style)) {
+        if (jumps)
+            AddJump(pieceNo, placed, NextJumpNo, item->GetHypertextCursor(style));
+        item->JumpIndex = NextJumpNo++;
+    }
+}
+
+void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreenAndDevice& sad, qv::Canvas& canvas,
+    int itemNo)
+{
+    TRVStyle* style = GetRVStyle();
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const TParaInfo& para = ParaStyleOf(itemNo);
+    CompletePendingTab(state);
+    state.Y += FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems, true,
+        state.PieceIndex);
+    if (itemNo > 0)
+        state.Descent += ScreenToDeviceY(ParaStyleOf(itemNo - 1).SpaceAfter, &sad);
+    state.Descent += ScreenToDeviceY(para.SpaceBefore, &sad);
+    std::unique_ptr<TRVDrawLineInfo> piece = NewPiece(*item, sad);
+    if (item->StyleNo == rvsBreak) {
+        state.Descent += ScreenToDeviceY(style->ParaStyles()[0].SpaceBefore, &sad);
+        const int d = ScreenToDeviceY(5, &sad);
+        piece->SetData(sad.LeftMargin, RVClampCoord(state.Y + state.Descent), itemNo, true);
+        piece->SetSize(TextWidth, 2 * d + 1);
+        state.Y += state.Descent + d + 1;
+        state.Descent = d;
+        state.Ascent = d;
+    } else {
+        state.AvailableWidth = RVClampCoord(static_cast<std::int64_t>(TextWidth)
+            - ScreenToDeviceX(SumIndents(para.LeftIndent, para.RightIndent), &sad));
+        int shift = 0;
+        item->AdjustToDocWidth(state.AvailableWidth, *piece, &sad, canvas, *this, GetFlags() & rvflPrinting, shift,
+            state.ItemFlag1, state.ItemFlag2);
+        if (item->GetBoolValue(3))
+            state.CurTextStyle = -1;
+        auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item);
+        const int width = ScreenToDeviceX(nonText ? RVClampCoord(nonText->GetWidth(style)) : 0, &sad);
+        const int height = ScreenToDeviceY(nonText ? RVClampCoord(nonText->GetHeight(style)) : 0, &sad);
+        std::int64_t x = static_cast<std::int64_t>(sad.LeftMargin) + ScreenToDeviceX(para.LeftIndent, &sad);
+        if (para.Alignment == rvaRight) {
+            x += static_cast<std::int64_t>(state.AvailableWidth) - width;
+        } else if (para.Alignment == rvaCenter) {
+            x += (static_cast<std::int64_t>(state.AvailableWidth) - width) / 2;
+            x = std::max<std::int64_t>(x, 0);
+        }
+        piece->SetData(RVClampCoord(x + shift), RVClampCoord(state.Y + state.Descent), itemNo, true);
+        piece->SetSize(RVClampCoord(width), RVClampCoord(height));
+        state.Y += state.Descent + height;
+        state.Ascent = height;
+        state.Descent = 0;
+    }
+    piece->HoldsControl = PieceHoldsControls(*item);
+    if (!ShareItems())
+        item->FirstDrawItemNo = state.PieceIndex;
+    TRVDrawLineInfo& placed = *piece;
+    DrawItems.InsertLine(state.PieceIndex, std::move(piece));
+    if (GetFlags() & rvflUseJumps)
+        item->BuildJumps(placed.Left, placed.Top, NextJumpNo, &Jumps);
+    ++state.PieceIndex;
+}

@@ -1,0 +1,306 @@
+// Line finishing: absolute vertical alignment, line spacing, horizontal alignment, justification
+// and the visual order of right-to-left text.
+#include "richtext/layout/CRVFData.h"
+
+#include "platform/CharType.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsAbsolutelyAligned(const TCustomRVItemInfo* item)
+{
+    auto* rect = dynamic_cast<const TRVRectItemInfo*>(item);
+    return rect && (rect->VAlign == rvvaAbsTop || rect->VAlign == rvvaAbsBottom || rect->VAlign == rvvaAbsMiddle);
+}
+
+void MoveLeft(TRVDrawLineInfo& piece, std::int64_t delta)
+{
+    piece.Left = RVClampCoord(static_cast<std::int64_t>(piece.Left) + delta);
+}
+
+void MoveDown(TRVDrawLineInfo& piece, std::int64_t delta)
+{
+    piece.Top = RVClampCoord(static_cast<std::int64_t>(piece.Top) + delta);
+}
+
+}
+
+int TCustomRVFormattedData::FinishLine(const TRVScreenAndDevice& sad, int rightLimit, bool& firstLine,
+    bool hasAbsItems, bool paraEnd, int pieceCount)
+{
+    if (firstLine) {
+        firstLine = false;
+        return 0;
+    }
+    if (pieceCount <= 0)
+        return 0;
+    const int lastNo = pieceCount - 1;
+    TRVDrawLineInfo* last = DrawItems.GetItem(lastNo);
+    TCustomRVItemInfo* item = GetItem(last->ItemNo);
+    if (item->GetBoolValue(0))
+        return 0;
+    int firstNo = lastNo;
+    while (firstNo > 0 && !DrawItems.GetItem(firstNo)->StartsLine())
+        --firstNo;
+    const TParaInfo& para = ParaStyleOf(last->ItemNo);
+    const TRVBiDiMode biDi = GetParaBiDiMode(item->ParaNo);
+    TRVAlignment alignment = para.Alignment;
+    if (alignment == rvaJustify && biDi != rvbdUnspecified)
+        alignment = rvaLeft;
+    const bool justifiedInner = alignment == rvaJustify && !paraEnd;
+
+    std::int64_t shift = 0;
+    if (alignment == rvaRight || alignment == rvaCenter || justifiedInner) {
+        shift = static_cast<std::int64_t>(rightLimit) - last->Left - last->Width;
+        if (alignment == rvaCenter)
+            shift = std::max<std::int64_t>(shift / 2, 0);
+    }
+    const int extra = hasAbsItems ? PlaceAbsoluteItems(firstNo, lastNo) : 0;
+
+    std::int64_t spacing = 0;
+    if (para.LineSpacingType == rvlsSpaceBetween) {
+        spacing = para.LineSpacing >= 0 ? ScreenToDeviceY(para.LineSpacing, &sad) : 0;
+    } else if (para.LineSpacing != 100 && para.LineSpacing >= 50) {
+        std::int64_t top = 0, bottom = 0;
+        bool anyText = false;
+        for (int i = firstNo; i <= lastNo; ++i) {
+            const TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+            if (!GetItem(piece->ItemNo)->IsText())
+                continue;
+            const std::int64_t pieceBottom = static_cast<std::int64_t>(piece->Top) + piece->Height;
+            top = anyText ? std::min<std::int64_t>(top, piece->Top) : piece->Top;
+            bottom = anyText ? std::max(bottom, pieceBottom) : pieceBottom;
+            anyText = true;
+        }
+        // 64 bits: a percentage read from a file may be large.
+        if (anyText)
+            spacing = (bottom - top) * (static_cast<std::int64_t>(para.LineSpacing) - 100) / 100;
+    }
+    const int s = RVClampCoord(spacing);
+    if (s != 0)
+        for (int i = firstNo; i <= lastNo; ++i)
+            DrawItems.GetItem(i)->SpacingBelow = s;
+
+    if (!justifiedInner) {
+        if (shift != 0)
+            for (int i = firstNo; i <= lastNo; ++i)
+                MoveLeft(*DrawItems.GetItem(i), shift);
+        ReorderBiDi(firstNo, lastNo, biDi, para, sad);
+    } else if (lastNo != firstNo) {
+        Justify(firstNo, lastNo, RVClampCoord(shift));
+        ReorderBiDi(firstNo, lastNo, biDi, para, sad);
+    }
+    return RVClampCoord(static_cast<std::int64_t>(s) + extra);
+}
+
+void TCustomRVFormattedData::Justify(int firstNo, int lastNo, int amount)
+{
+    // The pieces after the line's first piece, or after the last tab on the line.
+    int from = lastNo + 1;
+    while (from - 1 > firstNo && GetItem(DrawItems.ItemNoOf(from - 1))->StyleNo != rvsTab)
+        --from;
+    auto startsWithBlank = [&](const TRVDrawLineInfo& piece) {
+        const TCustomRVItemInfo* item = GetItem(piece.ItemNo);
+        return item->IsText() && piece.Length > 0
+            && IsSpaceAt(GetItemTextRaw(piece.ItemNo), piece.Offs, item->ItemOptions);
+    };
+    int count = 0;
+    for (int i = from; i <= lastNo; ++i)
+        if (startsWithBlank(*DrawItems.GetItem(i)))
+            ++count;
+    std::int64_t rest = amount;
+    for (int i = from; i <= lastNo; ++i) {
+        TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+        if (count > 0 && startsWithBlank(*piece)) {
+            const std::int64_t part = rest / count;
+            piece->JustifySpace = static_cast<int>(part);
+            piece->Width = RVClampCoord(static_cast<std::int64_t>(piece->Width) + part);
+            --count;
+            rest -= part;
+        }
+        if (!piece->StartsLine()) {
+            const TRVDrawLineInfo* before = DrawItems.GetItem(i - 1);
+            piece->Left = RVClampCoord(static_cast<std::int64_t>(before->Left) + before->Width);
+        }
+    }
+}
+
+int TCustomRVFormattedData::PlaceAbsoluteItems(int firstNo, int lastNo)
+{
+    const TRVDrawLineInfo* first = DrawItems.GetItem(firstNo);
+    std::int64_t top = first->Top, bottom = first->Top;
+    for (int i = firstNo; i <= lastNo; ++i) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+        if (IsAbsolutelyAligned(GetItem(piece->ItemNo)))
+            continue;
+        top = std::min<std::int64_t>(top, piece->Top);
+        bottom = std::max<std::int64_t>(bottom, static_cast<std::int64_t>(piece->Top) + piece->Height);
+    }
+    std::int64_t newTop = top, newBottom = bottom;
+    for (int i = firstNo; i <= lastNo; ++i) {
+        TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+        auto* rect = dynamic_cast<TRVRectItemInfo*>(GetItem(piece->ItemNo));
+        if (!IsAbsolutelyAligned(rect))
+            continue;
+        std::int64_t y;
+        switch (rect->VAlign) {
+        case rvvaAbsTop: y = top; break;
+        case rvvaAbsBottom: y = bottom - piece->Height; break;
+        default: y = (bottom + top - piece->Height) / 2; break;
+        }
+        piece->Top = RVClampCoord(y);
+        newTop = std::min<std::int64_t>(newTop, piece->Top);
+        newBottom = std::max<std::int64_t>(newBottom, static_cast<std::int64_t>(piece->Top) + piece->Height);
+    }
+    if (newTop < top) {
+        for (int i = firstNo; i <= lastNo; ++i)
+            MoveDown(*DrawItems.GetItem(i), top - newTop);
+        newBottom += top - newTop;
+    }
+    return newBottom > bottom ? RVClampCoord(newBottom - bottom) : 0;
+}
+
+void TCustomRVFormattedData::ShiftRtlFirstLine(int firstNo, int lastNo, const TParaInfo& para,
+    const TRVScreenAndDevice& sad)
+{
+    const TRVDrawLineInfo* first = DrawItems.GetItem(firstNo);
+    TCustomRVItemInfo* item = GetItem(first->ItemNo);
+    if (item->GetSameAsPrev() || first->Offs > GetOffsBeforeItem(first->ItemNo))
+        return;
+    int shift;
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+        shift = ScreenToDeviceX(-marker->GetDescent(), &sad);
+    else
+        shift = ScreenToDeviceX(para.FirstIndent, &sad);
+    if (shift == 0)
+        return;
+    for (int i = firstNo; i <= lastNo; ++i)
+        MoveLeft(*DrawItems.GetItem(i), -static_cast<std::int64_t>(shift));
+}
+
+void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mode, const TParaInfo& para,
+    const TRVScreenAndDevice& sad)
+{
+    if (mode == rvbdUnspecified)
+        return;
+    if (mode == rvbdRightToLeft)
+        ShiftRtlFirstLine(firstNo, lastNo, para, sad);
+    if (firstNo == lastNo)
+        return;
+    const int count = lastNo - firstNo + 1;
+    // The reading direction at the start and at the end of every piece.
+    std::vector<TRVBiDiMode> starts(count, mode), ends(count, mode);
+    TRVStyle* style = GetRVStyle();
+    auto toMode = [](qv::TCharDirection direction, TRVBiDiMode otherwise) {
+        switch (direction) {
+        case qv::TCharDirection::LeftToRight: return rvbdLeftToRight;
+        case qv::TCharDirection::RightToLeft: return rvbdRightToLeft;
+        default: return otherwise;
+        }
+    };
+    for (int k = 0; k < count; ++k) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
+        TCustomRVItemInfo* item = GetItem(piece->ItemNo);
+        if (!item->IsText() || piece->Length == 0)
+            continue;
+        const int styleNo = GetActualStyle(*item);
+        const TFontInfo& font = style->TextStyles()[styleNo];
+        if (font.BiDiMode != rvbdUnspecified)
+            starts[k] = ends[k] = font.BiDiMode;
+        const TRVRawByteString text = CopyItemText(GetItemTextRaw(piece->ItemNo), piece->Offs, piece->Length,
+            item->ItemOptions);
+        // The 8-bit or UTF-16 character types by the text style's own kind of text.
+        if (font.Unicode && item->IsUnicode()) {
+            const std::u16string wide = RawUnicodeToWideString(text);
+            starts[k] = toMode(qv::FirstCharDirectionW(wide), starts[k]);
+            ends[k] = toMode(qv::LastCharDirectionW(wide), ends[k]);
+        } else {
+            const TRVCodePage codePage = GetStyleCodePage(styleNo);
+            const std::string ansi = item->IsUnicode() ? RawUnicodeToAnsi(codePage, text) : text;
+            starts[k] = toMode(qv::FirstCharDirectionA(ansi, codePage), starts[k]);
+            ends[k] = toMode(qv::LastCharDirectionA(ansi, codePage), ends[k]);
+        }
+    }
+    // Runs against the paragraph direction come out reversed, runs with it in order.
+    std::vector<int> order;
+    order.reserve(count);
+    size_t insertAt = 0;
+    TRVBiDiMode previousEnd = mode;
+    for (int k = 0; k < count; ++k) {
+        const TRVBiDiMode direction = starts[k] == previousEnd ? starts[k] : mode;
+        previousEnd = ends[k];
+        if (direction == rvbdLeftToRight) {
+            if (mode == rvbdLeftToRight)
+                insertAt = order.size();
+            else if (insertAt < order.size())
+                ++insertAt;
+        } else if (direction == rvbdRightToLeft && mode == rvbdRightToLeft) {
+            insertAt = 0;
+        }
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(insertAt), k);
+    }
+    std::vector<std::int64_t> gaps(count, 0);
+    for (int k = 1; k < count; ++k) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
+        const TRVDrawLineInfo* before = DrawItems.GetItem(firstNo + k - 1);
+        gaps[k] = static_cast<std::int64_t>(piece->Left) - before->Left - before->Width;
+    }
+    std::int64_t x = DrawItems.GetItem(firstNo)->Left;
+    for (int k : order) {
+        TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
+        piece->Left = RVClampCoord(x);
+        x += static_cast<std::int64_t>(piece->Width) + gaps[k];
+    }
+}
+
+void TCustomRVFormattedData::ChangeDrawItemWidth(int drawItemNo, int newWidth)
+{
+    TRVDrawLineInfo* target = DrawItems.GetItem(drawItemNo);
+    const std::int64_t delta = static_cast<std::int64_t>(newWidth) - target->Width;
+    target->Width = newWidth;
+    if (delta == 0)
+        return;
+    int firstNo = 0, lastNo = 0;
+    GetLineDrawItems(drawItemNo, firstNo, lastNo);
+    const TParaInfo& para = ParaStyleOf(target->ItemNo);
+    switch (para.Alignment) {
+    case rvaRight:
+        for (int i = firstNo; i <= drawItemNo; ++i)
+            MoveLeft(*DrawItems.GetItem(i), -delta);
+        return;
+    case rvaJustify: {
+        auto startsWithBlank = [&](const TRVDrawLineInfo& piece) {
+            const TCustomRVItemInfo* item = GetItem(piece.ItemNo);
+            return item->IsText() && piece.Length > 0
+                && IsSpaceAt(GetItemTextRaw(piece.ItemNo), piece.Offs, item->ItemOptions);
+        };
+        int count = 0;
+        for (int i = firstNo; i <= lastNo; ++i)
+            if (startsWithBlank(*DrawItems.GetItem(i)))
+                ++count;
+        if (count > 0) {
+            // The justification space gives back what the piece grew by.
+            std::int64_t moved = 0, rest = delta;
+            for (int i = firstNo; i <= lastNo; ++i) {
+                TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+                MoveLeft(*piece, moved);
+                if (rest != 0 && startsWithBlank(*piece)) {
+                    const std::int64_t q = std::min<std::int64_t>(rest / count, piece->JustifySpace);
+                    piece->JustifySpace = static_cast<int>(piece->JustifySpace - q);
+                    piece->Width = RVClampCoord(piece->Width - q);
+                    moved -= q;
+                    rest -= q;
+                    --count;
+                }
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    for (int i = drawItemNo + 1; i <= lastNo; ++i)
+        MoveLeft(*DrawItems.GetItem(i), delta);
+}

@@ -1,0 +1,375 @@
+// Drawing pieces and their blocked list.
+#include "richtext/layout/DLines.h"
+
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+
+namespace {
+
+// Pieces per block: a block splits above twice this and merges with a neighbour below a quarter.
+constexpr int BlockSize = 256;
+
+int ClampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+long long BottomOf(const TRVDrawLineInfo& piece)
+{
+    return static_cast<long long>(piece.Top) + piece.Height + piece.SpacingBelow;
+}
+
+}
+
+TRVDrawLines::TRVDrawLines() = default;
+
+TRVDrawLines::~TRVDrawLines() = default;
+
+void TRVDrawLines::RangeError(int index) { EListError::IndexError(index); }
+
+void TRVDrawLines::Reindex() const
+{
+    if (m_startsValid)
+        return;
+    m_starts.resize(m_blocks.size());
+    int start = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        m_starts[b] = start;
+        start += static_cast<int>(m_blocks[b].Pieces.size());
+    }
+    m_startsValid = true;
+}
+
+std::pair<int, int> TRVDrawLines::Locate(int index) const
+{
+    Reindex();
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), index);
+    const int block = static_cast<int>(it - m_starts.begin()) - 1;
+    return {block, index - m_starts[block]};
+}
+
+void TRVDrawLines::Materialize(Block& block)
+{
+    if (block.DTop == 0 && block.DItemNo == 0)
+        return;
+    for (auto& piece : block.Pieces)
+        if (piece) {
+            piece->Top = ClampToInt(static_cast<long long>(piece->Top) + block.DTop);
+            piece->ItemNo += block.DItemNo;
+        }
+    block.DTop = 0;
+    block.DItemNo = 0;
+    block.Dirty = true;
+}
+
+void TRVDrawLines::Refresh(Block& block)
+{
+    if (!block.Dirty)
+        return;
+    long long bottom = INT_MIN;
+    int controls = 0;
+    for (const auto& piece : block.Pieces)
+        if (piece) {
+            bottom = std::max(bottom, BottomOf(*piece));
+            controls += piece->HoldsControl ? 1 : 0;
+        }
+    block.MaxBottom = ClampToInt(bottom);
+    block.Controls = controls;
+    block.Dirty = false;
+}
+
+TRVDrawLineInfo* TRVDrawLines::GetItem(int index)
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    const auto [b, i] = Locate(index);
+    Block& block = m_blocks[b];
+    Materialize(block);
+    // The caller may change the piece.
+    block.Dirty = true;
+    return block.Pieces[i].get();
+}
+
+int TRVDrawLines::TopOf(int index) const
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    const auto [b, i] = Locate(index);
+    const Block& block = m_blocks[b];
+    const TRVDrawLineInfo* piece = block.Pieces[i].get();
+    return piece ? ClampToInt(static_cast<long long>(piece->Top) + block.DTop) : 0;
+}
+
+int TRVDrawLines::ItemNoOf(int index) const
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    const auto [b, i] = Locate(index);
+    const Block& block = m_blocks[b];
+    const TRVDrawLineInfo* piece = block.Pieces[i].get();
+    return piece ? piece->ItemNo + block.DItemNo : -1;
+}
+
+std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_ptr<TRVDrawLineInfo> piece)
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    const auto [b, i] = Locate(index);
+    Block& block = m_blocks[b];
+    Materialize(block);
+    block.Dirty = true;
+    std::swap(block.Pieces[i], piece);
+    return piece;
+}
+
+void TRVDrawLines::Clear()
+{
+    m_blocks.clear();
+    m_starts.clear();
+    m_startsValid = true;
+    m_count = 0;
+    DeletedStart = -1;
+    DeletedCount = 0;
+}
+
+void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
+{
+    if (index < 0 || index > m_count)
+        RangeError(index);
+    if (m_blocks.empty())
+        m_blocks.emplace_back();
+    int b, i;
+    if (index == m_count) {
+        b = static_cast<int>(m_blocks.size()) - 1;
+        i = static_cast<int>(m_blocks[b].Pieces.size());
+    } else {
+        std::tie(b, i) = Locate(index);
+    }
+    Block& block = m_blocks[b];
+    Materialize(block);
+    block.Pieces.insert(block.Pieces.begin() + i, std::move(piece));
+    block.Dirty = true;
+    ++m_count;
+    m_startsValid = false;
+    Balance(b);
+}
+
+void TRVDrawLines::RemoveSlot(int index)
+{
+    const auto [b, i] = Locate(index);
+    Block& block = m_blocks[b];
+    block.Pieces.erase(block.Pieces.begin() + i);
+    block.Dirty = true;
+    --m_count;
+    m_startsValid = false;
+    Balance(b);
+}
+
+void TRVDrawLines::Balance(int b)
+{
+    Block& block = m_blocks[b];
+    const int size = static_cast<int>(block.Pieces.size());
+    if (size > 2 * BlockSize) {
+        Materialize(block);
+        Block tail;
+        tail.Pieces.reserve(size - size / 2);
+        std::move(block.Pieces.begin() + size / 2, block.Pieces.end(), std::back_inserter(tail.Pieces));
+        block.Pieces.resize(size / 2);
+        block.Dirty = true;
+        m_blocks.insert(m_blocks.begin() + b + 1, std::move(tail));
+        m_startsValid = false;
+        return;
+    }
+    if (size == 0) {
+        m_blocks.erase(m_blocks.begin() + b);
+        m_startsValid = false;
+        return;
+    }
+    if (size < BlockSize / 4 && m_blocks.size() > 1) {
+        // Merge with the smaller neighbour when the two stay within a block's limit.
+        const int left = b > 0 ? static_cast<int>(m_blocks[b - 1].Pieces.size()) : INT_MAX;
+        const int right = b + 1 < static_cast<int>(m_blocks.size()) ? static_cast<int>(m_blocks[b + 1].Pieces.size())
+                                                                     : INT_MAX;
+        const int other = left <= right ? b - 1 : b + 1;
+        if (std::min(left, right) + size > 2 * BlockSize)
+            return;
+        const int first = std::min(b, other);
+        Block& a = m_blocks[first];
+        Block& c = m_blocks[first + 1];
+        Materialize(a);
+        Materialize(c);
+        std::move(c.Pieces.begin(), c.Pieces.end(), std::back_inserter(a.Pieces));
+        a.Dirty = true;
+        m_blocks.erase(m_blocks.begin() + first + 1);
+        m_startsValid = false;
+    }
+}
+
+void TRVDrawLines::MarkRangeDeleted(int first, int last)
+{
+    CompactDeleted();
+    if (last < first) {
+        DeletedStart = first;
+        DeletedCount = 0;
+        return;
+    }
+    if (first < 0 || first >= m_count)
+        RangeError(first);
+    if (last >= m_count)
+        RangeError(last);
+    DeletedStart = first;
+    DeletedCount = last - first + 1;
+    for (int index = first; index <= last;) {
+        const auto [b, i] = Locate(index);
+        Block& block = m_blocks[b];
+        const int end = std::min<int>(static_cast<int>(block.Pieces.size()), i + (last - index) + 1);
+        for (int k = i; k < end; ++k)
+            block.Pieces[k].reset();
+        block.Dirty = true;
+        index += end - i;
+    }
+}
+
+void TRVDrawLines::InsertLine(int index, std::unique_ptr<TRVDrawLineInfo> piece)
+{
+    if (DeletedCount > 0 && index == DeletedStart) {
+        const auto [b, i] = Locate(index);
+        Block& block = m_blocks[b];
+        Materialize(block);
+        block.Pieces[i] = std::move(piece);
+        block.Dirty = true;
+        ++DeletedStart;
+        --DeletedCount;
+        return;
+    }
+    InsertAt(index, std::move(piece));
+    if (DeletedCount > 0 && index < DeletedStart)
+        ++DeletedStart;
+}
+
+void TRVDrawLines::DeleteLine(int index)
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    if (DeletedCount > 0 && index == DeletedStart - 1) {
+        const auto [b, i] = Locate(index);
+        m_blocks[b].Pieces[i].reset();
+        m_blocks[b].Dirty = true;
+        --DeletedStart;
+        ++DeletedCount;
+        return;
+    }
+    RemoveSlot(index);
+    if (DeletedCount > 0 && index < DeletedStart)
+        --DeletedStart;
+}
+
+void TRVDrawLines::CompactDeleted()
+{
+    if (DeletedCount > 0)
+        DropSlots(DeletedStart, DeletedStart + DeletedCount - 1);
+    DeletedCount = 0;
+}
+
+void TRVDrawLines::DropSlots(int first, int last)
+{
+    if (last < first)
+        return;
+    if (first < 0 || first >= m_count)
+        RangeError(first);
+    if (last >= m_count)
+        RangeError(last);
+    int remaining = last - first + 1;
+    while (remaining > 0) {
+        const auto [b, i] = Locate(first);
+        Block& block = m_blocks[b];
+        const int take = std::min<int>(remaining, static_cast<int>(block.Pieces.size()) - i);
+        block.Pieces.erase(block.Pieces.begin() + i, block.Pieces.begin() + i + take);
+        block.Dirty = true;
+        m_count -= take;
+        remaining -= take;
+        m_startsValid = false;
+        Balance(b);
+    }
+}
+
+std::string TRVDrawLines::GetString(int index, const TCustomRVData& rvData)
+{
+    const TRVDrawLineInfo* piece = GetItem(index);
+    if (!piece)
+        return {};
+    const TCustomRVItemInfo* item = rvData.GetItem(piece->ItemNo);
+    return CopyItemText(rvData.GetItemTextRaw(piece->ItemNo), piece->Offs, piece->Length, item->ItemOptions);
+}
+
+std::string TRVDrawLines::GetSubString(int index, const TCustomRVData& rvData, int start, int count)
+{
+    const TRVDrawLineInfo* piece = GetItem(index);
+    if (!piece)
+        return {};
+    if (start + count > piece->Length + 1)
+        count = piece->Length - start + 1;
+    const TCustomRVItemInfo* item = rvData.GetItem(piece->ItemNo);
+    return CopyItemText(rvData.GetItemTextRaw(piece->ItemNo), piece->Offs + start - 1, count, item->ItemOptions);
+}
+
+void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
+{
+    if (index >= m_count || (dTop == 0 && dItemNo == 0))
+        return;
+    index = std::max(index, 0);
+    const auto [b, i] = Locate(index);
+    Block& first = m_blocks[b];
+    Materialize(first);
+    for (size_t k = i; k < first.Pieces.size(); ++k)
+        if (auto& piece = first.Pieces[k]) {
+            piece->Top = ClampToInt(static_cast<long long>(piece->Top) + dTop);
+            piece->ItemNo += dItemNo;
+        }
+    first.Dirty = true;
+    for (size_t k = b + 1; k < m_blocks.size(); ++k) {
+        m_blocks[k].DTop = ClampToInt(static_cast<long long>(m_blocks[k].DTop) + dTop);
+        m_blocks[k].DItemNo += dItemNo;
+    }
+}
+
+int TRVDrawLines::MaxBottomFrom(int index)
+{
+    if (index >= m_count)
+        return INT_MIN;
+    index = std::max(index, 0);
+    const auto [b, i] = Locate(index);
+    long long bottom = INT_MIN;
+    const Block& first = m_blocks[b];
+    for (size_t k = i; k < first.Pieces.size(); ++k)
+        if (const auto& piece = first.Pieces[k])
+            bottom = std::max(bottom, BottomOf(*piece) + first.DTop);
+    for (size_t k = b + 1; k < m_blocks.size(); ++k) {
+        Block& block = m_blocks[k];
+        Refresh(block);
+        if (block.MaxBottom != INT_MIN)
+            bottom = std::max(bottom, static_cast<long long>(block.MaxBottom) + block.DTop);
+    }
+    return ClampToInt(bottom);
+}
+
+int TRVDrawLines::NextControlPiece(int index)
+{
+    if (index >= m_count)
+        return -1;
+    index = std::max(index, 0);
+    auto [b, i] = Locate(index);
+    for (; b < static_cast<int>(m_blocks.size()); ++b, i = 0) {
+        Block& block = m_blocks[b];
+        Refresh(block);
+        if (block.Controls == 0)
+            continue;
+        for (size_t k = i; k < block.Pieces.size(); ++k)
+            if (block.Pieces[k] && block.Pieces[k]->HoldsControl)
+                return m_starts[b] + static_cast<int>(k);
+    }
+    return -1;
+}

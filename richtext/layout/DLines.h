@@ -1,0 +1,163 @@
+// Drawing pieces of a formatted document and the list that holds them in document order.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRVScreenAndDevice;
+class TCustomRVData;
+
+// One horizontal run of one item placed on one screen line, in document pixels. The printing
+// layer derives pieces that split over pages; list markers keep their left adjustment here.
+class TRVDrawLineInfo {
+public:
+    TRVDrawLineInfo() = default;
+    virtual ~TRVDrawLineInfo() = default;
+    TRVDrawLineInfo(const TRVDrawLineInfo&) = delete;
+    TRVDrawLineInfo& operator=(const TRVDrawLineInfo&) = delete;
+
+    // A piece of class T given its place through SetData and then its size through SetSize, so
+    // that the overrides of T see both.
+    template <class T = TRVDrawLineInfo, class... Args>
+    static std::unique_ptr<T> Create(int left, int top, int width, int height, int itemNo, bool fromNewLine,
+        Args&&... args)
+    {
+        auto piece = std::make_unique<T>(std::forward<Args>(args)...);
+        piece->SetData(left, top, itemNo, fromNewLine);
+        piece->SetSize(width, height);
+        return piece;
+    }
+
+    // Pixels that justification added to the piece (already inside Width); painting leaves them
+    // as space before the text and hit testing skips them.
+    int JustifySpace = 0;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    int ItemNo = 0;
+    // Text: the 1-based index of the first character shown (1 for empty text); others 0.
+    int Offs = 0;
+    // Text: the number of characters shown; others 0.
+    int Length = 0;
+    // Extra pixels below the line from the paragraph's line spacing, the same on every piece of
+    // one line.
+    int SpacingBelow = 0;
+    // 255 for the first piece of a screen line, 0 for a piece that continues one.
+    std::uint8_t FromNewLine = 0;
+    // Horizontal left adjustment (list markers).
+    int LeftAdjust = 0;
+    // The piece's item embeds window controls that PlaceControls moves.
+    bool HoldsControl = false;
+
+    bool StartsLine() const { return FromNewLine != 0; }
+
+    virtual void SetData(int left, int top, int itemNo, bool fromNewLine)
+    {
+        Left = left;
+        Top = top;
+        ItemNo = itemNo;
+        FromNewLine = fromNewLine ? 255 : 0;
+    }
+    virtual void SetSize(int width, int height)
+    {
+        Width = width;
+        Height = height;
+    }
+    // Page-split hooks of the printing pieces; this class cannot be split.
+    virtual bool InitSplit(const TRVScreenAndDevice&) { return false; }
+    virtual bool CanSplitFirst(int, const TRVScreenAndDevice&) { return false; }
+    virtual bool SplitAt(int, const TRVScreenAndDevice&) { return false; }
+    // The footnote's number on its page when this is a footnote's printing piece; 0 otherwise.
+    virtual int GetFootnoteNumberOnPage() const { return 0; }
+};
+
+// The drawing pieces in document order; owns them. Partial reformatting frees the pieces of a
+// changed range but keeps their slots as a pending deleted range, refills those slots with the
+// new pieces and only then inserts or removes slots, so the pieces after the range move once.
+//
+// The pieces are held in blocks. A vertical move and an item renumbering of every piece after a
+// point (ShiftFrom) is recorded per block and applied to a block's pieces when one of them is
+// next handed out, so an edit costs the same in a short and a long document. Pointers handed
+// out stay valid until their piece is freed; read fields through GetItem again after a shift.
+class TRVDrawLines {
+public:
+    TRVDrawLines();
+    ~TRVDrawLines();
+    TRVDrawLines(const TRVDrawLines&) = delete;
+    TRVDrawLines& operator=(const TRVDrawLines&) = delete;
+
+    // Index of the next reusable slot of the pending deleted range; -1 after creation.
+    int DeletedStart = -1;
+    // Slots still pending in the range; 0 when none is open.
+    int DeletedCount = 0;
+
+    int Count() const { return m_count; }
+    // The piece at index with its pending shift applied; nullptr for a slot of the pending
+    // range. Raises EListError outside the list.
+    TRVDrawLineInfo* GetItem(int index);
+    TRVDrawLineInfo* operator[](int index) { return GetItem(index); }
+    // Stores piece at index and hands back the piece that was there.
+    std::unique_ptr<TRVDrawLineInfo> PutItem(int index, std::unique_ptr<TRVDrawLineInfo> piece);
+    // Frees every piece and empties the list; no range stays open.
+    void Clear();
+
+    // Opens the pending range first .. last and frees its pieces; the slots stay. With
+    // last < first no range opens. A range still open is compacted first.
+    void MarkRangeDeleted(int first, int last);
+    // With a range open and index at its next slot, stores the piece there and narrows the
+    // range; otherwise inserts the piece at index.
+    void InsertLine(int index, std::unique_ptr<TRVDrawLineInfo> piece);
+    // Frees the piece at index. The piece right before an open range leaves its slot, which
+    // joins the range; any other slot is removed.
+    void DeleteLine(int index);
+    // Removes the slots still pending and closes the range.
+    void CompactDeleted();
+    // Removes the slots first .. last (freeing what they hold) and closes up the list.
+    void DropSlots(int first, int last);
+
+    // The stored text the piece shows: Length characters of its item from Offs on.
+    std::string GetString(int index, const TCustomRVData& rvData);
+    // Part of it: count characters from the piece-relative 1-based start, cut at the piece's end.
+    std::string GetSubString(int index, const TCustomRVData& rvData, int start, int count);
+
+    // Top and item of a piece with the pending shift counted, without handing the piece out.
+    int TopOf(int index) const;
+    int ItemNoOf(int index) const;
+    // Moves every piece from index on down by dTop and adds dItemNo to its item number.
+    void ShiftFrom(int index, int dTop, int dItemNo);
+    // The largest Top + Height + SpacingBelow of the pieces from index on; INT_MIN when none.
+    int MaxBottomFrom(int index);
+    // The first piece from index on whose item holds controls; -1 when none.
+    int NextControlPiece(int index);
+
+private:
+    struct Block {
+        std::vector<std::unique_ptr<TRVDrawLineInfo>> Pieces;
+        // Shift of every piece of the block not yet applied.
+        int DTop = 0;
+        int DItemNo = 0;
+        // Cached over the pieces as stored (without DTop); valid unless Dirty.
+        bool Dirty = true;
+        int MaxBottom = INT_MIN;
+        int Controls = 0;
+    };
+
+    // The block that holds index and the position inside it.
+    std::pair<int, int> Locate(int index) const;
+    void Materialize(Block& block);
+    void Refresh(Block& block);
+    void Reindex() const;
+    void InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece);
+    void RemoveSlot(int index);
+    void Balance(int blockIndex);
+    [[noreturn]] static void RangeError(int index);
+
+    std::vector<Block> m_blocks;
+    mutable std::vector<int> m_starts;
+    mutable bool m_startsValid = true;
+    int m_count = 0;
+};
