@@ -1,0 +1,186 @@
+// Line finishing: alignment, justification, line spacing, absolute vertical alignment and the
+// visual order of right-to-left text. Fixed metrics: text 13 pixels high, 10 pixels a character.
+#include "RVLayoutTestSupport.h"
+#include "richtext/core/RVTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Layout {
+    Layout()
+        : style(MakeLayoutStyleSheet())
+        , metrics(10)
+        , canvas(metrics, 800, 600)
+        , doc(style.get(), &canvas)
+    {
+        doc.LeftMargin = doc.RightMargin = 0;
+    }
+    std::unique_ptr<TRVStyle> style;
+    qv::FixedFontMetrics metrics;
+    qv::RecordingCanvas canvas;
+    TestFormattedDoc doc;
+
+    Lines Format(int textWidth)
+    {
+        doc.ClientWidth = textWidth;
+        doc.FormatAll();
+        return Pieces(doc);
+    }
+    TRVDrawLineInfo& Piece(int i) { return *doc.DrawItems.GetItem(i); }
+};
+
+} // namespace
+
+TEST(CRVFDataFinishTest, RightAndCentredLines)
+{
+    Layout right;
+    right.style->ParaStyles()[1].Alignment = rvaRight;
+    right.doc.AddTextA("abc", 0, 1);
+    EXPECT_EQ(right.Format(500), (Lines{"|0 1+3 470,5 30x13"}));
+
+    Layout centre;
+    centre.style->ParaStyles()[1].Alignment = rvaCenter;
+    centre.doc.AddItem("", MakePicture(&centre.doc, 101, 10, 1));
+    centre.Format(200);
+    EXPECT_EQ(centre.Piece(0).Left, 49);
+}
+
+TEST(CRVFDataFinishTest, JustificationSpreadsInnerLinesOverTheWordsAfterTheFirst)
+{
+    Layout layout;
+    layout.style->ParaStyles()[1].Alignment = rvaJustify;
+    layout.doc.AddTextA("aa bb cc dd eeeeeeeee", 0, 1);
+    const Lines pieces = layout.Format(120);
+    ASSERT_GE(pieces.size(), 5u);
+    EXPECT_EQ(Lines(pieces.begin(), pieces.begin() + 4),
+        (Lines{"|0 1+2 0,5 20x13", "0 3+3 20,5 33x13 js=3", "0 6+3 53,5 33x13 js=3", "0 9+3 86,5 34x13 js=4"}));
+    // The last line of the paragraph stays left.
+    EXPECT_EQ(layout.Piece(4).Left, 0);
+    EXPECT_EQ(layout.Piece(4).JustifySpace, 0);
+
+    // With a BiDi mode the paragraph is aligned left.
+    Layout bidi;
+    bidi.style->ParaStyles()[1].Alignment = rvaJustify;
+    bidi.style->ParaStyles()[1].BiDiMode = rvbdLeftToRight;
+    bidi.doc.AddTextA("aa bb cc dd eeeeeeeee", 0, 1);
+    bidi.Format(120);
+    EXPECT_EQ(bidi.Piece(3).Left, 80);
+    EXPECT_EQ(bidi.Piece(3).JustifySpace, 0);
+}
+
+TEST(CRVFDataFinishTest, AJustifiedLineIsSpreadOnlyAfterItsLastTab)
+{
+    Layout layout;
+    layout.style->ParaStyles()[1].Alignment = rvaJustify;
+    layout.style->DefTabWidth = 50;
+    layout.doc.AddTextA("a b", 0, 1);
+    auto tab = std::make_unique<TRVTabItemInfo>(&layout.doc);
+    tab->ParaNo = -1;
+    layout.doc.AddItem("", std::move(tab));
+    layout.doc.AddTextA("cc dd eeeeeeeeeee", 0, -1);
+    layout.Format(120);
+    // "a", " b", the tab from 30 to 50, "cc", " dd": 20 pixels are given to " dd" alone.
+    EXPECT_EQ(layout.Piece(0).Left, 0);
+    EXPECT_EQ(layout.Piece(1).Left, 10);
+    EXPECT_EQ(layout.Piece(1).JustifySpace, 0);
+    EXPECT_EQ(layout.Piece(2).Width, 20);
+    EXPECT_EQ(layout.Piece(4).JustifySpace, 20);
+    EXPECT_EQ(layout.Piece(4).Left + layout.Piece(4).Width, 120);
+}
+
+TEST(CRVFDataFinishTest, LineSpacing)
+{
+    struct SpacingCase {
+        TRVLineSpacingType type;
+        int value;
+        bool picture;
+        int spacingBelow;
+    };
+    const SpacingCase cases[] = {
+        {rvlsPercent, 150, false, 6},
+        {rvlsPercent, 200, false, 13},
+        {rvlsPercent, 40, false, 0},
+        {rvlsPercent, 200, true, 0},
+        {rvlsSpaceBetween, 7, false, 7},
+        {rvlsSpaceBetween, -7, false, 0},
+        // A percentage from a file that overflows 32 bits in the product.
+        {rvlsPercent, 200000000, false, 25999987},
+    };
+    for (const SpacingCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        Layout layout;
+        TParaInfo& para = layout.style->ParaStyles()[1];
+        para.LineSpacingType = c.type;
+        para.LineSpacing = c.value;
+        if (c.picture)
+            layout.doc.AddItem("", MakePicture(&layout.doc, 10, 10, 1));
+        else
+            layout.doc.AddTextA("ab", 0, 1);
+        layout.doc.AddTextA("next", 0, 0);
+        layout.Format(200);
+        EXPECT_EQ(layout.Piece(0).SpacingBelow, c.spacingBelow);
+        const int bottom = layout.Piece(0).Top + layout.Piece(0).Height;
+        EXPECT_EQ(layout.Piece(1).Top, bottom + c.spacingBelow);
+    }
+}
+
+TEST(CRVFDataFinishTest, AnAbsoluteBottomPictureMovesItsLineDown)
+{
+    Layout layout;
+    layout.doc.AddTextA("ab", 0, 0);
+    layout.doc.AddItem("", MakePicture(&layout.doc, 30, 60, -1, rvvaAbsBottom));
+    layout.doc.AddTextA("next", 0, 0);
+    EXPECT_EQ(layout.Format(200), (Lines{"|0 1+2 0,52 20x13", "1 0+0 20,5 30x60", "|2 1+4 0,65 40x13"}));
+}
+
+TEST(CRVFDataFinishTest, RightToLeftRunsComeOutInVisualOrder)
+{
+    struct BiDiCase {
+        TRVBiDiMode paragraph;
+        std::vector<std::u16string> words;
+        std::vector<int> lefts;
+    };
+    const BiDiCase cases[] = {
+        {rvbdLeftToRight, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 40, 20, 60}},
+        {rvbdRightToLeft, {u"\u05D0\u05D1", u"\u05D2\u05D3", u"\u05D4\u05D5", u"\u05D6\u05D7"}, {60, 40, 20, 0}},
+        {rvbdUnspecified, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 20, 40, 60}},
+    };
+    for (const BiDiCase& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        Layout layout;
+        layout.style->TextStyles()[1].Unicode = true;
+        layout.style->ParaStyles()[1].BiDiMode = c.paragraph;
+        for (size_t i = 0; i < c.words.size(); ++i)
+            layout.doc.AddTextW(Raw(c.words[i]), 1, i == 0 ? 1 : -1);
+        layout.Format(200);
+        EXPECT_EQ(LineLefts(layout.doc, 0), c.lefts);
+    }
+}
+
+TEST(CRVFDataFinishTest, ChangingAPieceWidthKeepsItsLineAligned)
+{
+    struct WidthCase {
+        TRVAlignment alignment;
+        std::vector<int> lefts;
+    };
+    const WidthCase cases[] = {
+        {rvaLeft, {0, 20, 45}},
+        {rvaCenter, {70, 90, 115}},
+        {rvaRight, {135, 155, 180}},
+    };
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        Layout layout;
+        layout.style->ParaStyles()[1].Alignment = c.alignment;
+        layout.doc.AddTextA("ab", 0, 1);
+        layout.doc.AddTextA("cd", 1, -1);
+        layout.doc.AddTextA("ef", 0, -1);
+        layout.Format(200);
+        layout.doc.ChangeDrawItemWidth(1, 25);
+        EXPECT_EQ(LineLefts(layout.doc, 0), c.lefts);
+        EXPECT_EQ(layout.Piece(1).Width, 25);
+    }
+}
