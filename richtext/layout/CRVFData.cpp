@@ -437,7 +437,7 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
             if (onlyTail) {
                 const int found = ItemToFirstDrawItem(firstItem);
                 const int firstPiece = found >= 0 ? found : DrawItems.Count();
-                state.Y = firstPiece > 0 ? LineBottom(firstPiece - 1) : GetTopMargin();
+                state.Y = firstPiece > 0 ? LineEnd(firstPiece - 1) : GetTopMargin();
                 // The hyperlinks of the paragraph made again keep their numbers.
                 for (int i = firstItem; i <= LastFormattedItem; ++i) {
                     TCustomRVItemInfo* item = GetItem(i);

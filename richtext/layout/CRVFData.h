@@ -143,6 +143,8 @@ struct TRVLineFillState {
     // The blank at the last break was not placed.
     bool BlankSkipped = false;
     TRVFontInfoCache* FontCache = nullptr;
+    // Where the current line started (the top its first piece got).
+    std::int64_t LineTop = 0;
     qv::Canvas* Canvas = nullptr;
     qv::TTextMetric Metrics;
     bool WordWrap = true;
@@ -384,9 +386,11 @@ protected:
 private:
     struct TextRun;
     const TParaInfo& ParaStyleOf(int itemNo);
-    // The bottom (Top + Height + SpacingBelow) of the line that ends with a piece, at least the
-    // top margin.
-    int LineBottom(int lastDrawItemNo);
+    // Where the line that ends with a piece ends: the bottom (Top + Height + SpacingBelow) of its
+    // lowest piece and what the line reaches below it, at least the top margin.
+    int LineEnd(int lastDrawItemNo);
+    // Finishes the line being filled and records its end on its last piece; returns the spacing.
+    int FinishCurrentLine(TRVLineFillState& state, const TRVScreenAndDevice& sad, bool paraEnd);
     // Drops the hyperlink areas of the pieces from a piece on.
     void RemoveJumpsFrom(int drawItemNo);
     void FillTextItem(const TRVRawByteString& displayText, const TRVRawByteString& storedText,

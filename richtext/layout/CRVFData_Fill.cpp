@@ -186,8 +186,7 @@ int TCustomRVFormattedData::FillItems(int first, int last, TRVLineFillState& sta
         for (int i = first; i <= last; ++i)
             FillItem(i, canvas, state, sad);
         CompletePendingTab(state);
-        spacing = FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems, paraEnd,
-            state.PieceIndex);
+        spacing = FinishCurrentLine(state, sad, paraEnd);
     } catch (...) {
         state.FontCache = nullptr;
         ReleaseFontCache(cache);
@@ -218,6 +217,26 @@ void TCustomRVFormattedData::FillLine(const TRVRawByteString* displayText, const
 }
 
 // --- lines ------------------------------------------------------------------------------------------
+
+int TCustomRVFormattedData::FinishCurrentLine(TRVLineFillState& state, const TRVScreenAndDevice& sad, bool paraEnd)
+{
+    const bool lineStarted = !state.FirstLine;
+    const int spacing = FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems,
+        paraEnd, state.PieceIndex);
+    if (lineStarted && state.PieceIndex > 0) {
+        // Where the line started and ended, relative to its pieces, for partial reformatting.
+        const int lastNo = state.PieceIndex - 1;
+        TRVDrawLineInfo* last = DrawItems.GetItem(lastNo);
+        last->LineBottomOffset = 0;
+        last->LineBottomOffset = RVClampCoord(state.Y + spacing + state.Descent - LineEnd(lastNo));
+        int firstNo = lastNo;
+        while (firstNo > 0 && !DrawItems.GetItem(firstNo)->StartsLine())
+            --firstNo;
+        TRVDrawLineInfo* first = DrawItems.GetItem(firstNo);
+        first->LineTopOffset = RVClampCoord(first->Top - state.LineTop);
+    }
+    return spacing;
+}
 
 void TCustomRVFormattedData::RaiseLine(std::int64_t ascent, TRVLineFillState& state)
 {
@@ -331,7 +350,10 @@ int TCustomRVFormattedData::NewLine(int itemNo, bool wrapping, TRVLineFillState&
                 --last->Length;
                 last->Width = MeasurePieceText(lastNo, state, sad);
             } else {
-                RemoveJumpsFrom(lastNo);
+                // The piece goes, and its hyperlink area with it.
+                for (int i = Jumps.Count() - 1; i >= 0; --i)
+                    if (Jumps[i]->RVData == this && Jumps[i]->DrawItemNo == lastNo)
+                        Jumps.Delete(i);
                 DrawItems.DeleteLine(lastNo);
                 --state.PieceIndex;
             }
@@ -358,8 +380,7 @@ int TCustomRVFormattedData::NewLine(int itemNo, bool wrapping, TRVLineFillState&
         }
     }
     CompletePendingTab(state);
-    const int spacing = FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems,
-        state.AfterHardBreak, state.PieceIndex);
+    const int spacing = FinishCurrentLine(state, sad, state.AfterHardBreak);
     int tabIndent = 0, rightIndent = 0, leftIndent = 0;
     GetLineIndents(itemNo, state.AfterHardBreak, tabIndent, rightIndent, leftIndent, state.ParaFirstItem);
     state.TabIndent = ScreenToDeviceX(tabIndent, &sad);
@@ -406,12 +427,14 @@ int TCustomRVFormattedData::MeasurePieceText(int drawItemNo, TRVLineFillState& s
 
 void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
 {
-    if (styleNo == state.CurTextStyle)
-        return;
     TRVFontInfoCache& cache = *state.FontCache;
+    // The font is selected again also when the paragraph's reading order changes, so that text
+    // is measured as its own paragraph shows it.
+    const TRVBiDiMode biDi = itemNo >= 0 ? GetParaBiDiMode(GetItemPara(itemNo)) : cache.CurBiDiMode;
+    if (styleNo == state.CurTextStyle && biDi == cache.CurBiDiMode)
+        return;
     cache.LastStyle = state.CurTextStyle;
-    if (itemNo >= 0)
-        cache.CurBiDiMode = GetParaBiDiMode(GetItemPara(itemNo));
+    cache.CurBiDiMode = biDi;
     TRVFontInfoCacheItem& cached = cache.GetItem(styleNo);
     state.Metrics = cached.TextMetric;
     state.TextRaise = cached.Raise;
@@ -547,6 +570,8 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             state.X = 0;
             state.Y += spacing;
             top = state.Y + state.Descent;
+        state.LineTop = top;
+            state.LineTop = top;
             state.Ascent = ascent;
             state.Y += state.Descent + state.Ascent;
             state.Descent = descent;
@@ -649,6 +674,8 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             state.X = 0;
             state.Y += spacing;
             top = state.Y + state.Descent;
+        state.LineTop = top;
+            state.LineTop = top;
             state.Ascent = ascent;
             state.Y += state.Descent + state.Ascent;
         } else {
@@ -774,6 +801,7 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
         state.X = 0;
         state.Y += spacing;
         top = state.Y + state.Descent;
+        state.LineTop = top;
         state.Ascent = above + raise;
         state.Y += state.Descent + state.Ascent;
         state.Descent = absolute ? 0 : height - state.Ascent;
@@ -827,8 +855,7 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
     TCustomRVItemInfo* item = GetItem(itemNo);
     const TParaInfo& para = ParaStyleOf(itemNo);
     CompletePendingTab(state);
-    state.Y += FinishLine(sad, state.AvailableWidth + state.LineLeft, state.FirstLine, state.HasAbsItems, true,
-        state.PieceIndex);
+    state.Y += FinishCurrentLine(state, sad, true);
     if (itemNo > 0)
         state.Descent += ScreenToDeviceY(ParaStyleOf(itemNo - 1).SpaceAfter, &sad);
     state.Descent += ScreenToDeviceY(para.SpaceBefore, &sad);
@@ -836,7 +863,8 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
     if (item->StyleNo == rvsBreak) {
         state.Descent += ScreenToDeviceY(style->ParaStyles()[0].SpaceBefore, &sad);
         const int d = ScreenToDeviceY(5, &sad);
-        piece->SetData(sad.LeftMargin, RVClampCoord(state.Y + state.Descent), itemNo, true);
+        state.LineTop = state.Y + state.Descent;
+        piece->SetData(sad.LeftMargin, RVClampCoord(state.LineTop), itemNo, true);
         piece->SetSize(TextWidth, 2 * d + 1);
         state.Y += state.Descent + d + 1;
         state.Descent = d;
@@ -859,7 +887,8 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
             x += (static_cast<std::int64_t>(state.AvailableWidth) - width) / 2;
             x = std::max<std::int64_t>(x, 0);
         }
-        piece->SetData(RVClampCoord(x + shift), RVClampCoord(state.Y + state.Descent), itemNo, true);
+        state.LineTop = state.Y + state.Descent;
+        piece->SetData(RVClampCoord(x + shift), RVClampCoord(state.LineTop), itemNo, true);
         piece->SetSize(RVClampCoord(width), RVClampCoord(height));
         state.Y += state.Descent + height;
         state.Ascent = height;

@@ -21,6 +21,8 @@ void MoveLeft(TRVDrawLineInfo& piece, std::int64_t delta)
     piece.Left = RVClampCoord(static_cast<std::int64_t>(piece.Left) + delta);
 }
 
+std::int64_t FloorHalf(std::int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
 void MoveDown(TRVDrawLineInfo& piece, std::int64_t delta)
 {
     piece.Top = RVClampCoord(static_cast<std::int64_t>(piece.Top) + delta);
@@ -149,7 +151,8 @@ int TCustomRVFormattedData::PlaceAbsoluteItems(int firstNo, int lastNo)
         switch (rect->VAlign) {
         case rvvaAbsTop: y = top; break;
         case rvvaAbsBottom: y = bottom - piece->Height; break;
-        default: y = (bottom + top - piece->Height) / 2; break;
+        // Halved downwards from the line's top, so that a line placed lower keeps its shape.
+        default: y = top + FloorHalf(bottom - top - piece->Height); break;
         }
         piece->Top = RVClampCoord(y);
         newTop = std::min<std::int64_t>(newTop, piece->Top);

@@ -121,7 +121,7 @@ void TCustomRVFormattedData::GetLineDrawItems(int drawItemNo, int& first, int& l
         ++last;
 }
 
-int TCustomRVFormattedData::LineBottom(int lastDrawItemNo)
+int TCustomRVFormattedData::LineEnd(int lastDrawItemNo)
 {
     std::int64_t bottom = GetTopMargin();
     for (int i = lastDrawItemNo; i >= 0; --i) {
@@ -130,7 +130,7 @@ int TCustomRVFormattedData::LineBottom(int lastDrawItemNo)
         if (piece->StartsLine())
             break;
     }
-    return RVClampCoord(bottom);
+    return RVClampCoord(bottom + DrawItems.GetItem(lastDrawItemNo)->LineBottomOffset);
 }
 
 // --- pieces by position ----------------------------------------------------------------------------------

@@ -91,14 +91,12 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
             lastItem = -1;
     }
     const int vOffs = GetVOffs();
-    const int top = first > 0 ? LineBottom(first - 1) : GetTopMargin();
-    // The top of the line after the range before the edit; -1 when the range is the end.
+    const int top = first > 0 ? LineEnd(first - 1) : GetTopMargin();
+    // Where the line after the range started before the edit; -1 when the range is the end.
     std::int64_t oldNextTop = -1;
     if (last + 1 < oldPieceCount) {
-        int lineEnd = last + 1;
-        oldNextTop = DrawItems.TopOf(lineEnd);
-        while (lineEnd + 1 < oldPieceCount && !DrawItems.GetItem(lineEnd + 1)->StartsLine())
-            oldNextTop = std::min<std::int64_t>(oldNextTop, DrawItems.TopOf(++lineEnd));
+        const TRVDrawLineInfo* next = DrawItems.GetItem(last + 1);
+        oldNextTop = static_cast<std::int64_t>(next->Top) - next->LineTopOffset;
     }
     changed = qv::TRect{0, RVClampCoord(static_cast<std::int64_t>(top) - vOffs - 10), GetWidth(), 0};
 
@@ -109,11 +107,17 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
     InitLineFillState(state, itemFlag1, false);
     state.Y = top;
     state.PieceIndex = first;
-    // The hyperlink areas follow their pieces: those of the old pieces go.
+    // The hyperlink areas follow their pieces: those of the old pieces go, those of the pieces
+    // after the range are set aside while the range is filled and come back renumbered.
+    std::vector<std::unique_ptr<TRVJumpInfo>> later;
     for (int i = Jumps.Count() - 1; i >= 0; --i) {
         TRVJumpInfo* jump = Jumps[i];
-        if (jump->RVData == this && jump->DrawItemNo >= first && jump->DrawItemNo <= last)
+        if (jump->RVData != this || jump->DrawItemNo < first)
+            continue;
+        if (jump->DrawItemNo <= last)
             Jumps.Delete(i);
+        else
+            later.push_back(Jumps.DeleteWithoutFree(i));
     }
     const int firstJump = Jumps.Count();
     DrawItems.MarkRangeDeleted(first, last);
@@ -135,23 +139,17 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
     changed.Bottom = RVClampCoord(bottom - vOffs + 10);
 
     const int newPieceCount = DrawItems.Count();
-    // Pieces made now that belong to another document's areas keep theirs; ours move along.
     const int pieceDelta = newPieceCount - oldPieceCount;
-    if (pieceDelta != 0 || oldNextTop >= 0)
-        for (int i = 0; i < firstJump; ++i) {
-            TRVJumpInfo* jump = Jumps[i];
-            if (jump->RVData == this && jump->DrawItemNo > last) {
-                jump->DrawItemNo += pieceDelta;
-                if (oldNextTop >= 0)
-                    jump->Top = RVClampCoord(jump->Top + bottom - oldNextTop);
-            }
-        }
     if (itemDelta != 0 || pieceDelta != 0 || bottom != oldNextTop) {
         if (oldNextTop >= 0)
             DrawItems.ShiftFrom(state.PieceIndex, RVClampCoord(bottom - oldNextTop), itemDelta);
-        std::int64_t maxBottom = std::max<std::int64_t>(bottom, DrawItems.MaxBottomFrom(state.PieceIndex));
-        if (!atEnd && itemCount > 0)
-            maxBottom += ScreenToDeviceY(ParaStyleOf(itemCount - 1).SpaceAfter, &sad);
+        // The end of the document: where its last line ends, and the space after its paragraph.
+        std::int64_t maxBottom = bottom;
+        if (state.PieceIndex < newPieceCount) {
+            maxBottom = LineEnd(newPieceCount - 1);
+            if (itemCount > 0)
+                maxBottom += ScreenToDeviceY(ParaStyleOf(itemCount - 1).SpaceAfter, &sad);
+        }
         const int oldHeight = DocumentHeight;
         std::int64_t repaintBottom = maxBottom - vOffs + 10;
         repaintBottom = std::max<std::int64_t>(repaintBottom,
@@ -175,6 +173,12 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
         }
     }
     SetJumpCoords(firstJump);
+    for (auto it = later.rbegin(); it != later.rend(); ++it) {
+        (*it)->DrawItemNo += pieceDelta;
+        if (oldNextTop >= 0)
+            (*it)->Top = RVClampCoord((*it)->Top + bottom - oldNextTop);
+        Jumps.Add(std::move(*it));
+    }
     PlaceControls();
     LastFormattedItem = itemCount - 1;
 }

@@ -17,11 +17,6 @@ int ClampToInt(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-long long BottomOf(const TRVDrawLineInfo& piece)
-{
-    return static_cast<long long>(piece.Top) + piece.Height + piece.SpacingBelow;
-}
-
 }
 
 TRVDrawLines::TRVDrawLines() = default;
@@ -69,14 +64,10 @@ void TRVDrawLines::Refresh(Block& block)
 {
     if (!block.Dirty)
         return;
-    long long bottom = INT_MIN;
     int controls = 0;
     for (const auto& piece : block.Pieces)
-        if (piece) {
-            bottom = std::max(bottom, BottomOf(*piece));
-            controls += piece->HoldsControl ? 1 : 0;
-        }
-    block.MaxBottom = ClampToInt(bottom);
+        if (piece && piece->HoldsControl)
+            ++controls;
     block.Controls = controls;
     block.Dirty = false;
 }
@@ -334,26 +325,6 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
         m_blocks[k].DTop = ClampToInt(static_cast<long long>(m_blocks[k].DTop) + dTop);
         m_blocks[k].DItemNo += dItemNo;
     }
-}
-
-int TRVDrawLines::MaxBottomFrom(int index)
-{
-    if (index >= m_count)
-        return INT_MIN;
-    index = std::max(index, 0);
-    const auto [b, i] = Locate(index);
-    long long bottom = INT_MIN;
-    const Block& first = m_blocks[b];
-    for (size_t k = i; k < first.Pieces.size(); ++k)
-        if (const auto& piece = first.Pieces[k])
-            bottom = std::max(bottom, BottomOf(*piece) + first.DTop);
-    for (size_t k = b + 1; k < m_blocks.size(); ++k) {
-        Block& block = m_blocks[k];
-        Refresh(block);
-        if (block.MaxBottom != INT_MIN)
-            bottom = std::max(bottom, static_cast<long long>(block.MaxBottom) + block.DTop);
-    }
-    return ClampToInt(bottom);
 }
 
 int TRVDrawLines::NextControlPiece(int index)

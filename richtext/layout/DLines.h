@@ -52,6 +52,13 @@ public:
     int LeftAdjust = 0;
     // The piece's item embeds window controls that PlaceControls moves.
     bool HoldsControl = false;
+    // Where the line started and ended relative to its pieces, so that a partial reformat puts
+    // lines exactly where a whole format does. On the first piece of a line: how far its top
+    // lies below the line's start (raised by taller pieces after it, or placed by absolute
+    // alignment). On the last piece: how far the line's end lies below its lowest piece
+    // (external leading, the raise of an absolutely aligned item; negative when above).
+    int LineTopOffset = 0;
+    int LineBottomOffset = 0;
 
     bool StartsLine() const { return FromNewLine != 0; }
 
@@ -129,8 +136,6 @@ public:
     int ItemNoOf(int index) const;
     // Moves every piece from index on down by dTop and adds dItemNo to its item number.
     void ShiftFrom(int index, int dTop, int dItemNo);
-    // The largest Top + Height + SpacingBelow of the pieces from index on; INT_MIN when none.
-    int MaxBottomFrom(int index);
     // The first piece from index on whose item holds controls; -1 when none.
     int NextControlPiece(int index);
 
@@ -140,9 +145,8 @@ private:
         // Shift of every piece of the block not yet applied.
         int DTop = 0;
         int DItemNo = 0;
-        // Cached over the pieces as stored (without DTop); valid unless Dirty.
+        // Pieces holding controls; valid unless Dirty.
         bool Dirty = true;
-        int MaxBottom = INT_MIN;
         int Controls = 0;
     };
 

@@ -229,13 +229,10 @@ TEST(DLinesTest, BlocksBehaveAsOneListUnderRandomEdits)
         if (round % 100 != 99 || model.empty())
             continue;
         const int from = static_cast<int>(random() % model.size());
-        int bottom = INT_MIN, control = -1;
-        for (size_t k = from; k < model.size(); ++k) {
-            bottom = std::max(bottom, model[k].Top + 10);
-            if (control < 0 && model[k].Control)
+        int control = -1;
+        for (size_t k = from; k < model.size() && control < 0; ++k)
+            if (model[k].Control)
                 control = static_cast<int>(k);
-        }
-        ASSERT_EQ(lines.MaxBottomFrom(from), bottom);
         ASSERT_EQ(lines.NextControlPiece(from), control);
         for (int k = 0; k < lines.Count(); ++k) {
             ASSERT_EQ(lines.TopOf(k), model[k].Top);

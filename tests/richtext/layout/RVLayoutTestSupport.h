@@ -89,10 +89,12 @@ public:
     int GetMaxTextWidth() override { return MaxTextWidth; }
     int GetWidth() override { return ClientWidth - (ScrollBarSize && AreaHeight > ClientHeight ? ScrollBarSize : 0); }
     int GetHeight() override { return ClientHeight - (ScrollBarSize && AreaWidth > ClientWidth ? ScrollBarSize : 0); }
+    // The scroll range follows the area: the view never starts below the end of the document.
     void SetDocumentAreaSize(int width, int height, bool) override
     {
         AreaWidth = width;
         AreaHeight = height;
+        VOffs = std::clamp(VOffs, 0, std::max(0, height - GetHeight()));
     }
     void AdjustVScrollUnits() override { }
     int GetHOffs() override { return HOffs; }
