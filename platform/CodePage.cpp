@@ -111,6 +111,12 @@ bool DecodeWith(Descriptors* d, std::string_view text, std::u16string& result, R
             iconv(d->toUtf16, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // Converters that combine a letter with the marks after it (1255, 1258) hold the last letter
+    // back until they are flushed.
+    char* out = reinterpret_cast<char*>(buffer);
+    size_t outLeft = sizeof(buffer);
+    iconv(d->toUtf16, nullptr, nullptr, &out, &outLeft);
+    result.append(buffer, (sizeof(buffer) - outLeft) / 2);
     return true;
 }
 

@@ -88,3 +88,10 @@ TEST(CodePage, CodePagesOfTheMessageTablesAreKnown)
         EXPECT_TRUE(IsCodePageSupported(codePage));
     }
 }
+
+TEST(CodePage, TheLastLetterOfCombiningCodePagesIsKept)
+{
+    // Hebrew in 1255 and Vietnamese in 1258 may take combining marks after a letter.
+    EXPECT_EQ(CodePageToUtf16("\xF9\xEC\xE5\xED", 1255), u"\u05E9\u05DC\u05D5\u05DD");
+    EXPECT_EQ(CodePageToUtf16("a", 1258), u"a");
+}
