@@ -10,7 +10,7 @@
 namespace {
 
 // Pieces per block: a block splits above twice this and merges with a neighbour below a quarter.
-constexpr int BlockSize = 256;
+constexpr int BlockSize = 1024;
 
 int ClampToInt(long long value)
 {

@@ -1,0 +1,250 @@
+// Rich-text layout speed. A 500-page document (10^4 paragraphs) and one 1 MB paragraph laid out
+// at 784 pixels in Liberation Serif, against Qt's QTextDocument laying out the same text in the
+// same font at the same width; and the partial reformat after one keystroke (same lines, a wrap
+// that adds a line, a new paragraph), at the top and in the middle of documents of 10^3, 10^4
+// and 10^5 paragraphs, whose cost must not grow with the document.
+#include "platform/RecordingCanvas.h"
+#include "richtext/core/RVUni.h"
+#include "tests/richtext/layout/RVLayoutTestSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+constexpr int Width = 784;
+
+// Paragraphs of English-like words, the same for every run.
+std::vector<std::string> Paragraphs(int count, int wordsPerParagraph, unsigned seed)
+{
+    static const char* words[] = {"the", "layout", "of", "a", "document", "wraps", "lines", "at", "its", "width",
+        "and", "measures", "every", "word", "once", "model", "graph", "iteration", "variable", "publication",
+        "rich", "text", "editor", "paragraph", "justified", "centred", "picture", "table", "cell", "series"};
+    std::mt19937 random(seed);
+    std::vector<std::string> result;
+    for (int p = 0; p < count; ++p) {
+        std::string text;
+        for (int w = 0; w < wordsPerParagraph; ++w) {
+            if (w)
+                text += ' ';
+            text += words[random() % (sizeof(words) / sizeof(*words))];
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+struct Ours {
+    Ours()
+        : style(MakeLayoutStyleSheet(1, 1))
+        , canvas(qv::QtFontMetrics::Shared(), 1000, 1000)
+        , doc(style.get(), &canvas)
+    {
+        style->TextStyles()[0].FontName = "Times New Roman";
+        style->TextStyles()[0].Size = 12;
+        doc.ClientWidth = Width;
+        doc.LeftMargin = doc.RightMargin = doc.TopMargin = doc.BottomMargin = 0;
+        doc.Options = rvoFastFormatting;
+    }
+    std::unique_ptr<TRVStyle> style;
+    qv::RecordingCanvas canvas;
+    TestFormattedDoc doc;
+};
+
+double FormatOurs(const std::vector<std::string>& paragraphs, int& pieces)
+{
+    Ours ours;
+    for (const std::string& text : paragraphs)
+        ours.doc.AddTextA(text, 0, 0);
+    const auto from = Clock::now();
+    ours.doc.FormatAll();
+    const double seconds = Seconds(from, Clock::now());
+    pieces = ours.doc.DrawItems.Count();
+    return seconds;
+}
+
+double FormatQt(const std::vector<std::string>& paragraphs, int& lines)
+{
+    QString text;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            text += QChar::ParagraphSeparator;
+        text += QString::fromLatin1(paragraphs[i].data(), static_cast<int>(paragraphs[i].size()));
+    }
+    QTextDocument document;
+    QFont font("Liberation Serif");
+    font.setPixelSize(16);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setPlainText(text);
+    const auto from = Clock::now();
+    document.setTextWidth(Width);
+    const QSizeF size = document.documentLayout()->documentSize();
+    const double seconds = Seconds(from, Clock::now());
+    lines = static_cast<int>(size.height() / QFontMetricsF(font).lineSpacing());
+    return seconds;
+}
+
+void Compare(const char* name, const std::vector<std::string>& paragraphs)
+{
+    int pieces = 0, lines = 0;
+    double ours = 1e9, qt = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        ours = std::min(ours, FormatOurs(paragraphs, pieces));
+        qt = std::min(qt, FormatQt(paragraphs, lines));
+    }
+    std::printf("%-34s ours %8.1f ms (%d pieces)  QTextDocument %8.1f ms (%d lines)  ratio %.2f\n", name,
+        ours * 1e3, pieces, qt * 1e3, lines, ours / qt);
+}
+
+// One keystroke and its undo, each followed by the partial reformat the editor makes.
+struct Keystrokes {
+    double SameLines = 0;
+    double AddsLine = 0;
+    double NewParagraph = 0;
+};
+
+Keystrokes TimeKeystrokes(int paragraphCount, int at)
+{
+    Ours ours;
+    std::vector<std::string> paragraphs = Paragraphs(paragraphCount, 40, 11);
+    for (const std::string& text : paragraphs)
+        ours.doc.AddTextA(text, 0, 0);
+    TestFormattedDoc& doc = ours.doc;
+    doc.FormatAll();
+    auto firstPiece = [&](int item) { return doc.ItemToFirstDrawItem(item); };
+    auto lastPiece = [&](int item) {
+        int piece = doc.ItemToFirstDrawItem(item);
+        while (piece + 1 < doc.DrawItems.Count() && doc.DrawItems.ItemNoOf(piece + 1) == item)
+            ++piece;
+        return piece;
+    };
+    auto lineCount = [&](int item) { return lastPiece(item) - firstPiece(item) + 1; };
+    auto reformat = [&](int item, int delta) {
+        doc.ReformatChangedParas(firstPiece(item), lastPiece(item), false, delta);
+    };
+    // The best of several batches, so that other work on the machine does not count.
+    const int rounds = 100;
+    const int batches = 9;
+    auto best = [&](auto&& batch) {
+        double fastest = 1e9;
+        for (int b = 0; b < batches; ++b)
+            fastest = std::min(fastest, batch());
+        return fastest;
+    };
+    Keystrokes result;
+    // A letter typed inside a word and deleted again: the lines stay.
+    {
+        const std::string original = doc.GetItemTextRaw(at);
+        std::string typed = original;
+        typed.insert(1, "x");
+        result.SameLines = best([&] {
+            const auto from = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                doc.SetItemTextRaw(at, typed);
+                reformat(at, 0);
+                doc.SetItemTextRaw(at, original);
+                reformat(at, 0);
+            }
+            return Seconds(from, Clock::now()) / (2 * rounds);
+        });
+    }
+    // A letter that makes the paragraph one line longer: the paragraph is cut to where its last
+    // line is full, and a letter more moves a word to a new line.
+    {
+        std::string text = doc.GetItemTextRaw(at);
+        const int lines = lineCount(at);
+        while (true) {
+            doc.SetItemTextRaw(at, text + "x");
+            reformat(at, 0);
+            if (lineCount(at) > lines)
+                break;
+            text += "x";
+        }
+        const std::string longer = text + "x";
+        result.AddsLine = best([&] {
+            const auto from = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                doc.SetItemTextRaw(at, text);
+                reformat(at, 0);
+                doc.SetItemTextRaw(at, longer);
+                reformat(at, 0);
+            }
+            return Seconds(from, Clock::now()) / (2 * rounds);
+        });
+    }
+    // Enter in the middle of the paragraph, and joining the two again. Only the reformats are
+    // timed: inserting into and deleting from the item list is the document's own cost.
+    {
+        const std::string text = doc.GetItemTextRaw(at);
+        result.NewParagraph = best([&] {
+        double seconds = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const int first = firstPiece(at), last = lastPiece(at);
+            auto second = CloneItem(*doc.GetItem(at), &doc, false);
+            doc.SetItemTextRaw(at, text.substr(0, text.size() / 2));
+            doc.InsertEntry(at + 1, text.substr(text.size() / 2), std::move(second));
+            auto from = Clock::now();
+            doc.ReformatChangedParas(first, last, false, 1);
+            seconds += Seconds(from, Clock::now());
+            const int joinFirst = firstPiece(at), joinLast = lastPiece(at + 1);
+            doc.DeleteItems(at + 1, 1);
+            doc.SetItemTextRaw(at, text);
+            from = Clock::now();
+            doc.ReformatChangedParas(joinFirst, joinLast, false, -1);
+            seconds += Seconds(from, Clock::now());
+        }
+        return seconds / (2 * rounds);
+        });
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    std::printf("Layout at %d pixels in Liberation Serif 16 px; ratio = ours / QTextDocument (target <= 1)\n",
+        Width);
+    Compare("500 pages (10^4 paragraphs)", Paragraphs(10000, 50, 1));
+    std::string big;
+    for (const std::string& text : Paragraphs(1, 160000, 2))
+        big = text.substr(0, 1 << 20);
+    Compare("one 1 MB paragraph", std::vector<std::string>{big});
+
+    std::printf("\nPartial reformat after one keystroke (microseconds; flat: 10^5 within 1.5x of 10^3)\n");
+    std::printf("%-12s %-7s %12s %12s %14s\n", "paragraphs", "where", "same lines", "adds a line", "new paragraph");
+    Keystrokes small[2], large[2];
+    for (int count : {1000, 10000, 100000}) {
+        for (int where = 0; where < 2; ++where) {
+            const Keystrokes k = TimeKeystrokes(count, where == 0 ? 1 : count / 2);
+            std::printf("%-12d %-7s %12.1f %12.1f %14.1f\n", count, where == 0 ? "top" : "middle",
+                k.SameLines * 1e6, k.AddsLine * 1e6, k.NewParagraph * 1e6);
+            if (count == 1000)
+                small[where] = k;
+            if (count == 100000)
+                large[where] = k;
+        }
+    }
+    for (int where = 0; where < 2; ++where)
+        std::printf("10^5 / 10^3 at the %-6s: same lines %.2f, adds a line %.2f, new paragraph %.2f\n",
+            where == 0 ? "top" : "middle", large[where].SameLines / small[where].SameLines,
+            large[where].AddsLine / small[where].AddsLine, large[where].NewParagraph / small[where].NewParagraph);
+    return 0;
+}
