@@ -6,7 +6,9 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace qv {
@@ -541,12 +543,22 @@ void Canvas::TextRectW(const TRect& rect, int x, int y, std::u16string_view text
 // ---------------------------------------------------------------------------------------------
 // Measuring
 
+namespace {
+
+// Widths of long text in a large font are summed in 64 bits and kept within an int.
+int SaturatedInt(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+}
+
 TSize Canvas::TextExtentW(std::u16string_view text) const
 {
-    int width = 0;
+    std::int64_t width = 0;
     for (int a : Advances(text))
         width += a;
-    return TSize{width, m_metrics->GetTextMetrics(m_font).tmHeight};
+    return TSize{SaturatedInt(width), m_metrics->GetTextMetrics(m_font).tmHeight};
 }
 
 TSize Canvas::TextExtent(std::string_view text) const
@@ -557,13 +569,13 @@ TSize Canvas::TextExtent(std::string_view text) const
 TSize Canvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, int* extents) const
 {
     std::vector<int> advances = Advances(text);
-    int width = 0;
+    std::int64_t width = 0;
     int fitting = 0;
     bool full = false;
     for (size_t i = 0; i < advances.size(); ++i) {
         width += advances[i];
         if (extents)
-            extents[i] = width;
+            extents[i] = SaturatedInt(width);
         if (!full && (maxExtent < 0 || width <= maxExtent))
             fitting = int(i) + 1;
         else
@@ -571,7 +583,7 @@ TSize Canvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, int
     }
     if (fit)
         *fit = fitting;
-    return TSize{width, m_metrics->GetTextMetrics(m_font).tmHeight};
+    return TSize{SaturatedInt(width), m_metrics->GetTextMetrics(m_font).tmHeight};
 }
 
 TSize Canvas::GetTextExtentExPoint(std::string_view text, int maxExtent, int* fit, int* extents) const

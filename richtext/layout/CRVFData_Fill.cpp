@@ -736,8 +736,9 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
         height = ScreenToDeviceY(RVClampCoord(rect.GetHeight(style)), &sad);
         descent = ScreenToDeviceY(descent, &sad);
     }
-    width = RVClampCoord(width);
-    height = RVClampCoord(height);
+    // A size read from a file below 0 is no size.
+    width = std::clamp<std::int64_t>(width, 0, RVMaxCoord);
+    height = std::clamp<std::int64_t>(height, 0, RVMaxCoord);
 
     const bool isTab = item->StyleNo == rvsTab;
     TRVTabAlign tabAlign = rvtaLeft;
@@ -878,8 +879,8 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
         if (item->GetBoolValue(3))
             state.CurTextStyle = -1;
         auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item);
-        const int width = ScreenToDeviceX(nonText ? RVClampCoord(nonText->GetWidth(style)) : 0, &sad);
-        const int height = ScreenToDeviceY(nonText ? RVClampCoord(nonText->GetHeight(style)) : 0, &sad);
+        const int width = std::max(ScreenToDeviceX(nonText ? RVClampCoord(nonText->GetWidth(style)) : 0, &sad), 0);
+        const int height = std::max(ScreenToDeviceY(nonText ? RVClampCoord(nonText->GetHeight(style)) : 0, &sad), 0);
         std::int64_t x = static_cast<std::int64_t>(sad.LeftMargin) + ScreenToDeviceX(para.LeftIndent, &sad);
         if (para.Alignment == rvaRight) {
             x += static_cast<std::int64_t>(state.AvailableWidth) - width;
