@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-int RVClampCoord(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, -RVMaxCoord, RVMaxCoord)); }
-
 TCustomRVFormattedData::TCustomRVFormattedData(bool shareItems)
     : TCustomRVData(shareItems)
 {
@@ -413,12 +411,14 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
             DocumentWidth = std::max(DocumentWidth, ScreenToDeviceX(GetMinTextWidth(), &sad));
             if (onlyTail)
                 DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
+            DocumentWidth = RVClampCoord(DocumentWidth);
             if (GetOptions() & rvoClientTextWidth) {
                 TextWidth = std::max(GetWidth() - left - right, ScreenToDeviceX(GetMinTextWidth(), &sad));
             } else {
                 const int maxTextWidth = ScreenToDeviceX(GetMaxTextWidth(), &sad);
                 TextWidth = maxTextWidth < 1 ? DocumentWidth : std::min(maxTextWidth, DocumentWidth);
             }
+            TextWidth = RVClampCoord(TextWidth);
         };
         computeWidths(firstItem);
         // Lines of one document share one width: a tail that needs another lays out everything.

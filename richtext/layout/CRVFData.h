@@ -17,11 +17,6 @@ class Canvas;
 
 class TCustomRVFormattedData;
 
-// Positions and sizes are clamped into ±RVMaxCoord, so that sizes read from a file, summed over
-// a long document, never wrap; a piece's bottom still fits a signed 32-bit value.
-constexpr int RVMaxCoord = 1 << 29;
-int RVClampCoord(std::int64_t value);
-
 // One hyperlink area: the rectangle of a piece of a hyperlink item, in root-document coordinates
 // once the document is formatted.
 class TRVJumpInfo {

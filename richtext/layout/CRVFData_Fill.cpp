@@ -228,7 +228,8 @@ int TCustomRVFormattedData::FinishCurrentLine(TRVLineFillState& state, const TRV
         const int lastNo = state.PieceIndex - 1;
         TRVDrawLineInfo* last = DrawItems.GetItem(lastNo);
         last->LineBottomOffset = 0;
-        last->LineBottomOffset = RVClampCoord(state.Y + spacing + state.Descent - LineEnd(lastNo));
+        last->LineBottomOffset
+            = RVClampCoord(RVClampCoord(state.Y + spacing + state.Descent) - static_cast<std::int64_t>(LineEnd(lastNo)));
         int firstNo = lastNo;
         while (firstNo > 0 && !DrawItems.GetItem(firstNo)->StartsLine())
             --firstNo;
@@ -570,8 +571,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             state.X = 0;
             state.Y += spacing;
             top = state.Y + state.Descent;
-        state.LineTop = top;
-            state.LineTop = top;
+            state.LineTop = RVClampCoord(top);
             state.Ascent = ascent;
             state.Y += state.Descent + state.Ascent;
             state.Descent = descent;
@@ -674,8 +674,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             state.X = 0;
             state.Y += spacing;
             top = state.Y + state.Descent;
-        state.LineTop = top;
-            state.LineTop = top;
+            state.LineTop = RVClampCoord(top);
             state.Ascent = ascent;
             state.Y += state.Descent + state.Ascent;
         } else {
@@ -802,7 +801,7 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
         state.X = 0;
         state.Y += spacing;
         top = state.Y + state.Descent;
-        state.LineTop = top;
+        state.LineTop = RVClampCoord(top);
         state.Ascent = above + raise;
         state.Y += state.Descent + state.Ascent;
         state.Descent = absolute ? 0 : height - state.Ascent;
@@ -864,8 +863,8 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
     if (item->StyleNo == rvsBreak) {
         state.Descent += ScreenToDeviceY(style->ParaStyles()[0].SpaceBefore, &sad);
         const int d = ScreenToDeviceY(5, &sad);
-        state.LineTop = state.Y + state.Descent;
-        piece->SetData(sad.LeftMargin, RVClampCoord(state.LineTop), itemNo, true);
+        state.LineTop = RVClampCoord(state.Y + state.Descent);
+        piece->SetData(sad.LeftMargin, static_cast<int>(state.LineTop), itemNo, true);
         piece->SetSize(TextWidth, 2 * d + 1);
         state.Y += state.Descent + d + 1;
         state.Descent = d;
@@ -888,8 +887,8 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
             x += (static_cast<std::int64_t>(state.AvailableWidth) - width) / 2;
             x = std::max<std::int64_t>(x, 0);
         }
-        state.LineTop = state.Y + state.Descent;
-        piece->SetData(RVClampCoord(x + shift), RVClampCoord(state.LineTop), itemNo, true);
+        state.LineTop = RVClampCoord(state.Y + state.Descent);
+        piece->SetData(RVClampCoord(x + shift), static_cast<int>(state.LineTop), itemNo, true);
         piece->SetSize(RVClampCoord(width), RVClampCoord(height));
         state.Y += state.Descent + height;
         state.Ascent = height;

@@ -12,11 +12,11 @@ namespace {
 // Pieces per block: a block splits above twice this and merges with a neighbour below a quarter.
 constexpr int BlockSize = 1024;
 
-int ClampToInt(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+int RVClampCoord(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, -RVMaxCoord, RVMaxCoord));
 }
 
 TRVDrawLines::TRVDrawLines() = default;
@@ -52,7 +52,7 @@ void TRVDrawLines::Materialize(Block& block)
         return;
     for (auto& piece : block.Pieces)
         if (piece) {
-            piece->Top = ClampToInt(static_cast<long long>(piece->Top) + block.DTop);
+            piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop);
             piece->ItemNo += block.DItemNo;
         }
     block.DTop = 0;
@@ -91,7 +91,7 @@ int TRVDrawLines::TopOf(int index) const
     const auto [b, i] = Locate(index);
     const Block& block = m_blocks[b];
     const TRVDrawLineInfo* piece = block.Pieces[i].get();
-    return piece ? ClampToInt(static_cast<long long>(piece->Top) + block.DTop) : 0;
+    return piece ? RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop) : 0;
 }
 
 int TRVDrawLines::ItemNoOf(int index) const
@@ -317,12 +317,12 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
     Materialize(first);
     for (size_t k = i; k < first.Pieces.size(); ++k)
         if (auto& piece = first.Pieces[k]) {
-            piece->Top = ClampToInt(static_cast<long long>(piece->Top) + dTop);
+            piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + dTop);
             piece->ItemNo += dItemNo;
         }
     first.Dirty = true;
     for (size_t k = b + 1; k < m_blocks.size(); ++k) {
-        m_blocks[k].DTop = ClampToInt(static_cast<long long>(m_blocks[k].DTop) + dTop);
+        m_blocks[k].DTop = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(m_blocks[k].DTop) + dTop, -2 * RVMaxCoord, 2 * RVMaxCoord));
         m_blocks[k].DItemNo += dItemNo;
     }
 }

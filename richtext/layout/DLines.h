@@ -10,6 +10,11 @@
 struct TRVScreenAndDevice;
 class TCustomRVData;
 
+// Positions and sizes are clamped into ±RVMaxCoord, so that sizes read from a file, summed over
+// a long document, never wrap; a piece's bottom still fits a signed 32-bit value.
+constexpr int RVMaxCoord = 1 << 29;
+int RVClampCoord(std::int64_t value);
+
 // One horizontal run of one item placed on one screen line, in document pixels. The printing
 // layer derives pieces that split over pages; list markers keep their left adjustment here.
 class TRVDrawLineInfo {

@@ -256,3 +256,21 @@ TEST(CRVFDataFillTest, ItemsRememberTheirFirstPieceUnlessShared)
     EXPECT_EQ(layout.doc.GetItem(0)->FirstDrawItemNo, 0);
     EXPECT_EQ(layout.doc.GetItem(1)->FirstDrawItemNo, 2);
 }
+
+TEST(CRVFDataFillTest, ALongParagraphWrapsAtEveryLine)
+{
+    // 400,000 characters at a width of 2,999 of them: fitting each line searches a range whose
+    // product with the room passes 32 bits.
+    Layout layout;
+    std::string text;
+    for (int i = 0; i < 80000; ++i)
+        text += "abcd ";
+    layout.doc.AddTextA(text, 0, 0);
+    const Lines pieces = layout.Format(29990);
+    ASSERT_EQ(pieces.size(), 134u);
+    for (int i = 0; i + 1 < layout.doc.DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo* piece = layout.doc.DrawItems.GetItem(i);
+        EXPECT_EQ(piece->Offs, 1 + 3000 * i);
+        EXPECT_EQ(piece->Length, 2999);
+    }
+}

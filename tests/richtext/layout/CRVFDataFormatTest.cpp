@@ -347,3 +347,20 @@ TEST(CRVFDataFormatTest, PrintingFitsTextByExtentsAsTheSearchDoes)
         EXPECT_EQ(lines[1], lines[0]);
     }
 }
+
+TEST(CRVFDataFormatTest, OptionAndStateBitsAreTheControlsOnes)
+{
+    // The viewer's default options.
+    EXPECT_EQ(rvoAllowSelection | rvoScrollToEnd | rvoShowPageBreaks | rvoAutoCopyText | rvoAutoCopyRVF
+            | rvoAutoCopyImage | rvoAutoCopyRTF | rvoFormatInvalidate | rvoDblClickSelectsWord | rvoRClickDeselects
+            | rvoFastFormatting,
+        0x4FD25u);
+    EXPECT_EQ(rvoTagsArePChars, 128u);
+    EXPECT_EQ(rvoShowItemHints, 1u << 17);
+    EXPECT_EQ(rvstClearing | rvstFirstParaContinued | rvstLastParaContinues, 256u + 4194304u + 8388608u);
+    // A root without a control answers the questions forwarded to the root itself.
+    Layout layout;
+    EXPECT_FALSE(layout.doc.AnimationAllowed());
+    layout.doc.ResetAnimators();
+    EXPECT_EQ(layout.doc.GetFormatCanvas(), &layout.canvas);
+}
