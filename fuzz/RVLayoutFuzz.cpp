@@ -135,6 +135,14 @@ void CompareWithWholeFormat(TestFormattedDoc& doc)
     for (int i = 0; i < doc.GetItemCount(); ++i)
         copy.InsertEntry(i, doc.GetItemTextRaw(i), CloneItem(*doc.GetItem(i), &copy, false));
     copy.FormatAll();
+    if (Pieces(copy) != Pieces(doc)) {
+        const auto a = Pieces(doc), b = Pieces(copy);
+        for (size_t k = 0; k < std::max(a.size(), b.size()); ++k)
+            std::fprintf(stderr, "%-44s %s\n", k < a.size() ? a[k].c_str() : "", k < b.size() ? b[k].c_str() : "");
+        for (int k = 0; k < doc.GetItemCount(); ++k)
+            std::fprintf(stderr, "item %d style %d para %d options %d length %d\n", k, doc.GetItem(k)->StyleNo,
+                doc.GetItem(k)->ParaNo, doc.GetItem(k)->ItemOptions, doc.GetItemLength(k));
+    }
     Require(Pieces(copy) == Pieces(doc), "partial reformat differs from a whole format");
     Require(copy.DocumentHeight == doc.DocumentHeight, "partial reformat's height differs");
 }

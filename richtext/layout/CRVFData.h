@@ -380,6 +380,11 @@ protected:
 
 private:
     struct TextRun;
+    // The item continues the line of the item before it; an item after one that takes a whole
+    // line never does, whatever its options say.
+    bool ContinuesPara(int itemNo);
+    // The item starts a paragraph: it neither continues one nor follows a line break.
+    bool StartsPara(int itemNo);
     const TParaInfo& ParaStyleOf(int itemNo);
     // Where the line that ends with a piece ends: the bottom (Top + Height + SpacingBelow) of its
     // lowest piece and what the line reaches below it, at least the top margin.

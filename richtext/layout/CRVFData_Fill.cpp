@@ -71,6 +71,16 @@ struct TCustomRVFormattedData::TextRun {
     }
 };
 
+bool TCustomRVFormattedData::ContinuesPara(int itemNo)
+{
+    return itemNo > 0 && GetItem(itemNo)->GetSameAsPrev() && !GetItem(itemNo - 1)->GetBoolValue(0);
+}
+
+bool TCustomRVFormattedData::StartsPara(int itemNo)
+{
+    return !ContinuesPara(itemNo) && !GetItem(itemNo)->GetBR();
+}
+
 const TParaInfo& TCustomRVFormattedData::ParaStyleOf(int itemNo)
 {
     return GetRVStyle()->ParaStyles()[GetItemPara(itemNo)];
@@ -121,7 +131,7 @@ void TCustomRVFormattedData::FillItem(int itemNo, qv::Canvas& canvas, TRVLineFil
     TRVScreenAndDevice& sad)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
-    if (item->IsParaStart())
+    if (StartsPara(itemNo))
         state.ParaFirstItem = itemNo;
     if (!item->IsText()) {
         FillLine(nullptr, nullptr, state, sad, canvas, itemNo, static_cast<int>(GetItemTextRaw(itemNo).size()), 0);
@@ -201,7 +211,7 @@ void TCustomRVFormattedData::FillLine(const TRVRawByteString* displayText, const
     TRVLineFillState& state, TRVScreenAndDevice& sad, qv::Canvas& canvas, int itemNo, int count, int offset)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
-    if (!item->GetSameAsPrev() && offset == 0) {
+    if (!ContinuesPara(itemNo) && offset == 0) {
         state.AfterHardBreak = true;
         state.BlankSkipped = false;
     }
@@ -546,7 +556,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
     const std::int64_t descent = static_cast<std::int64_t>(tm.tmDescent) - state.TextRaise;
     const bool jump = item->GetBoolValueEx(2, style);
     const bool firstChunk = offset == 0;
-    const bool continues = item->GetSameAsPrev();
+    const bool continues = ContinuesPara(itemNo);
     state.FontCache->LastStyle = state.CurTextStyle;
     const TRVFontInfoCacheItem& cached = state.FontCache->GetItem(styleNo);
     auto place = [&](std::unique_ptr<TRVDrawLineInfo> piece, bool itemsFirst) -> TRVDrawLineInfo& {
@@ -592,7 +602,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
     const bool wraps = !(para.Options & rvpaoNoWrap) && state.WordWrap;
     const bool swallow = GetFlags() & rvflTrim;
     const bool afterMarker = firstChunk && itemNo > 0 && IsMarker(GetItem(itemNo - 1));
-    const bool nextContinues = itemNo + 1 < GetItemCount() && GetItem(itemNo + 1)->GetSameAsPrev();
+    const bool nextContinues = itemNo + 1 < GetItemCount() && ContinuesPara(itemNo + 1);
     const TCursor cursor = style->TextStyles()[styleNo].JumpCursor;
     bool isNew = firstChunk && !continues;
     bool firstPiece = true;
@@ -772,7 +782,7 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
         raise = RVMulDiv(static_cast<int>(height), rect.VShift, 100);
     }
 
-    const bool continues = item->GetSameAsPrev();
+    const bool continues = ContinuesPara(itemNo);
     const bool multiPart = dynamic_cast<TRVMultiDrawItemInfo*>(piece.get()) != nullptr;
     const bool noWrap = (para.Options & rvpaoNoWrap) || !state.WordWrap;
     const bool afterMarker = itemNo > 0 && IsMarker(GetItem(itemNo - 1));

@@ -171,7 +171,7 @@ void TCustomRVFormattedData::ShiftRtlFirstLine(int firstNo, int lastNo, const TP
 {
     const TRVDrawLineInfo* first = DrawItems.GetItem(firstNo);
     TCustomRVItemInfo* item = GetItem(first->ItemNo);
-    if (item->GetSameAsPrev() || first->Offs > GetOffsBeforeItem(first->ItemNo))
+    if (ContinuesPara(first->ItemNo) || first->Offs > GetOffsBeforeItem(first->ItemNo))
         return;
     int shift;
     if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))

@@ -269,7 +269,7 @@ void TCustomRVFormattedData::ForgetCachedItem(const TCustomRVItemInfo* item)
 bool TCustomRVFormattedData::IsDrawItemParaStartForRange(int drawItemNo)
 {
     const int itemNo = DrawItems.ItemNoOf(drawItemNo);
-    return GetItem(itemNo)->IsParaStart() && (drawItemNo == 0 || DrawItems.ItemNoOf(drawItemNo - 1) != itemNo);
+    return StartsPara(itemNo) && (drawItemNo == 0 || DrawItems.ItemNoOf(drawItemNo - 1) != itemNo);
 }
 
 void TCustomRVFormattedData::GetParaDrawItemRange(int firstDrawItemNo, int lastDrawItemNo, int& from, int& to)

@@ -127,7 +127,7 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
 
     // The spacing between the range's last line and what follows, as line filling adds it there.
     const bool atEnd = lastItem >= itemCount - 1;
-    const bool nextStartsPara = !atEnd && GetItem(lastItem + 1)->IsParaStart();
+    const bool nextStartsPara = !atEnd && StartsPara(lastItem + 1);
     if (itemCount > 0 && (atEnd || nextStartsPara))
         state.Descent += ScreenToDeviceY(ParaStyleOf(lastItem).SpaceAfter, &sad);
     if (nextStartsPara) {

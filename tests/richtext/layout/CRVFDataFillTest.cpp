@@ -110,6 +110,14 @@ TEST(CRVFDataFillTest, BreakingRules)
                 l.doc.AddTextA("cd", 0, 0);
             },
             {"|0 1+2 5,5 20x13", "|1 0+0 5,18 100x11", "|2 1+2 5,29 20x13"}},
+        {"an item marked to continue the line of a break starts its own", 100,
+            [](Layout& l) {
+                l.doc.AddItem("", std::make_unique<TRVBreakItemInfo>(&l.doc));
+                auto text = TextItemClass(&l.doc);
+                text->SetSameAsPrev(true);
+                l.doc.InsertEntry(1, "ab", std::move(text));
+            },
+            {"|0 0+0 5,5 100x11", "|1 1+2 5,16 20x13"}},
         {"a picture reaches one pixel below the baseline", 100,
             [](Layout& l) {
                 l.doc.AddTextA("ab", 0, 0);
