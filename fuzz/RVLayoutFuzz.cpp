@@ -123,9 +123,6 @@ int LastPieceOf(TCustomRVFormattedData& doc, int itemNo)
 
 void CompareWithWholeFormat(TestFormattedDoc& doc)
 {
-    // Positions clamped at the edge of the range cannot be moved as a whole format places them.
-    if (doc.DocumentHeight > RVMaxCoord / 4)
-        return;
     TestFormattedDoc copy(doc.Style, doc.Canvas);
     copy.Options = doc.Options;
     copy.Flags = doc.Flags;
@@ -187,6 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int count = doc.GetItemCount();
             if (count == 0 || doc.DrawItems.Count() == 0)
                 break;
+            // Lines clamped at the end of the range, before or after the edit, cannot be moved as
+            // a whole format places them.
+            const bool clamped = doc.DocumentHeight > RVMaxCoord / 4;
             const int itemNo = edit % count;
             TCustomRVItemInfo* item = doc.GetItem(itemNo);
             // The pieces of the item and, for a deletion, of its neighbours.
@@ -233,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 doc.ReformatChangedParas(first, last, false, delta);
                 CheckPieces(doc);
-                CompareWithWholeFormat(doc);
+                if (!clamped && doc.DocumentHeight <= RVMaxCoord / 4)
+                    CompareWithWholeFormat(doc);
             }
             CheckPieces(doc);
         }
