@@ -180,13 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         doc.FormatAll();
         CheckPieces(doc);
+        bool clamped = false;
         for (std::uint8_t edit : edits) {
             const int count = doc.GetItemCount();
             if (count == 0 || doc.DrawItems.Count() == 0)
                 break;
-            // Lines clamped at the end of the range, before or after the edit, cannot be moved as
-            // a whole format places them.
-            const bool clamped = doc.DocumentHeight > RVMaxCoord / 4;
+            // Once lines were clamped at the end of the range, partial reformats cannot move them
+            // as a whole format places them.
+            clamped = clamped || doc.DocumentHeight > RVMaxCoord / 4;
             const int itemNo = edit % count;
             TCustomRVItemInfo* item = doc.GetItem(itemNo);
             // The pieces of the item and, for a deletion, of its neighbours.
