@@ -364,3 +364,28 @@ TEST(CRVFDataFormatTest, OptionAndStateBitsAreTheControlsOnes)
     layout.doc.ResetAnimators();
     EXPECT_EQ(layout.doc.GetFormatCanvas(), &layout.canvas);
 }
+
+TEST(CRVFDataFormatTest, CharacterSpacingIsConvertedForTheDevice)
+{
+    struct SpacingCase {
+        int ppi;
+        TRVBiDiMode styleMode;
+        int width;
+    };
+    // Three characters 7 pixels wide on the screen and 42 at 600 dpi; 2 pixels of spacing become
+    // 13 there, and a style with a reading order of its own has none.
+    const SpacingCase cases[] = {{96, rvbdUnspecified, 27}, {600, rvbdUnspecified, 165}, {600, rvbdLeftToRight, 126}};
+    for (const SpacingCase& c : cases) {
+        SCOPED_TRACE(c.ppi);
+        auto style = MakeLayoutStyleSheet();
+        style->TextStyles()[1].CharSpacing = 2;
+        style->TextStyles()[1].BiDiMode = c.styleMode;
+        qv::FixedFontMetrics metrics;
+        qv::RecordingCanvas canvas(metrics, 4000, 4000, c.ppi);
+        TestFormattedDoc doc(style.get(), &canvas);
+        doc.ClientWidth = 1000;
+        doc.AddTextA("abc", 1, 0);
+        doc.FormatAll();
+        EXPECT_EQ(doc.DrawItems.GetItem(0)->Width, c.width);
+    }
+}
