@@ -6,6 +6,7 @@
 #include "xml/Forward.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -291,6 +292,10 @@ public:
     virtual void LoadFromStream(std::istream& stream) = 0;
     // Open failures raise the open error; read and parse errors get " (file name)" appended.
     virtual void LoadFromFile(const std::string& fileName) = 0;
+    // The resource `resourceName` of type `resourceType` embedded in the program (the resource
+    // ":/<type>/<name>" of the program's Qt resources), as LoadFromText; an empty resource
+    // changes nothing, a missing one raises "Resource <name> not found".
+    virtual void LoadFromResource(const std::string& resourceType, const std::string& resourceName) = 0;
     virtual void SaveToStream(std::ostream& stream) = 0;
     virtual void SaveToFile(const std::string& fileName) = 0;
     // Options bit 0: strings stored as UTF-16.
@@ -314,8 +319,24 @@ XmlRef<IXmlNameTable> DefaultXmlNameTable();
 // An append buffer that grows in steps (4 below 9 bytes, 16 up to 64, a quarter beyond).
 class TStringBuilder {
 public:
-    void Append(std::string_view text);
-    void Append(char c) { Append(std::string_view(&c, 1)); }
+    void Append(std::string_view text)
+    {
+        if (text.size() <= m_buffer.size() - m_used) {
+            if (!text.empty())
+                std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+            m_used += text.size();
+            return;
+        }
+        Grow(text);
+    }
+    void Append(char c)
+    {
+        if (m_used < m_buffer.size()) {
+            m_buffer[m_used++] = c;
+            return;
+        }
+        Grow(std::string_view(&c, 1));
+    }
     std::size_t Length() const { return m_used; }
     std::size_t Capacity() const { return m_buffer.size(); }
     const char* Data() const { return m_buffer.data(); }
@@ -327,6 +348,9 @@ public:
     std::string ReadOut();
 
 private:
+    // Appends `text` to a buffer that has no room for it, growing it first.
+    void Grow(std::string_view text);
+
     std::string m_buffer;
     std::size_t m_used = 0;
 };

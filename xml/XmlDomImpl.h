@@ -4,7 +4,9 @@
 
 #include "xml/XmlDom.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,268 @@ bool IsXmlAlphaNumeric(unsigned char c);
 // "_" or a letter, then letters, digits, "-", ".", ":" or "_".
 bool IsSimpleName(std::string_view name);
 
+// ---- Memory ----
+
+// The memory of the nodes, child lists, texts and arrays that one load of a document reads, and
+// of the nodes made later in it: objects and bytes are cut from pages, which go back to the heap
+// all at once when the last object of the arena has gone and nothing holds the arena any more.
+// The place of a freed object is kept for the next object of its size. Objects lie in pages
+// aligned to PAGE_ALIGNMENT, so that an object finds its arena from its own address.
+//
+// Texts and arrays in an arena are read by the objects of the same arena only, which keep it.
+class TXmlArena {
+public:
+    static constexpr std::size_t PAGE_ALIGNMENT = 32 * 1024;
+    static constexpr std::size_t MAX_OBJECT_SIZE = 256;
+
+    TXmlArena(const TXmlArena&) = delete;
+    TXmlArena& operator=(const TXmlArena&) = delete;
+
+    // A new arena, held once by the caller.
+    static TXmlArena* Create();
+    // The arena of an object made by AllocateObject.
+    static TXmlArena* Of(const void* object)
+    {
+        return reinterpret_cast<const PageHeader*>(reinterpret_cast<std::uintptr_t>(object) & ~(PAGE_ALIGNMENT - 1))->Arena;
+    }
+
+    void Hold() noexcept { ++m_refs; }
+    // Frees the arena when neither an object nor a holder is left.
+    void Drop() noexcept
+    {
+        if (--m_refs == 0)
+            Destroy();
+    }
+
+    // Room for one object of at most MAX_OBJECT_SIZE bytes; the object keeps the arena.
+    void* AllocateObject(std::size_t size)
+    {
+        size = (size + 7) & ~std::size_t(7);
+        void*& free = m_free[size / 8];
+        void* object = free;
+        if (object)
+            free = *static_cast<void**>(object);
+        else
+            object = AllocateInPage(size, 8);
+        ++m_refs;
+        return object;
+    }
+    void FreeObject(void* object, std::size_t size) noexcept
+    {
+        size = (size + 7) & ~std::size_t(7);
+        *static_cast<void**>(object) = m_free[size / 8];
+        m_free[size / 8] = object;
+        Drop();
+    }
+    // Bytes that live as long as the arena (texts, arrays).
+    void* AllocateBytes(std::size_t size, std::size_t alignment)
+    {
+        char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
+        if (size <= static_cast<std::size_t>(m_limit - start)) {
+            m_cursor = start + size;
+            return start;
+        }
+        return AllocateSlow(size, alignment);
+    }
+    // A copy of `text` in the arena (not terminated).
+    const char* CopyText(std::string_view text)
+    {
+        if (text.empty())
+            return "";
+        auto* copy = static_cast<char*>(AllocateBytes(text.size(), 1));
+        std::memcpy(copy, text.data(), text.size());
+        return copy;
+    }
+    template <class T>
+    T* AllocateArray(std::size_t count)
+    {
+        return static_cast<T*>(AllocateBytes(count * sizeof(T), alignof(T)));
+    }
+
+private:
+    struct PageHeader {
+        TXmlArena* Arena;
+        PageHeader* Next;
+    };
+    // A block for bytes too many for a page.
+    struct BlockHeader {
+        BlockHeader* Next;
+        std::size_t Padding;
+    };
+
+    TXmlArena() = default;
+    void* AllocateInPage(std::size_t size, std::size_t alignment);
+    void* AllocateSlow(std::size_t size, std::size_t alignment);
+    void NewPage(std::size_t atLeast);
+    void Destroy() noexcept;
+
+    std::size_t m_refs = 1;
+    char* m_cursor = nullptr;
+    char* m_limit = nullptr;
+    PageHeader* m_pages = nullptr;
+    BlockHeader* m_blocks = nullptr;
+    std::size_t m_nextPageSize = 4096;
+    void* m_free[MAX_OBJECT_SIZE / 8 + 1] = {};
+};
+
+// ---- Values ----
+
+// The value of an attribute, an element or a text node, and the text of character data and
+// instructions, in 16 bytes: nothing (the empty variant), an 8-bit string that the value does
+// not own (it lies in the arena of the node that holds the value, or is static), or any variant,
+// boxed on the heap. A copy of a borrowed string shares it, so copies go only to nodes of the
+// same arena.
+class TXmlValue {
+public:
+    TXmlValue() noexcept = default;
+    explicit TXmlValue(const Variant& value) { Set(value); }
+    // An 8-bit string in the arena of the node that will hold the value (or static).
+    static TXmlValue Borrowed(const char* data, std::size_t length)
+    {
+        TXmlValue value;
+        if (length >= BOXED) {
+            value.Set(Variant(std::string(data, length)));
+        } else {
+            value.m_data = data;
+            value.m_length = static_cast<std::uint32_t>(length);
+        }
+        return value;
+    }
+    // Moves take the spare room (an attribute's name ID) along.
+    TXmlValue(TXmlValue&& other) noexcept
+        : m_data(other.m_data)
+        , m_length(other.m_length)
+        , m_spare(other.m_spare)
+    {
+        other.m_data = nullptr;
+        other.m_length = EMPTY;
+    }
+    TXmlValue& operator=(TXmlValue&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            m_data = other.m_data;
+            m_length = other.m_length;
+            m_spare = other.m_spare;
+            other.m_data = nullptr;
+            other.m_length = EMPTY;
+        }
+        return *this;
+    }
+    TXmlValue(const TXmlValue&) = delete;
+    TXmlValue& operator=(const TXmlValue&) = delete;
+    ~TXmlValue() { Free(); }
+
+    // A copy for a node of the same arena.
+    TXmlValue Copy() const;
+    void Set(const Variant& value);
+    void SetString(std::string_view text) { Set(Variant(text)); }
+    void Clear() noexcept
+    {
+        Free();
+        m_data = nullptr;
+        m_length = EMPTY;
+    }
+
+    int VarType() const { return m_length == BOXED ? Boxed()->VarType() : (m_length == EMPTY ? qv::varEmpty : qv::varString); }
+    bool IsEmpty() const { return m_length == EMPTY || (m_length == BOXED && Boxed()->IsEmpty()); }
+    bool IsNull() const { return m_length == BOXED && Boxed()->IsNull(); }
+    bool IsBoxed() const { return m_length == BOXED; }
+    // True for an 8-bit string, borrowed or boxed.
+    bool IsString8() const { return m_length < BOXED || (m_length == BOXED && Boxed()->VarType() == qv::varString); }
+    // The bytes of an 8-bit string; "" for any other value.
+    std::string_view String8() const
+    {
+        if (m_length < BOXED)
+            return std::string_view(static_cast<const char*>(m_data), m_length);
+        const std::string* text = m_length == BOXED ? Boxed()->StringPtr() : nullptr;
+        return text ? std::string_view(*text) : std::string_view();
+    }
+    // The boxed variant; only when IsBoxed().
+    const Variant& BoxedValue() const { return *Boxed(); }
+    Variant ToVariant() const;
+    // The XML text form (VarToXmlText) and the plain text form (VarToStr).
+    std::string XmlText() const;
+    std::string PlainText() const;
+
+private:
+    static constexpr std::uint32_t EMPTY = 0xFFFFFFFF;
+    static constexpr std::uint32_t BOXED = 0xFFFFFFFE;
+
+    const Variant* Boxed() const { return static_cast<const Variant*>(m_data); }
+    void Free() noexcept
+    {
+        if (m_length == BOXED)
+            delete Boxed();
+    }
+
+    const void* m_data = nullptr;
+    std::uint32_t m_length = EMPTY;
+
+protected:
+    // Room that TXmlAttr uses for its name ID.
+    std::int32_t m_spare = -1;
+};
+
+static_assert(sizeof(TXmlValue) == 16, "a value takes 16 bytes");
+
+// An attribute: a name ID and a value.
+class TXmlAttr : public TXmlValue {
+public:
+    TXmlAttr(int nameId, TXmlValue value)
+        : TXmlValue(std::move(value))
+    {
+        m_spare = nameId;
+    }
+    int NameId() const { return m_spare; }
+    void SetNameId(int nameId) { m_spare = nameId; }
+    // Replaces the value, keeping the name.
+    void SetValue(TXmlValue value)
+    {
+        const int nameId = m_spare;
+        TXmlValue::operator=(std::move(value));
+        m_spare = nameId;
+    }
+};
+
+static_assert(sizeof(TXmlAttr) == 16, "an attribute takes 16 bytes");
+
+// The attributes of a node, in order: an array in the node's arena (as read) or on the heap
+// once changed, which grows in steps of 4, 16 and a quarter.
+class TXmlAttrArray {
+public:
+    TXmlAttrArray() = default;
+    TXmlAttrArray(const TXmlAttrArray&) = delete;
+    TXmlAttrArray& operator=(const TXmlAttrArray&) = delete;
+    ~TXmlAttrArray() { Clear(); }
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    TXmlAttr& operator[](std::size_t index) { return m_items[index]; }
+    const TXmlAttr& operator[](std::size_t index) const { return m_items[index]; }
+    TXmlAttr* begin() { return m_items; }
+    TXmlAttr* end() { return m_items + m_count; }
+    const TXmlAttr* begin() const { return m_items; }
+    const TXmlAttr* end() const { return m_items + m_count; }
+
+    void PushBack(TXmlAttr attribute);
+    void Erase(std::size_t index);
+    void Clear() noexcept;
+    // Takes `count` attributes constructed in `items`, an array of the node's arena.
+    void Adopt(TXmlAttr* items, std::size_t count);
+
+private:
+    static constexpr std::uint32_t IN_ARENA = 0x80000000u;
+
+    TXmlAttr* m_items = nullptr;
+    std::uint32_t m_count = 0;
+    // Places of a heap array, or IN_ARENA.
+    std::uint32_t m_capacity = 0;
+};
+
+// The size an array of `count` places grows to when full (4 below 9, 16 up to 64, a quarter).
+std::size_t GrownCapacity(std::size_t count);
+
 // ---- Objects ----
 
 // The counted base of every object of the library.
@@ -90,7 +354,9 @@ public:
     int GetNameId(const std::string& name) override { return NameId(name); }
     std::string GetNameOfId(int nameId) override { return NameOf(nameId); }
 
-    int NameId(std::string_view name);
+    int NameId(std::string_view name) { return NameId(name, Hash(name)); }
+    // With the hash of the name already computed.
+    int NameId(std::string_view name, std::uint32_t hash);
     // "" for an ID the table does not hold.
     const std::string& NameOf(int nameId) const;
     int NameCount() const { return static_cast<int>(m_names.size()); }
@@ -100,7 +366,13 @@ public:
     // Replaces names and buckets (binary reading); each name goes into its hash bucket.
     void Replace(std::vector<std::string> names, int bucketCount);
 
-    static std::uint32_t Hash(std::string_view name);
+    static std::uint32_t Hash(std::string_view name)
+    {
+        std::uint32_t h = 0;
+        for (const char c : name)
+            h = h * 33 + static_cast<unsigned char>(c);
+        return h;
+    }
 
     int TextId = -1;
     int CDataId = -1;
@@ -113,13 +385,14 @@ private:
     std::vector<std::vector<int>> m_buckets;
 };
 
-class TXmlNodeList final : public TXmlBase, public virtual IXmlNodeList {
+// A list of nodes, each held by a counted reference: the child list of a node (its owner, of
+// whose nodes it is the parent) or a list without owner (search results). Child lists of nodes
+// other than documents live in their owner's arena, the others on the heap; the array of nodes
+// lies in the same arena when it was read in one piece, on the heap once it has grown.
+class TXmlNodeList : public TXmlBase, public virtual IXmlNodeList {
 public:
-    explicit TXmlNodeList(TXmlNode* owner)
-        : m_owner(owner)
-    {
-    }
-    ~TXmlNodeList() override;
+    // A list of `owner` in the owner's arena (documents: on the heap); without owner on the heap.
+    static TXmlNodeList* Make(TXmlNode* owner);
 
     int GetLength() override { return Count(); }
     XmlRef<IXmlNode> Item(int index) override;
@@ -132,16 +405,33 @@ public:
     void Delete(int index) override;
     void Clear() override;
 
-    int Count() const { return static_cast<int>(m_items.size()); }
-    TXmlNode* At(int index) const { return m_items[static_cast<std::size_t>(index)].Get(); }
+    int Count() const { return static_cast<int>(m_count); }
+    TXmlNode* At(int index) const { return m_items[index]; }
+    TXmlNode* const* begin() const { return m_items; }
+    TXmlNode* const* end() const { return m_items + m_count; }
     int IndexOfNode(const TXmlNode* node) const;
     void InsertNode(TXmlNode* node, int index);
     void ReplaceAt(int index, TXmlNode* node);
     void DeleteAt(int index);
     // Appends without parent or name-table work (search results).
-    void AppendRaw(TXmlNode* node) { m_items.emplace_back(node); }
+    void AppendRaw(TXmlNode* node);
+    // Takes over `count` nodes, with their references, whose parent is already the owner:
+    // `items` lies in the owner's arena and becomes the list's array when the list is empty.
+    void AdoptNodes(TXmlNode** items, std::size_t count);
     // The owner is going: its nodes lose their parent, the list its owner.
     void DetachOwner();
+
+    // Arena lists are made by Make only; their memory goes back to the arena.
+    static void* operator new(std::size_t size, TXmlArena& arena) { return arena.AllocateObject(size); }
+    static void operator delete(void* object, std::size_t size) { TXmlArena::Of(object)->FreeObject(object, size); }
+    static void operator delete(void* object, TXmlArena& arena) { arena.FreeObject(object, sizeof(TXmlNodeList)); }
+
+protected:
+    explicit TXmlNodeList(TXmlNode* owner)
+        : m_owner(owner)
+    {
+    }
+    ~TXmlNodeList() override;
 
 private:
     // Before `node` goes into this owned list: refuses a node that would hold its own ancestor,
@@ -152,21 +442,30 @@ private:
     // owner's name table.
     void Adopt(TXmlNode* node);
     void Unparent(TXmlNode* node);
+    // Room for one more node.
+    void Reserve(std::size_t count);
+    void ReleaseArray() noexcept;
+
+    static constexpr std::uint32_t IN_ARENA = 0x80000000u;
 
     TXmlNode* m_owner;
-    std::vector<XmlRef<TXmlNode>> m_items;
+    TXmlNode** m_items = nullptr;
+    std::uint32_t m_count = 0;
+    // Places of a heap array, or IN_ARENA.
+    std::uint32_t m_capacity = 0;
 };
 
-struct TXmlAttrData {
-    int NameId = -1;
-    Variant Value;
-};
-
-// Abstract base of the six node kinds.
+// Abstract base of the six node kinds. Nodes other than documents live in arenas: they are made
+// with `new (arena)` and their memory goes back to their arena.
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
-    explicit TXmlNode(TXmlNameTable* nameTable);
+    TXmlNode(TXmlNameTable* nameTable, int type);
     ~TXmlNode() override;
+
+    static void* operator new(std::size_t size, TXmlArena& arena) { return arena.AllocateObject(size); }
+    static void operator delete(void* object, std::size_t size) { TXmlArena::Of(object)->FreeObject(object, size); }
+    // Only when a constructor fails, which none does.
+    static void operator delete(void*, TXmlArena& arena) { arena.Drop(); }
 
     // Virtual operations that the kinds override.
     virtual TXmlNodeList* GetChildList();
@@ -219,7 +518,7 @@ public:
     std::string GetAttributeNameAt(int index) override;
     void RemoveAttribute(const std::string& name) override;
     void RemoveAttributeById(int nameId) override;
-    void RemoveAllAttributes() override { m_attributes.clear(); }
+    void RemoveAllAttributes() override { m_attributes.Clear(); }
     bool HasAttributeById(int nameId) override { return FindAttribute(nameId) != nullptr; }
     bool HasAttribute(const std::string& name) override { return HasAttributeById(Intern(name)); }
     int GetAttributeTypeById(int nameId) override;
@@ -275,10 +574,17 @@ public:
     XmlRef<IXmlProcessingInstruction> QueryProcessingInstruction() override { return nullptr; }
 
     // Shared by the kinds, the parser and the binary form.
+    // The node type code, without a virtual call.
+    int Type() const { return m_type; }
     TXmlNameTable* NameTable() const { return m_nameTable.Get(); }
     TXmlNode* Parent() const { return m_parent; }
     void SetParent(TXmlNode* parent) { m_parent = parent; }
     TXmlNodeList* ExistingChildList() const { return m_childList.Get(); }
+    bool HasChildren() const { return m_childList && m_childList->Count() > 0; }
+    // Gives the node the child list `list` (made for it) when it has none.
+    void SetChildList(TXmlNodeList* list) { m_childList = XmlRef<TXmlNodeList>(list); }
+    // The arena for nodes that this node makes: its own, or a document's current one.
+    TXmlArena& ArenaForNew();
     TXmlDocument* OwnerDocument();
     // Whether white space is kept: the owner document's flag, else the library default.
     bool KeepsWhiteSpace();
@@ -288,8 +594,8 @@ public:
         m_sourcePosition = position;
     }
     int Intern(std::string_view name) { return m_nameTable->NameId(name); }
-    TXmlAttrData* FindAttribute(int nameId);
-    std::vector<TXmlAttrData>& Attributes() { return m_attributes; }
+    TXmlAttr* FindAttribute(int nameId);
+    TXmlAttrArray& Attributes() { return m_attributes; }
     // Moves this subtree into `table`, translating every name ID.
     void MoveToNameTable(TXmlNameTable* table);
     // True when `node` is this node or one of its ancestors.
@@ -300,31 +606,32 @@ public:
     TXmlNode* FindChildElementById(int nameId);
     // Writes the attributes as an element's start tag does.
     void WriteAttributes(TStringBuilder& builder);
-    // Copies the attributes of `from`.
-    void CopyAttributes(const TXmlNode& from) { m_attributes = from.m_attributes; }
+    // Copies the attributes of `from`, a node of the same arena.
+    void CopyAttributes(const TXmlNode& from);
     // Joins the text of element, text and CDATA children with one blank (element and document).
     std::string JoinChildText();
 
 protected:
     XmlRef<TXmlNameTable> m_nameTable;
     XmlRef<TXmlNodeList> m_childList;
-    std::vector<TXmlAttrData> m_attributes;
+    TXmlAttrArray m_attributes;
 
 private:
     void MoveWithTranslation(TXmlNameTable* table, const std::vector<int>& translation);
     void RemoveTextChildren();
 
+    TXmlNode* m_parent = nullptr;
     int m_sourceLine = 0;
     int m_sourcePosition = 0;
-    TXmlNode* m_parent = nullptr;
     // Where this node last stood in its parent's list, so that sibling walks stay linear.
     int m_indexHint = -1;
+    std::uint8_t m_type;
 };
 
 class TXmlElement final : public TXmlNode, public virtual IXmlElement {
 public:
     TXmlElement(TXmlNameTable* nameTable, int nameId)
-        : TXmlNode(nameTable)
+        : TXmlNode(nameTable, ELEMENT_NODE)
         , m_nameId(nameId)
     {
     }
@@ -341,56 +648,61 @@ public:
     void WriteXml(TStringBuilder& builder, bool keepWhiteSpace) override;
     XmlRef<IXmlElement> QueryElement() override { return this; }
 
-    const Variant& Value() const { return m_value; }
-    void SetValueRaw(const Variant& value) { m_value = value; }
+    int NameId() const { return m_nameId; }
+    const TXmlValue& Value() const { return m_value; }
+    void SetValueRaw(TXmlValue value) { m_value = std::move(value); }
 
 private:
     int m_nameId;
-    Variant m_value;
+    TXmlValue m_value;
 };
 
 class TXmlText final : public TXmlNode, public virtual IXmlText {
 public:
-    TXmlText(TXmlNameTable* nameTable, Variant value)
-        : TXmlNode(nameTable)
+    TXmlText(TXmlNameTable* nameTable, TXmlValue value)
+        : TXmlNode(nameTable, TEXT_NODE)
         , m_value(std::move(value))
     {
     }
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_nameTable->TextId; }
     int GetNodeType() override { return TEXT_NODE; }
-    std::string GetText() override { return VarToXmlText(m_value); }
-    void SetText(const std::string& text) override { m_value = Variant(text); }
+    std::string GetText() override { return m_value.XmlText(); }
+    void SetText(const std::string& text) override { m_value.SetString(text); }
     int GetValueType() override { return m_value.VarType(); }
-    Variant GetValue() override { return m_value; }
-    void SetValue(const Variant& value) override { m_value = value; }
+    Variant GetValue() override { return m_value.ToVariant(); }
+    void SetValue(const Variant& value) override { m_value.Set(value); }
     void WriteXml(TStringBuilder& builder, bool keepWhiteSpace) override;
     XmlRef<IXmlText> QueryText() override { return this; }
 
-    const Variant& Value() const { return m_value; }
+    const TXmlValue& Value() const { return m_value; }
+    void SetValueRaw(TXmlValue value) { m_value = std::move(value); }
 
 private:
-    Variant m_value;
+    TXmlValue m_value;
 };
 
 class TXmlCharacterData : public TXmlNode, public virtual IXmlCharacterData {
 public:
-    TXmlCharacterData(TXmlNameTable* nameTable, std::string text)
-        : TXmlNode(nameTable)
+    TXmlCharacterData(TXmlNameTable* nameTable, int type, TXmlValue text)
+        : TXmlNode(nameTable, type)
         , m_text(std::move(text))
     {
     }
     std::string GetText() override;
-    void SetText(const std::string& text) override { m_text = text; }
-    const std::string& Text() const { return m_text; }
+    void SetText(const std::string& text) override { m_text.SetString(text); }
+    std::string_view Text() const { return m_text.String8(); }
 
 protected:
-    std::string m_text;
+    TXmlValue m_text;
 };
 
 class TXmlCDATASection final : public TXmlCharacterData, public virtual IXmlCDataSection {
 public:
-    using TXmlCharacterData::TXmlCharacterData;
+    TXmlCDATASection(TXmlNameTable* nameTable, TXmlValue text)
+        : TXmlCharacterData(nameTable, CDATA_SECTION_NODE, std::move(text))
+    {
+    }
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_nameTable->CDataId; }
     int GetNodeType() override { return CDATA_SECTION_NODE; }
@@ -400,7 +712,10 @@ public:
 
 class TXmlComment final : public TXmlCharacterData, public virtual IXmlComment {
 public:
-    using TXmlCharacterData::TXmlCharacterData;
+    TXmlComment(TXmlNameTable* nameTable, TXmlValue text)
+        : TXmlCharacterData(nameTable, COMMENT_NODE, std::move(text))
+    {
+    }
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_nameTable->CommentId; }
     int GetNodeType() override { return COMMENT_NODE; }
@@ -410,8 +725,8 @@ public:
 
 class TXmlProcessingInstruction final : public TXmlNode, public virtual IXmlProcessingInstruction {
 public:
-    TXmlProcessingInstruction(TXmlNameTable* nameTable, int targetId, std::string data)
-        : TXmlNode(nameTable)
+    TXmlProcessingInstruction(TXmlNameTable* nameTable, int targetId, TXmlValue data)
+        : TXmlNode(nameTable, PROCESSING_INSTRUCTION_NODE)
         , m_targetId(targetId)
         , m_data(std::move(data))
     {
@@ -420,25 +735,33 @@ public:
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_targetId; }
     int GetNodeType() override { return PROCESSING_INSTRUCTION_NODE; }
-    std::string GetText() override { return m_data; }
-    void SetText(const std::string& text) override { m_data = text; }
+    std::string GetText() override { return std::string(m_data.String8()); }
+    void SetText(const std::string& text) override { m_data.SetString(text); }
     void WriteXml(TStringBuilder& builder, bool keepWhiteSpace) override;
     XmlRef<IXmlProcessingInstruction> QueryProcessingInstruction() override { return this; }
 
-    const std::string& Data() const { return m_data; }
+    std::string_view Data() const { return m_data.String8(); }
+    void SetDataRaw(TXmlValue data) { m_data = std::move(data); }
 
 private:
     int m_targetId;
-    std::string m_data;
+    TXmlValue m_data;
 };
 
+// A document lives on the heap and holds the arena of its current content: each load starts a
+// new one, so that the memory of an old content goes once nothing of it is held any more.
 class TXmlDocument final : public TXmlNode, public virtual IXmlDocument {
 public:
     TXmlDocument(TXmlNameTable* nameTable, bool keepWhiteSpace)
-        : TXmlNode(nameTable)
+        : TXmlNode(nameTable, DOCUMENT_NODE)
         , m_keepWhiteSpace(keepWhiteSpace)
     {
     }
+    ~TXmlDocument() override;
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* object, std::size_t size) { ::operator delete(object, size); }
+
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_nameTable->DocumentId; }
     int GetNodeType() override { return DOCUMENT_NODE; }
@@ -463,6 +786,7 @@ public:
     void LoadFromBinaryText(const std::string& text) override;
     void LoadFromStream(std::istream& stream) override;
     void LoadFromFile(const std::string& fileName) override;
+    void LoadFromResource(const std::string& resourceType, const std::string& resourceName) override;
     void SaveToStream(std::ostream& stream) override;
     void SaveToFile(const std::string& fileName) override;
     void SaveBinaryToStream(std::ostream& stream, int options) override;
@@ -470,11 +794,53 @@ public:
 
     // Empties the document and gives it a fresh name table of its own (binary reading).
     void ResetWithNewNameTable();
+    // The arena of the current content (made when missing).
+    TXmlArena& Arena();
 
 private:
+    // Removes children and attributes and starts a new arena for what is loaded next.
     void RemoveContent();
 
     bool m_keepWhiteSpace;
+    TXmlArena* m_arena = nullptr;
+};
+
+// Gives the nodes that a load reads their places in the tree: the nodes read for each open node
+// wait in one shared stack and go into the open node's child list, as one array in the arena,
+// when the node is complete. After a failure Finish gives every open node what was read of it,
+// so that the document keeps the nodes read before the error.
+class TXmlTreeBuilder {
+public:
+    explicit TXmlTreeBuilder(TXmlArena& arena)
+        : m_arena(arena)
+    {
+    }
+    TXmlTreeBuilder(const TXmlTreeBuilder&) = delete;
+    TXmlTreeBuilder& operator=(const TXmlTreeBuilder&) = delete;
+    ~TXmlTreeBuilder();
+
+    // Starts collecting the children of `owner`.
+    void Open(TXmlNode* owner) { m_frames.push_back(Frame { owner, m_pending.size() }); }
+    // Adds a new node (not yet referenced) as the next child of the open node.
+    void Add(TXmlNode* node)
+    {
+        node->AddRef();
+        node->SetParent(m_frames.back().Owner);
+        m_pending.push_back(node);
+    }
+    // Ends the open node: its children go into its child list.
+    void Close();
+    // Closes every open node.
+    void Finish();
+
+private:
+    struct Frame {
+        TXmlNode* Owner;
+        std::size_t Start;
+    };
+    TXmlArena& m_arena;
+    std::vector<TXmlNode*> m_pending;
+    std::vector<Frame> m_frames;
 };
 
 // The object behind a node interface; none stays none, a foreign object raises the cast error.
@@ -483,14 +849,21 @@ TXmlNode* ToNode(const XmlRef<IXmlNode>& node);
 bool DefaultKeepWhiteSpace();
 TXmlNameTable* DefaultNameTable();
 
-// Parses XML text into `list` (the document's child list).
-void ParseXmlText(std::string_view text, TXmlNodeList* list, TXmlNameTable* nameTable, bool keepWhiteSpace);
-void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlNodeList* list, TXmlNameTable* nameTable, bool keepWhiteSpace);
+// Parses XML text into the document's child list, with its name table, keep-white-space flag
+// and arena.
+void ParseXmlText(std::string_view text, TXmlDocument& document);
+void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlDocument& document);
 
 // Binary form.
 void WriteBinaryXml(TXmlDocument& document, std::string* toString, std::ostream* toStream, int options);
 // `data` starts after the signature.
 void ReadBinaryXmlString(std::string_view data, TXmlDocument& document);
 void ReadBinaryXmlStream(std::istream& stream, std::uint64_t remaining, TXmlDocument& document);
+
+// Appends `text` with the double quote, "&", "<" and ">" as entity references; for attributes
+// also every byte below the blank as a character reference.
+void AppendEscaped(TStringBuilder& builder, std::string_view text, bool attribute);
+// Appends the value's XML text form, escaped.
+void AppendEscapedValue(TStringBuilder& builder, const TXmlValue& value, bool attribute);
 
 }

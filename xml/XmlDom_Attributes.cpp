@@ -9,10 +9,10 @@ namespace XmlDom {
 
 // ---- Attributes ----
 
-TXmlAttrData* TXmlNode::FindAttribute(int nameId)
+TXmlAttr* TXmlNode::FindAttribute(int nameId)
 {
     for (auto& attribute : m_attributes)
-        if (attribute.NameId == nameId)
+        if (attribute.NameId() == nameId)
             return &attribute;
     return nullptr;
 }
@@ -21,7 +21,7 @@ int TXmlNode::GetAttributeNameIdAt(int index)
 {
     if (index < 0 || index >= GetAttributeCount())
         return -1;
-    return m_attributes[static_cast<std::size_t>(index)].NameId;
+    return m_attributes[static_cast<std::size_t>(index)].NameId();
 }
 
 std::string TXmlNode::GetAttributeNameAt(int index)
@@ -36,23 +36,23 @@ void TXmlNode::RemoveAttribute(const std::string& name)
 
 void TXmlNode::RemoveAttributeById(int nameId)
 {
-    for (auto it = m_attributes.begin(); it != m_attributes.end(); ++it)
-        if (it->NameId == nameId) {
-            m_attributes.erase(it);
+    for (std::size_t i = 0; i < m_attributes.size(); ++i)
+        if (m_attributes[i].NameId() == nameId) {
+            m_attributes.Erase(i);
             return;
         }
 }
 
 int TXmlNode::GetAttributeTypeById(int nameId)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.VarType() : XML_STRING_TYPE;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? attribute->VarType() : XML_STRING_TYPE;
 }
 
 Variant TXmlNode::GetAttributeAsVariantById(int nameId, const Variant& defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value : defaultValue;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? attribute->ToVariant() : defaultValue;
 }
 
 Variant TXmlNode::GetAttributeAsVariant(const std::string& name, const Variant& defaultValue)
@@ -64,11 +64,11 @@ void TXmlNode::SetAttributeAsVariantById(int nameId, const Variant& value)
 {
     if (nameId < 0 || nameId >= m_nameTable->NameCount())
         XmlRaise(XmlMsg::AttrNoName);
-    if (TXmlAttrData* attribute = FindAttribute(nameId)) {
-        attribute->Value = value;
+    if (TXmlAttr* attribute = FindAttribute(nameId)) {
+        attribute->Set(value);
         return;
     }
-    m_attributes.push_back(TXmlAttrData { nameId, value });
+    m_attributes.PushBack(TXmlAttr(nameId, TXmlValue(value)));
 }
 
 void TXmlNode::SetAttributeAsVariant(const std::string& name, const Variant& value)
@@ -78,10 +78,10 @@ void TXmlNode::SetAttributeAsVariant(const std::string& name, const Variant& val
 
 Variant TXmlNode::RequireAttributeAsVariantById(int nameId)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
+    const TXmlAttr* attribute = FindAttribute(nameId);
     if (!attribute)
         XmlRaise(XmlMsg::AttrNotSet, { m_nameTable->NameOf(nameId) });
-    return attribute->Value;
+    return attribute->ToVariant();
 }
 
 Variant TXmlNode::RequireAttributeAsVariant(const std::string& name)
@@ -101,8 +101,8 @@ std::string TXmlNode::RequireAttribute(const std::string& name)
 
 std::string TXmlNode::GetAttributeById(int nameId, const std::string& defaultText)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? qv::VarToStr(attribute->Value) : defaultText;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? attribute->PlainText() : defaultText;
 }
 
 std::string TXmlNode::GetAttribute(const std::string& name, const std::string& defaultText)
@@ -122,8 +122,8 @@ void TXmlNode::SetAttribute(const std::string& name, const std::string& value)
 
 bool TXmlNode::GetAttributeAsBooleanById(int nameId, bool defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.AsBoolean() : defaultValue;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? attribute->ToVariant().AsBoolean() : defaultValue;
 }
 
 bool TXmlNode::GetAttributeAsBoolean(const std::string& name, bool defaultValue)
@@ -143,8 +143,8 @@ void TXmlNode::SetAttributeAsBoolean(const std::string& name, bool value)
 
 int TXmlNode::GetAttributeAsIntegerById(int nameId, int defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? attribute->Value.AsInteger() : defaultValue;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? attribute->ToVariant().AsInteger() : defaultValue;
 }
 
 int TXmlNode::GetAttributeAsInteger(const std::string& name, int defaultValue)
@@ -164,12 +164,13 @@ void TXmlNode::SetAttributeAsInteger(const std::string& name, int value)
 
 TDateTime TXmlNode::GetAttributeAsDateTimeById(int nameId, TDateTime defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
+    const TXmlAttr* attribute = FindAttribute(nameId);
     if (!attribute)
         return defaultValue;
-    if (attribute->Value.IsString())
-        return XmlTextToDateTime(VarToXmlText(attribute->Value));
-    return attribute->Value.AsDate();
+    const Variant value = attribute->ToVariant();
+    if (value.IsString())
+        return XmlTextToDateTime(VarToXmlText(value));
+    return value.AsDate();
 }
 
 TDateTime TXmlNode::GetAttributeAsDateTime(const std::string& name, TDateTime defaultValue)
@@ -200,8 +201,8 @@ double ValueAsFloat(const Variant& value)
 
 double TXmlNode::GetAttributeAsFloatById(int nameId, double defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
-    return attribute ? ValueAsFloat(attribute->Value) : defaultValue;
+    const TXmlAttr* attribute = FindAttribute(nameId);
+    return attribute ? ValueAsFloat(attribute->ToVariant()) : defaultValue;
 }
 
 double TXmlNode::GetAttributeAsFloat(const std::string& name, double defaultValue)
@@ -236,13 +237,14 @@ int TXmlNode::GetAttributeAsHex(const std::string& name, int defaultValue)
 
 int TXmlNode::GetAttributeAsHexById(int nameId, int defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
+    const TXmlAttr* attribute = FindAttribute(nameId);
     if (!attribute)
         return defaultValue;
-    if (!attribute->Value.IsString())
-        return (Variant("$") + attribute->Value).AsInteger();
+    const Variant stored = attribute->ToVariant();
+    if (!stored.IsString())
+        return (Variant("$") + stored).AsInteger();
     // The text is read as "$" followed by hexadecimal digits, as the runtime reads integers.
-    const std::string text = "$" + qv::VarToStr(attribute->Value);
+    const std::string text = "$" + qv::VarToStr(stored);
     std::uint64_t value = 0;
     bool valid = text.size() > 1;
     for (std::size_t i = 1; i < text.size() && valid; ++i) {
@@ -286,10 +288,10 @@ int TXmlNode::GetAttributeChoice(const std::string& name, const std::vector<std:
 
 int TXmlNode::GetAttributeChoiceById(int nameId, const std::vector<std::string>& values, int defaultValue)
 {
-    const TXmlAttrData* attribute = FindAttribute(nameId);
+    const TXmlAttr* attribute = FindAttribute(nameId);
     if (!attribute)
         return defaultValue;
-    const std::string text = qv::VarToStr(attribute->Value);
+    const std::string text = attribute->PlainText();
     for (std::size_t i = 0; i < values.size(); ++i)
         if (qv::AnsiSameText(text, values[i]))
             return static_cast<int>(i);

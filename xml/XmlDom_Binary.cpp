@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 namespace XmlDom {
@@ -17,44 +18,46 @@ constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // ---- Writing ----
 
+// Writes into a string or a stream through a buffer of BUFFER_SIZE bytes; a write larger than
+// the room left goes out straight after the buffered bytes.
 class TBinXmlWriter {
 public:
     TBinXmlWriter(std::string* toString, std::ostream* toStream, int options)
         : m_string(toString)
         , m_stream(toStream)
         , m_options(options)
+        , m_buffer(new char[BUFFER_SIZE])
     {
-        if (m_stream)
-            m_buffer.reserve(BUFFER_SIZE);
         Write(BINARY_XML_SIGNATURE.data(), BINARY_XML_SIGNATURE.size());
         WriteInt32(options);
     }
 
+    // Writes out the buffered bytes.
     void Finish()
     {
-        if (m_stream && !m_buffer.empty()) {
-            if (!m_stream->write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size())))
-                throw qv::Exception("Stream write error");
-            m_buffer.clear();
-        }
+        Out(m_buffer.get(), m_used);
+        m_used = 0;
     }
 
     void Write(const void* data, std::size_t count)
     {
-        if (m_string) {
-            m_string->append(static_cast<const char*>(data), count);
-            return;
-        }
-        if (BUFFER_SIZE - m_buffer.size() >= count) {
-            m_buffer.append(static_cast<const char*>(data), count);
+        if (count <= BUFFER_SIZE - m_used) {
+            std::memcpy(m_buffer.get() + m_used, data, count);
+            m_used += count;
             return;
         }
         Finish();
-        if (!m_stream->write(static_cast<const char*>(data), static_cast<std::streamsize>(count)))
-            throw qv::Exception("Stream write error");
+        Out(static_cast<const char*>(data), count);
     }
 
-    void WriteByte(std::uint8_t value) { Write(&value, 1); }
+    void WriteByte(std::uint8_t value)
+    {
+        if (m_used < BUFFER_SIZE) {
+            m_buffer[m_used++] = static_cast<char>(value);
+            return;
+        }
+        Write(&value, 1);
+    }
 
     template <class T>
     void WriteLittle(T value)
@@ -82,7 +85,7 @@ public:
         }
     }
 
-    void WriteString8(const std::string& text)
+    void WriteString8(std::string_view text)
     {
         WritePacked(static_cast<std::int32_t>(text.size()));
         Write(text.data(), text.size());
@@ -95,7 +98,7 @@ public:
             WriteLittle(static_cast<std::uint16_t>(c));
     }
 
-    void WriteStringPerOptions(const std::string& text)
+    void WriteStringPerOptions(std::string_view text)
     {
         if (m_options & 1)
             WriteString16(qv::CodePageToUtf16(text, 0));
@@ -103,7 +106,19 @@ public:
             WriteString8(text);
     }
 
-    void WriteValue(const Variant& value)
+    void WriteValue(const TXmlValue& value)
+    {
+        if (value.IsBoxed()) {
+            WriteVariant(value.BoxedValue());
+        } else if (value.IsEmpty()) {
+            WritePacked(qv::varEmpty);
+        } else {
+            WritePacked(qv::varString);
+            WriteString8(value.String8());
+        }
+    }
+
+    void WriteVariant(const Variant& value)
     {
         const int type = value.VarType();
         switch (type) {
@@ -200,27 +215,29 @@ public:
     void WriteBody(TXmlNode& node)
     {
         WritePacked(node.GetAttributeCount());
-        for (const TXmlAttrData& attribute : node.Attributes()) {
-            WritePacked(attribute.NameId);
-            WriteValue(attribute.Value);
+        for (const TXmlAttr& attribute : node.Attributes()) {
+            WritePacked(attribute.NameId());
+            WriteValue(attribute);
         }
         TXmlNodeList* list = node.ExistingChildList();
         WritePacked(list ? list->Count() : 0);
         if (list)
-            for (int i = 0; i < list->Count(); ++i)
-                WriteChild(*list->At(i));
+            for (TXmlNode* child : *list)
+                WriteChild(*child);
     }
 
     void WriteChild(TXmlNode& node)
     {
-        const int type = node.GetNodeType();
+        const int type = node.Type();
         switch (type) {
         case ELEMENT_NODE: {
             auto& element = static_cast<TXmlElement&>(node);
             WriteByte(ELEMENT_NODE);
-            WritePacked(element.GetNodeNameId());
-            const TXmlNodeList* list = element.ExistingChildList();
-            WriteValue(list && list->Count() > 0 ? Variant() : element.Value());
+            WritePacked(element.NameId());
+            if (element.HasChildren())
+                WritePacked(qv::varEmpty);
+            else
+                WriteValue(element.Value());
             WriteBody(element);
             return;
         }
@@ -245,24 +262,45 @@ public:
     }
 
 private:
+    void Out(const char* data, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        if (m_string) {
+            m_string->append(data, count);
+            return;
+        }
+        if (!m_stream->write(data, static_cast<std::streamsize>(count)))
+            throw qv::Exception("Stream write error");
+    }
+
     std::string* m_string;
     std::ostream* m_stream;
     int m_options;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
 };
 
 // ---- Reading ----
 
+// Reads what remains of the binary form: bytes in a window are taken at once, the rest is
+// loaded by the kind. Every read fails when fewer bytes remain than it needs.
 class TBinXmlReader {
 public:
     virtual ~TBinXmlReader() = default;
 
-    // Fails when fewer than `count` bytes remain.
     void Read(void* buffer, std::uint64_t count)
     {
         if (count > m_remaining)
             XmlRaise(XmlMsg::BinaryReadData);
-        ReadAvailable(static_cast<char*>(buffer), static_cast<std::size_t>(count));
+        const auto size = static_cast<std::size_t>(count);
+        if (size <= static_cast<std::size_t>(m_end - m_ptr)) {
+            if (size)
+                std::memcpy(buffer, m_ptr, size);
+            m_ptr += size;
+        } else {
+            ReadBeyondWindow(static_cast<char*>(buffer), size);
+        }
         m_remaining -= count;
     }
 
@@ -271,6 +309,10 @@ public:
 
     std::uint8_t ReadByte()
     {
+        if (m_ptr != m_end && m_remaining > 0) {
+            --m_remaining;
+            return static_cast<std::uint8_t>(*m_ptr++);
+        }
         std::uint8_t value;
         Read(&value, 1);
         return value;
@@ -316,6 +358,17 @@ public:
         return text;
     }
 
+    // An 8-bit string copied into `arena`.
+    TXmlValue ReadString8(TXmlArena& arena)
+    {
+        const std::int32_t length = ReadCount(1);
+        if (length == 0)
+            return TXmlValue::Borrowed("", 0);
+        char* text = static_cast<char*>(arena.AllocateBytes(static_cast<std::size_t>(length), 1));
+        Read(text, static_cast<std::size_t>(length));
+        return TXmlValue::Borrowed(text, static_cast<std::size_t>(length));
+    }
+
     std::u16string ReadString16()
     {
         const std::int32_t length = ReadCount(2);
@@ -332,9 +385,27 @@ public:
         return ReadString8();
     }
 
-    Variant ReadValue()
+    TXmlValue ReadStringPerOptions(TXmlArena& arena)
+    {
+        if (!(m_options & 1))
+            return ReadString8(arena);
+        const std::string text = qv::Utf16ToCodePage(ReadString16(), 0);
+        return TXmlValue::Borrowed(arena.CopyText(text), text.size());
+    }
+
+    // A typed value; 8-bit strings go into `arena`.
+    TXmlValue ReadValue(TXmlArena& arena)
     {
         const std::int32_t type = ReadPacked();
+        if (type == qv::varString)
+            return ReadString8(arena);
+        if (type == qv::varEmpty)
+            return TXmlValue();
+        return TXmlValue(ReadVariant(type));
+    }
+
+    Variant ReadVariant(std::int32_t type)
+    {
         switch (type) {
         case qv::varEmpty: return Variant();
         case qv::varNull: return Variant::Null();
@@ -369,7 +440,11 @@ protected:
     {
     }
     void ReadOptions() { m_options = ReadLittle<std::int32_t>(); }
-    virtual void ReadAvailable(char* buffer, std::size_t count) = 0;
+    // Reads `count` bytes (which remain) when the window holds fewer.
+    virtual void ReadBeyondWindow(char* buffer, std::size_t count) = 0;
+
+    const char* m_ptr = nullptr;
+    const char* m_end = nullptr;
 
 private:
     std::uint64_t m_remaining;
@@ -380,21 +455,18 @@ class TStrXmlReader final : public TBinXmlReader {
 public:
     explicit TStrXmlReader(std::string_view data)
         : TBinXmlReader(data.size())
-        , m_data(data)
     {
+        m_ptr = data.data();
+        m_end = data.data() + data.size();
         ReadOptions();
     }
 
 protected:
-    void ReadAvailable(char* buffer, std::size_t count) override
+    void ReadBeyondWindow(char*, std::size_t) override
     {
-        std::memcpy(buffer, m_data.data() + m_position, count);
-        m_position += count;
+        // The window is the whole string, whose size is what remains.
+        XmlRaise(XmlMsg::BinaryReadData);
     }
-
-private:
-    std::string_view m_data;
-    std::size_t m_position = 0;
 };
 
 class TStmXmlReader final : public TBinXmlReader {
@@ -403,25 +475,25 @@ public:
         : TBinXmlReader(remaining)
         , m_stream(stream)
         , m_streamLeft(remaining)
+        , m_buffer(static_cast<std::size_t>(std::min<std::uint64_t>(BUFFER_SIZE, std::max<std::uint64_t>(remaining, 1))))
     {
-        m_buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BUFFER_SIZE, std::max<std::uint64_t>(remaining, 1))));
+        m_ptr = m_end = m_buffer.data();
         ReadOptions();
     }
 
 protected:
-    void ReadAvailable(char* buffer, std::size_t count) override
+    // Takes what the buffer holds, reads the rest straight from the stream and fills the buffer
+    // again with as much as remains.
+    void ReadBeyondWindow(char* buffer, std::size_t count) override
     {
-        const std::size_t buffered = m_filled - m_position;
-        if (buffered >= count) {
-            std::memcpy(buffer, m_buffer.data() + m_position, count);
-            m_position += count;
-            return;
-        }
-        std::memcpy(buffer, m_buffer.data() + m_position, buffered);
-        m_position = m_filled = 0;
+        const auto buffered = static_cast<std::size_t>(m_end - m_ptr);
+        if (buffered)
+            std::memcpy(buffer, m_ptr, buffered);
         FromStream(buffer + buffered, count - buffered);
-        m_filled = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_streamLeft));
-        FromStream(m_buffer.data(), m_filled);
+        const auto filled = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_streamLeft));
+        FromStream(m_buffer.data(), filled);
+        m_ptr = m_buffer.data();
+        m_end = m_buffer.data() + filled;
     }
 
 private:
@@ -438,8 +510,6 @@ private:
     std::istream& m_stream;
     std::uint64_t m_streamLeft;
     std::vector<char> m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_filled = 0;
 };
 
 class TBinXmlLoader {
@@ -447,13 +517,21 @@ public:
     TBinXmlLoader(TBinXmlReader& reader, TXmlDocument& document)
         : m_reader(reader)
         , m_document(document)
+        , m_arena(document.Arena())
+        , m_tree(m_arena)
     {
     }
 
     void Load()
     {
         ReadNameTable();
-        ReadBody(m_document, 0);
+        m_table = m_document.NameTable();
+        try {
+            ReadBody(m_document, 0);
+        } catch (...) {
+            m_tree.Finish();
+            throw;
+        }
     }
 
 private:
@@ -495,7 +573,7 @@ private:
     int ReadNameId(bool allowNone)
     {
         const std::int32_t id = m_reader.ReadPacked();
-        if ((id == -1 && allowNone) || (id >= 0 && id < m_document.NameTable()->NameCount()))
+        if ((id == -1 && allowNone) || (id >= 0 && id < m_table->NameCount()))
             return id;
         XmlRaise(XmlMsg::BinaryBadNameTable);
     }
@@ -504,56 +582,69 @@ private:
     {
         node.RemoveAllAttributes();
         const std::int32_t attributeCount = m_reader.ReadCount(2);
-        std::vector<TXmlAttrData>& attributes = node.Attributes();
-        for (std::int32_t i = 0; i < attributeCount; ++i) {
-            const int nameId = ReadNameId(false);
-            attributes.push_back(TXmlAttrData { nameId, m_reader.ReadValue() });
+        if (attributeCount > 0) {
+            // The attributes go into one array of the arena, as they are.
+            TXmlAttr* items = m_arena.AllocateArray<TXmlAttr>(static_cast<std::size_t>(attributeCount));
+            std::int32_t read = 0;
+            try {
+                for (; read < attributeCount; ++read) {
+                    const int nameId = ReadNameId(false);
+                    new (items + read) TXmlAttr(nameId, m_reader.ReadValue(m_arena));
+                }
+            } catch (...) {
+                node.Attributes().Adopt(items, static_cast<std::size_t>(read));
+                throw;
+            }
+            node.Attributes().Adopt(items, static_cast<std::size_t>(attributeCount));
         }
         const std::int32_t childCount = m_reader.ReadCount(2);
         if (childCount == 0)
             return;
-        TXmlNodeList* list = node.GetChildList();
-        list->Clear();
+        // Fetching the list turns an element's value into a text child, which goes with the rest.
+        node.GetChildList()->Clear();
+        m_tree.Open(&node);
         for (std::int32_t i = 0; i < childCount; ++i)
-            ReadChild(list, depth);
+            ReadChild(depth);
+        m_tree.Close();
     }
 
-    void ReadChild(TXmlNodeList* list, int depth)
+    void ReadChild(int depth)
     {
-        TXmlNameTable* table = m_document.NameTable();
         const std::uint8_t type = m_reader.ReadByte();
         switch (type) {
         case ELEMENT_NODE: {
             const int nameId = ReadNameId(true);
-            XmlRef<TXmlElement> element(new TXmlElement(table, nameId));
-            element->SetValueRaw(m_reader.ReadValue());
-            list->InsertNode(element.Get(), -1);
+            TXmlValue value = m_reader.ReadValue(m_arena);
+            auto* element = new (m_arena) TXmlElement(m_table, nameId);
+            element->SetValueRaw(std::move(value));
+            m_tree.Add(element);
             EnterLevel(depth);
             ReadBody(*element, depth + 1);
             return;
         }
         case TEXT_NODE: {
-            XmlRef<TXmlText> text(new TXmlText(table, Variant()));
-            list->InsertNode(text.Get(), -1);
-            text->SetValue(m_reader.ReadValue());
+            auto* text = new (m_arena) TXmlText(m_table, TXmlValue());
+            m_tree.Add(text);
+            text->SetValueRaw(m_reader.ReadValue(m_arena));
             return;
         }
         case CDATA_SECTION_NODE: {
-            XmlRef<TXmlCDATASection> section(new TXmlCDATASection(table, m_reader.ReadStringPerOptions()));
-            list->InsertNode(section.Get(), -1);
+            TXmlValue text = m_reader.ReadStringPerOptions(m_arena);
+            m_tree.Add(new (m_arena) TXmlCDATASection(m_table, std::move(text)));
             return;
         }
         case PROCESSING_INSTRUCTION_NODE: {
             const int targetId = ReadNameId(true);
-            XmlRef<TXmlProcessingInstruction> instruction(new TXmlProcessingInstruction(table, targetId, m_reader.ReadStringPerOptions()));
-            list->InsertNode(instruction.Get(), -1);
+            TXmlValue data = m_reader.ReadStringPerOptions(m_arena);
+            auto* instruction = new (m_arena) TXmlProcessingInstruction(m_table, targetId, std::move(data));
+            m_tree.Add(instruction);
             EnterLevel(depth);
             ReadBody(*instruction, depth + 1);
             return;
         }
         case COMMENT_NODE: {
-            XmlRef<TXmlComment> comment(new TXmlComment(table, m_reader.ReadStringPerOptions()));
-            list->InsertNode(comment.Get(), -1);
+            TXmlValue text = m_reader.ReadStringPerOptions(m_arena);
+            m_tree.Add(new (m_arena) TXmlComment(m_table, std::move(text)));
             return;
         }
         default:
@@ -569,6 +660,9 @@ private:
 
     TBinXmlReader& m_reader;
     TXmlDocument& m_document;
+    TXmlArena& m_arena;
+    TXmlTreeBuilder m_tree;
+    TXmlNameTable* m_table = nullptr;
 };
 
 }

@@ -2,11 +2,14 @@
 // the factory MakeXmlDocument.
 #include "xml/XmlDomImpl.h"
 
+#include "platform/Resource.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 namespace XmlDom {
@@ -35,7 +38,7 @@ bool HoldsLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-std::string Trimmed(const std::string& text)
+std::string Trimmed(std::string_view text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -43,18 +46,18 @@ std::string Trimmed(const std::string& text)
         ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
         --end;
-    return text.substr(begin, end - begin);
+    return std::string(text.substr(begin, end - begin));
 }
 
 // Writes `text` as CDATA sections, splitting each "]]>" after its first "]".
-void AppendCData(TStringBuilder& builder, const std::string& text)
+void AppendCData(TStringBuilder& builder, std::string_view text)
 {
     std::size_t start = 0;
     while (true) {
         const std::size_t marker = text.find("]]>", start);
         const std::size_t end = marker == std::string::npos ? text.size() : marker + 1;
         builder.Append("<![CDATA[");
-        builder.Append(std::string_view(text).substr(start, end - start));
+        builder.Append(text.substr(start, end - start));
         builder.Append("]]>");
         if (marker == std::string::npos)
             return;
@@ -75,12 +78,16 @@ TXmlNodeList* TXmlElement::GetChildList()
 {
     TXmlNodeList* list = TXmlNode::GetChildList();
     // An element holds a value or children: asking for the children turns the value into a
-    // text child (a null value stays).
+    // text child (a null value stays). A string moves into the text node as it is.
     if (!m_value.IsEmpty() && !m_value.IsNull()) {
-        const std::string text = VarToXmlText(m_value);
-        m_value = Variant();
-        if (!text.empty()) {
-            XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+        TXmlValue text;
+        if (m_value.IsString8())
+            text = std::move(m_value);
+        else
+            text.SetString(m_value.XmlText());
+        m_value.Clear();
+        if (!text.String8().empty()) {
+            XmlRef<TXmlText> node(new (ArenaForNew()) TXmlText(m_nameTable.Get(), std::move(text)));
             list->InsertNode(node.Get(), -1);
         }
     }
@@ -89,50 +96,48 @@ TXmlNodeList* TXmlElement::GetChildList()
 
 XmlRef<TXmlNode> TXmlElement::CloneNodeImpl(bool deep)
 {
-    XmlRef<TXmlElement> copy(new TXmlElement(m_nameTable.Get(), m_nameId));
+    // The copy lives in this node's arena, so that it may share the texts.
+    XmlRef<TXmlElement> copy(new (ArenaForNew()) TXmlElement(m_nameTable.Get(), m_nameId));
     copy->CopyAttributes(*this);
-    copy->m_value = m_value;
+    copy->m_value = m_value.Copy();
     if (deep)
         if (TXmlNodeList* list = ExistingChildList())
-            for (int i = 0; i < list->Count(); ++i)
-                copy->GetChildList()->InsertNode(list->At(i)->CloneNodeImpl(true).Get(), -1);
+            for (TXmlNode* child : *list)
+                copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
     return XmlRef<TXmlNode>(copy.Get());
 }
 
 std::string TXmlElement::GetText()
 {
-    const TXmlNodeList* list = ExistingChildList();
-    if (list && list->Count() > 0)
+    if (HasChildren())
         return JoinChildText();
-    return m_value.IsEmpty() ? std::string() : VarToXmlText(m_value);
+    return m_value.XmlText();
 }
 
 void TXmlElement::SetText(const std::string& text)
 {
     RemoveAllChildren();
-    m_value = Variant(text);
+    m_value.SetString(text);
 }
 
 int TXmlElement::GetValueType()
 {
-    const TXmlNodeList* list = ExistingChildList();
-    if ((list && list->Count() > 0) || m_value.IsEmpty())
+    if (HasChildren() || m_value.IsEmpty())
         return XML_STRING_TYPE;
     return m_value.VarType();
 }
 
 Variant TXmlElement::GetValue()
 {
-    const TXmlNodeList* list = ExistingChildList();
-    if (list && list->Count() > 0)
+    if (HasChildren())
         return Variant(GetText());
-    return m_value;
+    return m_value.ToVariant();
 }
 
 void TXmlElement::SetValue(const Variant& value)
 {
     RemoveAllChildren();
-    m_value = value;
+    m_value.Set(value);
 }
 
 void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
@@ -147,10 +152,10 @@ void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
         builder.Append(' ');
         const std::size_t mark = builder.Length();
         if (hasChildren) {
-            for (int i = 0; i < list->Count(); ++i)
-                list->At(i)->WriteXml(builder, true);
+            for (TXmlNode* child : *list)
+                child->WriteXml(builder, true);
         } else if (!m_value.IsEmpty()) {
-            builder.Append(XmlEscape(VarToXmlText(m_value)));
+            AppendEscapedValue(builder, m_value, false);
         }
         if (builder.Length() == mark) {
             builder.SetAt(mark - 1, '/');
@@ -176,18 +181,16 @@ void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
     bool lineBreak = false;
     if (hasChildren) {
         IndentLevel level;
-        for (int i = 0; i < list->Count(); ++i) {
-            TXmlNode* child = list->At(i);
+        for (TXmlNode* child : *list) {
             const std::size_t before = builder.Length();
             child->WriteXml(builder, false);
             // An element always starts on a new line; other kinds are looked at.
             if (!lineBreak)
-                lineBreak = child->GetNodeType() == ELEMENT_NODE || HoldsLineBreak(builder.Tail(before));
+                lineBreak = child->Type() == ELEMENT_NODE || HoldsLineBreak(builder.Tail(before));
         }
     } else if (!m_value.IsEmpty()) {
-        const std::string content = XmlEscape(VarToXmlText(m_value));
-        builder.Append(content);
-        lineBreak = HoldsLineBreak(content);
+        AppendEscapedValue(builder, m_value, false);
+        lineBreak = HoldsLineBreak(builder.Tail(mark));
     }
     if (builder.Length() == mark) {
         builder.SetAt(mark - 1, '/');
@@ -207,75 +210,80 @@ void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
 
 // ---- Text, CDATA, comment, processing instruction ----
 
+// Copies of these kinds live in the node's arena, so that they may share its texts.
+
 XmlRef<TXmlNode> TXmlText::CloneNodeImpl(bool)
 {
-    return XmlRef<TXmlNode>(new TXmlText(m_nameTable.Get(), m_value));
+    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlText(m_nameTable.Get(), m_value.Copy()));
 }
 
 void TXmlText::WriteXml(TStringBuilder& builder, bool)
 {
-    builder.Append(XmlEscape(VarToXmlText(m_value)));
+    AppendEscapedValue(builder, m_value, false);
 }
 
 std::string TXmlCharacterData::GetText()
 {
-    return KeepsWhiteSpace() ? m_text : Trimmed(m_text);
+    return KeepsWhiteSpace() ? std::string(Text()) : Trimmed(Text());
 }
 
 XmlRef<TXmlNode> TXmlCDATASection::CloneNodeImpl(bool)
 {
-    return XmlRef<TXmlNode>(new TXmlCDATASection(m_nameTable.Get(), m_text));
+    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlCDATASection(m_nameTable.Get(), m_text.Copy()));
 }
 
 void TXmlCDATASection::WriteXml(TStringBuilder& builder, bool)
 {
-    AppendCData(builder, m_text);
+    AppendCData(builder, Text());
 }
 
 XmlRef<TXmlNode> TXmlComment::CloneNodeImpl(bool)
 {
-    return XmlRef<TXmlNode>(new TXmlComment(m_nameTable.Get(), m_text));
+    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlComment(m_nameTable.Get(), m_text.Copy()));
 }
 
 void TXmlComment::WriteXml(TStringBuilder& builder, bool)
 {
     // "--" cannot stand inside a comment, nor "-" at its end: a blank goes between.
     builder.Append("<!--");
-    std::string text;
-    text.reserve(m_text.size());
-    for (std::size_t i = 0; i < m_text.size(); ++i) {
-        text += m_text[i];
-        if (m_text[i] == '-' && (i + 1 == m_text.size() || m_text[i + 1] == '-'))
-            text += ' ';
+    const std::string_view text = Text();
+    std::size_t start = 0;
+    for (std::size_t i = text.find('-'); i != std::string_view::npos; i = text.find('-', i + 1)) {
+        if (i + 1 == text.size() || text[i + 1] == '-') {
+            builder.Append(text.substr(start, i + 1 - start));
+            builder.Append(' ');
+            start = i + 1;
+        }
     }
-    builder.Append(text);
+    builder.Append(text.substr(start));
     builder.Append("-->");
 }
 
 XmlRef<TXmlNode> TXmlProcessingInstruction::CloneNodeImpl(bool)
 {
-    return XmlRef<TXmlNode>(new TXmlProcessingInstruction(m_nameTable.Get(), m_targetId, m_data));
+    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlProcessingInstruction(m_nameTable.Get(), m_targetId, m_data.Copy()));
 }
 
 void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
 {
     builder.Append("<?");
     builder.Append(m_nameTable->NameOf(m_targetId));
-    if (!m_data.empty()) {
+    const std::string_view data = Data();
+    if (!data.empty()) {
         // White space separates the target from the data. Parsed data begins with the white
         // space that followed the target, so it is written as it stands: one more blank would
         // make the data grow by a blank at every save and load. "?>" inside the data would end
         // the instruction early and is written as "? >".
-        if (static_cast<unsigned char>(m_data[0]) > ' ')
+        if (static_cast<unsigned char>(data[0]) > ' ')
             builder.Append(' ');
         std::size_t start = 0;
         std::size_t end;
-        while ((end = m_data.find("?>", start)) != std::string::npos) {
-            builder.Append(std::string_view(m_data).substr(start, end + 1 - start));
+        while ((end = data.find("?>", start)) != std::string_view::npos) {
+            builder.Append(data.substr(start, end + 1 - start));
             builder.Append(' ');
             start = end + 1;
         }
-        builder.Append(std::string_view(m_data).substr(start));
+        builder.Append(data.substr(start));
     } else {
         WriteAttributes(builder);
     }
@@ -284,36 +292,56 @@ void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
 
 // ---- Document ----
 
+TXmlDocument::~TXmlDocument()
+{
+    // The attributes and the child list may use the arena's memory: they go before it.
+    m_attributes.Clear();
+    if (m_childList) {
+        if (m_childList->RefCount() > 1)
+            m_childList->DetachOwner();
+        m_childList = nullptr;
+    }
+    if (m_arena)
+        m_arena->Drop();
+}
+
+TXmlArena& TXmlDocument::Arena()
+{
+    if (!m_arena)
+        m_arena = TXmlArena::Create();
+    return *m_arena;
+}
+
 XmlRef<TXmlNode> TXmlDocument::CloneNodeImpl(bool deep)
 {
     XmlRef<TXmlDocument> copy(new TXmlDocument(m_nameTable.Get(), DefaultKeepWhiteSpace()));
     if (deep)
         if (TXmlNodeList* list = ExistingChildList())
-            for (int i = 0; i < list->Count(); ++i)
-                copy->GetChildList()->InsertNode(list->At(i)->CloneNodeImpl(true).Get(), -1);
+            for (TXmlNode* child : *list)
+                copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
     return XmlRef<TXmlNode>(copy.Get());
 }
 
 void TXmlDocument::SetText(const std::string& text)
 {
     RemoveAllChildren();
-    XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+    XmlRef<TXmlText> node(new (Arena()) TXmlText(m_nameTable.Get(), TXmlValue(Variant(text))));
     GetChildList()->InsertNode(node.Get(), -1);
 }
 
 void TXmlDocument::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
 {
     if (TXmlNodeList* list = ExistingChildList())
-        for (int i = 0; i < list->Count(); ++i)
-            list->At(i)->WriteXml(builder, keepWhiteSpace);
+        for (TXmlNode* child : *list)
+            child->WriteXml(builder, keepWhiteSpace);
 }
 
 XmlRef<IXmlElement> TXmlDocument::GetDocumentElement()
 {
     if (TXmlNodeList* list = ExistingChildList())
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->At(i)->GetNodeType() == ELEMENT_NODE)
-                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(list->At(i)));
+        for (TXmlNode* child : *list)
+            if (child->Type() == ELEMENT_NODE)
+                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(child));
     return nullptr;
 }
 
@@ -329,9 +357,9 @@ XmlRef<IXmlElement> TXmlDocument::StartNewDocumentById(const std::string& versio
     TXmlNodeList* list = GetChildList();
     list->Clear();
     const std::string data = "version=\"" + version + "\" encoding=\"" + (encoding.empty() ? "windows-1251" : encoding) + "\"";
-    XmlRef<TXmlProcessingInstruction> declaration(new TXmlProcessingInstruction(m_nameTable.Get(), m_nameTable->XmlId, data));
+    XmlRef<TXmlProcessingInstruction> declaration(new (Arena()) TXmlProcessingInstruction(m_nameTable.Get(), m_nameTable->XmlId, TXmlValue(Variant(data))));
     list->InsertNode(declaration.Get(), 0);
-    XmlRef<TXmlElement> root(new TXmlElement(m_nameTable.Get(), rootNameId));
+    XmlRef<TXmlElement> root(new (Arena()) TXmlElement(m_nameTable.Get(), rootNameId));
     list->InsertNode(root.Get(), 1);
     return XmlRef<IXmlElement>(root.Get());
 }
@@ -343,7 +371,7 @@ XmlRef<IXmlElement> TXmlDocument::StartNewDocument(const std::string& version, c
 
 XmlRef<IXmlElement> TXmlDocument::CreateElementById(int nameId)
 {
-    return XmlRef<IXmlElement>(new TXmlElement(m_nameTable.Get(), nameId));
+    return XmlRef<IXmlElement>(new (Arena()) TXmlElement(m_nameTable.Get(), nameId));
 }
 
 XmlRef<IXmlElement> TXmlDocument::CreateElement(const std::string& name)
@@ -353,17 +381,17 @@ XmlRef<IXmlElement> TXmlDocument::CreateElement(const std::string& name)
 
 XmlRef<IXmlText> TXmlDocument::CreateTextNode(const std::string& text)
 {
-    return XmlRef<IXmlText>(new TXmlText(m_nameTable.Get(), Variant(text)));
+    return XmlRef<IXmlText>(new (Arena()) TXmlText(m_nameTable.Get(), TXmlValue(Variant(text))));
 }
 
 XmlRef<IXmlCDataSection> TXmlDocument::CreateCDataSection(const std::string& text)
 {
-    return XmlRef<IXmlCDataSection>(new TXmlCDATASection(m_nameTable.Get(), text));
+    return XmlRef<IXmlCDataSection>(new (Arena()) TXmlCDATASection(m_nameTable.Get(), TXmlValue(Variant(text))));
 }
 
 XmlRef<IXmlComment> TXmlDocument::CreateComment(const std::string& text)
 {
-    return XmlRef<IXmlComment>(new TXmlComment(m_nameTable.Get(), text));
+    return XmlRef<IXmlComment>(new (Arena()) TXmlComment(m_nameTable.Get(), TXmlValue(Variant(text))));
 }
 
 XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstruction(const std::string& target, const std::string& data)
@@ -373,13 +401,19 @@ XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstruction(cons
 
 XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstructionById(int targetId, const std::string& data)
 {
-    return XmlRef<IXmlProcessingInstruction>(new TXmlProcessingInstruction(m_nameTable.Get(), targetId, data));
+    return XmlRef<IXmlProcessingInstruction>(new (Arena()) TXmlProcessingInstruction(m_nameTable.Get(), targetId, TXmlValue(Variant(data))));
 }
 
 void TXmlDocument::RemoveContent()
 {
     RemoveAllChildren();
     RemoveAllAttributes();
+    // What is loaded next goes into an arena of its own; the old one is freed once nothing of
+    // it is held any more.
+    if (m_arena) {
+        m_arena->Drop();
+        m_arena = nullptr;
+    }
 }
 
 void TXmlDocument::ResetWithNewNameTable()
@@ -395,7 +429,7 @@ void TXmlDocument::LoadFromText(const std::string& text)
         return;
     }
     RemoveContent();
-    ParseXmlText(text, GetChildList(), m_nameTable.Get(), m_keepWhiteSpace);
+    ParseXmlText(text, *this);
 }
 
 void TXmlDocument::LoadFromBinaryText(const std::string& text)
@@ -426,7 +460,7 @@ void TXmlDocument::LoadFromStream(std::istream& stream)
         }
         stream.seekg(start);
     }
-    ParseXmlStream(stream, remaining, GetChildList(), m_nameTable.Get(), m_keepWhiteSpace);
+    ParseXmlStream(stream, remaining, *this);
 }
 
 void TXmlDocument::LoadFromFile(const std::string& fileName)
@@ -439,6 +473,15 @@ void TXmlDocument::LoadFromFile(const std::string& fileName)
     } catch (const qv::Exception& error) {
         throw qv::Exception(std::string(error.what()) + " (" + fileName + ")");
     }
+}
+
+void TXmlDocument::LoadFromResource(const std::string& resourceType, const std::string& resourceName)
+{
+    const std::optional<std::string> bytes = qv::ReadProgramResource(resourceType, resourceName);
+    if (!bytes)
+        throw qv::Exception("Resource " + resourceName + " not found");
+    if (!bytes->empty())
+        LoadFromText(*bytes);
 }
 
 void TXmlDocument::SaveToStream(std::ostream& stream)

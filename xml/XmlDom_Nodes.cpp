@@ -64,22 +64,16 @@ TXmlNameTable::TXmlNameTable(int bucketCount)
     XmlId = NameId("xml");
 }
 
-std::uint32_t TXmlNameTable::Hash(std::string_view name)
-{
-    std::uint32_t h = 0;
-    for (const char c : name)
-        h = h * 33 + static_cast<unsigned char>(c);
-    return h;
-}
-
-int TXmlNameTable::NameId(std::string_view name)
+int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
 {
     if (name.empty())
         return -1;
-    std::vector<int>& bucket = m_buckets[Hash(name) % m_buckets.size()];
-    for (const int id : bucket)
-        if (m_names[static_cast<std::size_t>(id)] == name)
+    std::vector<int>& bucket = m_buckets[hash % m_buckets.size()];
+    for (const int id : bucket) {
+        const std::string& known = m_names[static_cast<std::size_t>(id)];
+        if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
             return id;
+    }
     const int id = static_cast<int>(m_names.size());
     m_names.emplace_back(name);
     bucket.push_back(id);
@@ -104,19 +98,78 @@ void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 
 // ---- TXmlNodeList ----
 
+namespace {
+
+// A child list in its owner's arena.
+class TXmlArenaNodeList final : public TXmlNodeList {
+public:
+    explicit TXmlArenaNodeList(TXmlNode* owner)
+        : TXmlNodeList(owner)
+    {
+    }
+};
+
+// A document's child list or a list without owner, on the heap.
+class TXmlHeapNodeList final : public TXmlNodeList {
+public:
+    explicit TXmlHeapNodeList(TXmlNode* owner)
+        : TXmlNodeList(owner)
+    {
+    }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* object, std::size_t size) { ::operator delete(object, size); }
+};
+
+}
+
+TXmlNodeList* TXmlNodeList::Make(TXmlNode* owner)
+{
+    if (owner && owner->Type() != DOCUMENT_NODE)
+        return new (owner->ArenaForNew()) TXmlArenaNodeList(owner);
+    return new TXmlHeapNodeList(owner);
+}
+
 TXmlNodeList::~TXmlNodeList()
 {
-    if (m_owner)
-        for (auto& item : m_items)
-            if (item->Parent() == m_owner)
-                item->SetParent(nullptr);
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        TXmlNode* item = m_items[i];
+        if (m_owner && item->Parent() == m_owner)
+            item->SetParent(nullptr);
+        item->Release();
+    }
+    ReleaseArray();
+}
+
+void TXmlNodeList::ReleaseArray() noexcept
+{
+    if (m_items && !(m_capacity & IN_ARENA))
+        ::operator delete(m_items);
+    m_items = nullptr;
+    m_capacity = 0;
+}
+
+void TXmlNodeList::Reserve(std::size_t count)
+{
+    if (!(m_capacity & IN_ARENA) && count <= m_capacity)
+        return;
+    std::size_t capacity = m_capacity & IN_ARENA ? m_count : m_capacity;
+    while (capacity < count)
+        capacity = GrownCapacity(capacity);
+    if (capacity >= IN_ARENA)
+        throw std::bad_alloc();
+    auto** items = static_cast<TXmlNode**>(::operator new(capacity * sizeof(TXmlNode*)));
+    if (m_count)
+        std::memcpy(items, m_items, m_count * sizeof(TXmlNode*));
+    ReleaseArray();
+    m_items = items;
+    m_capacity = static_cast<std::uint32_t>(capacity);
 }
 
 void TXmlNodeList::DetachOwner()
 {
-    for (auto& item : m_items)
-        if (item->Parent() == m_owner)
-            item->SetParent(nullptr);
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        if (m_items[i]->Parent() == m_owner)
+            m_items[i]->SetParent(nullptr);
     m_owner = nullptr;
 }
 
@@ -130,7 +183,7 @@ XmlRef<IXmlNode> TXmlNodeList::Item(int index)
 std::string TXmlNodeList::GetXml()
 {
     TStringBuilder builder;
-    for (auto& item : m_items)
+    for (TXmlNode* item : *this)
         item->WriteXml(builder, item->KeepsWhiteSpace());
     return builder.ReadOut();
 }
@@ -157,7 +210,7 @@ void TXmlNodeList::Sort(CompareFunction compare)
                     while (j > left && compareAt(j, pivot) > 0)
                         --j;
                     if (i <= j) {
-                        std::swap(list.m_items[static_cast<std::size_t>(i)], list.m_items[static_cast<std::size_t>(j)]);
+                        std::swap(list.m_items[i], list.m_items[j]);
                         ++i;
                         --j;
                     }
@@ -174,13 +227,15 @@ void TXmlNodeList::Sort(CompareFunction compare)
             }
         }
     };
+    // The comparison may change the list; the items stay alive until the sort ends.
+    std::vector<XmlRef<TXmlNode>> keep(begin(), end());
     Sorter { *this, cmp }.Run(0, Count() - 1);
 }
 
 int TXmlNodeList::IndexOfNode(const TXmlNode* node) const
 {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].Get() == node)
+    for (std::uint32_t i = 0; i < m_count; ++i)
+        if (m_items[i] == node)
             return static_cast<int>(i);
     return -1;
 }
@@ -197,13 +252,10 @@ void TXmlNodeList::Insert(const XmlRef<IXmlNode>& node, int index)
 }
 
 // Only the owner itself or a node with children can stand above the owner, so the walk
-// to the root is skipped for the childless nodes the parser appends.
+// to the root is skipped for childless nodes.
 static bool MayBeAncestorOrSelf(const TXmlNode* node, const TXmlNode* owner)
 {
-    if (node == owner)
-        return true;
-    const TXmlNodeList* children = node->ExistingChildList();
-    return children && children->Count() > 0;
+    return node == owner || node->HasChildren();
 }
 
 void TXmlNodeList::InsertNode(TXmlNode* node, int index)
@@ -214,8 +266,34 @@ void TXmlNodeList::InsertNode(TXmlNode* node, int index)
         XmlRaise(XmlMsg::ListChangeIndex);
     const XmlRef<TXmlNode> keep(node);
     TakeFromOldPlace(node, index);
-    m_items.insert(m_items.begin() + index, keep);
+    Reserve(m_count + std::size_t(1));
+    std::memmove(m_items + index + 1, m_items + index, (m_count - static_cast<std::uint32_t>(index)) * sizeof(TXmlNode*));
+    m_items[index] = node;
+    ++m_count;
+    node->AddRef();
     Adopt(node);
+}
+
+void TXmlNodeList::AppendRaw(TXmlNode* node)
+{
+    Reserve(m_count + std::size_t(1));
+    m_items[m_count++] = node;
+    node->AddRef();
+}
+
+void TXmlNodeList::AdoptNodes(TXmlNode** items, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (m_count == 0 && m_items == nullptr && count < IN_ARENA) {
+        m_items = items;
+        m_count = static_cast<std::uint32_t>(count);
+        m_capacity = IN_ARENA;
+        return;
+    }
+    Reserve(m_count + count);
+    std::memcpy(m_items + m_count, items, count * sizeof(TXmlNode*));
+    m_count += static_cast<std::uint32_t>(count);
 }
 
 void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
@@ -228,7 +306,10 @@ void TXmlNodeList::ReplaceAt(int index, TXmlNode* node)
     const XmlRef<TXmlNode> old(At(index));
     TakeFromOldPlace(node, index);
     Unparent(old.Get());
-    m_items[static_cast<std::size_t>(index)] = keep;
+    // The list's own reference to the old node goes; `old` keeps it until the end.
+    m_items[index] = node;
+    node->AddRef();
+    old->Release();
     Adopt(node);
 }
 
@@ -270,9 +351,11 @@ void TXmlNodeList::DeleteAt(int index)
 {
     if (index < 0 || index >= Count())
         XmlRaise(XmlMsg::ListChangeIndex);
-    const XmlRef<TXmlNode> node = std::move(m_items[static_cast<std::size_t>(index)]);
-    m_items.erase(m_items.begin() + index);
-    Unparent(node.Get());
+    TXmlNode* node = m_items[index];
+    std::memmove(m_items + index, m_items + index + 1, (m_count - static_cast<std::uint32_t>(index) - 1) * sizeof(TXmlNode*));
+    --m_count;
+    Unparent(node);
+    node->Release();
 }
 
 int TXmlNodeList::Remove(const XmlRef<IXmlNode>& node)
@@ -290,30 +373,75 @@ void TXmlNodeList::Delete(int index)
 
 void TXmlNodeList::Clear()
 {
-    std::vector<XmlRef<TXmlNode>> items = std::move(m_items);
-    m_items.clear();
-    for (auto& item : items)
-        Unparent(item.Get());
+    TXmlNode** items = m_items;
+    const std::uint32_t count = m_count;
+    const bool onHeap = items && !(m_capacity & IN_ARENA);
+    m_items = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        Unparent(items[i]);
+    for (std::uint32_t i = 0; i < count; ++i)
+        items[i]->Release();
+    if (onHeap)
+        ::operator delete(items);
+}
+
+// ---- TXmlTreeBuilder ----
+
+TXmlTreeBuilder::~TXmlTreeBuilder()
+{
+    // Only when Finish failed: the nodes still waiting are let go.
+    for (TXmlNode* node : m_pending) {
+        node->SetParent(nullptr);
+        node->Release();
+    }
+}
+
+void TXmlTreeBuilder::Close()
+{
+    const Frame frame = m_frames.back();
+    const std::size_t count = m_pending.size() - frame.Start;
+    if (count > 0) {
+        TXmlNodeList* list = frame.Owner->ExistingChildList();
+        if (!list) {
+            list = TXmlNodeList::Make(frame.Owner);
+            frame.Owner->SetChildList(list);
+        }
+        auto** items = m_arena.AllocateArray<TXmlNode*>(count);
+        std::memcpy(items, m_pending.data() + frame.Start, count * sizeof(TXmlNode*));
+        list->AdoptNodes(items, count);
+        m_pending.resize(frame.Start);
+    }
+    m_frames.pop_back();
+}
+
+void TXmlTreeBuilder::Finish()
+{
+    while (!m_frames.empty())
+        Close();
 }
 
 // ---- TXmlNode ----
 
-TXmlNode::TXmlNode(TXmlNameTable* nameTable)
+TXmlNode::TXmlNode(TXmlNameTable* nameTable, int type)
     : m_nameTable(nameTable)
+    , m_type(static_cast<std::uint8_t>(type))
 {
 }
 
 TXmlNode::~TXmlNode()
 {
-    // A caller may still hold the child list: it must not point back at this node.
-    if (m_childList)
+    // A caller may still hold the child list: it must not point back at this node. A list that
+    // goes with the node clears the parents of its nodes itself.
+    if (m_childList && m_childList->RefCount() > 1)
         m_childList->DetachOwner();
 }
 
 TXmlNodeList* TXmlNode::GetChildList()
 {
     if (!m_childList)
-        m_childList = XmlRef<TXmlNodeList>(new TXmlNodeList(this));
+        m_childList = XmlRef<TXmlNodeList>(TXmlNodeList::Make(this));
     return m_childList.Get();
 }
 
@@ -357,9 +485,16 @@ XmlRef<IXmlNode> TXmlNode::GetParentNode()
 TXmlDocument* TXmlNode::OwnerDocument()
 {
     for (TXmlNode* node = this; node; node = node->m_parent)
-        if (node->GetNodeType() == DOCUMENT_NODE)
+        if (node->m_type == DOCUMENT_NODE)
             return static_cast<TXmlDocument*>(node);
     return nullptr;
+}
+
+TXmlArena& TXmlNode::ArenaForNew()
+{
+    if (m_type == DOCUMENT_NODE)
+        return static_cast<TXmlDocument*>(this)->Arena();
+    return *TXmlArena::Of(this);
 }
 
 XmlRef<IXmlDocument> TXmlNode::GetOwnerDocument()
@@ -433,7 +568,7 @@ int TXmlNode::RemoveChild(const XmlRef<IXmlNode>& child)
 
 XmlRef<IXmlElement> TXmlNode::AppendNewElementById(int nameId)
 {
-    XmlRef<TXmlElement> element(new TXmlElement(m_nameTable.Get(), nameId));
+    XmlRef<TXmlElement> element(new (ArenaForNew()) TXmlElement(m_nameTable.Get(), nameId));
     GetChildList()->InsertNode(element.Get(), -1);
     return XmlRef<IXmlElement>(element.Get());
 }
@@ -445,28 +580,28 @@ XmlRef<IXmlElement> TXmlNode::AppendNewElement(const std::string& name)
 
 XmlRef<IXmlText> TXmlNode::AppendNewText(const std::string& text)
 {
-    XmlRef<TXmlText> node(new TXmlText(m_nameTable.Get(), Variant(text)));
+    XmlRef<TXmlText> node(new (ArenaForNew()) TXmlText(m_nameTable.Get(), TXmlValue(Variant(text))));
     GetChildList()->InsertNode(node.Get(), -1);
     return XmlRef<IXmlText>(node.Get());
 }
 
 XmlRef<IXmlCDataSection> TXmlNode::AppendNewCDataSection(const std::string& text)
 {
-    XmlRef<TXmlCDATASection> node(new TXmlCDATASection(m_nameTable.Get(), text));
+    XmlRef<TXmlCDATASection> node(new (ArenaForNew()) TXmlCDATASection(m_nameTable.Get(), TXmlValue(Variant(text))));
     GetChildList()->InsertNode(node.Get(), -1);
     return XmlRef<IXmlCDataSection>(node.Get());
 }
 
 XmlRef<IXmlComment> TXmlNode::AppendNewComment(const std::string& text)
 {
-    XmlRef<TXmlComment> node(new TXmlComment(m_nameTable.Get(), text));
+    XmlRef<TXmlComment> node(new (ArenaForNew()) TXmlComment(m_nameTable.Get(), TXmlValue(Variant(text))));
     GetChildList()->InsertNode(node.Get(), -1);
     return XmlRef<IXmlComment>(node.Get());
 }
 
 XmlRef<IXmlProcessingInstruction> TXmlNode::AppendNewProcessingInstructionById(int targetId, const std::string& data)
 {
-    XmlRef<TXmlProcessingInstruction> node(new TXmlProcessingInstruction(m_nameTable.Get(), targetId, data));
+    XmlRef<TXmlProcessingInstruction> node(new (ArenaForNew()) TXmlProcessingInstruction(m_nameTable.Get(), targetId, TXmlValue(Variant(data))));
     GetChildList()->InsertNode(node.Get(), -1);
     return XmlRef<IXmlProcessingInstruction>(node.Get());
 }
@@ -481,20 +616,18 @@ TXmlNode* TXmlNode::FindChildById(int nameId) const
     const TXmlNodeList* list = m_childList.Get();
     if (!list)
         return nullptr;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->At(i)->GetNodeNameId() == nameId)
-            return list->At(i);
+    for (TXmlNode* child : *list)
+        if (child->GetNodeNameId() == nameId)
+            return child;
     return nullptr;
 }
 
 TXmlNode* TXmlNode::FindChildElementById(int nameId)
 {
     TXmlNodeList* list = GetChildList();
-    for (int i = 0; i < list->Count(); ++i) {
-        TXmlNode* child = list->At(i);
-        if (child->GetNodeType() == ELEMENT_NODE && child->GetNodeNameId() == nameId)
+    for (TXmlNode* child : *list)
+        if (child->Type() == ELEMENT_NODE && child->GetNodeNameId() == nameId)
             return child;
-    }
     return nullptr;
 }
 
@@ -559,11 +692,11 @@ XmlRef<IXmlNodeList> TXmlNode::GetChildElementsByName(const std::string& name)
     const int nameId = Intern(name);
     if (!IsSimpleName(name))
         XmlRaise(XmlMsg::NotSupported);
-    XmlRef<TXmlNodeList> result(new TXmlNodeList(nullptr));
+    XmlRef<TXmlNodeList> result(TXmlNodeList::Make(nullptr));
     TXmlNodeList* list = GetChildList();
     for (int i = 0; i < list->Count(); ++i) {
         TXmlNode* child = list->At(i);
-        if (child->GetNodeType() == ELEMENT_NODE && child->GetNodeNameId() == nameId)
+        if (child->Type() == ELEMENT_NODE && child->GetNodeNameId() == nameId)
             result->AppendRaw(child);
     }
     return XmlRef<IXmlNodeList>(result.Get());
@@ -571,7 +704,7 @@ XmlRef<IXmlNodeList> TXmlNode::GetChildElementsByName(const std::string& name)
 
 XmlRef<IXmlNodeList> TXmlNode::GetChildNodesByNameId(int nameId)
 {
-    XmlRef<TXmlNodeList> result(new TXmlNodeList(nullptr));
+    XmlRef<TXmlNodeList> result(TXmlNodeList::Make(nullptr));
     TXmlNodeList* list = GetChildList();
     for (int i = 0; i < list->Count(); ++i)
         if (list->At(i)->GetNodeNameId() == nameId)
@@ -593,13 +726,13 @@ namespace {
 // that fails counts as unequal.
 bool HasMatchingAttribute(TXmlNode* node, int nameId, int attributeId, const Variant& value)
 {
-    if (node->GetNodeType() != ELEMENT_NODE || node->GetNodeNameId() != nameId)
+    if (node->Type() != ELEMENT_NODE || node->GetNodeNameId() != nameId)
         return false;
-    const TXmlAttrData* attribute = node->FindAttribute(attributeId);
+    const TXmlAttr* attribute = node->FindAttribute(attributeId);
     if (!attribute)
         return false;
     try {
-        return attribute->Value == value;
+        return attribute->ToVariant() == value;
     } catch (const qv::Exception&) {
         return false;
     }
@@ -622,7 +755,7 @@ XmlRef<IXmlNodeList> TXmlNode::FindChildElementsWithAttribute(const std::string&
 {
     const int nameId = Intern(name);
     const int attributeId = Intern(attributeName);
-    XmlRef<TXmlNodeList> result(new TXmlNodeList(nullptr));
+    XmlRef<TXmlNodeList> result(TXmlNodeList::Make(nullptr));
     if (TXmlNodeList* list = m_childList.Get())
         for (int i = 0; i < list->Count(); ++i)
             if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
@@ -638,7 +771,7 @@ void TXmlNode::RemoveTextChildren()
     // removed with the other text.
     TXmlNodeList* list = GetChildList();
     for (int i = list->Count() - 1; i >= 0; --i) {
-        const int type = list->At(i)->GetNodeType();
+        const int type = list->At(i)->Type();
         if (type == TEXT_NODE || type == CDATA_SECTION_NODE)
             list->DeleteAt(i);
     }
@@ -676,7 +809,7 @@ std::string TXmlNode::GetDirectText()
     std::string result;
     TXmlNodeList* list = GetChildList();
     for (int i = 0; i < list->Count(); ++i) {
-        const int type = list->At(i)->GetNodeType();
+        const int type = list->At(i)->Type();
         if (type == TEXT_NODE || type == CDATA_SECTION_NODE)
             result += list->At(i)->GetText();
     }
@@ -689,7 +822,7 @@ std::string TXmlNode::JoinChildText()
     if (TXmlNodeList* list = m_childList.Get())
         for (int i = 0; i < list->Count(); ++i) {
             TXmlNode* child = list->At(i);
-            const int type = child->GetNodeType();
+            const int type = child->Type();
             if (type != ELEMENT_NODE && type != TEXT_NODE && type != CDATA_SECTION_NODE)
                 continue;
             const std::string text = child->GetText();
@@ -748,7 +881,7 @@ void TXmlNode::MoveWithTranslation(TXmlNameTable* table, const std::vector<int>&
     };
     SetNodeNameId(translate(GetNodeNameId()));
     for (auto& attribute : m_attributes)
-        attribute.NameId = translate(attribute.NameId);
+        attribute.SetNameId(translate(attribute.NameId()));
     m_nameTable = XmlRef<TXmlNameTable>(table);
     if (TXmlNodeList* list = m_childList.Get())
         for (int i = 0; i < list->Count(); ++i)
@@ -759,11 +892,18 @@ void TXmlNode::WriteAttributes(TStringBuilder& builder)
 {
     for (const auto& attribute : m_attributes) {
         builder.Append(' ');
-        builder.Append(m_nameTable->NameOf(attribute.NameId));
+        builder.Append(m_nameTable->NameOf(attribute.NameId()));
         builder.Append("=\"");
-        builder.Append(XmlEscapeAttribute(VarToXmlText(attribute.Value)));
+        AppendEscapedValue(builder, attribute, true);
         builder.Append('"');
     }
+}
+
+void TXmlNode::CopyAttributes(const TXmlNode& from)
+{
+    m_attributes.Clear();
+    for (const TXmlAttr& attribute : from.m_attributes)
+        m_attributes.PushBack(TXmlAttr(attribute.NameId(), attribute.Copy()));
 }
 
 bool TXmlNode::IsSelfOrAncestor(const TXmlNode* node) const

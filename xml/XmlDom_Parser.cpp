@@ -1,59 +1,161 @@
 // The XML text parser: a recursive-descent reader over a byte source that counts lines and
-// positions, filling a node list and reporting the first error with its place.
+// positions, filling a document and reporting the first error with its place. Runs of bytes
+// without markup are found a block at a time and copied at once into the document's arena;
+// lines and positions are counted only where a node begins or an error is found.
 #include "xml/XmlDomImpl.h"
 
 #include "platform/CodePage.h"
 #include "platform/Rtl.h"
 
 #include <algorithm>
+#include <array>
 #include <istream>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace XmlDom {
 
-// The bytes being read, the current one and the place of the reader (lines counted from 1;
-// the first byte of the text has position 0, and a line break has position 0 on the line it
-// opens, so the first byte after it has position 1).
+namespace {
+
+// ---- Searching ----
+
+// The first byte in [p, end) that is `a` or `b`; `end` when there is none.
+const char* FindEither(const char* p, const char* end, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b)
+            return p;
+    return end;
+}
+
+// The first byte in [p, end) that is `a`, `b` or `c`; `end` when there is none.
+const char* FindAny(const char* p, const char* end, char a, char b, char c)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)), _mm_cmpeq_epi8(chunk, vc));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b || *p == c)
+            return p;
+    return end;
+}
+
+// ---- Character classes ----
+
+enum : std::uint8_t {
+    NAME_START = 1, // "_" or a letter of the ANSI code page
+    NAME_CHAR = 2,  // a letter or digit, "-", ".", ":" or "_"
+};
+
+// The classes of the 256 byte values under the ANSI code page, made once per code page.
+const std::uint8_t* NameClasses()
+{
+    struct Table {
+        qv::CodePageId codePage = 0;
+        bool made = false;
+        std::array<std::uint8_t, 256> classes {};
+    };
+    thread_local Table table;
+    const qv::CodePageId page = qv::AnsiCodePage();
+    if (!table.made || table.codePage != page) {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            std::uint8_t classes = 0;
+            if (c == '_' || IsXmlAlpha(c))
+                classes |= NAME_START;
+            if (IsXmlAlphaNumeric(c) || c == '-' || c == '.' || c == ':' || c == '_')
+                classes |= NAME_CHAR;
+            table.classes[static_cast<std::size_t>(b)] = classes;
+        }
+        table.codePage = page;
+        table.made = true;
+    }
+    return table.classes.data();
+}
+
+}
+
+// ---- Sources ----
+
+// The bytes being read, a window at a time: the current byte and the place of the reader
+// (lines counted from 1; the first byte of the text has position 0, and a line break has
+// position 0 on the line it opens, so the first byte after it has position 1). Lines and
+// positions are counted when asked for, up to and including the current byte.
 class TXmlSource {
 public:
     virtual ~TXmlSource() = default;
 
-    unsigned char Current() const { return m_current; }
+    // The current byte; 0 at the end.
+    unsigned char Current() const { return static_cast<unsigned char>(*m_ptr); }
     bool AtEnd() const { return m_atEnd; }
-    int Line() const { return m_line; }
-    int Position() const { return m_position; }
+    // The current byte and those after it in the window; empty at the end.
+    const char* Ptr() const { return m_ptr; }
+    const char* WindowEnd() const { return m_end; }
 
     // Moves to the next byte; false (current 0) when there is none.
     bool Advance()
     {
         if (m_atEnd)
             return false;
-        ++m_ptr;
-        if (m_ptr == m_end && !Refill()) {
-            m_atEnd = true;
-            m_current = 0;
-            return false;
-        }
-        Take(static_cast<unsigned char>(*m_ptr));
+        if (++m_ptr == m_end)
+            return NextWindow();
         return true;
+    }
+    // Moves to `p`, a place after the current byte in the window or the window's end.
+    void MoveTo(const char* p)
+    {
+        m_ptr = p;
+        if (p == m_end)
+            NextWindow();
+    }
+
+    int Line()
+    {
+        CountTo(m_atEnd ? m_end : m_ptr + 1);
+        return m_line;
+    }
+    int Position()
+    {
+        CountTo(m_atEnd ? m_end : m_ptr + 1);
+        return m_position;
     }
 
     // Appends the bytes from the current one up to the first of `a`, `b` or `c` (which becomes
-    // the current byte) or to the end; runs inside the buffer are copied and counted at once.
-    void TakeRun(std::string& out, unsigned char a, unsigned char b, unsigned char c)
+    // the current byte) or to the end.
+    void TakeRun(std::string& out, char a, char b, char c)
     {
-        while (!m_atEnd && m_current != a && m_current != b && m_current != c) {
-            const char* p = m_ptr + 1;
-            while (p < m_end) {
-                const auto byte = static_cast<unsigned char>(*p);
-                if (byte == a || byte == b || byte == c)
-                    break;
-                Count(byte);
-                ++p;
+        while (!m_atEnd) {
+            const char* stop = FindAny(m_ptr, m_end, a, b, c);
+            out.append(m_ptr, stop);
+            if (stop != m_end) {
+                m_ptr = stop;
+                return;
             }
-            out.append(m_ptr, p);
-            m_ptr = p - 1;
-            Advance();
+            MoveTo(m_end);
         }
     }
 
@@ -64,38 +166,62 @@ protected:
     void Start()
     {
         if (m_ptr == m_end && !Refill()) {
-            m_atEnd = true;
+            Finish();
             return;
         }
+        m_counted = m_ptr;
         m_position = -1;
-        Take(static_cast<unsigned char>(*m_ptr));
     }
 
-    const char* m_ptr = nullptr;
-    const char* m_end = nullptr;
+    const char* m_ptr = ZERO;
+    const char* m_end = ZERO;
 
 private:
-    void Take(unsigned char c)
-    {
-        Count(c);
-        m_current = c;
-    }
+    static constexpr char ZERO[1] = { 0 };
 
-    void Count(unsigned char c)
+    bool NextWindow()
     {
-        // CR, LF and CR LF each end one line.
-        if (c == '\r' || (c == '\n' && m_previous != '\r')) {
-            ++m_line;
-            m_position = 0;
-        } else if (c != '\n') {
-            ++m_position;
+        CountTo(m_end);
+        if (Refill()) {
+            m_counted = m_ptr;
+            return true;
         }
-        m_previous = c;
+        Finish();
+        return false;
     }
 
-    unsigned char m_current = 0;
-    unsigned char m_previous = 0;
+    void Finish()
+    {
+        m_ptr = m_end = m_counted = ZERO;
+        m_atEnd = true;
+    }
+
+    // Counts the bytes in [m_counted, limit): CR, LF and CR LF each end one line.
+    void CountTo(const char* limit)
+    {
+        const char* p = m_counted;
+        while (p < limit) {
+            const char* lineBreak = FindEither(p, limit, '\r', '\n');
+            if (lineBreak != p) {
+                m_position += static_cast<int>(lineBreak - p);
+                m_afterCr = false;
+                p = lineBreak;
+                if (p == limit)
+                    break;
+            }
+            if (*p == '\r' || !m_afterCr) {
+                ++m_line;
+                m_position = 0;
+            }
+            m_afterCr = *p == '\r';
+            ++p;
+        }
+        m_counted = p;
+    }
+
+    const char* m_counted = ZERO;
     bool m_atEnd = false;
+    bool m_afterCr = false;
     int m_line = 1;
     int m_position = 0;
 };
@@ -105,14 +231,24 @@ namespace {
 class TXmlStrSource final : public TXmlSource {
 public:
     explicit TXmlStrSource(std::string_view text)
+        : m_text(text)
     {
-        m_ptr = text.data();
-        m_end = text.data() + text.size();
         Start();
     }
 
 protected:
-    bool Refill() override { return false; }
+    bool Refill() override
+    {
+        if (m_text.empty())
+            return false;
+        m_ptr = m_text.data();
+        m_end = m_text.data() + m_text.size();
+        m_text = std::string_view();
+        return true;
+    }
+
+private:
+    std::string_view m_text;
 };
 
 class TXmlStmSource final : public TXmlSource {
@@ -122,7 +258,6 @@ public:
         , m_remaining(size)
         , m_buffer(static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, std::max<std::uint64_t>(size, 1))))
     {
-        m_ptr = m_end = m_buffer.data();
         Start();
     }
 
@@ -146,16 +281,6 @@ private:
     std::uint64_t m_remaining;
     std::vector<char> m_buffer;
 };
-
-bool IsNameStart(unsigned char c)
-{
-    return c == '_' || IsXmlAlpha(c);
-}
-
-bool IsNameChar(unsigned char c)
-{
-    return IsXmlAlphaNumeric(c) || c == '-' || c == '.' || c == ':' || c == '_';
-}
 
 // The code page of an encoding name in the declaration; 0 (the ANSI page) when unknown.
 qv::CodePageId CodePageOfEncoding(std::string name)
@@ -183,65 +308,67 @@ qv::CodePageId CodePageOfEncoding(std::string name)
     return page != 0 && qv::IsCodePageSupported(page) ? page : 0;
 }
 
-// The list that receives parsed nodes. An element's child list is created when its first
-// child arrives, so that the many elements without children cost no list.
-struct ChildSink {
-    TXmlNode* Owner;
-    TXmlNodeList* List;
-};
+bool HoldsNonBlank(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > ' ')
+            return true;
+    return false;
+}
 
 class TXmlParser {
 public:
-    TXmlParser(TXmlSource& source, TXmlNameTable* nameTable, bool keepWhiteSpace)
+    TXmlParser(TXmlSource& source, TXmlDocument& document)
         : m_source(source)
-        , m_names(nameTable)
-        , m_keepWhiteSpace(keepWhiteSpace)
+        , m_names(document.NameTable())
+        , m_arena(document.Arena())
+        , m_keepWhiteSpace(document.GetKeepWhiteSpace())
+        , m_classes(NameClasses())
+        , m_tree(m_arena)
+        , m_document(document)
     {
     }
 
-    void ParseDocument(TXmlNodeList* list)
+    void Parse()
     {
         // An end tag at the document level ends the parse: it and everything after it are
         // ignored, as files written for the library have always been read.
-        ChildSink sink { nullptr, list };
-        ParseNodes(sink, 0);
+        m_tree.Open(&m_document);
+        try {
+            ParseNodes(0);
+        } catch (...) {
+            m_tree.Finish();
+            throw;
+        }
+        m_tree.Finish();
     }
 
 private:
     [[noreturn]] void Raise(XmlMsg id, std::initializer_list<std::string> args = {})
     {
-        Raise(id, args, m_source.Line(), m_source.Position());
-    }
-
-    [[noreturn]] void Raise(XmlMsg id, std::initializer_list<std::string> args, int line, int position)
-    {
         std::vector<std::string> all(args);
-        all.push_back(std::to_string(line));
-        all.push_back(std::to_string(position));
+        all.push_back(std::to_string(m_source.Line()));
+        all.push_back(std::to_string(m_source.Position()));
         throw qv::Exception(XmlFormat(XmlMessage(id), all));
     }
 
-    void AddNode(ChildSink& list, TXmlNode* node, int line, int position)
+    void AddNode(TXmlNode* node, int line, int position)
     {
         node->SetSourcePlace(line, position);
-        if (!list.List)
-            list.List = list.Owner->GetChildList();
-        list.List->InsertNode(node, -1);
+        m_tree.Add(node);
     }
+
+    bool IsNameStart(unsigned char c) const { return m_classes[c] & NAME_START; }
+    bool IsNameChar(unsigned char c) const { return m_classes[c] & NAME_CHAR; }
 
     // Reads nodes until the input ends (false) or an end tag begins (true; the source stands
     // on the "/" after "<").
-    bool ParseNodes(ChildSink& list, int depth)
+    bool ParseNodes(int depth)
     {
         while (!m_source.AtEnd()) {
             int line = m_source.Line();
             int position = m_source.Position();
-            m_text.clear();
-            ReadText(m_text);
-            if (m_keepWhiteSpace || std::any_of(m_text.begin(), m_text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
-                XmlRef<TXmlText> text(new TXmlText(m_names, Variant(m_text)));
-                AddNode(list, text.Get(), line, position);
-            }
+            ReadTextNode(line, position);
             line = m_source.Line();
             position = m_source.Position();
             if (m_source.AtEnd() || !m_source.Advance())
@@ -250,47 +377,77 @@ private:
             case '/':
                 return true;
             case '?':
-                ReadProcessingInstruction(list, line, position);
+                ReadProcessingInstruction(line, position);
                 break;
             case '!':
                 m_source.Advance();
                 if (m_source.Current() == '-')
-                    ReadComment(list, line, position);
+                    ReadComment(line, position);
                 else if (m_source.Current() == '[')
-                    ReadCData(list, line, position);
+                    ReadCData(line, position);
                 else
                     SkipDocumentType();
                 break;
             default:
-                ReadElement(list, depth, line, position);
+                ReadElement(depth, line, position);
                 break;
             }
         }
         return false;
     }
 
-    void ReadText(std::string& out)
+    // The text up to the next "<" or the end: a text node when white space is kept or the text
+    // holds more than white space.
+    void ReadTextNode(int line, int position)
     {
+        const char* start = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        const char* stop = FindEither(start, end, '<', '&');
+        std::string_view text;
+        if (stop != end && *stop == '<') {
+            text = std::string_view(start, static_cast<std::size_t>(stop - start));
+            if (!m_keepWhiteSpace && !HoldsNonBlank(text)) {
+                m_source.MoveTo(stop);
+                return;
+            }
+            AddText(text, line, position);
+            m_source.MoveTo(stop);
+            return;
+        }
+        // References, or text that reaches the end of the window.
+        m_text.clear();
         while (!m_source.AtEnd() && m_source.Current() != '<') {
             if (m_source.Current() == '&')
-                ReadReference(out);
+                ReadReference(m_text);
             else
-                m_source.TakeRun(out, '<', '&', '&');
+                m_source.TakeRun(m_text, '<', '&', '&');
         }
+        if (m_keepWhiteSpace || HoldsNonBlank(m_text))
+            AddText(m_text, line, position);
     }
 
-    void ReadElement(ChildSink& list, int depth, int line, int position)
+    void AddText(std::string_view text, int line, int position)
     {
-        ReadName(m_name);
+        const char* copy = m_arena.CopyText(text);
+        auto* node = new (m_arena) TXmlText(m_names, TXmlValue::Borrowed(copy, text.size()));
+        AddNode(node, line, position);
+    }
+
+    void ReadElement(int depth, int line, int position)
+    {
+        // The name is interned once it is known to end well.
+        std::uint32_t hash;
+        const std::string_view name = ReadName(hash);
         if (m_source.AtEnd())
             XmlRaise(XmlMsg::ElementUnfinished);
         const unsigned char c = m_source.Current();
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
-        const int nameId = m_names->NameId(m_name);
-        XmlRef<TXmlElement> element(new TXmlElement(m_names, nameId));
-        AddNode(list, element.Get(), line, position);
-        ReadAttributes(*element);
+        const int nameId = m_names->NameId(name, hash);
+        auto* element = new (m_arena) TXmlElement(m_names, nameId);
+        AddNode(element, line, position);
+        if (c <= ' ')
+            ReadAttributes(*element);
         if (m_source.Current() == '/') {
             ExpectText("/>");
             return;
@@ -298,44 +455,60 @@ private:
         ExpectChar('>');
         if (depth + 1 > XML_MAX_DEPTH)
             Raise(XmlMsg::TooDeep);
-        ChildSink children { element.Get(), nullptr };
-        ParseNodes(children, depth + 1);
+        m_tree.Open(element);
+        ParseNodes(depth + 1);
+        m_tree.Close();
         ExpectChar('/');
-        ExpectText(m_names->NameOf(nameId));
+        ExpectEndName(m_names->NameOf(nameId));
         SkipWhiteSpace();
         ExpectChar('>');
     }
 
+    // Reads attributes into `node`, which has none yet.
     void ReadAttributes(TXmlNode& node)
     {
         // Repeated names replace the earlier value in place; a stamp per name ID finds them
         // without searching, so that many attributes cost no more than a few.
         ++m_attributeSerial;
-        std::vector<TXmlAttrData>& attributes = node.Attributes();
-        for (std::size_t i = 0; i < attributes.size(); ++i)
-            Stamp(attributes[i].NameId, static_cast<int>(i));
-        SkipWhiteSpace();
-        while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
-            ReadName(m_name);
-            const int nameId = m_names->NameId(m_name);
+        m_attributes.clear();
+        try {
             SkipWhiteSpace();
-            ExpectChar('=');
-            SkipWhiteSpace();
-            if (m_source.AtEnd())
-                Raise(XmlMsg::AttrValueExpected);
-            if (m_source.Current() != '\'' && m_source.Current() != '"')
-                Raise(XmlMsg::StringExpected);
-            m_value.clear();
-            ReadQuoted(m_value);
-            const auto slot = static_cast<std::size_t>(nameId);
-            if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
-                attributes[static_cast<std::size_t>(m_stamps[slot].Index)].Value = Variant(m_value);
-            } else {
-                Stamp(nameId, static_cast<int>(attributes.size()));
-                attributes.push_back(TXmlAttrData { nameId, Variant(m_value) });
+            while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
+                const int nameId = ReadNameId();
+                SkipWhiteSpace();
+                ExpectChar('=');
+                SkipWhiteSpace();
+                if (m_source.AtEnd())
+                    Raise(XmlMsg::AttrValueExpected);
+                if (m_source.Current() != '\'' && m_source.Current() != '"')
+                    Raise(XmlMsg::StringExpected);
+                TXmlValue value = ReadQuoted();
+                const auto slot = static_cast<std::size_t>(nameId);
+                if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
+                    m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
+                } else {
+                    Stamp(nameId, static_cast<int>(m_attributes.size()));
+                    m_attributes.emplace_back(nameId, std::move(value));
+                }
+                SkipWhiteSpace();
             }
-            SkipWhiteSpace();
+        } catch (...) {
+            GiveAttributes(node);
+            throw;
         }
+        GiveAttributes(node);
+    }
+
+    // Moves the attributes read into one array of the node's arena.
+    void GiveAttributes(TXmlNode& node)
+    {
+        if (m_attributes.empty())
+            return;
+        TXmlAttr* items = m_arena.AllocateArray<TXmlAttr>(m_attributes.size());
+        for (std::size_t i = 0; i < m_attributes.size(); ++i)
+            new (items + i) TXmlAttr(std::move(m_attributes[i]));
+        node.Attributes().Adopt(items, m_attributes.size());
+        m_attributes.clear();
     }
 
     void Stamp(int nameId, int index)
@@ -348,66 +521,74 @@ private:
         m_stamps[slot] = { m_attributeSerial, index };
     }
 
-    void ReadQuoted(std::string& out)
+    // A quoted value; the source stands on the quote.
+    TXmlValue ReadQuoted()
     {
-        const unsigned char quote = m_source.Current();
+        const char quote = static_cast<char>(m_source.Current());
         m_source.Advance();
+        const char* start = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        const char* stop = FindAny(start, end, quote, '&', '<');
+        if (stop != end && *stop == quote) {
+            const std::size_t length = static_cast<std::size_t>(stop - start);
+            const char* copy = m_arena.CopyText(std::string_view(start, length));
+            m_source.MoveTo(stop + 1);
+            return TXmlValue::Borrowed(copy, length);
+        }
+        // References, "<", or a value that reaches the end of the window.
+        m_value.clear();
         while (true) {
             if (m_source.AtEnd())
-                Raise(XmlMsg::Expected, { std::string(1, static_cast<char>(quote)) });
-            const unsigned char c = m_source.Current();
+                Raise(XmlMsg::Expected, { std::string(1, quote) });
+            const char c = static_cast<char>(m_source.Current());
             if (c == quote) {
                 m_source.Advance();
-                return;
+                break;
             }
-            if (c == '&') {
-                ReadReference(out);
-            } else if (c == '<') {
+            if (c == '&')
+                ReadReference(m_value);
+            else if (c == '<')
                 Raise(XmlMsg::LtInAttribute);
-            } else {
-                m_source.TakeRun(out, quote, '&', '<');
-            }
+            else
+                m_source.TakeRun(m_value, quote, '&', '<');
         }
+        return TXmlValue::Borrowed(m_arena.CopyText(m_value), m_value.size());
     }
 
-    void ReadProcessingInstruction(ChildSink& list, int line, int position)
+    void ReadProcessingInstruction(int line, int position)
     {
         m_source.Advance();
-        ReadName(m_name);
-        const int targetId = m_names->NameId(m_name);
-        XmlRef<TXmlProcessingInstruction> instruction(new TXmlProcessingInstruction(m_names, targetId, std::string()));
-        AddNode(list, instruction.Get(), line, position);
+        const int targetId = ReadNameId();
+        auto* instruction = new (m_arena) TXmlProcessingInstruction(m_names, targetId, TXmlValue::Borrowed("", 0));
+        AddNode(instruction, line, position);
         if (targetId == m_names->XmlId) {
             ReadAttributes(*instruction);
             ExpectText("?>");
             // Character references above 255 follow the declared encoding. The name is looked
             // for among the attributes, so that a declaration without it adds no name.
-            for (const TXmlAttrData& attribute : instruction->Attributes())
-                if (m_names->NameOf(attribute.NameId) == "encoding")
-                    m_codePage = CodePageOfEncoding(qv::VarToStr(attribute.Value));
+            for (const TXmlAttr& attribute : instruction->Attributes())
+                if (m_names->NameOf(attribute.NameId()) == "encoding")
+                    m_codePage = CodePageOfEncoding(attribute.PlainText());
             return;
         }
-        std::string data;
-        ReadUpTo("?>", data);
-        instruction->SetText(data);
+        const std::string_view data = ReadUpTo("?>");
+        instruction->SetDataRaw(TXmlValue::Borrowed(m_arena.CopyText(data), data.size()));
     }
 
-    void ReadComment(ChildSink& list, int line, int position)
+    void ReadComment(int line, int position)
     {
         ExpectText("--");
-        std::string text;
-        ReadUpTo("-->", text);
-        XmlRef<TXmlComment> comment(new TXmlComment(m_names, std::move(text)));
-        AddNode(list, comment.Get(), line, position);
+        const std::string_view text = ReadUpTo("-->");
+        auto* comment = new (m_arena) TXmlComment(m_names, TXmlValue::Borrowed(m_arena.CopyText(text), text.size()));
+        AddNode(comment, line, position);
     }
 
-    void ReadCData(ChildSink& list, int line, int position)
+    void ReadCData(int line, int position)
     {
         ExpectText("[CDATA[");
-        std::string text;
-        ReadUpTo("]]>", text);
-        XmlRef<TXmlCDATASection> section(new TXmlCDATASection(m_names, std::move(text)));
-        AddNode(list, section.Get(), line, position);
+        const std::string_view text = ReadUpTo("]]>");
+        auto* section = new (m_arena) TXmlCDATASection(m_names, TXmlValue::Borrowed(m_arena.CopyText(text), text.size()));
+        AddNode(section, line, position);
     }
 
     // Skips a document type declaration with its internal subset: brackets, quoted literals
@@ -417,7 +598,6 @@ private:
         ExpectText("DOCTYPE");
         int brackets = 0;
         unsigned char quote = 0;
-        std::string ignored;
         while (true) {
             if (m_source.AtEnd())
                 Raise(XmlMsg::Expected, { ">" });
@@ -442,22 +622,47 @@ private:
                     m_source.Advance();
                     if (m_source.Current() == '-') {
                         m_source.Advance();
-                        ignored.clear();
-                        ReadUpTo("-->", ignored);
+                        ReadUpTo("-->");
                     }
                 }
             }
         }
     }
 
-    void ReadName(std::string& out)
+    // A name and its hash, valid until the next read; the source then stands on the first
+    // byte after it.
+    std::string_view ReadName(std::uint32_t& hash)
     {
         if (m_source.AtEnd() || !IsNameStart(m_source.Current()))
             Raise(XmlMsg::NameStart);
-        out.clear();
-        do {
-            out += static_cast<char>(m_source.Current());
-        } while (m_source.Advance() && IsNameChar(m_source.Current()));
+        const char* start = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        hash = static_cast<unsigned char>(*start);
+        const char* p = start + 1;
+        while (p < end && IsNameChar(static_cast<unsigned char>(*p))) {
+            hash = hash * 33 + static_cast<unsigned char>(*p);
+            ++p;
+        }
+        if (p != end) {
+            m_source.MoveTo(p);
+            return std::string_view(start, static_cast<std::size_t>(p - start));
+        }
+        // The name reaches the end of the window.
+        m_name.assign(start, p);
+        m_source.MoveTo(p);
+        while (!m_source.AtEnd() && IsNameChar(m_source.Current())) {
+            m_name += static_cast<char>(m_source.Current());
+            m_source.Advance();
+        }
+        hash = TXmlNameTable::Hash(m_name);
+        return m_name;
+    }
+
+    int ReadNameId()
+    {
+        std::uint32_t hash;
+        const std::string_view name = ReadName(hash);
+        return m_names->NameId(name, hash);
     }
 
     void ReadReference(std::string& out)
@@ -478,7 +683,12 @@ private:
             AppendCharacter(out, number);
             return;
         }
-        ReadName(m_referenceName);
+        if (m_source.AtEnd() || !IsNameStart(m_source.Current()))
+            Raise(XmlMsg::NameStart);
+        m_referenceName.clear();
+        do {
+            m_referenceName += static_cast<char>(m_source.Current());
+        } while (m_source.Advance() && IsNameChar(m_source.Current()));
         ExpectChar(';');
         if (m_referenceName == "amp")
             out += '&';
@@ -565,23 +775,48 @@ private:
         }
     }
 
-    // Everything before the first occurrence of `terminator`, which is consumed.
-    void ReadUpTo(std::string_view terminator, std::string& out)
+    // The element's name after "</": at once when the window holds it.
+    void ExpectEndName(std::string_view name)
     {
-        out.clear();
+        const char* p = m_source.Ptr();
+        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() && std::memcmp(p, name.data(), name.size()) == 0) {
+            m_source.MoveTo(p + name.size());
+            return;
+        }
+        ExpectText(name);
+    }
+
+    // Everything before the first occurrence of `terminator`, which is consumed. Every
+    // terminator ends in ">" and holds no other ">", so an occurrence ends at a ">". The result
+    // is valid until the next read.
+    std::string_view ReadUpTo(std::string_view terminator)
+    {
+        const std::size_t length = terminator.size();
+        const char* start = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        for (const char* p = start; p < end;) {
+            const auto* close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+            if (!close)
+                break;
+            if (static_cast<std::size_t>(close - start) + 1 >= length && std::memcmp(close + 1 - length, terminator.data(), length) == 0) {
+                m_source.MoveTo(close + 1);
+                return std::string_view(start, static_cast<std::size_t>(close + 1 - length - start));
+            }
+            p = close + 1;
+        }
+        // The terminator lies beyond the window, or nowhere.
+        m_text.clear();
         while (true) {
             if (m_source.AtEnd())
                 Raise(XmlMsg::Expected, { std::string(terminator) });
-            // Every terminator is made of its first byte and ">", so no occurrence can end inside
-            // a run that holds neither.
-            m_source.TakeRun(out, static_cast<unsigned char>(terminator[0]), '>', '>');
+            m_source.TakeRun(m_text, '>', '>', '>');
             if (m_source.AtEnd())
                 continue;
-            out += static_cast<char>(m_source.Current());
+            m_text += '>';
             m_source.Advance();
-            if (out.size() >= terminator.size() && std::string_view(out).substr(out.size() - terminator.size()) == terminator) {
-                out.resize(out.size() - terminator.size());
-                return;
+            if (m_text.size() >= length && std::string_view(m_text).substr(m_text.size() - length) == terminator) {
+                m_text.resize(m_text.size() - length);
+                return m_text;
             }
         }
     }
@@ -593,28 +828,33 @@ private:
 
     TXmlSource& m_source;
     TXmlNameTable* m_names;
+    TXmlArena& m_arena;
     bool m_keepWhiteSpace;
+    const std::uint8_t* m_classes;
+    TXmlTreeBuilder m_tree;
+    TXmlDocument& m_document;
     qv::CodePageId m_codePage = 0;
     std::string m_text;
     std::string m_name;
     std::string m_value;
     std::string m_referenceName;
+    std::vector<TXmlAttr> m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
 };
 
 }
 
-void ParseXmlText(std::string_view text, TXmlNodeList* list, TXmlNameTable* nameTable, bool keepWhiteSpace)
+void ParseXmlText(std::string_view text, TXmlDocument& document)
 {
     TXmlStrSource source(text);
-    TXmlParser(source, nameTable, keepWhiteSpace).ParseDocument(list);
+    TXmlParser(source, document).Parse();
 }
 
-void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlNodeList* list, TXmlNameTable* nameTable, bool keepWhiteSpace)
+void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlDocument& document)
 {
     TXmlStmSource source(stream, size, 64 * 1024);
-    TXmlParser(source, nameTable, keepWhiteSpace).ParseDocument(list);
+    TXmlParser(source, document).Parse();
 }
 
 }

@@ -6,6 +6,7 @@
 #include "platform/Rtl.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 
@@ -13,7 +14,7 @@ namespace XmlDom {
 
 // ---- TStringBuilder ----
 
-void TStringBuilder::Append(std::string_view text)
+void TStringBuilder::Grow(std::string_view text)
 {
     if (text.empty())
         return;
@@ -26,7 +27,7 @@ void TStringBuilder::Append(std::string_view text)
             margin = 4;
         m_buffer.resize(needed + margin);
     }
-    m_buffer.replace(m_used, text.size(), text);
+    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
     m_used = needed;
 }
 
@@ -43,45 +44,23 @@ std::string TStringBuilder::ReadOut()
 
 namespace {
 
-const char* EntityOf(char c)
-{
-    switch (c) {
-    case '"': return "&quot;";
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return nullptr;
+// What each byte becomes: 0 itself, 1 to 4 an entity, 5 a character reference (attributes only).
+struct EscapeTable {
+    std::uint8_t text[256] {};
+    std::uint8_t attribute[256] {};
+    constexpr EscapeTable()
+    {
+        text[static_cast<unsigned char>('"')] = attribute[static_cast<unsigned char>('"')] = 1;
+        text[static_cast<unsigned char>('&')] = attribute[static_cast<unsigned char>('&')] = 2;
+        text[static_cast<unsigned char>('<')] = attribute[static_cast<unsigned char>('<')] = 3;
+        text[static_cast<unsigned char>('>')] = attribute[static_cast<unsigned char>('>')] = 4;
+        for (int c = 0; c < 32; ++c)
+            attribute[c] = 5;
     }
-}
+};
 
-std::string Escape(const std::string& text, bool controlsAsReferences)
-{
-    std::size_t length = 0;
-    for (const char c : text) {
-        if (const char* entity = EntityOf(c))
-            length += std::char_traits<char>::length(entity);
-        else if (controlsAsReferences && static_cast<unsigned char>(c) < 32)
-            length += 5; // "&#NN;" at most
-        else
-            ++length;
-    }
-    if (length == text.size())
-        return text;
-    std::string result;
-    result.reserve(length);
-    for (const char c : text) {
-        if (const char* entity = EntityOf(c)) {
-            result += entity;
-        } else if (controlsAsReferences && static_cast<unsigned char>(c) < 32) {
-            result += "&#";
-            result += std::to_string(static_cast<unsigned char>(c));
-            result += ';';
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
+constexpr EscapeTable ESCAPES;
+constexpr std::string_view ENTITIES[] = { "", "&quot;", "&amp;", "&lt;", "&gt;" };
 
 [[noreturn]] void RaiseConvert(const std::string& message)
 {
@@ -90,14 +69,52 @@ std::string Escape(const std::string& text, bool controlsAsReferences)
 
 }
 
+void AppendEscaped(TStringBuilder& builder, std::string_view text, bool attribute)
+{
+    const std::uint8_t* table = attribute ? ESCAPES.attribute : ESCAPES.text;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* run = p;
+    // Runs without special bytes are copied at once.
+    while (p < end) {
+        const std::uint8_t kind = table[static_cast<unsigned char>(*p)];
+        if (kind == 0) {
+            ++p;
+            continue;
+        }
+        builder.Append(std::string_view(run, static_cast<std::size_t>(p - run)));
+        if (kind == 5) {
+            char reference[8];
+            const int length = std::snprintf(reference, sizeof reference, "&#%d;", static_cast<unsigned char>(*p));
+            builder.Append(std::string_view(reference, static_cast<std::size_t>(length)));
+        } else {
+            builder.Append(ENTITIES[kind]);
+        }
+        run = ++p;
+    }
+    builder.Append(std::string_view(run, static_cast<std::size_t>(end - run)));
+}
+
+void AppendEscapedValue(TStringBuilder& builder, const TXmlValue& value, bool attribute)
+{
+    if (value.IsString8())
+        AppendEscaped(builder, value.String8(), attribute);
+    else if (!value.IsEmpty())
+        AppendEscaped(builder, value.XmlText(), attribute);
+}
+
 std::string XmlEscape(const std::string& text)
 {
-    return Escape(text, false);
+    TStringBuilder builder;
+    AppendEscaped(builder, text, false);
+    return builder.Length() == text.size() ? text : builder.ReadOut();
 }
 
 std::string XmlEscapeAttribute(const std::string& text)
 {
-    return Escape(text, true);
+    TStringBuilder builder;
+    AppendEscaped(builder, text, true);
+    return builder.Length() == text.size() ? text : builder.ReadOut();
 }
 
 // ---- Floats ----
