@@ -289,38 +289,46 @@ public:
 
 static_assert(sizeof(TXmlAttr) == 16, "an attribute takes 16 bytes");
 
-// The attributes of a node, in order: an array in the node's arena (as read) or on the heap
-// once changed, which grows in steps of 4, 16 and a quarter.
+// The attributes of a node, in order, behind one pointer: none, a block in the node's arena (as
+// read), or a block on the heap once changed, which grows in steps of 4, 16 and a quarter.
 class TXmlAttrArray {
 public:
+    // A block's count and places, followed by the attributes.
+    struct Block {
+        std::uint32_t Count;
+        // Places of a heap block, or IN_ARENA.
+        std::uint32_t Capacity;
+        TXmlAttr* Items() { return reinterpret_cast<TXmlAttr*>(this + 1); }
+    };
+    static constexpr std::uint32_t IN_ARENA = 0x80000000u;
+
     TXmlAttrArray() = default;
     TXmlAttrArray(const TXmlAttrArray&) = delete;
     TXmlAttrArray& operator=(const TXmlAttrArray&) = delete;
     ~TXmlAttrArray() { Clear(); }
 
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    TXmlAttr& operator[](std::size_t index) { return m_items[index]; }
-    const TXmlAttr& operator[](std::size_t index) const { return m_items[index]; }
-    TXmlAttr* begin() { return m_items; }
-    TXmlAttr* end() { return m_items + m_count; }
-    const TXmlAttr* begin() const { return m_items; }
-    const TXmlAttr* end() const { return m_items + m_count; }
+    std::size_t size() const { return m_block ? m_block->Count : 0; }
+    bool empty() const { return size() == 0; }
+    TXmlAttr& operator[](std::size_t index) { return m_block->Items()[index]; }
+    const TXmlAttr& operator[](std::size_t index) const { return m_block->Items()[index]; }
+    TXmlAttr* begin() { return m_block ? m_block->Items() : nullptr; }
+    TXmlAttr* end() { return m_block ? m_block->Items() + m_block->Count : nullptr; }
+    const TXmlAttr* begin() const { return m_block ? m_block->Items() : nullptr; }
+    const TXmlAttr* end() const { return m_block ? m_block->Items() + m_block->Count : nullptr; }
 
     void PushBack(TXmlAttr attribute);
     void Erase(std::size_t index);
     void Clear() noexcept;
-    // Takes `count` attributes constructed in `items`, an array of the node's arena.
-    void Adopt(TXmlAttr* items, std::size_t count);
+    // An empty block of `count` places in `arena`; the caller constructs the attributes and
+    // counts them in the block, then gives it to Adopt.
+    static Block* MakeInArena(TXmlArena& arena, std::size_t count);
+    void Adopt(Block* block);
 
 private:
-    static constexpr std::uint32_t IN_ARENA = 0x80000000u;
-
-    TXmlAttr* m_items = nullptr;
-    std::uint32_t m_count = 0;
-    // Places of a heap array, or IN_ARENA.
-    std::uint32_t m_capacity = 0;
+    Block* m_block = nullptr;
 };
+
+static_assert(sizeof(TXmlAttrArray::Block) == 8, "attributes follow the block's header at their alignment");
 
 // The size an array of `count` places grows to when full (4 below 9, 16 up to 64, a quarter).
 std::size_t GrownCapacity(std::size_t count);
@@ -347,6 +355,10 @@ private:
     int m_refCount = 0;
 };
 
+// Names as dense IDs in the order they were first seen. Each ID belongs to the bucket of its
+// name's hash (modulo the bucket count), where IDs stand in increasing order; the binary form
+// stores these buckets. Names are found through an index that grows with the table, so that
+// interning stays one hash and a few comparisons however many names there are.
 class TXmlNameTable final : public TXmlBase, public virtual IXmlNameTable {
 public:
     explicit TXmlNameTable(int bucketCount);
@@ -360,10 +372,11 @@ public:
     // "" for an ID the table does not hold.
     const std::string& NameOf(int nameId) const;
     int NameCount() const { return static_cast<int>(m_names.size()); }
-    int BucketCount() const { return static_cast<int>(m_buckets.size()); }
+    int BucketCount() const { return m_bucketCount; }
     const std::vector<std::string>& Names() const { return m_names; }
-    const std::vector<std::vector<int>>& Buckets() const { return m_buckets; }
-    // Replaces names and buckets (binary reading); each name goes into its hash bucket.
+    // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
+    std::vector<std::pair<int, std::vector<int>>> UsedBuckets() const;
+    // Replaces the names and the bucket count (binary reading).
     void Replace(std::vector<std::string> names, int bucketCount);
 
     static std::uint32_t Hash(std::string_view name)
@@ -381,8 +394,14 @@ public:
     int XmlId = -1;
 
 private:
+    void Index(int id);
+    void GrowIndex();
+
     std::vector<std::string> m_names;
-    std::vector<std::vector<int>> m_buckets;
+    std::vector<std::uint32_t> m_hashes;
+    // Open addressing by hash: IDs, -1 for a free slot; at most half full.
+    std::vector<int> m_index;
+    int m_bucketCount;
 };
 
 // A list of nodes, each held by a counted reference: the child list of a node (its owner, of
@@ -611,6 +630,11 @@ public:
     // Joins the text of element, text and CDATA children with one blank (element and document).
     std::string JoinChildText();
 
+private:
+    // Where this node last stood in its parent's list, so that sibling walks stay linear.
+    // (First, so that it fills the room the counted base leaves.)
+    int m_indexHint = -1;
+
 protected:
     XmlRef<TXmlNameTable> m_nameTable;
     XmlRef<TXmlNodeList> m_childList;
@@ -623,8 +647,12 @@ private:
     TXmlNode* m_parent = nullptr;
     int m_sourceLine = 0;
     int m_sourcePosition = 0;
-    // Where this node last stood in its parent's list, so that sibling walks stay linear.
-    int m_indexHint = -1;
+
+protected:
+    // The name of an element, the target of an instruction.
+    int m_nameId = -1;
+
+private:
     std::uint8_t m_type;
 };
 
@@ -632,8 +660,8 @@ class TXmlElement final : public TXmlNode, public virtual IXmlElement {
 public:
     TXmlElement(TXmlNameTable* nameTable, int nameId)
         : TXmlNode(nameTable, ELEMENT_NODE)
-        , m_nameId(nameId)
     {
+        m_nameId = nameId;
     }
     TXmlNodeList* GetChildList() override;
     void SetNodeNameId(int nameId) override { m_nameId = nameId; }
@@ -653,7 +681,6 @@ public:
     void SetValueRaw(TXmlValue value) { m_value = std::move(value); }
 
 private:
-    int m_nameId;
     TXmlValue m_value;
 };
 
@@ -727,13 +754,13 @@ class TXmlProcessingInstruction final : public TXmlNode, public virtual IXmlProc
 public:
     TXmlProcessingInstruction(TXmlNameTable* nameTable, int targetId, TXmlValue data)
         : TXmlNode(nameTable, PROCESSING_INSTRUCTION_NODE)
-        , m_targetId(targetId)
         , m_data(std::move(data))
     {
+        m_nameId = targetId;
     }
-    void SetNodeNameId(int nameId) override { m_targetId = nameId; }
+    void SetNodeNameId(int nameId) override { m_nameId = nameId; }
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
-    int GetNodeNameId() override { return m_targetId; }
+    int GetNodeNameId() override { return m_nameId; }
     int GetNodeType() override { return PROCESSING_INSTRUCTION_NODE; }
     std::string GetText() override { return std::string(m_data.String8()); }
     void SetText(const std::string& text) override { m_data.SetString(text); }
@@ -744,7 +771,6 @@ public:
     void SetDataRaw(TXmlValue data) { m_data = std::move(data); }
 
 private:
-    int m_targetId;
     TXmlValue m_data;
 };
 

@@ -199,15 +199,13 @@ public:
         WritePacked(table.NameCount());
         for (const std::string& name : table.Names())
             WriteStringPerOptions(name);
-        const auto& buckets = table.Buckets();
+        const auto buckets = table.UsedBuckets();
+        WritePacked(table.BucketCount());
         WritePacked(static_cast<std::int32_t>(buckets.size()));
-        WritePacked(static_cast<std::int32_t>(std::count_if(buckets.begin(), buckets.end(), [](const auto& b) { return !b.empty(); })));
-        for (std::size_t i = 0; i < buckets.size(); ++i) {
-            if (buckets[i].empty())
-                continue;
-            WritePacked(static_cast<std::int32_t>(i));
-            WritePacked(static_cast<std::int32_t>(buckets[i].size()));
-            for (const int id : buckets[i])
+        for (const auto& [bucket, ids] : buckets) {
+            WritePacked(bucket);
+            WritePacked(static_cast<std::int32_t>(ids.size()));
+            for (const int id : ids)
                 WriteInt32(id);
         }
     }
@@ -583,19 +581,15 @@ private:
         node.RemoveAllAttributes();
         const std::int32_t attributeCount = m_reader.ReadCount(2);
         if (attributeCount > 0) {
-            // The attributes go into one array of the arena, as they are.
-            TXmlAttr* items = m_arena.AllocateArray<TXmlAttr>(static_cast<std::size_t>(attributeCount));
-            std::int32_t read = 0;
-            try {
-                for (; read < attributeCount; ++read) {
-                    const int nameId = ReadNameId(false);
-                    new (items + read) TXmlAttr(nameId, m_reader.ReadValue(m_arena));
-                }
-            } catch (...) {
-                node.Attributes().Adopt(items, static_cast<std::size_t>(read));
-                throw;
+            // The attributes go into one block of the arena, as they are; after a failure the
+            // block holds those read before it.
+            TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, static_cast<std::size_t>(attributeCount));
+            node.Attributes().Adopt(block);
+            for (std::int32_t i = 0; i < attributeCount; ++i) {
+                const int nameId = ReadNameId(false);
+                new (block->Items() + block->Count) TXmlAttr(nameId, m_reader.ReadValue(m_arena));
+                ++block->Count;
             }
-            node.Attributes().Adopt(items, static_cast<std::size_t>(attributeCount));
         }
         const std::int32_t childCount = m_reader.ReadCount(2);
         if (childCount == 0)

@@ -261,13 +261,13 @@ void TXmlComment::WriteXml(TStringBuilder& builder, bool)
 
 XmlRef<TXmlNode> TXmlProcessingInstruction::CloneNodeImpl(bool)
 {
-    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlProcessingInstruction(m_nameTable.Get(), m_targetId, m_data.Copy()));
+    return XmlRef<TXmlNode>(new (ArenaForNew()) TXmlProcessingInstruction(m_nameTable.Get(), m_nameId, m_data.Copy()));
 }
 
 void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
 {
     builder.Append("<?");
-    builder.Append(m_nameTable->NameOf(m_targetId));
+    builder.Append(m_nameTable->NameOf(m_nameId));
     const std::string_view data = Data();
     if (!data.empty()) {
         // White space separates the target from the data. Parsed data begins with the white

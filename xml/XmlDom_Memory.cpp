@@ -17,19 +17,22 @@ namespace {
 constexpr std::size_t FIRST_PAGE_SIZE = 4096;
 constexpr std::size_t BLOCK_THRESHOLD = TXmlArena::PAGE_ALIGNMENT / 4;
 
-void* AllocateAligned(std::size_t alignment, std::size_t size)
+// Pages come from the aligned operator new, so that they count with every other allocation.
+void* AllocatePage(std::size_t size)
 {
-    void* memory = nullptr;
-    if (posix_memalign(&memory, alignment, size) != 0)
-        throw std::bad_alloc();
-    return memory;
+    return ::operator new(size, std::align_val_t(TXmlArena::PAGE_ALIGNMENT));
+}
+
+void FreePage(void* page)
+{
+    ::operator delete(page, std::align_val_t(TXmlArena::PAGE_ALIGNMENT));
 }
 
 }
 
 TXmlArena* TXmlArena::Create()
 {
-    void* memory = AllocateAligned(PAGE_ALIGNMENT, FIRST_PAGE_SIZE);
+    void* memory = AllocatePage(FIRST_PAGE_SIZE);
     auto* page = static_cast<PageHeader*>(memory);
     // The arena keeps its own state at the start of its first page.
     auto* arena = new (static_cast<char*>(memory) + sizeof(PageHeader)) TXmlArena();
@@ -47,7 +50,7 @@ void TXmlArena::NewPage(std::size_t atLeast)
     std::size_t size = m_nextPageSize;
     while (size < atLeast + sizeof(PageHeader) && size < PAGE_ALIGNMENT)
         size *= 2;
-    void* memory = AllocateAligned(PAGE_ALIGNMENT, size);
+    void* memory = AllocatePage(size);
     auto* page = static_cast<PageHeader*>(memory);
     page->Arena = this;
     // The first page stays first: it holds the arena and is freed last.
@@ -78,9 +81,7 @@ void* TXmlArena::AllocateSlow(std::size_t size, std::size_t alignment)
     static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks keep the heap's alignment");
     if (size > std::size_t(-1) - sizeof(BlockHeader) || alignment > alignof(std::max_align_t))
         throw std::bad_alloc();
-    void* memory = std::malloc(sizeof(BlockHeader) + size);
-    if (!memory)
-        throw std::bad_alloc();
+    void* memory = ::operator new(sizeof(BlockHeader) + size);
     auto* block = static_cast<BlockHeader*>(memory);
     block->Next = m_blocks;
     m_blocks = block;
@@ -91,17 +92,17 @@ void TXmlArena::Destroy() noexcept
 {
     for (BlockHeader* block = m_blocks; block;) {
         BlockHeader* next = block->Next;
-        std::free(block);
+        ::operator delete(block);
         block = next;
     }
     PageHeader* first = m_pages;
     for (PageHeader* page = first->Next; page;) {
         PageHeader* next = page->Next;
-        std::free(page);
+        FreePage(page);
         page = next;
     }
     this->~TXmlArena();
-    std::free(first);
+    FreePage(first);
 }
 
 // ---- TXmlValue ----
@@ -173,51 +174,62 @@ std::size_t GrownCapacity(std::size_t count)
 
 void TXmlAttrArray::PushBack(TXmlAttr attribute)
 {
-    if ((m_capacity & IN_ARENA) || m_count == m_capacity) {
-        const std::size_t capacity = GrownCapacity(m_count);
+    const std::uint32_t count = m_block ? m_block->Count : 0;
+    if (!m_block || (m_block->Capacity & IN_ARENA) || count == m_block->Capacity) {
+        const std::size_t capacity = GrownCapacity(count);
         if (capacity >= IN_ARENA)
             throw std::bad_alloc();
-        auto* items = static_cast<TXmlAttr*>(::operator new(capacity * sizeof(TXmlAttr)));
-        for (std::uint32_t i = 0; i < m_count; ++i) {
-            new (items + i) TXmlAttr(std::move(m_items[i]));
-            m_items[i].~TXmlAttr();
+        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(TXmlAttr)));
+        block->Count = count;
+        block->Capacity = static_cast<std::uint32_t>(capacity);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            new (block->Items() + i) TXmlAttr(std::move(m_block->Items()[i]));
+            m_block->Items()[i].~TXmlAttr();
         }
-        if (m_items && !(m_capacity & IN_ARENA))
-            ::operator delete(m_items);
-        m_items = items;
-        m_capacity = static_cast<std::uint32_t>(capacity);
+        if (m_block && !(m_block->Capacity & IN_ARENA))
+            ::operator delete(m_block);
+        m_block = block;
     }
-    new (m_items + m_count) TXmlAttr(std::move(attribute));
-    ++m_count;
+    new (m_block->Items() + count) TXmlAttr(std::move(attribute));
+    m_block->Count = count + 1;
 }
 
 void TXmlAttrArray::Erase(std::size_t index)
 {
-    for (std::size_t i = index; i + 1 < m_count; ++i)
-        m_items[i] = std::move(m_items[i + 1]);
-    --m_count;
-    m_items[m_count].~TXmlAttr();
+    TXmlAttr* items = m_block->Items();
+    const std::size_t count = m_block->Count;
+    for (std::size_t i = index; i + 1 < count; ++i)
+        items[i] = std::move(items[i + 1]);
+    items[count - 1].~TXmlAttr();
+    --m_block->Count;
 }
 
 void TXmlAttrArray::Clear() noexcept
 {
-    for (std::uint32_t i = 0; i < m_count; ++i)
-        m_items[i].~TXmlAttr();
-    if (m_items && !(m_capacity & IN_ARENA))
-        ::operator delete(m_items);
-    m_items = nullptr;
-    m_count = 0;
-    m_capacity = 0;
+    if (!m_block)
+        return;
+    TXmlAttr* items = m_block->Items();
+    for (std::uint32_t i = 0; i < m_block->Count; ++i)
+        items[i].~TXmlAttr();
+    if (!(m_block->Capacity & IN_ARENA))
+        ::operator delete(m_block);
+    m_block = nullptr;
 }
 
-void TXmlAttrArray::Adopt(TXmlAttr* items, std::size_t count)
+TXmlAttrArray::Block* TXmlAttrArray::MakeInArena(TXmlArena& arena, std::size_t count)
 {
     if (count >= IN_ARENA)
         throw std::bad_alloc();
+    auto* block = static_cast<Block*>(arena.AllocateBytes(sizeof(Block) + count * sizeof(TXmlAttr), alignof(TXmlAttr)));
+    block->Count = 0;
+    block->Capacity = IN_ARENA;
+    return block;
+}
+
+void TXmlAttrArray::Adopt(Block* block)
+{
     Clear();
-    m_items = items;
-    m_count = static_cast<std::uint32_t>(count);
-    m_capacity = IN_ARENA;
+    m_block = block;
 }
 
 }

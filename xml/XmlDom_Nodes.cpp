@@ -55,7 +55,8 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
 // ---- TXmlNameTable ----
 
 TXmlNameTable::TXmlNameTable(int bucketCount)
-    : m_buckets(static_cast<std::size_t>(std::clamp(bucketCount, 1, 65536)))
+    : m_index(64, -1)
+    , m_bucketCount(std::clamp(bucketCount, 1, 65536))
 {
     TextId = NameId("#text");
     CDataId = NameId("#cdata-section");
@@ -68,16 +69,47 @@ int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
 {
     if (name.empty())
         return -1;
-    std::vector<int>& bucket = m_buckets[hash % m_buckets.size()];
-    for (const int id : bucket) {
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int id = m_index[slot];
+        if (id < 0)
+            break;
         const std::string& known = m_names[static_cast<std::size_t>(id)];
-        if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0)
+        if (m_hashes[static_cast<std::size_t>(id)] == hash && known.size() == name.size()
+            && std::memcmp(known.data(), name.data(), name.size()) == 0)
             return id;
     }
     const int id = static_cast<int>(m_names.size());
     m_names.emplace_back(name);
-    bucket.push_back(id);
+    m_hashes.push_back(hash);
+    Index(id);
     return id;
+}
+
+void TXmlNameTable::Index(int id)
+{
+    if ((m_names.size()) * 2 > m_index.size())
+        GrowIndex();
+    const std::size_t mask = m_index.size() - 1;
+    std::size_t slot = m_hashes[static_cast<std::size_t>(id)] & mask;
+    while (m_index[slot] >= 0)
+        slot = (slot + 1) & mask;
+    m_index[slot] = id;
+}
+
+void TXmlNameTable::GrowIndex()
+{
+    std::vector<int> index(m_index.size() * 2, -1);
+    const std::size_t mask = index.size() - 1;
+    for (const int id : m_index) {
+        if (id < 0)
+            continue;
+        std::size_t slot = m_hashes[static_cast<std::size_t>(id)] & mask;
+        while (index[slot] >= 0)
+            slot = (slot + 1) & mask;
+        index[slot] = id;
+    }
+    m_index = std::move(index);
 }
 
 const std::string& TXmlNameTable::NameOf(int nameId) const
@@ -88,12 +120,36 @@ const std::string& TXmlNameTable::NameOf(int nameId) const
     return m_names[static_cast<std::size_t>(nameId)];
 }
 
+std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
+{
+    std::vector<std::pair<int, int>> entries; // bucket, ID
+    entries.reserve(m_names.size());
+    for (std::size_t id = 0; id < m_names.size(); ++id)
+        entries.emplace_back(static_cast<int>(m_hashes[id] % static_cast<std::uint32_t>(m_bucketCount)), static_cast<int>(id));
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::pair<int, std::vector<int>>> buckets;
+    for (const auto& [bucket, id] : entries) {
+        if (buckets.empty() || buckets.back().first != bucket)
+            buckets.emplace_back(bucket, std::vector<int>());
+        buckets.back().second.push_back(id);
+    }
+    return buckets;
+}
+
 void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
     m_names = std::move(names);
-    m_buckets.assign(static_cast<std::size_t>(std::clamp(bucketCount, 1, 65536)), {});
+    m_bucketCount = std::clamp(bucketCount, 1, 65536);
+    m_hashes.clear();
+    m_hashes.reserve(m_names.size());
+    for (const std::string& name : m_names)
+        m_hashes.push_back(Hash(name));
+    std::size_t size = 64;
+    while (size < m_names.size() * 2)
+        size *= 2;
+    m_index.assign(size, -1);
     for (std::size_t id = 0; id < m_names.size(); ++id)
-        m_buckets[Hash(m_names[id]) % m_buckets.size()].push_back(static_cast<int>(id));
+        Index(static_cast<int>(id));
 }
 
 // ---- TXmlNodeList ----

@@ -169,7 +169,7 @@ protected:
             Finish();
             return;
         }
-        m_counted = m_ptr;
+        StartCounting();
         m_position = -1;
     }
 
@@ -183,7 +183,7 @@ private:
     {
         CountTo(m_end);
         if (Refill()) {
-            m_counted = m_ptr;
+            StartCounting();
             return true;
         }
         Finish();
@@ -192,34 +192,44 @@ private:
 
     void Finish()
     {
-        m_ptr = m_end = m_counted = ZERO;
+        m_ptr = m_end = m_counted = m_nextBreak = ZERO;
         m_atEnd = true;
     }
 
-    // Counts the bytes in [m_counted, limit): CR, LF and CR LF each end one line.
+    void StartCounting()
+    {
+        m_counted = m_ptr;
+        m_nextBreak = FindEither(m_ptr, m_end, '\r', '\n');
+    }
+
+    // Counts the bytes in [m_counted, limit): CR, LF and CR LF each end one line. The next line
+    // break is known ahead, so that counting within a line costs nothing.
     void CountTo(const char* limit)
     {
-        const char* p = m_counted;
-        while (p < limit) {
-            const char* lineBreak = FindEither(p, limit, '\r', '\n');
-            if (lineBreak != p) {
-                m_position += static_cast<int>(lineBreak - p);
+        while (m_nextBreak < limit) {
+            if (m_nextBreak != m_counted) {
+                m_position += static_cast<int>(m_nextBreak - m_counted);
                 m_afterCr = false;
-                p = lineBreak;
-                if (p == limit)
-                    break;
             }
-            if (*p == '\r' || !m_afterCr) {
+            const char c = *m_nextBreak;
+            if (c == '\r' || !m_afterCr) {
                 ++m_line;
                 m_position = 0;
             }
-            m_afterCr = *p == '\r';
-            ++p;
+            m_afterCr = c == '\r';
+            m_counted = m_nextBreak + 1;
+            m_nextBreak = FindEither(m_counted, m_end, '\r', '\n');
         }
-        m_counted = p;
+        if (limit > m_counted) {
+            m_position += static_cast<int>(limit - m_counted);
+            m_afterCr = false;
+            m_counted = limit;
+        }
     }
 
     const char* m_counted = ZERO;
+    // The first CR or LF at or after m_counted in the window, or the window's end.
+    const char* m_nextBreak = ZERO;
     bool m_atEnd = false;
     bool m_afterCr = false;
     int m_line = 1;
@@ -402,6 +412,16 @@ private:
     {
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
+        if (!m_keepWhiteSpace) {
+            // Mostly the white space between two tags, which makes no node.
+            const char* p = start;
+            while (p < end && static_cast<unsigned char>(*p) <= ' ')
+                ++p;
+            if (p != end && *p == '<') {
+                m_source.MoveTo(p);
+                return;
+            }
+        }
         const char* stop = FindEither(start, end, '<', '&');
         std::string_view text;
         if (stop != end && *stop == '<') {
@@ -504,10 +524,10 @@ private:
     {
         if (m_attributes.empty())
             return;
-        TXmlAttr* items = m_arena.AllocateArray<TXmlAttr>(m_attributes.size());
-        for (std::size_t i = 0; i < m_attributes.size(); ++i)
-            new (items + i) TXmlAttr(std::move(m_attributes[i]));
-        node.Attributes().Adopt(items, m_attributes.size());
+        TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
+        for (TXmlAttr& attribute : m_attributes)
+            new (block->Items() + block->Count++) TXmlAttr(std::move(attribute));
+        node.Attributes().Adopt(block);
         m_attributes.clear();
     }
 
