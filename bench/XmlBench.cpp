@@ -579,9 +579,46 @@ struct Summary {
     std::string name;
     double size = 0;
     double parseVsPugi = 0, parseVsLibxml = 0, writeVsPugi = 0, writeVsLibxml = 0, memVsPugi = 0, memVsLibxml = 0;
+    // Reading our binary form of the same tree against parsing its text (time; below 1: faster).
+    double binaryVsText = 0;
 };
 
 std::vector<Summary> g_summary;
+
+// Our binary form of the same tree, which has no peer: what writing and reading it take.
+struct BinaryResult {
+    double megabytes = 0;
+    double writeSeconds = 0;
+    double readSeconds = 0;
+    double readPeakBytes = 0;
+    std::string error;
+};
+
+BinaryResult MeasureOursBinary(const std::string& text)
+{
+    BinaryResult result;
+    try {
+        XmlRef<IXmlDocument> document = OursParse(text);
+        std::string binary;
+        result.writeSeconds = Fastest([&] { binary = document->GetBinaryForm(); });
+        {
+            const MemoryWindow window;
+            XmlRef<IXmlDocument> copy = MakeXmlDocument("", "1.0", "", MakeXmlNameTable());
+            copy->LoadFromText(binary);
+            result.readPeakBytes = window.Use().peakBytes;
+        }
+        result.readSeconds = Fastest([&] {
+            XmlRef<IXmlDocument> copy = MakeXmlDocument("", "1.0", "", MakeXmlNameTable());
+            copy->LoadFromText(binary);
+        });
+        result.megabytes = static_cast<double>(binary.size()) / MB;
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+std::vector<std::pair<std::string, BinaryResult>> g_binary;
 
 void Compare(const std::string& name, const std::string& text)
 {
@@ -600,46 +637,35 @@ void Compare(const std::string& name, const std::string& text)
         "allocs", "write peak");
     PrintRatio("ours/pugixml", ours, pugi);
     PrintRatio("ours/libxml2", ours, libxml);
-    if (ours.error.empty() && pugi.error.empty() && libxml.error.empty()) {
+    const BinaryResult binary = MeasureOursBinary(text);
+    g_binary.emplace_back(name, binary);
+    if (ours.error.empty() && pugi.error.empty() && libxml.error.empty() && binary.error.empty()) {
         if (ours.elements != pugi.elements || ours.elements != libxml.elements)
             std::printf("  note: the element counts differ\n");
         g_summary.push_back({ name, megabytes, ours.parseSeconds / pugi.parseSeconds, ours.parseSeconds / libxml.parseSeconds,
             ours.writeSeconds / pugi.writeSeconds, ours.writeSeconds / libxml.writeSeconds,
-            ours.parseMemory.peakBytes / pugi.parseMemory.peakBytes, ours.parseMemory.peakBytes / libxml.parseMemory.peakBytes });
+            ours.parseMemory.peakBytes / pugi.parseMemory.peakBytes, ours.parseMemory.peakBytes / libxml.parseMemory.peakBytes,
+            binary.readSeconds / ours.parseSeconds });
     }
 }
 
-// Our binary form of the same tree, which has no peer: writing and reading it.
-void OursBinary(const std::string& name, const std::string& text)
+void PrintBinary(const std::string& name, const BinaryResult& result)
 {
-    try {
-        XmlRef<IXmlDocument> document = OursParse(text);
-        std::string binary;
-        const double write = Fastest([&] { binary = document->GetBinaryForm(); });
-        double peak = 0;
-        {
-            const MemoryWindow window;
-            XmlRef<IXmlDocument> copy = MakeXmlDocument("", "1.0", "", MakeXmlNameTable());
-            copy->LoadFromText(binary);
-            peak = window.Use().peakBytes;
-        }
-        const double read = Fastest([&] {
-            XmlRef<IXmlDocument> copy = MakeXmlDocument("", "1.0", "", MakeXmlNameTable());
-            copy->LoadFromText(binary);
-        });
-        const double megabytes = static_cast<double>(binary.size()) / MB;
-        std::printf("  %-28s %7.2f MB binary, write %7.1f MB/s, read %7.1f MB/s, read peak %.2f MB\n", name.c_str(), megabytes,
-            megabytes / write, megabytes / read, peak / MB);
-    } catch (const std::exception& error) {
-        std::printf("  %-28s failed: %s\n", name.c_str(), error.what());
+    if (!result.error.empty()) {
+        std::printf("  %-46s failed: %s\n", name.c_str(), result.error.c_str());
+        return;
     }
+    std::printf("  %-46s %7.2f MB binary, write %7.1f MB/s, read %7.1f MB/s, read peak %.2f MB\n", name.c_str(), result.megabytes,
+        result.megabytes / result.writeSeconds, result.megabytes / result.readSeconds, result.readPeakBytes / MB);
 }
 
 // Parse and write speed of ours and pugixml on one shape at growing sizes: a linear step keeps
-// its MB/s as the input grows, a quadratic one loses half of it each time the size doubles.
+// its MB/s as the input grows, a quadratic one loses half of it each time the size doubles. The
+// last column is the share of its speed at the smallest size that each keeps at the largest.
 void Scaling(const char* name, const std::function<std::string(int)>& make, const std::vector<int>& sizes)
 {
-    std::printf("  %-22s", name);
+    std::printf("  %-18s", name);
+    double oursFirst = 0, pugiFirst = 0, oursLast = 0, pugiLast = 0;
     for (const int size : sizes) {
         const std::string text = make(size);
         const double megabytes = static_cast<double>(text.size()) / MB;
@@ -669,8 +695,16 @@ void Scaling(const char* name, const std::function<std::string(int)>& make, cons
                                    document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
                                },
                                0.2);
-        std::printf(" | %5.2f MB: %5.1f/%6.1f w%6.1f t%6.1f/%5.1f", megabytes, ours, pugi, oursWrite, oursTree, pugiTree);
+        std::printf(" | %5.2f MB: %6.1f/%6.1f w%6.1f t%6.1f/%5.1f", megabytes, ours, pugi, oursWrite, oursTree, pugiTree);
+        if (oursFirst == 0) {
+            oursFirst = ours;
+            pugiFirst = pugi;
+        }
+        oursLast = ours;
+        pugiLast = pugi;
     }
+    if (oursFirst > 0 && pugiFirst > 0)
+        std::printf(" | kept %3.0f%%/%3.0f%%", 100 * oursLast / oursFirst, 100 * pugiLast / pugiFirst);
     std::printf("\n");
 }
 
@@ -730,15 +764,18 @@ int main(int argc, char** argv)
         Compare(name, text);
 
     std::printf("\n== Summary: time and parse peak memory of ours / peer (above 1: ours costs more) ==\n");
-    std::printf("  %-46s %8s %9s %10s %9s %10s %10s\n", "", "parse", "parse", "write", "write", "memory", "memory");
-    std::printf("  %-46s %8s %9s %10s %9s %10s %10s\n", "", "/pugixml", "/libxml2", "/pugixml", "/libxml2", "/pugixml", "/libxml2");
+    std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "parse", "parse", "write", "write", "memory", "memory", "binary");
+    std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "/pugixml", "/libxml2", "/pugixml", "/libxml2", "/pugixml", "/libxml2",
+        "read/parse");
     for (const Summary& row : g_summary)
-        std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx\n", row.name.c_str(), row.parseVsPugi, row.parseVsLibxml,
-            row.writeVsPugi, row.writeVsLibxml, row.memVsPugi, row.memVsLibxml);
+        std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx %9.2fx\n", row.name.c_str(), row.parseVsPugi, row.parseVsLibxml,
+            row.writeVsPugi, row.writeVsLibxml, row.memVsPugi, row.memVsLibxml, row.binaryVsText);
+    std::printf("  %-46s %7.2fx %8.2fx %9s %8.2fx %9.2fx %9s %9.2fx\n", "(goal: at most)", 4.0, 0.5, "", 1.0, 1.5, "", 1.0);
+    std::printf("  (binary read/parse: reading our binary form of the tree against parsing its text)\n");
 
     std::printf("\n== Binary form of ours (no peer) ==\n");
-    for (const auto& [name, text] : inputs)
-        OursBinary(name, text);
+    for (const auto& [name, result] : g_binary)
+        PrintBinary(name, result);
 
     std::printf("\n== Scaling: parse MB/s ours/pugixml, write MB/s of ours (w) and tree MB ours/pugixml (t) as the input grows ==\n");
     Scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); }, { 1, 4, 16 });
@@ -748,14 +785,14 @@ int main(int argc, char** argv)
     Scaling("one long comment", [](int n) { return "<r><!--" + Repeat("x - y -", n * 130000) + "--></r>"; }, { 1, 4, 16 });
     Scaling("many attributes", [](int n) {
         std::string text = "<r";
-        for (int i = 0; i < n * 10000; ++i)
+        for (int i = 0; i < n * 88000; ++i)
             text += " a" + std::to_string(i) + "=\"v\"";
         return text + "/>";
     }, { 1, 4, 16 });
     Scaling("deep nesting", [](int n) {
         const std::string open = Repeat("<d>", XML_MAX_DEPTH - 2);
         const std::string close = Repeat("</d>", XML_MAX_DEPTH - 2);
-        return "<r>" + Repeat(open + close, n * 40) + "</r>";
+        return "<r>" + Repeat(open + close, n * 150) + "</r>";
     }, { 1, 4, 16 });
 
     xmlCleanupParser();

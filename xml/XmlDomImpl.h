@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,13 +69,15 @@ bool IsSimpleName(std::string_view name);
 // The memory of the nodes, child lists, texts and arrays that one load of a document reads, and
 // of the nodes made later in it: objects and bytes are cut from pages, which go back to the heap
 // all at once when the last object of the arena has gone and nothing holds the arena any more.
-// The place of a freed object is kept for the next object of its size. Objects lie in pages
-// aligned to PAGE_ALIGNMENT, so that an object finds its arena from its own address.
+// The place of a freed object is kept for the next object of its size. Pages are the pieces of
+// PAGE_ALIGNMENT bytes of blocks aligned to it (blocks grow from 4 KB to MAX_BLOCK_SIZE); each
+// page starts with the arena's address, so that an object finds its arena from its own address.
 //
 // Texts and arrays in an arena are read by the objects of the same arena only, which keep it.
 class TXmlArena {
 public:
     static constexpr std::size_t PAGE_ALIGNMENT = 32 * 1024;
+    static constexpr std::size_t MAX_BLOCK_SIZE = 64 * 1024;
     static constexpr std::size_t MAX_OBJECT_SIZE = 256;
 
     TXmlArena(const TXmlArena&) = delete;
@@ -102,10 +105,17 @@ public:
         size = (size + 7) & ~std::size_t(7);
         void*& free = m_free[size / 8];
         void* object = free;
-        if (object)
+        if (object) {
             free = *static_cast<void**>(object);
-        else
-            object = AllocateInPage(size, 8);
+        } else {
+            char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + 7) & ~std::uintptr_t(7));
+            if (size <= static_cast<std::size_t>(m_limit - start)) {
+                m_cursor = start + size;
+                object = start;
+            } else {
+                object = AllocateInPage(size, 8);
+            }
+        }
         ++m_refs;
         return object;
     }
@@ -126,6 +136,13 @@ public:
         }
         return AllocateSlow(size, alignment);
     }
+    // Gives back the end of the last bytes allocated: `bytes` of `size` keep `kept` bytes. Bytes
+    // that are not the last allocated stay as they are.
+    void Shrink(void* bytes, std::size_t size, std::size_t kept)
+    {
+        if (static_cast<char*>(bytes) + size == m_cursor)
+            m_cursor = static_cast<char*>(bytes) + kept;
+    }
     // A copy of `text` in the arena (not terminated).
     const char* CopyText(std::string_view text)
     {
@@ -144,26 +161,33 @@ public:
 private:
     struct PageHeader {
         TXmlArena* Arena;
-        PageHeader* Next;
     };
-    // A block for bytes too many for a page.
+    // The start of a block, after its first page's header.
     struct BlockHeader {
         BlockHeader* Next;
+        std::size_t Size;
+    };
+    // Bytes too many for a page get a block of their own.
+    struct LargeHeader {
+        LargeHeader* Next;
         std::size_t Padding;
     };
 
     TXmlArena() = default;
     void* AllocateInPage(std::size_t size, std::size_t alignment);
     void* AllocateSlow(std::size_t size, std::size_t alignment);
-    void NewPage(std::size_t atLeast);
+    // Moves to the next page of the block, or to a new block.
+    void NextPage();
     void Destroy() noexcept;
 
     std::size_t m_refs = 1;
     char* m_cursor = nullptr;
+    // The end of the current page, and of its block.
     char* m_limit = nullptr;
-    PageHeader* m_pages = nullptr;
+    char* m_blockEnd = nullptr;
     BlockHeader* m_blocks = nullptr;
-    std::size_t m_nextPageSize = 4096;
+    LargeHeader* m_large = nullptr;
+    std::size_t m_nextBlockSize = 0;
     void* m_free[MAX_OBJECT_SIZE / 8 + 1] = {};
 };
 
@@ -834,7 +858,8 @@ private:
 // Gives the nodes that a load reads their places in the tree: the nodes read for each open node
 // wait in one shared stack and go into the open node's child list, as one array in the arena,
 // when the node is complete. After a failure Finish gives every open node what was read of it,
-// so that the document keeps the nodes read before the error.
+// so that the document keeps the nodes read before the error. The stack grows by chunks, so
+// that a node with very many children costs no copies while it is read.
 class TXmlTreeBuilder {
 public:
     explicit TXmlTreeBuilder(TXmlArena& arena)
@@ -846,13 +871,16 @@ public:
     ~TXmlTreeBuilder();
 
     // Starts collecting the children of `owner`.
-    void Open(TXmlNode* owner) { m_frames.push_back(Frame { owner, m_pending.size() }); }
+    void Open(TXmlNode* owner) { m_frames.push_back(Frame { owner, m_count }); }
     // Adds a new node (not yet referenced) as the next child of the open node.
     void Add(TXmlNode* node)
     {
+        if (m_slot == m_slotEnd)
+            NextChunk();
+        *m_slot++ = node;
+        ++m_count;
         node->AddRef();
         node->SetParent(m_frames.back().Owner);
-        m_pending.push_back(node);
     }
     // Ends the open node: its children go into its child list.
     void Close();
@@ -860,12 +888,21 @@ public:
     void Finish();
 
 private:
+    static constexpr std::size_t CHUNK = 1024;
+
     struct Frame {
         TXmlNode* Owner;
         std::size_t Start;
     };
+    void NextChunk();
+    // Moves the slot to the place of the pending node `index`.
+    void SeekSlot(std::size_t index);
+
     TXmlArena& m_arena;
-    std::vector<TXmlNode*> m_pending;
+    std::vector<std::unique_ptr<TXmlNode*[]>> m_chunks;
+    std::size_t m_count = 0;
+    TXmlNode** m_slot = nullptr;
+    TXmlNode** m_slotEnd = nullptr;
     std::vector<Frame> m_frames;
 };
 

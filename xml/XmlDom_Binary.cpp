@@ -289,28 +289,26 @@ public:
 
     void Read(void* buffer, std::uint64_t count)
     {
-        if (count > m_remaining)
-            XmlRaise(XmlMsg::BinaryReadData);
-        const auto size = static_cast<std::size_t>(count);
-        if (size <= static_cast<std::size_t>(m_end - m_ptr)) {
-            if (size)
-                std::memcpy(buffer, m_ptr, size);
-            m_ptr += size;
-        } else {
-            ReadBeyondWindow(static_cast<char*>(buffer), size);
+        const auto inWindow = static_cast<std::size_t>(m_end - m_ptr);
+        if (count <= inWindow) {
+            if (count)
+                std::memcpy(buffer, m_ptr, static_cast<std::size_t>(count));
+            m_ptr += count;
+            return;
         }
-        m_remaining -= count;
+        if (count > Remaining())
+            XmlRaise(XmlMsg::BinaryReadData);
+        ReadBeyondWindow(static_cast<char*>(buffer), static_cast<std::size_t>(count));
     }
 
-    std::uint64_t Remaining() const { return m_remaining; }
+    // The bytes in the window and those after it.
+    std::uint64_t Remaining() const { return static_cast<std::uint64_t>(m_end - m_ptr) + m_beyondWindow; }
     int Options() const { return m_options; }
 
     std::uint8_t ReadByte()
     {
-        if (m_ptr != m_end && m_remaining > 0) {
-            --m_remaining;
+        if (m_ptr != m_end)
             return static_cast<std::uint8_t>(*m_ptr++);
-        }
         std::uint8_t value;
         Read(&value, 1);
         return value;
@@ -343,7 +341,7 @@ public:
     std::int32_t ReadCount(std::uint64_t minimumSize)
     {
         const std::int32_t count = ReadPacked();
-        if (count < 0 || static_cast<std::uint64_t>(count) * minimumSize > m_remaining)
+        if (count < 0 || static_cast<std::uint64_t>(count) * minimumSize > Remaining())
             XmlRaise(XmlMsg::BinaryReadData);
         return count;
     }
@@ -433,26 +431,24 @@ public:
     }
 
 protected:
-    explicit TBinXmlReader(std::uint64_t remaining)
-        : m_remaining(remaining)
-    {
-    }
+    TBinXmlReader() = default;
     void ReadOptions() { m_options = ReadLittle<std::int32_t>(); }
     // Reads `count` bytes (which remain) when the window holds fewer.
     virtual void ReadBeyondWindow(char* buffer, std::size_t count) = 0;
 
+    // The window never reaches beyond the data, so that what remains is what it holds and
+    // what comes after it.
     const char* m_ptr = nullptr;
     const char* m_end = nullptr;
+    std::uint64_t m_beyondWindow = 0;
 
 private:
-    std::uint64_t m_remaining;
     int m_options = 0;
 };
 
 class TStrXmlReader final : public TBinXmlReader {
 public:
     explicit TStrXmlReader(std::string_view data)
-        : TBinXmlReader(data.size())
     {
         m_ptr = data.data();
         m_end = data.data() + data.size();
@@ -470,12 +466,11 @@ protected:
 class TStmXmlReader final : public TBinXmlReader {
 public:
     TStmXmlReader(std::istream& stream, std::uint64_t remaining)
-        : TBinXmlReader(remaining)
-        , m_stream(stream)
-        , m_streamLeft(remaining)
+        : m_stream(stream)
         , m_buffer(static_cast<std::size_t>(std::min<std::uint64_t>(BUFFER_SIZE, std::max<std::uint64_t>(remaining, 1))))
     {
         m_ptr = m_end = m_buffer.data();
+        m_beyondWindow = remaining;
         ReadOptions();
     }
 
@@ -487,10 +482,10 @@ protected:
         const auto buffered = static_cast<std::size_t>(m_end - m_ptr);
         if (buffered)
             std::memcpy(buffer, m_ptr, buffered);
+        m_ptr = m_end = m_buffer.data();
         FromStream(buffer + buffered, count - buffered);
-        const auto filled = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_streamLeft));
+        const auto filled = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_beyondWindow));
         FromStream(m_buffer.data(), filled);
-        m_ptr = m_buffer.data();
         m_end = m_buffer.data() + filled;
     }
 
@@ -502,11 +497,10 @@ private:
         m_stream.read(buffer, static_cast<std::streamsize>(count));
         if (static_cast<std::size_t>(m_stream.gcount()) != count)
             throw qv::Exception("Stream read error");
-        m_streamLeft -= count;
+        m_beyondWindow -= count;
     }
 
     std::istream& m_stream;
-    std::uint64_t m_streamLeft;
     std::vector<char> m_buffer;
 };
 
@@ -578,7 +572,8 @@ private:
 
     void ReadBody(TXmlNode& node, int depth)
     {
-        node.RemoveAllAttributes();
+        if (!node.Attributes().empty())
+            node.RemoveAllAttributes();
         const std::int32_t attributeCount = m_reader.ReadCount(2);
         if (attributeCount > 0) {
             // The attributes go into one block of the arena, as they are; after a failure the
@@ -594,8 +589,12 @@ private:
         const std::int32_t childCount = m_reader.ReadCount(2);
         if (childCount == 0)
             return;
-        // Fetching the list turns an element's value into a text child, which goes with the rest.
-        node.GetChildList()->Clear();
+        // Fetching the list would turn an element's value (other than null) into a text child,
+        // which would go with the rest: the value goes, and a node read before is emptied.
+        if (node.Type() == ELEMENT_NODE && !static_cast<TXmlElement&>(node).Value().IsNull())
+            static_cast<TXmlElement&>(node).SetValueRaw(TXmlValue());
+        if (TXmlNodeList* list = node.ExistingChildList())
+            list->Clear();
         m_tree.Open(&node);
         for (std::int32_t i = 0; i < childCount; ++i)
             ReadChild(depth);

@@ -12,61 +12,69 @@ namespace XmlDom {
 
 namespace {
 
-// Pages grow from 4 KB to the alignment, so that a small document takes little and a large one
-// few pages. Bytes of more than a quarter of the largest page get a block of their own.
-constexpr std::size_t FIRST_PAGE_SIZE = 4096;
-constexpr std::size_t BLOCK_THRESHOLD = TXmlArena::PAGE_ALIGNMENT / 4;
+// The first block is small, so that a small document takes little; later ones double up to
+// the largest size. Bytes of more than a quarter of a page get a block of their own.
+constexpr std::size_t FIRST_BLOCK_SIZE = 4096;
+constexpr std::size_t LARGE_THRESHOLD = TXmlArena::PAGE_ALIGNMENT / 4;
 
-// Pages come from the aligned operator new, so that they count with every other allocation.
-void* AllocatePage(std::size_t size)
+// Blocks come from the aligned operator new, so that they count with every other allocation.
+void* AllocateBlock(std::size_t size)
 {
     return ::operator new(size, std::align_val_t(TXmlArena::PAGE_ALIGNMENT));
 }
 
-void FreePage(void* page)
+void FreeBlock(void* block)
 {
-    ::operator delete(page, std::align_val_t(TXmlArena::PAGE_ALIGNMENT));
+    ::operator delete(block, std::align_val_t(TXmlArena::PAGE_ALIGNMENT));
 }
 
 }
 
 TXmlArena* TXmlArena::Create()
 {
-    void* memory = AllocatePage(FIRST_PAGE_SIZE);
-    auto* page = static_cast<PageHeader*>(memory);
-    // The arena keeps its own state at the start of its first page.
-    auto* arena = new (static_cast<char*>(memory) + sizeof(PageHeader)) TXmlArena();
+    char* memory = static_cast<char*>(AllocateBlock(FIRST_BLOCK_SIZE));
+    // The arena keeps its own state in its first block.
+    auto* page = reinterpret_cast<PageHeader*>(memory);
+    auto* block = reinterpret_cast<BlockHeader*>(page + 1);
+    auto* arena = new (block + 1) TXmlArena();
     page->Arena = arena;
-    page->Next = nullptr;
-    arena->m_pages = page;
+    block->Next = nullptr;
+    block->Size = FIRST_BLOCK_SIZE;
+    arena->m_blocks = block;
     arena->m_cursor = reinterpret_cast<char*>(arena + 1);
-    arena->m_limit = static_cast<char*>(memory) + FIRST_PAGE_SIZE;
-    arena->m_nextPageSize = FIRST_PAGE_SIZE * 2;
+    arena->m_limit = arena->m_blockEnd = memory + FIRST_BLOCK_SIZE;
+    arena->m_nextBlockSize = PAGE_ALIGNMENT;
     return arena;
 }
 
-void TXmlArena::NewPage(std::size_t atLeast)
+void TXmlArena::NextPage()
 {
-    std::size_t size = m_nextPageSize;
-    while (size < atLeast + sizeof(PageHeader) && size < PAGE_ALIGNMENT)
-        size *= 2;
-    void* memory = AllocatePage(size);
-    auto* page = static_cast<PageHeader*>(memory);
-    page->Arena = this;
-    // The first page stays first: it holds the arena and is freed last.
-    page->Next = m_pages->Next;
-    m_pages->Next = page;
-    m_cursor = static_cast<char*>(memory) + sizeof(PageHeader);
-    m_limit = static_cast<char*>(memory) + size;
-    if (m_nextPageSize < PAGE_ALIGNMENT)
-        m_nextPageSize = std::min(PAGE_ALIGNMENT, size * 2);
+    char* page;
+    if (m_limit != m_blockEnd) {
+        page = m_limit;
+    } else {
+        const std::size_t size = m_nextBlockSize;
+        page = static_cast<char*>(AllocateBlock(size));
+        auto* block = reinterpret_cast<BlockHeader*>(page + sizeof(PageHeader));
+        block->Size = size;
+        // The first block stays first: it holds the arena and is freed last.
+        block->Next = m_blocks->Next;
+        m_blocks->Next = block;
+        m_blockEnd = page + size;
+        m_nextBlockSize = std::min(MAX_BLOCK_SIZE, size * 2);
+    }
+    reinterpret_cast<PageHeader*>(page)->Arena = this;
+    m_cursor = page + sizeof(PageHeader);
+    if (page + sizeof(PageHeader) == reinterpret_cast<char*>(m_blocks->Next))
+        m_cursor += sizeof(BlockHeader);
+    m_limit = std::min(page + PAGE_ALIGNMENT, m_blockEnd);
 }
 
 void* TXmlArena::AllocateInPage(std::size_t size, std::size_t alignment)
 {
     char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
     if (size > static_cast<std::size_t>(m_limit - start)) {
-        NewPage(size + alignment);
+        NextPage();
         start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
     }
     m_cursor = start + size;
@@ -75,34 +83,33 @@ void* TXmlArena::AllocateInPage(std::size_t size, std::size_t alignment)
 
 void* TXmlArena::AllocateSlow(std::size_t size, std::size_t alignment)
 {
-    if (size < BLOCK_THRESHOLD)
+    if (size < LARGE_THRESHOLD)
         return AllocateInPage(size, alignment);
     // A block of its own, so that the rest of the page stays in use.
-    static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0, "blocks keep the heap's alignment");
-    if (size > std::size_t(-1) - sizeof(BlockHeader) || alignment > alignof(std::max_align_t))
+    static_assert(sizeof(LargeHeader) % alignof(std::max_align_t) == 0, "large blocks keep the heap's alignment");
+    if (size > std::size_t(-1) - sizeof(LargeHeader) || alignment > alignof(std::max_align_t))
         throw std::bad_alloc();
-    void* memory = ::operator new(sizeof(BlockHeader) + size);
-    auto* block = static_cast<BlockHeader*>(memory);
-    block->Next = m_blocks;
-    m_blocks = block;
-    return block + 1;
+    auto* large = static_cast<LargeHeader*>(::operator new(sizeof(LargeHeader) + size));
+    large->Next = m_large;
+    m_large = large;
+    return large + 1;
 }
 
 void TXmlArena::Destroy() noexcept
 {
-    for (BlockHeader* block = m_blocks; block;) {
+    for (LargeHeader* large = m_large; large;) {
+        LargeHeader* next = large->Next;
+        ::operator delete(large);
+        large = next;
+    }
+    BlockHeader* first = m_blocks;
+    for (BlockHeader* block = first->Next; block;) {
         BlockHeader* next = block->Next;
-        ::operator delete(block);
+        FreeBlock(reinterpret_cast<char*>(block) - sizeof(PageHeader));
         block = next;
     }
-    PageHeader* first = m_pages;
-    for (PageHeader* page = first->Next; page;) {
-        PageHeader* next = page->Next;
-        FreePage(page);
-        page = next;
-    }
     this->~TXmlArena();
-    FreePage(first);
+    FreeBlock(reinterpret_cast<char*>(first) - sizeof(PageHeader));
 }
 
 // ---- TXmlValue ----

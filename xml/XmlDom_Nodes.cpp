@@ -65,6 +65,27 @@ TXmlNameTable::TXmlNameTable(int bucketCount)
     XmlId = NameId("xml");
 }
 
+namespace {
+
+// Byte equality of two short runs, without a call.
+bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; size > 0; --size)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
+}
+
 int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
 {
     if (name.empty())
@@ -75,8 +96,7 @@ int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
         if (id < 0)
             break;
         const std::string& known = m_names[static_cast<std::size_t>(id)];
-        if (m_hashes[static_cast<std::size_t>(id)] == hash && known.size() == name.size()
-            && std::memcmp(known.data(), name.data(), name.size()) == 0)
+        if (m_hashes[static_cast<std::size_t>(id)] == hash && known.size() == name.size() && SameBytes(known.data(), name.data(), name.size()))
             return id;
     }
     const int id = static_cast<int>(m_names.size());
@@ -448,16 +468,37 @@ void TXmlNodeList::Clear()
 TXmlTreeBuilder::~TXmlTreeBuilder()
 {
     // Only when Finish failed: the nodes still waiting are let go.
-    for (TXmlNode* node : m_pending) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        TXmlNode* node = m_chunks[i / CHUNK][i % CHUNK];
         node->SetParent(nullptr);
         node->Release();
     }
 }
 
+void TXmlTreeBuilder::NextChunk()
+{
+    const std::size_t chunk = m_count / CHUNK;
+    if (chunk == m_chunks.size())
+        m_chunks.emplace_back(new TXmlNode*[CHUNK]);
+    m_slot = m_chunks[chunk].get();
+    m_slotEnd = m_slot + CHUNK;
+}
+
+void TXmlTreeBuilder::SeekSlot(std::size_t index)
+{
+    if (index % CHUNK == 0) {
+        // The next Add starts the chunk.
+        m_slot = m_slotEnd = nullptr;
+        return;
+    }
+    m_slot = m_chunks[index / CHUNK].get() + index % CHUNK;
+    m_slotEnd = m_chunks[index / CHUNK].get() + CHUNK;
+}
+
 void TXmlTreeBuilder::Close()
 {
     const Frame frame = m_frames.back();
-    const std::size_t count = m_pending.size() - frame.Start;
+    const std::size_t count = m_count - frame.Start;
     if (count > 0) {
         TXmlNodeList* list = frame.Owner->ExistingChildList();
         if (!list) {
@@ -465,9 +506,15 @@ void TXmlTreeBuilder::Close()
             frame.Owner->SetChildList(list);
         }
         auto** items = m_arena.AllocateArray<TXmlNode*>(count);
-        std::memcpy(items, m_pending.data() + frame.Start, count * sizeof(TXmlNode*));
+        for (std::size_t copied = 0; copied < count;) {
+            const std::size_t index = frame.Start + copied;
+            const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
+            std::memcpy(items + copied, m_chunks[index / CHUNK].get() + index % CHUNK, run * sizeof(TXmlNode*));
+            copied += run;
+        }
         list->AdoptNodes(items, count);
-        m_pending.resize(frame.Start);
+        m_count = frame.Start;
+        SeekSlot(m_count);
     }
     m_frames.pop_back();
 }

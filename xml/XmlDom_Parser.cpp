@@ -318,6 +318,72 @@ qv::CodePageId CodePageOfEncoding(std::string name)
     return page != 0 && qv::IsCodePageSupported(page) ? page : 0;
 }
 
+// Decodes [p, end), which holds no "<", into `out` (room for end - p bytes), replacing the
+// references documents mostly hold: the five names, and decimal and hexadecimal references of
+// one byte. False at any other reference, which the careful reader then reads with its messages.
+bool DecodeSimpleReferences(const char* p, const char* end, char* out, std::size_t& length)
+{
+    char* o = out;
+    while (p < end) {
+        const auto* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+        if (!amp) {
+            std::memcpy(o, p, static_cast<std::size_t>(end - p));
+            o += end - p;
+            break;
+        }
+        std::memcpy(o, p, static_cast<std::size_t>(amp - p));
+        o += amp - p;
+        p = amp + 1;
+        const auto left = static_cast<std::size_t>(end - p);
+        if (left > 0 && *p == '#') {
+            ++p;
+            const bool hex = p < end && *p == 'x';
+            if (hex)
+                ++p;
+            unsigned value = 0;
+            const char* digits = p;
+            for (; p < end; ++p) {
+                const char c = *p;
+                unsigned digit;
+                if (c >= '0' && c <= '9')
+                    digit = static_cast<unsigned>(c - '0');
+                else if (hex && c >= 'a' && c <= 'f')
+                    digit = static_cast<unsigned>(c - 'a' + 10);
+                else if (hex && c >= 'A' && c <= 'F')
+                    digit = static_cast<unsigned>(c - 'A' + 10);
+                else
+                    break;
+                value = value * (hex ? 16 : 10) + digit;
+                if (value > 0xFF)
+                    return false;
+            }
+            if (p == digits || p == end || *p != ';')
+                return false;
+            ++p;
+            *o++ = static_cast<char>(value);
+        } else if (left >= 4 && std::memcmp(p, "amp;", 4) == 0) {
+            *o++ = '&';
+            p += 4;
+        } else if (left >= 3 && std::memcmp(p, "lt;", 3) == 0) {
+            *o++ = '<';
+            p += 3;
+        } else if (left >= 3 && std::memcmp(p, "gt;", 3) == 0) {
+            *o++ = '>';
+            p += 3;
+        } else if (left >= 5 && std::memcmp(p, "quot;", 5) == 0) {
+            *o++ = '"';
+            p += 5;
+        } else if (left >= 5 && std::memcmp(p, "apos;", 5) == 0) {
+            *o++ = '\'';
+            p += 5;
+        } else {
+            return false;
+        }
+    }
+    length = static_cast<std::size_t>(o - out);
+    return true;
+}
+
 bool HoldsNonBlank(std::string_view text)
 {
     for (const char c : text)
@@ -354,7 +420,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Raise(XmlMsg id, std::initializer_list<std::string> args = {})
+    [[noreturn, gnu::noinline, gnu::cold]] void Raise(XmlMsg id, std::initializer_list<std::string> args = {})
     {
         std::vector<std::string> all(args);
         all.push_back(std::to_string(m_source.Line()));
@@ -423,16 +489,28 @@ private:
             }
         }
         const char* stop = FindEither(start, end, '<', '&');
-        std::string_view text;
         if (stop != end && *stop == '<') {
-            text = std::string_view(start, static_cast<std::size_t>(stop - start));
-            if (!m_keepWhiteSpace && !HoldsNonBlank(text)) {
-                m_source.MoveTo(stop);
-                return;
-            }
-            AddText(text, line, position);
+            const std::string_view text(start, static_cast<std::size_t>(stop - start));
+            if (m_keepWhiteSpace || HoldsNonBlank(text))
+                AddText(m_arena.CopyText(text), text.size(), line, position);
             m_source.MoveTo(stop);
             return;
+        }
+        if (stop != end) {
+            // References: decoded at once into the arena when they are simple ones.
+            if (const auto* lt = static_cast<const char*>(std::memchr(stop, '<', static_cast<std::size_t>(end - stop)))) {
+                const auto size = static_cast<std::size_t>(lt - start);
+                char* decoded = static_cast<char*>(m_arena.AllocateBytes(size, 1));
+                std::size_t length = 0;
+                if (DecodeSimpleReferences(start, lt, decoded, length)) {
+                    m_arena.Shrink(decoded, size, length);
+                    if (m_keepWhiteSpace || HoldsNonBlank(std::string_view(decoded, length)))
+                        AddText(decoded, length, line, position);
+                    m_source.MoveTo(lt);
+                    return;
+                }
+                m_arena.Shrink(decoded, size, 0);
+            }
         }
         // References, or text that reaches the end of the window.
         m_text.clear();
@@ -443,13 +521,13 @@ private:
                 m_source.TakeRun(m_text, '<', '&', '&');
         }
         if (m_keepWhiteSpace || HoldsNonBlank(m_text))
-            AddText(m_text, line, position);
+            AddText(m_arena.CopyText(m_text), m_text.size(), line, position);
     }
 
-    void AddText(std::string_view text, int line, int position)
+    // A text node of `length` bytes at `text` in the arena.
+    void AddText(const char* text, std::size_t length, int line, int position)
     {
-        const char* copy = m_arena.CopyText(text);
-        auto* node = new (m_arena) TXmlText(m_names, TXmlValue::Borrowed(copy, text.size()));
+        auto* node = new (m_arena) TXmlText(m_names, TXmlValue::Borrowed(text, length));
         AddNode(node, line, position);
     }
 
@@ -554,6 +632,21 @@ private:
             const char* copy = m_arena.CopyText(std::string_view(start, length));
             m_source.MoveTo(stop + 1);
             return TXmlValue::Borrowed(copy, length);
+        }
+        if (stop != end && *stop == '&') {
+            // References: decoded at once into the arena when they are simple ones.
+            const char* close = FindEither(stop, end, quote, '<');
+            if (close != end && *close == quote) {
+                const auto size = static_cast<std::size_t>(close - start);
+                char* decoded = static_cast<char*>(m_arena.AllocateBytes(size, 1));
+                std::size_t length = 0;
+                if (DecodeSimpleReferences(start, close, decoded, length)) {
+                    m_arena.Shrink(decoded, size, length);
+                    m_source.MoveTo(close + 1);
+                    return TXmlValue::Borrowed(decoded, length);
+                }
+                m_arena.Shrink(decoded, size, 0);
+            }
         }
         // References, "<", or a value that reaches the end of the window.
         m_value.clear();
@@ -782,15 +875,20 @@ private:
     void ExpectChar(char expected)
     {
         if (m_source.AtEnd() || m_source.Current() != static_cast<unsigned char>(expected))
-            Raise(XmlMsg::Expected, { std::string(1, expected) });
+            RaiseExpected(std::string_view(&expected, 1));
         m_source.Advance();
+    }
+
+    [[noreturn, gnu::noinline, gnu::cold]] void RaiseExpected(std::string_view expected)
+    {
+        Raise(XmlMsg::Expected, { std::string(expected) });
     }
 
     void ExpectText(std::string_view expected)
     {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             if (m_source.AtEnd() || m_source.Current() != static_cast<unsigned char>(expected[i]))
-                Raise(XmlMsg::Expected, { std::string(expected.substr(i)) });
+                RaiseExpected(expected.substr(i));
             m_source.Advance();
         }
     }
