@@ -421,10 +421,17 @@ private:
     void Index(int id);
     void GrowIndex();
 
+    // A place of the index: the hash of a name beside its ID, so that a search touches the
+    // name itself only when the hashes agree.
+    struct Slot {
+        std::uint32_t Hash;
+        int Id;
+    };
+
     std::vector<std::string> m_names;
     std::vector<std::uint32_t> m_hashes;
-    // Open addressing by hash: IDs, -1 for a free slot; at most half full.
-    std::vector<int> m_index;
+    // Open addressing by hash; ID -1 marks a free slot; at most half full.
+    std::vector<Slot> m_index;
     int m_bucketCount;
 };
 
@@ -810,7 +817,7 @@ public:
     ~TXmlDocument() override;
 
     static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* object, std::size_t size) { ::operator delete(object, size); }
+    static void operator delete(void* object, std::size_t) { ::operator delete(object); }
 
     XmlRef<TXmlNode> CloneNodeImpl(bool deep) override;
     int GetNodeNameId() override { return m_nameTable->DocumentId; }

@@ -54,17 +54,6 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
 
 // ---- TXmlNameTable ----
 
-TXmlNameTable::TXmlNameTable(int bucketCount)
-    : m_index(64, -1)
-    , m_bucketCount(std::clamp(bucketCount, 1, 65536))
-{
-    TextId = NameId("#text");
-    CDataId = NameId("#cdata-section");
-    CommentId = NameId("#comment");
-    DocumentId = NameId("#document");
-    XmlId = NameId("xml");
-}
-
 namespace {
 
 // Byte equality of two short runs, without a call.
@@ -86,18 +75,31 @@ bool SameBytes(const char* a, const char* b, std::size_t size)
 
 }
 
+TXmlNameTable::TXmlNameTable(int bucketCount)
+    : m_index(64, Slot { 0, -1 })
+    , m_bucketCount(std::clamp(bucketCount, 1, 65536))
+{
+    TextId = NameId("#text");
+    CDataId = NameId("#cdata-section");
+    CommentId = NameId("#comment");
+    DocumentId = NameId("#document");
+    XmlId = NameId("xml");
+}
+
 int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
 {
     if (name.empty())
         return -1;
     const std::size_t mask = m_index.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int id = m_index[slot];
-        if (id < 0)
+        const Slot& entry = m_index[slot];
+        if (entry.Id < 0)
             break;
-        const std::string& known = m_names[static_cast<std::size_t>(id)];
-        if (m_hashes[static_cast<std::size_t>(id)] == hash && known.size() == name.size() && SameBytes(known.data(), name.data(), name.size()))
-            return id;
+        if (entry.Hash != hash)
+            continue;
+        const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
+        if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size()))
+            return entry.Id;
     }
     const int id = static_cast<int>(m_names.size());
     m_names.emplace_back(name);
@@ -108,26 +110,27 @@ int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
 
 void TXmlNameTable::Index(int id)
 {
-    if ((m_names.size()) * 2 > m_index.size())
+    if (m_names.size() * 2 > m_index.size())
         GrowIndex();
+    const std::uint32_t hash = m_hashes[static_cast<std::size_t>(id)];
     const std::size_t mask = m_index.size() - 1;
-    std::size_t slot = m_hashes[static_cast<std::size_t>(id)] & mask;
-    while (m_index[slot] >= 0)
+    std::size_t slot = hash & mask;
+    while (m_index[slot].Id >= 0)
         slot = (slot + 1) & mask;
-    m_index[slot] = id;
+    m_index[slot] = Slot { hash, id };
 }
 
 void TXmlNameTable::GrowIndex()
 {
-    std::vector<int> index(m_index.size() * 2, -1);
+    std::vector<Slot> index(m_index.size() * 2, Slot { 0, -1 });
     const std::size_t mask = index.size() - 1;
-    for (const int id : m_index) {
-        if (id < 0)
+    for (const Slot& entry : m_index) {
+        if (entry.Id < 0)
             continue;
-        std::size_t slot = m_hashes[static_cast<std::size_t>(id)] & mask;
-        while (index[slot] >= 0)
+        std::size_t slot = entry.Hash & mask;
+        while (index[slot].Id >= 0)
             slot = (slot + 1) & mask;
-        index[slot] = id;
+        index[slot] = entry;
     }
     m_index = std::move(index);
 }
@@ -167,7 +170,7 @@ void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
     std::size_t size = 64;
     while (size < m_names.size() * 2)
         size *= 2;
-    m_index.assign(size, -1);
+    m_index.assign(size, Slot { 0, -1 });
     for (std::size_t id = 0; id < m_names.size(); ++id)
         Index(static_cast<int>(id));
 }
@@ -193,7 +196,7 @@ public:
     {
     }
     static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* object, std::size_t size) { ::operator delete(object, size); }
+    static void operator delete(void* object, std::size_t) { ::operator delete(object); }
 };
 
 }

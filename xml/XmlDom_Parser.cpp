@@ -411,7 +411,7 @@ public:
         // ignored, as files written for the library have always been read.
         m_tree.Open(&m_document);
         try {
-            ParseNodes(0);
+            ParseContent();
         } catch (...) {
             m_tree.Finish();
             throw;
@@ -437,11 +437,20 @@ private:
     bool IsNameStart(unsigned char c) const { return m_classes[c] & NAME_START; }
     bool IsNameChar(unsigned char c) const { return m_classes[c] & NAME_CHAR; }
 
-    // Reads nodes until the input ends (false) or an end tag begins (true; the source stands
-    // on the "/" after "<").
-    bool ParseNodes(int depth)
+    // Reads the document's nodes, and those of each element between its start and end tags:
+    // an element with content stays open until its end tag, on a stack of open elements (the
+    // tree builder's), so that nesting costs no recursion. An end tag at the document level, or
+    // the end of the input there, ends the parse.
+    void ParseContent()
     {
-        while (!m_source.AtEnd()) {
+        while (true) {
+            if (m_source.AtEnd()) {
+                if (m_open.empty())
+                    return;
+                // The open element's end tag is missing.
+                m_tree.Close();
+                ExpectChar('/');
+            }
             int line = m_source.Line();
             int position = m_source.Position();
             ReadTextNode(line, position);
@@ -451,7 +460,10 @@ private:
                 continue;
             switch (m_source.Current()) {
             case '/':
-                return true;
+                if (m_open.empty())
+                    return;
+                ReadEndTag();
+                break;
             case '?':
                 ReadProcessingInstruction(line, position);
                 break;
@@ -465,11 +477,10 @@ private:
                     SkipDocumentType();
                 break;
             default:
-                ReadElement(depth, line, position);
+                ReadElement(line, position);
                 break;
             }
         }
-        return false;
     }
 
     // The text up to the next "<" or the end: a text node when white space is kept or the text
@@ -531,7 +542,8 @@ private:
         AddNode(node, line, position);
     }
 
-    void ReadElement(int depth, int line, int position)
+    // A start tag; an element with content is opened.
+    void ReadElement(int line, int position)
     {
         // The name is interned once it is known to end well.
         std::uint32_t hash;
@@ -551,10 +563,18 @@ private:
             return;
         }
         ExpectChar('>');
-        if (depth + 1 > XML_MAX_DEPTH)
+        if (m_open.size() + 1 > static_cast<std::size_t>(XML_MAX_DEPTH))
             Raise(XmlMsg::TooDeep);
         m_tree.Open(element);
-        ParseNodes(depth + 1);
+        m_open.push_back(nameId);
+    }
+
+    // The end tag of the open element; the source stands on the "/" after "<". Its children go
+    // into its list before the tag is checked.
+    void ReadEndTag()
+    {
+        const int nameId = m_open.back();
+        m_open.pop_back();
         m_tree.Close();
         ExpectChar('/');
         ExpectEndName(m_names->NameOf(nameId));
@@ -959,6 +979,8 @@ private:
     std::vector<TXmlAttr> m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
+    // The name IDs of the open elements, outermost first.
+    std::vector<int> m_open;
 };
 
 }

@@ -542,3 +542,41 @@ TEST(XmlDocument, StartNewDocumentReplacesContent)
     EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
     EXPECT_EQ(document->GetText(), "plain");
 }
+
+TEST(XmlNodes, NodesOutliveTheirDocumentAndItsLoads)
+{
+    // Nodes, lists and texts read by a load live as long as anything holds one of them: the
+    // document going, loading again, or taking the nodes elsewhere leaves them whole.
+    XmlRef<IXmlNode> kept;
+    XmlRef<IXmlNodeList> keptList;
+    XmlRef<IXmlNode> copy;
+    auto other = FreshDocument("other");
+    {
+        auto document = Parse("<r a='1'><e b='two'>text &amp; more</e><!--c--><f>x</f><?pi data?></r>");
+        auto root = document->GetDocumentElement();
+        kept = root->GetChildNodes()->Item(0);
+        keptList = root->GetChildNodes();
+        copy = root->CloneNode(true);
+        other->GetDocumentElement()->AppendChild(root->GetChildNodes()->Item(2));
+        document->LoadFromText("<second/>");
+        EXPECT_EQ(ChildNames(document), "second");
+        EXPECT_EQ(keptList->GetLength(), 3);
+    }
+    EXPECT_EQ(kept->GetAttribute("b", ""), "two");
+    EXPECT_EQ(kept->GetText(), "text & more");
+    EXPECT_EQ(keptList->Item(1)->GetText(), "c");
+    EXPECT_EQ(copy->GetXml(), "\r\n<r a=\"1\">\r\n\t<e b=\"two\">text &amp; more</e><!--c-->\r\n\t<f>x</f><?pi data?>\r\n</r>");
+    EXPECT_EQ(other->GetDocumentElement()->GetXml(), "\r\n<other>\r\n\t<f>x</f>\r\n</other>");
+
+    // Changing what was read: values, attributes and children set later live on their own.
+    kept->SetAttribute("b", std::string(40, 'y'));
+    kept->SetAttributeAsInteger("n", 7);
+    kept->AppendNewElement("g")->SetText("made");
+    keptList.Get()->Delete(0);
+    keptList = nullptr;
+    EXPECT_EQ(kept->GetXml(), "\r\n<e b=\"" + std::string(40, 'y') + "\" n=\"7\">text &amp; more\r\n\t<g>made</g>\r\n</e>");
+    auto element = XmlRef<IXmlNode>(copy->GetChildNodes()->Item(0));
+    copy = nullptr;
+    EXPECT_EQ(element->GetAttribute("b", ""), "two");
+    EXPECT_EQ(element->GetParentNode(), nullptr);
+}

@@ -1,7 +1,9 @@
 // Binary form: the layout byte for byte, round trips, and refusal of damaged data.
 #include "XmlTestSupport.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 using namespace XmlDom;
 using namespace XmlDomTest;
@@ -224,4 +226,85 @@ TEST(XmlBinary, WritingRefusesDocumentChildAndUnknownValue)
     auto other = FreshDocument();
     other->SetAttributeAsVariant("e", Variant::FromError(5));
     EXPECT_EQ(MessageOf([&] { other->GetBinaryForm(); }), Ru("Ошибка записи значения: некорректный тип."));
+}
+
+TEST(XmlBinary, ManyNamesKeepTheirIdsAndBuckets)
+{
+    // Enough names to share buckets many times over: IDs follow first use, and the stored
+    // table is the one a table that kept its buckets by appending each new ID would write.
+    auto document = FreshDocument("root");
+    auto table = document->GetNameTable();
+    std::vector<std::string> names = { "#text", "#cdata-section", "#comment", "#document", "xml", "root" };
+    for (int i = 0; i < 20000; ++i) {
+        names.push_back("n" + std::to_string(i * 7919 % 20000));
+        ASSERT_EQ(table->GetNameId(names.back()), static_cast<int>(names.size()) - 1);
+    }
+    EXPECT_EQ(table->GetNameId("n12345"), std::find(names.begin(), names.end(), "n12345") - names.begin());
+
+    auto packed = [](int v) {
+        if (v >= 0 && v <= 127)
+            return Bytes({ v });
+        if (v >= 128 && v <= 32511)
+            return Bytes({ 128 + (v >> 8), v & 0xFF });
+        return Bytes({ 255 }) + Int32(v);
+    };
+    std::vector<std::vector<int>> buckets(4096);
+    std::string expected = std::string("< binary-xml >") + Int32(0) + packed(static_cast<int>(names.size()));
+    for (std::size_t id = 0; id < names.size(); ++id) {
+        expected += packed(static_cast<int>(names[id].size())) + names[id];
+        std::uint32_t hash = 0;
+        for (const char c : names[id])
+            hash = hash * 33 + static_cast<unsigned char>(c);
+        buckets[hash % 4096].push_back(static_cast<int>(id));
+    }
+    expected += packed(4096) + packed(static_cast<int>(std::count_if(buckets.begin(), buckets.end(), [](const auto& b) { return !b.empty(); })));
+    for (int bucket = 0; bucket < 4096; ++bucket) {
+        if (buckets[static_cast<std::size_t>(bucket)].empty())
+            continue;
+        expected += packed(bucket) + packed(static_cast<int>(buckets[static_cast<std::size_t>(bucket)].size()));
+        for (const int id : buckets[static_cast<std::size_t>(bucket)])
+            expected += Int32(id);
+    }
+    const std::string binary = document->GetBinaryForm();
+    ASSERT_GT(binary.size(), expected.size());
+    EXPECT_EQ(binary.substr(0, expected.size()), expected);
+
+    auto copy = FreshDocument();
+    copy->LoadFromBinaryText(binary);
+    EXPECT_EQ(copy->GetBinaryForm().substr(0, expected.size()), expected);
+    EXPECT_EQ(copy->GetNameTable()->GetNameId("n12345"), table->GetNameId("n12345"));
+    EXPECT_EQ(copy->GetNameTable()->GetNameId("new"), static_cast<int>(names.size()));
+}
+
+TEST(XmlBinary, LargeStreamsAndValuesBeforeChildren)
+{
+    // A binary form much larger than the 64 KB buffer reads from a stream as from a string.
+    auto document = FreshDocument("root");
+    for (int i = 0; i < 6000; ++i) {
+        auto item = document->GetDocumentElement()->AppendNewElement("item");
+        item->SetAttributeAsInteger("n", i);
+        item->AppendNewText(std::string(static_cast<std::size_t>(i % 50), 'x'));
+    }
+    document->GetDocumentElement()->AppendNewCDataSection(std::string(200000, 'c'));
+    const std::string binary = document->GetBinaryForm();
+    ASSERT_GT(binary.size(), 3u * 64u * 1024u);
+    std::istringstream stream(binary);
+    auto fromStream = FreshDocument();
+    fromStream->LoadFromStream(stream);
+    EXPECT_EQ(Dump(fromStream), Dump(document));
+
+    // An element stored with a value and with children: the children replace the value, unless
+    // it is null, which stays beside them.
+    const std::string names = FreshHeaderAndNames();
+    const std::string child = Bytes({ 3, 0 }); // a text node holding nothing
+    auto withText = FreshDocument();
+    withText->LoadFromBinaryText(names + Bytes({ 0, 1, 1, 0, 3, 5, 0, 0, 0, 0, 1 }) + child);
+    EXPECT_EQ(withText->GetDocumentElement()->GetChildNodes()->GetLength(), 1);
+    EXPECT_EQ(withText->GetDocumentElement()->GetValueType(), XML_STRING_TYPE);
+    auto withNull = FreshDocument();
+    withNull->LoadFromBinaryText(names + Bytes({ 0, 1, 1, 0, 1, 0, 1 }) + child);
+    auto element = withNull->GetDocumentElement();
+    ASSERT_EQ(element->GetChildNodes()->GetLength(), 1);
+    element->RemoveAllChildren();
+    EXPECT_EQ(element->GetText(), "{{null}}");
 }

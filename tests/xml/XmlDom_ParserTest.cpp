@@ -433,3 +433,69 @@ TEST(XmlParser, RealFilesMatchLibxml2AndRoundTrip)
     EXPECT_EQ(entries->Item(0)->GetAttribute("id", ""), "aav");
     EXPECT_EQ(plain->GetDocumentElement()->GetChildNodes()->GetLength(), entries->GetLength());
 }
+
+TEST(XmlParser, ProgramResources)
+{
+    // The test program embeds polkit-catalog.xml and an empty file as the resources
+    // ":/XML/polkit-catalog" and ":/XML/empty" (tests/xml/XmlDomTest.qrc).
+    auto fromFile = FreshDocument();
+    fromFile->LoadFromFile(DataPath("polkit-catalog.xml"));
+    auto document = FreshDocument();
+    document->LoadFromResource("XML", "polkit-catalog");
+    EXPECT_EQ(document->GetXml(), fromFile->GetXml());
+    ASSERT_TRUE(document->GetDocumentElement());
+
+    // An empty resource changes nothing; a missing one is an error that changes nothing.
+    document->LoadFromResource("XML", "empty");
+    EXPECT_EQ(document->GetXml(), fromFile->GetXml());
+    for (const auto& [type, name] : { std::pair<std::string, std::string> { "XML", "nope" }, { "xml", "polkit-catalog" }, { "", "polkit-catalog" } }) {
+        SCOPED_TRACE(type + "/" + name);
+        EXPECT_EQ(MessageOf([&] { document->LoadFromResource(type, name); }), "Resource " + name + " not found");
+        EXPECT_EQ(document->GetXml(), fromFile->GetXml());
+    }
+}
+
+TEST(XmlParser, ReferencesReadAlikeWhereverTheBufferEnds)
+{
+    // Texts and attribute values with references, read from a string and from a stream whose
+    // 64 KB buffer ends at each byte of them in turn: the text and its errors come out alike.
+    const char* pieces[] = {
+        "a&amp;b&lt;&gt;&quot;&apos;c",
+        "&#65;&#x42;&#0;&#255;&#x00ff;&#0000066;",
+        "&#256;&#x41F;&#1114112;",
+        "&#X41;",
+        "&amp",
+        "&nbsp;",
+        "&#;",
+        "x&",
+        "&#xg;",
+    };
+    const std::size_t chunk = 64 * 1024;
+    for (const char* piece : pieces) {
+        for (const bool inAttribute : { false, true }) {
+            const std::string body = inAttribute ? std::string("<e v='") + piece + "'/>" : std::string("<e>") + piece + "</e>";
+            for (std::size_t cut = 0; cut <= body.size(); ++cut) {
+                SCOPED_TRACE(body + " cut at " + std::to_string(cut));
+                const std::string text = "<r>" + std::string(chunk - 3 - cut, ' ') + body + "</r>";
+                auto fromString = FreshDocument();
+                std::string stringError;
+                try {
+                    fromString->LoadFromText(text);
+                } catch (const qv::Exception& error) {
+                    stringError = error.what();
+                }
+                auto fromStream = FreshDocument();
+                std::string streamError;
+                std::istringstream stream(text);
+                try {
+                    fromStream->LoadFromStream(stream);
+                } catch (const qv::Exception& error) {
+                    streamError = error.what();
+                }
+                EXPECT_EQ(streamError, stringError);
+                EXPECT_EQ(fromStream->GetXml(), fromString->GetXml());
+            }
+        }
+    }
+    EXPECT_EQ(Parse("<e v='&#65;&amp;&#x3C;'>&#x41;&quot;&#66;</e>")->GetDocumentElement()->GetXml(), "\r\n<e v=\"A&amp;&lt;\">A&quot;B</e>");
+}
