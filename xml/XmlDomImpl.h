@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,8 +207,8 @@ public:
     static TXmlValue Borrowed(const char* data, std::size_t length)
     {
         TXmlValue value;
-        if (length >= BOXED) {
-            value.Set(Variant(std::string(data, length)));
+        if (length >= BOXED) [[unlikely]] {
+            value.SetLong(data, length);
         } else {
             value.m_data = data;
             value.m_length = static_cast<std::uint32_t>(length);
@@ -276,6 +277,8 @@ private:
     static constexpr std::uint32_t BOXED = 0xFFFFFFFE;
 
     const Variant* Boxed() const { return static_cast<const Variant*>(m_data); }
+    // A string too long for a borrowed one, boxed.
+    [[gnu::noinline]] void SetLong(const char* data, std::size_t length);
     void Free() noexcept
     {
         if (m_length == BOXED)
@@ -329,7 +332,11 @@ public:
     TXmlAttrArray() = default;
     TXmlAttrArray(const TXmlAttrArray&) = delete;
     TXmlAttrArray& operator=(const TXmlAttrArray&) = delete;
-    ~TXmlAttrArray() { Clear(); }
+    ~TXmlAttrArray()
+    {
+        if (m_block)
+            Clear();
+    }
 
     std::size_t size() const { return m_block ? m_block->Count : 0; }
     bool empty() const { return size() == 0; }
@@ -345,8 +352,21 @@ public:
     void Clear() noexcept;
     // An empty block of `count` places in `arena`; the caller constructs the attributes and
     // counts them in the block, then gives it to Adopt.
-    static Block* MakeInArena(TXmlArena& arena, std::size_t count);
-    void Adopt(Block* block);
+    static Block* MakeInArena(TXmlArena& arena, std::size_t count)
+    {
+        if (count >= IN_ARENA)
+            throw std::bad_alloc();
+        auto* block = static_cast<Block*>(arena.AllocateBytes(sizeof(Block) + count * sizeof(TXmlAttr), alignof(TXmlAttr)));
+        block->Count = 0;
+        block->Capacity = IN_ARENA;
+        return block;
+    }
+    void Adopt(Block* block)
+    {
+        if (m_block)
+            Clear();
+        m_block = block;
+    }
 
 private:
     Block* m_block = nullptr;

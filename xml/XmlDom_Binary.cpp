@@ -305,7 +305,7 @@ public:
     std::uint64_t Remaining() const { return static_cast<std::uint64_t>(m_end - m_ptr) + m_beyondWindow; }
     int Options() const { return m_options; }
 
-    std::uint8_t ReadByte()
+    [[gnu::always_inline]] std::uint8_t ReadByte()
     {
         if (m_ptr != m_end)
             return static_cast<std::uint8_t>(*m_ptr++);
@@ -327,7 +327,7 @@ public:
         return value;
     }
 
-    std::int32_t ReadPacked()
+    [[gnu::always_inline]] std::int32_t ReadPacked()
     {
         const std::uint8_t first = ReadByte();
         if (first <= 127)
@@ -338,7 +338,7 @@ public:
     }
 
     // A count of records of at least `minimumSize` bytes each, checked against the data left.
-    std::int32_t ReadCount(std::uint64_t minimumSize)
+    [[gnu::always_inline]] std::int32_t ReadCount(std::uint64_t minimumSize)
     {
         const std::int32_t count = ReadPacked();
         if (count < 0 || static_cast<std::uint64_t>(count) * minimumSize > Remaining())
@@ -355,7 +355,7 @@ public:
     }
 
     // An 8-bit string copied into `arena`.
-    TXmlValue ReadString8(TXmlArena& arena)
+    [[gnu::always_inline]] TXmlValue ReadString8(TXmlArena& arena)
     {
         const std::int32_t length = ReadCount(1);
         if (length == 0)
@@ -390,7 +390,7 @@ public:
     }
 
     // A typed value; 8-bit strings go into `arena`.
-    TXmlValue ReadValue(TXmlArena& arena)
+    [[gnu::always_inline]] TXmlValue ReadValue(TXmlArena& arena)
     {
         const std::int32_t type = ReadPacked();
         if (type == qv::varString)
@@ -400,7 +400,7 @@ public:
         return TXmlValue(ReadVariant(type));
     }
 
-    Variant ReadVariant(std::int32_t type)
+    [[gnu::noinline]] Variant ReadVariant(std::int32_t type)
     {
         switch (type) {
         case qv::varEmpty: return Variant();

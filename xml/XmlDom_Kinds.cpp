@@ -14,6 +14,12 @@
 
 namespace XmlDom {
 
+// The kinds made in arenas fit the arena's objects.
+static_assert(sizeof(TXmlElement) <= TXmlArena::MAX_OBJECT_SIZE && sizeof(TXmlText) <= TXmlArena::MAX_OBJECT_SIZE
+        && sizeof(TXmlCDATASection) <= TXmlArena::MAX_OBJECT_SIZE && sizeof(TXmlComment) <= TXmlArena::MAX_OBJECT_SIZE
+        && sizeof(TXmlProcessingInstruction) <= TXmlArena::MAX_OBJECT_SIZE && sizeof(TXmlNodeList) <= TXmlArena::MAX_OBJECT_SIZE,
+    "arena objects stay small");
+
 namespace {
 
 // Indentation depth of the writer, 0 whenever no write is in progress.

@@ -141,6 +141,11 @@ void TXmlValue::Set(const Variant& value)
     m_length = BOXED;
 }
 
+void TXmlValue::SetLong(const char* data, std::size_t length)
+{
+    Set(Variant(std::string(data, length)));
+}
+
 Variant TXmlValue::ToVariant() const
 {
     if (m_length == BOXED)
@@ -221,22 +226,6 @@ void TXmlAttrArray::Clear() noexcept
     if (!(m_block->Capacity & IN_ARENA))
         ::operator delete(m_block);
     m_block = nullptr;
-}
-
-TXmlAttrArray::Block* TXmlAttrArray::MakeInArena(TXmlArena& arena, std::size_t count)
-{
-    if (count >= IN_ARENA)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(arena.AllocateBytes(sizeof(Block) + count * sizeof(TXmlAttr), alignof(TXmlAttr)));
-    block->Count = 0;
-    block->Capacity = IN_ARENA;
-    return block;
-}
-
-void TXmlAttrArray::Adopt(Block* block)
-{
-    Clear();
-    m_block = block;
 }
 
 }

@@ -770,12 +770,16 @@ private:
             Raise(XmlMsg::NameStart);
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
-        hash = static_cast<unsigned char>(*start);
+        const std::uint8_t* classes = m_classes;
+        std::uint32_t h = static_cast<unsigned char>(*start);
         const char* p = start + 1;
-        while (p < end && IsNameChar(static_cast<unsigned char>(*p))) {
-            hash = hash * 33 + static_cast<unsigned char>(*p);
-            ++p;
+        for (; p < end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (!(classes[c] & NAME_CHAR))
+                break;
+            h = h * 33 + c;
         }
+        hash = h;
         if (p != end) {
             m_source.MoveTo(p);
             return std::string_view(start, static_cast<std::size_t>(p - start));
