@@ -110,7 +110,7 @@ public:
             free = *static_cast<void**>(object);
         } else {
             char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + 7) & ~std::uintptr_t(7));
-            if (size <= static_cast<std::size_t>(m_limit - start)) {
+            if (start <= m_limit && size <= static_cast<std::size_t>(m_limit - start)) {
                 m_cursor = start + size;
                 object = start;
             } else {
@@ -131,7 +131,7 @@ public:
     void* AllocateBytes(std::size_t size, std::size_t alignment)
     {
         char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
-        if (size <= static_cast<std::size_t>(m_limit - start)) {
+        if (start <= m_limit && size <= static_cast<std::size_t>(m_limit - start)) {
             m_cursor = start + size;
             return start;
         }

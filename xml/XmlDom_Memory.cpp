@@ -73,7 +73,7 @@ void TXmlArena::NextPage()
 void* TXmlArena::AllocateInPage(std::size_t size, std::size_t alignment)
 {
     char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
-    if (size > static_cast<std::size_t>(m_limit - start)) {
+    if (start > m_limit || size > static_cast<std::size_t>(m_limit - start)) {
         NextPage();
         start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_cursor) + alignment - 1) & ~(alignment - 1));
     }
