@@ -2,7 +2,8 @@
 // the factory MakeXmlDocument.
 #include "xml/XmlDomImpl.h"
 
-#include "platform/Resource.h"
+#include <QFile>
+#include <QString>
 
 #include <cerrno>
 #include <cstdio>
@@ -481,9 +482,31 @@ void TXmlDocument::LoadFromFile(const std::string& fileName)
     }
 }
 
+namespace {
+
+// The bytes of the program's embedded resource `name` of type `type`: the Qt resource
+// ":/<type>/<name>" (":/<name>" for an empty type; names are matched exactly, case included);
+// nothing when the program holds no such resource.
+std::optional<std::string> ReadProgramResource(const std::string& type, const std::string& name)
+{
+    if (name.empty())
+        return std::nullopt;
+    QString path = QStringLiteral(":/");
+    if (!type.empty())
+        path += QString::fromStdString(type) + QLatin1Char('/');
+    path += QString::fromStdString(name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}
+
 void TXmlDocument::LoadFromResource(const std::string& resourceType, const std::string& resourceName)
 {
-    const std::optional<std::string> bytes = qv::ReadProgramResource(resourceType, resourceName);
+    const std::optional<std::string> bytes = ReadProgramResource(resourceType, resourceName);
     if (!bytes)
         throw qv::Exception("Resource " + resourceName + " not found");
     if (!bytes->empty())
