@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -498,4 +499,67 @@ TEST(XmlParser, ReferencesReadAlikeWhereverTheBufferEnds)
         }
     }
     EXPECT_EQ(Parse("<e v='&#65;&amp;&#x3C;'>&#x41;&quot;&#66;</e>")->GetDocumentElement()->GetXml(), "\r\n<e v=\"A&amp;&lt;\">A&quot;B</e>");
+}
+
+namespace {
+
+// Every node below `node` with its kind, name and source place, in document order.
+std::string NodePlaces(const XmlRef<IXmlNode>& node)
+{
+    std::string out;
+    const auto children = node->GetChildNodes();
+    for (int i = 0; i < children->GetLength(); ++i) {
+        const auto child = children->Item(i);
+        out += std::to_string(child->GetNodeType()) + ":" + child->GetNodeName() + "@" + std::to_string(child->GetSourceLine()) + ","
+            + std::to_string(child->GetSourcePosition()) + " ";
+        out += NodePlaces(child);
+    }
+    return out;
+}
+
+}
+
+TEST(XmlParser, EveryNodeKindReadsAlikeWhereverTheBufferEnds)
+{
+    // Names, end tags, attribute values, line breaks (CR LF among them), the ends of comments,
+    // sections and instructions, and errors, read from a string and from a stream whose 64 KB
+    // buffer ends at each byte of them in turn: the same tree, source places and messages.
+    const char* bodies[] = {
+        "<element_name attribute_name='value'>text</element_name>",
+        "<a\r\n b=\"1\"\r\n/>\r\n<c>x\ry\nz\r\n</c>",
+        "<!--one - two --><![CDATA[x ] y ]] z]]><?target some data?>",
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><e>&#x41F;</e>",
+        "<open>text</other>",
+        "<e a=1/>",
+        "<e a='x<y'/>",
+        "<!-- unfinished -",
+        "<![CDATA[unfinished]]",
+        "<e>text",
+    };
+    const std::size_t chunk = 64 * 1024;
+    for (const char* body : bodies) {
+        for (const bool keepWhiteSpace : { false, true }) {
+            for (std::size_t cut = 0; cut <= std::strlen(body); ++cut) {
+                SCOPED_TRACE(std::string(body) + (keepWhiteSpace ? " keeping white space," : "") + " cut at " + std::to_string(cut));
+                const std::string text = "<r>" + std::string(chunk - 3 - cut, ' ') + body + "</r>";
+                auto read = [&](bool fromStream, std::string& error) {
+                    auto document = FreshDocument();
+                    document->SetKeepWhiteSpace(keepWhiteSpace);
+                    std::istringstream stream(text);
+                    try {
+                        fromStream ? document->LoadFromStream(stream) : document->LoadFromText(text);
+                    } catch (const qv::Exception& exception) {
+                        error = exception.what();
+                    }
+                    return document;
+                };
+                std::string stringError, streamError;
+                const auto fromString = read(false, stringError);
+                const auto fromStream = read(true, streamError);
+                EXPECT_EQ(streamError, stringError);
+                EXPECT_EQ(fromStream->GetXml(), fromString->GetXml());
+                EXPECT_EQ(NodePlaces(fromStream), NodePlaces(fromString));
+            }
+        }
+    }
 }
