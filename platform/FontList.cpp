@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QRawFont>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -58,6 +59,17 @@ public:
         for (const QString& family : QFontDatabase::families()) {
             if (!family.isEmpty() && !family.startsWith('@'))
                 faces.push_back(QStringToAnsi(family));
+        }
+        // The symbol faces are drawn through their Unicode tables on the family that stands
+        // for them, so they can be chosen wherever that family is installed. They go into the
+        // list's alphabetical order.
+        for (const char* symbolFace : {"Symbol", "Wingdings"}) {
+            const auto same = [symbolFace](const std::string& face) { return FoldCase(face) == FoldCase(symbolFace); };
+            if (std::any_of(faces.begin(), faces.end(), same) || !Resolve(symbolFace))
+                continue;
+            const auto place = std::find_if(faces.begin(), faces.end(),
+                [symbolFace](const std::string& face) { return AnsiCompareText(face, symbolFace) > 0; });
+            faces.insert(place, symbolFace);
         }
         return faces;
     }

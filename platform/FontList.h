@@ -28,7 +28,8 @@ public:
     virtual ~FontList() = default;
 
     // The faces of the screen in the system's order; names beginning with "@" (vertical
-    // variants) are not listed.
+    // variants) are not listed. The installed list adds "Symbol" and "Wingdings", which are
+    // drawn on the family that stands for them, when that family is installed.
     virtual std::vector<std::string> Faces() = 0;
 
     // The fonts of one face: one TrueType entry for a scalable face, one entry per size for a

@@ -181,6 +181,8 @@ public:
 
     TRVCustomGrid& Grid() { return *m_grid; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
+    // Where the grid's client area (cell coordinates 0, 0) lies in the widget, inside the frame.
+    QPoint ClientOrigin() const { return ClientRect().topLeft(); }
     QSize sizeHint() const override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/FontList.h"
 #include "platform/FontListTestDouble.h"
 #include "platform/Graphics.h"
+#include "platform/Rtl.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,23 @@ TEST(FontList, InstalledFacesReportTheirScriptsByCoverage)
     const std::vector<qv::FontFamilyEntry> sizes = fonts.FamilyFonts("Arial");
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_TRUE(sizes[0].TrueType);
+}
+
+TEST(FontList, SymbolFacesAreListedOnceInAlphabeticalOrder)
+{
+    const std::vector<std::string> faces = qv::ScreenFonts().Faces();
+    for (const char* face : {"Symbol", "Wingdings"}) {
+        SCOPED_TRACE(face);
+        const auto found = std::find(faces.begin(), faces.end(), face);
+        ASSERT_NE(found, faces.end());
+        EXPECT_EQ(std::count(faces.begin(), faces.end(), face), 1);
+        if (found != faces.begin()) {
+            EXPECT_LE(qv::AnsiCompareText(*(found - 1), face), 0);
+        }
+        if (found + 1 != faces.end()) {
+            EXPECT_GT(qv::AnsiCompareText(*(found + 1), face), 0);
+        }
+    }
 }
 
 TEST(FontList, FakeListMatchesWholeNamesOfAnyLength)
