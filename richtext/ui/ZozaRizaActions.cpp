@@ -3,3 +3,4 @@
 
 std::string RVA_DialogFontName = "MS Sans Serif";
 bool RVA_UseXPThemes = true;
+qv::TColorDialog* RVA_ColorDialog = nullptr;
