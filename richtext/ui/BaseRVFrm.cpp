@@ -172,6 +172,20 @@ void TfrmRVBase::SetModalResult(QPushButton* button, int modalResult)
     });
 }
 
+QHBoxLayout* TfrmRVBase::MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = Named(new QPushButton(this), "btnOk");
+    cancel = Named(new QPushButton(this), "btnCancel");
+    SetModalResult(ok, qv::mrOk);
+    SetModalResult(cancel, qv::mrCancel);
+    ok->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 int TfrmRVBase::ButtonModalResult(const QPushButton* button)
 {
     return button->property(kModalResult).toInt();

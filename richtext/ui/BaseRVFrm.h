@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QHBoxLayout;
 class QPushButton;
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -105,6 +106,19 @@ public:
     // exit handling. Escape and the close box give Cancel (2).
     void done(int result) override;
     void reject() override;
+
+protected:
+    // Gives a control its form name, by which callers and tests find it, and returns it.
+    template <class T>
+    static T* Named(T* control, const char* name)
+    {
+        control->setObjectName(name);
+        return control;
+    }
+    // Makes "btnOk" (the default button, modal result OK) and "btnCancel" (modal result
+    // Cancel) and a row that holds them at its right end; widgets inserted at its start stand
+    // at the left.
+    QHBoxLayout* MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
 private:
     void MirrorAlignments();

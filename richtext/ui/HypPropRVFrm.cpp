@@ -15,17 +15,11 @@
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 // A colour combo that shows no colour until its caller sets one.
 TRVColorCombo* ColorCombo(QWidget* parent, const char* name, qv::TColor autoColor)
 {
-    auto* combo = Named(new TRVColorCombo(parent), name);
+    auto* combo = new TRVColorCombo(parent);
+    combo->setObjectName(name);
     combo->SetAutoColor(autoColor);
     combo->SetIndeterminate(true);
     return combo;
@@ -67,16 +61,7 @@ TfrmRVHypProp::TfrmRVHypProp(QWidget* parent)
     PlaceColorRows(gbHover, lblHoverText, cmbHoverText, lblHoverTextBack, cmbHoverTextBack);
     static_cast<QGridLayout*>(gbHover->layout())->addWidget(cbAsNormal, 2, 0, 1, 2);
 
-    btnOk = Named(new QPushButton(this), "btnOk");
-    btnCancel = Named(new QPushButton(this), "btnCancel");
-    SetModalResult(btnOk, qv::mrOk);
-    SetModalResult(btnCancel, qv::mrCancel);
-    btnOk->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
     auto* main = new QVBoxLayout(this);
     main->addWidget(gbNormal);
     main->addWidget(gbHover);

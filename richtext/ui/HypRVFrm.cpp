@@ -16,13 +16,6 @@
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 // True when the text holds a character other than blanks and control characters.
 bool HasVisibleCharacter(const QString& text)
 {
@@ -55,16 +48,8 @@ TfrmRVHyp::TfrmRVHyp(QWidget* parent)
     fields->setColumnStretch(1, 1);
 
     btnHypProp = Named(new QPushButton(this), "btnHypProp");
-    btnOk = Named(new QPushButton(this), "btnOk");
-    btnCancel = Named(new QPushButton(this), "btnCancel");
-    SetModalResult(btnOk, qv::mrOk);
-    SetModalResult(btnCancel, qv::mrCancel);
-    btnOk->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnHypProp);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
+    buttons->insertWidget(0, btnHypProp);
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(gb);

@@ -148,13 +148,6 @@ const std::array<uniblock, 122> UnicodeBlocks = {{
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 // A message of the active table with one number put in.
 QString MessageWithNumber(TRVAMessageID id, int number)
 {
@@ -263,11 +256,6 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(QWidget* parent)
     dg->installEventFilter(this);
 
     Label1 = Named(new QLabel(this), "Label1");
-    btnOk = Named(new QPushButton(this), "btnOk");
-    btnCancel = Named(new QPushButton(this), "btnCancel");
-    SetModalResult(btnOk, qv::mrOk);
-    SetModalResult(btnCancel, qv::mrCancel);
-    btnOk->setDefault(true);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblFont);
@@ -281,10 +269,8 @@ TfrmRVInsertSymbol::TfrmRVInsertSymbol(QWidget* parent)
     blockRow->addWidget(lblBlock);
     blockRow->addWidget(cmbBlock, 1);
     top->addLayout(blockRow, 3);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Label1, 1);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
+    QHBoxLayout* bottom = MakeOkCancelRow(btnOk, btnCancel);
+    bottom->insertWidget(0, Label1);
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addWidget(dg, 1);
