@@ -48,6 +48,11 @@ files = {
     "RtlFuzz/picture": b"\x00" + b'#,##0.00;(#,##0.00);"zero" E+00 dddd, mmmm d yyyy hh:nn:ss.zzz ampm',
     "RtlFuzz/mask": b"\x01" + b"!>L<ll\\-000;1;_" + b"\0" + b"abc123",
     "RtlFuzz/variant": b"\x0A" + b"True",
+    # ListFormatFuzz: the level index, then a stored format or a typed text.
+    "ListFormatFuzz/level2-numbers": b"\x01" + b"%0:s.%1:s.",
+    "ListFormatFuzz/level2-typed": b"\x01" + b"<L1>.<L5>",
+    "ListFormatFuzz/directives": b"\x03" + b"(%2:S) 100%% %d %",
+    "ListFormatFuzz/bullet": b"\x00" + b"\xb7",
 }
 for name, data in files.items():
     with open(name, "wb") as f:
