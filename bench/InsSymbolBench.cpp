@@ -1,10 +1,13 @@
 // A repaint of the Insert Symbol dialog's character table in the "Basic Latin" block (4 rows)
 // and in "All" (2340 rows, scrolled to the middle): the grid draws only its visible rows, so
-// the time per character drawn must be alike. A QTableView over a model that serves the same characters, at
-// the same size and font, is timed in the same run.
+// the repaint does not grow with the rows (only with the 224 characters of a full view against
+// 96). A QTableView over a model that serves the same characters, at the same size and font, is
+// timed in the same run.
 #include "richtext/ui/InsSymbolRVFrm.h"
 
 #include "richtext/ui/RVGrids.h"
+
+#include "RepaintTiming.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -14,30 +17,14 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRepaints = 50;
 constexpr int kRounds = 7;
 
-// The time of one repaint: the best of several rounds, so other work on the machine counts as
-// little as it can.
-double TimeRepaints(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto from = Clock::now();
-        for (int i = 0; i < kRepaints; ++i)
-            widget.render(&image);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - from).count() / kRepaints);
-    }
-    return best;
-}
+double TimeRepaints(QWidget& widget) { return BestRepaintSeconds(widget, kRepaints, kRounds); }
 
 // The characters of one block, 28 to a row, computed when asked for.
 class BlockModel : public QAbstractTableModel {
@@ -106,8 +93,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Fonts and glyph caches are loaded once before anything is timed.
     RepaintBlock("All");
-    // The grid always paints its 8 visible rows; in "Basic Latin" only the 96 cells of its 4
-    // rows hold characters, in "All" all 224 cells do. The cost per character drawn is what
+    // The grid always paints its 8 visible rows, whatever the block's length; in "Basic Latin"
+    // only the 96 cells of its 4 rows hold characters, in "All" all 224 cells do. The repaint
     // must not grow with the block's rows.
     struct Row {
         const char* block;
@@ -117,14 +104,13 @@ int main(int argc, char** argv)
     const Row rows[] = {{"Basic Latin", 4, 96}, {"All", 2340, 224}};
     std::printf("%-12s %6s %6s %12s %12s %8s %14s\n", "block", "rows", "chars", "grid [us]", "QTable [us]", "ratio",
         "grid/char [us]");
-    double perCharacter[2] = {};
+    double repaint[2] = {};
     for (int i = 0; i < 2; ++i) {
         const Times times = RepaintBlock(rows[i].block);
-        perCharacter[i] = times.grid / rows[i].characters;
+        repaint[i] = times.grid;
         std::printf("%-12s %6d %6d %12.1f %12.1f %8.2f %14.2f\n", rows[i].block, rows[i].rows, rows[i].characters,
-            times.grid * 1e6, times.table * 1e6, times.table / times.grid, perCharacter[i] * 1e6);
+            times.grid * 1e6, times.table * 1e6, times.table / times.grid, times.grid / rows[i].characters * 1e6);
     }
-    std::printf("grid repaint per character, All (2340 rows) / Basic Latin (4 rows): %.2f (flat is 1)\n",
-        perCharacter[1] / perCharacter[0]);
+    std::printf("grid repaint, All (2340 rows) / Basic Latin (4 rows): %.2f (flat is 1)\n", repaint[1] / repaint[0]);
     return 0;
 }

@@ -3,6 +3,8 @@
 // QTableWidget with the same rows and visible area is timed in the same run.
 #include "richtext/ui/RVGrids.h"
 
+#include "RepaintTiming.h"
+
 #include "platform/Canvas.h"
 
 #include <QApplication>
@@ -18,33 +20,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kColumns = 16;
 constexpr int kVisibleRows = 12;
 constexpr int kRepaints = 100;
 constexpr int kRounds = 7;
 
-double Seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// The time of one repaint: the best of several rounds, so other work on the machine counts
-// as little as it can.
-template <class Widget>
-double TimeRepaints(Widget& widget)
-{
-    QImage image(widget.size(), QImage::Format_RGB32);
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto from = Clock::now();
-        for (int i = 0; i < kRepaints; ++i)
-            widget.render(&image);
-        best = std::min(best, Seconds(from, Clock::now()) / kRepaints);
-    }
-    return best;
-}
+double TimeRepaints(QWidget& widget) { return BestRepaintSeconds(widget, kRepaints, kRounds); }
 
 // The grid scrolled to its middle, each cell drawing a character as the symbol table does.
 double RepaintGrid(int rows)
