@@ -18,13 +18,6 @@
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 void SetSpinRange(TRVSpinEdit* edit, double low, double high, double value)
 {
     edit->SetMinValue(low);

@@ -13,17 +13,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-}
-
 TfrmRVSplit::TfrmRVSplit(QWidget* parent)
     : TfrmRVBase(parent)
 {
