@@ -1,65 +1,11 @@
 #include "richtext/ui/Ruler.h"
 
 #include "platform/FormControls.h"
-#include "platform/RecordingCanvas.h"
 #include "RulerTestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// A ruler that records its list-level buttons.
-class LevelRuler : public TRuler {
-public:
-    std::vector<int> Downs, Ups;
-    void DoLevelButtonDown(int direction) override { Downs.push_back(direction); }
-    void DoLevelButtonUp(int direction) override { Ups.push_back(direction); }
-};
-
-// A ruler 900 pixels wide at 96 dpi: margins at 106 and 730, the marks of a plain paragraph at
-// 102 (first-line at y 0, hanging at y 11, box at y 18) and 726 (right), tabs at y 10.
-class RulerMouseTest : public testing::Test {
-protected:
-    RulerMouseTest()
-    {
-        ruler.Resize(900, 25);
-        ruler.SetWindow(&window);
-        Paint();
-    }
-
-    void Paint()
-    {
-        qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
-        ruler.Paint(canvas);
-    }
-    void Press(int x, int y, int shift = 0, int button = RulerLeftButton)
-    {
-        Paint();
-        ruler.MouseDown(button, shift, x, y);
-    }
-    void Move(int x, int y)
-    {
-        ruler.MouseMove(qv::ssLeft, x, y);
-        Paint();
-    }
-    void Release(int x, int y, int button = RulerLeftButton)
-    {
-        ruler.MouseUp(button, 0, x, y);
-        Paint();
-    }
-    void Drag(int x0, int y0, int x1, int y1)
-    {
-        Press(x0, y0);
-        Move(x1, y1);
-        Release(x1, y1);
-    }
-    double Units(int logical) const { return ruler.ZoomedPixelsToUnits(logical); }
-
-    RecordingRulerWindow window;
-    LevelRuler ruler;
-};
-
-}
+using RulerMouseTest = RulerMouseFixture;
 
 TEST_F(RulerMouseTest, OverlappingMarksArePickedByPriority)
 {

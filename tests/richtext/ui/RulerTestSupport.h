@@ -1,13 +1,17 @@
 // Helpers of the ruler tests: a window that records what the ruler asks of it, a guide target
-// backed by an image, and the ruler painted into an image at 96 dpi.
+// backed by an image, the ruler painted into an image at 96 dpi, and a fixture that paints and
+// hands the ruler mouse events as its window would.
 #pragma once
 
 #include "richtext/ui/Ruler.h"
 
+#include "platform/FormControls.h"
 #include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/QtConvert.h"
 
 #include <QImage>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -112,4 +116,55 @@ public:
 
 private:
     std::unique_ptr<qv::QtCanvas> m_canvas;
+};
+
+// A ruler that records its list-level buttons.
+class RecordingRuler : public TRuler {
+public:
+    std::vector<int> Downs, Ups;
+    void DoLevelButtonDown(int direction) override { Downs.push_back(direction); }
+    void DoLevelButtonUp(int direction) override { Ups.push_back(direction); }
+};
+
+// A ruler 900 pixels wide at 96 dpi: margins at 106 and 730, the marks of a plain paragraph at
+// 102 (first-line at y 0, hanging at y 11, box at y 18) and 726 (right), tabs at y 10.
+class RulerMouseFixture : public testing::Test {
+protected:
+    RulerMouseFixture()
+    {
+        ruler.Resize(900, 25);
+        ruler.SetWindow(&window);
+        Paint();
+    }
+
+    void Paint()
+    {
+        qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+        ruler.Paint(canvas);
+    }
+    void Press(int x, int y, int shift = 0, int button = RulerLeftButton)
+    {
+        Paint();
+        ruler.MouseDown(button, shift, x, y);
+    }
+    void Move(int x, int y)
+    {
+        ruler.MouseMove(qv::ssLeft, x, y);
+        Paint();
+    }
+    void Release(int x, int y, int button = RulerLeftButton)
+    {
+        ruler.MouseUp(button, 0, x, y);
+        Paint();
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        Press(x0, y0);
+        Move(x1, y1);
+        Release(x1, y1);
+    }
+    double Units(int logical) const { return ruler.ZoomedPixelsToUnits(logical); }
+
+    RecordingRulerWindow window;
+    RecordingRuler ruler;
 };
