@@ -357,3 +357,17 @@ TEST_F(RulerMouseTest, GuideLineIsInvertedAcrossTheTargetAndErasedOnRelease)
     EXPECT_EQ(target.Image, original);
     ruler.SetGuideTarget(nullptr);
 }
+
+TEST_F(RulerMouseTest, SnappingCountsFromTheStartMarginOrTheTopMargin)
+{
+    // Horizontal: quarter centimetres from the start margin (2.54 cm) for marks and tabs, from
+    // the page's edge for margins.
+    EXPECT_EQ(ruler.SnapToRuler(300, true), 10 + ruler.Px(2.54 + 5.25));
+    EXPECT_EQ(ruler.SnapToRuler(300, false), 10 + ruler.Px(7.75));
+    // A vertical ruler counts from its top margin, as its scale does.
+    ruler.SetRulerType(rtVertical);
+    ruler.SetTopMargin(1.1);
+    const int onGrid = 10 + ruler.Px(1.1 + 1.0);
+    EXPECT_EQ(ruler.SnapToRuler(onGrid, true), onGrid);
+    EXPECT_EQ(ruler.SnapToRuler(onGrid + 3, true), onGrid);
+}
