@@ -343,3 +343,47 @@ TEST(RulerPaint, BackgroundEventCanTakeOverTheBackground)
     };
     EXPECT_EQ(Pixel(PaintRuler(ruler), 1, 1), qv::clWhite);
 }
+
+TEST(RulerPaint, ScaleRelativeToTheMarginCountsOutwardFromIt)
+{
+    TRuler ruler;
+    Widen(ruler);
+    // Without the option the first number stands one centimetre after the page's edge.
+    std::vector<std::string> texts = ScaleTexts(ruler);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), (std::vector<std::string>{"1", "2", "3"}));
+
+    ruler.SetOptions(roScaleRelativeToMargin);
+    qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+    ruler.Paint(canvas);
+    std::vector<std::pair<std::string, int>> labels;
+    for (const std::string& line : canvas.Log()) {
+        const size_t open = line.find('"');
+        if (line.rfind("Font", 0) == 0 || open == std::string::npos)
+            continue;
+        const std::string text = line.substr(open + 1, line.rfind('"') - open - 1);
+        const int x = std::stoi(line.substr(line.find(' ') + 1));
+        labels.emplace_back(text, x + canvas.TextWidth(text) / 2);
+    }
+    ASSERT_GE(labels.size(), 5u);
+    const std::vector<std::pair<std::string, int>> first(labels.begin(), labels.begin() + 5);
+    EXPECT_EQ(first, (std::vector<std::pair<std::string, int>>{{"2", 30}, {"1", 68}, {"0", 106}, {"1", 144}, {"2", 182}}));
+}
+
+TEST(RulerPaint, GhostMarksStayWhereTheDragStarted)
+{
+    TRuler ruler;
+    Widen(ruler);
+    ruler.SetOptions(roItemsShowLastPos);
+    PaintRuler(ruler);
+    ruler.MouseDown(RulerLeftButton, 0, 104, 3);
+    ruler.MouseMove(0, 204, 3);
+    QImage image = PaintRuler(ruler);
+    EXPECT_EQ(ruler.IndentLeft(itFirst), 202);
+    EXPECT_EQ(Pixel(image, 202, 0), Black);
+    EXPECT_EQ(Pixel(image, 102, 0), Rgb(qv::clBtnShadow));
+    EXPECT_EQ(Pixel(image, 104, 1), Rgb(qv::clBtnFace)); // a ghost has no highlight
+    ruler.MouseUp(RulerLeftButton, 0, 204, 3);
+    image = PaintRuler(ruler);
+    EXPECT_EQ(ruler.GhostGraphic(itFirst), 0);
+    EXPECT_NE(Pixel(image, 102, 0), Rgb(qv::clBtnShadow));
+}
