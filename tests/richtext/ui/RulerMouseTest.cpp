@@ -60,14 +60,16 @@ TEST_F(RulerMouseTest, ClickCreatesATabWhereTheSettingAllowsIt)
         {taEnabled, 105, 20, false}, // on the box
         {taDisabled, 300, 20, false},
     };
+    int changes = 0;
+    std::vector<int> selected;
+    ruler.OnTabChanged = [&](TCustomRuler&) { ++changes; };
+    ruler.OnRulerItemSelect = [&](TCustomRuler&, int x) { selected.push_back(x); };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " at " << c.x);
         ruler.Tabs().Clear();
         ruler.TabSettings().SetAddTabOnLeftClick(c.mode);
-        int changes = 0;
-        std::vector<int> selected;
-        ruler.OnTabChanged = [&](TCustomRuler&) { ++changes; };
-        ruler.OnRulerItemSelect = [&](TCustomRuler&, int x) { selected.push_back(x); };
+        changes = 0;
+        selected.clear();
         Press(c.x, c.y);
         Move(c.x, c.y);
         EXPECT_EQ(changes, 0);
