@@ -1,0 +1,747 @@
+// Small programs in the four languages run through the engine and compared, output by output,
+// with the values, kinds, messages and line reports recorded in
+// tests/data/script/differential.txt. The file was recorded once and is the reference the
+// engine must keep matching: write it again (QV_UPDATE_GOLDEN=1) only to add new programs.
+#include "platform/Locale.h"
+#include "platform/Rtl.h"
+#include "script/fs_iclassesrtti.h"
+#include "script/fs_iinterpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs {
+namespace {
+
+// Kind and value of a result: "Integer 5", "Double 2.5", "String 'a'", arrays element by element.
+std::string Describe(const qv::Variant& value)
+{
+    if (value.IsArray()) {
+        std::string text = qv::VarTypeAsText(value.VarType()) + " [";
+        int dims = value.ArrayDimCount();
+        for (int d = 1; d <= dims; ++d)
+            text += (d > 1 ? "," : "") + std::to_string(value.ArrayLowBound(d)) + ".." + std::to_string(value.ArrayHighBound(d));
+        text += "] (";
+        int lo[3] = {0, 0, 0};
+        int hi[3] = {0, 0, 0};
+        for (int d = 0; d < dims; ++d) {
+            lo[d] = value.ArrayLowBound(d + 1);
+            hi[d] = value.ArrayHighBound(d + 1);
+        }
+        bool first = true;
+        for (int k = lo[2]; k <= hi[2]; ++k)
+            for (int j = lo[1]; j <= hi[1]; ++j)
+                for (int i = lo[0]; i <= hi[0]; ++i) {
+                    int at[3] = {i, j, k};
+                    text += (first ? "" : ", ") + Describe(value.ArrayGet(std::span<const int>(at, static_cast<std::size_t>(dims))));
+                    first = false;
+                }
+        return text + ")";
+    }
+    std::string kind = qv::VarTypeAsText(value.VarType());
+    if (value.IsNull() || value.IsEmpty())
+        return kind;
+    if (value.IsString())
+        return kind + " '" + qv::VarToStr(value) + "'";
+    return kind + " " + qv::VarToStr(value);
+}
+
+std::string ErrorText(const std::exception& error)
+{
+    return std::string(qv::RuntimeClassName(error)) + ": " + error.what();
+}
+
+// What a case needs of its host besides the program.
+enum Setup : unsigned {
+    Plain = 0,
+    TraceLines = 1, // every reported line, not only their count and the last one
+    RunTwice = 2,   // the compiled program runs a second time
+    ValueHook = 4,  // reads of the variable "hooked" give 42
+    WithUnit = 8,   // "uses" finds the unit text kUnit
+    StepLimit = 16, // a step limit of 40
+};
+
+struct DiffCase {
+    const char* Name;
+    const char* Language;
+    const char* Program;
+    unsigned Flags = Plain;
+    // Evaluated by the host after the run, as the calculator does between iterations.
+    const char* After = nullptr;
+};
+
+const char* const kUnit = "procedure UnitFail(n: Integer);\nbegin\n  Show(n);\n  Show(10 div n)\nend;\nbegin end.";
+
+// A host with the standard and class libraries and routines that look into the running program.
+class DiffHost {
+public:
+    explicit DiffHost(unsigned flags)
+        : m_flags(flags)
+    {
+        Library.AttachLibraryModules();
+        Library.DeclareMethod("procedure Show(v: Variant)", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+            Output += Describe(args.ArrayGet(0)) + "\n";
+            return qv::Variant::Null();
+        });
+        Library.DeclareMethod("function Desc(v: Variant): String", "ctOther", [](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+            return qv::Variant(Describe(args.ArrayGet(0)));
+        });
+        Library.DeclareMethod("procedure Probe(Text: String)", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+            Output += "probe " + Describe(Script.EvaluateExpression(args.ArrayGet(0).AsString())) + "\n";
+            return qv::Variant::Null();
+        });
+        Library.DeclareMethod("procedure GetVar(Name: String)", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+            Output += "read " + Describe(Script.ReadVariable(args.ArrayGet(0).AsString())) + "\n";
+            return qv::Variant::Null();
+        });
+        Library.DeclareMethod("function SetVar(Name: String; V: Variant): Integer", "ctOther",
+            [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+                Script.WriteVariable(args.ArrayGet(0).AsString(), args.ArrayGet(1));
+                return qv::Variant(0);
+            });
+        Library.DeclareMethod("procedure Swap(var A, B: Variant)", "ctOther", [](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+            qv::Variant a = args.ArrayGet(0);
+            args.ArrayPut(0, args.ArrayGet(1));
+            args.ArrayPut(1, a);
+            return qv::Variant::Null();
+        });
+        Library.DeclareMethodEx("procedure Twice(var X: Variant)", "ctOther", [](void*, const TfsHostClass*, const std::string&, TfsMethodHelper& call) {
+            call.SetParamValue(0, call.ParamValue(0) * qv::Variant(2));
+            return qv::Variant::Null();
+        });
+        Library.DeclareMethod("procedure HostStop", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant&) {
+            Script.StopScript();
+            return qv::Variant::Null();
+        });
+        Script.ParentScript = &Library;
+        Script.OnRunLine = [this](TfsScript& sender, const std::string& unit, const std::string& pos) {
+            ++m_lineCount;
+            m_lastLine = (&sender == &Script ? "m " : "r ") + unit + (unit.empty() ? "" : " ") + pos;
+            if (m_flags & TraceLines)
+                m_trace += (m_trace.empty() ? "" : " ") + pos;
+        };
+        if (flags & ValueHook)
+            Script.OnGetVarValue = [](const std::string& name, TfsVarType, const qv::Variant&) {
+                return qv::SameText(name, "hooked") ? qv::Variant(42) : qv::Variant::Null();
+            };
+        if (flags & WithUnit)
+            Script.OnGetUnit = [](TfsScript&, const std::string&, std::string& text) { text = kUnit; };
+        if (flags & StepLimit)
+            Script.StepLimit = 40;
+    }
+
+    // Compiles and runs; everything the host saw, in order.
+    std::string Run(const DiffCase& c)
+    {
+        Script.SyntaxType = c.Language;
+        Script.Lines.SetText(c.Program);
+        if (!Script.CompileScript())
+            return "compile: " + Script.ErrorMessage + " at " + Script.ErrorPosition + " " + Script.ErrorUnitName + "\n";
+        int runs = (m_flags & RunTwice) ? 2 : 1;
+        for (int run = 0; run < runs; ++run) {
+            try {
+                Script.RunScript();
+            } catch (const std::exception& error) {
+                Output += "error: " + ErrorText(error) + "\n";
+            }
+            Output += "lines " + std::to_string(m_lineCount) + ", last " + m_lastLine + "\n";
+            if (!m_trace.empty())
+                Output += "trace " + m_trace + "\n";
+            if (Script.StopRequested || Script.ExitPending || Script.BreakPending || Script.ContinuePending)
+                Output += "flags left set\n";
+            m_lineCount = 0;
+            m_trace.clear();
+        }
+        if (c.After) {
+            try {
+                Output += "after " + Describe(Script.EvaluateExpression(c.After)) + "\n";
+            } catch (const std::exception& error) {
+                Output += "after error: " + ErrorText(error) + "\n";
+            }
+        }
+        return Output;
+    }
+
+    TfsScript Library;
+    TfsScript Script;
+    std::string Output;
+
+private:
+    unsigned m_flags;
+    int m_lineCount = 0;
+    std::string m_lastLine;
+    std::string m_trace;
+};
+
+// ---- The programs ------------------------------------------------------------------------------
+
+const DiffCase kCases[] = {
+    // Every operator on every kind of value, through Variant parameters.
+    {"variant operand matrix", "PascalScript", R"(var v: array[0..10] of Variant; i, j, n: Integer; line: String;
+function E: Variant; begin end;
+function Op(n: Integer; a, b: Variant): String;
+begin
+  try
+    case n of
+      0: Result := Desc(a + b);
+      1: Result := Desc(a - b);
+      2: Result := Desc(a * b);
+      3: Result := Desc(a / b);
+      4: Result := Desc(a div b);
+      5: Result := Desc(a mod b);
+      6: Result := Desc(a = b);
+      7: Result := Desc(a < b);
+      8: Result := Desc(a >= b);
+      9: Result := Desc(a and b);
+      10: Result := Desc(a or b);
+      11: Result := Desc(a xor b);
+      12: Result := Desc(a shl b);
+      13: Result := Desc(-a);
+      14: Result := Desc(not a);
+    end
+  except
+    Result := 'E ' + ExceptionClassName
+  end
+end;
+begin
+  v[0] := 7; v[1] := -3; v[2] := 2.5; v[3] := 'ab'; v[4] := '12'; v[5] := True; v[6] := Null;
+  v[7] := E; v[8] := StrToInt64('5000000000'); v[9] := 0; v[10] := EncodeDate(2020, 1, 2);
+  for i := 0 to 10 do
+    for j := 0 to 10 do begin
+      line := Desc(v[i]) + ' ~ ' + Desc(v[j]) + ':';
+      for n := 0 to 12 do line := line + ' | ' + Op(n, v[i], v[j]);
+      if j = 0 then line := line + ' | neg ' + Op(13, v[i], 0) + ' | not ' + Op(14, v[i], 0);
+      Show(line)
+    end
+end.)"},
+
+    {"typed arithmetic", "PascalScript", R"(var i, k, z: Integer; d, e, f: Extended; s, t: String; c: Char; b, q: Boolean; v, w: Variant;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  i := 7; k := -2; z := 0; d := 2.5; e := -0.5; f := 0; s := 'ab'; t := '10'; c := 'z'; b := True; q := False; v := 3; w := '4';
+  Show(i + k); Show(i - k); Show(i * k); Show(i / k); Show(i div k); Show(i mod k); Show(-i); Show(not i);
+  Show(i shl 2); Show(i shr 1); Show(i xor k); Show(i and k); Show(i or k); Show(-7 mod 3); Show(-7 div 2);
+  Show(i + d); Show(d + i); Show(d - e); Show(d * e); Show(d / e); Show(i / 2); Show(-d); Show(d * 2 + i * 3 - e / 4);
+  Show(i = k); Show(i <> k); Show(i < d); Show(d >= i); Show(i > 7); Show(i <= 7); Show(d = 2.5); Show(e < 0);
+  Show(s < t); Show(s = 'ab'); Show(c > 'a'); Show(b and q); Show(b or q); Show(b xor q); Show(not b); Show(b = q);
+  Show(s + t); Show(s + c); Show(c + c); Show(t + s + c);
+  Show(v + w); Show(v * w); Show(w + w); Show(v + i); Show(i + v); Show(v / 2); Show(v + d); Show(d + v); Show(w + i);
+  try Show(i div z) except Err end;
+  try Show(i mod z) except Err end;
+  try Show(d / f) except Err end;
+  try Show(i / z) except Err end;
+  try Show(f / f) except Err end;
+  try Show(z / z) except Err end;
+  i := 2147483647; Show(i + 1); Show(i * i); Show(-i - 2); Show(i * 2 div 2);
+  try i := i + 1 except Err end; Show(i);
+  try i := i * 2 except Err end; Show(i);
+  d := 1e308; try Show(d * 10) except Err end; try Show(d + d) except Err end; Show(-d * 1.5 < 0);
+  d := 0.1; Show(d + 0.2); Show(d * 3 = 0.3); Show(1 / 3);
+  v := Null; try Show(v + 1) except Err end; Show(v = Null); try Show(v < 1) except Err end;
+  w := 'x1'; try Show(w + 1) except Err end; try Show(w * 1) except Err end; try Show(w < 1) except Err end
+end.)"},
+
+    {"assignments convert by declared type", "PascalScript", R"(var i: Integer; d: Extended; s: String; c: Char; b: Boolean; v: Variant;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  v := 2.5; i := v; Show(i); v := 3.5; i := v; Show(i); v := -2.5; i := v; Show(i);
+  v := '42'; i := v; Show(i); d := v; Show(d); s := v; Show(s);
+  v := 7; s := v; Show(s); d := v; Show(d); b := v; Show(b); v := 0; b := v; Show(b);
+  v := 'abc'; c := v; Show(c); s := c; Show(s);
+  try i := v except Err end; Show(i);
+  try d := v except Err end; Show(d);
+  try b := v except Err end; Show(b);
+  v := True; i := v; Show(i); d := i; Show(d); v := i; Show(v); v := d; Show(v);
+  v := StrToInt64('5000000000'); try i := v except Err end; d := v; Show(d); v := v + 1; Show(v);
+  v := Null; try i := v except Err end; try d := v except Err end; try s := v except Err end;
+  v := 'True'; b := v; Show(b); v := 'no'; try b := v except Err end;
+  v := 1.5; s := v; Show(s); v := 1e20; s := v; Show(s); v := 0.000012; s := v; Show(s)
+end.)"},
+
+    {"compound assignments and folding", "PascalScript", R"(var i, j: Integer; d: Extended; s: String; v: Variant;
+begin
+  i := 1; i := i + 1; i := 2 + i; i := i * 3; i := 3 * i; i := i - 1; Show(i);
+  d := 1; d := d / 4; d := d + 1; d := 2 * d; d := d - 0.25; d := d * d; Show(d);
+  d := 3; d := d + i; Show(d); i := i + 0; Show(i);
+  s := 'a'; s := s + 'b'; s := 'c' + s; s := s + IntToStr(5); Show(s);
+  v := '1'; v := v + 2; Show(v); v := 2 + v; Show(v); v := 'x'; v := v + 'y'; Show(v); v := 'y' + v; Show(v);
+  v := 5; v := v / 2; Show(v); v := v * 2; Show(v); v := v - 1; Show(v);
+  i := 2147483647; try i := i + 1 except Show(ExceptionClassName) end; Show(i);
+  j := 1; j := j + SetVar('j', 10); Show(j);
+  j := 1; j := SetVar('j', 10) + j; Show(j);
+  j := 1; j := j * 2 + SetVar('j', 10); Show(j);
+  d := 2; d := d - SetVar('d', 100); Show(d)
+end.)"},
+
+    {"for, while and repeat loops", "PascalScript", R"(var i, n: Integer; d: Extended; v: Variant;
+begin
+  n := 3; for i := 1 to n do begin n := 10; Show(i) end; Show(i);
+  for i := 1 to 3 do begin Show(i); i := i + 10 end; Show(i);
+  for i := 5 downto 3 do Show(i); Show(i);
+  for i := 1 to 0 do Show(-1); Show(i);
+  for d := 1 to 3 do Show(d); Show(d);
+  for v := 2 downto 1 do Show(v); Show(v);
+  i := 0; while i < 10 do begin i := i + 1; if i mod 2 = 0 then continue; if i > 7 then break; Show(i) end; Show(i);
+  i := 0; repeat i := i + 1; if i = 2 then continue; Show(i) until i >= 4;
+  for i := 1 to 3 do for n := 1 to 3 do begin if n = 2 then break; Show(i * 10 + n) end; Show(n);
+  n := 0; for i := 1 to 30 do n := n + i mod 7; Show(n);
+  d := 0; i := 0; while d < 1 do begin d := d + 0.1; i := i + 1 end; Show(i); Show(d)
+end.)", TraceLines},
+
+    {"routines, defaults, var parameters and recursion", "PascalScript", R"(var g: Integer; log: String;
+function Add3(a, b, c: Extended): Extended; var t: Extended; begin t := a * b; Result := t + c end;
+procedure Bump(var x: Integer; by: Integer = 5); begin x := x + by end;
+procedure Both(var s: String; var d: Extended); begin s := s + '!'; d := d * 2 end;
+function NoResult: Integer; begin end;
+function NoResultS: String; begin end;
+function NoResultV: Variant; begin end;
+function NoResultB: Boolean; begin end;
+function Fact(n: Integer): Extended; begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1) end;
+function Fib(n: Integer): Integer; var a: Integer; begin if n < 2 then Result := n else begin a := Fib(n - 1); Result := a + Fib(n - 2) end end;
+function Deep(n: Integer): Integer; var loc: Integer; begin loc := n * 10; if n = 3 then RaiseException('deep ' + IntToStr(loc)); Result := Deep(n + 1) + loc end;
+function Outer(n: Integer): Integer; var loc: Integer; begin loc := n; try Result := Deep(n) except Result := loc * 100 end end;
+function Ack(m, n: Integer): Integer;
+begin
+  if m = 0 then Result := n + 1
+  else if n = 0 then Result := Ack(m - 1, 1)
+  else Result := Ack(m - 1, Ack(m, n - 1))
+end;
+function Side(n: Integer): Integer; begin log := log + IntToStr(n); Result := n end;
+function Early(n: Integer): Integer; begin Result := 1; if n > 0 then exit; Result := 2 end;
+var s: String; d: Extended; a: array[0..2] of Integer;
+begin
+  Show(Add3(1, 2, 3)); Show(Add3(1.5, 2, 0.25)); Show(Add3(Add3(1, 1, 1), 2, Add3(0, 0, 1)));
+  g := 1; Bump(g); Bump(g, 2); Show(g); Bump(3); Bump(a[1], 4); Show(a[1]);
+  s := 'a'; d := 1.5; Both(s, d); Show(s); Show(d);
+  Show(NoResult); Show(NoResultS); Show(NoResultV); Show(NoResultB);
+  Show(Fact(10)); Show(Fib(15)); Show(Ack(2, 3));
+  try Show(Deep(1)) except Show(ExceptionMessage) end;
+  Show(Outer(1)); Show(Outer(2));
+  log := ''; Show(Side(1) + Side(2) * Side(3)); Show(log);
+  log := ''; Show((Side(4) > 3) or (Side(5) > 3)); Show((Side(1) > 3) and (Side(6) > 3)); Show(log);
+  Show(Early(1)); Show(Early(0));
+  Fib(3); NoResult
+end.)"},
+
+    {"strings and characters", "PascalScript", R"(var s, t: String; c: Char; i: Integer;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  s := 'hello'; s[1] := 'J'; Show(s); Show(s[5]); c := s[2]; Show(c);
+  t := s; t[1] := 'X'; Show(s); Show(t);
+  try s[0] := 'x' except Err end; try Show(s[6]) except Err end; try c := s[0] except Err end;
+  t := ''; for i := 1 to Length(s) do t := s[i] + t; Show(t);
+  Show(Copy(s, 2, 3)); Show(Pos('l', s)); Show(s + IntToStr(1));
+  Show('a' < 'b'); Show('B' < 'a'); Show(s = 'Jello'); Show(s > 'Jell');
+  c := 'q'; Show(c + 'r'); s[2] := 'xyz'; Show(s); s[3] := ''; Show(s);
+  s := ''; for i := 1 to 5 do s := s + Chr(64 + i); Show(s);
+  Delete(s, 2, 2); Show(s); Insert('xy', s, 2); Show(s); Show(Uppercase('ab') + Lowercase('CD'));
+  Show(Length(s)); Show('it''s'); Show(#65#66)
+end.)"},
+
+    {"arrays of one to three dimensions", "PascalScript", R"(var a, b: array[0..3] of Integer; m: array[1..2, 1..3] of Extended; k: array[0..1, 0..1, 0..1] of Variant;
+  i, j, n: Integer; v: Variant;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+procedure Fill(x: Variant); begin x[0] := 'changed'; Show(x[0]) end;
+begin
+  for i := 0 to 3 do a[i] := i * i;
+  b := a; b[0] := 99; Show(a[0]); Show(b[0]);
+  for i := 1 to 2 do for j := 1 to 3 do m[i, j] := i + j / 10;
+  Show(m[2, 3]); Show(m[1, 1] + m[2, 2]);
+  for i := 0 to 1 do for j := 0 to 1 do for n := 0 to 1 do k[i, j, n] := i * 4 + j * 2 + n;
+  Show(k[1, 0, 1]); k[1, 1, 1] := 'str'; Show(k[1, 1, 1] + IntToStr(k[0, 0, 1]));
+  a[2] := a[2] + 1; a[3] := 1 + a[3]; Show(a[2]); Show(a[3]);
+  try a[4] := 1 except Err end; try Show(a[-1]) except Err end; try Show(m[0, 1]) except Err end;
+  v := VarArrayCreate([0, 2], varVariant); v[0] := 1; v[1] := 'two'; v[2] := 3.5; Show(v); Show(v[1]);
+  Fill(v); Show(v[0]);
+  v := VarArrayCreate([0, 1, 0, 1], varInteger); v[1, 1] := 5; Show(v[1, 1]); Show(v[0, 1]); v[0, 0] := '7'; Show(v);
+  Show(a); Show(m); Show(k);
+  Show(Length(a)); Show([1, 2, 'x']); Show(3 in [1, 3..5]); Show(6 in [1, 3..5]); Show(a[1] in [1]);
+  v := [10, Null, 20]; Show(15 in v); Show(25 in v);
+  SetLength(v, 2); Show(v)
+end.)"},
+
+    {"case, with and try", "PascalScript", R"(var i: Integer; s: String; L: TStringList; v: Variant;
+begin
+  for i := 0 to 7 do
+    case i of
+      0: Show('zero');
+      1, 2: Show('one-two');
+      3..5: Show('three-five');
+    else Show('else')
+    end;
+  s := 'b'; case s of 'a': Show('A'); 'b', 'c': Show('BC') end;
+  v := 2.0; case v of 2: Show('two') end; case 9 of 1: Show(1) end;
+  L := TStringList.Create; with L do begin Add('x'); Add('y'); Show(Count) end; Show(L.CommaText); Show(L is TStringList); L.Free;
+  v := TStringList.Create; with v do begin Add('p'); Show(Count) end;
+  try try i := 1 div 0 finally Show('fin') end except Show(ExceptionClassName) end;
+  try RaiseException('one') except try RaiseException('two') except Show(ExceptionMessage) end; Show(ExceptionMessage) end;
+  try Show(StrToInt('x')) except Show(ExceptionClassName + ' ' + ExceptionMessage) end;
+  try v := Null; Show(v + 1) except Show(ExceptionClassName + ' ' + ExceptionMessage) end;
+  for i := 1 to 3 do try if i = 2 then continue; Show(i) finally Show('f' + IntToStr(i)) end;
+  for i := 1 to 3 do try if i = 2 then break; Show(i) finally Show('g' + IntToStr(i)) end;
+  try try RaiseException('inner') finally Show('cleanup') end except Show('caught ' + ExceptionMessage) end;
+  try RaiseException('last') finally Show('final') end;
+  Show('not reached')
+end.)"},
+
+    {"host routines and var write-back", "PascalScript", R"(var a, b: Variant; i: Integer; y, m, d: Word; s: String; f: Extended;
+begin
+  a := 1; b := 'two'; Swap(a, b); Show(a); Show(b); Swap(1, b); Show(b);
+  i := 3; Twice(i); Show(i); f := 1.25; Twice(f); Show(f);
+  Inc(i); Inc(i, 10); Dec(i, 2); Show(i); a := 1.5; Inc(a, 2); Show(a); Dec(b); Show(b);
+  DecodeDate(EncodeDate(2021, 3, 4), y, m, d); Show(y); Show(m); Show(d);
+  s := 'abcdef'; Delete(s, 2, 3); Show(s); Insert('XY', s, 2); Show(s);
+  Show(Round(2.5)); Show(Round(3.5)); Show(Trunc(-1.7)); Show(Int(-1.7)); Show(Sqrt(16)); Show(Abs(-3));
+  Show(Length(12345)); Show(Format('%d-%s-%.2f', [5, 'x', 1.5])); Show(IntToStr(42) + FloatToStr(0.5));
+  Show(VarType(s)); Show(Desc(i)); Show(Chr(321)); Show(Ord('A'));
+  try Show(Sqrt(-1)) except Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+  try Show(Ln(0)) except Show(ExceptionClassName + ': ' + ExceptionMessage) end
+end.)"},
+
+    {"the host reads, writes and evaluates during a run", "PascalScript", R"(var g: Integer; d: Extended;
+procedure P(a: Integer);
+var loc: Extended;
+begin
+  loc := a / 4; Probe('a + loc + g'); Probe('loc *'); SetVar('g', 100); Show(g); GetVar('loc'); GetVar('a'); GetVar('g')
+end;
+begin
+  g := 5; d := 1.5; P(3); Show(g); SetVar('d', '2.25'); Show(d); SetVar('fresh', 7); GetVar('fresh'); Probe('g + d');
+  Probe('IntToStr(g) + ''!'''); SetVar('g', 'x')
+end.)", Plain, "g * 2 + d"},
+
+    {"stop from a nested routine", "PascalScript", R"(var i: Integer;
+procedure Inner(n: Integer); begin Show(n); if n = 3 then HostStop; Show(-n) end;
+procedure Outer(n: Integer); var j: Integer; begin for j := 1 to 2 do Inner(n + j); Show('outer done') end;
+begin
+  for i := 0 to 5 do Outer(i * 1);
+  Show('end')
+end.)", RunTwice},
+
+    {"step limit", "PascalScript", R"(var i, n: Integer;
+function F(k: Integer): Integer; begin if k = 0 then Result := 0 else Result := F(k - 1) + 1 end;
+begin
+  n := F(5); Show(n);
+  for i := 1 to 100 do begin n := n + 1; Show(i) end
+end.)", StepLimit},
+
+    {"value hook", "PascalScript", R"(var hooked, plain: Integer;
+begin hooked := 1; plain := 2; Show(hooked + plain); hooked := hooked + 1; Show(hooked); plain := plain + hooked; Show(plain) end.)",
+        ValueHook, "hooked"},
+
+    {"error inside a unit", "PascalScript", "uses 'u.pas';\nvar i: Integer;\nbegin\n  for i := 2 downto 0 do\n    UnitFail(i)\nend.",
+        WithUnit},
+
+    {"second run keeps the variables", "PascalScript", R"(var n: Integer; s: String; a: array[0..1] of Integer;
+begin n := n + 1; s := s + IntToStr(n); a[n mod 2] := a[n mod 2] + n; Show(s); Show(a) end.)", RunTwice, "n * 10"},
+
+    {"compile errors", "PascalScript", "var s: String; i: Integer;\nbegin\n  s := 'a' - i\nend."},
+    {"compile errors in a routine", "PascalScript", "procedure P(a: Integer);\nbegin\n  a := 'x'\nend;\nbegin P(1) end."},
+
+    // ---- C++Script ----
+    {"typed arithmetic", "C++Script", R"(int i = 7, k = -2, z = 0; float d = 2.5, e = -0.5; string s = "ab"; bool b = true; Variant v = 3;
+{
+  Show(i + k); Show(i - k); Show(i * k); Show(i / k); Show(i % k); Show(-i); Show(!b);
+  Show(i << 2); Show(i >> 1); Show(i ^ k); Show(i && k); Show(i || k); Show(b && false); Show(b || false);
+  Show(i + d); Show(d * e); Show(d / e); Show(i == 7); Show(i != 7); Show(d >= i); Show(s + "c"); Show(s == "ab");
+  Show(v + i); Show(v / 2);
+  try { Show(i % z); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+  try { Show(d / z); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+  i = 2147483647; Show(i + 1);
+  try { i = i + 1; } except { Show(ExceptionClassName); } Show(i);
+}
+)"},
+
+    {"compound operators", "C++Script", R"(int i = 1; float d = 2; string s = "a"; Variant v;
+{
+  i += 2; i *= 3; i -= 1; i++; i++; i--; Show(i); i /= 2; Show(i);
+  d += 1; d *= d; d -= 0.5; d /= 2; d++; Show(d);
+  s += "b"; s += IntToStr(1); Show(s);
+  v = 1; v += "2"; Show(v); v++; Show(v);
+}
+)"},
+
+    {"loops, switch and routines", "C++Script", R"(int i, j, n; float acc;
+int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
+void add(int &x, int y = 1) { x += y; }
+float mix(float a, float b, float c) { float t = a * b; return t + c; }
+{
+  for (i = 0; i < 10; i++) { if (i == 2) continue; if (i == 6) break; Show(i); }
+  Show(i);
+  i = 5; do { i--; } while (i > 2); Show(i);
+  n = 0; while (n < 5) n++; Show(n);
+  for (; true; ) { n++; if (n > 8) break; } Show(n);
+  for (i = 0, j = 10; i < j; i++, j--) ; Show(i); Show(j);
+  n = 0; add(n); add(n, 5); Show(n);
+  Show(fib(12)); Show(mix(1.5, 2, 0.25));
+  acc = 0; for (i = 1; i <= 10; i++) acc = acc + mix(i, 0.5, 1); Show(acc);
+  for (i = 0; i < 4; i++) switch (i) { case 0: Show("zero"); case 1, 2: Show("low"); default: Show("other"); }
+  try { n = 1 % 0; } finally { Show("finally"); }
+}
+)", TraceLines},
+
+    {"arrays and strings", "C++Script", R"(int a[4]; float m[2, 3]; string s; int i, j;
+{
+  for (i = 0; i < 4; i++) a[i] = i * 3;
+  for (i = 0; i < 2; i++) for (j = 0; j < 3; j++) m[i, j] = i * 10 + j / 2;
+  Show(a); Show(m); Show(a[3] + m[1, 2]);
+  s = "abc"; s[2] = "X"; Show(s); Show(s[1]);
+  try { a[4] = 1; } except { Show(ExceptionMessage); }
+  try { Show(s[9]); } except { Show(ExceptionMessage); }
+}
+)"},
+
+    // ---- JScript ----
+    {"variant arithmetic and strings", "JScript", R"(var i = 7, d = 2.5, s = "ab", n = "12", b = true, z = 0, u;
+Show(i + d); Show(i - d); Show(i * d); Show(i / 2); Show(i % 3); Show(-i); Show(!b);
+Show(n + 1); Show(n * 2); Show(n - 1); Show(i + n); Show(n + n); Show(s + s);
+try { Show(s + i); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+try { Show(i + s); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+Show(i == 7); Show(i != d); Show(s < "b"); Show(i > d); Show(b && (i > 3)); Show(b || false);
+Show(u); Show(z == 0);
+try { Show(i % z); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+try { Show(s * 2); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+try { Show(u + 1); } except { Show(ExceptionClassName + ": " + ExceptionMessage); }
+i += 3; i -= 1; i *= 2; i /= 4; i++; Show(i); s += "c"; Show(s); s = 1; s += "1"; Show(s);
+)"},
+
+    {"loops, routines and arrays", "JScript", R"(var i, j, s = 0, a[5], m[2, 2], log = "";
+function sq(x) { return x * x; }
+function add(&acc, v) { acc = acc + v; }
+function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); }
+function three(a, b, c) { var t = a + b; return t * c; }
+for (i = 0; i < 5; i++) a[i] = sq(i);
+Show(a);
+i = 0; while (i < 10) { i++; if (i % 3 == 0) continue; if (i > 8) break; log = log + IntToStr(i); }
+Show(log);
+do { i--; } while (i > 5); Show(i);
+for (i = 0; i < 2; i++) for (j = 0; j < 2; j++) m[i, j] = i + j * 0.5;
+Show(m);
+add(s, 5); add(s, 2.5); Show(s); Show(fact(10)); Show(three(1, 2, 3));
+s = 0; for (i = 1; i <= 20; i++) s = s + three(i, 1, 0.5); Show(s);
+switch (s) { case 1: Show("one"); default: Show("other"); }
+try { a[7] = 1; } except { Show(ExceptionMessage); }
+)", TraceLines},
+
+    // ---- BasicScript ----
+    {"arithmetic, strings and conversions", "BasicScript", R"(dim i, d, s, n, z
+i = 7
+d = 2.5
+s = "ab"
+n = "12"
+z = 0
+Show(i + d)
+Show(i - d)
+Show(i * d)
+Show(i / 2)
+Show(i \ 2)
+Show(i mod 3)
+Show(-i)
+Show(s & i)
+try
+  Show(i & s)
+catch
+  Show(ExceptionClassName & ": " & ExceptionMessage)
+end try
+Show(n + 1)
+Show(n & 1)
+Show(s + "c")
+Show(i = 7)
+Show(i <> d)
+Show(s < "b")
+Show((i > 3) and (d < 3))
+Show(not (i > 3))
+try
+  Show(i \ z)
+catch
+  Show(ExceptionClassName & ": " & ExceptionMessage)
+end try
+try
+  Show(s * 2)
+catch
+  Show(ExceptionClassName & ": " & ExceptionMessage)
+end try
+i += 3
+i -= 1
+i *= 2
+Show(i)
+s = s & "!"
+Show(s)
+)"},
+
+    {"loops, select and routines", "BasicScript", R"(dim i, j, s, acc, a[3], m[2, 2]
+function Sq(x)
+  return x * x
+end function
+sub AddTo(byref t, v)
+  t = t + v
+end sub
+function Three(a, b, c)
+  dim t
+  t = a * b
+  return t + c
+end function
+for i = 1 to 2 step 0.5
+  s = s & i & ","
+next
+Show(s)
+s = ""
+for i = 1 to 2 step 0.25
+  s = s & i & ","
+next
+Show(s)
+s = ""
+for i = 10 to 1 step -3
+  s = s & i & " "
+next
+Show(s)
+Show(i)
+for i = 0 to 2
+  a[i] = Sq(i + 1)
+next
+Show(a)
+for i = 0 to 1
+  for j = 0 to 1
+    m[i, j] = i * 2 + j
+  next
+next
+Show(m)
+acc = 0
+AddTo(acc, 5)
+AddTo(acc, 0.5)
+Show(acc)
+acc = 0
+for i = 1 to 10
+  acc = acc + Three(i, 2, 1)
+next
+Show(acc)
+i = 0
+do
+  i = i + 1
+loop until i >= 5
+Show(i)
+while i > 0
+  i = i - 2
+wend
+Show(i)
+for i = 0 to 3
+  select case i
+  case 0:
+    Show("zero")
+  case 1, 2:
+    Show("low")
+  case else:
+    Show("else")
+  end select
+next
+)", TraceLines},
+
+    // ---- The benchmark's predator-prey loop, short, in each language ----
+    {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
+function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
+begin
+  N := 3000; x := 10; y := 1; dt := 0.001; s := '';
+  for i := 1 to N do begin
+    x := x + dt * Rate(x, y);
+    y := y + dt * y * (0.1 * x - 0.4);
+    h[i mod 100] := x;
+    if i mod 1000 = 0 then s := s + 'x';
+  end;
+  Show(x); Show(y); Show(s); Show(h[7])
+end.)"},
+    {"model loop", "C++Script", R"(float x, y, dt; int i, N; string s; float h[100];
+float Rate(float a, float b) { return a * (1.1 - 0.4 * b); }
+{
+  N = 3000; x = 10; y = 1; dt = 0.001; s = "";
+  for (i = 1; i <= N; i++) {
+    x = x + dt * Rate(x, y);
+    y = y + dt * y * (0.1 * x - 0.4);
+    h[i % 100] = x;
+    if (i % 1000 == 0) s = s + "x";
+  }
+  Show(x); Show(y); Show(s); Show(h[7]);
+})"},
+    {"model loop", "JScript", R"(var x, y, dt, i, N, s, h[100];
+function Rate(a, b) { return a * (1.1 - 0.4 * b); }
+N = 3000; x = 10; y = 1; dt = 0.001; s = "";
+for (i = 1; i <= N; i++) {
+  x = x + dt * Rate(x, y);
+  y = y + dt * y * (0.1 * x - 0.4);
+  h[i % 100] = x;
+  if (i % 1000 == 0) s = s + "x";
+}
+Show(x); Show(y); Show(s); Show(h[7]);)"},
+    {"model loop", "BasicScript", R"(dim x, y, dt, i, N, s, h[100]
+function Rate(a, b)
+  return a * (1.1 - 0.4 * b)
+end function
+N = 3000
+x = 10
+y = 1
+dt = 0.001
+s = ""
+for i = 1 to N
+  x = x + dt * Rate(x, y)
+  y = y + dt * y * (0.1 * x - 0.4)
+  h[i mod 100] = x
+  if i mod 1000 = 0 then s = s & "x"
+next
+Show(x)
+Show(y)
+Show(s)
+Show(h[7]))"},
+};
+
+std::string CaseTitle(const DiffCase& c)
+{
+    return std::string("=== ") + c.Name + " [" + c.Language + "]";
+}
+
+// The recorded file: title line → the lines below it up to the next title.
+std::map<std::string, std::string> ReadRecorded(const std::string& path)
+{
+    std::map<std::string, std::string> recorded;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::string title;
+    while (std::getline(in, line)) {
+        if (line.rfind("=== ", 0) == 0) {
+            title = line;
+            recorded[title];
+        } else if (!title.empty()) {
+            recorded[title] += line + "\n";
+        }
+    }
+    return recorded;
+}
+
+TEST(Differential, ProgramsGiveTheRecordedResults)
+{
+    qv::ScopedFormatSettings locale(qv::EnglishUSFormatSettings());
+    RegisterClassesModule();
+    const std::string path = std::string(QV_TEST_DATA) + "/script/differential.txt";
+    if (std::getenv("QV_UPDATE_GOLDEN")) {
+        std::ofstream out(path, std::ios::binary);
+        for (const DiffCase& c : kCases) {
+            DiffHost host(c.Flags);
+            out << CaseTitle(c) << "\n" << host.Run(c);
+        }
+        GTEST_SKIP() << "recorded results written";
+    }
+    std::map<std::string, std::string> recorded = ReadRecorded(path);
+    ASSERT_FALSE(recorded.empty()) << path;
+    for (const DiffCase& c : kCases) {
+        SCOPED_TRACE(CaseTitle(c));
+        auto found = recorded.find(CaseTitle(c));
+        ASSERT_NE(found, recorded.end());
+        DiffHost host(c.Flags);
+        EXPECT_EQ(host.Run(c), found->second);
+    }
+}
+
+}
+}
