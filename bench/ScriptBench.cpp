@@ -1,20 +1,40 @@
-// The script engine against Lua 5.4 (Debian: lua5.4) on the same model-like loop: an Euler step
-// of a predator-prey model through a function call, array updates and a growing text. The four
-// languages run in this process; Lua runs as `lua5.4` and times its own loop with os.clock, so
-// its start-up is not counted. Prints each time and our time over Lua's.
+// The script engine against Lua 5.4 (Debian: lua5.4) on three loops, each written the same way
+// in the four languages and in Lua: the model loop (an Euler step of a predator-prey model
+// through a function call, array updates and a growing text), a tight arithmetic loop without
+// calls, and a loop of calls to a function of three parameters with a local variable. The four
+// languages run in this process; Lua runs as `lua5.4` and times its own loops with os.clock, so
+// its start-up is not counted. Both sides count processor time (os.clock and std::clock are the
+// same clock), which other programs on a busy machine disturb less than elapsed time. Each loop
+// runs several times; the medians are compared.
+//   ./build-bench/bench/qv_script_bench [runs]
 #include "platform/Rtl.h"
 #include "script/fs_iinterpreter.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Iterations = 1000000;
 
-const char* const kPascal = R"(var x, y, dt: Extended; i: Integer; s: String; h: array[0..99] of Extended;
+struct Loop {
+    const char* Name;
+    const char* Pascal;
+    const char* Cpp;
+    const char* Js;
+    const char* Basic;
+    // The loop in Lua: sets `answer` to the value it prints beside its time.
+    const char* Lua;
+};
+
+const Loop kLoops[] = {
+    {"model loop (call, arithmetic, array store, text growth)",
+        R"(var x, y, dt: Extended; i: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
   x := 10; y := 1; dt := 0.00001; s := '';
@@ -25,9 +45,8 @@ begin
     if i mod 1000 = 0 then s := s + 'x';
   end;
   Answer := Round(x);
-end.)";
-
-const char* const kCpp = R"(float x, y, dt; int i; string s; float h[100];
+end.)",
+        R"(float x, y, dt; int i; string s; float h[100];
 float Rate(float a, float b) { return a * (1.1 - 0.4 * b); }
 {
   x = 10; y = 1; dt = 0.00001; s = "";
@@ -38,9 +57,8 @@ float Rate(float a, float b) { return a * (1.1 - 0.4 * b); }
     if (i % 1000 == 0) s = s + "x";
   }
   Answer = Round(x);
-})";
-
-const char* const kJs = R"(var x, y, dt, i, s, h[100];
+})",
+        R"(var x, y, dt, i, s, h[100];
 function Rate(a, b) { return a * (1.1 - 0.4 * b); }
 x = 10; y = 1; dt = 0.00001; s = "";
 for (i = 1; i <= N; i++) {
@@ -49,9 +67,8 @@ for (i = 1; i <= N; i++) {
   h[i % 100] = x;
   if (i % 1000 == 0) s = s + "x";
 }
-Answer = Round(x);)";
-
-const char* const kBasic = R"(dim x, y, dt, i, s, h[100]
+Answer = Round(x);)",
+        R"(dim x, y, dt, i, s, h[100]
 function Rate(a, b)
   return a * (1.1 - 0.4 * b)
 end function
@@ -65,10 +82,8 @@ for i = 1 to N
   h[i mod 100] = x
   if i mod 1000 = 0 then s = s & "x"
 next
-Answer = Round(x))";
-
-const char* const kLua = R"(local function rate(a, b) return a * (1.1 - 0.4 * b) end
-local t0 = os.clock()
+Answer = Round(x))",
+        R"(local function rate(a, b) return a * (1.1 - 0.4 * b) end
 local x, y, dt = 10.0, 1.0, 0.00001
 local s = ""
 local h = {}
@@ -78,10 +93,83 @@ for i = 1, N do
   h[i % 100] = x
   if i % 1000 == 0 then s = s .. "x" end
 end
-io.write(string.format("%.6f %d\n", os.clock() - t0, math.floor(x + 0.5))))";
+answer = math.floor(x + 0.5))"},
 
-// Seconds for one run of `text`, with N and Answer declared by the host.
-double RunOurs(const char* language, const char* text, int& answer)
+    {"tight loop (s := s + i * 0.5, no call)",
+        R"(var s: Extended; i: Integer;
+begin
+  s := 0;
+  for i := 1 to N do s := s + i * 0.5;
+  Answer := Round(s / N);
+end.)",
+        R"(float s; int i;
+{
+  s = 0;
+  for (i = 1; i <= N; i++) s = s + i * 0.5;
+  Answer = Round(s / N);
+})",
+        R"(var s, i;
+s = 0;
+for (i = 1; i <= N; i++) s = s + i * 0.5;
+Answer = Round(s / N);)",
+        R"(dim s, i
+s = 0
+for i = 1 to N
+  s = s + i * 0.5
+next
+Answer = Round(s / N))",
+        R"(local s = 0.0
+for i = 1, N do s = s + i * 0.5 end
+answer = math.floor(s / N + 0.5))"},
+
+    {"call loop (function of three parameters with a local)",
+        R"(var s: Extended; i: Integer;
+function Combine(a, b, c: Extended): Extended; var t: Extended; begin t := a * b; Result := t + c end;
+begin
+  s := 0;
+  for i := 1 to N do s := Combine(i, 0.5, s);
+  Answer := Round(s / N);
+end.)",
+        R"(float s; int i;
+float Combine(float a, float b, float c) { float t; t = a * b; return t + c; }
+{
+  s = 0;
+  for (i = 1; i <= N; i++) s = Combine(i, 0.5, s);
+  Answer = Round(s / N);
+})",
+        R"(var s, i;
+function Combine(a, b, c) { var t; t = a * b; return t + c; }
+s = 0;
+for (i = 1; i <= N; i++) s = Combine(i, 0.5, s);
+Answer = Round(s / N);)",
+        R"(dim s, i
+function Combine(a, b, c)
+  dim t
+  t = a * b
+  return t + c
+end function
+s = 0
+for i = 1 to N
+  s = Combine(i, 0.5, s)
+next
+Answer = Round(s / N))",
+        R"(local function step(a, b, c) local t = a * b; return t + c end
+local s = 0.0
+for i = 1, N do s = step(i, 0.5, s) end
+answer = math.floor(s / N + 0.5))"},
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median seconds of `runs` runs of `text`, with N and Answer declared by the host; -1 when the
+// program does not compile.
+double RunOurs(const char* language, const char* text, int runs, int& answer)
 {
     fs::TfsScript library;
     library.AttachLibraryModules();
@@ -95,17 +183,22 @@ double RunOurs(const char* language, const char* text, int& answer)
         std::cerr << language << ": " << script.ErrorMessage << " at " << script.ErrorPosition << "\n";
         return -1;
     }
-    auto start = std::chrono::steady_clock::now();
-    script.RunScript();
-    auto end = std::chrono::steady_clock::now();
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        std::clock_t start = std::clock();
+        script.RunScript();
+        std::clock_t end = std::clock();
+        times.push_back(static_cast<double>(end - start) / CLOCKS_PER_SEC);
+    }
     answer = library.ReadVariable("Answer").AsInteger();
-    return std::chrono::duration<double>(end - start).count();
+    return Median(times);
 }
 
-// Seconds Lua reports for its loop; -1 when lua5.4 cannot be run.
-double RunLua(int& answer)
+// Median seconds Lua reports for `runs` runs of its loop; -1 when lua5.4 cannot be run.
+double RunLua(const char* loop, int runs, int& answer)
 {
-    std::string program = "local N = " + std::to_string(Iterations) + "\n" + kLua;
+    std::string program = "local N = " + std::to_string(Iterations) + "\nlocal answer = 0\nfor run = 1, " + std::to_string(runs)
+        + " do\nlocal t0 = os.clock()\ndo\n" + loop + "\nend\nio.write(string.format(\"%.6f %d\\n\", os.clock() - t0, answer))\nend\n";
     std::string path = "/tmp/qv_script_bench.lua";
     if (FILE* f = std::fopen(path.c_str(), "w")) {
         std::fputs(program.c_str(), f);
@@ -113,37 +206,43 @@ double RunLua(int& answer)
     } else {
         return -1;
     }
-    FILE* pipe = popen(("lua5.4 " + path).c_str(), "r");
+    FILE* pipe = popen(("lua5.4 " + path + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return -1;
-    double seconds = -1;
-    if (std::fscanf(pipe, "%lf %d", &seconds, &answer) != 2)
-        seconds = -1;
+    std::vector<double> times;
+    double seconds = 0;
+    while (std::fscanf(pipe, "%lf %d", &seconds, &answer) == 2)
+        times.push_back(seconds);
     pclose(pipe);
-    return seconds;
+    return times.size() == static_cast<std::size_t>(runs) ? Median(times) : -1;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    int luaAnswer = 0;
-    double lua = RunLua(luaAnswer);
-    if (lua > 0)
-        std::printf("Lua 5.4       %8.3f s  (x = %d)\n", lua, luaAnswer);
-    else
-        std::printf("Lua 5.4 not found (Debian package lua5.4): no ratio\n");
-    const std::pair<const char*, const char*> programs[] = {
-        {"PascalScript", kPascal}, {"C++Script", kCpp}, {"JScript", kJs}, {"BasicScript", kBasic}};
-    for (const auto& [language, text] : programs) {
-        int answer = 0;
-        double ours = RunOurs(language, text, answer);
-        if (ours < 0)
-            continue;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("%d iterations per loop, median of %d runs\n", Iterations, runs);
+    for (const Loop& loop : kLoops) {
+        std::printf("\n%s\n", loop.Name);
+        int luaAnswer = 0;
+        double lua = RunLua(loop.Lua, runs, luaAnswer);
         if (lua > 0)
-            std::printf("%-13s %8.3f s  (x = %d)  ours / Lua = %.1f\n", language, ours, answer, ours / lua);
+            std::printf("  Lua 5.4       %8.3f s  (answer %d)\n", lua, luaAnswer);
         else
-            std::printf("%-13s %8.3f s  (x = %d)\n", language, ours, answer);
+            std::printf("  Lua 5.4 not found (Debian package lua5.4): no ratio\n");
+        const std::pair<const char*, const char*> programs[] = {
+            {"PascalScript", loop.Pascal}, {"C++Script", loop.Cpp}, {"JScript", loop.Js}, {"BasicScript", loop.Basic}};
+        for (const auto& [language, text] : programs) {
+            int answer = 0;
+            double ours = RunOurs(language, text, runs, answer);
+            if (ours < 0)
+                continue;
+            if (lua > 0)
+                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.1f\n", language, ours, answer, ours / lua);
+            else
+                std::printf("  %-13s %8.3f s  (answer %d)\n", language, ours, answer);
+        }
     }
     return 0;
 }
