@@ -308,8 +308,10 @@ private:
     // True when the value holds a reference: a shared payload or a dispatch object.
     bool Counted() const noexcept
     {
-        return m_type == varString || m_type == varOleStr || m_type == varDispatch || m_type == varUnknown
-            || (m_type & varArray) != 0;
+        // Numbers, Empty and Null (the kinds below varOleStr) are told at the first compare.
+        return m_type >= varOleStr
+            && (m_type == varString || m_type == varOleStr || m_type == varDispatch || m_type == varUnknown
+                || (m_type & varArray) != 0);
     }
     void Release() noexcept;
     void Retain() const noexcept;
@@ -384,6 +386,16 @@ struct Access {
     static std::uint64_t Bits(const Variant& v) { return v.m_bits; }
     static VariantPayload* Payload(const Variant& v) { return v.m_payload; }
     static void SetPayload(Variant& v, VarTypeCode type, VariantPayload* payload) { v.SetPayload(type, payload); }
+    // Stores a value of a kind without payload (`bits` as the kind keeps it: a 32-bit integer in
+    // the low half, a double's bit pattern, a Boolean as 0 or 1) in place of what `v` held,
+    // inline: the hot paths of the script engine write numbers this way.
+    [[gnu::always_inline]] static void SetRaw(Variant& v, VarTypeCode type, std::uint64_t bits) noexcept
+    {
+        if (v.m_type > varDouble && v.Counted())
+            v.Release();
+        v.m_type = type;
+        v.m_bits = bits;
+    }
 };
 
 inline bool HasPayload(VarTypeCode type)

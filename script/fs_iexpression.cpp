@@ -2,10 +2,9 @@
 #include "script/fs_iexpression.h"
 
 #include "platform/Rtl.h"
+#include "script/fs_icode.h"
 #include "script/fs_iconst.h"
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
 
 namespace fs {
@@ -140,115 +139,15 @@ std::unique_ptr<TfsOperatorNode> MakeOperatorNode(std::string_view text)
     return nullptr;
 }
 
-namespace {
-
-// The payload of a variant known to hold a 32-bit integer or a double, read without conversion.
-inline std::int32_t RawInteger(const qv::Variant& v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(qv::variant_internal::Access::Bits(v)));
-}
-
-inline double RawDouble(const qv::Variant& v)
-{
-    return std::bit_cast<double>(qv::variant_internal::Access::Bits(v));
-}
-
-// The comparison operators on two numbers of one kind; false for any other operator.
-template <typename T>
-bool CompareNumbers(TfsOpCode op, T x, T y, qv::Variant& result)
-{
-    switch (op) {
-    case opGreat: result = qv::Variant(x > y); return true;
-    case opLess: result = qv::Variant(x < y); return true;
-    case opLessEq: result = qv::Variant(x <= y); return true;
-    case opGreatEq: result = qv::Variant(x >= y); return true;
-    case opNonEq: result = qv::Variant(x != y); return true;
-    case opEq: result = qv::Variant(x == y); return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
-bool TfsOperatorNode::FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const
-{
-    if (StrCat)
-        return false;
-    return FastNumericOp(OpCode, left, right, result);
-}
-
-bool FastNumericOp(TfsOpCode OpCode, const qv::Variant& left, const qv::Variant& right, qv::Variant& result)
+bool FastNumericOp(TfsOpCode op, const qv::Variant& left, const qv::Variant& right, qv::Variant& result)
 {
     // 32-bit integers and doubles, the values of nearly every model expression, are combined
-    // here without the general variant machinery. The results are those of the variant
-    // operations; whatever could fail (overflow to infinity, division by zero, not-a-number)
-    // is left to them.
-    qv::VarTypeCode ta = left.VarType();
-    qv::VarTypeCode tb = right.VarType();
-    bool intA = ta == qv::varInteger;
-    bool intB = tb == qv::varInteger;
-    if (!(intA || ta == qv::varDouble) || !(intB || tb == qv::varDouble))
+    // without the general variant machinery; whatever could fail is left to it.
+    const qv::VarTypeCode ta = left.VarType();
+    const qv::VarTypeCode tb = right.VarType();
+    if (!code::IsFastNumber(ta) || !code::IsFastNumber(tb))
         return false;
-    if (intA && intB) {
-        std::int64_t x = RawInteger(left);
-        std::int64_t y = RawInteger(right);
-        std::int64_t r;
-        switch (OpCode) {
-        case opPlus:
-            r = x + y;
-            break;
-        case opMinus:
-            r = x - y;
-            break;
-        case opMul:
-            r = x * y;
-            break;
-        case opDivInt:
-            if (y == 0)
-                return false;
-            r = x / y;
-            break;
-        case opMod:
-            if (y == 0)
-                return false;
-            r = x % y;
-            break;
-        default:
-            return CompareNumbers(OpCode, x, y, result);
-        }
-        if (r >= INT32_MIN && r <= INT32_MAX)
-            result = qv::Variant(static_cast<std::int32_t>(r));
-        else
-            result = qv::Variant::FromInt64(r);
-        return true;
-    }
-    double x = intA ? static_cast<double>(RawInteger(left)) : RawDouble(left);
-    double y = intB ? static_cast<double>(RawInteger(right)) : RawDouble(right);
-    if (std::isnan(x) || std::isnan(y))
-        return false;
-    double r;
-    switch (OpCode) {
-    case opPlus:
-        r = x + y;
-        break;
-    case opMinus:
-        r = x - y;
-        break;
-    case opMul:
-        r = x * y;
-        break;
-    case opDivFloat:
-        if (y == 0)
-            return false;
-        r = x / y;
-        break;
-    default:
-        return CompareNumbers(OpCode, x, y, result);
-    }
-    if (!std::isfinite(r))
-        return false;
-    result = qv::Variant(r);
-    return true;
+    return code::NumericOp(op, ta, code::Bits(left), tb, code::Bits(right), result);
 }
 
 qv::Variant TfsOperatorNode::ReadValue()
@@ -301,8 +200,13 @@ qv::Variant TfsOperatorNode::ReadValue()
     }
     qv::Variant left = LeftNode->ReadValue();
     qv::Variant right = RightNode->ReadValue();
+    return OperatorValue(OpCode, StrCat, left, right);
+}
+
+qv::Variant OperatorValue(TfsOpCode OpCode, bool StrCat, const qv::Variant& left, const qv::Variant& right)
+{
     qv::Variant fast;
-    if (FastNumeric(left, right, fast))
+    if (!StrCat && FastNumericOp(OpCode, left, right, fast))
         return fast;
     switch (OpCode) {
     case opGreat:
@@ -415,6 +319,22 @@ TfsExpression::~TfsExpression()
     delete RootNode;
 }
 
+code::ExprCode& TfsExpression::Code()
+{
+    if (!m_code)
+        m_code = code::CompileExpression(*this);
+    return *m_code;
+}
+
+qv::Variant TfsExpression::ReadValue()
+{
+    qv::Variant scratch;
+    const qv::Variant* value = Code().Root->Run(scratch);
+    if (value == &scratch)
+        return scratch;
+    return *value;
+}
+
 void TfsExpression::AssignValue(const qv::Variant& value)
 {
     if (ReadOnly)
@@ -431,6 +351,7 @@ void TfsExpression::CountNode()
 
 void TfsExpression::PushOperand(TfsExpressionNode* node)
 {
+    m_code.reset();
     std::unique_ptr<TfsExpressionNode> guard(node);
     CountNode();
     guard.release();
@@ -463,6 +384,7 @@ void TfsExpression::PushOperator(std::string_view text)
     std::unique_ptr<TfsOperatorNode> made = MakeOperatorNode(text);
     if (!made)
         return;
+    m_code.reset();
     if (text != "(" && text != "unminus" && text != "not")
         CountNode();
     made->DeclaredAt = DeclaredAt;
@@ -572,6 +494,7 @@ TfsTypeRecord TfsExpression::CheckTypes(TfsExpressionNode* node, std::string& er
 
 std::string TfsExpression::CloseExpression()
 {
+    m_code.reset();
     TfsExpressionNode* wrapper = RootNode;
     RootNode = wrapper->LeftNode;
     wrapper->LeftNode = nullptr;
@@ -622,6 +545,7 @@ std::string TfsExpression::FoldIntoModifier(TfsDesignator& target)
     } else {
         return " ";
     }
+    m_code.reset();
     op->RemoveChild(keep);
     keep->ParentNode = nullptr;
     delete op;

@@ -11,6 +11,9 @@
 namespace fs {
 
 class TfsSetExpression;
+namespace code {
+class ExprCode;
+}
 
 // ORDER OPCODE: the codes below and the operator table in fs_iexpression.cpp stay in step.
 enum TfsOpCode : std::uint8_t {
@@ -63,9 +66,6 @@ public:
     TfsOperatorNode(TfsOpCode code, bool strCat);
     int BindingLevel() const override;
     qv::Variant ReadValue() override;
-    // The operation on two 32-bit integers or doubles; false when the general variant
-    // operation must decide.
-    bool FastNumeric(const qv::Variant& left, const qv::Variant& right, qv::Variant& result) const;
     TfsOpCode OpCode;
     bool StrCat;
     bool ShortCircuit = false;
@@ -75,6 +75,10 @@ public:
 // operations; false when the general variant operation must decide (other kinds, division by
 // zero, results that are not finite).
 bool FastNumericOp(TfsOpCode code, const qv::Variant& left, const qv::Variant& right, qv::Variant& result);
+// A binary operator on two values, as its node evaluates it once both operands are known
+// (short-circuit "and"/"or", "in" and "is" excepted); "STRCAT" joins texts when the left
+// value is an 8-bit text.
+qv::Variant OperatorValue(TfsOpCode code, bool strCat, const qv::Variant& left, const qv::Variant& right);
 
 // The operator node of a text (case-insensitive: ">", "STRCAT", "div", "unminus", ...);
 // nullptr for any other text.
@@ -103,12 +107,13 @@ bool InArraySet(const qv::Variant& value, const qv::Variant& set);
 // stack that checking, evaluating and freeing it take.
 constexpr int ExpressionMaxNodes = 4000;
 
-// One expression. Built by the program builder in source order, then closed.
+// One expression. Built by the program builder in source order, then closed; compiled at its
+// first evaluation into code it owns (fs_icode.h), which evaluates it from then on.
 class TfsExpression : public TfsCustomVariable {
 public:
     explicit TfsExpression(TfsScript* script);
     ~TfsExpression() override;
-    qv::Variant ReadValue() override { return RootNode->ReadValue(); }
+    qv::Variant ReadValue() override;
     // Writes through the root designator when the expression is a single writable path.
     void AssignValue(const qv::Variant& value) override;
 
@@ -125,6 +130,8 @@ public:
     // The assignment shortcut: "+", "-", "*" or "/" when X := X op E (or E + X, E * X) was
     // folded into E; " " when not.
     std::string FoldIntoModifier(TfsDesignator& target);
+    // The compiled code, made now when there is none yet.
+    code::ExprCode& Code();
 
     TfsExpressionNode* CurrentNode;
     TfsExpressionNode* RootNode;
@@ -135,6 +142,7 @@ private:
     void PushOperand(TfsExpressionNode* node);
     void CountNode();
     int m_nodeCount = 0;
+    std::unique_ptr<code::ExprCode> m_code;
     TfsTypeRecord CheckTypes(TfsExpressionNode* node, std::string& errorPosition);
 };
 

@@ -27,19 +27,46 @@ struct Finaliser {
 };
 Finaliser g_finaliser;
 
-thread_local std::int64_t g_stepsLeft = -1; // -1: no limit in force
 thread_local int g_runDepth = 0;
 
-// Yield points: calls left before the next look at the clock, the calls between two looks,
-// and the counter's values at the last look and when the host last handled its messages.
-thread_local int g_callsToClock = 1;
+// Yield points: the calls between two looks at the clock, and the counter's values at the
+// last look and when the host last handled its messages.
 thread_local int g_callsPerLook = 1;
 thread_local std::int64_t g_lastLook = 0;
 thread_local std::int64_t g_lastMessages = 0;
 constexpr int kMaxCallsPerLook = 1024;
 
+} // namespace
+
+std::atomic<int> TfsRunLineHandler::s_assigned {0};
+
+TfsRunLineHandler::~TfsRunLineHandler()
+{
+    if (m_handler)
+        s_assigned.fetch_sub(1, std::memory_order_relaxed);
+}
+
+TfsRunLineHandler& TfsRunLineHandler::operator=(TfsRunLineEvent handler)
+{
+    const bool had = static_cast<bool>(m_handler);
+    m_handler = std::move(handler);
+    const bool has = static_cast<bool>(m_handler);
+    if (has != had)
+        s_assigned.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+    return *this;
+}
+
+TfsRunLineEvent TfsRunLineHandler::Take()
+{
+    TfsRunLineEvent handler = std::move(m_handler);
+    m_handler = nullptr;
+    if (handler)
+        s_assigned.fetch_sub(1, std::memory_order_relaxed);
+    return handler;
+}
+
 // Out of line, so that the countdown in YieldPoint stays a few instructions.
-[[gnu::noinline, gnu::cold]] void LookAtClock(TfsScript& script)
+[[gnu::noinline, gnu::cold]] void detail::LookAtClock(TfsScript& script)
 {
     const std::int64_t now = qv::QueryPerformanceCounter();
     const std::int64_t ticksPerMs = std::max<std::int64_t>(qv::QueryPerformanceFrequency() / 1000, 1);
@@ -52,7 +79,7 @@ constexpr int kMaxCallsPerLook = 1024;
         g_callsPerLook = std::min(g_callsPerLook * 2, kMaxCallsPerLook);
     else if (sinceLook > target * 2)
         g_callsPerLook = int(std::max<std::int64_t>(g_callsPerLook * target / sinceLook, 1));
-    g_callsToClock = g_callsPerLook;
+    detail::CallsToClock = g_callsPerLook;
     if (g_runDepth == 0 || now - g_lastMessages < YieldIntervalMs * ticksPerMs)
         return;
     for (TfsScript* s = &script; s; s = s->ParentScript) {
@@ -64,8 +91,6 @@ constexpr int kMaxCallsPerLook = 1024;
     // The time the host took is not the program's.
     RestartYieldClock();
 }
-
-} // namespace
 
 std::vector<TfsRTTIModuleClass>& LibraryModuleClasses()
 {
@@ -88,20 +113,9 @@ void FreeGlobalScript()
     g_globalScript = nullptr;
 }
 
-void CountStep()
+void detail::StepLimitReached()
 {
-    if (g_stepsLeft < 0)
-        return;
-    if (g_stepsLeft == 0)
-        throw EScriptAborted(SStepLimit);
-    --g_stepsLeft;
-}
-
-void YieldPoint(TfsScript& script)
-{
-    if (--g_callsToClock > 0)
-        return;
-    LookAtClock(script);
+    throw EScriptAborted(SStepLimit);
 }
 
 void RestartYieldClock()
@@ -249,9 +263,9 @@ void TfsScript::RunScript()
     ContinuePending = false;
     RunsAsMain = true;
     bool outermost = g_runDepth == 0;
-    std::int64_t savedSteps = g_stepsLeft;
+    std::int64_t savedSteps = detail::StepsLeft;
     if (outermost) {
-        g_stepsLeft = StepLimit > 0 ? StepLimit : -1;
+        detail::StepsLeft = StepLimit > 0 ? StepLimit : -1;
         RestartYieldClock();
     }
     ++g_runDepth;
@@ -268,7 +282,7 @@ void TfsScript::RunScript()
             script.ContinuePending = false;
             --g_runDepth;
             if (outermost)
-                g_stepsLeft = steps;
+                detail::StepsLeft = steps;
         }
     } restore{*this, outermost, savedSteps};
     m_root->Execute();
@@ -319,8 +333,7 @@ qv::Variant TfsScript::EvaluateExpression(std::string_view text)
         temp->AttachLibraryModules();
     temp->ParentScript = context;
     temp->OnGetVarValue = context->OnGetVarValue;
-    TfsRunLineEvent savedRunLine = std::move(OnRunLine);
-    OnRunLine = nullptr;
+    TfsRunLineEvent savedRunLine = OnRunLine.Take();
     struct Restore {
         TfsScript& script;
         TfsRunLineEvent& saved;

@@ -6,6 +6,7 @@
 #include "platform/Variant.h"
 #include "script/fs_itools.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,9 @@ class TfsProcVariable;
 class TfsClassVariable;
 class TfsXMLItem;
 class TfsILParser;
+namespace code {
+class StmtCode;
+}
 
 using ERuntimeError = qv::ERuntimeError;
 QV_RUNTIME_ERROR_CLASS(ERangeError, ERuntimeError)
@@ -92,6 +96,30 @@ using TfsHostGetEvent = std::function<qv::Variant(void* object, const TfsHostCla
 using TfsHostSetEvent = std::function<void(void* object, const TfsHostClass* cls, const std::string& name, const qv::Variant& value)>;
 
 using TfsRunLineEvent = std::function<void(TfsScript& sender, const std::string& unitName, const std::string& sourcePos)>;
+
+// The OnRunLine handler of a script. The handlers assigned in the process are counted, so
+// that statements skip the search up the parent chain while no script has one.
+class TfsRunLineHandler {
+public:
+    TfsRunLineHandler() = default;
+    ~TfsRunLineHandler();
+    TfsRunLineHandler(const TfsRunLineHandler&) = delete;
+    TfsRunLineHandler& operator=(const TfsRunLineHandler&) = delete;
+    TfsRunLineHandler& operator=(TfsRunLineEvent handler);
+    explicit operator bool() const { return static_cast<bool>(m_handler); }
+    void operator()(TfsScript& sender, const std::string& unitName, const std::string& sourcePos) const
+    {
+        m_handler(sender, unitName, sourcePos);
+    }
+    // The handler, taken out; none is left.
+    TfsRunLineEvent Take();
+    // True while any script of the process has a handler.
+    static bool AnyAssigned() { return s_assigned.load(std::memory_order_relaxed) > 0; }
+
+private:
+    TfsRunLineEvent m_handler;
+    static std::atomic<int> s_assigned;
+};
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const std::string& unitName, std::string& unitText)>;
 using TfsGetVariableValueEvent = std::function<qv::Variant(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue)>;
 // Hands control to the host while a program keeps running; `sender` is the script whose loop
@@ -186,6 +214,8 @@ public:
     ~TfsProcVariable() override;
     // Runs the routine with the values its parameters hold; a function's result, else Null.
     qv::Variant ReadValue() override;
+    // ReadValue into `result`.
+    void Call(qv::Variant& result);
     void AssignValue(const qv::Variant&) override { }
     TfsScript& BodyScript() { return *m_body; }
     // Adds a parameter as the routine's own and as an entry of the body script.
@@ -364,7 +394,8 @@ private:
 
 // ---- Statements -------------------------------------------------------------------------------
 
-// A statement list and the base of every statement. Owns its sub-statements.
+// A statement list and the base of every statement. Owns its sub-statements and the code
+// compiled from it at its first execution (fs_icode.h), which runs it.
 class TfsStatement {
 public:
     TfsStatement(TfsScript* script, std::string position, std::string unitName);
@@ -372,15 +403,15 @@ public:
     TfsStatement(const TfsStatement&) = delete;
     TfsStatement& operator=(const TfsStatement&) = delete;
 
-    // Runs the list: each item while no stop is requested, leaving after a pending break,
-    // continue or exit.
+    // Runs the statement; for a plain list, each item while no stop is requested, leaving
+    // after a pending break, continue or exit.
     virtual void Execute();
     void ReportLine();
-    void ExecuteList();
-    void Add(std::unique_ptr<TfsStatement> statement) { m_items.push_back(std::move(statement)); }
+    // Adding or clearing items drops the compiled code; it is made again at the next run.
+    void Add(std::unique_ptr<TfsStatement> statement);
     int Count() const { return static_cast<int>(m_items.size()); }
     TfsStatement* Item(int index) const { return m_items[static_cast<std::size_t>(index)].get(); }
-    void Clear() { m_items.clear(); }
+    void Clear();
 
     TfsScript* OwnerScript;
     std::string StatementPos;
@@ -388,13 +419,15 @@ public:
 
 protected:
     std::vector<std::unique_ptr<TfsStatement>> m_items;
+
+private:
+    std::unique_ptr<code::StmtCode> m_code;
 };
 
 class TfsAssignmentStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsAssignmentStmt() override;
-    void Execute() override;
     void BindDirectAccess();
     std::unique_ptr<TfsDesignator> PathDesignator;
     std::unique_ptr<TfsExpression> ValueExpression;
@@ -406,7 +439,6 @@ public:
 class TfsAssignOpStmt : public TfsAssignmentStmt {
 public:
     TfsAssignOpStmt(TfsScript* script, std::string position, std::string unitName, char op);
-    void Execute() override;
     char Operator;
 };
 
@@ -414,7 +446,6 @@ class TfsCallStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsCallStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsDesignator> PathDesignator;
     std::string Modifier;
 };
@@ -423,7 +454,6 @@ class TfsIfStmt : public TfsStatement {
 public:
     TfsIfStmt(TfsScript* script, std::string position, std::string unitName);
     ~TfsIfStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> ConditionExpr;
     std::unique_ptr<TfsStatement> ElseBranch;
 };
@@ -440,7 +470,6 @@ class TfsCaseStmt : public TfsStatement {
 public:
     TfsCaseStmt(TfsScript* script, std::string position, std::string unitName);
     ~TfsCaseStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> ConditionExpr;
     std::unique_ptr<TfsStatement> ElseBranch;
 };
@@ -449,7 +478,6 @@ class TfsRepeatStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsRepeatStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> ConditionExpr;
     bool RepeatWhileTrue = false;
 };
@@ -458,7 +486,6 @@ class TfsWhileStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsWhileStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> ConditionExpr;
 };
 
@@ -466,7 +493,6 @@ class TfsForStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsForStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> StartValue;
     bool Downward = false;
     std::unique_ptr<TfsExpression> EndValue;
@@ -477,7 +503,6 @@ class TfsVbForStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsVbForStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsExpression> StartValue;
     std::unique_ptr<TfsExpression> EndValue;
     std::unique_ptr<TfsExpression> StepValue;
@@ -488,7 +513,6 @@ class TfsCppForStmt : public TfsStatement {
 public:
     TfsCppForStmt(TfsScript* script, std::string position, std::string unitName);
     ~TfsCppForStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsStatement> InitStatements;
     std::unique_ptr<TfsExpression> ConditionExpr;
     std::unique_ptr<TfsStatement> StepStatements;
@@ -497,7 +521,6 @@ public:
 class TfsTryStmt : public TfsStatement {
 public:
     TfsTryStmt(TfsScript* script, std::string position, std::string unitName);
-    void Execute() override;
     bool CatchesExceptions = false;
     std::unique_ptr<TfsStatement> HandlerStatements;
 };
@@ -505,26 +528,22 @@ public:
 class TfsBreakStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
-    void Execute() override;
 };
 
 class TfsContinueStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
-    void Execute() override;
 };
 
 class TfsExitStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
-    void Execute() override;
 };
 
 class TfsWithStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     ~TfsWithStmt() override;
-    void Execute() override;
     std::unique_ptr<TfsDesignator> PathDesignator;
     TfsCustomVariable* WithVariable = nullptr;
 };
@@ -578,7 +597,7 @@ public:
     std::string SyntaxType = "PascalScript";
     TfsGetUnitEvent OnGetUnit;
     TfsGetUnitEvent OnGetILUnit;
-    TfsRunLineEvent OnRunLine;
+    TfsRunLineHandler OnRunLine;
     TfsGetVariableValueEvent OnGetVarValue;
     // Called while a run executes, from a loop pass or a routine call, once the host has had
     // no chance to handle its messages for YieldIntervalMs of clock time; the first script up
@@ -711,8 +730,25 @@ public:
 constexpr int ScriptMaxCallDepth = 2000;
 constexpr std::size_t ScriptMaxStackBytes = 3 * 1024 * 1024;
 
+namespace detail {
+// Steps the running program may still take; -1 while no limit is in force.
+inline thread_local std::int64_t StepsLeft = -1;
+// Yield points left before the next look at the clock.
+inline thread_local int CallsToClock = 1;
+[[noreturn]] void StepLimitReached();
+void LookAtClock(TfsScript& script);
+}
+
 // Counts one step of the running program against its step limit.
-void CountStep();
+inline void CountStep()
+{
+    std::int64_t& left = detail::StepsLeft;
+    if (left < 0)
+        return;
+    if (left == 0)
+        detail::StepLimitReached();
+    --left;
+}
 
 // Clock time, at the most, that a running program keeps its host from its messages before
 // the host's OnYield is called.
@@ -721,7 +757,12 @@ constexpr int YieldIntervalMs = 50;
 // (the platform's performance counter), the spacing adapting to how long the calls take; when
 // a run is executing and YieldIntervalMs have passed since the host last handled its messages,
 // the OnYield of the first script up the chain from `script` is called.
-void YieldPoint(TfsScript& script);
+inline void YieldPoint(TfsScript& script)
+{
+    if (--detail::CallsToClock > 0)
+        return;
+    detail::LookAtClock(script);
+}
 // The host has just handled its messages: the next OnYield comes YieldIntervalMs from now at
 // the earliest. Every outermost run starts the clock this way too.
 void RestartYieldClock();

@@ -2,6 +2,7 @@
 // built at their first use.
 #include "script/fs_iinterpreter.h"
 
+#include "script/fs_icode.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_xml.h"
@@ -150,38 +151,22 @@ void TfsDesignator::AssignValue(const qv::Variant& value)
     }
 }
 
-namespace {
-
-// Saves the locals of a routine that is entered again and puts them back when the inner call
-// is over, also when it fails.
-class RecursionSaver {
-public:
-    explicit RecursionSaver(TfsProcVariable* routine)
-    {
-        if (!routine || !routine->CallInProgress)
-            return;
-        m_script = &routine->BodyScript();
-        int count = m_script->GetItemCount();
-        for (int i = 0; i < count; ++i) {
-            TfsCustomVariable* s = m_script->GetItem(i);
-            if (dynamic_cast<TfsVariable*>(s) || dynamic_cast<TfsParamItem*>(s))
-                m_saved.emplace_back(s, s->RawValue());
-        }
+void code::RecursionSaver::Save(TfsProcVariable& routine)
+{
+    TfsScript& body = routine.BodyScript();
+    int count = body.GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        TfsCustomVariable* s = body.GetItem(i);
+        if (dynamic_cast<TfsVariable*>(s) || dynamic_cast<TfsParamItem*>(s))
+            m_saved.emplace_back(s, s->RawValue());
     }
-    ~RecursionSaver()
-    {
-        for (auto& [symbol, value] : m_saved)
-            symbol->SetRawValue(value);
-    }
-    RecursionSaver(const RecursionSaver&) = delete;
-    RecursionSaver& operator=(const RecursionSaver&) = delete;
+}
 
-private:
-    TfsScript* m_script = nullptr;
-    std::vector<std::pair<TfsCustomVariable*, qv::Variant>> m_saved;
-};
-
-} // namespace
+void code::RecursionSaver::Restore()
+{
+    for (auto& [symbol, value] : m_saved)
+        symbol->SetRawValue(value);
+}
 
 qv::Variant TfsDesignator::Walk(const qv::Variant* value)
 {
@@ -197,7 +182,7 @@ qv::Variant TfsDesignator::Walk(const qv::Variant* value)
             current = s->ReadValue();
             continue;
         }
-        RecursionSaver saver(step.Routine);
+        code::RecursionSaver saver(step.Routine);
         int params = s->ParamCount();
         if (params > 0) {
             int argCount = static_cast<int>(step.Args.size());

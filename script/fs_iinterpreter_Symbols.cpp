@@ -3,6 +3,7 @@
 #include "script/fs_iinterpreter.h"
 
 #include "platform/Rtl.h"
+#include "script/fs_icode.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_ievents.h"
@@ -135,29 +136,34 @@ std::string TfsCustomVariable::DisplayTypeName() const
 
 void TfsVariable::AssignValue(const qv::Variant& value)
 {
-    if (ReadOnly)
+    code::AssignVariable(*this, value);
+}
+
+void code::AssignConverted(TfsCustomVariable& variable, const qv::Variant& value)
+{
+    if (variable.ReadOnly)
         return;
-    switch (DeclaredType) {
+    switch (variable.DeclaredType) {
     case fvtInt:
         if (value.VarType() == qv::varInteger)
-            StoredValue = value;
+            variable.StoredValue = value;
         else
-            StoredValue = qv::Variant(value.AsInteger());
+            variable.StoredValue = qv::Variant(value.AsInteger());
         break;
     case fvtBool:
-        StoredValue = qv::Variant(value.AsBoolean());
+        variable.StoredValue = qv::Variant(value.AsBoolean());
         break;
     case fvtFloat:
         if (value.VarType() == qv::varDouble)
-            StoredValue = value;
+            variable.StoredValue = value;
         else
-            StoredValue = qv::Variant(value.AsDouble());
+            variable.StoredValue = qv::Variant(value.AsDouble());
         break;
     case fvtString:
-        StoredValue = qv::Variant(value.AsString());
+        variable.StoredValue = qv::Variant(value.AsString());
         break;
     default:
-        StoredValue = value;
+        variable.StoredValue = value;
         break;
     }
 }
@@ -226,6 +232,13 @@ void TfsProcVariable::AddRoutineParam(std::unique_ptr<TfsParamItem> param)
 
 qv::Variant TfsProcVariable::ReadValue()
 {
+    qv::Variant result;
+    Call(result);
+    return result;
+}
+
+void TfsProcVariable::Call(qv::Variant& result)
+{
     TfsCallDepthGuard depth;
     bool savedInProgress = CallInProgress;
     CallInProgress = true;
@@ -250,8 +263,22 @@ qv::Variant TfsProcVariable::ReadValue()
             proc.CallInProgress = inProgress;
         }
     } restore{*this, savedInProgress, main, savedActive, body};
-    if (IsFunction)
-        Target->AssignValue(qv::Variant());
+    if (IsFunction) {
+        // Result starts as the empty value converted by the function's type.
+        switch (Target->DeclaredType) {
+        case fvtInt:
+            if (!Target->ReadOnly)
+                code::SetInteger(Target->StoredValue, 0);
+            break;
+        case fvtFloat:
+            if (!Target->ReadOnly)
+                code::SetDouble(Target->StoredValue, 0);
+            break;
+        default:
+            Target->AssignValue(qv::Variant());
+            break;
+        }
+    }
     for (TfsScript* s = body.ParentScript; s; s = s->ParentScript) {
         if (s->RunsAsMain) {
             main = s;
@@ -266,7 +293,12 @@ qv::Variant TfsProcVariable::ReadValue()
     // body before its first statement.
     YieldPoint(body);
     body.RootStatements().Execute();
-    return IsFunction ? Target->ReadValue() : qv::Variant::Null();
+    if (!IsFunction)
+        result = qv::Variant::Null();
+    else if (Target->ValueHook)
+        result = Target->ReadValue();
+    else
+        code::CopyValue(result, Target->StoredValue);
 }
 
 // ---- Call depth ---------------------------------------------------------------------------------

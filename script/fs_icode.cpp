@@ -1,0 +1,1405 @@
+// Compiles built statements and expressions into closure-threaded code and runs it. Names
+// were resolved to symbols by the builder; the code reads and writes the symbols' own value
+// slots, combines 32-bit integers and doubles inline, and leaves every other case to the
+// variant operations and to the symbols' own ReadValue and AssignValue, so that it does what
+// the built objects describe, step by step.
+#include "script/fs_icode.h"
+
+#include "platform/Rtl.h"
+#include "script/fs_iconst.h"
+
+#include <typeinfo>
+
+namespace fs::code {
+
+namespace {
+
+// ---- Shared steps -------------------------------------------------------------------------------
+
+// ReportLine, skipped at once while no script has a line handler.
+inline void Report(TfsStatement& statement)
+{
+    if (TfsRunLineHandler::AnyAssigned()) [[unlikely]]
+        statement.OwnerScript->NotifyLine(statement.StatementUnit, statement.StatementPos);
+}
+
+// After each pass of a loop body: true when the loop must be left.
+inline bool LeaveLoop(TfsScript& script)
+{
+    if (script.BreakPending || script.ExitPending)
+        return true;
+    script.ContinuePending = false;
+    CountStep();
+    YieldPoint(script);
+    // The host may have stopped the run at the yield point.
+    return script.ExitPending;
+}
+
+// The code of a statement list: its items and the script whose flags it tests.
+struct ListCode {
+    TfsScript* Script = nullptr;
+    std::vector<const Stmt*> Items;
+};
+
+// Each item while no stop is requested, leaving after a pending break, continue or exit.
+inline void RunList(const ListCode& list)
+{
+    TfsScript& script = *list.Script;
+    for (const Stmt* item : list.Items) {
+        if (script.StopRequested)
+            break;
+        item->Run();
+        if (script.BreakPending || script.ContinuePending || script.ExitPending)
+            break;
+    }
+}
+
+// The value of an expression as an integer, as the loops take their bounds.
+inline std::int32_t IntegerOf(const Variant& value)
+{
+    return value.VarType() == qv::varInteger ? IntOf(Bits(value)) : value.AsInteger();
+}
+
+// a op b for the arithmetic and comparison operators, numbers inline.
+inline Variant Combine(TfsOpCode op, const Variant& a, const Variant& b)
+{
+    Variant result;
+    if (IsFastNumber(a.VarType()) && IsFastNumber(b.VarType()) && NumericOp(op, a.VarType(), Bits(a), b.VarType(), Bits(b), result))
+        return result;
+    switch (op) {
+    case opPlus: return a + b;
+    case opMinus: return a - b;
+    case opMul: return a * b;
+    case opDivFloat: return a / b;
+    case opGreatEq: return Variant(a >= b);
+    case opLessEq: return Variant(a <= b);
+    default: return OperatorValue(op, false, a, b);
+    }
+}
+
+// ---- Expression nodes -----------------------------------------------------------------------------
+
+struct ConstExpr final : Expr {
+    explicit ConstExpr(Variant value)
+        : Expr(&Evaluate)
+        , Value(std::move(value))
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const ConstExpr*>(self)->Value; }
+    Variant Value;
+};
+
+// A variable (TfsVariable) read in its slot, or through ReadValue while a value hook is set.
+struct VariableExpr final : Expr {
+    explicit VariableExpr(TfsCustomVariable* variable)
+        : Expr(&Evaluate)
+        , Variable(variable)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch)
+    {
+        TfsCustomVariable* v = static_cast<const VariableExpr*>(self)->Variable;
+        if (v->ValueHook) [[unlikely]] {
+            scratch = v->ReadValue();
+            return &scratch;
+        }
+        return &v->StoredValue;
+    }
+    TfsCustomVariable* Variable;
+};
+
+// A symbol whose ReadValue is its stored value (a parameter).
+struct SlotExpr final : Expr {
+    explicit SlotExpr(TfsCustomVariable* symbol)
+        : Expr(&Evaluate)
+        , Symbol(symbol)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const SlotExpr*>(self)->Symbol->StoredValue; }
+    TfsCustomVariable* Symbol;
+};
+
+// Anything else: the symbol's own ReadValue (string variables, designators, set constructors,
+// "is").
+struct ReadExpr final : Expr {
+    explicit ReadExpr(TfsCustomVariable* symbol)
+        : Expr(&Evaluate)
+        , Symbol(symbol)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch)
+    {
+        scratch = static_cast<const ReadExpr*>(self)->Symbol->ReadValue();
+        return &scratch;
+    }
+    TfsCustomVariable* Symbol;
+};
+
+// Where an operand's value is found: a variable's or parameter's slot and a constant are read
+// in place, anything else runs its node.
+enum class Shape { Node, Slot, Const };
+
+struct Operand {
+    Shape Kind = Shape::Node;
+    const Expr* Node = nullptr;
+    // Slot and Const: the value.
+    const Variant* Value = nullptr;
+    // Slot of a variable: read through ReadValue while it has a value hook.
+    TfsCustomVariable* Hooked = nullptr;
+};
+
+template <Shape S>
+[[gnu::always_inline]] inline const Variant* Fetch(const Operand& operand, Variant& scratch)
+{
+    if constexpr (S == Shape::Node) {
+        return operand.Node->Run(scratch);
+    } else if constexpr (S == Shape::Slot) {
+        if (operand.Hooked && operand.Hooked->ValueHook) [[unlikely]] {
+            scratch = operand.Hooked->ReadValue();
+            return &scratch;
+        }
+        return operand.Value;
+    } else {
+        return operand.Value;
+    }
+}
+
+// Fetch with the shape known only at run time.
+[[gnu::always_inline]] inline const Variant* FetchAny(const Operand& operand, Variant& scratch)
+{
+    switch (operand.Kind) {
+    case Shape::Slot: return Fetch<Shape::Slot>(operand, scratch);
+    case Shape::Const: return Fetch<Shape::Const>(operand, scratch);
+    default: return Fetch<Shape::Node>(operand, scratch);
+    }
+}
+
+struct BinaryExpr final : Expr {
+    BinaryExpr(EvalFn eval, TestFn test, TfsOpCode op, bool strCat, Operand left, Operand right)
+        : Expr(eval, test)
+        , Op(op)
+        , StrCat(strCat)
+        , Left(left)
+        , Right(right)
+    {
+    }
+    TfsOpCode Op;
+    bool StrCat;
+    Operand Left;
+    Operand Right;
+};
+
+// An arithmetic or comparison operator: numbers inline, anything else by the variant rules.
+// A number on the left is held by kind and bits while the right operand runs, so `scratch`
+// serves both operands.
+template <TfsOpCode Op, Shape L, Shape R>
+[[gnu::always_inline]] inline const Variant* NumericValue(const Expr* self, Variant& scratch)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    const Variant* left = Fetch<L>(node->Left, scratch);
+    const VarTypeCode leftType = left->VarType();
+    if (IsFastNumber(leftType)) [[likely]] {
+        const std::uint64_t leftBits = Bits(*left);
+        const Variant* right = Fetch<R>(node->Right, scratch);
+        const VarTypeCode rightType = right->VarType();
+        Number result;
+        if (IsFastNumber(rightType) && NumberOp(Op, leftType, leftBits, rightType, Bits(*right), result)) [[likely]] {
+            SetNumber(scratch, result);
+            return &scratch;
+        }
+        Variant leftValue;
+        SetNumber(leftValue, Number {leftType, leftBits});
+        Variant value = OperatorValue(Op, false, leftValue, *right);
+        scratch = std::move(value);
+        return &scratch;
+    }
+    // The left value is kept as it is now, whatever the right operand's code changes.
+    Variant leftValue = *left;
+    Variant rightScratch;
+    const Variant* right = Fetch<R>(node->Right, rightScratch);
+    Variant value = OperatorValue(Op, false, leftValue, *right);
+    scratch = std::move(value);
+    return &scratch;
+}
+
+template <TfsOpCode Op, Shape L, Shape R>
+const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
+{
+    return NumericValue<Op, L, R>(self, scratch);
+}
+
+// A comparison as a condition, without a Boolean variant in between.
+template <TfsOpCode Op, Shape L, Shape R>
+bool TestNumeric(const Expr* self)
+{
+    Variant scratch;
+    return Truth(*NumericValue<Op, L, R>(self, scratch));
+}
+
+// The evaluation and test functions of an operator for the shapes of its operands.
+struct NumericFunctions {
+    Expr::EvalFn Eval;
+    Expr::TestFn Test;
+};
+
+template <TfsOpCode Op, Shape L, Shape R>
+constexpr NumericFunctions NumericFor()
+{
+    constexpr bool comparison = Op >= opGreat && Op <= opEq;
+    return NumericFunctions {&EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue};
+}
+
+template <TfsOpCode Op>
+NumericFunctions NumericOf(Shape left, Shape right)
+{
+    using S = Shape;
+    static constexpr NumericFunctions table[3][3] = {
+        {NumericFor<Op, S::Node, S::Node>(), NumericFor<Op, S::Node, S::Slot>(), NumericFor<Op, S::Node, S::Const>()},
+        {NumericFor<Op, S::Slot, S::Node>(), NumericFor<Op, S::Slot, S::Slot>(), NumericFor<Op, S::Slot, S::Const>()},
+        {NumericFor<Op, S::Const, S::Node>(), NumericFor<Op, S::Const, S::Slot>(), NumericFor<Op, S::Const, S::Const>()},
+    };
+    return table[static_cast<int>(left)][static_cast<int>(right)];
+}
+
+// The other binary operators, by the variant rules.
+const Variant* EvaluateBinary(const Expr* self, Variant& scratch)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    Variant leftScratch;
+    const Variant* left = FetchAny(node->Left, leftScratch);
+    if (left != &leftScratch)
+        leftScratch = *left;
+    Variant rightScratch;
+    const Variant* right = FetchAny(node->Right, rightScratch);
+    scratch = OperatorValue(node->Op, node->StrCat, leftScratch, *right);
+    return &scratch;
+}
+
+// "and" and "or" between Boolean operands: the right operand runs only when the left one
+// does not decide.
+template <bool IsAnd>
+const Variant* EvaluateShortCircuit(const Expr* self, Variant& scratch)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    const Variant* left = FetchAny(node->Left, scratch);
+    if (left->IsBoolean() && ((Bits(*left) & 0xFF) != 0) == IsAnd)
+        return FetchAny(node->Right, scratch);
+    return left;
+}
+
+struct UnaryExpr final : Expr {
+    UnaryExpr(EvalFn eval, const Expr* operand)
+        : Expr(eval)
+        , Operand(operand)
+    {
+    }
+    const Expr* Operand;
+};
+
+const Variant* EvaluateNegate(const Expr* self, Variant& scratch)
+{
+    const Variant* value = static_cast<const UnaryExpr*>(self)->Operand->Run(scratch);
+    const VarTypeCode type = value->VarType();
+    if (type == qv::varDouble) {
+        SetDouble(scratch, -DoubleOf(Bits(*value)));
+    } else if (type == qv::varInteger && IntOf(Bits(*value)) != INT32_MIN) {
+        SetInteger(scratch, -IntOf(Bits(*value)));
+    } else {
+        Variant negated = -*value;
+        scratch = std::move(negated);
+    }
+    return &scratch;
+}
+
+const Variant* EvaluateNot(const Expr* self, Variant& scratch)
+{
+    const Variant* value = static_cast<const UnaryExpr*>(self)->Operand->Run(scratch);
+    if (value->IsBoolean()) {
+        SetBoolean(scratch, (Bits(*value) & 0xFF) == 0);
+    } else {
+        Variant inverted = Variant::Not(*value);
+        scratch = std::move(inverted);
+    }
+    return &scratch;
+}
+
+// "in" with a set constructor or with the array form of a set.
+struct InExpr final : Expr {
+    InExpr(const Expr* value, TfsSetExpression* set, const Expr* array)
+        : Expr(&Evaluate)
+        , Value(value)
+        , Set(set)
+        , Array(array)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch)
+    {
+        auto* node = static_cast<const InExpr*>(self);
+        Variant value;
+        const Variant* v = node->Value->Run(value);
+        if (v != &value)
+            value = *v;
+        if (node->Set) {
+            SetBoolean(scratch, node->Set->Contains(value));
+        } else {
+            Variant arrayScratch;
+            bool found = InArraySet(value, *node->Array->Run(arrayScratch));
+            SetBoolean(scratch, found);
+        }
+        return &scratch;
+    }
+    const Expr* Value;
+    TfsSetExpression* Set;
+    const Expr* Array;
+};
+
+// The index values of an element of an array variable, assigned to the element object's
+// parameters as the element object takes them.
+struct ArrayElement {
+    TfsCustomVariable* Array = nullptr;
+    TfsCustomVariable* Element = nullptr;
+    std::vector<const Expr*> Indices;
+
+    // The array and its indices (dims of them); nullptr when the value holds no array of one
+    // to three dimensions.
+    Variant* Locate(int* indices, int& dims) const
+    {
+        const std::size_t count = Indices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            TfsCustomVariable* param = Element->Param(static_cast<int>(i));
+            Variant scratch;
+            const Variant* value = Indices[i]->Run(scratch);
+            if (!param->ReadOnly)
+                CopyValue(param->StoredValue, *value);
+        }
+        Variant* array = &Array->StoredValue;
+        dims = array->ArrayDimCount();
+        if (dims < 1 || dims > 3)
+            return nullptr;
+        const int params = Element->ParamCount();
+        for (int i = 0; i < dims; ++i)
+            indices[i] = i < params ? IntegerOf(Element->Param(i)->StoredValue) : 0;
+        return array;
+    }
+};
+
+struct ArrayElementExpr final : Expr {
+    ArrayElementExpr()
+        : Expr(&Evaluate)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch)
+    {
+        auto* node = static_cast<const ArrayElementExpr*>(self);
+        int indices[3];
+        int dims = 0;
+        Variant* array = node->Element.Locate(indices, dims);
+        if (!array)
+            scratch = Variant::Null();
+        else
+            scratch = array->ArrayGet(std::span<const int>(indices, static_cast<std::size_t>(dims)));
+        return &scratch;
+    }
+    ArrayElement Element;
+};
+
+// Room for the argument values of a call, made only for the arguments there are.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(std::size_t count)
+        : m_count(count)
+    {
+        m_values = count <= kInline ? reinterpret_cast<Variant*>(m_inline) : static_cast<Variant*>(::operator new(count * sizeof(Variant)));
+        for (std::size_t i = 0; i < count; ++i)
+            new (&m_values[i]) Variant();
+    }
+    ~ArgumentValues()
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            m_values[i].~Variant();
+        if (m_count > kInline)
+            ::operator delete(m_values);
+    }
+    ArgumentValues(const ArgumentValues&) = delete;
+    ArgumentValues& operator=(const ArgumentValues&) = delete;
+    Variant& operator[](std::size_t i) { return m_values[i]; }
+
+private:
+    static constexpr std::size_t kInline = 4;
+    std::size_t m_count;
+    Variant* m_values;
+    alignas(Variant) unsigned char m_inline[kInline * sizeof(Variant)];
+};
+
+// A call of a script routine: the arguments, all evaluated before any is assigned to its
+// parameter, the call, and the write-back of var parameters.
+struct CallExpr final : Expr {
+    CallExpr()
+        : Expr(&Evaluate)
+    {
+    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch)
+    {
+        auto* node = static_cast<const CallExpr*>(self);
+        TfsProcVariable& routine = *node->Routine;
+        RecursionSaver saver(&routine);
+        const std::size_t count = node->Args.size();
+        if (count > 0) {
+            ArgumentValues values(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Variant* value = FetchAny(node->Args[i], values[i]);
+                if (value != &values[i])
+                    CopyValue(values[i], *value);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                TfsParamItem* param = routine.Param(static_cast<int>(i));
+                if (node->ParamsInPlace)
+                    CopyValue(param->StoredValue, values[i]);
+                else
+                    param->AssignValue(values[i]);
+            }
+        }
+        routine.ResultWanted = node->Designator->ResultWanted;
+        routine.Call(scratch);
+        if (node->ByReference) {
+            TfsDesignatorItem& step = node->Designator->Step(0);
+            for (std::size_t i = 0; i < count; ++i)
+                if (routine.Param(static_cast<int>(i))->ByReference)
+                    step.Args[i]->AssignValue(routine.Param(static_cast<int>(i))->StoredValue);
+        }
+        return &scratch;
+    }
+    TfsDesignator* Designator = nullptr;
+    TfsProcVariable* Routine = nullptr;
+    std::vector<Operand> Args;
+    // The parameters are plain TfsParamItems, whose AssignValue stores the value unless
+    // read-only.
+    bool ParamsInPlace = false;
+    bool ByReference = false;
+};
+
+// ---- Statement nodes ------------------------------------------------------------------------------
+
+template <class Source>
+struct StmtOf : Stmt {
+    StmtOf(ExecFn exec, Source& source)
+        : Stmt(exec)
+        , From(&source)
+        , Script(source.OwnerScript)
+    {
+    }
+    // ReportLine, then true when the statement must not act because a stop is requested.
+    bool Stopped() const
+    {
+        Report(*From);
+        return Script->StopRequested;
+    }
+    Source* From;
+    TfsScript* Script;
+};
+
+struct ListStmt final : StmtOf<TfsStatement> {
+    explicit ListStmt(TfsStatement& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self) { RunList(static_cast<const ListStmt*>(self)->List); }
+    ListCode List;
+};
+
+// x := e into a variable (TfsVariable), converted by its declared type.
+struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
+    AssignVariableStmt(TfsAssignmentStmt& source, TfsCustomVariable* target, Operand value)
+        : StmtOf(&Execute, source)
+        , Target(target)
+        , Value(value)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const AssignVariableStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        Variant scratch;
+        AssignVariable(*s->Target, *FetchAny(s->Value, scratch));
+    }
+    TfsCustomVariable* Target;
+    Operand Value;
+};
+
+// x := e into an element of an array variable.
+struct AssignElementStmt final : StmtOf<TfsAssignmentStmt> {
+    AssignElementStmt(TfsAssignmentStmt& source, Operand value)
+        : StmtOf(&Execute, source)
+        , Value(value)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const AssignElementStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        Variant value;
+        const Variant* v = FetchAny(s->Value, value);
+        if (v != &value)
+            CopyValue(value, *v);
+        int indices[3];
+        int dims = 0;
+        if (Variant* array = s->Element.Locate(indices, dims))
+            array->ArrayPut(std::span<const int>(indices, static_cast<std::size_t>(dims)), value);
+    }
+    Operand Value;
+    ArrayElement Element;
+};
+
+// x := e through the target's own AssignValue.
+struct AssignStmt final : StmtOf<TfsAssignmentStmt> {
+    AssignStmt(TfsAssignmentStmt& source, Operand value)
+        : StmtOf(&Execute, source)
+        , Value(value)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const AssignStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        Variant value;
+        const Variant* v = FetchAny(s->Value, value);
+        if (v != &value)
+            CopyValue(value, *v);
+        s->From->WriteTarget->AssignValue(value);
+    }
+    Operand Value;
+};
+
+// x += e and its kin on a variable (TfsVariable): x is read as its ReadValue reads it.
+template <TfsOpCode Op>
+struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
+    AssignOpVariableStmt(TfsAssignmentStmt& source, TfsCustomVariable* target, Operand value)
+        : StmtOf(&Execute, source)
+        , Target(target)
+        , Value(value)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const AssignOpVariableStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        TfsCustomVariable& target = *s->Target;
+        const VarTypeCode type = target.StoredValue.VarType();
+        if (!target.ValueHook && IsFastNumber(type)) [[likely]] {
+            const std::uint64_t bits = Bits(target.StoredValue);
+            Variant operandScratch;
+            const Variant* operand = FetchAny(s->Value, operandScratch);
+            Number result;
+            if (IsFastNumber(operand->VarType()) && NumberOp(Op, type, bits, operand->VarType(), Bits(*operand), result)) [[likely]] {
+                AssignNumber(target, result);
+                return;
+            }
+            Variant current;
+            SetNumber(current, Number {type, bits});
+            AssignVariable(target, Combine(Op, current, *operand));
+            return;
+        }
+        Variant current = target.ReadValue();
+        Variant operandScratch;
+        const Variant* operand = FetchAny(s->Value, operandScratch);
+        AssignVariable(target, Combine(Op, current, *operand));
+    }
+    TfsCustomVariable* Target;
+    Operand Value;
+};
+
+// x += e and its kin through the target's own ReadValue and AssignValue.
+template <TfsOpCode Op>
+struct AssignOpStmt final : StmtOf<TfsAssignmentStmt> {
+    AssignOpStmt(TfsAssignmentStmt& source, Operand value)
+        : StmtOf(&Execute, source)
+        , Value(value)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const AssignOpStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        Variant current = s->From->WriteTarget->ReadValue();
+        Variant operandScratch;
+        const Variant* operand = FetchAny(s->Value, operandScratch);
+        Variant result = Combine(Op, current, *operand);
+        s->From->WriteTarget->AssignValue(result);
+    }
+    Operand Value;
+};
+
+// A call whose value is dropped.
+struct CallStmt final : StmtOf<TfsCallStmt> {
+    CallStmt(TfsCallStmt& source, const Expr* call)
+        : StmtOf(&Execute, source)
+        , Call(call)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const CallStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        TfsDesignator& designator = *s->From->PathDesignator;
+        designator.ResultWanted = false;
+        if (s->Call) {
+            Variant scratch;
+            s->Call->Run(scratch);
+        } else {
+            designator.ReadValue();
+        }
+    }
+    const Expr* Call;
+};
+
+// x++ and x--.
+template <bool Down>
+struct StepStmt final : StmtOf<TfsCallStmt> {
+    StepStmt(TfsCallStmt& source, TfsCustomVariable* variable)
+        : StmtOf(&Execute, source)
+        , Variable(variable)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const StepStmt*>(self);
+        if (s->Stopped())
+            return;
+        CountStep();
+        constexpr TfsOpCode op = Down ? opMinus : opPlus;
+        static const Variant one(1);
+        if (TfsCustomVariable* v = s->Variable) {
+            Number result;
+            if (!v->ValueHook && IsFastNumber(v->StoredValue.VarType())
+                && NumberOp(op, v->StoredValue.VarType(), Bits(v->StoredValue), qv::varInteger, 1, result)) [[likely]] {
+                AssignNumber(*v, result);
+                return;
+            }
+            Variant value = v->ReadValue();
+            value = Down ? value - one : value + one;
+            AssignVariable(*v, value);
+            return;
+        }
+        TfsDesignator& designator = *s->From->PathDesignator;
+        Variant value = designator.ReadValue();
+        value = Down ? value - one : value + one;
+        designator.AssignValue(value);
+    }
+    TfsCustomVariable* Variable;
+};
+
+struct IfStmt final : StmtOf<TfsIfStmt> {
+    IfStmt(TfsIfStmt& source, const Expr* condition)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const IfStmt*>(self);
+        if (s->Stopped())
+            return;
+        if (s->Condition->Holds())
+            RunList(s->Then);
+        else
+            RunList(s->Else);
+    }
+    const Expr* Condition;
+    ListCode Then;
+    ListCode Else;
+};
+
+struct CaseStmt final : StmtOf<TfsCaseStmt> {
+    CaseStmt(TfsCaseStmt& source, const Expr* condition)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const CaseStmt*>(self);
+        Variant value;
+        const Variant* v = s->Condition->Run(value);
+        if (v != &value)
+            value = *v;
+        if (s->Stopped())
+            return;
+        for (const auto& [set, branch] : s->Branches) {
+            if (set->Contains(value)) {
+                RunList(branch);
+                return;
+            }
+        }
+        RunList(s->Else);
+    }
+    const Expr* Condition;
+    std::vector<std::pair<TfsSetExpression*, ListCode>> Branches;
+    ListCode Else;
+};
+
+struct RepeatStmt final : StmtOf<TfsRepeatStmt> {
+    RepeatStmt(TfsRepeatStmt& source, const Expr* condition)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const RepeatStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        const bool whileTrue = s->From->RepeatWhileTrue;
+        for (;;) {
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+            if (s->Condition->Holds() != whileTrue)
+                break;
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Condition;
+    ListCode Body;
+};
+
+struct WhileStmt final : StmtOf<TfsWhileStmt> {
+    WhileStmt(TfsWhileStmt& source, const Expr* condition)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const WhileStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        for (;;) {
+            if (!s->Condition->Holds())
+                break;
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Condition;
+    ListCode Body;
+};
+
+// for v := a to b / downto b: the counter is written straight into the variable's slot.
+struct ForStmt final : StmtOf<TfsForStmt> {
+    ForStmt(TfsForStmt& source, const Expr* start, const Expr* end)
+        : StmtOf(&Execute, source)
+        , Start(start)
+        , End(end)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const ForStmt*>(self);
+        std::int64_t start;
+        std::int64_t end;
+        {
+            Variant scratch;
+            start = IntegerOf(*s->Start->Run(scratch));
+        }
+        {
+            Variant scratch;
+            end = IntegerOf(*s->End->Run(scratch));
+        }
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        const bool downward = s->From->Downward;
+        const std::int64_t step = downward ? -1 : 1;
+        const std::int64_t passes = downward ? start - end + 1 : end - start + 1;
+        Variant& slot = s->From->LoopVariable->StoredValue;
+        std::int64_t counter = start;
+        for (std::int64_t i = 0; i < passes; ++i, counter += step) {
+            SetInteger(slot, static_cast<std::int32_t>(counter));
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Start;
+    const Expr* End;
+    ListCode Body;
+};
+
+// for v = a to b [step c]: bounds and step by the variant rules, floating steps included.
+struct VbForStmt final : StmtOf<TfsVbForStmt> {
+    VbForStmt(TfsVbForStmt& source, const Expr* start, const Expr* end, const Expr* step)
+        : StmtOf(&Execute, source)
+        , Start(start)
+        , End(end)
+        , StepBy(step)
+    {
+    }
+    static Variant ValueOf(const Expr* e)
+    {
+        Variant scratch;
+        const Variant* v = e->Run(scratch);
+        return v == &scratch ? std::move(scratch) : *v;
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const VbForStmt*>(self);
+        Variant start = ValueOf(s->Start);
+        Variant end = ValueOf(s->End);
+        Variant step = s->StepBy ? ValueOf(s->StepBy) : Variant(1);
+        const bool descending = step < Variant(0);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        Variant current = start;
+        TfsCustomVariable& variable = *s->From->LoopVariable;
+        for (;;) {
+            Number test;
+            bool more;
+            if (IsFastNumber(current.VarType()) && IsFastNumber(end.VarType())
+                && (descending ? NumberOp(opGreatEq, current.VarType(), Bits(current), end.VarType(), Bits(end), test)
+                               : NumberOp(opLessEq, current.VarType(), Bits(current), end.VarType(), Bits(end), test)))
+                more = test.Bits != 0;
+            else
+                more = descending ? current >= end : current <= end;
+            if (!more)
+                break;
+            CopyValue(variable.StoredValue, current);
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+            Number sum;
+            if (IsFastNumber(current.VarType()) && IsFastNumber(step.VarType())
+                && NumberOp(opPlus, current.VarType(), Bits(current), step.VarType(), Bits(step), sum))
+                SetNumber(current, sum);
+            else
+                current = current + step;
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Start;
+    const Expr* End;
+    const Expr* StepBy;
+    ListCode Body;
+};
+
+struct CppForStmt final : StmtOf<TfsCppForStmt> {
+    CppForStmt(TfsCppForStmt& source, const Expr* condition)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const CppForStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        RunList(s->Init);
+        if (script.StopRequested)
+            return;
+        for (;;) {
+            if (s->Condition && !s->Condition->Holds())
+                break;
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+            RunList(s->Step);
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Condition;
+    ListCode Init;
+    ListCode Body;
+    ListCode Step;
+};
+
+struct TryStmt final : StmtOf<TfsTryStmt> {
+    explicit TryStmt(TfsTryStmt& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const TryStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        if (s->From->CatchesExceptions) {
+            std::string className;
+            std::string message;
+            try {
+                RunList(s->Body);
+                return;
+            } catch (const EScriptAborted&) {
+                throw;
+            } catch (const qv::Exception& error) {
+                className = qv::RuntimeClassName(error);
+                message = error.what();
+            }
+            script.WriteVariable("ExceptionClassName", Variant(className));
+            script.WriteVariable("ExceptionMessage", Variant(message));
+            RunList(s->Handler);
+            return;
+        }
+        // The finally part runs whole: the pending exit, break and continue of the body wait
+        // until it has run.
+        auto runFinally = [&] {
+            bool exitPending = script.ExitPending;
+            bool breakPending = script.BreakPending;
+            bool continuePending = script.ContinuePending;
+            script.ExitPending = false;
+            script.BreakPending = false;
+            script.ContinuePending = false;
+            RunList(s->Handler);
+            script.ExitPending = script.ExitPending || exitPending;
+            script.BreakPending = script.BreakPending || breakPending;
+            script.ContinuePending = script.ContinuePending || continuePending;
+        };
+        try {
+            RunList(s->Body);
+        } catch (...) {
+            runFinally();
+            throw;
+        }
+        runFinally();
+    }
+    ListCode Body;
+    ListCode Handler;
+};
+
+struct BreakStmt final : StmtOf<TfsStatement> {
+    explicit BreakStmt(TfsStatement& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self) { static_cast<const BreakStmt*>(self)->Script->BreakPending = true; }
+};
+
+struct ContinueStmt final : StmtOf<TfsStatement> {
+    explicit ContinueStmt(TfsStatement& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self) { static_cast<const ContinueStmt*>(self)->Script->ContinuePending = true; }
+};
+
+struct ExitStmt final : StmtOf<TfsStatement> {
+    explicit ExitStmt(TfsStatement& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const ExitStmt*>(self);
+        Report(*s->From);
+        s->Script->ExitPending = true;
+    }
+};
+
+struct WithStmt final : StmtOf<TfsWithStmt> {
+    explicit WithStmt(TfsWithStmt& source)
+        : StmtOf(&Execute, source)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const WithStmt*>(self);
+        RunList(s->Own);
+        s->From->WithVariable->AssignValue(s->From->PathDesignator->ReadValue());
+    }
+    ListCode Own;
+};
+
+// ---- The compiler ---------------------------------------------------------------------------------
+
+bool IsExactly(const TfsCustomVariable* symbol, const std::type_info& type)
+{
+    return symbol && typeid(*symbol) == type;
+}
+
+// Compiles one expression tree into the nodes of `code`.
+class ExprCompiler {
+public:
+    explicit ExprCompiler(std::vector<std::unique_ptr<Expr>>& nodes)
+        : m_nodes(nodes)
+    {
+    }
+
+    const Expr* Node(TfsExpressionNode* node)
+    {
+        if (!node)
+            return Const(Variant::Null());
+        if (auto* op = dynamic_cast<TfsOperatorNode*>(node))
+            return Operator(*op);
+        if (auto* designator = dynamic_cast<TfsDesignatorNode*>(node))
+            return Designator(*designator->NodeDesignator);
+        if (dynamic_cast<TfsSetNode*>(node))
+            return Make<ReadExpr>(node);
+        // A constant: its ReadValue is the stored value.
+        return Const(node->StoredValue);
+    }
+
+    // A name path: short forms for variables, parameters, array elements and calls of script
+    // routines; the designator's own ReadValue for everything else.
+    const Expr* Designator(TfsDesignator& d)
+    {
+        if (d.DeferredSource)
+            return Make<ReadExpr>(&d);
+        if (d.DesignatorKind == 1)
+            return Symbol(d.Target);
+        if (d.DesignatorKind == 3 && IsPlainArray(d)) {
+            auto* node = Make<ArrayElementExpr>();
+            FillElement(node->Element, d);
+            return node;
+        }
+        if (d.DesignatorKind == 0 && d.StepCount() == 1) {
+            TfsDesignatorItem& step = d.Step(0);
+            if (step.Routine && !step.Routine->MacroRoutine)
+                return Call(d, *step.Routine);
+            // A parameter: the walk of a one-step path reads the symbol.
+            if (!step.IsDesignator && !step.IsHelper && step.StepSymbol && step.StepSymbol->ParamCount() == 0)
+                return Symbol(step.StepSymbol);
+        }
+        return Make<ReadExpr>(&d);
+    }
+
+    // The element object of `d` (kind 3) reads the variable's slot: the variable is a plain
+    // variable and the element object the one the builder made for arrays.
+    static bool IsPlainArray(TfsDesignator& d)
+    {
+        return d.Target && dynamic_cast<TfsVariable*>(d.Target) && IsExactly(d.IndexSource, typeid(TfsArrayHelper))
+            && d.IndexStep;
+    }
+
+    void FillElement(ArrayElement& element, TfsDesignator& d)
+    {
+        element.Array = d.Target;
+        element.Element = d.IndexSource;
+        std::size_t count = std::min(d.IndexStep->Args.size(), static_cast<std::size_t>(d.IndexSource->ParamCount()));
+        for (std::size_t i = 0; i < count; ++i)
+            element.Indices.push_back(d.IndexStep->Args[i]->Code().Root);
+    }
+
+    const Expr* Symbol(TfsCustomVariable* symbol)
+    {
+        if (IsExactly(symbol, typeid(TfsVariable)))
+            return Make<VariableExpr>(symbol);
+        if (IsExactly(symbol, typeid(TfsParamItem)))
+            return Make<SlotExpr>(symbol);
+        return Make<ReadExpr>(symbol);
+    }
+
+    const Expr* Call(TfsDesignator& d, TfsProcVariable& routine)
+    {
+        auto* node = Make<CallExpr>();
+        node->Designator = &d;
+        node->Routine = &routine;
+        TfsDesignatorItem& step = d.Step(0);
+        std::size_t count = std::min(step.Args.size(), static_cast<std::size_t>(routine.ParamCount()));
+        node->ParamsInPlace = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            node->Args.push_back(OperandOf(*step.Args[i]));
+            TfsParamItem* param = routine.Param(static_cast<int>(i));
+            node->ParamsInPlace = node->ParamsInPlace && IsExactly(param, typeid(TfsParamItem)) && !param->ReadOnly;
+            node->ByReference = node->ByReference || param->ByReference;
+        }
+        return node;
+    }
+
+    // The operand of a node: slots and constants are read in place.
+    Operand OperandOf(TfsExpressionNode* node) { return OperandFor(Node(node)); }
+    // The operand for the code of an expression compiled on its own.
+    static Operand OperandOf(TfsExpression& e) { return OperandFor(e.Code().Root); }
+
+    static Operand OperandFor(const Expr* node)
+    {
+        Operand operand;
+        operand.Node = node;
+        if (auto* v = dynamic_cast<const VariableExpr*>(node)) {
+            operand.Kind = Shape::Slot;
+            operand.Value = &v->Variable->StoredValue;
+            operand.Hooked = v->Variable;
+        } else if (auto* p = dynamic_cast<const SlotExpr*>(node)) {
+            operand.Kind = Shape::Slot;
+            operand.Value = &p->Symbol->StoredValue;
+        } else if (auto* c = dynamic_cast<const ConstExpr*>(node)) {
+            operand.Kind = Shape::Const;
+            operand.Value = &c->Value;
+        }
+        return operand;
+    }
+
+private:
+    const Expr* Operator(TfsOperatorNode& op)
+    {
+        switch (op.OpCode) {
+        case opNone:
+        case opLeftBracket:
+        case opRightBracket:
+            return op.LeftNode ? Node(op.LeftNode) : Const(Variant::Null());
+        case opNot:
+            return Make<UnaryExpr>(&EvaluateNot, Node(op.LeftNode));
+        case opUnMinus:
+            return Make<UnaryExpr>(&EvaluateNegate, Node(op.LeftNode));
+        case opIs:
+            return Make<ReadExpr>(&op);
+        case opIn: {
+            const Expr* value = Node(op.LeftNode);
+            if (auto* set = dynamic_cast<TfsSetNode*>(op.RightNode))
+                return Make<InExpr>(value, set->SetConstructor.get(), nullptr);
+            return Make<InExpr>(value, nullptr, Node(op.RightNode));
+        }
+        case opAnd:
+        case opOr:
+            if (op.ShortCircuit) {
+                Operand left = OperandOf(op.LeftNode);
+                Operand right = OperandOf(op.RightNode);
+                Expr::EvalFn eval = op.OpCode == opAnd ? &EvaluateShortCircuit<true> : &EvaluateShortCircuit<false>;
+                return Make<BinaryExpr>(eval, &Expr::TestValue, op.OpCode, false, left, right);
+            }
+            break;
+        default:
+            break;
+        }
+        Operand left = OperandOf(op.LeftNode);
+        Operand right = OperandOf(op.RightNode);
+        NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue} : Numeric(op.OpCode, left.Kind, right.Kind);
+        return Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
+    }
+
+    static NumericFunctions Numeric(TfsOpCode op, Shape left, Shape right)
+    {
+        switch (op) {
+        case opPlus: return NumericOf<opPlus>(left, right);
+        case opMinus: return NumericOf<opMinus>(left, right);
+        case opMul: return NumericOf<opMul>(left, right);
+        case opDivFloat: return NumericOf<opDivFloat>(left, right);
+        case opDivInt: return NumericOf<opDivInt>(left, right);
+        case opMod: return NumericOf<opMod>(left, right);
+        case opGreat: return NumericOf<opGreat>(left, right);
+        case opLess: return NumericOf<opLess>(left, right);
+        case opLessEq: return NumericOf<opLessEq>(left, right);
+        case opGreatEq: return NumericOf<opGreatEq>(left, right);
+        case opNonEq: return NumericOf<opNonEq>(left, right);
+        case opEq: return NumericOf<opEq>(left, right);
+        default: return NumericFunctions {&EvaluateBinary, &Expr::TestValue};
+        }
+    }
+
+    const Expr* Const(Variant value) { return Make<ConstExpr>(std::move(value)); }
+
+    template <class Node, class... Args>
+    Node* Make(Args&&... args)
+    {
+        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+        Node* result = node.get();
+        m_nodes.push_back(std::move(node));
+        return result;
+    }
+
+    std::vector<std::unique_ptr<Expr>>& m_nodes;
+};
+
+// Compiles a statement and the statements it holds into the nodes of `code`. Expressions are
+// compiled into their own code; statement code only points at it.
+class StmtCompiler {
+public:
+    explicit StmtCompiler(StmtCode& code)
+        : m_code(code)
+        , m_exprs(code.ExprNodes)
+    {
+    }
+
+    const Stmt* Statement(TfsStatement& s)
+    {
+        if (auto* a = dynamic_cast<TfsAssignOpStmt*>(&s))
+            return AssignOp(*a);
+        if (auto* a = dynamic_cast<TfsAssignmentStmt*>(&s))
+            return Assign(*a);
+        if (auto* c = dynamic_cast<TfsCallStmt*>(&s))
+            return CallStatement(*c);
+        if (auto* i = dynamic_cast<TfsIfStmt*>(&s)) {
+            auto* node = Make<IfStmt>(*i, Root(*i->ConditionExpr));
+            List(*i, node->Then);
+            List(*i->ElseBranch, node->Else);
+            return node;
+        }
+        if (auto* c = dynamic_cast<TfsCaseStmt*>(&s)) {
+            auto* node = Make<CaseStmt>(*c, Root(*c->ConditionExpr));
+            for (int k = 0; k < c->Count(); ++k) {
+                auto* selector = static_cast<TfsCaseSelector*>(c->Item(k));
+                node->Branches.emplace_back(selector->SelectorSet.get(), ListCode());
+                List(*selector, node->Branches.back().second);
+            }
+            List(*c->ElseBranch, node->Else);
+            return node;
+        }
+        if (auto* r = dynamic_cast<TfsRepeatStmt*>(&s)) {
+            auto* node = Make<RepeatStmt>(*r, Root(*r->ConditionExpr));
+            List(*r, node->Body);
+            return node;
+        }
+        if (auto* w = dynamic_cast<TfsWhileStmt*>(&s)) {
+            auto* node = Make<WhileStmt>(*w, Root(*w->ConditionExpr));
+            List(*w, node->Body);
+            return node;
+        }
+        if (auto* f = dynamic_cast<TfsForStmt*>(&s)) {
+            auto* node = Make<ForStmt>(*f, Root(*f->StartValue), Root(*f->EndValue));
+            List(*f, node->Body);
+            return node;
+        }
+        if (auto* f = dynamic_cast<TfsVbForStmt*>(&s)) {
+            auto* node = Make<VbForStmt>(*f, Root(*f->StartValue), Root(*f->EndValue), f->StepValue ? Root(*f->StepValue) : nullptr);
+            List(*f, node->Body);
+            return node;
+        }
+        if (auto* f = dynamic_cast<TfsCppForStmt*>(&s)) {
+            auto* node = Make<CppForStmt>(*f, f->ConditionExpr ? Root(*f->ConditionExpr) : nullptr);
+            List(*f->InitStatements, node->Init);
+            List(*f, node->Body);
+            List(*f->StepStatements, node->Step);
+            return node;
+        }
+        if (auto* t = dynamic_cast<TfsTryStmt*>(&s)) {
+            auto* node = Make<TryStmt>(*t);
+            List(*t, node->Body);
+            List(*t->HandlerStatements, node->Handler);
+            return node;
+        }
+        if (dynamic_cast<TfsBreakStmt*>(&s))
+            return Make<BreakStmt>(s);
+        if (dynamic_cast<TfsContinueStmt*>(&s))
+            return Make<ContinueStmt>(s);
+        if (dynamic_cast<TfsExitStmt*>(&s))
+            return Make<ExitStmt>(s);
+        if (auto* w = dynamic_cast<TfsWithStmt*>(&s)) {
+            auto* node = Make<WithStmt>(*w);
+            List(*w, node->Own);
+            return node;
+        }
+        // A plain list (a case selector's branch among them).
+        auto* node = Make<ListStmt>(s);
+        List(s, node->List);
+        return node;
+    }
+
+private:
+    void List(TfsStatement& list, ListCode& code)
+    {
+        code.Script = list.OwnerScript;
+        for (int i = 0; i < list.Count(); ++i)
+            code.Items.push_back(Statement(*list.Item(i)));
+    }
+
+    static const Expr* Root(TfsExpression& e) { return e.Code().Root; }
+
+    // The target of an assignment, when it is a variable written by AssignVariable.
+    static TfsCustomVariable* PlainVariable(TfsAssignmentStmt& a)
+    {
+        return IsExactly(a.WriteTarget, typeid(TfsVariable)) ? a.WriteTarget : nullptr;
+    }
+
+    const Stmt* Assign(TfsAssignmentStmt& a)
+    {
+        Operand value = ExprCompiler::OperandOf(*a.ValueExpression);
+        if (TfsCustomVariable* target = PlainVariable(a))
+            return Make<AssignVariableStmt>(a, target, value);
+        TfsDesignator& d = *a.PathDesignator;
+        if (a.WriteTarget == &d && !d.DeferredSource && d.DesignatorKind == 3 && ExprCompiler::IsPlainArray(d)) {
+            auto* node = Make<AssignElementStmt>(a, value);
+            m_exprs.FillElement(node->Element, d);
+            return node;
+        }
+        return Make<AssignStmt>(a, value);
+    }
+
+    const Stmt* AssignOp(TfsAssignOpStmt& a)
+    {
+        Operand value = ExprCompiler::OperandOf(*a.ValueExpression);
+        TfsCustomVariable* target = PlainVariable(a);
+        switch (a.Operator) {
+        case '+': return AssignOpOf<opPlus>(a, target, value);
+        case '-': return AssignOpOf<opMinus>(a, target, value);
+        case '*': return AssignOpOf<opMul>(a, target, value);
+        default: return AssignOpOf<opDivFloat>(a, target, value);
+        }
+    }
+
+    template <TfsOpCode Op>
+    const Stmt* AssignOpOf(TfsAssignOpStmt& a, TfsCustomVariable* target, Operand value)
+    {
+        if (target)
+            return Make<AssignOpVariableStmt<Op>>(a, target, value);
+        return Make<AssignOpStmt<Op>>(a, value);
+    }
+
+    const Stmt* CallStatement(TfsCallStmt& c)
+    {
+        TfsDesignator& d = *c.PathDesignator;
+        if (c.Modifier.empty()) {
+            const Expr* call = nullptr;
+            if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1 && d.Step(0).Routine
+                && !d.Step(0).Routine->MacroRoutine)
+                call = m_exprs.Call(d, *d.Step(0).Routine);
+            return Make<CallStmt>(c, call);
+        }
+        TfsCustomVariable* variable = nullptr;
+        if (!d.DeferredSource && d.DesignatorKind == 1 && IsExactly(d.Target, typeid(TfsVariable)))
+            variable = d.Target;
+        if (c.Modifier == "-")
+            return Make<StepStmt<true>>(c, variable);
+        return Make<StepStmt<false>>(c, variable);
+    }
+
+    template <class Node, class... Args>
+    Node* Make(Args&&... args)
+    {
+        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+        Node* result = node.get();
+        m_code.Nodes.push_back(std::move(node));
+        return result;
+    }
+
+    StmtCode& m_code;
+    ExprCompiler m_exprs;
+};
+
+} // namespace
+
+// ---- Entry points -----------------------------------------------------------------------------------
+
+std::unique_ptr<ExprCode> CompileExpression(TfsExpression& expression)
+{
+    auto code = std::make_unique<ExprCode>();
+    ExprCompiler compiler(code->Nodes);
+    code->Root = compiler.Node(expression.RootNode);
+    return code;
+}
+
+std::unique_ptr<StmtCode> CompileStatement(TfsStatement& statement)
+{
+    auto code = std::make_unique<StmtCode>();
+    StmtCompiler compiler(*code);
+    code->Root = compiler.Statement(statement);
+    return code;
+}
+
+}
