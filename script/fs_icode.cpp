@@ -79,13 +79,25 @@ inline Variant Combine(TfsOpCode op, const Variant& a, const Variant& b)
 
 // ---- Expression nodes -----------------------------------------------------------------------------
 
+// A number read in place: false for any other kind of value.
+[[gnu::always_inline]] inline bool NumberIn(const Variant& value, Number& n)
+{
+    const VarTypeCode type = value.VarType();
+    if (!IsFastNumber(type))
+        return false;
+    n = Number {type, Bits(value)};
+    return true;
+}
+
 struct ConstExpr final : Expr {
     explicit ConstExpr(Variant value)
         : Expr(&Evaluate)
         , Value(std::move(value))
     {
+        TryNumber = &NumberOf;
     }
     static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const ConstExpr*>(self)->Value; }
+    static bool NumberOf(const Expr* self, Number& n) { return NumberIn(static_cast<const ConstExpr*>(self)->Value, n); }
     Variant Value;
 };
 
@@ -95,6 +107,12 @@ struct VariableExpr final : Expr {
         : Expr(&Evaluate)
         , Variable(variable)
     {
+        TryNumber = &NumberOf;
+    }
+    static bool NumberOf(const Expr* self, Number& n)
+    {
+        TfsCustomVariable* v = static_cast<const VariableExpr*>(self)->Variable;
+        return !v->ValueHook && NumberIn(v->StoredValue, n);
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch)
     {
@@ -114,7 +132,9 @@ struct SlotExpr final : Expr {
         : Expr(&Evaluate)
         , Symbol(symbol)
     {
+        TryNumber = &NumberOf;
     }
+    static bool NumberOf(const Expr* self, Number& n) { return NumberIn(static_cast<const SlotExpr*>(self)->Symbol->StoredValue, n); }
     static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const SlotExpr*>(self)->Symbol->StoredValue; }
     TfsCustomVariable* Symbol;
 };
@@ -146,7 +166,33 @@ struct Operand {
     const Variant* Value = nullptr;
     // Slot of a variable: read through ReadValue while it has a value hook.
     TfsCustomVariable* Hooked = nullptr;
+    // Reading the operand runs no code: a slot, a constant or a pure node.
+    bool Pure() const { return Kind != Shape::Node || Node->TryNumber; }
 };
+
+// The operand as a number, for a pure operand; false, having changed nothing, when it is not
+// one.
+template <Shape S>
+[[gnu::always_inline]] inline bool FetchNumber(const Operand& operand, Number& n)
+{
+    if constexpr (S == Shape::Node) {
+        return operand.Node->TryNumber(operand.Node, n) && IsFastNumber(n.Type);
+    } else {
+        if constexpr (S == Shape::Slot)
+            if (operand.Hooked && operand.Hooked->ValueHook)
+                return false;
+        return NumberIn(*operand.Value, n);
+    }
+}
+
+[[gnu::always_inline]] inline bool FetchNumberAny(const Operand& operand, Number& n)
+{
+    switch (operand.Kind) {
+    case Shape::Slot: return FetchNumber<Shape::Slot>(operand, n);
+    case Shape::Const: return FetchNumber<Shape::Const>(operand, n);
+    default: return FetchNumber<Shape::Node>(operand, n);
+    }
+}
 
 template <Shape S>
 [[gnu::always_inline]] inline const Variant* Fetch(const Operand& operand, Variant& scratch)
@@ -228,37 +274,95 @@ const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
     return NumericValue<Op, L, R>(self, scratch);
 }
 
+// A pure node's number.
+template <TfsOpCode Op, Shape L, Shape R>
+bool BinaryNumber(const Expr* self, Number& n)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    Number a;
+    Number b;
+    return FetchNumber<L>(node->Left, a) && FetchNumber<R>(node->Right, b) && NumberOp(Op, a.Type, a.Bits, b.Type, b.Bits, n);
+}
+
+// A pure node with a node among its operands: the number when there is one, else the
+// variant rules (reading the operands again runs no code).
+template <TfsOpCode Op, Shape L, Shape R>
+const Variant* EvaluatePure(const Expr* self, Variant& scratch)
+{
+    Number n;
+    if (BinaryNumber<Op, L, R>(self, n)) [[likely]] {
+        SetNumber(scratch, n);
+        return &scratch;
+    }
+    return NumericValue<Op, L, R>(self, scratch);
+}
+
 // A comparison as a condition, without a Boolean variant in between.
 template <TfsOpCode Op, Shape L, Shape R>
 bool TestNumeric(const Expr* self)
 {
+    if constexpr (L == Shape::Node || R == Shape::Node) {
+        if (self->TryNumber) {
+            Number n;
+            if (BinaryNumber<Op, L, R>(self, n)) [[likely]]
+                return NumberTruth(n);
+        }
+    }
+    auto* node = static_cast<const BinaryExpr*>(self);
     Variant scratch;
-    return Truth(*NumericValue<Op, L, R>(self, scratch));
+    const Variant* left = Fetch<L>(node->Left, scratch);
+    const VarTypeCode leftType = left->VarType();
+    if (IsFastNumber(leftType)) [[likely]] {
+        const std::uint64_t leftBits = Bits(*left);
+        const Variant* right = Fetch<R>(node->Right, scratch);
+        const VarTypeCode rightType = right->VarType();
+        Number result;
+        if (IsFastNumber(rightType) && NumberOp(Op, leftType, leftBits, rightType, Bits(*right), result)) [[likely]]
+            return result.Bits != 0;
+        Variant leftValue;
+        SetNumber(leftValue, Number {leftType, leftBits});
+        return Truth(OperatorValue(Op, false, leftValue, *right));
+    }
+    Variant leftValue = *left;
+    Variant rightScratch;
+    const Variant* right = Fetch<R>(node->Right, rightScratch);
+    return Truth(OperatorValue(Op, false, leftValue, *right));
 }
 
-// The evaluation and test functions of an operator for the shapes of its operands.
+// The functions of an operator for the shapes of its operands: evaluation, test and, for a
+// pure node, its number.
 struct NumericFunctions {
     Expr::EvalFn Eval;
     Expr::TestFn Test;
+    Expr::NumberFn Number;
 };
 
 template <TfsOpCode Op, Shape L, Shape R>
-constexpr NumericFunctions NumericFor()
+constexpr NumericFunctions NumericFor(bool pure)
 {
     constexpr bool comparison = Op >= opGreat && Op <= opEq;
-    return NumericFunctions {&EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue};
+    constexpr bool withNode = L == Shape::Node || R == Shape::Node;
+    Expr::EvalFn eval = withNode && pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>;
+    return NumericFunctions {eval, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue, pure ? &BinaryNumber<Op, L, R> : nullptr};
 }
 
 template <TfsOpCode Op>
-NumericFunctions NumericOf(Shape left, Shape right)
+NumericFunctions NumericOf(Shape left, Shape right, bool pure)
 {
     using S = Shape;
-    static constexpr NumericFunctions table[3][3] = {
-        {NumericFor<Op, S::Node, S::Node>(), NumericFor<Op, S::Node, S::Slot>(), NumericFor<Op, S::Node, S::Const>()},
-        {NumericFor<Op, S::Slot, S::Node>(), NumericFor<Op, S::Slot, S::Slot>(), NumericFor<Op, S::Slot, S::Const>()},
-        {NumericFor<Op, S::Const, S::Node>(), NumericFor<Op, S::Const, S::Slot>(), NumericFor<Op, S::Const, S::Const>()},
+    static constexpr NumericFunctions table[2][3][3] = {
+        {
+            {NumericFor<Op, S::Node, S::Node>(false), NumericFor<Op, S::Node, S::Slot>(false), NumericFor<Op, S::Node, S::Const>(false)},
+            {NumericFor<Op, S::Slot, S::Node>(false), NumericFor<Op, S::Slot, S::Slot>(false), NumericFor<Op, S::Slot, S::Const>(false)},
+            {NumericFor<Op, S::Const, S::Node>(false), NumericFor<Op, S::Const, S::Slot>(false), NumericFor<Op, S::Const, S::Const>(false)},
+        },
+        {
+            {NumericFor<Op, S::Node, S::Node>(true), NumericFor<Op, S::Node, S::Slot>(true), NumericFor<Op, S::Node, S::Const>(true)},
+            {NumericFor<Op, S::Slot, S::Node>(true), NumericFor<Op, S::Slot, S::Slot>(true), NumericFor<Op, S::Slot, S::Const>(true)},
+            {NumericFor<Op, S::Const, S::Node>(true), NumericFor<Op, S::Const, S::Slot>(true), NumericFor<Op, S::Const, S::Const>(true)},
+        },
     };
-    return table[static_cast<int>(left)][static_cast<int>(right)];
+    return table[pure ? 1 : 0][static_cast<int>(left)][static_cast<int>(right)];
 }
 
 // The other binary operators, by the variant rules.
@@ -311,6 +415,22 @@ const Variant* EvaluateNegate(const Expr* self, Variant& scratch)
     return &scratch;
 }
 
+bool NegateNumber(const Expr* self, Number& n)
+{
+    const Expr* operand = static_cast<const UnaryExpr*>(self)->Operand;
+    if (!operand->TryNumber(operand, n))
+        return false;
+    if (n.Type == qv::varDouble) {
+        n = DoubleNumber(-DoubleOf(n.Bits));
+        return true;
+    }
+    if (n.Type == qv::varInteger && IntOf(n.Bits) != INT32_MIN) {
+        n = IntegerNumber(-IntOf(n.Bits));
+        return true;
+    }
+    return false;
+}
+
 const Variant* EvaluateNot(const Expr* self, Variant& scratch)
 {
     const Variant* value = static_cast<const UnaryExpr*>(self)->Operand->Run(scratch);
@@ -353,25 +473,46 @@ struct InExpr final : Expr {
     const Expr* Array;
 };
 
-// The index values of an element of an array variable, assigned to the element object's
-// parameters as the element object takes them.
+// An element of an array variable. The index values are assigned to the element object's
+// parameters, as the element object takes them; Integer indices that fit the array's
+// dimensions reach the element in place, anything else goes the element object's way.
 struct ArrayElement {
     TfsCustomVariable* Array = nullptr;
     TfsCustomVariable* Element = nullptr;
-    std::vector<const Expr*> Indices;
+    std::vector<Operand> Indices;
 
-    // The array and its indices (dims of them); nullptr when the value holds no array of one
-    // to three dimensions.
-    Variant* Locate(int* indices, int& dims) const
+    // Evaluates the indices; true when they are Integers as many as the element object's
+    // parameters, at most three, with their values in `indices`.
+    bool Evaluate(int* indices) const
     {
         const std::size_t count = Indices.size();
+        bool integers = count == static_cast<std::size_t>(Element->ParamCount()) && count <= 3;
         for (std::size_t i = 0; i < count; ++i) {
             TfsCustomVariable* param = Element->Param(static_cast<int>(i));
-            Variant scratch;
-            const Variant* value = Indices[i]->Run(scratch);
-            if (!param->ReadOnly)
-                CopyValue(param->StoredValue, *value);
+            const Operand& index = Indices[i];
+            Number n;
+            if (index.Pure() && FetchNumberAny(index, n)) {
+                if (!param->ReadOnly)
+                    SetNumber(param->StoredValue, n);
+            } else {
+                Variant scratch;
+                const Variant* value = FetchAny(index, scratch);
+                if (!param->ReadOnly)
+                    CopyValue(param->StoredValue, *value);
+            }
+            const Variant& stored = param->StoredValue;
+            if (stored.VarType() == qv::varInteger && i < 3)
+                indices[i] = IntOf(Bits(stored));
+            else
+                integers = false;
         }
+        return integers;
+    }
+
+    // The array and its indices (dims of them), as the element object finds them; nullptr
+    // when the value holds no array of one to three dimensions.
+    Variant* Locate(int* indices, int& dims) const
+    {
         Variant* array = &Array->StoredValue;
         dims = array->ArrayDimCount();
         if (dims < 1 || dims > 3)
@@ -381,6 +522,39 @@ struct ArrayElement {
             indices[i] = i < params ? IntegerOf(Element->Param(i)->StoredValue) : 0;
         return array;
     }
+
+    const Variant* Read(Variant& scratch) const
+    {
+        int indices[3];
+        if (Evaluate(indices)) [[likely]] {
+            // A copy: the caller may replace the array before it reads the value.
+            if (const Variant* element = Array->StoredValue.ArrayElement(indices, static_cast<int>(Indices.size()))) [[likely]] {
+                CopyValue(scratch, *element);
+                return &scratch;
+            }
+        }
+        int dims = 0;
+        Variant* array = Locate(indices, dims);
+        if (!array)
+            scratch = Variant::Null();
+        else
+            scratch = array->ArrayGet(std::span<const int>(indices, static_cast<std::size_t>(dims)));
+        return &scratch;
+    }
+
+    void Write(const Variant& value) const
+    {
+        int indices[3];
+        if (Evaluate(indices)) [[likely]] {
+            if (Variant* element = Array->StoredValue.ArrayElementToWrite(indices, static_cast<int>(Indices.size()))) [[likely]] {
+                CopyValue(*element, value);
+                return;
+            }
+        }
+        int dims = 0;
+        if (Variant* array = Locate(indices, dims))
+            array->ArrayPut(std::span<const int>(indices, static_cast<std::size_t>(dims)), value);
+    }
 };
 
 struct ArrayElementExpr final : Expr {
@@ -388,18 +562,7 @@ struct ArrayElementExpr final : Expr {
         : Expr(&Evaluate)
     {
     }
-    static const Variant* Evaluate(const Expr* self, Variant& scratch)
-    {
-        auto* node = static_cast<const ArrayElementExpr*>(self);
-        int indices[3];
-        int dims = 0;
-        Variant* array = node->Element.Locate(indices, dims);
-        if (!array)
-            scratch = Variant::Null();
-        else
-            scratch = array->ArrayGet(std::span<const int>(indices, static_cast<std::size_t>(dims)));
-        return &scratch;
-    }
+    static const Variant* Evaluate(const Expr* self, Variant& scratch) { return static_cast<const ArrayElementExpr*>(self)->Element.Read(scratch); }
     ArrayElement Element;
 };
 
@@ -444,10 +607,18 @@ struct CallExpr final : Expr {
         TfsProcVariable& routine = *node->Routine;
         RecursionSaver saver(&routine);
         const std::size_t count = node->Args.size();
-        if (count > 0) {
+        if (node->NumberArgs && PassNumbers(*node, routine)) [[likely]] {
+            // The arguments were numbers read without running code.
+        } else if (count > 0) {
             ArgumentValues values(count);
             for (std::size_t i = 0; i < count; ++i) {
-                const Variant* value = FetchAny(node->Args[i], values[i]);
+                const Operand& arg = node->Args[i];
+                Number n;
+                if (arg.Pure() && FetchNumberAny(arg, n)) {
+                    SetNumber(values[i], n);
+                    continue;
+                }
+                const Variant* value = FetchAny(arg, values[i]);
                 if (value != &values[i])
                     CopyValue(values[i], *value);
             }
@@ -469,9 +640,26 @@ struct CallExpr final : Expr {
         }
         return &scratch;
     }
+    // Pure arguments, few enough: their numbers are all read first and then passed; false,
+    // having changed nothing, when one is not a number.
+    static bool PassNumbers(const CallExpr& node, TfsProcVariable& routine)
+    {
+        Number numbers[kMaxNumberArgs];
+        const std::size_t count = node.Args.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (!FetchNumberAny(node.Args[i], numbers[i]))
+                return false;
+        for (std::size_t i = 0; i < count; ++i)
+            SetNumber(routine.Param(static_cast<int>(i))->StoredValue, numbers[i]);
+        return true;
+    }
+    static constexpr std::size_t kMaxNumberArgs = 8;
     TfsDesignator* Designator = nullptr;
     TfsProcVariable* Routine = nullptr;
     std::vector<Operand> Args;
+    // Every argument is pure, there are at most kMaxNumberArgs, and the parameters take
+    // numbers as they are.
+    bool NumberArgs = false;
     // The parameters are plain TfsParamItems, whose AssignValue stores the value unless
     // read-only.
     bool ParamsInPlace = false;
@@ -521,6 +709,11 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
         if (s->Stopped())
             return;
         CountStep();
+        Number n;
+        if (s->Value.Pure() && FetchNumberAny(s->Value, n)) [[likely]] {
+            AssignNumber(*s->Target, n);
+            return;
+        }
         Variant scratch;
         AssignVariable(*s->Target, *FetchAny(s->Value, scratch));
     }
@@ -545,10 +738,7 @@ struct AssignElementStmt final : StmtOf<TfsAssignmentStmt> {
         const Variant* v = FetchAny(s->Value, value);
         if (v != &value)
             CopyValue(value, *v);
-        int indices[3];
-        int dims = 0;
-        if (Variant* array = s->Element.Locate(indices, dims))
-            array->ArrayPut(std::span<const int>(indices, static_cast<std::size_t>(dims)), value);
+        s->Element.Write(value);
     }
     Operand Value;
     ArrayElement Element;
@@ -595,6 +785,12 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
         const VarTypeCode type = target.StoredValue.VarType();
         if (!target.ValueHook && IsFastNumber(type)) [[likely]] {
             const std::uint64_t bits = Bits(target.StoredValue);
+            Number number;
+            Number sum;
+            if (s->Value.Pure() && FetchNumberAny(s->Value, number) && NumberOp(Op, type, bits, number.Type, number.Bits, sum)) [[likely]] {
+                AssignNumber(target, sum);
+                return;
+            }
             Variant operandScratch;
             const Variant* operand = FetchAny(s->Value, operandScratch);
             Number result;
@@ -1094,7 +1290,7 @@ public:
         element.Element = d.IndexSource;
         std::size_t count = std::min(d.IndexStep->Args.size(), static_cast<std::size_t>(d.IndexSource->ParamCount()));
         for (std::size_t i = 0; i < count; ++i)
-            element.Indices.push_back(d.IndexStep->Args[i]->Code().Root);
+            element.Indices.push_back(OperandOf(*d.IndexStep->Args[i]));
     }
 
     const Expr* Symbol(TfsCustomVariable* symbol)
@@ -1120,6 +1316,9 @@ public:
             node->ParamsInPlace = node->ParamsInPlace && IsExactly(param, typeid(TfsParamItem)) && !param->ReadOnly;
             node->ByReference = node->ByReference || param->ByReference;
         }
+        node->NumberArgs = node->ParamsInPlace && count <= CallExpr::kMaxNumberArgs;
+        for (const Operand& arg : node->Args)
+            node->NumberArgs = node->NumberArgs && arg.Pure();
         return node;
     }
 
@@ -1156,8 +1355,12 @@ private:
             return op.LeftNode ? Node(op.LeftNode) : Const(Variant::Null());
         case opNot:
             return Make<UnaryExpr>(&EvaluateNot, Node(op.LeftNode));
-        case opUnMinus:
-            return Make<UnaryExpr>(&EvaluateNegate, Node(op.LeftNode));
+        case opUnMinus: {
+            auto* node = Make<UnaryExpr>(&EvaluateNegate, Node(op.LeftNode));
+            if (node->Operand->TryNumber)
+                node->TryNumber = &NegateNumber;
+            return node;
+        }
         case opIs:
             return Make<ReadExpr>(&op);
         case opIn: {
@@ -1180,26 +1383,30 @@ private:
         }
         Operand left = OperandOf(op.LeftNode);
         Operand right = OperandOf(op.RightNode);
-        NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue} : Numeric(op.OpCode, left.Kind, right.Kind);
-        return Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
+        const bool pure = left.Pure() && right.Pure();
+        NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue, nullptr}
+                                       : Numeric(op.OpCode, left.Kind, right.Kind, pure);
+        auto* node = Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
+        node->TryNumber = f.Number;
+        return node;
     }
 
-    static NumericFunctions Numeric(TfsOpCode op, Shape left, Shape right)
+    static NumericFunctions Numeric(TfsOpCode op, Shape left, Shape right, bool pure)
     {
         switch (op) {
-        case opPlus: return NumericOf<opPlus>(left, right);
-        case opMinus: return NumericOf<opMinus>(left, right);
-        case opMul: return NumericOf<opMul>(left, right);
-        case opDivFloat: return NumericOf<opDivFloat>(left, right);
-        case opDivInt: return NumericOf<opDivInt>(left, right);
-        case opMod: return NumericOf<opMod>(left, right);
-        case opGreat: return NumericOf<opGreat>(left, right);
-        case opLess: return NumericOf<opLess>(left, right);
-        case opLessEq: return NumericOf<opLessEq>(left, right);
-        case opGreatEq: return NumericOf<opGreatEq>(left, right);
-        case opNonEq: return NumericOf<opNonEq>(left, right);
-        case opEq: return NumericOf<opEq>(left, right);
-        default: return NumericFunctions {&EvaluateBinary, &Expr::TestValue};
+        case opPlus: return NumericOf<opPlus>(left, right, pure);
+        case opMinus: return NumericOf<opMinus>(left, right, pure);
+        case opMul: return NumericOf<opMul>(left, right, pure);
+        case opDivFloat: return NumericOf<opDivFloat>(left, right, pure);
+        case opDivInt: return NumericOf<opDivInt>(left, right, pure);
+        case opMod: return NumericOf<opMod>(left, right, pure);
+        case opGreat: return NumericOf<opGreat>(left, right, pure);
+        case opLess: return NumericOf<opLess>(left, right, pure);
+        case opLessEq: return NumericOf<opLessEq>(left, right, pure);
+        case opGreatEq: return NumericOf<opGreatEq>(left, right, pure);
+        case opNonEq: return NumericOf<opNonEq>(left, right, pure);
+        case opEq: return NumericOf<opEq>(left, right, pure);
+        default: return NumericFunctions {&EvaluateBinary, &Expr::TestValue, nullptr};
         }
     }
 

@@ -17,6 +17,8 @@ namespace fs::code {
 using qv::Variant;
 using qv::VarTypeCode;
 
+struct Number;
+
 // A compiled expression node. Eval either fills `scratch` and returns it, or returns a value
 // that lives elsewhere (a constant, a variable's slot), which the caller reads before it runs
 // anything else. The caller owns `scratch`.
@@ -24,6 +26,10 @@ struct Expr {
     using EvalFn = const Variant* (*)(const Expr* self, Variant& scratch);
     // The value as a condition (converted to a Boolean).
     using TestFn = bool (*)(const Expr* self);
+    // The value when it is an Integer or a Double that the node computes inline; false, having
+    // run no code and changed nothing, when Eval must decide. Set on nodes that only read
+    // slots and constants and combine numbers (pure nodes), nullptr on the others.
+    using NumberFn = bool (*)(const Expr* self, Number& value);
     explicit Expr(EvalFn eval, TestFn test = &TestValue)
         : Eval(eval)
         , Test(test)
@@ -37,6 +43,7 @@ struct Expr {
     static bool TestValue(const Expr* self);
     EvalFn Eval;
     TestFn Test;
+    NumberFn TryNumber = nullptr;
 };
 
 // A compiled statement.
@@ -99,6 +106,17 @@ struct Number {
     std::uint64_t Bits;
 };
 
+// A number as a condition, as AsBoolean takes it.
+[[gnu::always_inline]] inline bool NumberTruth(Number n)
+{
+    switch (n.Type) {
+    case qv::varBoolean: return (n.Bits & 0xFF) != 0;
+    case qv::varInteger: return static_cast<std::uint32_t>(n.Bits) != 0;
+    case qv::varDouble: return std::bit_cast<double>(n.Bits) != 0;
+    default: return n.Bits != 0;
+    }
+}
+
 inline Number IntegerNumber(std::int32_t value)
 {
     return Number {qv::varInteger, static_cast<std::uint32_t>(value)};
@@ -122,22 +140,22 @@ inline Number WideIntegerNumber(std::int64_t value)
     return Number {qv::varInt64, static_cast<std::uint64_t>(value)};
 }
 
-inline void SetNumber(Variant& v, Number n)
+[[gnu::always_inline]] inline void SetNumber(Variant& v, Number n)
 {
     qv::variant_internal::Access::SetRaw(v, n.Type, n.Bits);
 }
 
-inline void SetInteger(Variant& v, std::int32_t value)
+[[gnu::always_inline]] inline void SetInteger(Variant& v, std::int32_t value)
 {
     SetNumber(v, IntegerNumber(value));
 }
 
-inline void SetDouble(Variant& v, double value)
+[[gnu::always_inline]] inline void SetDouble(Variant& v, double value)
 {
     SetNumber(v, DoubleNumber(value));
 }
 
-inline void SetBoolean(Variant& v, bool value)
+[[gnu::always_inline]] inline void SetBoolean(Variant& v, bool value)
 {
     SetNumber(v, BooleanNumber(value));
 }
@@ -223,13 +241,13 @@ inline bool IsFastNumber(VarTypeCode type)
 }
 
 // A value as a condition.
-inline bool Truth(const Variant& v)
+[[gnu::always_inline]] inline bool Truth(const Variant& v)
 {
     return v.VarType() == qv::varBoolean ? (Bits(v) & 0xFF) != 0 : v.AsBoolean();
 }
 
 // dst := src; numbers are copied inline.
-inline void CopyValue(Variant& dst, const Variant& src)
+[[gnu::always_inline]] inline void CopyValue(Variant& dst, const Variant& src)
 {
     const VarTypeCode type = src.VarType();
     if (type <= qv::varDouble)

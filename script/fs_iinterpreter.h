@@ -718,17 +718,35 @@ private:
     std::unique_ptr<TfsStatement> m_root;
 };
 
-// Raises the engine's stack-overflow error when routine calls nest too deeply; one per call.
-class TfsCallDepthGuard {
-public:
-    TfsCallDepthGuard();
-    ~TfsCallDepthGuard();
-    TfsCallDepthGuard(const TfsCallDepthGuard&) = delete;
-    TfsCallDepthGuard& operator=(const TfsCallDepthGuard&) = delete;
-};
 // Deepest nesting of routine calls, and the most stack they may use between them.
 constexpr int ScriptMaxCallDepth = 2000;
 constexpr std::size_t ScriptMaxStackBytes = 3 * 1024 * 1024;
+
+namespace detail {
+// Routine calls nested now, and the stack address of the outermost one.
+inline thread_local int CallDepth = 0;
+inline thread_local std::uintptr_t StackBase = 0;
+[[noreturn]] void StackOverflow();
+}
+
+// Raises the engine's stack-overflow error when routine calls nest too deeply; one per call.
+class TfsCallDepthGuard {
+public:
+    [[gnu::always_inline]] TfsCallDepthGuard()
+    {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (detail::CallDepth == 0)
+            detail::StackBase = here;
+        const std::uintptr_t base = detail::StackBase;
+        const std::size_t used = base > here ? base - here : here - base;
+        if (detail::CallDepth >= ScriptMaxCallDepth || used > ScriptMaxStackBytes) [[unlikely]]
+            detail::StackOverflow();
+        ++detail::CallDepth;
+    }
+    ~TfsCallDepthGuard() { --detail::CallDepth; }
+    TfsCallDepthGuard(const TfsCallDepthGuard&) = delete;
+    TfsCallDepthGuard& operator=(const TfsCallDepthGuard&) = delete;
+};
 
 namespace detail {
 // Steps the running program may still take; -1 while no limit is in force.

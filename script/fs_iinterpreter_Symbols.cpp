@@ -303,25 +303,9 @@ void TfsProcVariable::Call(qv::Variant& result)
 
 // ---- Call depth ---------------------------------------------------------------------------------
 
-namespace {
-thread_local int g_callDepth = 0;
-thread_local std::uintptr_t g_stackBase = 0;
-}
-
-TfsCallDepthGuard::TfsCallDepthGuard()
+void detail::StackOverflow()
 {
-    std::uintptr_t here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (g_callDepth == 0)
-        g_stackBase = here;
-    std::size_t used = g_stackBase > here ? g_stackBase - here : here - g_stackBase;
-    if (g_callDepth >= ScriptMaxCallDepth || used > ScriptMaxStackBytes)
-        throw EStackOverflow(SStackOverflow);
-    ++g_callDepth;
-}
-
-TfsCallDepthGuard::~TfsCallDepthGuard()
-{
-    --g_callDepth;
+    throw EStackOverflow(SStackOverflow);
 }
 
 // ---- Classes ----------------------------------------------------------------------------------
