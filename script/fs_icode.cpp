@@ -276,7 +276,7 @@ const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
 
 // A pure node's number.
 template <TfsOpCode Op, Shape L, Shape R>
-bool BinaryNumber(const Expr* self, Number& n)
+[[gnu::always_inline]] inline bool BinaryNumber(const Expr* self, Number& n)
 {
     auto* node = static_cast<const BinaryExpr*>(self);
     Number a;
@@ -299,15 +299,8 @@ const Variant* EvaluatePure(const Expr* self, Variant& scratch)
 
 // A comparison as a condition, without a Boolean variant in between.
 template <TfsOpCode Op, Shape L, Shape R>
-bool TestNumeric(const Expr* self)
+[[gnu::noinline]] bool TestNumericSlow(const Expr* self)
 {
-    if constexpr (L == Shape::Node || R == Shape::Node) {
-        if (self->TryNumber) {
-            Number n;
-            if (BinaryNumber<Op, L, R>(self, n)) [[likely]]
-                return NumberTruth(n);
-        }
-    }
     auto* node = static_cast<const BinaryExpr*>(self);
     Variant scratch;
     const Variant* left = Fetch<L>(node->Left, scratch);
@@ -327,6 +320,17 @@ bool TestNumeric(const Expr* self)
     Variant rightScratch;
     const Variant* right = Fetch<R>(node->Right, rightScratch);
     return Truth(OperatorValue(Op, false, leftValue, *right));
+}
+
+template <TfsOpCode Op, Shape L, Shape R>
+bool TestNumeric(const Expr* self)
+{
+    if (self->TryNumber) {
+        Number n;
+        if (BinaryNumber<Op, L, R>(self, n)) [[likely]]
+            return NumberTruth(n);
+    }
+    return TestNumericSlow<Op, L, R>(self);
 }
 
 // The functions of an operator for the shapes of its operands: evaluation, test and, for a
@@ -714,6 +718,10 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
             AssignNumber(*s->Target, n);
             return;
         }
+        Slow(s);
+    }
+    [[gnu::noinline]] static void Slow(const AssignVariableStmt* s)
+    {
         Variant scratch;
         AssignVariable(*s->Target, *FetchAny(s->Value, scratch));
     }
@@ -791,6 +799,17 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                 AssignNumber(target, sum);
                 return;
             }
+        }
+        Slow(s);
+    }
+    // Everything but a number combined with a pure number. A pure operand is read again,
+    // which runs no code.
+    [[gnu::noinline]] static void Slow(const AssignOpVariableStmt* s)
+    {
+        TfsCustomVariable& target = *s->Target;
+        const VarTypeCode type = target.StoredValue.VarType();
+        if (!target.ValueHook && IsFastNumber(type)) {
+            const std::uint64_t bits = Bits(target.StoredValue);
             Variant operandScratch;
             const Variant* operand = FetchAny(s->Value, operandScratch);
             Number result;
@@ -875,7 +894,6 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
             return;
         CountStep();
         constexpr TfsOpCode op = Down ? opMinus : opPlus;
-        static const Variant one(1);
         if (TfsCustomVariable* v = s->Variable) {
             Number result;
             if (!v->ValueHook && IsFastNumber(v->StoredValue.VarType())
@@ -883,6 +901,13 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
                 AssignNumber(*v, result);
                 return;
             }
+        }
+        Slow(s);
+    }
+    [[gnu::noinline]] static void Slow(const StepStmt* s)
+    {
+        static const Variant one(1);
+        if (TfsCustomVariable* v = s->Variable) {
             Variant value = v->ReadValue();
             value = Down ? value - one : value + one;
             AssignVariable(*v, value);
@@ -1095,6 +1120,9 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
     ListCode Body;
 };
 
+// for (init; condition; step). A step that is a lone x++ or x-- (CountBy 1 or -1) runs
+// without going through the list.
+template <int CountBy>
 struct CppForStmt final : StmtOf<TfsCppForStmt> {
     CppForStmt(TfsCppForStmt& source, const Expr* condition)
         : StmtOf(&Execute, source)
@@ -1116,7 +1144,12 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
             RunList(s->Body);
             if (LeaveLoop(script))
                 break;
-            RunList(s->Step);
+            if constexpr (CountBy == 0) {
+                RunList(s->Step);
+            } else {
+                if (!s->Step.Script->StopRequested)
+                    StepStmt<(CountBy < 0)>::Execute(s->Step.Items.front());
+            }
         }
         script.BreakPending = false;
     }
@@ -1478,13 +1511,8 @@ public:
             List(*f, node->Body);
             return node;
         }
-        if (auto* f = dynamic_cast<TfsCppForStmt*>(&s)) {
-            auto* node = Make<CppForStmt>(*f, f->ConditionExpr ? Root(*f->ConditionExpr) : nullptr);
-            List(*f->InitStatements, node->Init);
-            List(*f, node->Body);
-            List(*f->StepStatements, node->Step);
-            return node;
-        }
+        if (auto* f = dynamic_cast<TfsCppForStmt*>(&s))
+            return CppFor(*f);
         if (auto* t = dynamic_cast<TfsTryStmt*>(&s)) {
             auto* node = Make<TryStmt>(*t);
             List(*t, node->Body);
@@ -1556,6 +1584,40 @@ private:
         if (target)
             return Make<AssignOpVariableStmt<Op>>(a, target, value);
         return Make<AssignOpStmt<Op>>(a, value);
+    }
+
+    const Stmt* CppFor(TfsCppForStmt& f)
+    {
+        ListCode step;
+        List(*f.StepStatements, step);
+        int countBy = 0;
+        if (step.Items.size() == 1) {
+            if (dynamic_cast<const StepStmt<false>*>(step.Items.front()))
+                countBy = 1;
+            else if (dynamic_cast<const StepStmt<true>*>(step.Items.front()))
+                countBy = -1;
+        }
+        const Expr* condition = f.ConditionExpr ? Root(*f.ConditionExpr) : nullptr;
+        StmtOf<TfsCppForStmt>* node;
+        ListCode* init;
+        ListCode* body;
+        ListCode* steps;
+        auto made = [&](auto* n) {
+            node = n;
+            init = &n->Init;
+            body = &n->Body;
+            steps = &n->Step;
+        };
+        if (countBy > 0)
+            made(Make<CppForStmt<1>>(f, condition));
+        else if (countBy < 0)
+            made(Make<CppForStmt<-1>>(f, condition));
+        else
+            made(Make<CppForStmt<0>>(f, condition));
+        List(*f.InitStatements, *init);
+        List(f, *body);
+        *steps = std::move(step);
+        return node;
     }
 
     const Stmt* CallStatement(TfsCallStmt& c)

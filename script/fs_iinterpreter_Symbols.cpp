@@ -274,8 +274,13 @@ void TfsProcVariable::Call(qv::Variant& result)
             if (!Target->ReadOnly)
                 code::SetDouble(Target->StoredValue, 0);
             break;
-        default:
+        case fvtBool:
+        case fvtString:
             Target->AssignValue(qv::Variant());
+            break;
+        default:
+            if (!Target->ReadOnly)
+                code::SetNumber(Target->StoredValue, code::Number {qv::varEmpty, 0});
             break;
         }
     }
