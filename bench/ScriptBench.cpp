@@ -20,10 +20,11 @@
 
 namespace {
 
-constexpr int Iterations = 1000000;
-
 struct Loop {
     const char* Name;
+    // Passes of the loop (N); the tight loop takes more, so that its time is well above the
+    // clock's grain.
+    int Iterations;
     const char* Pascal;
     const char* Cpp;
     const char* Js;
@@ -33,7 +34,7 @@ struct Loop {
 };
 
 const Loop kLoops[] = {
-    {"model loop (call, arithmetic, array store, text growth)",
+    {"model loop (call, arithmetic, array store, text growth)", 1000000,
         R"(var x, y, dt: Extended; i: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
@@ -95,7 +96,7 @@ for i = 1, N do
 end
 answer = math.floor(x + 0.5))"},
 
-    {"tight loop (s := s + i * 0.5, no call)",
+    {"tight loop (s := s + i * 0.5, no call)", 10000000,
         R"(var s: Extended; i: Integer;
 begin
   s := 0;
@@ -122,7 +123,7 @@ Answer = Round(s / N))",
 for i = 1, N do s = s + i * 0.5 end
 answer = math.floor(s / N + 0.5))"},
 
-    {"call loop (function of three parameters with a local)",
+    {"call loop (function of three parameters with a local)", 1000000,
         R"(var s: Extended; i: Integer;
 function Combine(a, b, c: Extended): Extended; var t: Extended; begin t := a * b; Result := t + c end;
 begin
@@ -169,11 +170,11 @@ double Median(std::vector<double> values)
 
 // Median seconds of `runs` runs of `text`, with N and Answer declared by the host; -1 when the
 // program does not compile.
-double RunOurs(const char* language, const char* text, int runs, int& answer)
+double RunOurs(const char* language, const char* text, int iterations, int runs, int& answer)
 {
     fs::TfsScript library;
     library.AttachLibraryModules();
-    library.DeclareVariable("N", "Integer", qv::Variant(Iterations));
+    library.DeclareVariable("N", "Integer", qv::Variant(iterations));
     library.DeclareVariable("Answer", "Integer", qv::Variant(0));
     fs::TfsScript script;
     script.ParentScript = &library;
@@ -195,9 +196,9 @@ double RunOurs(const char* language, const char* text, int runs, int& answer)
 }
 
 // Median seconds Lua reports for `runs` runs of its loop; -1 when lua5.4 cannot be run.
-double RunLua(const char* loop, int runs, int& answer)
+double RunLua(const char* loop, int iterations, int runs, int& answer)
 {
-    std::string program = "local N = " + std::to_string(Iterations) + "\nlocal answer = 0\nfor run = 1, " + std::to_string(runs)
+    std::string program = "local N = " + std::to_string(iterations) + "\nlocal answer = 0\nfor run = 1, " + std::to_string(runs)
         + " do\nlocal t0 = os.clock()\ndo\n" + loop + "\nend\nio.write(string.format(\"%.6f %d\\n\", os.clock() - t0, answer))\nend\n";
     std::string path = "/tmp/qv_script_bench.lua";
     if (FILE* f = std::fopen(path.c_str(), "w")) {
@@ -222,11 +223,11 @@ double RunLua(const char* loop, int runs, int& answer)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("%d iterations per loop, median of %d runs\n", Iterations, runs);
+    std::printf("median of %d runs\n", runs);
     for (const Loop& loop : kLoops) {
-        std::printf("\n%s\n", loop.Name);
+        std::printf("\n%s, %d passes\n", loop.Name, loop.Iterations);
         int luaAnswer = 0;
-        double lua = RunLua(loop.Lua, runs, luaAnswer);
+        double lua = RunLua(loop.Lua, loop.Iterations, runs, luaAnswer);
         if (lua > 0)
             std::printf("  Lua 5.4       %8.3f s  (answer %d)\n", lua, luaAnswer);
         else
@@ -235,7 +236,7 @@ int main(int argc, char** argv)
             {"PascalScript", loop.Pascal}, {"C++Script", loop.Cpp}, {"JScript", loop.Js}, {"BasicScript", loop.Basic}};
         for (const auto& [language, text] : programs) {
             int answer = 0;
-            double ours = RunOurs(language, text, runs, answer);
+            double ours = RunOurs(language, text, loop.Iterations, runs, answer);
             if (ours < 0)
                 continue;
             if (lua > 0)

@@ -60,23 +60,6 @@ inline std::int32_t IntegerOf(const Variant& value)
     return value.VarType() == qv::varInteger ? IntOf(Bits(value)) : value.AsInteger();
 }
 
-// a op b for the arithmetic and comparison operators, numbers inline.
-inline Variant Combine(TfsOpCode op, const Variant& a, const Variant& b)
-{
-    Variant result;
-    if (IsFastNumber(a.VarType()) && IsFastNumber(b.VarType()) && NumericOp(op, a.VarType(), Bits(a), b.VarType(), Bits(b), result))
-        return result;
-    switch (op) {
-    case opPlus: return a + b;
-    case opMinus: return a - b;
-    case opMul: return a * b;
-    case opDivFloat: return a / b;
-    case opGreatEq: return Variant(a >= b);
-    case opLessEq: return Variant(a <= b);
-    default: return OperatorValue(op, false, a, b);
-    }
-}
-
 // ---- Expression nodes -----------------------------------------------------------------------------
 
 // A number read in place: false for any other kind of value.
@@ -819,13 +802,13 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
             }
             Variant current;
             SetNumber(current, Number {type, bits});
-            AssignVariable(target, Combine(Op, current, *operand));
+            AssignVariable(target, OperatorValue(Op, false, current, *operand));
             return;
         }
         Variant current = target.ReadValue();
         Variant operandScratch;
         const Variant* operand = FetchAny(s->Value, operandScratch);
-        AssignVariable(target, Combine(Op, current, *operand));
+        AssignVariable(target, OperatorValue(Op, false, current, *operand));
     }
     TfsCustomVariable* Target;
     Operand Value;
@@ -848,7 +831,7 @@ struct AssignOpStmt final : StmtOf<TfsAssignmentStmt> {
         Variant current = s->From->WriteTarget->ReadValue();
         Variant operandScratch;
         const Variant* operand = FetchAny(s->Value, operandScratch);
-        Variant result = Combine(Op, current, *operand);
+        Variant result = OperatorValue(Op, false, current, *operand);
         s->From->WriteTarget->AssignValue(result);
     }
     Operand Value;
@@ -887,9 +870,9 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
         , Variable(variable)
     {
     }
-    static void Execute(const Stmt* self)
+    static void Execute(const Stmt* self) { Step(static_cast<const StepStmt*>(self)); }
+    [[gnu::always_inline]] static void Step(const StepStmt* s)
     {
-        auto* s = static_cast<const StepStmt*>(self);
         if (s->Stopped())
             return;
         CountStep();
@@ -1148,7 +1131,7 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
                 RunList(s->Step);
             } else {
                 if (!s->Step.Script->StopRequested)
-                    StepStmt<(CountBy < 0)>::Execute(s->Step.Items.front());
+                    StepStmt<(CountBy < 0)>::Step(static_cast<const StepStmt<(CountBy < 0)>*>(s->Step.Items.front()));
             }
         }
         script.BreakPending = false;
