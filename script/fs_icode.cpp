@@ -1428,6 +1428,11 @@ private:
 
     const Expr* Const(Variant value) { return Make<ConstExpr>(std::move(value)); }
 
+public:
+    const Expr* NullValue() { return Const(Variant::Null()); }
+
+private:
+
     template <class Node, class... Args>
     Node* Make(Args&&... args)
     {
@@ -1459,15 +1464,17 @@ public:
         if (auto* c = dynamic_cast<TfsCallStmt*>(&s))
             return CallStatement(*c);
         if (auto* i = dynamic_cast<TfsIfStmt*>(&s)) {
-            auto* node = Make<IfStmt>(*i, Root(*i->ConditionExpr));
+            auto* node = Make<IfStmt>(*i, Root(i->ConditionExpr.get()));
             List(*i, node->Then);
             List(*i->ElseBranch, node->Else);
             return node;
         }
         if (auto* c = dynamic_cast<TfsCaseStmt*>(&s)) {
-            auto* node = Make<CaseStmt>(*c, Root(*c->ConditionExpr));
+            auto* node = Make<CaseStmt>(*c, Root(c->ConditionExpr.get()));
             for (int k = 0; k < c->Count(); ++k) {
                 auto* selector = static_cast<TfsCaseSelector*>(c->Item(k));
+                if (!selector->SelectorSet)
+                    continue; // not built yet: it matches nothing
                 node->Branches.emplace_back(selector->SelectorSet.get(), ListCode());
                 List(*selector, node->Branches.back().second);
             }
@@ -1475,22 +1482,22 @@ public:
             return node;
         }
         if (auto* r = dynamic_cast<TfsRepeatStmt*>(&s)) {
-            auto* node = Make<RepeatStmt>(*r, Root(*r->ConditionExpr));
+            auto* node = Make<RepeatStmt>(*r, Root(r->ConditionExpr.get()));
             List(*r, node->Body);
             return node;
         }
         if (auto* w = dynamic_cast<TfsWhileStmt*>(&s)) {
-            auto* node = Make<WhileStmt>(*w, Root(*w->ConditionExpr));
+            auto* node = Make<WhileStmt>(*w, Root(w->ConditionExpr.get()));
             List(*w, node->Body);
             return node;
         }
         if (auto* f = dynamic_cast<TfsForStmt*>(&s)) {
-            auto* node = Make<ForStmt>(*f, Root(*f->StartValue), Root(*f->EndValue));
+            auto* node = Make<ForStmt>(*f, Root(f->StartValue.get()), Root(f->EndValue.get()));
             List(*f, node->Body);
             return node;
         }
         if (auto* f = dynamic_cast<TfsVbForStmt*>(&s)) {
-            auto* node = Make<VbForStmt>(*f, Root(*f->StartValue), Root(*f->EndValue), f->StepValue ? Root(*f->StepValue) : nullptr);
+            auto* node = Make<VbForStmt>(*f, Root(f->StartValue.get()), Root(f->EndValue.get()), f->StepValue ? Root(f->StepValue.get()) : nullptr);
             List(*f, node->Body);
             return node;
         }
@@ -1527,7 +1534,9 @@ private:
             code.Items.push_back(Statement(*list.Item(i)));
     }
 
-    static const Expr* Root(TfsExpression& e) { return e.Code().Root; }
+    // The code of an expression; Null for one the builder has not made yet (a routine run
+    // while its own body is being built sees its statements as far as they go).
+    const Expr* Root(TfsExpression* e) { return e ? e->Code().Root : m_exprs.NullValue(); }
 
     // The target of an assignment, when it is a variable written by AssignVariable.
     static TfsCustomVariable* PlainVariable(TfsAssignmentStmt& a)
@@ -1580,7 +1589,7 @@ private:
             else if (dynamic_cast<const StepStmt<true>*>(step.Items.front()))
                 countBy = -1;
         }
-        const Expr* condition = f.ConditionExpr ? Root(*f.ConditionExpr) : nullptr;
+        const Expr* condition = f.ConditionExpr ? Root(f.ConditionExpr.get()) : nullptr;
         StmtOf<TfsCppForStmt>* node;
         ListCode* init;
         ListCode* body;
@@ -1605,6 +1614,8 @@ private:
 
     const Stmt* CallStatement(TfsCallStmt& c)
     {
+        if (!c.PathDesignator)
+            return Make<ListStmt>(c); // not built yet: does nothing
         TfsDesignator& d = *c.PathDesignator;
         if (c.Modifier.empty()) {
             const Expr* call = nullptr;

@@ -75,6 +75,10 @@ public:
     const Stmt* Root = nullptr;
     std::vector<std::unique_ptr<Stmt>> Nodes;
     std::vector<std::unique_ptr<Expr>> ExprNodes;
+    // The script's CodeEpoch when the code was made.
+    std::uint32_t Epoch = 0;
+    // The code this one replaced, kept for runs that may still be inside it.
+    std::unique_ptr<StmtCode> Previous;
 };
 
 // Compiles a closed expression. Never fails: what has no fast form is run through the

@@ -248,6 +248,9 @@ bool TfsScript::CompileScript()
         if (parser.SourceToIntermediate(ProgramText()))
             IntermediateToProgram(parser);
     }
+    // Routines that ran while the program was being built (constant values, array bounds)
+    // saw their statements as far as they went; their code is made anew.
+    RenewCode(*this);
     if (ErrorMessage.empty()) {
         ErrorPosition.clear();
         return true;
@@ -286,6 +289,14 @@ void TfsScript::RunScript()
         }
     } restore{*this, outermost, savedSteps};
     m_root->Execute();
+}
+
+void TfsScript::RenewCode(TfsScript& script)
+{
+    ++script.CodeEpoch;
+    for (Entry& e : script.m_symbols)
+        if (auto* proc = dynamic_cast<TfsProcVariable*>(e.Symbol))
+            RenewCode(proc->BodyScript());
 }
 
 void TfsScript::TerminateScriptTree(TfsScript& script)

@@ -407,7 +407,8 @@ public:
     // after a pending break, continue or exit.
     virtual void Execute();
     void ReportLine();
-    // Adding or clearing items drops the compiled code; it is made again at the next run.
+    // Adding or clearing items counts as a change of the owner script's statements: code
+    // compiled before it is made again at the next run.
     void Add(std::unique_ptr<TfsStatement> statement);
     int Count() const { return static_cast<int>(m_items.size()); }
     TfsStatement* Item(int index) const { return m_items[static_cast<std::size_t>(index)].get(); }
@@ -628,6 +629,9 @@ public:
     // Loop passes and statements a run may take before it is stopped with "Script stopped:
     // step limit reached"; 0 for no limit. Read when an outermost run starts.
     std::int64_t StepLimit = 0;
+    // Counts changes of this script's statements (added, cleared, a compile finished); code
+    // compiled from them at an older count is made again before it next runs.
+    std::uint32_t CodeEpoch = 0;
 
     // The whole program as the compiler reads it: every line followed by CR LF (the last one
     // too); empty for a script without lines.
@@ -665,6 +669,8 @@ public:
     // Asks this script and every routine it declares to stop.
     void StopScript() { TerminateScriptTree(*this); }
     static void TerminateScriptTree(TfsScript& script);
+    // Counts a change of the statements of `script` and of every routine it declares.
+    static void RenewCode(TfsScript& script);
     // Calls the first OnRunLine up the parent chain with this script as sender.
     void NotifyLine(const std::string& unitName, const std::string& sourcePos);
 

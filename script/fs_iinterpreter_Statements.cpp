@@ -24,20 +24,25 @@ void TfsStatement::ReportLine()
 
 void TfsStatement::Add(std::unique_ptr<TfsStatement> statement)
 {
-    m_code.reset();
+    ++OwnerScript->CodeEpoch;
     m_items.push_back(std::move(statement));
 }
 
 void TfsStatement::Clear()
 {
+    ++OwnerScript->CodeEpoch;
     m_code.reset();
     m_items.clear();
 }
 
 void TfsStatement::Execute()
 {
-    if (!m_code)
-        m_code = code::CompileStatement(*this);
+    if (!m_code || m_code->Epoch != OwnerScript->CodeEpoch) [[unlikely]] {
+        std::unique_ptr<code::StmtCode> code = code::CompileStatement(*this);
+        code->Epoch = OwnerScript->CodeEpoch;
+        code->Previous = std::move(m_code);
+        m_code = std::move(code);
+    }
     m_code->Root->Run();
 }
 

@@ -64,6 +64,7 @@ enum Setup : unsigned {
     ValueHook = 4,  // reads of the variable "hooked" give 42
     WithUnit = 8,   // "uses" finds the unit text kUnit
     StepLimit = 16, // a step limit of 40
+    LateHook = 32,  // after the first run, reads of the variable "late" give 7 (RunTwice)
 };
 
 struct DiffCase {
@@ -156,6 +157,10 @@ public:
                 Output += "flags left set\n";
             m_lineCount = 0;
             m_trace.clear();
+            if ((m_flags & LateHook) && run == 0) {
+                if (TfsCustomVariable* late = Script.FindSymbol("late"))
+                    late->ValueHook = [](const std::string&, TfsVarType, const qv::Variant&) { return qv::Variant(7); };
+            }
         }
         if (c.After) {
             try {
@@ -639,6 +644,62 @@ for i = 0 to 3
   end select
 next
 )", TraceLines},
+
+    // ---- Order of evaluation, values kept while other code runs, and loops that count ----
+    {"operands read before later code runs", "PascalScript", R"(var x, y: Integer; a: array[0..2] of Variant; v: Variant; s: String;
+function Bump: Integer; begin x := x + 100; Result := 1 end;
+function Pair(p, q: Integer): Integer; begin Result := p * 10 + q end;
+function Ordered(p, q: Integer): Integer; begin if p > q then Result := Ordered(q, p) else Result := p * 10 + q end;
+function Half(d: Extended): Extended; begin Result := d / 2 end;
+procedure Twice(n: Integer); begin n := n + 1; n := n * 2; Show(n) end;
+begin
+  x := 1; Show(x + Bump); x := 1; Show(Bump + x); x := 1; Show(x * 2 + Bump); x := 1; Show(-x + Bump);
+  x := 1; Show(Pair(x, Bump)); x := 1; x := x + Bump; Show(x); x := 1; y := x + Bump * x; Show(y);
+  Show(Ordered(9, 3)); Show(Half(3)); Twice(4);
+  v := VarArrayCreate([0, 1], varVariant); v[0] := 5; v[1] := v; v := v[0]; Show(v);
+  a[0] := 1; a[1] := a[0] + a[0]; a[a[1]] := 7; Show(a); a[0] := a; Show(a);
+  v := a; v[0] := 'changed'; Show(Length(a)); Show(v[0]);
+  s := ''; while s < 'aaaa' do s := s + 'a'; Show(s);
+  x := 3; if x then Show('x holds'); v := 0.0; if v then Show('no') else Show('zero is false');
+  v := -0.5; if v then Show('nonzero holds')
+end.)"},
+
+    {"a hook set after the first run", "PascalScript", R"(var late, i, n: Integer;
+begin
+  late := 1; n := 0;
+  for i := 1 to late + 2 do n := n + late;
+  late := late + 1;
+  Show(late); Show(n); Show(late * 2)
+end.)", RunTwice | LateHook, "late + i"},
+
+    {"counting loops under a step limit", "C++Script", R"(int i, n;
+{
+  n = 0;
+  for (i = 0; i < 100; i++) { n = n + i; Show(i); }
+})", StepLimit, "i"},
+
+    {"counting loops in every direction", "JScript", R"(var i, n = 0;
+for (i = 10; i > 7; i--) Show(i);
+for (i = 0; true; i++) { if (i > 2) break; Show(i); }
+for (i = 0; i < 3.5; i++) n = n + i;
+Show(n);
+for (i = "0"; i < 3; i++) Show(i);
+for (i = 2147483646; i <= 2147483647; i++) Show(i);
+Show(i);
+for (i = 0; i < 10; i++) { Show(i); if (i == 2) HostStop(); }
+Show("after");)", Plain, "i"},
+
+    {"an integer counter that overflows", "C++Script", R"(int i;
+{
+  for (i = 2147483646; i <= 2147483647; i++) Show(i);
+})", Plain, "i"},
+
+    {"a step of nought under a step limit", "BasicScript", R"(dim i, n
+n = 0
+for i = 1 to 3 step 0
+  n = n + 1
+next
+Show(n))", StepLimit, "n"},
 
     // ---- The benchmark's predator-prey loop, short, in each language ----
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
