@@ -403,6 +403,22 @@ TEST(Interpreter, LoopsAndCallsHandControlToTheHostWhileARunGoesOn)
     EXPECT_EQ(host.Script.ReadVariable("p").AsInteger(), conditions);
 }
 
+TEST(Interpreter, LineHandlerAssignedDuringARunReportsTheStatementsAfterIt)
+{
+    ScriptHost host;
+    std::vector<std::string> lines;
+    host.Library.DeclareMethod("procedure Listen(On: Boolean)", "ctOther", [&](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+        if (args.ArrayGet(0).AsBoolean())
+            host.Library.OnRunLine = [&](TfsScript&, const std::string&, const std::string& pos) { lines.push_back(pos); };
+        else
+            host.Library.OnRunLine = nullptr;
+        return qv::Variant::Null();
+    });
+    EXPECT_EQ(host.Run("PascalScript", "var i: Integer;\nbegin\n  i := 1;\n  Listen(True);\n  i := 2;\n  Listen(False);\n  i := 3\nend."), "");
+    EXPECT_EQ(lines, (std::vector<std::string> {"5:3", "6:3"}));
+    EXPECT_FALSE(host.Library.OnRunLine);
+}
+
 TEST(Interpreter, StrayBreakEndsOnlyItsOwnRun)
 {
     ScriptHost host;

@@ -116,6 +116,12 @@ const RunCase kCompileMessages[] = {
     {"PascalScript", "var s: String; begin for s := 1 to 2 do ; end.", "For loop variable must be numeric variable at 1:27"},
     {"PascalScript", "var i: Integer; begin with i do i := 1; end.", "Class type required at 1:29"},
     {"C++Script", "int i; { i = new i; }", "Class type required at 1:19"},
+    // A routine run while its own body is being built (an array bound that calls it) meets the
+    // parts not built yet, here the loop's condition, as Null: a message, not a crash.
+    {"JScript", "var x = 1;\nfunction f() { do { var a[f()]; x = 0; } while (x); return 1; }\nPrint(f());",
+        "Could not convert variant of type (Null) into type (Boolean) at 2:28"},
+    {"C++Script", "int f() { do { int a[f()]; } while (1); return 1; }\n{ Print(f()); }",
+        "Could not convert variant of type (Null) into type (Boolean) at 1:23"},
 };
 
 TEST(ScriptRun, CompileMessagesAtTheirPositions)
