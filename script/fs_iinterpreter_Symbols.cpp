@@ -494,7 +494,8 @@ qv::Variant TfsMethodHelper::ReadValue()
 
 qv::Variant TfsMethodHelper::CallHandler()
 {
-    std::string name = Indexed ? UpperName + ".GET" : UpperName;
+    std::string indexedName;
+    const std::string& name = Indexed ? (indexedName = UpperName + ".GET") : UpperName;
     if (Handler) {
         for (int i = 0; i < ParamCount(); ++i)
             ArgumentArray.ArrayPut(i, Param(i)->StoredValue);
