@@ -5,7 +5,7 @@
 // languages run in this process; Lua runs as `lua5.4` and times its own loops with os.clock, so
 // its start-up is not counted. Both sides count processor time (os.clock and std::clock are the
 // same clock), which other programs on a busy machine disturb less than elapsed time. Each loop
-// runs several times; the medians are compared.
+// runs several times, Lua and ours in turn; the medians are compared.
 //   ./build-bench/bench/qv_script_bench [runs]
 #include "platform/Rtl.h"
 #include "script/fs_iinterpreter.h"
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,38 +169,43 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Median seconds of `runs` runs of `text`, with N and Answer declared by the host; -1 when the
-// program does not compile.
-double RunOurs(const char* language, const char* text, int iterations, int runs, int& answer)
-{
-    fs::TfsScript library;
-    library.AttachLibraryModules();
-    library.DeclareVariable("N", "Integer", qv::Variant(iterations));
-    library.DeclareVariable("Answer", "Integer", qv::Variant(0));
-    fs::TfsScript script;
-    script.ParentScript = &library;
-    script.SyntaxType = language;
-    script.Lines.SetText(text);
-    if (!script.CompileScript()) {
-        std::cerr << language << ": " << script.ErrorMessage << " at " << script.ErrorPosition << "\n";
-        return -1;
+// One language's program of a loop, compiled once, with N and Answer declared by the host.
+class OurProgram {
+public:
+    OurProgram(const char* language, const char* text, int iterations)
+    {
+        m_library.AttachLibraryModules();
+        m_library.DeclareVariable("N", "Integer", qv::Variant(iterations));
+        m_library.DeclareVariable("Answer", "Integer", qv::Variant(0));
+        m_script.ParentScript = &m_library;
+        m_script.SyntaxType = language;
+        m_script.Lines.SetText(text);
+        m_compiled = m_script.CompileScript();
+        if (!m_compiled)
+            std::cerr << language << ": " << m_script.ErrorMessage << " at " << m_script.ErrorPosition << "\n";
     }
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
+    bool Compiled() const { return m_compiled; }
+    // Seconds of processor time for one run.
+    double Run()
+    {
         std::clock_t start = std::clock();
-        script.RunScript();
+        m_script.RunScript();
         std::clock_t end = std::clock();
-        times.push_back(static_cast<double>(end - start) / CLOCKS_PER_SEC);
+        return static_cast<double>(end - start) / CLOCKS_PER_SEC;
     }
-    answer = library.ReadVariable("Answer").AsInteger();
-    return Median(times);
-}
+    int Answer() { return m_library.ReadVariable("Answer").AsInteger(); }
 
-// Median seconds Lua reports for `runs` runs of its loop; -1 when lua5.4 cannot be run.
-double RunLua(const char* loop, int iterations, int runs, int& answer)
+private:
+    fs::TfsScript m_library;
+    fs::TfsScript m_script;
+    bool m_compiled = false;
+};
+
+// Seconds Lua reports for one run of its loop; -1 when lua5.4 cannot be run.
+double RunLua(const char* loop, int iterations, int& answer)
 {
-    std::string program = "local N = " + std::to_string(iterations) + "\nlocal answer = 0\nfor run = 1, " + std::to_string(runs)
-        + " do\nlocal t0 = os.clock()\ndo\n" + loop + "\nend\nio.write(string.format(\"%.6f %d\\n\", os.clock() - t0, answer))\nend\n";
+    std::string program = "local N = " + std::to_string(iterations) + "\nlocal answer = 0\nlocal t0 = os.clock()\ndo\n" + loop
+        + "\nend\nio.write(string.format(\"%.6f %d\\n\", os.clock() - t0, answer))\n";
     std::string path = "/tmp/qv_script_bench.lua";
     if (FILE* f = std::fopen(path.c_str(), "w")) {
         std::fputs(program.c_str(), f);
@@ -210,12 +216,11 @@ double RunLua(const char* loop, int iterations, int runs, int& answer)
     FILE* pipe = popen(("lua5.4 " + path + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return -1;
-    std::vector<double> times;
-    double seconds = 0;
-    while (std::fscanf(pipe, "%lf %d", &seconds, &answer) == 2)
-        times.push_back(seconds);
+    double seconds = -1;
+    if (std::fscanf(pipe, "%lf %d", &seconds, &answer) != 2)
+        seconds = -1;
     pclose(pipe);
-    return times.size() == static_cast<std::size_t>(runs) ? Median(times) : -1;
+    return seconds;
 }
 
 } // namespace
@@ -223,26 +228,45 @@ double RunLua(const char* loop, int iterations, int runs, int& answer)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("median of %d runs\n", runs);
+    std::printf("medians of %d runs; each run of a language follows a run of Lua, and the ratio is the\n"
+                "median of the ratios of these pairs, so that a busy machine weighs on both sides alike\n", runs);
+    const char* const languages[] = {"PascalScript", "C++Script", "JScript", "BasicScript"};
     for (const Loop& loop : kLoops) {
         std::printf("\n%s, %d passes\n", loop.Name, loop.Iterations);
+        const char* const texts[] = {loop.Pascal, loop.Cpp, loop.Js, loop.Basic};
+        std::vector<std::unique_ptr<OurProgram>> programs;
+        for (int i = 0; i < 4; ++i)
+            programs.push_back(std::make_unique<OurProgram>(languages[i], texts[i], loop.Iterations));
+        std::vector<double> luaTimes;
+        std::vector<std::vector<double>> ourTimes(4);
+        std::vector<std::vector<double>> ratios(4);
         int luaAnswer = 0;
-        double lua = RunLua(loop.Lua, loop.Iterations, runs, luaAnswer);
-        if (lua > 0)
-            std::printf("  Lua 5.4       %8.3f s  (answer %d)\n", lua, luaAnswer);
+        for (int run = 0; run < runs; ++run) {
+            for (int i = 0; i < 4; ++i) {
+                if (!programs[i]->Compiled())
+                    continue;
+                const double lua = RunLua(loop.Lua, loop.Iterations, luaAnswer);
+                const double ours = programs[i]->Run();
+                ourTimes[i].push_back(ours);
+                if (lua > 0) {
+                    luaTimes.push_back(lua);
+                    ratios[i].push_back(ours / lua);
+                }
+            }
+        }
+        if (!luaTimes.empty())
+            std::printf("  Lua 5.4       %8.3f s  (answer %d)\n", Median(luaTimes), luaAnswer);
         else
             std::printf("  Lua 5.4 not found (Debian package lua5.4): no ratio\n");
-        const std::pair<const char*, const char*> programs[] = {
-            {"PascalScript", loop.Pascal}, {"C++Script", loop.Cpp}, {"JScript", loop.Js}, {"BasicScript", loop.Basic}};
-        for (const auto& [language, text] : programs) {
-            int answer = 0;
-            double ours = RunOurs(language, text, loop.Iterations, runs, answer);
-            if (ours < 0)
+        for (int i = 0; i < 4; ++i) {
+            if (!programs[i]->Compiled())
                 continue;
-            if (lua > 0)
-                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.1f\n", language, ours, answer, ours / lua);
+            const int answer = programs[i]->Answer();
+            if (!ratios[i].empty())
+                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.1f\n", languages[i], Median(ourTimes[i]), answer,
+                    Median(ratios[i]));
             else
-                std::printf("  %-13s %8.3f s  (answer %d)\n", language, ours, answer);
+                std::printf("  %-13s %8.3f s  (answer %d)\n", languages[i], Median(ourTimes[i]), answer);
         }
     }
     return 0;
