@@ -474,4 +474,3 @@ inline Variant* Variant::ArrayElementToWrite(const int* indices, int count) noex
 }
 
 }
-

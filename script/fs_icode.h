@@ -26,9 +26,9 @@ struct Expr {
     using EvalFn = const Variant* (*)(const Expr* self, Variant& scratch);
     // The value as a condition (converted to a Boolean).
     using TestFn = bool (*)(const Expr* self);
-    // The value when it is an Integer or a Double that the node computes inline; false, having
-    // run no code and changed nothing, when Eval must decide. Set on nodes that only read
-    // slots and constants and combine numbers (pure nodes), nullptr on the others.
+    // The value, when the node computes it inline, as a number or a Boolean (kind and bits);
+    // false, having run no code and changed nothing, when Eval must decide. Set on nodes that
+    // only read slots and constants and combine numbers (pure nodes), nullptr on the others.
     using NumberFn = bool (*)(const Expr* self, Number& value);
     explicit Expr(EvalFn eval, TestFn test = &TestValue)
         : Eval(eval)

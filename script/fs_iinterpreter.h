@@ -120,6 +120,7 @@ private:
     TfsRunLineEvent m_handler;
     static std::atomic<int> s_assigned;
 };
+
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const std::string& unitName, std::string& unitText)>;
 using TfsGetVariableValueEvent = std::function<qv::Variant(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue)>;
 // Hands control to the host while a program keeps running; `sender` is the script whose loop
