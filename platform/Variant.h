@@ -264,13 +264,6 @@ public:
     // Bytes of a byte array; "Variant is not an array" for others, "Invalid variant type
     // conversion" for arrays of another element kind.
     std::string_view ArrayBytes() const;
-    // The element at `indices` (count of them) read in place, without a copy; nullptr when the
-    // variant is no array of that many dimensions, an index is out of bounds or the array
-    // holds bytes (ArrayGet decides then). Inline, for interpreters.
-    const Variant* ArrayElement(const int* indices, int count) const noexcept;
-    // The element at `indices` of an array of Variant elements whose payload this variant
-    // holds alone, to be written in place; nullptr in every other case (ArrayPut decides then).
-    Variant* ArrayElementToWrite(const int* indices, int count) noexcept;
 
     // Arithmetic by the runtime's rules: Null propagates; empty counts as 0; text joins text
     // under +, otherwise it is read as a number; integer results widen to 64 bits and raise
@@ -315,10 +308,8 @@ private:
     // True when the value holds a reference: a shared payload or a dispatch object.
     bool Counted() const noexcept
     {
-        // Numbers, Empty and Null (the kinds below varOleStr) are told at the first compare.
-        return m_type >= varOleStr
-            && (m_type == varString || m_type == varOleStr || m_type == varDispatch || m_type == varUnknown
-                || (m_type & varArray) != 0);
+        return m_type == varString || m_type == varOleStr || m_type == varDispatch || m_type == varUnknown
+            || (m_type & varArray) != 0;
     }
     void Release() noexcept;
     void Retain() const noexcept;
@@ -426,51 +417,6 @@ Int128 OrdinalValue(const Variant& v);
 double FloatValue(const Variant& v);
 std::string AnsiText(const Variant& v);
 
-}
-
-// ---- Inline element access ---------------------------------------------------------------------
-
-namespace variant_internal {
-
-// Offset of `indices` in `array`; false when their count or one of them does not fit.
-inline bool ElementOffset(const ArrayPayload& array, const int* indices, int count, std::size_t& offset) noexcept
-{
-    if (count != array.dims)
-        return false;
-    std::size_t at = 0;
-    for (int d = count - 1; d >= 0; --d) {
-        const long long i = static_cast<long long>(indices[d]) - array.low[d];
-        if (i < 0 || i >= array.count[d])
-            return false;
-        at = at * static_cast<std::size_t>(array.count[d]) + static_cast<std::size_t>(i);
-    }
-    offset = at;
-    return true;
-}
-
-}
-
-inline const Variant* Variant::ArrayElement(const int* indices, int count) const noexcept
-{
-    if (!IsArray())
-        return nullptr;
-    const auto& array = *static_cast<const variant_internal::ArrayPayload*>(m_payload);
-    std::size_t offset;
-    if (array.elementType == varByte || !variant_internal::ElementOffset(array, indices, count, offset))
-        return nullptr;
-    return &array.items[offset];
-}
-
-inline Variant* Variant::ArrayElementToWrite(const int* indices, int count) noexcept
-{
-    if (!IsArray())
-        return nullptr;
-    auto& array = *static_cast<variant_internal::ArrayPayload*>(m_payload);
-    std::size_t offset;
-    if (array.elementType != varVariant || array.refs.load(std::memory_order_acquire) != 1
-        || !variant_internal::ElementOffset(array, indices, count, offset))
-        return nullptr;
-    return &array.items[offset];
 }
 
 }

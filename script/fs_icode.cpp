@@ -460,6 +460,52 @@ struct InExpr final : Expr {
     const Expr* Array;
 };
 
+// Offset of `indices` (count of them) in `array`; false when their count or one of them does
+// not fit its dimensions.
+inline bool ElementOffset(const qv::variant_internal::ArrayPayload& array, const int* indices, int count, std::size_t& offset)
+{
+    if (count != array.dims)
+        return false;
+    std::size_t at = 0;
+    for (int d = count - 1; d >= 0; --d) {
+        const long long i = static_cast<long long>(indices[d]) - array.low[d];
+        if (i < 0 || i >= array.count[d])
+            return false;
+        at = at * static_cast<std::size_t>(array.count[d]) + static_cast<std::size_t>(i);
+    }
+    offset = at;
+    return true;
+}
+
+// The element of `value` at `indices`, read in place; nullptr when the value holds no array
+// with that many dimensions, an index is out of bounds or the array holds bytes (ArrayGet
+// decides then).
+inline const Variant* ElementToRead(const Variant& value, const int* indices, int count)
+{
+    if (!value.IsArray())
+        return nullptr;
+    const auto& array = *static_cast<const qv::variant_internal::ArrayPayload*>(qv::variant_internal::Access::Payload(value));
+    std::size_t offset;
+    if (array.elementType == qv::varByte || !ElementOffset(array, indices, count, offset))
+        return nullptr;
+    return &array.items[offset];
+}
+
+// The element of `value` at `indices`, to be written in place: only in an array of Variant
+// elements that no other value shares (ArrayPut copies a shared one first); nullptr in every
+// other case (ArrayPut decides then).
+inline Variant* ElementToWrite(Variant& value, const int* indices, int count)
+{
+    if (!value.IsArray())
+        return nullptr;
+    auto& array = *static_cast<qv::variant_internal::ArrayPayload*>(qv::variant_internal::Access::Payload(value));
+    std::size_t offset;
+    if (array.elementType != qv::varVariant || array.refs.load(std::memory_order_acquire) != 1
+        || !ElementOffset(array, indices, count, offset))
+        return nullptr;
+    return &array.items[offset];
+}
+
 // An element of an array variable. The index values are assigned to the element object's
 // parameters, as the element object takes them; Integer indices that fit the array's
 // dimensions reach the element in place, anything else goes the element object's way.
@@ -515,7 +561,7 @@ struct ArrayElement {
         int indices[3];
         if (Evaluate(indices)) [[likely]] {
             // A copy: the caller may replace the array before it reads the value.
-            if (const Variant* element = Array->StoredValue.ArrayElement(indices, static_cast<int>(Indices.size()))) [[likely]] {
+            if (const Variant* element = ElementToRead(Array->StoredValue, indices, static_cast<int>(Indices.size()))) [[likely]] {
                 CopyValue(scratch, *element);
                 return &scratch;
             }
@@ -533,7 +579,7 @@ struct ArrayElement {
     {
         int indices[3];
         if (Evaluate(indices)) [[likely]] {
-            if (Variant* element = Array->StoredValue.ArrayElementToWrite(indices, static_cast<int>(Indices.size()))) [[likely]] {
+            if (Variant* element = ElementToWrite(Array->StoredValue, indices, static_cast<int>(Indices.size()))) [[likely]] {
                 CopyValue(*element, value);
                 return;
             }
