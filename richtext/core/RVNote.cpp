@@ -1,5 +1,6 @@
 // Footnotes, endnotes and note references, and the registration of the registered item kinds.
 #include "richtext/core/RVNote.h"
+#include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVFMisc.h"
 
@@ -352,4 +353,5 @@ void RegisterCoreItemKinds()
             // Another class already holds the number; the first registration stands.
         }
     }
+    RegisterTableItemKind();
 }

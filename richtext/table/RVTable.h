@@ -1,0 +1,640 @@
+// The table item of a rich-text document: its cells (documents of their own), the rows and cell
+// grid with its elementary changes, the table's layout, painting and cell selection. Split over
+// RVTable.cpp (item, properties, sub-documents), RVTable_Cell.cpp, RVTable_Grid.cpp,
+// RVTable_Layout.cpp, RVTable_Paint.cpp and RVTable_Mouse.cpp (hit tests and cell selection).
+#pragma once
+
+#include "richtext/table/RVDataList.h"
+#include "richtext/layout/RVBack.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+class ClassInfo;
+}
+
+class TRVTableItemInfo;
+class TRVTableRow;
+class TRVTableRows;
+
+// A preferred width: positive pixels, negative percent of the available width, 0 automatic.
+using TRVHTMLLength = int;
+
+// Table options (bit number = ordinal).
+using TRVTableOptions = std::uint16_t;
+constexpr TRVTableOptions rvtoEditing = 1 << 0;
+constexpr TRVTableOptions rvtoRowSizing = 1 << 1;
+constexpr TRVTableOptions rvtoColSizing = 1 << 2;
+constexpr TRVTableOptions rvtoRowSelect = 1 << 3;
+constexpr TRVTableOptions rvtoColSelect = 1 << 4;
+constexpr TRVTableOptions rvtoNoCellSelect = 1 << 5;
+constexpr TRVTableOptions rvtoRTFSaveCellPixelBestWidth = 1 << 6;
+constexpr TRVTableOptions rvtoRTFAllowAutofit = 1 << 7;
+constexpr TRVTableOptions rvtoHideGridLines = 1 << 8;
+constexpr TRVTableOptions rvtoOverlappingCorners = 1 << 9;
+constexpr TRVTableOptions rvtoCellBelowBorders = 1 << 10;
+constexpr TRVTableOptions rvtoIgnoreContentWidth = 1 << 11;
+constexpr TRVTableOptions rvtoIgnoreContentHeight = 1 << 12;
+
+using TRVTablePrintOptions = std::uint8_t;
+constexpr TRVTablePrintOptions rvtoHalftoneBorders = 1 << 0;
+constexpr TRVTablePrintOptions rvtoRowsSplit = 1 << 1;
+constexpr TRVTablePrintOptions rvtoWhiteBackground = 1 << 2;
+
+enum TRVTableBorderStyle : std::uint8_t { rvtbRaised, rvtbLowered, rvtbColor, rvtbRaisedColor, rvtbLoweredColor };
+enum TRVCellVAlign : std::uint8_t { rvcTop, rvcMiddle, rvcBottom, rvcVDefault };
+
+// Table states.
+using TRVTableStates = std::uint16_t;
+constexpr TRVTableStates rvtsInserted = 1 << 0;
+constexpr TRVTableStates rvtsEditMode = 1 << 1;
+constexpr TRVTableStates rvtsWidthChanged = 1 << 2;
+constexpr TRVTableStates rvtsEditorMarginsChanged = 1 << 3;
+constexpr TRVTableStates rvtsResizingColumn = 1 << 4;
+constexpr TRVTableStates rvtsResizeKeepsNext = 1 << 5;
+constexpr TRVTableStates rvtsJustCreated = 1 << 6;
+constexpr TRVTableStates rvtsAdjustingEditor = 1 << 7;
+constexpr TRVTableStates rvtsCellsSelected = 1 << 8;
+
+// The pen style editors draw the grid lines of invisible borders with (psClear hides them).
+extern qv::TPenStyle TableGridPenStyle;
+// The colour of those grid lines.
+extern qv::TColor TableGridColor;
+
+// Mouse cursors of the table: row and column selection.
+constexpr TCursor crRVSelectRow = 104;
+constexpr TCursor crRVSelectCol = 105;
+
+// The events of a table.
+using TRVCellEditingEvent = std::function<void(TRVTableItemInfo& sender, int row, int col, bool automatic,
+    bool& allowEdit)>;
+using TRVCellEndEditEvent = std::function<void(TRVTableItemInfo& sender, int row, int col, bool clearing)>;
+using TRVTableDrawBorderEvent = std::function<void(TRVTableItemInfo& sender, qv::Canvas& canvas, int left, int top,
+    int right, int bottom, int width, qv::TColor lightColor, qv::TColor color, qv::TColor backgroundColor,
+    TRVTableBorderStyle style, bool printing, const TRVBooleanRect* visibleBorders, int row, int col,
+    bool& doDefault)>;
+
+// Paints a cell's document at a position; installed by the layer that paints formatted documents.
+// Arguments: the document, the canvas, the document's left and top on the canvas, the clip
+// rectangle in canvas coordinates and the item draw states passed on (1024, 2048).
+using TRVCellContentPainter = std::function<void(TCustomRVFormattedData& document, qv::Canvas& canvas, int left,
+    int top, const qv::TRect& clip, unsigned drawStates)>;
+
+// The stored position of a cell inside its table.
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+public:
+    TRVTableStoreSubRVData(int row, int col)
+        : Row(row)
+        , Col(col)
+    {
+    }
+    int Row;
+    int Col;
+    std::unique_ptr<TRVStoreSubRVData> Duplicate() const override
+    {
+        return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+    }
+    // The column difference in the same row, else the row difference.
+    int Compare(const TRVStoreSubRVData& other) const override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Cells
+
+// One cell: a document of its own with the cell's colours, borders, alignment, preferred size,
+// background and spans. Owned by its row (or by an undo record while out of the grid); owns its
+// items, VisibleBorders and background.
+class TRVTableCellData : public TRVItemFormattedData {
+public:
+    // A cell of the row holding one empty paragraph (text style 0, paragraph style 0).
+    explicit TRVTableCellData(TRVTableRow* row);
+    ~TRVTableCellData() override;
+
+    qv::TColor Color = qv::clNone;
+    TRVCellVAlign VAlign = rvcVDefault;
+    TRVHTMLLength BestWidth = 0;
+    int BestHeight = 0;
+    int RowSpan = 1;
+    int ColSpan = 1;
+    // The cell box relative to the table's origin, padding included (written by the layout).
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    TRVBooleanRect VisibleBorders;
+    qv::TColor BorderColor = qv::clNone;
+    qv::TColor BorderLightColor = qv::clNone;
+    std::unique_ptr<TRVBackground> BackgroundObject;
+    std::string BackgroundImageFileName;
+    std::string Hint;
+
+    // The row holding the cell; nullptr while an undo record holds it.
+    TRVTableRow* GetRow() const;
+    // The cell's grid position, kept current by every grid change; -1 when out of the grid.
+    int GetRowIndex() const;
+    int GetColIndex() const { return GetRow() ? m_col : -1; }
+    // The table; nullptr while an undo record holds the cell or the row is in no grid.
+    TRVTableItemInfo* GetTable() const;
+    // The undo record holding the cell (nullptr while it is in the grid).
+    void* UndoOwner() const { return m_undoOwner; }
+
+    // --- properties ---
+    qv::TColor GetColor() override;
+    void SetColor(qv::TColor value);
+    void SetBestWidth(TRVHTMLLength value) { BestWidth = value; }
+    void SetBestHeight(int value) { BestHeight = value; }
+    void SetVisibleBorders(const TRVBooleanRect& value) { VisibleBorders.Assign(value); }
+    const TRVGraphic* GetBackgroundImage() const;
+    // Takes a copy of the picture (nullptr removes it).
+    void SetBackgroundImage(const TRVGraphic* value);
+    // Takes the picture itself when copy is false (undo records put a kept picture back).
+    void AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture);
+    TRVItemBackgroundStyle GetBackgroundStyle() const;
+    void SetBackgroundStyle(TRVItemBackgroundStyle value);
+
+    // --- attributes ---
+    // Colours, borders, alignment, background and hint; with includeSize also BestWidth div
+    // widthDivisor and BestHeight div heightDivisor (truncating). Spans and content stay.
+    void AssignAttributesFrom(const TRVTableCellData& source, bool includeSize, int widthDivisor,
+        int heightDivisor);
+    void AssignBoundsFrom(const TRVTableCellData& source);
+    // Whether the cell holds something; with ignoreDefaultEmpty one empty text item of styles
+    // 0/0 counts as nothing, without it any empty text item does.
+    bool HasData(bool ignoreDefaultEmpty);
+    bool IsTransparent() const { return Color == qv::clNone; }
+    // False when an item is protected from deletion.
+    bool CanBeDeleted();
+    // VAlign, or the row's (rvcVDefault there reads as middle).
+    TRVCellVAlign GetEffectiveVAlign() const;
+    // The vertical shift of the content inside the cell box.
+    int GetVAlignOffset();
+    // Content height (larger of it and BestHeight; the content counts 0 with ignoreContent when
+    // BestHeight is set).
+    int GetRequiredHeight(bool ignoreContent);
+    // 0 without items; the paragraph indents for one empty text item; else the document's
+    // minimal width (10 when it measures 0).
+    int GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas);
+
+    // --- the document's place ---
+    TRVOptions GetOptions() override;
+    void DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+        TCustomRVData* rvData) override;
+    void GetOrigin(int& x, int& y) override;
+    int GetAreaWidth() override { return GetWidth(); }
+    // The content area: the box less the paddings.
+    int GetWidth() override;
+    int GetHeight() override;
+    int GetHOffs() override;
+    int GetVOffs() override;
+    bool SupportsPageBreaks() override { return false; }
+    void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
+    TCustomRVData* GetActiveSubRVData() override { return m_activeSubData; }
+    TCustomRVItemInfo* GetActiveSubRVDataItem() override { return m_activeSubItem; }
+    void GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint) override;
+    void ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
+    TRVSeqList* GetSeqList(bool allowCreate) override;
+    TRVMarkerList* GetMarkers(bool allowCreate) override;
+    // A cell reports no selection of its own to the control.
+    void DoSelect() override { }
+
+    // --- undo support (called by the grid) ---
+    // Tells the items they move to the record, and leaves the row.
+    void MoveToUndo(void* undoRecord);
+    // Tells the items they are back; the caller sets the row.
+    void MoveFromUndo();
+
+private:
+    friend class TRVTableRow;
+    friend class TRVTableRows;
+    friend class TRVTableItemInfo;
+    void SetRowRef(TRVTableRow* row, int col);
+    int m_col = 0;
+    void* m_undoOwner = nullptr;
+    // The document that answered for the cell when it moved into an undo record.
+    TCustomRVData* m_undoDocument = nullptr;
+    TCustomRVData* m_activeSubData = nullptr;
+    TCustomRVItemInfo* m_activeSubItem = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rows and the grid
+
+// One row: cell references, nullptr where a merged cell covers the position. Owns its cells.
+class TRVTableRow : public TRVDataList {
+public:
+    // A row of colCount new cells.
+    TRVTableRow(int colCount, TRVTableRows* rows);
+    ~TRVTableRow() override;
+
+    TRVCellVAlign VAlign = rvcTop;
+    bool PageBreakBefore = false;
+    TRVTableRows* CellGrid;
+
+    // The grid's host document.
+    TCustomRVData* GetMainDocument() const override;
+    // The row's index in its grid, kept current by every grid change; -1 outside a grid.
+    int GetIndex() const { return m_index; }
+
+    TRVTableCellData* AddCell();
+    TRVTableCellData* InsertCell(int index);
+    // count empty entries at index.
+    void InsertEmpty(int index, int count = 1);
+    // Inserts the cell (nullptr: an empty entry) and makes this its row.
+    void InsertCellObject(int index, std::unique_ptr<TRVTableCellData> cell);
+    // The entry; raises the list index error outside the row.
+    TRVTableCellData* GetCell(int index) const;
+    // Puts the cell and returns the previous entry (the caller decides about it).
+    std::unique_ptr<TRVTableCellData> PutCell(int index, std::unique_ptr<TRVTableCellData> cell);
+    // Removes count entries from index and hands their cells over (empty entries as nullptr).
+    std::vector<std::unique_ptr<TRVTableCellData>> RemoveCells(int index, int count);
+    // Inserts the cells at index in their order.
+    void InsertCells(int index, std::vector<std::unique_ptr<TRVTableCellData>> cells);
+
+    // The largest BestHeight of the single-row cells; 0 when none.
+    int GetBestHeight() const;
+    // The largest required height of the single-row cells; 10 when that is 0.
+    int GetHeight(bool ignoreContent) const;
+    // Asked of the row at rowIndex: whether a cell stored in it ends at or above the last row of
+    // a span of spanRows rows from spanTop.
+    bool HasCellEndingWithin(int rowIndex, int spanTop, int spanRows) const;
+
+private:
+    friend class TRVTableRows;
+    // Tells the cells from column `from` on where they stand.
+    void Renumber(int from);
+    int m_index = -1;
+};
+
+// The layout of a table: content widths and heights (without paddings), starts of the cell
+// boxes relative to the table, and the table's size.
+class TRVTableItemFormattingInfo {
+public:
+    explicit TRVTableItemFormattingInfo(bool withRows = false);
+    ~TRVTableItemFormattingInfo();
+    TRVIntegerList ColWidths;
+    TRVIntegerList RowHeights;
+    TRVIntegerList ColStarts;
+    TRVIntegerList RowStarts;
+    int Width = 0;
+    int Height = 0;
+    // Per-cell printable documents (printing only); nullptr on screen.
+    std::unique_ptr<TRVList<TCustomRVFormattedData>> Rows;
+    // Empties the four lists.
+    void Clear();
+    void ResetCounts() { Clear(); }
+};
+
+// The grid: rows of cells. A merged cell is stored once at the top-left position of its
+// rectangle; the other positions hold nullptr. Owns its rows.
+class TRVTableRows {
+public:
+    TRVTableRows(int rowCount, int colCount, TCustomRVData* mainRVData, TRVTableItemInfo* table);
+    ~TRVTableRows();
+    TRVTableRows(const TRVTableRows&) = delete;
+    TRVTableRows& operator=(const TRVTableRows&) = delete;
+
+    // The document the table lives in (nullptr outside one or in an undo record).
+    TCustomRVData* HostDocument;
+    TRVTableItemInfo* OwnerTable;
+
+    // Frees all rows and makes rowCount rows of colCount new cells.
+    void Reset(int rowCount, int colCount);
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    // The row; raises the list index error outside the grid.
+    TRVTableRow* GetRow(int index) const;
+    TRVTableRow* operator[](int index) const { return GetRow(index); }
+    TRVTableRow* AddRow(int colCount);
+    TRVTableRow* InsertRow(int index, int colCount);
+    void InsertRowObject(int index, std::unique_ptr<TRVTableRow> row);
+    // No rows, or row 0 without entries.
+    bool IsEmpty() const;
+    int GetColCount() const;
+
+    // The cell covering (row, col), where it is stored; nullptr (and -1, -1) when the grid is
+    // broken there (no cell covers the position).
+    TRVTableCellData* GetMainCell(int row, int col, int& mainRow, int& mainCol) const;
+    // The same, raising EZozaRizaError "Internal error" for a broken grid.
+    TRVTableCellData* GetMainCellChecked(int row, int col, int& mainRow, int& mainCol) const;
+
+    // --- layout questions about one column (single-column cells stored in it) ---
+    int GetColMinWidth(int col, const TRVScreenAndDevice* sad, qv::Canvas* canvas) const;
+    // The largest positive BestWidth; 0 as soon as one cell has a percent width.
+    int GetColBestWidth(int col) const;
+    // The largest tableWidth * -BestWidth div 100 of the percent cells; 0 when none.
+    int GetColPercentWidth(int col, int tableWidth) const;
+    bool ColEndsPercentCell(int col) const;
+    // The first column without a cell stored in it; -1 when every column has one.
+    int FindColWithoutOwnCells() const;
+    // The BestWidth a merged cell of the rectangle gets.
+    int GetMergedBestWidth(int topRow, int leftCol, int colCount, int rowCount) const;
+
+    // --- elementary changes and their inverse halves ---
+    // count rows of new cells at index; the rows vector moves once.
+    void InsertRows(int index, int count);
+    // Frees count rows from index.
+    void DeleteRows(int index, int count);
+    // Sets ColSpan to span and frees the cells at (row, col+1 .. col+span-1).
+    void SpreadOverEmpty(int row, int col, int span);
+    // ColSpan back to 1 and new cells at (row, col+1 .. col+span-1).
+    void UnspreadToEmpty(int row, int col, int span);
+    void SetSpan(int row, int col, int value, bool isColSpan);
+    // Empties the cell's document and gives it one empty text item of the styles.
+    void SetEmptyCellStyles(int row, int col, int textStyle, int paraStyle);
+    // Frees the cells of the rectangle (positions become empty) / new cells in every position.
+    void FreeCells(int topRow, int leftCol, int colCount, int rowCount);
+    void CreateCells(int topRow, int leftCol, int colCount, int rowCount);
+    // colCount empty entries at col in each of the rows / their removal.
+    void InsertEmpty(int topRow, int col, int colCount, int rowCount);
+    void DeleteEntries(int topRow, int col, int colCount, int rowCount);
+    // Joins the lower (right) part back: the old BestHeight (BestWidth), spans added, the part
+    // freed.
+    void JoinCellHorz(int row, int col, int row2, int oldBestHeight);
+    void JoinCellVert(int row, int col, int col2, int oldBestWidth);
+    // Rows out of the grid: itemNo -1 frees them; otherwise their cells move to the undo record
+    // and the rows are handed over in order.
+    std::vector<std::unique_ptr<TRVTableRow>> RemoveRows(int itemNo, int index, int count, void* undoRecord);
+    // The rows back at index (the first ends at index), their cells told they are back.
+    void RestoreRows(int index, std::vector<std::unique_ptr<TRVTableRow>>& rows);
+    // Columns out of the grid: itemNo -1 frees them; otherwise the cells move to the undo record
+    // and are handed over, per row in order, from the last removed column to the first.
+    std::vector<std::unique_ptr<TRVTableCellData>> RemoveCols(int itemNo, int index, int count, void* undoRecord);
+    void RestoreCols(int index, std::vector<std::unique_ptr<TRVTableCellData>>& cells);
+    // Every cell stored in the rectangle moves to the undo record / comes back.
+    void DetachCells(int topRow, int leftCol, int colCount, int rowCount, void* undoRecord);
+    void AttachCells(int topRow, int leftCol, int colCount, int rowCount);
+
+    // --- merging ---
+    // Clamps the spans to the grid; true when merging would change the top-left cell. Raises
+    // "Parameters for cell merging are not correct" for an empty rectangle of more than one cell.
+    bool CheckMergeRect(int topRow, int leftCol, int& colSpan, int& rowSpan) const;
+    bool CanMergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC) const;
+    // Merges the rectangle into its top-left cell (contents appended), or beeps when it cannot.
+    void MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC, bool changeBestWidth);
+    void DoMerge(int itemNo, int topRow, int leftCol, int colSpan, int rowSpan, void* undoRecord,
+        bool changeBestWidth);
+    // The first row without a cell stored in columns left of leftCol or right of rightCol within
+    // rows fromRow..toRow; -1 when none.
+    int FindRowWithoutOwnCells(int fromRow, int toRow, int leftCol, int rightCol) const;
+
+    // Every position covered exactly once, rows of equal length, spans at least 1 and the
+    // positions kept by rows and cells current; false with the first fault in `fault`.
+    bool CheckInvariants(std::string* fault = nullptr) const;
+
+private:
+    friend class TRVTableItemInfo;
+    void Renumber(int fromRow);
+    std::unique_ptr<TRVTableCellData> NewCell(TRVTableRow* row);
+    std::vector<std::unique_ptr<TRVTableRow>> m_rows;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The table item
+
+// The table item (style number -60): a grid of cells, each a document. Owns its grid, layout
+// record, background and VisibleBorders; refers to the document it lives in.
+class TRVTableItemInfo : public TRVFullLineItemInfo {
+public:
+    // A 1 x 1 table.
+    explicit TRVTableItemInfo(TCustomRVData* rvData);
+    // rowCount rows of colCount empty cells for the document.
+    TRVTableItemInfo(int rowCount, int colCount, TCustomRVData* rvData);
+    ~TRVTableItemInfo() override;
+    static std::unique_ptr<TRVTableItemInfo> CreateWithSize(int rowCount, int colCount, TCustomRVData* rvData);
+
+    std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* rvData) const override;
+    const char* ClassName() const override { return "TRVTableItemInfo"; }
+
+    // --- fields ---
+    TCustomRVFormattedData* FPrintedCell = nullptr;
+    qv::TRect FPrintedCellRect;
+    TRVCellEditingEvent OnCellEditing;
+    TRVCellEndEditEvent OnCellEndEdit;
+    TRVTableDrawBorderEvent OnDrawBorder;
+    TRVTableStates TableState = 0;
+    int FClientTop = 0;
+    int FClientLeft = 0;
+    int FDrawTop = 0;
+    int FDrawLeft = 0;
+    int FHitRow = -1;
+    int FHitCol = -1;
+    std::unique_ptr<TRVTableRows> CellGrid;
+    int FSelStartCol = -1;
+    int FSelStartRow = -1;
+    int FSelColOffs = 0;
+    int FSelRowOffs = 0;
+    int FInternalOperationCount = 0;
+    TRVTableOptions Options = 31;
+    TRVTablePrintOptions PrintOptions = rvtoHalftoneBorders | rvtoRowsSplit;
+    std::string TextRowSeparator = "\r\n";
+    std::string TextColSeparator = "\r\n";
+    int FFocusedRow = -1;
+    int FFocusedCol = -1;
+    int FActiveRow = -1;
+    int FActiveCol = -1;
+    int HeadingRowCount = 0;
+    std::unique_ptr<TRVBackground> BackgroundObject;
+    std::string BackgroundFileName;
+    TRVBooleanRect VisibleBorders;
+    TRVTableItemFormattingInfo FFormattingInfo;
+    // Set while measuring or laying out for a device; nullptr on screen.
+    const TRVScreenAndDevice* FScaleInfo = nullptr;
+    bool FMouseSelecting = false;
+
+    // --- properties (pixels are screen pixels) ---
+    int CellVSpacing = 2;
+    int CellHSpacing = 2;
+    int CellHPadding = 1;
+    int CellVPadding = 1;
+    TRVHTMLLength BestWidth = 0;
+    int BorderWidth = 0;
+    qv::TColor BorderColor = qv::clWindowText;
+    qv::TColor Color = qv::clWindow;
+    int CellBorderWidth = 0;
+    int HRuleWidth = 0;
+    int VRuleWidth = 0;
+    qv::TColor HRuleColor = qv::clWindowText;
+    qv::TColor CellBorderColor = qv::clWindowText;
+    qv::TColor VRuleColor = qv::clWindowText;
+    TRVTableBorderStyle BorderStyle = rvtbRaised;
+    TRVTableBorderStyle CellBorderStyle = rvtbLowered;
+    int BorderHSpacing = 2;
+    int BorderVSpacing = 2;
+    bool HOutermostRule = false;
+    bool VOutermostRule = false;
+    qv::TColor CellBorderLightColor = qv::clBtnHighlight;
+    qv::TColor BorderLightColor = qv::clBtnHighlight;
+
+    // Setters of the properties; those that change the layout mark the table for reformatting.
+    void SetBestWidth(TRVHTMLLength value);
+    void SetColor(qv::TColor value) { Color = value; }
+    void SetBorderWidth(int value);
+    void SetBorderStyle(TRVTableBorderStyle value) { BorderStyle = value; }
+    void SetCellBorderStyle(TRVTableBorderStyle value) { CellBorderStyle = value; }
+    void SetBorderHSpacing(int value);
+    void SetBorderVSpacing(int value);
+    void SetCellBorderWidth(int value);
+    void SetCellHPadding(int value);
+    void SetCellVPadding(int value);
+    // The rounded mean of the two paddings (halves to even).
+    int GetCellPadding() const;
+    void SetCellPadding(int value);
+    void SetCellHSpacing(int value);
+    void SetCellVSpacing(int value);
+    void SetVRuleWidth(int value) { VRuleWidth = value; }
+    void SetHRuleWidth(int value) { HRuleWidth = value; }
+    const TRVGraphic* GetBackgroundImage() const;
+    void SetBackgroundImage(const TRVGraphic* value);
+    TRVItemBackgroundStyle GetBackgroundStyle() const;
+    void SetBackgroundStyle(TRVItemBackgroundStyle value);
+    // Marks the layout for recomputation at the next formatting.
+    void Changed() { TableState |= rvtsWidthChanged; }
+
+    // The registered classes of the table and the cell (properties by name).
+    static const qv::ClassInfo& ReflectionClass();
+    static const qv::ClassInfo& CellReflectionClass();
+
+    // --- the grid ---
+    int RowCount() const { return CellGrid->Count(); }
+    int ColCount() const { return CellGrid->GetColCount(); }
+    // The cell at a grid position; nullptr where a merged cell covers it. Raises EZozaRizaError
+    // "Invalid row or column index" outside the grid.
+    TRVTableCellData* GetCell(int row, int col) const;
+    // The cell's row and column; -1, -1 when the document is no cell of this table.
+    void GetCellPosition(const TCustomRVData* rvData, int& row, int& col) const;
+    // The table's index in its document (cached; searched again when stale); -1 when none.
+    int GetMyItemNo();
+    // The index, in the root document, of the item that contains this table.
+    int GetRootItemNo();
+
+    // --- device scaling ---
+    int ScaleH(int n) const;
+    int ScaleV(int n) const;
+
+    // --- item operations ---
+    bool GetBoolValue(int prop) const override;
+    bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;
+    int GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas, TCustomRVData* rvData) override;
+    int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad, qv::Canvas& canvas,
+        TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2) override;
+    int GetWidth(const TRVStyle*) override { return FFormattingInfo.Width; }
+    int GetHeight(const TRVStyle*) override { return FFormattingInfo.Height; }
+    void Inserting(TCustomRVData* rvData, std::string& text, bool safe) override;
+    void Inserted(TCustomRVData* rvData, int itemNo) override;
+    void BeforeLoading(TRVLoadFormat format) override;
+    void AfterLoading(TRVLoadFormat format) override;
+    void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo) override;
+    void MovingFromUndoList(int itemNo, TCustomRVData* rvData) override;
+    bool OwnsControl(const TRVControl* control) const override;
+    void BeginInternalOperation() override { ++FInternalOperationCount; }
+    void EndInternalOperation() override { --FInternalOperationCount; }
+    void PaintFullWidth(int left, int right, int top, qv::Canvas& canvas, TRVItemDrawStates state,
+        const TRVStyle& rvStyle, const qv::TRect& clipRect, int extraX, int extraY) override;
+    void MoveToPosition(int left, int top, bool adjustByViewer) override;
+
+    // --- layout ---
+    // Lays the table out into a layout record for the available width: scale (nullptr on
+    // screen) gives the device; cells are formatted on screen only. force lays out also when
+    // nothing changed.
+    void FormatLayout(TRVTableItemFormattingInfo& layout, int available, const TRVScreenAndDevice* scale,
+        bool force, bool itemFlag1);
+    // After a change inside one cell: formats that cell again and recomputes the heights and
+    // starts of the rows it touches and those below; the whole layout when a column's minimal
+    // or best width changed or the cell spans columns. True when the table's width changed.
+    bool ReformatCell(TRVTableCellData& cell);
+    // Binary search over starts: the last start below coord (0 for fewer than 2 starts).
+    static int FindColumnStart(int coord, const TRVIntegerList& starts);
+    static int FindRowStart(int coord, const TRVIntegerList& starts) { return FindColumnStart(coord, starts); }
+    // The column (row) whose box reaches coord; -1 before the first or in a gap before a start.
+    int ColumnAt(int x) const;
+    int RowAt(int y) const;
+    // The border under x (y): 0 the outer left (top) border, ColCount (RowCount) the right
+    // (bottom) one, i the border before column (row) i; -1 none. start: the start of the column
+    // (row) before the border; position: the border's position.
+    int ColumnBorderAt(int x, int& start, int& position) const;
+    int RowBorderAt(int y, int& start, int& position) const;
+
+    // --- painting ---
+    // Paints the table at (left, top) in document coordinates, scrolled by (hOffs, vOffs), with a
+    // clip rectangle in document coordinates.
+    void PaintTo(int left, int top, int hOffs, int vOffs, qv::Canvas& canvas, const qv::TRect& clipRect,
+        TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle& rvStyle);
+    // Draws one border (the table's when row and col are -1).
+    void DrawTableBorder(qv::Canvas& canvas, int left, int top, int right, int bottom, int width, qv::TColor color,
+        qv::TColor lightColor, qv::TColor backgroundColor, TRVTableBorderStyle style, bool printing,
+        const TRVBooleanRect* visibleBorders, int row, int col, const qv::TRect& clip, TRVColorMode colorMode,
+        bool editGrid, bool gridLinesWanted);
+    // The colour a cell shows: its own, else the table's, else the table paragraph's background,
+    // else the document's.
+    qv::TColor GetEffectiveCellColor(const TRVTableCellData& cell);
+    static TRVCellContentPainter CellContentPainter;
+    // Whether the control showing a root document, or a cell editor inside it, has the focus
+    // (selected cells then take the active selection colour); installed by the viewer.
+    static std::function<bool(TCustomRVData& root)> AnyInChainFocused;
+
+    // --- cell selection and hit tests ---
+    // The cell under a point relative to the table's origin; false when none.
+    bool GetCellAt(int x, int y, int& col, int& row);
+    bool IsCellSelected(int row, int col);
+    // Raises EZozaRizaError "Invalid row or column index" when a corner lies outside the grid.
+    void Select(int startRow, int startCol, int rowOffs, int colOffs);
+    void SelectRows(int startRow, int count);
+    void SelectCols(int startCol, int count);
+    void ClearCellSelection();
+    void DeselectPartial() override { ClearCellSelection(); }
+    bool HasPartialSelection() const override { return TableState & rvtsCellsSelected; }
+    bool GetNormalizedSelectionBounds(bool includeEditedCell, int& topRow, int& leftCol, int& colCount,
+        int& rowCount);
+    bool GetSelectionRect(bool includeEditedCell, int& topRow, int& leftCol, int& colCount, int& rowCount);
+    bool StartCellSelection(int row, int col);
+    void UpdateCellSelectionStates();
+
+    // --- sub-documents ---
+    TCustomRVData* GetSubRVDataAt(int x, int y) override;
+    TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& storeState, TRVSubRVDataPos position) override;
+    void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
+    void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
+    int GetSoftPageBreakOffset(int row) const override;
+    void ClearSoftPageBreaks() override;
+    bool SetExtraStrProperty(int prop, const std::string& value) override;
+    bool GetExtraStrProperty(int prop, std::string& value) const override;
+    bool HeadingRowsComplete() const;
+    bool HasPageBreakRows(int firstRow, int lastRow) const;
+    bool IsSelectedInParent();
+    void ValidateFocusedCell();
+    void ValidateActiveCell();
+    // The next (previous) cell in reading order after a stored position; false when none.
+    bool GetNeighbourCell(int& row, int& col, bool forward) const;
+
+    // The host document (the grid's) as a formatted document; nullptr when it is none.
+    TCustomRVFormattedData* FormattedHost() const;
+
+private:
+    void Init(int rowCount, int colCount, TCustomRVData* rvData);
+    void CheckPosition(int row, int col) const;
+    void PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, int canvasLeft, int canvasTop,
+        const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle& rvStyle,
+        bool editGrid, qv::TColor selColor);
+    // Layout steps.
+    // Column minimums with spanning cells spread (their sum S is returned); raisedSum receives
+    // the sum the minimal width uses (columns raised to their pixel widths).
+    int ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum);
+    int MinWidthFrom(int raisedSum) const;
+    // The minimal width of the table at FScaleInfo.
+    int MinWidth();
+    bool IsFixedMode() const;
+    void ComputeHeights(TRVTableItemFormattingInfo& layout, bool printing);
+    void ComputeRowStarts(TRVTableItemFormattingInfo& layout, int fromRow);
+    int m_myItemNo = -1;
+    // What the last screen layout was made of, for ReformatCell.
+    int m_lastAvailable = 0;
+    bool m_lastFixed = false;
+    std::vector<int> m_colMins;
+    std::vector<int> m_colBests;
+};
+
+// Registers the table as the item kind of style number -60 and its classes for reflection.
+void RegisterTableItemKind();

@@ -1,0 +1,338 @@
+// Table cells: attributes, sizes the layout asks for, and the cell's answers as a document held
+// inside a table.
+#include "richtext/table/RVTable.h"
+
+#include "richtext/core/RVClasses.h"
+
+TRVTableCellData::TRVTableCellData(TRVTableRow* row)
+    : TRVItemFormattedData(row)
+{
+    StateFlags = 0;
+    AddTextA("", 0, 0);
+}
+
+TRVTableCellData::~TRVTableCellData() { Clear(); }
+
+TRVTableRow* TRVTableCellData::GetRow() const { return static_cast<TRVTableRow*>(OwnerList()); }
+
+int TRVTableCellData::GetRowIndex() const { return GetRow() ? GetRow()->GetIndex() : -1; }
+
+TRVTableItemInfo* TRVTableCellData::GetTable() const
+{
+    if (m_undoOwner)
+        return nullptr;
+    TRVTableRow* row = GetRow();
+    return row && row->CellGrid ? row->CellGrid->OwnerTable : nullptr;
+}
+
+void TRVTableCellData::SetRowRef(TRVTableRow* row, int col)
+{
+    SetOwnerList(row);
+    m_col = col;
+}
+
+// --- properties ----------------------------------------------------------------------------------
+
+qv::TColor TRVTableCellData::GetColor()
+{
+    TRVTableItemInfo* table = GetTable();
+    return table ? table->GetEffectiveCellColor(*this) : Color;
+}
+
+void TRVTableCellData::SetColor(qv::TColor value)
+{
+    Color = value;
+    if (TRVTableItemInfo* table = GetTable())
+        if (TCustomRVFormattedData* host = table->FormattedHost())
+            host->ResetAnimators();
+}
+
+const TRVGraphic* TRVTableCellData::GetBackgroundImage() const
+{
+    return BackgroundObject ? BackgroundObject->GetImage() : nullptr;
+}
+
+void TRVTableCellData::SetBackgroundImage(const TRVGraphic* value)
+{
+    if (value == GetBackgroundImage())
+        return;
+    if (!BackgroundObject && value && !value->Empty())
+        BackgroundObject = std::make_unique<TRVBackground>();
+    if (BackgroundObject) {
+        BackgroundObject->AssignImage(value);
+        if (BackgroundObject->IsEmpty())
+            BackgroundObject.reset();
+    }
+    if (TRVTableItemInfo* table = GetTable())
+        if (TCustomRVFormattedData* host = table->FormattedHost())
+            host->ResetAnimators();
+}
+
+void TRVTableCellData::AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture)
+{
+    if (picture && picture.get() == GetBackgroundImage())
+        return;
+    if (!BackgroundObject && picture && !picture->Empty())
+        BackgroundObject = std::make_unique<TRVBackground>();
+    if (BackgroundObject) {
+        BackgroundObject->AssignImage(std::move(picture));
+        if (BackgroundObject->IsEmpty())
+            BackgroundObject.reset();
+    }
+}
+
+TRVItemBackgroundStyle TRVTableCellData::GetBackgroundStyle() const
+{
+    return BackgroundObject ? BackgroundObject->GetItemBackStyle() : rvbsColor;
+}
+
+void TRVTableCellData::SetBackgroundStyle(TRVItemBackgroundStyle value)
+{
+    if (value == GetBackgroundStyle())
+        return;
+    if (!BackgroundObject && value != rvbsColor)
+        BackgroundObject = std::make_unique<TRVBackground>();
+    if (BackgroundObject) {
+        BackgroundObject->SetItemBackStyle(value);
+        if (BackgroundObject->IsEmpty())
+            BackgroundObject.reset();
+    }
+}
+
+// --- attributes ------------------------------------------------------------------------------------
+
+void TRVTableCellData::AssignAttributesFrom(const TRVTableCellData& source, bool includeSize, int widthDivisor,
+    int heightDivisor)
+{
+    Color = source.Color;
+    BorderColor = source.BorderColor;
+    BorderLightColor = source.BorderLightColor;
+    VisibleBorders.Assign(source.VisibleBorders);
+    VAlign = source.VAlign;
+    SetBackgroundImage(source.GetBackgroundImage());
+    SetBackgroundStyle(source.GetBackgroundStyle());
+    BackgroundImageFileName = source.BackgroundImageFileName;
+    Hint = source.Hint;
+    if (includeSize) {
+        BestWidth = widthDivisor ? source.BestWidth / widthDivisor : source.BestWidth;
+        BestHeight = heightDivisor ? source.BestHeight / heightDivisor : source.BestHeight;
+    }
+}
+
+void TRVTableCellData::AssignBoundsFrom(const TRVTableCellData& source)
+{
+    Left = source.Left;
+    Top = source.Top;
+    Width = source.Width;
+    Height = source.Height;
+}
+
+bool TRVTableCellData::HasData(bool ignoreDefaultEmpty)
+{
+    TCustomRVData* data = GetRVData();
+    const int count = data->GetItemCount();
+    if (count > 1)
+        return true;
+    if (count == 0)
+        return false;
+    TCustomRVItemInfo* item = data->GetItem(0);
+    if (ignoreDefaultEmpty)
+        return !(item->StyleNo == 0 && item->ParaNo == 0 && data->GetItemTextRaw(0).empty());
+    return !item->IsText() || !data->GetItemTextRaw(0).empty();
+}
+
+bool TRVTableCellData::CanBeDeleted()
+{
+    TRVStyle* style = GetRVStyle();
+    if (!style)
+        return true;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (item->IsText()) {
+            const int styleNo = GetActualStyle(*item);
+            if (style->TextStyles()[styleNo].Protection & rvprDeleteProtect)
+                return false;
+        } else if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->Unremovable) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TRVCellVAlign TRVTableCellData::GetEffectiveVAlign() const
+{
+    if (VAlign != rvcVDefault)
+        return VAlign;
+    TRVTableRow* row = GetRow();
+    const TRVCellVAlign rowAlign = row ? row->VAlign : rvcTop;
+    return rowAlign == rvcVDefault ? rvcMiddle : rowAlign;
+}
+
+int TRVTableCellData::GetVAlignOffset()
+{
+    TRVTableItemInfo* table = GetTable();
+    const int padding = table ? table->CellVPadding : 0;
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    const int documentHeight = content ? content->DocumentHeight : DocumentHeight;
+    const bool shown = GetRVData() == this;
+    switch (GetEffectiveVAlign()) {
+    case rvcMiddle: return (Height - documentHeight) / 2 - (shown ? padding : 0);
+    case rvcBottom: return Height - documentHeight - (shown ? 2 * padding : 0);
+    default: return 0;
+    }
+}
+
+int TRVTableCellData::GetRequiredHeight(bool ignoreContent)
+{
+    int height = 0;
+    if (!(ignoreContent && BestHeight != 0)) {
+        auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+        height = content ? content->DocumentHeight : DocumentHeight;
+    }
+    return std::max(height, BestHeight);
+}
+
+int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas)
+{
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    if (!content || content->GetItemCount() == 0)
+        return 0;
+    if (content->GetItemCount() == 1 && content->GetItem(0)->IsText() && content->GetItemTextRaw(0).empty()) {
+        TRVStyle* style = GetRVStyle();
+        if (!style)
+            return 0;
+        const TParaInfo& para = style->ParaStyles()[content->GetItem(0)->ParaNo];
+        const int indents = para.LeftIndent + para.RightIndent + para.FirstIndent;
+        return sad ? RVMulDiv(indents, sad->ppixDevice, sad->ppixScreen) : indents;
+    }
+    const int width = content->CalculateMinDocWidth(0, sad, canvas);
+    return width == 0 ? 10 : width;
+}
+
+// --- the document's place ------------------------------------------------------------------------------
+
+TRVOptions TRVTableCellData::GetOptions()
+{
+    TRVOptions options = m_undoOwner && m_undoDocument ? m_undoDocument->GetOptions()
+                                                        : TRVItemFormattedData::GetOptions();
+    return options & ~rvoClientTextWidth;
+}
+
+void TRVTableCellData::DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+    TCustomRVData* rvData)
+{
+    TCustomRVData* target = m_undoOwner ? m_undoDocument : (GetTable() ? GetRow()->CellGrid->HostDocument : nullptr);
+    if (target)
+        target->DoItemAction(action, item, text, rvData);
+}
+
+void TRVTableCellData::GetOrigin(int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVFormattedData* host = table ? table->FormattedHost() : nullptr;
+    if (!host)
+        return;
+    host->GetOrigin(x, y);
+    int itemLeft = 0, itemTop = 0;
+    host->GetItemOrigin(table, itemLeft, itemTop);
+    x += itemLeft + Left + table->CellHPadding;
+    y += itemTop + Top + table->CellVPadding + GetVAlignOffset();
+}
+
+int TRVTableCellData::GetWidth()
+{
+    TRVTableItemInfo* table = GetTable();
+    return Width - 2 * (table ? table->ScaleH(table->CellHPadding) : 0);
+}
+
+int TRVTableCellData::GetHeight()
+{
+    TRVTableItemInfo* table = GetTable();
+    return Height - 2 * (table ? table->ScaleV(table->CellVPadding) : 0);
+}
+
+int TRVTableCellData::GetHOffs()
+{
+    TRVTableItemInfo* table = GetTable();
+    return table ? -(table->FClientLeft + table->CellHPadding + Left) : 0;
+}
+
+int TRVTableCellData::GetVOffs()
+{
+    TRVTableItemInfo* table = GetTable();
+    return table ? -(GetVAlignOffset() + table->FClientTop + table->CellVPadding + Top) : 0;
+}
+
+void TRVTableCellData::GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location)
+{
+    TRVTableItemInfo* table = GetTable();
+    if (!table) {
+        parentItemNo = -1;
+        location.reset();
+        return;
+    }
+    parentItemNo = table->GetMyItemNo();
+    location = std::make_unique<TRVTableStoreSubRVData>(GetRowIndex(), GetColIndex());
+}
+
+void TRVTableCellData::GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint)
+{
+    hint = Hint;
+    TCustomRVData* parent = GetAbsoluteParentData();
+    if (parent && parent != this)
+        parent->GetItemHint(rvData, itemNo, hint);
+    if (hint.empty())
+        hint = Hint;
+}
+
+void TRVTableCellData::ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item)
+{
+    if (m_undoOwner) {
+        if (m_undoDocument)
+            m_undoDocument->ControlAction(action == rvcaDestroy ? rvcaDestroyInUndoList : action, -1, item);
+        return;
+    }
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVData* host = table ? GetRow()->CellGrid->HostDocument : nullptr;
+    if (host)
+        host->GetAbsoluteRootData()->ControlAction(action, itemNo, item);
+}
+
+TRVSeqList* TRVTableCellData::GetSeqList(bool allowCreate)
+{
+    TRVTableItemInfo* table = GetTable();
+    if (m_undoOwner || !table || table->GetMyItemNo() < 0)
+        return nullptr;
+    return TRVItemFormattedData::GetSeqList(allowCreate);
+}
+
+TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate)
+{
+    TRVTableItemInfo* table = GetTable();
+    if (m_undoOwner || !table || table->GetMyItemNo() < 0)
+        return nullptr;
+    return TRVItemFormattedData::GetMarkers(allowCreate);
+}
+
+// --- undo support ----------------------------------------------------------------------------------
+
+void TRVTableCellData::MoveToUndo(void* undoRecord)
+{
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVData* host = table ? GetRow()->CellGrid->HostDocument : nullptr;
+    for (int i = 0; i < GetItemCount(); ++i)
+        GetItem(i)->MovingToUndoList(i, this, undoRecord);
+    m_undoOwner = undoRecord;
+    m_undoDocument = host;
+    SetOwnerList(nullptr);
+}
+
+void TRVTableCellData::MoveFromUndo()
+{
+    m_undoOwner = nullptr;
+    m_undoDocument = nullptr;
+    for (int i = 0; i < GetItemCount(); ++i)
+        GetItem(i)->MovingFromUndoList(i, this);
+}

@@ -1,0 +1,436 @@
+// Table painting: background, rules, the outer border, the visible cells with their colours,
+// content and borders, page-break marks, and the border routine with its five styles and the
+// grid lines of invisible borders. Only rows and columns crossing the clip are visited.
+#include "richtext/table/RVTable.h"
+
+#include "platform/Canvas.h"
+#include "richtext/core/RVClasses.h"
+
+#include <algorithm>
+
+TRVCellContentPainter TRVTableItemInfo::CellContentPainter;
+std::function<bool(TCustomRVData& root)> TRVTableItemInfo::AnyInChainFocused;
+
+namespace {
+
+bool Intersects(const qv::TRect& a, const qv::TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+void HLine(qv::Canvas& canvas, int x1, int x2, int y)
+{
+    canvas.MoveTo(x1, y);
+    canvas.LineTo(x2, y);
+}
+
+void VLine(qv::Canvas& canvas, int x, int y1, int y2)
+{
+    canvas.MoveTo(x, y1);
+    canvas.LineTo(x, y2);
+}
+
+}
+
+qv::TColor TRVTableItemInfo::GetEffectiveCellColor(const TRVTableCellData& cell)
+{
+    if (cell.Color != qv::clNone)
+        return cell.Color;
+    if (Color != qv::clNone)
+        return Color;
+    TCustomRVData* host = CellGrid->HostDocument;
+    if (host) {
+        if (TRVStyle* style = host->GetRVStyle()) {
+            const qv::TColor para = style->ParaStyles()[ParaNo].Background.Color;
+            if (para != qv::clNone)
+                return para;
+        }
+        return host->GetColor();
+    }
+    return qv::clNone;
+}
+
+void TRVTableItemInfo::PaintFullWidth(int left, int, int top, qv::Canvas& canvas, TRVItemDrawStates state,
+    const TRVStyle& rvStyle, const qv::TRect& clipRect, int extraX, int extraY)
+{
+    PaintTo(left, top, extraX, extraY, canvas, clipRect, rvcmColor, state, rvStyle);
+}
+
+void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canvas& canvas,
+    const qv::TRect& clipRect, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle& rvStyle)
+{
+    FDrawLeft = left;
+    FDrawTop = top;
+    const qv::TRect clip{clipRect.Left - hOffs, clipRect.Top - vOffs, clipRect.Right - hOffs, clipRect.Bottom - vOffs};
+    const int L = left - hOffs;
+    const int T = top - vOffs;
+    const TRVTableItemFormattingInfo& fi = FFormattingInfo;
+    const int rows = RowCount();
+    const int cols = ColCount();
+    const bool printing = state & rvidsPrinting;
+    const bool vRules = VRuleWidth > 0 && VRuleColor != qv::clNone;
+    const bool hRules = HRuleWidth > 0 && HRuleColor != qv::clNone;
+    const bool editGrid = TableState & rvtsEditMode;
+    TCustomRVFormattedData* host = FormattedHost();
+    bool focused = false;
+    if (host && AnyInChainFocused)
+        focused = AnyInChainFocused(*host->GetAbsoluteRootData());
+    const qv::TColor selColor = focused ? rvStyle.SelColor : rvStyle.InactiveSelColor;
+
+    qv::CanvasStateSaver saver(canvas);
+    const qv::TRect tableRect{L, T, L + fi.Width, T + fi.Height};
+    const bool laidOut = fi.RowStarts.Count() == rows && fi.ColStarts.Count() == cols && rows > 0 && cols > 0;
+    const int firstRow = laidOut ? FindRowStart(clip.Top - T - ScaleV(BorderWidth), fi.RowStarts) : 0;
+
+    // Background.
+    const qv::TRect back{std::max(tableRect.Left, clip.Left), std::max(tableRect.Top, clip.Top),
+        std::min(tableRect.Right, clip.Right), std::min(tableRect.Bottom, clip.Bottom)};
+    qv::TColor color = Color;
+    if (printing && (PrintOptions & rvtoWhiteBackground))
+        color = qv::clWhite;
+    // FIXME: a background picture is drawn over the colour once backgrounds can be painted.
+    if (color != qv::clNone && back.Left < back.Right && back.Top < back.Bottom) {
+        canvas.Brush() = {ConvertBackColorForMode(color, colorMode), qv::bsSolid};
+        canvas.FillRect(back);
+    }
+    canvas.Pen() = {qv::clBlack, qv::psSolid, 1, qv::pmCopy};
+
+    if (laidOut && vRules) {
+        const int w = ScaleH(VRuleWidth);
+        const int inset = hRules && HOutermostRule ? ScaleH(BorderWidth + BorderVSpacing / 2) : 0;
+        const int y1 = std::max(tableRect.Top + inset, clip.Top - 1);
+        const int y2 = std::min(tableRect.Bottom - inset, clip.Bottom + 1);
+        canvas.Pen().Color = VRuleColor;
+        auto band = [&](int x) {
+            for (int i = 0; i < w; ++i)
+                VLine(canvas, x - w / 2 + i, y1, y2);
+        };
+        const int firstCol
+            = FindColumnStart(clip.Left - L - ScaleH(BorderWidth + CellHSpacing + BorderHSpacing), fi.ColStarts);
+        if (VOutermostRule && firstCol == 0)
+            band(L + ScaleH(BorderWidth + BorderHSpacing / 2));
+        for (int c = std::max(firstCol, 1); c < cols; ++c) {
+            const int x = L + fi.ColStarts[c] - (ScaleH(CellHSpacing + 2 * CellBorderWidth) + 1) / 2;
+            if (x - w / 2 > clip.Right)
+                break;
+            band(x);
+        }
+        if (VOutermostRule)
+            band(L + fi.Width - ScaleH(BorderWidth + BorderHSpacing / 2) - (w % 2 ? 1 : 0));
+    }
+    if (laidOut && hRules) {
+        const int w = ScaleV(HRuleWidth);
+        const int inset = vRules && VOutermostRule ? ScaleV(BorderWidth + BorderHSpacing / 2) : 0;
+        const int x1 = std::max(tableRect.Left + inset, clip.Left - 1);
+        const int x2 = std::min(tableRect.Right - inset, clip.Right + 1);
+        canvas.Pen().Color = HRuleColor;
+        auto band = [&](int y) {
+            for (int i = 0; i < w; ++i)
+                HLine(canvas, x1, x2, y - w / 2 + i);
+        };
+        if (HOutermostRule && (firstRow < 2 || printing))
+            band(T + ScaleV(BorderWidth + BorderVSpacing / 2));
+        for (int r = std::max(firstRow, 1); r < rows; ++r) {
+            const int y = T + fi.RowStarts[r] - (ScaleV(CellVSpacing + 2 * CellBorderWidth) + 1) / 2;
+            if (y - w / 2 > clip.Bottom)
+                break;
+            band(y);
+        }
+        if (HOutermostRule)
+            band(tableRect.Bottom - ScaleV(BorderWidth + BorderVSpacing / 2) - 1 + (w % 2 == 0 ? 1 : 0));
+    }
+
+    const qv::TColor documentColor = host ? host->GetColor() : qv::clNone;
+    DrawTableBorder(canvas, tableRect.Left, tableRect.Top, tableRect.Right, tableRect.Bottom, BorderWidth, BorderColor,
+        BorderLightColor, documentColor, BorderStyle, printing, &VisibleBorders, -1, -1, clip, colorMode, editGrid,
+        !(Options & rvtoHideGridLines));
+    if (!laidOut)
+        return;
+
+    const int b = ScaleV(CellBorderWidth);
+    auto paint = [&](int r, int c) {
+        if (TRVTableCellData* cell = CellGrid->GetRow(r)->GetCell(c))
+            PaintCell(canvas, *cell, r, c, L, T, clip, colorMode, state, rvStyle, editGrid, selColor);
+    };
+    // Cells that start above the first painted row and reach into it, found right to left.
+    if (firstRow > 0) {
+        for (int c = cols - 1; c >= 0;) {
+            int mainRow, mainCol;
+            TRVTableCellData* cell = CellGrid->GetMainCell(firstRow, c, mainRow, mainCol);
+            if (!cell) {
+                --c;
+                continue;
+            }
+            if (mainRow < firstRow)
+                paint(mainRow, mainCol);
+            c = mainCol - 1;
+        }
+    }
+    const bool pageBreaks = host && (host->GetOptions() & rvoShowPageBreaks) && !printing;
+    for (int r = firstRow; r < rows; ++r) {
+        const int rowTop = T + fi.RowStarts[r];
+        if (rowTop - b > clip.Bottom)
+            break;
+        for (int c = 0; c < cols; ++c) {
+            if (L + fi.ColStarts[c] - b > clip.Right)
+                break;
+            paint(r, c);
+        }
+        if (r > 0 && pageBreaks && CellGrid->GetRow(r)->PageBreakBefore)
+            const_cast<TRVStyle&>(rvStyle).DrawPageBreak(canvas, rowTop, hOffs, rvpbPageBreak, nullptr, host,
+                GetMyItemNo(), fi.Width);
+    }
+}
+
+void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, int canvasLeft,
+    int canvasTop, const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle&,
+    bool editGrid, qv::TColor selColor)
+{
+    const bool printing = state & rvidsPrinting;
+    const qv::TRect box{canvasLeft + cell.Left, canvasTop + cell.Top, canvasLeft + cell.Left + cell.Width,
+        canvasTop + cell.Top + cell.Height};
+    const int b = ScaleV(CellBorderWidth);
+    const qv::TRect outer{box.Left - ScaleH(CellBorderWidth), box.Top - b, box.Right + ScaleH(CellBorderWidth),
+        box.Bottom + b};
+    if (!Intersects(outer, clip))
+        return;
+
+    // Selection: the whole table drawn selected marks every cell for the duration.
+    bool markedHere = false;
+    bool shownSelected = false;
+    if (state & rvidsSelected) {
+        shownSelected = true;
+        if (!(cell.StateFlags & rvstCompletelySelected)) {
+            cell.StateFlags |= rvstCompletelySelected;
+            markedHere = true;
+        }
+    } else if (!printing) {
+        shownSelected = IsCellSelected(row, col);
+    }
+    struct Unmark {
+        TRVTableCellData& cell;
+        bool active;
+        ~Unmark()
+        {
+            if (active)
+                cell.StateFlags &= ~rvstCompletelySelected;
+        }
+    } unmark{cell, markedHere};
+    if (shownSelected && selColor == qv::clNone)
+        shownSelected = false;
+    qv::TColor color = shownSelected ? selColor : cell.Color;
+
+    if (color != qv::clNone || cell.BackgroundObject) {
+        if (printing && (PrintOptions & rvtoWhiteBackground))
+            color = qv::clWhite;
+        color = ConvertBackColorForMode(color, colorMode);
+        qv::TRect fill = box;
+        if (Options & rvtoCellBelowBorders)
+            fill = outer;
+        // FIXME: a cell's background picture is drawn over its colour once backgrounds can be
+        // painted.
+        if (color != qv::clNone) {
+            canvas.Brush() = {color, qv::bsSolid};
+            canvas.FillRect(fill);
+        }
+        canvas.Brush().Style = qv::bsSolid;
+    }
+
+    if (CellContentPainter && !printing) {
+        // The clip is narrowed to the box and restored however the content painting ends.
+        qv::CanvasStateSaver saver(canvas);
+        canvas.IntersectClipRect(box);
+        const qv::TRect contentClip{std::max(box.Left, clip.Left), std::max(box.Top, clip.Top),
+            std::min(box.Right, clip.Right), std::min(box.Bottom, clip.Bottom)};
+        CellContentPainter(cell, canvas, box.Left + ScaleH(CellHPadding),
+            box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset(), contentClip, state & (1024 | 2048));
+    }
+
+    DrawTableBorder(canvas, outer.Left, outer.Top, outer.Right, outer.Bottom, CellBorderWidth,
+        cell.BorderColor == qv::clNone ? CellBorderColor : cell.BorderColor,
+        cell.BorderLightColor == qv::clNone ? CellBorderLightColor : cell.BorderLightColor, Color, CellBorderStyle,
+        printing, &cell.VisibleBorders, row, col, clip, colorMode, editGrid, !(Options & rvtoHideGridLines));
+}
+
+void TRVTableItemInfo::DrawTableBorder(qv::Canvas& canvas, int left, int top, int right, int bottom, int width,
+    qv::TColor color, qv::TColor lightColor, qv::TColor backgroundColor, TRVTableBorderStyle style, bool printing,
+    const TRVBooleanRect* visibleBorders, int row, int col, const qv::TRect& clip, TRVColorMode colorMode,
+    bool editGrid, bool gridLinesWanted)
+{
+    if (!Intersects({left, top, right + 1, bottom + 1}, clip))
+        return;
+    if (OnDrawBorder) {
+        bool doDefault = true;
+        OnDrawBorder(*this, canvas, left, top, right, bottom, width, lightColor, color, backgroundColor, style,
+            printing, visibleBorders, row, col, doDefault);
+        if (!doDefault)
+            return;
+    }
+    const qv::TPenStyle gridStyle = editGrid ? TableGridPenStyle : qv::psClear;
+    const bool gridLines = gridLinesWanted && !printing && gridStyle != qv::psClear;
+    auto visible = [visibleBorders](bool TRVBooleanRect::*side) { return !visibleBorders || visibleBorders->*side; };
+    auto gridPen = [&] {
+        canvas.Pen() = {TableGridColor, gridStyle, 1, qv::pmCopy};
+        canvas.Brush() = {qv::clNone, qv::bsClear};
+    };
+
+    if (width > 0) {
+        if (gridLines && visibleBorders && !visibleBorders->IsAll(true)) {
+            gridPen();
+            // A neighbour draws the shared side itself when the borders overlap and its facing
+            // side is visible; at the table's edge the table's own border stands in.
+            auto neighbourDraws = [&](int dr, int dc, bool TRVBooleanRect::*facing, bool TRVBooleanRect::*tableSide,
+                                      int spacing, int borderSpacing) {
+                if (row < 0 || col < 0)
+                    return spacing < 0 && BorderWidth > 0 && VisibleBorders.*tableSide;
+                TRVTableCellData* self = CellGrid->GetRow(row)->GetCell(col);
+                int r = dr < 0 ? row - 1 : dr > 0 ? row + (self ? self->RowSpan : 1) : row;
+                int c = dc < 0 ? col - 1 : dc > 0 ? col + (self ? self->ColSpan : 1) : col;
+                if (r < 0 || c < 0 || r >= RowCount() || c >= ColCount())
+                    return borderSpacing < 0 && BorderWidth > 0 && VisibleBorders.*tableSide;
+                int mainRow, mainCol;
+                TRVTableCellData* other = CellGrid->GetMainCell(r, c, mainRow, mainCol);
+                return spacing < 0 && other && other->VisibleBorders.*facing;
+            };
+            const int y1 = std::max(top, clip.Top - 1);
+            const int y2 = std::min(bottom, clip.Bottom + 1);
+            if (!visibleBorders->Left
+                && !neighbourDraws(0, -1, &TRVBooleanRect::Right, &TRVBooleanRect::Left, CellHSpacing, BorderHSpacing))
+                VLine(canvas, left, y1, y2);
+            if (!visibleBorders->Top
+                && !neighbourDraws(-1, 0, &TRVBooleanRect::Bottom, &TRVBooleanRect::Top, CellVSpacing, BorderVSpacing))
+                HLine(canvas, left, right, top);
+            if (!visibleBorders->Right
+                && !neighbourDraws(0, 1, &TRVBooleanRect::Left, &TRVBooleanRect::Right, CellHSpacing, BorderHSpacing))
+                VLine(canvas, right - 1, y1, y2);
+            if (!visibleBorders->Bottom
+                && !neighbourDraws(1, 0, &TRVBooleanRect::Top, &TRVBooleanRect::Bottom, CellVSpacing, BorderVSpacing))
+                HLine(canvas, left, right, bottom - 1);
+            canvas.Pen().Mode = qv::pmCopy;
+            canvas.Pen().Style = qv::psSolid;
+        }
+        canvas.Brush().Style = qv::bsClear;
+        const bool halftone = printing && (PrintOptions & rvtoHalftoneBorders);
+        const bool largerDevice = printing && FScaleInfo && FScaleInfo->ppiyDevice > FScaleInfo->ppiyScreen;
+        if (style != rvtbColor) {
+            --right;
+            --bottom;
+            const int w = ScaleV(width);
+            const bool sameAsLight = qv::ColorToRGB(backgroundColor) == qv::ColorToRGB(qv::clBtnHighlight);
+            const qv::TColor highlight = sameAsLight ? qv::clBtnFace : qv::clBtnHighlight;
+            qv::TColor topLeft = qv::clBtnHighlight, bottomRight = qv::clBtnShadow;
+            switch (style) {
+            case rvtbRaised:
+                topLeft = highlight;
+                bottomRight = qv::clBtnShadow;
+                break;
+            case rvtbLowered:
+                topLeft = qv::clBtnShadow;
+                bottomRight = highlight;
+                break;
+            case rvtbRaisedColor:
+                topLeft = lightColor;
+                bottomRight = color;
+                break;
+            default:
+                topLeft = color;
+                bottomRight = lightColor;
+                break;
+            }
+            topLeft = ConvertColorForMode(topLeft, colorMode);
+            bottomRight = ConvertColorForMode(bottomRight, colorMode);
+            if (halftone) {
+                // One line of the full width centred in the band.
+                int l = left + w / 2, t = top + w / 2, r = right - w / 2, btm = bottom - w / 2;
+                int penWidth = w;
+                if (largerDevice) {
+                    ++penWidth;
+                    --l;
+                    --t;
+                }
+                canvas.Pen() = {topLeft, qv::psInsideFrame, penWidth, qv::pmCopy};
+                if (visible(&TRVBooleanRect::Top))
+                    HLine(canvas, l, r + 1, t);
+                if (visible(&TRVBooleanRect::Left))
+                    VLine(canvas, l, t, btm + 1);
+                canvas.Pen().Color = bottomRight;
+                if (visible(&TRVBooleanRect::Bottom))
+                    HLine(canvas, l, r + 1, btm);
+                if (visible(&TRVBooleanRect::Right))
+                    VLine(canvas, r, t, btm + 1);
+            } else {
+                canvas.Pen() = {topLeft, qv::psSolid, 1, qv::pmCopy};
+                for (int i = 0; i < w; ++i) {
+                    if (visible(&TRVBooleanRect::Top))
+                        HLine(canvas, left + i, right - i + 1, top + i);
+                    if (visible(&TRVBooleanRect::Left))
+                        VLine(canvas, left + i, top + i, bottom - i + 1);
+                }
+                canvas.Pen().Color = bottomRight;
+                for (int i = 0; i < w; ++i) {
+                    if (visible(&TRVBooleanRect::Bottom))
+                        HLine(canvas, left + i, right - i + 1, bottom - i);
+                    if (visible(&TRVBooleanRect::Right))
+                        VLine(canvas, right - i, top + i, bottom - i + 1);
+                }
+            }
+        } else if (color != qv::clNone) {
+            const qv::TColor penColor = ConvertColorForMode(color, colorMode);
+            int w = ScaleV(width);
+            if (largerDevice) {
+                ++w;
+                --left;
+                --top;
+            }
+            if (visibleBorders == nullptr || visibleBorders->IsAll(true)) {
+                // The platform has no 16-bit coordinate limit, so one rectangle serves every height.
+                canvas.Pen() = {penColor, qv::psInsideFrame, w, qv::pmCopy};
+                canvas.Rectangle(left, top, right, bottom);
+                canvas.Pen() = {penColor, qv::psSolid, 1, qv::pmCopy};
+            } else {
+                canvas.Pen() = {penColor, qv::psSolid, 1, qv::pmCopy};
+                if (halftone) {
+                    left += w / 2;
+                    top += w / 2;
+                    right -= w / 2;
+                    bottom -= w / 2;
+                    w = 1;
+                }
+                --right;
+                --bottom;
+                if (Options & rvtoOverlappingCorners) {
+                    for (int k = 0; k < w; ++k) {
+                        if (visible(&TRVBooleanRect::Left))
+                            VLine(canvas, left + k, top, bottom + 1);
+                        if (visible(&TRVBooleanRect::Right))
+                            VLine(canvas, right - k, top, bottom + 1);
+                        if (visible(&TRVBooleanRect::Top))
+                            HLine(canvas, left, right + 1, top + k);
+                        if (visible(&TRVBooleanRect::Bottom))
+                            HLine(canvas, left, right + 1, bottom - k);
+                    }
+                } else {
+                    for (int k = 0; k < w; ++k) {
+                        if (visible(&TRVBooleanRect::Left))
+                            VLine(canvas, left, top, bottom + 1);
+                        if (visible(&TRVBooleanRect::Right))
+                            VLine(canvas, right, top, bottom + 1);
+                        if (visible(&TRVBooleanRect::Top))
+                            HLine(canvas, left, right + 1, top);
+                        if (visible(&TRVBooleanRect::Bottom))
+                            HLine(canvas, left, right + 1, bottom);
+                        ++left;
+                        ++top;
+                        --right;
+                        --bottom;
+                    }
+                }
+            }
+        }
+    } else if (gridLines) {
+        gridPen();
+        canvas.Rectangle(left, top, right, bottom);
+        canvas.Pen().Mode = qv::pmCopy;
+    }
+    canvas.Pen().Style = qv::psSolid;
+}
