@@ -1,0 +1,306 @@
+// Table painting: pixel probes of borders and rules on an image, grid lines only in an editable
+// editor, selection colours, the border event, the clip restored on every path, and only the
+// rows and columns crossing the clip visited.
+#include "RVTableTestSupport.h"
+
+#include "platform/QtCanvas.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace {
+
+// An image canvas cleared to white.
+struct ImageCanvas {
+    explicit ImageCanvas(int width = 300, int height = 200)
+        : image(width, height, QImage::Format_RGB32)
+    {
+        image.fill(Qt::white);
+    }
+    QImage image;
+    qv::QtCanvas canvas{image};
+    qv::TColor Pixel(int x, int y)
+    {
+        canvas.EndPaint();
+        const QRgb rgb = image.pixel(x, y);
+        return qv::RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    }
+};
+
+// Paints the table at the document's origin with a clip over the whole canvas.
+void Paint(TRVTableItemInfo& table, qv::Canvas& canvas, TRVStyle& style, TRVItemDrawStates state = 0,
+    qv::TRect clip = {0, 0, 3000, 3000}, int vOffs = 0)
+{
+    table.PaintTo(0, 0, 0, vOffs, canvas, clip, rvcmColor, state, style);
+}
+
+// Restores the process-wide painting hooks after a test.
+struct Hooks {
+    ~Hooks()
+    {
+        TRVTableItemInfo::CellContentPainter = nullptr;
+        TRVTableItemInfo::AnyInChainFocused = nullptr;
+    }
+};
+
+TEST(RVTablePaint, RaisedBorderOnAHighlightBackgroundUsesTheButtonFace)
+{
+    TRVTableItemInfo table(1, 1, nullptr);
+    const struct {
+        qv::TColor background, light;
+    } cases[] = {{qv::clBtnHighlight, qv::clBtnFace}, {qv::clYellow, qv::clBtnHighlight}};
+    for (const auto& c : cases) {
+        ImageCanvas image;
+        table.DrawTableBorder(image.canvas, 10, 10, 60, 40, 2, qv::clBlack, qv::clBlack, c.background, rvtbRaised,
+            false, nullptr, -1, -1, {0, 0, 300, 200}, rvcmColor, false, true);
+        EXPECT_EQ(image.Pixel(10, 20), qv::ColorToRGB(c.light));
+        EXPECT_EQ(image.Pixel(11, 20), qv::ColorToRGB(c.light));
+        EXPECT_EQ(image.Pixel(30, 10), qv::ColorToRGB(c.light));
+        EXPECT_EQ(image.Pixel(59, 20), qv::ColorToRGB(qv::clBtnShadow));
+        EXPECT_EQ(image.Pixel(30, 39), qv::ColorToRGB(qv::clBtnShadow));
+        EXPECT_EQ(image.Pixel(12, 20), qv::clWhite);
+    }
+}
+
+TEST(RVTablePaint, BorderStyles)
+{
+    TRVTableItemInfo table(1, 1, nullptr);
+    TRVBooleanRect noTop;
+    noTop.Top = false;
+    const struct {
+        TRVTableBorderStyle style;
+        const TRVBooleanRect* visible;
+        qv::TColor left, bottom, top;
+    } cases[] = {
+        {rvtbLowered, nullptr, qv::ColorToRGB(qv::clBtnShadow), qv::clWhite, qv::ColorToRGB(qv::clBtnShadow)},
+        {rvtbColor, nullptr, qv::clRed, qv::clRed, qv::clRed},
+        {rvtbColor, &noTop, qv::clRed, qv::clRed, qv::clWhite},
+        {rvtbRaisedColor, nullptr, qv::clBlue, qv::clRed, qv::clBlue},
+        {rvtbLoweredColor, nullptr, qv::clRed, qv::clBlue, qv::clRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        ImageCanvas image;
+        table.DrawTableBorder(image.canvas, 10, 10, 60, 40, 2, qv::clRed, qv::clBlue, qv::clYellow, c.style, false,
+            c.visible, -1, -1, {0, 0, 300, 200}, rvcmColor, false, true);
+        EXPECT_EQ(image.Pixel(11, 25), c.left);
+        EXPECT_EQ(image.Pixel(35, 38), c.bottom);
+        EXPECT_EQ(image.Pixel(35, 10), c.top);
+        EXPECT_EQ(image.Pixel(35, 25), qv::clWhite);
+    }
+}
+
+// The rows of an image column in a colour.
+std::vector<int> RowsIn(ImageCanvas& image, int x, qv::TColor color)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.image.height(); ++y)
+        if (image.Pixel(x, y) == color)
+            rows.push_back(y);
+    return rows;
+}
+
+TEST(RVTablePaint, TheOutermostBottomRuleOfWidthTwoSitsOnePixelLower)
+{
+    std::vector<int> bottoms;
+    for (int width : {1, 2}) {
+        TableHost host(200);
+        TRVTableItemInfo& table = host.AddTable(2, 2);
+        table.Color = qv::clNone;
+        table.HRuleWidth = width;
+        table.HRuleColor = qv::clRed;
+        table.HOutermostRule = true;
+        host.Format();
+        ImageCanvas image;
+        Paint(table, image.canvas, *host.style);
+        const std::vector<int> rows = RowsIn(image, 100, qv::clRed);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(static_cast<int>(rows.size()), 3 * width);
+        bottoms.push_back(rows.back());
+        // One pixel above the table's bottom edge, one pixel lower for the even width.
+        EXPECT_EQ(rows.back(), table.FFormattingInfo.Height - 2 + (width == 2 ? 1 : 0));
+    }
+    EXPECT_EQ(bottoms[1], bottoms[0] + 1);
+}
+
+TEST(RVTablePaint, GridLinesOnlyInAnEditableEditor)
+{
+    const struct {
+        const char* name;
+        bool editMode;
+        TRVTableOptions options;
+        TRVItemDrawStates state;
+        bool grid;
+    } cases[] = {
+        {"editor", true, 31, 0, true},
+        {"viewer", false, 31, 0, false},
+        {"hidden grid lines", true, 31 | rvtoHideGridLines, 0, false},
+        {"printing", true, 31, rvidsPrinting, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableHost host;
+        TRVTableItemInfo& table = host.AddTable(1, 2);
+        table.Options = c.options;
+        if (c.editMode)
+            table.TableState |= rvtsEditMode;
+        host.Format();
+        host.canvas.Clear();
+        Paint(table, host.canvas, *host.style, c.state);
+        const auto pens = host.canvas.Lines("Pen");
+        const bool dotted = std::any_of(pens.begin(), pens.end(),
+            [](const std::string& line) { return line.find("clBtnFace psDot") != std::string::npos; });
+        EXPECT_EQ(dotted, c.grid);
+        // The table and both cells get a grid rectangle.
+        EXPECT_EQ(host.canvas.Lines("Rectangle").size(), c.grid ? 3u : 0u);
+    }
+}
+
+TEST(RVTablePaint, AnInvisibleCellSideIsAGridLineUnlessTheNeighbourDrawsIt)
+{
+    for (int spacing : {2, -1}) {
+        SCOPED_TRACE(spacing);
+        TableHost host;
+        TRVTableItemInfo& table = host.AddTable(1, 2);
+        table.TableState |= rvtsEditMode;
+        table.CellBorderWidth = 1;
+        table.CellHSpacing = spacing;
+        table.GetCell(0, 1)->VisibleBorders.Left = false;
+        host.Format();
+        host.canvas.Clear();
+        Paint(table, host.canvas, *host.style);
+        // Lines begun at the cell's left border edge while the dotted grid pen is chosen.
+        const int x = table.GetCell(0, 1)->Left - 1;
+        const std::string move = "MoveTo " + std::to_string(x) + ",";
+        bool dotted = false, gridLine = false;
+        for (const std::string& line : host.canvas.Log()) {
+            if (line.rfind("Pen ", 0) == 0)
+                dotted = line.find("clBtnFace psDot") != std::string::npos;
+            if (dotted && line.rfind(move, 0) == 0)
+                gridLine = true;
+        }
+        EXPECT_EQ(gridLine, spacing > 0);
+    }
+}
+
+TEST(RVTablePaint, SelectedCellsTakeTheSelectionColourUnlessItIsNone)
+{
+    for (qv::TColor selection : {qv::clRed, qv::clNone}) {
+        TableHost host;
+        host.style->InactiveSelColor = selection;
+        TRVTableItemInfo& table = host.AddTable(2, 2);
+        table.GetCell(0, 0)->Color = qv::clYellow;
+        host.Format();
+        table.Select(0, 0, 0, 0);
+        ImageCanvas image(600, 200);
+        Paint(table, image.canvas, *host.style);
+        const TRVTableCellData& cell = *table.GetCell(0, 0);
+        EXPECT_EQ(image.Pixel(cell.Left + 5, cell.Top + 3), selection == qv::clNone ? qv::clYellow : qv::clRed);
+    }
+    // The active selection colour while the control has the focus.
+    Hooks hooks;
+    TRVTableItemInfo::AnyInChainFocused = [](TCustomRVData&) { return true; };
+    TableHost host;
+    host.style->SelColor = qv::clBlue;
+    TRVTableItemInfo& table = host.AddTable(1, 1);
+    host.Format();
+    table.Select(0, 0, 0, 0);
+    ImageCanvas image(600, 200);
+    Paint(table, image.canvas, *host.style);
+    EXPECT_EQ(image.Pixel(table.GetCell(0, 0)->Left + 5, table.GetCell(0, 0)->Top + 3), qv::clBlue);
+}
+
+TEST(RVTablePaint, TheBorderEventCanSuppressABorderAndItsGridLines)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(1, 2);
+    table.TableState |= rvtsEditMode;
+    std::vector<std::pair<int, int>> asked;
+    table.OnDrawBorder = [&asked](TRVTableItemInfo&, qv::Canvas&, int, int, int, int, int, qv::TColor, qv::TColor,
+                             qv::TColor, TRVTableBorderStyle, bool, const TRVBooleanRect*, int row, int col,
+                             bool& doDefault) {
+        asked.emplace_back(row, col);
+        doDefault = !(row == 0 && col == 1);
+    };
+    host.Format();
+    host.canvas.Clear();
+    Paint(table, host.canvas, *host.style);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{-1, -1}, {0, 0}, {0, 1}}));
+    EXPECT_EQ(host.canvas.Lines("Rectangle").size(), 2u);
+}
+
+TEST(RVTablePaint, TheClipIsRestoredEvenWhenACellFailsToPaint)
+{
+    Hooks hooks;
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(2, 2);
+    host.Format();
+    std::vector<qv::TRect> clips;
+    TRVTableItemInfo::CellContentPainter = [&clips](TCustomRVFormattedData&, qv::Canvas& canvas, int, int,
+                                               const qv::TRect&, unsigned) { clips.push_back(canvas.GetClipBox()); };
+    Paint(table, host.canvas, *host.style);
+    ASSERT_EQ(clips.size(), 4u);
+    const TRVTableCellData& cell = *table.GetCell(1, 1);
+    EXPECT_EQ(clips[3].Left, cell.Left);
+    EXPECT_EQ(clips[3].Bottom, cell.Top + cell.Height);
+    EXPECT_FALSE(host.canvas.HasClipRgn());
+
+    TRVTableItemInfo::CellContentPainter = [](TCustomRVFormattedData&, qv::Canvas&, int, int, const qv::TRect&,
+                                               unsigned) { throw EZozaRizaError("cannot paint"); };
+    host.canvas.SelectClipRect({0, 0, 400, 300});
+    EXPECT_THROW(Paint(table, host.canvas, *host.style), EZozaRizaError);
+    ASSERT_TRUE(host.canvas.HasClipRgn());
+    EXPECT_EQ(host.canvas.GetClipBox().Right, 400);
+}
+
+TEST(RVTablePaint, OnlyRowsAndColumnsCrossingTheClipArePainted)
+{
+    Hooks hooks;
+    TableHost host(400);
+    TRVTableItemInfo& table = host.AddTable(10000, 4);
+    host.Format();
+    std::vector<std::pair<int, int>> painted;
+    TRVTableItemInfo::CellContentPainter = [&painted](TCustomRVFormattedData& doc, qv::Canvas&, int, int,
+                                               const qv::TRect&, unsigned) {
+        auto& cell = static_cast<TRVTableCellData&>(doc);
+        painted.emplace_back(cell.GetRowIndex(), cell.GetColIndex());
+    };
+    const int height = table.FFormattingInfo.Height;
+    // The last screen of the table, scrolled there.
+    const int vOffs = height - 300;
+    Paint(table, host.canvas, *host.style, 0, {0, vOffs, 400, vOffs + 300}, vOffs);
+    ASSERT_FALSE(painted.empty());
+    EXPECT_LT(painted.size(), 4u * 40);
+    EXPECT_EQ(painted.back(), (std::pair<int, int>{9999, 3}));
+    // A narrow clip on the left paints the first column only.
+    painted.clear();
+    Paint(table, host.canvas, *host.style, 0, {0, 0, 50, 100});
+    for (const auto& [row, col] : painted)
+        EXPECT_EQ(col, 0);
+}
+
+TEST(RVTablePaint, PageBreakMarksBeforeRows)
+{
+    TableHost host;
+    host.doc.Options |= rvoShowPageBreaks;
+    TRVTableItemInfo& table = host.AddTable(3, 1);
+    host.Format();
+    host.canvas.Clear();
+    Paint(table, host.canvas, *host.style);
+    const std::size_t plain = host.canvas.Log().size();
+    table.CellGrid->GetRow(2)->PageBreakBefore = true;
+    // Row 0 never gets a mark.
+    table.CellGrid->GetRow(0)->PageBreakBefore = true;
+    host.canvas.Clear();
+    Paint(table, host.canvas, *host.style);
+    EXPECT_GT(host.canvas.Log().size(), plain);
+    const std::size_t marked = host.canvas.Log().size();
+    table.CellGrid->GetRow(2)->PageBreakBefore = false;
+    host.canvas.Clear();
+    Paint(table, host.canvas, *host.style);
+    EXPECT_EQ(host.canvas.Log().size(), plain);
+    EXPECT_GT(marked, plain);
+}
+
+}
