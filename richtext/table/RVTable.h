@@ -213,6 +213,9 @@ private:
     friend class TRVTableItemInfo;
     void SetRowRef(TRVTableRow* row, int col);
     int m_col = 0;
+    // The minimal and best widths the last layout of the table counted for this cell.
+    int m_layoutMinWidth = -1;
+    int m_layoutBestWidth = 0;
     void* m_undoOwner = nullptr;
     // The document that answered for the cell when it moved into an undo record.
     TCustomRVData* m_undoDocument = nullptr;
@@ -632,6 +635,7 @@ private:
     // What the last screen layout was made of, for ReformatCell.
     int m_lastAvailable = 0;
     bool m_lastFixed = false;
+    bool m_hasRowSpans = false;
     std::vector<int> m_colMins;
     std::vector<int> m_colBests;
 };

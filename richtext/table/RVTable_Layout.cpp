@@ -180,6 +180,10 @@ int TRVTableItemInfo::ColumnMinimums(std::vector<int>& widths, const TRVScreenAn
             if (!cell)
                 continue;
             const int min = ignore ? 0 : cell->GetMinWidth(scale, canvas);
+            if (!scale) {
+                cell->m_layoutMinWidth = min;
+                cell->m_layoutBestWidth = cell->BestWidth;
+            }
             if (cell->ColSpan <= 1) {
                 plain.Widths[c] = std::max(plain.Widths[c], min);
                 if (cell->BestWidth < 0)
@@ -624,6 +628,15 @@ void TRVTableItemInfo::ComputeHeights(TRVTableItemFormattingInfo& fi, bool print
     }
     for (int r = 0; r < rows; ++r)
         fi.RowHeights.Add(Clamp(heights[r]));
+    if (!printing) {
+        m_hasRowSpans = false;
+        for (int r = 0; r < rows && !m_hasRowSpans; ++r) {
+            TRVTableRow* row = CellGrid->GetRow(r);
+            for (int c = 0; c < cols && !m_hasRowSpans; ++c)
+                if (TRVTableCellData* cell = row->GetCell(c); cell && cell->RowSpan > 1)
+                    m_hasRowSpans = true;
+        }
+    }
     ComputeRowStarts(fi, 0);
 }
 
@@ -646,24 +659,26 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
     } else {
         fromRow = 0;
     }
-    std::vector<std::int32_t> starts(fi.RowStarts.Values().begin(), fi.RowStarts.Values().begin() + fromRow);
-    starts.reserve(rows);
+    if (fromRow == 0) {
+        fi.RowStarts.Clear();
+        fi.RowStarts.SetCapacity(rows);
+        for (int r = 0; r < rows; ++r)
+            fi.RowStarts.Add(0);
+    }
     for (int r = fromRow; r < rows; ++r) {
-        starts.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(start, -RVMaxCoord, RVMaxCoord)));
+        fi.RowStarts.Put(r, static_cast<std::int32_t>(std::clamp<std::int64_t>(start, -RVMaxCoord, RVMaxCoord)));
         const std::int64_t step = gap / (rows - r);
         start += fi.RowHeights[r] + step;
         gap -= step;
     }
-    fi.RowStarts.Clear();
-    fi.RowStarts.SetCapacity(rows);
-    for (std::int32_t s : starts)
-        fi.RowStarts.Add(s);
 
     std::int64_t height = ScaleV(2 * (rows * CellVPadding + BorderWidth + BorderVSpacing) + (rows - 1) * CellVSpacing
         + rows * 2 * CellBorderWidth);
+    // The table's height and the boxes below need the sums of the row heights.
     std::vector<std::int64_t> prefix(rows + 1, 0);
+    const auto& heights = fi.RowHeights.Values();
     for (int r = 0; r < rows; ++r)
-        prefix[r + 1] = prefix[r] + fi.RowHeights[r];
+        prefix[r + 1] = prefix[r] + heights[r];
     height += prefix[rows];
     fi.Height = Clamp(height);
     if (FScaleInfo)
@@ -699,13 +714,16 @@ bool TRVTableItemInfo::ReformatCell(TRVTableCellData& cell)
         return fi.Width != oldWidth;
     };
     if (fi.ColWidths.Count() != ColCount() || fi.RowHeights.Count() != RowCount() || cell.ColSpan > 1
-        || col >= static_cast<int>(m_colMins.size()))
+        || col >= static_cast<int>(m_colMins.size()) || cell.m_layoutMinWidth < 0
+        || cell.BestWidth != cell.m_layoutBestWidth)
         return full();
-    // A column whose minimal or best width changed reshapes the whole table.
+    // The column keeps its minimal width unless the cell needs more, or it was the one that set the
+    // minimum and now needs less.
     qv::Canvas* canvas = FormattedHost() ? FormattedHost()->GetFormatCanvas() : nullptr;
-    const int min = (Options & rvtoIgnoreContentWidth) ? 0 : CellGrid->GetColMinWidth(col, nullptr, canvas);
-    if (min != m_colMins[col] || CellGrid->GetColBestWidth(col) != m_colBests[col] || IsFixedMode() != m_lastFixed)
+    const int min = (Options & rvtoIgnoreContentWidth) ? 0 : cell.GetMinWidth(nullptr, canvas);
+    if (min > m_colMins[col] || (min < cell.m_layoutMinWidth && cell.m_layoutMinWidth == m_colMins[col]))
         return full();
+    cell.m_layoutMinWidth = min;
     cell.StateFlags |= rvstControlsNotPlaced;
     try {
         cell.Format(false, true, false, 0, cell.GetFormatCanvas(), false, false, true);
@@ -716,14 +734,7 @@ bool TRVTableItemInfo::ReformatCell(TRVTableCellData& cell)
     cell.StateFlags &= ~rvstControlsNotPlaced;
     // Heights of the rows the cell touches; a table with cells spanning rows is measured again
     // as a whole, since one such cell may move heights between several rows.
-    bool spansRows = false;
-    for (int r = 0; r < RowCount() && !spansRows; ++r) {
-        TRVTableRow* line = CellGrid->GetRow(r);
-        for (int c = 0; c < ColCount() && !spansRows; ++c)
-            if (TRVTableCellData* other = line->GetCell(c); other && other->RowSpan > 1)
-                spansRows = true;
-    }
-    if (spansRows) {
+    if (m_hasRowSpans) {
         ComputeHeights(fi, false);
         return false;
     }
