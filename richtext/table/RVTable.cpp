@@ -508,8 +508,7 @@ bool TRVTableItemInfo::HeadingRowsComplete() const
 
 bool TRVTableItemInfo::HasPageBreakRows(int firstRow, int lastRow) const
 {
-    // The first row after the heading rows is not looked at: a break there is no break inside
-    // the table.
+    // As table printing counts them, the first row after the heading rows is not looked at.
     if (firstRow < 0)
         firstRow = HeadingRowCount + 1;
     if (lastRow < 0)

@@ -17,7 +17,8 @@ TRVTableRow::TRVTableRow(int colCount, TRVTableRows* rows)
     Renumber(0);
 }
 
-TRVTableRow::~TRVTableRow() = default;
+// The cells are freed while the row is whole, since a cell asks its row for its table as it goes.
+TRVTableRow::~TRVTableRow() { Clear(); }
 
 TCustomRVData* TRVTableRow::GetMainDocument() const { return CellGrid ? CellGrid->HostDocument : nullptr; }
 

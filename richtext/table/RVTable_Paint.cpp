@@ -177,8 +177,8 @@ void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canv
             paint(r, c);
         }
         if (r > 0 && pageBreaks && CellGrid->GetRow(r)->PageBreakBefore)
-            const_cast<TRVStyle&>(rvStyle).DrawPageBreak(canvas, rowTop, hOffs, rvpbPageBreak, nullptr, host,
-                GetMyItemNo(), fi.Width);
+            if (TRVStyle* sheet = host->GetRVStyle())
+                sheet->DrawPageBreak(canvas, rowTop, hOffs, rvpbPageBreak, nullptr, host, GetMyItemNo(), fi.Width);
     }
 }
 
