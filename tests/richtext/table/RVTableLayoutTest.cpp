@@ -328,10 +328,25 @@ TEST(RVTableLayout, PropertyOverRandomGrids)
                     const bool ignoreHeight = table.Options & rvtoIgnoreContentHeight;
                     EXPECT_GE(cell->Height - 2 * table.CellVPadding + 1, cell->GetRequiredHeight(ignoreHeight));
                 }
+        const bool apart = table.CellHSpacing >= 0 && table.CellVSpacing >= 0 && table.BorderHSpacing >= 0
+            && table.BorderVSpacing >= 0;
         for (int k = 0; k < 40; ++k) {
             const int x = pick(-5, fi.Width + 5), y = pick(-5, fi.Height + 5);
             EXPECT_EQ(table.ColumnAt(x), ScanColumnAt(table, x)) << x;
             EXPECT_EQ(table.RowAt(y), ScanRowAt(table, y)) << y;
+            if (!apart)
+                continue;
+            // Where cells do not overlap, the cell under a point is the one whose box, less a
+            // pixel on every side, holds it.
+            TRVTableCellData* scanned = nullptr;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                    if (TRVTableCellData* cell = table.GetCell(r, c); cell && x > cell->Left
+                        && x < cell->Left + cell->Width - 1 && y > cell->Top && y < cell->Top + cell->Height - 1)
+                        scanned = cell;
+            int hitRow = -1, hitCol = -1;
+            const bool hit = table.GetCellAt(x, y, hitCol, hitRow);
+            EXPECT_EQ(hit ? table.GetCell(hitRow, hitCol) : nullptr, scanned) << x << "," << y;
         }
 
         // A change inside one cell laid out alone equals a whole layout.

@@ -91,6 +91,31 @@ TEST(RVTablePaint, BorderStyles)
     }
 }
 
+TEST(RVTablePaint, PrintedBordersAreHalftoneBandsOfOneLine)
+{
+    TRVTableItemInfo table(1, 1, nullptr);
+    const struct {
+        const char* name;
+        TRVTablePrintOptions options;
+        bool printing;
+        const char* pen;
+        std::size_t lines;
+    } cases[] = {
+        {"screen", 3, false, "Pen clBtnShadow psSolid 1 pmCopy", 12},
+        {"printed halftone", 3, true, "Pen clBtnShadow psInsideFrame 3 pmCopy", 4},
+        {"printed without halftone", 2, true, "Pen clBtnShadow psSolid 1 pmCopy", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.PrintOptions = c.options;
+        qv::RecordingCanvas canvas;
+        table.DrawTableBorder(canvas, 10, 10, 60, 40, 3, qv::clBlack, qv::clBlack, qv::clWhite, rvtbLowered,
+            c.printing, nullptr, -1, -1, {0, 0, 300, 200}, rvcmColor, true, true);
+        EXPECT_EQ(canvas.Lines("Pen").front(), c.pen);
+        EXPECT_EQ(canvas.Lines("LineTo").size(), c.lines);
+    }
+}
+
 // The rows of an image column in a colour.
 std::vector<int> RowsIn(ImageCanvas& image, int x, qv::TColor color)
 {
