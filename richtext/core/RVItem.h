@@ -240,7 +240,8 @@ public:
     qv::JpegImage Picture;
 };
 
-// A metafile is kept as bytes; this platform cannot play it, so it is drawn as a framed box.
+// A metafile kept as its bytes and drawn as vectors; one the drawing libraries refuse is drawn as
+// a framed box with a cross.
 class TRVMetafileGraphic : public TRVGraphic {
 public:
     const char* ClassName() const override { return "TMetafile"; }
