@@ -18,6 +18,7 @@ class TRVSeqItemInfo;
 class TRVBackground;
 class TRVLayoutInfo;
 class TRVDocParameters;
+class TRVRTFReaderProperties;
 namespace qv {
 class TStringList;
 }
@@ -330,10 +331,21 @@ public:
     // with "\par" between paragraphs.
     void SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context);
     static std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> RTFSaveHook;
-    // Reads an RTF file onto the end through RTFFileReader (the import layer's reader; its
-    // result code) and joins the new text items; 6 when no reader is installed.
+    // Reads an RTF file onto the end with the RTF import settings (GetRTFReadProperties), the
+    // base path being the file's folder, and joins the new text items; the reader's result code,
+    // 6 when the document has no import settings.
     int LoadRTFFile(const std::string& fileName);
-    static std::function<int(TCustomRVData&, const std::string& fileName)> RTFFileReader;
+    // The RTF import settings of the control that owns the root document; the base asks the root
+    // document and a root without a control has none (nullptr).
+    virtual TRVRTFReaderProperties* GetRTFReadProperties();
+    // Turns an imported hyperlink target into the item's tag, and possibly another style number
+    // (a picture may become a hyperlink picture); the base asks the root document, whose base
+    // answer leaves both unchanged.
+    virtual void ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
+        TRVTag& tag, int& styleNo, TRVLoadFormat format);
+    // A picture for an imported location (a linked picture), or nullptr when nobody supplies one;
+    // the base asks the root document, whose base answer is nullptr.
+    virtual std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height);
     // Adds the colours and list overrides the items need to the RTF tables.
     void MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides);
 
