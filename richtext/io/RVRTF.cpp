@@ -502,11 +502,6 @@ int TRVRTFReader::PopState()
         }
     }
     int result = rtf_ec_OK;
-    if (m_state.Destination == rdsFldInst && outer.Destination != rdsFldInst) {
-        outer.FieldCode = m_state.FieldCode;
-        if (m_state.SkipFieldResult)
-            outer.SkipFieldResult = true;
-    }
     if (m_state.Destination == rdsNorm) {
         result = OutputText(rtf_ts_ContinuePara);
         if (result != rtf_ec_OK)
@@ -516,6 +511,12 @@ int TRVRTFReader::PopState()
         result = EndDestination(m_state.Destination, outer);
         if (result != rtf_ec_OK)
             return result;
+    }
+    // The instruction (and whether it consumed the field's result) belongs to the field group.
+    if (m_state.Destination == rdsFldInst && outer.Destination != rdsFldInst) {
+        outer.FieldCode = m_state.FieldCode;
+        if (m_state.SkipFieldResult)
+            outer.SkipFieldResult = true;
     }
     const bool endingHF = m_state.HFType != outer.HFType && (m_state.HFType == 1 || m_state.HFType == 2);
     const std::uint8_t hfType = m_state.HFType;

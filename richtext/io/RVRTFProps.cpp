@@ -24,7 +24,7 @@
 namespace {
 
 // A refusal of the first item by the document: ends the read.
-struct InsertionRefused : std::exception {
+struct RefusedInsertion : std::exception {
     const char* what() const noexcept override { return "insertion refused"; }
 };
 
@@ -470,7 +470,7 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     if (!m_target->InsertRVFItem(index, text, owned)) {
         if (m_firstInsert) {
             m_insertionRefused = true;
-            throw InsertionRefused();
+            throw RefusedInsertion();
         }
         return;
     }
@@ -526,6 +526,9 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     m_hiddenPosition = rtf_ts_ContinuePara;
     if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
         position = rtf_ts_NewPara;
+    // An empty run that continues its paragraph carries nothing.
+    if (position == rtf_ts_ContinuePara && (ansi ? ansi->empty() : wide->empty()))
+        return;
     const int charset = m_reader->CurrentCharset();
     unsigned fontCodePage = CharsetToCodePage(charset);
     std::string converted;

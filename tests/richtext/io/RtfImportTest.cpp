@@ -1,0 +1,280 @@
+// The RTF import builder: items and paragraphs, the three style modes, hidden text, tabs,
+// hyperlinks, notes, sequences, pictures, lists, insertion and files.
+#include "../core/RVDocTestSupport.h"
+
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/io/RVRTFProps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document with import settings, recording the hyperlinks it is asked to read.
+class ImportDoc : public TestDoc {
+public:
+    using TestDoc::TestDoc;
+    TRVRTFReaderProperties Props;
+    std::vector<std::string> Links;
+    bool RefuseAll = false;
+    TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
+        TRVLoadFormat) override
+    {
+        Links.push_back(target);
+        tag = TRVTag::FromText(target);
+    }
+    bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override
+    {
+        return !RefuseAll && TestDoc::InsertRVFItem(index, text, item);
+    }
+};
+
+struct Import : ::testing::Test {
+    std::unique_ptr<TRVStyle> style = MakeStyleSheet(1, 1);
+    ImportDoc doc{style.get()};
+
+    int Read(const std::string& rtf)
+    {
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        int index = doc.GetItemCount();
+        return doc.Props.InsertRTFFromStream(stream, &doc, index);
+    }
+    // Items as "text@para" with "/" before a paragraph start.
+    std::string Items()
+    {
+        std::string all;
+        for (int i = 0; i < doc.GetItemCount(); ++i) {
+            if (i > 0 && doc.IsParaStart(i))
+                all += "/";
+            else if (i > 0)
+                all += "+";
+            const int s = doc.GetItem(i)->StyleNo;
+            all += s >= 0 ? doc.GetItemTextRaw(i) : "<" + std::to_string(s) + ">";
+        }
+        return all;
+    }
+};
+
+TEST_F(Import, ParagraphsAndSpecifiedStyles)
+{
+    doc.Props.TextStyleMode = rvrsUseSpecified;
+    doc.Props.ParaStyleMode = rvrsUseSpecified;
+    style->TextStyles().Add();
+    doc.Props.SetTextStyleNo(1);
+    EXPECT_THROW(doc.Props.SetTextStyleNo(-1), qv::Exception);
+    EXPECT_EQ(Read("{\\rtf1 One\\par {\\b Two} more\\line three\\par\\par four}"), 0);
+    EXPECT_EQ(Items(), "One/Two+ more+three//four");
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        EXPECT_EQ(doc.GetItem(i)->StyleNo, 1);
+    EXPECT_TRUE(doc.GetItem(3)->GetBR());
+}
+
+TEST_F(Import, ClosestStyleWithOneStyleIsZero)
+{
+    EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\b\\fs40 Big\\par\\qc centred}"), 0);
+    EXPECT_EQ(style->TextStyles().Count(), 1);
+    EXPECT_EQ(style->ParaStyles().Count(), 1);
+    EXPECT_EQ(doc.GetItem(0)->StyleNo, 0);
+}
+
+TEST_F(Import, EqualStylesAreReusedAndAddedOnce)
+{
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    // All-capitals runs and kept paragraphs find the style the first of them added.
+    EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b a}{\\b b}{\\caps c}{\\caps d}\\par"
+                   "\\pard\\keep\\keepn\\qc e\\par\\pard\\keep\\keepn\\qc f\\par}"),
+        0);
+    EXPECT_EQ(style->TextStyles().Count(), 3); // the sheet's own (Arial 10, the plain runs), bold, capitals
+    EXPECT_EQ(doc.GetItem(0)->StyleNo, doc.GetItem(1)->StyleNo);
+    EXPECT_EQ(doc.GetItem(2)->StyleNo, doc.GetItem(3)->StyleNo);
+    EXPECT_EQ(style->TextStyles()[doc.GetItem(2)->StyleNo].StyleEx, rvfsAllCaps);
+    EXPECT_EQ(doc.GetItemPara(4), doc.GetItemPara(5));
+    const TParaInfo& kept = style->ParaStyles()[doc.GetItemPara(4)];
+    EXPECT_EQ(kept.Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+    EXPECT_EQ(kept.Alignment, rvaCenter);
+    EXPECT_FALSE(kept.Standard());
+}
+
+TEST_F(Import, HiddenTextIsSkippedWithoutMergingParagraphs)
+{
+    EXPECT_EQ(Read("{\\rtf1 a\\par{\\v hidden}b\\par c{\\v x}d}"), 0);
+    EXPECT_EQ(Items(), "a/b/c+d");
+    doc.Clear();
+    doc.Props.SkipHiddenText = false;
+    EXPECT_EQ(Read("{\\rtf1 a{\\v h}}"), 0);
+    EXPECT_EQ(Items(), "a+h");
+}
+
+TEST_F(Import, TabsBecomeTabItemsOrSpaces)
+{
+    style->SpacesInTab = 0;
+    EXPECT_EQ(Read("{\\rtf1 a\\tab b}"), 0);
+    EXPECT_EQ(Items(), "a+<-12>+b");
+    doc.Clear();
+    style->SpacesInTab = 4;
+    EXPECT_EQ(Read("{\\rtf1 a\\tab b}"), 0);
+    EXPECT_EQ(Items(), "a    b");
+}
+
+TEST_F(Import, HyperlinkTargets)
+{
+    const struct {
+        const char* instruction;
+        const char* basePath;
+        const char* target;
+    } cases[] = {
+        {"HYPERLINK \\\\l \"part\"", "/docs/", "#part"},
+        {"HYPERLINK \"doc.htm\" \\\\l \"part\"", "/docs/", "/docs/doc.htm#part"},
+        {"HYPERLINK \"doc.htm\"", "/docs", "/docs/doc.htm"},
+        {"HYPERLINK \"/abs/doc.htm\"", "/docs/", "/abs/doc.htm"},
+        {"HYPERLINK \"http://x.org/a%20b\"", "/docs/", "http://x.org/a b"},
+        {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/docs/", "\\\\server\\share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instruction);
+        doc.Clear();
+        doc.Links.clear();
+        doc.Props.BasePath = c.basePath;
+        EXPECT_EQ(Read(std::string("{\\rtf1 a {\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt link}} b}"), 0);
+        ASSERT_EQ(doc.Links.size(), 1u);
+        EXPECT_EQ(doc.Links[0], c.target);
+        EXPECT_EQ(Items(), "a +link+ b");
+    }
+}
+
+TEST_F(Import, FootnotesEndnotesAndSequences)
+{
+    FixedLabelMetrics metrics;
+    EXPECT_EQ(Read("{\\rtf1 Text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note one.} after."
+                   "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} End.}"
+                   " Fig {\\field{\\*\\fldinst SEQ Figure \\\\* ROMAN \\\\r 3}{\\fldrslt 9}}.}"),
+        0);
+    EXPECT_EQ(Items(), "Text+<-203>+ after.+<-204>+ Fig +<-202>+.");
+    auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(footnote, nullptr);
+    ASSERT_EQ(footnote->Document->GetItemCount(), 2);
+    EXPECT_EQ(footnote->Document->GetItem(0)->StyleNo, rvsNoteReference);
+    EXPECT_EQ(footnote->Document->GetItemTextRaw(1), " Note one.");
+    auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(doc.GetItem(3));
+    ASSERT_NE(endnote, nullptr);
+    EXPECT_EQ(endnote->Document->GetItemTextRaw(1), " End.");
+    auto* seq = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(5));
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->SeqName, "Figure");
+    EXPECT_EQ(seq->GetNumberType(), rvseqUpperRoman);
+    EXPECT_TRUE(seq->Reset);
+    EXPECT_EQ(seq->StartFrom, 3);
+}
+
+TEST_F(Import, PicturesAndPlaceholders)
+{
+    // A 1 x 1 24-bit DIB: header, then one blue pixel padded to four bytes.
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\dibitmap\\picwgoal300\\pichgoal600 " + dib + "}b}"), 0);
+    ASSERT_EQ(Items(), "a+<-3>+b");
+    auto* picture = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Image->Width(), 1);
+    EXPECT_EQ(picture->Image->ToBitmap().GetPixel(0, 0), qv::clBlue);
+    EXPECT_EQ(picture->ImageWidth, 20);
+    EXPECT_EQ(picture->ImageHeight, 40);
+
+    // Data that makes no picture gives the placeholder; the read goes on.
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\jpegblip 0102}b}"), 0);
+    EXPECT_EQ(Items(), "a+<-3>+b");
+    // A shape picture that makes none leaves the place to its alternative.
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip 0102}}{\\nonshppict{\\pict\\dibitmap " + dib + "}}b}"), 0);
+    EXPECT_EQ(Items(), "a+<-3>+b");
+    EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1))->Image->ClassName(), std::string("TBitmap"));
+}
+
+const char* const ListRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
+                            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                            "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+                            "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                            "\\pard\\ls1\\li720\\fi-360 one\\par\\pard\\ls1\\li720\\fi-360 two\\par\\pard plain\\par}";
+
+TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
+{
+    EXPECT_EQ(Read(ListRtf), 0);
+    EXPECT_EQ(Items(), "one/two/plain");
+
+    doc.Clear();
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read(ListRtf), 0);
+    EXPECT_EQ(Items(), "<-11>+one/<-11>+two/plain");
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0));
+    ASSERT_NE(marker, nullptr);
+    ASSERT_GE(marker->ListNo, 0);
+    const TRVListLevel& level = style->ListStyles()[marker->ListNo].Levels[0];
+    EXPECT_EQ(level.ListType, rvlstDecimal);
+    EXPECT_EQ(level.FormatString, "%0:s.");
+    EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
+}
+
+TEST_F(Import, TablesWithoutTheTableItemFlowAsParagraphs)
+{
+    doc.Props.IgnoreTables = true;
+    EXPECT_EQ(Read("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard c\\par}"), 0);
+    EXPECT_EQ(Items(), "a/b/c");
+}
+
+TEST_F(Import, BookmarksAndPageBreaks)
+{
+    EXPECT_EQ(Read("{\\rtf1 a\\par{\\*\\bkmkstart here}b\\par\\page c\\par d}"), 0);
+    ASSERT_EQ(doc.GetItemCount(), 4);
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "here");
+    EXPECT_EQ(doc.CheckpointCount, 1);
+    EXPECT_FALSE(doc.GetPageBreakBefore(1));
+    EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, InsertionAtAnIndexAndRefusal)
+{
+    doc.AddText("x", 0, 0);
+    doc.AddText("y", 0, 0);
+    TRVMemoryStream stream;
+    stream.WriteString("{\\rtf1 in\\par new}");
+    stream.SetPosition(0);
+    int index = 1;
+    EXPECT_EQ(doc.Props.InsertRTFFromStream(stream, &doc, index), 0);
+    EXPECT_EQ(Items(), "x/in/new/y");
+    EXPECT_EQ(index, 2);
+
+    doc.RefuseAll = true;
+    stream.SetPosition(0);
+    index = 0;
+    EXPECT_EQ(doc.Props.InsertRTFFromStream(stream, &doc, index), rtf_ec_Exception);
+    EXPECT_TRUE(doc.Props.InsertionRefused());
+    EXPECT_EQ(index, -1);
+}
+
+TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.rtf").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1 new{\\b0  text}}");
+    file.close();
+    doc.AddText("old", 0, 0);
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_EQ(Items(), "old/new text");
+    EXPECT_TRUE(doc.Props.BasePath.empty());
+    EXPECT_EQ(doc.LoadRTFFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
+}
+
+}
