@@ -303,16 +303,14 @@ std::string WmfToSvg(const std::string& data)
                     unsigned long length = 0;
                     wmf_stream_destroy(api, ddata->out, &buffer, &length);
                     ddata->out = nullptr;
-                    if (buffer) {
+                    // The buffer belongs to the library's allocator and goes with the API.
+                    if (buffer)
                         result.assign(buffer, length);
-                        std::free(buffer);
-                    }
                 } else if (ddata->out) {
                     char* buffer = nullptr;
                     unsigned long length = 0;
                     wmf_stream_destroy(api, ddata->out, &buffer, &length);
                     ddata->out = nullptr;
-                    std::free(buffer);
                 }
             }
         }

@@ -250,7 +250,13 @@ struct TRVRTFRowProperties {
     std::array<bool, 4> PaddingInTwips{};
     std::array<bool, 4> SpacingInTwips{};
 
-    TRVRTFCellProperties& LastCell() { return Cells.back(); }
+    // The cell that receives cell keywords; a fresh one after the row's cells were finished.
+    TRVRTFCellProperties& LastCell()
+    {
+        if (Cells.empty())
+            Cells.emplace_back();
+        return Cells.back();
+    }
 };
 
 struct TRVRTFFont {

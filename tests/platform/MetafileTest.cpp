@@ -1,0 +1,139 @@
+// Metafiles: record checks, the placeable header made for bare WMF records, a lone bitmap taken
+// out, and drawing through a canvas (pixel probes on an image).
+#include "platform/Bitmap.h"
+#include "platform/Exception.h"
+#include "platform/Metafile.h"
+#include "platform/QtCanvas.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Put16(std::string& s, int v)
+{
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Record(std::string& s, int function, std::initializer_list<int> params)
+{
+    const int words = 3 + static_cast<int>(params.size());
+    Put16(s, words);
+    Put16(s, 0);
+    Put16(s, function);
+    for (int p : params)
+        Put16(s, p);
+}
+
+// Bare WMF records: a 100 x 50 window, the left half red and the right half blue.
+std::string TwoColourWmf()
+{
+    std::string body;
+    Record(body, 0x0103, {8});             // SetMapMode anisotropic
+    Record(body, 0x020B, {0, 0});          // SetWindowOrg
+    Record(body, 0x020C, {50, 100});       // SetWindowExt y, x
+    Record(body, 0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid red
+    Record(body, 0x012D, {0});             // SelectObject
+    Record(body, 0x02FA, {5, 0, 0, 0});    // CreatePenIndirect null pen
+    Record(body, 0x012D, {1});
+    Record(body, 0x041B, {51, 51, 0, 0});  // Rectangle bottom, right, top, left
+    Record(body, 0x02FC, {0, 0x0000, 0x00FF, 0}); // blue brush
+    Record(body, 0x012D, {2});
+    Record(body, 0x041B, {51, 101, 0, 50});
+    Record(body, 0x0000, {});
+    std::string header;
+    Put16(header, 1);
+    Put16(header, 9);
+    Put16(header, 0x0300);
+    const int words = static_cast<int>((18 + body.size()) / 2);
+    Put16(header, words & 0xFFFF);
+    Put16(header, words >> 16);
+    Put16(header, 3);
+    Put16(header, 7);
+    Put16(header, 0);
+    Put16(header, 0);
+    return header + body;
+}
+
+TEST(Metafile, BareRecordsGetAPlaceableHeaderAndDraw)
+{
+    qv::Metafile metafile;
+    metafile.LoadFromWindowsBits(TwoColourWmf(), 80, 40);
+    EXPECT_EQ(metafile.Width, 80);
+    EXPECT_EQ(metafile.Height, 40);
+    qv::Metafile reloaded;
+    reloaded.LoadFromBytes(metafile.Bytes());
+    EXPECT_EQ(reloaded.Width, 80);
+    EXPECT_EQ(reloaded.Height, 40);
+
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        qv::QtCanvas canvas(image);
+        ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 80, 40}));
+    }
+    EXPECT_EQ(QColor(image.pixel(15, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(image.pixel(65, 20)), QColor(Qt::blue));
+}
+
+TEST(Metafile, DamagedRecordsAreRefused)
+{
+    std::string wmf = TwoColourWmf();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", wmf.substr(0, wmf.size() - 10)},
+        {"no end record", wmf.substr(0, wmf.size() - 6)},
+        {"record too long", [&] { std::string b = wmf; b[18] = 'x'; return b; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qv::WmfRecordsValid(c.bytes));
+        qv::Metafile metafile;
+        EXPECT_THROW(metafile.LoadFromWindowsBits(c.bytes, 10, 10), qv::Exception);
+        EXPECT_TRUE(metafile.Empty());
+    }
+}
+
+TEST(Metafile, LoneBitmapIsTakenOut)
+{
+    // StretchDIBits with a 1 x 1 24-bit green DIB.
+    std::string dib;
+    for (int v : {40, 0, 1, 0, 1, 0}) // header size, width, height (32-bit each)
+        Put16(dib, v);
+    Put16(dib, 1);
+    Put16(dib, 24);
+    dib.append(24, '\0');
+    dib += std::string("\x00\xFF\x00\x00", 4);
+    std::string body;
+    Record(body, 0x020C, {1, 1});
+    const int words = 3 + 11 + static_cast<int>(dib.size()) / 2;
+    Put16(body, words);
+    Put16(body, 0);
+    Put16(body, 0x0F43);
+    for (int p : {0x0020, 0x00CC, 0, 1, 1, 0, 0, 1, 1, 0, 0})
+        Put16(body, p);
+    body += dib;
+    Record(body, 0x0000, {});
+    std::string wmf;
+    for (int v : {1, 9, 0x0300})
+        Put16(wmf, v);
+    Put16(wmf, static_cast<int>((18 + body.size()) / 2));
+    for (int v : {0, 0, 0, 0, 0})
+        Put16(wmf, v);
+    wmf += body;
+    qv::Metafile metafile;
+    metafile.LoadFromWindowsBits(wmf, 1, 1);
+    auto bmp = metafile.SingleBitmap();
+    ASSERT_TRUE(bmp.has_value());
+    qv::Bitmap bitmap;
+    bitmap.LoadFromBytes(*bmp);
+    EXPECT_EQ(bitmap.GetPixel(0, 0), qv::clLime);
+    qv::Metafile twoColours;
+    twoColours.LoadFromWindowsBits(TwoColourWmf(), 10, 10);
+    EXPECT_FALSE(twoColours.SingleBitmap().has_value());
+}
+
+}
