@@ -134,8 +134,6 @@ void Metafile::LoadFromBytes(std::string_view bytes)
     if (IsEmf(bytes)) {
         // EMF: the frame rectangle in hundredths of a millimetre.
         enhanced = true;
-        if (!EmfRecordsValid(bytes))
-            throw Exception("Metafile is not valid");
         const long long frameWidth = static_cast<long long>(MfS32(bytes, 32)) - MfS32(bytes, 24);
         const long long frameHeight = static_cast<long long>(MfS32(bytes, 36)) - MfS32(bytes, 28);
         width = static_cast<int>(ClampSize((frameWidth * ScreenPixelsPerInch + 1270) / 2540));
@@ -148,14 +146,10 @@ void Metafile::LoadFromBytes(std::string_view bytes)
             inch = 1440;
         const int boxWidth = MfS16(bytes, 10) - MfS16(bytes, 6);
         const int boxHeight = MfS16(bytes, 12) - MfS16(bytes, 8);
-        if (!WmfRecordsValid(bytes))
-            throw Exception("Metafile is not valid");
         width = std::abs(boxWidth) * ScreenPixelsPerInch / inch;
         height = std::abs(boxHeight) * ScreenPixelsPerInch / inch;
     } else if (bytes.size() >= 18 && (MfU16(bytes, 0) == 1 || MfU16(bytes, 0) == 2) && MfU16(bytes, 2) == 9) {
         // A WMF without the placeable header declares no size.
-        if (!WmfRecordsValid(bytes))
-            throw Exception("Metafile is not valid");
     } else {
         throw Exception("Metafile is not valid");
     }

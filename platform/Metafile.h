@@ -22,8 +22,9 @@ public:
     Metafile& operator=(const Metafile& other);
     ~Metafile();
 
-    // Reads the header for the size and checks that the records tile the data up to the end
-    // record; unknown or damaged data raises qv::Exception and keeps the old data.
+    // Reads the header for the size and keeps the bytes as they are (documents carry them
+    // unchanged); data without a metafile header raises qv::Exception and keeps the old data.
+    // The records are checked when the picture is drawn.
     void LoadFromBytes(std::string_view bytes);
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;

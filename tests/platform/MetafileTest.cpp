@@ -35,7 +35,7 @@ std::string TwoColourWmf()
     Record(body, 0x020C, {50, 100});       // SetWindowExt y, x
     Record(body, 0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid red
     Record(body, 0x012D, {0});             // SelectObject
-    Record(body, 0x02FA, {5, 0, 0, 0});    // CreatePenIndirect null pen
+    Record(body, 0x02FA, {5, 0, 0, 0, 0}); // CreatePenIndirect null pen
     Record(body, 0x012D, {1});
     Record(body, 0x041B, {51, 51, 0, 0});  // Rectangle bottom, right, top, left
     Record(body, 0x02FC, {0, 0x0000, 0x00FF, 0}); // blue brush
