@@ -16,6 +16,7 @@ namespace {
 
 constexpr int BufferSize = 4096;
 constexpr std::int64_t ProgressThreshold = 20480;
+constexpr int MaxKeywordLength = 64;
 
 bool IsLetter(int ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
@@ -223,48 +224,49 @@ void TRVRTFReader::ResetReader()
 
 // --- input --------------------------------------------------------------------------------------
 
-int TRVRTFReader::GetChar(int& ch)
+int TRVRTFReader::ReadByteSlow()
 {
     if (m_pushedBack) {
         m_pushedBack = false;
-        ch = m_lastChar;
-        return rtf_ec_OK;
+        return m_lastChar;
     }
-    if (m_bufferPos >= m_bufferLength) {
-        const std::int64_t position = m_stream->GetPosition();
-        if (m_progress && m_streamSize > 0)
-            ReportProgress(rvprtfprRunning, static_cast<int>((position * 100 + m_streamSize / 2) / m_streamSize));
-        std::int64_t want = std::min<std::int64_t>(BufferSize, m_streamSize - position);
-        if (want < 0)
-            want = 0;
-        m_bufferLength = static_cast<int>(m_stream->Read(m_buffer.data(), want));
-        m_bufferPos = 0;
-        if (m_bufferLength <= 0) {
-            m_bufferLength = 0;
-            return rtf_ec_EndOfFile;
-        }
-    }
-    m_lastChar = static_cast<unsigned char>(m_buffer[m_bufferPos++]);
-    ch = m_lastChar;
-    return rtf_ec_OK;
+    const std::int64_t position = m_stream->GetPosition();
+    if (position >= m_streamSize)
+        return -1;
+    if (m_progress && m_streamSize > 0)
+        ReportProgress(rvprtfprRunning, static_cast<int>((position * 100 + m_streamSize / 2) / m_streamSize));
+    const std::int64_t want = std::min<std::int64_t>(BufferSize, m_streamSize - position);
+    m_bufferLength = static_cast<int>(std::max<std::int64_t>(m_stream->Read(m_buffer.data(), want), 0));
+    m_bufferPos = 0;
+    if (m_bufferLength == 0)
+        return -1;
+    return m_lastChar = static_cast<unsigned char>(m_buffer[m_bufferPos++]);
 }
 
-bool TRVRTFReader::AtEndOfInput() const
+void TRVRTFReader::TakeTextRun()
 {
-    if (m_pushedBack || m_bufferPos < m_bufferLength)
-        return false;
-    return m_stream->GetPosition() >= m_streamSize;
+    const char* buffer = m_buffer.data();
+    int end = m_bufferPos;
+    while (end < m_bufferLength) {
+        const unsigned char c = static_cast<unsigned char>(buffer[end]);
+        if (c == '\\' || c == '{' || c == '}' || c == 13 || c == 10 || c == 9 || c == 0)
+            break;
+        ++end;
+    }
+    if (end > m_bufferPos) {
+        m_pendingText.append(buffer + m_bufferPos, static_cast<size_t>(end - m_bufferPos));
+        m_lastChar = static_cast<unsigned char>(buffer[end - 1]);
+        m_bufferPos = end;
+    }
 }
 
 // --- main loop ----------------------------------------------------------------------------------
 
 int TRVRTFReader::ParseRtf()
 {
-    int ch = 0;
     while (true) {
-        if (AtEndOfInput())
-            return Finish();
-        if (GetChar(ch) != rtf_ec_OK)
+        const int ch = ReadByte();
+        if (ch < 0)
             return Finish();
         int result = rtf_ec_OK;
         if (m_state.ParserState == rpsBin) {
@@ -297,7 +299,13 @@ int TRVRTFReader::ParseRtf()
                     --m_skipCount;
                 else if (m_state.Destination == rdsPict && m_picture && HexValue(ch) >= 0)
                     result = ReadPictureData(static_cast<unsigned char>(ch));
-                else
+                else if (m_state.Destination == rdsNorm && ch != 9 && ch != 0 && m_pendingTextW.empty()
+                    && m_tableLevel == (m_state.ParaProps.InTable ? m_state.ParaProps.NestingLevel : 0)) {
+                    // Plain text where nothing changes but the pending text: the run goes in at once.
+                    m_pendingText.push_back(static_cast<char>(ch));
+                    if (!m_pushedBack)
+                        TakeTextRun();
+                } else
                     result = ParseChar(static_cast<unsigned char>(ch));
             } else if (m_state.ParserState == rpsHex) {
                 int value = HexValue(ch);
@@ -305,7 +313,8 @@ int TRVRTFReader::ParseRtf()
                     return rtf_ec_InvalidHex;
                 int ch2 = 0;
                 do {
-                    if (AtEndOfInput() || GetChar(ch2) != rtf_ec_OK)
+                    ch2 = ReadByte();
+                    if (ch2 < 0)
                         return Finish();
                 } while (ch2 == 13 || ch2 == 10);
                 const int low = HexValue(ch2);
@@ -344,59 +353,53 @@ int TRVRTFReader::Finish()
 int TRVRTFReader::ParseKeyword()
 {
     m_lastParam = 0;
-    int ch = 0;
-    if (AtEndOfInput() || GetChar(ch) != rtf_ec_OK)
+    int ch = ReadByte();
+    if (ch < 0)
         return rtf_ec_EndOfFile;
-    std::string keyword;
+    char keyword[MaxKeywordLength + 1];
     if (!IsLetter(ch)) {
-        keyword.assign(1, static_cast<char>(ch));
-        return TranslateKeyword(keyword, 0, false);
+        keyword[0] = static_cast<char>(ch);
+        return TranslateKeyword(std::string_view(keyword, 1), 0, false);
     }
-    bool atEnd = false;
+    int length = 0;
     while (IsLetter(ch)) {
-        if (keyword.size() < 64)
-            keyword.push_back(static_cast<char>(ch));
-        if (AtEndOfInput() || GetChar(ch) != rtf_ec_OK) {
-            atEnd = true;
-            break;
-        }
+        // A longer word is no keyword; what is kept of it is not found either.
+        if (length < MaxKeywordLength)
+            keyword[length++] = static_cast<char>(ch);
+        ch = ReadByte();
     }
     bool negative = false;
     bool hasParam = false;
     std::int64_t value = 0;
     bool overflow = false;
-    if (!atEnd && ch == '-') {
+    if (ch == '-') {
         negative = true;
-        if (AtEndOfInput() || GetChar(ch) != rtf_ec_OK)
-            atEnd = true;
+        ch = ReadByte();
     }
-    while (!atEnd && IsDigit(ch)) {
+    while (IsDigit(ch)) {
         hasParam = true;
         if (!overflow) {
             value = value * 10 + (ch - '0');
             if (value > INT_MAX)
                 overflow = true;
         }
-        if (AtEndOfInput() || GetChar(ch) != rtf_ec_OK) {
-            atEnd = true;
-            break;
-        }
+        ch = ReadByte();
     }
-    if (!atEnd && ch != ' ')
+    if (ch >= 0 && ch != ' ')
         PushBack();
     int param = overflow ? 0 : static_cast<int>(value);
     if (negative)
         param = -param;
     m_lastParam = param;
-    return TranslateKeyword(keyword, param, hasParam);
+    return TranslateKeyword(std::string_view(keyword, static_cast<size_t>(length)), param, hasParam);
 }
 
-int TRVRTFReader::TranslateKeyword(const std::string& keyword, int param, bool hasParam)
+int TRVRTFReader::TranslateKeyword(std::string_view keyword, int param, bool hasParam)
 {
     if (OnTranslateKeyword) {
         std::string text;
         bool doDefault = true;
-        OnTranslateKeyword(*this, keyword, param, hasParam, text, doDefault);
+        OnTranslateKeyword(*this, std::string(keyword), param, hasParam, text, doDefault);
         for (unsigned char c : text) {
             const int result = ParseChar(c);
             if (result != rtf_ec_OK)

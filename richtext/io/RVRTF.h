@@ -460,16 +460,24 @@ public:
     std::string WideToAnsi(std::u16string_view text) const;
 
 private:
-    // Input
-    int GetChar(int& ch);
-    bool AtEndOfInput() const;
+    // Input: the next byte, or -1 when the input is at its end (the stream's position has reached
+    // the size it had when reading began). The byte in the buffer is taken inline.
+    int ReadByte()
+    {
+        if (!m_pushedBack && m_bufferPos < m_bufferLength)
+            return m_lastChar = static_cast<unsigned char>(m_buffer[m_bufferPos++]);
+        return ReadByteSlow();
+    }
+    int ReadByteSlow();
     void PushBack() { m_pushedBack = true; }
+    // Appends the plain text bytes that follow in the buffer to the pending text.
+    void TakeTextRun();
     void ReportProgress(TRVRTFProgressStage stage, int percent);
 
     void ResetReader();
     int ParseRtf();
     int ParseKeyword();
-    int TranslateKeyword(const std::string& keyword, int param, bool hasParam);
+    int TranslateKeyword(std::string_view keyword, int param, bool hasParam);
     int ParseChar(unsigned char ch);
     int ParseWideChar(char16_t ch);
     int ReadPictureData(unsigned char first);

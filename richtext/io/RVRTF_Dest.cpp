@@ -679,12 +679,8 @@ int TRVRTFReader::ReadPictureData(unsigned char first)
             PushBack();
             break;
         }
-        if (m_bufferPos < m_bufferLength && !m_pushedBack) {
-            m_lastChar = static_cast<unsigned char>(m_buffer[m_bufferPos++]);
-            ch = m_lastChar;
-            continue;
-        }
-        if (AtEndOfInput() || GetChar(ch) != rtf_ec_OK)
+        ch = ReadByte();
+        if (ch < 0)
             break;
     }
     flush();

@@ -231,12 +231,25 @@ TRVRTFsymbol g_keywords[] = {
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
 static_assert(KeywordCount == 372, "the RTF keyword table has 372 rows");
 
+// The keywords in table order once sorted, with their lengths, and for each first byte the range
+// of rows that begin with it, so that the binary search runs over a few rows.
+std::string_view g_names[KeywordCount];
+int g_rangeStart[257];
+
 void EnsureKeywordsSorted()
 {
     static std::once_flag sorted;
     std::call_once(sorted, [] {
         std::stable_sort(std::begin(g_keywords), std::end(g_keywords),
             [](const TRVRTFsymbol& a, const TRVRTFsymbol& b) { return std::strcmp(a.Keyword, b.Keyword) < 0; });
+        for (int i = 0; i < KeywordCount; ++i)
+            g_names[i] = g_keywords[i].Keyword;
+        int row = 0;
+        for (int c = 0; c <= 256; ++c) {
+            while (row < KeywordCount && static_cast<unsigned char>(g_names[row][0]) < c)
+                ++row;
+            g_rangeStart[c] = row;
+        }
     });
 }
 
@@ -253,9 +266,21 @@ const TRVRTFsymbol& RTFKeyword(int index)
 int FindRTFKeyword(std::string_view keyword)
 {
     EnsureKeywordsSorted();
-    const auto it = std::lower_bound(std::begin(g_keywords), std::end(g_keywords), keyword,
-        [](const TRVRTFsymbol& row, std::string_view key) { return std::string_view(row.Keyword) < key; });
-    if (it == std::end(g_keywords) || keyword != it->Keyword)
+    if (keyword.empty())
         return -1;
-    return static_cast<int>(it - std::begin(g_keywords));
+    const unsigned char first = static_cast<unsigned char>(keyword[0]);
+    const auto begin = std::begin(g_names) + g_rangeStart[first];
+    const auto end = std::begin(g_names) + g_rangeStart[first + 1];
+    // Byte order; the rows of the range share the first byte.
+    const auto less = [](std::string_view row, std::string_view key) {
+        const size_t n = std::min(row.size(), key.size());
+        for (size_t i = 1; i < n; ++i)
+            if (row[i] != key[i])
+                return static_cast<unsigned char>(row[i]) < static_cast<unsigned char>(key[i]);
+        return row.size() < key.size();
+    };
+    const auto it = std::lower_bound(begin, end, keyword, less);
+    if (it == end || it->size() != keyword.size() || less(keyword, *it))
+        return -1;
+    return static_cast<int>(it - std::begin(g_names));
 }
