@@ -478,6 +478,10 @@ public:
 
     // The raw list, for the layers above.
     TRVItemList& Items() { return *m_items; }
+    // Whether item2 (with its text empty or not) may be joined onto item1, as the joining of
+    // adjacent text items decides; the items need not be in the document yet.
+    bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
+        bool empty2, bool ignorePara);
 
 protected:
     // The root's lists in this class; sub-documents call these for their own.
@@ -488,8 +492,6 @@ protected:
     // Inserts an entry at index without any notification.
     void InsertEntry(int index, std::string text, std::unique_ptr<TCustomRVItemInfo> item);
     [[noreturn]] static void RaiseItemClassError();
-    bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
-        bool empty2, bool ignorePara);
 
 private:
     bool DefaultRoot() { return GetRootData() == this; }

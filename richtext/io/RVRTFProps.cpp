@@ -214,6 +214,7 @@ struct TRVRTFReaderProperties::ListMaps {
     int PendingKind = 0;
     TRVMarkerItemInfo* PendingMarker = nullptr;
     TCustomRVData* PendingDoc = nullptr;
+    int PendingIndex = -1; // where the marker went in PendingDoc
     int PendingOverride = -1;
     int PendingLevel = 0;
 };
@@ -371,6 +372,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_pendingBookmark.clear();
     m_hiddenPosition = rtf_ts_ContinuePara;
     m_subData.clear();
+    m_textStyleCache.clear();
     m_lists = std::make_unique<ListMaps>();
     m_lists->FirstNewListStyle = m_style->ListStyles().Count();
 }
@@ -464,6 +466,19 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
                                   && m_target->GetItem(m_insertIndex - 1)->GetBoolValue(0)))
         if (!(m_firstInsert && m_insertMode))
             item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
+    // A file read onto the end is joined afterwards (LoadRTFFile); a text run that the join would
+    // put onto the item this read added before it goes there at once, so the document never
+    // holds the pieces.
+    if (!m_insertMode && m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1
+        && !(item->ItemOptions & rvioPageBreakBefore)) {
+        TRVItemEntry& previous = m_target->Items().Entries[m_lastInserted];
+        if (m_target->CanMergeByContent(previous.Item.get(), item.get(), previous.Text.empty(), text.empty(), false)) {
+            if (previous.Text.empty() && !text.empty())
+                previous.Item->StyleNo = item->StyleNo;
+            previous.Text += text;
+            return;
+        }
+    }
     std::unique_ptr<TRVCPInfo> checkpoint = std::move(item->Checkpoint);
     int index = m_insertIndex;
     std::unique_ptr<TCustomRVItemInfo> owned = std::move(item);
@@ -588,6 +603,7 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
 
 // --- styles -------------------------------------------------------------------------------------
 
+
 bool TRVRTFReaderProperties::StyleAllowed(int index, bool textStyle) const
 {
     bool allowed = true;
@@ -616,6 +632,36 @@ int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
     const TRVProtectOptions protection = noteReference ? rvprDoNotAutoSwitch : 0;
     const TRVSubSuperScriptType script = static_cast<TRVSubSuperScriptType>(std::clamp(chr.SScriptType, 0, 2));
     const TRVUnderlineType underlineType = static_cast<TRVUnderlineType>(std::clamp<int>(chr.UnderlineType, 0, 12));
+    TFontInfos& styles = m_style->TextStyles();
+    // Runs come in a few formats over and over; the answer for the same wish is kept while the
+    // style sheet neither changes nor grows.
+    TextStyleWish wish{m_style, styles.Count(), fontName, charset, size, chr.Color, chr.BackColor, chr.UnderlineColor,
+        chr.FontStyles, caps, chr.HScale, spacing, script, vshift, underlineType, protection, unicode, hyperlink};
+    for (const auto& [cached, styleNo] : m_textStyleCache)
+        if (cached == wish)
+            return styleNo;
+    const int styleNo = FindTextStyleFor(wish);
+    if (m_textStyleCache.size() >= 16)
+        m_textStyleCache.erase(m_textStyleCache.begin());
+    wish.StyleCount = styles.Count();
+    m_textStyleCache.emplace_back(std::move(wish), styleNo);
+    return styleNo;
+}
+
+int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
+{
+    const std::string& fontName = wish.FontName;
+    const int charset = wish.Charset;
+    const int size = wish.Size;
+    const int spacing = wish.Spacing;
+    const int vshift = wish.VShift;
+    const bool caps = wish.Caps;
+    const bool hyperlink = wish.Hyperlink;
+    const bool unicode = wish.Unicode;
+    const auto protection = static_cast<TRVProtectOptions>(wish.Protection);
+    const auto script = static_cast<TRVSubSuperScriptType>(wish.Script);
+    const auto underlineType = static_cast<TRVUnderlineType>(wish.UnderlineType);
+    const TRVRTFCharProperties& chr = m_reader->State().CharProps;
     const std::string lowerName = Lower(fontName);
     TFontInfos& styles = m_style->TextStyles();
     auto jumpFits = [&](const TFontInfo& s) { return hyperlink ? s.Jump : (!s.Jump || UseHypertextStyles); };
@@ -1119,13 +1165,15 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     auto marker = std::make_unique<TRVMarkerItemInfo>(m_curDoc, listNo, level, start, reset);
     TRVMarkerItemInfo* raw = marker.get();
     marker->ParaNo = FindParaStyle();
-    const int before = m_curDoc->GetItemCount();
+    m_lastMarkerIndex = -1;
     AddItem(std::move(marker), std::string(), rtf_ts_NewPara);
-    if (m_curDoc->GetItemCount() == before && m_curDoc != m_target)
+    // A marker the document refused or took in its own way waits for nothing.
+    if (m_lastMarkerIndex < 0)
         return false;
     m_lists->PendingKind = kind;
     m_lists->PendingMarker = raw;
     m_lists->PendingDoc = m_curDoc;
+    m_lists->PendingIndex = m_lastMarkerIndex;
     m_lists->PendingOverride = para.ListOverrideIndex;
     m_lists->PendingLevel = level;
     return true;
@@ -1146,7 +1194,12 @@ void TRVRTFReaderProperties::CompletePendingMarker()
     const int kind = maps.PendingKind;
     maps.PendingKind = 0;
     maps.PendingMarker = nullptr;
-    const int index = doc ? doc->GetItemNo(marker) : -1;
+    // Items added later go after the marker, so it normally stays where it went.
+    int index = maps.PendingIndex;
+    if (!doc)
+        return;
+    if (index < 0 || index >= doc->GetItemCount() || doc->GetItem(index) != marker)
+        index = doc->GetItemNo(marker);
     if (index < 0)
         return;
     TRVRTFParaProperties& para = m_reader->State().ParaProps;

@@ -78,6 +78,26 @@ protected:
 private:
     struct SubData;
     struct ListMaps;
+    // What a text run asks of its style, in the units of the style sheet.
+    struct TextStyleWish {
+        TRVStyle* Sheet = nullptr;
+        int StyleCount = 0;
+        std::string FontName;
+        int Charset = 0;
+        int Size = 0;
+        qv::TColor Color = 0, BackColor = 0, UnderlineColor = 0;
+        qv::TFontStyles FontStyles = 0;
+        bool Caps = false;
+        int HScale = 100;
+        int Spacing = 0;
+        int Script = 0; // TRVSubSuperScriptType
+        int VShift = 0;
+        int UnderlineType = 0; // TRVUnderlineType
+        int Protection = 0;    // TRVProtectOptions
+        bool Unicode = false;
+        bool Hyperlink = false;
+        friend bool operator==(const TextStyleWish&, const TextStyleWish&) = default;
+    };
 
     int Read(TCustomRVData* rvData, bool insert, int index, const std::function<int(TRVRTFReader&)>& run);
     void AttachReader(TRVRTFReader& reader);
@@ -105,6 +125,7 @@ private:
 
     // Styles
     int FindTextStyle(bool unicode, bool noteReference);
+    int FindTextStyleFor(const TextStyleWish& wish);
     int FindParaStyle();
     bool StyleAllowed(int index, bool textStyle) const;
 
@@ -143,4 +164,5 @@ private:
     TRVRTFPosition m_hiddenPosition = rtf_ts_ContinuePara;
     std::vector<std::unique_ptr<SubData>> m_subData;
     std::unique_ptr<ListMaps> m_lists;
+    std::vector<std::pair<TextStyleWish, int>> m_textStyleCache;
 };
