@@ -1141,9 +1141,11 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     bool reset = false;
     int kind = 0;
     if (oldStyle) {
+        // The numbering restarts unless a list style was already chosen for the level.
+        const int pnLevel = para.Marker->Level;
         start = para.Marker->Start;
         level = -1;
-        reset = true;
+        reset = pnLevel > 10 || m_lists->OldStyle[pnLevel] < 0;
         kind = 1;
     } else if (para.ListOverrideIndex >= 0
         && para.ListOverrideIndex < static_cast<int>(m_reader->ListOverrideTable().size())) {

@@ -557,6 +557,15 @@ int TRVRTFReader::ApplyDestinationProperty(int code, int param, bool& handled)
 
 int TRVRTFReader::ApplyProperty(int code, int param)
 {
+    // Unicode escapes and their skip width act in every destination that is read.
+    if (m_state.Destination != rdsSkip) {
+        if (code == ipropUnicode)
+            return DoUnicode(param);
+        if (code == ipropUnicodeSkip) {
+            m_ucSkip = std::max(param, 0);
+            return rtf_ec_OK;
+        }
+    }
     bool handled = false;
     const int destResult = ApplyDestinationProperty(code, param, handled);
     if (handled)
@@ -666,11 +675,6 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropSectd:
     case ipropTrowd:
         return ResetProperties(code);
-    case ipropUnicode:
-        return DoUnicode(param);
-    case ipropUnicodeSkip:
-        m_ucSkip = std::max(param, 0);
-        break;
     case ipropCols:
         m_state.SectProps.ColumnCount = param;
         break;

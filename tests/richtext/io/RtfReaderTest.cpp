@@ -225,6 +225,30 @@ TEST(RtfReader, CharacterAndParagraphProperties)
     EXPECT_EQ(ReadState("\\trowd\\trwWidth2500\\trftsWidth2 X").row->BestWidth, -2500);
 }
 
+TEST(RtfReader, UnicodeEscapesInListAndNumberingTexts)
+{
+    TRVRTFReader reader;
+    std::vector<std::string> before;
+    reader.OnNewText = [&](TRVRTFReader& r, const std::string& text, TRVRTFPosition) {
+        if (text == "X" && r.State().ParaProps.Marker)
+            before.push_back(r.State().ParaProps.Marker->TextBefore);
+    };
+    TRVMemoryStream stream;
+    stream.WriteString("{\\rtf1\\ansicpg1252{\\fonttbl{\\f0 Symbol;}{\\f1 Arial;}}"
+                       "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\uc2\\'01\\u8226 ??;}}\\listid1}}"
+                       "{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb\\u61623 ?}}X\\par"
+                       "{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\u8364 ?}}X}");
+    stream.SetPosition(0);
+    EXPECT_EQ(reader.ReadFromStream(stream), 0);
+    ASSERT_EQ(reader.ListTable().size(), 1u);
+    ASSERT_EQ(reader.ListTable()[0].Levels.size(), 1u);
+    // The level text keeps its length byte; \uc2 inside the level text drops both fallbacks.
+    EXPECT_EQ(reader.ListTable()[0].Levels[0].TextW, std::u16string(u"\x01\u2022"));
+    EXPECT_EQ(reader.ListTable()[0].Levels[0].Text, "\x01\x95");
+    // A Symbol marker font keeps the low byte; another font the character in the code page.
+    EXPECT_EQ(before, (std::vector<std::string>{"\xB7", "\x80"}));
+}
+
 TEST(RtfReader, CharsetTablesTranslateBytes)
 {
     EventLog run;
