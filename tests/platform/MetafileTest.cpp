@@ -77,6 +77,30 @@ TEST(Metafile, BareRecordsGetAPlaceableHeaderAndDraw)
     EXPECT_EQ(QColor(image.pixel(65, 20)), QColor(Qt::blue));
 }
 
+// WMF and EMF drawn by LibreOffice Draw from two-colours.svg (tests/data/platform/metafile): the
+// left half red, the right half blue with a green disc in its middle.
+TEST(Metafile, LibreOfficeMetafilesDrawAsVectors)
+{
+    for (const char* name : {"two-colours.wmf", "two-colours.emf"}) {
+        SCOPED_TRACE(name);
+        qv::Metafile metafile;
+        metafile.LoadFromFile(std::string(QV_TEST_DATA) + "/platform/metafile/" + name);
+        EXPECT_EQ(metafile.Enhanced(), std::string(name).ends_with(".emf"));
+        // The size LibreOffice declares: 3.78 cm by 1.78 cm.
+        EXPECT_NEAR(metafile.Width, 143, 1);
+        EXPECT_NEAR(metafile.Height, 67, 1);
+        QImage image(160, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(image);
+            ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 160, 80}));
+        }
+        EXPECT_EQ(QColor(image.pixel(20, 40)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(90, 10)), QColor(Qt::blue));
+        EXPECT_EQ(QColor(image.pixel(120, 40)), QColor(Qt::green));
+    }
+}
+
 TEST(Metafile, DamagedRecordsAreRefused)
 {
     std::string wmf = TwoColourWmf();
