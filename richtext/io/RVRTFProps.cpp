@@ -14,6 +14,7 @@
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/layout/RVDocParams.h"
 
 #include <QFile>
 
@@ -1122,9 +1123,39 @@ void TRVRTFReaderProperties::Table(TRVRTFTableEventKind, bool& processed)
 
 void TRVRTFReaderProperties::EndParsing()
 {
-    // FIXME: with ReadDocParameters the document's page parameters receive the paper size,
-    // margins, zoom, mirrored margins, orientation and header and footer distances once the page
-    // parameter object (TwipsToUnits) exists in the core.
+    if (m_insertMode || !ReadDocParameters)
+        return;
+    TRVDocParameters* params = m_target->GetDocParameters(true);
+    if (!params)
+        return;
+    const TRVRTFDocProperties& doc = m_reader->State().DocProps;
+    params->PageWidth = params->TwipsToUnits(doc.PaperWidthTw);
+    params->PageHeight = params->TwipsToUnits(doc.PaperHeightTw);
+    params->LeftMargin = params->TwipsToUnits(doc.LeftMarginTw);
+    params->RightMargin = params->TwipsToUnits(doc.RightMarginTw);
+    params->TopMargin = params->TwipsToUnits(doc.TopMarginTw);
+    params->BottomMargin = params->TwipsToUnits(doc.BottomMarginTw);
+    params->ZoomPercent = doc.ViewScale;
+    switch (doc.ZoomKind) {
+    case 0:
+        params->ZoomMode = rvzmCustom;
+        break;
+    case 1:
+        params->ZoomMode = rvzmFullPage;
+        break;
+    case 2:
+        params->ZoomMode = rvzmPageWidth;
+        break;
+    default:
+        break;
+    }
+    params->MirrorMargins = doc.MirrorMargins;
+    if (doc.Landscape)
+        params->Orientation = poLandscape;
+    if (m_reader->FooterYTw() > 0)
+        params->FooterY = params->TwipsToUnits(m_reader->FooterYTw());
+    if (m_reader->HeaderYTw() > 0)
+        params->HeaderY = params->TwipsToUnits(m_reader->HeaderYTw());
 }
 
 // --- lists --------------------------------------------------------------------------------------

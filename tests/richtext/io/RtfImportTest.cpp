@@ -6,6 +6,7 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/RVDocParams.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,9 @@ public:
     TRVRTFReaderProperties Props;
     std::vector<std::string> Links;
     bool RefuseAll = false;
+    TRVDocParameters Params;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    TRVDocParameters* GetDocParameters(bool) override { return &Params; }
     void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
         TRVLoadFormat) override
     {
@@ -277,4 +280,39 @@ TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
     EXPECT_EQ(doc.LoadRTFFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
 }
 
+TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
+{
+    const std::string rtf = "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1440\\margb720"
+                            "\\viewscale150\\viewzk2\\margmirror\\landscape\\headery567\\footery0 x}";
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.rtf").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf.data(), static_cast<qint64>(rtf.size()));
+    file.close();
+
+    const TRVDocParameters defaults;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_EQ(doc.Params.PageWidth, defaults.PageWidth) << "not asked";
+    doc.Props.ReadDocParameters = true;
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(doc.Params.PageWidth, defaults.PageWidth) << "inserting";
+
+    doc.Params.Units = rvuMillimeters;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_NEAR(doc.Params.PageWidth, 210.0, 0.01);
+    EXPECT_NEAR(doc.Params.PageHeight, 297.0, 0.01);
+    EXPECT_NEAR(doc.Params.LeftMargin, 20.0, 0.01);
+    EXPECT_NEAR(doc.Params.RightMargin, 15.0, 0.01);
+    EXPECT_NEAR(doc.Params.TopMargin, 25.4, 0.01);
+    EXPECT_NEAR(doc.Params.BottomMargin, 12.7, 0.01);
+    EXPECT_EQ(doc.Params.ZoomPercent, 150);
+    EXPECT_EQ(doc.Params.ZoomMode, rvzmPageWidth);
+    EXPECT_TRUE(doc.Params.MirrorMargins);
+    EXPECT_EQ(doc.Params.Orientation, poLandscape);
+    EXPECT_NEAR(doc.Params.HeaderY, 10.0, 0.01);
+    EXPECT_EQ(doc.Params.FooterY, defaults.FooterY) << "a distance of 0 leaves the footer";
 }
+
+}
+
