@@ -1,15 +1,21 @@
 // Fuzz target for RTF import: the first byte picks the settings, the rest is the RTF. The reader
 // runs with every event handled, then the builder reads the same bytes into a styled document,
-// once appending and once inserting into a document that already has text.
+// once as a file read onto its end (with header and footer documents and page parameters) and
+// once inserting into a document that already has text.
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/RVDocParams.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -24,10 +30,22 @@ public:
     TRVStyle* GetRVStyle() override { return m_style; }
     TRVFlags GetFlags() override { return 0; }
     void SetFlags(TRVFlags) override { }
+    TRVDocParameters* GetDocParameters(bool) override { return &Params; }
+    TRVDocParameters Params;
 
 private:
     TRVStyle* m_style;
 };
+
+// A file in memory that ReadRTFFile opens by its /proc path; made once per process.
+const std::string& MemoryFile(std::string_view bytes)
+{
+    static const int fd = memfd_create("rtf", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+        __builtin_trap();
+    return path;
+}
 
 void Fill(TRVMemoryStream& stream, std::string_view bytes)
 {
@@ -75,12 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     props.ParaStyleMode = (switches & 32) ? rvrsAddIfNeeded : rvrsUseClosest;
     props.UnicodeMode = static_cast<TRVReaderUnicode>((switches >> 6) % 3);
     props.IgnoreTables = true;
+    props.SkipHiddenText = switches & 1;
+    props.LineBreaksAsParagraphs = switches & 2;
     {
         FuzzDoc doc(&style);
-        TRVMemoryStream stream;
-        Fill(stream, rtf);
-        int index = 0;
-        props.InsertRTFFromStream(stream, &doc, index);
+        FuzzDoc header(&style);
+        FuzzDoc footer(&style);
+        doc.AddText("old", 0, 0);
+        props.HeaderDocument = &header;
+        props.FooterDocument = &footer;
+        props.ReadDocParameters = true;
+        props.ReadRTFFile(MemoryFile(rtf), &doc);
+        props.HeaderDocument = props.FooterDocument = nullptr;
+        props.ReadDocParameters = false;
     }
     {
         FuzzDoc doc(&style);

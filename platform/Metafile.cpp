@@ -267,6 +267,47 @@ std::optional<std::string> Metafile::SingleBitmap() const
 
 namespace {
 
+void Set16(std::string& s, std::size_t offset, std::uint16_t v)
+{
+    s[offset] = static_cast<char>(v & 0xFF);
+    s[offset + 1] = static_cast<char>(v >> 8);
+}
+void Set32(std::string& s, std::size_t offset, std::uint32_t v)
+{
+    Set16(s, offset, std::uint16_t(v & 0xFFFF));
+    Set16(s, offset + 2, std::uint16_t(v >> 16));
+}
+
+// The WMF header as the records are: its size, its largest record and (at most) as many objects
+// as the records create. libwmf sizes its buffers by these fields, so declared values that the
+// records do not bear out are not handed to it.
+void FitWmfHeader(std::string& bytes)
+{
+    std::uint64_t largest = 3;
+    std::uint32_t creates = 0;
+    WalkWmf(bytes, [&](std::uint16_t function, std::string_view record) {
+        largest = std::max<std::uint64_t>(largest, record.size() / 2);
+        switch (function) {
+        case 0x00F7: // CreatePalette
+        case 0x01F9: // CreatePatternBrush
+        case 0x02FA: // CreatePenIndirect
+        case 0x02FB: // CreateFontIndirect
+        case 0x02FC: // CreateBrushIndirect
+        case 0x06FF: // CreateRegion
+        case 0x0142: // DibCreatePatternBrush
+            ++creates;
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    const std::size_t body = IsPlaceable(bytes) ? PlaceableSize : 0;
+    Set32(bytes, body + 6, static_cast<std::uint32_t>((bytes.size() - body) / 2));
+    Set16(bytes, body + 10, static_cast<std::uint16_t>(std::min<std::uint32_t>(MfU16(bytes, body + 10), creates)));
+    Set32(bytes, body + 12, static_cast<std::uint32_t>(largest));
+}
+
 std::string WmfToSvg(const std::string& data)
 {
     wmfAPI* api = nullptr;
@@ -280,6 +321,7 @@ std::string WmfToSvg(const std::string& data)
     }
     std::string result;
     std::string copy = data;
+    FitWmfHeader(copy);
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), static_cast<long>(copy.size())) == wmf_E_None) {
         wmfD_Rect bbox;
         if (wmf_scan(api, 0, &bbox) == wmf_E_None) {

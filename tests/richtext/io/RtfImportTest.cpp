@@ -314,5 +314,28 @@ TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
     EXPECT_EQ(doc.Params.FooterY, defaults.FooterY) << "a distance of 0 leaves the footer";
 }
 
+TEST_F(Import, HeadersAndFootersGoToTheirDocumentsWhenGiven)
+{
+    const std::string rtf = "{\\rtf1\\headery709\\footery1418{\\header\\pard Head\\par}{\\footer Foot}Body}";
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "Body") << "skipped without documents for them";
+    EXPECT_EQ(doc.Props.HeaderYMM, -1);
+
+    doc.Clear();
+    TestDoc header(style.get());
+    TestDoc footer(style.get());
+    footer.AddText("old", 0, 0);
+    doc.Props.HeaderDocument = &header;
+    doc.Props.FooterDocument = &footer;
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "Body");
+    ASSERT_EQ(header.GetItemCount(), 1);
+    EXPECT_EQ(header.GetItemTextRaw(0), "Head");
+    ASSERT_EQ(footer.GetItemCount(), 1) << "the footer document is cleared first";
+    EXPECT_EQ(footer.GetItemTextRaw(0), "Foot");
+    EXPECT_EQ(doc.Props.HeaderYMM, 13);
+    EXPECT_EQ(doc.Props.FooterYMM, 25);
+}
+
 }
 
