@@ -17,6 +17,9 @@ extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+// libemf2svg's record library (libuemf, which ships no header): 1 when the fields of the EMF
+// record that starts at `record` and is as long as its size field says stay inside it.
+int U_emf_record_safe(const char* record);
 }
 
 namespace qv {
@@ -107,6 +110,10 @@ bool EmfRecordsValid(std::string_view bytes)
         if (first && type != 1)
             return false;
         first = false;
+        // The drawing library reads the records' fields without checking them against the
+        // record's size; records whose fields would run past it are refused here.
+        if (U_emf_record_safe(bytes.data() + pos) != 1)
+            return false;
         if (type == 14) // EMR_EOF
             return true;
         pos += size;
@@ -360,7 +367,9 @@ std::string EmfToSvg(const std::string& data, int width, int height)
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");
     options.verbose = false;
-    options.emfplus = true;
+    // The EMF+ records that pictures carry in comments beside their EMF drawing are left out:
+    // the drawing library parses them without bounds checks, and the EMF records draw the same.
+    options.emfplus = false;
     options.svgDelimiter = true;
     options.imgWidth = std::max(width, 1);
     options.imgHeight = std::max(height, 1);

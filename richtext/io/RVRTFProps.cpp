@@ -1011,6 +1011,20 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFPicture* picture, std::unique_ptr<
 
 // --- sequences and notes ------------------------------------------------------------------------
 
+namespace {
+
+// An item that replaces another in its place takes over the other's checkpoint (a bookmark),
+// which stays where it is in the document's chain of checkpoints.
+void TakeCheckpoint(TCustomRVItemInfo& item, TCustomRVItemInfo& replaced)
+{
+    if (!replaced.Checkpoint)
+        return;
+    item.Checkpoint = std::move(replaced.Checkpoint);
+    item.Checkpoint->OwnerItem = &item;
+}
+
+}
+
 void TRVRTFReaderProperties::NewSeq(TRVRTFPosition position, const std::string& name, TRVRTFSeqType type, bool reset,
     int startFrom)
 {
@@ -1051,6 +1065,7 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
                                                           : 0;
         auto note = std::make_unique<TRVFootnoteItemInfo>(doc, textStyle, 1, false);
         note->AssignProperties(*reference);
+        TakeCheckpoint(*note, *reference);
         TCustomRVNoteItemInfo* raw = note.get();
         doc->Items().Entries[index].Item = std::move(note);
         doc->AddSeqInList(index);
@@ -1074,6 +1089,7 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
         endnote->SeqName = "@endnote@";
         // What was read of the note so far moves into the endnote's document.
         endnote->Document->MoveItemsFrom(footnote->Document.get());
+        TakeCheckpoint(*endnote, *footnote);
         TCustomRVNoteItemInfo* raw = endnote.get();
         doc->DeleteSeqFromList(footnote, false);
         doc->Items().Entries[sub.NoteIndex].Item = std::move(endnote);

@@ -234,6 +234,20 @@ TEST_F(Import, TablesWithoutTheTableItemFlowAsParagraphs)
     EXPECT_EQ(Items(), "a/b/c");
 }
 
+TEST_F(Import, BookmarkBeforeANoteStaysWithTheNote)
+{
+    // The bookmark goes to the note reference that the note then replaces.
+    EXPECT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart n}{\\footnote x} b{\\*\\bkmkstart m}c}"), 0);
+    EXPECT_EQ(Items(), "a+<-203>+ b+c");
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "n");
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->OwnerItem, doc.GetItem(1));
+    EXPECT_EQ(doc.FirstCheckpoint, doc.GetItemCheckpoint(1));
+    ASSERT_NE(doc.GetItemCheckpoint(3), nullptr);
+    EXPECT_EQ(doc.FirstCheckpoint->NextCheckpoint, doc.GetItemCheckpoint(3));
+    EXPECT_EQ(doc.CheckpointCount, 2);
+}
+
 TEST_F(Import, BookmarksAndPageBreaks)
 {
     EXPECT_EQ(Read("{\\rtf1 a\\par{\\*\\bkmkstart here}b\\par\\page c\\par d}"), 0);
