@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Metafile.h"
 #include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
 
 #include <QImage>
 
@@ -119,6 +120,47 @@ TEST(Metafile, DamagedRecordsAreRefused)
         EXPECT_THROW(metafile.LoadFromWindowsBits(c.bytes, 10, 10), qv::Exception);
         EXPECT_TRUE(metafile.Empty());
     }
+}
+
+// An EMF of a header, one POLYGON16 record without points and the end record; `points` is the
+// count the polygon declares.
+std::string PolygonEmf(int points)
+{
+    auto put32 = [](std::string& s, std::uint32_t v) {
+        Put16(s, static_cast<int>(v & 0xFFFF));
+        Put16(s, static_cast<int>(v >> 16));
+    };
+    std::string emf;
+    put32(emf, 1);  // EMR_HEADER
+    put32(emf, 88); // its size
+    for (int i = 0; i < 8; ++i)
+        put32(emf, i % 4 < 2 ? 0 : 100); // bounds and frame
+    put32(emf, 0x464D4520);              // " EMF"
+    put32(emf, 0x10000);                 // version
+    put32(emf, 88 + 28 + 20);            // bytes
+    put32(emf, 3);                       // records
+    while (emf.size() < 88)
+        emf.push_back('\0');
+    put32(emf, 86); // EMR_POLYGON16
+    put32(emf, 28);
+    for (int i = 0; i < 4; ++i)
+        put32(emf, 0);
+    put32(emf, static_cast<std::uint32_t>(points));
+    put32(emf, 14); // EMR_EOF
+    put32(emf, 20);
+    for (int i = 0; i < 3; ++i)
+        put32(emf, i == 2 ? 20 : 0);
+    return emf;
+}
+
+TEST(Metafile, EmfRecordsWhoseFieldsRunPastThemAreRefused)
+{
+    EXPECT_TRUE(qv::EmfRecordsValid(PolygonEmf(0)));
+    EXPECT_FALSE(qv::EmfRecordsValid(PolygonEmf(1000)));
+    qv::Metafile metafile;
+    metafile.LoadFromBytes(PolygonEmf(1000));
+    qv::RecordingCanvas canvas(8, 8);
+    EXPECT_FALSE(metafile.Draw(canvas, qv::TRect{0, 0, 8, 8}));
 }
 
 TEST(Metafile, LoneBitmapIsTakenOut)
