@@ -478,6 +478,10 @@ int TRVRTFReader::PushState()
     m_state.ParserState = rpsNorm;
     ++m_depth;
     if (m_state.Destination == rdsStyleSheet) {
+        if (m_styleSheet.size() >= static_cast<size_t>(RTFMaxTableEntries)) {
+            m_state.Destination = rdsSkip;
+            return rtf_ec_OK;
+        }
         m_styleSheet.emplace_back();
         m_styleSheet.back().Next = static_cast<int>(m_styleSheet.size()) - 1;
         m_state.Destination = rdsStyleSheetEntry;

@@ -34,6 +34,9 @@ constexpr int rtf_ec_Aborted = 11;        // an event handler raised an exceptio
 
 // How deep groups may nest; a deeper "{" ends the read with rtf_ec_StackOverflow.
 constexpr int RTFMaxGroupDepth = 1000;
+// The most entries a font, colour, style-sheet, list or list-override table takes; further
+// entries are skipped (real documents have a few hundred at most).
+constexpr int RTFMaxTableEntries = 4096;
 
 enum TRVRTFPosition { rtf_ts_ContinuePara, rtf_ts_NewLine, rtf_ts_NewPara };
 enum TRVRTFProgressStage { rvprtfprStarting, rvprtfprRunning, rvprtfprEnding };

@@ -286,7 +286,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.Destination = rdsListTable;
         break;
     case idestList:
-        if (st.Destination == rdsListTable) {
+        if (st.Destination == rdsListTable && m_listTable.size() < static_cast<size_t>(RTFMaxTableEntries)) {
             m_listTable.emplace_back();
             st.Destination = rdsList;
         } else
@@ -316,7 +316,8 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.Destination = rdsListOverrideTable;
         break;
     case idestListOverride:
-        if (st.Destination == rdsListOverrideTable) {
+        if (st.Destination == rdsListOverrideTable
+            && m_listOverrideTable.size() < static_cast<size_t>(RTFMaxTableEntries)) {
             m_listOverrideTable.emplace_back();
             st.Destination = rdsListOverride;
         } else
@@ -500,7 +501,7 @@ int TRVRTFReader::ParseChar(unsigned char ch)
     case rdsFontTable:
         return AddFontNameChar(ch);
     case rdsColorTable:
-        if (ch == ';' && m_colors.size() < 65536)
+        if (ch == ';' && m_colors.size() < static_cast<size_t>(RTFMaxTableEntries))
             m_colors.push_back(qv::clWindowText);
         return rtf_ec_OK;
     case rdsStyleSheetEntry:

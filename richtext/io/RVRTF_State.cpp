@@ -811,7 +811,8 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropFont:
         if (inFontTable) {
-            m_fonts.push_back(TRVRTFFont{param, std::string(), 0, 1});
+            if (m_fonts.size() < static_cast<size_t>(RTFMaxTableEntries))
+                m_fonts.push_back(TRVRTFFont{param, std::string(), 0, 1});
         } else if (m_state.Destination == rdsNorm || m_state.Destination == rdsFldInst
             || m_state.Destination == rdsBmkStart || m_state.Destination == rdsField)
             chr.FontIndex = FontIndexOf(param);

@@ -124,6 +124,27 @@ TEST(RtfReader, GroupDepthIsBounded)
     EXPECT_EQ(ok.Text(), "P:x|");
 }
 
+TEST(RtfReader, DocumentTablesAreBounded)
+{
+    std::string fonts, styles, colors, lists;
+    for (int i = 0; i < RTFMaxTableEntries + 100; ++i) {
+        fonts += "{\\f" + std::to_string(i) + " F;}";
+        styles += "{\\s" + std::to_string(i) + " S;}";
+        colors += ";";
+        lists += "{\\list\\listid" + std::to_string(i) + "}";
+    }
+    TRVRTFReader reader;
+    TRVMemoryStream stream;
+    stream.WriteString("{\\rtf1{\\fonttbl" + fonts + "}{\\stylesheet" + styles + "}{\\colortbl" + colors
+        + "}{\\*\\listtable" + lists + "}x}");
+    stream.SetPosition(0);
+    EXPECT_EQ(reader.ReadFromStream(stream), 0);
+    EXPECT_EQ(reader.Fonts().size(), static_cast<size_t>(RTFMaxTableEntries));
+    EXPECT_EQ(reader.StyleSheet().size(), static_cast<size_t>(RTFMaxTableEntries));
+    EXPECT_EQ(reader.ListTable().size(), static_cast<size_t>(RTFMaxTableEntries));
+    EXPECT_LE(reader.Colors().size(), static_cast<size_t>(RTFMaxTableEntries));
+}
+
 TEST(RtfReader, KeywordTableIsSortedAndCaseSensitive)
 {
     ASSERT_EQ(RTFKeywordCount(), 372);
