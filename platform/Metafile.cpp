@@ -111,8 +111,9 @@ bool EmfRecordsValid(std::string_view bytes)
             return false;
         first = false;
         // The drawing library reads the records' fields without checking them against the
-        // record's size; records whose fields would run past it are refused here.
-        if (U_emf_record_safe(bytes.data() + pos) != 1)
+        // record's size; records whose fields would run past it are refused here. Record kinds
+        // beyond the last one the format defines (122) are passed over by the library.
+        if (type <= 122 && U_emf_record_safe(bytes.data() + pos) != 1)
             return false;
         if (type == 14) // EMR_EOF
             return true;
