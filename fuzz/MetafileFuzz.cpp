@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const qv::Exception&) {
         if (!metafile.Empty())
             __builtin_trap(); // a failed load keeps the old (here: no) data
-        // The same bytes as bare WMF records, as RTF hands them.
+        // The same bytes as bare WMF records, as RTF hands them, in a mapping mode (0 to 8) and
+        // with extents taken from the input's length, so that every mode is played.
         try {
-            metafile.LoadFromWindowsBits(bytes, 40, 30);
+            const int mode = static_cast<int>(size % 9);
+            const int extent = size % 2 ? 0 : static_cast<int>(size % 40000);
+            metafile.LoadFromWindowsBits(bytes, 40, 30, mode, extent, extent / 2);
         } catch (const qv::Exception&) {
             return 0;
         }

@@ -168,12 +168,44 @@ void Metafile::LoadFromBytes(std::string_view bytes)
     Height = height;
 }
 
-void Metafile::LoadFromWindowsBits(std::string_view records, int widthPx, int heightPx)
+void Metafile::LoadFromWindowsBits(std::string_view bits, int widthPx, int heightPx, int mappingMode, int extX, int extY)
 {
-    if (!WmfRecordsValid(records) || IsPlaceable(records))
+    if (!WmfRecordsValid(bits) || IsPlaceable(bits))
         throw Exception("Invalid metafile");
     widthPx = std::clamp(widthPx, 0, 32767);
     heightPx = std::clamp(heightPx, 0, 32767);
+    // Records drawn in a fixed mapping mode (the mode of the metafile picture, not set by the
+    // records themselves) get an anisotropic window over the picture's extents in that mode's
+    // units, so that they play as the mode would draw them; the metric and English modes count
+    // y upwards, hence the negative window height.
+    std::string withWindow;
+    if (mappingMode >= 1 && mappingMode <= 6) {
+        static const int unitsPerInch[] = {0, ScreenPixelsPerInch, 254, 2540, 100, 1000, 1440};
+        const long long units = unitsPerInch[mappingMode];
+        const auto extent = [&](int given, int pixels) {
+            const long long e = given > 0 ? given : pixels * units / ScreenPixelsPerInch;
+            return static_cast<int>(std::clamp(e, 1LL, 32767LL));
+        };
+        const int x = extent(extX, widthPx), y = extent(extY, heightPx);
+        std::string prefix;
+        const auto record = [&](std::uint16_t function, std::initializer_list<int> params) {
+            Put32(prefix, static_cast<std::uint32_t>(3 + params.size()));
+            Put16(prefix, function);
+            for (int p : params)
+                Put16(prefix, std::uint16_t(p));
+        };
+        record(0x0103, {8});                                  // SetMapMode anisotropic
+        record(0x020B, {0, 0});                               // SetWindowOrg y, x
+        record(0x020C, {mappingMode == 1 ? y : -y, x});       // SetWindowExt y, x
+        withWindow.assign(bits.substr(0, 18));
+        withWindow += prefix;
+        withWindow.append(bits.substr(18));
+        std::string size;
+        Put32(size, static_cast<std::uint32_t>(MfU32(withWindow, 6) + prefix.size() / 2));
+        withWindow.replace(6, 4, size);
+        bits = withWindow;
+    }
+    const std::string_view records = bits;
     // The box in the metafile's own units: its window, else pixels at 96 per inch.
     int left = 0, top = 0, right = widthPx, bottom = heightPx, inch = ScreenPixelsPerInch;
     bool haveExt = false, haveOrg = false;
@@ -181,8 +213,8 @@ void Metafile::LoadFromWindowsBits(std::string_view records, int widthPx, int he
         if (function == 0x020C && !haveExt && record.size() >= 10) { // SetWindowExt: y, x
             const int y = MfS16(record, 6), x = MfS16(record, 8);
             if (x != 0 && y != 0) {
-                right = left + x;
-                bottom = top + y;
+                right = left + std::abs(x);
+                bottom = top + std::abs(y);
                 haveExt = true;
             }
         } else if (function == 0x020B && !haveOrg && record.size() >= 10) { // SetWindowOrg: y, x

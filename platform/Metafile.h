@@ -31,8 +31,12 @@ public:
     // The records of a WMF without the placeable header, as a metafile picture hands them: a
     // placeable header is put in front whose box comes from the metafile's window records (else
     // the given pixel size) so that the picture keeps its size. The size in pixels is widthPx by
-    // heightPx. Damaged records raise qv::Exception "Invalid metafile".
-    void LoadFromWindowsBits(std::string_view records, int widthPx, int heightPx);
+    // heightPx. mappingMode is the picture's mapping mode (1 pixels, 2 to 6 the metric and English
+    // modes, 7 and 8 scaled by the records' own window); in modes 1 to 6 extX by extY is the
+    // picture's extent in the mode's units (0: from the pixel size). Damaged records raise
+    // qv::Exception "Invalid metafile".
+    void LoadFromWindowsBits(std::string_view records, int widthPx, int heightPx, int mappingMode = 8, int extX = 0,
+        int extY = 0);
     const std::string& Bytes() const { return m_data; }
     bool Enhanced() const { return m_enhanced; }
     bool Empty() const { return m_data.empty(); }

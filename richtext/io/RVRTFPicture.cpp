@@ -112,7 +112,7 @@ bool RTFMakePictureGraphic(TRVRTFPicture& picture, std::unique_ptr<TRVGraphic>& 
             height = RoundPixels(picture.PicHGoalTw * static_cast<double>(ppi) / 1440);
         }
         auto metafile = std::make_unique<TRVMetafileGraphic>();
-        metafile->Picture.LoadFromWindowsBits(data, width, height);
+        metafile->Picture.LoadFromWindowsBits(data, width, height, picture.MappingMode, picture.PicW, picture.PicH);
         if (extractMetafileBitmaps) {
             if (auto bmp = metafile->Picture.SingleBitmap()) {
                 qv::Bitmap bitmap;

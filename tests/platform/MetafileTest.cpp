@@ -78,6 +78,57 @@ TEST(Metafile, BareRecordsGetAPlaceableHeaderAndDraw)
     EXPECT_EQ(QColor(image.pixel(65, 20)), QColor(Qt::blue));
 }
 
+// Bare records in a fixed mapping mode, as a metafile picture of that mode holds them: no window
+// of their own, a red square at the origin and a blue one beside it, one unit of `side` each way.
+std::string FixedModeWmf(int side, bool yUp)
+{
+    const int y = yUp ? -side : side;
+    std::string body;
+    Record(body, 0x02FC, {0, 0x00FF, 0x0000, 0});
+    Record(body, 0x012D, {0});
+    Record(body, 0x02FA, {5, 0, 0, 0, 0});
+    Record(body, 0x012D, {1});
+    Record(body, 0x041B, {y, side, 0, 0});
+    Record(body, 0x02FC, {0, 0x0000, 0x00FF, 0});
+    Record(body, 0x012D, {2});
+    Record(body, 0x041B, {y, 2 * side, 0, side});
+    Record(body, 0x0000, {});
+    std::string header;
+    for (int v : {1, 9, 0x0300})
+        Put16(header, v);
+    const int words = static_cast<int>((18 + body.size()) / 2);
+    for (int v : {words & 0xFFFF, words >> 16, 3, 7, 0, 0})
+        Put16(header, v);
+    return header + body;
+}
+
+TEST(Metafile, RecordsOfAFixedMappingModeDrawInItsUnits)
+{
+    const struct {
+        int mode, side, extX, extY;
+        bool yUp;
+    } cases[] = {
+        {6, 720, 1440, 720, true},  // twips, y upwards
+        {3, 1270, 2540, 1270, true}, // hundredths of a millimetre
+        {1, 48, 96, 48, false},     // pixels, y downwards
+        {6, 720, 0, 0, true},       // extents from the pixel size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qv::Metafile metafile;
+        metafile.LoadFromWindowsBits(FixedModeWmf(c.side, c.yUp), 96, 48, c.mode, c.extX, c.extY);
+        QImage image(96, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(image);
+            ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 96, 48}));
+        }
+        EXPECT_EQ(QColor(image.pixel(20, 5)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(20, 42)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(75, 24)), QColor(Qt::blue));
+    }
+}
+
 // WMF and EMF drawn by LibreOffice Draw from two-colours.svg (tests/data/platform/metafile): the
 // left half red, the right half blue with a green disc in its middle.
 TEST(Metafile, LibreOfficeMetafilesDrawAsVectors)
