@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 
 namespace {
@@ -866,10 +867,10 @@ int TRVRTFReader::FieldInstructionEnd()
         double size = 0;
         bool sizeOk = false;
         if (!sizeText.empty()) {
-            std::string dotted = sizeText;
-            char* endSize = nullptr;
-            size = std::strtod(dotted.c_str(), &endSize);
-            sizeOk = endSize && *endSize == '\0' && size > 0 && size < 1638;
+            // "." is the decimal point whatever the locale of the process.
+            const char* last = sizeText.data() + sizeText.size();
+            const auto [end, error] = std::from_chars(sizeText.data(), last, size);
+            sizeOk = error == std::errc() && end == last && size > 0 && size < 1638;
         }
         if (endCode && *endCode == '\0' && code > 0 && code <= 0xFFFF && !fontName.empty() && sizeOk) {
             TRVRTFCharProperties saved = m_state.CharProps;

@@ -3,7 +3,12 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/io/RVRTF.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 #include <string>
 #include <vector>
@@ -49,8 +54,8 @@ struct EventLog {
             log.push_back("seq:" + name + "/" + std::to_string(type) + "/" + (reset ? "r" : "-") + std::to_string(start));
         };
         reader.OnNewPicture = [this](TRVRTFReader&, TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic,
-                                  TRVRTFPosition, const std::string&, bool& inserted) {
-            log.push_back(std::string("pict:") + (picture ? std::to_string(picture->PicType) : "linked") + "/"
+                                  TRVRTFPosition, const std::string& fileName, bool& inserted) {
+            log.push_back(std::string("pict:") + (picture ? std::to_string(picture->PicType) : "linked " + fileName) + "/"
                 + (graphic ? "graphic" : "none"));
             inserted = true;
         };
@@ -112,6 +117,47 @@ TEST(RtfReader, ResultCodesAndDeliveredText)
         EventLog run;
         EXPECT_EQ(run.Read(c.rtf), c.result);
         EXPECT_EQ(run.Text(), c.events);
+    }
+}
+
+TEST(RtfReader, LinkedPictureIsRetriedWithEscapesDecoded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    ASSERT_TRUE(QFile::copy(QString(QV_TEST_DATA) + "/platform/qt-gradient-8bit.bmp", dir.filePath("a b.bmp")));
+    // The name as written is not found; decoded from its %hh escapes it is. The picture comes
+    // from the field instruction and the result text follows it.
+    for (const std::string& base : {folder, folder + "/"}) {
+        SCOPED_TRACE(base);
+        EventLog run;
+        run.reader.BasePath = base;
+        EXPECT_EQ(run.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"a%20b.bmp\" \\\\* MERGEFORMAT}{\\fldrslt r}}}"), 0);
+        EXPECT_EQ(run.Text(), "pict:linked " + folder + "/a b.bmp/graphic|C:r|");
+    }
+    EventLog missing;
+    missing.reader.BasePath = folder;
+    EXPECT_EQ(missing.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"none%20here.bmp\"}{\\fldrslt r}}}"), 0);
+    EXPECT_EQ(missing.Text(), "P:r|");
+}
+
+TEST(RtfReader, SymbolFieldSizeReadsAPointInEveryLocale)
+{
+    for (const char* locale : {"C", "cs_CZ.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        std::setlocale(LC_NUMERIC, locale);
+        TRVRTFReader reader;
+        std::string seen;
+        reader.OnNewText = [&](TRVRTFReader& r, const std::string& text, TRVRTFPosition) {
+            seen += text + "/" + r.State().CharProps.FontNameOverride + "/" + std::to_string(r.State().CharProps.Size) + "|";
+        };
+        TRVMemoryStream stream;
+        stream.WriteString("{\\rtf1{\\field{\\*\\fldinst SYMBOL 65 \\\\f \"Symbol\" \\\\s 10.5}{\\fldrslt r}}}");
+        stream.SetPosition(0);
+        EXPECT_EQ(reader.ReadFromStream(stream), 0);
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        EXPECT_EQ(seen, "A/Symbol/10|r//12|");
     }
 }
 
@@ -215,6 +261,9 @@ TEST(RtfReader, CharacterAndParagraphProperties)
     EXPECT_EQ(ReadState("\\fs21 X").chr.Size, 10);
     EXPECT_EQ(ReadState("\\fs23 X").chr.Size, 12);
     EXPECT_EQ(ReadState("\\fs0 X").chr.Size, 0);
+    // A parameter that does not fit 32 bits counts as 0.
+    EXPECT_EQ(ReadState("\\fs99999999999 X").chr.Size, 0);
+    EXPECT_EQ(ReadState("\\fs4294967344 X").chr.Size, 0);
     EXPECT_EQ(ReadState("\\cf1 X").chr.Color, qv::clRed);
     EXPECT_EQ(ReadState("\\cf5 X").chr.Color, qv::clWindowText);
     EXPECT_EQ(ReadState("{\\b bold}X").chr.FontStyles, 0);
