@@ -291,6 +291,18 @@ TEST(RtfReader, CharacterAndParagraphProperties)
     EXPECT_EQ((*tabs.Tabs)[1].Position, 1440);
     EXPECT_EQ((*tabs.Tabs)[1].Kind, 0);
 
+    // A modifier belongs to the tab whose position follows it; the list tab leaves the stops.
+    const TRVRTFParaProperties listTab = ReadState("\\tx500\\jclisttab\\tldot\\tx1000\\tqr\\tx1500 X").para;
+    ASSERT_EQ(listTab.TabCount(), 2);
+    EXPECT_EQ((*listTab.Tabs)[0].Position, 500);
+    EXPECT_EQ((*listTab.Tabs)[1].Position, 1500);
+    EXPECT_EQ((*listTab.Tabs)[1].Kind, 1);
+    EXPECT_EQ((*listTab.Tabs)[1].Leader, 0);
+    EXPECT_EQ(listTab.ListTabPosition, 1000);
+
+    // Shading mixes the pattern colour into the background by hundredths of a percent.
+    EXPECT_EQ(ReadState("\\cbpat1\\cfpat2\\shading2500 X").para.Color, qv::RGB(191, 0, 63));
+
     EXPECT_EQ(ReadState("\\trowd\\trftsWidth2\\trwWidth2500 X").row->BestWidth, -2500);
     EXPECT_EQ(ReadState("\\trowd\\trwWidth2500\\trftsWidth2 X").row->BestWidth, -2500);
 }
