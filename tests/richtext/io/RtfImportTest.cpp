@@ -5,8 +5,11 @@
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVDocParams.h"
+
+#include "platform/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +108,76 @@ TEST_F(Import, EqualStylesAreReusedAndAddedOnce)
     EXPECT_EQ(kept.Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
     EXPECT_EQ(kept.Alignment, rvaCenter);
     EXPECT_FALSE(kept.Standard());
+}
+
+TEST_F(Import, UnicodeModes)
+{
+    // Each item as "U:" (Unicode item in a Unicode style) or "A:" (8-bit item in an 8-bit style)
+    // and its text in UTF-8.
+    const auto kinds = [&] {
+        std::string all;
+        for (int i = 0; i < doc.GetItemCount(); ++i) {
+            const bool unicode = doc.GetItem(i)->ItemOptions & rvioUnicode;
+            const bool styleUnicode = style->TextStyles()[doc.GetItem(i)->StyleNo].Unicode;
+            const std::string& raw = doc.GetItemTextRaw(i);
+            all += unicode != styleUnicode ? "mismatch " : unicode ? "U:" : "A:";
+            all += (unicode ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw)) : qv::CodePageToUtf8(raw, 1252)) + " ";
+        }
+        return all;
+    };
+    const struct {
+        TRVReaderUnicode mode;
+        const char* items;
+    } cases[] = {
+        // Without Unicode the fallbacks are read.
+        {rvruNoUnicode, "A:a? A:b? "},
+        // Mixed: 8-bit runs stay 8-bit and \u runs are Unicode (the core's lossless-conversion
+        // check keeps every such run in UTF-16).
+        {rvruMixed, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
+        {rvruOnlyUnicode, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        doc.Clear();
+        doc.Props.UnicodeMode = c.mode;
+        doc.Props.TextStyleMode = rvrsAddIfNeeded;
+        EXPECT_EQ(Read("{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}"), 0);
+        EXPECT_EQ(kinds(), c.items);
+    }
+}
+
+TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
+{
+    // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
+    // inner width, and the spacing and indents raised to the offset plus the border's thickness - 1.
+    const struct {
+        const char* keyword;
+        TRVBorderStyle style;
+        int width, inner, spaceAfter, leftIndent;
+    } cases[] = {
+        {"brdrs", rvbSingle, 2, 0, 5, 1},
+        {"brdrth", rvbSingle, 4, 0, 7, 3},
+        {"brdrhair", rvbSingle, 1, 0, 4, 0},
+        {"brdrdb", rvbDouble, 2, 3, 10, 6},
+        {"brdrtnthsg", rvbThickInside, 1, 2, 8, 4},
+    };
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        doc.Clear();
+        EXPECT_EQ(Read(std::string("{\\rtf1\\pard\\brdrb\\") + c.keyword + "\\brdrw30\\brsp60\\brdrcf0 x\\par}"), 0);
+        const TParaInfo& para = style->ParaStyles()[doc.GetItemPara(0)];
+        EXPECT_EQ(para.Border.Style, c.style);
+        EXPECT_EQ(para.Border.Width, c.width);
+        if (c.style != rvbSingle) {
+            EXPECT_EQ(para.Border.InternalWidth, c.inner);
+        }
+        EXPECT_TRUE(para.Border.VisibleBorders.Bottom);
+        EXPECT_FALSE(para.Border.VisibleBorders.Top);
+        EXPECT_EQ(para.Border.BorderOffsets.Bottom, 4);
+        EXPECT_EQ(para.SpaceAfter, c.spaceAfter);
+        EXPECT_EQ(para.LeftIndent, c.leftIndent);
+    }
 }
 
 TEST_F(Import, HiddenTextIsSkippedWithoutMergingParagraphs)
