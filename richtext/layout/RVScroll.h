@@ -24,16 +24,6 @@ class TCustomRVFormattedData;
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 enum TRVTabNavigationType : std::uint8_t { rvtnNone, rvtnTab, rvtnCtrlTab };
 
-// Scroll message codes (WM_VSCROLL and WM_HSCROLL).
-constexpr int SB_LINEUP = 0;
-constexpr int SB_LINEDOWN = 1;
-constexpr int SB_PAGEUP = 2;
-constexpr int SB_PAGEDOWN = 3;
-constexpr int SB_THUMBPOSITION = 4;
-constexpr int SB_THUMBTRACK = 5;
-constexpr int SB_TOP = 6;
-constexpr int SB_BOTTOM = 7;
-
 // Child windows embedded in the document are placed at their wanted top clamped to this range;
 // the wanted top is kept in their tag.
 constexpr int RVChildTopLimit = 10000;
@@ -48,6 +38,9 @@ class TRVScroller : public QAbstractScrollArea {
 public:
     explicit TRVScroller(QWidget* parent = nullptr);
     ~TRVScroller() override;
+
+    // Scroll message codes (WM_VSCROLL and WM_HSCROLL).
+    enum TScrollCode { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP, SB_BOTTOM };
 
     // --- settings ---
     bool Tracking = true;
