@@ -4,6 +4,7 @@
 
 #include "richtext/core/RVStyle.h"
 #include "richtext/layout/RVAnimate.h"
+#include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ TZozaRizaRVData::TZozaRizaRVData(TCustomZozaRiza& control)
     : ZozaRiza(&control)
 {
     RegisterBitmapAnimator();
+    RegisterRVWidgetControls();
 }
 
 TZozaRizaRVData::~TZozaRizaRVData()
@@ -135,7 +137,8 @@ void TZozaRizaRVData::HScrollTo(int x)
 int TZozaRizaRVData::GetVSmallStep() { return ZozaRiza->GetVSmallStep(); }
 TRVBackground* TZozaRizaRVData::GetBackground() { return &ZozaRiza->Background(); }
 qv::Canvas* TZozaRizaRVData::GetCanvas() { return &ZozaRiza->GetCanvas(); }
-void* TZozaRizaRVData::GetParentControl() { return ZozaRiza; }
+// Embedded controls take this widget (its viewport) as their parent.
+void* TZozaRizaRVData::GetParentControl() { return static_cast<QWidget*>(ZozaRiza); }
 std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
 std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
 TCustomRVData* TZozaRizaRVData::GetActiveSubRVData() { return ZozaRiza->GetActiveSubRVData(); }
