@@ -42,6 +42,11 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
     resize(100, 40);
     SetBorderStyle(TBorderStyle::bsSingle);
     CursorPos = [this] { return qv::FromQPoint(viewport()->mapFromGlobal(QCursor::pos())); };
+    // The widget that had the focus is known only after the focus arrived.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == this)
+            Guarded([&] { FocusArrived(old); });
+    });
 }
 
 TCustomZozaRiza::~TCustomZozaRiza()
@@ -489,7 +494,7 @@ bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
     if (key == qv::VK_TAB && !(shift & qv::ssAlt)
         && ((navigation == rvtnTab && !(shift & qv::ssCtrl)) || (navigation == rvtnCtrlTab && (shift & qv::ssCtrl)))) {
         m_rvData->StateFlags &= ~rvstFocusByMouse;
-        m_rvData->DoTabNavigation(shift & qv::ssShift, nullptr);
+        m_rvData->DoTabNavigation(shift & qv::ssShift, this);
         return true;
     }
     if (key == qv::VK_RETURN) {
@@ -742,18 +747,25 @@ void TCustomZozaRiza::SelectionColoursChanged()
 void TCustomZozaRiza::focusInEvent(QFocusEvent* event)
 {
     TRVScroller::focusInEvent(event);
+    m_focusReason = event->reason();
     Guarded([&] {
         if (IsControlDestroying(this))
             return;
-        if (TRVScroller* editor = GetInplaceEditor()) {
+        if (TRVScroller* editor = GetInplaceEditor())
             editor->setFocus(event->reason());
-        } else if (m_rvData->TabNavigation != rvtnNone) {
-            const Qt::FocusReason reason = event->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                m_rvData->DoTabNavigation(reason == Qt::BacktabFocusReason, this);
-        }
         SelectionColoursChanged();
     });
+}
+
+void TCustomZozaRiza::FocusArrived(QWidget* from)
+{
+    if (IsDestroying() || GetInplaceEditor() || m_rvData->TabNavigation == rvtnNone)
+        return;
+    // Focus given by the mouse or by the program does not move to an item; Tab and Shift+Tab
+    // enter the document from its start or its end.
+    if (!from || (m_focusReason != Qt::TabFocusReason && m_focusReason != Qt::BacktabFocusReason))
+        m_rvData->StateFlags |= rvstFocusByMouse;
+    m_rvData->DoTabNavigation(m_focusReason == Qt::BacktabFocusReason, from);
 }
 
 void TCustomZozaRiza::focusOutEvent(QFocusEvent* event)

@@ -293,6 +293,8 @@ private:
     bool CanFormat() const;
     void PaintMessagePanel(qv::Canvas& canvas, const std::string& text);
     void SelectionColoursChanged();
+    // The focus came to the control from another widget (nullptr: from no window).
+    void FocusArrived(QWidget* from);
     void NotifyRepaint(int kind);
 
     std::unique_ptr<TZozaRizaRVData> m_rvData;
@@ -303,6 +305,7 @@ private:
     int m_autoScrollV = 0;
     int m_autoScrollH = 0;
     bool m_loadingLayout = false;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
 };
 
 // The viewer as forms use it.

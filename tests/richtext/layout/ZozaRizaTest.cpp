@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -493,4 +494,71 @@ TEST(ZozaRizaTest, SetTextNeedsTheTextMessageFlagAndReplacesTheDocument)
     EXPECT_FALSE(v.viewer.SetText("x"));
     EXPECT_EQ(v.viewer.GetItemCount(), 3);
     EXPECT_THROW(v.viewer.GetPageBreakBefore(3), EZozaRizaError);
+}
+
+TEST(ZozaRizaTest, TabMovesTheFocusThroughHyperlinksAndOnToTheNextControl)
+{
+    QWidget window;
+    auto* before = new QWidget(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    auto style = MakeLayoutStyleSheet();
+    style->TextStyles()[1].Jump = true;
+    auto* viewer = new TZozaRiza(&window);
+    auto* after = new QWidget(&window);
+    after->setFocusPolicy(Qt::StrongFocus);
+    viewer->SetStyle(style.get());
+    viewer->setGeometry(0, 20, 300, 150);
+    viewer->AddText("first link", 1, 0);
+    viewer->AddText(" plain ", 0, -1);
+    viewer->AddText("second", 1, -1);
+    window.resize(320, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    viewer->Format();
+    viewer->setFocus();
+    TZozaRizaRVData& data = viewer->RVData();
+    const QImage plain = viewer->Picture().copy();
+
+    viewer->KeyDown(qv::VK_TAB, 0);
+    EXPECT_EQ(data.FocusedItem, 0);
+    EXPECT_EQ(data.FocusedItemNo, 0);
+    // The dotted rectangle around the link is drawn on the control's picture.
+    const TRVDrawLineInfo* link = data.DrawItems.GetItem(0);
+    const QImage focused = viewer->Picture().copy();
+    EXPECT_NE(focused, plain);
+    EXPECT_EQ(focused.copy(0, link->Top + link->Height + 2, 300, 40), plain.copy(0, link->Top + link->Height + 2, 300, 40));
+    viewer->KeyDown(qv::VK_TAB, 0);
+    EXPECT_EQ(data.FocusedItem, 2);
+    viewer->KeyDown(qv::VK_TAB, 0);
+    EXPECT_EQ(data.FocusedItem, -1);
+    EXPECT_EQ(viewer->Picture(), plain);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+
+    // Shift+Tab from the first link goes to the control before.
+    viewer->setFocus();
+    viewer->KeyDown(qv::VK_TAB, 0);
+    ASSERT_EQ(data.FocusedItem, 0);
+    viewer->KeyDown(qv::VK_TAB, qv::ssShift);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    // Tab from the control before enters the document at its first link.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(before, &tab);
+    EXPECT_EQ(QApplication::focusWidget(), viewer);
+    EXPECT_EQ(data.FocusedItem, 0);
+
+    // Without tab navigation Tab leaves the items alone; with Ctrl+Tab navigation only Ctrl+Tab moves.
+    viewer->SetTabNavigation(rvtnNone);
+    viewer->KeyDown(qv::VK_TAB, 0);
+    EXPECT_EQ(data.FocusedItem, 0);
+    viewer->SetTabNavigation(rvtnCtrlTab);
+    viewer->KeyDown(qv::VK_TAB, 0);
+    EXPECT_EQ(data.FocusedItem, 0);
+    viewer->KeyDown(qv::VK_TAB, qv::ssCtrl);
+    EXPECT_EQ(data.FocusedItem, 2);
+    // Enter runs the focused hyperlink (the second one, number 1).
+    int jumped = -1;
+    viewer->OnJump = [&](TCustomZozaRiza&, int id) { jumped = id; };
+    viewer->KeyDown(qv::VK_RETURN, 0);
+    EXPECT_EQ(jumped, 1);
 }
