@@ -5,6 +5,7 @@
 
 #include "platform/InputState.h"
 #include "richtext/core/RVClasses.h"
+#include "RVViewerSample.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/ZozaRiza.h"
 
@@ -561,4 +562,41 @@ TEST(ZozaRizaTest, TabMovesTheFocusThroughHyperlinksAndOnToTheNextControl)
     viewer->OnJump = [&](TCustomZozaRiza&, int id) { jumped = id; };
     viewer->KeyDown(qv::VK_RETURN, 0);
     EXPECT_EQ(jumped, 1);
+}
+
+TEST(ZozaRizaTest, EveryItemKindIsPaintedOverAMovingTiledBackground)
+{
+    RVViewerSample sample;
+    TZozaRiza viewer;
+    viewer.resize(420, 300);
+    viewer.show();
+    QApplication::processEvents();
+    sample.Fill(viewer);
+    TZozaRizaRVData& data = viewer.RVData();
+    ASSERT_GT(data.DrawItems.Count(), 20);
+    ASSERT_TRUE(data.Animators);
+    EXPECT_TRUE(viewer.Timers().IsActive(RVAnimationTimer));
+    viewer.ScrollTo(40);
+    viewer.Timers().Fire(RVAnimationTimer);
+    viewer.Invalidate();
+    const QImage grabbed = viewer.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Text pixels are dark where the layout puts the first text piece in view, and the tiles
+    // show between the lines.
+    const int vOffs = data.GetVOffs();
+    int dark = 0, tinted = 0;
+    for (int i = 0; i < data.DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo* piece = data.DrawItems.GetItem(i);
+        if (!data.GetItem(piece->ItemNo)->IsText() || piece->Top - vOffs < 0
+            || piece->Top - vOffs + piece->Height > grabbed.height())
+            continue;
+        const QRect text = QRect(piece->Left, piece->Top - vOffs, piece->Width, piece->Height) & grabbed.rect();
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                dark += qGray(grabbed.pixel(x, y)) < 100;
+        break;
+    }
+    for (int x = 0; x < grabbed.width(); ++x)
+        tinted += (grabbed.pixel(x, grabbed.height() - 1) & 0xFFFFFF) == 0xECF2FF;
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(tinted, 0);
 }
