@@ -7,7 +7,11 @@
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 
+#include "platform/QtConvert.h"
+
 #include <QApplication>
+#include <QCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -279,6 +283,24 @@ void TZozaRizaRVData::DoProgress(int operation, int stage, int percent)
 }
 
 bool TZozaRizaRVData::IsProgressAssigned() { return static_cast<bool>(ZozaRiza->OnProgress); }
+
+void TZozaRizaRVData::ShowItemHint(const std::string& hint)
+{
+    if (!IsRoot()) {
+        TRVControlData::ShowItemHint(hint);
+        return;
+    }
+    const std::string old = ZozaRiza->Hint;
+    ZozaRiza->Hint = hint;
+    if (HintHandler) {
+        HintHandler(hint);
+        return;
+    }
+    if (hint.empty())
+        QToolTip::hideText();
+    else if (hint != old)
+        QToolTip::showText(QCursor::pos(), qv::AnsiToQString(hint), ZozaRiza);
+}
 
 QWidget* TZozaRizaRVData::OwnControl() { return ZozaRiza; }
 

@@ -36,6 +36,8 @@ public:
     // Optional handler of the repaint notification (the control, 0 invalidate / 1 update, a
     // rectangle or nullptr for the whole control).
     std::function<void(TCustomZozaRiza&, int kind, const qv::TRect* rect)> NotifyHandler;
+    // Optional custom display of item hints.
+    std::function<void(const std::string& hint)> HintHandler;
 
     // --- answered from the control ---
     bool GetWordWrap() override;
@@ -118,6 +120,9 @@ public:
     void DoCheckpointVisible(TRVCPInfo* checkpoint) override;
     void DoProgress(int operation, int stage, int percent) override;
     bool IsProgressAssigned() override;
+    // Root only: the hint of the item under the mouse becomes the control's hint and is shown as
+    // a tool tip at the cursor (an empty one hides it), unless HintHandler shows it.
+    void ShowItemHint(const std::string& hint) override;
 
 protected:
     QWidget* OwnControl() override;

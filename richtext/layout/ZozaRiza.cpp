@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -538,6 +539,26 @@ void TCustomZozaRiza::MouseUp(int button, int shift, int x, int y)
     if (button == qv::mbLeft)
         StopAutoScroll();
     m_rvData->MouseUp(button, shift, x, y);
+    if (m_style && button == qv::mbRight)
+        ContextPopup(qv::TPoint{x, y});
+}
+
+void TCustomZozaRiza::ContextPopup(qv::TPoint point)
+{
+    bool handled = false;
+    if (OnContextPopup)
+        OnContextPopup(*this, point, handled);
+    if (handled)
+        return;
+    QMenu* menu = nullptr;
+    for (QWidget* w = this; w && !menu; w = w->parentWidget())
+        if (auto* viewer = qobject_cast<TCustomZozaRiza*>(w))
+            menu = viewer->PopupMenu;
+    if (!menu)
+        return;
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    menu->popup(viewport()->mapToGlobal(qv::ToQPoint(point)));
 }
 
 // --- timers ----------------------------------------------------------------------------------------------------------

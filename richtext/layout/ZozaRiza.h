@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class QMenu;
 class TRVLayoutInfo;
 class TStream;
 namespace qv {
@@ -134,6 +135,11 @@ public:
     TRVFlags DocFlags = 0x0D03;
     // The control's colour; clNone follows the style sheet.
     qv::TColor Color = qv::clNone;
+    // The hint of the item under the mouse (ANSI).
+    std::string Hint;
+    // The menu a right click pops up (not owned); the first one found from this control up
+    // through its parent viewers is used.
+    QMenu* PopupMenu = nullptr;
 
     // --- events ---
     std::function<void(TCustomZozaRiza&, int id)> OnJump;
@@ -152,6 +158,9 @@ public:
     std::function<void(TCustomZozaRiza&, int shift, int x, int y)> OnMouseMove;
     std::function<void(TCustomZozaRiza&, QObject* source, int x, int y)> OnDragDrop;
     std::function<void(TCustomZozaRiza&, QObject* target, int x, int y)> OnEndDrag;
+    // A right click asks first; a handler that sets handled keeps the menu closed. The point is
+    // in the control's client coordinates.
+    std::function<void(TCustomZozaRiza&, qv::TPoint point, bool& handled)> OnContextPopup;
     // The canvas formatting measures on instead of the control's.
     std::function<qv::Canvas*(TCustomZozaRiza&, qv::Canvas*)> OnGetFormatCanvas;
 
@@ -235,6 +244,8 @@ public:
     void MouseUp(int button, int shift, int x, int y);
     // The client size changed: formatted again, keeping the position.
     void Resized();
+    // After a right click with a style sheet: OnContextPopup, then the popup menu at the point.
+    void ContextPopup(qv::TPoint point);
     // Ctrl+C / Ctrl+Insert, Ctrl+X / Shift+Delete, Ctrl+V / Shift+Insert; Alt not held.
     static bool IsCopyShortCut(int shift, std::uint16_t key);
     static bool IsCutShortCut(int shift, std::uint16_t key);

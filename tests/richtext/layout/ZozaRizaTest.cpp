@@ -600,3 +600,74 @@ TEST(ZozaRizaTest, EveryItemKindIsPaintedOverAMovingTiledBackground)
     EXPECT_GT(dark, 10);
     EXPECT_GT(tinted, 0);
 }
+
+TEST(ZozaRizaTest, RightClickAsksForTheMenuOnlyWithAStyleSheet)
+{
+    Viewer v;
+    int asked = 0;
+    v.viewer.OnContextPopup = [&](TCustomZozaRiza&, qv::TPoint p, bool& handled) {
+        ++asked;
+        EXPECT_EQ(p.X, 12);
+        handled = true;
+    };
+    v.viewer.MouseUp(qv::mbRight, 0, 12, 7);
+    EXPECT_EQ(asked, 1);
+    v.viewer.MouseUp(qv::mbLeft, 0, 12, 7);
+    EXPECT_EQ(asked, 1);
+    v.viewer.SetStyle(nullptr);
+    v.viewer.MouseUp(qv::mbRight, 0, 12, 7);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(ZozaRizaTest, ItemHintsBecomeTheControlsHint)
+{
+    Viewer v;
+    std::vector<std::string> shown;
+    v.viewer.RVData().HintHandler = [&](const std::string& hint) { shown.push_back(hint); };
+    v.viewer.RVData().ShowItemHint("a picture");
+    v.viewer.RVData().ShowItemHint("");
+    EXPECT_EQ(shown, (std::vector<std::string>{"a picture", ""}));
+    EXPECT_EQ(v.viewer.Hint, "");
+}
+
+TEST(ZozaRizaTest, AnimationFramesOutOfViewAdvanceWithoutDrawing)
+{
+    Viewer v(300, 200);
+    v.viewer.AddItem("", AnimatedPicture(&v.viewer.RVData(), 10));
+    v.AddPicture(10, 2000);
+    v.viewer.Format();
+    v.viewer.StartAnimation();
+    auto* animator = static_cast<TRVGraphicItemInfo*>(v.viewer.GetItem(0))->Animator.get();
+    const TRVDrawLineInfo* piece = v.viewer.RVData().DrawItems.GetItem(0);
+    // In view: the next frame is drawn on the control at once.
+    v.viewer.Timers().Fire(RVAnimationTimer);
+    const qv::TColor second = FrameColour(1);
+    EXPECT_EQ(v.viewer.Picture().pixel(piece->Left + 5, piece->Top + 5),
+        qRgb(qv::GetRValue(second), qv::GetGValue(second), qv::GetBValue(second)));
+    // Scrolled out of view: the frame advances and nothing is drawn.
+    v.viewer.ScrollTo(500);
+    const QImage before = v.viewer.Picture().copy();
+    v.viewer.Timers().Fire(RVAnimationTimer);
+    EXPECT_EQ(animator->FrameIndex, 2);
+    EXPECT_EQ(v.viewer.Picture(), before);
+}
+
+TEST(ZozaRizaTest, PlatformMappingOfPaletteAndBorder)
+{
+    TZozaRiza viewer;
+    const TRVLogPalette palette = viewer.CreateLogPalette();
+    ASSERT_EQ(palette.Entries.size(), 216u);
+    EXPECT_EQ(palette.Version, 0x300);
+    EXPECT_EQ(palette.Entries[0], qv::RGB(0, 0, 0));
+    EXPECT_EQ(palette.Entries[1], qv::RGB(51, 0, 0));
+    EXPECT_EQ(palette.Entries[6], qv::RGB(0, 51, 0));
+    EXPECT_EQ(palette.Entries[215], qv::RGB(255, 255, 255));
+    // No palette device: the control keeps no palette.
+    viewer.UpdatePaletteInfo();
+    EXPECT_EQ(viewer.GetLogPalette(), nullptr);
+    // bsSingle is a sunken client edge.
+    EXPECT_EQ(viewer.GetBorderStyle(), TBorderStyle::bsSingle);
+    EXPECT_EQ(viewer.frameShadow(), QFrame::Sunken);
+    viewer.SetBorderStyle(TBorderStyle::bsNone);
+    EXPECT_EQ(viewer.frameShape(), QFrame::NoFrame);
+}
