@@ -343,7 +343,8 @@ void TCustomZozaRiza::ResetScrollPositions()
 
 void TCustomZozaRiza::InitScrollBars()
 {
-    if (m_rvData && m_rvData->GetItemCount() > 0) {
+    // A window re-made while a layout is applied is formatted by the caller afterwards.
+    if (m_rvData && m_rvData->GetItemCount() > 0 && !m_loadingLayout) {
         Resized();
         return;
     }

@@ -455,6 +455,7 @@ TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
     source.viewer.MaxTextWidth = 250;
     source.viewer.Color = qv::clYellow;
     source.viewer.SetBackgroundStyle(bsTiledAndScrolled);
+    source.viewer.SetBiDiMode(rvbdRightToLeft);
     source.viewer.AddText("first", 0, 0);
     source.viewer.AddText("second", 1, 0);
     TRVMemoryStream stream;
@@ -464,13 +465,30 @@ TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
     target.viewer.RVFOptions |= rvfoLoadLayout | rvfoLoadBack;
     stream.Seek(0, 0);
     ASSERT_TRUE(target.viewer.LoadRVFFromStream(stream));
+    // The direction read with the layout is applied without formatting the document.
+    EXPECT_EQ(target.viewer.GetBiDiMode(), rvbdRightToLeft);
+    EXPECT_EQ(target.viewer.RVData().DrawItems.Count(), 0);
     target.viewer.Format();
+    // Setting the same direction again neither deselects nor formats.
+    target.viewer.SelectAll();
+    target.viewer.SetBiDiMode(rvbdRightToLeft);
+    EXPECT_TRUE(target.viewer.SelectionExists());
     EXPECT_EQ(target.viewer.GetItemCount(), 2);
     EXPECT_EQ(target.viewer.RVData().GetItemTextA(1), "second");
     EXPECT_EQ(target.viewer.LeftMargin, 17);
     EXPECT_EQ(target.viewer.MaxTextWidth, 250);
     EXPECT_EQ(target.viewer.Color, qv::clYellow);
     EXPECT_EQ(target.viewer.GetBackgroundStyle(), bsTiledAndScrolled);
+
+    // A file without a colour leaves the control's colour alone.
+    Viewer plainSource;
+    TRVMemoryStream noColour;
+    ASSERT_TRUE(plainSource.viewer.SaveRVFToStream(noColour, false));
+    noColour.Seek(0, 0);
+    Viewer aqua;
+    aqua.viewer.Color = qv::clAqua;
+    ASSERT_TRUE(aqua.viewer.LoadRVFFromStream(noColour));
+    EXPECT_EQ(aqua.viewer.Color, qv::clAqua);
 
     // Text out and in again: lines become paragraphs.
     TRVMemoryStream text;
