@@ -161,10 +161,10 @@ public:
     // The control's canvas: draws on the backing image the control shows.
     qv::Canvas& GetCanvas();
     // Repaints later (Invalidate), now (Repaint), or the pending part now (Update).
-    void Invalidate();
+    virtual void Invalidate();
     void InvalidateRect(const qv::TRect& rect);
     void Repaint();
-    void Update();
+    virtual void Update();
     // Shows what was drawn on the canvas outside painting at rect, without painting it again.
     void ShowDrawnRect(const qv::TRect& rect);
     // The backing image with every pending part painted.

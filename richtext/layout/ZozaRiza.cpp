@@ -247,6 +247,33 @@ void TCustomZozaRiza::ClearSoftPageBreaks()
         Invalidate();
 }
 
+void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
+{
+    OnSelect = source.OnSelect;
+    OnRVDblClick = source.OnRVDblClick;
+    OnJump = source.OnJump;
+    OnRVMouseMove = source.OnRVMouseMove;
+    OnCopy = source.OnCopy;
+    OnRVMouseDown = source.OnRVMouseDown;
+    OnRVMouseUp = source.OnRVMouseUp;
+    OnClick = source.OnClick;
+    OnDblClick = source.OnDblClick;
+    OnGetFormatCanvas = source.OnGetFormatCanvas;
+    m_rvData->NotifyHandler = source.m_rvData->NotifyHandler;
+    m_rvData->HintHandler = source.m_rvData->HintHandler;
+}
+
+void TCustomZozaRiza::RepaintChain()
+{
+    TRVScroller* control = this;
+    for (int depth = 0; control && depth < RVMaxNestingDepth; ++depth) {
+        if (!control->HandleAllocated() || IsControlDestroying(control))
+            break;
+        control->Invalidate();
+        control = control->GetInplaceEditor();
+    }
+}
+
 // --- loading and saving -----------------------------------------------------------------------------------------
 
 bool TCustomZozaRiza::LoadRVF(const std::string& fileName)

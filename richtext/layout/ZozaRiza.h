@@ -215,6 +215,12 @@ public:
     void AssignSoftPageBreaks(TRVPageStarts& pages);
     void ClearSoftPageBreaks();
 
+    // Takes over the events of another control (a cell editor behaves like the control it sits
+    // in), the format-canvas hook and its document's repaint notification.
+    void AssignEvents(TCustomZozaRiza& source);
+    // Invalidates the control and the in-place editors over it, down the chain.
+    void RepaintChain();
+
     // --- loading and saving ---
     bool LoadRVF(const std::string& fileName);
     bool LoadRVFFromStream(TStream& stream);
@@ -284,8 +290,8 @@ public:
     bool SetText(const std::string& text);
 
     // The repaint notification (kind 0 invalidate, 1 update) after Invalidate and Update.
-    void Invalidate();
-    void Update();
+    void Invalidate() override;
+    void Update() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

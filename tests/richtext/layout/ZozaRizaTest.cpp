@@ -689,3 +689,23 @@ TEST(ZozaRizaTest, PlatformMappingOfPaletteAndBorder)
     viewer.SetBorderStyle(TBorderStyle::bsNone);
     EXPECT_EQ(viewer.frameShape(), QFrame::NoFrame);
 }
+
+TEST(ZozaRizaTest, AssignedEventsAndRepaintNotifications)
+{
+    Viewer source;
+    std::vector<int> notified;
+    int jumps = 0;
+    source.viewer.OnJump = [&](TCustomZozaRiza&, int) { ++jumps; };
+    source.viewer.RVData().NotifyHandler = [&](TCustomZozaRiza&, int kind, const qv::TRect*) { notified.push_back(kind); };
+    Viewer editor;
+    editor.viewer.AssignEvents(source.viewer);
+    editor.viewer.RVData().FireJump(3);
+    EXPECT_EQ(jumps, 1);
+    // Invalidate and Update tell the notification with their kind; a rectangle request tells 0.
+    editor.viewer.Invalidate();
+    editor.viewer.Update();
+    editor.viewer.RVData().InvalidateParentControlRect(qv::TRect{0, 0, 5, 5});
+    EXPECT_EQ(notified, (std::vector<int>{0, 1, 0}));
+    editor.viewer.RepaintChain();
+    EXPECT_EQ(notified.size(), 4u);
+}
