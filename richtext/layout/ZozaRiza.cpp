@@ -462,6 +462,9 @@ void TCustomZozaRiza::Paint(qv::Canvas& canvas)
 
 void TCustomZozaRiza::NotifyRepaint(int kind)
 {
+    // The document may be on its way out with the control.
+    if (!m_rvData)
+        return;
     if (auto* root = dynamic_cast<TZozaRizaRVData*>(m_rvData->GetAbsoluteRootData()))
         if (root->NotifyHandler)
             root->NotifyHandler(*this, kind, nullptr);
