@@ -539,10 +539,14 @@ void TRVScroller::SizeBacking()
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     if (m_backing.size() == size && m_canvas)
         return;
-    m_canvas.reset();
+    // The canvas stays the same object (formatting and font caches hold it); it draws on the
+    // image member, which gets new pixels.
+    if (m_canvas)
+        m_canvas->EndPaint();
     m_backing = QImage(size, QImage::Format_RGB32);
     m_backing.fill(Qt::white);
-    m_canvas = std::make_unique<qv::QtCanvas>(m_backing);
+    if (!m_canvas)
+        m_canvas = std::make_unique<qv::QtCanvas>(m_backing);
     m_dirty = QRegion(m_backing.rect());
 }
 
@@ -644,8 +648,7 @@ void TRVScroller::ScrollPixels(int dx, int dy)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(dx, dy), m_backing);
     }
-    std::swap(moved, m_backing);
-    m_canvas = std::make_unique<qv::QtCanvas>(m_backing);
+    m_backing = std::move(moved);
     m_dirty.translate(dx, dy);
     QRegion uncovered(m_backing.rect());
     uncovered -= QRegion(m_backing.rect().translated(dx, dy));

@@ -517,10 +517,11 @@ TEST(ZozaRizaTest, SetTextNeedsTheTextMessageFlagAndReplacesTheDocument)
 
 TEST(ZozaRizaTest, TabMovesTheFocusThroughHyperlinksAndOnToTheNextControl)
 {
+    // The style sheet outlives the window that shows it.
+    auto style = MakeLayoutStyleSheet();
     QWidget window;
     auto* before = new QWidget(&window);
     before->setFocusPolicy(Qt::StrongFocus);
-    auto style = MakeLayoutStyleSheet();
     style->TextStyles()[1].Jump = true;
     auto* viewer = new TZozaRiza(&window);
     auto* after = new QWidget(&window);
