@@ -304,6 +304,20 @@ void TZozaRizaRVData::ShowItemHint(const std::string& hint)
 
 QWidget* TZozaRizaRVData::OwnControl() { return ZozaRiza; }
 
+const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* item = dynamic_cast<TRVControlItemInfo*>(GetItem(i));
+        auto* control = item ? dynamic_cast<TRVWidgetControl*>(item->Control.get()) : nullptr;
+        QWidget* widget = control ? control->Widget() : nullptr;
+        if (widget && (widget == window || widget->isAncestorOf(window)))
+            return control;
+    }
+    return nullptr;
+}
+
 bool TZozaRizaRVData::FocusNextWindow(bool backward)
 {
     QWidget* own = ZozaRiza;

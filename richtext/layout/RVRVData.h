@@ -126,6 +126,8 @@ public:
 
 protected:
     QWidget* OwnControl() override;
+    // The control of a control item whose widget is (or holds) the window.
+    const TRVControl* EmbeddedControlOf(QWidget* window) override;
     bool FocusNextWindow(bool backward) override;
 
 private:

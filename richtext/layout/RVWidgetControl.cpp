@@ -6,9 +6,10 @@
 #include "platform/Canvas.h"
 #include "platform/ComponentStream.h"
 #include "platform/Exception.h"
-#include "richtext/layout/RVScroll.h"
+#include "richtext/layout/ZozaRiza.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <array>
@@ -50,10 +51,37 @@ struct Body {
 
 } // namespace
 
+// Tab and Shift+Tab in an embedded widget give the focus back to the viewer that shows it, which
+// then goes on with the item after (before) the control.
+struct TRVWidgetControl::TabFilter : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        TCustomZozaRiza* viewer = nullptr;
+        for (QObject* o = watched; o && !viewer; o = o->parent())
+            viewer = qobject_cast<TCustomZozaRiza*>(o);
+        if (!viewer || viewer->GetTabNavigation() != rvtnTab || viewer->IsDestroying())
+            return false;
+        viewer->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+};
+
 TRVWidgetControl::TRVWidgetControl(qv::ControlKind kind)
     : m_kind(kind)
     , m_control(std::make_unique<qv::FormControl>(kind))
 {
+    if (QWidget* w = Widget()) {
+        m_tabFilter = new TabFilter;
+        m_tabFilter->setParent(w);
+        w->installEventFilter(m_tabFilter);
+    }
 }
 
 TRVWidgetControl::~TRVWidgetControl() = default;

@@ -46,9 +46,11 @@ public:
     void PaintTo(qv::Canvas& canvas, int x, int y) const override;
 
 private:
+    struct TabFilter;
     qv::ControlKind m_kind;
     std::unique_ptr<qv::FormControl> m_control;
     void* m_parent = nullptr;
+    TabFilter* m_tabFilter = nullptr; // a QObject child of the widget
 };
 
 // Registers the form control classes ("TEdit", "TButton", ...) so that control records of RVF

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,39 @@ TEST(RVWidgetControlTest, PaintsItsLookByGrab)
     button.PaintTo(out.GetCanvas(), 10, 5);
     EXPECT_EQ(out.GetPixel(5, 5), qv::clFuchsia);
     EXPECT_NE(out.GetPixel(30, 15), qv::clFuchsia);
+}
+
+TEST(RVWidgetControlTest, TabInAnEmbeddedControlContinuesWithTheNextItem)
+{
+    auto style = MakeLayoutStyleSheet();
+    style->TextStyles()[1].Jump = true;
+    QWidget window;
+    auto* viewer = new TZozaRiza(&window);
+    viewer->SetStyle(style.get());
+    viewer->setGeometry(0, 0, 300, 150);
+    auto control = std::make_unique<TRVWidgetControl>(qv::ControlKind::Edit);
+    TRVWidgetControl& edit = *control;
+    edit.Control().SetBounds(0, 0, 80, 22);
+    auto item = std::make_unique<TRVControlItemInfo>(&viewer->RVData(), std::move(control), rvvaBaseline);
+    item->ParaNo = 0;
+    viewer->AddText("a link", 1, 0);
+    viewer->AddItem("", std::move(item));
+    viewer->AddText("the next link", 1, 0);
+    window.resize(320, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    viewer->Format();
+    edit.Widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit.Widget());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(edit.Widget(), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), viewer);
+    EXPECT_EQ(viewer->RVData().FocusedItem, 2);
+    // Shift+Tab from the control goes back to the link before it.
+    edit.Widget()->setFocus();
+    QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(edit.Widget(), &backtab);
+    EXPECT_EQ(QApplication::focusWidget(), viewer);
+    EXPECT_EQ(viewer->RVData().FocusedItem, 0);
 }
