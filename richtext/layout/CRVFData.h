@@ -195,6 +195,34 @@ public:
 // Checkpoint events: when a checkpoint comes into view, or as the start of a section.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
+// The press of a mouse selection by words or paragraphs: where it was, the word it hit and the
+// word the moving end is in, so that the moving end can snap to word edges.
+class TRVSelectingInfo {
+public:
+    int StartOffs = 0;
+    int EndOffs = 0;
+    int StartWordStart = 0;
+    int StartWordEnd = 0;
+    int EndWordStart = -1;
+    int EndWordEnd = -1;
+    int StartNo = -1;
+    int EndNo = -1;
+    // 0 the moving end is in the press word; 1 it left it (the anchor is on the word's far edge);
+    // 2 it came back (the anchor is back at the press) or the press hit no word; 3 paragraphs.
+    std::uint8_t StartWordState = 0;
+    // 0 snapping to word edges; 2 the current word is selected by characters; 3 paragraphs.
+    std::uint8_t EndWordState = 0;
+
+    void Init(std::uint8_t state);
+    bool IsInStartWord(int no, int offs) const;
+    bool IsBeforeStartWord(int no, int offs) const;
+    bool IsAfterStartWord(int no, int offs) const;
+    // The piece number is not compared.
+    bool IsSameEndWord(int no, int wordStart, int wordEnd) const;
+    // The pointer moved back toward the anchor.
+    bool IsReturningInEndWord(int no, int offs) const;
+};
+
 // A document with its layout. Abstract: where the document is shown (margins, client size,
 // scroll offsets, canvas, events) is answered by a subclass through the virtual operations
 // below; a document without a control answers the forwarded questions itself.
@@ -480,13 +508,14 @@ public:
     virtual void GetOriginEx(int& x, int& y);
 
     // --- the mouse, selection and animations, as the viewer calls them ---
-    // FIXME: hit testing, hover, hyperlinks and selecting with the mouse are not there yet; until
-    // they are, the viewer's mouse events reach these empty hooks.
-    virtual void MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { }
-    virtual void MouseMove(int /*shift*/, int /*x*/, int /*y*/) { }
-    virtual void MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { }
-    virtual void MouseLeave() { }
-    virtual void DblClick(int /*x*/, int /*y*/) { }
+    // Client coordinates of the document area (CRVFData_Mouse.cpp): the piece under the pointer,
+    // hyperlink hover and activation, selecting by mouse, double-click word selection.
+    virtual void MouseDown(int button, int shift, int x, int y);
+    virtual void MouseMove(int shift, int x, int y);
+    virtual void MouseUp(int button, int shift, int x, int y);
+    // Forgets the hover when the document uses hyperlinks.
+    virtual void MouseLeave();
+    virtual void DblClick(int x, int y);
     // Selects from the start of the first piece to the end of the last; nothing without pieces.
     virtual void SelectAll();
     // Both selection ends are set and lie apart.
@@ -494,6 +523,123 @@ public:
     // Offers an animator of one of this document's pictures to the absolute root's list; false
     // when it was refused (then the caller frees it).
     virtual bool AddAnimator(TRVAnimator& animator);
+
+    // --- hit testing and selection (CRVFData_Select.cpp) ---
+    // The press of a word or paragraph mouse selection; nullptr otherwise.
+    std::unique_ptr<TRVSelectingInfo> ClickSelection;
+    // The piece and offset at a document point; -1/-1 without pieces. Strict: only a piece that
+    // holds the point. Otherwise the nearest piece of the nearest line, never a list marker.
+    void FindDrawItemAtPos(int x, int y, int& drawItemNo, int& drawItemOffs, bool strict);
+    // The piece holding the item's end position; -1 for item -1.
+    void ItemToLastDrawItem(int itemNo, int& drawItemNo);
+    // Document coordinates of the item's first piece; false when it has none.
+    bool GetItemCoords(int itemNo, int& left, int& top);
+    // The same minus the scroll offsets.
+    bool GetItemClientCoords(int itemNo, int& left, int& top);
+    bool IsDrawItemParaStart(int drawItemNo);
+    bool IsDrawItemItemStart(int drawItemNo);
+    bool IsDrawItemFromNewLine(int drawItemNo);
+    bool IsDrawItemParaEnd(int drawItemNo);
+    bool IsDrawItemLineStart(int drawItemNo);
+    // The line ends by wrapping, not at a paragraph or line break.
+    bool IsDrawItemSoftLineEnd(int drawItemNo);
+    int GetDrawItemStyle(int drawItemNo);
+    // A character of the item was swallowed at the wrap after this text piece.
+    bool IsDrawItemTextTruncatedAtWrap(int drawItemNo);
+    bool SelectionCrossesParagraphs();
+    // Whether a non-empty selection exists; an active sub-document answers for this one, and
+    // with usePartial an item's own selection counts. allowReset drops an empty selection unless
+    // the mouse is making it.
+    bool SelectionExists(bool allowReset, bool usePartial);
+    // The anchor, not normalised (an empty selection is reset first).
+    void GetSelectionStart(int& drawItemNo, int& drawItemOffs);
+    using TCustomRVData::GetSelectionBounds;
+    void GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize);
+    virtual void GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
+        bool normalize);
+    // Scope 1 (the selection): the selected item range, or the partially selected item whose
+    // own selection is meant.
+    void GetSelectionBounds(int scope, int& startItemNo, int& startOffs, int& endItemNo, int& endOffs,
+        TCustomRVItemInfo*& selectedItem, TRVMultiDrawItemPart*& firstPart, TRVMultiDrawItemPart*& lastPart) override;
+    bool IsDrawItemPosInsideSelection(int drawItemNo, int drawItemOffs, bool inclusive);
+    // A sub-document's position counts as selected when its place in the parent is.
+    bool IsInsideSelection(int itemNo, int itemOffs, bool inclusive);
+    // The picture selected alone (touching the edges of neighbouring text counts); nullptr none.
+    const TRVGraphic* GetSelectedImage();
+    // The selection as plain text (80 columns, no byte-order mark); empty without one.
+    std::string GetSelectionText(bool unicode);
+    void ClampSelectionOffsets();
+    // Sets the selection from item positions (no caret move notice) and fires DoSelect.
+    void ApplySelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+    void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs);
+    // Selects length characters of one item from itemOffs and scrolls the anchor into view.
+    void SelectAndShowRange(int itemNo, int itemOffs, int length, bool backward);
+    // An item (a table) took a selection of its own.
+    void SetPartialSelectedItem(TCustomRVItemInfo* item);
+    // Told before the caret or the selection moves; passed to the absolute root.
+    virtual void BeforeCaretMove();
+    // The selection changed: the animators are refreshed through the root (an editor moves its
+    // caret, scrolling it into view when asked).
+    virtual void SelectionChanged(bool scroll);
+    // Closes an in-place cell editor of the control; nothing here.
+    virtual void DestroyInplaceEditor() { }
+    void DeleteItems(int firstItemNo, int count) override;
+
+    // --- mouse events and hyperlinks (CRVFData_Mouse.cpp) ---
+    // The word under a client point; false when no piece is there. A delimiter gives an empty
+    // word at its own offset.
+    bool GetWordAt(std::string& word, int x, int y, int& styleNo, int& itemNo, int& itemOffs,
+        TCustomRVFormattedData*& rvData);
+    // The item position under a document point; where receives the document found.
+    void GetPositionAt(int x, int y, TCustomRVFormattedData*& where, int& itemNo, int& itemOffs, bool strict,
+        bool& noScroll);
+    // The item of a public jump number; -1 when none.
+    int GetJumpItemNo(int jumpNo);
+    bool GetJumpLocation(int jumpNo, TCustomRVFormattedData*& rvData, int& itemNo);
+    // Repaints the areas of one jump (grown by 5 pixels), or the whole control with FullRedraw.
+    void InvalidateJumpRect(int id);
+    // The piece under a client point, kept while it still holds the point.
+    void UpdateMouseDrawItem(int x, int y, int hOffs, int vOffs);
+    // Forgets the hyperlink under the pointer and tells OnRVMouseMove(-1).
+    void ResetHover();
+    // Notifications of the mouse, passed to the absolute root; the control-bound root answers
+    // them from its control. Without a control nothing is assigned.
+    virtual int GetFirstJumpNo();
+    virtual bool HasOnJump();
+    virtual bool HasOnRVDblClick();
+    virtual bool HasOnRVMouseDown();
+    virtual bool HasOnRVMouseUp();
+    virtual void DoRVDblClick(const std::string& word, int styleNo);
+    virtual void DoRVMouseDown(int button, int shift, int itemNo, int x, int y);
+    virtual void DoRVMouseUp(int button, int shift, int itemNo, int x, int y);
+    virtual TCursor GetNormalCursor();
+    // No drag is disallowed or already running from this control.
+    virtual bool CanStartDrag();
+    // Posts the message that starts the OLE drag a press prepared; false without a control.
+    virtual bool PostDragStart();
+    // Told when a mouse selection ends (an editor selects a picture-like item at the caret).
+    virtual void AfterMouseSelection() { }
+
+    // --- selecting with the mouse (CRVFData_MouseSelect.cpp) ---
+    // Inside a word of a text piece: the characters on both sides are no delimiters.
+    bool IsInsideWord(int drawItemNo, int offs);
+    // The offsets before the first and after the last character of the word at offs.
+    void GetWordBounds(int drawItemNo, int offs, int& wordStart, int& wordEnd);
+    bool IsSelectionForward();
+    void ExtendSelectionToLines(bool atPress);
+    bool ExtendSelectionToParagraphs(bool onlyWhenCrossing);
+    // Both: document coordinates; true when the selection changed.
+    bool ExtendSelectionToPoint(int x, int y);
+    bool ExtendLineSelectionToPoint(int x, int y);
+    // A left press set the selection ends; begins the drag by characters, words, paragraphs or
+    // lines (the press in document coordinates).
+    void StartMouseSelection(int x, int y, bool shift);
+    // A move with the left button held (client coordinates).
+    void ContinueMouseSelection(int x, int y);
+    // The release (client coordinates) ends the drag.
+    void EndMouseSelection(int x, int y);
+    // After a mouse selection inside a sub-document: that sub-document becomes the edited one.
+    void ActivateSubDocumentForSelection();
 
 protected:
     // --- line filling ---
@@ -576,6 +722,11 @@ private:
     void ReportCheckpoint(TRVCPInfo* checkpoint);
     int CheckpointY(TRVCPInfo* checkpoint, bool& hasPiece);
     TCustomRVFormattedData* AbsoluteRoot();
+
+    // The offset in a piece nearest to document x (hit testing).
+    int OffsetAtX(int drawItemNo, int x, bool rtl);
+    // The piece's text as drawn, in its text style's form, with the style's font selected on canvas.
+    TRVRawByteString ShownPieceText(int drawItemNo, qv::Canvas& canvas);
 
     // A font cache made for this document by a root without a control.
     std::unique_ptr<TRVFontInfoCache> m_madeFontCache;

@@ -267,6 +267,39 @@ void TZozaRizaRVData::FireJump(int id)
         ZozaRiza->OnJump(*ZozaRiza, id);
 }
 
+int TZozaRizaRVData::GetFirstJumpNo() { return ZozaRiza->FirstJumpNo; }
+bool TZozaRizaRVData::HasOnJump() { return static_cast<bool>(ZozaRiza->OnJump); }
+bool TZozaRizaRVData::HasOnRVDblClick() { return static_cast<bool>(ZozaRiza->OnRVDblClick); }
+bool TZozaRizaRVData::HasOnRVMouseDown() { return static_cast<bool>(ZozaRiza->OnRVMouseDown); }
+bool TZozaRizaRVData::HasOnRVMouseUp() { return static_cast<bool>(ZozaRiza->OnRVMouseUp); }
+
+void TZozaRizaRVData::DoRVDblClick(const std::string& word, int styleNo)
+{
+    if (ZozaRiza->OnRVDblClick)
+        ZozaRiza->OnRVDblClick(*ZozaRiza, word, styleNo);
+}
+
+void TZozaRizaRVData::DoRVMouseDown(int button, int shift, int itemNo, int x, int y)
+{
+    if (ZozaRiza->OnRVMouseDown)
+        ZozaRiza->OnRVMouseDown(*ZozaRiza, button, shift, itemNo, x, y);
+}
+
+void TZozaRizaRVData::DoRVMouseUp(int button, int shift, int itemNo, int x, int y)
+{
+    if (ZozaRiza->OnRVMouseUp)
+        ZozaRiza->OnRVMouseUp(*ZozaRiza, button, shift, itemNo, x, y);
+}
+
+TCursor TZozaRizaRVData::GetNormalCursor() { return ZozaRiza->Cursor; }
+
+void TZozaRizaRVData::SetDocumentCursor(TCursor cursor)
+{
+    DocumentCursor = cursor;
+    // Hyperlink cursors show a hand; the line-select and drag cursors an arrow.
+    ZozaRiza->viewport()->setCursor(cursor == crJump ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 bool TZozaRizaRVData::HasOnCheckpointVisible() { return static_cast<bool>(ZozaRiza->OnCheckpointVisible); }
 TCPEventKind TZozaRizaRVData::GetCPEventKind() { return ZozaRiza->CPEventKind; }
 

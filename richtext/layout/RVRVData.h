@@ -115,6 +115,18 @@ public:
     void DoSelect() override;
     void DoRVMouseMove(int id) override;
     void FireJump(int id) override;
+    int GetFirstJumpNo() override;
+    bool HasOnJump() override;
+    bool HasOnRVDblClick() override;
+    bool HasOnRVMouseDown() override;
+    bool HasOnRVMouseUp() override;
+    void DoRVDblClick(const std::string& word, int styleNo) override;
+    void DoRVMouseDown(int button, int shift, int itemNo, int x, int y) override;
+    void DoRVMouseUp(int button, int shift, int itemNo, int x, int y) override;
+    TCursor GetNormalCursor() override;
+    // The cursor the mouse asked for, shown over the control's viewport.
+    void SetDocumentCursor(TCursor cursor) override;
+    TCursor DocumentCursor = 0;
     bool HasOnCheckpointVisible() override;
     TCPEventKind GetCPEventKind() override;
     void DoCheckpointVisible(TRVCPInfo* checkpoint) override;

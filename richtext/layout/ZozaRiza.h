@@ -114,6 +114,8 @@ public:
     // --- settings ---
     std::string NoteText = "?";
     TCursor Cursor = 0;
+    // The public number of the first hyperlink: jump events report an area's Id plus it.
+    int FirstJumpNo = 0;
     TRVOptions Options;
     TRVRTFOptions RTFOptions;
     TRVFOptions RVFOptions;

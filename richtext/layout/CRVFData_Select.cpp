@@ -1,0 +1,503 @@
+// Hit testing (the piece and offset at a point), the tests on pieces that selecting needs, and
+// the selection of a formatted document: its queries, its changes and the conversions between
+// item and piece positions it is stored through.
+#include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/layout/CRVFData.h"
+#include "platform/Canvas.h"
+#include "platform/Exception.h"
+#include "richtext/core/RVClasses.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The text of a piece as it is drawn, in the form (8-bit or UTF-16) of its text style, with the
+// flags to measure it by.
+struct ShownPiece {
+    TRVRawByteString Text;
+    unsigned Flags = 0;
+};
+
+} // namespace
+
+// --- hit testing -----------------------------------------------------------------------------------
+
+void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, int& drawItemOffs, bool strict)
+{
+    drawItemNo = -1;
+    drawItemOffs = -1;
+    const int count = DrawItems.Count();
+    if (count == 0)
+        return;
+
+    // 1. The line: the last piece whose top is not below the point.
+    int found = 0;
+    const TRVDrawLineInfo* first = DrawItems.GetItem(0);
+    if (y >= static_cast<std::int64_t>(first->Top) + first->Height) {
+        int lo = 0, hi = count - 1;
+        while (lo < hi) {
+            const int middle = lo + (hi - lo + 1) / 2;
+            if (DrawItems.TopOf(middle) <= y)
+                lo = middle;
+            else
+                hi = middle - 1;
+        }
+        found = lo;
+    }
+    int lineFirst = 0, lineLast = 0;
+    GetLineDrawItems(found, lineFirst, lineLast);
+    // 2. Pieces of one line have different tops with vertical alignment: the search may land one
+    // line early.
+    if (lineLast + 1 < count) {
+        int nextFirst = 0, nextLast = 0;
+        GetLineDrawItems(lineLast + 1, nextFirst, nextLast);
+        for (int i = nextFirst; i <= nextLast; ++i)
+            if (DrawItems.TopOf(i) <= y) {
+                lineFirst = nextFirst;
+                lineLast = nextLast;
+                break;
+            }
+    }
+
+    // 3. Visual order for a paragraph with a direction.
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(lineLast - lineFirst + 1));
+    for (int i = lineFirst; i <= lineLast; ++i)
+        order.push_back(i);
+    const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemPara(DrawItems.ItemNoOf(lineFirst)));
+    if (paraBiDi != rvbdUnspecified)
+        std::stable_sort(order.begin(), order.end(),
+            [this](int a, int b) { return DrawItems.GetItem(a)->Left < DrawItems.GetItem(b)->Left; });
+    const bool rtl = paraBiDi == rvbdRightToLeft;
+
+    // 4. The piece; when several qualify, the last examined wins.
+    int chosen = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(order[k]);
+        bool qualifies;
+        if (strict) {
+            qualifies = x >= piece->Left && x < static_cast<std::int64_t>(piece->Left) + piece->Width && y >= piece->Top
+                && y <= static_cast<std::int64_t>(piece->Top) + piece->Height;
+        } else {
+            qualifies = (k == 0 && x < piece->Left)
+                || (x >= piece->Left && (k + 1 == order.size() || x < DrawItems.GetItem(order[k + 1])->Left));
+        }
+        if (qualifies)
+            chosen = order[k];
+    }
+    if (chosen < 0)
+        return;
+    drawItemNo = chosen;
+    drawItemOffs = OffsetAtX(chosen, x, rtl);
+
+    // 6. Positions never lie on a list marker.
+    if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
+        drawItemNo = chosen + 1;
+        drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
+    }
+}
+
+int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
+{
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    const int itemNo = piece.ItemNo;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (!item->IsText()) {
+        const bool before = x <= static_cast<std::int64_t>(piece.Left) + piece.Width / 2;
+        return before != rtl ? 0 : 1;
+    }
+    TRVStyle* style = GetRVStyle();
+    qv::Canvas* canvas = GetFormatCanvas();
+    if (!style || !canvas)
+        return 1;
+    const TRVRawByteString shown = ShownPieceText(drawItemNo, *canvas);
+    const int textFlags = style->TextStyles()[GetActualStyle(*item)].Unicode ? rvItemUnicodeFlag : 0;
+    const int n = static_cast<int>(textFlags ? shown.size() / 2 : shown.size());
+    if (n == 0)
+        return 1;
+
+    int boundary = 0;
+    bool measured = false;
+    if (GetItemBiDiMode(itemNo) != rvbdUnspecified) {
+        std::vector<int> positions(static_cast<size_t>(n) + 1);
+        if (GetBiDiCaretPositions(*canvas, shown, positions.data(), piece.Width - piece.JustifySpace, textFlags)) {
+            const std::int64_t at = static_cast<std::int64_t>(x) - piece.Left - piece.JustifySpace;
+            std::int64_t best = -1;
+            for (int k = 0; k <= n; ++k) {
+                const std::int64_t d = std::llabs(at - positions[static_cast<size_t>(k)]);
+                if (best < 0 || d < best) {
+                    best = d;
+                    boundary = k;
+                }
+            }
+            measured = true;
+        }
+    }
+    if (!measured) {
+        std::vector<int> extents(static_cast<size_t>(n));
+        int fit = 0;
+        GetTextExtentEx(*canvas, shown, -1, textFlags, extents.data(), fit);
+        std::int64_t best = std::llabs(static_cast<std::int64_t>(x) - piece.Left);
+        for (int k = 1; k <= n; ++k) {
+            const std::int64_t edge = static_cast<std::int64_t>(extents[static_cast<size_t>(k - 1)]) + piece.Left
+                + piece.JustifySpace;
+            const std::int64_t d = std::llabs(x - edge);
+            // Halfway between two boundaries, the later one wins in reading order.
+            const std::int64_t previousEdge = k == 1
+                ? static_cast<std::int64_t>(piece.Left)
+                : static_cast<std::int64_t>(extents[static_cast<size_t>(k - 2)]) + piece.Left + piece.JustifySpace;
+            const bool tieWins = rtl ? 2 * static_cast<std::int64_t>(x) < previousEdge + edge
+                                     : 2 * static_cast<std::int64_t>(x) >= previousEdge + edge;
+            if (d < best || (d == best && tieWins && boundary == k - 1)) {
+                best = d;
+                boundary = k;
+            }
+        }
+    }
+    // A surrogate pair or a character with its combining marks is never split.
+    if (boundary > 0 && boundary < piece.Length) {
+        const std::string& text = GetItemTextRaw(itemNo);
+        for (int pos = piece.Offs; pos < piece.Offs + boundary;) {
+            const int next = NextCharOffs(text, itemNo, pos);
+            if (next > piece.Offs + boundary) {
+                boundary = next - piece.Offs;
+                break;
+            }
+            pos = next;
+        }
+    }
+    return std::clamp(boundary + 1, 1, piece.Length + 1);
+}
+
+TRVRawByteString TCustomRVFormattedData::ShownPieceText(int drawItemNo, qv::Canvas& canvas)
+{
+    TRVStyle& style = *GetRVStyle();
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    const int itemNo = piece.ItemNo;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const int styleNo = GetActualStyle(*item);
+    style.ApplyStyle(canvas, styleNo, GetParaBiDiMode(item->ParaNo), GetFlags() & rvflCanUseCustomPPI, nullptr, false);
+    const TFontInfo& fontInfo = style.TextStyles()[styleNo];
+    const TRVRawByteString stored = DrawItems.GetString(drawItemNo, *this);
+    const bool softWrapAfter = IsDrawItemSoftLineEnd(drawItemNo);
+    const bool showSpecial = GetOptions() & rvoShowSpecialCharacters;
+    if (fontInfo.Unicode == item->IsUnicode())
+        return PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, showSpecial);
+    TFontInfo asStored;
+    asStored.StyleEx = fontInfo.StyleEx;
+    asStored.Unicode = item->IsUnicode();
+    const TRVRawByteString shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, showSpecial);
+    const TRVCodePage codePage = GetStyleCodePage(styleNo);
+    return item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
+}
+
+// --- pieces and items ----------------------------------------------------------------------------------
+
+void TCustomRVFormattedData::ItemToLastDrawItem(int itemNo, int& drawItemNo)
+{
+    if (itemNo < 0) {
+        drawItemNo = -1;
+        return;
+    }
+    int offs = 0;
+    ItemToDrawItem(itemNo, GetOffsAfterItem(itemNo), drawItemNo, offs);
+}
+
+bool TCustomRVFormattedData::GetItemCoords(int itemNo, int& left, int& top)
+{
+    const int piece = itemNo < 0 || itemNo >= GetItemCount() ? -1 : ItemToFirstDrawItem(itemNo);
+    if (piece < 0)
+        return false;
+    left = DrawItems.GetItem(piece)->Left;
+    top = DrawItems.GetItem(piece)->Top;
+    return true;
+}
+
+bool TCustomRVFormattedData::GetItemClientCoords(int itemNo, int& left, int& top)
+{
+    if (!GetItemCoords(itemNo, left, top))
+        return false;
+    left -= GetHOffs();
+    top -= GetVOffs();
+    return true;
+}
+
+bool TCustomRVFormattedData::IsDrawItemItemStart(int drawItemNo)
+{
+    return drawItemNo == 0 || DrawItems.ItemNoOf(drawItemNo - 1) != DrawItems.ItemNoOf(drawItemNo);
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaStart(int drawItemNo)
+{
+    return drawItemNo == 0 || (IsDrawItemItemStart(drawItemNo) && IsParaStart(DrawItems.ItemNoOf(drawItemNo)));
+}
+
+bool TCustomRVFormattedData::IsDrawItemFromNewLine(int drawItemNo)
+{
+    return drawItemNo == 0 || (IsDrawItemItemStart(drawItemNo) && IsFromNewLine(DrawItems.ItemNoOf(drawItemNo)));
+}
+
+bool TCustomRVFormattedData::IsDrawItemParaEnd(int drawItemNo)
+{
+    return drawItemNo + 1 >= DrawItems.Count() || IsDrawItemParaStart(drawItemNo + 1);
+}
+
+bool TCustomRVFormattedData::IsDrawItemLineStart(int drawItemNo)
+{
+    if (DrawItems.GetItem(drawItemNo)->StartsLine())
+        return true;
+    return IsDrawItemItemStart(drawItemNo) && drawItemNo > 0 && GetDrawItemStyle(drawItemNo - 1) == rvsListMarker;
+}
+
+bool TCustomRVFormattedData::IsDrawItemSoftLineEnd(int drawItemNo)
+{
+    return drawItemNo + 1 < DrawItems.Count() && DrawItems.GetItem(drawItemNo + 1)->StartsLine()
+        && !IsDrawItemFromNewLine(drawItemNo + 1);
+}
+
+int TCustomRVFormattedData::GetDrawItemStyle(int drawItemNo) { return GetItemStyle(DrawItems.ItemNoOf(drawItemNo)); }
+
+bool TCustomRVFormattedData::IsDrawItemTextTruncatedAtWrap(int drawItemNo)
+{
+    const TRVDrawLineInfo* piece = DrawItems.GetItem(drawItemNo);
+    if (!GetItem(piece->ItemNo)->IsText())
+        return false;
+    const int end = piece->Offs + piece->Length;
+    if (end > GetItemLength(piece->ItemNo))
+        return false;
+    if (drawItemNo + 1 >= DrawItems.Count())
+        return true;
+    const TRVDrawLineInfo* next = DrawItems.GetItem(drawItemNo + 1);
+    return next->ItemNo != piece->ItemNo || next->Offs != end;
+}
+
+bool TCustomRVFormattedData::SelectionCrossesParagraphs()
+{
+    if (!SelectionExists(false, false))
+        return false;
+    int startNo, endNo, startOffs, endOffs;
+    GetDrawItemSelectionBounds(startNo, endNo, startOffs, endOffs, true);
+    for (int i = startNo + 1; i <= endNo; ++i)
+        if (IsDrawItemParaStart(i))
+            return true;
+    return false;
+}
+
+// --- selection queries -----------------------------------------------------------------------------
+
+bool TCustomRVFormattedData::SelectionExists(bool allowReset, bool usePartial)
+{
+    if (auto* sub = dynamic_cast<TCustomRVFormattedData*>(GetActiveSubRVData()))
+        return sub->SelectionExists(allowReset, usePartial);
+    if (usePartial && PartialSelectedItem && PartialSelectedItem->HasPartialSelection())
+        return true;
+    int startNo, endNo, startOffs, endOffs;
+    GetDrawItemSelectionBounds(startNo, endNo, startOffs, endOffs, true);
+    if (startNo == endNo && startOffs == endOffs) {
+        if (allowReset && startNo >= 0 && !(StateFlags & rvstSelectingByMouse))
+            Deselect(PartialSelectedItem, false);
+        return false;
+    }
+    return startNo >= 0 && endNo >= 0;
+}
+
+void TCustomRVFormattedData::GetSelectionStart(int& drawItemNo, int& drawItemOffs)
+{
+    SelectionExists(true, false);
+    drawItemNo = SelStartNo;
+    drawItemOffs = SelStartOffs;
+}
+
+void TCustomRVFormattedData::GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo,
+    int& endItemOffs, bool normalize)
+{
+    GetItemSelectionBounds(startItemNo, endItemNo, startItemOffs, endItemOffs, normalize);
+}
+
+void TCustomRVFormattedData::GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo,
+    int& endItemOffs, bool normalize)
+{
+    GetSelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs, normalize);
+}
+
+void TCustomRVFormattedData::GetSelectionBounds(int scope, int& startItemNo, int& startOffs, int& endItemNo,
+    int& endOffs, TCustomRVItemInfo*& selectedItem, TRVMultiDrawItemPart*& firstPart, TRVMultiDrawItemPart*& lastPart)
+{
+    if (scope != 1) {
+        TCustomRVData::GetSelectionBounds(scope, startItemNo, startOffs, endItemNo, endOffs, selectedItem, firstPart,
+            lastPart);
+        return;
+    }
+    selectedItem = nullptr;
+    firstPart = nullptr;
+    lastPart = nullptr;
+    if (PartialSelectedItem) {
+        selectedItem = PartialSelectedItem;
+        return;
+    }
+    GetItemSelectionBounds(startItemNo, endItemNo, startOffs, endOffs, true);
+}
+
+bool TCustomRVFormattedData::IsDrawItemPosInsideSelection(int drawItemNo, int drawItemOffs, bool inclusive)
+{
+    if (!SelectionExists(false, false))
+        return false;
+    int f, l, fo, lo;
+    GetDrawItemSelectionBounds(f, l, fo, lo, true);
+    if (f < 0)
+        return false;
+    const bool afterStart = f < drawItemNo || (f == drawItemNo && (inclusive ? fo <= drawItemOffs : fo < drawItemOffs));
+    const bool beforeEnd = drawItemNo < l || (drawItemNo == l && (inclusive ? drawItemOffs <= lo : drawItemOffs < lo));
+    return afterStart && beforeEnd;
+}
+
+bool TCustomRVFormattedData::IsInsideSelection(int itemNo, int itemOffs, bool inclusive)
+{
+    if (auto* parent = dynamic_cast<TCustomRVFormattedData*>(GetParentData())) {
+        int parentItemNo = -1;
+        std::unique_ptr<TRVStoreSubRVData> location;
+        GetParentInfo(parentItemNo, location);
+        // FIXME: a table cell's own place (its stored position) is asked of the table item once
+        // tables come; until then the holding item's place in the parent counts.
+        if (parentItemNo >= 0 && parent->IsInsideSelection(parentItemNo, 0, true))
+            return true;
+    }
+    if (!SelectionExists(false, false))
+        return false;
+    int s, e, so, eo;
+    GetItemSelectionBounds(s, e, so, eo, true);
+    if (s < 0 || (s == e && so == eo))
+        return false;
+    const bool afterStart = s < itemNo || (s == itemNo && (inclusive ? so <= itemOffs : so < itemOffs));
+    const bool beforeEnd = itemNo < e || (itemNo == e && (inclusive ? itemOffs <= eo : itemOffs < eo));
+    return afterStart && beforeEnd;
+}
+
+const TRVGraphic* TCustomRVFormattedData::GetSelectedImage()
+{
+    if (auto* sub = dynamic_cast<TCustomRVFormattedData*>(GetActiveSubRVData()))
+        return sub->GetSelectedImage();
+    if (!SelectionExists(false, false))
+        return nullptr;
+    int s, e, so, eo;
+    GetItemSelectionBounds(s, e, so, eo, true);
+    if (s < 0 || e < 0)
+        return nullptr;
+    TCustomRVItemInfo* found = nullptr;
+    if (s == e) {
+        if (so == 0 && eo == 1 && !GetItem(s)->IsText())
+            found = GetItem(s);
+    } else if (e == s + 1) {
+        if (so <= GetOffsBeforeItem(s) && eo <= GetOffsBeforeItem(e))
+            found = GetItem(s);
+        else if (so >= GetOffsAfterItem(s) && eo >= GetOffsAfterItem(e))
+            found = GetItem(e);
+    } else if (e == s + 2) {
+        if (so >= GetOffsAfterItem(s) && eo <= GetOffsBeforeItem(e))
+            found = GetItem(s + 1);
+    }
+    return found ? found->AsImage() : nullptr;
+}
+
+std::string TCustomRVFormattedData::GetSelectionText(bool unicode)
+{
+    if (auto* sub = dynamic_cast<TCustomRVFormattedData*>(GetActiveSubRVData()))
+        return sub->GetSelectionText(unicode);
+    if (!SelectionExists(false, true))
+        return {};
+    TRVMemoryStream stream;
+    try {
+        if (!SaveTextToStream("", stream, 80, true, false, unicode, false))
+            return {};
+    } catch (const qv::Exception&) {
+        return {};
+    }
+    return std::string(stream.Bytes());
+}
+
+// --- changing the selection ----------------------------------------------------------------------------
+
+void TCustomRVFormattedData::ClampSelectionOffsets()
+{
+    const int count = DrawItems.Count();
+    if (SelStartNo < 0 || SelEndNo < 0 || SelStartNo >= count || SelEndNo >= count)
+        return;
+    SelStartOffs = std::clamp(SelStartOffs, GetOffsBeforeDrawItem(SelStartNo), GetOffsAfterDrawItem(SelStartNo));
+    SelEndOffs = std::clamp(SelEndOffs, GetOffsBeforeDrawItem(SelEndNo), GetOffsAfterDrawItem(SelEndNo));
+}
+
+void TCustomRVFormattedData::ApplySelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs)
+{
+    DeselectPartialSelectedItem(nullptr);
+    DestroyInplaceEditor();
+    const int count = GetItemCount();
+    if (startItemNo >= 0 && startItemNo < count && endItemNo >= 0 && endItemNo < count) {
+        // An end on a list marker moves to the start of the marker's paragraph text.
+        if (GetItemStyle(startItemNo) == rvsListMarker && startItemNo + 1 < count) {
+            ++startItemNo;
+            startItemOffs = GetOffsBeforeItem(startItemNo);
+        }
+        if (GetItemStyle(endItemNo) == rvsListMarker && endItemNo + 1 < count) {
+            ++endItemNo;
+            endItemOffs = GetOffsBeforeItem(endItemNo);
+        }
+    }
+    StoreSelectionBounds(startItemNo, endItemNo, startItemOffs, endItemOffs);
+    ClampSelectionOffsets();
+    SelectionChanged(true);
+    DoSelect();
+}
+
+void TCustomRVFormattedData::SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs)
+{
+    BeforeCaretMove();
+    ApplySelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs);
+}
+
+void TCustomRVFormattedData::SelectAndShowRange(int itemNo, int itemOffs, int length, bool backward)
+{
+    BeforeCaretMove();
+    DeselectPartialSelectedItem(nullptr);
+    if (backward)
+        StoreSelectionBounds(itemNo, itemNo, itemOffs + length, itemOffs);
+    else
+        StoreSelectionBounds(itemNo, itemNo, itemOffs, itemOffs + length);
+    if (SelStartNo >= 0 && SelStartNo < DrawItems.Count()) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(SelStartNo);
+        ShowRectangle(piece->Left, piece->Top, piece->Width, piece->Height);
+    }
+    InvalidateParentControl();
+    SelectionChanged(true);
+    DoSelect();
+}
+
+void TCustomRVFormattedData::SetPartialSelectedItem(TCustomRVItemInfo* item)
+{
+    if (PartialSelectedItem == item)
+        return;
+    Deselect(item, true);
+    PartialSelectedItem = item;
+    DoSelect();
+}
+
+void TCustomRVFormattedData::BeforeCaretMove()
+{
+    TCustomRVFormattedData* root = AbsoluteRoot();
+    if (root && root != this)
+        root->BeforeCaretMove();
+}
+
+void TCustomRVFormattedData::SelectionChanged(bool)
+{
+    if (TCustomRVFormattedData* root = AbsoluteRoot())
+        root->ResetAnimators();
+}
+
+void TCustomRVFormattedData::DeleteItems(int firstItemNo, int count)
+{
+    Deselect(nullptr, true);
+    TCustomRVData::DeleteItems(firstItemNo, count);
+}
