@@ -1,7 +1,9 @@
 // Opening documents and addresses with the system's handlers, and the type names of files.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -11,6 +13,37 @@ enum class ShowCommand { Normal, NoActivate };
 // system has for it, like the shell verb "open". Returns false when no handler took it. The
 // desktop decides about activation, so NoActivate is a wish, not a promise.
 bool ShellOpen(const std::string& target, ShowCommand show = ShowCommand::Normal);
+
+enum class LinkOpenResult { Opened, Refused, Failed };
+
+// The one way a hyperlink's target leaves the program. Web and mail addresses (the schemes http,
+// https and mailto, in any case) go to ShellOpen; anything else (file: addresses, paths, other
+// schemes) is refused and never handed to the shell, so that a document cannot launch local
+// programs or files. A refused target, or one that no handler took, shows `message` in a warning
+// box through Dialogs; an empty message names the target as in: Cannot navigate to "target".
+LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message = {});
+
+// Whether OpenLinkTarget hands the target to the shell: its scheme is http, https or mailto.
+bool IsWebOrMailTarget(const std::string& target);
+
+// A test seam: while a handler is installed, ShellOpen hands its targets to it in place of the
+// system. Returns the handler it replaces; an empty function restores the system.
+using ShellOpenHandler = std::function<bool(const std::string& target)>;
+ShellOpenHandler SetShellOpenHandler(ShellOpenHandler handler);
+
+// Records every target ShellOpen is given while it lives, answering `Result`.
+class RecordingShell {
+public:
+    RecordingShell();
+    ~RecordingShell();
+    RecordingShell(const RecordingShell&) = delete;
+    RecordingShell& operator=(const RecordingShell&) = delete;
+    std::vector<std::string> Opened;
+    bool Result = true;
+
+private:
+    ShellOpenHandler m_previous;
+};
 
 // The system's name of the type of the file at `path` (for instance "plain text document"),
 // judged by its name and, when it exists, its content; empty when the type is unknown.

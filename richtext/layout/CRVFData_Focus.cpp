@@ -75,10 +75,15 @@ void TCustomRVFormattedData::SelectAll()
     const int count = DrawItems.Count();
     if (count == 0)
         return;
+    BeforeCaretMove();
+    DestroyInplaceEditor();
+    DeselectPartialSelectedItem(nullptr);
     SelStartNo = 0;
     SelStartOffs = GetOffsBeforeDrawItem(0);
     SelEndNo = count - 1;
     SelEndOffs = GetOffsAfterDrawItem(count - 1);
+    SelectionChanged(false);
+    DoSelect();
 }
 
 bool TCustomRVFormattedData::SelectionExists()

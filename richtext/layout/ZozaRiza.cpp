@@ -43,6 +43,8 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
     resize(100, 40);
     SetBorderStyle(TBorderStyle::bsSingle);
     CursorPos = [this] { return qv::FromQPoint(viewport()->mapFromGlobal(QCursor::pos())); };
+    // Hyperlink hover and the cursors follow the pointer without a button held.
+    viewport()->setMouseTracking(true);
     // The widget that had the focus is known only after the focus arrived.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now == this)

@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include "platform/DialogsTestDouble.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,55 @@ TEST(ShellTest, OpenHandsAddressesAndPathsToTheHandler)
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0].toString(), "qvtest://example/page");
     EXPECT_EQ(catcher.urls[1], QUrl::fromLocalFile("/tmp/model.qvm"));
+}
+
+TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
+{
+    struct Case {
+        const char* target;
+        bool opened;
+    } cases[] = {
+        {"http://example.org/", true},
+        {"HTTPS://example.org/a?b=c", true},
+        {"MailTo:someone@example.org", true},
+        {"hTtP://x", true},
+        {"file:///etc/passwd", false},
+        {"FILE:C:/Windows/notepad.exe", false},
+        {"/usr/bin/xterm", false},
+        {"C:\\Windows\\system32\\calc.exe", false},
+        {"model.qvm", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org/", false},
+        {"smb://server/share", false},
+        {"http:relative", false},
+        {"http://", false},
+        {"mailto:", false},
+        {" http://example.org/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        qv::RecordingShell shell;
+        qv::ScriptedDialogs dialogs;
+        qv::ScopedDialogProvider provider(dialogs);
+        EXPECT_EQ(qv::OpenLinkTarget(c.target),
+            c.opened ? qv::LinkOpenResult::Opened : qv::LinkOpenResult::Refused);
+        EXPECT_EQ(shell.Opened, c.opened ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+        // A refusal names the target in a warning.
+        ASSERT_EQ(dialogs.Boxes().size(), c.opened ? 0u : 1u);
+        if (!c.opened) {
+            EXPECT_EQ(dialogs.Boxes()[0].text, std::string("Cannot navigate to \"") + c.target + "\"");
+            EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Warning);
+        }
+    }
+    // A web address no handler takes fails with the caller's message.
+    qv::RecordingShell shell;
+    shell.Result = false;
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider provider(dialogs);
+    EXPECT_EQ(qv::OpenLinkTarget("https://example.org/", "Nelze přejít"), qv::LinkOpenResult::Failed);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Nelze přejít");
 }
 
 TEST(ShellTest, FileTypeNameKnowsTextAndNotNothing)

@@ -1,0 +1,119 @@
+// The viewer under synthetic mouse events on the offscreen platform: a word drag, a double click
+// and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
+#include "RVLayoutTestSupport.h"
+
+#include "richtext/layout/ZozaRiza.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Viewer {
+    Viewer()
+        : style(MakeLayoutStyleSheet())
+    {
+        style->TextStyles()[1].Jump = true;
+        viewer.SetStyle(style.get());
+        viewer.resize(300, 200);
+        viewer.show();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRiza viewer;
+
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(at), viewer.viewport()->mapToGlobal(QPointF(at)), button, buttons,
+            Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &event);
+    }
+    void Press(QPoint at) { Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+    void DragTo(QPoint at) { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+    void HoverTo(QPoint at) { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    void Release(QPoint at) { Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
+    // The client point of an item position (the middle of the line at that boundary).
+    QPoint At(int itemNo, int itemOffs)
+    {
+        TZozaRizaRVData& data = viewer.RVData();
+        int no = 0, offs = 0;
+        data.ItemToDrawItem(itemNo, itemOffs, no, offs);
+        const TRVDrawLineInfo* piece = data.DrawItems.GetItem(no);
+        std::vector<int> extents(static_cast<size_t>(piece->Length));
+        int x = piece->Left;
+        if (offs > 1) {
+            qv::Canvas* canvas = data.GetFormatCanvas();
+            style->ApplyStyle(*canvas, data.GetItemStyle(itemNo), rvbdUnspecified, false, nullptr, false);
+            x += canvas->TextWidth(data.DrawItems.GetString(no, data).substr(0, static_cast<size_t>(offs - 1)));
+        }
+        return {x - data.GetHOffs(), piece->Top + piece->Height / 2 - data.GetVOffs()};
+    }
+    std::vector<int> ItemSelection()
+    {
+        int s = 0, so = 0, e = 0, eo = 0;
+        viewer.RVData().GetSelectionBounds(s, so, e, eo, false);
+        return {s, so, e, eo};
+    }
+};
+
+} // namespace
+
+TEST(ZozaRizaMouseTest, WordDragDoubleClickAndTheFollowingPress)
+{
+    Viewer v;
+    v.viewer.Options |= rvoAllowSelection | rvoDblClickSelectsWord;
+    v.viewer.AddText("alpha beta gamma", 0, 0);
+    v.viewer.Format();
+    // Pressing inside alpha and dragging into beta selects both words whole.
+    v.Press(v.At(0, 3) + QPoint(2, 0));
+    v.DragTo(v.At(0, 9) + QPoint(2, 0));
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 0, 11}));
+    // Released where the control never heard of it: the next move without the button ends the
+    // drag and leaves the selection as the last drag move made it.
+    v.HoverTo(v.At(0, 15));
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 0, 11}));
+    EXPECT_FALSE(v.viewer.RVData().StateFlags & rvstSelectingByMouse);
+
+    // A double click selects gamma; the press Qt sends with it does not collapse it.
+    std::string clicked;
+    v.viewer.OnRVDblClick = [&](TCustomZozaRiza&, const std::string& word, int) { clicked = word; };
+    const QPoint gamma = v.At(0, 14);
+    v.Press(gamma);
+    v.Release(gamma);
+    v.Send(QEvent::MouseButtonDblClick, gamma, Qt::LeftButton, Qt::LeftButton);
+    v.Release(gamma);
+    EXPECT_EQ(clicked, "gamma");
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 12, 0, 17}));
+}
+
+TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
+{
+    Viewer v;
+    v.viewer.Options |= rvoAllowSelection;
+    v.viewer.AddText("plain", 0, 0);
+    v.viewer.AddText(std::string(30, 'w') + " " + std::string(30, 'x'), 1, -1);
+    v.viewer.Format();
+    TZozaRizaRVData& data = v.viewer.RVData();
+    ASSERT_EQ(data.Jumps.Count(), 2) << "the link wraps";
+    std::vector<int> hovered, jumped;
+    v.viewer.OnRVMouseMove = [&](TCustomZozaRiza&, int id) { hovered.push_back(id); };
+    v.viewer.OnJump = [&](TCustomZozaRiza&, int id) { jumped.push_back(id); };
+    v.viewer.FirstJumpNo = 10;
+    auto centre = [&](int i) {
+        const TRVJumpInfo& jump = *data.Jumps[i];
+        return QPoint(jump.Left + jump.Width / 2, jump.Top + jump.Height / 2);
+    };
+    v.HoverTo(centre(0));
+    EXPECT_EQ(data.DocumentCursor, crJump);
+    v.HoverTo(centre(1));
+    v.HoverTo(QPoint(290, 190));
+    EXPECT_EQ(hovered, (std::vector<int>{10, -1}));
+    EXPECT_NE(data.DocumentCursor, crJump);
+
+    v.viewer.Options |= rvoDisallowDrag;
+    v.Press(centre(1));
+    v.Release(centre(1));
+    EXPECT_EQ(jumped, (std::vector<int>{10}));
+}
