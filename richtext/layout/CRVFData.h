@@ -620,6 +620,15 @@ public:
     // Told when a mouse selection ends (an editor selects a picture-like item at the caret).
     virtual void AfterMouseSelection() { }
 
+    // --- text search (CRVFData_Search.cpp) ---
+    // Finds the next occurrence of text (UTF-16 bytes with unicode, else 8-bit) downwards or
+    // upwards from the selection, or from the visible part when nothing is selected (fromStart:
+    // from the document's start or end), descending into sub-documents; selects it and scrolls it
+    // into view. False, with the selection unchanged, for an empty text or document or no match.
+    bool SearchText(bool down, bool matchCase, bool wholeWord, bool fromStart, bool unicode, const std::string& text);
+    // Where a search begins (an item position; an upward start may lie one past the item's end).
+    virtual void GetSearchStart(bool down, bool fromStart, int& startItemNo, int& startOffs);
+
     // --- selecting with the mouse (CRVFData_MouseSelect.cpp) ---
     // Inside a word of a text piece: the characters on both sides are no delimiters.
     bool IsInsideWord(int drawItemNo, int offs);
@@ -727,6 +736,12 @@ private:
     int OffsetAtX(int drawItemNo, int x, bool rtl);
     // The piece's text as drawn, in its text style's form, with the style's font selected on canvas.
     TRVRawByteString ShownPieceText(int drawItemNo, qv::Canvas& canvas);
+
+    struct TRVSearch;
+    bool SearchFolded(TRVSearch& search, bool fromStart);
+    // A match in the item's offsets fromOffs .. toOffs (exclusive), as item offset and length.
+    bool SearchItemText(TRVSearch& search, int itemNo, int fromOffs, int toOffs, int& position, int& length);
+    bool SearchSubDocuments(TRVSearch& search, int itemNo, TRVSubRVDataPos first);
 
     // A font cache made for this document by a root without a control.
     std::unique_ptr<TRVFontInfoCache> m_madeFontCache;
