@@ -1,12 +1,12 @@
 // The code editor control and its find window: Qt events forwarded to the editor core.
 #include "script/fs_synmemo.h"
 
+#include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,16 +32,10 @@ namespace fs {
 
 namespace {
 
-// No platform clipboard module exists yet, so the editor reaches QClipboard here, as text.
-std::string ClipboardText()
-{
-    return qv::QStringToAnsi(QGuiApplication::clipboard()->text());
-}
+// The editor exchanges plain text with the clipboard.
+std::string ClipboardText() { return qv::ClipboardText(); }
 
-void SetClipboardText(const std::string& text)
-{
-    QGuiApplication::clipboard()->setText(qv::AnsiToQString(text));
-}
+void SetClipboardText(const std::string& text) { qv::SetClipboardText(text); }
 
 // Reports a failure inside an event handler without letting it leave the handler.
 template <typename Handler>

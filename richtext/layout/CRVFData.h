@@ -13,6 +13,7 @@
 
 namespace qv {
 class Canvas;
+class ClipboardGuard;
 }
 
 class TCustomRVFormattedData;
@@ -21,6 +22,10 @@ class TRVAnimator;
 namespace qv {
 class Bitmap;
 }
+
+// The number of the library's own clipboard format, "ZozaRiza Format": RVF after its 32-bit
+// little-endian length.
+unsigned RVClipboardFormat();
 
 // One hyperlink area: the rectangle of a piece of a hyperlink item, in root-document coordinates
 // once the document is formatted.
@@ -619,6 +624,21 @@ public:
     virtual bool PostDragStart();
     // Told when a mouse selection ends (an editor selects a picture-like item at the caret).
     virtual void AfterMouseSelection() { }
+
+    // --- copying (CRVFData_Copy.cpp) ---
+    // Puts the selection on the clipboard in the formats the auto-copy options ask for, after
+    // OnCopy; an edited sub-document copies its own selection. Returns whether copying is
+    // configured (an option or OnCopy), also when nothing is selected (then the clipboard is
+    // untouched). A failing format raises; what was put before it stays on the clipboard.
+    bool Copy(qv::TColor color, TRVBackground* background);
+    // One format each, on the open clipboard.
+    void CopyRVF(qv::ClipboardGuard& clipboard, qv::TColor color, TRVBackground* background);
+    void CopyText(qv::ClipboardGuard& clipboard);
+    void CopyTextW(qv::ClipboardGuard& clipboard);
+    void CopyImage(qv::ClipboardGuard& clipboard);
+    // OnCopy, through the root document.
+    virtual bool HasOnCopy();
+    virtual void DoCopy();
 
     // --- text search (CRVFData_Search.cpp) ---
     // Finds the next occurrence of text (UTF-16 bytes with unicode, else 8-bit) downwards or

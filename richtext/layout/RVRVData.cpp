@@ -267,6 +267,14 @@ void TZozaRizaRVData::FireJump(int id)
         ZozaRiza->OnJump(*ZozaRiza, id);
 }
 
+bool TZozaRizaRVData::HasOnCopy() { return static_cast<bool>(ZozaRiza->OnCopy); }
+
+void TZozaRizaRVData::DoCopy()
+{
+    if (ZozaRiza->OnCopy)
+        ZozaRiza->OnCopy(*ZozaRiza);
+}
+
 int TZozaRizaRVData::GetFirstJumpNo() { return ZozaRiza->FirstJumpNo; }
 bool TZozaRizaRVData::HasOnJump() { return static_cast<bool>(ZozaRiza->OnJump); }
 bool TZozaRizaRVData::HasOnRVDblClick() { return static_cast<bool>(ZozaRiza->OnRVDblClick); }

@@ -116,6 +116,8 @@ public:
     void DoRVMouseMove(int id) override;
     void FireJump(int id) override;
     int GetFirstJumpNo() override;
+    bool HasOnCopy() override;
+    void DoCopy() override;
     bool HasOnJump() override;
     bool HasOnRVDblClick() override;
     bool HasOnRVMouseDown() override;

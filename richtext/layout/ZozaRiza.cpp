@@ -503,14 +503,7 @@ bool TCustomZozaRiza::IsPasteShortCut(int shift, std::uint16_t key)
         || ((shift & qv::ssShift) && key == qv::VK_INSERT);
 }
 
-bool TCustomZozaRiza::CopyDefault()
-{
-    const TRVOptions copyOptions = rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage
-        | rvoAutoCopyRTF;
-    if (OnCopy)
-        OnCopy(*this);
-    return (Options & copyOptions) || OnCopy;
-}
+bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }
 
 bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
 {

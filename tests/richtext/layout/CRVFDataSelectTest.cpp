@@ -169,10 +169,13 @@ TEST(CRVFDataSelectTest, SelectedImageCountsTouchedTextEdgesAsOnePicture)
 {
     Layout layout;
     layout.doc.AddTextA("ab", 0, 0);
-    layout.doc.AddItem("", MakePicture(&layout.doc, 10, 10));
+    auto item = MakePicture(&layout.doc, 10, 10);
+    item->Image = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(10, 10));
+    layout.doc.AddItem("", std::move(item));
     layout.doc.AddTextA("cd", 0, -1);
     layout.Format(300);
     const TRVGraphic* picture = layout.doc.GetItem(1)->AsImage();
+    ASSERT_NE(picture, nullptr);
     struct Case {
         int s, so, e, eo;
         bool selected;
