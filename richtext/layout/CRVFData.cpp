@@ -1,5 +1,6 @@
 // The formatted document: construction, resetting, the forwarded questions and Format.
 #include "richtext/layout/CRVFData.h"
+#include "richtext/layout/RVDragDrop.h"
 
 #include "platform/Canvas.h"
 #include "richtext/core/RVUni.h"

@@ -27,6 +27,21 @@ class Bitmap;
 // little-endian length.
 unsigned RVClipboardFormat();
 
+class TRVDropSource;
+class QWidget;
+
+// Where the drop caret of a drag over an editor stands, in the coordinates of RVData (nullptr:
+// no caret is shown).
+class TRVDragDropCaretInfo {
+public:
+    int X = 0;
+    int Y = 0;
+    int Height = 0;
+    int ItemNo = -1;
+    int ItemOffs = 0;
+    TCustomRVFormattedData* RVData = nullptr;
+};
+
 // One hyperlink area: the rectangle of a piece of a hyperlink item, in root-document coordinates
 // once the document is formatted.
 class TRVJumpInfo {
@@ -620,10 +635,39 @@ public:
     virtual TCursor GetNormalCursor();
     // No drag is disallowed or already running from this control.
     virtual bool CanStartDrag();
-    // Posts the message that starts the OLE drag a press prepared; false without a control.
-    virtual bool PostDragStart();
+    // Posts the start of the drag that a press at the client point prepared; false without a
+    // control to drag from.
+    virtual bool PostDragStart(int x, int y);
     // Told when a mouse selection ends (an editor selects a picture-like item at the caret).
     virtual void AfterMouseSelection() { }
+
+    // --- drop caret, insertion tests and dragging (CRVFData_DragDrop.cpp) ---
+    // The caret record of the control (an editor's); nullptr for a viewer.
+    virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
+    // Erases the caret, moves it to the item position under a client point (inside the
+    // sub-document there), draws it and scrolls it into view unless the item forbids.
+    void SetDragDropCaretAt(int x, int y);
+    void SetDragDropCaret(int itemNo, int itemOffs);
+    void DrawDragDropCaret();
+    // Draws the caret by inverting (twice erases it); returns the client rectangle touched.
+    qv::TRect DrawDragDropCaretOn(qv::Canvas& canvas, bool nested);
+    bool IsParaOptionSet(int paraNo, TRVParaOptions option);
+    bool IsItemParaReadOnly(int itemNo);
+    // The option in the item's text style's protection (a non-text item's associated style).
+    bool IsItemProtected(int itemNo, TRVProtectOptions option);
+    // Nothing may go between itemNo and itemNo + 1 (-1: before the first); beeps unless silent.
+    bool IsSticking(int itemNo, bool silent);
+    bool CanInsertAt(int itemNo, int itemOffs);
+    // Makes the drag source when none exists (true then); the effects the drag allows.
+    bool InitDragging(TRVDropSource*& source, int& allowedEffects);
+    // Forgets the drag source; an editor deletes the dragged selection after a move.
+    virtual void DoneDragging(bool moved);
+    bool IsDragging() const;
+    // The effects a drag of the selection allows: copy here; an editor adds move.
+    virtual int DragEffectsAllowed() { return 1; }
+    // Runs the drag that a press at the client point prepared; a release without moving is a
+    // plain click there. Returns the drop's effect.
+    int StartDragging(QWidget* control, int x, int y);
 
     // --- copying (CRVFData_Copy.cpp) ---
     // Puts the selection on the clipboard in the formats the auto-copy options ask for, after
@@ -762,6 +806,9 @@ private:
     // A match in the item's offsets fromOffs .. toOffs (exclusive), as item offset and length.
     bool SearchItemText(TRVSearch& search, int itemNo, int fromOffs, int toOffs, int& position, int& length);
     bool SearchSubDocuments(TRVSearch& search, int itemNo, TRVSubRVDataPos first);
+
+    // The source of the running drag of this document's selection.
+    std::unique_ptr<TRVDropSource> m_dropSource;
 
     // A font cache made for this document by a root without a control.
     std::unique_ptr<TRVFontInfoCache> m_madeFontCache;

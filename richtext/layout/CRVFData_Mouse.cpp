@@ -63,9 +63,9 @@ bool TCustomRVFormattedData::CanStartDrag()
     TCustomRVFormattedData* root = AbsoluteRoot();
     if (root && root != this)
         return root->CanStartDrag();
-    return !(GetOptions() & rvoDisallowDrag) && !(StateFlags & (rvstDragMovePending | rvstPointerNotMoved));
+    return !(GetOptions() & rvoDisallowDrag) && !IsDragging();
 }
-bool TCustomRVFormattedData::PostDragStart() { QV_FORWARD_TO_ROOT(PostDragStart(), false) }
+bool TCustomRVFormattedData::PostDragStart(int x, int y) { QV_FORWARD_TO_ROOT(PostDragStart(x, y), false) }
 
 #undef QV_FORWARD_TO_ROOT
 
@@ -319,7 +319,7 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
         if (strictNo >= 0 && IsDrawItemPosInsideSelection(strictNo, strictOffs, true)) {
             // The drag starts when the posted message arrives; the selection stays. A document
             // without a control to drag from selects instead.
-            if (root && root->PostDragStart()) {
+            if (root && root->PostDragStart(x, y)) {
                 root->StateFlags |= rvstDragStarting;
                 return;
             }

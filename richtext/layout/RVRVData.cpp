@@ -2,6 +2,9 @@
 // animators, the scroll-unit rule.
 #include "richtext/layout/RVRVData.h"
 
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
+
 #include "richtext/core/RVStyle.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVWidgetControl.h"
@@ -265,6 +268,21 @@ void TZozaRizaRVData::FireJump(int id)
 {
     if (ZozaRiza->OnJump)
         ZozaRiza->OnJump(*ZozaRiza, id);
+}
+
+bool TZozaRizaRVData::PostDragStart(int x, int y)
+{
+    if (!IsRoot())
+        return false;
+    // The drag starts from the message loop, after the press has been handled.
+    qv::PostCall(ZozaRiza, [this, x, y] {
+        try {
+            StartDragging(ZozaRiza, x, y);
+        } catch (const std::exception& error) {
+            qv::ShowErrorMessage(error.what());
+        }
+    });
+    return true;
 }
 
 bool TZozaRizaRVData::HasOnCopy() { return static_cast<bool>(ZozaRiza->OnCopy); }
