@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv {
 class Canvas;
@@ -41,6 +43,12 @@ public:
     int ItemOffs = 0;
     TCustomRVFormattedData* RVData = nullptr;
 };
+
+// The 8-bit form of UTF-16 text (raw bytes) in a code page, converted character by character:
+// unitOf receives the 0-based UTF-16 offset each byte came from and the text's length in units at
+// the end; lost (when given) marks the bytes of characters the code page lacks (written "?").
+std::string RVNarrowUnicode(const TRVRawByteString& raw, TRVCodePage codePage, std::vector<int>& unitOf,
+    std::vector<bool>* lost);
 
 // One hyperlink area: the rectangle of a piece of a hyperlink item, in root-document coordinates
 // once the document is formatted.

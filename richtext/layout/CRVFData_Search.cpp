@@ -43,24 +43,12 @@ std::u16string ToWide(const TRVRawByteString& raw) { return RawUnicodeToWideStri
 bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
-// A UTF-16 item in an 8-bit search: each character converted alone, so that one the code page
-// lacks (written "?") is known and never matched, and every byte knows its character.
-SearchForm<char> NarrowForm(const std::u16string& item, TRVCodePage codePage)
+// A UTF-16 item in an 8-bit search: a character the code page lacks is never matched, and every
+// byte knows its character.
+SearchForm<char> NarrowForm(const TRVRawByteString& item, TRVCodePage codePage)
 {
     SearchForm<char> form;
-    for (size_t i = 0; i < item.size();) {
-        size_t n = IsHighSurrogate(item[i]) && i + 1 < item.size() && IsLowSurrogate(item[i + 1]) ? 2 : 1;
-        const std::u16string_view ch(item.data() + i, n);
-        const std::string bytes = RawUnicodeToAnsi(codePage, WideStringToRawUnicode(ch));
-        const bool lost = bytes.empty() || (bytes == "?" && !(n == 1 && ch[0] == u'?'));
-        for (char b : bytes) {
-            form.Text.push_back(b);
-            form.ItemIndex.push_back(static_cast<int>(i));
-            form.Lost.push_back(lost);
-        }
-        i += n;
-    }
-    form.ItemIndex.push_back(static_cast<int>(item.size()));
+    form.Text = RVNarrowUnicode(item, codePage, form.ItemIndex, &form.Lost);
     return form;
 }
 
@@ -94,6 +82,31 @@ void Fold(std::string& text) { text = AnsiUpperCase(text); }
 void Fold(std::u16string& text) { text = WideUpperCase(text); }
 
 } // namespace
+
+std::string RVNarrowUnicode(const TRVRawByteString& raw, TRVCodePage codePage, std::vector<int>& unitOf,
+    std::vector<bool>* lost)
+{
+    const std::u16string item = ToWide(raw);
+    std::string text;
+    unitOf.clear();
+    if (lost)
+        lost->clear();
+    for (size_t i = 0; i < item.size();) {
+        const size_t n = IsHighSurrogate(item[i]) && i + 1 < item.size() && IsLowSurrogate(item[i + 1]) ? 2 : 1;
+        const std::u16string_view ch(item.data() + i, n);
+        const std::string bytes = RawUnicodeToAnsi(codePage, WideStringToRawUnicode(ch));
+        const bool missing = bytes.empty() || (bytes == "?" && !(n == 1 && ch[0] == u'?'));
+        for (char b : bytes) {
+            text.push_back(b);
+            unitOf.push_back(static_cast<int>(i));
+            if (lost)
+                lost->push_back(missing);
+        }
+        i += n;
+    }
+    unitOf.push_back(static_cast<int>(item.size()));
+    return text;
+}
 
 // The search of one document with the pattern already folded; the caller keeps the options.
 struct TCustomRVFormattedData::TRVSearch {
@@ -227,7 +240,7 @@ bool TCustomRVFormattedData::SearchItemText(TRVSearch& search, int itemNo, int f
     }
     SearchForm<char> form;
     if (item->IsUnicode())
-        form = NarrowForm(ToWide(raw), style ? style->DefCodePage : 0);
+        form = NarrowForm(raw, style ? style->DefCodePage : 0);
     else
         form.Text = raw;
     return run(form, search.Pattern);
