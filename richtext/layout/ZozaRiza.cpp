@@ -1,6 +1,7 @@
 // The viewer control: construction, formatting, painting, background, timers, input, deferred
 // events, the text of an edit control, loading and saving.
 #include "richtext/layout/ZozaRiza.h"
+#include "richtext/layout/RVThread.h"
 
 #include "platform/Canvas.h"
 #include "platform/InputState.h"
@@ -55,6 +56,8 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
 TCustomZozaRiza::~TCustomZozaRiza()
 {
     m_destroying = true;
+    // The worker reads the document: it ends first.
+    m_wordEnumThread.reset();
     Timers().Kill(RVAutoScrollTimer);
     Timers().Kill(RVAnimationTimer);
     m_background.reset();
@@ -501,6 +504,21 @@ bool TCustomZozaRiza::IsPasteShortCut(int shift, std::uint16_t key)
 {
     return ((shift & qv::ssCtrl) && !(shift & qv::ssAlt) && key == 'V')
         || ((shift & qv::ssShift) && key == qv::VK_INSERT);
+}
+
+void TCustomZozaRiza::StartLiveSpelling()
+{
+    if (!OnSpellingCheck)
+        return;
+    if (m_wordEnumThread) {
+        m_wordEnumThread->ContinueDelayed();
+        return;
+    }
+    m_wordEnumThread = std::make_unique<TRVWordEnumThread>(*m_rvData,
+        [this](const std::string& word, int styleNo, bool& misspelled) {
+            OnSpellingCheck(*this, word, styleNo, misspelled);
+        });
+    m_wordEnumThread->Resume();
 }
 
 bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }

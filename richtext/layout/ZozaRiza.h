@@ -12,6 +12,7 @@
 #include <string>
 
 class QMenu;
+class TRVWordEnumThread;
 class TRVLayoutInfo;
 class TStream;
 namespace qv {
@@ -165,6 +166,15 @@ public:
     std::function<void(TCustomZozaRiza&, qv::TPoint point, bool& handled)> OnContextPopup;
     // The canvas formatting measures on instead of the control's.
     std::function<qv::Canvas*(TCustomZozaRiza&, qv::Canvas*)> OnGetFormatCanvas;
+    // Asked on the live-spelling worker's thread whether a word is misspelt; must not touch the GUI.
+    std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo, bool& misspelled)> OnSpellingCheck;
+
+    // --- live spelling ---
+    // Starts the worker over the document when OnSpellingCheck is assigned (continues it when it
+    // runs already). The control owns the worker and ends and joins it when destroyed.
+    void StartLiveSpelling();
+    // The worker; nullptr before live spelling started.
+    TRVWordEnumThread* WordEnumThread() { return m_wordEnumThread.get(); }
 
     // --- the style sheet, colour, background ---
     TRVStyle* GetStyle() const { return m_style; }
@@ -318,6 +328,7 @@ private:
 
     std::unique_ptr<TZozaRizaRVData> m_rvData;
     std::unique_ptr<TRVBackground> m_background;
+    std::unique_ptr<TRVWordEnumThread> m_wordEnumThread;
     TRVStyle* m_style = nullptr;
     TRVAnimationMode m_animationMode = rvaniManualStart;
     bool m_autoScroll = false;

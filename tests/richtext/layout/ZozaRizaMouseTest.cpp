@@ -2,6 +2,8 @@
 // and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
 #include "RVLayoutTestSupport.h"
 
+#include "platform/DragDrop.h"
+#include "richtext/layout/RVThread.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
@@ -116,4 +118,47 @@ TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
     v.Press(centre(1));
     v.Release(centre(1));
     EXPECT_EQ(jumped, (std::vector<int>{10}));
+}
+
+TEST(ZozaRizaMouseTest, PressInsideTheSelectionPostsTheDragAndItsClickCollapses)
+{
+    Viewer v;
+    v.viewer.Options |= rvoAllowSelection;
+    v.viewer.AddText("alpha beta", 0, 0);
+    v.viewer.Format();
+    v.viewer.RVData().SetSelectionBounds(0, 1, 0, 6);
+    qv::ScriptedDragRunner runner;
+    qv::ScopedDragRunner installed(runner);
+    const QPoint inside = v.At(0, 3) + QPoint(2, 0);
+    v.Press(inside);
+    // Posted, not started: the selection is unchanged until the message loop runs.
+    EXPECT_TRUE(v.viewer.RVData().StateFlags & rvstDragStarting);
+    EXPECT_EQ(runner.Runs, 0);
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 0, 6}));
+    QApplication::processEvents();
+    EXPECT_EQ(runner.Runs, 1);
+    // Released without moving: a click there.
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 3, 0, 3}));
+    v.Release(inside);
+}
+
+TEST(ZozaRizaMouseTest, LiveSpellingMarksWordsAndEndsWithTheControl)
+{
+    auto viewer = std::make_unique<Viewer>();
+    viewer->viewer.AddText("teh word", 0, 0);
+    viewer->viewer.Format();
+    viewer->viewer.StartLiveSpelling();
+    EXPECT_EQ(viewer->viewer.WordEnumThread(), nullptr) << "no checker, no worker";
+    viewer->viewer.OnSpellingCheck = [](TCustomZozaRiza&, const std::string& word, int, bool& misspelled) {
+        misspelled = word == "teh";
+    };
+    viewer->viewer.StartLiveSpelling();
+    TRVWordEnumThread* thread = viewer->viewer.WordEnumThread();
+    ASSERT_NE(thread, nullptr);
+    while (!thread->Suspended())
+        QApplication::processEvents();
+    int start = 0, length = 0;
+    EXPECT_TRUE(viewer->viewer.RVData().GetItem(0)->GetMisspellingAt(2, start, length));
+    EXPECT_EQ(std::make_pair(start, length), std::make_pair(1, 3));
+    viewer.reset();
 }
