@@ -621,6 +621,9 @@ public:
     // The item position under a document point; where receives the document found.
     void GetPositionAt(int x, int y, TCustomRVFormattedData*& where, int& itemNo, int& itemOffs, bool strict,
         bool& noScroll);
+    // The first area of Jumps that holds the document point (right and bottom edges included when
+    // inclusive); -1 when none.
+    int FindJumpAt(std::int64_t x, std::int64_t y, bool inclusive);
     // The item of a public jump number; -1 when none.
     int GetJumpItemNo(int jumpNo);
     bool GetJumpLocation(int jumpNo, TCustomRVFormattedData*& rvData, int& itemNo);
@@ -814,6 +817,21 @@ private:
     // A match in the item's offsets fromOffs .. toOffs (exclusive), as item offset and length.
     bool SearchItemText(TRVSearch& search, int itemNo, int fromOffs, int toOffs, int& position, int& length);
     bool SearchSubDocuments(TRVSearch& search, int itemNo, TRVSubRVDataPos first);
+
+    // The hyperlink areas ordered by top with the lowest bottom reached so far, so that the area
+    // under the pointer is found without walking every link; made again when the pieces or the
+    // areas change.
+    struct TRVJumpIndex {
+        unsigned Version = ~0u;
+        int Count = -1;
+        const TRVJumpInfo* First = nullptr;
+        const TRVJumpInfo* Last = nullptr;
+        int FirstTop = 0;
+        int LastTop = 0;
+        std::vector<int> ByTop;
+        std::vector<std::int64_t> MaxBottom;
+    };
+    TRVJumpIndex m_jumpIndex;
 
     // The source of the running drag of this document's selection.
     std::unique_ptr<TRVDropSource> m_dropSource;

@@ -8,6 +8,7 @@
 #include "richtext/layout/RVCtrlData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -159,6 +160,50 @@ bool TCustomRVFormattedData::GetJumpLocation(int jumpNo, TCustomRVFormattedData*
     return false;
 }
 
+int TCustomRVFormattedData::FindJumpAt(std::int64_t x, std::int64_t y, bool inclusive)
+{
+    const int count = Jumps.Count();
+    if (count == 0)
+        return -1;
+    TRVJumpIndex& index = m_jumpIndex;
+    const TRVJumpInfo* first = Jumps[0];
+    const TRVJumpInfo* last = Jumps[count - 1];
+    if (index.Version != DrawItems.Version() || index.Count != count || index.First != first || index.Last != last
+        || index.FirstTop != first->Top || index.LastTop != last->Top) {
+        index.Version = DrawItems.Version();
+        index.Count = count;
+        index.First = first;
+        index.Last = last;
+        index.FirstTop = first->Top;
+        index.LastTop = last->Top;
+        index.ByTop.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            index.ByTop[static_cast<size_t>(i)] = i;
+        std::stable_sort(index.ByTop.begin(), index.ByTop.end(),
+            [this](int a, int b) { return Jumps[a]->Top < Jumps[b]->Top; });
+        index.MaxBottom.resize(static_cast<size_t>(count));
+        std::int64_t bottom = INT64_MIN;
+        for (size_t k = 0; k < index.ByTop.size(); ++k) {
+            const TRVJumpInfo& jump = *Jumps[index.ByTop[k]];
+            bottom = std::max(bottom, static_cast<std::int64_t>(jump.Top) + jump.Height);
+            index.MaxBottom[k] = bottom;
+        }
+    }
+    // Areas whose top is not below the point, walked back while some of them reach down to it.
+    auto after = std::upper_bound(index.ByTop.begin(), index.ByTop.end(), y,
+        [this](std::int64_t value, int i) { return value < Jumps[i]->Top; });
+    int found = -1;
+    for (std::ptrdiff_t k = (after - index.ByTop.begin()) - 1; k >= 0; --k) {
+        const std::int64_t reach = index.MaxBottom[static_cast<size_t>(k)];
+        if (inclusive ? reach < y : reach <= y)
+            break;
+        const int i = index.ByTop[static_cast<size_t>(k)];
+        if (InArea(*Jumps[i], x, y, inclusive) && (found < 0 || i < found))
+            found = i;
+    }
+    return found;
+}
+
 // --- mouse events ----------------------------------------------------------------------------------------
 
 void TCustomRVFormattedData::MouseMove(int shift, int x, int y)
@@ -185,10 +230,8 @@ void TCustomRVFormattedData::MouseMove(int shift, int x, int y)
             SetDocumentCursor(style->LineSelectCursor);
             itemStep = false;
         } else if (GetFlags() & rvflUseJumps) {
-            const TRVJumpInfo* found = nullptr;
-            for (int i = 0; i < Jumps.Count() && !found; ++i)
-                if (InArea(*Jumps[i], dx, dy, false))
-                    found = Jumps[i];
+            const int foundNo = FindJumpAt(dx, dy, false);
+            const TRVJumpInfo* found = foundNo >= 0 ? Jumps[foundNo] : nullptr;
             if (found) {
                 itemStep = false;
                 TCustomRVFormattedData* owner = found->RVData ? found->RVData : this;
@@ -277,12 +320,8 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
     if (HasOnRVMouseDown())
         DoRVMouseDown(button, shift, itemNo, x, y);
     if (button == LeftButton) {
-        PressedJumpNo = -1;
-        for (int i = 0; i < Jumps.Count(); ++i)
-            if (InArea(*Jumps[i], dx, dy, true)) {
-                PressedJumpNo = Jumps[i]->Id;
-                break;
-            }
+        const int pressed = FindJumpAt(dx, dy, true);
+        PressedJumpNo = pressed >= 0 ? Jumps[pressed]->Id : -1;
     }
     if (CachedItem) {
         if (DrawItemUnderMouse >= 0) {

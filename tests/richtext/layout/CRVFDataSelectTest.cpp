@@ -374,3 +374,33 @@ TEST(CRVFDataSelectTest, WrappedLinkHasOneIdAndFiresOnlyWithoutASelection)
     layout.doc.MouseUp(qv::mbLeft, 0, second.Left + 2, second.Top + 2);
     EXPECT_EQ(layout.doc.Jumped.size(), 1u);
 }
+
+TEST(CRVFDataSelectTest, LinkAreaLookupAgreesWithAWalkOverEveryArea)
+{
+    Layout layout;
+    layout.style->TextStyles()[1].Jump = true;
+    for (int i = 0; i < 30; ++i) {
+        layout.doc.AddTextA(i % 3 ? "link text here" : "plain", i % 2, i % 4 ? -1 : 0);
+        if (i % 5 == 0) {
+            auto picture = MakePicture(&layout.doc, 10, 30 + i, -1, i % 2 ? rvvaMiddle : rvvaBaseline);
+            layout.doc.AddItem("", std::move(picture));
+        }
+    }
+    layout.Format(120);
+    ASSERT_GT(layout.doc.Jumps.Count(), 10);
+    const int bottom = layout.doc.DocumentHeight + 5;
+    for (bool inclusive : {false, true})
+        for (int y = -2; y < bottom; y += 3)
+            for (int x = -2; x < 140; x += 4) {
+                int expected = -1;
+                for (int i = 0; i < layout.doc.Jumps.Count() && expected < 0; ++i) {
+                    const TRVJumpInfo& j = *layout.doc.Jumps[i];
+                    const bool in = inclusive
+                        ? x >= j.Left && x <= j.Left + j.Width && y >= j.Top && y <= j.Top + j.Height
+                        : x >= j.Left && x < j.Left + j.Width && y >= j.Top && y < j.Top + j.Height;
+                    if (in)
+                        expected = i;
+                }
+                ASSERT_EQ(layout.doc.FindJumpAt(x, y, inclusive), expected) << x << "," << y;
+            }
+}
