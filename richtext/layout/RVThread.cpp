@@ -67,12 +67,12 @@ bool TRVWordEnumThread::Suspended()
 
 void TRVWordEnumThread::SetIdlePriority(bool idle)
 {
-    // The lowest priority where the system allows it; failures leave the priority as it is.
+    // The worker's priority, set from the GUI thread: the lowest where the system allows it;
+    // failures leave the priority as it is.
+    if (!m_thread.joinable())
+        return;
     sched_param parameters{};
-    pthread_t handle = std::this_thread::get_id() == m_thread.get_id() || !m_thread.joinable()
-        ? pthread_self()
-        : m_thread.native_handle();
-    pthread_setschedparam(handle, idle ? SCHED_IDLE : SCHED_OTHER, &parameters);
+    pthread_setschedparam(m_thread.native_handle(), idle ? SCHED_IDLE : SCHED_OTHER, &parameters);
 }
 
 // --- calls to the GUI thread ---------------------------------------------------------------------------
@@ -285,7 +285,8 @@ bool TRVWordEnumThread::IsAtOrAfter(TCustomRVData* document, int itemNo)
 
 void TRVWordEnumThread::Execute()
 {
-    SetIdlePriority(true);
+    sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_terminate) {
         if (m_delayActive) {
