@@ -33,38 +33,6 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool allowCreate)
     return GetRootData() != this ? GetRootData()->GetDocParameters(allowCreate) : nullptr;
 }
 
-std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> TCustomRVData::RTFSaveHook;
-
-void TCustomRVData::SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context)
-{
-    if (RTFSaveHook) {
-        RTFSaveHook(*this, stream, context);
-        return;
-    }
-    TRVStyle* rvStyle = GetRVStyle();
-    for (int i = 0; i < GetItemCount(); ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (i > 0 && item->IsParaStart())
-            RVFWrite(stream, "\\par ");
-        else if (i > 0 && item->GetBR())
-            RVFWrite(stream, "\\line ");
-        if (item->IsText()) {
-            if (item->IsUnicode())
-                RTFWriteUnicodeText(stream, GetItemTextRaw(i), rvStyle ? rvStyle->DefCodePage : 0,
-                    GetRTFOptions() & rvrtfDuplicateUnicode, false);
-            else
-                RVFWrite(stream, EscapeRTFText(GetItemTextRaw(i), false, true));
-        } else
-            item->SaveRTF(stream, *this, i, context);
-    }
-}
-
-void TCustomRVData::MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides)
-{
-    for (int i = 0; i < GetItemCount(); ++i)
-        GetItem(i)->FillRTFTables(colors, listOverrides, *this);
-}
-
 std::function<int(TCustomRVData&, const std::string&)> TCustomRVData::RTFFileReader;
 
 int TCustomRVData::LoadRTFFile(const std::string& fileName)

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 
@@ -336,7 +337,7 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
     if (colorDiffers)
         attributes += " color=" + ColorToHTMLColor(color, true);
     if (faceDiffers)
-        attributes += " face=\"" + face + "\"";
+        attributes += " face=\"" + EscapeHTMLAttribute(face) + "\"";
     return attributes.empty() ? attributes : "<font" + attributes + ">";
 }
 
@@ -408,7 +409,7 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
         if (AnsiSameText(font.Name, "Symbol") || AnsiSameText(font.Name, "Wingdings"))
             AppendWithBlank(css, "font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial';");
         else
-            AppendWithBlank(css, "font-family: '" + font.Name + "';");
+            AppendWithBlank(css, "font-family: " + CSSQuotedString(font.Name) + ";");
     }
     std::string decoration;
     if (font.Style & qv::fsUnderline)
@@ -419,6 +420,42 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
         AppendWithBlank(css, "text-decoration: " + decoration + ";");
     AppendWithBlank(css, "color: " + ColorToHTMLColor(font.Color, false) + ";");
     return css;
+}
+
+std::string CSSQuotedString(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result = "'";
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '\'' || c == '<' || c == '>' || c == '&' || c < 32) {
+            result += '\\';
+            if (c >= 16)
+                result += hex[c >> 4];
+            result += hex[c & 15];
+            result += ' ';
+        } else
+            result += char(c);
+    }
+    return result + "'";
+}
+
+std::string CSSCommentText(std::string_view text)
+{
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '*' && i + 1 < text.size() && text[i + 1] == '/')
+            result += "* ";
+        else if (c == '&')
+            result += "&amp;";
+        else if (c == '<')
+            result += "&lt;";
+        else if (c == '>')
+            result += "&gt;";
+        else
+            result += c;
+    }
+    return result;
 }
 
 std::string GetHTMLCharsetName(int charset)
@@ -551,8 +588,18 @@ std::string MakeHintAttribute(int kind, std::string_view hint)
     std::string text(hint);
     if (kind == 1 || kind == 2)
         std::replace(text.begin(), text.end(), '"', '\'');
-    if (kind == 1)
-        return "title=\"" + text + "\"";
+    if (kind == 1) {
+        // An attribute value: the markup characters become entities as well.
+        std::string escaped;
+        for (char c : text)
+            switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            default: escaped += c; break;
+            }
+        return "title=\"" + escaped + "\"";
+    }
     if (kind == 2)
         return "\\o \"" + ReplaceRTFSpecialChars(text) + "\"";
     return text;

@@ -376,8 +376,10 @@ std::string SaveHTMLBulletImage(TCustomRVData& rvData, const TCustomImageList* i
         graphic->Draw(picture.Picture.GetCanvas(), qv::TRect{0, 0, width, height});
     else
         imageList->Draw(picture.Picture.GetCanvas(), 0, 0, imageIndex);
-    const std::string location = rvData.SavePicture(context.ImagesPrefix, context.ImageCounter,
-        context.SaveOptions & rvsoOverrideImages, context.CurrentFileColor, picture);
+    int ownCounter = 0;
+    const std::string location = rvData.SavePicture(0, context.ImagesPrefix, picture, context.CurrentFileColor,
+        context.SaveOptions & rvsoOverrideImages, context.ImageCounter ? *context.ImageCounter : ownCounter,
+        context.Path);
     if (location.empty())
         return {};
     const std::string path = MakeHTMLPath(location, context.SaveOptions, rvData.GetDefaultCodePage());
@@ -817,9 +819,12 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
             location = ImageFileName;
             if (!context.Path.empty() && location.rfind(context.Path, 0) == 0)
                 location = location.substr(context.Path.size());
-        } else if (Image)
-            location = rvData.SavePicture(context.ImagesPrefix, context.ImageCounter, options & rvsoOverrideImages,
-                context.CurrentFileColor, *Image);
+        } else if (Image) {
+            int ownCounter = 0;
+            location = rvData.SavePicture(std::string_view(Image->ClassName()) == "TJPEGImage" ? 1 : 0,
+                context.ImagesPrefix, *Image, context.CurrentFileColor, options & rvsoOverrideImages,
+                context.ImageCounter ? *context.ImageCounter : ownCounter, context.Path);
+        }
     }
     if (location.empty())
         return;
