@@ -344,9 +344,10 @@ void RVSaveImageListImageToRTF(TStream& stream, const TCustomImageList* imageLis
 
 std::string GetHTMLImageBorderAndSize(int width, int height, TRVSaveOptions saveOptions, bool noSize)
 {
-    std::string result = (saveOptions & rvsoNoHypertextImageBorders) ? " border=0 " : " ";
+    std::string result = (saveOptions & rvsoNoHypertextImageBorders) ? " border=" + GetHTMLIntValue(0, saveOptions) + " "
+                                                                      : " ";
     if ((saveOptions & rvsoImageSizes) && !noSize)
-        result += "width=" + std::to_string(width) + " height=" + std::to_string(height) + " ";
+        result += "width=" + GetHTMLIntValue(width, saveOptions) + " height=" + GetHTMLIntValue(height, saveOptions) + " ";
     return result;
 }
 
@@ -1083,7 +1084,8 @@ void TRVBulletItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
     if (!Hint.empty())
         AppendWithBlank(second, TitleAttribute(rvData, Hint, options));
     if (Spacing > 0)
-        AppendWithBlank(second, "hspace=" + std::to_string(Spacing) + " vspace=" + std::to_string(Spacing));
+        AppendWithBlank(second, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
+                + GetHTMLIntValue(Spacing, options));
     if (!second.empty())
         second = " " + second + " ";
     RVFWrite(stream, "<img" + first + second + "src=\"" + location + "\"" + GetXHTMLTagEnd(options) + ">");

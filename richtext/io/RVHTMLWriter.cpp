@@ -226,6 +226,7 @@ class TRVHTMLAttrBodyWriter {
 public:
     explicit TRVHTMLAttrBodyWriter(TRVHTMLDocWriter& w)
         : W(w)
+        , m_lists(w, false)
     {
     }
 
@@ -238,11 +239,11 @@ public:
         const int count = W.Doc.GetItemCount();
         for (int i = 0; i < count; ++i)
             WriteItem(i);
-        if (m_listItemOpen) {
-            W.WriteLine("</li>");
+        if (m_lists.ItemOpen()) {
+            m_lists.CloseItem();
             W.Write(W.ParaExtra(count, false, false));
         }
-        CloseLists();
+        m_lists.CloseAll();
         if (m_paraOpen) {
             W.WriteLine("</div>");
             W.Write(W.ParaExtra(count, false, false));
@@ -277,13 +278,6 @@ private:
         return tag + PageBreak(item) + ">";
     }
 
-    void CloseLists()
-    {
-        if (m_lastMarker)
-            m_lastMarker->SaveHTMLListLevelTags(W.Out, m_lastMarker->Level, -1, false, W.Style);
-        m_lastMarker = nullptr;
-    }
-
     void OpenParagraph(int itemNo, const TCustomRVItemInfo& item)
     {
         W.Write(W.ParaExtra(itemNo, false, true));
@@ -297,10 +291,11 @@ private:
             W.WriteLine("<br" + GetXHTMLTagEnd(W.Options) + ">");
             return;
         }
-        if (m_listItemOpen) {
-            W.WriteLine("</li>");
+        if (m_lists.ItemOpen()) {
+            // A deeper list goes into the open list item.
+            if (!m_lists.GoesDeeper(item))
+                m_lists.CloseItem();
             W.Write(W.ParaExtra(itemNo, false, false));
-            m_listItemOpen = false;
         }
         if (m_paraOpen) {
             W.WriteLine("</div>");
@@ -314,17 +309,18 @@ private:
                 OpenParagraph(itemNo, item);
                 return;
             }
-            marker.SaveHTMLListTransition(W.Out, m_lastMarker, false, W.Style);
-            m_lastMarker = &marker;
+            m_lists.Enter(marker, W.Style.ListStyles()[marker.ListNo].Levels);
             W.Write(W.ParaExtra(itemNo, false, true));
             if (level->HasNumbering())
                 W.Write("<li value=" + GetHTMLIntValue(marker.Counter, W.Options) + PageBreak(item) + ">");
             else
                 W.Write("<li" + PageBreak(item) + ">");
-            m_listItemOpen = true;
-        } else if (item.StyleNo != rvsBreak) {
-            CloseLists();
-            OpenParagraph(itemNo, item);
+            m_lists.ItemOpened();
+        } else {
+            // A horizontal line cannot stand in a list either.
+            m_lists.CloseAll();
+            if (item.StyleNo != rvsBreak)
+                OpenParagraph(itemNo, item);
         }
     }
 
@@ -371,8 +367,7 @@ private:
 
     TRVHTMLDocWriter& W;
     bool m_paraOpen = false;
-    bool m_listItemOpen = false;
-    TRVMarkerItemInfo* m_lastMarker = nullptr;
+    TRVHTMLLists m_lists;
 };
 
 std::string FolderOf(const std::string& fileName)
@@ -391,9 +386,10 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
     if (!GetRVStyle())
         return false;
     TRVList<TRVHTMLBulletInfo> ownImages;
+    TRVXHTMLOutput output(stream, options);
+    bool ok = true;
     try {
-        TRVXMLCharFilterStream filtered(stream);
-        TStream& out = (options & rvsoXHTML) ? static_cast<TStream&>(filtered) : stream;
+        TStream& out = output.Stream();
         TRVHTMLDocWriter w(*this, out, path, imagesPrefix, options, color, imgSaveNo,
             savedImages ? *savedImages : ownImages, false);
         if (!(options & (rvsoMiddleOnly | rvsoLastOnly))) {
@@ -420,10 +416,15 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
             w.Write(w.ExtraHTML(rv_thms_End, false));
             w.WriteLine("</body></html>");
         }
-        return true;
     } catch (const std::exception&) {
-        return false;
+        ok = false;
     }
+    try {
+        output.Flush();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    return ok;
 }
 
 bool TCustomRVData::SaveHTMLToFile(const std::string& fileName, const std::string& title,
@@ -529,3 +530,239 @@ bool RVHTMLWriteFile(const std::string& fileName, const TRVMemoryStream& stream)
 // FIXME: the page background comes with the background class of the viewer.
 std::string HTMLBackgroundAttributes(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
 std::string HTMLBackgroundCSS(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
+
+// --- XHTML as XML ------------------------------------------------------------------------------
+
+namespace HTMLWriter {
+
+namespace {
+
+// The HTML 4 entities beyond XML's own five, by name.
+int HTMLEntityCode(std::string_view name)
+{
+    static const char* const latin1[] = {"nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml",
+        "copy", "ordf", "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro",
+        "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute",
+        "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute",
+        "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave",
+        "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring",
+        "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde",
+        "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+        "yacute", "thorn", "yuml"};
+    for (int i = 0; i < 96; ++i)
+        if (name == latin1[i])
+            return 160 + i;
+    static const std::pair<const char*, int> others[] = {{"fnof", 402}, {"Alpha", 913}, {"Beta", 914},
+        {"Gamma", 915}, {"Delta", 916}, {"Epsilon", 917}, {"Zeta", 918}, {"Eta", 919}, {"Theta", 920}, {"Iota", 921},
+        {"Kappa", 922}, {"Lambda", 923}, {"Mu", 924}, {"Nu", 925}, {"Xi", 926}, {"Omicron", 927}, {"Pi", 928},
+        {"Rho", 929}, {"Sigma", 931}, {"Tau", 932}, {"Upsilon", 933}, {"Phi", 934}, {"Chi", 935}, {"Psi", 936},
+        {"Omega", 937}, {"alpha", 945}, {"beta", 946}, {"gamma", 947}, {"delta", 948}, {"epsilon", 949},
+        {"zeta", 950}, {"eta", 951}, {"theta", 952}, {"iota", 953}, {"kappa", 954}, {"lambda", 955}, {"mu", 956},
+        {"nu", 957}, {"xi", 958}, {"omicron", 959}, {"pi", 960}, {"rho", 961}, {"sigmaf", 962}, {"sigma", 963},
+        {"tau", 964}, {"upsilon", 965}, {"phi", 966}, {"chi", 967}, {"psi", 968}, {"omega", 969}, {"thetasym", 977},
+        {"upsih", 978}, {"piv", 982}, {"bull", 8226}, {"hellip", 8230}, {"prime", 8242}, {"Prime", 8243},
+        {"oline", 8254}, {"frasl", 8260}, {"weierp", 8472}, {"image", 8465}, {"real", 8476}, {"trade", 8482},
+        {"alefsym", 8501}, {"larr", 8592}, {"uarr", 8593}, {"rarr", 8594}, {"darr", 8595}, {"harr", 8596},
+        {"crarr", 8629}, {"lArr", 8656}, {"uArr", 8657}, {"rArr", 8658}, {"dArr", 8659}, {"hArr", 8660},
+        {"forall", 8704}, {"part", 8706}, {"exist", 8707}, {"empty", 8709}, {"nabla", 8711}, {"isin", 8712},
+        {"notin", 8713}, {"ni", 8715}, {"prod", 8719}, {"sum", 8721}, {"minus", 8722}, {"lowast", 8727},
+        {"radic", 8730}, {"prop", 8733}, {"infin", 8734}, {"ang", 8736}, {"and", 8743}, {"or", 8744}, {"cap", 8745},
+        {"cup", 8746}, {"int", 8747}, {"there4", 8756}, {"sim", 8764}, {"cong", 8773}, {"asymp", 8776},
+        {"ne", 8800}, {"equiv", 8801}, {"le", 8804}, {"ge", 8805}, {"sub", 8834}, {"sup", 8835}, {"nsub", 8836},
+        {"sube", 8838}, {"supe", 8839}, {"oplus", 8853}, {"otimes", 8855}, {"perp", 8869}, {"sdot", 8901},
+        {"lceil", 8968}, {"rceil", 8969}, {"lfloor", 8970}, {"rfloor", 8971}, {"lang", 9001}, {"rang", 9002},
+        {"loz", 9674}, {"spades", 9824}, {"clubs", 9827}, {"hearts", 9829}, {"diams", 9830}, {"OElig", 338},
+        {"oelig", 339}, {"Scaron", 352}, {"scaron", 353}, {"Yuml", 376}, {"circ", 710}, {"tilde", 732},
+        {"ensp", 8194}, {"emsp", 8195}, {"thinsp", 8201}, {"zwnj", 8204}, {"zwj", 8205}, {"lrm", 8206},
+        {"rlm", 8207}, {"ndash", 8211}, {"mdash", 8212}, {"lsquo", 8216}, {"rsquo", 8217}, {"sbquo", 8218},
+        {"ldquo", 8220}, {"rdquo", 8221}, {"bdquo", 8222}, {"dagger", 8224}, {"Dagger", 8225}, {"permil", 8240},
+        {"lsaquo", 8249}, {"rsaquo", 8250}, {"euro", 8364}};
+    for (const auto& [entity, code] : others)
+        if (name == entity)
+            return code;
+    return 0;
+}
+
+bool XMLChar(long code)
+{
+    return code == 9 || code == 10 || code == 13 || (code >= 32 && code < 0xD800) || (code >= 0xE000 && code < 0xFFFE)
+        || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The length of a well-formed UTF-8 sequence of an XML character at text[i]; 0 when there is none.
+size_t UTF8Sequence(std::string_view text, size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length;
+    long code;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4;
+        code = lead & 0x07;
+    } else
+        return 0;
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (c & 0x3F);
+    }
+    const long minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    return code >= minimum && XMLChar(code) ? length : 0;
+}
+
+} // namespace
+
+std::string XHTMLText(std::string_view html, bool utf8)
+{
+    std::string result;
+    result.reserve(html.size());
+    size_t i = 0;
+    while (i < html.size()) {
+        const unsigned char c = static_cast<unsigned char>(html[i]);
+        if (c < 32 && c != 9 && c != 10 && c != 13) {
+            ++i;
+            continue;
+        }
+        if (c == '&') {
+            const size_t semicolon = html.find(';', i);
+            if (semicolon != std::string_view::npos && semicolon - i <= 12) {
+                const std::string_view name = html.substr(i + 1, semicolon - i - 1);
+                if (!name.empty() && name[0] == '#') {
+                    // A numeric reference to a character XML cannot hold is left out; a
+                    // surrogate pair of references becomes one.
+                    long code = -1;
+                    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+                    const std::string digits(name.substr(hex ? 2 : 1));
+                    if (!digits.empty() && digits.size() <= 7
+                        && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos)
+                        code = std::stol(digits, nullptr, hex ? 16 : 10);
+                    if (code >= 0xD800 && code < 0xDC00 && html.compare(semicolon + 1, 2, "&#") == 0) {
+                        const size_t next = html.find(';', semicolon + 1);
+                        const std::string low(html.substr(semicolon + 3, next == std::string_view::npos ? 0 : next - semicolon - 3));
+                        if (!low.empty() && low.size() <= 5 && low.find_first_not_of("0123456789") == std::string::npos) {
+                            const long lowCode = std::stol(low);
+                            if (lowCode >= 0xDC00 && lowCode < 0xE000) {
+                                result += "&#" + std::to_string(0x10000 + ((code - 0xD800) << 10) + (lowCode - 0xDC00)) + ";";
+                                i = next + 1;
+                                continue;
+                            }
+                        }
+                    }
+                    if (code >= 0 && !XMLChar(code)) {
+                        i = semicolon + 1;
+                        continue;
+                    }
+                    if (code >= 0) {
+                        result.append(html.substr(i, semicolon + 1 - i));
+                        i = semicolon + 1;
+                        continue;
+                    }
+                } else if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
+                    result.append(html.substr(i, semicolon + 1 - i));
+                    i = semicolon + 1;
+                    continue;
+                } else if (const int code = HTMLEntityCode(name)) {
+                    result += "&#" + std::to_string(code) + ";";
+                    i = semicolon + 1;
+                    continue;
+                }
+            }
+            // An ampersand that starts no reference XML knows stands for itself.
+            result += "&amp;";
+            ++i;
+            continue;
+        }
+        if (c >= 0x80 && utf8) {
+            const size_t length = UTF8Sequence(html, i);
+            if (length == 0) {
+                result += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                result.append(html.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        result += static_cast<char>(c);
+        ++i;
+    }
+    return result;
+}
+
+} // namespace HTMLWriter
+
+// --- list structure ----------------------------------------------------------------------------
+
+namespace HTMLWriter {
+
+bool TRVHTMLLists::GoesDeeper(const TCustomRVItemInfo& item) const
+{
+    const auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(&item);
+    if (!marker || m_depth == 0 || marker->ListNo != m_listNo || !marker->GetLevelInfo(&W.Style)
+        || (W.Options & rvsoMarkersAsText))
+        return false;
+    return std::clamp(marker->Level, 0, std::max(m_levels->Count() - 1, 0)) >= m_depth;
+}
+
+void TRVHTMLLists::CloseItem()
+{
+    if (!ItemOpen())
+        return;
+    W.WriteLine("</li>");
+    m_itemOpen[m_depth - 1] = false;
+}
+
+void TRVHTMLLists::CloseLevel()
+{
+    CloseItem();
+    const int level = std::min(m_depth - 1, m_levels->Count() - 1);
+    (*m_levels)[level].HTMLCloseTag(W.Out);
+    W.WriteLine("");
+    --m_depth;
+    m_itemOpen.pop_back();
+}
+
+void TRVHTMLLists::CloseAll()
+{
+    while (m_depth > 0)
+        CloseLevel();
+    m_listNo = -1;
+    m_levels = nullptr;
+}
+
+void TRVHTMLLists::Enter(TRVMarkerItemInfo& marker, const TRVListLevelCollection& levels)
+{
+    if (marker.ListNo != m_listNo)
+        CloseAll();
+    m_listNo = marker.ListNo;
+    m_levels = &levels;
+    // A level beyond the list's last one looks like the last one and nests as deep.
+    const int target = std::clamp(marker.Level, 0, std::max(levels.Count() - 1, 0)) + 1;
+    while (m_depth > target)
+        CloseLevel();
+    if (m_depth == target)
+        CloseItem();
+    while (m_depth < target) {
+        // A level skipped over gets a list item without a marker to hold the deeper list.
+        if (m_depth > 0 && !m_itemOpen[m_depth - 1]) {
+            W.Write("<li style=\"list-style-type: none\">");
+            m_itemOpen[m_depth - 1] = true;
+        }
+        levels.HTMLOpenTag(std::min(m_depth, levels.Count() - 1), W.Out, m_css);
+        W.WriteLine("");
+        ++m_depth;
+        m_itemOpen.push_back(false);
+    }
+}
+
+} // namespace HTMLWriter

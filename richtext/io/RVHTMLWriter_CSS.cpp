@@ -22,6 +22,7 @@ class TRVHTMLCSSBodyWriter {
 public:
     explicit TRVHTMLCSSBodyWriter(TRVHTMLDocWriter& w)
         : W(w)
+        , m_lists(w, true)
     {
     }
 
@@ -30,7 +31,7 @@ public:
         const int count = W.Doc.GetItemCount();
         for (int i = 0; i < count; ++i)
             WriteItem(i);
-        CloseParagraph(count);
+        CloseParagraph(count, nullptr);
         if (W.Doc.PendingCheckpoint)
             W.WriteCheckpoint(*W.Doc.PendingCheckpoint);
         W.WriteNotes(true);
@@ -82,25 +83,20 @@ private:
         return attributes;
     }
 
-    void CloseLists()
+    // Ends the paragraph before itemNo (item: the item starting the next one, nullptr at the end).
+    void CloseParagraph(int itemNo, const TCustomRVItemInfo* item)
     {
-        if (m_lastMarker)
-            m_lastMarker->SaveHTMLListLevelTags(W.Out, m_lastMarker->Level, -1, true, W.Style);
-        m_lastMarker = nullptr;
-    }
-
-    void CloseParagraph(int itemNo)
-    {
-        if (m_listItemOpen) {
-            W.WriteLine("</li>");
+        if (m_lists.ItemOpen()) {
+            // A deeper list goes into the open list item.
+            if (!item || !m_lists.GoesDeeper(*item))
+                m_lists.CloseItem();
             W.Write(W.ParaExtra(itemNo, true, false));
-            m_listItemOpen = false;
-            if (itemNo == W.Doc.GetItemCount())
-                CloseLists();
+            if (!item)
+                m_lists.CloseAll();
             return;
         }
-        if (itemNo == W.Doc.GetItemCount())
-            CloseLists();
+        if (!item)
+            m_lists.CloseAll();
         if (m_para == Para::None)
             return;
         if (m_para == Para::P)
@@ -117,7 +113,7 @@ private:
 
     void StartParagraph(int itemNo, TCustomRVItemInfo& item)
     {
-        CloseParagraph(itemNo);
+        CloseParagraph(itemNo, &item);
         const TParaInfo& para = W.Style.ParaStyles()[item.ParaNo];
         W.Context.CurrentFileColor = para.Background.Color != qv::clNone ? para.Background.Color : W.Color;
         auto* marker = item.StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(&item) : nullptr;
@@ -135,8 +131,7 @@ private:
             return;
         }
         if (level) {
-            marker->SaveHTMLListTransition(W.Out, m_lastMarker, true, W.Style);
-            m_lastMarker = marker;
+            m_lists.Enter(*marker, W.Style.ListStyles()[marker->ListNo].Levels);
             W.Write(W.ParaExtra(itemNo, true, true));
             std::string tag = level->HasNumbering() ? "<li value=" + GetHTMLIntValue(marker->Counter, W.Options)
                                                     : std::string("<li");
@@ -150,12 +145,13 @@ private:
             if (!attributes.empty())
                 tag += " " + attributes;
             W.Write(tag + ">");
-            m_listItemOpen = true;
+            m_lists.ItemOpened();
             return;
         }
+        // A horizontal line cannot stand in a list either.
+        m_lists.CloseAll();
         if (item.StyleNo == rvsBreak)
             return;
-        CloseLists();
         W.Write(W.ParaExtra(itemNo, true, true));
         const std::string attributes = Attributes(ParaClass(item), ParaCSS(item, false));
         const std::string spaced = attributes.empty() ? std::string() : " " + attributes;
@@ -191,7 +187,7 @@ private:
     {
         TCustomRVItemInfo* item = W.Doc.GetItem(itemNo);
         if (!item->GetSameAsPrev()) {
-            const bool open = m_para != Para::None || m_listItemOpen;
+            const bool open = m_para != Para::None || m_lists.ItemOpen();
             if (!open || item->GetBR())
                 W.WriteLine("");
             if (item->GetBR())
@@ -250,9 +246,8 @@ private:
     TRVHTMLDocWriter& W;
     Para m_para = Para::None;
     bool m_innerDiv = false;
-    bool m_listItemOpen = false;
     int m_spanStyle = -1;
-    TRVMarkerItemInfo* m_lastMarker = nullptr;
+    TRVHTMLLists m_lists;
 };
 
 } // namespace
@@ -268,9 +263,10 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         return false;
     currentFileColor = color;
     TRVList<TRVHTMLBulletInfo> ownImages;
+    TRVXHTMLOutput output(stream, options);
+    bool ok = true;
     try {
-        TRVXMLCharFilterStream filtered(stream);
-        TStream& out = (options & rvsoXHTML) ? static_cast<TStream&>(filtered) : stream;
+        TStream& out = output.Stream();
         TRVHTMLDocWriter w(*this, out, path, imagesPrefix, options, color, imgSaveNo,
             savedImages ? *savedImages : ownImages, true);
         if (!cpPrefix.empty())
@@ -335,10 +331,15 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
             w.Write(w.ExtraHTML(rv_thms_End, true));
             w.WriteLine("</body></html>");
         }
-        return true;
     } catch (const std::exception&) {
-        return false;
+        ok = false;
     }
+    try {
+        output.Flush();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    return ok;
 }
 
 bool TCustomRVData::SaveHTMLCSSToFile(const std::string& fileName, const std::string& title,

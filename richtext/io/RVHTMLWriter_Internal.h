@@ -6,10 +6,44 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TCustomRVNoteItemInfo;
 
 namespace HTMLWriter {
+
+class TRVHTMLDocWriter;
+
+// The HTML lists open at a point of the page. A deeper level opens inside the list item of the
+// level above it, so that the page nests as HTML parsers expect.
+class TRVHTMLLists {
+public:
+    TRVHTMLLists(TRVHTMLDocWriter& writer, bool css)
+        : W(writer)
+        , m_css(css)
+    {
+    }
+    bool ItemOpen() const { return m_depth > 0 && m_itemOpen[m_depth - 1]; }
+    // Whether a paragraph starting with this item goes into a deeper level of the open list; the
+    // open list item then stays open around it.
+    bool GoesDeeper(const TCustomRVItemInfo& item) const;
+    // "</li>" and a line end for the open list item.
+    void CloseItem();
+    // Closes and opens list levels so that a list item of the marker can follow.
+    void Enter(TRVMarkerItemInfo& marker, const TRVListLevelCollection& levels);
+    // The caller wrote the marker's "<li...>".
+    void ItemOpened() { m_itemOpen[m_depth - 1] = true; }
+    void CloseAll();
+
+private:
+    void CloseLevel();
+    TRVHTMLDocWriter& W;
+    bool m_css;
+    int m_listNo = -1;
+    int m_depth = 0;
+    std::vector<bool> m_itemOpen;
+    const TRVListLevelCollection* m_levels = nullptr;
+};
 
 // One document's export: the caller's settings and the state both dialects keep.
 class TRVHTMLDocWriter {
@@ -76,34 +110,35 @@ private:
     void WriteNotesOfKind(bool css, bool footnotes);
 };
 
-// XML 1.0 has no place for the control characters other than tab, CR and LF; an XHTML page
-// leaves them out wherever they come from (item texts, names, the items' own HTML).
-class TRVXMLCharFilterStream : public TStream {
+// An XHTML page as XML can read it without the DTD: HTML entity names become numeric
+// references, characters XML 1.0 cannot hold (control characters, lone surrogates) are left
+// out, and on a UTF-8 page a byte sequence that is no UTF-8 becomes U+FFFD.
+std::string XHTMLText(std::string_view html, bool utf8);
+
+// Writes into a buffer when the page is XHTML and hands it on through XHTMLText at the end.
+class TRVXHTMLOutput {
 public:
-    explicit TRVXMLCharFilterStream(TStream& target)
+    TRVXHTMLOutput(TStream& target, TRVSaveOptions options)
         : m_target(target)
+        , m_xhtml(options & rvsoXHTML)
+        , m_utf8(options & rvsoUTF8)
     {
     }
-    std::int64_t Read(void* buffer, std::int64_t count) override { return m_target.Read(buffer, count); }
-    std::int64_t Write(const void* buffer, std::int64_t count) override
+    TStream& Stream() { return m_xhtml ? static_cast<TStream&>(m_buffer) : m_target; }
+    // Hands the buffered page on; what was written stays even when the writing failed.
+    void Flush()
     {
-        const char* bytes = static_cast<const char*>(buffer);
-        std::string kept;
-        kept.reserve(static_cast<size_t>(count));
-        for (std::int64_t i = 0; i < count; ++i) {
-            const unsigned char c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 32 || c == '\t' || c == '\r' || c == '\n')
-                kept += static_cast<char>(c);
+        if (m_xhtml) {
+            m_target.WriteString(XHTMLText(m_buffer.Bytes(), m_utf8));
+            m_buffer.Clear();
         }
-        m_target.WriteString(kept);
-        return count;
     }
-    std::int64_t Seek(std::int64_t offset, int origin) override { return m_target.Seek(offset, origin); }
-    std::int64_t GetSize() const override { return m_target.GetSize(); }
-    void SetSize(std::int64_t newSize) override { m_target.SetSize(newSize); }
 
 private:
     TStream& m_target;
+    bool m_xhtml;
+    bool m_utf8;
+    TRVMemoryStream m_buffer;
 };
 
 // Attributes for a page-break before an item.

@@ -73,6 +73,7 @@ public:
         }
         if (m_rvData.PendingCheckpoint)
             WriteBookmark(*m_rvData.PendingCheckpoint, false);
+        EndScriptRun();
     }
 
 private:
@@ -92,8 +93,18 @@ private:
         m_stream.WriteString("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
     }
 
+    // Ends a sub- or superscript run before the formatting changes or the paragraph ends:
+    // some readers hold such text back until they see the run end.
+    void EndScriptRun()
+    {
+        if (m_textStyle >= 0 && m_textStyle < m_style.TextStyles().Count()
+            && m_style.TextStyles()[m_textStyle].SubSuperScriptType != rvsssNormal)
+            m_stream.WriteString("\\nosupersub");
+    }
+
     void StartParagraph(TCustomRVItemInfo& item)
     {
+        EndScriptRun();
         m_stream.WriteString("\r\n");
         const bool wholeLine = item.GetBoolValue(0);
         if (wholeLine && item.GetPageBreakBefore())
@@ -152,7 +163,11 @@ private:
             before = EscapeRTFText(before, false, false) + " ";
         if (!after.empty())
             after = " " + EscapeRTFText(after, false, false);
-        m_stream.WriteString("{\\field{\\*\\fldinst HYPERLINK " + before + "\"" + target + "\"" + after + "}{\\fldrslt ");
+        EndScriptRun();
+        // The instruction stands in a group of its own, as readers that take only grouped
+        // instructions expect.
+        m_stream.WriteString(
+            "{\\field{\\*\\fldinst {HYPERLINK " + before + "\"" + target + "\"" + after + "}}{\\fldrslt ");
         m_textStyle = -1;
         return true;
     }
@@ -187,6 +202,7 @@ private:
         const bool jump = item->GetBoolValueEx(2, &m_style) && OpenHyperlink(itemNo, *item);
         if (!isText && textStyle < 0) {
             const bool rtl = m_rvData.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+            EndScriptRun();
             if (rtl)
                 m_stream.WriteString("\\ltrpar");
             if (!ExportedByControl(itemNo, false))
@@ -196,6 +212,7 @@ private:
                 m_stream.WriteString("\\rtlpar");
         } else {
             if (textStyle != m_textStyle) {
+                EndScriptRun();
                 m_stream.WriteString("\\plain ");
                 if ((m_options & rvrtfSaveStyleSheet) && textStyle >= 0 && m_style.TextStyles()[textStyle].Standard())
                     m_stream.WriteString("\\cs" + std::to_string(textStyle + m_style.ParaStyles().Count()));
@@ -318,9 +335,10 @@ TRVRTFOverrideSet CollectOverrides(TCustomRVData& rvData, const TRVRTFRange& ran
 }
 
 void WriteNestedPart(TStream& stream, TCustomRVData& part, const char* group, const std::string& path,
-    const TRVRTFSaveContext& tables)
+    const TRVRTFSaveContext& tables, const char* unicodeSkip)
 {
-    stream.WriteString(std::string("{\\") + group + " ");
+    // The part stands before the body's "\uc" keyword, so it sets its own.
+    stream.WriteString(std::string("{\\") + group + " " + unicodeSkip);
     if (!part.SaveRTFToStream(stream, path, false, 0, qv::clNone, nullptr, &tables, nullptr, nullptr))
         throw EZozaRizaError("The header or footer could not be written");
     stream.WriteString("\\par}");
@@ -437,7 +455,7 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (options & rvrtfSaveStyleSheet)
             WriteStyleSheet(stream, *this, *rvStyle, own);
         std::vector<std::int32_t> listIds;
-        WriteListTable(stream, *rvStyle, own, options, listIds);
+        WriteListTable(stream, *rvStyle, own, listIds);
         // Every document written with its own markers gets its own override entries, numbered
         // on from the previous document's, so that no two entries share a number.
         TRVRTFOverrideSet mainSet = CollectOverrides(*this, range, *rvStyle);
@@ -464,14 +482,15 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
             part.ListOverrideOffsets2 = &set.Running;
             return part;
         };
+        const char* unicodeSkip = (options & rvrtfDuplicateUnicode) ? "\\uc1" : "\\uc0";
         if (withHeader)
-            WriteNestedPart(stream, *header, "header", path, partTables(headerSet));
+            WriteNestedPart(stream, *header, "header", path, partTables(headerSet), unicodeSkip);
         if (withFooter)
-            WriteNestedPart(stream, *footer, "footer", path, partTables(footerSet));
+            WriteNestedPart(stream, *footer, "footer", path, partTables(footerSet), unicodeSkip);
         std::string extra;
         SaveRTFExtra(rv_rtfs_Doc, nullptr, nullptr, -1, -1, false, extra);
         stream.WriteString(extra + "\r\n");
-        stream.WriteString((options & rvrtfDuplicateUnicode) ? "\\uc1" : "\\uc0");
+        stream.WriteString(unicodeSkip);
 
         const TRVRTFSaveContext body = partTables(mainSet);
         TRVRTFBodyWriter(*this, stream, body).Write(range);

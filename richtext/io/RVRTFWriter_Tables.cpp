@@ -359,7 +359,7 @@ void NumberedLevelText(const TRVListLevel& level, int levelIndex, std::string& t
 }
 
 void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& rvStyle,
-    const TRVRTFSaveContext& tables, TRVRTFOptions options)
+    const TRVRTFSaveContext& tables)
 {
     const double tpp = tables.TwipsPerPixel;
     const int nfc = NumberFormat(level.ListType);
@@ -394,7 +394,8 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
             bullet.resize(MaxLevelText);
         stream.WriteString(HexByte(static_cast<int>(bullet.size())));
         const TRVCodePage codePage = rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
-        RTFWriteUnicodeText(stream, WideStringToRawUnicode(bullet), codePage, options & rvrtfDuplicateUnicode, false);
+        // The header is read with "\uc1" in effect, so the character always has its fallback.
+        RTFWriteUnicodeText(stream, WideStringToRawUnicode(bullet), codePage, true, false);
         break;
     }
     case rvlstBullet: {
@@ -414,7 +415,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
 
 } // namespace
 
-void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables, TRVRTFOptions options,
+void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables,
     std::vector<std::int32_t>& listIds)
 {
     listIds.clear();
@@ -441,7 +442,7 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         for (int j = 0; j < written; ++j) {
             TRVListLevel& level = list.Levels.Count() == 0 ? defaultLevel
                                                            : list.Levels[std::min(j, list.Levels.Count() - 1)];
-            WriteLevel(stream, level, j, rvStyle, tables, options);
+            WriteLevel(stream, level, j, rvStyle, tables);
         }
         std::int32_t listId = NextIdentifier();
         while (contains(templateIds, listId) || contains(listIds, listId))
