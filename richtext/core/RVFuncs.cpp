@@ -703,15 +703,19 @@ std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials)
 
 std::string EscapeRTFFieldText(std::string_view text)
 {
-    std::string doubled;
+    // The field instruction reads a backslash as "\\" and a brace as "\{"; written as RTF text
+    // that is four backslashes, and three and the brace (a brace standing for itself in RTF).
+    std::string result;
     for (char c : text) {
         if (c == '\\')
-            doubled += "\\\\\\";
-        else if (c == '{' || c == '}')
-            doubled += "\\\\";
-        doubled += c;
+            result += "\\\\\\\\";
+        else if (c == '{' || c == '}') {
+            result += "\\\\\\";
+            result += c;
+        } else
+            result += EscapeRTFText(std::string_view(&c, 1), true, false);
     }
-    return EscapeRTFText(doubled, true, false);
+    return result;
 }
 
 std::string ReplaceRTFSpecialChars(std::string_view text)

@@ -103,6 +103,7 @@ TEST(RVFuncs, HTMLText)
     EXPECT_EQ(MakeHintAttribute(2, "a{b}"), "\\o \"a_b_\"");
     EXPECT_EQ(MakeHintAttribute(3, "x"), "x");
     EXPECT_EQ(MakeHintAttribute(1, ""), "");
+    EXPECT_EQ(MakeHintAttribute(1, "a<b & c>"), "title=\"a&lt;b &amp; c&gt;\"");
     EXPECT_EQ(MakeHTMLPath("a\\b\\\xE8.png", rvsoUTF8, 1250), "a/b/\xC4\x8D.png");
     EXPECT_EQ(GetHTMLBooleanAttr("checked", rvsoXHTML), "checked=\"checked\"");
     EXPECT_EQ(GetHTMLIntValue(3, rvsoXHTML), "\"3\"");
@@ -162,7 +163,8 @@ TEST(RVFuncs, RTFText)
     EXPECT_EQ(EscapeRTFText("{a}\\\xE9", false, false), "\\{a\\}\\\\\\'e9");
     EXPECT_EQ(EscapeRTFText("\x95\xA0\x7F", false, true), "\\bullet \\~\x7F");
     EXPECT_EQ(EscapeRTFText("{\x95", true, false), "{\\'95");
-    EXPECT_EQ(EscapeRTFFieldText("a\\b{"), "a\\\\\\\\b\\\\{");
+    // A brace stays a brace in RTF: the field reads "\\{" from it, never a group.
+    EXPECT_EQ(EscapeRTFFieldText("a\\b{}\xE9"), "a\\\\\\\\b\\\\\\{\\\\\\}\\'e9");
     EXPECT_EQ(ReplaceRTFSpecialChars("a\\{}\xE9"), "a___\\'e9");
     EXPECT_EQ(MakeRTFBookmarkName("a b-\xE8" "1"), "a_b_\\'e81");
 
