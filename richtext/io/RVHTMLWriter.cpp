@@ -45,7 +45,18 @@ std::string TRVHTMLDocWriter::CharsetName() const
 {
     if (UTF8())
         return "UTF-8";
-    return Style.TextStyles().Count() > 0 ? GetHTMLCharsetName(Style.TextStyles()[0].Charset) : std::string();
+    if (Style.TextStyles().Count() == 0)
+        return {};
+    const int charset = Style.TextStyles()[0].Charset;
+    if (charset != qv::DEFAULT_CHARSET)
+        return GetHTMLCharsetName(charset);
+    // The default character set is the system's ANSI code page: the page says which it is, so
+    // that its 8-bit text is not read in another one.
+    static const int known[] = {0, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
+    for (int candidate : known)
+        if (CharsetToCodePage(candidate) == static_cast<TRVCodePage>(qv::AnsiCodePage()))
+            return GetHTMLCharsetName(candidate);
+    return {};
 }
 
 void TRVHTMLDocWriter::WriteXMLDeclaration()
@@ -386,7 +397,7 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
     if (!GetRVStyle())
         return false;
     TRVList<TRVHTMLBulletInfo> ownImages;
-    TRVXHTMLOutput output(stream, options);
+    TRVPageOutput output(stream, options);
     bool ok = true;
     try {
         TStream& out = output.Stream();
@@ -531,7 +542,7 @@ bool RVHTMLWriteFile(const std::string& fileName, const TRVMemoryStream& stream)
 std::string HTMLBackgroundAttributes(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
 std::string HTMLBackgroundCSS(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
 
-// --- XHTML as XML ------------------------------------------------------------------------------
+// --- pages as their parsers read them ------------------------------------------------------------------------------
 
 namespace HTMLWriter {
 
@@ -622,7 +633,7 @@ size_t UTF8Sequence(std::string_view text, size_t i)
 
 } // namespace
 
-std::string XHTMLText(std::string_view html, bool utf8)
+std::string CleanPageText(std::string_view html, bool utf8, bool xhtml)
 {
     std::string result;
     result.reserve(html.size());
@@ -672,12 +683,15 @@ std::string XHTMLText(std::string_view html, bool utf8)
                     i = semicolon + 1;
                     continue;
                 } else if (const int code = HTMLEntityCode(name)) {
-                    result += "&#" + std::to_string(code) + ";";
+                    if (xhtml)
+                        result += "&#" + std::to_string(code) + ";";
+                    else
+                        result.append(html.substr(i, semicolon + 1 - i));
                     i = semicolon + 1;
                     continue;
                 }
             }
-            // An ampersand that starts no reference XML knows stands for itself.
+            // An ampersand that starts no reference the page's parsers know stands for itself.
             result += "&amp;";
             ++i;
             continue;

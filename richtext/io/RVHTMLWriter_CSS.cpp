@@ -263,7 +263,7 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         return false;
     currentFileColor = color;
     TRVList<TRVHTMLBulletInfo> ownImages;
-    TRVXHTMLOutput output(stream, options);
+    TRVPageOutput output(stream, options);
     bool ok = true;
     try {
         TStream& out = output.Stream();

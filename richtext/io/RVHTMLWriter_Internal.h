@@ -110,34 +110,31 @@ private:
     void WriteNotesOfKind(bool css, bool footnotes);
 };
 
-// An XHTML page as XML can read it without the DTD: HTML entity names become numeric
-// references, characters XML 1.0 cannot hold (control characters, lone surrogates) are left
-// out, and on a UTF-8 page a byte sequence that is no UTF-8 becomes U+FFFD.
-std::string XHTMLText(std::string_view html, bool utf8);
+// A page as its parsers read it: characters neither HTML nor XML can hold (control characters,
+// lone surrogates) are left out, an ampersand that starts no reference stands for itself, and
+// on a UTF-8 page a byte sequence that is no UTF-8 becomes U+FFFD. An XHTML page, which XML
+// reads without the DTD, gets numeric references in place of HTML entity names.
+std::string CleanPageText(std::string_view html, bool utf8, bool xhtml);
 
-// Writes into a buffer when the page is XHTML and hands it on through XHTMLText at the end.
-class TRVXHTMLOutput {
+// Writes a page into a buffer and hands it on through CleanPageText at the end.
+class TRVPageOutput {
 public:
-    TRVXHTMLOutput(TStream& target, TRVSaveOptions options)
+    TRVPageOutput(TStream& target, TRVSaveOptions options)
         : m_target(target)
-        , m_xhtml(options & rvsoXHTML)
-        , m_utf8(options & rvsoUTF8)
+        , m_options(options)
     {
     }
-    TStream& Stream() { return m_xhtml ? static_cast<TStream&>(m_buffer) : m_target; }
+    TStream& Stream() { return m_buffer; }
     // Hands the buffered page on; what was written stays even when the writing failed.
     void Flush()
     {
-        if (m_xhtml) {
-            m_target.WriteString(XHTMLText(m_buffer.Bytes(), m_utf8));
-            m_buffer.Clear();
-        }
+        m_target.WriteString(CleanPageText(m_buffer.Bytes(), m_options & rvsoUTF8, m_options & rvsoXHTML));
+        m_buffer.Clear();
     }
 
 private:
     TStream& m_target;
-    bool m_xhtml;
-    bool m_utf8;
+    TRVSaveOptions m_options;
     TRVMemoryStream m_buffer;
 };
 

@@ -21,6 +21,14 @@ std::string ReadFileBytes(const std::string& name)
     return bytes.str();
 }
 
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 void ExpectGolden(const std::string& name, const std::string& actual)
 {
     const std::string path = std::string(QV_TEST_DATA) + "/richtext/export/" + name;
@@ -93,4 +101,261 @@ TEST_F(HtmlExport, EveryItemKind)
         fs::remove_all(folder.Path);
         fs::create_directories(folder.Path);
     }
+}
+
+namespace {
+
+// The output of a program run on a file: its exit status and what it wrote to its error stream.
+std::pair<int, std::string> RunOnFile(const std::string& command, const std::string& file)
+{
+    const std::string errors = file + ".err";
+    const int status = std::system((command + " '" + file + "' 2> '" + errors + "'").c_str());
+    return {status, ReadFileBytes(errors)};
+}
+
+} // namespace
+
+TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
+{
+    EveryKindDocument every;
+    every.doc.HeadExtra = "<meta name=\"x\" content=\"&copy;\" />";
+    // A text with what an XML page cannot hold: control characters and a lone surrogate.
+    every.doc.AddTextW(Raw(u"bad\u0001\u0008 \xD800 end & <more>"), 3, 0);
+    every.doc.AddText("\x02odd \xE8", 0, -1);
+    const struct {
+        bool css;
+        TRVSaveOptions options;
+        bool xhtml;
+    } pages[] = {
+        {false, 0, false},
+        {true, 0, false},
+        {true, rvsoInlineCSS | rvsoMarkersAsText, false},
+        {true, rvsoXHTML, true},
+        {true, rvsoXHTML | rvsoUTF8 | rvsoInlineCSS | rvsoForceNonTextCSS, true},
+        {false, rvsoXHTML | rvsoUTF8, true},
+        {true, rvsoXHTML | rvsoUTF8 | rvsoMarkersAsText | rvsoUseCheckpointsNames, true},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.options);
+        int counter = 0;
+        const std::string html = page.css ? Css(every.doc, page.options, counter) : Html(every.doc, page.options, counter);
+        const std::string file = folder.Path + "page.html";
+        std::ofstream(file, std::ios::binary) << html;
+        const auto [status, errors] = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(errors, "") << html;
+    }
+}
+
+TEST_F(HtmlExport, AreasAndTheirExtraHTML)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    doc.HeadExtra = "<meta name=\"a\">";
+    doc.BodyExtra = "<!-- body -->";
+    doc.EndExtra = "<!-- end -->";
+    doc.AddText("x", 0, 0);
+    int counter = 0;
+    const struct {
+        TRVSaveOptions options;
+        const char* expected;
+    } cases[] = {
+        {rvsoFirstOnly, "<html><head><title>Every &lt;kind&gt; &amp; more</title>\r\n"
+                        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1250\">\r\n"
+                        "<meta name=\"a\"></head>\r\n"
+                        "<body bgcolor=\"#ffffff\" leftmargin=5 topmargin=6 rightmargin=7 bottommargin=8>\r\n"
+                        "<!-- body -->"},
+        {rvsoMiddleOnly | rvsoDefault0Style, "<div>x</div>\r\n"},
+        {rvsoLastOnly, "<!-- end --></body></html>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(Html(doc, c.options, counter), c.expected);
+    }
+    // The CSS dialect's head and end.
+    const std::string css = Css(doc, rvsoFirstOnly | rvsoXHTML, counter);
+    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
+                  0),
+        0u);
+    EXPECT_EQ(css.find("<!--"), css.find("<!-- body -->"));
+    EXPECT_EQ(Css(doc, rvsoLastOnly, counter), "\r\n<!-- end --></body></html>\r\n");
+    // Without a style sheet nothing is written.
+    ExportDoc bare(nullptr);
+    TRVMemoryStream stream;
+    qv::TColor fileColor;
+    EXPECT_FALSE(bare.SaveHTMLToStream(stream, "", "", "", 0, qv::clNone, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(bare.SaveHTMLCSSToStream(stream, "", "", "", "", "", "", 0, qv::clNone, fileColor, counter, 0, 0, 0, 0,
+        nullptr, nullptr));
+    EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST_F(HtmlExport, ParagraphsAnchorsAndLists)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.AddCheckpoint("", false);
+    doc.AddText("", 0, 0);
+    doc.AddCheckpoint("a \"b\" <c>", false);
+    doc.AddText("named", 0, 2);
+    doc.GetItem(1)->SetPageBreakBefore(true);
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("one", 0, -1);
+    doc.SetListMarker(-1, 1, 0, 1, 0, false);
+    doc.AddText("two", 0, -1);
+    doc.AddItem("", std::make_unique<TRVBreakItemInfo>(&doc, 1, rvbrsLine, qv::clNone));
+    int counter = 0;
+    const std::string body = Html(doc, rvsoMiddleOnly | rvsoDefault0Style | rvsoForceNonTextCSS, counter);
+    EXPECT_EQ(body, "<div>\r\n<a name=ZozaRizaCheckpoint0></a><br></div>\r\n"
+                    "<div align=right dir=RTL style=\"page-break-before: always;\">\r\n<a name=ZozaRizaCheckpoint1></a>named</div>\r\n"
+                    "<ol>\r\n<li value=1>one</li>\r\n</ol>\r\n<ol type=\"I\">\r\n<li value=1>two</li>\r\n</ol>\r\n"
+                    "<hr noshade size=1>\r\n");
+    // XHTML quotes the numbered anchors and list values; names are escaped.
+    const std::string xhtml = Html(doc, rvsoMiddleOnly | rvsoDefault0Style | rvsoXHTML | rvsoUseCheckpointsNames, counter);
+    EXPECT_NE(xhtml.find("<a name=\"ZozaRizaCheckpoint0\"></a><br /></div>"), std::string::npos);
+    EXPECT_NE(xhtml.find("<a name=\"a &quot;b&quot; &lt;c&gt;\"></a>named"), std::string::npos);
+    EXPECT_NE(xhtml.find("<li value=\"1\">one</li>"), std::string::npos);
+    // The CSS dialect: a checkpoint prefix of the caller, a list marker without a level still in
+    // a paragraph.
+    ExportDoc noLevel(style.get());
+    noLevel.SetListMarker(-1, 7, 0, 1, 0, false);
+    noLevel.AddText("orphan", 0, -1);
+    noLevel.AddCheckpoint("", false);
+    TRVMemoryStream stream;
+    qv::TColor fileColor;
+    ASSERT_TRUE(noLevel.SaveHTMLCSSToStream(stream, folder.Path, "", "", "", "", "cp", rvsoMiddleOnly, qv::clNone,
+        fileColor, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(StreamText(stream), "\r\n<p>orphan</p>\r\n<a name=cp0></a>");
+}
+
+TEST_F(HtmlExport, NotesFollowTheBody)
+{
+    auto style = MakeStyleSheet(2, 1);
+    ExportDoc doc(style.get());
+    doc.AddText("text", 0, 0);
+    for (const char* text : {"first", "second"}) {
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&doc, 1, 1, false);
+        note->Document->AddText(text, 0, 0);
+        note->ParaNo = -1;
+        doc.AddItem("", std::move(note));
+        doc.AddSeqInList(doc.GetItemCount() - 1);
+    }
+    int counter = 0;
+    const std::string html = Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter);
+    EXPECT_EQ(html, "<div>text<a href=\"#footnote0\">1</a><a href=\"#footnote1\">2</a></div>\r\n"
+                    "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+                    "<a name=\"footnote0\"></a><div>first</div>\r\n<a name=\"footnote1\"></a><div>second</div>\r\n");
+    const std::string css = Css(doc, rvsoMiddleOnly | rvsoXHTML, counter);
+    EXPECT_NE(css.find("<hr noshade=\"noshade\" style= \"color : #c0c0c0\" width=\"30%\" align=\"left\" size=\"2\"  />\r\n"
+                       "<a name=\"footnote0\"></a>\r\n<p>first</p>"),
+        std::string::npos)
+        << css;
+}
+
+TEST_F(HtmlExport, CSSClassesSpansAndStyleSheets)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.Options = rvoTagsArePChars;
+    doc.AddText("plain ", 0, 0);
+    doc.AddText("bold", 1, -1);
+    doc.AddText(" more", 1, -1);
+    doc.AddText("link", 2, -1, TRVTag::FromText("a.html?x=1&y=<2>"));
+    doc.AddText("link2", 2, -1, TRVTag::FromText("b.html"));
+    int counter = 0;
+    const std::string body = Css(doc, rvsoMiddleOnly, counter);
+    // Text of style 0 stands in no span; items of one style share one; a link has its own a.
+    EXPECT_EQ(body, "\r\n<p>plain <span class=rvts1>bold more</span><a class=rvts2 href=\"a.html?x=1&amp;y=&lt;2&gt;\">link</a>"
+                    "<a class=rvts2 href=\"b.html\">link2</a></p>\r\n");
+    EXPECT_NE(Css(doc, rvsoMiddleOnly | rvsoNoDefCSSStyle, counter).find("<p class=rvps0><span class=rvts0>plain </span>"),
+        std::string::npos);
+    const std::string inlined = Css(doc, rvsoInlineCSS, counter, "site.css");
+    EXPECT_EQ(inlined.find("class="), std::string::npos);
+    EXPECT_EQ(inlined.find("<link"), std::string::npos);
+    EXPECT_EQ(inlined.find(".rvps1"), std::string::npos);
+    EXPECT_NE(inlined.find("<span style=\" font-size: 12pt;"), std::string::npos);
+    // An external style file: linked, no classes in the page, the body rule and extra styles kept.
+    const std::string linked = Css(doc, 0, counter, "my \"site\".css");
+    EXPECT_EQ(linked.find("span.rvts1"), std::string::npos);
+    EXPECT_NE(linked.find("body {\r\n  margin: 6px 7px 8px 5px;\r\n  background-color: #ffffff;\r\n}\r\n.extra { color: red }\r\n"
+                          "-->"),
+        std::string::npos);
+    EXPECT_NE(linked.find("<link type=\"text/css\" href=\"my &quot;site&quot;.css\" rel=\"stylesheet\">"),
+        std::string::npos);
+    // HTML 4.01 hides the style sheet in a comment; XHTML does not.
+    const std::string page = Css(doc, 0, counter);
+    EXPECT_NE(page.find("<style type=\"text/css\"><!--\r\nbody {"), std::string::npos);
+    EXPECT_NE(page.find("-->"), std::string::npos);
+    EXPECT_EQ(Css(doc, rvsoXHTML, counter).find("<!--"), std::string::npos);
+}
+
+TEST_F(HtmlExport, NamesFromTheDocumentAreEscaped)
+{
+    auto style = MakeStyleSheet(2, 1);
+    style->TextStyles()[1].FontName = "Evil' </style><b>&";
+    style->TextStyles()[1].SetStandard(true);
+    style->TextStyles()[1].SetStyleName("*/ --> <x>");
+    ExportDoc doc(style.get());
+    doc.AddText("x", 1, 0);
+    int counter = 0;
+    const std::string css = Css(doc, rvsoXHTML | rvsoUTF8, counter);
+    EXPECT_NE(css.find("span.rvts1 /* * / --&gt; &lt;x&gt; */"), std::string::npos) << css;
+    EXPECT_NE(css.find("font-family: 'Evil\\27  \\3C /style\\3E \\3C b\\3E \\26 ';"), std::string::npos) << css;
+    const std::string html = Html(doc, 0, counter);
+    EXPECT_NE(html.find("face=\"Evil' &lt;/style&gt;&lt;b&gt;&amp;\""), std::string::npos) << html;
+}
+
+TEST_F(HtmlExport, PictureFilesAreNumberedAndShared)
+{
+    auto style = MakeStyleSheet(1, 1);
+    TCustomImageList images(4, 4);
+    images.Images.push_back(ExportBitmap(4, 4, qv::clRed));
+    ExportDoc doc(style.get());
+    for (int i = 0; i < 2; ++i) {
+        auto bullet = std::make_unique<TRVBulletItemInfo>(&doc);
+        bullet->ImageList = &images;
+        bullet->ParaNo = 0;
+        doc.AddItem("", std::move(bullet));
+    }
+    auto png = std::make_unique<TRVPngGraphic>();
+    png->Picture.Assign(ExportBitmap(2, 2, qv::clBlue));
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&doc, std::move(png), rvvaBaseline);
+    picture->ParaNo = 0;
+    doc.AddItem("", std::move(picture));
+    int counter = 0;
+    // One image-list picture is one file however often it stands in the page.
+    std::string html = Html(doc, rvsoMiddleOnly, counter);
+    EXPECT_EQ(counter, 2);
+    EXPECT_EQ(Count(html, "src=\"img1.bmp\""), 2u) << html;
+    // A PNG picture is written as a bitmap on the page colour.
+    qv::Bitmap written;
+    written.LoadFromFile(folder.Path + "img2.bmp");
+    EXPECT_EQ(written.Width(), 2);
+    EXPECT_EQ(written.GetPixel(1, 1), qv::clBlue);
+    // A second page with the same prefix numbers on after the files already there...
+    int second = 0;
+    html = Html(doc, rvsoMiddleOnly, second);
+    EXPECT_NE(html.find("src=\"img3.bmp\""), std::string::npos);
+    // ...unless it may overwrite them, which a read-only file still prevents.
+    fs::permissions(folder.Path + "img1.bmp", fs::perms::owner_read, fs::perm_options::replace);
+    int third = 0;
+    html = Html(doc, rvsoMiddleOnly | rvsoOverrideImages, third);
+    EXPECT_NE(html.find("src=\"img2.bmp\""), std::string::npos);
+    EXPECT_EQ(html.find("img1.bmp"), std::string::npos);
+    // A prefix with a folder names the files there; a prefix from the root is a full path.
+    fs::create_directories(folder.Path + "pics");
+    int fourth = 0;
+    TRVMemoryStream stream;
+    ASSERT_TRUE(doc.SaveHTMLToStream(stream, folder.Path, "", "pics/p", rvsoMiddleOnly, qv::clWhite, fourth, 0, 0, 0, 0,
+        nullptr, nullptr));
+    EXPECT_NE(StreamText(stream).find("src=\"pics/p1.bmp\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path + "pics/p1.bmp"));
+    int fifth = 0;
+    ASSERT_TRUE(doc.SaveHTMLToStream(stream, "/nowhere/", "", folder.Path + "abs", rvsoMiddleOnly, qv::clWhite, fifth, 0,
+        0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(fs::exists(folder.Path + "abs1.bmp"));
+    // A picture that cannot be written ends the page with failure.
+    int sixth = 0;
+    EXPECT_FALSE(doc.SaveHTMLToStream(stream, "/nowhere/", "", "img", rvsoMiddleOnly, qv::clWhite, sixth, 0, 0, 0, 0,
+        nullptr, nullptr));
 }
