@@ -9,7 +9,7 @@
 #include <string>
 
 namespace qv {
-class TFont;
+struct TFont;
 }
 
 // One font of the font table.

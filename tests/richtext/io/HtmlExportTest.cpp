@@ -96,8 +96,14 @@ TEST_F(HtmlExport, EveryItemKind)
         int counter = 0;
         ExpectGolden(page.golden, page.css ? Css(every.doc, page.options, counter) : Html(every.doc, page.options, counter));
         // The pictures are files beside the page, numbered on through the notes.
-        for (int i = 1; i <= counter; ++i)
-            EXPECT_TRUE(fs::exists(folder.Path + "img" + std::to_string(i) + (i == 2 ? ".jpg" : ".bmp"))) << i;
+        for (int i = 1; i <= counter; ++i) {
+            const std::string name = "img" + std::to_string(i) + (i == 2 ? ".jpg" : ".bmp");
+            EXPECT_TRUE(fs::exists(folder.Path + name)) << name;
+            // The pictures beside the committed pages, for looking at them.
+            if (const char* write = std::getenv("QV_WRITE_GOLDENS"); write && std::string(write) == "1")
+                fs::copy_file(folder.Path + name, std::string(QV_TEST_DATA) + "/richtext/export/" + name,
+                    fs::copy_options::overwrite_existing);
+        }
         fs::remove_all(folder.Path);
         fs::create_directories(folder.Path);
     }

@@ -1,0 +1,165 @@
+// Fuzz target for the RTF and HTML writers: a document read from fuzzed RVF is written as RTF
+// and as an XHTML page. The RTF must be one balanced group, the page well-formed XML in UTF-8.
+// The first byte holds the switches (bit 0 Unicode fallbacks, 1 RTF style sheet, 2 markers as
+// text, 3 inline CSS, 4 the attribute dialect), the rest is the RVF.
+#include "richtext/io/RVRTFWriter.h"
+#include "tests/richtext/io/RtfExportDocuments.h"
+#include "xml/XmlDom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace {
+
+// The export document without picture files: pictures are named, not written.
+class FuzzDoc : public ExportDoc {
+public:
+    using ExportDoc::ExportDoc;
+    void SaveImage2(const TRVGraphic&, TRVSaveFormat, const std::string&, const std::string& prefix, int& counter,
+        std::string& location, bool& doDefault) override
+    {
+        location = prefix + std::to_string(++counter) + ".bmp";
+        doDefault = false;
+    }
+};
+
+// Braces outside control symbols open and close groups; the RTF is one group from its first
+// byte to its last.
+bool BalancedGroup(const std::string& rtf)
+{
+    if (rtf.empty())
+        return true;
+    if (rtf.compare(0, 6, "{\\rtf1") != 0 || rtf.back() != '}')
+        return false;
+    long depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0 && i + 1 != rtf.size())
+            return false;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// What the XML parser lets pass but XML does not allow: control characters, byte sequences
+// that are no UTF-8, an attribute twice in one tag.
+bool XMLCharactersAndAttributes(const std::string& page)
+{
+    for (size_t i = 0; i < page.size();) {
+        const unsigned char c = static_cast<unsigned char>(page[i]);
+        if (c < 32 && c != 9 && c != 10 && c != 13)
+            return false;
+        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+        if (length == 0 || i + length > page.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(page[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    for (size_t open = page.find('<'); open != std::string::npos; open = page.find('<', open + 1)) {
+        const size_t close = page.find('>', open);
+        if (close == std::string::npos)
+            return false;
+        std::set<std::string> names;
+        const std::string tag = page.substr(open, close - open);
+        char quote = 0;
+        size_t nameStart = std::string::npos;
+        for (size_t i = 1; i < tag.size(); ++i) {
+            const char c = tag[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == ' ')
+                nameStart = i + 1;
+            else if (c == '=' && nameStart != std::string::npos) {
+                std::string name = tag.substr(nameStart, i - nameStart);
+                while (!name.empty() && name.back() == ' ')
+                    name.pop_back();
+                if (!name.empty() && !names.insert(name).second)
+                    return false;
+                nameStart = std::string::npos;
+            }
+        }
+    }
+    return true;
+}
+
+// Says what went wrong with which output, then stops.
+[[noreturn]] void Fail(const char* what, std::string_view output)
+{
+    std::fprintf(stderr, "%s:\n%.*s\n", what, static_cast<int>(output.size()), output.data());
+    __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t switches = data[0];
+    static FixedLabelMetrics metrics;
+    RVScreenPixelsPerInchOverride = 96;
+    RVRTFSeedListIdentifiers(1);
+    auto style = MakeExportStyleSheet();
+    TCustomImageList images(8, 8);
+    images.Images.push_back(ExportBitmap(8, 8, qv::clLime));
+    FuzzDoc doc(style.get());
+    doc.ImageLists[0] = &images;
+    doc.RTFOptions = ((switches & 1) ? rvrtfDuplicateUnicode : 0) | ((switches & 2) ? rvrtfSaveStyleSheet : 0);
+    TRVMemoryStream rvf;
+    rvf.Write(data + 1, static_cast<std::int64_t>(size - 1));
+    rvf.SetPosition(0);
+    int index = 0;
+    try {
+        doc.InsertRVFFromStream(rvf, index);
+    } catch (const qv::Exception&) {
+        return 0; // bad input is reported, not crashed on
+    }
+
+    TRVMemoryStream rtf;
+    if (!doc.SaveRTFToStream(rtf, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr))
+        Fail("RTF not written", rtf.Bytes());
+    if (!BalancedGroup(std::string(rtf.Bytes())))
+        Fail("RTF groups unbalanced", rtf.Bytes());
+
+    TRVSaveOptions options = rvsoXHTML | rvsoUTF8;
+    if (switches & 4)
+        options |= rvsoMarkersAsText;
+    if (switches & 8)
+        options |= rvsoInlineCSS;
+    TRVMemoryStream html;
+    int counter = 0;
+    qv::TColor fileColor = qv::clNone;
+    const bool written = (switches & 16)
+        ? doc.SaveHTMLToStream(html, "", "Fuzz", "img", options, qv::clWhite, counter, 0, 0, 0, 0, nullptr, nullptr)
+        : doc.SaveHTMLCSSToStream(html, "", "Fuzz", "img", "", "", "", options, qv::clWhite, fileColor, counter, 0, 0,
+              0, 0, nullptr, nullptr);
+    const std::string page(html.Bytes());
+    if (!written)
+        Fail("page not written", page);
+    if (!XMLCharactersAndAttributes(page))
+        Fail("page with characters or attributes XML refuses", page);
+    auto xml = XmlDom::MakeXmlDocument("", "", "", XmlDom::MakeXmlNameTable());
+    try {
+        xml->LoadFromText(page);
+    } catch (const qv::Exception& error) {
+        Fail(error.what(), page);
+    }
+    return 0;
+}
