@@ -1,5 +1,5 @@
-// The document's RVF style maps and page parameters as the core answers them, and the RTF
-// writer of nested parts.
+// The document's RVF style maps and page parameters as the core answers them, and the RTF file
+// import through the import layer's reader.
 #include "richtext/core/CRVData.h"
 
 #include "richtext/core/RVFMisc.h"

@@ -422,12 +422,12 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
     return css;
 }
 
-std::string CSSQuotedString(std::string_view text)
+std::string CSSQuotedString(std::string_view text, char quote)
 {
     static const char hex[] = "0123456789ABCDEF";
-    std::string result = "'";
+    std::string result(1, quote);
     for (unsigned char c : text) {
-        if (c == '\\' || c == '\'' || c == '<' || c == '>' || c == '&' || c < 32) {
+        if (c == '\\' || c == static_cast<unsigned char>(quote) || c == '<' || c == '>' || c == '&' || c < 32) {
             result += '\\';
             if (c >= 16)
                 result += hex[c >> 4];
@@ -436,7 +436,7 @@ std::string CSSQuotedString(std::string_view text)
         } else
             result += char(c);
     }
-    return result + "'";
+    return result + quote;
 }
 
 std::string CSSCommentText(std::string_view text)

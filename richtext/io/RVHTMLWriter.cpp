@@ -8,6 +8,7 @@
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/layout/RVBack.h"
 #include "richtext/io/RVHTMLWriter_Internal.h"
 
 #include <climits>
@@ -530,17 +531,66 @@ std::string TCustomRVData::SavePictureFile(int pictureType, const std::string& i
 
 bool RVHTMLWriteFile(const std::string& fileName, const TRVMemoryStream& stream)
 {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out)
+    try {
+        RVWriteFileReplacing(fileName, stream.Bytes());
+        return true;
+    } catch (const std::exception&) {
         return false;
-    out.write(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::streamsize>(stream.GetSize()));
-    out.close();
-    return static_cast<bool>(out);
+    }
 }
 
-// FIXME: the page background comes with the background class of the viewer.
-std::string HTMLBackgroundAttributes(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
-std::string HTMLBackgroundCSS(TRVHTMLDocWriter&, const TRVBackground*) { return {}; }
+namespace {
+
+// The location of the page's background picture, saved as a JPEG file on the page colour
+// unless the control supplies one; empty without a picture to show.
+std::string BackgroundLocation(TRVHTMLDocWriter& w, const TRVBackground* background)
+{
+    if (!background || background->Style == bsNoBitmap || !background->GetImage() || background->GetImage()->Empty())
+        return {};
+    std::string location;
+    if (!w.Doc.HTMLSaveImage(&w.Doc, -1, w.Context.Path, w.Color, location))
+        location = w.Doc.SavePicture(1, w.Context.ImagesPrefix, *background->GetImage(), w.Color,
+            w.Options & rvsoOverrideImages, w.ImgSaveNo, w.Context.Path);
+    return location.empty() ? location : MakeHTMLPath(location, w.Options, w.Doc.GetDefaultCodePage());
+}
+
+} // namespace
+
+std::string HTMLBackgroundAttributes(TRVHTMLDocWriter& w, const TRVBackground* background)
+{
+    const std::string location = BackgroundLocation(w, background);
+    if (location.empty())
+        return {};
+    std::string attributes = " background=\"" + EscapeHTMLAttribute(location) + "\"";
+    if (background->Style != bsTiledAndScrolled)
+        attributes += " bgproperties=" + GetHTMLStrValue("fixed", w.Options);
+    return attributes;
+}
+
+std::string HTMLBackgroundCSS(TRVHTMLDocWriter& w, const TRVBackground* background)
+{
+    const std::string location = BackgroundLocation(w, background);
+    if (location.empty())
+        return {};
+    const TBackgroundStyle style = background->Style;
+    const bool repeat = style == bsTiled || style == bsTiledAndScrolled;
+    std::string css = "  background-image: url(" + CSSQuotedString(location, '"') + ");\r\n";
+    css += std::string("  background-repeat: ") + (repeat ? "repeat" : "no-repeat") + ";\r\n";
+    css += std::string("  background-attachment: ") + (style == bsTiledAndScrolled ? "scroll" : "fixed") + ";\r\n";
+    const char* position = nullptr;
+    switch (style) {
+    case bsStretched:
+    case bsCentered: position = "center center"; break;
+    case bsTopLeft: position = "top left"; break;
+    case bsTopRight: position = "top right"; break;
+    case bsBottomLeft: position = "bottom left"; break;
+    case bsBottomRight: position = "bottom right"; break;
+    default: break;
+    }
+    if (position)
+        css += std::string("  background-position: ") + position + ";\r\n";
+    return css;
+}
 
 // --- pages as their parsers read them ------------------------------------------------------------------------------
 

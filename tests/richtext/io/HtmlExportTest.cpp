@@ -2,6 +2,8 @@
 // the edge cases of areas, lists, spans, anchors, notes and picture files.
 #include "RtfExportDocuments.h"
 
+#include "richtext/layout/RVBack.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -364,4 +366,57 @@ TEST_F(HtmlExport, PictureFilesAreNumberedAndShared)
     int sixth = 0;
     EXPECT_FALSE(doc.SaveHTMLToStream(stream, "/nowhere/", "", "img", rvsoMiddleOnly, qv::clWhite, sixth, 0, 0, 0, 0,
         nullptr, nullptr));
+}
+
+TEST_F(HtmlExport, PageBackground)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    doc.AddText("x", 0, 0);
+    TRVBackground background;
+    background.AssignImage(std::make_unique<TRVBitmapGraphic>(ExportBitmap(3, 3, qv::clYellow)));
+    const struct {
+        TBackgroundStyle style;
+        const char* css;
+        const char* attributes;
+    } cases[] = {
+        {bsTiledAndScrolled, "  background-repeat: repeat;\r\n  background-attachment: scroll;\r\n}",
+            " background=\"img1.jpg\" leftmargin"},
+        {bsTiled, "  background-repeat: repeat;\r\n  background-attachment: fixed;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+        {bsStretched, "  background-repeat: no-repeat;\r\n  background-attachment: fixed;\r\n  background-position: center center;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+        {bsBottomRight, "  background-repeat: no-repeat;\r\n  background-attachment: fixed;\r\n  background-position: bottom right;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        background.Style = c.style;
+        int counter = 0;
+        TRVMemoryStream css;
+        qv::TColor fileColor;
+        ASSERT_TRUE(doc.SaveHTMLCSSToStream(css, folder.Path, "", "img", "", "", "", rvsoFirstOnly | rvsoOverrideImages,
+            qv::clWhite, fileColor, counter, 0, 0, 0, 0, &background, nullptr));
+        EXPECT_NE(StreamText(css).find("  background-image: url(\"img1.jpg\");\r\n" + std::string(c.css)), std::string::npos)
+            << StreamText(css);
+        counter = 0;
+        TRVMemoryStream html;
+        ASSERT_TRUE(doc.SaveHTMLToStream(html, folder.Path, "", "img", rvsoFirstOnly | rvsoOverrideImages, qv::clWhite,
+            counter, 0, 0, 0, 0, &background, nullptr));
+        EXPECT_NE(StreamText(html).find(c.attributes), std::string::npos) << StreamText(html);
+    }
+    // The picture is a JPEG file on the page colour.
+    qv::JpegImage written;
+    written.LoadFromFile(folder.Path + "img1.jpg");
+    EXPECT_EQ(written.Width(), 3);
+    // No picture, or no placement: no background.
+    background.Style = bsNoBitmap;
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoFirstOnly, counter).find("background="), std::string::npos);
+    background.Style = bsTiled;
+    background.FreeImage();
+    TRVMemoryStream html;
+    ASSERT_TRUE(doc.SaveHTMLToStream(html, folder.Path, "", "img", rvsoFirstOnly, qv::clWhite, counter, 0, 0, 0, 0,
+        &background, nullptr));
+    EXPECT_EQ(StreamText(html).find("background="), std::string::npos);
 }
