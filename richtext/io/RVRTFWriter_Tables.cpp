@@ -275,6 +275,19 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
     return listLevel;
 }
 
+namespace {
+
+// A style name as the style sheet holds it: \ { } become underscores, other bytes that cannot
+// stand as they are hexadecimal characters, a ";" (which would end the name) among them.
+std::string StyleSheetName(const std::string& name)
+{
+    std::string escaped = ReplaceRTFSpecialChars(name);
+    ReplaceAllSubstrings(escaped, ";", "\\'3b");
+    return escaped;
+}
+
+} // namespace
+
 void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, const TRVRTFSaveContext& tables)
 {
     stream.WriteString("{\\stylesheet");
@@ -284,7 +297,7 @@ void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, 
             continue;
         stream.WriteString("{\\s" + std::to_string(i));
         WriteParaProps(stream, rvData, rvStyle, i, nullptr, true, tables);
-        stream.WriteString(ReplaceRTFSpecialChars(paras[i].StyleName()) + ";}");
+        stream.WriteString(StyleSheetName(paras[i].StyleName()) + ";}");
     }
     TFontInfos& texts = rvStyle.TextStyles();
     for (int i = 0; i < texts.Count(); ++i) {
@@ -292,7 +305,7 @@ void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, 
             continue;
         stream.WriteString("{\\*\\cs" + std::to_string(i + paras.Count()));
         WriteCharProps(stream, rvData, rvStyle, i, true, tables);
-        stream.WriteString(ReplaceRTFSpecialChars(texts[i].StyleName()) + ";}");
+        stream.WriteString(StyleSheetName(texts[i].StyleName()) + ";}");
     }
     stream.WriteString("}");
 }

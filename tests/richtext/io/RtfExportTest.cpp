@@ -369,3 +369,24 @@ TEST_F(RtfExport, HeaderAndFooterShareTheTablesWithNumbersOfTheirOwn)
     EXPECT_NE(rtf.find("\\ls10\\ilvl0 \\plain \\f0\\fs20 again", footerAt), std::string::npos);
     EXPECT_NE(rtf.find("\\ls2\\ilvl0 \\plain \\f0\\fs20 again", footerAt), std::string::npos);
 }
+
+TEST_F(RtfExport, StyleSheetNamesAndReferences)
+{
+    auto style = MakeStyleSheet(2, 2);
+    style->ParaStyles()[1].SetStandard(true);
+    style->ParaStyles()[1].SetStyleName("a;b{c}\\\xE9");
+    style->TextStyles()[1].SetStandard(true);
+    style->TextStyles()[1].SetStyleName("Strong");
+    style->TextStyles()[1].Style = qv::fsBold;
+    ExportDoc doc(style.get());
+    doc.RTFOptions = rvrtfSaveStyleSheet;
+    doc.AddText("x", 1, 1);
+    doc.AddText("y", 0, 0);
+    const std::string rtf = Rtf(doc);
+    // Only standard styles stand in the style sheet; text styles are numbered after the paragraph styles.
+    EXPECT_NE(rtf.find("{\\stylesheet{\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0 a\\'3bb_c__\\'e9;}{\\*\\cs3\\f0\\b\\fs20 Strong;}}"),
+        std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("\\pard\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\cs3\\f0\\b\\fs20 x"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 y"), std::string::npos);
+}
