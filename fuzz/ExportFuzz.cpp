@@ -117,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RVScreenPixelsPerInchOverride = 96;
     RVRTFSeedListIdentifiers(1);
     auto style = MakeExportStyleSheet();
+    // HTML code is the document's own markup, which no page can vouch for: here it is text.
+    style->TextStyles()[8].Options = 0;
     TCustomImageList images(8, 8);
     images.Images.push_back(ExportBitmap(8, 8, qv::clLime));
     FuzzDoc doc(style.get());

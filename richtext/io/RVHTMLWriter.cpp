@@ -398,10 +398,8 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
     if (!GetRVStyle())
         return false;
     TRVList<TRVHTMLBulletInfo> ownImages;
-    TRVPageOutput output(stream, options);
-    bool ok = true;
+    TRVPageStream out(stream, options);
     try {
-        TStream& out = output.Stream();
         TRVHTMLDocWriter w(*this, out, path, imagesPrefix, options, color, imgSaveNo,
             savedImages ? *savedImages : ownImages, false);
         if (!(options & (rvsoMiddleOnly | rvsoLastOnly))) {
@@ -428,15 +426,10 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
             w.Write(w.ExtraHTML(rv_thms_End, false));
             w.WriteLine("</body></html>");
         }
+        return true;
     } catch (const std::exception&) {
-        ok = false;
+        return false;
     }
-    try {
-        output.Flush();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    return ok;
 }
 
 bool TCustomRVData::SaveHTMLToFile(const std::string& fileName, const std::string& title,
@@ -682,6 +675,21 @@ size_t UTF8Sequence(std::string_view text, size_t i)
 }
 
 } // namespace
+
+std::int64_t TRVPageStream::Write(const void* buffer, std::int64_t count)
+{
+    const std::string_view piece(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    // Most pieces need no cleaning: they go on as they are.
+    const bool plain = std::none_of(piece.begin(), piece.end(), [this](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return c == '&' || (u < 32 && c != '\t' && c != '\r' && c != '\n') || (u >= 0x80 && m_utf8);
+    });
+    if (plain)
+        m_target.Write(buffer, count);
+    else
+        m_target.WriteString(CleanPageText(piece, m_utf8, m_xhtml));
+    return count;
+}
 
 std::string CleanPageText(std::string_view html, bool utf8, bool xhtml)
 {

@@ -263,10 +263,8 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         return false;
     currentFileColor = color;
     TRVList<TRVHTMLBulletInfo> ownImages;
-    TRVPageOutput output(stream, options);
-    bool ok = true;
+    TRVPageStream out(stream, options);
     try {
-        TStream& out = output.Stream();
         TRVHTMLDocWriter w(*this, out, path, imagesPrefix, options, color, imgSaveNo,
             savedImages ? *savedImages : ownImages, true);
         if (!cpPrefix.empty())
@@ -331,15 +329,10 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
             w.Write(w.ExtraHTML(rv_thms_End, true));
             w.WriteLine("</body></html>");
         }
+        return true;
     } catch (const std::exception&) {
-        ok = false;
+        return false;
     }
-    try {
-        output.Flush();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    return ok;
 }
 
 bool TCustomRVData::SaveHTMLCSSToFile(const std::string& fileName, const std::string& title,

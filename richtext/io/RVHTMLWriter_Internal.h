@@ -116,26 +116,27 @@ private:
 // reads without the DTD, gets numeric references in place of HTML entity names.
 std::string CleanPageText(std::string_view html, bool utf8, bool xhtml);
 
-// Writes a page into a buffer and hands it on through CleanPageText at the end.
-class TRVPageOutput {
+// The stream a page is written through: each piece written goes on through CleanPageText. The
+// writers and the items write whole tokens at a time (an entity, a UTF-8 character, a numeric
+// reference never spans two pieces), so cleaning piece by piece cleans the page.
+class TRVPageStream : public TStream {
 public:
-    TRVPageOutput(TStream& target, TRVSaveOptions options)
+    TRVPageStream(TStream& target, TRVSaveOptions options)
         : m_target(target)
-        , m_options(options)
+        , m_utf8(options & rvsoUTF8)
+        , m_xhtml(options & rvsoXHTML)
     {
     }
-    TStream& Stream() { return m_buffer; }
-    // Hands the buffered page on; what was written stays even when the writing failed.
-    void Flush()
-    {
-        m_target.WriteString(CleanPageText(m_buffer.Bytes(), m_options & rvsoUTF8, m_options & rvsoXHTML));
-        m_buffer.Clear();
-    }
+    std::int64_t Read(void* buffer, std::int64_t count) override { return m_target.Read(buffer, count); }
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    std::int64_t Seek(std::int64_t offset, int origin) override { return m_target.Seek(offset, origin); }
+    std::int64_t GetSize() const override { return m_target.GetSize(); }
+    void SetSize(std::int64_t newSize) override { m_target.SetSize(newSize); }
 
 private:
     TStream& m_target;
-    TRVSaveOptions m_options;
-    TRVMemoryStream m_buffer;
+    bool m_utf8;
+    bool m_xhtml;
 };
 
 // Attributes for a page-break before an item.

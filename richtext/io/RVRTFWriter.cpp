@@ -246,11 +246,49 @@ private:
         if (from > 0 || to < length)
             text = CopyItemText(text, from + 1, to - from, flags);
         const bool rtfCode = m_style.TextStyles().Count() > 0 && (m_style.TextStyles()[textStyle].Options & rvteoRTFCode);
-        if (item.IsUnicode())
-            RTFWriteUnicodeText(m_stream, text, m_rvData.GetStyleCodePage(textStyle),
-                m_options & rvrtfDuplicateUnicode, rtfCode);
-        else
-            m_stream.WriteString(EscapeRTFText(text, rtfCode, true));
+        if (item.IsUnicode()) {
+            if (!rtfCode) {
+                RTFWriteUnicodeText(m_stream, text, m_rvData.GetStyleCodePage(textStyle),
+                    m_options & rvrtfDuplicateUnicode, false);
+                return;
+            }
+            TRVMemoryStream code;
+            RTFWriteUnicodeText(code, text, m_rvData.GetStyleCodePage(textStyle), m_options & rvrtfDuplicateUnicode,
+                true);
+            m_stream.WriteString(BalancedRTFCode(code.Bytes()));
+        } else
+            m_stream.WriteString(rtfCode ? BalancedRTFCode(EscapeRTFText(text, true, true)) : EscapeRTFText(text, false, true));
+    }
+
+    // The document's own RTF code as it stands, with its groups kept within the item: a brace
+    // that closes a group the code did not open is written as text, and groups it leaves open
+    // are closed, so that the rest of the document stays in its group.
+    static std::string BalancedRTFCode(std::string_view code)
+    {
+        std::string result;
+        result.reserve(code.size());
+        int depth = 0;
+        for (size_t i = 0; i < code.size(); ++i) {
+            const char c = code[i];
+            if (c == '\\') {
+                // A backslash at the very end would take the writer's next keyword as its own.
+                result += c;
+                result += i + 1 < code.size() ? code[++i] : '\\';
+                continue;
+            }
+            if (c == '{')
+                ++depth;
+            else if (c == '}') {
+                if (depth == 0) {
+                    result += "\\}";
+                    continue;
+                }
+                --depth;
+            }
+            result += c;
+        }
+        result.append(static_cast<size_t>(depth), '}');
+        return result;
     }
 
     TCustomRVData& m_rvData;
@@ -273,7 +311,14 @@ bool GetRange(TCustomRVData& rvData, bool selectionOnly, TRVRTFRange& range)
     if (count == 0)
         return false;
     if (selectionOnly) {
-        rvData.GetSelectionBounds(range.StartNo, range.StartOffs, range.EndNo, range.EndOffs);
+        TCustomRVItemInfo* selectedItem = nullptr;
+        TRVMultiDrawItemPart* firstPart = nullptr;
+        TRVMultiDrawItemPart* lastPart = nullptr;
+        rvData.GetSelectionBounds(rvfssSelection, range.StartNo, range.StartOffs, range.EndNo, range.EndOffs,
+            selectedItem, firstPart, lastPart);
+        // Cells selected inside one table: not a range of this document.
+        if (selectedItem)
+            return false;
         if (range.StartNo < 0 || range.EndNo < 0 || range.StartNo >= count || range.EndNo >= count)
             return false;
         if (range.StartNo > range.EndNo || (range.StartNo == range.EndNo && range.StartOffs > range.EndOffs)) {

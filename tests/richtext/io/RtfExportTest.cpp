@@ -390,3 +390,18 @@ TEST_F(RtfExport, StyleSheetNamesAndReferences)
     EXPECT_NE(rtf.find("\\pard\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\cs3\\f0\\b\\fs20 x"), std::string::npos);
     EXPECT_NE(rtf.find("\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 y"), std::string::npos);
 }
+
+TEST_F(RtfExport, RTFCodeStaysWithinItsItem)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.AddText("{\\b bold}", 7, 0);
+    doc.AddText("}x{\\i y", 7, 0);
+    doc.AddText("end\\", 7, 0);
+    doc.AddText("after", 0, 0);
+    const std::string rtf = Rtf(doc);
+    EXPECT_NE(rtf.find("\\fs20 {\\b bold}\r\n"), std::string::npos);
+    EXPECT_NE(rtf.find("\\par \\}x{\\i y}\r\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\par end\\\\\r\n"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.substr(rtf.size() - 11), " after\\par}");
+}
