@@ -848,8 +848,10 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
             AppendWithBlank(attrs, "style=\"" + align + "\"");
     }
     attrs = " " + attrs + (attrs.empty() ? "" : " ");
+    // The location may be the picture's own file name, taken from the document.
     RVFWrite(stream, "<img" + GetHTMLImageAlign(VAlign, options) + attrs + "src=\""
-            + MakeHTMLPath(location, options, rvData.GetDefaultCodePage()) + "\"" + GetXHTMLTagEnd(options) + ">");
+            + EscapeHTMLAttribute(MakeHTMLPath(location, options, rvData.GetDefaultCodePage())) + "\""
+            + GetXHTMLTagEnd(options) + ">");
 }
 
 void TRVGraphicItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext& context)
@@ -1088,7 +1090,8 @@ void TRVBulletItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
                 + GetHTMLIntValue(Spacing, options));
     if (!second.empty())
         second = " " + second + " ";
-    RVFWrite(stream, "<img" + first + second + "src=\"" + location + "\"" + GetXHTMLTagEnd(options) + ">");
+    RVFWrite(stream, "<img" + first + second + "src=\"" + EscapeHTMLAttribute(location) + "\"" + GetXHTMLTagEnd(options)
+            + ">");
 }
 
 TRVHotspotItemInfo::TRVHotspotItemInfo(TCustomRVData* rvData)

@@ -493,6 +493,9 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (GetFirstFootnoteInData(this))
             head += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
         stream.WriteString(head);
+        // FIXME: a document with page parameters (GetDocParameters) is to write their own keywords
+        // through the page parameters' RTF writer, which does not exist yet; until it does every
+        // document writes the A4 page.
         if (options & rvrtfSaveDocParameters)
             stream.WriteString("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
         WriteFontTable(stream, fonts);

@@ -420,3 +420,18 @@ TEST_F(HtmlExport, PageBackground)
         &background, nullptr));
     EXPECT_EQ(StreamText(html).find("background="), std::string::npos);
 }
+
+TEST_F(HtmlExport, PictureFileNamesFromTheDocumentAreEscaped)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&doc,
+        std::make_unique<TRVBitmapGraphic>(ExportBitmap(2, 2, qv::clRed)), rvvaBaseline);
+    picture->ParaNo = 0;
+    picture->ImageFileName = "pics/a\"b<c>&d.bmp";
+    doc.AddItem("", std::move(picture));
+    int counter = 0;
+    EXPECT_NE(Html(doc, rvsoMiddleOnly | rvsoUseItemImageFileNames, counter).find("src=\"pics/a&quot;b&lt;c&gt;&amp;d.bmp\""),
+        std::string::npos);
+    EXPECT_EQ(counter, 0);
+}
