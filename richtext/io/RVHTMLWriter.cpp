@@ -318,6 +318,7 @@ private:
             auto& marker = static_cast<TRVMarkerItemInfo&>(item);
             const TRVListLevel* level = marker.GetLevelInfo(&W.Style);
             if ((W.Options & rvsoMarkersAsText) || !level) {
+                m_lists.CloseAll();
                 OpenParagraph(itemNo, item);
                 return;
             }

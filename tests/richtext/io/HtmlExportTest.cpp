@@ -435,3 +435,19 @@ TEST_F(HtmlExport, PictureFileNamesFromTheDocumentAreEscaped)
         std::string::npos);
     EXPECT_EQ(counter, 0);
 }
+
+TEST_F(HtmlExport, AMarkerWithoutAListEndsTheOpenLists)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("item", 0, -1);
+    doc.SetListMarker(-1, -8, 0, 1, 0, false);
+    doc.AddText("no list", 0, -1);
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter),
+        "<ol>\r\n<li value=1>item</li>\r\n</ol>\r\n<div>no list</div>\r\n");
+    EXPECT_EQ(Css(doc, rvsoMiddleOnly, counter),
+        "\r\n<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
+        "<li value=1>item</li>\r\n</ol>\r\n<p>no list</p>\r\n");
+}
