@@ -440,7 +440,8 @@ bool TCustomRVData::SaveHTMLToFile(const std::string& fileName, const std::strin
     TRVMemoryStream stream;
     const bool ok = SaveHTMLToStream(stream, FolderOf(fileName), title, imagesPrefix, options, color, imgSaveNo,
         leftMargin, topMargin, rightMargin, bottomMargin, background, nullptr);
-    return RVHTMLWriteFile(fileName, stream) && ok;
+    // A failed write leaves the file as it was.
+    return ok && RVHTMLWriteFile(fileName, stream);
 }
 
 // --- picture files -------------------------------------------------------------------------

@@ -345,5 +345,6 @@ bool TCustomRVData::SaveHTMLCSSToFile(const std::string& fileName, const std::st
     const std::string path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     const bool ok = SaveHTMLCSSToStream(stream, path, title, imagesPrefix, extraStyles, externalCSS, cpPrefix, options,
         color, currentFileColor, imgSaveNo, leftMargin, topMargin, rightMargin, bottomMargin, background, nullptr);
-    return RVHTMLWriteFile(fileName, stream) && ok;
+    // A failed write leaves the file as it was.
+    return ok && RVHTMLWriteFile(fileName, stream);
 }

@@ -562,5 +562,6 @@ bool TCustomRVData::SaveRTFToFile(const std::string& fileName, bool selectionOnl
     const size_t slash = fileName.find_last_of('/');
     const std::string path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     const bool ok = SaveRTFToStream(stream, path, selectionOnly, 0, color, background, nullptr, nullptr, nullptr);
-    return RVHTMLWriteFile(fileName, stream) && ok;
+    // A failed write leaves the file as it was.
+    return ok && RVHTMLWriteFile(fileName, stream);
 }

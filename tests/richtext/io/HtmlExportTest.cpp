@@ -451,3 +451,34 @@ TEST_F(HtmlExport, AMarkerWithoutAListEndsTheOpenLists)
         "\r\n<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
         "<li value=1>item</li>\r\n</ol>\r\n<p>no list</p>\r\n");
 }
+
+TEST_F(HtmlExport, FilesAndTheirFolders)
+{
+    auto style = MakeStyleSheet(1, 1);
+    TCustomImageList images(4, 4);
+    images.Images.push_back(ExportBitmap(4, 4, qv::clRed));
+    ExportDoc doc(style.get());
+    auto bullet = std::make_unique<TRVBulletItemInfo>(&doc);
+    bullet->ImageList = &images;
+    bullet->ParaNo = 0;
+    doc.AddItem("", std::move(bullet));
+    int counter = 0;
+    // The page's folder is where its pictures go.
+    ASSERT_TRUE(doc.SaveHTMLToFile(folder.Path + "page.html", "T", "p", 0, qv::clWhite, counter, 0, 0, 0, 0));
+    EXPECT_NE(ReadFileBytes(folder.Path + "page.html").find("src=\"p1.bmp\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path + "p1.bmp"));
+    qv::TColor fileColor;
+    ASSERT_TRUE(doc.SaveHTMLCSSToFile(folder.Path + "page.xhtml", "T", "q", "", "", "", rvsoXHTML, qv::clWhite,
+        fileColor, counter, 0, 0, 0, 0));
+    EXPECT_TRUE(fs::exists(folder.Path + "q2.bmp"));
+    ASSERT_TRUE(doc.SaveRTFToFile(folder.Path + "doc.rtf", false, qv::clWindow));
+    EXPECT_EQ(ReadFileBytes(folder.Path + "doc.rtf").rfind("{\\rtf1", 0), 0u);
+    // A folder that does not exist: false. A write that fails leaves the file as it was.
+    EXPECT_FALSE(doc.SaveRTFToFile(folder.Path + "missing/doc.rtf", false, qv::clWindow));
+    ExportDoc bare(nullptr);
+    bare.AddText("x", 0, 0);
+    EXPECT_FALSE(bare.SaveRTFToFile(folder.Path + "doc.rtf", false, qv::clWindow));
+    EXPECT_FALSE(bare.SaveHTMLToFile(folder.Path + "page.html", "", "", 0, qv::clWhite, counter, 0, 0, 0, 0));
+    EXPECT_EQ(ReadFileBytes(folder.Path + "doc.rtf").rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(ReadFileBytes(folder.Path + "page.html").find("p1.bmp"), std::string::npos);
+}
