@@ -559,6 +559,12 @@ void AppendSymbol(std::string& result, unsigned code)
     const std::string& entry = SymbolTable()[code];
     if (entry.size() > 1)
         result += "&" + entry + ";";
+    else if (entry == "<")
+        result += "&lt;";
+    else if (entry == ">")
+        result += "&gt;";
+    else if (entry == "&")
+        result += "&amp;";
     else
         result += entry;
 }

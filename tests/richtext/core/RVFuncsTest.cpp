@@ -98,6 +98,8 @@ TEST(RVFuncs, HTMLText)
     EXPECT_EQ(EscapeHTMLText("<i>", true), "<i>");
     EXPECT_EQ(SymbolCharsToHTML("a\x22\x7F\xB9|"), "&alpha;&forall;&ne;|");
     EXPECT_EQ(SymbolCharsToHTMLW(Raw(u"\uF061\u00E0")), "&alpha;&loz;");
+    // The characters markup takes stay text.
+    EXPECT_EQ(SymbolCharsToHTML("<&>"), "&lt;&amp;&gt;");
     EXPECT_THROW(SymbolCharsToHTMLW("abc"), EZozaRizaError);
     EXPECT_EQ(MakeHintAttribute(1, "say \"hi\""), "title=\"say 'hi'\"");
     EXPECT_EQ(MakeHintAttribute(2, "a{b}"), "\\o \"a_b_\"");
