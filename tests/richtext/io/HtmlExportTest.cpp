@@ -482,3 +482,19 @@ TEST_F(HtmlExport, FilesAndTheirFolders)
     EXPECT_EQ(ReadFileBytes(folder.Path + "doc.rtf").rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(ReadFileBytes(folder.Path + "page.html").find("p1.bmp"), std::string::npos);
 }
+
+TEST_F(HtmlExport, ParagraphExtraHTMLAroundEachParagraph)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.MarkParagraphs = true;
+    doc.AddText("a", 0, 0);
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("b", 0, -1);
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter),
+        "{0<div>a</div>\r\n}1<ol>\r\n{1<li value=1>b</li>\r\n}3</ol>\r\n");
+    EXPECT_EQ(Css(doc, rvsoMiddleOnly, counter),
+        "\r\n{0<p>a</p>\r\n}1<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
+        "{1<li value=1>b</li>\r\n}3</ol>\r\n");
+}

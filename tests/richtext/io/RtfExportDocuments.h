@@ -36,6 +36,11 @@ public:
     {
         code = area == rv_thms_Head ? HeadExtra : area == rv_thms_Body ? BodyExtra : area == rv_thms_End ? EndExtra : "";
     }
+    bool MarkParagraphs = false;
+    void DoSaveParaToHTML(TCustomRVData*, int itemNo, bool, bool opening, std::string& code) override
+    {
+        code = MarkParagraphs ? std::string(opening ? "{" : "}") + std::to_string(itemNo) : std::string();
+    }
     void SaveRTFExtra(TRVRTFSaveArea area, const TCustomRVInfo*, const TCustomRVItemInfo*, int, int, bool,
         std::string& code) override
     {
