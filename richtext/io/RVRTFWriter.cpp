@@ -94,12 +94,15 @@ private:
     }
 
     // Ends a sub- or superscript run before the formatting changes or the paragraph ends:
-    // some readers hold such text back until they see the run end.
+    // some readers hold such text back until they see the run end. The next text then sets
+    // its formatting again.
     void EndScriptRun()
     {
         if (m_textStyle >= 0 && m_textStyle < m_style.TextStyles().Count()
-            && m_style.TextStyles()[m_textStyle].SubSuperScriptType != rvsssNormal)
+            && m_style.TextStyles()[m_textStyle].SubSuperScriptType != rvsssNormal) {
             m_stream.WriteString("\\nosupersub");
+            m_textStyle = -1;
+        }
     }
 
     void StartParagraph(TCustomRVItemInfo& item)

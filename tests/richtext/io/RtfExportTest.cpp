@@ -405,3 +405,17 @@ TEST_F(RtfExport, RTFCodeStaysWithinItsItem)
     EXPECT_NE(rtf.find("\\par end\\\\\r\n"), std::string::npos) << rtf;
     EXPECT_EQ(rtf.substr(rtf.size() - 11), " after\\par}");
 }
+
+TEST_F(RtfExport, ScriptRunsEndWithTheirParagraph)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.AddText("up", 4, 0);
+    doc.AddText("again", 4, 0);
+    doc.AddText("down", 0, -1);
+    const std::string rtf = Rtf(doc);
+    const std::string raised = "\\plain \\f2\\i\\super\\fs20\\chcbpat7 ";
+    EXPECT_NE(rtf.find(raised + "up\\nosupersub\r\n\\par " + raised + "again\\nosupersub\\plain \\f0\\fs20 down"),
+        std::string::npos)
+        << rtf;
+}
