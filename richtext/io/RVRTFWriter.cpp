@@ -9,6 +9,7 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVHTMLWriter.h"
+#include "richtext/layout/RVDocParams.h"
 
 #include <algorithm>
 
@@ -496,11 +497,14 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (GetFirstFootnoteInData(this))
             head += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
         stream.WriteString(head);
-        // FIXME: a document with page parameters (GetDocParameters) is to write their own keywords
-        // through the page parameters' RTF writer, which does not exist yet; until it does every
-        // document writes the A4 page.
-        if (options & rvrtfSaveDocParameters)
-            stream.WriteString("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
+        // The page of the control's page parameters, else an A4 page with margins of 1.25 and
+        // 1 inch.
+        if (options & rvrtfSaveDocParameters) {
+            if (const TRVDocParameters* page = GetDocParameters(false))
+                page->SaveDocParametersRTF(stream);
+            else
+                stream.WriteString("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
+        }
         WriteFontTable(stream, fonts);
         WriteColorTable(stream, colors);
         if (options & rvrtfSaveStyleSheet)

@@ -10,6 +10,7 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/layout/RVDocParams.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,11 @@ public:
     TRVBiDiMode BiDi = rvbdUnspecified;
     std::string HeadExtra, BodyExtra, EndExtra, DocRTFExtra;
 
+    // The control's page parameters; none unless set.
+    std::unique_ptr<TRVDocParameters> Page;
+
     TRVBiDiMode GetBiDiMode() override { return BiDi; }
+    TRVDocParameters* GetDocParameters(bool) override { return Page.get(); }
     std::string GetJumpTarget(const TCustomRVItemInfo* item) override
     {
         return item->Tag.Text ? *item->Tag.Text : std::string();

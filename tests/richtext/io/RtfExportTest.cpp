@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,42 @@ TEST_F(RtfExport, DocumentHeaderFollowsTheDocument)
     TRVMemoryStream coloured;
     ASSERT_TRUE(doc.SaveRTFToStream(coloured, "", false, 0, qv::TColor(0x123456), nullptr, nullptr, nullptr, nullptr));
     EXPECT_NE(StreamText(coloured).find("\\red192\\green192\\blue192;\\red86\\green52\\blue18;}"), std::string::npos);
+}
+
+TEST_F(RtfExport, PageKeywordsFromThePageParameters)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    doc.AddText("x", 0, 0);
+    doc.RTFOptions = rvrtfSaveDocParameters;
+    // Without page parameters an A4 page with its margins; with them their own keywords.
+    const std::string a4 = Rtf(doc);
+    EXPECT_NE(a4.find("\\deflangfe0\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n{\\fonttbl"),
+        std::string::npos);
+    doc.Page = std::make_unique<TRVDocParameters>();
+    doc.Page->Units = rvuCentimeters;
+    doc.Page->ResetInCurrentUnits();
+    doc.Page->Orientation = poLandscape;
+    doc.Page->PageWidth = 29.7;
+    doc.Page->PageHeight = 21;
+    EXPECT_NE(Rtf(doc).find("\\deflangfe0\\landscape\\paperw16838\\paperh11906\\margl1800\\margr1800"
+                            "\\margt1440\\margb1440\\headery720\\footery720\\viewscale100\\viewzk0\r\n{\\fonttbl"),
+        std::string::npos);
+    // Without the option no page is written.
+    doc.RTFOptions = 0;
+    EXPECT_EQ(Rtf(doc).find("\\paperw"), std::string::npos);
+    // A page length that is no number fails the save; the file saved before stays as it was.
+    doc.RTFOptions = rvrtfSaveDocParameters;
+    doc.Page->LeftMargin = std::nan("");
+    TRVMemoryStream stream;
+    EXPECT_FALSE(doc.SaveRTFToStream(stream, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr));
+    const std::string file = ::testing::TempDir() + "page-keywords.rtf";
+    std::ofstream(file, std::ios::binary) << "before";
+    EXPECT_FALSE(doc.SaveRTFToFile(file, false, qv::clWindow));
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "before");
 }
 
 TEST_F(RtfExport, FontTableAndFontNames)
