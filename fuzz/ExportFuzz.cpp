@@ -1,14 +1,19 @@
 // Fuzz target for the RTF and HTML writers: a document read from fuzzed RVF is written as RTF
 // and as an XHTML page. The RTF must be one balanced group, the page well-formed XML in UTF-8.
 // The first byte holds the switches (bit 0 Unicode fallbacks, 1 RTF style sheet, 2 markers as
-// text, 3 inline CSS, 4 the attribute dialect), the rest is the RVF.
+// text, 3 inline CSS, 4 the attribute dialect, 5 page parameters written as RTF page keywords),
+// with bit 5 then the page parameters' fields (eight lengths as doubles, units, orientation, zoom
+// percent as four bytes, zoom mode, mirrored margins: 72 bytes); the rest is the RVF. The RTF
+// write fails exactly when a page length is no finite number.
 #include "richtext/io/RVRTFWriter.h"
 #include "tests/richtext/io/RtfExportDocuments.h"
 #include "xml/XmlDom.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -124,8 +129,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzDoc doc(style.get());
     doc.ImageLists[0] = &images;
     doc.RTFOptions = ((switches & 1) ? rvrtfDuplicateUnicode : 0) | ((switches & 2) ? rvrtfSaveStyleSheet : 0);
+    std::size_t at = 1;
+    bool finitePage = true;
+    if (switches & 32) {
+        constexpr std::size_t pageBytes = 8 * sizeof(double) + 4 + sizeof(std::int32_t);
+        if (size < at + pageBytes)
+            return 0;
+        auto page = std::make_unique<TRVDocParameters>();
+        for (double* length : {&page->PageWidth, &page->PageHeight, &page->LeftMargin, &page->RightMargin,
+                 &page->TopMargin, &page->BottomMargin, &page->HeaderY, &page->FooterY}) {
+            std::memcpy(length, data + at, sizeof(double));
+            at += sizeof(double);
+            finitePage = finitePage && std::isfinite(*length);
+        }
+        page->Units = data[at++];
+        page->Orientation = data[at++];
+        std::memcpy(&page->ZoomPercent, data + at, sizeof(std::int32_t));
+        at += sizeof(std::int32_t);
+        page->ZoomMode = data[at++];
+        page->MirrorMargins = data[at++] & 1;
+        doc.Page = std::move(page);
+        doc.RTFOptions |= rvrtfSaveDocParameters;
+    }
     TRVMemoryStream rvf;
-    rvf.Write(data + 1, static_cast<std::int64_t>(size - 1));
+    rvf.Write(data + at, static_cast<std::int64_t>(size - at));
     rvf.SetPosition(0);
     int index = 0;
     try {
@@ -135,7 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TRVMemoryStream rtf;
-    if (!doc.SaveRTFToStream(rtf, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr))
+    const bool rtfWritten = doc.SaveRTFToStream(rtf, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr);
+    if (!finitePage) {
+        if (rtfWritten && doc.GetItemCount() > 0)
+            Fail("RTF written with a page length that is no number", rtf.Bytes());
+        return 0;
+    }
+    if (!rtfWritten)
         Fail("RTF not written", rtf.Bytes());
     if (!BalancedGroup(std::string(rtf.Bytes())))
         Fail("RTF groups unbalanced", rtf.Bytes());
