@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     RVRTFSeedListIdentifiers(1);
     const std::filesystem::path work = std::filesystem::temp_directory_path() / "qv-export-bench";
     std::filesystem::create_directories(work);
-    const std::string script = std::filesystem::path(__FILE__).parent_path() / "ExportBenchOffice.py";
+    const std::string script = std::filesystem::path(QV_BENCH_SOURCE_DIR) / "ExportBenchOffice.py";
     auto style = MakeStyle();
     Timing sizes[2];
     for (int i = 0; i < 2; ++i) {
