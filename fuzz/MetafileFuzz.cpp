@@ -1,7 +1,10 @@
-// Fuzz target for the metafile reader: the input is the file. A metafile that loads keeps its
-// bytes unchanged and declares a size that is not negative.
+// Fuzz target for metafiles: the input is the file. A metafile that loads keeps its bytes
+// unchanged, declares a size that is not negative, and is drawn (converted to SVG and rendered)
+// without fault; a lone bitmap taken out of it loads or fails cleanly.
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/Metafile.h"
+#include "platform/RecordingCanvas.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +16,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::Metafile metafile;
     try {
         metafile.LoadFromBytes(bytes);
+        if (metafile.Bytes() != bytes)
+            __builtin_trap();
     } catch (const qv::Exception&) {
         if (!metafile.Empty())
             __builtin_trap(); // a failed load keeps the old (here: no) data
-        return 0;
+        // The same bytes as bare WMF records, as RTF hands them, in a mapping mode (0 to 8) and
+        // with extents taken from the input's length, so that every mode is played.
+        try {
+            const int mode = static_cast<int>(size % 9);
+            const int extent = size % 2 ? 0 : static_cast<int>(size % 40000);
+            metafile.LoadFromWindowsBits(bytes, 40, 30, mode, extent, extent / 2);
+        } catch (const qv::Exception&) {
+            return 0;
+        }
     }
-    if (metafile.Bytes() != bytes || metafile.Width < 0 || metafile.Height < 0)
+    if (metafile.Width < 0 || metafile.Height < 0)
         __builtin_trap();
+    qv::RecordingCanvas canvas(64, 64);
+    metafile.Draw(canvas, qv::TRect{0, 0, 32, 24});
+    if (auto bmp = metafile.SingleBitmap()) {
+        qv::Bitmap bitmap;
+        try {
+            bitmap.LoadFromBytes(*bmp);
+        } catch (const qv::Exception&) {
+        }
+    }
     return 0;
 }

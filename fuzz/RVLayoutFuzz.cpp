@@ -2,7 +2,8 @@
 // style values, and then RVF item records. The document read from them is formatted, edited
 // (typing, deleting, splitting, as the bytes say) and reformatted. Pieces must stay in item order
 // with lines going down the page, no coordinate may leave the clamped range, and a partial
-// reformat must give the pieces of a whole format of a copy.
+// reformat must give the pieces of a whole format of a copy. The result is then painted with
+// selections, clip rectangles, scroll positions and soft page breaks drawn from the input.
 #include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVUni.h"
@@ -144,6 +145,49 @@ void CompareWithWholeFormat(TestFormattedDoc& doc)
     Require(copy.DocumentHeight == doc.DocumentHeight, "partial reformat's height differs");
 }
 
+// Paints the document a few times: selection anchors anywhere on valid piece positions (or none),
+// clip rectangles above, inside and below the document, soft page breaks at item positions.
+void PaintRounds(TestFormattedDoc& doc, qv::RecordingCanvas& canvas, std::uint32_t seed)
+{
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 8);
+    };
+    const int items = doc.GetItemCount();
+    doc.Options |= rvoShowPageBreaks | rvoShowCheckpoints;
+    doc.SoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+    for (int i = 0, item = 0; items > 0 && i < next() % 4; ++i) {
+        item = std::min(items - 1, item + next() % 3);
+        doc.SoftPageBreaks->Add(std::make_unique<TRVSoftPageBreakInfo>(
+            TRVSoftPageBreakInfo{item, next() % 4, (next() & 1) ? -1 : next() % 3}));
+    }
+    auto anchor = [&](int& piece, int& offs) {
+        const int count = doc.DrawItems.Count();
+        if (count == 0 || next() % 8 == 0) {
+            piece = -1;
+            offs = 0;
+            return;
+        }
+        piece = next() % count;
+        const TRVDrawLineInfo& p = *doc.DrawItems.GetItem(piece);
+        offs = doc.GetItem(p.ItemNo)->IsText() ? 1 + next() % (std::max(p.Length, 0) + 1) : next() % 2;
+    };
+    const std::int64_t height = std::max(doc.DocumentHeight, 1);
+    for (int round = 0; round < 3; ++round) {
+        anchor(doc.SelStartNo, doc.SelStartOffs);
+        anchor(doc.SelEndNo, doc.SelEndOffs);
+        if (doc.SelStartNo < 0 || doc.SelEndNo < 0)
+            doc.SelStartNo = doc.SelEndNo = -1;
+        doc.StateFlags = (next() % 8 == 0) ? (doc.StateFlags | rvstCompletelySelected) : (doc.StateFlags & ~rvstCompletelySelected);
+        doc.VOffs = static_cast<int>(next() % height);
+        doc.HOffs = next() % 64;
+        const int top = static_cast<int>(next() % (height + 200)) - 100;
+        const qv::TRect clip{next() % 64 - 32, top, 200 + next() % 800, top + next() % 700};
+        doc.PaintTo(canvas, clip, next() & 1, next() & 1, next() & 1, next() & 1, 0, 0);
+        canvas.Clear();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -156,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto style = MakeLayoutStyleSheet(TextStyles, ParaStyles);
     ReadStyles(in, *style);
+    style->SelectionStyle = (switches & 0x20) ? rvssLines : rvssItems;
     qv::FixedFontMetrics metrics;
     qv::RecordingCanvas canvas(metrics, 1000, 1000, (switches & 0x10) ? 600 : 96);
     TestFormattedDoc doc(style.get(), &canvas);
@@ -239,6 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             CheckPieces(doc);
         }
+        std::uint32_t seed = static_cast<std::uint32_t>(size);
+        for (std::size_t i = 0; i < size; i += 7)
+            seed = seed * 31 + data[i];
+        PaintRounds(doc, canvas, seed);
     } catch (const qv::Exception&) {
         // Text that cannot be converted is refused with a clear error.
     }

@@ -270,10 +270,36 @@ Bitmap Bitmap::Flattened(TColor background) const
     return result;
 }
 
-void Bitmap::LoadFromBytes(std::string_view bytes)
+void Bitmap::LoadFromBytes(std::string_view input)
 {
-    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M')
+    if (input.size() < 26 || input[0] != 'B' || input[1] != 'M')
         throw Exception("Bitmap image is not valid");
+    // A file header with a bits offset of 0 (as made for a packed DIB) means the pixels follow
+    // the header and its colour table; the offset is filled in before the file is read.
+    std::string patched;
+    std::string_view bytes = input;
+    if (Le32(input, 10) == 0 && input.size() >= 34) {
+        const auto infoSize = static_cast<std::uint32_t>(Le32(input, 14));
+        std::uint32_t tableBytes = 0;
+        if (infoSize == 12) {
+            const unsigned bits = static_cast<unsigned char>(input[24]);
+            tableBytes = bits <= 8 ? 3u << bits : 0;
+        } else if (infoSize >= 40 && input.size() >= 54) {
+            const unsigned bits = static_cast<unsigned char>(input[28]);
+            const std::uint32_t compression = static_cast<std::uint32_t>(Le32(input, 30));
+            const std::uint32_t used = static_cast<std::uint32_t>(Le32(input, 46));
+            if (bits <= 8)
+                tableBytes = 4 * (used > 0 && used <= (1u << bits) ? used : 1u << bits);
+            else if (compression == 3 && infoSize == 40)
+                tableBytes = 12;
+        }
+        // A header larger than the file is refused below; its offset is not worked out.
+        const std::uint32_t offset = infoSize < input.size() ? 14 + infoSize + tableBytes : 0;
+        patched.assign(input.data(), input.size());
+        for (int i = 0; i < 4; ++i)
+            patched[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+        bytes = patched;
+    }
     // The header size is a 32-bit field. Only the core header (12 bytes) and the info headers
     // (40 bytes and more) are read; any other size, a huge one included, makes the header's
     // fields mean something else to the decoder than to the checks below.
@@ -802,60 +828,5 @@ void Icon::SaveToFile(const std::string& path) const
     WriteFile(path, m_data);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Metafile
-
-namespace {
-
-int Le16s(std::string_view b, size_t offset)
-{
-    return static_cast<std::int16_t>(
-        std::uint16_t(static_cast<unsigned char>(b[offset]) | (static_cast<unsigned char>(b[offset + 1]) << 8)));
-}
-
-}
-
-void Metafile::LoadFromBytes(std::string_view bytes)
-{
-    int width = 0;
-    int height = 0;
-    bool enhanced = false;
-    if (bytes.size() >= 88 && Le32(bytes, 0) == 1 && Le32(bytes, 40) == 0x464D4520) {
-        // EMF: the frame rectangle in hundredths of a millimetre.
-        enhanced = true;
-        long long frameWidth = static_cast<long long>(Le32(bytes, 32)) - Le32(bytes, 24);
-        long long frameHeight = static_cast<long long>(Le32(bytes, 36)) - Le32(bytes, 28);
-        width = static_cast<int>(std::clamp((frameWidth * ScreenPixelsPerInch + 1270) / 2540, 0LL, 1000000LL));
-        height = static_cast<int>(std::clamp((frameHeight * ScreenPixelsPerInch + 1270) / 2540, 0LL, 1000000LL));
-    } else if (bytes.size() >= 22 && static_cast<std::uint32_t>(Le32(bytes, 0)) == 0x9AC6CDD7u) {
-        // Placeable WMF: bounding box in units of `inch` per inch.
-        // A header that gives no units per inch is read at 1440 (twips), as other readers do.
-        int inch = Le16s(bytes, 14) & 0xFFFF;
-        if (inch <= 0)
-            inch = 1440;
-        int boxWidth = Le16s(bytes, 10) - Le16s(bytes, 6);
-        int boxHeight = Le16s(bytes, 12) - Le16s(bytes, 8);
-        width = std::abs(boxWidth) * ScreenPixelsPerInch / inch;
-        height = std::abs(boxHeight) * ScreenPixelsPerInch / inch;
-    } else if (bytes.size() >= 18 && (Le16s(bytes, 0) == 1 || Le16s(bytes, 0) == 2) && Le16s(bytes, 2) == 9) {
-        // A WMF without the placeable header declares no size.
-    } else {
-        throw Exception("Metafile is not valid");
-    }
-    m_data.assign(bytes.data(), bytes.size());
-    m_enhanced = enhanced;
-    Width = width;
-    Height = height;
-}
-
-void Metafile::LoadFromFile(const std::string& path)
-{
-    LoadFromBytes(ReadFile(path));
-}
-
-void Metafile::SaveToFile(const std::string& path) const
-{
-    WriteFile(path, m_data);
-}
 
 }

@@ -181,25 +181,6 @@ private:
     int m_imageCount = 0;
 };
 
-// A Windows metafile kept as its bytes (EMF, or WMF with or without the placeable header) with
-// the size it declares, so documents carry it unchanged. Drawing it is not supported on this
-// platform.
-class Metafile {
-public:
-    // Reads the header for the size; unknown data raises qv::Exception and keeps the old data.
-    void LoadFromBytes(std::string_view bytes);
-    void LoadFromFile(const std::string& path);
-    void SaveToFile(const std::string& path) const;
-    const std::string& Bytes() const { return m_data; }
-    bool Enhanced() const { return m_enhanced; }
-    bool Empty() const { return m_data.empty(); }
-    // Size in screen pixels (96 per inch) from the header's frame or bounds.
-    int Width = 0;
-    int Height = 0;
-
-private:
-    std::string m_data;
-    bool m_enhanced = false;
-};
-
 }
+
+#include "platform/Metafile.h"

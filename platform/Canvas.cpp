@@ -5,6 +5,11 @@
 #include "platform/Bitmap.h"
 #include "platform/CodePage.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -649,6 +654,23 @@ unsigned Canvas::GetFontLanguageInfo() const
 bool Canvas::CopyToBitmap(const TRect&, Bitmap&)
 {
     return false;
+}
+
+bool Canvas::DrawSvg(const TRect& rect, std::string_view svg)
+{
+    if (rect.IsEmpty() || rect.Width() > 32767 || rect.Height() > 32767)
+        return false;
+    QSvgRenderer renderer(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    if (!renderer.isValid())
+        return false;
+    Bitmap pixels(rect.Width(), rect.Height());
+    pixels.Fill(clWhite);
+    {
+        QPainter painter(&pixels.Image());
+        renderer.render(&painter, QRectF(0, 0, rect.Width(), rect.Height()));
+    }
+    StretchDraw(rect, pixels);
+    return true;
 }
 
 void Canvas::CopyRect(const TRect& dest, Canvas& source, const TRect& sourceRect)

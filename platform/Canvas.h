@@ -260,6 +260,10 @@ public:
     // The pixels of the logical rectangle `source` into `bitmap`, which takes its size; pixels
     // outside the surface are white. False (bitmap untouched) when the surface cannot be read.
     virtual bool CopyToBitmap(const TRect& source, Bitmap& bitmap);
+    // An SVG drawing stretched into the rectangle: as vectors where the device keeps them
+    // (QtCanvas: screens, printers, PDF), else as a bitmap of the rectangle's size drawn with
+    // StretchDraw. False (nothing drawn) when the SVG cannot be read.
+    virtual bool DrawSvg(const TRect& rect, std::string_view svg);
 
 protected:
     // Text output after the 8-bit text is converted and the alignment options gathered: the

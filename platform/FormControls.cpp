@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
+#include "platform/QtInput.h"
 #include "platform/Rtl.h"
 
 #include <QAbstractItemView>
@@ -37,64 +38,6 @@ constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible windo
 constexpr const char* SVisibleModal = "Cannot make a visible window modal";
 constexpr const char* SParentRequired = "Control '%s' has no parent window";
 constexpr const char* SListIndexError = "List index out of bounds (%d)";
-
-int ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= ssShift;
-    if (modifiers & Qt::AltModifier)
-        shift |= ssAlt;
-    if (modifiers & Qt::ControlModifier)
-        shift |= ssCtrl;
-    if (buttons & Qt::LeftButton)
-        shift |= ssLeft;
-    if (buttons & Qt::RightButton)
-        shift |= ssRight;
-    if (buttons & Qt::MiddleButton)
-        shift |= ssMiddle;
-    return shift;
-}
-
-int MouseButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton:
-        return 1;
-    case Qt::MiddleButton:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-// The Windows virtual-key code of a Qt key; 0 for keys without one.
-std::uint16_t VirtualKeyOf(const QKeyEvent& e)
-{
-    int key = e.key();
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return std::uint16_t((e.modifiers() & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : key);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return std::uint16_t(key);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return std::uint16_t(112 + (key - Qt::Key_F1));
-    struct Pair {
-        int Qt;
-        std::uint16_t Vk;
-    };
-    static constexpr Pair map[] = {
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9}, {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
-        {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Pause, 19}, {Qt::Key_CapsLock, 20},
-        {Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-        {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
-        {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_Help, 47}, {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},
-        {Qt::Key_Minus, 109}, {Qt::Key_Slash, 111}, {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
-    };
-    for (const Pair& p : map)
-        if (p.Qt == key)
-            return p.Vk;
-    return 0;
-}
 
 void Fire(const std::function<void()>& event)
 {
@@ -164,13 +107,13 @@ struct FormControl::Filter : public QObject {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseDown)
-                ev.MouseDown(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
+                ev.MouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
             return gone();
         }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseUp)
-                ev.MouseUp(MouseButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
+                ev.MouseUp(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
             if (gone())
                 return true;
             // Buttons, check boxes, radio buttons and lists report their clicks through their signal.
@@ -186,7 +129,7 @@ struct FormControl::Filter : public QObject {
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (ev.MouseMove)
-                ev.MouseMove(ShiftOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
+                ev.MouseMove(ShiftStateOf(e->modifiers(), e->buttons()), int(e->position().x()), int(e->position().y()));
             return gone();
         }
         case QEvent::KeyPress:
@@ -195,7 +138,7 @@ struct FormControl::Filter : public QObject {
             std::uint16_t key = VirtualKeyOf(*e);
             auto& handler = event->type() == QEvent::KeyPress ? ev.KeyDown : ev.KeyUp;
             if (handler && key) {
-                handler(key, ShiftOf(e->modifiers()));
+                handler(key, ShiftStateOf(e->modifiers()));
                 if (gone() || key == 0)
                     return true;
             }

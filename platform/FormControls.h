@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
+#include "platform/InputState.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,14 +44,6 @@ constexpr int caHide = 1;
 constexpr int caFree = 2;
 constexpr int caMinimize = 3;
 
-// Shift-state bits of mouse and key events.
-constexpr int ssShift = 1;
-constexpr int ssAlt = 2;
-constexpr int ssCtrl = 4;
-constexpr int ssLeft = 8;
-constexpr int ssRight = 16;
-constexpr int ssMiddle = 32;
-constexpr int ssDouble = 64;
 
 // What a control tells its user. Each callback may be empty. They run inside Qt's event
 // handling, so they must not throw.

@@ -145,6 +145,14 @@ bool WindowTimers::IsActive(int id) const
     return found != m_timers.end() && found->second.timer->isActive();
 }
 
+unsigned WindowTimers::Interval(int id) const
+{
+    auto found = m_timers.find(id);
+    return found != m_timers.end() && found->second.timer->isActive()
+        ? static_cast<unsigned>(found->second.timer->interval())
+        : 0;
+}
+
 void WindowTimers::Fire(int id)
 {
     auto found = m_timers.find(id);

@@ -67,6 +67,8 @@ public:
     // Stops timer `id`; an unknown id does nothing.
     void Kill(int id);
     bool IsActive(int id) const;
+    // The interval timer `id` runs at; 0 when it is not active.
+    unsigned Interval(int id) const;
     // Runs the callback of an active timer now, as if its interval had passed (tests fire timers
     // this way). An unknown or killed id does nothing.
     void Fire(int id);

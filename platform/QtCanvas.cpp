@@ -12,6 +12,7 @@
 #include <QPolygon>
 #include <QPrinter>
 #include <QRegion>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -824,6 +825,21 @@ void QtCanvas::CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& so
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->drawImage(ToQRect(dest), bitmap.Image(), ToQRect(source));
     painter->restore();
+}
+
+bool QtCanvas::DrawSvg(const TRect& rect, std::string_view svg)
+{
+    QPainter* painter = Painter();
+    if (!painter || rect.IsEmpty())
+        return false;
+    QSvgRenderer renderer(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+    if (!renderer.isValid())
+        return false;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    renderer.render(painter, QRectF(ToQRect(rect)));
+    painter->restore();
+    return true;
 }
 
 bool QtCanvas::CopyToBitmap(const TRect& source, Bitmap& bitmap)

@@ -63,6 +63,7 @@ public:
     void StretchDraw(const TRect& rect, const Bitmap& bitmap) override;
     void CopyRect(const TRect& dest, const Bitmap& bitmap, const TRect& source) override;
     bool CopyToBitmap(const TRect& source, Bitmap& bitmap) override;
+    bool DrawSvg(const TRect& rect, std::string_view svg) override;
     using Canvas::CopyRect;
 
     using Canvas::Ellipse;

@@ -328,8 +328,13 @@ public:
     void SetHeight(int height) override { m_metafile.Height = std::max(height, 0); }
     void LoadFromFile(const std::string& path) override { m_metafile.LoadFromBytes(ReadPictureFile(path)); }
     void SaveToFile(const std::string& path) const override { m_metafile.SaveToFile(path); }
-    // FIXME: metafiles are kept as bytes only; there is no player to draw them with.
     const qv::Bitmap* Pixels() const override { return nullptr; }
+    // Records the drawing libraries refuse draw nothing.
+    bool DrawVectors(qv::Canvas& canvas, const qv::TRect& rect) const override
+    {
+        m_metafile.Draw(canvas, rect);
+        return true;
+    }
 
 private:
     qv::Metafile m_metafile;
@@ -487,8 +492,10 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         qv::Canvas& canvas = self.Device();
         if (name == "DRAW") {
             auto* graphic = CheckedArgument<TfsGraphicObject>(m.ParamValue(2), &GraphicClass(), name);
-            if (graphic && graphic->Pixels() && !graphic->Pixels()->Empty())
-                canvas.Draw(IntArg(m, 0), IntArg(m, 1), *graphic->Pixels());
+            const int x = IntArg(m, 0), y = IntArg(m, 1);
+            if (graphic && !graphic->DrawVectors(canvas, qv::Rect(x, y, x + graphic->Width(), y + graphic->Height()))
+                && graphic->Pixels() && !graphic->Pixels()->Empty())
+                canvas.Draw(x, y, *graphic->Pixels());
         } else if (name == "ELLIPSE") {
             canvas.Ellipse(IntArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3));
         } else if (name == "LINETO") {
@@ -501,8 +508,9 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
             canvas.RoundRect(IntArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3), IntArg(m, 4), IntArg(m, 5));
         } else if (name == "STRETCHDRAW") {
             auto* graphic = CheckedArgument<TfsGraphicObject>(m.ParamValue(4), &GraphicClass(), name);
-            if (graphic && graphic->Pixels() && !graphic->Pixels()->Empty())
-                canvas.StretchDraw(qv::Rect(IntArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3)), *graphic->Pixels());
+            const qv::TRect rect = qv::Rect(IntArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3));
+            if (graphic && !graphic->DrawVectors(canvas, rect) && graphic->Pixels() && !graphic->Pixels()->Empty())
+                canvas.StretchDraw(rect, *graphic->Pixels());
         } else if (name == "TEXTHEIGHT") {
             result = qv::Variant(canvas.TextHeight(TextArg(m, 0)));
         } else if (name == "TEXTOUT") {

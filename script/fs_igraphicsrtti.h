@@ -185,8 +185,10 @@ public:
     // message ("Bitmap image is not valid" for bitmaps) for one it cannot read.
     virtual void LoadFromFile(const std::string& path) = 0;
     virtual void SaveToFile(const std::string& path) const = 0;
-    // The picture as pixels for drawing; nullptr for kinds that cannot be drawn here.
+    // The picture as pixels for drawing; nullptr for kinds drawn as vectors.
     virtual const qv::Bitmap* Pixels() const = 0;
+    // Draws a picture kept as vectors stretched into rect; false for kinds drawn from Pixels().
+    virtual bool DrawVectors(qv::Canvas&, const qv::TRect&) const { return false; }
 };
 
 class TfsBitmapObject : public TfsGraphicObject {

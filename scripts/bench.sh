@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-peers=(libpugixml-dev libxml2-dev libqcustomplot-dev lua5.4 liblua5.4-dev libbenchmark-dev pandoc
-  libreoffice-writer python3-uno)
+peers=(libpugixml-dev libxml2-dev libqcustomplot-dev lua5.4 liblua5.4-dev libbenchmark-dev
+       pandoc unrtf libreoffice-writer-nogui python3-uno)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

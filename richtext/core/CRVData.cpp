@@ -630,17 +630,16 @@ void TCustomRVData::InsertCheckpointInChain(TRVCPInfo* checkpoint, int itemNo)
 {
     if (itemNo == -1 || !checkpoint)
         return;
-    const int own = checkpoint->ItemNo;
-    UpdateCheckpointItemNumbers();
-    checkpoint->ItemNo = own;
+    // The chain follows the item order: the checkpoint goes after the linked checkpoint of the
+    // nearest earlier item. The walk goes back only as far as that item, so items added one
+    // after another with checkpoints cost no pass over the document.
+    checkpoint->ItemNo = itemNo;
     TRVCPInfo* after = nullptr;
-    if (!FirstCheckpoint || own < FirstCheckpoint->ItemNo)
-        after = nullptr;
-    else if (LastCheckpoint->ItemNo <= own)
-        after = LastCheckpoint;
-    else
-        for (TRVCPInfo* cp = FirstCheckpoint; cp && cp->ItemNo <= own; cp = cp->NextCheckpoint)
+    for (int i = std::min(itemNo, GetItemCount()) - 1; i >= 0 && !after; --i) {
+        TRVCPInfo* cp = m_items->Entries[i].Item->Checkpoint.get();
+        if (cp && cp != checkpoint && (cp->PrevCheckpoint || cp->NextCheckpoint || FirstCheckpoint == cp))
             after = cp;
+    }
     checkpoint->PrevCheckpoint = after;
     checkpoint->NextCheckpoint = after ? after->NextCheckpoint : FirstCheckpoint;
     if (after)

@@ -18,6 +18,7 @@ class TRVSeqItemInfo;
 class TRVBackground;
 class TRVLayoutInfo;
 class TRVDocParameters;
+class TRVRTFReaderProperties;
 namespace qv {
 class TStringList;
 }
@@ -369,10 +370,21 @@ public:
     // Set at the start of every RTF write and by a table after its rows: the next paragraph of
     // this document needs no "\par".
     bool RTFSkipPar = false;
-    // Reads an RTF file onto the end through RTFFileReader (the import layer's reader; its
-    // result code) and joins the new text items; 6 when no reader is installed.
+    // Reads an RTF file onto the end with the RTF import settings (GetRTFReadProperties), the
+    // base path being the file's folder, and joins the new text items; the reader's result code,
+    // 6 when the document has no import settings.
     int LoadRTFFile(const std::string& fileName);
-    static std::function<int(TCustomRVData&, const std::string& fileName)> RTFFileReader;
+    // The RTF import settings of the control that owns the root document; the base asks the root
+    // document and a root without a control has none (nullptr).
+    virtual TRVRTFReaderProperties* GetRTFReadProperties();
+    // Turns an imported hyperlink target into the item's tag, and possibly another style number
+    // (a picture may become a hyperlink picture); the base asks the root document, whose base
+    // answer leaves both unchanged.
+    virtual void ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
+        TRVTag& tag, int& styleNo, TRVLoadFormat format);
+    // A picture for an imported location (a linked picture), or nullptr when nobody supplies one;
+    // the base asks the root document, whose base answer is nullptr.
+    virtual std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height);
     // Adds the colours and list overrides the items need to the RTF tables. With restart the
     // lists are first filled from the style sheet: the 17 fixed colours and the styles' colours,
     // one override count per list style.
@@ -529,6 +541,10 @@ public:
 
     // The raw list, for the layers above.
     TRVItemList& Items() { return *m_items; }
+    // Whether item2 (with its text empty or not) may be joined onto item1, as the joining of
+    // adjacent text items decides; the items need not be in the document yet.
+    bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
+        bool empty2, bool ignorePara);
 
 protected:
     // The root's lists in this class; sub-documents call these for their own.
@@ -539,8 +555,6 @@ protected:
     // Inserts an entry at index without any notification.
     void InsertEntry(int index, std::string text, std::unique_ptr<TCustomRVItemInfo> item);
     [[noreturn]] static void RaiseItemClassError();
-    bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
-        bool empty2, bool ignorePara);
 
 private:
     bool DefaultRoot() { return GetRootData() == this; }

@@ -1,6 +1,7 @@
 // The document's RVF style maps and page parameters as the core answers them, and the RTF file
 // import through the import layer's reader.
 #include "richtext/core/CRVData.h"
+#include "richtext/io/RVRTFProps.h"
 
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVUni.h"
@@ -33,19 +34,41 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool allowCreate)
     return GetRootData() != this ? GetRootData()->GetDocParameters(allowCreate) : nullptr;
 }
 
-std::function<int(TCustomRVData&, const std::string&)> TCustomRVData::RTFFileReader;
+TRVRTFReaderProperties* TCustomRVData::GetRTFReadProperties()
+{
+    TCustomRVData* root = GetRootData();
+    return root && root != this ? root->GetRTFReadProperties() : nullptr;
+}
+
+void TCustomRVData::ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
+    TRVTag& tag, int& styleNo, TRVLoadFormat format)
+{
+    TCustomRVData* root = GetRootData();
+    if (root && root != this)
+        root->ReadHyperlink(target, extra, itemText, tag, styleNo, format);
+}
+
+std::unique_ptr<TRVGraphic> TCustomRVData::ImportPicture(const std::string& location, int width, int height)
+{
+    TCustomRVData* root = GetRootData();
+    return root && root != this ? root->ImportPicture(location, width, height) : nullptr;
+}
 
 int TCustomRVData::LoadRTFFile(const std::string& fileName)
 {
-    if (!RTFFileReader)
+    TRVRTFReaderProperties* props = GetRTFReadProperties();
+    if (!props)
         return 6;
     const int last = GetItemCount() - 1;
+    const size_t slash = fileName.find_last_of('/');
+    props->BasePath = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     int result = 9;
     try {
-        result = RTFFileReader(*this, fileName);
+        result = props->ReadRTFFile(fileName, this);
     } catch (const std::exception&) {
         result = 9;
     }
+    props->BasePath.clear();
     MergeAdjacentTextItems(std::max(last, 0), GetItemCount() - 1);
     return result;
 }

@@ -243,7 +243,8 @@ public:
     qv::JpegImage Picture;
 };
 
-// A metafile is kept as bytes; this platform cannot play it, so it is drawn as a framed box.
+// A metafile kept as its bytes and drawn as vectors; one the drawing libraries refuse is drawn as
+// a framed box with a cross.
 class TRVMetafileGraphic : public TRVGraphic {
 public:
     const char* ClassName() const override { return "TMetafile"; }
@@ -863,16 +864,51 @@ private:
 
 class TRVGraphicItemInfo;
 
-// The animation driver of an animated picture; the animation layer derives the real ones.
+class TRVAnimatorList;
+
+// The animation driver of an animated picture; the animation layer derives the real ones and
+// implements this base (RVAnimate). Owned by its picture item; a list of the root document refers
+// to it while the document is shown.
 class TRVAnimator {
 public:
-    virtual ~TRVAnimator() = default;
+    TRVAnimator() = default;
+    TRVAnimator(TCustomRVData* rvData, TRVGraphicItemInfo* item);
+    // Leaves its list first.
+    virtual ~TRVAnimator();
+    TRVAnimator(const TRVAnimator&) = delete;
+    TRVAnimator& operator=(const TRVAnimator&) = delete;
+
+    // The list holding the animator; nullptr when in none.
+    TRVAnimatorList* List = nullptr;
+    int FrameIndex = 0;
+    TRVGraphicItemInfo* Item = nullptr;
+    // Milliseconds left until the next frame.
+    int Interval = 0;
+    TCustomRVData* RVData = nullptr;
+
+    virtual int GetFrameCount() { return 1; }
+    // The item is off screen at a frame change, or the selection changed.
+    virtual void Refresh() { }
+    virtual void Reset();
+    virtual void ChangeFrame();
     // Draws the current frame at (x, y).
     virtual void Draw(int x, int y, qv::Canvas& canvas) = 0;
+    // The size of the picture exported for the animation: the item's image size.
+    virtual void GetExportImageSize(int& width, int& height);
+    virtual void DrawForExport(qv::Canvas& canvas);
+    // The animation has a frame of its own to export (the writers then write no scaling).
+    virtual bool HasExportFrame() const { return false; }
     // Points the animator at another picture item (and document; nullptr keeps the current one).
-    virtual void Rebind(TCustomRVData* rvData, TRVGraphicItemInfo* item) = 0;
+    virtual void Rebind(TCustomRVData* rvData, TRVGraphicItemInfo* item);
     // True for drivers that draw frames of their own (a bitmap strip).
     virtual bool OwnsFrames() const { return false; }
+    // The next frame, back to 0 after the last (and 0 when there are none).
+    void NextFrame();
+
+private:
+    friend class TRVAnimatorList;
+    TRVAnimator* m_prev = nullptr;
+    TRVAnimator* m_next = nullptr;
 };
 
 // A picture inline in a paragraph; owns the picture.

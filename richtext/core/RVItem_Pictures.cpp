@@ -81,7 +81,9 @@ std::unique_ptr<TRVGraphic> TRVJpegGraphic::Clone() const
 
 void TRVMetafileGraphic::Draw(qv::Canvas& canvas, const qv::TRect& rect) const
 {
-    // Metafiles cannot be played here: a framed placeholder with a cross stands in for them.
+    if (Picture.Draw(canvas, rect))
+        return;
+    // A metafile the drawing libraries refuse: a framed placeholder with a cross stands in for it.
     const qv::TPen pen = canvas.Pen();
     const qv::TBrush brush = canvas.Brush();
     canvas.Pen().Color = qv::clGray;

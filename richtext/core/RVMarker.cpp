@@ -798,6 +798,65 @@ void TRVMarkerItemInfo::UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerLi
     DisplayString = DisplayStringFor(*this, rvStyle, parents);
 }
 
+namespace {
+
+// The last marker of the list alone: what the forward pass of RenumberMarkers knows at its
+// position comes from a walk back over the earlier markers of its list, which stops as soon as
+// the counter and the parents that show in the text are found. Documents built marker after
+// marker so cost no pass over the whole list per marker.
+void RenumberLastMarker(TRVMarkerList& list, const TRVStyle* rvStyle)
+{
+    const int index = list.Count() - 1;
+    TRVMarkerItemInfo* marker = list[index];
+    const int listNo = marker->ListNo;
+    const int k = marker->Level;
+    const TRVListLevel* level = marker->GetLevelInfo(rvStyle);
+    const bool resetByLevel = !marker->Reset && level && (level->Options & rvloLevelReset);
+    const bool byLastAtLevel = !marker->Reset && level && !resetByLevel;
+    const TRVMarkerItemInfo* top = nullptr;       // the nearest earlier marker of the list
+    const TRVMarkerItemInfo* atOrBelow = nullptr; // the nearest earlier one with a level at most k
+    const TRVMarkerItemInfo* sameLevel = nullptr; // the nearest earlier one at level k
+    int maxLevel = INT_MIN;
+    // Parents: the nearest earlier marker with a lower level, then the one before it with a lower
+    // level still; those below level 0 do not show in the text.
+    std::vector<const TRVMarkerItemInfo*> parents;
+    int parentLevel = k;
+    for (int i = index - 1; i >= 0; --i) {
+        const TRVMarkerItemInfo* other = list[i];
+        if (other->ListNo != listNo)
+            continue;
+        if (!top)
+            top = other;
+        maxLevel = std::max(maxLevel, other->Level);
+        if (!atOrBelow && other->Level <= k)
+            atOrBelow = other;
+        if (!sameLevel && other->Level == k)
+            sameLevel = other;
+        if (other->Level < parentLevel) {
+            parents.push_back(other);
+            parentLevel = other->Level;
+        }
+        const bool counterKnown = resetByLevel ? atOrBelow != nullptr : byLastAtLevel ? sameLevel != nullptr : true;
+        if (counterKnown && parentLevel <= 0)
+            break;
+    }
+    int counter = 0;
+    if (marker->Reset)
+        counter = marker->StartFrom;
+    else if (resetByLevel)
+        counter = atOrBelow && atOrBelow->Level == k ? atOrBelow->Counter + 1
+                                                     : level->StartFrom + (top && top->Level > k ? 1 : 0);
+    else if (byLastAtLevel)
+        counter = sameLevel ? sameLevel->Counter + 1 : level->StartFrom + (maxLevel > k ? 1 : 0);
+    marker->Counter = counter;
+    if (list.PrecedingMarkers)
+        AppendPrecedingParents(list, *marker, parents);
+    marker->DisplayString = DisplayStringFor(*marker, rvStyle, parents);
+    marker->IndexInList = index;
+}
+
+} // namespace
+
 void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle)
 {
     if (index < 0 || index >= list.Count())
@@ -805,6 +864,10 @@ void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle)
     const int listNo = list[index]->ListNo;
     if (listNo < 0)
         return;
+    if (index == list.Count() - 1) {
+        RenumberLastMarker(list, rvStyle);
+        return;
+    }
     // One pass over the list: a stack of the nearest earlier markers with strictly rising levels
     // answers "nearest earlier marker with a level at most / below K" and the parent chain, and
     // the last marker seen at each level answers the search that passes over smaller levels.

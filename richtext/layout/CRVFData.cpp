@@ -62,7 +62,7 @@ void TCustomRVFormattedData::Clear()
     const bool wasClearing = StateFlags & rvstClearing;
     StateFlags |= rvstClearing;
     try {
-        // FIXME: the soft page breaks that printing records are removed here once they exist.
+        RemoveSoftPageBreaks();
         Deselect(nullptr, true);
         ResetFormatting();
         TCustomRVData::Clear();

@@ -16,6 +16,11 @@ class Canvas;
 }
 
 class TCustomRVFormattedData;
+class TRVBackground;
+class TRVAnimator;
+namespace qv {
+class Bitmap;
+}
 
 // One hyperlink area: the rectangle of a piece of a hyperlink item, in root-document coordinates
 // once the document is formatted.
@@ -152,6 +157,40 @@ constexpr std::uint8_t rvPendingTabCenter = 2;
 // Modes of FindDrawItemByY.
 constexpr int rvfdiLineBack = 1;
 constexpr int rvfdiLastLine = 3;
+
+// The guide that a table draws over the document while a column or row border is dragged,
+// in an inverting pen mode so that drawing it twice at the same place erases it. `object` is the
+// table item that installed it; flags is 0. Returns the client rectangle it drew into.
+using TRVXorDrawingProc = qv::TRect (*)(void* object, TCustomRVFormattedData& rvData, int flags, int x, int y);
+
+// Where a printed page begins: an item position, or a value of an item split over pages
+// (ExtraData >= 0) that the item turns into a vertical offset inside itself.
+class TRVSoftPageBreakInfo {
+public:
+    int ItemNo = 0;
+    int Offset = 0;
+    int ExtraData = -1;
+};
+
+// Page starts in page order, so ordered by item and offset; owns its entries.
+class TRVSoftPageBreakList : public TRVList<TRVSoftPageBreakInfo> {
+public:
+    // The first entry whose item is itemNo or later; Count() when none.
+    int FindFirstAtOrAfter(int itemNo) const;
+};
+
+// The pages of a paginated document as the viewer reads them to show soft page breaks. The
+// printable documents implement it.
+class TRVPageStarts {
+public:
+    virtual ~TRVPageStarts() = default;
+    virtual int GetPageCount() = 0;
+    // A page that begins inside a part of an item split over pages; that part records the break
+    // in the shown document itself (RecordPageStartInPart).
+    virtual bool PageStartsInPart(int pageNo) = 0;
+    virtual void RecordPageStartInPart(int pageNo, TCustomRVFormattedData& shown) = 0;
+    virtual void GetPageStartPosition(int pageNo, int& itemNo, int& offset, int& extraData) = 0;
+};
 
 // Checkpoint events: when a checkpoint comes into view, or as the start of a section.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -304,6 +343,9 @@ public:
     int ItemToFirstDrawItem(int itemNo);
     // The same by search alone; -1 when the item has no piece.
     int FindFirstDrawItemOfItem(int itemNo);
+    // The first piece of an item object of this document (its remembered piece when still right,
+    // else found through its index); -1 when it has none.
+    int ItemObjectToFirstDrawItem(const TCustomRVItemInfo* item) { return FirstPieceOf(item); }
     // The pieces of the screen line that holds a piece.
     void GetLineDrawItems(int drawItemNo, int& first, int& last);
     // A piece by y: 0 without pieces or above the first; mode rvfdiLineBack: the last piece of
@@ -332,7 +374,7 @@ public:
     void StoreSelectionBounds(int startItemNo, int endItemNo, int startItemOffs, int endItemOffs);
     // Drops the selection (anchors -1/0), the focus and the partial selection except `except`;
     // with raiseEvent DoSelect. Nothing when called while it runs.
-    void Deselect(TCustomRVItemInfo* except, bool raiseEvent);
+    virtual void Deselect(TCustomRVItemInfo* except, bool raiseEvent);
 
     // --- partial reformatting ---
     // Widens a piece range to whole lines and lays it out again; itemDelta items were inserted
@@ -353,6 +395,105 @@ public:
     int GetMinWidthOfPartialRange(int a, int b);
     // Moves embedded controls to their pieces (not while printing or while bit 9 of State is set).
     void PlaceControls();
+
+    // --- painting ---
+    // Draws the part of the document that crosses clipRect (client coordinates of the document
+    // area) on a canvas whose origin is clipRect's top-left corner: paragraph backgrounds and
+    // borders, text backgrounds, soft and hard page breaks, checkpoints, the items with their
+    // selection, hover and focus, paragraph marks, word painters and the resizer hook; not the
+    // document background. strictTop leaves out lines that begin above the clip, strictBottom
+    // pieces that reach below it; preview measures partial runs on the format canvas; printing
+    // draws items that print through a bitmap that way. Exceptions of items and of the style
+    // sheet pass to the caller.
+    void PaintTo(qv::Canvas& canvas, const qv::TRect& clipRect, bool strictTop, bool strictBottom, bool preview,
+        bool printing, int extraXShift, int extraYShift);
+    // The background object (GetBackground) draws rect at the scroll position plus the origin,
+    // over the document colour; the colour alone without one.
+    virtual void PaintBackground(qv::Canvas& canvas, const qv::TRect& rect);
+    // The background picture and its placement; nullptr: the document colour only.
+    virtual TRVBackground* GetBackground() { return nullptr; }
+    // What lies behind an item: the colour of its paragraph, else the document colour and, with a
+    // background picture, a bitmap of rect (made when nullptr; the caller owns it) holding the
+    // background there (useBitmap). With useItemSize rect becomes the item's image rectangle.
+    void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
+        std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap);
+    // The resizing handles of the selected picture or control; nothing here (the editor's).
+    virtual void DrawItemResizer(qv::Canvas&, int, int, int, int) { }
+    // A hyperlink piece was drawn at rect (canvas coordinates); passed to the absolute root.
+    virtual void HyperlinkPainted(TCustomRVFormattedData* rvData, int itemNo, const qv::TRect& rect);
+    // The control showing the document, or an in-place editor inside it, has the keyboard focus.
+    virtual bool IsControlFocused();
+    // The whole control is repainted later (Invalidate) or now (Refresh); nothing without one.
+    virtual void InvalidateParentControl();
+    virtual void RefreshParentControl();
+    // Shows what was drawn on GetCanvas outside painting (the XOR guide, the focus rectangle, an
+    // animation frame) at rect, in client coordinates; nothing without a control.
+    virtual void CanvasDrawn(const qv::TRect& rect);
+    // The control that shows the document is being destroyed.
+    virtual bool IsControlDestroying();
+
+    // --- XOR drawing ---
+    TRVXorDrawingProc XorDrawingProc = nullptr;
+    void* XorDrawingObject = nullptr;
+    bool XorDrawingShown = false;
+    int XorDrawingX = 0;
+    int XorDrawingY = 0;
+    // With a callback installed: draws it at the stored point and toggles XorDrawingShown (so a
+    // second call erases it); the drawn rectangle is shown at once.
+    virtual void XorDrawing();
+    // Stores the point and draws there; erase first (ClearXorDrawing) so the guide is drawn once.
+    void MoveXorDrawing(int x, int y);
+    // Erases the guide when shown, then installs the callback with its table.
+    void AssignXorDrawing(TRVXorDrawingProc proc, void* object);
+    // Only for the installed procedure: erases the guide when shown (not while the control is
+    // destroyed) and removes the callback.
+    void UnassignXorDrawing(TRVXorDrawingProc proc, void* object);
+    // Whether proc is installed; the object is not compared.
+    bool UsesXorDrawing(TRVXorDrawingProc proc, void* object) const;
+    // Erases the guide when shown; returns whether it was shown.
+    bool ClearXorDrawing();
+
+    // --- soft page breaks ---
+    // Page starts recorded by printing; nullptr when there are none.
+    std::unique_ptr<TRVSoftPageBreakList> SoftPageBreaks;
+    virtual TRVSoftPageBreakList* GetSoftPageBreaks() { return SoftPageBreaks.get(); }
+    // Records where page pageNo of a paginated document begins (the list is made when needed;
+    // a page that begins inside a split item is recorded by that item).
+    void AddSoftPageBreak(TRVPageStarts& printable, int pageNo);
+    // Frees the list and the breaks items keep; false when there was none or while items move
+    // to another document.
+    bool RemoveSoftPageBreaks();
+
+    // --- item focus and scrolling to a rectangle ---
+    // Stores the item holding the keyboard focus; rvData and itemNoInData tell where inside it
+    // (a table cell), for the control-bound document.
+    virtual void SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData);
+    // The next focusable position after (before) itemNo: the item, with rvData and foundItemNo
+    // telling the document and item inside it; -1 when none. itemNo -1 starts at the first
+    // (forward) or the last item.
+    int FindNextFocusableItem(int itemNo, bool forward, TCustomRVData*& rvData, int& foundItemNo);
+    // The focused item drops its focus; FocusedItem outside the list counts as none.
+    void ClearItemFocus();
+    // Scrolls so that the rectangle (document coordinates) is in view.
+    void ShowRectangle(int x, int y, int width, int height);
+    // The origin used to carry points into this document; (0, 0) here.
+    virtual void GetOriginEx(int& x, int& y);
+
+    // --- the mouse, selection and animations, as the viewer calls them ---
+    // FIXME: hit testing, hover, hyperlinks and selecting with the mouse are not there yet; until
+    // they are, the viewer's mouse events reach these empty hooks.
+    virtual void MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { }
+    virtual void MouseMove(int /*shift*/, int /*x*/, int /*y*/) { }
+    virtual void MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { }
+    virtual void MouseLeave() { }
+    virtual void DblClick(int /*x*/, int /*y*/) { }
+    // Selects from the start of the first piece to the end of the last; nothing without pieces.
+    virtual void SelectAll();
+    // Both selection ends are set and lie apart.
+    virtual bool SelectionExists();
+    // Offers an animator of one of this document's pictures to the absolute root's list; false
+    // when it was refused (then the caller frees it).
+    virtual bool AddAnimator(TRVAnimator& animator);
 
 protected:
     // --- line filling ---
@@ -438,4 +579,29 @@ private:
 
     // A font cache made for this document by a root without a control.
     std::unique_ptr<TRVFontInfoCache> m_madeFontCache;
+
+    // --- painting (CRVFData_Paint.cpp) ---
+    struct TRVPaintRun;
+    // A paragraph's pieces and their extent, computed from the pieces once and kept until the
+    // pieces change (TRVDrawLines::Version), so painting never walks a long paragraph again.
+    struct TRVParaBounds {
+        int First = 0;
+        int Last = 0;
+        // The first piece starts a paragraph (the document's aborted first part does not).
+        bool IsPara = false;
+        int Top = 0;
+        int Bottom = 0;
+        int Right = 0;
+    };
+    const TRVParaBounds& ParaBoundsOf(int drawItemNo);
+    // The last piece worth painting for a clip bottom: the one before the first line that begins
+    // at or below it.
+    int LastPaintDrawItem(int clipBottom);
+    void PaintParaDecoration(qv::Canvas& canvas, TRVStyle& style, int firstNo, int lastNo, int xShift, int yShift);
+    void PaintSoftPageBreaks(qv::Canvas& canvas, TRVStyle& style, int firstNo, int lastNo, int xShift, int yShift);
+    void PaintTextPiece(qv::Canvas& canvas, qv::Canvas* formatCanvas, TRVStyle& style, TRVPaintRun& run, int drawItemNo);
+    void PaintParaMark(qv::Canvas& canvas, TRVStyle& style, TRVPaintRun& run, int drawItemNo);
+    void PaintWordPainters(qv::Canvas& canvas, TRVStyle& style, TRVPaintRun& run, int firstNo, int lastNo);
+    std::vector<TRVParaBounds> m_paraBounds;
+    unsigned m_paraBoundsVersion = 0;
 };

@@ -262,6 +262,7 @@ void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mo
 void TCustomRVFormattedData::ChangeDrawItemWidth(int drawItemNo, int newWidth)
 {
     TRVDrawLineInfo* target = DrawItems.GetItem(drawItemNo);
+    DrawItems.Touch();
     const std::int64_t delta = static_cast<std::int64_t>(newWidth) - target->Width;
     target->Width = newWidth;
     if (delta == 0)

@@ -106,6 +106,7 @@ int TRVDrawLines::ItemNoOf(int index) const
 
 std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_ptr<TRVDrawLineInfo> piece)
 {
+    ++m_version;
     if (index < 0 || index >= m_count)
         RangeError(index);
     const auto [b, i] = Locate(index);
@@ -118,6 +119,7 @@ std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_pt
 
 void TRVDrawLines::Clear()
 {
+    ++m_version;
     m_blocks.clear();
     m_starts.clear();
     m_startsValid = true;
@@ -128,6 +130,7 @@ void TRVDrawLines::Clear()
 
 void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
 {
+    ++m_version;
     if (index < 0 || index > m_count)
         RangeError(index);
     if (m_blocks.empty())
@@ -150,6 +153,7 @@ void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
 
 void TRVDrawLines::RemoveSlot(int index)
 {
+    ++m_version;
     const auto [b, i] = Locate(index);
     Block& block = m_blocks[b];
     block.Pieces.erase(block.Pieces.begin() + i);
@@ -201,6 +205,7 @@ void TRVDrawLines::Balance(int b)
 
 void TRVDrawLines::MarkRangeDeleted(int first, int last)
 {
+    ++m_version;
     CompactDeleted();
     if (last < first) {
         DeletedStart = first;
@@ -232,6 +237,7 @@ void TRVDrawLines::InsertLine(int index, std::unique_ptr<TRVDrawLineInfo> piece)
         Materialize(block);
         block.Pieces[i] = std::move(piece);
         block.Dirty = true;
+        ++m_version;
         ++DeletedStart;
         --DeletedCount;
         return;
@@ -249,6 +255,7 @@ void TRVDrawLines::DeleteLine(int index)
         const auto [b, i] = Locate(index);
         m_blocks[b].Pieces[i].reset();
         m_blocks[b].Dirty = true;
+        ++m_version;
         --DeletedStart;
         ++DeletedCount;
         return;
@@ -267,6 +274,7 @@ void TRVDrawLines::CompactDeleted()
 
 void TRVDrawLines::DropSlots(int first, int last)
 {
+    ++m_version;
     if (last < first)
         return;
     if (first < 0 || first >= m_count)
@@ -311,6 +319,7 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
 {
     if (index >= m_count || (dTop == 0 && dItemNo == 0))
         return;
+    ++m_version;
     index = std::max(index, 0);
     const auto [b, i] = Locate(index);
     Block& first = m_blocks[b];

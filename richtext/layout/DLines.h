@@ -143,6 +143,11 @@ public:
     void ShiftFrom(int index, int dTop, int dItemNo);
     // The first piece from index on whose item holds controls; -1 when none.
     int NextControlPiece(int index);
+    // Changes with every change of the list (pieces stored, removed or shifted) and with Touch,
+    // so that what is derived from the pieces (paragraph bounds for painting) knows when to go.
+    unsigned Version() const { return m_version; }
+    // Tells the list that a piece it holds was changed through its pointer.
+    void Touch() { ++m_version; }
 
 private:
     struct Block {
@@ -169,4 +174,5 @@ private:
     mutable std::vector<int> m_starts;
     mutable bool m_startsValid = true;
     int m_count = 0;
+    unsigned m_version = 0;
 };

@@ -95,6 +95,23 @@ end.)"),
     EXPECT_EQ(copy.Width(), 20);
 }
 
+TEST_F(GraphicsRtti, MetafilesDrawOnACanvas)
+{
+    // Drawn by LibreOffice from an SVG: the left half red, the right half blue.
+    const std::string wmf = std::string(QV_TEST_DATA) + "/platform/metafile/two-colours.wmf";
+    EXPECT_EQ(Run(R"(var b: TBitmap; m: TMetafile;
+begin
+  b := TBitmap.Create; b.Width := 60; b.Height := 20;
+  m := TMetafile.Create; m.LoadFromFile(')" + wmf + R"(');
+  b.Canvas.StretchDraw(0, 0, 40, 20, m);
+  Print(b.Canvas.Pixels[5, 10]); Print(b.Canvas.Pixels[25, 2]); Print(b.Canvas.Pixels[50, 10]);
+  b.Canvas.Draw(-80, 0, m);
+  Print(b.Canvas.Pixels[5, 5]);
+  m.Free; b.Free;
+end.)"),
+        "255\n16711680\n16777215\n16711680\n");
+}
+
 TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
 {
     std::string text = Path("text.bmp");

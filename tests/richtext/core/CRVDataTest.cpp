@@ -521,19 +521,10 @@ TEST_F(DocFixture, AddTextBlockSplitsParagraphsTabsAndPages)
     }
 }
 
-TEST_F(DocFixture, LoadRTFFileUsesTheImportLayersReader)
+TEST_F(DocFixture, LoadRTFFileNeedsImportSettings)
 {
+    // A document without a control has no RTF import settings.
     EXPECT_EQ(doc.LoadRTFFile("x.rtf"), 6);
-    doc.AddText("old", 0, 0);
-    TCustomRVData::RTFFileReader = [](TCustomRVData& d, const std::string&) {
-        d.AddText(" new", 0, -1);
-        d.AddText(" text", 0, -1);
-        return 0;
-    };
-    EXPECT_EQ(doc.LoadRTFFile("x.rtf"), 0);
-    TCustomRVData::RTFFileReader = nullptr;
-    ASSERT_EQ(doc.GetItemCount(), 1);
-    EXPECT_EQ(doc.GetItemTextRaw(0), "old new text");
 }
 
 TEST_F(DocFixture, DeeplyNestedNotesAreRefused)

@@ -56,6 +56,19 @@ std::vector<std::string> Number(const TRVStyle& style, std::initializer_list<Mar
         list[i]->UpdateDisplayString(&style, list, i);
         EXPECT_EQ(list[i]->DisplayString, before) << i;
     }
+    // Markers numbered one by one as they are appended (the walk back from the last marker)
+    // get the counters and texts of the full pass.
+    std::vector<std::unique_ptr<TRVMarkerItemInfo>> appended;
+    TRVMarkerList built;
+    for (const MarkerSpec& spec : specs) {
+        appended.push_back(std::make_unique<TRVMarkerItemInfo>(nullptr, 0, spec.level, spec.startFrom, spec.reset));
+        InsertMarkerAfter(built, appended.back().get(), built.Count() ? built.Items.back() : nullptr);
+        RenumberMarkers(built, built.Count() - 1, &style);
+    }
+    for (size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(appended[i]->Counter, markers[i]->Counter) << i;
+        EXPECT_EQ(appended[i]->DisplayString, result[i]) << i;
+    }
     return result;
 }
 

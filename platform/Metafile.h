@@ -1,0 +1,69 @@
+// Windows metafiles (EMF, and WMF with or without the placeable header): kept as their bytes with
+// their declared size, their record structure checked, and drawn through a canvas as vectors
+// (WMF through libwmf's SVG output, EMF through libemf2svg, both rendered by QSvgRenderer).
+#pragma once
+
+#include "platform/Graphics.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class Canvas;
+
+// A metafile; copies share the converted drawing, which is made on first use.
+class Metafile {
+public:
+    Metafile();
+    Metafile(const Metafile& other);
+    Metafile& operator=(const Metafile& other);
+    ~Metafile();
+
+    // Reads the header for the size and keeps the bytes as they are (documents carry them
+    // unchanged); data without a metafile header raises qv::Exception and keeps the old data.
+    // The records are checked when the picture is drawn.
+    void LoadFromBytes(std::string_view bytes);
+    void LoadFromFile(const std::string& path);
+    void SaveToFile(const std::string& path) const;
+    // The records of a WMF without the placeable header, as a metafile picture hands them: a
+    // placeable header is put in front whose box comes from the metafile's window records (else
+    // the given pixel size) so that the picture keeps its size. The size in pixels is widthPx by
+    // heightPx. mappingMode is the picture's mapping mode (1 pixels, 2 to 6 the metric and English
+    // modes, 7 and 8 scaled by the records' own window); in modes 1 to 6 extX by extY is the
+    // picture's extent in the mode's units (0: from the pixel size). Damaged records raise
+    // qv::Exception "Invalid metafile".
+    void LoadFromWindowsBits(std::string_view records, int widthPx, int heightPx, int mappingMode = 8, int extX = 0,
+        int extY = 0);
+    const std::string& Bytes() const { return m_data; }
+    bool Enhanced() const { return m_enhanced; }
+    bool Empty() const { return m_data.empty(); }
+    // Size in screen pixels (96 per inch) from the header's frame or bounds.
+    int Width = 0;
+    int Height = 0;
+
+    // Draws the picture stretched into rect; false (nothing drawn) when the drawing libraries
+    // refuse it, so that the caller shows its placeholder.
+    bool Draw(Canvas& canvas, const TRect& rect) const;
+    // The drawing as SVG text; empty when it cannot be made.
+    const std::string& Svg() const;
+    // For a WMF made of exactly one device-independent bitmap record (set-DIB-bits-to-device or
+    // stretch-DIB-bits) and records that only set up the device: that bitmap as a BMP file;
+    // nullopt otherwise.
+    std::optional<std::string> SingleBitmap() const;
+
+private:
+    struct Drawing;
+    std::string m_data;
+    bool m_enhanced = false;
+    mutable std::shared_ptr<Drawing> m_drawing;
+};
+
+// Record checks used before the bytes reach the drawing libraries: true when the records of the
+// WMF (after an optional placeable header) or EMF tile the data and end with an end record.
+bool WmfRecordsValid(std::string_view bytes);
+bool EmfRecordsValid(std::string_view bytes);
+
+}

@@ -1,0 +1,1471 @@
+// The RTF import builder: wiring of the reader, adding items at the insertion point or into
+// sub-documents, text runs in the three Unicode modes, text and paragraph styles chosen, matched
+// or added, hyperlinks, bookmarks, page breaks, headers and footers, notes, sequences and pictures.
+#include "richtext/io/RVRTFProps.h"
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/core/RVFuncs.h"
+#include "richtext/core/RVMapWht.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/layout/RVDocParams.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// A refusal of the first item by the document: ends the read.
+struct RefusedInsertion : std::exception {
+    const char* what() const noexcept override { return "insertion refused"; }
+};
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The style, width and inner width of a paragraph border side by its RTF style.
+struct BorderLook {
+    TRVBorderStyle Style = rvbNone;
+    int Width = 0;
+    int InnerWidth = 0;
+};
+
+BorderLook RTFBorderLook(int rtfStyle, double c, bool outerSide)
+{
+    BorderLook b;
+    auto r = [](double v) { return RVRound(v); };
+    switch (rtfStyle) {
+    case 0:
+        return b;
+    case 2:
+        b = {rvbSingle, r(2 * c), 0};
+        break;
+    case 7:
+        b = {rvbSingle, 1, 0};
+        break;
+    case 4:
+    case 22:
+        b.Style = rvbDouble;
+        b.Width = r(c);
+        b.InnerWidth = 2 * b.Width - 1;
+        break;
+    case 11:
+        b.Style = rvbTriple;
+        b.Width = r(c);
+        b.InnerWidth = 2 * b.Width - 1;
+        break;
+    case 14:
+        b.Style = rvbTriple;
+        b.Width = r(c / 3);
+        b.InnerWidth = 2 * b.Width - 1;
+        break;
+    case 17:
+        b.Style = rvbTriple;
+        b.Width = r(c / 2);
+        b.InnerWidth = 3 * b.Width - 1;
+        break;
+    case 20:
+        b = {rvbTriple, 1, r(c)};
+        break;
+    case 12:
+    case 15:
+    case 18:
+        b.Style = outerSide ? rvbThickInside : rvbThickOutside;
+        b.Width = rtfStyle == 18 ? 1 : r(c / 2);
+        b.InnerWidth = rtfStyle == 12 ? b.Width + (b.Width + 1) / 2
+            : rtfStyle == 15         ? 2 * b.Width + (b.Width + 1) / 2
+                                     : r(c) + 1;
+        break;
+    case 13:
+    case 16:
+    case 19:
+        b.Style = outerSide ? rvbThickOutside : rvbThickInside;
+        b.Width = rtfStyle == 13 ? r(c * 3 / 8) + 1 : rtfStyle == 16 ? r(c / 2) : 1;
+        b.InnerWidth = rtfStyle == 19 ? r(c) + 1 : rtfStyle == 13 ? b.Width + (b.Width + 1) / 2 : 2 * b.Width + (b.Width + 1) / 2;
+        break;
+    default:
+        b = {rvbSingle, r(c), 0};
+        break;
+    }
+    return b;
+}
+
+TRVTabAlign TabAlign(int kind) { return kind == 1 || kind == 3 ? rvtaRight : kind == 2 ? rvtaCenter : rvtaLeft; }
+
+std::string TabLeader(int leader)
+{
+    switch (leader) {
+    case 1:
+        return ".";
+    case 2:
+        return std::string(1, char(0xB7));
+    case 3:
+        return "-";
+    case 4:
+        return "_";
+    case 5:
+        return "=";
+    default:
+        return {};
+    }
+}
+
+// The paragraph values of the reader's current paragraph, in pixels.
+struct ParaValues {
+    int Left = 0, Right = 0, First = 0, Before = 0, After = 0;
+    int Alignment = 0;
+    qv::TColor Color = qv::clNone;
+    bool Keep = false, KeepNext = false;
+    bool Multi = false;
+    int LinePercent = 100;
+    bool HasBorder = false;
+    TRVRect Offsets;
+    TRVBorder Border;
+    std::vector<TRVRTFTab> Tabs;
+};
+
+ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
+{
+    ParaValues v;
+    v.Left = RVRound(p.LeftIndent * x);
+    v.Right = RVRound(p.RightIndent * x);
+    v.First = RVRound(p.FirstIndent * x);
+    v.Before = RVRound(p.SpaceBefore * x);
+    v.After = RVRound(p.SpaceAfter * x);
+    v.Alignment = std::clamp(p.Alignment, 0, 3);
+    v.Color = p.Color;
+    v.Keep = p.KeepLinesTogether;
+    v.KeepNext = p.KeepWithNext;
+    v.Multi = p.LineSpacingMulti != 0;
+    const long long sl = std::llabs(static_cast<long long>(p.LineSpacing));
+    v.LinePercent = static_cast<int>(std::min(sl * 100 / 240, 100000LL));
+    if (p.Tabs)
+        v.Tabs = *p.Tabs;
+    const TRVRTFParaBorder* border = p.GetBorder();
+    if (border && border->HasStyle()) {
+        v.HasBorder = true;
+        auto space = [&](int side) { return border->Sides[side] ? RVRound(border->Sides[side]->Space * x) : 0; };
+        v.Offsets.Left = space(0);
+        v.Offsets.Top = space(1);
+        v.Offsets.Right = space(2);
+        v.Offsets.Bottom = space(3);
+        int main = border->StyleOf(1) ? 1 : border->StyleOf(0) ? 0 : border->StyleOf(3) ? 3 : 2;
+        const TRVRTFBorderSide& side = *border->Sides[main];
+        const BorderLook look = RTFBorderLook(side.BorderType, side.Width * x, main == 2 || main == 3);
+        v.Border.Style = look.Style;
+        v.Border.Width = look.Width;
+        v.Border.InternalWidth = look.InnerWidth;
+        v.Border.Color = side.Color == qv::clNone ? qv::clWindowText : side.Color;
+        v.Border.VisibleBorders.SetValues(border->StyleOf(0) != 0, border->StyleOf(1) != 0, border->StyleOf(2) != 0,
+            border->StyleOf(3) != 0);
+        v.Border.BorderOffsets = v.Offsets;
+        // Indents and spacing make room for the border.
+        const int total = v.Border.GetTotalWidth();
+        v.Left = std::max(v.Left, v.Offsets.Left + total - 1);
+        v.Right = std::max(v.Right, v.Offsets.Right + total - 1);
+        v.Before = std::max(v.Before, v.Offsets.Top + total - 1);
+        v.After = std::max(v.After, v.Offsets.Bottom + total - 1);
+    }
+    return v;
+}
+
+// Whether the table item can be built here.
+// FIXME: the table item (its CreateWithSize-like construction, GetCell, MergeCells, the cell and
+// table setters) does not exist yet; until it does, table events are not handled and the cells'
+// contents are read as paragraphs, as with IgnoreTables.
+bool RTFTableItemAvailable() { return false; }
+
+}
+
+// --- sub-documents and list maps ----------------------------------------------------------------
+
+struct TRVRTFReaderProperties::SubData {
+    TCustomRVData* Doc = nullptr;
+    int NoteIndex = -1; // the note item's index in Doc
+};
+
+struct TRVRTFReaderProperties::ListMaps {
+    std::vector<int> OldStyle = std::vector<int>(11, -1);
+    std::vector<int> ListTable;
+    bool ListTableMade = false;
+    int FirstNewListStyle = 0;
+    // The marker waiting for its paragraph's formatting: 0 none, 1 old style, 2 list table.
+    int PendingKind = 0;
+    TRVMarkerItemInfo* PendingMarker = nullptr;
+    TCustomRVData* PendingDoc = nullptr;
+    int PendingIndex = -1; // where the marker went in PendingDoc
+    int PendingOverride = -1;
+    int PendingLevel = 0;
+};
+
+// --- settings -----------------------------------------------------------------------------------
+
+TRVRTFReaderProperties::TRVRTFReaderProperties() = default;
+TRVRTFReaderProperties::~TRVRTFReaderProperties() = default;
+
+void TRVRTFReaderProperties::SetTextStyleNo(int value)
+{
+    if (value < 0)
+        throw qv::Exception("Value must not be negative");
+    m_textStyleNo = value;
+}
+
+void TRVRTFReaderProperties::SetParaStyleNo(int value)
+{
+    if (value < 0)
+        throw qv::Exception("Value must not be negative");
+    m_paraStyleNo = value;
+}
+
+void TRVRTFReaderProperties::Assign(const TRVRTFReaderProperties& source)
+{
+    if (&source == this)
+        return;
+    UnicodeMode = source.UnicodeMode;
+    TextStyleMode = source.TextStyleMode;
+    ParaStyleMode = source.ParaStyleMode;
+    IgnorePictures = source.IgnorePictures;
+    IgnoreNotes = source.IgnoreNotes;
+    IgnoreSequences = source.IgnoreSequences;
+    IgnoreTables = source.IgnoreTables;
+    SkipHiddenText = source.SkipHiddenText;
+    m_paraStyleNo = source.m_paraStyleNo;
+    m_textStyleNo = source.m_textStyleNo;
+    UseHypertextStyles = source.UseHypertextStyles;
+    LineBreaksAsParagraphs = source.LineBreaksAsParagraphs;
+    ExtractMetafileBitmaps = source.ExtractMetafileBitmaps;
+    ConvertHighlight = source.ConvertHighlight;
+}
+
+void TRVRTFReaderProperties::DoTranslateKeyword(TRVRTFReader&, const std::string&, int, bool, std::string&, bool&) { }
+
+// --- entries ------------------------------------------------------------------------------------
+
+int TRVRTFReaderProperties::ReadRTFFile(const std::string& fileName, TCustomRVData* rvData)
+{
+    return Read(rvData, false, rvData ? rvData->GetItemCount() : 0,
+        [&](TRVRTFReader& reader) { return reader.ReadFromFile(fileName); });
+}
+
+int TRVRTFReaderProperties::InsertRTFFromStream(TStream& stream, TCustomRVData* rvData, int& index)
+{
+    const int result = Read(rvData, true, index, [&](TRVRTFReader& reader) { return reader.ReadFromStream(stream); });
+    index = m_lastInserted;
+    return result;
+}
+
+int TRVRTFReaderProperties::Read(TCustomRVData* rvData, bool insert, int index,
+    const std::function<int(TRVRTFReader&)>& run)
+{
+    m_insertionRefused = false;
+    m_lastInserted = -1;
+    if (!rvData)
+        return rtf_ec_Assertion;
+    int result = rtf_ec_Exception;
+    try {
+        m_target = rvData;
+        m_insertMode = insert;
+        m_insertIndex = std::clamp(index, 0, rvData->GetItemCount());
+        TRVRTFReader reader;
+        AttachReader(reader);
+        result = run(reader);
+        DetachReader();
+    } catch (const std::exception&) {
+        m_reader = nullptr;
+        m_subData.clear();
+        m_lists.reset();
+        result = rtf_ec_Exception;
+    }
+    if (m_insertionRefused)
+        result = rtf_ec_Exception;
+    return result;
+}
+
+void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
+{
+    m_reader = &reader;
+    const int ppi = GetScreenPixelsPerInch();
+    m_factor = ppi / 1440.0;
+    m_curDoc = m_target;
+    m_style = m_target->GetRVStyle();
+    if (!m_style)
+        throw qv::Exception("The document has no style sheet");
+    reader.PixelsPerInch = ppi;
+    reader.ConvertHighlight = static_cast<TRVRTFHighlightConvert>(ConvertHighlight);
+    reader.BasePath = BasePath;
+    reader.ExtractMetafileBitmaps = ExtractMetafileBitmaps;
+
+    reader.OnUpdateMarker = [this](TRVRTFReader&) { UpdateMarker(); };
+    if (!IgnoreSequences)
+        reader.OnNewSeq = [this](TRVRTFReader&, TRVRTFPosition pos, const std::string& name, TRVRTFSeqType type,
+                              bool reset, int start) { NewSeq(pos, name, type, reset, start); };
+    if (!IgnoreNotes)
+        reader.OnNote = [this](TRVRTFReader&, TRVRTFNoteEventType what, TRVRTFPosition pos) { Note(what, pos); };
+    reader.OnNewText = [this](TRVRTFReader&, const std::string& text, TRVRTFPosition pos) { NewText(text, pos); };
+    if (UnicodeMode != rvruNoUnicode)
+        reader.OnNewUnicodeText = [this](TRVRTFReader&, const std::u16string& text, TRVRTFPosition pos) {
+            NewUnicodeText(text, pos);
+        };
+    if (!IgnorePictures) {
+        reader.OnNewPicture = [this](TRVRTFReader&, TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic,
+                                  TRVRTFPosition pos, const std::string& fileName,
+                                  bool& inserted) { NewPicture(picture, graphic, pos, fileName, inserted); };
+        reader.OnImportPicture = [this](TRVRTFReader&, const std::string& location,
+                                     std::unique_ptr<TRVGraphic>& graphic,
+                                     bool& invalid) { ImportLinkedPicture(location, graphic, invalid); };
+    }
+    if (m_target->IsProgressAssigned())
+        reader.OnProgress = [this](TRVRTFReader&, TRVRTFProgressStage stage, int percent) {
+            m_target->DoProgress(0, static_cast<int>(stage), percent);
+        };
+    reader.OnTranslateKeyword = [this](TRVRTFReader& r, const std::string& keyword, int param, bool hasParam,
+                                    std::string& text, bool& doDefault) {
+        DoTranslateKeyword(r, keyword, param, hasParam, text, doDefault);
+    };
+    reader.OnRequiredPageBreak = [this](TRVRTFReader&) {
+        m_pageBreakPending = true;
+        m_pageBreakDoc = m_curDoc;
+    };
+    reader.OnEndParsing = [this](TRVRTFReader&) { EndParsing(); };
+    // FIXME: tables are built once the table item exists; until then their cells are read as
+    // paragraphs, as with IgnoreTables (see Table()).
+    if (!IgnoreTables && RTFTableItemAvailable())
+        reader.OnTable = [this](TRVRTFReader&, TRVRTFTableEventKind kind, bool& processed) { Table(kind, processed); };
+    HeaderYMM = -1;
+    FooterYMM = -1;
+    if (HeaderDocument || FooterDocument)
+        reader.OnHeaderFooter = [this](TRVRTFReader&, TRVRTFHeaderFooterType type, bool starting,
+                                    bool& supported) { HeaderFooter(type, starting, supported); };
+    if (!IgnoreBookmarks)
+        reader.OnBookmarkStart = [this](TRVRTFReader&, const std::string& name) { m_pendingBookmark = name; };
+    reader.DefCodePage = m_target->GetDefaultCodePage();
+    reader.TabAsSeparateChar = m_style->SpacesInTab == 0;
+
+    m_lastMarkerIndex = -1;
+    m_lastMarkerDoc = nullptr;
+    m_noteRefIndex = -1;
+    m_insertedCount = 0;
+    m_pageBreakPending = false;
+    m_pageBreakDoc = nullptr;
+    m_firstInsert = true;
+    m_pendingBookmark.clear();
+    m_hiddenPosition = rtf_ts_ContinuePara;
+    m_subData.clear();
+    m_textStyleCache.clear();
+    m_lists = std::make_unique<ListMaps>();
+    m_lists->FirstNewListStyle = m_style->ListStyles().Count();
+}
+
+void TRVRTFReaderProperties::DetachReader()
+{
+    CompletePendingMarker();
+    m_subData.clear();
+    m_lists.reset();
+    m_reader = nullptr;
+    m_curDoc = nullptr;
+}
+
+// --- adding items -------------------------------------------------------------------------------
+
+bool TRVRTFReaderProperties::DocLastTakesLine(TCustomRVData* doc) const
+{
+    const int n = doc->GetItemCount();
+    return n > 0 && doc->GetItem(n - 1)->GetBoolValue(0);
+}
+
+int TRVRTFReaderProperties::PreviousParaNo() const
+{
+    if (m_curDoc == m_target) {
+        if (m_insertIndex <= 0 || m_insertIndex > m_target->GetItemCount())
+            return 0;
+        return m_target->GetItemPara(m_insertIndex - 1);
+    }
+    const int n = m_curDoc->GetItemCount();
+    return n > 0 ? m_curDoc->GetItemPara(n - 1) : 0;
+}
+
+int TRVRTFReaderProperties::ParaStyleForPosition(TRVRTFPosition position)
+{
+    if (position == rtf_ts_NewPara)
+        return FindParaStyle();
+    return PreviousParaNo();
+}
+
+void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, std::string text,
+    TRVRTFPosition position)
+{
+    const bool isMarker = item->StyleNo == rvsListMarker;
+    switch (position) {
+    case rtf_ts_ContinuePara:
+        item->SetSameAsPrev(true);
+        break;
+    case rtf_ts_NewLine:
+        item->SetBR(true);
+        break;
+    case rtf_ts_NewPara:
+        item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
+        if (!isMarker && item->StyleNo != rvsTable && AddMarkerIfNeeded()) {
+            // The item continues the marker's paragraph.
+            item->SetSameAsPrev(true);
+            item->ParaNo = PreviousParaNo();
+        }
+        break;
+    }
+    if (!m_pendingBookmark.empty()) {
+        auto cp = std::make_unique<TRVCPInfo>();
+        cp->Name = m_pendingBookmark;
+        cp->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
+        item->Checkpoint = std::move(cp);
+        m_pendingBookmark.clear();
+    }
+    if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
+        item->ItemOptions |= rvioPageBreakBefore;
+        m_pageBreakPending = false;
+    }
+    TCustomRVItemInfo* raw = item.get();
+    if (m_curDoc != m_target) {
+        TCustomRVData* doc = m_curDoc;
+        if (doc->GetItemCount() == 0 || DocLastTakesLine(doc))
+            item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
+        doc->AddItemAsIs(std::move(text), std::move(item));
+        const int index = doc->GetItemCount() - 1;
+        raw->AfterLoading(rvlfRTF);
+        doc->AddSeqInList(index);
+        doc->AddMarkerInList(index);
+        if (raw->StyleNo == rvsNoteReference)
+            m_noteRefIndex = index;
+        if (raw->StyleNo == rvsListMarker) {
+            m_lastMarkerIndex = index;
+            m_lastMarkerDoc = doc;
+        }
+        return;
+    }
+    // Into the target at the insertion index.
+    if (m_insertIndex == 0 || (m_insertIndex <= m_target->GetItemCount() && m_insertIndex > 0
+                                  && m_target->GetItem(m_insertIndex - 1)->GetBoolValue(0)))
+        if (!(m_firstInsert && m_insertMode))
+            item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
+    // A file read onto the end is joined afterwards (LoadRTFFile); a text run that the join would
+    // put onto the item this read added before it goes there at once, so the document never
+    // holds the pieces.
+    if (!m_insertMode && m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1
+        && !(item->ItemOptions & rvioPageBreakBefore)) {
+        TRVItemEntry& previous = m_target->Items().Entries[m_lastInserted];
+        if (m_target->CanMergeByContent(previous.Item.get(), item.get(), previous.Text.empty(), text.empty(), false)) {
+            if (previous.Text.empty() && !text.empty())
+                previous.Item->StyleNo = item->StyleNo;
+            previous.Text += text;
+            return;
+        }
+    }
+    std::unique_ptr<TRVCPInfo> checkpoint = std::move(item->Checkpoint);
+    int index = m_insertIndex;
+    std::unique_ptr<TCustomRVItemInfo> owned = std::move(item);
+    if (!m_target->InsertRVFItem(index, text, owned)) {
+        if (m_firstInsert) {
+            m_insertionRefused = true;
+            throw RefusedInsertion();
+        }
+        return;
+    }
+    if (!m_target->GetItemCount() || index >= m_target->GetItemCount() || m_target->GetItem(index) != raw) {
+        // The document consumed the item; the next one is again the first.
+        m_firstInsert = true;
+        return;
+    }
+    m_firstInsert = false;
+    if (checkpoint) {
+        checkpoint->OwnerItem = raw;
+        checkpoint->ItemNo = index;
+        TRVCPInfo* cp = checkpoint.get();
+        raw->Checkpoint = std::move(checkpoint);
+        ++m_target->CheckpointCount;
+        m_target->InsertCheckpointInChain(cp, index);
+    }
+    raw->AfterLoading(rvlfRTF);
+    if (raw->StyleNo == rvsNoteReference)
+        m_noteRefIndex = index;
+    if (raw->StyleNo == rvsListMarker) {
+        m_lastMarkerIndex = index;
+        m_lastMarkerDoc = m_target;
+    }
+    m_lastInserted = index;
+    m_insertIndex = index + 1;
+    ++m_insertedCount;
+}
+
+// --- text ---------------------------------------------------------------------------------------
+
+void TRVRTFReaderProperties::NewText(const std::string& text, TRVRTFPosition position)
+{
+    AddTextRun(&text, nullptr, position);
+}
+
+void TRVRTFReaderProperties::NewUnicodeText(const std::u16string& text, TRVRTFPosition position)
+{
+    AddTextRun(nullptr, &text, position);
+}
+
+void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position)
+{
+    const TRVRTFCharProperties& chr = m_reader->State().CharProps;
+    if (SkipHiddenText && chr.Hidden) {
+        // A dropped run keeps its break for the next run, so paragraphs do not merge.
+        if (position != rtf_ts_ContinuePara && m_hiddenPosition != rtf_ts_NewPara)
+            m_hiddenPosition = position;
+        return;
+    }
+    if (position == rtf_ts_ContinuePara && m_hiddenPosition != rtf_ts_ContinuePara)
+        position = m_hiddenPosition;
+    m_hiddenPosition = rtf_ts_ContinuePara;
+    if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
+        position = rtf_ts_NewPara;
+    // An empty run that continues its paragraph carries nothing.
+    if (position == rtf_ts_ContinuePara && (ansi ? ansi->empty() : wide->empty()))
+        return;
+    const int charset = m_reader->CurrentCharset();
+    unsigned fontCodePage = CharsetToCodePage(charset);
+    std::string converted;
+    bool unicode = UnicodeMode == rvruOnlyUnicode;
+    if (wide) {
+        unicode = true;
+        if (UnicodeMode == rvruMixed) {
+            const unsigned cp = fontCodePage ? fontCodePage : m_reader->CodePage();
+            const std::string raw = WideStringToRawUnicode(*wide);
+            if (CanConvertToCodePage(cp, raw)) {
+                converted = RawUnicodeToAnsi(cp, raw);
+                ansi = &converted;
+                wide = nullptr;
+                unicode = false;
+            }
+        }
+    }
+    const int styleNo = FindTextStyle(unicode, false);
+    const bool isTab = m_style->SpacesInTab == 0
+        && ((ansi && *ansi == "\t") || (wide && wide->size() == 1 && (*wide)[0] == u'\t'));
+    std::unique_ptr<TCustomRVItemInfo> item;
+    std::string itemText;
+    if (isTab) {
+        auto tab = std::make_unique<TRVTabItemInfo>(m_curDoc);
+        tab->TextStyleNo = styleNo;
+        item = std::move(tab);
+    } else {
+        item = TextItemClass(m_curDoc);
+        item->BeforeLoading(rvlfRTF);
+        const TFontInfo& font = m_style->TextStyles()[styleNo];
+        if (font.Unicode) {
+            item->ItemOptions |= rvioUnicode;
+            if (wide)
+                itemText = WideStringToRawUnicode(*wide);
+            else
+                itemText = AnsiToRawUnicode(m_reader->Fonts().empty() ? 0 : fontCodePage, *ansi);
+        } else
+            itemText = wide ? m_reader->WideToAnsi(*wide) : *ansi;
+        if (!font.Unicode)
+            TCustomRVData::ReplaceZeroChars(itemText);
+        itemText = font.Unicode ? ReplaceTabsWithSpacesW(itemText, m_style->SpacesInTab)
+                                : ReplaceTabsWithSpaces(itemText, m_style->SpacesInTab);
+        item->StyleNo = styleNo;
+    }
+    if (InHyperlink()) {
+        std::string target, hint;
+        ReadHyperlinkField(target, hint);
+        int newStyle = -1;
+        m_curDoc->ReadHyperlink(target, std::string(), itemText, item->Tag, newStyle, rvlfRTF);
+        if (newStyle >= 0 && !isTab)
+            item->StyleNo = newStyle;
+        item->Hint = hint;
+    }
+    item->ParaNo = ParaStyleForPosition(position);
+    AddItem(std::move(item), std::move(itemText), position);
+}
+
+// --- styles -------------------------------------------------------------------------------------
+
+
+bool TRVRTFReaderProperties::StyleAllowed(int index, bool textStyle) const
+{
+    bool allowed = true;
+    if (OnStyleFilter)
+        OnStyleFilter(index, textStyle, allowed);
+    return allowed;
+}
+
+int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
+{
+    if (TextStyleMode == rvrsUseSpecified)
+        return m_textStyleNo;
+    const TRVRTFCharProperties& chr = m_reader->State().CharProps;
+    const TRVRTFFont* font = m_reader->CurrentFont();
+    std::string fontName = !chr.FontNameOverride.empty() ? chr.FontNameOverride : font ? font->Name : std::string();
+    int charset = font ? font->Charset : 1;
+    if (chr.FontNameOverride == "Symbol" || chr.FontNameOverride == "Wingdings")
+        charset = 2;
+    if (charset == 254 || charset == 77)
+        charset = 0;
+    const int size = chr.Size == 0 ? 1 : chr.Size;
+    const int spacing = RVRound(chr.CharSpacingTw * m_factor);
+    const int vshift = RVRound(chr.VShiftPt * 50.0 / size);
+    const bool caps = chr.StyleEx & 1;
+    const bool hyperlink = InHyperlink();
+    const TRVProtectOptions protection = noteReference ? rvprDoNotAutoSwitch : 0;
+    const TRVSubSuperScriptType script = static_cast<TRVSubSuperScriptType>(std::clamp(chr.SScriptType, 0, 2));
+    const TRVUnderlineType underlineType = static_cast<TRVUnderlineType>(std::clamp<int>(chr.UnderlineType, 0, 12));
+    TFontInfos& styles = m_style->TextStyles();
+    // Runs come in a few formats over and over; the answer for the same wish is kept while the
+    // style sheet neither changes nor grows.
+    TextStyleWish wish{m_style, styles.Count(), fontName, charset, size, chr.Color, chr.BackColor, chr.UnderlineColor,
+        chr.FontStyles, caps, chr.HScale, spacing, script, vshift, underlineType, protection, unicode, hyperlink};
+    for (const auto& [cached, styleNo] : m_textStyleCache)
+        if (cached == wish)
+            return styleNo;
+    const int styleNo = FindTextStyleFor(wish);
+    if (m_textStyleCache.size() >= 16)
+        m_textStyleCache.erase(m_textStyleCache.begin());
+    wish.StyleCount = styles.Count();
+    m_textStyleCache.emplace_back(std::move(wish), styleNo);
+    return styleNo;
+}
+
+int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
+{
+    const std::string& fontName = wish.FontName;
+    const int charset = wish.Charset;
+    const int size = wish.Size;
+    const int spacing = wish.Spacing;
+    const int vshift = wish.VShift;
+    const bool caps = wish.Caps;
+    const bool hyperlink = wish.Hyperlink;
+    const bool unicode = wish.Unicode;
+    const auto protection = static_cast<TRVProtectOptions>(wish.Protection);
+    const auto script = static_cast<TRVSubSuperScriptType>(wish.Script);
+    const auto underlineType = static_cast<TRVUnderlineType>(wish.UnderlineType);
+    const TRVRTFCharProperties& chr = m_reader->State().CharProps;
+    const std::string lowerName = Lower(fontName);
+    TFontInfos& styles = m_style->TextStyles();
+    auto jumpFits = [&](const TFontInfo& s) { return hyperlink ? s.Jump : (!s.Jump || UseHypertextStyles); };
+
+    if (TextStyleMode == rvrsUseClosest) {
+        long long best = 0;
+        int bestIndex = -1;
+        for (int i = 0; i < styles.Count(); ++i) {
+            const TFontInfo& s = styles[i];
+            if (s.Unicode != unicode || !jumpFits(s) || !StyleAllowed(i, true))
+                continue;
+            long long score = 0;
+            if (Lower(s.FontName) == lowerName)
+                score += 10000;
+            if (s.Charset == charset)
+                score += 50000;
+            else if (s.Charset == 1 || charset == 1)
+                score += 12500;
+            score += SimilarityWeight(size, s.Size, 10000);
+            score += ColorDifference(s.Color, chr.Color, 3333, 3000);
+            score += ColorDifference(s.BackColor, chr.BackColor, 10000, 50000);
+            score += ColorDifference(s.UnderlineColor, chr.UnderlineColor, 10000, 50000);
+            if (((s.StyleEx & rvfsAllCaps) != 0) == caps)
+                score += 50000;
+            for (qv::TFontStyles bit : {qv::fsBold, qv::fsItalic, qv::fsUnderline, qv::fsStrikeOut})
+                if ((s.Style & bit) == (chr.FontStyles & bit))
+                    score += 50000;
+            if ((s.Style & qv::fsUnderline) && (chr.FontStyles & qv::fsUnderline) && s.UnderlineType != underlineType)
+                score -= 25000;
+            if ((s.Style == 0) == (chr.FontStyles == 0))
+                score += 50000;
+            score += RVRound((1 - std::abs(s.CharScale - chr.HScale) / 100.0) * 300);
+            score += SimilarityWeight(spacing, s.CharSpacing, 10000);
+            if (s.SubSuperScriptType == script)
+                score += 50000;
+            if (Sign(s.VShift) == Sign(vshift))
+                score += SimilarityWeight(s.VShift, vshift, 50000);
+            else
+                score -= 50000;
+            if (s.StyleEx != 0)
+                score /= 4;
+            if (s.Protection == protection)
+                score += 100000;
+            if (score > best) {
+                best = score;
+                bestIndex = i;
+            }
+        }
+        return bestIndex < 0 ? 0 : bestIndex;
+    }
+    // Equal style, or a new one. A style carrying all capitals matches a run in capitals.
+    const TRVFontStyles styleEx = caps ? rvfsAllCaps : 0;
+    const qv::TColor color = chr.Color;
+    for (int i = 0; i < styles.Count(); ++i) {
+        const TFontInfo& s = styles[i];
+        if (Lower(s.FontName) == lowerName && s.Size == size && s.Color == color && s.BackColor == chr.BackColor
+            && s.Style == chr.FontStyles && s.Charset == charset && s.CharScale == chr.HScale
+            && s.CharSpacing == spacing && s.StyleEx == styleEx && s.SubSuperScriptType == script
+            && s.VShift == vshift && s.Protection == protection && s.UnderlineType == underlineType
+            && s.UnderlineColor == chr.UnderlineColor && s.Unicode == unicode && jumpFits(s))
+            return i;
+    }
+    TFontInfo& s = styles.Add();
+    s.SetStandard(false);
+    s.Jump = hyperlink;
+    s.Unicode = unicode;
+    s.FontName = fontName.empty() ? std::string("Arial") : fontName;
+    s.Charset = charset;
+    s.Size = size;
+    s.Color = color;
+    s.BackColor = chr.BackColor;
+    s.Style = chr.FontStyles;
+    s.CharScale = chr.HScale;
+    s.CharSpacing = spacing;
+    s.StyleEx = styleEx;
+    s.SubSuperScriptType = script;
+    s.VShift = vshift;
+    s.Protection = protection;
+    s.UnderlineType = underlineType;
+    s.UnderlineColor = chr.UnderlineColor;
+    m_curDoc->DoAddStyle(s);
+    return styles.Count() - 1;
+}
+
+int TRVRTFReaderProperties::FindParaStyle()
+{
+    if (ParaStyleMode == rvrsUseSpecified)
+        return m_paraStyleNo;
+    if (ParaStyleMode == rvrsUseClosest && m_style->ParaStyles().Count() <= 1)
+        return 0;
+    TRVRTFParaProperties& para = m_reader->State().ParaProps;
+    m_reader->FinishParagraph(para);
+    const ParaValues v = MakeParaValues(para, m_factor);
+    const TRVParaOptions wantedOptions = (v.Keep ? rvpaoKeepLinesTogether : 0) | (v.KeepNext ? rvpaoKeepWithNext : 0);
+    TParaInfos& styles = m_style->ParaStyles();
+    const bool tabsMatter = m_style->SpacesInTab == 0;
+    auto tabsEqual = [&](const TParaInfo& s) {
+        if (!tabsMatter)
+            return true;
+        if (s.Tabs.Count() != static_cast<int>(v.Tabs.size()))
+            return false;
+        for (int t = 0; t < s.Tabs.Count(); ++t) {
+            const TRVTabInfo& tab = s.Tabs[t];
+            if (tab.Position() != RVRound(v.Tabs[t].Position * m_factor) || tab.Align != TabAlign(v.Tabs[t].Kind)
+                || tab.Leader != TabLeader(v.Tabs[t].Leader))
+                return false;
+        }
+        return true;
+    };
+
+    if (ParaStyleMode == rvrsUseClosest) {
+        long long best = 0;
+        int bestIndex = -1;
+        for (int i = 0; i < styles.Count(); ++i) {
+            const TParaInfo& s = styles[i];
+            if (!StyleAllowed(i, false))
+                continue;
+            const int bw = s.Border.GetTotalWidth();
+            long long h = s.Alignment == v.Alignment ? 50000 : 0;
+            if ((s.Options & ~(rvpaoKeepLinesTogether | rvpaoKeepWithNext)) != 0)
+                h -= 100000;
+            h += SimilarityWeight(v.Left, s.LeftIndent + bw, 1000) + SimilarityWeight(v.Right, s.RightIndent + bw, 1000)
+                + SimilarityWeight(v.Before, s.SpaceBefore + bw, 1000) + SimilarityWeight(v.After, s.SpaceAfter + bw, 1000)
+                + SimilarityWeight(v.First, s.FirstIndent, 1000);
+            h += ColorDifference(s.Background.Color, v.Color, 10000, 50000);
+            if (((s.Options & rvpaoKeepLinesTogether) != 0) == v.Keep)
+                h += 500;
+            if (((s.Options & rvpaoKeepWithNext) != 0) == v.KeepNext)
+                h += 500;
+            if (v.Multi) {
+                if (s.LineSpacingType == rvlsSpaceBetween)
+                    h += s.LineSpacing > 1 ? -20000 : (v.LinePercent <= 100 ? 5000 : 0);
+                else
+                    h += SimilarityWeight(std::max(v.LinePercent, 100), std::max(s.LineSpacing, 100), 5000);
+            }
+            if (v.HasBorder) {
+                h += SimilarityWeight(v.Offsets.Left, s.Border.BorderOffsets.Left, 1000)
+                    + SimilarityWeight(v.Offsets.Top, s.Border.BorderOffsets.Top, 1000)
+                    + SimilarityWeight(v.Offsets.Right, s.Border.BorderOffsets.Right, 1000)
+                    + SimilarityWeight(v.Offsets.Bottom, s.Border.BorderOffsets.Bottom, 1000);
+                const bool visible[4] = {s.Border.VisibleBorders.Left, s.Border.VisibleBorders.Top,
+                    s.Border.VisibleBorders.Right, s.Border.VisibleBorders.Bottom};
+                const TRVRTFParaBorder& border = *para.GetBorder();
+                for (int side = 0; side < 4; ++side) {
+                    const int rtfStyle = border.StyleOf(side);
+                    if (rtfStyle == 0) {
+                        if (s.Border.Style == rvbNone || !visible[side])
+                            h += 20000;
+                        continue;
+                    }
+                    if (s.Border.Style == rvbNone || !visible[side])
+                        continue;
+                    const TRVRTFBorderSide& bs = *border.Sides[side];
+                    const BorderLook look = RTFBorderLook(rtfStyle, bs.Width * m_factor, side >= 2);
+                    h += SimilarityWeight(look.Width, s.Border.Width, 1000)
+                        + SimilarityWeight(look.InnerWidth, s.Border.InternalWidth, 1000)
+                        + ColorDifference(s.Border.Color, bs.Color == qv::clNone ? qv::clWindowText : bs.Color, 3333, 3000)
+                        + (look.Style == s.Border.Style ? 6000 : 5000);
+                }
+            } else if (s.Border.Style == rvbNone)
+                h += 20000;
+            if (tabsMatter) {
+                const int n = std::min(s.Tabs.Count(), static_cast<int>(v.Tabs.size()));
+                for (int t = 0; t < n; ++t) {
+                    h += SimilarityWeight(RVRound(v.Tabs[t].Position * m_factor), s.Tabs[t].Position(), 200);
+                    if (s.Tabs[t].Align == TabAlign(v.Tabs[t].Kind))
+                        h += 100;
+                    if (s.Tabs[t].Leader == TabLeader(v.Tabs[t].Leader))
+                        h += 50;
+                }
+                h += 800LL * n - 400LL * s.Tabs.Count() - 400LL * static_cast<long long>(v.Tabs.size());
+            }
+            if (h > best) {
+                best = h;
+                bestIndex = i;
+            }
+        }
+        return bestIndex < 0 ? 0 : bestIndex;
+    }
+    // Equal style, or a new one. Styles keeping lines together or with the next paragraph match
+    // paragraphs with the same keep flags.
+    for (int i = 0; i < styles.Count(); ++i) {
+        const TParaInfo& s = styles[i];
+        if (s.Alignment != v.Alignment || s.LeftIndent != v.Left || s.RightIndent != v.Right
+            || s.FirstIndent != v.First || s.SpaceBefore != v.Before || s.SpaceAfter != v.After
+            || s.Background.Color != v.Color || s.Options != wantedOptions || !tabsEqual(s))
+            continue;
+        if (v.Multi) {
+            if (s.LineSpacingType == rvlsSpaceBetween) {
+                if (!(s.LineSpacing < 2 && v.LinePercent <= 100))
+                    continue;
+            } else if (!(s.LineSpacing == v.LinePercent || (s.LineSpacing <= 99 && v.LinePercent <= 99)))
+                continue;
+        }
+        if (!v.HasBorder) {
+            if (s.Border.Style != rvbNone)
+                continue;
+        } else {
+            const TRVBorder& b = s.Border;
+            if (b.Style != v.Border.Style || b.Width != v.Border.Width || b.Color != v.Border.Color
+                || (b.Style != rvbSingle && b.InternalWidth != v.Border.InternalWidth)
+                || !b.VisibleBorders.IsEqualTo(v.Border.VisibleBorders) || !b.BorderOffsets.IsEqualTo(v.Offsets)
+                || !s.Background.BorderOffsets.IsEqualTo(v.Offsets))
+                continue;
+        }
+        return i;
+    }
+    TParaInfo& s = styles.Add();
+    s.SetStandard(false);
+    s.Alignment = static_cast<TRVAlignment>(v.Alignment);
+    s.FirstIndent = v.First;
+    s.LeftIndent = v.Left;
+    s.RightIndent = v.Right;
+    s.SpaceBefore = v.Before;
+    s.SpaceAfter = v.After;
+    if (v.Multi)
+        s.LineSpacing = v.LinePercent;
+    s.Background.Color = v.Color;
+    s.Options = wantedOptions;
+    s.Tabs.Clear();
+    if (tabsMatter)
+        for (const TRVRTFTab& t : v.Tabs) {
+            TRVTabInfo& tab = s.Tabs.Add();
+            tab.Align = TabAlign(t.Kind);
+            tab.Leader = TabLeader(t.Leader);
+            tab.SetPosition(RVRound(t.Position * m_factor));
+        }
+    if (v.HasBorder) {
+        s.Border = v.Border;
+        s.Background.BorderOffsets = v.Offsets;
+    }
+    m_curDoc->DoAddStyle(s);
+    return styles.Count() - 1;
+}
+
+// --- hyperlinks ---------------------------------------------------------------------------------
+
+bool TRVRTFReaderProperties::InHyperlink() const
+{
+    return m_reader->FieldCode().find("HYPERLINK") != std::string::npos;
+}
+
+void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string& hint) const
+{
+    target.clear();
+    hint.clear();
+    const std::string instruction = RTFFieldInstruction(m_reader->FieldCode());
+    if (Upper(instruction).rfind("HYPERLINK", 0) != 0)
+        return;
+    size_t end = 0;
+    target = RTFFieldArgument(instruction, end, true);
+    // Switches: \l bookmark, \o tooltip; quoted values may hold blanks.
+    std::string bookmark;
+    const std::string& text = instruction;
+    for (size_t i = std::min(end, text.size()); i + 2 < text.size(); ++i) {
+        if (text[i] == '"') {
+            const size_t close = text.find('"', i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close;
+            continue;
+        }
+        if (text[i] != '\\' || (text[i + 1] != 'l' && text[i + 1] != 'o') || text[i + 2] != ' ')
+            continue;
+        const char which = text[i + 1];
+        size_t j = i + 3;
+        while (j < text.size() && text[j] == ' ')
+            ++j;
+        std::string value;
+        if (j < text.size() && text[j] == '"') {
+            const size_t close = text.find('"', j + 1);
+            value = text.substr(j + 1, (close == std::string::npos ? text.size() : close) - j - 1);
+            i = close == std::string::npos ? text.size() : close;
+        } else {
+            const size_t space = text.find(' ', j);
+            value = text.substr(j, (space == std::string::npos ? text.size() : space) - j);
+            i = space == std::string::npos ? text.size() : space;
+        }
+        if (which == 'l')
+            bookmark = value;
+        else
+            hint = value;
+    }
+    if (!bookmark.empty())
+        target += bookmark[0] == '#' ? bookmark : "#" + bookmark;
+    target = DecodeURLEscapes(target, false);
+    const bool absolute = target.empty() || target[0] == '#' || target.find(':') != std::string::npos
+        || target[0] == '/' || target.rfind("\\\\", 0) == 0;
+    if (BasePathLinks && !absolute)
+        target = RTFJoinBasePath(BasePath, target);
+}
+
+// --- pictures -----------------------------------------------------------------------------------
+
+void TRVRTFReaderProperties::ImportLinkedPicture(const std::string& location, std::unique_ptr<TRVGraphic>& graphic,
+    bool& invalid)
+{
+    (void)invalid;
+    graphic = m_curDoc->ImportPicture(location, 0, 0);
+}
+
+void TRVRTFReaderProperties::NewPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic,
+    TRVRTFPosition position, const std::string& fileName, bool& inserted)
+{
+    inserted = false;
+    if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
+        position = rtf_ts_NewPara;
+    if (!graphic) {
+        // A shape picture without a graphic leaves the choice to its \nonshppict alternative.
+        if (picture && picture->ShpPict)
+            return;
+        graphic = m_style->GetInvalidPicture().Clone();
+    }
+    const bool hyperlink = InHyperlink();
+    std::string target, hint;
+    TRVTag tag;
+    int styleNo = rvsPicture;
+    if (hyperlink) {
+        ReadHyperlinkField(target, hint);
+        m_curDoc->ReadHyperlink(target, std::string(), std::string(), tag, styleNo, rvlfRTF);
+    }
+    std::unique_ptr<TRVGraphicItemInfo> item;
+    if (styleNo == rvsHotPicture)
+        item = std::make_unique<TRVHotGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+    else
+        item = std::make_unique<TRVGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+    item->Tag = tag;
+    if (picture && (item->Image->IsMetafile() || picture->PicScaleX != 100 || picture->PicScaleY != 100)) {
+        const int w = picture->SuggestedWidth >= 1 ? picture->SuggestedWidth : item->Image->Width();
+        const int h = picture->SuggestedHeight >= 1 ? picture->SuggestedHeight : item->Image->Height();
+        item->ImageWidth = static_cast<int>(std::clamp(std::lround(w / 100.0 * picture->PicScaleX), 0L, 32767L));
+        item->ImageHeight = static_cast<int>(std::clamp(std::lround(h / 100.0 * picture->PicScaleY), 0L, 32767L));
+    } else if (picture && picture->SuggestedWidth > 0 && picture->SuggestedHeight > 0
+        && (picture->SuggestedWidth != item->Image->Width() || picture->SuggestedHeight != item->Image->Height())) {
+        item->ImageWidth = picture->SuggestedWidth;
+        item->ImageHeight = picture->SuggestedHeight;
+    }
+    item->Hint = hint;
+    if (StoreImagesFileNames && !fileName.empty())
+        item->SetExtraStrProperty(rvespImageFileName, fileName);
+    item->ParaNo = ParaStyleForPosition(position);
+    item->BeforeLoading(rvlfRTF);
+    AddItem(std::move(item), std::string(), position);
+    inserted = true;
+}
+
+// --- sequences and notes ------------------------------------------------------------------------
+
+namespace {
+
+// An item that replaces another in its place takes over the other's checkpoint (a bookmark),
+// which stays where it is in the document's chain of checkpoints.
+void TakeCheckpoint(TCustomRVItemInfo& item, TCustomRVItemInfo& replaced)
+{
+    if (!replaced.Checkpoint)
+        return;
+    item.Checkpoint = std::move(replaced.Checkpoint);
+    item.Checkpoint->OwnerItem = &item;
+}
+
+}
+
+void TRVRTFReaderProperties::NewSeq(TRVRTFPosition position, const std::string& name, TRVRTFSeqType type, bool reset,
+    int startFrom)
+{
+    std::string seqName = name;
+    if (Lower(seqName) == "@footnote@" || Lower(seqName) == "@endnote@")
+        seqName = "_" + seqName;
+    if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
+        position = rtf_ts_NewPara;
+    const int styleNo = FindTextStyle(UnicodeMode == rvruOnlyUnicode, false);
+    auto item = std::make_unique<TRVSeqItemInfo>(m_curDoc, seqName, static_cast<TRVSeqType>(type), styleNo, startFrom,
+        reset);
+    item->ParaNo = ParaStyleForPosition(position);
+    item->BeforeLoading(rvlfRTF);
+    AddItem(std::move(item), std::string(), position);
+}
+
+void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition position)
+{
+    switch (what) {
+    case rtf_ne_Character: {
+        const int styleNo = FindTextStyle(UnicodeMode == rvruOnlyUnicode, true);
+        auto item = std::make_unique<TRVNoteReferenceItemInfo>(m_curDoc, styleNo);
+        item->ParaNo = ParaStyleForPosition(position);
+        item->BeforeLoading(rvlfRTF);
+        AddItem(std::move(item), std::string(), position);
+        break;
+    }
+    case rtf_ne_Start: {
+        if (m_noteRefIndex < 0)
+            Note(rtf_ne_Character, position);
+        TCustomRVData* doc = m_curDoc;
+        const int index = m_noteRefIndex;
+        if (index < 0 || index >= doc->GetItemCount())
+            throw qv::Exception("Note reference is missing");
+        TCustomRVItemInfo* reference = doc->GetItem(index);
+        const int textStyle = reference->StyleNo >= 0 ? reference->StyleNo
+            : dynamic_cast<TRVLabelItemInfo*>(reference) ? static_cast<TRVLabelItemInfo*>(reference)->TextStyleNo
+                                                          : 0;
+        auto note = std::make_unique<TRVFootnoteItemInfo>(doc, textStyle, 1, false);
+        note->AssignProperties(*reference);
+        TakeCheckpoint(*note, *reference);
+        TCustomRVNoteItemInfo* raw = note.get();
+        doc->Items().Entries[index].Item = std::move(note);
+        doc->AddSeqInList(index);
+        m_subData.push_back(std::make_unique<SubData>(SubData{doc, index}));
+        m_noteRefIndex = -1;
+        m_curDoc = raw->Document.get();
+        break;
+    }
+    case rtf_ne_EndNote: {
+        if (m_subData.empty())
+            break;
+        SubData& sub = *m_subData.back();
+        TCustomRVData* doc = sub.Doc;
+        if (sub.NoteIndex < 0 || sub.NoteIndex >= doc->GetItemCount())
+            break;
+        auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(doc->GetItem(sub.NoteIndex));
+        if (!footnote)
+            break;
+        auto endnote = std::make_unique<TRVEndnoteItemInfo>(doc, footnote->TextStyleNo, 1, false);
+        endnote->AssignProperties(*footnote);
+        endnote->SeqName = "@endnote@";
+        // What was read of the note so far moves into the endnote's document.
+        endnote->Document->MoveItemsFrom(footnote->Document.get());
+        TakeCheckpoint(*endnote, *footnote);
+        TCustomRVNoteItemInfo* raw = endnote.get();
+        doc->DeleteSeqFromList(footnote, false);
+        doc->Items().Entries[sub.NoteIndex].Item = std::move(endnote);
+        doc->AddSeqInList(sub.NoteIndex);
+        m_curDoc = raw->Document.get();
+        m_noteRefIndex = -1;
+        break;
+    }
+    case rtf_ne_End:
+        m_noteRefIndex = -1;
+        if (!m_subData.empty()) {
+            m_curDoc = m_subData.back()->Doc;
+            m_subData.pop_back();
+        }
+        break;
+    }
+}
+
+// --- headers, footers, tables and the end -------------------------------------------------------
+
+void TRVRTFReaderProperties::HeaderFooter(TRVRTFHeaderFooterType type, bool starting, bool& supported)
+{
+    supported = false;
+    if (!starting) {
+        m_curDoc = m_target;
+        m_style = m_target->GetRVStyle();
+        return;
+    }
+    TCustomRVData* doc = type == rtf_hf_Header ? HeaderDocument : FooterDocument;
+    if (!doc || !doc->GetRVStyle())
+        return;
+    doc->Clear();
+    m_curDoc = doc;
+    m_style = doc->GetRVStyle();
+    supported = true;
+    const int twips = type == rtf_hf_Header ? m_reader->HeaderYTw() : m_reader->FooterYTw();
+    (type == rtf_hf_Header ? HeaderYMM : FooterYMM) = RVRound(twips * 127.0 / 7200);
+}
+
+void TRVRTFReaderProperties::Table(TRVRTFTableEventKind, bool& processed)
+{
+    // FIXME: builds TRVTableItemInfo tables (boundaries with a 1-twip tolerance, merged cells,
+    // spacing, padding and border sums, widths, heading rows, nested tables, forced ends) once the
+    // table item exists; RTFTableItemAvailable() keeps this handler unattached until then.
+    processed = true;
+}
+
+void TRVRTFReaderProperties::EndParsing()
+{
+    if (m_insertMode || !ReadDocParameters)
+        return;
+    TRVDocParameters* params = m_target->GetDocParameters(true);
+    if (!params)
+        return;
+    const TRVRTFDocProperties& doc = m_reader->State().DocProps;
+    params->PageWidth = params->TwipsToUnits(doc.PaperWidthTw);
+    params->PageHeight = params->TwipsToUnits(doc.PaperHeightTw);
+    params->LeftMargin = params->TwipsToUnits(doc.LeftMarginTw);
+    params->RightMargin = params->TwipsToUnits(doc.RightMarginTw);
+    params->TopMargin = params->TwipsToUnits(doc.TopMarginTw);
+    params->BottomMargin = params->TwipsToUnits(doc.BottomMarginTw);
+    params->ZoomPercent = doc.ViewScale;
+    switch (doc.ZoomKind) {
+    case 0:
+        params->ZoomMode = rvzmCustom;
+        break;
+    case 1:
+        params->ZoomMode = rvzmFullPage;
+        break;
+    case 2:
+        params->ZoomMode = rvzmPageWidth;
+        break;
+    default:
+        break;
+    }
+    params->MirrorMargins = doc.MirrorMargins;
+    if (doc.Landscape)
+        params->Orientation = poLandscape;
+    if (m_reader->FooterYTw() > 0)
+        params->FooterY = params->TwipsToUnits(m_reader->FooterYTw());
+    if (m_reader->HeaderYTw() > 0)
+        params->HeaderY = params->TwipsToUnits(m_reader->HeaderYTw());
+}
+
+// --- lists --------------------------------------------------------------------------------------
+
+bool TRVRTFReaderProperties::AddMarkerIfNeeded()
+{
+    if (ParaStyleMode != rvrsAddIfNeeded)
+        return false;
+    TRVRTFParaProperties& para = m_reader->State().ParaProps;
+    const bool oldStyle = para.Marker && para.Marker->Level > 0;
+    if (!oldStyle)
+        std::fill(m_lists->OldStyle.begin(), m_lists->OldStyle.end(), -1);
+    int listNo = -1, level = 0, start = 1;
+    bool reset = false;
+    int kind = 0;
+    if (oldStyle) {
+        // The numbering restarts unless a list style was already chosen for the level.
+        const int pnLevel = para.Marker->Level;
+        start = para.Marker->Start;
+        level = -1;
+        reset = pnLevel > 10 || m_lists->OldStyle[pnLevel] < 0;
+        kind = 1;
+    } else if (para.ListOverrideIndex >= 0
+        && para.ListOverrideIndex < static_cast<int>(m_reader->ListOverrideTable().size())) {
+        if (!m_lists->ListTableMade)
+            MakeListStyles();
+        const TRVRTFListOverride97& lo = m_reader->ListOverrideTable()[para.ListOverrideIndex];
+        if (lo.ListIndex < 0 || lo.ListIndex >= static_cast<int>(m_lists->ListTable.size()))
+            return false;
+        listNo = m_lists->ListTable[lo.ListIndex];
+        level = para.ListLevel;
+        if (level < static_cast<int>(lo.Levels.size())) {
+            start = lo.Levels[level].Start;
+            reset = lo.Levels[level].UseStart;
+        }
+        kind = 2;
+    } else
+        return false;
+    CompletePendingMarker();
+    auto marker = std::make_unique<TRVMarkerItemInfo>(m_curDoc, listNo, level, start, reset);
+    TRVMarkerItemInfo* raw = marker.get();
+    marker->ParaNo = FindParaStyle();
+    m_lastMarkerIndex = -1;
+    AddItem(std::move(marker), std::string(), rtf_ts_NewPara);
+    // A marker the document refused or took in its own way waits for nothing.
+    if (m_lastMarkerIndex < 0)
+        return false;
+    m_lists->PendingKind = kind;
+    m_lists->PendingMarker = raw;
+    m_lists->PendingDoc = m_curDoc;
+    m_lists->PendingIndex = m_lastMarkerIndex;
+    m_lists->PendingOverride = para.ListOverrideIndex;
+    m_lists->PendingLevel = level;
+    return true;
+}
+
+void TRVRTFReaderProperties::UpdateMarker()
+{
+    CompletePendingMarker();
+}
+
+void TRVRTFReaderProperties::CompletePendingMarker()
+{
+    if (!m_lists || m_lists->PendingKind == 0 || !m_reader)
+        return;
+    ListMaps& maps = *m_lists;
+    TRVMarkerItemInfo* marker = maps.PendingMarker;
+    TCustomRVData* doc = maps.PendingDoc;
+    const int kind = maps.PendingKind;
+    maps.PendingKind = 0;
+    maps.PendingMarker = nullptr;
+    // Items added later go after the marker, so it normally stays where it went.
+    int index = maps.PendingIndex;
+    if (!doc)
+        return;
+    if (index < 0 || index >= doc->GetItemCount() || doc->GetItem(index) != marker)
+        index = doc->GetItemNo(marker);
+    if (index < 0)
+        return;
+    TRVRTFParaProperties& para = m_reader->State().ParaProps;
+    if (kind == 1) {
+        if (!para.Marker)
+            return;
+        marker->ListNo = OldStyleListStyle(*para.Marker);
+        marker->Level = 0;
+        doc->UpdateMarkerNumbering(index, true);
+        return;
+    }
+    if (maps.PendingOverride < 0 || maps.PendingOverride >= static_cast<int>(m_reader->ListOverrideTable().size()))
+        return;
+    const TRVRTFListOverride97& lo = m_reader->ListOverrideTable()[maps.PendingOverride];
+    if (lo.ListIndex < 0 || lo.ListIndex >= static_cast<int>(m_reader->ListTable().size()))
+        return;
+    const int listNo = maps.ListTable[lo.ListIndex];
+    if (listNo < maps.FirstNewListStyle || listNo >= m_style->ListStyles().Count())
+        return;
+    TRVRTFList97& rtfList = m_reader->ListTable()[lo.ListIndex];
+    const int level = maps.PendingLevel;
+    if (level >= static_cast<int>(rtfList.Levels.size()) || level >= m_style->ListStyles()[listNo].Levels.Count())
+        return;
+    TRVRTFListLevel97& rtfLevel = rtfList.Levels[level];
+    TRVListLevel& lvl = m_style->ListStyles()[listNo].Levels[level];
+    if (!rtfLevel.IndentsUpdated) {
+        rtfLevel.IndentsUpdated = true;
+        m_reader->FinishParagraph(para);
+        const int oldMarker = lvl.MarkerIndent, oldLeft = lvl.LeftIndent, oldFirst = lvl.FirstIndent;
+        lvl.MarkerIndent = RVRound((para.LeftIndent + para.FirstIndent) * m_factor);
+        lvl.LeftIndent = RVRound(para.LeftIndent * m_factor);
+        int tab = para.ListTabPosition;
+        if (tab == RTFNoTabPosition || -para.FirstIndent < tab)
+            tab = tab == RTFNoTabPosition ? para.LeftIndent : tab;
+        if (tab != RTFNoTabPosition)
+            lvl.FirstIndent = RVRound(tab * m_factor) - lvl.LeftIndent;
+        else
+            lvl.FirstIndent = lvl.MarkerIndent + oldLeft + oldFirst - lvl.LeftIndent - oldMarker;
+    }
+    if (!rtfLevel.FontUpdated) {
+        rtfLevel.FontUpdated = true;
+        const TRVRTFCharProperties& chr = m_reader->State().CharProps;
+        if (!rtfLevel.FontSizeDefined)
+            lvl.Font().SetSize(chr.Size);
+        lvl.Font().Style |= chr.FontStyles & (qv::fsBold | qv::fsItalic);
+        lvl.Font().Color = chr.Color;
+    }
+    doc->UpdateMarkerNumbering(index, true);
+}
+
+int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& marker)
+{
+    const int level = marker.Level;
+    if (level < 1 || level > 11)
+        return -1;
+    if (level <= 10 && m_lists->OldStyle[level] >= 0)
+        return m_lists->OldStyle[level];
+    const TRVRTFParaProperties& para = m_reader->State().ParaProps;
+    TRVListInfo wanted;
+    TRVListLevel& lvl = wanted.Levels.Add();
+    const bool bullet = level == 11 || (level == 10 && marker.NumberType == 0) || marker.NumberType == 6;
+    if (bullet) {
+        lvl.ListType = rvlstBullet;
+        lvl.FormatString = marker.TextBefore;
+    } else {
+        switch (marker.NumberType) {
+        case 2:
+            lvl.ListType = rvlstLowerAlpha;
+            break;
+        case 3:
+            lvl.ListType = rvlstUpperAlpha;
+            break;
+        case 4:
+            lvl.ListType = rvlstLowerRoman;
+            break;
+        case 5:
+            lvl.ListType = rvlstUpperRoman;
+            break;
+        default:
+            lvl.ListType = rvlstDecimal;
+            break;
+        }
+        lvl.FormatString = marker.TextBefore + "%0:s" + marker.TextAfter;
+    }
+    const int L = RVRound(para.LeftIndent * m_factor), F = RVRound(para.FirstIndent * m_factor);
+    const int I = RVRound(marker.Indent * m_factor), S = RVRound(marker.Spacing * m_factor);
+    lvl.LeftIndent = L;
+    lvl.FirstIndent = marker.Hanging ? std::max(S, F + I) : std::max(0, std::max(I, S) + F);
+    lvl.MarkerAlignment = bullet ? rvmaLeft : static_cast<TRVMarkerAlignment>(std::clamp(marker.Alignment, 0, 2));
+    switch (lvl.MarkerAlignment) {
+    case rvmaRight:
+        lvl.MarkerIndent = lvl.FirstIndent + lvl.LeftIndent;
+        break;
+    case rvmaCenter:
+        lvl.MarkerIndent = (L + F + lvl.FirstIndent + lvl.LeftIndent) / 2;
+        break;
+    default:
+        lvl.MarkerIndent = L + F;
+        break;
+    }
+    lvl.StartFrom = std::max(marker.Start, 0);
+    const auto& fonts = m_reader->Fonts();
+    if (marker.FontIndex >= 0 && marker.FontIndex < static_cast<int>(fonts.size())) {
+        lvl.Font().Name = fonts[marker.FontIndex].Name;
+        lvl.Font().Charset = fonts[marker.FontIndex].Charset;
+    }
+    lvl.Font().SetSize(marker.FontSize);
+    lvl.Font().Style = marker.FontStyles;
+    lvl.Font().Color = marker.Color;
+    int found = -1;
+    for (int i = 0; i < m_style->ListStyles().Count(); ++i)
+        if (m_style->ListStyles()[i].Levels.Count() >= 1 && m_style->ListStyles()[i].Levels[0].IsEqualTo(lvl)) {
+            found = i;
+            break;
+        }
+    if (found < 0) {
+        TRVListInfo& added = m_style->ListStyles().Add();
+        added.Assign(wanted);
+        added.SetStandard(false);
+        found = m_style->ListStyles().Count() - 1;
+        m_curDoc->DoAddStyle(added);
+    }
+    if (level <= 10)
+        m_lists->OldStyle[level] = found;
+    return found;
+}
+
+void TRVRTFReaderProperties::MakeListStyles()
+{
+    ListMaps& maps = *m_lists;
+    maps.ListTableMade = true;
+    const auto& fonts = m_reader->Fonts();
+    std::vector<bool> taken(m_style->ListStyles().Count(), false);
+    for (const TRVRTFList97& list : m_reader->ListTable()) {
+        TRVListInfo wanted;
+        for (const TRVRTFListLevel97& level : list.Levels) {
+            TRVListLevel& lvl = wanted.Levels.Add();
+            switch (level.NumberType) {
+            case 2:
+                lvl.ListType = rvlstLowerAlpha;
+                break;
+            case 3:
+                lvl.ListType = rvlstUpperAlpha;
+                break;
+            case 4:
+                lvl.ListType = rvlstLowerRoman;
+                break;
+            case 5:
+                lvl.ListType = rvlstUpperRoman;
+                break;
+            case 6:
+                lvl.ListType = rvlstBullet;
+                break;
+            default:
+                lvl.ListType = rvlstDecimal;
+                break;
+            }
+            const std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
+            std::string format;
+            for (char c : text) {
+                const unsigned char n = static_cast<unsigned char>(c);
+                if (n < 10)
+                    format += "%" + std::to_string(n) + ":s";
+                else
+                    format.push_back(c);
+            }
+            const std::string fontName = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size())
+                ? fonts[level.FontIndex].Name
+                : std::string();
+            if (lvl.ListType == rvlstBullet) {
+                lvl.FormatString = text;
+                const std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
+                if (!textW.empty()) {
+                    const char16_t c = textW[0];
+                    const std::string upper = Upper(fontName);
+                    if (textW.size() == 1 && ((upper == "SYMBOL" && c >= 0xF0A1 && c <= 0xF0FE)
+                            || (upper == "WINGDINGS" && c >= 0xF021 && c <= 0xF0FF)))
+                        lvl.FormatString = std::string(1, static_cast<char>(c - 0xF000));
+                    else {
+                        lvl.ListType = rvlstUnicodeBullet;
+                        lvl.FormatStringW = textW;
+                    }
+                }
+            } else
+                lvl.FormatString = format;
+            lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));
+            if (!fontName.empty()) {
+                lvl.Font().Name = fontName;
+                lvl.Font().Charset = fonts[level.FontIndex].Charset;
+            }
+            lvl.Font().Style = level.FontStyles;
+            lvl.Font().Color = level.Color;
+            lvl.Font().SetSize(level.FontSize);
+            lvl.LeftIndent = RVRound(level.LeftIndent * m_factor);
+            const int first = level.FirstIndent == RTFNoTabPosition ? 0 : level.FirstIndent;
+            lvl.MarkerIndent = RVRound(first * m_factor) + lvl.LeftIndent;
+            lvl.FirstIndent = level.TabPosition != RTFNoTabPosition ? RVRound(level.TabPosition * m_factor) - lvl.LeftIndent : 0;
+            lvl.StartFrom = level.Start;
+            if (level.NoRestart)
+                lvl.Options &= ~rvloLevelReset;
+            if (level.Legal)
+                lvl.Options |= rvloLegalStyleNumbering;
+        }
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(taken.size()); ++i)
+            if (!taken[i] && m_style->ListStyles()[i].Levels.IsEqualTo(wanted.Levels)) {
+                found = i;
+                taken[i] = true;
+                break;
+            }
+        if (found < 0) {
+            TRVListInfo& added = m_style->ListStyles().Add();
+            added.Levels.Assign(wanted.Levels);
+            added.SetStandard(false);
+            found = m_style->ListStyles().Count() - 1;
+            m_curDoc->DoAddStyle(added);
+        }
+        maps.ListTable.push_back(found);
+    }
+}

@@ -1,0 +1,168 @@
+// RTF import settings and the builder that turns the RTF reader's events into items of a document
+// and into text, paragraph and list styles of its style sheet.
+#pragma once
+
+#include "richtext/core/RVItem.h"
+#include "richtext/io/RVRTF.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCustomRVData;
+class TRVStyle;
+
+enum TRVReaderUnicode { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
+enum TRVReaderStyleMode { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
+enum TRVRTFHighlight { rtfhlIgnore, rtfhlFixedColors, rtfhlColorTable };
+
+// The settings a viewer publishes as RTFReadProperties and the builder of one read at a time. Owns
+// its reader only during a read; does not own the documents it fills.
+class TRVRTFReaderProperties {
+public:
+    TRVRTFReaderProperties();
+    virtual ~TRVRTFReaderProperties();
+    TRVRTFReaderProperties(const TRVRTFReaderProperties&) = delete;
+    TRVRTFReaderProperties& operator=(const TRVRTFReaderProperties&) = delete;
+
+    // --- settings ---
+    TRVReaderUnicode UnicodeMode = rvruNoUnicode;
+    TRVReaderStyleMode TextStyleMode = rvrsUseClosest;
+    TRVReaderStyleMode ParaStyleMode = rvrsUseClosest;
+    bool IgnorePictures = false;
+    bool IgnoreTables = false;
+    bool IgnoreBookmarks = false;
+    bool IgnoreNotes = false;
+    bool IgnoreSequences = false;
+    bool UseHypertextStyles = false;
+    bool SkipHiddenText = true;
+    bool AutoHideTableGridLines = false;
+    bool LineBreaksAsParagraphs = false;
+    bool ReadDocParameters = false;
+    bool UseSingleCellPadding = false;
+    bool ExtractMetafileBitmaps = true;
+    TRVRTFHighlight ConvertHighlight = rtfhlColorTable;
+    bool StoreImagesFileNames = false;
+    bool BasePathLinks = true;
+    int TextStyleNo() const { return m_textStyleNo; }
+    int ParaStyleNo() const { return m_paraStyleNo; }
+    // Both raise qv::Exception "Value must not be negative" for a negative value.
+    void SetTextStyleNo(int value);
+    void SetParaStyleNo(int value);
+
+    // The folder of the file being read (or the source address of pasted RTF); set by callers.
+    std::string BasePath;
+    // Documents that receive the header and footer; none: headers and footers are skipped.
+    TCustomRVData* HeaderDocument = nullptr;
+    TCustomRVData* FooterDocument = nullptr;
+    // Distances of the header and footer from the paper edge in millimetres (-1: none was read).
+    int HeaderYMM = -1;
+    int FooterYMM = -1;
+    // Consulted by the closest-style searches: clear allowed to keep a style from being chosen.
+    std::function<void(int styleNo, bool textStyle, bool& allowed)> OnStyleFilter;
+
+    // Reads a file onto the end of the document; a result code of the reader (9 for an exception).
+    int ReadRTFFile(const std::string& fileName, TCustomRVData* rvData);
+    // Inserts RTF at index; index receives the index after the last inserted item (-1 when none).
+    int InsertRTFFromStream(TStream& stream, TCustomRVData* rvData, int& index);
+    // True after a read that ended because the document refused its first item.
+    bool InsertionRefused() const { return m_insertionRefused; }
+    void Assign(const TRVRTFReaderProperties& source);
+
+protected:
+    // A hook for descendants that translate keywords; nothing here.
+    virtual void DoTranslateKeyword(TRVRTFReader& reader, const std::string& keyword, int param, bool hasParam,
+        std::string& text, bool& doDefault);
+
+private:
+    struct SubData;
+    struct ListMaps;
+    // What a text run asks of its style, in the units of the style sheet.
+    struct TextStyleWish {
+        TRVStyle* Sheet = nullptr;
+        int StyleCount = 0;
+        std::string FontName;
+        int Charset = 0;
+        int Size = 0;
+        qv::TColor Color = 0, BackColor = 0, UnderlineColor = 0;
+        qv::TFontStyles FontStyles = 0;
+        bool Caps = false;
+        int HScale = 100;
+        int Spacing = 0;
+        int Script = 0; // TRVSubSuperScriptType
+        int VShift = 0;
+        int UnderlineType = 0; // TRVUnderlineType
+        int Protection = 0;    // TRVProtectOptions
+        bool Unicode = false;
+        bool Hyperlink = false;
+        friend bool operator==(const TextStyleWish&, const TextStyleWish&) = default;
+    };
+
+    int Read(TCustomRVData* rvData, bool insert, int index, const std::function<int(TRVRTFReader&)>& run);
+    void AttachReader(TRVRTFReader& reader);
+    void DetachReader();
+
+    // Items
+    void AddItem(std::unique_ptr<TCustomRVItemInfo> item, std::string text, TRVRTFPosition position);
+    int ParaStyleForPosition(TRVRTFPosition position);
+    int PreviousParaNo() const;
+    bool DocLastTakesLine(TCustomRVData* doc) const;
+
+    // Handlers
+    void NewText(const std::string& text, TRVRTFPosition position);
+    void NewUnicodeText(const std::u16string& text, TRVRTFPosition position);
+    void AddTextRun(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position);
+    void NewPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic, TRVRTFPosition position,
+        const std::string& fileName, bool& inserted);
+    void ImportLinkedPicture(const std::string& location, std::unique_ptr<TRVGraphic>& graphic, bool& invalid);
+    void NewSeq(TRVRTFPosition position, const std::string& name, TRVRTFSeqType type, bool reset, int startFrom);
+    void Note(TRVRTFNoteEventType what, TRVRTFPosition position);
+    void HeaderFooter(TRVRTFHeaderFooterType type, bool starting, bool& supported);
+    void Table(TRVRTFTableEventKind kind, bool& processed);
+    void UpdateMarker();
+    void EndParsing();
+
+    // Styles
+    int FindTextStyle(bool unicode, bool noteReference);
+    int FindTextStyleFor(const TextStyleWish& wish);
+    int FindParaStyle();
+    bool StyleAllowed(int index, bool textStyle) const;
+
+    // Hyperlinks
+    bool InHyperlink() const;
+    void ReadHyperlinkField(std::string& target, std::string& hint) const;
+
+    // Lists
+    // Adds the paragraph's list marker; true when one was added.
+    bool AddMarkerIfNeeded();
+    void CompletePendingMarker();
+    int OldStyleListStyle(const TRVRTFMarkerProperties& marker);
+    void MakeListStyles();
+
+    int m_textStyleNo = 0;
+    int m_paraStyleNo = 0;
+    bool m_insertionRefused = false;
+
+    // Working state of one read.
+    TRVRTFReader* m_reader = nullptr;
+    TCustomRVData* m_target = nullptr;
+    TCustomRVData* m_curDoc = nullptr;
+    TRVStyle* m_style = nullptr;
+    bool m_insertMode = false;
+    int m_insertIndex = 0;
+    int m_lastInserted = -1;
+    bool m_firstInsert = true;
+    int m_insertedCount = 0;
+    double m_factor = 1.0;
+    std::string m_pendingBookmark;
+    TCustomRVData* m_pageBreakDoc = nullptr;
+    bool m_pageBreakPending = false;
+    int m_lastMarkerIndex = -1;
+    TCustomRVData* m_lastMarkerDoc = nullptr;
+    int m_noteRefIndex = -1;
+    TRVRTFPosition m_hiddenPosition = rtf_ts_ContinuePara;
+    std::vector<std::unique_ptr<SubData>> m_subData;
+    std::unique_ptr<ListMaps> m_lists;
+    std::vector<std::pair<TextStyleWish, int>> m_textStyleCache;
+};

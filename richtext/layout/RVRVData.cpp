@@ -1,0 +1,337 @@
+// The document of a viewer control: answers from the control, the root's font cache and
+// animators, the scroll-unit rule.
+#include "richtext/layout/RVRVData.h"
+
+#include "richtext/core/RVStyle.h"
+#include "richtext/layout/RVAnimate.h"
+#include "richtext/layout/RVWidgetControl.h"
+#include "richtext/layout/ZozaRiza.h"
+
+#include "platform/QtConvert.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QToolTip>
+
+#include <algorithm>
+
+TZozaRizaRVData::TZozaRizaRVData(TCustomZozaRiza& control)
+    : ZozaRiza(&control)
+{
+    RegisterBitmapAnimator();
+    RegisterRVWidgetControls();
+}
+
+TZozaRizaRVData::~TZozaRizaRVData()
+{
+    ZozaRiza->StopAnimation();
+    if (Animators)
+        Animators->Clear();
+    // The items (and their animators) go before the list and the cache they refer to.
+    Clear();
+    Animators.reset();
+    FontCache.reset();
+}
+
+bool TZozaRizaRVData::IsRoot() { return GetFlags() & rvflRoot; }
+
+// --- answered from the control ---------------------------------------------------------------------
+
+bool TZozaRizaRVData::GetWordWrap() { return IsRoot() ? ZozaRiza->WordWrap : TRVControlData::GetWordWrap(); }
+TRVOptions TZozaRizaRVData::GetOptions() { return ZozaRiza->Options; }
+void TZozaRizaRVData::SetOptions(TRVOptions value) { ZozaRiza->Options = value; }
+TRVFOptions TZozaRizaRVData::GetRVFOptions() { return ZozaRiza->RVFOptions; }
+void TZozaRizaRVData::SetRVFOptions(TRVFOptions value) { ZozaRiza->RVFOptions = value; }
+TRVRTFOptions TZozaRizaRVData::GetRTFOptions() { return ZozaRiza->RTFOptions; }
+void TZozaRizaRVData::SetRTFOptions(TRVRTFOptions value) { ZozaRiza->RTFOptions = value; }
+TRVFWarnings TZozaRizaRVData::GetRVFLoadWarnings() { return ZozaRiza->RVFWarnings; }
+void TZozaRizaRVData::SetRVFLoadWarnings(TRVFWarnings value) { ZozaRiza->RVFWarnings = value; }
+TRVFReaderStyleMode TZozaRizaRVData::GetRVFTextStylesReadMode() { return ZozaRiza->RVFTextStylesReadMode; }
+TRVFReaderStyleMode TZozaRizaRVData::GetRVFParaStylesReadMode() { return ZozaRiza->RVFParaStylesReadMode; }
+TRVFlags TZozaRizaRVData::GetFlags() { return ZozaRiza->DocFlags; }
+void TZozaRizaRVData::SetFlags(TRVFlags value) { ZozaRiza->DocFlags = value; }
+int TZozaRizaRVData::GetMaxLength() { return IsRoot() ? ZozaRiza->MaxLength : TRVControlData::GetMaxLength(); }
+TRVStyle* TZozaRizaRVData::GetRVStyle() { return ZozaRiza->GetStyle(); }
+TRVPaletteAction TZozaRizaRVData::GetDoInPaletteMode() { return ZozaRiza->GetDoInPaletteMode(); }
+TRVBiDiMode TZozaRizaRVData::GetBiDiMode() { return ZozaRiza->GetBiDiMode(); }
+
+qv::TColor TZozaRizaRVData::GetColor()
+{
+    if (ZozaRiza->Color != qv::clNone)
+        return ZozaRiza->Color;
+    TRVStyle* style = GetRVStyle();
+    return style ? style->Color : qv::clNone;
+}
+
+qv::Canvas* TZozaRizaRVData::GetFormatCanvasEx(qv::Canvas* canvas) { return ZozaRiza->GetFormatCanvas(canvas); }
+
+int TZozaRizaRVData::GetVShift()
+{
+    std::int64_t shift = 0;
+    switch (ZozaRiza->VAlign) {
+    case tlCenter: shift = (static_cast<std::int64_t>(ZozaRiza->ClientHeight()) - DocumentHeight) / 2; break;
+    case tlBottom: shift = static_cast<std::int64_t>(ZozaRiza->ClientHeight()) - DocumentHeight; break;
+    case tlTop: break;
+    }
+    return static_cast<int>(std::max<std::int64_t>(shift, 0));
+}
+
+void TZozaRizaRVData::GetOrigin(int& x, int& y)
+{
+    x = 0;
+    y = GetVShift();
+}
+
+void TZozaRizaRVData::GetOriginEx(int& x, int& y) { GetOrigin(x, y); }
+
+int TZozaRizaRVData::GetAreaWidth() { return ZozaRiza->AreaWidth(); }
+int TZozaRizaRVData::GetAreaHeight() { return ZozaRiza->AreaHeight(); }
+int TZozaRizaRVData::GetLeftMargin() { return ZozaRiza->LeftMargin; }
+int TZozaRizaRVData::GetRightMargin() { return ZozaRiza->RightMargin; }
+int TZozaRizaRVData::GetTopMargin() { return ZozaRiza->TopMargin; }
+int TZozaRizaRVData::GetBottomMargin() { return ZozaRiza->BottomMargin; }
+int TZozaRizaRVData::GetMinTextWidth() { return ZozaRiza->MinTextWidth; }
+int TZozaRizaRVData::GetMaxTextWidth() { return ZozaRiza->MaxTextWidth; }
+int TZozaRizaRVData::GetWidth() { return ZozaRiza->ClientWidth(); }
+int TZozaRizaRVData::GetHeight() { return ZozaRiza->ClientHeight(); }
+
+void TZozaRizaRVData::SetDocumentAreaSize(int width, int height, bool updateH)
+{
+    const std::int64_t step = std::max(1, ZozaRiza->GetVSmallStep());
+    const std::int64_t units = (std::max(height, 0) + step - 1) / step;
+    ZozaRiza->UpdateScrollBars(width, static_cast<int>(units), updateH, true);
+}
+
+void TZozaRizaRVData::AdjustVScrollUnits()
+{
+    const std::int64_t height = std::max(DocumentHeight, 0);
+    const int step = ZozaRiza->GetVSmallStep();
+    if (ZozaRiza->GetVScrollVisible() && height / std::max(step, 1) > RVMaxScrollUnits) {
+        std::int64_t wanted = height / RVMaxScrollUnits;
+        if (height / wanted > RVMaxScrollUnits)
+            ++wanted;
+        ZozaRiza->SetVSmallStep(static_cast<int>(std::min<std::int64_t>(wanted, INT32_MAX)));
+    } else if (step > 10 && height / 10 <= RVMaxScrollUnits) {
+        ZozaRiza->SetVSmallStep(10);
+    }
+}
+
+int TZozaRizaRVData::GetHOffs() { return ZozaRiza->HPos(); }
+
+int TZozaRizaRVData::GetVOffs()
+{
+    const std::int64_t offs = static_cast<std::int64_t>(ZozaRiza->VPos()) * ZozaRiza->GetVSmallStep() - GetVShift();
+    return RVClampCoord(offs);
+}
+
+void TZozaRizaRVData::ScrollTo(int y, bool redraw)
+{
+    if (StateFlags & rvstScrollingSuppressed)
+        return;
+    ZozaRiza->SetVPos(y / std::max(1, ZozaRiza->GetVSmallStep()), redraw);
+}
+
+void TZozaRizaRVData::HScrollTo(int x)
+{
+    if (StateFlags & rvstScrollingSuppressed)
+        return;
+    ZozaRiza->SetHPos(x);
+}
+
+int TZozaRizaRVData::GetVSmallStep() { return ZozaRiza->GetVSmallStep(); }
+TRVBackground* TZozaRizaRVData::GetBackground() { return &ZozaRiza->Background(); }
+qv::Canvas* TZozaRizaRVData::GetCanvas() { return &ZozaRiza->GetCanvas(); }
+// Embedded controls take this widget (its viewport) as their parent.
+void* TZozaRizaRVData::GetParentControl() { return static_cast<QWidget*>(ZozaRiza); }
+std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
+std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
+TCustomRVData* TZozaRizaRVData::GetActiveSubRVData() { return ZozaRiza->GetActiveSubRVData(); }
+TCustomRVItemInfo* TZozaRizaRVData::GetActiveSubRVDataItem() { return ZozaRiza->GetActiveSubRVDataItem(); }
+
+void TZozaRizaRVData::Clear()
+{
+    if (ZozaRiza->GetAnimationMode() == rvaniOnFormat)
+        ZozaRiza->StopAnimation();
+    TRVControlData::Clear();
+}
+
+// --- font cache --------------------------------------------------------------------------------------------
+
+void TZozaRizaRVData::CreateFontCache(qv::Canvas& canvas)
+{
+    FontCache.reset();
+    TRVStyle* style = GetRVStyle();
+    if (!style)
+        return;
+    const bool custom = GetFlags() & rvflCanUseCustomPPI;
+    if ((GetOptions() & rvoFastFormatting) && IsNTPlatform)
+        FontCache = std::make_unique<TRVFontInfoCacheFast>(this, custom, GetCanvas(), canvas, *style);
+    else
+        FontCache = std::make_unique<TRVFontInfoCacheLowResource>(this, custom, GetCanvas(), canvas, *style);
+}
+
+TRVFontInfoCache* TZozaRizaRVData::GetFontCache(qv::Canvas& canvas, TCustomRVFormattedData* rvData)
+{
+    if (FontCache)
+        return FontCache.get();
+    return TRVControlData::GetFontCache(canvas, rvData);
+}
+
+void TZozaRizaRVData::ReleaseFontCache(TRVFontInfoCache*& cache)
+{
+    if (cache && cache == FontCache.get()) {
+        FontCache.reset();
+        cache = nullptr;
+        return;
+    }
+    TRVControlData::ReleaseFontCache(cache);
+}
+
+// --- animations ------------------------------------------------------------------------------------------------
+
+bool TZozaRizaRVData::AnimationAllowed()
+{
+    if (!IsRoot())
+        return TRVControlData::AnimationAllowed();
+    return ZozaRiza->GetAnimationMode() != rvaniDisabled;
+}
+
+bool TZozaRizaRVData::AddAnimator(TRVAnimator& animator)
+{
+    if (!IsRoot())
+        return TRVControlData::AddAnimator(animator);
+    if (!Animators)
+        Animators = std::make_unique<TRVAnimatorList>();
+    if (!Animators->Add(animator))
+        return false;
+    if (AnimationsRunning)
+        ZozaRiza->StartAnimation();
+    return true;
+}
+
+void TZozaRizaRVData::ResetAnimators()
+{
+    if (!IsRoot()) {
+        TRVControlData::ResetAnimators();
+        return;
+    }
+    if (!Animators)
+        return;
+    for (TRVAnimator* a = Animators->First(); a; a = TRVAnimatorList::Next(*a))
+        a->Reset();
+    int smallest = INT_MAX;
+    for (TRVAnimator* a = Animators->First(); a; a = TRVAnimatorList::Next(*a))
+        smallest = std::min(smallest, a->Interval);
+    Animators->MinInterval = smallest;
+}
+
+// --- repaint requests and events ---------------------------------------------------------------------------------
+
+void TZozaRizaRVData::InvalidateParentControl() { ZozaRiza->Invalidate(); }
+
+void TZozaRizaRVData::RefreshParentControl()
+{
+    ZozaRiza->Invalidate();
+    ZozaRiza->Update();
+}
+
+void TZozaRizaRVData::InvalidateParentControlRect(const qv::TRect& rect)
+{
+    ZozaRiza->InvalidateRect(rect);
+    if (NotifyHandler)
+        NotifyHandler(*ZozaRiza, 0, &rect);
+}
+
+void TZozaRizaRVData::UpdateParentControl() { ZozaRiza->Update(); }
+void TZozaRizaRVData::CanvasDrawn(const qv::TRect& rect) { ZozaRiza->ShowDrawnRect(rect); }
+bool TZozaRizaRVData::IsControlDestroying() { return ZozaRiza->IsDestroying(); }
+bool TZozaRizaRVData::IsControlFocused() { return AnyInChainFocused(ZozaRiza); }
+void TZozaRizaRVData::DisableControlAlign() { ZozaRiza->viewport()->setUpdatesEnabled(false); }
+void TZozaRizaRVData::EnableControlAlign() { ZozaRiza->viewport()->setUpdatesEnabled(true); }
+
+void TZozaRizaRVData::DoSelect()
+{
+    if (ZozaRiza->OnSelect && !ZozaRiza->IsDestroying() && ZozaRiza->HandleAllocated())
+        ZozaRiza->OnSelect(*ZozaRiza);
+}
+
+void TZozaRizaRVData::DoRVMouseMove(int id)
+{
+    if (ZozaRiza->OnRVMouseMove)
+        ZozaRiza->OnRVMouseMove(*ZozaRiza, id);
+}
+
+void TZozaRizaRVData::FireJump(int id)
+{
+    if (ZozaRiza->OnJump)
+        ZozaRiza->OnJump(*ZozaRiza, id);
+}
+
+bool TZozaRizaRVData::HasOnCheckpointVisible() { return static_cast<bool>(ZozaRiza->OnCheckpointVisible); }
+TCPEventKind TZozaRizaRVData::GetCPEventKind() { return ZozaRiza->CPEventKind; }
+
+void TZozaRizaRVData::DoCheckpointVisible(TRVCPInfo* checkpoint)
+{
+    if (ZozaRiza->OnCheckpointVisible)
+        ZozaRiza->OnCheckpointVisible(*ZozaRiza, checkpoint);
+}
+
+void TZozaRizaRVData::DoProgress(int operation, int stage, int percent)
+{
+    if (ZozaRiza->OnProgress)
+        ZozaRiza->OnProgress(*ZozaRiza, operation, stage, percent);
+}
+
+bool TZozaRizaRVData::IsProgressAssigned() { return static_cast<bool>(ZozaRiza->OnProgress); }
+
+void TZozaRizaRVData::ShowItemHint(const std::string& hint)
+{
+    if (!IsRoot()) {
+        TRVControlData::ShowItemHint(hint);
+        return;
+    }
+    const std::string old = ZozaRiza->Hint;
+    ZozaRiza->Hint = hint;
+    if (HintHandler) {
+        HintHandler(hint);
+        return;
+    }
+    if (hint.empty())
+        QToolTip::hideText();
+    else if (hint != old)
+        QToolTip::showText(QCursor::pos(), qv::AnsiToQString(hint), ZozaRiza);
+}
+
+QWidget* TZozaRizaRVData::OwnControl() { return ZozaRiza; }
+
+const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* item = dynamic_cast<TRVControlItemInfo*>(GetItem(i));
+        auto* control = item ? dynamic_cast<TRVWidgetControl*>(item->Control.get()) : nullptr;
+        QWidget* widget = control ? control->Widget() : nullptr;
+        if (widget && (widget == window || widget->isAncestorOf(window)))
+            return control;
+    }
+    return nullptr;
+}
+
+bool TZozaRizaRVData::FocusNextWindow(bool backward)
+{
+    QWidget* own = ZozaRiza;
+    QWidget* next = own;
+    // The focus chain is cyclic; one round at most.
+    for (int guard = 0; guard < 100000; ++guard) {
+        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
+        if (!next || next == own)
+            return false;
+        if (own->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+            || !next->isVisibleTo(own->window()) || next->window() != own->window())
+            continue;
+        next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,136 @@
+// The document a viewer or editor control owns: every question of the formatted document
+// (margins, sizes, scroll offsets, canvas, options, events) is answered from the control; it
+// keeps the per-control resources of the root document (font cache, animators) and the rule that
+// keeps the vertical scroll range within 32000 units.
+#pragma once
+
+#include "richtext/layout/RVCtrlData.h"
+
+#include <functional>
+#include <memory>
+
+class TCustomZozaRiza;
+class TRVAnimatorList;
+
+// Document flags the viewer uses beyond the formatting ones: the document is its control's own
+// root, and the control answers the text messages of an edit control.
+constexpr TRVFlags rvflRoot = 1 << 8;
+constexpr TRVFlags rvflTextMessages = 1 << 11;
+
+// The largest vertical scroll range, in small steps.
+constexpr int RVMaxScrollUnits = 32000;
+
+class TZozaRizaRVData : public TRVControlData {
+public:
+    explicit TZozaRizaRVData(TCustomZozaRiza& control);
+    ~TZozaRizaRVData() override;
+
+    // The control (not owned).
+    TCustomZozaRiza* ZozaRiza;
+    // The cache of the running format, shared by sub-documents formatted inside it.
+    std::unique_ptr<TRVFontInfoCache> FontCache;
+    // The control's animation timer runs.
+    bool AnimationsRunning = false;
+    // Animators of animated pictures of the root document; made on demand.
+    std::unique_ptr<TRVAnimatorList> Animators;
+    // Optional handler of the repaint notification (the control, 0 invalidate / 1 update, a
+    // rectangle or nullptr for the whole control).
+    std::function<void(TCustomZozaRiza&, int kind, const qv::TRect* rect)> NotifyHandler;
+    // Optional custom display of item hints.
+    std::function<void(const std::string& hint)> HintHandler;
+
+    // --- answered from the control ---
+    bool GetWordWrap() override;
+    TRVOptions GetOptions() override;
+    void SetOptions(TRVOptions value) override;
+    TRVFOptions GetRVFOptions() override;
+    void SetRVFOptions(TRVFOptions value) override;
+    TRVRTFOptions GetRTFOptions() override;
+    void SetRTFOptions(TRVRTFOptions value) override;
+    TRVFWarnings GetRVFLoadWarnings() override;
+    void SetRVFLoadWarnings(TRVFWarnings value) override;
+    TRVFReaderStyleMode GetRVFTextStylesReadMode() override;
+    TRVFReaderStyleMode GetRVFParaStylesReadMode() override;
+    TRVFlags GetFlags() override;
+    void SetFlags(TRVFlags value) override;
+    int GetMaxLength() override;
+    TRVStyle* GetRVStyle() override;
+    TRVPaletteAction GetDoInPaletteMode() override;
+    TRVBiDiMode GetBiDiMode() override;
+    qv::TColor GetColor() override;
+    qv::Canvas* GetFormatCanvasEx(qv::Canvas* canvas) override;
+    int GetVShift() override;
+    void GetOrigin(int& x, int& y) override;
+    void GetOriginEx(int& x, int& y) override;
+    int GetAreaWidth() override;
+    int GetAreaHeight() override;
+    int GetLeftMargin() override;
+    int GetRightMargin() override;
+    int GetTopMargin() override;
+    int GetBottomMargin() override;
+    int GetMinTextWidth() override;
+    int GetMaxTextWidth() override;
+    int GetWidth() override;
+    int GetHeight() override;
+    // Tells the scroller the area: width in pixels, height rounded up to whole small steps.
+    void SetDocumentAreaSize(int width, int height, bool updateH) override;
+    // After every format: a small step that keeps the height within 32000 units while the
+    // vertical bar may show, back to 10 when that suffices.
+    void AdjustVScrollUnits() override;
+    int GetHOffs() override;
+    int GetVOffs() override;
+    void ScrollTo(int y, bool redraw) override;
+    void HScrollTo(int x) override;
+    int GetVSmallStep() override;
+    TRVBackground* GetBackground() override;
+    qv::Canvas* GetCanvas() override;
+    void* GetParentControl() override;
+    bool IsMainDocument() const override { return true; }
+    std::string GetDelimiters() override;
+    std::string GetNoteText() override;
+    TCustomRVData* GetActiveSubRVData() override;
+    TCustomRVItemInfo* GetActiveSubRVDataItem() override;
+    void Clear() override;
+
+    // --- font cache ---
+    void CreateFontCache(qv::Canvas& canvas) override;
+    TRVFontInfoCache* GetFontCache(qv::Canvas& canvas, TCustomRVFormattedData* rvData) override;
+    void ReleaseFontCache(TRVFontInfoCache*& cache) override;
+
+    // --- animations ---
+    bool AnimationAllowed() override;
+    bool AddAnimator(TRVAnimator& animator) override;
+    void ResetAnimators() override;
+
+    // --- repaint requests and events ---
+    void InvalidateParentControl() override;
+    void RefreshParentControl() override;
+    void InvalidateParentControlRect(const qv::TRect& rect) override;
+    void UpdateParentControl() override;
+    void CanvasDrawn(const qv::TRect& rect) override;
+    bool IsControlDestroying() override;
+    bool IsControlFocused() override;
+    void DisableControlAlign() override;
+    void EnableControlAlign() override;
+    void DoSelect() override;
+    void DoRVMouseMove(int id) override;
+    void FireJump(int id) override;
+    bool HasOnCheckpointVisible() override;
+    TCPEventKind GetCPEventKind() override;
+    void DoCheckpointVisible(TRVCPInfo* checkpoint) override;
+    void DoProgress(int operation, int stage, int percent) override;
+    bool IsProgressAssigned() override;
+    // Root only: the hint of the item under the mouse becomes the control's hint and is shown as
+    // a tool tip at the cursor (an empty one hides it), unless HintHandler shows it.
+    void ShowItemHint(const std::string& hint) override;
+
+protected:
+    QWidget* OwnControl() override;
+    // The control of a control item whose widget is (or holds) the window.
+    const TRVControl* EmbeddedControlOf(QWidget* window) override;
+    bool FocusNextWindow(bool backward) override;
+
+private:
+    // The document is its control's own root (flag rvflRoot).
+    bool IsRoot();
+};

@@ -1,0 +1,333 @@
+// The rich-text viewer: a scroller that owns one document, formats it for its client width,
+// paints it through an off-screen buffer over its background, scrolls by bars, keys and the
+// wheel, moves the focus with Tab, runs its autoscroll and animation timers, replays events that
+// cell editors post to it, and loads and saves its document.
+#pragma once
+
+#include "richtext/layout/RVRVData.h"
+#include "richtext/layout/RVScroll.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMenu;
+class TRVLayoutInfo;
+class TStream;
+namespace qv {
+class TStringList;
+}
+
+enum TRVAnimationMode : std::uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
+enum TRVLiveSpellingMode : std::uint8_t { rvlspManualStart, rvlspOnChange };
+enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
+
+// Window timers of the viewer.
+constexpr int RVAutoScrollTimer = 1;
+constexpr int RVAnimationTimer = 2;
+
+// Event kinds of deferred events.
+enum TRVMessageKind : std::uint8_t {
+    rvmkDblClick, rvmkJump, rvmkMouseUp, rvmkMouseDown, rvmkClick, rvmkDblClickControl, rvmkMouseMove,
+    rvmkDragDrop, rvmkEndDrag,
+};
+
+// An event a cell editor or a table posts to the control of the root document; the posted call
+// owns it and frees it after handling (or when the control goes first). Coordinates are in the
+// receiving control's client area.
+class TRVMessageData {
+public:
+    explicit TRVMessageData(std::uint8_t kind)
+        : Event(kind)
+    {
+    }
+    virtual ~TRVMessageData() = default;
+    std::uint8_t Event;
+};
+
+class TRVClickMessageData : public TRVMessageData {
+public:
+    TRVClickMessageData()
+        : TRVMessageData(rvmkClick)
+    {
+    }
+};
+
+class TRVDblClickMessageData : public TRVMessageData {
+public:
+    TRVDblClickMessageData()
+        : TRVMessageData(rvmkDblClick)
+    {
+    }
+    std::string ClickedWord;
+    int StyleNo = 0;
+};
+
+class TRVJumpMessageData : public TRVMessageData {
+public:
+    TRVJumpMessageData()
+        : TRVMessageData(rvmkJump)
+    {
+    }
+    int Id = 0;
+};
+
+class TRVMouseMoveMessageData : public TRVMessageData {
+public:
+    explicit TRVMouseMoveMessageData(std::uint8_t kind = rvmkMouseMove)
+        : TRVMessageData(kind)
+    {
+    }
+    int X = 0;
+    int Y = 0;
+    int ItemNo = -1;
+    std::uint8_t Shift = 0;
+};
+
+class TRVMouseUpDownMessageData : public TRVMouseMoveMessageData {
+public:
+    explicit TRVMouseUpDownMessageData(std::uint8_t kind)
+        : TRVMouseMoveMessageData(kind)
+    {
+    }
+    std::uint8_t Button = 0;
+};
+
+class TRVDNDMessageData : public TRVMessageData {
+public:
+    explicit TRVDNDMessageData(std::uint8_t kind)
+        : TRVMessageData(kind)
+    {
+    }
+    int X = 0;
+    int Y = 0;
+    // The drag source (drop) or target (end of drag).
+    QObject* Obj = nullptr;
+};
+
+class TCustomZozaRiza : public TRVScroller {
+    Q_OBJECT
+public:
+    explicit TCustomZozaRiza(QWidget* parent = nullptr);
+    ~TCustomZozaRiza() override;
+
+    // --- settings ---
+    std::string NoteText = "?";
+    TCursor Cursor = 0;
+    TRVOptions Options;
+    TRVRTFOptions RTFOptions;
+    TRVFOptions RVFOptions;
+    TRVFWarnings RVFWarnings = 0;
+    std::string Delimiters;
+    int MaxLength = 0;
+    TCPEventKind CPEventKind = cpeNone;
+    int MaxTextWidth = 0;
+    int MinTextWidth = 0;
+    int LeftMargin = 5;
+    int RightMargin = 5;
+    int TopMargin = 5;
+    int BottomMargin = 5;
+    bool WordWrap = true;
+    TRVFReaderStyleMode RVFTextStylesReadMode = rvf_sInsertMerge;
+    TRVFReaderStyleMode RVFParaStylesReadMode = rvf_sInsertMerge;
+    TRVLiveSpellingMode LiveSpellingMode = rvlspManualStart;
+    TTextLayout VAlign = tlTop;
+    TRVFlags DocFlags = 0x0D03;
+    // The control's colour; clNone follows the style sheet.
+    qv::TColor Color = qv::clNone;
+    // The hint of the item under the mouse (ANSI).
+    std::string Hint;
+    // The menu a right click pops up (not owned); the first one found from this control up
+    // through its parent viewers is used.
+    QMenu* PopupMenu = nullptr;
+
+    // --- events ---
+    std::function<void(TCustomZozaRiza&, int id)> OnJump;
+    std::function<void(TCustomZozaRiza&, int id)> OnRVMouseMove;
+    std::function<void(TCustomZozaRiza&, int button, int shift, int itemNo, int x, int y)> OnRVMouseDown;
+    std::function<void(TCustomZozaRiza&, int button, int shift, int itemNo, int x, int y)> OnRVMouseUp;
+    std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo)> OnRVDblClick;
+    std::function<void(TCustomZozaRiza&)> OnSelect;
+    std::function<void(TCustomZozaRiza&)> OnCopy;
+    std::function<void(TCustomZozaRiza&, qv::Canvas&, bool prepaint)> OnPaint;
+    std::function<void(TCustomZozaRiza&, TRVCPInfo*)> OnCheckpointVisible;
+    std::function<void(TCustomZozaRiza&, int operation, int stage, int percent)> OnProgress;
+    // The standard control events the deferred events replay.
+    std::function<void(TCustomZozaRiza&)> OnClick;
+    std::function<void(TCustomZozaRiza&)> OnDblClick;
+    std::function<void(TCustomZozaRiza&, int shift, int x, int y)> OnMouseMove;
+    std::function<void(TCustomZozaRiza&, QObject* source, int x, int y)> OnDragDrop;
+    std::function<void(TCustomZozaRiza&, QObject* target, int x, int y)> OnEndDrag;
+    // A right click asks first; a handler that sets handled keeps the menu closed. The point is
+    // in the control's client coordinates.
+    std::function<void(TCustomZozaRiza&, qv::TPoint point, bool& handled)> OnContextPopup;
+    // The canvas formatting measures on instead of the control's.
+    std::function<qv::Canvas*(TCustomZozaRiza&, qv::Canvas*)> OnGetFormatCanvas;
+
+    // --- the style sheet, colour, background ---
+    TRVStyle* GetStyle() const { return m_style; }
+    void SetStyle(TRVStyle* style);
+    // Color, else the style sheet's colour, else clWindow.
+    qv::TColor GetEffectiveColor() const;
+    TRVBackground& Background() { return *m_background; }
+    TRVGraphic* GetBackgroundBitmap() const;
+    // A copy of the picture becomes the background picture (nullptr: none).
+    void SetBackgroundBitmap(const TRVGraphic* picture);
+    TBackgroundStyle GetBackgroundStyle() const;
+    void SetBackgroundStyle(TBackgroundStyle value);
+    // The background changed: scrolling repaints all when the picture must not move.
+    void BackgroundChanged();
+    void UpdatePaletteInfo() override;
+
+    // --- the document ---
+    TZozaRizaRVData& RVData() { return *m_rvData; }
+    TRVTabNavigationType GetTabNavigation() const { return m_rvData->TabNavigation; }
+    void SetTabNavigation(TRVTabNavigationType value) { m_rvData->TabNavigation = value; }
+    TRVAnimationMode GetAnimationMode() const { return m_animationMode; }
+    // rvaniDisabled frees the animators and stops their timer.
+    void SetAnimationMode(TRVAnimationMode value);
+    void SetBiDiMode(TRVBiDiMode value) override;
+    // Whole format for the client width; invalidates with rvoFormatInvalidate and starts
+    // animations with rvaniOnFormat.
+    void Format();
+    // The same keeping the scroll position, top item and selection.
+    void Reformat();
+    virtual void ResetFormatting();
+    void Clear();
+    qv::Canvas* GetFormatCanvas(qv::Canvas* canvas);
+    // Margins, text width limits and direction from a layout record (the direction change does
+    // not format), and the record of the control's.
+    void ApplyLayout(const TRVLayoutInfo& layout);
+    std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
+
+    void AddText(const std::string& text, int styleNo, int paraNo) { m_rvData->AddText(text, styleNo, paraNo); }
+    void AddItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item);
+    bool AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo);
+    int GetItemCount() { return m_rvData->GetItemCount(); }
+    TCustomRVItemInfo* GetItem(int itemNo) { return m_rvData->GetItem(itemNo); }
+    // Raises "Item index is out of bounds" for an index outside the list.
+    bool GetPageBreakBefore(int itemNo);
+    int GetDocumentHeight() { return m_rvData->DocumentHeight; }
+    void Deselect() { m_rvData->Deselect(nullptr, true); }
+    void SelectAll() { m_rvData->SelectAll(); }
+    bool SelectionExists() { return m_rvData->SelectionExists(); }
+    // The page starts (from page 2) of a paginated document become soft page breaks.
+    void AssignSoftPageBreaks(TRVPageStarts& pages);
+    void ClearSoftPageBreaks();
+
+    // Takes over the events of another control (a cell editor behaves like the control it sits
+    // in), the format-canvas hook and its document's repaint notification.
+    void AssignEvents(TCustomZozaRiza& source);
+    // Invalidates the control and the in-place editors over it, down the chain.
+    void RepaintChain();
+
+    // --- loading and saving ---
+    bool LoadRVF(const std::string& fileName);
+    bool LoadRVFFromStream(TStream& stream);
+    bool InsertRVFFromStream(TStream& stream, int index);
+    bool SaveRVF(const std::string& fileName, bool selectionOnly);
+    bool SaveRVFToStream(TStream& stream, bool selectionOnly);
+    bool LoadText(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
+    bool LoadTextW(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
+    bool SaveText(const std::string& fileName, int lineWidth);
+    bool SaveTextW(const std::string& fileName, int lineWidth);
+    bool SaveTextToStream(const std::string& path, TStream& stream, int lineWidth, bool selectionOnly, bool textOnly);
+    bool SaveTextToStreamW(const std::string& path, TStream& stream, int lineWidth, bool selectionOnly, bool textOnly);
+
+    // --- input, as the Qt handlers forward it ---
+    // The small-step rule: accepted for step > 0 when the height in units stays within 32000
+    // while the vertical bar may show.
+    void SetVSmallStep(int step) override;
+    void ResetScrollPositions() override;
+    void InitScrollBars() override;
+    void VScrolled() override;
+    void HScrolled() override;
+    virtual void RefreshAfterScroll(bool redraw);
+    void Paint(qv::Canvas& canvas) override;
+    bool KeyDown(std::uint16_t key, int shift) override;
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    // The client size changed: formatted again, keeping the position.
+    void Resized();
+    // After a right click with a style sheet: OnContextPopup, then the popup menu at the point.
+    void ContextPopup(qv::TPoint point);
+    // Ctrl+C / Ctrl+Insert, Ctrl+X / Shift+Delete, Ctrl+V / Shift+Insert; Alt not held.
+    static bool IsCopyShortCut(int shift, std::uint16_t key);
+    static bool IsCutShortCut(int shift, std::uint16_t key);
+    static bool IsPasteShortCut(int shift, std::uint16_t key);
+    // Whether copying is configured (an auto-copy option or OnCopy); fires OnCopy.
+    bool CopyDefault();
+
+    // --- timers ---
+    void StartAutoScroll(bool dragging);
+    void StopAutoScroll();
+    bool AutoScrollRunning() const { return m_autoScroll; }
+    int AutoScrollVStep() const { return m_autoScrollV; }
+    int AutoScrollHStep() const { return m_autoScrollH; }
+    // One tick of timer 1: scrolls by the steps and replays the mouse move.
+    void AutoScrollTick();
+    // One tick of timer 2: the animators step; the timer follows their smallest interval.
+    void AnimationTick();
+    void StartAnimation();
+    void StopAnimation();
+    void KillAnimators();
+    // Replays a mouse move at the cursor when it lies in the client area.
+    void GenerateMouseMove();
+    // The cursor position in client coordinates (tests replace it).
+    std::function<qv::TPoint()> CursorPos;
+
+    // --- deferred events ---
+    // Posts the record to this control; it is handled after the pending events and freed then,
+    // or when the control is destroyed before.
+    void PostDeferredEvent(std::unique_ptr<TRVMessageData> data);
+    // Replays one record (the posted call's work).
+    void HandleDeferredEvent(const TRVMessageData& data);
+
+    // --- the text of an edit control ---
+    // With flag rvflTextMessages: the document becomes the text as plain paragraphs of style 0 and
+    // is formatted; false without it.
+    bool SetText(const std::string& text);
+
+    // The repaint notification (kind 0 invalidate, 1 update) after Invalidate and Update.
+    void Invalidate() override;
+    void Update() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class TZozaRizaRVData;
+    // A formatting request does nothing before the window exists.
+    bool CanFormat() const;
+    void PaintMessagePanel(qv::Canvas& canvas, const std::string& text);
+    void SelectionColoursChanged();
+    // The focus came to the control from another widget (nullptr: from no window).
+    void FocusArrived(QWidget* from);
+    void NotifyRepaint(int kind);
+
+    std::unique_ptr<TZozaRizaRVData> m_rvData;
+    std::unique_ptr<TRVBackground> m_background;
+    TRVStyle* m_style = nullptr;
+    TRVAnimationMode m_animationMode = rvaniManualStart;
+    bool m_autoScroll = false;
+    int m_autoScrollV = 0;
+    int m_autoScrollH = 0;
+    bool m_loadingLayout = false;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
+};
+
+// The viewer as forms use it.
+class TZozaRiza : public TCustomZozaRiza {
+    Q_OBJECT
+public:
+    explicit TZozaRiza(QWidget* parent = nullptr);
+};

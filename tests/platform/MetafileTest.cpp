@@ -1,0 +1,256 @@
+// Metafiles: record checks, the placeable header made for bare WMF records, a lone bitmap taken
+// out, and drawing through a canvas (pixel probes on an image).
+#include "platform/Bitmap.h"
+#include "platform/Exception.h"
+#include "platform/Metafile.h"
+#include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Put16(std::string& s, int v)
+{
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Record(std::string& s, int function, std::initializer_list<int> params)
+{
+    const int words = 3 + static_cast<int>(params.size());
+    Put16(s, words);
+    Put16(s, 0);
+    Put16(s, function);
+    for (int p : params)
+        Put16(s, p);
+}
+
+// Bare WMF records: a 100 x 50 window, the left half red and the right half blue.
+std::string TwoColourWmf()
+{
+    std::string body;
+    Record(body, 0x0103, {8});             // SetMapMode anisotropic
+    Record(body, 0x020B, {0, 0});          // SetWindowOrg
+    Record(body, 0x020C, {50, 100});       // SetWindowExt y, x
+    Record(body, 0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid red
+    Record(body, 0x012D, {0});             // SelectObject
+    Record(body, 0x02FA, {5, 0, 0, 0, 0}); // CreatePenIndirect null pen
+    Record(body, 0x012D, {1});
+    Record(body, 0x041B, {51, 51, 0, 0});  // Rectangle bottom, right, top, left
+    Record(body, 0x02FC, {0, 0x0000, 0x00FF, 0}); // blue brush
+    Record(body, 0x012D, {2});
+    Record(body, 0x041B, {51, 101, 0, 50});
+    Record(body, 0x0000, {});
+    std::string header;
+    Put16(header, 1);
+    Put16(header, 9);
+    Put16(header, 0x0300);
+    const int words = static_cast<int>((18 + body.size()) / 2);
+    Put16(header, words & 0xFFFF);
+    Put16(header, words >> 16);
+    Put16(header, 3);
+    Put16(header, 7);
+    Put16(header, 0);
+    Put16(header, 0);
+    return header + body;
+}
+
+TEST(Metafile, BareRecordsGetAPlaceableHeaderAndDraw)
+{
+    qv::Metafile metafile;
+    metafile.LoadFromWindowsBits(TwoColourWmf(), 80, 40);
+    EXPECT_EQ(metafile.Width, 80);
+    EXPECT_EQ(metafile.Height, 40);
+    qv::Metafile reloaded;
+    reloaded.LoadFromBytes(metafile.Bytes());
+    EXPECT_EQ(reloaded.Width, 80);
+    EXPECT_EQ(reloaded.Height, 40);
+
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        qv::QtCanvas canvas(image);
+        ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 80, 40}));
+    }
+    EXPECT_EQ(QColor(image.pixel(15, 20)), QColor(Qt::red));
+    EXPECT_EQ(QColor(image.pixel(65, 20)), QColor(Qt::blue));
+}
+
+// Bare records in a fixed mapping mode, as a metafile picture of that mode holds them: no window
+// of their own, a red square at the origin and a blue one beside it, one unit of `side` each way.
+std::string FixedModeWmf(int side, bool yUp)
+{
+    const int y = yUp ? -side : side;
+    std::string body;
+    Record(body, 0x02FC, {0, 0x00FF, 0x0000, 0});
+    Record(body, 0x012D, {0});
+    Record(body, 0x02FA, {5, 0, 0, 0, 0});
+    Record(body, 0x012D, {1});
+    Record(body, 0x041B, {y, side, 0, 0});
+    Record(body, 0x02FC, {0, 0x0000, 0x00FF, 0});
+    Record(body, 0x012D, {2});
+    Record(body, 0x041B, {y, 2 * side, 0, side});
+    Record(body, 0x0000, {});
+    std::string header;
+    for (int v : {1, 9, 0x0300})
+        Put16(header, v);
+    const int words = static_cast<int>((18 + body.size()) / 2);
+    for (int v : {words & 0xFFFF, words >> 16, 3, 7, 0, 0})
+        Put16(header, v);
+    return header + body;
+}
+
+TEST(Metafile, RecordsOfAFixedMappingModeDrawInItsUnits)
+{
+    const struct {
+        int mode, side, extX, extY;
+        bool yUp;
+    } cases[] = {
+        {6, 720, 1440, 720, true},  // twips, y upwards
+        {3, 1270, 2540, 1270, true}, // hundredths of a millimetre
+        {1, 48, 96, 48, false},     // pixels, y downwards
+        {6, 720, 0, 0, true},       // extents from the pixel size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qv::Metafile metafile;
+        metafile.LoadFromWindowsBits(FixedModeWmf(c.side, c.yUp), 96, 48, c.mode, c.extX, c.extY);
+        QImage image(96, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(image);
+            ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 96, 48}));
+        }
+        EXPECT_EQ(QColor(image.pixel(20, 5)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(20, 42)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(75, 24)), QColor(Qt::blue));
+    }
+}
+
+// WMF and EMF drawn by LibreOffice Draw from two-colours.svg (tests/data/platform/metafile): the
+// left half red, the right half blue with a green disc in its middle.
+TEST(Metafile, LibreOfficeMetafilesDrawAsVectors)
+{
+    for (const char* name : {"two-colours.wmf", "two-colours.emf"}) {
+        SCOPED_TRACE(name);
+        qv::Metafile metafile;
+        metafile.LoadFromFile(std::string(QV_TEST_DATA) + "/platform/metafile/" + name);
+        EXPECT_EQ(metafile.Enhanced(), std::string(name).ends_with(".emf"));
+        // The size LibreOffice declares: 3.78 cm by 1.78 cm.
+        EXPECT_NEAR(metafile.Width, 143, 1);
+        EXPECT_NEAR(metafile.Height, 67, 1);
+        QImage image(160, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            qv::QtCanvas canvas(image);
+            ASSERT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, 160, 80}));
+        }
+        EXPECT_EQ(QColor(image.pixel(20, 40)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(90, 10)), QColor(Qt::blue));
+        EXPECT_EQ(QColor(image.pixel(120, 40)), QColor(Qt::green));
+    }
+}
+
+TEST(Metafile, DamagedRecordsAreRefused)
+{
+    std::string wmf = TwoColourWmf();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", wmf.substr(0, wmf.size() - 10)},
+        {"no end record", wmf.substr(0, wmf.size() - 6)},
+        {"record too long", [&] { std::string b = wmf; b[18] = 'x'; return b; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qv::WmfRecordsValid(c.bytes));
+        qv::Metafile metafile;
+        EXPECT_THROW(metafile.LoadFromWindowsBits(c.bytes, 10, 10), qv::Exception);
+        EXPECT_TRUE(metafile.Empty());
+    }
+}
+
+// An EMF of a header, one POLYGON16 record without points and the end record; `points` is the
+// count the polygon declares.
+std::string PolygonEmf(int points)
+{
+    auto put32 = [](std::string& s, std::uint32_t v) {
+        Put16(s, static_cast<int>(v & 0xFFFF));
+        Put16(s, static_cast<int>(v >> 16));
+    };
+    std::string emf;
+    put32(emf, 1);  // EMR_HEADER
+    put32(emf, 88); // its size
+    for (int i = 0; i < 8; ++i)
+        put32(emf, i % 4 < 2 ? 0 : 100); // bounds and frame
+    put32(emf, 0x464D4520);              // " EMF"
+    put32(emf, 0x10000);                 // version
+    put32(emf, 88 + 28 + 20);            // bytes
+    put32(emf, 3);                       // records
+    while (emf.size() < 88)
+        emf.push_back('\0');
+    put32(emf, 86); // EMR_POLYGON16
+    put32(emf, 28);
+    for (int i = 0; i < 4; ++i)
+        put32(emf, 0);
+    put32(emf, static_cast<std::uint32_t>(points));
+    put32(emf, 14); // EMR_EOF
+    put32(emf, 20);
+    for (int i = 0; i < 3; ++i)
+        put32(emf, i == 2 ? 20 : 0);
+    return emf;
+}
+
+TEST(Metafile, EmfRecordsWhoseFieldsRunPastThemAreRefused)
+{
+    EXPECT_TRUE(qv::EmfRecordsValid(PolygonEmf(0)));
+    EXPECT_FALSE(qv::EmfRecordsValid(PolygonEmf(1000)));
+    qv::Metafile metafile;
+    metafile.LoadFromBytes(PolygonEmf(1000));
+    qv::RecordingCanvas canvas(8, 8);
+    EXPECT_FALSE(metafile.Draw(canvas, qv::TRect{0, 0, 8, 8}));
+}
+
+TEST(Metafile, LoneBitmapIsTakenOut)
+{
+    // StretchDIBits with a 1 x 1 24-bit green DIB.
+    std::string dib;
+    for (int v : {40, 0, 1, 0, 1, 0}) // header size, width, height (32-bit each)
+        Put16(dib, v);
+    Put16(dib, 1);
+    Put16(dib, 24);
+    dib.append(24, '\0');
+    dib += std::string("\x00\xFF\x00\x00", 4);
+    std::string body;
+    Record(body, 0x020C, {1, 1});
+    const int words = 3 + 11 + static_cast<int>(dib.size()) / 2;
+    Put16(body, words);
+    Put16(body, 0);
+    Put16(body, 0x0F43);
+    for (int p : {0x0020, 0x00CC, 0, 1, 1, 0, 0, 1, 1, 0, 0})
+        Put16(body, p);
+    body += dib;
+    Record(body, 0x0000, {});
+    std::string wmf;
+    for (int v : {1, 9, 0x0300})
+        Put16(wmf, v);
+    Put16(wmf, static_cast<int>((18 + body.size()) / 2));
+    for (int v : {0, 0, 0, 0, 0})
+        Put16(wmf, v);
+    wmf += body;
+    qv::Metafile metafile;
+    metafile.LoadFromWindowsBits(wmf, 1, 1);
+    auto bmp = metafile.SingleBitmap();
+    ASSERT_TRUE(bmp.has_value());
+    qv::Bitmap bitmap;
+    bitmap.LoadFromBytes(*bmp);
+    EXPECT_EQ(bitmap.GetPixel(0, 0), qv::clLime);
+    qv::Metafile twoColours;
+    twoColours.LoadFromWindowsBits(TwoColourWmf(), 10, 10);
+    EXPECT_FALSE(twoColours.SingleBitmap().has_value());
+}
+
+}

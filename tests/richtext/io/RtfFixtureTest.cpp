@@ -1,0 +1,228 @@
+// RTF written by LibreOffice, pandoc and AbiWord (tests/data/richtext/rtf, made by its
+// make-fixtures.sh) imported and set against what LibreOffice makes of the same files: the
+// paragraphs with their list numbers and the notes; and the table boundaries the reader reports
+// for LibreOffice's nested table with merged cells, and its picture.
+#include "../core/RVDocTestSupport.h"
+
+#include "platform/CodePage.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/io/RVRTFProps.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const std::string Fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
+
+std::string ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Lines with blanks, no-break spaces and tabs collapsed to one blank, trimmed; empty lines and
+// the byte-order mark dropped.
+std::vector<std::string> NormalLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (size_t at; (at = line.find("\xC2\xA0")) != std::string::npos;)
+            line.replace(at, 2, " ");
+        std::string normal;
+        for (char c : line) {
+            const bool blank = c == ' ' || c == '\t' || c == '\r';
+            if (blank) {
+                if (!normal.empty() && normal.back() != ' ')
+                    normal.push_back(' ');
+            } else
+                normal.push_back(c);
+        }
+        while (!normal.empty() && normal.back() == ' ')
+            normal.pop_back();
+        if (!normal.empty())
+            lines.push_back(normal);
+    }
+    return lines;
+}
+
+// A document with import settings that keep everything: styles and lists added, text as Unicode.
+class FixtureDoc : public TestDoc {
+public:
+    using TestDoc::TestDoc;
+    TRVRTFReaderProperties Props;
+    TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+};
+
+struct Imported {
+    std::unique_ptr<TRVStyle> style = MakeStyleSheet(1, 1);
+    FixtureDoc doc{style.get()};
+    int result = -1;
+
+    explicit Imported(const std::string& name)
+    {
+        doc.Props.TextStyleMode = rvrsAddIfNeeded;
+        doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+        doc.Props.UnicodeMode = rvruOnlyUnicode;
+        result = doc.LoadRTFFile(Fixtures + name + ".rtf");
+    }
+
+    // The text of an item as UTF-8.
+    std::string TextOf(TCustomRVData& data, int i) const
+    {
+        const std::string& raw = data.GetItemTextRaw(i);
+        if (data.GetItem(i)->ItemOptions & rvioUnicode)
+            return qv::Utf16ToUtf8(RawUnicodeToWideString(raw));
+        return qv::CodePageToUtf8(raw, 1252);
+    }
+
+    // What a list marker shows.
+    std::string MarkerText(const TRVMarkerItemInfo& marker) const
+    {
+        const TRVListLevel* level = marker.GetLevelInfo(style.get());
+        if (level && level->ListType == rvlstUnicodeBullet)
+            return qv::Utf16ToUtf8(level->FormatStringW);
+        if (level && level->ListType == rvlstBullet)
+            return qv::CodePageToUtf8(marker.DisplayString, 1252);
+        return marker.DisplayString;
+    }
+
+    // One line per paragraph and per line break: list markers, text, the numbers of notes and
+    // sequences, tabs as blanks; pictures and other items show nothing.
+    std::vector<std::string> Lines(TCustomRVData& data) const
+    {
+        std::string text;
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (i > 0 && (data.IsParaStart(i) || item->GetBR()))
+                text += "\n";
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                text += MarkerText(*marker) + " ";
+            else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+                text += seq->Text;
+            else if (item->StyleNo == rvsTab)
+                text += " ";
+            else if (item->StyleNo >= 0)
+                text += TextOf(data, i);
+        }
+        return NormalLines(text);
+    }
+
+    // "footnote: text" or "endnote: text" for each note, in document order.
+    std::vector<std::string> Notes() const
+    {
+        std::vector<std::string> notes;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i))) {
+                std::string text;
+                for (const std::string& line : Lines(*note->Document))
+                    text += (text.empty() ? "" : " ") + line;
+                notes.push_back((dynamic_cast<TRVEndnoteItemInfo*>(note) ? "endnote: " : "footnote: ") + text);
+            }
+        return notes;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+std::vector<std::string> OracleLines(const std::string& name) { return NormalLines(ReadFile(Fixtures + "oracle/" + name)); }
+
+TEST(RtfFixtures, ParagraphsAndListNumbersMatchLibreOffice)
+{
+    // LibreOffice's text export gives each paragraph with its list number and the numbers of
+    // its notes. (pandoc's and unrtf's readings are kept beside it, but each of them loses
+    // something these fixtures hold: notes, links, table rows or Czech letters.)
+    const struct {
+        const char* fixture;
+        const char* oracle;
+    } cases[] = {
+        {"lo-styles", "lo-styles.lo.txt"},
+        {"lo-lists", "lo-lists.lo.txt"},
+        {"lo-links", "lo-links.lo.txt"},
+        {"lo-picture", "lo-picture.lo.txt"},
+        {"lo-czech", "lo-czech.lo.txt"},
+        {"lo-notes", "lo-notes.lo.txt"},
+        {"pandoc", "pandoc.lo.txt"},
+        {"abiword", "abiword.lo.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        Imported imported(c.fixture);
+        EXPECT_EQ(imported.result, 0);
+        const std::vector<std::string> oracle = OracleLines(c.oracle);
+        ASSERT_FALSE(oracle.empty());
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), Joined(oracle));
+    }
+}
+
+TEST(RtfFixtures, NotesMatchLibreOffice)
+{
+    for (const char* fixture : {"lo-notes", "pandoc"}) {
+        SCOPED_TRACE(fixture);
+        Imported imported(fixture);
+        EXPECT_EQ(Joined(imported.Notes()), Joined(OracleLines(std::string(fixture) + ".lo-notes.txt")));
+    }
+}
+
+TEST(RtfFixtures, NestedTableWithMergedCellsAtReaderLevel)
+{
+    // The row boundaries and merges as each row ends. LibreOffice writes the merged A1 and B1 as
+    // one wide cell, marks A2 as the first of a vertical merge, and leaves the third row (whose
+    // last cell holds the nested table) without its closing cell and row: both tables end where
+    // the text after them starts.
+    TRVRTFReader reader;
+    std::string log;
+    reader.OnNewText = [&](TRVRTFReader&, const std::string& text, TRVRTFPosition) {
+        if (!text.empty())
+            log += text + " ";
+    };
+    reader.OnTable = [&](TRVRTFReader& r, TRVRTFTableEventKind kind, bool&) {
+        static const char* const names[] = {"[start]", "[end]", "[forced]", "[row]", "[cell]"};
+        log += names[kind];
+        if (kind == rvf_tbl_RowEnd && r.State().RowProps)
+            for (const TRVRTFCellProperties& cell : r.State().RowProps->Cells)
+                log += "(" + std::to_string(cell.RightBoundary) + (cell.VMerge == 1 ? " v" : "") + ")";
+        log += " ";
+    };
+    EXPECT_EQ(reader.ReadFromFile(Fixtures + "lo-table.rtf"), 0);
+    EXPECT_EQ(log,
+        "Before the table. [start] A1 and B1 merged [cell] C1 [cell] [row](4724)(8504) "
+        "A2 and A3 merged [cell] B2 [cell] C2 [cell] [row](2834 v)(4724)(8504) [cell] B3 [cell] nested: [start] "
+        "inner 1 [cell] inner 2 [cell] [row](1833)(3666) [end] [end] After the table. ");
+}
+
+TEST(RtfFixtures, ShapePictureIsTakenAndItsAlternativeSkipped)
+{
+    // LibreOffice writes the picture as PNG in \shppict and again as a WMF in \nonshppict.
+    Imported imported("lo-picture");
+    int pictures = 0;
+    for (int i = 0; i < imported.doc.GetItemCount(); ++i)
+        if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(imported.doc.GetItem(i))) {
+            ++pictures;
+            EXPECT_EQ(std::string(picture->Image->ClassName()), "TPngImage");
+            const qv::Bitmap pixels = picture->Image->ToBitmap();
+            ASSERT_EQ(pixels.Width(), 16);
+            EXPECT_EQ(pixels.GetPixel(2, 4), qv::clRed);
+            EXPECT_EQ(pixels.GetPixel(13, 4), qv::clBlue);
+        }
+    EXPECT_EQ(pictures, 1);
+}
+
+}

@@ -1,0 +1,428 @@
+// The RTF import builder: items and paragraphs, the three style modes, hidden text, tabs,
+// hyperlinks, notes, sequences, pictures, lists, insertion and files.
+#include "../core/RVDocTestSupport.h"
+
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/RVDocParams.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document with import settings, recording the hyperlinks it is asked to read.
+class ImportDoc : public TestDoc {
+public:
+    using TestDoc::TestDoc;
+    TRVRTFReaderProperties Props;
+    std::vector<std::string> Links;
+    bool RefuseAll = false;
+    TRVDocParameters Params;
+    TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    TRVDocParameters* GetDocParameters(bool) override { return &Params; }
+    void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
+        TRVLoadFormat) override
+    {
+        Links.push_back(target);
+        tag = TRVTag::FromText(target);
+    }
+    bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override
+    {
+        return !RefuseAll && TestDoc::InsertRVFItem(index, text, item);
+    }
+};
+
+struct Import : ::testing::Test {
+    std::unique_ptr<TRVStyle> style = MakeStyleSheet(1, 1);
+    ImportDoc doc{style.get()};
+
+    int Read(const std::string& rtf)
+    {
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        int index = doc.GetItemCount();
+        return doc.Props.InsertRTFFromStream(stream, &doc, index);
+    }
+    // Items as "text@para" with "/" before a paragraph start.
+    std::string Items()
+    {
+        std::string all;
+        for (int i = 0; i < doc.GetItemCount(); ++i) {
+            if (i > 0 && doc.IsParaStart(i))
+                all += "/";
+            else if (i > 0)
+                all += "+";
+            const int s = doc.GetItem(i)->StyleNo;
+            all += s >= 0 ? doc.GetItemTextRaw(i) : "<" + std::to_string(s) + ">";
+        }
+        return all;
+    }
+};
+
+TEST_F(Import, ParagraphsAndSpecifiedStyles)
+{
+    doc.Props.TextStyleMode = rvrsUseSpecified;
+    doc.Props.ParaStyleMode = rvrsUseSpecified;
+    style->TextStyles().Add();
+    doc.Props.SetTextStyleNo(1);
+    EXPECT_THROW(doc.Props.SetTextStyleNo(-1), qv::Exception);
+    EXPECT_EQ(Read("{\\rtf1 One\\par {\\b Two} more\\line three\\par\\par four}"), 0);
+    EXPECT_EQ(Items(), "One/Two+ more+three//four");
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        EXPECT_EQ(doc.GetItem(i)->StyleNo, 1);
+    EXPECT_TRUE(doc.GetItem(3)->GetBR());
+}
+
+TEST_F(Import, ClosestStyleWithOneStyleIsZero)
+{
+    EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0\\b\\fs40 Big\\par\\qc centred}"), 0);
+    EXPECT_EQ(style->TextStyles().Count(), 1);
+    EXPECT_EQ(style->ParaStyles().Count(), 1);
+    EXPECT_EQ(doc.GetItem(0)->StyleNo, 0);
+}
+
+TEST_F(Import, EqualStylesAreReusedAndAddedOnce)
+{
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    // All-capitals runs and kept paragraphs find the style the first of them added.
+    EXPECT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b a}{\\b b}{\\caps c}{\\caps d}\\par"
+                   "\\pard\\keep\\keepn\\qc e\\par\\pard\\keep\\keepn\\qc f\\par}"),
+        0);
+    EXPECT_EQ(style->TextStyles().Count(), 3); // the sheet's own (Arial 10, the plain runs), bold, capitals
+    EXPECT_EQ(doc.GetItem(0)->StyleNo, doc.GetItem(1)->StyleNo);
+    EXPECT_EQ(doc.GetItem(2)->StyleNo, doc.GetItem(3)->StyleNo);
+    EXPECT_EQ(style->TextStyles()[doc.GetItem(2)->StyleNo].StyleEx, rvfsAllCaps);
+    EXPECT_EQ(doc.GetItemPara(4), doc.GetItemPara(5));
+    const TParaInfo& kept = style->ParaStyles()[doc.GetItemPara(4)];
+    EXPECT_EQ(kept.Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+    EXPECT_EQ(kept.Alignment, rvaCenter);
+    EXPECT_FALSE(kept.Standard());
+}
+
+TEST_F(Import, UnicodeModes)
+{
+    // Each item as "U:" (Unicode item in a Unicode style) or "A:" (8-bit item in an 8-bit style)
+    // and its text in UTF-8.
+    const auto kinds = [&] {
+        std::string all;
+        for (int i = 0; i < doc.GetItemCount(); ++i) {
+            const bool unicode = doc.GetItem(i)->ItemOptions & rvioUnicode;
+            const bool styleUnicode = style->TextStyles()[doc.GetItem(i)->StyleNo].Unicode;
+            const std::string& raw = doc.GetItemTextRaw(i);
+            all += unicode != styleUnicode ? "mismatch " : unicode ? "U:" : "A:";
+            all += (unicode ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw)) : qv::CodePageToUtf8(raw, 1252)) + " ";
+        }
+        return all;
+    };
+    const struct {
+        TRVReaderUnicode mode;
+        const char* items;
+    } cases[] = {
+        // Without Unicode the fallbacks are read.
+        {rvruNoUnicode, "A:a? A:b? "},
+        // Mixed: 8-bit runs stay 8-bit and \u runs are Unicode (the core's lossless-conversion
+        // check keeps every such run in UTF-16).
+        {rvruMixed, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
+        {rvruOnlyUnicode, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        doc.Clear();
+        doc.Props.UnicodeMode = c.mode;
+        doc.Props.TextStyleMode = rvrsAddIfNeeded;
+        EXPECT_EQ(Read("{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}"), 0);
+        EXPECT_EQ(kinds(), c.items);
+    }
+}
+
+TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
+{
+    // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
+    // inner width, and the spacing and indents raised to the offset plus the border's thickness - 1.
+    const struct {
+        const char* keyword;
+        TRVBorderStyle style;
+        int width, inner, spaceAfter, leftIndent;
+    } cases[] = {
+        {"brdrs", rvbSingle, 2, 0, 5, 1},
+        {"brdrth", rvbSingle, 4, 0, 7, 3},
+        {"brdrhair", rvbSingle, 1, 0, 4, 0},
+        {"brdrdb", rvbDouble, 2, 3, 10, 6},
+        {"brdrtnthsg", rvbThickInside, 1, 2, 8, 4},
+    };
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        doc.Clear();
+        EXPECT_EQ(Read(std::string("{\\rtf1\\pard\\brdrb\\") + c.keyword + "\\brdrw30\\brsp60\\brdrcf0 x\\par}"), 0);
+        const TParaInfo& para = style->ParaStyles()[doc.GetItemPara(0)];
+        EXPECT_EQ(para.Border.Style, c.style);
+        EXPECT_EQ(para.Border.Width, c.width);
+        if (c.style != rvbSingle) {
+            EXPECT_EQ(para.Border.InternalWidth, c.inner);
+        }
+        EXPECT_TRUE(para.Border.VisibleBorders.Bottom);
+        EXPECT_FALSE(para.Border.VisibleBorders.Top);
+        EXPECT_EQ(para.Border.BorderOffsets.Bottom, 4);
+        EXPECT_EQ(para.SpaceAfter, c.spaceAfter);
+        EXPECT_EQ(para.LeftIndent, c.leftIndent);
+    }
+}
+
+TEST_F(Import, HiddenTextIsSkippedWithoutMergingParagraphs)
+{
+    EXPECT_EQ(Read("{\\rtf1 a\\par{\\v hidden}b\\par c{\\v x}d}"), 0);
+    EXPECT_EQ(Items(), "a/b/c+d");
+    doc.Clear();
+    doc.Props.SkipHiddenText = false;
+    EXPECT_EQ(Read("{\\rtf1 a{\\v h}}"), 0);
+    EXPECT_EQ(Items(), "a+h");
+}
+
+TEST_F(Import, TabsBecomeTabItemsOrSpaces)
+{
+    style->SpacesInTab = 0;
+    EXPECT_EQ(Read("{\\rtf1 a\\tab b}"), 0);
+    EXPECT_EQ(Items(), "a+<-12>+b");
+    doc.Clear();
+    style->SpacesInTab = 4;
+    EXPECT_EQ(Read("{\\rtf1 a\\tab b}"), 0);
+    EXPECT_EQ(Items(), "a    b");
+}
+
+TEST_F(Import, HyperlinkTargets)
+{
+    const struct {
+        const char* instruction;
+        const char* basePath;
+        const char* target;
+    } cases[] = {
+        {"HYPERLINK \\\\l \"part\"", "/docs/", "#part"},
+        {"HYPERLINK \"doc.htm\" \\\\l \"part\"", "/docs/", "/docs/doc.htm#part"},
+        {"HYPERLINK \"doc.htm\"", "/docs", "/docs/doc.htm"},
+        {"HYPERLINK \"/abs/doc.htm\"", "/docs/", "/abs/doc.htm"},
+        {"HYPERLINK \"http://x.org/a%20b\"", "/docs/", "http://x.org/a b"},
+        {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/docs/", "\\\\server\\share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instruction);
+        doc.Clear();
+        doc.Links.clear();
+        doc.Props.BasePath = c.basePath;
+        EXPECT_EQ(Read(std::string("{\\rtf1 a {\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt link}} b}"), 0);
+        ASSERT_EQ(doc.Links.size(), 1u);
+        EXPECT_EQ(doc.Links[0], c.target);
+        EXPECT_EQ(Items(), "a +link+ b");
+    }
+}
+
+TEST_F(Import, FootnotesEndnotesAndSequences)
+{
+    FixedLabelMetrics metrics;
+    EXPECT_EQ(Read("{\\rtf1 Text{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note one.} after."
+                   "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} End.}"
+                   " Fig {\\field{\\*\\fldinst SEQ Figure \\\\* ROMAN \\\\r 3}{\\fldrslt 9}}.}"),
+        0);
+    EXPECT_EQ(Items(), "Text+<-203>+ after.+<-204>+ Fig +<-202>+.");
+    auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(footnote, nullptr);
+    ASSERT_EQ(footnote->Document->GetItemCount(), 2);
+    EXPECT_EQ(footnote->Document->GetItem(0)->StyleNo, rvsNoteReference);
+    EXPECT_EQ(footnote->Document->GetItemTextRaw(1), " Note one.");
+    auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(doc.GetItem(3));
+    ASSERT_NE(endnote, nullptr);
+    EXPECT_EQ(endnote->Document->GetItemTextRaw(1), " End.");
+    auto* seq = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(5));
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->SeqName, "Figure");
+    EXPECT_EQ(seq->GetNumberType(), rvseqUpperRoman);
+    EXPECT_TRUE(seq->Reset);
+    EXPECT_EQ(seq->StartFrom, 3);
+}
+
+TEST_F(Import, PicturesAndPlaceholders)
+{
+    // A 1 x 1 24-bit DIB: header, then one blue pixel padded to four bytes.
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\dibitmap\\picwgoal300\\pichgoal600 " + dib + "}b}"), 0);
+    ASSERT_EQ(Items(), "a+<-3>+b");
+    auto* picture = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Image->Width(), 1);
+    EXPECT_EQ(picture->Image->ToBitmap().GetPixel(0, 0), qv::clBlue);
+    EXPECT_EQ(picture->ImageWidth, 20);
+    EXPECT_EQ(picture->ImageHeight, 40);
+
+    // Data that makes no picture gives the placeholder; the read goes on.
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\jpegblip 0102}b}"), 0);
+    EXPECT_EQ(Items(), "a+<-3>+b");
+    // A shape picture that makes none leaves the place to its alternative.
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 a{\\*\\shppict{\\pict\\jpegblip 0102}}{\\nonshppict{\\pict\\dibitmap " + dib + "}}b}"), 0);
+    EXPECT_EQ(Items(), "a+<-3>+b");
+    EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1))->Image->ClassName(), std::string("TBitmap"));
+}
+
+const char* const ListRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
+                            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                            "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+                            "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                            "\\pard\\ls1\\li720\\fi-360 one\\par\\pard\\ls1\\li720\\fi-360 two\\par\\pard plain\\par}";
+
+TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
+{
+    EXPECT_EQ(Read(ListRtf), 0);
+    EXPECT_EQ(Items(), "one/two/plain");
+
+    doc.Clear();
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read(ListRtf), 0);
+    EXPECT_EQ(Items(), "<-11>+one/<-11>+two/plain");
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0));
+    ASSERT_NE(marker, nullptr);
+    ASSERT_GE(marker->ListNo, 0);
+    const TRVListLevel& level = style->ListStyles()[marker->ListNo].Levels[0];
+    EXPECT_EQ(level.ListType, rvlstDecimal);
+    EXPECT_EQ(level.FormatString, "%0:s.");
+    EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
+}
+
+TEST_F(Import, TablesWithoutTheTableItemFlowAsParagraphs)
+{
+    doc.Props.IgnoreTables = true;
+    EXPECT_EQ(Read("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard c\\par}"), 0);
+    EXPECT_EQ(Items(), "a/b/c");
+}
+
+TEST_F(Import, BookmarkBeforeANoteStaysWithTheNote)
+{
+    // The bookmark goes to the note reference that the note then replaces.
+    EXPECT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart n}{\\footnote x} b{\\*\\bkmkstart m}c}"), 0);
+    EXPECT_EQ(Items(), "a+<-203>+ b+c");
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "n");
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->OwnerItem, doc.GetItem(1));
+    EXPECT_EQ(doc.FirstCheckpoint, doc.GetItemCheckpoint(1));
+    ASSERT_NE(doc.GetItemCheckpoint(3), nullptr);
+    EXPECT_EQ(doc.FirstCheckpoint->NextCheckpoint, doc.GetItemCheckpoint(3));
+    EXPECT_EQ(doc.CheckpointCount, 2);
+}
+
+TEST_F(Import, BookmarksAndPageBreaks)
+{
+    EXPECT_EQ(Read("{\\rtf1 a\\par{\\*\\bkmkstart here}b\\par\\page c\\par d}"), 0);
+    ASSERT_EQ(doc.GetItemCount(), 4);
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "here");
+    EXPECT_EQ(doc.CheckpointCount, 1);
+    EXPECT_FALSE(doc.GetPageBreakBefore(1));
+    EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, InsertionAtAnIndexAndRefusal)
+{
+    doc.AddText("x", 0, 0);
+    doc.AddText("y", 0, 0);
+    TRVMemoryStream stream;
+    stream.WriteString("{\\rtf1 in\\par new}");
+    stream.SetPosition(0);
+    int index = 1;
+    EXPECT_EQ(doc.Props.InsertRTFFromStream(stream, &doc, index), 0);
+    EXPECT_EQ(Items(), "x/in/new/y");
+    EXPECT_EQ(index, 2);
+
+    doc.RefuseAll = true;
+    stream.SetPosition(0);
+    index = 0;
+    EXPECT_EQ(doc.Props.InsertRTFFromStream(stream, &doc, index), rtf_ec_Exception);
+    EXPECT_TRUE(doc.Props.InsertionRefused());
+    EXPECT_EQ(index, -1);
+}
+
+TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.rtf").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1 new{\\b0  text}}");
+    file.close();
+    doc.AddText("old", 0, 0);
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_EQ(Items(), "old/new text");
+    EXPECT_TRUE(doc.Props.BasePath.empty());
+    EXPECT_EQ(doc.LoadRTFFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
+}
+
+TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
+{
+    const std::string rtf = "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1440\\margb720"
+                            "\\viewscale150\\viewzk2\\margmirror\\landscape\\headery567\\footery0 x}";
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.rtf").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf.data(), static_cast<qint64>(rtf.size()));
+    file.close();
+
+    const TRVDocParameters defaults;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_EQ(doc.Params.PageWidth, defaults.PageWidth) << "not asked";
+    doc.Props.ReadDocParameters = true;
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(doc.Params.PageWidth, defaults.PageWidth) << "inserting";
+
+    doc.Params.Units = rvuMillimeters;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    EXPECT_NEAR(doc.Params.PageWidth, 210.0, 0.01);
+    EXPECT_NEAR(doc.Params.PageHeight, 297.0, 0.01);
+    EXPECT_NEAR(doc.Params.LeftMargin, 20.0, 0.01);
+    EXPECT_NEAR(doc.Params.RightMargin, 15.0, 0.01);
+    EXPECT_NEAR(doc.Params.TopMargin, 25.4, 0.01);
+    EXPECT_NEAR(doc.Params.BottomMargin, 12.7, 0.01);
+    EXPECT_EQ(doc.Params.ZoomPercent, 150);
+    EXPECT_EQ(doc.Params.ZoomMode, rvzmPageWidth);
+    EXPECT_TRUE(doc.Params.MirrorMargins);
+    EXPECT_EQ(doc.Params.Orientation, poLandscape);
+    EXPECT_NEAR(doc.Params.HeaderY, 10.0, 0.01);
+    EXPECT_EQ(doc.Params.FooterY, defaults.FooterY) << "a distance of 0 leaves the footer";
+}
+
+TEST_F(Import, HeadersAndFootersGoToTheirDocumentsWhenGiven)
+{
+    const std::string rtf = "{\\rtf1\\headery709\\footery1418{\\header\\pard Head\\par}{\\footer Foot}Body}";
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "Body") << "skipped without documents for them";
+    EXPECT_EQ(doc.Props.HeaderYMM, -1);
+
+    doc.Clear();
+    TestDoc header(style.get());
+    TestDoc footer(style.get());
+    footer.AddText("old", 0, 0);
+    doc.Props.HeaderDocument = &header;
+    doc.Props.FooterDocument = &footer;
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "Body");
+    ASSERT_EQ(header.GetItemCount(), 1);
+    EXPECT_EQ(header.GetItemTextRaw(0), "Head");
+    ASSERT_EQ(footer.GetItemCount(), 1) << "the footer document is cleared first";
+    EXPECT_EQ(footer.GetItemTextRaw(0), "Foot");
+    EXPECT_EQ(doc.Props.HeaderYMM, 13);
+    EXPECT_EQ(doc.Props.FooterYMM, 25);
+}
+
+}
+

@@ -1,0 +1,47 @@
+// Saves a picture of the viewer showing a document with every item kind, scrolled, over a tiled
+// background, after its animation advanced, as TZozaRiza.png in the folder given as the argument.
+// Run on a real X server (scripts/viewer-shot.sh starts one with xvfb-run).
+#include "tests/richtext/layout/RVViewerSample.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    try {
+        RVViewerSample sample;
+        TZozaRiza viewer;
+        viewer.resize(480, 360);
+        viewer.show();
+        QApplication::processEvents();
+        sample.Fill(viewer);
+        viewer.ScrollTo(argc > 2 ? 0 : 60);
+        for (int frame = 0; frame < 3; ++frame)
+            viewer.Timers().Fire(RVAnimationTimer);
+        QApplication::processEvents();
+        const QString path = folder.filePath("TZozaRiza.png");
+        if (!viewer.grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
