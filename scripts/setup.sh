@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libqscintilla2-qt6-dev libjpeg62-turbo-dev
-          fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev
+          fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
           qt6-svg-dev libwmf-dev libemf2svg-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

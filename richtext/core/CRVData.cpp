@@ -129,12 +129,61 @@ bool TCustomRVData::SaveItemToFile(const std::string& path, TCustomRVData* rvDat
                                  : GetAbsoluteRootData()->SaveItemToFile(path, rvData, itemNo, format, unicode, text);
 }
 
-std::string TCustomRVData::SavePicture(const std::string& imagesPrefix, int* imageCounter, bool overrideFiles,
-    qv::TColor currentFileColor, const TRVGraphic& graphic)
+void TCustomRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+    std::string& target, std::string& extras)
 {
-    if (DefaultAbsoluteRoot())
-        return {};
-    return GetAbsoluteRootData()->SavePicture(imagesPrefix, imageCounter, overrideFiles, currentFileColor, graphic);
+    if (!DefaultAbsoluteRoot()) {
+        GetAbsoluteRootData()->WriteHyperlink(id, rvData, itemNo, format, target, extras);
+        return;
+    }
+    target.clear();
+    extras.clear();
+    if (!rvData || itemNo < 0 || itemNo >= rvData->GetItemCount())
+        return;
+    const TCustomRVItemInfo* item = rvData->GetItem(itemNo);
+    if (format == rvsfRTF && !item->Hint.empty()) {
+        // The switch stays unescaped: the RTF writer escapes the whole extra code once.
+        std::string hint = item->Hint;
+        for (char& c : hint)
+            if (c == '"')
+                c = '\'';
+            else if (c == '\\' || c == '{' || c == '}')
+                c = '_';
+        extras = "\\o \"" + hint + "\"";
+    } else if (format == rvsfHTML)
+        extras = MakeHintAttribute(1, item->Hint);
+    target = rvData->GetJumpTarget(item);
+}
+
+void TCustomRVData::SaveHTMLExtra(TRVHTMLSaveArea area, bool css, std::string& htmlCode)
+{
+    htmlCode.clear();
+    if (!DefaultAbsoluteRoot())
+        GetAbsoluteRootData()->SaveHTMLExtra(area, css, htmlCode);
+}
+
+void TCustomRVData::DoSaveParaToHTML(TCustomRVData* rvData, int itemNo, bool css, bool opening,
+    std::string& htmlCode)
+{
+    htmlCode.clear();
+    if (!DefaultAbsoluteRoot())
+        GetAbsoluteRootData()->DoSaveParaToHTML(rvData, itemNo, css, opening, htmlCode);
+}
+
+void TCustomRVData::SaveRTFExtra(TRVRTFSaveArea area, const TCustomRVInfo* style, const TCustomRVItemInfo* item,
+    int index1, int index2, bool inStyleSheet, std::string& rtfCode)
+{
+    rtfCode.clear();
+    if (!DefaultAbsoluteRoot())
+        GetAbsoluteRootData()->SaveRTFExtra(area, style, item, index1, index2, inStyleSheet, rtfCode);
+}
+
+void TCustomRVData::SaveImage2(const TRVGraphic& graphic, TRVSaveFormat format, const std::string& path,
+    const std::string& imagesPrefix, int& imgSaveNo, std::string& location, bool& doDefault)
+{
+    doDefault = true;
+    if (!DefaultAbsoluteRoot())
+        GetAbsoluteRootData()->SaveImage2(graphic, format, path, imagesPrefix, imgSaveNo, location, doDefault);
 }
 
 void TCustomRVData::DoItemAction(TRVItemAction, TCustomRVItemInfo*, std::string&, TCustomRVData*) { }

@@ -75,6 +75,11 @@ constexpr TRVFlags rvflCanUseCustomPPI = 1 << 10;
 
 enum TRVFReaderStyleMode { rvf_sIgnore, rvf_sInsertMap, rvf_sInsertMerge };
 
+// The places of a page where the control may add HTML of its own while it is exported.
+enum TRVHTMLSaveArea { rv_thms_Head, rv_thms_BodyAttribute, rv_thms_Body, rv_thms_End };
+// The places where the control may add RTF of its own.
+enum TRVRTFSaveArea { rv_rtfs_TextStyle, rv_rtfs_ParaStyle, rv_rtfs_CellProps, rv_rtfs_RowProps, rv_rtfs_Doc };
+
 // The working record of one unused-style removal: per collection, 1 for a used style and 0 for
 // an unused one; after ConvertToShifts a used style's entry is 1 + the unused styles before it.
 class TRVDeleteUnusedStylesData {
@@ -185,9 +190,31 @@ public:
     virtual TRVBiDiMode GetBiDiMode();
     virtual bool SaveItemToFile(const std::string& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
         bool unicode, std::string& text);
-    // Writes a picture file while saving HTML; returns its location (empty: not written).
-    virtual std::string SavePicture(const std::string& imagesPrefix, int* imageCounter, bool overrideFiles,
-        qv::TColor currentFileColor, const TRVGraphic& graphic);
+    // The picture files of an HTML export (richtext/io): asks SaveImage2 and, when it leaves
+    // the default on, writes the file (SavePictureFile). pictureType 1 is JPEG, anything else a
+    // bitmap. Returns the location to put into the page; raises when the file cannot be written.
+    virtual std::string SavePicture(int pictureType, const std::string& imagesPrefix, const TRVGraphic& graphic,
+        qv::TColor backColor, bool overwrite, int& imgSaveNo, const std::string& path);
+    std::string SavePictureFile(int pictureType, const std::string& imagesPrefix, const TRVGraphic& graphic,
+        qv::TColor backColor, bool overwrite, int& imgSaveNo, const std::string& path);
+    // The next free picture file name: the base (imagesPrefix when it is a full path, else
+    // path + imagesPrefix), the counter advanced first, then the extension; a name whose file
+    // exists is skipped unless overwrite is on and the file is writable.
+    virtual std::string GetNextFileName(const std::string& imagesPrefix, const std::string& path, bool overwrite,
+        int& imgSaveNo, const std::string& extension);
+    // The export hooks of the control; each asks the absolute root, whose answer here is empty
+    // (the default left on for SaveImage2). WriteHyperlink gives the root's extra code (the
+    // item's hint as a title attribute or a field switch) and the item's jump target.
+    virtual void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+        std::string& target, std::string& extras);
+    virtual void SaveHTMLExtra(TRVHTMLSaveArea area, bool css, std::string& htmlCode);
+    virtual void DoSaveParaToHTML(TCustomRVData* rvData, int itemNo, bool css, bool opening, std::string& htmlCode);
+    // style: the text or paragraph style being written (none for the document, rows and cells);
+    // item: the table whose row or cell is written.
+    virtual void SaveRTFExtra(TRVRTFSaveArea area, const TCustomRVInfo* style, const TCustomRVItemInfo* item,
+        int index1, int index2, bool inStyleSheet, std::string& rtfCode);
+    virtual void SaveImage2(const TRVGraphic& graphic, TRVSaveFormat format, const std::string& path,
+        const std::string& imagesPrefix, int& imgSaveNo, std::string& location, bool& doDefault);
     virtual void DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
         TCustomRVData* rvData);
     virtual bool SaveComponentToFile(const std::string& path, TRVControl* control, TRVSaveFormat format,
@@ -327,10 +354,22 @@ public:
     bool SaveTextToStream(const std::string& path, TStream& stream, int lineWidth, bool selectionOnly, bool textOnly,
         bool unicode, bool writeByteOrderMark);
     bool SaveTextToFile(const std::string& fileName, int lineWidth, bool unicode);
-    // The RTF writer of a nested part (a note's text); without it the items write their own RTF
-    // with "\par" between paragraphs.
-    void SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context);
-    static std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> RTFSaveHook;
+    // --- RTF (richtext/io) ---
+    // The RTF writer. A complete call (no tables given) writes the RTF group with its header and
+    // tables, made for the call; a nested call writes only the body with the caller's tables (a
+    // note's text, a table cell at its nesting level, a header or footer). selectionOnly writes
+    // the selection; header and footer go into the header of a complete call. False when an
+    // exception occurred (what was written stays); an empty range writes nothing and succeeds.
+    virtual bool SaveRTFToStream(TStream& stream, const std::string& path, bool selectionOnly, int level,
+        qv::TColor color, TRVBackground* background, const TRVRTFSaveContext* tables, TCustomRVData* header,
+        TCustomRVData* footer);
+    // The whole document or the selection as a complete RTF file (its folder is the path of
+    // item exports); false when it cannot be created or written.
+    bool SaveRTFToFile(const std::string& fileName, bool selectionOnly, qv::TColor color,
+        TRVBackground* background = nullptr);
+    // Set at the start of every RTF write and by a table after its rows: the next paragraph of
+    // this document needs no "\par".
+    bool RTFSkipPar = false;
     // Reads an RTF file onto the end with the RTF import settings (GetRTFReadProperties), the
     // base path being the file's folder, and joins the new text items; the reader's result code,
     // 6 when the document has no import settings.
@@ -346,8 +385,32 @@ public:
     // A picture for an imported location (a linked picture), or nullptr when nobody supplies one;
     // the base asks the root document, whose base answer is nullptr.
     virtual std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height);
-    // Adds the colours and list overrides the items need to the RTF tables.
-    void MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides);
+    // Adds the colours and list overrides the items need to the RTF tables. With restart the
+    // lists are first filled from the style sheet: the 17 fixed colours and the styles' colours,
+    // one override count per list style.
+    void MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides, bool restart = false);
+
+    // --- HTML (richtext/io) ---
+    // The attribute dialect. Writes the head, body and end areas as the rvso options select;
+    // savedImages (shared with nested documents) may be nullptr. False without a style sheet
+    // (nothing written) or when an exception occurred (what was written stays).
+    virtual bool SaveHTMLToStream(TStream& stream, const std::string& path, const std::string& title,
+        const std::string& imagesPrefix, TRVSaveOptions options, qv::TColor color, int& imgSaveNo, int leftMargin,
+        int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background,
+        TRVList<TRVHTMLBulletInfo>* savedImages);
+    bool SaveHTMLToFile(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,
+        TRVSaveOptions options, qv::TColor color, int& imgSaveNo, int leftMargin, int topMargin, int rightMargin,
+        int bottomMargin, const TRVBackground* background = nullptr);
+    // The CSS dialect; currentFileColor follows the colour behind the paragraph being written.
+    virtual bool SaveHTMLCSSToStream(TStream& stream, const std::string& path, const std::string& title,
+        const std::string& imagesPrefix, const std::string& extraStyles, const std::string& externalCSS,
+        const std::string& cpPrefix, TRVSaveOptions options, qv::TColor color, qv::TColor& currentFileColor,
+        int& imgSaveNo, int leftMargin, int topMargin, int rightMargin, int bottomMargin,
+        const TRVBackground* background, TRVList<TRVHTMLBulletInfo>* savedImages);
+    bool SaveHTMLCSSToFile(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,
+        const std::string& extraStyles, const std::string& externalCSS, const std::string& cpPrefix,
+        TRVSaveOptions options, qv::TColor color, qv::TColor& currentFileColor, int& imgSaveNo, int leftMargin,
+        int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background = nullptr);
 
     // --- adding items and text ---
     void AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo> item);

@@ -1,5 +1,5 @@
-// The document's RVF style maps and page parameters as the core answers them, and the RTF
-// writer of nested parts.
+// The document's RVF style maps and page parameters as the core answers them, and the RTF file
+// import through the import layer's reader.
 #include "richtext/core/CRVData.h"
 #include "richtext/io/RVRTFProps.h"
 
@@ -32,38 +32,6 @@ void TCustomRVData::FreeRVFStyleMaps(bool nested)
 TRVDocParameters* TCustomRVData::GetDocParameters(bool allowCreate)
 {
     return GetRootData() != this ? GetRootData()->GetDocParameters(allowCreate) : nullptr;
-}
-
-std::function<void(TCustomRVData&, TStream&, const TRVRTFSaveContext&)> TCustomRVData::RTFSaveHook;
-
-void TCustomRVData::SaveRTFToStream(TStream& stream, const TRVRTFSaveContext& context)
-{
-    if (RTFSaveHook) {
-        RTFSaveHook(*this, stream, context);
-        return;
-    }
-    TRVStyle* rvStyle = GetRVStyle();
-    for (int i = 0; i < GetItemCount(); ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (i > 0 && item->IsParaStart())
-            RVFWrite(stream, "\\par ");
-        else if (i > 0 && item->GetBR())
-            RVFWrite(stream, "\\line ");
-        if (item->IsText()) {
-            if (item->IsUnicode())
-                RTFWriteUnicodeText(stream, GetItemTextRaw(i), rvStyle ? rvStyle->DefCodePage : 0,
-                    GetRTFOptions() & rvrtfDuplicateUnicode, false);
-            else
-                RVFWrite(stream, EscapeRTFText(GetItemTextRaw(i), false, true));
-        } else
-            item->SaveRTF(stream, *this, i, context);
-    }
-}
-
-void TCustomRVData::MakeRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides)
-{
-    for (int i = 0; i < GetItemCount(); ++i)
-        GetItem(i)->FillRTFTables(colors, listOverrides, *this);
 }
 
 TRVRTFReaderProperties* TCustomRVData::GetRTFReadProperties()

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 
@@ -336,7 +337,7 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
     if (colorDiffers)
         attributes += " color=" + ColorToHTMLColor(color, true);
     if (faceDiffers)
-        attributes += " face=\"" + face + "\"";
+        attributes += " face=\"" + EscapeHTMLAttribute(face) + "\"";
     return attributes.empty() ? attributes : "<font" + attributes + ">";
 }
 
@@ -408,7 +409,7 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
         if (AnsiSameText(font.Name, "Symbol") || AnsiSameText(font.Name, "Wingdings"))
             AppendWithBlank(css, "font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial';");
         else
-            AppendWithBlank(css, "font-family: '" + font.Name + "';");
+            AppendWithBlank(css, "font-family: " + CSSQuotedString(font.Name) + ";");
     }
     std::string decoration;
     if (font.Style & qv::fsUnderline)
@@ -419,6 +420,42 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
         AppendWithBlank(css, "text-decoration: " + decoration + ";");
     AppendWithBlank(css, "color: " + ColorToHTMLColor(font.Color, false) + ";");
     return css;
+}
+
+std::string CSSQuotedString(std::string_view text, char quote)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result(1, quote);
+    for (unsigned char c : text) {
+        if (c == '\\' || c == static_cast<unsigned char>(quote) || c == '<' || c == '>' || c == '&' || c < 32) {
+            result += '\\';
+            if (c >= 16)
+                result += hex[c >> 4];
+            result += hex[c & 15];
+            result += ' ';
+        } else
+            result += char(c);
+    }
+    return result + quote;
+}
+
+std::string CSSCommentText(std::string_view text)
+{
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '*' && i + 1 < text.size() && text[i + 1] == '/')
+            result += "* ";
+        else if (c == '&')
+            result += "&amp;";
+        else if (c == '<')
+            result += "&lt;";
+        else if (c == '>')
+            result += "&gt;";
+        else
+            result += c;
+    }
+    return result;
 }
 
 std::string GetHTMLCharsetName(int charset)
@@ -522,6 +559,12 @@ void AppendSymbol(std::string& result, unsigned code)
     const std::string& entry = SymbolTable()[code];
     if (entry.size() > 1)
         result += "&" + entry + ";";
+    else if (entry == "<")
+        result += "&lt;";
+    else if (entry == ">")
+        result += "&gt;";
+    else if (entry == "&")
+        result += "&amp;";
     else
         result += entry;
 }
@@ -551,8 +594,18 @@ std::string MakeHintAttribute(int kind, std::string_view hint)
     std::string text(hint);
     if (kind == 1 || kind == 2)
         std::replace(text.begin(), text.end(), '"', '\'');
-    if (kind == 1)
-        return "title=\"" + text + "\"";
+    if (kind == 1) {
+        // An attribute value: the markup characters become entities as well.
+        std::string escaped;
+        for (char c : text)
+            switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            default: escaped += c; break;
+            }
+        return "title=\"" + escaped + "\"";
+    }
     if (kind == 2)
         return "\\o \"" + ReplaceRTFSpecialChars(text) + "\"";
     return text;
@@ -656,15 +709,19 @@ std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials)
 
 std::string EscapeRTFFieldText(std::string_view text)
 {
-    std::string doubled;
+    // The field instruction reads a backslash as "\\" and a brace as "\{"; written as RTF text
+    // that is four backslashes, and three and the brace (a brace standing for itself in RTF).
+    std::string result;
     for (char c : text) {
         if (c == '\\')
-            doubled += "\\\\\\";
-        else if (c == '{' || c == '}')
-            doubled += "\\\\";
-        doubled += c;
+            result += "\\\\\\\\";
+        else if (c == '{' || c == '}') {
+            result += "\\\\\\";
+            result += c;
+        } else
+            result += EscapeRTFText(std::string_view(&c, 1), true, false);
     }
-    return EscapeRTFText(doubled, true, false);
+    return result;
 }
 
 std::string ReplaceRTFSpecialChars(std::string_view text)

@@ -105,6 +105,12 @@ std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFont
     TRVSaveOptions saveOptions);
 std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace);
 std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily);
+// A CSS string in the quotes given; \, the quote and the characters markup would take (< > &)
+// and control characters become CSS escapes, so the string stays one string in any page.
+std::string CSSQuotedString(std::string_view text, char quote = '\'');
+// Text for a CSS comment: "*/" cannot end the comment early, and < > & become entities so that
+// an XHTML style element stays well-formed.
+std::string CSSCommentText(std::string_view text);
 // Empty for an unknown charset.
 std::string GetHTMLCharsetName(int charset);
 std::string EscapeHTMLText(const std::string& text, bool isHTMLCode);

@@ -27,6 +27,7 @@ class TCustomRVItemInfo;
 class TRVRectItemInfo;
 class TRVMultiDrawItemPart;
 class TRVDeleteUnusedStylesData;
+class TRVRTFFontTable;
 
 // ---------------------------------------------------------------------------------------------
 // Option sets shared by documents and items
@@ -82,6 +83,8 @@ constexpr TRVRTFOptions rvrtfSaveBitmapDefault = 1u << 4;
 constexpr TRVRTFOptions rvrtfSaveEMFDefault = 1u << 5;
 constexpr TRVRTFOptions rvrtfSavePicturesBinary = 1u << 6;
 constexpr TRVRTFOptions rvrtfPNGInsteadOfBitmap = 1u << 7;
+constexpr TRVRTFOptions rvrtfSaveDocParameters = 1u << 8;
+constexpr TRVRTFOptions rvrtfSaveHeaderFooter = 1u << 9;
 
 // HTML save options (bits 13 and 14 come from RVFuncs.h).
 constexpr TRVSaveOptions rvsoOverrideImages = 1u << 0;
@@ -430,15 +433,22 @@ struct TRVHTMLSaveContext {
     TRVList<TRVHTMLBulletInfo>* Bullets = nullptr;
 };
 
+// The tables an RTF write shares with the items and the nested documents it writes (none of
+// them owned).
 struct TRVRTFSaveContext {
     double TwipsPerPixel = 15.0;
+    // Table nesting level of the document being written (0 at top level).
     int Level = 0;
     TRVColorList* ColorList = nullptr;
-    // Font table indices of text styles (style -> font number), and the list-override bases.
+    // Font table indices of text styles (style -> font number).
     const TRVIntegerList* StyleToFont = nullptr;
+    // Per list style, the number of its first override entry; and the running numbers that
+    // markers restarting their list advance (a copy of the first numbers at the start).
     const TRVIntegerList* ListOverrideOffsets1 = nullptr;
     TRVIntegerList* ListOverrideOffsets2 = nullptr;
-    std::vector<std::string>* FontTable = nullptr;
+    TRVRTFFontTable* FontTable = nullptr;
+    // The folder passed on to item exports.
+    std::string Path;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -346,9 +346,10 @@ void RVSaveImageListImageToRTF(TStream& stream, const TCustomImageList* imageLis
 
 std::string GetHTMLImageBorderAndSize(int width, int height, TRVSaveOptions saveOptions, bool noSize)
 {
-    std::string result = (saveOptions & rvsoNoHypertextImageBorders) ? " border=0 " : " ";
+    std::string result = (saveOptions & rvsoNoHypertextImageBorders) ? " border=" + GetHTMLIntValue(0, saveOptions) + " "
+                                                                      : " ";
     if ((saveOptions & rvsoImageSizes) && !noSize)
-        result += "width=" + std::to_string(width) + " height=" + std::to_string(height) + " ";
+        result += "width=" + GetHTMLIntValue(width, saveOptions) + " height=" + GetHTMLIntValue(height, saveOptions) + " ";
     return result;
 }
 
@@ -378,8 +379,10 @@ std::string SaveHTMLBulletImage(TCustomRVData& rvData, const TCustomImageList* i
         graphic->Draw(picture.Picture.GetCanvas(), qv::TRect{0, 0, width, height});
     else
         imageList->Draw(picture.Picture.GetCanvas(), 0, 0, imageIndex);
-    const std::string location = rvData.SavePicture(context.ImagesPrefix, context.ImageCounter,
-        context.SaveOptions & rvsoOverrideImages, context.CurrentFileColor, picture);
+    int ownCounter = 0;
+    const std::string location = rvData.SavePicture(0, context.ImagesPrefix, picture, context.CurrentFileColor,
+        context.SaveOptions & rvsoOverrideImages, context.ImageCounter ? *context.ImageCounter : ownCounter,
+        context.Path);
     if (location.empty())
         return {};
     const std::string path = MakeHTMLPath(location, context.SaveOptions, rvData.GetDefaultCodePage());
@@ -819,9 +822,12 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
             location = ImageFileName;
             if (!context.Path.empty() && location.rfind(context.Path, 0) == 0)
                 location = location.substr(context.Path.size());
-        } else if (Image)
-            location = rvData.SavePicture(context.ImagesPrefix, context.ImageCounter, options & rvsoOverrideImages,
-                context.CurrentFileColor, *Image);
+        } else if (Image) {
+            int ownCounter = 0;
+            location = rvData.SavePicture(std::string_view(Image->ClassName()) == "TJPEGImage" ? 1 : 0,
+                context.ImagesPrefix, *Image, context.CurrentFileColor, options & rvsoOverrideImages,
+                context.ImageCounter ? *context.ImageCounter : ownCounter, context.Path);
+        }
     }
     if (location.empty())
         return;
@@ -844,8 +850,10 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
             AppendWithBlank(attrs, "style=\"" + align + "\"");
     }
     attrs = " " + attrs + (attrs.empty() ? "" : " ");
+    // The location may be the picture's own file name, taken from the document.
     RVFWrite(stream, "<img" + GetHTMLImageAlign(VAlign, options) + attrs + "src=\""
-            + MakeHTMLPath(location, options, rvData.GetDefaultCodePage()) + "\"" + GetXHTMLTagEnd(options) + ">");
+            + EscapeHTMLAttribute(MakeHTMLPath(location, options, rvData.GetDefaultCodePage())) + "\""
+            + GetXHTMLTagEnd(options) + ">");
 }
 
 void TRVGraphicItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext& context)
@@ -1080,10 +1088,12 @@ void TRVBulletItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
     if (!Hint.empty())
         AppendWithBlank(second, TitleAttribute(rvData, Hint, options));
     if (Spacing > 0)
-        AppendWithBlank(second, "hspace=" + std::to_string(Spacing) + " vspace=" + std::to_string(Spacing));
+        AppendWithBlank(second, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
+                + GetHTMLIntValue(Spacing, options));
     if (!second.empty())
         second = " " + second + " ";
-    RVFWrite(stream, "<img" + first + second + "src=\"" + location + "\"" + GetXHTMLTagEnd(options) + ">");
+    RVFWrite(stream, "<img" + first + second + "src=\"" + EscapeHTMLAttribute(location) + "\"" + GetXHTMLTagEnd(options)
+            + ">");
 }
 
 TRVHotspotItemInfo::TRVHotspotItemInfo(TCustomRVData* rvData)

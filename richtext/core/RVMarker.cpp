@@ -9,6 +9,7 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/io/RVRTFWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -476,31 +477,13 @@ void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, con
         return;
     default: break;
     }
-    const qv::TFont& font = level->Font();
-    std::string props;
-    if (context.FontTable) {
-        auto& table = *context.FontTable;
-        auto it = std::find(table.begin(), table.end(), font.Name);
-        const int index = it == table.end() ? static_cast<int>(table.size()) : static_cast<int>(it - table.begin());
-        if (it == table.end())
-            table.push_back(font.Name);
-        props += "\\f" + std::to_string(index);
+    RVFWrite(stream, "{\\listtext\\pard\\plain");
+    if (context.FontTable && rvStyle) {
+        static const TRVColorList noColors;
+        WriteRTFMarkerFont(stream, level->Font(), *context.FontTable, *rvStyle,
+            context.ColorList ? *context.ColorList : noColors);
     }
-    if (font.Style & qv::fsBold)
-        props += "\\b";
-    if (font.Style & qv::fsItalic)
-        props += "\\i";
-    if (font.Style & qv::fsUnderline)
-        props += "\\ul";
-    if (font.Style & qv::fsStrikeOut)
-        props += "\\strike";
-    props += "\\fs" + std::to_string(font.GetSize() * 2);
-    if (context.ColorList && font.Color != qv::clWindowText) {
-        const int colorIndex = context.ColorList->IndexOf(font.Color);
-        if (colorIndex >= 0)
-            props += "\\cf" + std::to_string(colorIndex);
-    }
-    RVFWrite(stream, "{\\listtext\\pard\\plain" + props + " ");
+    RVFWrite(stream, " ");
     if (level->ListType == rvlstUnicodeBullet)
         RTFWriteUnicodeText(stream, WideStringToRawUnicode(level->FormatStringW),
             rvStyle ? rvStyle->DefCodePage : 0, rvData.GetRTFOptions() & rvrtfDuplicateUnicode, false);

@@ -75,8 +75,9 @@ void TCustomRVNoteItemInfo::FillRTFTables(TRVColorList& colors, TRVIntegerList& 
 void TCustomRVNoteItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFSaveContext& context)
 {
     RVFWrite(stream, "\\chftn{\\footnote" + GetRTFNoteKeyword());
-    TRVRTFSaveContext nested = context;
-    Document->SaveRTFToStream(stream, nested);
+    // The note's text is a destination of its own, outside any table the note stands in.
+    if (!Document->SaveRTFToStream(stream, context.Path, false, 0, qv::clNone, nullptr, &context, nullptr, nullptr))
+        throw EZozaRizaError("The text of a note could not be written");
     RVFWrite(stream, "}");
 }
 

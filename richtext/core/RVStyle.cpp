@@ -252,7 +252,7 @@ void TRVStyle::SaveCSSToStream(TStream& stream, TRVCSSOptions options)
         if (!style.Standard())
             return {};
         const std::string name = utf8 ? AnsiToUTF8(DefCodePage, style.StyleName()) : style.StyleName();
-        return " /* " + name + " */";
+        return " /* " + CSSCommentText(name) + " */";
     };
     CSSWriteLine(stream, "/* ========== Text Styles ========== */");
     CSSWriteLine(stream, "hr { color: " + ColorToHTMLColor(m_textStyles->Items(0).Color, false) + "}");

@@ -48,7 +48,7 @@ std::string CSSFontFamily(const std::string& face)
     for (const auto& [name, family] : families)
         if (AnsiSameText(face, name))
             return family;
-    return "'" + face + "'";
+    return CSSQuotedString(face);
 }
 
 std::string VerticalAlign(const TCustomRVFontInfo& style)

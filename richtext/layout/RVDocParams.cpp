@@ -1,11 +1,14 @@
-// Page parameters and their RVF lines.
+// Page parameters, their RVF lines and their RTF page keywords.
 #include "richtext/layout/RVDocParams.h"
 
 #include "platform/Rtl.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVFuncs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -114,6 +117,37 @@ void TRVDocParameters::ReadDocParameterRVF(std::string_view line)
             }
 }
 
+void TRVDocParameters::SaveDocParametersRTF(TStream& stream) const
+{
+    // RTF numbers are 32-bit signed; a length beyond that range is written at its end.
+    auto twips = [this](double value) {
+        const std::int64_t t = UnitsToTwips(value);
+        return std::to_string(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max()));
+    };
+    // Built whole before writing, so that a refused length leaves the stream as it was.
+    std::string keywords;
+    if (Orientation == poLandscape)
+        keywords += "\\landscape";
+    keywords += "\\paperw" + twips(PageWidth) + "\\paperh" + twips(PageHeight) + "\\margl" + twips(LeftMargin)
+        + "\\margr" + twips(RightMargin) + "\\margt" + twips(TopMargin) + "\\margb" + twips(BottomMargin);
+    if (!AtDefault(HeaderY, DefHeaderY))
+        keywords += "\\headery" + twips(HeaderY);
+    if (!AtDefault(FooterY, DefFooterY))
+        keywords += "\\footery" + twips(FooterY);
+    keywords += "\\viewscale" + std::to_string(ZoomPercent);
+    switch (ZoomMode) {
+    case rvzmFullPage: keywords += "\\viewzk1"; break;
+    case rvzmPageWidth: keywords += "\\viewzk2"; break;
+    case rvzmCustom: keywords += "\\viewzk0"; break;
+    default: break;
+    }
+    if (MirrorMargins)
+        keywords += "\\margmirror";
+    RVFWrite(stream, keywords);
+    RVFWriteLine(stream, "");
+}
+
 double TRVDocParameters::UnitsPerInch(std::uint8_t units)
 {
     switch (units) {
@@ -128,7 +162,18 @@ double TRVDocParameters::UnitsPerInch(std::uint8_t units)
 
 std::int64_t TRVDocParameters::UnitsToTwips(double value) const
 {
-    return std::llrint(value * 1440 / UnitsPerInch(Units));
+    if (!std::isfinite(value))
+        throw EZozaRizaError("A page length is not a finite number");
+    const double twips = value * 1440 / UnitsPerInch(Units);
+    // llrint of a value beyond the 64-bit range (or of a NaN from a zero unit) is undefined.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (std::isnan(twips))
+        throw EZozaRizaError("A page length is not a finite number");
+    if (twips >= twoTo63)
+        return std::numeric_limits<std::int64_t>::max();
+    if (twips < -twoTo63)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::llrint(twips);
 }
 
 double TRVDocParameters::TwipsToUnits(std::int64_t twips) const

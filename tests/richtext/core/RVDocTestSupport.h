@@ -84,11 +84,13 @@ public:
         ControlRequests.push_back(name);
         return nullptr;
     }
-    std::string SavePicture(const std::string& prefix, int* counter, bool, qv::TColor, const TRVGraphic&) override
+    // Pictures are not written to files: each gets the next name of the prefix.
+    void SaveImage2(const TRVGraphic&, TRVSaveFormat, const std::string&, const std::string& prefix, int& counter,
+        std::string& location, bool& doDefault) override
     {
-        const int n = counter ? ++*counter : 0;
-        SavedPictures.push_back(prefix + std::to_string(n) + ".bmp");
-        return SavedPictures.back();
+        SavedPictures.push_back(prefix + std::to_string(++counter) + ".bmp");
+        location = SavedPictures.back();
+        doDefault = false;
     }
 };
 

@@ -98,11 +98,14 @@ TEST(RVFuncs, HTMLText)
     EXPECT_EQ(EscapeHTMLText("<i>", true), "<i>");
     EXPECT_EQ(SymbolCharsToHTML("a\x22\x7F\xB9|"), "&alpha;&forall;&ne;|");
     EXPECT_EQ(SymbolCharsToHTMLW(Raw(u"\uF061\u00E0")), "&alpha;&loz;");
+    // The characters markup takes stay text.
+    EXPECT_EQ(SymbolCharsToHTML("<&>"), "&lt;&amp;&gt;");
     EXPECT_THROW(SymbolCharsToHTMLW("abc"), EZozaRizaError);
     EXPECT_EQ(MakeHintAttribute(1, "say \"hi\""), "title=\"say 'hi'\"");
     EXPECT_EQ(MakeHintAttribute(2, "a{b}"), "\\o \"a_b_\"");
     EXPECT_EQ(MakeHintAttribute(3, "x"), "x");
     EXPECT_EQ(MakeHintAttribute(1, ""), "");
+    EXPECT_EQ(MakeHintAttribute(1, "a<b & c>"), "title=\"a&lt;b &amp; c&gt;\"");
     EXPECT_EQ(MakeHTMLPath("a\\b\\\xE8.png", rvsoUTF8, 1250), "a/b/\xC4\x8D.png");
     EXPECT_EQ(GetHTMLBooleanAttr("checked", rvsoXHTML), "checked=\"checked\"");
     EXPECT_EQ(GetHTMLIntValue(3, rvsoXHTML), "\"3\"");
@@ -162,7 +165,8 @@ TEST(RVFuncs, RTFText)
     EXPECT_EQ(EscapeRTFText("{a}\\\xE9", false, false), "\\{a\\}\\\\\\'e9");
     EXPECT_EQ(EscapeRTFText("\x95\xA0\x7F", false, true), "\\bullet \\~\x7F");
     EXPECT_EQ(EscapeRTFText("{\x95", true, false), "{\\'95");
-    EXPECT_EQ(EscapeRTFFieldText("a\\b{"), "a\\\\\\\\b\\\\{");
+    // A brace stays a brace in RTF: the field reads "\\{" from it, never a group.
+    EXPECT_EQ(EscapeRTFFieldText("a\\b{}\xE9"), "a\\\\\\\\b\\\\\\{\\\\\\}\\'e9");
     EXPECT_EQ(ReplaceRTFSpecialChars("a\\{}\xE9"), "a___\\'e9");
     EXPECT_EQ(MakeRTFBookmarkName("a b-\xE8" "1"), "a_b_\\'e81");
 

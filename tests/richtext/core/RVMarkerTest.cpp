@@ -1,6 +1,7 @@
 // List markers: numbering with resets and legal numbering, hostile format strings, geometry,
 // plain text, RTF and the marker list's binary form.
 #include "richtext/core/RVMarker.h"
+#include "richtext/io/RVRTFWriter.h"
 #include "RVDocTestSupport.h"
 
 #include "platform/RecordingCanvas.h"
@@ -258,15 +259,18 @@ TEST(RVMarkerItem, TextRTFAndRVF)
     EXPECT_EQ(overrides[0], 1);
     TRVIntegerList base = TRVIntegerList::CreateFilled(1, 1);
     TRVIntegerList running = TRVIntegerList::CreateFilled(1, 1);
-    std::vector<std::string> fonts;
+    TRVRTFFontTable fonts;
+    fonts.AddUnique("Times New Roman", 1);
+    fonts.AddUnique("arial", 1);
     TRVRTFSaveContext context;
     context.ListOverrideOffsets1 = &base;
     context.ListOverrideOffsets2 = &running;
     context.FontTable = &fonts;
     TRVMemoryStream rtf;
     marker.SaveRTF(rtf, doc, 0, context);
-    EXPECT_EQ(StreamText(rtf), "{\\listtext\\pard\\plain\\f0\\fs16 1.\\tab}\\ls2\\ilvl0 ");
-    EXPECT_EQ(fonts, std::vector<std::string>{"Arial"});
+    // The marker's font is looked up in the table made before the body, never added to it.
+    EXPECT_EQ(StreamText(rtf), "{\\listtext\\pard\\plain\\f1\\fs16 1.\\tab}\\ls2\\ilvl0 ");
+    EXPECT_EQ(fonts.Count(), 2);
 
     EXPECT_EQ(marker.GetRVFHeaderTail(&doc), "0 0 1 1");
     TRVMarkerItemInfo read(&doc);

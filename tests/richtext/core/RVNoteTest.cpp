@@ -1,6 +1,7 @@
 // Footnotes, endnotes, note references and sub-documents.
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
+#include "richtext/io/RVRTFWriter.h"
 #include "RVDocTestSupport.h"
 #include "RVTestSupport.h"
 
@@ -90,12 +91,25 @@ TEST_F(NoteFixture, NoteForms)
 {
     auto* foot = AddNote<TRVFootnoteItemInfo>("foot");
     auto* end = AddNote<TRVEndnoteItemInfo>("end");
+    // The note's text is written with the tables of the write it belongs to.
+    TRVRTFFontTable fonts;
+    fonts.AddUnique("Arial", 1);
+    const TRVIntegerList styleToFont = TRVIntegerList::CreateFilled(style->TextStyles().Count(), 0);
+    TRVColorList colors;
+    TRVIntegerList overrides;
+    doc.MakeRTFTables(colors, overrides, true);
+    TRVRTFSaveContext tables;
+    tables.FontTable = &fonts;
+    tables.StyleToFont = &styleToFont;
+    tables.ColorList = &colors;
+    const std::string body = "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 ";
     TRVMemoryStream rtf;
-    foot->SaveRTF(rtf, doc, 0, {});
-    EXPECT_EQ(StreamText(rtf), "\\chftn{\\footnote foot}");
+    foot->SaveRTF(rtf, doc, 0, tables);
+    EXPECT_EQ(StreamText(rtf), "\\chftn{\\footnote " + body + "foot}");
     TRVMemoryStream endRtf;
-    end->SaveRTF(endRtf, doc, 1, {});
-    EXPECT_EQ(StreamText(endRtf), "\\chftn{\\footnote\\ftnalt end}");
+    tables.Level = 2;
+    end->SaveRTF(endRtf, doc, 1, tables);
+    EXPECT_EQ(StreamText(endRtf), "\\chftn{\\footnote\\ftnalt " + body + "end}");
     TRVMemoryStream html;
     foot->SaveToHTML(html, doc, 0, "", {});
     EXPECT_EQ(StreamText(html), "<a href=\"#footnote0\">1</a>");

@@ -1,0 +1,527 @@
+// The RTF writer's tables: fonts, colours, the style sheet, the list table with its overrides,
+// and the paragraph and character keyword groups of styles and list levels.
+#include "richtext/io/RVRTFWriter_Internal.h"
+
+#include "platform/CodePage.h"
+#include "platform/Graphics.h"
+#include "platform/Rtl.h"
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVUni.h"
+
+#include <algorithm>
+#include <random>
+
+// --- font table ----------------------------------------------------------------------------
+
+int TRVRTFFontTable::Find(const std::string& fontName, int charset) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TRVRTFFontTableItem* item = Get(i);
+        if (item->Charset == charset && qv::AnsiSameText(item->FontName, fontName))
+            return i;
+    }
+    return -1;
+}
+
+int TRVRTFFontTable::AddUnique(const std::string& fontName, int charset)
+{
+    const int index = Find(fontName, charset);
+    if (index >= 0)
+        return index;
+    auto item = std::make_unique<TRVRTFFontTableItem>();
+    item->FontName = fontName;
+    item->Charset = charset;
+    return Add(std::move(item));
+}
+
+// --- identifiers ---------------------------------------------------------------------------
+
+namespace {
+
+std::mt19937& IdGenerator()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+} // namespace
+
+void RVRTFSeedListIdentifiers(std::uint32_t seed) { IdGenerator().seed(seed); }
+
+double RVRTFTwipsPerPixel() { return 1440.0 / GetScreenPixelsPerInch(); }
+
+namespace RTFWriter {
+
+// 0 to 2147483646; the generator's raw output, so that a seed gives the same numbers with any
+// standard library.
+std::int32_t NextIdentifier() { return static_cast<std::int32_t>(IdGenerator()() % 2147483647u); }
+
+std::string Twips(double twipsPerPixel, int pixels) { return std::to_string(RVRound(pixels * twipsPerPixel)); }
+
+int ColorNumber(const TRVColorList& colors, qv::TColor color)
+{
+    const int index = colors.IndexOf(color);
+    return index < 0 ? 0 : index;
+}
+
+std::string EscapeFontName(std::string_view name)
+{
+    // A ";" would end the entry early; it is written as a hexadecimal character like the
+    // other bytes that cannot stand as they are.
+    std::string result;
+    for (unsigned char c : name) {
+        if (c == ';' || c == '\\' || c == '{' || c == '}' || c < 32 || c > 127) {
+            static const char hex[] = "0123456789abcdef";
+            if (c == '\\' || c == '{' || c == '}') {
+                result += '\\';
+                result += char(c);
+            } else {
+                result += "\\'";
+                result += hex[c >> 4];
+                result += hex[c & 15];
+            }
+        } else
+            result += char(c);
+    }
+    return result;
+}
+
+// --- collecting ----------------------------------------------------------------------------
+
+void FillFontTable(TRVStyle& rvStyle, TRVRTFFontTable& fonts, TRVIntegerList& styleToFont)
+{
+    fonts.Clear();
+    styleToFont.Clear();
+    TFontInfos& textStyles = rvStyle.TextStyles();
+    for (int i = 0; i < textStyles.Count(); ++i)
+        styleToFont.Add(fonts.AddUnique(textStyles[i].FontName, textStyles[i].Charset));
+    const TRVListInfos& lists = rvStyle.ListStyles();
+    for (int i = 0; i < lists.Count(); ++i)
+        for (int j = 0; j < lists[i].Levels.Count(); ++j) {
+            TRVListLevel& level = lists[i].Levels[j];
+            if (level.UsesFont())
+                fonts.AddUnique(level.Font().Name, level.Font().Charset);
+        }
+}
+
+bool CountsAsRestart(const TRVMarkerItemInfo& marker, const TRVStyle& rvStyle)
+{
+    if (!marker.Reset || marker.ListNo < 0 || marker.ListNo >= rvStyle.ListStyles().Count())
+        return false;
+    const TRVListLevel* level = marker.GetLevelInfo(&rvStyle);
+    return level && level->HasNumbering() && level->ListType != rvlstImageListCounter;
+}
+
+void CollectRestarts(TCustomRVData& rvData, int first, int last, const TRVStyle& rvStyle, TRVRTFOverrideSet& set,
+    int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    for (int i = std::max(first, 0); i <= last && i < rvData.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = rvData.GetItem(i);
+        if (auto* marker = dynamic_cast<const TRVMarkerItemInfo*>(item)) {
+            if (CountsAsRestart(*marker, rvStyle))
+                set.Restarts[marker->ListNo].push_back(marker);
+        } else if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            CollectRestarts(*note->Document, 0, note->Document->GetItemCount() - 1, rvStyle, set, depth + 1);
+        } else {
+            std::unique_ptr<TRVStoreSubRVData> state;
+            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
+                CollectRestarts(*sub, 0, sub->GetItemCount() - 1, rvStyle, set, depth + 1);
+        }
+    }
+}
+
+// --- output --------------------------------------------------------------------------------
+
+void WriteFontTable(TStream& stream, const TRVRTFFontTable& fonts)
+{
+    std::string out = "{\\fonttbl";
+    for (int i = 0; i < fonts.Count(); ++i) {
+        const TRVRTFFontTableItem* font = fonts[i];
+        out += "{\\f" + std::to_string(i) + "\\fnil";
+        if (font->Charset != qv::DEFAULT_CHARSET)
+            out += "\\fcharset" + std::to_string(font->Charset);
+        out += " " + EscapeFontName(font->FontName) + ";}";
+    }
+    stream.WriteString(out + "}");
+}
+
+void WriteColorTable(TStream& stream, const TRVColorList& colors)
+{
+    std::string out = "{\\colortbl;";
+    for (int i = 1; i < colors.Count(); ++i) {
+        const qv::TColor rgb = qv::ColorToRGB(colors[i]);
+        out += "\\red" + std::to_string(rgb & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue"
+            + std::to_string((rgb >> 16) & 0xFF) + ";";
+    }
+    stream.WriteString(out + "}");
+}
+
+void WriteCharProps(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, int styleNo, bool inStyleSheet,
+    const TRVRTFSaveContext& tables)
+{
+    if (styleNo < 0 || styleNo >= rvStyle.TextStyles().Count())
+        styleNo = 0;
+    if (rvStyle.TextStyles().Count() > 0) {
+        const TFontInfo& style = rvStyle.TextStyles()[styleNo];
+        style.SaveRTF(stream, styleNo, tables.TwipsPerPixel, *tables.StyleToFont, *tables.ColorList);
+        std::string extra;
+        rvData.SaveRTFExtra(rv_rtfs_TextStyle, &style, nullptr, styleNo, -1, inStyleSheet, extra);
+        stream.WriteString(extra);
+    }
+    // The blank ends the last keyword, so that text beginning with a digit stays text.
+    stream.WriteString(" ");
+}
+
+namespace {
+
+std::string BorderKind(TRVBorderStyle style, bool mirrored)
+{
+    switch (style) {
+    case rvbSingle: return "\\brdrs";
+    case rvbDouble: return "\\brdrdb";
+    case rvbTriple: return "\\brdrtriple";
+    case rvbThickInside: return mirrored ? "\\brdrtnthmg" : "\\brdrthtnmg";
+    case rvbThickOutside: return mirrored ? "\\brdrthtnmg" : "\\brdrtnthmg";
+    default: return "\\brdrs";
+    }
+}
+
+std::string TabLeader(const std::string& leader)
+{
+    if (leader.empty())
+        return {};
+    if (leader == "-")
+        return "\\tlhyph";
+    if (leader == "=")
+        return "\\tleq";
+    if (leader == "_")
+        return "\\tlul";
+    if (leader == "\xB7")
+        return "\\tlmdot";
+    return "\\tldot";
+}
+
+} // namespace
+
+const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, int paraNo,
+    const TRVMarkerItemInfo* marker, bool inStyleSheet, const TRVRTFSaveContext& tables)
+{
+    const double tpp = tables.TwipsPerPixel;
+    const TParaInfo& para = rvStyle.ParaStyles()[paraNo];
+    std::string out;
+    if (para.LineSpacingType == rvlsPercent && para.LineSpacing > 100)
+        out += "\\sl" + std::to_string(para.LineSpacing * 240 / 100) + "\\slmult1";
+    if (para.Options & rvpaoKeepLinesTogether)
+        out += "\\keep";
+    if (para.Options & rvpaoKeepWithNext)
+        out += "\\keepn";
+    const TRVListLevel* listLevel = marker ? marker->GetLevelInfo(&rvStyle) : nullptr;
+    int tabsFrom = 0;
+    if (listLevel) {
+        out += "\\li" + Twips(tpp, listLevel->LeftIndent) + "\\fi"
+            + Twips(tpp, listLevel->MarkerIndent - listLevel->LeftIndent) + "\\jclisttab\\tx"
+            + Twips(tpp, listLevel->LeftIndent + listLevel->FirstIndent);
+        tabsFrom = listLevel->LeftIndent + listLevel->FirstIndent;
+    } else
+        out += "\\fi" + Twips(tpp, para.FirstIndent) + "\\li" + Twips(tpp, para.LeftIndent);
+    for (int i = 0; i < para.Tabs.Count(); ++i) {
+        const TRVTabInfo& tab = para.Tabs[i];
+        if (tab.Position() <= tabsFrom)
+            continue;
+        if (tab.Align == rvtaRight)
+            out += "\\tqr";
+        else if (tab.Align == rvtaCenter)
+            out += "\\tqc";
+        out += TabLeader(tab.Leader) + "\\tx" + Twips(tpp, tab.Position());
+    }
+    static const char* const alignments[] = {"l", "r", "c", "j"};
+    const int alignment = std::clamp(static_cast<int>(para.Alignment), 0, 3);
+    out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, para.RightIndent) + "\\sb"
+        + Twips(tpp, para.SpaceBefore) + "\\sa" + Twips(tpp, para.SpaceAfter);
+    if (para.BiDiMode == rvbdLeftToRight)
+        out += "\\ltrpar";
+    else if (para.BiDiMode == rvbdRightToLeft)
+        out += "\\rtlpar";
+    if (para.Background.Color != qv::clNone)
+        out += "\\cbpat" + std::to_string(ColorNumber(*tables.ColorList, para.Background.Color));
+    const TRVBorder& border = para.Border;
+    if (border.Style != rvbNone && border.Color != qv::clNone) {
+        const bool thick = border.Style == rvbThickInside || border.Style == rvbThickOutside;
+        const std::string tail = "\\brdrcf" + std::to_string(ColorNumber(*tables.ColorList, border.Color)) + "\\brdrw"
+            + Twips(tpp, thick ? border.Width * 2 : border.Width);
+        out += "\\brdrbtw";
+        if (border.VisibleBorders.Left)
+            out += "\\brdrl\\brsp" + Twips(tpp, border.BorderOffsets.Left) + BorderKind(border.Style, false) + tail;
+        if (border.VisibleBorders.Top)
+            out += "\\brdrt\\brsp" + Twips(tpp, border.BorderOffsets.Top) + BorderKind(border.Style, false) + tail;
+        if (border.VisibleBorders.Right)
+            out += "\\brdrr\\brsp" + Twips(tpp, border.BorderOffsets.Right) + BorderKind(border.Style, true) + tail;
+        if (border.VisibleBorders.Bottom)
+            out += "\\brdrb\\brsp" + Twips(tpp, border.BorderOffsets.Bottom) + BorderKind(border.Style, true) + tail;
+    }
+    if (!inStyleSheet) {
+        // Every paragraph of a table cell is marked as such, nested cells included.
+        out += "\\itap" + std::to_string(tables.Level);
+        if (tables.Level >= 1)
+            out += "\\intbl";
+    }
+    std::string extra;
+    rvData.SaveRTFExtra(rv_rtfs_ParaStyle, &para, nullptr, paraNo, -1, inStyleSheet, extra);
+    stream.WriteString(out + extra + " ");
+    return listLevel;
+}
+
+namespace {
+
+// A style name as the style sheet holds it: \ { } become underscores, other bytes that cannot
+// stand as they are hexadecimal characters, a ";" (which would end the name) among them.
+std::string StyleSheetName(const std::string& name)
+{
+    std::string escaped = ReplaceRTFSpecialChars(name);
+    ReplaceAllSubstrings(escaped, ";", "\\'3b");
+    return escaped;
+}
+
+} // namespace
+
+void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, const TRVRTFSaveContext& tables)
+{
+    stream.WriteString("{\\stylesheet");
+    TParaInfos& paras = rvStyle.ParaStyles();
+    for (int i = 0; i < paras.Count(); ++i) {
+        if (!paras[i].Standard())
+            continue;
+        stream.WriteString("{\\s" + std::to_string(i));
+        WriteParaProps(stream, rvData, rvStyle, i, nullptr, true, tables);
+        stream.WriteString(StyleSheetName(paras[i].StyleName()) + ";}");
+    }
+    TFontInfos& texts = rvStyle.TextStyles();
+    for (int i = 0; i < texts.Count(); ++i) {
+        if (!texts[i].Standard())
+            continue;
+        stream.WriteString("{\\*\\cs" + std::to_string(i + paras.Count()));
+        WriteCharProps(stream, rvData, rvStyle, i, true, tables);
+        stream.WriteString(StyleSheetName(texts[i].StyleName()) + ";}");
+    }
+    stream.WriteString("}");
+}
+
+namespace {
+
+int NumberFormat(TRVListType type)
+{
+    switch (type) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return 0;
+    case rvlstLowerAlpha: return 4;
+    case rvlstUpperAlpha: return 3;
+    case rvlstLowerRoman: return 2;
+    case rvlstUpperRoman: return 1;
+    case rvlstBullet:
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstUnicodeBullet: return 23;
+    default: return 255;
+    }
+}
+
+std::string HexByte(int value)
+{
+    static const char hex[] = "0123456789abcdef";
+    return std::string("\\'") + hex[(value >> 4) & 15] + hex[value & 15];
+}
+
+// The longest level text RTF can count in its length byte.
+constexpr size_t MaxLevelText = 255;
+
+// The level text and level numbers of a numbered level. The format string is the document's:
+// it is formatted by the runtime's formatter with the bytes 0 to 8 standing for the levels'
+// numbers, so that its own text is escaped for RTF and the numbers' places are known.
+void NumberedLevelText(const TRVListLevel& level, int levelIndex, std::string& text, std::string& numbers)
+{
+    std::string format;
+    for (char c : level.FormatString)
+        if (static_cast<unsigned char>(c) > 8)
+            format += c;
+    std::vector<qv::Variant> args;
+    for (int i = 0; i < 9; ++i)
+        args.emplace_back(std::string(1, char(i)));
+    std::string formatted;
+    try {
+        formatted = qv::Format(format, std::span<const qv::Variant>(args));
+    } catch (const std::exception&) {
+        // A format that does not fit the numbers shows the level's own number.
+        formatted = std::string(1, char(std::clamp(levelIndex, 0, 8)));
+    }
+    if (formatted.size() > MaxLevelText)
+        formatted.resize(MaxLevelText);
+    std::string body;
+    for (size_t k = 0; k < formatted.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(formatted[k]);
+        if (c <= 8) {
+            body += HexByte(c);
+            numbers += HexByte(static_cast<int>(k + 1));
+        } else
+            body += EscapeRTFText(std::string_view(&formatted[k], 1), false, false);
+    }
+    text = HexByte(static_cast<int>(formatted.size())) + body;
+}
+
+void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& rvStyle,
+    const TRVRTFSaveContext& tables)
+{
+    const double tpp = tables.TwipsPerPixel;
+    const int nfc = NumberFormat(level.ListType);
+    static const int justification[] = {0, 2, 1};
+    std::string out = "{\\listlevel\\levelnfc" + std::to_string(nfc) + "\\leveljc"
+        + std::to_string(justification[std::clamp(static_cast<int>(level.MarkerAlignment), 0, 2)]) + "\\li"
+        + Twips(tpp, level.LeftIndent) + "\\fi" + Twips(tpp, level.MarkerIndent - level.LeftIndent)
+        + "\\jclisttab\\tx" + Twips(tpp, level.LeftIndent + level.FirstIndent);
+    if (nfc != 23)
+        out += "\\levelstartat" + std::to_string(level.StartFrom);
+    if (level.Options & rvloLegalStyleNumbering)
+        out += "\\levellegal1";
+    if (!(level.Options & rvloLevelReset))
+        out += "\\levelnorestart1";
+    stream.WriteString(out + "{\\leveltext");
+    std::string numbers;
+    switch (level.ListType) {
+    case rvlstDecimal:
+    case rvlstLowerAlpha:
+    case rvlstUpperAlpha:
+    case rvlstLowerRoman:
+    case rvlstUpperRoman:
+    case rvlstImageListCounter: {
+        std::string text;
+        NumberedLevelText(level, levelIndex, text, numbers);
+        stream.WriteString(text);
+        break;
+    }
+    case rvlstUnicodeBullet: {
+        std::u16string bullet = level.FormatStringW;
+        if (bullet.size() > MaxLevelText)
+            bullet.resize(MaxLevelText);
+        stream.WriteString(HexByte(static_cast<int>(bullet.size())));
+        const TRVCodePage codePage = rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
+        // The header is read with "\uc1" in effect, so the character always has its fallback.
+        RTFWriteUnicodeText(stream, WideStringToRawUnicode(bullet), codePage, true, false);
+        break;
+    }
+    case rvlstBullet: {
+        std::string bullet = level.FormatString;
+        if (bullet.size() > MaxLevelText)
+            bullet.resize(MaxLevelText);
+        stream.WriteString(HexByte(static_cast<int>(bullet.size())) + EscapeRTFText(bullet, false, false));
+        break;
+    }
+    default: stream.WriteString(HexByte(0)); break;
+    }
+    stream.WriteString(";}{\\levelnumbers" + numbers + ";}");
+    if (level.UsesFont())
+        WriteRTFMarkerFont(stream, level.Font(), *tables.FontTable, rvStyle, *tables.ColorList);
+    stream.WriteString("}\r\n");
+}
+
+} // namespace
+
+void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables,
+    std::vector<std::int32_t>& listIds)
+{
+    listIds.clear();
+    TRVListInfos& lists = rvStyle.ListStyles();
+    if (lists.Count() == 0) {
+        stream.WriteString("\r\n");
+        return;
+    }
+    std::vector<std::int32_t> templateIds;
+    auto contains = [](const std::vector<std::int32_t>& ids, std::int32_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    stream.WriteString("{\\*\\listtable");
+    for (int i = 0; i < lists.Count(); ++i) {
+        TRVListInfo& list = lists[i];
+        std::int32_t templateId = NextIdentifier();
+        while (contains(listIds, templateId))
+            templateId = NextIdentifier();
+        templateIds.push_back(templateId);
+        stream.WriteString("{\\list\\listtemplateid" + std::to_string(templateId)
+            + (list.Levels.Count() == 1 ? "\\listsimple1" : "") + "\r\n");
+        TRVListLevel defaultLevel;
+        const int written = WrittenLevelCount(list);
+        for (int j = 0; j < written; ++j) {
+            TRVListLevel& level = list.Levels.Count() == 0 ? defaultLevel
+                                                           : list.Levels[std::min(j, list.Levels.Count() - 1)];
+            WriteLevel(stream, level, j, rvStyle, tables);
+        }
+        std::int32_t listId = NextIdentifier();
+        while (contains(templateIds, listId) || contains(listIds, listId))
+            listId = NextIdentifier();
+        listIds.push_back(listId);
+        stream.WriteString("\\listid" + std::to_string(listId) + "}\r\n");
+    }
+    stream.WriteString("}\r\n");
+}
+
+int WrittenLevelCount(const TRVListInfo& list) { return list.Levels.Count() == 1 ? 1 : 9; }
+
+int WriteOverrideEntries(TStream& stream, const TRVStyle& rvStyle, const std::vector<std::int32_t>& listIds,
+    TRVRTFOverrideSet& set, int firstNumber)
+{
+    int number = firstNumber;
+    const TRVListInfos& lists = rvStyle.ListStyles();
+    set.First.Clear();
+    for (int i = 0; i < lists.Count(); ++i) {
+        const std::string listId = std::to_string(listIds[i]);
+        set.First.Add(number);
+        stream.WriteString("{\\listoverride\\listid" + listId + "\\listoverridecount0\\ls" + std::to_string(number++)
+            + "}\r\n");
+        const int lastLevel = WrittenLevelCount(lists[i]) - 1;
+        for (const TRVMarkerItemInfo* marker : set.Restarts[i]) {
+            const int level = std::clamp(marker->Level, 0, lastLevel);
+            std::string out = "{\\listoverride\\listid" + listId + "\\listoverridecount" + std::to_string(level + 1);
+            for (int l = 0; l < level; ++l)
+                out += "{\\lfolevel}";
+            out += "{\\lfolevel\\listoverridestartat\\levelstartat" + std::to_string(marker->StartFrom) + "}\\ls"
+                + std::to_string(number++) + "}\r\n";
+            stream.WriteString(out);
+        }
+    }
+    set.Running = set.First;
+    return number;
+}
+
+} // namespace RTFWriter
+
+void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
+    const TRVStyle& rvStyle, const TRVColorList& colors)
+{
+    std::string out;
+    const int fontNo = fontTable.Find(font.Name, font.Charset);
+    if (fontNo >= 0)
+        out += "\\f" + std::to_string(fontNo);
+    if (font.Style & qv::fsBold)
+        out += "\\b";
+    if (font.Style & qv::fsItalic)
+        out += "\\i";
+    if (font.Style & qv::fsUnderline)
+        out += "\\ul";
+    if (font.Style & qv::fsStrikeOut)
+        out += "\\strike";
+    out += "\\fs" + std::to_string(font.GetSize() * 2);
+    if (font.Charset != qv::DEFAULT_CHARSET && rvStyle.TextStyles().Count() > 0
+        && font.Charset != rvStyle.TextStyles()[0].Charset) {
+        const int language = CharsetToLanguage(font.Charset);
+        if (language != 0)
+            out += "\\lang" + std::to_string(language);
+    }
+    if (font.Color != qv::clWindowText) {
+        const int colorNo = colors.IndexOf(font.Color);
+        if (colorNo >= 0)
+            out += "\\cf" + std::to_string(colorNo);
+    }
+    stream.WriteString(out);
+}

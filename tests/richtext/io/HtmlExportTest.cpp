@@ -1,0 +1,500 @@
+// The HTML writers: byte-exact pages of a document with every item kind in both dialects, and
+// the edge cases of areas, lists, spans, anchors, notes and picture files.
+#include "RtfExportDocuments.h"
+
+#include "richtext/layout/RVBack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFileBytes(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+void ExpectGolden(const std::string& name, const std::string& actual)
+{
+    const std::string path = std::string(QV_TEST_DATA) + "/richtext/export/" + name;
+    if (const char* write = std::getenv("QV_WRITE_GOLDENS"); write && std::string(write) == "1") {
+        std::ofstream(path, std::ios::binary) << actual;
+        ADD_FAILURE() << name << " rewritten";
+        return;
+    }
+    EXPECT_EQ(actual, ReadFileBytes(path)) << name;
+}
+
+// A folder of its own for the picture files of one test.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Path = (fs::temp_directory_path() / ("qv-html-" + std::string(info->name()))).string() + "/";
+        fs::remove_all(Path);
+        fs::create_directories(Path);
+    }
+    ~ScratchFolder() { fs::remove_all(Path); }
+    std::string Path;
+};
+
+struct HtmlExport : ::testing::Test {
+    HtmlExport() { RVScreenPixelsPerInchOverride = 96; }
+    ~HtmlExport() override { RVScreenPixelsPerInchOverride = 0; }
+    ScratchFolder folder;
+
+    std::string Html(TCustomRVData& doc, TRVSaveOptions options, int& counter)
+    {
+        TRVMemoryStream stream;
+        EXPECT_TRUE(doc.SaveHTMLToStream(stream, folder.Path, "Every <kind> & more", "img", options, qv::clWhite,
+            counter, 5, 6, 7, 8, nullptr, nullptr));
+        return StreamText(stream);
+    }
+    std::string Css(TCustomRVData& doc, TRVSaveOptions options, int& counter, const std::string& externalCSS = {})
+    {
+        TRVMemoryStream stream;
+        qv::TColor fileColor = qv::clNone;
+        EXPECT_TRUE(doc.SaveHTMLCSSToStream(stream, folder.Path, "Every <kind> & more", "img", ".extra { color: red }",
+            externalCSS, "", options, qv::clWhite, fileColor, counter, 5, 6, 7, 8, nullptr, nullptr));
+        return StreamText(stream);
+    }
+};
+
+} // namespace
+
+TEST_F(HtmlExport, EveryItemKind)
+{
+    EveryKindDocument every;
+    const struct {
+        const char* golden;
+        bool css;
+        TRVSaveOptions options;
+    } pages[] = {
+        {"every-kind-attr.html", false, 0},
+        {"every-kind-attr-utf8.xhtml", false, rvsoXHTML | rvsoUTF8},
+        {"every-kind-css.html", true, 0},
+        {"every-kind-css.xhtml", true, rvsoXHTML},
+        {"every-kind-css-utf8.xhtml", true, rvsoXHTML | rvsoUTF8 | rvsoMarkersAsText},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.golden);
+        int counter = 0;
+        ExpectGolden(page.golden, page.css ? Css(every.doc, page.options, counter) : Html(every.doc, page.options, counter));
+        // The pictures are files beside the page, numbered on through the notes.
+        for (int i = 1; i <= counter; ++i) {
+            const std::string name = "img" + std::to_string(i) + (i == 2 ? ".jpg" : ".bmp");
+            EXPECT_TRUE(fs::exists(folder.Path + name)) << name;
+            // The pictures beside the committed pages, for looking at them.
+            if (const char* write = std::getenv("QV_WRITE_GOLDENS"); write && std::string(write) == "1")
+                fs::copy_file(folder.Path + name, std::string(QV_TEST_DATA) + "/richtext/export/" + name,
+                    fs::copy_options::overwrite_existing);
+        }
+        fs::remove_all(folder.Path);
+        fs::create_directories(folder.Path);
+    }
+}
+
+namespace {
+
+// The output of a program run on a file: its exit status and what it wrote to its error stream.
+std::pair<int, std::string> RunOnFile(const std::string& command, const std::string& file)
+{
+    const std::string errors = file + ".err";
+    const int status = std::system((command + " '" + file + "' 2> '" + errors + "'").c_str());
+    return {status, ReadFileBytes(errors)};
+}
+
+} // namespace
+
+TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
+{
+    EveryKindDocument every;
+    every.doc.HeadExtra = "<meta name=\"x\" content=\"&copy;\" />";
+    // A text with what an XML page cannot hold: control characters and a lone surrogate.
+    every.doc.AddTextW(Raw(u"bad\u0001\u0008 \xD800 end & <more>"), 3, 0);
+    every.doc.AddText("\x02odd \xE8", 0, -1);
+    const struct {
+        bool css;
+        TRVSaveOptions options;
+        bool xhtml;
+    } pages[] = {
+        {false, 0, false},
+        {true, 0, false},
+        {true, rvsoInlineCSS | rvsoMarkersAsText, false},
+        {true, rvsoXHTML, true},
+        {true, rvsoXHTML | rvsoUTF8 | rvsoInlineCSS | rvsoForceNonTextCSS, true},
+        {false, rvsoXHTML | rvsoUTF8, true},
+        {true, rvsoXHTML | rvsoUTF8 | rvsoMarkersAsText | rvsoUseCheckpointsNames, true},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.options);
+        int counter = 0;
+        const std::string html = page.css ? Css(every.doc, page.options, counter) : Html(every.doc, page.options, counter);
+        const std::string file = folder.Path + "page.html";
+        std::ofstream(file, std::ios::binary) << html;
+        const auto [status, errors] = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(errors, "") << html;
+    }
+}
+
+TEST_F(HtmlExport, AreasAndTheirExtraHTML)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    doc.HeadExtra = "<meta name=\"a\">";
+    doc.BodyExtra = "<!-- body -->";
+    doc.EndExtra = "<!-- end -->";
+    doc.AddText("x", 0, 0);
+    int counter = 0;
+    const struct {
+        TRVSaveOptions options;
+        const char* expected;
+    } cases[] = {
+        {rvsoFirstOnly, "<html><head><title>Every &lt;kind&gt; &amp; more</title>\r\n"
+                        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1250\">\r\n"
+                        "<meta name=\"a\"></head>\r\n"
+                        "<body bgcolor=\"#ffffff\" leftmargin=5 topmargin=6 rightmargin=7 bottommargin=8>\r\n"
+                        "<!-- body -->"},
+        {rvsoMiddleOnly | rvsoDefault0Style, "<div>x</div>\r\n"},
+        {rvsoLastOnly, "<!-- end --></body></html>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(Html(doc, c.options, counter), c.expected);
+    }
+    // The CSS dialect's head and end.
+    const std::string css = Css(doc, rvsoFirstOnly | rvsoXHTML, counter);
+    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
+                  0),
+        0u);
+    EXPECT_EQ(css.find("<!--"), css.find("<!-- body -->"));
+    EXPECT_EQ(Css(doc, rvsoLastOnly, counter), "\r\n<!-- end --></body></html>\r\n");
+    // Without a style sheet nothing is written.
+    ExportDoc bare(nullptr);
+    TRVMemoryStream stream;
+    qv::TColor fileColor;
+    EXPECT_FALSE(bare.SaveHTMLToStream(stream, "", "", "", 0, qv::clNone, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_FALSE(bare.SaveHTMLCSSToStream(stream, "", "", "", "", "", "", 0, qv::clNone, fileColor, counter, 0, 0, 0, 0,
+        nullptr, nullptr));
+    EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST_F(HtmlExport, ParagraphsAnchorsAndLists)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.AddCheckpoint("", false);
+    doc.AddText("", 0, 0);
+    doc.AddCheckpoint("a \"b\" <c>", false);
+    doc.AddText("named", 0, 2);
+    doc.GetItem(1)->SetPageBreakBefore(true);
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("one", 0, -1);
+    doc.SetListMarker(-1, 1, 0, 1, 0, false);
+    doc.AddText("two", 0, -1);
+    doc.AddItem("", std::make_unique<TRVBreakItemInfo>(&doc, 1, rvbrsLine, qv::clNone));
+    int counter = 0;
+    const std::string body = Html(doc, rvsoMiddleOnly | rvsoDefault0Style | rvsoForceNonTextCSS, counter);
+    EXPECT_EQ(body, "<div>\r\n<a name=ZozaRizaCheckpoint0></a><br></div>\r\n"
+                    "<div align=right dir=RTL style=\"page-break-before: always;\">\r\n<a name=ZozaRizaCheckpoint1></a>named</div>\r\n"
+                    "<ol>\r\n<li value=1>one</li>\r\n</ol>\r\n<ol type=\"I\">\r\n<li value=1>two</li>\r\n</ol>\r\n"
+                    "<hr noshade size=1>\r\n");
+    // XHTML quotes the numbered anchors and list values; names are escaped.
+    const std::string xhtml = Html(doc, rvsoMiddleOnly | rvsoDefault0Style | rvsoXHTML | rvsoUseCheckpointsNames, counter);
+    EXPECT_NE(xhtml.find("<a name=\"ZozaRizaCheckpoint0\"></a><br /></div>"), std::string::npos);
+    EXPECT_NE(xhtml.find("<a name=\"a &quot;b&quot; &lt;c&gt;\"></a>named"), std::string::npos);
+    EXPECT_NE(xhtml.find("<li value=\"1\">one</li>"), std::string::npos);
+    // The CSS dialect: a checkpoint prefix of the caller, a list marker without a level still in
+    // a paragraph.
+    ExportDoc noLevel(style.get());
+    noLevel.SetListMarker(-1, 7, 0, 1, 0, false);
+    noLevel.AddText("orphan", 0, -1);
+    noLevel.AddCheckpoint("", false);
+    TRVMemoryStream stream;
+    qv::TColor fileColor;
+    ASSERT_TRUE(noLevel.SaveHTMLCSSToStream(stream, folder.Path, "", "", "", "", "cp", rvsoMiddleOnly, qv::clNone,
+        fileColor, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(StreamText(stream), "\r\n<p>orphan</p>\r\n<a name=cp0></a>");
+}
+
+TEST_F(HtmlExport, NotesFollowTheBody)
+{
+    auto style = MakeStyleSheet(2, 1);
+    ExportDoc doc(style.get());
+    doc.AddText("text", 0, 0);
+    for (const char* text : {"first", "second"}) {
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&doc, 1, 1, false);
+        note->Document->AddText(text, 0, 0);
+        note->ParaNo = -1;
+        doc.AddItem("", std::move(note));
+        doc.AddSeqInList(doc.GetItemCount() - 1);
+    }
+    int counter = 0;
+    const std::string html = Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter);
+    EXPECT_EQ(html, "<div>text<a href=\"#footnote0\">1</a><a href=\"#footnote1\">2</a></div>\r\n"
+                    "<hr noshade color=\"#c0c0c0\" width=\"30%\" align=\"left\" size=\"2\" >\r\n"
+                    "<a name=\"footnote0\"></a><div>first</div>\r\n<a name=\"footnote1\"></a><div>second</div>\r\n");
+    const std::string css = Css(doc, rvsoMiddleOnly | rvsoXHTML, counter);
+    EXPECT_NE(css.find("<hr noshade=\"noshade\" style= \"color : #c0c0c0\" width=\"30%\" align=\"left\" size=\"2\"  />\r\n"
+                       "<a name=\"footnote0\"></a>\r\n<p>first</p>"),
+        std::string::npos)
+        << css;
+}
+
+TEST_F(HtmlExport, CSSClassesSpansAndStyleSheets)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.Options = rvoTagsArePChars;
+    doc.AddText("plain ", 0, 0);
+    doc.AddText("bold", 1, -1);
+    doc.AddText(" more", 1, -1);
+    doc.AddText("link", 2, -1, TRVTag::FromText("a.html?x=1&y=<2>"));
+    doc.AddText("link2", 2, -1, TRVTag::FromText("b.html"));
+    int counter = 0;
+    const std::string body = Css(doc, rvsoMiddleOnly, counter);
+    // Text of style 0 stands in no span; items of one style share one; a link has its own a.
+    EXPECT_EQ(body, "\r\n<p>plain <span class=rvts1>bold more</span><a class=rvts2 href=\"a.html?x=1&amp;y=&lt;2&gt;\">link</a>"
+                    "<a class=rvts2 href=\"b.html\">link2</a></p>\r\n");
+    EXPECT_NE(Css(doc, rvsoMiddleOnly | rvsoNoDefCSSStyle, counter).find("<p class=rvps0><span class=rvts0>plain </span>"),
+        std::string::npos);
+    const std::string inlined = Css(doc, rvsoInlineCSS, counter, "site.css");
+    EXPECT_EQ(inlined.find("class="), std::string::npos);
+    EXPECT_EQ(inlined.find("<link"), std::string::npos);
+    EXPECT_EQ(inlined.find(".rvps1"), std::string::npos);
+    EXPECT_NE(inlined.find("<span style=\" font-size: 12pt;"), std::string::npos);
+    // An external style file: linked, no classes in the page, the body rule and extra styles kept.
+    const std::string linked = Css(doc, 0, counter, "my \"site\".css");
+    EXPECT_EQ(linked.find("span.rvts1"), std::string::npos);
+    EXPECT_NE(linked.find("body {\r\n  margin: 6px 7px 8px 5px;\r\n  background-color: #ffffff;\r\n}\r\n.extra { color: red }\r\n"
+                          "-->"),
+        std::string::npos);
+    EXPECT_NE(linked.find("<link type=\"text/css\" href=\"my &quot;site&quot;.css\" rel=\"stylesheet\">"),
+        std::string::npos);
+    // HTML 4.01 hides the style sheet in a comment; XHTML does not.
+    const std::string page = Css(doc, 0, counter);
+    EXPECT_NE(page.find("<style type=\"text/css\"><!--\r\nbody {"), std::string::npos);
+    EXPECT_NE(page.find("-->"), std::string::npos);
+    EXPECT_EQ(Css(doc, rvsoXHTML, counter).find("<!--"), std::string::npos);
+}
+
+TEST_F(HtmlExport, NamesFromTheDocumentAreEscaped)
+{
+    auto style = MakeStyleSheet(2, 1);
+    style->TextStyles()[1].FontName = "Evil' </style><b>&";
+    style->TextStyles()[1].SetStandard(true);
+    style->TextStyles()[1].SetStyleName("*/ --> <x>");
+    ExportDoc doc(style.get());
+    doc.AddText("x", 1, 0);
+    int counter = 0;
+    const std::string css = Css(doc, rvsoXHTML | rvsoUTF8, counter);
+    EXPECT_NE(css.find("span.rvts1 /* * / --&gt; &lt;x&gt; */"), std::string::npos) << css;
+    EXPECT_NE(css.find("font-family: 'Evil\\27  \\3C /style\\3E \\3C b\\3E \\26 ';"), std::string::npos) << css;
+    const std::string html = Html(doc, 0, counter);
+    EXPECT_NE(html.find("face=\"Evil' &lt;/style&gt;&lt;b&gt;&amp;\""), std::string::npos) << html;
+}
+
+TEST_F(HtmlExport, PictureFilesAreNumberedAndShared)
+{
+    auto style = MakeStyleSheet(1, 1);
+    TCustomImageList images(4, 4);
+    images.Images.push_back(ExportBitmap(4, 4, qv::clRed));
+    ExportDoc doc(style.get());
+    for (int i = 0; i < 2; ++i) {
+        auto bullet = std::make_unique<TRVBulletItemInfo>(&doc);
+        bullet->ImageList = &images;
+        bullet->ParaNo = 0;
+        doc.AddItem("", std::move(bullet));
+    }
+    auto png = std::make_unique<TRVPngGraphic>();
+    png->Picture.Assign(ExportBitmap(2, 2, qv::clBlue));
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&doc, std::move(png), rvvaBaseline);
+    picture->ParaNo = 0;
+    doc.AddItem("", std::move(picture));
+    int counter = 0;
+    // One image-list picture is one file however often it stands in the page.
+    std::string html = Html(doc, rvsoMiddleOnly, counter);
+    EXPECT_EQ(counter, 2);
+    EXPECT_EQ(Count(html, "src=\"img1.bmp\""), 2u) << html;
+    // A PNG picture is written as a bitmap on the page colour.
+    qv::Bitmap written;
+    written.LoadFromFile(folder.Path + "img2.bmp");
+    EXPECT_EQ(written.Width(), 2);
+    EXPECT_EQ(written.GetPixel(1, 1), qv::clBlue);
+    // A second page with the same prefix numbers on after the files already there...
+    int second = 0;
+    html = Html(doc, rvsoMiddleOnly, second);
+    EXPECT_NE(html.find("src=\"img3.bmp\""), std::string::npos);
+    // ...unless it may overwrite them, which a read-only file still prevents.
+    fs::permissions(folder.Path + "img1.bmp", fs::perms::owner_read, fs::perm_options::replace);
+    int third = 0;
+    html = Html(doc, rvsoMiddleOnly | rvsoOverrideImages, third);
+    EXPECT_NE(html.find("src=\"img2.bmp\""), std::string::npos);
+    EXPECT_EQ(html.find("img1.bmp"), std::string::npos);
+    // A prefix with a folder names the files there; a prefix from the root is a full path.
+    fs::create_directories(folder.Path + "pics");
+    int fourth = 0;
+    TRVMemoryStream stream;
+    ASSERT_TRUE(doc.SaveHTMLToStream(stream, folder.Path, "", "pics/p", rvsoMiddleOnly, qv::clWhite, fourth, 0, 0, 0, 0,
+        nullptr, nullptr));
+    EXPECT_NE(StreamText(stream).find("src=\"pics/p1.bmp\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path + "pics/p1.bmp"));
+    int fifth = 0;
+    ASSERT_TRUE(doc.SaveHTMLToStream(stream, "/nowhere/", "", folder.Path + "abs", rvsoMiddleOnly, qv::clWhite, fifth, 0,
+        0, 0, 0, nullptr, nullptr));
+    EXPECT_TRUE(fs::exists(folder.Path + "abs1.bmp"));
+    // A picture that cannot be written ends the page with failure.
+    int sixth = 0;
+    EXPECT_FALSE(doc.SaveHTMLToStream(stream, "/nowhere/", "", "img", rvsoMiddleOnly, qv::clWhite, sixth, 0, 0, 0, 0,
+        nullptr, nullptr));
+}
+
+TEST_F(HtmlExport, PageBackground)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    doc.AddText("x", 0, 0);
+    TRVBackground background;
+    background.AssignImage(std::make_unique<TRVBitmapGraphic>(ExportBitmap(3, 3, qv::clYellow)));
+    const struct {
+        TBackgroundStyle style;
+        const char* css;
+        const char* attributes;
+    } cases[] = {
+        {bsTiledAndScrolled, "  background-repeat: repeat;\r\n  background-attachment: scroll;\r\n}",
+            " background=\"img1.jpg\" leftmargin"},
+        {bsTiled, "  background-repeat: repeat;\r\n  background-attachment: fixed;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+        {bsStretched, "  background-repeat: no-repeat;\r\n  background-attachment: fixed;\r\n  background-position: center center;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+        {bsBottomRight, "  background-repeat: no-repeat;\r\n  background-attachment: fixed;\r\n  background-position: bottom right;\r\n}",
+            " background=\"img1.jpg\" bgproperties=fixed leftmargin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        background.Style = c.style;
+        int counter = 0;
+        TRVMemoryStream css;
+        qv::TColor fileColor;
+        ASSERT_TRUE(doc.SaveHTMLCSSToStream(css, folder.Path, "", "img", "", "", "", rvsoFirstOnly | rvsoOverrideImages,
+            qv::clWhite, fileColor, counter, 0, 0, 0, 0, &background, nullptr));
+        EXPECT_NE(StreamText(css).find("  background-image: url(\"img1.jpg\");\r\n" + std::string(c.css)), std::string::npos)
+            << StreamText(css);
+        counter = 0;
+        TRVMemoryStream html;
+        ASSERT_TRUE(doc.SaveHTMLToStream(html, folder.Path, "", "img", rvsoFirstOnly | rvsoOverrideImages, qv::clWhite,
+            counter, 0, 0, 0, 0, &background, nullptr));
+        EXPECT_NE(StreamText(html).find(c.attributes), std::string::npos) << StreamText(html);
+    }
+    // The picture is a JPEG file on the page colour.
+    qv::JpegImage written;
+    written.LoadFromFile(folder.Path + "img1.jpg");
+    EXPECT_EQ(written.Width(), 3);
+    // No picture, or no placement: no background.
+    background.Style = bsNoBitmap;
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoFirstOnly, counter).find("background="), std::string::npos);
+    background.Style = bsTiled;
+    background.FreeImage();
+    TRVMemoryStream html;
+    ASSERT_TRUE(doc.SaveHTMLToStream(html, folder.Path, "", "img", rvsoFirstOnly, qv::clWhite, counter, 0, 0, 0, 0,
+        &background, nullptr));
+    EXPECT_EQ(StreamText(html).find("background="), std::string::npos);
+}
+
+TEST_F(HtmlExport, PictureFileNamesFromTheDocumentAreEscaped)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ExportDoc doc(style.get());
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&doc,
+        std::make_unique<TRVBitmapGraphic>(ExportBitmap(2, 2, qv::clRed)), rvvaBaseline);
+    picture->ParaNo = 0;
+    picture->ImageFileName = "pics/a\"b<c>&d.bmp";
+    doc.AddItem("", std::move(picture));
+    int counter = 0;
+    EXPECT_NE(Html(doc, rvsoMiddleOnly | rvsoUseItemImageFileNames, counter).find("src=\"pics/a&quot;b&lt;c&gt;&amp;d.bmp\""),
+        std::string::npos);
+    EXPECT_EQ(counter, 0);
+}
+
+TEST_F(HtmlExport, AMarkerWithoutAListEndsTheOpenLists)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("item", 0, -1);
+    doc.SetListMarker(-1, -8, 0, 1, 0, false);
+    doc.AddText("no list", 0, -1);
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter),
+        "<ol>\r\n<li value=1>item</li>\r\n</ol>\r\n<div>no list</div>\r\n");
+    EXPECT_EQ(Css(doc, rvsoMiddleOnly, counter),
+        "\r\n<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
+        "<li value=1>item</li>\r\n</ol>\r\n<p>no list</p>\r\n");
+}
+
+TEST_F(HtmlExport, FilesAndTheirFolders)
+{
+    auto style = MakeStyleSheet(1, 1);
+    TCustomImageList images(4, 4);
+    images.Images.push_back(ExportBitmap(4, 4, qv::clRed));
+    ExportDoc doc(style.get());
+    auto bullet = std::make_unique<TRVBulletItemInfo>(&doc);
+    bullet->ImageList = &images;
+    bullet->ParaNo = 0;
+    doc.AddItem("", std::move(bullet));
+    int counter = 0;
+    // The page's folder is where its pictures go.
+    ASSERT_TRUE(doc.SaveHTMLToFile(folder.Path + "page.html", "T", "p", 0, qv::clWhite, counter, 0, 0, 0, 0));
+    EXPECT_NE(ReadFileBytes(folder.Path + "page.html").find("src=\"p1.bmp\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path + "p1.bmp"));
+    qv::TColor fileColor;
+    ASSERT_TRUE(doc.SaveHTMLCSSToFile(folder.Path + "page.xhtml", "T", "q", "", "", "", rvsoXHTML, qv::clWhite,
+        fileColor, counter, 0, 0, 0, 0));
+    EXPECT_TRUE(fs::exists(folder.Path + "q2.bmp"));
+    ASSERT_TRUE(doc.SaveRTFToFile(folder.Path + "doc.rtf", false, qv::clWindow));
+    EXPECT_EQ(ReadFileBytes(folder.Path + "doc.rtf").rfind("{\\rtf1", 0), 0u);
+    // A folder that does not exist: false. A write that fails leaves the file as it was.
+    EXPECT_FALSE(doc.SaveRTFToFile(folder.Path + "missing/doc.rtf", false, qv::clWindow));
+    ExportDoc bare(nullptr);
+    bare.AddText("x", 0, 0);
+    EXPECT_FALSE(bare.SaveRTFToFile(folder.Path + "doc.rtf", false, qv::clWindow));
+    EXPECT_FALSE(bare.SaveHTMLToFile(folder.Path + "page.html", "", "", 0, qv::clWhite, counter, 0, 0, 0, 0));
+    EXPECT_EQ(ReadFileBytes(folder.Path + "doc.rtf").rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(ReadFileBytes(folder.Path + "page.html").find("p1.bmp"), std::string::npos);
+}
+
+TEST_F(HtmlExport, ParagraphExtraHTMLAroundEachParagraph)
+{
+    auto style = MakeExportStyleSheet();
+    ExportDoc doc(style.get());
+    doc.MarkParagraphs = true;
+    doc.AddText("a", 0, 0);
+    doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    doc.AddText("b", 0, -1);
+    int counter = 0;
+    EXPECT_EQ(Html(doc, rvsoMiddleOnly | rvsoDefault0Style, counter),
+        "{0<div>a</div>\r\n}1<ol>\r\n{1<li value=1>b</li>\r\n}3</ol>\r\n");
+    EXPECT_EQ(Css(doc, rvsoMiddleOnly, counter),
+        "\r\n{0<p>a</p>\r\n}1<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
+        "{1<li value=1>b</li>\r\n}3</ol>\r\n");
+}
