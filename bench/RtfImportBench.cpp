@@ -35,71 +35,7 @@
 #include <string>
 #include <vector>
 
-// ---- Counting allocation ----
-
-namespace {
-
-struct AllocationCounter {
-    std::int64_t current = 0;
-    std::int64_t peak = 0;
-};
-
-AllocationCounter g_counter;
-
-void* CountedMalloc(std::size_t size)
-{
-    void* block = std::malloc(size);
-    if (block) {
-        g_counter.current += static_cast<std::int64_t>(malloc_usable_size(block));
-        g_counter.peak = std::max(g_counter.peak, g_counter.current);
-    }
-    return block;
-}
-
-void CountedFree(void* block)
-{
-    if (!block)
-        return;
-    g_counter.current -= static_cast<std::int64_t>(malloc_usable_size(block));
-    std::free(block);
-}
-
-void* CountedAlignedMalloc(std::size_t size, std::size_t alignment)
-{
-    void* block = nullptr;
-    if (posix_memalign(&block, std::max(alignment, sizeof(void*)), size ? size : 1) != 0)
-        return nullptr;
-    g_counter.current += static_cast<std::int64_t>(malloc_usable_size(block));
-    g_counter.peak = std::max(g_counter.peak, g_counter.current);
-    return block;
-}
-
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* block = CountedMalloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size ? size : 1); }
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (void* block = CountedAlignedMalloc(size, static_cast<std::size_t>(alignment)))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
+#include "CountingAllocator.h"
 
 namespace {
 
