@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -82,6 +83,13 @@ struct QtFontMetrics::Impl {
         int Advance = 0;
     };
 
+    // The glyphs of 256 consecutive characters of the Basic Multilingual Plane, looked up by
+    // index; Font is -1 where the character was not looked up yet.
+    struct GlyphPage {
+        GlyphPage() { Glyphs.fill(Glyph{-1, 0, 0}); }
+        std::array<Glyph, 256> Glyphs;
+    };
+
     struct Face {
         QRawFont Raw[2];
         double Em = 0;     // pixels per em
@@ -89,16 +97,39 @@ struct QtFontMetrics::Impl {
         TTextMetric Tm;
         bool HasOutline = false;
         TOutlineTextMetric Otm;
+        // Every character is measured and drawn, so its glyph is found in a table: pages for
+        // the BMP, a hash for the planes above.
+        std::array<std::unique_ptr<GlyphPage>, 256> Pages;
         std::unordered_map<char32_t, Glyph> Glyphs;
         std::unordered_map<std::uint32_t, int> GlyphAdvances;
+
+        void ClearGlyphs()
+        {
+            for (auto& page : Pages)
+                page.reset();
+            Glyphs.clear();
+        }
     };
 
     using Key = std::tuple<std::string, int, int, bool, bool, int>;
     std::map<Key, Face> Faces;
+    // The face of the last lookup: text is measured and drawn in one font many times in a row.
+    std::map<Key, Face>::iterator Last = Faces.end();
     std::mutex Mutex;
 
     Face& Get(const TFont& font);
-    Glyph GlyphOf(Face& face, char32_t c);
+    Glyph GlyphOf(Face& face, char32_t c)
+    {
+        if (c <= 0xFFFF) {
+            if (const GlyphPage* page = face.Pages[c >> 8].get()) {
+                const Glyph& glyph = page->Glyphs[c & 0xFF];
+                if (glyph.Font >= 0)
+                    return glyph;
+            }
+        }
+        return LookUpGlyph(face, c);
+    }
+    Glyph LookUpGlyph(Face& face, char32_t c);
     int Advance(Face& face, int fontIndex, std::uint32_t glyph) const;
 };
 
@@ -120,9 +151,15 @@ QRawFont LoadRaw(const QString& family, bool bold, bool italic)
 
 QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
 {
-    Key key{font.Name, font.Height, font.Width, font.IsBold(), font.IsItalic(), font.Charset};
-    auto found = Faces.find(key);
+    auto sameFont = [&](const Key& key) {
+        return std::get<1>(key) == font.Height && std::get<2>(key) == font.Width && std::get<3>(key) == font.IsBold()
+            && std::get<4>(key) == font.IsItalic() && std::get<5>(key) == font.Charset && std::get<0>(key) == font.Name;
+    };
+    auto found = Last != Faces.end() && sameFont(Last->first)
+        ? Last
+        : Faces.find(Key{font.Name, font.Height, font.Width, font.IsBold(), font.IsItalic(), font.Charset});
     if (found != Faces.end()) {
+        Last = found;
         Face& face = found->second;
         face.Tm.tmUnderlined = (font.Style & fsUnderline) ? 1 : 0;
         face.Tm.tmStruckOut = (font.Style & fsStrikeOut) ? 1 : 0;
@@ -132,7 +169,9 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     // caller holds a face across two lookups, so dropping them all is safe.
     if (Faces.size() >= 256)
         Faces.clear();
-    Face& face = Faces[key];
+    Last = Faces.emplace(Key{font.Name, font.Height, font.Width, font.IsBold(), font.IsItalic(), font.Charset}, Face{})
+               .first;
+    Face& face = Last->second;
     QString family = ToQString(CodePageToUtf16(MapFaceName(font.Name), 0));
     face.Raw[0] = LoadRaw(family, font.IsBold(), font.IsItalic());
     face.Raw[1] = LoadRaw(QStringLiteral("DejaVu Sans"), font.IsBold(), font.IsItalic());
@@ -191,7 +230,7 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
         face.ScaleX = double(font.Width) / tm.tmAveCharWidth;
         tm.tmMaxCharWidth = int(std::lround(tm.tmMaxCharWidth * face.ScaleX));
         tm.tmAveCharWidth = font.Width;
-        face.Glyphs.clear();
+        face.ClearGlyphs();
     }
 
     if (!os2.isEmpty() && !post.isEmpty()) {
@@ -231,11 +270,13 @@ int QtFontMetrics::Impl::Advance(Face& face, int fontIndex, std::uint32_t glyph)
     return int(std::lround(a * face.ScaleX));
 }
 
-QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::GlyphOf(Face& face, char32_t c)
+QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::LookUpGlyph(Face& face, char32_t c)
 {
-    auto found = face.Glyphs.find(c);
-    if (found != face.Glyphs.end())
-        return found->second;
+    if (c > 0xFFFF) {
+        auto found = face.Glyphs.find(c);
+        if (found != face.Glyphs.end())
+            return found->second;
+    }
     Glyph glyph;
     QChar chars[2];
     int count = 1;
@@ -256,7 +297,14 @@ QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::GlyphOf(Face& face, char32_t c)
         }
     }
     glyph.Advance = Advance(face, glyph.Font, glyph.Index);
-    face.Glyphs.emplace(c, glyph);
+    if (c <= 0xFFFF) {
+        std::unique_ptr<GlyphPage>& page = face.Pages[c >> 8];
+        if (!page)
+            page = std::make_unique<GlyphPage>();
+        page->Glyphs[c & 0xFF] = glyph;
+    } else {
+        face.Glyphs.emplace(c, glyph);
+    }
     return glyph;
 }
 
@@ -428,6 +476,8 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     QtFontMetrics::Impl::Face& face = impl.Get(font);
     QList<quint32> indexes[2];
     QList<QPointF> positions[2];
+    indexes[0].reserve(qsizetype(text.size()));
+    positions[0].reserve(qsizetype(text.size()));
     double x = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         int fontIndex = 0;
@@ -448,19 +498,30 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
         positions[fontIndex].append(QPointF(x / face.ScaleX, 0));
         x += i < advances.size() ? advances[i] : 0;
     }
+    auto draw = [&](QPointF origin) {
+        for (int f = 0; f < 2; ++f) {
+            if (indexes[f].isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(face.Raw[f]);
+            run.setGlyphIndexes(indexes[f]);
+            run.setPositions(positions[f]);
+            painter.drawGlyphRun(origin, run);
+        }
+    };
+    // Unscaled glyphs under a device transform that only moves them land where the origin
+    // added to their positions puts them: whole pixels added to whole pixels, whichever way
+    // they are summed, so the painter's state need not be saved and moved for each run.
+    if (face.ScaleX == 1 && painter.deviceTransform().type() <= QTransform::TxTranslate && originX == std::floor(originX)
+        && baselineY == std::floor(baselineY)) {
+        draw(QPointF(originX, baselineY));
+        return;
+    }
     painter.save();
     painter.translate(originX, baselineY);
     if (face.ScaleX != 1)
         painter.scale(face.ScaleX, 1);
-    for (int f = 0; f < 2; ++f) {
-        if (indexes[f].isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(face.Raw[f]);
-        run.setGlyphIndexes(indexes[f]);
-        run.setPositions(positions[f]);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
+    draw(QPointF(0, 0));
     painter.restore();
 }
 
