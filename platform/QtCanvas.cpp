@@ -868,28 +868,33 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     if (!painter)
         return;
     TTextMetric tm = GetTextMetrics();
-    std::u16string text = run.Text;
-    std::vector<int> advances = run.Advances;
+    std::u16string_view text = run.Text;
+    const std::vector<int>* advances = &run.Advances;
+    std::u16string visualText;
+    std::vector<int> visualAdvances;
 
-    // Right-to-left characters are shown in visual order.
-    if (!(run.Options & ETO_GLYPH_INDEX) && !text.empty()) {
+    // Right-to-left characters are shown in visual order. Text without any character at or
+    // above U+0590 (where the first right-to-left script starts) in a left-to-right reading
+    // keeps its order, so it skips the placement.
+    const bool rtlReading = (run.Align & TA_RTLREADING) || (run.Options & ETO_RTLREADING);
+    if (!(run.Options & ETO_GLYPH_INDEX) && !text.empty()
+        && (rtlReading || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590; }))) {
         TCharacterPlacement placement;
         unsigned flags = GCP_REORDER;
-        bool rtlReading = (run.Align & TA_RTLREADING) || (run.Options & ETO_RTLREADING);
         if (Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
             && placement.Order.size() == text.size()) {
             bool reordered = false;
             for (size_t i = 0; i < text.size(); ++i)
                 reordered = reordered || placement.Order[i] != i;
             if (reordered) {
-                std::u16string visualText(text.size(), u' ');
-                std::vector<int> visualAdvances(text.size());
+                visualText.assign(text.size(), u' ');
+                visualAdvances.resize(text.size());
                 for (size_t i = 0; i < text.size(); ++i) {
                     visualText[placement.Order[i]] = text[i];
-                    visualAdvances[placement.Order[i]] = advances[i];
+                    visualAdvances[placement.Order[i]] = (*advances)[i];
                 }
-                text.swap(visualText);
-                advances.swap(visualAdvances);
+                text = visualText;
+                advances = &visualAdvances;
             }
         }
     }
@@ -926,7 +931,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
 
     QColor color = ToQColor(m_font.Color);
     painter->setPen(color);
-    QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, advances, left, top + tm.tmAscent);
+    QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
 
     if (m_font.Style & (fsUnderline | fsStrikeOut)) {
         TOutlineTextMetric otm;
