@@ -401,11 +401,59 @@ void Canvas::MoveTo(int x, int y)
 // ---------------------------------------------------------------------------------------------
 // Text
 
+namespace {
+
+// The characters of the 256 bytes of a single-byte code page whose converter keeps no state
+// (no letter waits for the marks after it), so that each byte decodes on its own exactly as it
+// does inside a text; nullptr for any other code page. Text is converted for every measurement
+// and every drawing call, and a table spares the converter and its lock.
+const std::u16string* SingleByteTable(unsigned codePage)
+{
+    struct Table {
+        explicit Table(unsigned codePage)
+            : Chars(256, u'?')
+        {
+            for (int byte = 0; byte < 256; ++byte) {
+                const std::u16string one = CodePageToUtf16(std::string(1, char(byte)), codePage);
+                if (one.size() != 1) {
+                    Usable = false;
+                    return;
+                }
+                Chars[byte] = one[0];
+            }
+        }
+        std::u16string Chars;
+        bool Usable = true;
+    };
+    auto usable = [](const Table& table) { return table.Usable ? &table.Chars : nullptr; };
+    switch (codePage) {
+    case 874: { static const Table table(874); return usable(table); }
+    case 1250: { static const Table table(1250); return usable(table); }
+    case 1251: { static const Table table(1251); return usable(table); }
+    case 1252: { static const Table table(1252); return usable(table); }
+    case 1253: { static const Table table(1253); return usable(table); }
+    case 1254: { static const Table table(1254); return usable(table); }
+    case 1256: { static const Table table(1256); return usable(table); }
+    case 1257: { static const Table table(1257); return usable(table); }
+    default: return nullptr;
+    }
+}
+
+}
+
 std::u16string Canvas::ToUtf16(std::string_view text) const
 {
     SymbolFace face = SymbolFaceOf(m_font.Name);
-    if (face == SymbolFace::None)
-        return CodePageToUtf16(text, FontCharsetCodePage(m_font.Charset));
+    if (face == SymbolFace::None) {
+        const unsigned codePage = FontCharsetCodePage(m_font.Charset);
+        if (const std::u16string* table = SingleByteTable(codePage)) {
+            std::u16string wide(text.size(), u' ');
+            for (size_t i = 0; i < text.size(); ++i)
+                wide[i] = (*table)[static_cast<unsigned char>(text[i])];
+            return wide;
+        }
+        return CodePageToUtf16(text, codePage);
+    }
     std::u16string wide(text.size(), u' ');
     for (size_t i = 0; i < text.size(); ++i)
         wide[i] = SymbolFaceCharToUnicode(face, static_cast<unsigned char>(text[i]));
@@ -471,7 +519,8 @@ void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::
     }
     for (int a : run.Advances)
         run.Width += a;
-    run.Text = (options & ETO_GLYPH_INDEX) ? std::move(text) : SymbolFaceText(SymbolFaceOf(m_font.Name), text);
+    const SymbolFace face = (options & ETO_GLYPH_INDEX) ? SymbolFace::None : SymbolFaceOf(m_font.Name);
+    run.Text = face == SymbolFace::None ? std::move(text) : SymbolFaceText(face, text);
 
     if (m_textAlign & TA_UPDATECP) {
         x = m_penPos.X;

@@ -1,4 +1,5 @@
 #include "platform/Bitmap.h"
+#include "platform/CodePage.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 #include "platform/RecordingCanvas.h"
@@ -732,6 +733,32 @@ TEST(RecordingCanvas, WritesEveryCallWithTheToolsItUses)
     canvas.SetTextAlign(TA_BASELINE | TA_RIGHT);
     canvas.ExtTextOut(1, 2, ETO_CLIPPED, nullptr, "pq", dx);
     EXPECT_EQ(canvas.Text(), "Font \"Arial\" -12 clWindowText\nExtTextOut 1,2 align=right,baseline \"pq\" dx=5,7\n");
+}
+
+// 8-bit text is read in the code page of the font's charset, the same whether the page is a
+// table of single bytes or a converter that joins a letter with the tone mark after it.
+TEST(RecordingCanvas, EightBitTextReadsAsTheCodePageConvertsIt)
+{
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes += char(b);
+    bytes += "a\xEC\xE0\xD2 \xF9\xC8z"; // Vietnamese and Hebrew marks after letters
+    const int charsets[] = {ANSI_CHARSET, DEFAULT_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET,
+        TURKISH_CHARSET, BALTIC_CHARSET, THAI_CHARSET, HEBREW_CHARSET, ARABIC_CHARSET, VIETNAMESE_CHARSET,
+        SHIFTJIS_CHARSET};
+    for (int charset : charsets) {
+        SCOPED_TRACE(charset);
+        RecordingCanvas canvas;
+        canvas.Font().Charset = charset;
+        const std::u16string wide = CodePageToUtf16(bytes, FontCharsetCodePage(charset));
+        canvas.TextOut(0, 0, bytes);
+        canvas.TextOutW(0, 0, wide);
+        const std::vector<std::string> eight = canvas.Lines("TextOut"), sixteen = canvas.Lines("TextOutW");
+        ASSERT_EQ(eight.size(), 1u);
+        ASSERT_EQ(sixteen.size(), 1u);
+        EXPECT_EQ(eight[0].substr(std::string("TextOut").size()), sixteen[0].substr(std::string("TextOutW").size()));
+        EXPECT_EQ(canvas.TextExtent(bytes), canvas.TextExtentW(wide));
+    }
 }
 
 TEST(RecordingCanvas, TextAlignmentWithTheCurrentPosition)
