@@ -7,9 +7,10 @@
 // Like with like: both sides draw Liberation Serif at 16 pixels, unhinted (our glyphs are never
 // hinted), grey-antialiased, into the same image format, and show the same lines: the peer gets
 // each paragraph broken where ours breaks (line separators, at a width that lets no line wrap
-// again) and our line height, as its own wider fractional advances and taller lines would
-// otherwise put some 10 % fewer characters on its screen. Each case prints the lines and
-// characters each side has on its screen. The image is filled outside
+// again) and our line height, as its own wider fractional advances and taller lines (18.4
+// pixels) would otherwise put about a sixth fewer characters on its screen. The separators cost
+// it some 1.5 % more instructions a character than its own wrapping does. Each case prints the
+// lines and characters each side has on its screen. The image is filled outside
 // the timed part, and our paint and the peer's alternate from repeat to repeat, so that a change
 // of clock speed falls on both. Each ratio is the median of Rounds rounds of Repeats paints each.
 //
