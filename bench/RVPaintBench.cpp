@@ -10,9 +10,9 @@
 // again) and our line height, as its own wider fractional advances and taller lines (18.4
 // pixels) would otherwise put about a sixth fewer characters on its screen. The separators cost
 // it some 1.5 % more instructions a character than its own wrapping does. Each case prints the
-// lines and characters each side has on its screen. The image is filled outside
-// the timed part, and our paint and the peer's alternate from repeat to repeat, so that a change
-// of clock speed falls on both. Each ratio is the median of Rounds rounds of Repeats paints each.
+// lines and characters each side has on its screen. The image is filled outside the timed part,
+// and our paint and the peer's alternate from repeat to repeat, so that a change of clock speed
+// falls on both. Each ratio is the median of Rounds rounds of Repeats paints each.
 //
 //   qv_richtext_paint_bench                 the six cases, the median ratios at the end
 //   qv_richtext_paint_bench --save DIR      also writes each side's screens as PNG files
