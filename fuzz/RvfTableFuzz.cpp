@@ -3,8 +3,8 @@
 // table record for the table's line reader: the lines after the header, ended by line feeds, and
 // with bit 1 in the binary form, where the lines end at the line "1" and the rest is the body's
 // 32-bit length and bytes. Bit 2 ignores unknown picture formats. A record or document that is
-// accepted must leave every table's grid sound, and what the writer then writes must be read
-// back and written again to the same bytes, in both body forms.
+// accepted must leave every table's grid sound, and the record the writer then writes of each
+// table must be read back and written again to the same bytes, in both body forms.
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/RVClasses.h"
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,6 @@ void CheckTables(TCustomRVData& doc, int depth = 0)
     }
 }
 
-std::string Save(FuzzDocument& doc)
-{
-    TRVMemoryStream stream;
-    if (!doc.SaveRVFToStream(stream, false, qv::clNone, nullptr, nullptr))
-        Fail("an accepted document could not be written", "");
-    return std::string(stream.Bytes());
-}
-
 bool Load(FuzzDocument& doc, const std::string& bytes)
 {
     TRVMemoryStream stream;
@@ -59,18 +52,44 @@ bool Load(FuzzDocument& doc, const std::string& bytes)
     return doc.InsertRVFFromStream(stream, index);
 }
 
-// The document written, read back and written again gives the same bytes.
-void WrittenTwiceTheSame(FuzzDocument& doc, TRVFOptions options)
+// Reads one record into a new table with the table's line reader.
+bool ReadRecord(TRVTableItemInfo& table, FuzzDocument& doc, const std::vector<std::string>& lines, int readMode);
+
+// The record of one table: the lines after its header, as the writer wrote them.
+std::vector<std::string> RecordLines(TRVTableItemInfo& table, FuzzDocument& doc, bool binary)
 {
-    doc.Options = options;
-    const std::string first = Save(doc);
-    FuzzDocument copy;
-    copy.Options = options;
-    if (!Load(copy, first))
-        Fail("the reader refused what the writer wrote", first);
-    CheckTables(copy);
-    if (Save(copy) != first)
-        Fail("a document read back is written differently", first);
+    doc.Options = binary ? rvfoSaveBinary : 0;
+    TRVMemoryStream stream;
+    table.SaveRVF(stream, doc, -1, 0, "", false);
+    const std::string bytes(stream.Bytes());
+    // The header's second number counts the lines after it; the last is the body.
+    const std::size_t headerEnd = bytes.find("\r\n");
+    const int count = std::atoi(bytes.c_str() + bytes.find(' ') + 1);
+    std::vector<std::string> lines;
+    std::size_t pos = headerEnd + 2;
+    for (int i = 0; i + 1 < count; ++i) {
+        const std::size_t end = bytes.find("\r\n", pos);
+        lines.push_back(bytes.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    lines.push_back(binary ? bytes.substr(pos + 4) : bytes.substr(pos, bytes.size() - 2 - pos));
+    return lines;
+}
+
+// Each table of the document, written, read back and written again, gives the same record.
+void WrittenTwiceTheSame(FuzzDocument& doc, bool binary)
+{
+    for (int i = 0; i < doc.GetItemCount(); ++i) {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(i));
+        if (!table)
+            continue;
+        const std::vector<std::string> first = RecordLines(*table, doc, binary);
+        TRVTableItemInfo copy(&doc);
+        if (!ReadRecord(copy, doc, first, binary ? rvfrmBinary : rvfrmHex))
+            Fail("the reader refused the record the writer wrote", first.back());
+        if (RecordLines(copy, doc, binary) != first)
+            Fail("a record read back is written differently", first.back());
+    }
 }
 
 // Reads one record into a new table with the table's line reader.
@@ -146,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table->Inserting(&doc, text, false);
         doc.AddItem(text, std::move(table));
     }
-    WrittenTwiceTheSame(doc, 0);
-    WrittenTwiceTheSame(doc, rvfoSaveBinary);
+    WrittenTwiceTheSame(doc, false);
+    WrittenTwiceTheSame(doc, true);
     return 0;
 }

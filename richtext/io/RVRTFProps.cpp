@@ -1408,12 +1408,17 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     };
     auto addColumn = [&](int at, bool split) {
         if (split) {
-            // Column at - 1 splits: the cells covering it widen.
+            // Column at - 1 splits: the cells covering it widen. Each is found in its own row, as
+            // the nearest cell stored at or left of the column that reaches it.
             std::vector<TRVTableCellData*> widened;
-            for (int r = 0; r < rowIndex; ++r)
-                if (TRVTableCellData* cell = Covering(table, r, at - 1);
-                    cell && std::find(widened.begin(), widened.end(), cell) == widened.end())
+            for (int r = 0; r < rowIndex; ++r) {
+                TRVTableRow* line = grid.GetRow(r);
+                int c = at - 1;
+                while (c > 0 && !line->GetCell(c))
+                    --c;
+                if (TRVTableCellData* cell = line->GetCell(c); cell && c + cell->ColSpan > at - 1)
                     widened.push_back(cell);
+            }
             for (int r = 0; r < rowIndex; ++r)
                 grid.GetRow(r)->InsertEmpty(at, 1);
             for (TRVTableCellData* cell : widened)

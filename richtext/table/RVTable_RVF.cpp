@@ -64,8 +64,10 @@ using qv::ObjectRef;
 
 // The deepest nesting of tables in cells that a record may hold.
 constexpr int MaxTableReadDepth = 64;
-// The most grid positions a record may declare.
+// The most grid positions a record may declare, and the most rows (a row costs more than a
+// position, and rows covered from above need no bytes of their own).
 constexpr std::int64_t MaxGridPositions = std::int64_t(1) << 24;
+constexpr std::int32_t MaxGridRows = 1 << 20;
 
 thread_local int t_tableReadDepth = 0;
 
@@ -240,7 +242,7 @@ void ReadCells(ComponentReader& reader, TRVTableItemInfo& table)
     table.FSelRowOffs = table.FSelColOffs = 0;
     table.FFocusedRow = table.FFocusedCol = table.FActiveRow = table.FActiveCol = -1;
     const std::int32_t rowCount = reader.ReadInteger();
-    if (rowCount < 0)
+    if (rowCount < 0 || rowCount > MaxGridRows)
         throw EReadError("Invalid number of rows");
     TRVTableRows& grid = *table.CellGrid;
     if (rowCount == 0) {

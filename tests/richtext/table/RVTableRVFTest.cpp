@@ -354,6 +354,7 @@ TEST(RVTableRVF, BadBodiesAreRefusedAndLeaveTheDocumentAsItWas)
         {"a negative row count", Record(cells({}, -1, 1))},
         {"no columns", Record(cells({}, 1, 0))},
         {"more than 2^24 positions", Record(cells({}, 4097, 4097))},
+        {"more than 2^20 rows", Record(cells({}, (1 << 20) + 1, 1))},
         {"a row alignment of 4", Record(withRows("T.RowVAlign", {0, 4}))},
         {"one row alignment too few", Record(withRows("T.RowVAlign", {1}))},
         {"an unknown picture class", Record(picture)},
