@@ -15,6 +15,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/RVDocParams.h"
+#include "richtext/table/RVTable.h"
 
 #include <QFile>
 
@@ -191,19 +192,34 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
     return v;
 }
 
-// Whether the table item can be built here.
-// FIXME: the table item (its CreateWithSize-like construction, GetCell, MergeCells, the cell and
-// table setters) does not exist yet; until it does, table events are not handled and the cells'
-// contents are read as paragraphs, as with IgnoreTables.
-bool RTFTableItemAvailable() { return false; }
-
 }
 
 // --- sub-documents and list maps ----------------------------------------------------------------
 
+// A table being built: the table, the one-row scratch table whose cells receive the content of
+// the row being read, the column boundaries in twips and the sums the table-wide properties are
+// made of when the table ends.
+struct TRVRTFReaderProperties::TableBuild {
+    std::unique_ptr<TRVTableItemInfo> Table;
+    std::unique_ptr<TRVTableItemInfo> Scratch;
+    // The scratch cell being filled.
+    int Col = 0;
+    std::vector<int> Boundaries;
+    int VSpacingSum = 0, FirstTopSpacing = 0, LastBottomSpacing = 0;
+    int HSpacingSum = 0;
+    int HPaddingSum = 0, HPaddingCount = 0, VPaddingSum = 0, VPaddingCount = 0;
+    int TableWidth = 0;
+    int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
+    bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
+    bool RowCompleted = false, LastRowSeen = false;
+
+    TRVTableCellData* Cell() const { return Scratch->GetCell(0, Col); }
+};
+
 struct TRVRTFReaderProperties::SubData {
     TCustomRVData* Doc = nullptr;
     int NoteIndex = -1; // the note item's index in Doc
+    std::unique_ptr<TableBuild> Table;
 };
 
 struct TRVRTFReaderProperties::ListMaps {
@@ -349,9 +365,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
         m_pageBreakDoc = m_curDoc;
     };
     reader.OnEndParsing = [this](TRVRTFReader&) { EndParsing(); };
-    // FIXME: tables are built once the table item exists; until then their cells are read as
-    // paragraphs, as with IgnoreTables (see Table()).
-    if (!IgnoreTables && RTFTableItemAvailable())
+    if (!IgnoreTables)
         reader.OnTable = [this](TRVRTFReader&, TRVRTFTableEventKind kind, bool& processed) { Table(kind, processed); };
     HeaderYMM = -1;
     FooterYMM = -1;
@@ -376,6 +390,8 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_textStyleCache.clear();
     m_lists = std::make_unique<ListMaps>();
     m_lists->FirstNewListStyle = m_style->ListStyles().Count();
+    m_tableParaStyle = -1;
+    m_markersSuspended = false;
 }
 
 void TRVRTFReaderProperties::DetachReader()
@@ -426,7 +442,7 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         break;
     case rtf_ts_NewPara:
         item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
-        if (!isMarker && item->StyleNo != rvsTable && AddMarkerIfNeeded()) {
+        if (!isMarker && item->StyleNo != rvsTable && !m_markersSuspended && AddMarkerIfNeeded()) {
             // The item continues the marker's paragraph.
             item->SetSameAsPrev(true);
             item->ParaNo = PreviousParaNo();
@@ -447,6 +463,9 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     TCustomRVItemInfo* raw = item.get();
     if (m_curDoc != m_target) {
         TCustomRVData* doc = m_curDoc;
+        // A cell that receives an item starts a row of the table.
+        if (TableBuild* table = CurrentTable(); table && doc == table->Cell())
+            table->RowCompleted = false;
         if (doc->GetItemCount() == 0 || DocLastTakesLine(doc))
             item->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
         doc->AddItemAsIs(std::move(text), std::move(item));
@@ -1069,7 +1088,7 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
         TCustomRVNoteItemInfo* raw = note.get();
         doc->Items().Entries[index].Item = std::move(note);
         doc->AddSeqInList(index);
-        m_subData.push_back(std::make_unique<SubData>(SubData{doc, index}));
+        m_subData.push_back(std::make_unique<SubData>(SubData{doc, index, nullptr}));
         m_noteRefIndex = -1;
         m_curDoc = raw->Document.get();
         break;
@@ -1100,6 +1119,9 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
     }
     case rtf_ne_End:
         m_noteRefIndex = -1;
+        // Tables the note left open end with it.
+        while (CurrentTable())
+            EndTable(false);
         if (!m_subData.empty()) {
             m_curDoc = m_subData.back()->Doc;
             m_subData.pop_back();
@@ -1129,12 +1151,541 @@ void TRVRTFReaderProperties::HeaderFooter(TRVRTFHeaderFooterType type, bool star
     (type == rtf_hf_Header ? HeaderYMM : FooterYMM) = RVRound(twips * 127.0 / 7200);
 }
 
-void TRVRTFReaderProperties::Table(TRVRTFTableEventKind, bool& processed)
+// --- tables -------------------------------------------------------------------------------------
+
+namespace {
+
+// Imported tables stay within these bounds: columns of a table (and cells of a scratch row), and
+// grid positions of one table; a longer table goes on as a new table.
+constexpr int MaxImportColumns = 256;
+constexpr std::int64_t MaxImportPositions = std::int64_t(1) << 20;
+
+int Round(double value) { return RVRound(value); }
+
+// A row of empty positions at the end of the table.
+TRVTableRow* AppendEmptyRow(TRVTableItemInfo& table, int cols)
 {
-    // FIXME: builds TRVTableItemInfo tables (boundaries with a 1-twip tolerance, merged cells,
-    // spacing, padding and border sums, widths, heading rows, nested tables, forced ends) once the
-    // table item exists; RTFTableItemAvailable() keeps this handler unattached until then.
+    TRVTableRows& grid = *table.CellGrid;
+    auto row = std::make_unique<TRVTableRow>(0, &grid);
+    TRVTableRow* raw = row.get();
+    grid.InsertRowObject(grid.Count(), std::move(row));
+    raw->InsertEmpty(0, cols);
+    return raw;
+}
+
+// The cell covering a position, or nullptr.
+TRVTableCellData* Covering(TRVTableItemInfo& table, int row, int col)
+{
+    int mainRow, mainCol;
+    return table.CellGrid->GetMainCell(row, col, mainRow, mainCol);
+}
+
+} // namespace
+
+TRVRTFReaderProperties::TableBuild* TRVRTFReaderProperties::CurrentTable() const
+{
+    return m_subData.empty() ? nullptr : m_subData.back()->Table.get();
+}
+
+void TRVRTFReaderProperties::AddEmptyCellParagraph(TRVTableCellData& cell)
+{
+    cell.AddTextA("", TextStyleMode == rvrsUseSpecified ? m_textStyleNo : 0, TableParaStyle(0));
+}
+
+int TRVRTFReaderProperties::TableParaStyle(int alignment)
+{
+    alignment = std::clamp(alignment, 0, 2);
+    if (ParaStyleMode == rvrsUseSpecified)
+        return m_paraStyleNo;
+    if (ParaStyleMode == rvrsUseClosest)
+        return 0;
+    if (alignment == 0 && m_tableParaStyle >= 0 && m_tableParaStyle < m_style->ParaStyles().Count())
+        return m_tableParaStyle;
+    TParaInfos& styles = m_style->ParaStyles();
+    int found = 0;
+    const TParaInfo& first = styles[0];
+    if (first.LeftIndent != 0 || first.RightIndent != 0 || first.FirstIndent != 0
+        || first.Alignment != static_cast<TRVAlignment>(alignment)) {
+        TParaInfo wanted;
+        wanted.Assign(first);
+        wanted.LeftIndent = wanted.RightIndent = wanted.FirstIndent = 0;
+        wanted.Alignment = static_cast<TRVAlignment>(alignment);
+        wanted.SetStandard(false);
+        found = styles.FindSuchStyle(0, wanted, RVAllParaInfoProperties);
+        if (found < 0) {
+            TParaInfo& added = styles.Add();
+            added.Assign(wanted);
+            added.SetStandard(false);
+            m_curDoc->DoAddStyle(added);
+            found = styles.Count() - 1;
+        }
+    }
+    if (alignment == 0)
+        m_tableParaStyle = found;
+    return found;
+}
+
+void TRVRTFReaderProperties::Table(TRVRTFTableEventKind kind, bool& processed)
+{
     processed = true;
+    TableBuild* table = CurrentTable();
+    switch (kind) {
+    case rvf_tbl_TableStart: StartTable(); break;
+    case rvf_tbl_CellEnd:
+        if (table)
+            EndCell();
+        break;
+    case rvf_tbl_RowEnd:
+        if (table)
+            EndRow();
+        break;
+    case rvf_tbl_TableEnd:
+        if (!table)
+            break;
+        // A row that has begun keeps its table open.
+        if (!table->RowCompleted) {
+            processed = false;
+            break;
+        }
+        EndTable(true);
+        break;
+    case rvf_tbl_TableForcedEnd:
+        if (table)
+            EndTable(table->RowCompleted);
+        break;
+    }
+}
+
+void TRVRTFReaderProperties::StartTable()
+{
+    auto build = std::make_unique<TableBuild>();
+    build->Table = TRVTableItemInfo::CreateWithSize(0, 0, m_curDoc);
+    TRVTableItemInfo& t = *build->Table;
+    t.BeforeLoading(rvlfRTF);
+    t.Color = qv::clNone;
+    t.BorderStyle = rvtbRaisedColor;
+    t.CellBorderStyle = rvtbLoweredColor;
+    t.BorderColor = t.BorderLightColor = t.CellBorderColor = t.CellBorderLightColor = qv::clWindowText;
+    if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
+        t.SetPageBreakBefore(true);
+        m_pageBreakPending = false;
+    }
+    build->Scratch = TRVTableItemInfo::CreateWithSize(1, 1, m_curDoc);
+    build->Cell()->Clear();
+    auto sub = std::make_unique<SubData>();
+    sub->Doc = m_curDoc;
+    sub->Table = std::move(build);
+    m_curDoc = sub->Table->Cell();
+    m_subData.push_back(std::move(sub));
+}
+
+void TRVRTFReaderProperties::EndCell()
+{
+    TableBuild* build = CurrentTable();
+    if (build->LastRowSeen) {
+        // The row before was the table's last: the row read now starts a new table.
+        std::unique_ptr<TRVTableItemInfo> scratch = std::move(build->Scratch);
+        const int col = build->Col;
+        build->Scratch = TRVTableItemInfo::CreateWithSize(1, 1, m_curDoc);
+        build->Col = 0;
+        build->LastRowSeen = false;
+        build->RowCompleted = true;
+        EndTable(true);
+        StartTable();
+        build = CurrentTable();
+        build->Scratch = std::move(scratch);
+        build->Col = col;
+        m_curDoc = build->Cell();
+    }
+    if (build->Cell()->GetItemCount() == 0) {
+        NewText(std::string(), rtf_ts_NewPara);
+        CompletePendingMarker();
+    }
+    TRVTableRow* row = build->Scratch->CellGrid->GetRow(0);
+    if (build->Col + 1 < MaxImportColumns) {
+        ++build->Col;
+        if (build->Col >= row->Count())
+            row->AddCell()->Clear();
+    }
+    m_curDoc = build->Cell();
+}
+
+void TRVRTFReaderProperties::EndRow()
+{
+    TableBuild* build = CurrentTable();
+    const std::int64_t cols = std::max<std::int64_t>(build->Table->ColCount(), 1);
+    if ((build->Table->RowCount() + 1) * cols > MaxImportPositions) {
+        // The table has grown as large as an imported table may: the row starts a new one.
+        std::unique_ptr<TRVTableItemInfo> scratch = std::move(build->Scratch);
+        build->Scratch = TRVTableItemInfo::CreateWithSize(1, 1, m_curDoc);
+        build->Col = 0;
+        build->RowCompleted = true;
+        EndTable(true);
+        StartTable();
+        build = CurrentTable();
+        build->Scratch = std::move(scratch);
+    }
+    MoveRowIntoTable(*build);
+    build->RowCompleted = true;
+    build->Col = 0;
+    build->Scratch = TRVTableItemInfo::CreateWithSize(1, 1, m_subData.back()->Doc);
+    build->Cell()->Clear();
+    const auto& rowProps = m_reader->State().RowProps;
+    build->LastRowSeen = rowProps && rowProps->LastRow;
+    m_curDoc = build->Cell();
+}
+
+void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
+{
+    TRVTableItemInfo& table = *b.Table;
+    TRVTableRows& grid = *table.CellGrid;
+    const TRVRTFRowProperties defaultRow;
+    const TRVRTFRowProperties& row = m_reader->State().RowProps ? *m_reader->State().RowProps : defaultRow;
+    const double x = m_factor;
+    const int rowIndex = grid.Count();
+
+    // Spacing, padding and borders of the row.
+    auto spacing = [&](int side) { return row.SpacingInTwips[side] && row.Spacing[side] >= 0 ? row.Spacing[side] : -1; };
+    auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
+    if (rowIndex == 0) {
+        if (spacing(1) >= 0)
+            b.FirstTopSpacing = spacing(1);
+        table.VisibleBorders.Left = styled(0);
+        table.VisibleBorders.Top = styled(1);
+        table.VisibleBorders.Right = styled(2);
+    } else {
+        if (spacing(1) >= 0)
+            b.VSpacingSum += spacing(1);
+        b.VSpacingSum += b.LastBottomSpacing;
+    }
+    b.LastBottomSpacing = std::max(spacing(3), 0);
+    table.VisibleBorders.Bottom = styled(3);
+    if (spacing(0) > 0 || spacing(2) > 0)
+        b.HasHSpacing = true;
+    if (spacing(1) > 0 || spacing(3) > 0)
+        b.HasVSpacing = true;
+    for (int side : {0, 2}) {
+        if (spacing(side) >= 0)
+            b.HSpacingSum += spacing(side);
+        else if (row.PaddingInTwips[side])
+            b.HSpacingSum += row.GapH - row.Padding[side];
+    }
+    for (int side = 0; side < 4; ++side) {
+        if (styled(side)) {
+            b.RowBorderSum += row.Border.Sides[side]->Width;
+            ++b.RowBorderCount;
+        }
+        const bool horizontal = side == 0 || side == 2;
+        if (row.PaddingInTwips[side])
+            (horizontal ? b.HPaddingSum : b.VPaddingSum) += row.Padding[side];
+        ++(horizontal ? b.HPaddingCount : b.VPaddingCount);
+    }
+    // The table's width: the widest row's.
+    if (row.UseSizesInPixels) {
+        b.TableWidth = row.BestWidth;
+        b.Pixels = true;
+    } else if ((b.TableWidth < 1 && row.BestWidth < b.TableWidth) || (b.TableWidth >= 0 && b.TableWidth < row.BestWidth))
+        b.TableWidth = row.BestWidth;
+    const qv::TColor light = styled(0) ? row.Border.Sides[0]->Color : styled(1) ? row.Border.Sides[1]->Color : qv::clNone;
+    const qv::TColor dark = styled(2) ? row.Border.Sides[2]->Color : styled(3) ? row.Border.Sides[3]->Color : qv::clNone;
+    if (light != qv::clNone)
+        table.BorderLightColor = light;
+    if (dark != qv::clNone)
+        table.BorderColor = dark;
+
+    // The row's edges join the column boundaries, each within 1 twip of one already there or as a
+    // new boundary that splits a column (its cells in the rows above widen across it) or adds one
+    // at either end (the rows above get one empty cell down it).
+    std::vector<int>& bounds = b.Boundaries;
+    auto filler = [&](TRVTableRow* into, int col, int colSpan, int rowSpan) {
+        auto cell = std::make_unique<TRVTableCellData>(into);
+        cell->Clear();
+        AddEmptyCellParagraph(*cell);
+        cell->VisibleBorders.SetAll(false);
+        cell->ColSpan = colSpan;
+        cell->RowSpan = rowSpan;
+        into->PutCell(col, std::move(cell));
+    };
+    auto addColumn = [&](int at, bool split) {
+        if (split) {
+            // Column at - 1 splits: the cells covering it widen. Each is found in its own row, as
+            // the nearest cell stored at or left of the column that reaches it.
+            std::vector<TRVTableCellData*> widened;
+            for (int r = 0; r < rowIndex; ++r) {
+                TRVTableRow* line = grid.GetRow(r);
+                int c = at - 1;
+                while (c > 0 && !line->GetCell(c))
+                    --c;
+                if (TRVTableCellData* cell = line->GetCell(c); cell && c + cell->ColSpan > at - 1)
+                    widened.push_back(cell);
+            }
+            for (int r = 0; r < rowIndex; ++r)
+                grid.GetRow(r)->InsertEmpty(at, 1);
+            for (TRVTableCellData* cell : widened)
+                ++cell->ColSpan;
+            return;
+        }
+        for (int r = 0; r < rowIndex; ++r)
+            grid.GetRow(r)->InsertEmpty(at, 1);
+        if (rowIndex > 0)
+            filler(grid.GetRow(0), at, 1, rowIndex);
+    };
+    auto join = [&](int value) {
+        if (bounds.empty()) {
+            bounds.push_back(value);
+            return;
+        }
+        const auto at = std::lower_bound(bounds.begin(), bounds.end(), value - 1);
+        if (at != bounds.end() && *at <= value + 1)
+            return;
+        if (static_cast<int>(bounds.size()) > MaxImportColumns)
+            return;
+        const int index = static_cast<int>(at - bounds.begin());
+        bounds.insert(bounds.begin() + index, value);
+        if (bounds.size() < 3)
+            return; // the first column of a table without rows yet
+        if (index == static_cast<int>(bounds.size()) - 1)
+            addColumn(index - 1, false);
+        else if (index == 0)
+            addColumn(0, false);
+        else
+            addColumn(index, true);
+    };
+    // The column at an edge: the nearest boundary.
+    auto columnAt = [&](int value) {
+        const auto at = std::lower_bound(bounds.begin(), bounds.end(), value - 1);
+        if (at == bounds.end())
+            return static_cast<int>(bounds.size()) - 1;
+        if (at != bounds.begin() && *at > value + 1 && value - *(at - 1) < *at - value)
+            return static_cast<int>(at - bounds.begin()) - 1;
+        return static_cast<int>(at - bounds.begin());
+    };
+    std::vector<int> edges{row.Left};
+    for (const TRVRTFCellProperties& cell : row.Cells)
+        edges.push_back(std::max(cell.RightBoundary, edges.back()));
+    if (edges.size() == 1)
+        edges.push_back(edges.back() + 1440);
+    for (int edge : edges)
+        join(edge);
+    if (bounds.size() < 2)
+        bounds.push_back(bounds.back() + 1440);
+    const int cols = static_cast<int>(bounds.size()) - 1;
+    TRVTableRow* newRow = AppendEmptyRow(table, cols);
+
+    // The cells of the row over their columns.
+    TRVTableRow* scratch = b.Scratch->CellGrid->GetRow(0);
+    int col = columnAt(edges[0]);
+    if (col > 0)
+        filler(newRow, 0, col, 1);
+    TRVTableCellData* last = nullptr;
+    int lastEnd = -1;
+    auto content = [&](int i) -> TRVTableCellData* { return i < scratch->Count() ? scratch->GetCell(i) : nullptr; };
+    auto moveInto = [&](TRVTableCellData& into, TRVTableCellData* from) {
+        if (from && from->GetItemCount() > 0 && !(from->GetItemCount() == 1 && from->GetItemTextRaw(0).empty()
+                                                   && from->GetItem(0)->IsText() && into.GetItemCount() > 0))
+            into.MoveItemsFrom(from);
+    };
+    const int defs = static_cast<int>(row.Cells.size());
+    for (int i = 0; i < defs; ++i) {
+        const TRVRTFCellProperties& def = row.Cells[i];
+        const int end = std::max(columnAt(edges[i + 1]), col);
+        if (end <= col || (def.HMerge == 2 && last && lastEnd == col)) {
+            // A cell of no width, or one merged into the cell before it.
+            if (last) {
+                if (end > col && lastEnd == col) {
+                    last->ColSpan += end - col;
+                    lastEnd = end;
+                    col = end;
+                }
+                moveInto(*last, content(i));
+            }
+            continue;
+        }
+        if (def.VMerge == 2 && rowIndex > 0) {
+            int mainRow, mainCol;
+            TRVTableCellData* above = grid.GetMainCell(rowIndex - 1, col, mainRow, mainCol);
+            if (above && mainCol == col && mainRow + above->RowSpan == rowIndex) {
+                ++above->RowSpan;
+                moveInto(*above, content(i));
+                const int covered = col + above->ColSpan;
+                if (end > covered)
+                    filler(newRow, covered, end - covered, 1);
+                last = nullptr;
+                col = std::max(end, covered);
+                continue;
+            }
+        }
+        auto made = std::make_unique<TRVTableCellData>(newRow);
+        TRVTableCellData& cell = *made;
+        newRow->PutCell(col, std::move(made));
+        cell.ColSpan = end - col;
+        // The cell's attributes.
+        cell.SetColor(def.Color);
+        if (row.UseSizesInPixels)
+            cell.BestHeight = def.BestHeight;
+        else if (row.Height > 0)
+            cell.BestHeight = Round(row.Height * x);
+        for (int side = 0; side < 4; ++side) {
+            const bool has = def.Border.StyleOf(side) != 0;
+            if (has) {
+                b.CellBorderSum += def.Border.Sides[side]->Width;
+                ++b.CellBorderCount;
+            }
+        }
+        cell.VisibleBorders.SetValues(def.Border.StyleOf(0) != 0, def.Border.StyleOf(1) != 0,
+            def.Border.StyleOf(2) != 0, def.Border.StyleOf(3) != 0);
+        auto sideColor = [&](int side) { return def.Border.StyleOf(side) ? def.Border.Sides[side]->Color : qv::clNone; };
+        cell.BorderColor = def.Border.StyleOf(0) ? sideColor(0) : sideColor(1);
+        cell.BorderLightColor = def.Border.StyleOf(2) ? sideColor(2) : sideColor(3);
+        if (cell.BorderColor != qv::clNone && cell.BorderLightColor != qv::clNone && cell.BorderColor != cell.BorderLightColor)
+            b.UniformColors = false;
+        if (def.BestWidth != 0)
+            b.WidthsGiven = true;
+        if (row.UseSizesInPixels)
+            cell.BestWidth = def.BestWidth;
+        else if (b.WidthsGiven)
+            cell.BestWidth = def.BestWidth < 0 ? def.BestWidth / 50 : Round(def.BestWidth * x);
+        else
+            cell.BestWidth = Round((bounds[end] - bounds[col]) * x);
+        cell.VAlign = def.VAlign == 1 ? rvcBottom : def.VAlign == 2 ? rvcMiddle : rvcTop;
+        cell.Clear();
+        moveInto(cell, content(i));
+        last = &cell;
+        lastEnd = end;
+        col = end;
+    }
+    // What the row has beyond its definitions goes into its last cell; positions it leaves free
+    // get an empty cell without borders.
+    for (int i = defs; i < scratch->Count(); ++i)
+        if (last)
+            moveInto(*last, content(i));
+    if (col < cols)
+        filler(newRow, col, cols - col, 1);
+    if (row.Heading)
+        table.HeadingRowCount = grid.Count();
+}
+
+void TRVRTFReaderProperties::FinishTableProperties(TableBuild& b)
+{
+    TRVTableItemInfo& t = *b.Table;
+    const double x = m_factor;
+    const int rows = t.RowCount();
+    auto average = [](int sum, int count) { return count > 0 ? static_cast<double>(sum) / count : 0.0; };
+    if (UseSingleCellPadding)
+        t.SetCellPadding(Round(average(b.HPaddingSum + b.VPaddingSum, b.HPaddingCount + b.VPaddingCount) * x));
+    else {
+        t.SetCellHPadding(Round(average(b.HPaddingSum, b.HPaddingCount) * x));
+        t.SetCellVPadding(Round(average(b.VPaddingSum, b.VPaddingCount) * x));
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < t.ColCount(); ++c)
+            if (TRVTableCellData* cell = t.GetCell(r, c)) {
+                if (!b.Pixels && cell->BestWidth > 2 * t.CellHPadding)
+                    cell->BestWidth -= 2 * t.CellHPadding;
+                if (cell->GetItemCount() == 0)
+                    AddEmptyCellParagraph(*cell);
+            }
+    if (b.HasVSpacing) {
+        if (rows > 1)
+            t.SetCellVSpacing(Round(b.VSpacingSum * x / (rows - 1)));
+        t.SetBorderVSpacing(Round((b.FirstTopSpacing + b.LastBottomSpacing) * x));
+    } else {
+        t.SetCellVSpacing(-1);
+        t.SetBorderVSpacing(-1);
+    }
+    t.SetCellHSpacing(b.HasHSpacing && rows > 0 ? Round(b.HSpacingSum * x / rows) : -1);
+    t.SetBorderHSpacing(t.CellHSpacing);
+    const double rowBorder = average(b.RowBorderSum, b.RowBorderCount);
+    if (b.Pixels)
+        t.SetBestWidth(b.TableWidth);
+    else if (b.TableWidth > 0)
+        t.SetBestWidth(Round((b.TableWidth - rowBorder) * x));
+    else if (b.TableWidth < 0)
+        t.SetBestWidth(b.TableWidth / 50);
+    auto borderWidth = [&](int sum, int count) {
+        const int width = Round(average(sum, count) * x);
+        return width == 0 && Round(average(sum, count)) > 4 ? 1 : width;
+    };
+    t.SetCellBorderWidth(borderWidth(b.CellBorderSum, b.CellBorderCount));
+    t.SetBorderWidth(borderWidth(b.RowBorderSum, b.RowBorderCount));
+    if (!b.HasHSpacing && !b.HasVSpacing && t.BorderWidth == t.CellBorderWidth) {
+        t.SetBorderWidth(0);
+        t.SetBorderHSpacing(0);
+        t.SetBorderVSpacing(0);
+    }
+    if (AutoHideTableGridLines)
+        t.Options |= rvtoHideGridLines;
+    if (b.UniformColors)
+        t.CellBorderStyle = rvtbColor;
+    if (t.BorderColor == t.BorderLightColor)
+        t.BorderStyle = rvtbColor;
+}
+
+void TRVRTFReaderProperties::SpillScratchRow(TableBuild& b)
+{
+    TRVTableRow* row = b.Scratch->CellGrid->GetRow(0);
+    TRVScopedValue<bool> suspended(m_markersSuspended, true);
+    for (int c = 0; c < row->Count(); ++c) {
+        TRVTableCellData* cell = row->GetCell(c);
+        auto& entries = cell->Items().Entries;
+        for (auto& entry : entries) {
+            std::unique_ptr<TCustomRVItemInfo> item = std::move(entry.Item);
+            if (item->Checkpoint) {
+                cell->UnlinkCheckpoint(item->Checkpoint.get(), true);
+                item->Checkpoint->NextCheckpoint = item->Checkpoint->PrevCheckpoint = nullptr;
+            }
+            const TRVRTFPosition position = item->GetSameAsPrev() ? rtf_ts_ContinuePara
+                : item->GetBR()                                   ? rtf_ts_NewLine
+                                                                  : rtf_ts_NewPara;
+            AddItem(std::move(item), std::move(entry.Text), position);
+        }
+        entries.clear();
+    }
+}
+
+void TRVRTFReaderProperties::EndTable(bool completed)
+{
+    std::unique_ptr<SubData> sub = std::move(m_subData.back());
+    m_subData.pop_back();
+    TableBuild& b = *sub->Table;
+    FinishTableProperties(b);
+    // A page break read inside the row waits while the table is added.
+    bool heldBreak = false;
+    if (m_pageBreakPending && m_pageBreakDoc != sub->Doc) {
+        heldBreak = true;
+        m_pageBreakPending = false;
+    }
+    m_curDoc = sub->Doc;
+    TRVTableItemInfo& t = *b.Table;
+    // Rows left without cells of their own (every position covered from above) go.
+    for (int r = t.RowCount() - 1; r > 0; --r) {
+        TRVTableRow* row = t.CellGrid->GetRow(r);
+        bool own = false;
+        for (int c = 0; c < row->Count() && !own; ++c)
+            own = row->GetCell(c) != nullptr;
+        if (own)
+            continue;
+        std::vector<TRVTableCellData*> shortened;
+        for (int c = 0; c < row->Count(); ++c)
+            if (TRVTableCellData* cell = Covering(t, r, c);
+                cell && std::find(shortened.begin(), shortened.end(), cell) == shortened.end())
+                shortened.push_back(cell);
+        for (TRVTableCellData* cell : shortened)
+            --cell->RowSpan;
+        t.CellGrid->DeleteRows(r, 1);
+        if (r < t.HeadingRowCount)
+            --t.HeadingRowCount;
+    }
+    t.HeadingRowCount = std::min(t.HeadingRowCount, t.RowCount());
+    t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0);
+    if (t.RowCount() > 0 && t.ColCount() > 0)
+        AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
+    if (!completed)
+        SpillScratchRow(b);
+    if (heldBreak) {
+        m_pageBreakPending = true;
+        m_pageBreakDoc = m_curDoc;
+    }
 }
 
 void TRVRTFReaderProperties::EndParsing()

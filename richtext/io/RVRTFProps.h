@@ -12,6 +12,7 @@
 
 class TCustomRVData;
 class TRVStyle;
+class TRVTableCellData;
 
 enum TRVReaderUnicode { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
 enum TRVReaderStyleMode { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
@@ -120,6 +121,24 @@ private:
     void Note(TRVRTFNoteEventType what, TRVRTFPosition position);
     void HeaderFooter(TRVRTFHeaderFooterType type, bool starting, bool& supported);
     void Table(TRVRTFTableEventKind kind, bool& processed);
+
+    // Tables
+    struct TableBuild;
+    // The table being filled: the innermost open record when it is a table's; nullptr otherwise.
+    TableBuild* CurrentTable() const;
+    void StartTable();
+    // Adds the table (freed when it has no cells) and, when its last row was not finished, the
+    // content read for that row as paragraphs after it.
+    void EndTable(bool completed);
+    void EndCell();
+    void EndRow();
+    void MoveRowIntoTable(TableBuild& build);
+    void FinishTableProperties(TableBuild& build);
+    void SpillScratchRow(TableBuild& build);
+    // The paragraph style of a table aligned left (0), right (1) or centred (2).
+    int TableParaStyle(int alignment);
+    // An empty paragraph in the cell text style for a cell that holds nothing.
+    void AddEmptyCellParagraph(TRVTableCellData& cell);
     void UpdateMarker();
     void EndParsing();
 
@@ -165,4 +184,7 @@ private:
     std::vector<std::unique_ptr<SubData>> m_subData;
     std::unique_ptr<ListMaps> m_lists;
     std::vector<std::pair<TextStyleWish, int>> m_textStyleCache;
+    int m_tableParaStyle = -1;
+    // While the content of an unfinished row moves out of its table, paragraphs get no markers.
+    bool m_markersSuspended = false;
 };

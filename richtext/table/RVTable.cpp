@@ -665,12 +665,26 @@ void RegisterTableClasses()
     table.AddProperty(QV_TABLE_INT(CellBorderWidth, 0, SetCellBorderWidth));
     table.AddProperty(QV_TABLE_COLOR(CellBorderColor, qv::clWindowText));
     table.AddProperty(QV_TABLE_COLOR(CellBorderLightColor, qv::clBtnHighlight));
-    table.AddProperty(QV_TABLE_INT(CellHPadding, 1, SetCellHPadding));
-    table.AddProperty(QV_TABLE_INT(CellVPadding, 1, SetCellVPadding));
+    // Equal paddings are stored as CellPadding; different ones each as its own property.
+    PropertyInfo hPadding = QV_TABLE_INT(CellHPadding, 1, SetCellHPadding);
+    hPadding.Stored = [](const void* o) {
+        const T& t = *static_cast<const T*>(o);
+        return t.CellHPadding != t.CellVPadding && t.CellHPadding != 1;
+    };
+    table.AddProperty(std::move(hPadding));
+    PropertyInfo vPadding = QV_TABLE_INT(CellVPadding, 1, SetCellVPadding);
+    vPadding.Stored = [](const void* o) {
+        const T& t = *static_cast<const T*>(o);
+        return t.CellVPadding != t.CellHPadding && t.CellVPadding != 1;
+    };
+    table.AddProperty(std::move(vPadding));
     PropertyInfo padding = Prop<T>(
         "CellPadding", PropKind::Integer, "Integer", [](const T& t) { return t.GetCellPadding(); },
         [](T& t, const Variant& v) { t.SetCellPadding(v.AsInteger()); }, Variant(1));
-    padding.Stored = [](const void*) { return false; };
+    padding.Stored = [](const void* o) {
+        const T& t = *static_cast<const T*>(o);
+        return t.CellHPadding == t.CellVPadding && t.CellHPadding != 1;
+    };
     table.AddProperty(std::move(padding));
     table.AddProperty(Prop<T>(
         "CellBorderStyle", PropKind::Enumeration, "TRVTableBorderStyle",
@@ -738,6 +752,7 @@ void RegisterTableClasses()
         "Hint", PropKind::String, "String", [](const C& c) { return c.Hint; },
         [](C& c, const Variant& v) { c.Hint = v.AsString(); }, Variant(std::string())));
 
+    DefineTableStreamProperties(table, cell);
     g_tableClass = &table;
     g_cellClass = &cell;
 }

@@ -20,6 +20,7 @@ class ClassInfo;
 class TRVTableItemInfo;
 class TRVTableRow;
 class TRVTableRows;
+class TRVTableStreamSaveInfo;
 
 // A preferred width: positive pixels, negative percent of the available width, 0 automatic.
 using TRVHTMLLength = int;
@@ -615,7 +616,43 @@ public:
     // The host document (the grid's) as a formatted document; nullptr when it is none.
     TCustomRVFormattedData* FormattedHost() const;
 
+    // --- RVF record and export (RVTable_RVF.cpp, RVTable_Export.cpp) ---
+    // The range being written or read while one RVF record of this table is; nullptr otherwise.
+    TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
+    int GetRVFExtraPropertyCount() const override;
+    void SaveRVFExtraProperties(TStream& stream) const override;
+    // The record of the whole table: header, name, extra properties, "1" and the component
+    // stream of the table (upper-case hexadecimal, or binary with the rvfoSaveBinary option).
+    void SaveRVF(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
+        bool forceSameAsPrev) override;
+    // The record of the selected cell rectangle (the whole table when no cells are selected);
+    // cells inside the rectangle that are not selected keep their attributes but no content.
+    void SaveRVFSelection(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo) override;
+    // One line of the record; false for a body that cannot be read (malformed hexadecimal, a
+    // broken component stream, a grid that does not add up, tables nested too deeply).
+    bool ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo, int lineCount,
+        std::string& name, TRVFReadLineState& state) override;
+    // The colours the RTF rows refer to, then those of every cell's document.
+    void FillRTFTables(TRVColorList& colors, TRVIntegerList& listOverrides, TCustomRVData& rvData) override;
+    // The rows as RTF at the context's nesting level, with the private width keywords.
+    void SaveRTF(TStream& stream, TCustomRVData& rvData, int itemNo, const TRVRTFSaveContext& context) override;
+    // The table element in the attribute dialect or, with context.UseCSS, the CSS dialect.
+    void SaveToHTML(TStream& stream, TCustomRVData& rvData, int itemNo, const std::string& text,
+        const TRVHTMLSaveContext& context) override;
+    // The cells' text, columns and rows ended by the separators (UTF-16 bytes with unicode).
+    std::string AsText(int lineWidth, TCustomRVData* rvData, const std::string& text, bool unicode,
+        bool textOnly) override;
+    // Empty for 0, the number for pixels, the number and "%" for a percentage (quoted with quote).
+    static std::string HTMLLengthValue(TRVHTMLLength length, bool quote);
+    // " name=value" (the value quoted in XHTML); empty when value is empty or equals def.
+    static std::string HTMLAttribute(const std::string& name, const std::string& value, const std::string& def,
+        TRVSaveOptions options);
+
 private:
+    // Header, name, extra properties, "1" and the body (the component stream, made before
+    // anything is written so that a table that cannot be written leaves no half record).
+    void WriteRVFRecord(TStream& stream, TCustomRVData& rvData, int paraNo, const std::string& name,
+        bool forceSameAsPrev, const std::string& body);
     void Init(int rowCount, int colCount, TCustomRVData* rvData);
     void CheckPosition(int row, int col) const;
     void PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, int canvasLeft, int canvasTop,
@@ -642,3 +679,8 @@ private:
 
 // Registers the table as the item kind of style number -60 and its classes for reflection.
 void RegisterTableItemKind();
+
+// The table's and the cell's streamed properties of the RVF record (the cells, row alignments,
+// row page breaks, backgrounds and cell contents) and the record's wrapper classes; called once
+// when the table's classes are registered.
+void DefineTableStreamProperties(qv::ClassInfo& table, qv::ClassInfo& cell);
