@@ -28,6 +28,8 @@ class Bitmap;
 // The number of the library's own clipboard format, "ZozaRiza Format": RVF after its 32-bit
 // little-endian length.
 unsigned RVClipboardFormat();
+// The number of "Rich Text Format".
+unsigned RVRTFClipboardFormat();
 
 class TRVDropSource;
 class QWidget;
@@ -691,6 +693,10 @@ public:
     void CopyText(qv::ClipboardGuard& clipboard);
     void CopyTextW(qv::ClipboardGuard& clipboard);
     void CopyImage(qv::ClipboardGuard& clipboard);
+    void CopyRTF(qv::ClipboardGuard& clipboard, qv::TColor color, TRVBackground* background);
+    // The selection as a complete RTF file (with the colour and background given); empty when
+    // the writer wrote nothing or failed. Raises EZozaRizaError "No memory" when memory runs out.
+    std::string GetSelectionRTF(qv::TColor color, TRVBackground* background);
     // OnCopy, through the root document.
     virtual bool HasOnCopy();
     virtual void DoCopy();
