@@ -2,6 +2,7 @@
 // animators, the scroll-unit rule.
 #include "richtext/layout/RVRVData.h"
 
+#include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 
@@ -150,6 +151,19 @@ std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
 std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
 TCustomRVData* TZozaRizaRVData::GetActiveSubRVData() { return ZozaRiza->GetActiveSubRVData(); }
 TCustomRVItemInfo* TZozaRizaRVData::GetActiveSubRVDataItem() { return ZozaRiza->GetActiveSubRVDataItem(); }
+
+void TZozaRizaRVData::AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item)
+{
+    ZozaRiza->AssignActiveSubRVData(rvData, item);
+}
+
+void TZozaRizaRVData::StoreActiveSubRVData(TCustomRVData* rvData) { ZozaRiza->StoreActiveSubRVData(rvData); }
+
+void TZozaRizaRVData::UnassignActiveSubRVData(TCustomRVData* rvData)
+{
+    TRVControlData::UnassignActiveSubRVData(rvData);
+    ZozaRiza->UnassignActiveSubRVData(rvData);
+}
 
 void TZozaRizaRVData::Clear()
 {
@@ -305,6 +319,19 @@ void TZozaRizaRVData::DoRVDblClick(const std::string& word, int styleNo)
         ZozaRiza->OnRVDblClick(*ZozaRiza, word, styleNo);
 }
 
+bool TZozaRizaRVData::HasOnRVRightClick() { return static_cast<bool>(ZozaRiza->OnRVRightClick); }
+
+void TZozaRizaRVData::DoRVRightClick(const std::string& word, int styleNo, int screenX, int screenY)
+{
+    if (ZozaRiza->OnRVRightClick)
+        ZozaRiza->OnRVRightClick(*ZozaRiza, word, styleNo, screenX, screenY);
+}
+
+qv::TPoint TZozaRizaRVData::ClientToScreen(qv::TPoint point)
+{
+    return qv::FromQPoint(ZozaRiza->viewport()->mapToGlobal(qv::ToQPoint(point)));
+}
+
 void TZozaRizaRVData::DoRVMouseDown(int button, int shift, int itemNo, int x, int y)
 {
     if (ZozaRiza->OnRVMouseDown)
@@ -322,8 +349,9 @@ TCursor TZozaRizaRVData::GetNormalCursor() { return ZozaRiza->Cursor; }
 void TZozaRizaRVData::SetDocumentCursor(TCursor cursor)
 {
     DocumentCursor = cursor;
-    // Hyperlink cursors show a hand; the line-select and drag cursors an arrow.
-    ZozaRiza->viewport()->setCursor(cursor == crJump ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Hyperlink cursors show a hand; program cursors (a table's row and column arrows) come from
+    // the screen's cursor table; standard cursors have their Qt shapes.
+    ZozaRiza->viewport()->setCursor(cursor == crJump ? QCursor(Qt::PointingHandCursor) : qv::ScreenCursor(cursor));
 }
 
 bool TZozaRizaRVData::HasOnCheckpointVisible() { return static_cast<bool>(ZozaRiza->OnCheckpointVisible); }

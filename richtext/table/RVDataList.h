@@ -100,6 +100,8 @@ public:
     // The whole document counts as visible: 0 and the last item.
     int GetFirstVisibleItem() override { return 0; }
     int GetLastVisibleItem() override { return GetItemCount() - 1; }
+    // The rectangle moved by the document's origin goes to the root document (when formatted).
+    void ShowRectangle(int x, int y, int width, int height) override;
     // Hyperlink targets and the cursor come from the root document.
     std::string GetJumpTarget(const TCustomRVItemInfo* item) override;
     void SetDocumentCursor(TCursor cursor) override;
