@@ -175,6 +175,10 @@ void TRVTableItemInfo::UpdateSubRVDataCoords()
 
 // --- keyboard focus among the cells -------------------------------------------------------------------
 
+// FIXME: EnterItem (the caret entering the table from a side or from above or below opens the
+// cell editor on the cell there) comes with the cell editor; until then the table is entered by
+// no caret.
+
 bool TRVTableItemInfo::MoveFocus(bool goForward, TCustomRVData*& rvData, int& itemNo)
 {
     if (CellGrid->IsEmpty())

@@ -305,6 +305,8 @@ bool TRVTableItemInfo::MouseMove(int shift, int x, int y, int, TCustomRVData* rv
                     TableState &= ~rvtsCellsSelected;
                 UpdateCellSelectionStates();
                 host->InvalidateParentControl();
+                // FIXME: an open cell editor shows or drops its selected colour to match, once
+                // the cell editor exists.
             }
         }
         if (!FMouseSelecting || !(TableState & rvtsCellsSelected)) {
