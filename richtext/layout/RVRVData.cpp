@@ -391,18 +391,36 @@ void TZozaRizaRVData::ShowItemHint(const std::string& hint)
 
 QWidget* TZozaRizaRVData::OwnControl() { return ZozaRiza; }
 
-const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+namespace {
+
+// The control item of a document or of its sub-documents (table cells) whose widget is (or
+// holds) the window; nullptr when none.
+const TRVControl* FindEmbeddedControl(TCustomRVData& document, QWidget* window, int depth)
 {
-    if (!window)
-        return nullptr;
-    for (int i = 0; i < GetItemCount(); ++i) {
-        auto* item = dynamic_cast<TRVControlItemInfo*>(GetItem(i));
-        auto* control = item ? dynamic_cast<TRVWidgetControl*>(item->Control.get()) : nullptr;
-        QWidget* widget = control ? control->Widget() : nullptr;
-        if (widget && (widget == window || widget->isAncestorOf(window)))
-            return control;
+    for (int i = 0; i < document.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = document.GetItem(i);
+        if (auto* holder = dynamic_cast<TRVControlItemInfo*>(item)) {
+            auto* control = dynamic_cast<TRVWidgetControl*>(holder->Control.get());
+            QWidget* widget = control ? control->Widget() : nullptr;
+            if (widget && (widget == window || widget->isAncestorOf(window)))
+                return control;
+            continue;
+        }
+        if (item->IsText() || depth >= RVMaxNestingDepth)
+            continue;
+        std::unique_ptr<TRVStoreSubRVData> store;
+        for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+            if (const TRVControl* found = FindEmbeddedControl(*sub, window, depth + 1))
+                return found;
     }
     return nullptr;
+}
+
+}
+
+const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+{
+    return window ? FindEmbeddedControl(*this, window, 0) : nullptr;
 }
 
 bool TZozaRizaRVData::FocusNextWindow(bool backward)

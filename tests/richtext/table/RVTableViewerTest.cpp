@@ -7,11 +7,13 @@
 #include "platform/Clipboard.h"
 #include "platform/Cursors.h"
 #include "platform/InputState.h"
+#include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -523,4 +525,47 @@ TEST(RVTableViewer, RightClickReportsTheWordUnderThePointer)
     EXPECT_EQ(clicks[0].first, "epsilon");
     EXPECT_EQ(clicks[0].second, v.viewer.viewport()->mapToGlobal(inCell));
     EXPECT_EQ(clicks[1].first, "delta");
+}
+
+TEST(RVTableViewer, TabFromAControlInACellGoesToTheNextCellsLink)
+{
+    auto style = MakeLayoutStyleSheet();
+    style->TextStyles()[1].Jump = true;
+    QWidget window;
+    auto* viewer = new TZozaRiza(&window);
+    viewer->SetStyle(style.get());
+    viewer->setGeometry(0, 0, 300, 150);
+    TZozaRizaRVData& data = viewer->RVData();
+    auto made = TRVTableItemInfo::CreateWithSize(1, 2, &data);
+    TRVTableItemInfo& table = *made;
+    std::string text;
+    made->Inserting(&data, text, false);
+    data.AddItem(text, std::move(made));
+    table.Inserted(&data, 0);
+    TRVTableCellData& first = *table.GetCell(0, 0);
+    first.Clear();
+    auto control = std::make_unique<TRVWidgetControl>(qv::ControlKind::Edit);
+    TRVWidgetControl& edit = *control;
+    edit.Control().SetBounds(0, 0, 80, 22);
+    auto item = std::make_unique<TRVControlItemInfo>(&first, std::move(control), rvvaBaseline);
+    item->ParaNo = 0;
+    first.AddItem("", std::move(item));
+    TRVTableCellData& second = *table.GetCell(0, 1);
+    second.Clear();
+    second.AddTextA("link", 1, 0);
+    window.resize(320, 200);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    viewer->Format();
+    ASSERT_EQ(edit.Widget()->parentWidget(), viewer->viewport());
+    edit.Widget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit.Widget());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(edit.Widget(), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), viewer);
+    EXPECT_EQ(data.FocusedItem, 0);
+    EXPECT_EQ(data.FocusedRVData, &second);
+    EXPECT_EQ(data.FocusedItemNo, 0);
+    EXPECT_EQ(table.FFocusedCol, 1);
 }
