@@ -52,8 +52,12 @@ void TRVTableItemInfo::Init(int rowCount, int colCount, TCustomRVData* rvData)
 
 TRVTableItemInfo::~TRVTableItemInfo()
 {
-    if (TCustomRVFormattedData* host = FormattedHost())
+    if (TCustomRVFormattedData* host = FormattedHost()) {
         host->ForgetCachedItem(this);
+        // The document must not keep a cell of this table as its active sub-document.
+        if (host->GetActiveSubRVDataItem() == this)
+            host->StoreActiveSubRVData(nullptr);
+    }
     FFormattingInfo.Clear();
     CellGrid.reset();
 }

@@ -220,6 +220,7 @@ public:
     // cell, and the nested one is kept (one released before).
     void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override;
     void UnassignActiveSubRVData(TCustomRVData* rvData) override;
+    void StoreActiveSubRVData(TCustomRVData* rvData) override;
     // The cell becomes its table's focused cell and the table its document's focused item.
     void SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData) override;
     // The table refreshes the client coordinates the cell's offsets come from.

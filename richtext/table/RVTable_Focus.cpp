@@ -63,6 +63,13 @@ void TRVTableCellData::UnassignActiveSubRVData(TCustomRVData* rvData)
     }
 }
 
+void TRVTableCellData::StoreActiveSubRVData(TCustomRVData* rvData)
+{
+    m_activeSubData = rvData;
+    if (!rvData)
+        m_activeSubItem = nullptr;
+}
+
 void TRVTableCellData::SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData)
 {
     TRVItemFormattedData::SetFocusedItem(itemNo, rvData, itemNoInData);

@@ -85,8 +85,11 @@ bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool includeEditedCell, int&
         // A selection that no longer fits the grid is dropped.
         TableState &= ~rvtsCellsSelected;
         FMouseSelecting = false;
-        if (TCustomRVFormattedData* host = FormattedHost())
+        if (TCustomRVFormattedData* host = FormattedHost()) {
             host->ForgetCachedItem(this);
+            if (host->GetActiveSubRVData())
+                host->StoreActiveSubRVData(nullptr);
+        }
         return false;
     }
     CellRect rect{anchorRow, anchorCol, anchorRow + anchor->RowSpan - 1, anchorCol + anchor->ColSpan - 1};
@@ -167,7 +170,7 @@ void TRVTableItemInfo::UpdateCellSelectionStates()
                 cell->Deselect(nullptr, true);
         }
     }
-    if (TCustomRVFormattedData* host = FormattedHost())
+    if (TCustomRVFormattedData* host = FormattedHost(); host && !host->IsControlDestroying())
         host->InvalidateParentControl();
 }
 
@@ -214,7 +217,9 @@ void TRVTableItemInfo::ClearCellSelection()
     FMouseSelecting = false;
     UpdateCellSelectionStates();
     ReleaseActiveCell();
-    if (TCustomRVFormattedData* host = FormattedHost()) {
+    // A control being destroyed (its document cleared on the way) is not repainted.
+    TCustomRVFormattedData* host = FormattedHost();
+    if (host && !host->IsControlDestroying()) {
         host->UpdateParentControl();
         if (auto* root = dynamic_cast<TCustomRVFormattedData*>(host->GetRootData()))
             root->DoSelect();

@@ -283,6 +283,12 @@ public:
         if (TCustomRVItemInfo* item = std::exchange(ActiveItem, nullptr))
             item->DeactivateSubRVData();
     }
+    void StoreActiveSubRVData(TCustomRVData* rvData) override
+    {
+        Active = rvData;
+        if (!rvData)
+            ActiveItem = nullptr;
+    }
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return &Caret; }
 };
 
@@ -432,4 +438,19 @@ TEST(RVTableSubDocuments, LinksOfANestedTableAreNumberedAndPlacedInTheDocument)
     EXPECT_EQ(nested->Top, oy + piece.Top);
     // The document finds the nested link under its point.
     EXPECT_EQ(host.doc.FindJumpAt(nested->Left + 1, nested->Top + 1, false) >= 0, true);
+}
+
+TEST(RVTableSubDocuments, AFreedTableLeavesNoActiveCellBehind)
+{
+    ControlHost host;
+    // A table of the document that is not (or no longer) in its list, as an undo record holds
+    // one: freeing it must not leave the document pointing at its cell.
+    auto table = TRVTableItemInfo::CreateWithSize(1, 1, &host.doc);
+    std::string text;
+    table->Inserting(&host.doc, text, false);
+    table->SetActiveCell(0, 0);
+    ASSERT_EQ(host.doc.ActiveItem, table.get());
+    table.reset();
+    EXPECT_EQ(host.doc.Active, nullptr);
+    EXPECT_EQ(host.doc.ActiveItem, nullptr);
 }

@@ -296,6 +296,14 @@ TEST(RVTableViewer, OuterBordersSelectRowsAndColumnsAndShowTheArrows)
     v.Click(v.InTable(table, colX, 1));
     EXPECT_EQ(Bounds(table), (std::vector<int>{1, 0, 2, 1, 3}));
 
+    // In an editor the inner borders show the splitters (dragging them comes with the editor).
+    table.TableState |= rvtsEditMode;
+    v.HoverTo(v.InTable(table, table.FFormattingInfo.ColStarts[1] - 1, rowY));
+    EXPECT_EQ(data.DocumentCursor, qv::crHSplit);
+    v.HoverTo(v.InTable(table, colX, table.FFormattingInfo.RowStarts[2] - 1));
+    EXPECT_EQ(data.DocumentCursor, qv::crVSplit);
+    table.TableState &= ~rvtsEditMode;
+
     // Without the options the borders are plain.
     table.Options &= ~(rvtoRowSelect | rvtoColSelect);
     v.HoverTo(v.InTable(table, 1, rowY));
@@ -358,6 +366,8 @@ TEST(RVTableViewer, TextInACellIsSelectedCopiedAndItsWordsFound)
 
 TEST(RVTableViewer, HyperlinksInCellsContinueTheNumberingHoverAndJump)
 {
+    // Declared before the viewer, whose destruction still reports the pointer leaving.
+    std::vector<int> hovered, jumped;
     TableViewer v;
     v.viewer.Options |= rvoDisallowDrag;
     v.viewer.FirstJumpNo = 100;
@@ -381,7 +391,6 @@ TEST(RVTableViewer, HyperlinksInCellsContinueTheNumberingHoverAndJump)
     ASSERT_TRUE(data.GetJumpLocation(102, owner, itemNo));
     EXPECT_EQ(owner, table.GetCell(1, 0));
 
-    std::vector<int> hovered, jumped;
     v.viewer.OnRVMouseMove = [&](TCustomZozaRiza&, int id) { hovered.push_back(id); };
     v.viewer.OnJump = [&](TCustomZozaRiza&, int id) { jumped.push_back(id); };
     const QPoint link = v.InCellText(table, 1, 0, 0, 3);
@@ -503,12 +512,12 @@ TEST(RVTableViewer, ClickingALinkInACellGivesTheTableTheFocus)
 
 TEST(RVTableViewer, RightClickReportsTheWordUnderThePointer)
 {
+    std::vector<std::pair<std::string, QPoint>> clicks;
     TableViewer v;
     v.viewer.AddText("gamma delta", 0, 0);
     TRVTableItemInfo& table = v.AddTable(1, 1);
     SetCellText(*table.GetCell(0, 0), "epsilon");
     v.viewer.Format();
-    std::vector<std::pair<std::string, QPoint>> clicks;
     v.viewer.OnRVRightClick = [&](TCustomZozaRiza&, const std::string& word, int, int x, int y) {
         clicks.emplace_back(word, QPoint(x, y));
     };
