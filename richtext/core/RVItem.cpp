@@ -227,7 +227,7 @@ void TCustomRVItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void
     ClearWordPainters(0);
 }
 
-bool TCustomRVItemInfo::MouseMove(int, int, int itemNo, TCustomRVData* rvData)
+bool TCustomRVItemInfo::MouseMove(int, int, int, int itemNo, TCustomRVData* rvData)
 {
     if (rvData && (rvData->GetOptions() & rvoShowItemHints)) {
         std::string hint = Hint;

@@ -584,9 +584,11 @@ public:
     virtual void FillRTFTables(TRVColorList&, TRVIntegerList&, TCustomRVData&) { }
     virtual void MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo);
     virtual void MovingFromUndoList(int, TCustomRVData*) { }
-    virtual bool MouseMove(int x, int y, int itemNo, TCustomRVData* rvData);
-    virtual bool MouseDown(int, int, int, TCustomRVData*) { return false; }
-    virtual bool MouseUp(int, int, int, TCustomRVData*) { return false; }
+    // The mouse over the item: shift state and buttons as the control has them, the point
+    // relative to the item's first piece; true when the item handled the move (its cursor stays).
+    virtual bool MouseMove(int shift, int x, int y, int itemNo, TCustomRVData* rvData);
+    virtual bool MouseDown(int, int, int, int, int, TCustomRVData*) { return false; }
+    virtual bool MouseUp(int, int, int, int, int, TCustomRVData*) { return false; }
     virtual void BeforeLoading(TRVLoadFormat) { }
     virtual void AfterLoading(TRVLoadFormat) { }
     virtual void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData);
@@ -618,7 +620,9 @@ public:
     virtual void EndInternalOperation() { }
     virtual void BeforePropertyChange() { }
     virtual void AfterPropertyChange() { }
-    virtual void ActivateSubRVData() { }
+    // The sub-document at a stored position (as GetSubRVData or GetParentInfo gave it) becomes
+    // the active one.
+    virtual void ActivateSubRVData(const TRVStoreSubRVData*) { }
     virtual void DeactivateSubRVData() { }
     virtual void UpdateSubRVDataCoords() { }
     virtual void BuildJumps(int, int, int&, void*) { }

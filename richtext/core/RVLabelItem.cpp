@@ -151,9 +151,9 @@ void TRVLabelItemInfo::Execute(TCustomRVData* rvData)
         rvData->FireJump(rvData->FirstJumpNo + JumpIndex);
 }
 
-bool TRVLabelItemInfo::MouseMove(int x, int y, int itemNo, TCustomRVData* rvData)
+bool TRVLabelItemInfo::MouseMove(int shift, int x, int y, int itemNo, TCustomRVData* rvData)
 {
-    TRVRectItemInfo::MouseMove(x, y, itemNo, rvData);
+    TRVRectItemInfo::MouseMove(shift, x, y, itemNo, rvData);
     if (Cursor != 0 && rvData) {
         rvData->SetDocumentCursor(Cursor);
         return true;

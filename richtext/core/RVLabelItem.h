@@ -60,7 +60,7 @@ public:
     bool GetBoolValue(int prop) const override;
     bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;
     void Execute(TCustomRVData* rvData) override;
-    bool MouseMove(int x, int y, int itemNo, TCustomRVData* rvData) override;
+    bool MouseMove(int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
     void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
     void ApplyStyleConversion(TCustomRVData* rvData, int itemNo, int userData) override;

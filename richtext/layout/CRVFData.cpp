@@ -233,8 +233,9 @@ void TCustomRVFormattedData::DeselectPartialSelectedItem(TCustomRVItemInfo* exce
         PartialSelectedItem->DeselectPartial();
         PartialSelectedItem = nullptr;
     }
-    // FIXME: releasing an active sub-document other than `except` comes with sub-document
-    // activation.
+    TCustomRVItemInfo* activeItem = GetActiveSubRVDataItem();
+    if (activeItem && activeItem != except && !IsControlDestroying())
+        UnassignActiveSubRVData(GetActiveSubRVData());
 }
 
 void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* except, bool raiseEvent)

@@ -28,6 +28,8 @@ class Bitmap;
 // The number of the library's own clipboard format, "ZozaRiza Format": RVF after its 32-bit
 // little-endian length.
 unsigned RVClipboardFormat();
+// The number of "Rich Text Format".
+unsigned RVRTFClipboardFormat();
 
 class TRVDropSource;
 class QWidget;
@@ -530,8 +532,15 @@ public:
     int FindNextFocusableItem(int itemNo, bool forward, TCustomRVData*& rvData, int& foundItemNo);
     // The focused item drops its focus; FocusedItem outside the list counts as none.
     void ClearItemFocus();
-    // Scrolls so that the rectangle (document coordinates) is in view.
-    void ShowRectangle(int x, int y, int width, int height);
+    // Scrolls so that the rectangle (document coordinates) is in view; a document held by an
+    // item asks its root with the rectangle moved by its origin.
+    virtual void ShowRectangle(int x, int y, int width, int height);
+    // The active sub-document (a table cell being worked in). Nothing here but the released
+    // mark; the control-bound document keeps it with its control and a cell with its table.
+    virtual void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item);
+    // Stores a sub-document as the active one without its item (nullptr forgets both).
+    virtual void StoreActiveSubRVData(TCustomRVData* rvData);
+    virtual void UnassignActiveSubRVData(TCustomRVData* rvData);
     // The origin used to carry points into this document; (0, 0) here.
     virtual void GetOriginEx(int& x, int& y);
 
@@ -614,6 +623,15 @@ public:
     void DeleteItems(int firstItemNo, int count) override;
 
     // --- mouse events and hyperlinks (CRVFData_Mouse.cpp) ---
+    // Appends the hyperlink areas of the pieces to list (Jumps when nullptr), numbered from
+    // startJumpNo with one number per item, the number kept by the item; items with
+    // sub-documents add theirs. startJumpNo advances by the numbers given.
+    void BuildJumpList(int& startJumpNo, TRVList<TRVJumpInfo>* list);
+    // The right-click notification (the control's OnRVRightClick), passed to the absolute root.
+    virtual bool HasOnRVRightClick();
+    virtual void DoRVRightClick(const std::string& word, int styleNo, int screenX, int screenY);
+    // Client to screen coordinates of the control showing the document; unchanged without one.
+    virtual qv::TPoint ClientToScreen(qv::TPoint point);
     // The word under a client point; false when no piece is there. A delimiter gives an empty
     // word at its own offset.
     bool GetWordAt(std::string& word, int x, int y, int& styleNo, int& itemNo, int& itemOffs,
@@ -691,6 +709,10 @@ public:
     void CopyText(qv::ClipboardGuard& clipboard);
     void CopyTextW(qv::ClipboardGuard& clipboard);
     void CopyImage(qv::ClipboardGuard& clipboard);
+    void CopyRTF(qv::ClipboardGuard& clipboard, qv::TColor color, TRVBackground* background);
+    // The selection as a complete RTF file (with the colour and background given); empty when
+    // the writer wrote nothing or failed. Raises EZozaRizaError "No memory" when memory runs out.
+    std::string GetSelectionRTF(qv::TColor color, TRVBackground* background);
     // OnCopy, through the root document.
     virtual bool HasOnCopy();
     virtual void DoCopy();
@@ -835,6 +857,9 @@ private:
 
     // The source of the running drag of this document's selection.
     std::unique_ptr<TRVDropSource> m_dropSource;
+
+    // The depth of GetWordAt and GetPositionAt descending into nested sub-documents.
+    int m_wordAtDepth = 0;
 
     // A font cache made for this document by a root without a control.
     std::unique_ptr<TRVFontInfoCache> m_madeFontCache;

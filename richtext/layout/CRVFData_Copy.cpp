@@ -1,6 +1,6 @@
 // Copying the selection to the clipboard in the formats the document's options ask for: the
-// library's own format (RVF after its length), 8-bit and UTF-16 text and the selected picture,
-// after the application's OnCopy has put its own.
+// library's own format (RVF after its length), 8-bit and UTF-16 text, the selected picture and
+// RTF, after the application's OnCopy has put its own.
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 #include "richtext/core/RVClasses.h"
@@ -27,6 +27,20 @@ template <typename Body> void WithMemory(Body&& body)
 } // namespace
 
 qv::ClipFormat RVClipboardFormat() { return qv::RegisterClipboardFormat("ZozaRiza Format"); }
+
+qv::ClipFormat RVRTFClipboardFormat() { return qv::RegisterClipboardFormat("Rich Text Format"); }
+
+std::string TCustomRVFormattedData::GetSelectionRTF(qv::TColor color, TRVBackground* background)
+{
+    std::string bytes;
+    WithMemory([&] {
+        TRVMemoryStream stream;
+        // A write that failed half-way would hand out broken RTF: nothing is put then.
+        if (SaveRTFToStream(stream, "", true, 0, color, background, nullptr, nullptr, nullptr))
+            bytes.assign(stream.Bytes());
+    });
+    return bytes;
+}
 
 bool TCustomRVFormattedData::HasOnCopy()
 {
@@ -62,8 +76,8 @@ bool TCustomRVFormattedData::Copy(qv::TColor color, TRVBackground* background)
         CopyImage(clipboard);
     if (options & rvoAutoCopyUnicodeText)
         CopyTextW(clipboard);
-    // FIXME: "Rich Text Format" is put here (the selection written as RTF with color and
-    // background) once the RTF writer exists; until then rvoAutoCopyRTF puts nothing.
+    if (options & rvoAutoCopyRTF)
+        CopyRTF(clipboard, color, background);
     clipboard.Close();
     return configured;
 }
@@ -81,6 +95,13 @@ void TCustomRVFormattedData::CopyRVF(qv::ClipboardGuard& clipboard, qv::TColor c
             bytes[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
         clipboard.Put(RVClipboardFormat(), bytes);
     });
+}
+
+void TCustomRVFormattedData::CopyRTF(qv::ClipboardGuard& clipboard, qv::TColor color, TRVBackground* background)
+{
+    const std::string bytes = GetSelectionRTF(color, background);
+    if (!bytes.empty())
+        WithMemory([&] { clipboard.Put(RVRTFClipboardFormat(), bytes); });
 }
 
 void TCustomRVFormattedData::CopyText(qv::ClipboardGuard& clipboard)

@@ -1,5 +1,5 @@
-// Item focus, scrolling a rectangle into view, selecting everything and the animators offered to
-// the root: the document services the viewer's keyboard and timers use.
+// Item focus, the active sub-document, scrolling a rectangle into view, selecting everything and
+// the animators offered to the root: the document services the viewer's keyboard and timers use.
 #include "richtext/layout/CRVFData.h"
 
 #include <algorithm>
@@ -63,6 +63,12 @@ void TCustomRVFormattedData::ShowRectangle(int x, int y, int width, int height)
     else if (y < vOffs)
         ScrollTo(y, true);
 }
+
+void TCustomRVFormattedData::AssignActiveSubRVData(TCustomRVData*, TCustomRVItemInfo*) { }
+
+void TCustomRVFormattedData::StoreActiveSubRVData(TCustomRVData*) { }
+
+void TCustomRVFormattedData::UnassignActiveSubRVData(TCustomRVData*) { StateFlags |= rvstSubRVDataReleased; }
 
 void TCustomRVFormattedData::GetOriginEx(int& x, int& y)
 {

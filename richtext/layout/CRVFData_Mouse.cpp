@@ -2,6 +2,7 @@
 // activation, selecting by dragging, double-click word selection, the word and the position at a
 // point, and the notifications that the control-bound root turns into the control's events.
 #include "platform/Canvas.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/CRVFData.h"
@@ -46,6 +47,12 @@ bool TCustomRVFormattedData::HasOnJump() { QV_FORWARD_TO_ROOT(HasOnJump(), false
 bool TCustomRVFormattedData::HasOnRVDblClick() { QV_FORWARD_TO_ROOT(HasOnRVDblClick(), false) }
 bool TCustomRVFormattedData::HasOnRVMouseDown() { QV_FORWARD_TO_ROOT(HasOnRVMouseDown(), false) }
 bool TCustomRVFormattedData::HasOnRVMouseUp() { QV_FORWARD_TO_ROOT(HasOnRVMouseUp(), false) }
+bool TCustomRVFormattedData::HasOnRVRightClick() { QV_FORWARD_TO_ROOT(HasOnRVRightClick(), false) }
+void TCustomRVFormattedData::DoRVRightClick(const std::string& word, int styleNo, int screenX, int screenY)
+{
+    QV_FORWARD_TO_ROOT(DoRVRightClick(word, styleNo, screenX, screenY), )
+}
+qv::TPoint TCustomRVFormattedData::ClientToScreen(qv::TPoint point) { QV_FORWARD_TO_ROOT(ClientToScreen(point), point) }
 void TCustomRVFormattedData::DoRVDblClick(const std::string& word, int styleNo)
 {
     QV_FORWARD_TO_ROOT(DoRVDblClick(word, styleNo), )
@@ -247,7 +254,7 @@ void TCustomRVFormattedData::MouseMove(int shift, int x, int y)
                 owner->HoveredJumpNo = found->Id;
                 const int itemNo = owner->DrawItems.ItemNoOf(found->DrawItemNo);
                 TCustomRVItemInfo* item = owner->GetItem(itemNo);
-                item->MouseMove(RVClampCoord(dx - found->Left), RVClampCoord(dy - found->Top), itemNo, owner);
+                item->MouseMove(shift, RVClampCoord(dx - found->Left), RVClampCoord(dy - found->Top), itemNo, owner);
                 HoveredJumpDocument = owner;
                 if (!(owner->StateFlags & rvstHoverShown) && item->GetBoolValueEx(4, style)) {
                     owner->StateFlags |= rvstHoverShown;
@@ -280,7 +287,7 @@ void TCustomRVFormattedData::MouseMove(int shift, int x, int y)
             const int itemNo = piece->ItemNo;
             const std::int64_t dx = static_cast<std::int64_t>(x) + hOffs;
             const std::int64_t dy = static_cast<std::int64_t>(y) + vOffs;
-            const bool handled = GetItem(itemNo)->MouseMove(RVClampCoord(dx - piece->Left),
+            const bool handled = GetItem(itemNo)->MouseMove(shift, RVClampCoord(dx - piece->Left),
                 RVClampCoord(dy - piece->Top), itemNo, this);
             int no = -1, offs = -1;
             if (!handled && !(shift & ShiftKey) && CanStartDrag())
@@ -305,8 +312,8 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
     const std::int64_t dx = static_cast<std::int64_t>(x) + hOffs;
     const std::int64_t dy = static_cast<std::int64_t>(y) + vOffs;
     int itemNo = -1;
-    // FIXME: a press on an item that owns an open cell editor and the closing of other cell
-    // editors come with tables; here there is never an in-place editor.
+    // FIXME: an open in-place cell editor that the pressed item does not own is closed here, and
+    // the control takes the focus; that comes with the cell editor (a viewer never has one).
     if (DrawItemUnderMouse < 0) {
         DestroyInplaceEditor();
     } else {
@@ -315,7 +322,7 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
         TCustomRVItemInfo* item = GetItem(itemNo);
         if (item != PartialSelectedItem && item != GetActiveSubRVDataItem())
             DeselectPartialSelectedItem(nullptr);
-        item->MouseDown(RVClampCoord(dx - piece->Left), RVClampCoord(dy - piece->Top), itemNo, this);
+        item->MouseDown(button, shift, RVClampCoord(dx - piece->Left), RVClampCoord(dy - piece->Top), itemNo, this);
     }
     if (HasOnRVMouseDown())
         DoRVMouseDown(button, shift, itemNo, x, y);
@@ -409,7 +416,8 @@ void TCustomRVFormattedData::MouseUp(int button, int shift, int x, int y)
     if (DrawItemUnderMouse >= 0) {
         const TRVDrawLineInfo* piece = DrawItems.GetItem(DrawItemUnderMouse);
         itemNo = piece->ItemNo;
-        GetItem(itemNo)->MouseUp(RVClampCoord(dx - piece->Left), RVClampCoord(dy - piece->Top), itemNo, this);
+        GetItem(itemNo)->MouseUp(button, shift, RVClampCoord(dx - piece->Left), RVClampCoord(dy - piece->Top), itemNo,
+            this);
     }
     if (CachedItem)
         return;
@@ -417,16 +425,24 @@ void TCustomRVFormattedData::MouseUp(int button, int shift, int x, int y)
         && GetItem(itemNo)->GetBoolValueEx(3, GetRVStyle()))
     {
         // A focusable item (a hyperlink) clicked without a selection takes the keyboard focus.
+        // A cell passes the focus on to its table, which becomes its document's focused item.
         auto* root = dynamic_cast<TRVControlData*>(AbsoluteRoot());
         if (root && root->TabNavigation != rvtnNone) {
-            root->SetFocusedItem(root == this ? itemNo : -1, this, itemNo);
+            SetFocusedItem(itemNo, this, itemNo);
             GetItem(itemNo)->Focusing();
         }
     }
     if (HasOnRVMouseUp())
         DoRVMouseUp(button, shift, itemNo, x, y);
-    // FIXME: OnRVRightClick comes with the viewer's right-click event; the viewer pops up its
-    // menu on the release itself.
+    if (button == RightButton && HasOnRVRightClick()) {
+        std::string word;
+        int styleNo = 0, wordItemNo = -1, wordOffs = 0;
+        TCustomRVFormattedData* wordData = nullptr;
+        if (GetWordAt(word, x, y, styleNo, wordItemNo, wordOffs, wordData)) {
+            const qv::TPoint screen = ClientToScreen(qv::TPoint{x, y});
+            DoRVRightClick(word, styleNo, screen.X, screen.Y);
+        }
+    }
     if (button == LeftButton && PressedJumpNo != -1 && HasOnJump() && !hadSelection) {
         const int pressed = PressedJumpNo;
         PressedJumpNo = -1;
@@ -491,8 +507,17 @@ bool TCustomRVFormattedData::GetWordAt(std::string& word, int x, int y, int& sty
     styleNo = GetItemStyle(itemNo);
     itemOffs = 0;
     if (!item->IsText()) {
-        // FIXME: the word inside a table cell is looked up in the cell's document once tables
-        // come (GetSubRVDataAt and the cell editor's offset).
+        // Inside a sub-document (a table cell) the word is that document's; the cell's offsets
+        // carry the same client point into it.
+        item->UpdateSubRVDataCoords();
+        auto* sub = dynamic_cast<TCustomRVFormattedData*>(
+            item->GetSubRVDataAt(RVClampCoord(dx - piece.Left), RVClampCoord(dy - piece.Top)));
+        // FIXME: a sub-document shown by an in-place cell editor takes the point moved by the
+        // editor's left and top; that comes with the cell editor.
+        if (sub && sub != this && m_wordAtDepth < RVMaxNestingDepth) {
+            TRVScopedValue<int> depth(m_wordAtDepth, m_wordAtDepth + 1);
+            return sub->GetWordAt(word, x, y, styleNo, itemNo, itemOffs, rvData);
+        }
         return true;
     }
     TRVStyle* style = GetRVStyle();
@@ -554,7 +579,59 @@ void TCustomRVFormattedData::GetPositionAt(int x, int y, TCustomRVFormattedData*
     DrawItemToItem(no, offs, itemNo, itemOffs);
     if (itemNo < 0)
         return;
-    // FIXME: a table's cell under the point continues the search in the cell's document once
-    // tables come (GetSubRVDataAt and the origins of both documents).
-    noScroll = GetItem(itemNo)->GetBoolValue(9);
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    int left = 0, top = 0;
+    if (!item->IsText() && GetItemCoords(itemNo, left, top)) {
+        auto* sub = dynamic_cast<TCustomRVFormattedData*>(item->GetSubRVDataAt(
+            RVClampCoord(static_cast<std::int64_t>(x) - left), RVClampCoord(static_cast<std::int64_t>(y) - top)));
+        if (sub && sub != this && m_wordAtDepth < RVMaxNestingDepth) {
+            TRVScopedValue<int> depth(m_wordAtDepth, m_wordAtDepth + 1);
+            int ox = 0, oy = 0, subX = 0, subY = 0;
+            GetOriginEx(ox, oy);
+            sub->GetOriginEx(subX, subY);
+            sub->GetPositionAt(RVClampCoord(static_cast<std::int64_t>(x) + ox - subX),
+                RVClampCoord(static_cast<std::int64_t>(y) + oy - subY), where, itemNo, itemOffs, strict, noScroll);
+            return;
+        }
+    }
+    noScroll = item->GetBoolValue(9);
+}
+
+// --- hyperlink areas of a sub-document ----------------------------------------------------------------------
+
+void TCustomRVFormattedData::BuildJumpList(int& startJumpNo, TRVList<TRVJumpInfo>* list)
+{
+    if (!list)
+        list = &Jumps;
+    TRVStyle* style = GetRVStyle();
+    NextJumpNo = 0;
+    int lastItemNo = -1;
+    for (int i = 0; i < DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo& piece = *DrawItems.GetItem(i);
+        const int itemNo = piece.ItemNo;
+        TCustomRVItemInfo* item = GetItem(itemNo);
+        if (item->GetBoolValueEx(2, style)) {
+            // The pieces of one item share its number.
+            if (itemNo != lastItemNo)
+                ++NextJumpNo;
+            lastItemNo = itemNo;
+            auto jump = std::make_unique<TRVJumpInfo>();
+            jump->RVData = this;
+            jump->Left = piece.Left;
+            jump->Top = piece.Top;
+            jump->Width = piece.Width;
+            jump->Height = piece.Height;
+            jump->Id = startJumpNo + NextJumpNo - 1;
+            jump->DrawItemNo = i;
+            jump->Cursor = item->IsText() ? (style ? style->TextStyles()[GetActualStyle(*item)].JumpCursor : crJump)
+                                          : item->GetHypertextCursor(style);
+            item->JumpIndex = jump->Id;
+            list->Add(std::move(jump));
+        } else if (!item->IsText() && (i == 0 || DrawItems.ItemNoOf(i - 1) != itemNo)) {
+            int running = startJumpNo + NextJumpNo;
+            item->BuildJumps(piece.Left, piece.Top, running, list);
+            NextJumpNo = running - startJumpNo;
+        }
+    }
+    startJumpNo += NextJumpNo;
 }

@@ -318,7 +318,5 @@ void TCustomRVFormattedData::ActivateSubDocumentForSelection()
     GetParentInfo(parentItemNo, location);
     if (parentItemNo < 0 || parentItemNo >= GetParentData()->GetItemCount())
         return;
-    // FIXME: the stored position tells a table which cell becomes the edited one; the table item
-    // takes it once tables come.
-    GetParentData()->GetItem(parentItemNo)->ActivateSubRVData();
+    GetParentData()->GetItem(parentItemNo)->ActivateSubRVData(location.get());
 }

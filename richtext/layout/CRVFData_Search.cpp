@@ -320,9 +320,8 @@ bool TCustomRVFormattedData::SearchSubDocuments(TRVSearch& search, int itemNo, T
     while (sub) {
         if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(sub->GetRVData())) {
             if (formatted->SearchFolded(search, false)) {
-                // FIXME: the table makes the cell of the match the edited one (the stored position
-                // tells which) once tables come.
-                item->ActivateSubRVData();
+                // The cell of the match becomes the edited one.
+                item->ActivateSubRVData(store.get());
                 return true;
             }
         }

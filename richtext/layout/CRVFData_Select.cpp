@@ -360,9 +360,12 @@ bool TCustomRVFormattedData::IsInsideSelection(int itemNo, int itemOffs, bool in
         int parentItemNo = -1;
         std::unique_ptr<TRVStoreSubRVData> location;
         GetParentInfo(parentItemNo, location);
-        // FIXME: a table cell's own place (its stored position) is asked of the table item once
-        // tables come; until then the holding item's place in the parent counts.
-        if (parentItemNo >= 0 && parent->IsInsideSelection(parentItemNo, 0, true))
+        // The holding item selected whole in the parent (a table inside the parent's selection)
+        // selects all of this document; a cell inside a selected cell range is marked so.
+        if (StateFlags & rvstCompletelySelected)
+            return true;
+        if (parentItemNo >= 0 && parent->IsInsideSelection(parentItemNo, 0, true)
+            && parent->IsInsideSelection(parentItemNo, 1, true))
             return true;
     }
     if (!SelectionExists(false, false))

@@ -125,8 +125,10 @@ void TRVControlData::DoTabNavigation(bool backward, QWidget* from)
         if (owner >= 0) {
             EraseAndClearFocus();
             FocusedItem = owner;
-            TCustomRVData* data = this;
-            int itemNo = owner;
+            // The item adjusts the focused document and item it is given (a table to its cell);
+            // handing it this document would make the next step clear the table's own focus.
+            TCustomRVData* data = FocusedRVData;
+            int itemNo = FocusedItemNo;
             if (GetItem(owner)->AdjustFocusToControl(embedded, data, itemNo)) {
                 FocusedRVData = dynamic_cast<TCustomRVFormattedData*>(data);
                 FocusedItemNo = FocusedRVData ? itemNo : -1;

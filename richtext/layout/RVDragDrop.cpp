@@ -202,15 +202,16 @@ TRVEnumFormatEtc::TRVEnumFormatEtc(const TRVGraphic* graphic, unsigned index)
 
 qv::ClipFormat TRVEnumFormatEtc::FormatAt(unsigned index) const
 {
-    // FIXME: "Rich Text Format" follows the library's own format once the RTF writer exists.
     switch (index) {
     case 0:
         return RVClipboardFormat();
     case 1:
-        return qv::CF_TEXT;
+        return RVRTFClipboardFormat();
     case 2:
-        return qv::CF_UNICODETEXT;
+        return qv::CF_TEXT;
     case 3:
+        return qv::CF_UNICODETEXT;
+    case 4:
         if (Graphic)
             return Graphic->IsMetafile() ? qv::CF_ENHMETAFILE : qv::CF_BITMAP;
         return 0;
@@ -259,7 +260,8 @@ TRVDropSource::TRVDropSource(TCustomRVFormattedData& document)
 
 bool TRVDropSource::SupportsFormat(qv::ClipFormat format)
 {
-    if (format == qv::CF_TEXT || format == qv::CF_UNICODETEXT || format == RVClipboardFormat())
+    if (format == qv::CF_TEXT || format == qv::CF_UNICODETEXT || format == RVClipboardFormat()
+        || format == RVRTFClipboardFormat())
         return true;
     const TRVGraphic* picture = Document->GetSelectedImage();
     if (!picture)
@@ -283,6 +285,8 @@ bool TRVDropSource::Render(qv::ClipFormat format, std::string& bytes)
         const std::uint32_t length = static_cast<std::uint32_t>(bytes.size() - 4);
         for (int i = 0; i < 4; ++i)
             bytes[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    } else if (format == RVRTFClipboardFormat()) {
+        bytes = Document->GetSelectionRTF(Document->GetColor(), Document->GetBackground());
     } else if (format == qv::CF_BITMAP || format == qv::CF_ENHMETAFILE) {
         const TRVGraphic* picture = Document->GetSelectedImage();
         if (!picture)
@@ -334,8 +338,9 @@ qv::HRESULT TRVDropSource::GetDataHere(const qv::FormatEtc& request, qv::StgMedi
     const qv::HRESULT checked = Check(request);
     if (checked != qv::S_OK)
         return checked;
-    // Only 8-bit text and the library's own format render into the caller's block.
-    if (request.Format != qv::CF_TEXT && request.Format != RVClipboardFormat())
+    // Only 8-bit text, the library's own format and RTF render into the caller's block.
+    if (request.Format != qv::CF_TEXT && request.Format != RVClipboardFormat()
+        && request.Format != RVRTFClipboardFormat())
         return qv::DV_E_FORMATETC;
     std::string bytes;
     try {

@@ -2,6 +2,7 @@
 // animators, the scroll-unit rule.
 #include "richtext/layout/RVRVData.h"
 
+#include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 
@@ -150,6 +151,19 @@ std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
 std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
 TCustomRVData* TZozaRizaRVData::GetActiveSubRVData() { return ZozaRiza->GetActiveSubRVData(); }
 TCustomRVItemInfo* TZozaRizaRVData::GetActiveSubRVDataItem() { return ZozaRiza->GetActiveSubRVDataItem(); }
+
+void TZozaRizaRVData::AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item)
+{
+    ZozaRiza->AssignActiveSubRVData(rvData, item);
+}
+
+void TZozaRizaRVData::StoreActiveSubRVData(TCustomRVData* rvData) { ZozaRiza->StoreActiveSubRVData(rvData); }
+
+void TZozaRizaRVData::UnassignActiveSubRVData(TCustomRVData* rvData)
+{
+    TRVControlData::UnassignActiveSubRVData(rvData);
+    ZozaRiza->UnassignActiveSubRVData(rvData);
+}
 
 void TZozaRizaRVData::Clear()
 {
@@ -305,6 +319,19 @@ void TZozaRizaRVData::DoRVDblClick(const std::string& word, int styleNo)
         ZozaRiza->OnRVDblClick(*ZozaRiza, word, styleNo);
 }
 
+bool TZozaRizaRVData::HasOnRVRightClick() { return static_cast<bool>(ZozaRiza->OnRVRightClick); }
+
+void TZozaRizaRVData::DoRVRightClick(const std::string& word, int styleNo, int screenX, int screenY)
+{
+    if (ZozaRiza->OnRVRightClick)
+        ZozaRiza->OnRVRightClick(*ZozaRiza, word, styleNo, screenX, screenY);
+}
+
+qv::TPoint TZozaRizaRVData::ClientToScreen(qv::TPoint point)
+{
+    return qv::FromQPoint(ZozaRiza->viewport()->mapToGlobal(qv::ToQPoint(point)));
+}
+
 void TZozaRizaRVData::DoRVMouseDown(int button, int shift, int itemNo, int x, int y)
 {
     if (ZozaRiza->OnRVMouseDown)
@@ -322,8 +349,9 @@ TCursor TZozaRizaRVData::GetNormalCursor() { return ZozaRiza->Cursor; }
 void TZozaRizaRVData::SetDocumentCursor(TCursor cursor)
 {
     DocumentCursor = cursor;
-    // Hyperlink cursors show a hand; the line-select and drag cursors an arrow.
-    ZozaRiza->viewport()->setCursor(cursor == crJump ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Hyperlink cursors show a hand; program cursors (a table's row and column arrows) come from
+    // the screen's cursor table; standard cursors have their Qt shapes.
+    ZozaRiza->viewport()->setCursor(cursor == crJump ? QCursor(Qt::PointingHandCursor) : qv::ScreenCursor(cursor));
 }
 
 bool TZozaRizaRVData::HasOnCheckpointVisible() { return static_cast<bool>(ZozaRiza->OnCheckpointVisible); }
@@ -363,18 +391,36 @@ void TZozaRizaRVData::ShowItemHint(const std::string& hint)
 
 QWidget* TZozaRizaRVData::OwnControl() { return ZozaRiza; }
 
-const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+namespace {
+
+// The control item of a document or of its sub-documents (table cells) whose widget is (or
+// holds) the window; nullptr when none.
+const TRVControl* FindEmbeddedControl(TCustomRVData& document, QWidget* window, int depth)
 {
-    if (!window)
-        return nullptr;
-    for (int i = 0; i < GetItemCount(); ++i) {
-        auto* item = dynamic_cast<TRVControlItemInfo*>(GetItem(i));
-        auto* control = item ? dynamic_cast<TRVWidgetControl*>(item->Control.get()) : nullptr;
-        QWidget* widget = control ? control->Widget() : nullptr;
-        if (widget && (widget == window || widget->isAncestorOf(window)))
-            return control;
+    for (int i = 0; i < document.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = document.GetItem(i);
+        if (auto* holder = dynamic_cast<TRVControlItemInfo*>(item)) {
+            auto* control = dynamic_cast<TRVWidgetControl*>(holder->Control.get());
+            QWidget* widget = control ? control->Widget() : nullptr;
+            if (widget && (widget == window || widget->isAncestorOf(window)))
+                return control;
+            continue;
+        }
+        if (item->IsText() || depth >= RVMaxNestingDepth)
+            continue;
+        std::unique_ptr<TRVStoreSubRVData> store;
+        for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst); sub; sub = item->GetSubRVData(store, rvdNext))
+            if (const TRVControl* found = FindEmbeddedControl(*sub, window, depth + 1))
+                return found;
     }
     return nullptr;
+}
+
+}
+
+const TRVControl* TZozaRizaRVData::EmbeddedControlOf(QWidget* window)
+{
+    return window ? FindEmbeddedControl(*this, window, 0) : nullptr;
 }
 
 bool TZozaRizaRVData::FocusNextWindow(bool backward)

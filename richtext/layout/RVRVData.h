@@ -90,6 +90,10 @@ public:
     std::string GetNoteText() override;
     TCustomRVData* GetActiveSubRVData() override;
     TCustomRVItemInfo* GetActiveSubRVDataItem() override;
+    // The control keeps the active sub-document.
+    void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override;
+    void StoreActiveSubRVData(TCustomRVData* rvData) override;
+    void UnassignActiveSubRVData(TCustomRVData* rvData) override;
     void Clear() override;
 
     // --- font cache ---
@@ -124,6 +128,9 @@ public:
     bool HasOnRVMouseDown() override;
     bool HasOnRVMouseUp() override;
     void DoRVDblClick(const std::string& word, int styleNo) override;
+    bool HasOnRVRightClick() override;
+    void DoRVRightClick(const std::string& word, int styleNo, int screenX, int screenY) override;
+    qv::TPoint ClientToScreen(qv::TPoint point) override;
     void DoRVMouseDown(int button, int shift, int itemNo, int x, int y) override;
     void DoRVMouseUp(int button, int shift, int itemNo, int x, int y) override;
     TCursor GetNormalCursor() override;

@@ -21,6 +21,13 @@
 
 #include <algorithm>
 
+// The program cursors are embedded in the static rich-text library; its resources must be
+// registered by a call (outside any namespace) before a cursor picture is read.
+static void RegisterCursorResources()
+{
+    Q_INIT_RESOURCE(richtext_cursors);
+}
+
 namespace {
 
 constexpr TRVOptions DefaultOptions = 0x4FD25;
@@ -39,6 +46,8 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
           | rvfoLoadDocProperties)
     , Delimiters(DefaultDelimiters)
 {
+    static const bool cursorsRegistered = (RegisterCursorResources(), true);
+    (void)cursorsRegistered;
     m_rvData = std::make_unique<TZozaRizaRVData>(*this);
     m_background = std::make_unique<TRVBackground>(false);
     resize(100, 40);
@@ -256,6 +265,7 @@ void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
 {
     OnSelect = source.OnSelect;
     OnRVDblClick = source.OnRVDblClick;
+    OnRVRightClick = source.OnRVRightClick;
     OnJump = source.OnJump;
     OnRVMouseMove = source.OnRVMouseMove;
     OnCopy = source.OnCopy;

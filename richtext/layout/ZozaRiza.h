@@ -150,6 +150,8 @@ public:
     std::function<void(TCustomZozaRiza&, int button, int shift, int itemNo, int x, int y)> OnRVMouseDown;
     std::function<void(TCustomZozaRiza&, int button, int shift, int itemNo, int x, int y)> OnRVMouseUp;
     std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo)> OnRVDblClick;
+    // A right-button release over a word: the word, its style and the point in screen coordinates.
+    std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo, int x, int y)> OnRVRightClick;
     std::function<void(TCustomZozaRiza&)> OnSelect;
     std::function<void(TCustomZozaRiza&)> OnCopy;
     std::function<void(TCustomZozaRiza&, qv::Canvas&, bool prepaint)> OnPaint;

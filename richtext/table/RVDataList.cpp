@@ -109,3 +109,15 @@ void TRVItemFormattedData::SetDocumentCursor(TCursor cursor)
     if (root && root != this)
         root->SetDocumentCursor(cursor);
 }
+
+void TRVItemFormattedData::ShowRectangle(int x, int y, int width, int height)
+{
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+    if (!root || root == this)
+        return;
+    int ox = 0, oy = 0, rootX = 0, rootY = 0;
+    GetOrigin(ox, oy);
+    root->GetOrigin(rootX, rootY);
+    root->ShowRectangle(RVClampCoord(static_cast<std::int64_t>(x) + ox - rootX),
+        RVClampCoord(static_cast<std::int64_t>(y) + oy - rootY), width, height);
+}

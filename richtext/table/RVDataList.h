@@ -93,13 +93,23 @@ public:
     void ScrollTo(int, bool) override { }
     void HScrollTo(int) override { }
     int GetVSmallStep() override { return 0; }
-    // Events are raised by the control of the root document only.
+    // Events are raised by the control of the root document only: the root reaches into the
+    // item's documents itself, so they neither ask for nor raise the mouse, jump and right-click
+    // events (which would fire twice).
     void DoRVMouseMove(int) override { }
+    bool HasOnRVMouseUp() override { return false; }
+    bool HasOnRVMouseDown() override { return false; }
+    bool HasOnJump() override { return false; }
+    bool HasOnRVRightClick() override { return false; }
+    void DoRVMouseUp(int, int, int, int, int) override { }
+    void DoRVMouseDown(int, int, int, int, int) override { }
     bool HasOnCheckpointVisible() override { return false; }
     void DoCheckpointVisible(TRVCPInfo*) override { }
     // The whole document counts as visible: 0 and the last item.
     int GetFirstVisibleItem() override { return 0; }
     int GetLastVisibleItem() override { return GetItemCount() - 1; }
+    // The rectangle moved by the document's origin goes to the root document (when formatted).
+    void ShowRectangle(int x, int y, int width, int height) override;
     // Hyperlink targets and the cursor come from the root document.
     std::string GetJumpTarget(const TCustomRVItemInfo* item) override;
     void SetDocumentCursor(TCursor cursor) override;

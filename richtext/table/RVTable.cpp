@@ -2,6 +2,7 @@
 // hooks, and the table's answers as a container of sub-documents (its cells).
 #include "richtext/table/RVTable.h"
 
+#include "platform/Cursors.h"
 #include "platform/Reflection.h"
 #include "richtext/core/RVClasses.h"
 
@@ -42,6 +43,8 @@ void TRVTableItemInfo::Init(int rowCount, int colCount, TCustomRVData* rvData)
     if (rowCount < 0 || colCount < 0)
         throw EZozaRizaError("Invalid row or column index");
     RegisterTableItemKind();
+    qv::LoadCursorResource(crRVSelectCol, "RV_SELECTCOL_CURSOR");
+    qv::LoadCursorResource(crRVSelectRow, "RV_SELECTROW_CURSOR");
     StyleNo = rvsTable;
     TableState = rvtsJustCreated;
     CellGrid = std::make_unique<TRVTableRows>(rowCount, colCount, rvData, this);
@@ -49,8 +52,12 @@ void TRVTableItemInfo::Init(int rowCount, int colCount, TCustomRVData* rvData)
 
 TRVTableItemInfo::~TRVTableItemInfo()
 {
-    if (TCustomRVFormattedData* host = FormattedHost())
+    if (TCustomRVFormattedData* host = FormattedHost()) {
         host->ForgetCachedItem(this);
+        // The document must not keep a cell of this table as its active sub-document.
+        if (host->GetActiveSubRVDataItem() == this)
+            host->StoreActiveSubRVData(nullptr);
+    }
     FFormattingInfo.Clear();
     CellGrid.reset();
 }
@@ -471,7 +478,7 @@ int TRVTableItemInfo::GetSoftPageBreakOffset(int row) const
 
 void TRVTableItemInfo::ClearSoftPageBreaks()
 {
-    // FIXME: every cell removes its soft page breaks here once pagination records them.
+    ForEachCell(*CellGrid, [](TRVTableCellData& cell, int, int) { cell.RemoveSoftPageBreaks(); });
 }
 
 bool TRVTableItemInfo::SetExtraStrProperty(int prop, const std::string& value)

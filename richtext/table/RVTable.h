@@ -208,7 +208,29 @@ public:
     // Tells the items they are back; the caller sets the row.
     void MoveFromUndo();
 
+    // ---------------------------------------------------------------------------------------------
+    // The cell as a sub-document: background, origin, active sub-document, focus
+    // (RVTable_Focus.cpp)
+    TRVBackground* GetBackground() override { return BackgroundObject.get(); }
+    // The table document's origin plus the table's and the cell content's place in it.
+    void GetOriginEx(int& x, int& y) override;
+    // After the inherited deselection, a cell left without a partially selected item stops being
+    // its table document's active sub-document.
+    void Deselect(TCustomRVItemInfo* except, bool raiseEvent) override;
+    // A cell of a table nested in this cell became active: this cell becomes its table's active
+    // cell, and the nested one is kept (one released before).
+    void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override;
+    void UnassignActiveSubRVData(TCustomRVData* rvData) override;
+    void StoreActiveSubRVData(TCustomRVData* rvData) override;
+    // The cell becomes its table's focused cell and the table its document's focused item.
+    void SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData) override;
+    // The table refreshes the client coordinates the cell's offsets come from.
+    void PositionChanged() override;
+
 private:
+    // Guards of Deselect and UnassignActiveSubRVData against re-entry through the table.
+    bool m_deselecting = false;
+    bool m_releasing = false;
     friend class TRVTableRow;
     friend class TRVTableRows;
     friend class TRVTableItemInfo;
@@ -574,7 +596,12 @@ public:
     // The colour a cell shows: its own, else the table's, else the table paragraph's background,
     // else the document's.
     qv::TColor GetEffectiveCellColor(const TRVTableCellData& cell);
+    // When set, paints every cell's content in place of PaintCellContent (tests, benchmarks).
     static TRVCellContentPainter CellContentPainter;
+    // Paints a cell's document with its content's top-left corner at (left, top) of the canvas,
+    // within clip (canvas coordinates).
+    static void PaintCellContent(TCustomRVFormattedData& cell, qv::Canvas& canvas, int left, int top,
+        const qv::TRect& clip, unsigned drawStates);
     // Whether the control showing a root document, or a cell editor inside it, has the focus
     // (selected cells then take the active selection colour); installed by the viewer.
     static std::function<bool(TCustomRVData& root)> AnyInChainFocused;
@@ -653,6 +680,51 @@ private:
     // anything is written so that a table that cannot be written leaves no half record).
     void WriteRVFRecord(TStream& stream, TCustomRVData& rvData, int paraNo, const std::string& name,
         bool forceSameAsPrev, const std::string& body);
+
+public:
+    // ---------------------------------------------------------------------------------------------
+    // The mouse (RVTable_Mouse.cpp); points relative to the table's origin. A viewer's paths: the
+    // cell editor and border dragging come with editing.
+    bool MouseMove(int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+    // Always false (the document goes on with its own handling).
+    bool MouseDown(int button, int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+    bool MouseUp(int button, int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
+    // Installed by the cell editor: whether the editor open on a cell cannot show all of it (the
+    // cell's box is then hatched). Unset: no cell is ever hatched.
+    static std::function<bool(TRVTableItemInfo& table, TRVTableCellData& cell)> CellEditorClipped;
+
+    // ---------------------------------------------------------------------------------------------
+    // Active and focused cells, hyperlinks in cells (RVTable_Focus.cpp)
+    void EditCell(int row, int col) { EditCellEx(row, col, false); }
+    // In a viewer the cell becomes the document's active sub-document.
+    void EditCellEx(int row, int col, bool forced);
+    // The cell becomes the active one: the document selects the table alone and takes the cell
+    // as its active sub-document; the cell keeps its own selection. Nothing when it already is;
+    // raises "Invalid row or column index" outside the grid; nothing for a covered position.
+    void SetActiveCell(int row, int col);
+    void ReleaseActiveCell();
+    // The cell holds the keyboard focus: the table becomes its document's focused item.
+    void SetFocusedCell(int row, int col, TCustomRVFormattedData* rvData, int itemNoInData);
+    bool ActiveCellHasSelection();
+    // The cells' hyperlink areas, in row-major order, continue the running number.
+    void BuildJumps(int left, int top, int& jumpNo, void* list) override;
+    bool MoveFocus(bool goForward, TCustomRVData*& rvData, int& itemNo) override;
+    void ClearFocus() override;
+    bool AdjustFocusToControl(const TRVControl* control, TCustomRVData*& rvData, int& itemNo) override;
+    void ActivateSubRVData(const TRVStoreSubRVData* storeSub) override;
+    void DeactivateSubRVData() override;
+    // The table's client coordinates (FClientLeft, FClientTop), which its cells' offsets use.
+    void UpdateSubRVDataCoords() override;
+
+private:
+    // The document takes the mouse for the table (its cached item) and the client origin is
+    // refreshed.
+    void TakeMouse();
+    // The stored cell at a position; nullptr outside the grid or where a merged cell covers it.
+    TRVTableCellData* StoredCell(int row, int col) const;
+    // The point relative to the table lies in the cell's content area (its box less paddings).
+    bool InContentArea(const TRVTableCellData& cell, int x, int y) const;
+
     void Init(int rowCount, int colCount, TCustomRVData* rvData);
     void CheckPosition(int row, int col) const;
     void PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, int canvasLeft, int canvasTop,

@@ -235,8 +235,10 @@ void TRVTableCellData::GetOrigin(int& x, int& y)
     if (!host)
         return;
     host->GetOrigin(x, y);
+    // The item's coordinates, not its origin: asking for the origin would hand the document's
+    // mouse to the table.
     int itemLeft = 0, itemTop = 0;
-    host->GetItemOrigin(table, itemLeft, itemTop);
+    host->GetItemCoords(table->GetMyItemNo(), itemLeft, itemTop);
     x += itemLeft + Left + table->CellHPadding;
     y += itemTop + Top + table->CellVPadding + GetVAlignOffset();
 }

@@ -1,7 +1,9 @@
-// The cell under a point and the cell selection: its rectangle in two forms, the operations that
-// set and clear it, and the selected marks of the cells that painting reads.
+// The mouse over a table and the cell selection: the cell under a point, the mouse handlers of a
+// viewer with their cursors, the selection's rectangle in two forms, the operations that set and
+// clear it, and the selected marks of the cells that painting reads.
 #include "richtext/table/RVTable.h"
 
+#include "platform/InputState.h"
 #include "richtext/core/RVClasses.h"
 
 #include <algorithm>
@@ -83,8 +85,11 @@ bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool includeEditedCell, int&
         // A selection that no longer fits the grid is dropped.
         TableState &= ~rvtsCellsSelected;
         FMouseSelecting = false;
-        if (TCustomRVFormattedData* host = FormattedHost())
+        if (TCustomRVFormattedData* host = FormattedHost()) {
             host->ForgetCachedItem(this);
+            if (host->GetActiveSubRVData())
+                host->StoreActiveSubRVData(nullptr);
+        }
         return false;
     }
     CellRect rect{anchorRow, anchorCol, anchorRow + anchor->RowSpan - 1, anchorCol + anchor->ColSpan - 1};
@@ -165,7 +170,8 @@ void TRVTableItemInfo::UpdateCellSelectionStates()
                 cell->Deselect(nullptr, true);
         }
     }
-    // FIXME: the formatted document redraws its selection here once documents are painted.
+    if (TCustomRVFormattedData* host = FormattedHost(); host && !host->IsControlDestroying())
+        host->InvalidateParentControl();
 }
 
 void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOffs)
@@ -210,11 +216,10 @@ void TRVTableItemInfo::ClearCellSelection()
     FSelRowOffs = FSelColOffs = 0;
     FMouseSelecting = false;
     UpdateCellSelectionStates();
-    ValidateActiveCell();
-    // FIXME: the document releases the active cell as its active sub-document once documents
-    // keep one (the viewer's focus handling).
-    FActiveRow = FActiveCol = -1;
-    if (TCustomRVFormattedData* host = FormattedHost()) {
+    ReleaseActiveCell();
+    // A control being destroyed (its document cleared on the way) is not repainted.
+    TCustomRVFormattedData* host = FormattedHost();
+    if (host && !host->IsControlDestroying()) {
         host->UpdateParentControl();
         if (auto* root = dynamic_cast<TCustomRVFormattedData*>(host->GetRootData()))
             root->DoSelect();
@@ -232,7 +237,7 @@ bool TRVTableItemInfo::StartCellSelection(int row, int col)
     FSelRowOffs = FSelColOffs = 0;
     TableState &= ~rvtsCellsSelected;
     host->PartialSelectedItem = this;
-    host->GetItemOrigin(this, FClientLeft, FClientTop);
+    TakeMouse();
     UpdateCellSelectionStates();
     FMouseSelecting = true;
     return true;
@@ -248,4 +253,204 @@ void TRVTableItemInfo::MoveToPosition(int left, int top, bool)
             if (TRVTableCellData* cell = row->GetCell(c))
                 cell->PlaceControls();
     }
+}
+
+// --- the mouse -------------------------------------------------------------------------------------------
+
+std::function<bool(TRVTableItemInfo&, TRVTableCellData&)> TRVTableItemInfo::CellEditorClipped;
+
+TRVTableCellData* TRVTableItemInfo::StoredCell(int row, int col) const
+{
+    if (row < 0 || col < 0 || row >= RowCount() || col >= CellGrid->GetRow(row)->Count())
+        return nullptr;
+    return CellGrid->GetRow(row)->GetCell(col);
+}
+
+bool TRVTableItemInfo::InContentArea(const TRVTableCellData& cell, int x, int y) const
+{
+    const int h = ScaleH(CellHPadding), v = ScaleV(CellVPadding);
+    return x >= cell.Left + h && x < cell.Left + cell.Width - h && y >= cell.Top + v && y < cell.Top + cell.Height - v;
+}
+
+void TRVTableItemInfo::TakeMouse()
+{
+    TCustomRVFormattedData* host = FormattedHost();
+    if (!host)
+        return;
+    // Asking for the origin makes the table the document's cached item: until the release the
+    // document hands every mouse event to the table. The cells' offsets need client coordinates.
+    int left = 0, top = 0;
+    host->GetItemOrigin(this, left, top);
+    UpdateSubRVDataCoords();
+}
+
+bool TRVTableItemInfo::MouseMove(int shift, int x, int y, int, TCustomRVData* rvData)
+{
+    if (CellGrid->IsEmpty())
+        return false;
+    // FIXME: while a column or row border is dragged (the document shows the table's guide) the
+    // move belongs to the drag; border dragging comes with the editor.
+    FDrawLeft = FDrawTop = 0;
+    if (FInternalOperationCount >= 1)
+        return true;
+    auto* host = dynamic_cast<TCustomRVFormattedData*>(rvData);
+    if (!host)
+        return false;
+    int row = -1, col = -1;
+    if (GetCellAt(x, y, col, row)) {
+        if (FMouseSelecting && (shift & qv::ssLeft)) {
+            const int rowOffs = row - FSelStartRow;
+            const int colOffs = col - FSelStartCol;
+            if (rowOffs != FSelRowOffs || colOffs != FSelColOffs) {
+                FSelRowOffs = rowOffs;
+                FSelColOffs = colOffs;
+                if (rowOffs != 0 || colOffs != 0)
+                    TableState |= rvtsCellsSelected;
+                else
+                    TableState &= ~rvtsCellsSelected;
+                UpdateCellSelectionStates();
+                host->InvalidateParentControl();
+                // FIXME: an open cell editor shows or drops its selected colour to match, once
+                // the cell editor exists.
+            }
+        }
+        if (!FMouseSelecting || !(TableState & rvtsCellsSelected)) {
+            TRVTableCellData* cell = CellGrid->GetRow(row)->GetCell(col);
+            if (InContentArea(*cell, x, y)) {
+                UpdateSubRVDataCoords();
+                cell->MouseMove(shift, FClientLeft + x, FClientTop + y);
+                return true;
+            }
+        }
+        if (FMouseSelecting)
+            return true;
+    }
+    // Outside the cells' content: the row and column arrows, the splitters over the borders the
+    // editor lets drag, else the arrow.
+    const bool editor = TableState & rvtsEditMode;
+    const bool selecting = host->GetOptions() & rvoAllowSelection;
+    int start = 0, position = 0;
+    const int colBorder = ColumnBorderAt(x, start, position);
+    const int rowBorder = RowBorderAt(y, start, position);
+    TCursor cursor = qv::crArrow;
+    if ((Options & rvtoRowSelect) && colBorder == 0 && selecting)
+        cursor = crRVSelectRow;
+    else if (editor && (Options & rvtoColSizing) && colBorder >= 1)
+        cursor = qv::crHSplit;
+    else if ((Options & rvtoColSelect) && rowBorder == 0 && selecting)
+        cursor = crRVSelectCol;
+    else if (editor && (Options & rvtoRowSizing) && rowBorder >= 1)
+        cursor = qv::crVSplit;
+    host->SetDocumentCursor(cursor);
+    return true;
+}
+
+bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int, TCustomRVData* rvData)
+{
+    auto* host = dynamic_cast<TCustomRVFormattedData*>(rvData);
+    if (CellGrid->IsEmpty() || FInternalOperationCount > 0 || !host
+        || (host->StateFlags & rvstWordSelectedByDblClick))
+        return false;
+    // FIXME: in an editor with rvtoEditing a left or right press on a cell opens the cell editor
+    // over it and passes the press on to the editor; that comes with the cell editor.
+    FDrawLeft = FDrawTop = 0;
+    int row = -1, col = -1;
+    if (GetCellAt(x, y, col, row)) {
+        TRVTableCellData* cell = CellGrid->GetRow(row)->GetCell(col);
+        // FIXME: an open cell editor is closed here, and in an editor the control takes the
+        // focus, once the cell editor exists.
+        if (button == qv::mbLeft) {
+            host->AssignActiveSubRVData(cell, this);
+            FActiveRow = row;
+            FActiveCol = col;
+        }
+        if (InContentArea(*cell, x, y)) {
+            UpdateSubRVDataCoords();
+            cell->MouseDown(button, shift, FClientLeft + x, FClientTop + y);
+        }
+        auto* root = dynamic_cast<TCustomRVFormattedData*>(host->GetAbsoluteRootData());
+        if (button == qv::mbLeft && !(root && (root->StateFlags & rvstDragStarting)) && StartCellSelection(row, col)) {
+            TakeMouse();
+            host->InvalidateParentControl();
+        }
+        return false;
+    }
+    const TRVTableOptions sizingOrSelecting = rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+    if (button != qv::mbLeft || !(Options & sizingOrSelecting))
+        return false;
+    const bool editor = TableState & rvtsEditMode;
+    int start = 0, position = 0;
+    int colBorder = -1, rowBorder = -1;
+    if ((editor && (Options & rvtoColSizing)) || (Options & rvtoRowSelect))
+        colBorder = ColumnBorderAt(x, start, position);
+    if (editor && (Options & rvtoColSizing) && colBorder >= 1) {
+        // FIXME: a column border drag starts here (and the cell editor is saved and closed);
+        // border dragging comes with the editor.
+        return false;
+    }
+    if ((editor && (Options & rvtoRowSizing)) || (Options & rvtoColSelect))
+        rowBorder = RowBorderAt(y, start, position);
+    if (editor && (Options & rvtoRowSizing) && rowBorder >= 1) {
+        // FIXME: a row border drag starts here; border dragging comes with the editor.
+        return false;
+    }
+    if (rowBorder == 0 && (Options & rvtoColSelect)) {
+        const int c = ColumnAt(x);
+        if (c < 0)
+            return false;
+        SelectCols(c, 1);
+    } else if (colBorder == 0 && (Options & rvtoRowSelect)) {
+        const int r = RowAt(y);
+        if (r < 0)
+            return false;
+        SelectRows(r, 1);
+    } else {
+        return false;
+    }
+    TakeMouse();
+    return false;
+}
+
+bool TRVTableItemInfo::MouseUp(int button, int shift, int x, int y, int, TCustomRVData* rvData)
+{
+    auto* host = dynamic_cast<TCustomRVFormattedData*>(rvData);
+    if (CellGrid->IsEmpty() || FInternalOperationCount > 0 || !host)
+        return false;
+    FDrawLeft = FDrawTop = 0;
+    int row = -1, col = -1;
+    const bool overCell = GetCellAt(x, y, col, row);
+    TRVTableCellData* cell = overCell ? CellGrid->GetRow(row)->GetCell(col) : nullptr;
+    auto release = [&](TRVTableCellData& target) {
+        UpdateSubRVDataCoords();
+        target.MouseUp(button, shift, FClientLeft + x, FClientTop + y);
+    };
+    if (button == qv::mbLeft) {
+        // FIXME: the release that ends a column or row border drag comes with the editor.
+        if (FMouseSelecting) {
+            if (TRVTableCellData* anchor = StoredCell(FSelStartRow, FSelStartCol))
+                release(*anchor);
+            // Cells were selected: the cell the press made active gives way to the selection.
+            TCustomRVData* active = host->GetActiveSubRVData();
+            if (active && (active->StateFlags & rvstCompletelySelected))
+                host->UnassignActiveSubRVData(active);
+        } else if (cell && InContentArea(*cell, x, y)) {
+            release(*cell);
+        }
+        host->ForgetCachedItem(this);
+        FMouseSelecting = false;
+        return false;
+    }
+    if (cell && InContentArea(*cell, x, y))
+        release(*cell);
+    if (button == qv::mbRight && cell && (host->GetOptions() & rvoRClickDeselects) && !IsCellSelected(row, col)
+        && !IsSelectedInParent()) {
+        ValidateActiveCell();
+        const bool activeWithSelection = row == FActiveRow && col == FActiveCol && cell->SelectionExists(false, false);
+        if (!activeWithSelection && !cell->GetActiveSubRVDataItem()) {
+            const int me = GetMyItemNo();
+            if (me >= 0)
+                host->SetSelectionBounds(me, 1, me, 1);
+        }
+    }
+    return false;
 }

@@ -53,7 +53,26 @@ qv::TColor TRVTableItemInfo::GetEffectiveCellColor(const TRVTableCellData& cell)
 void TRVTableItemInfo::PaintFullWidth(int left, int, int top, qv::Canvas& canvas, TRVItemDrawStates state,
     const TRVStyle& rvStyle, const qv::TRect& clipRect, int extraX, int extraY)
 {
-    PaintTo(left, top, extraX, extraY, canvas, clipRect, rvcmColor, state, rvStyle);
+    // The document paints on a canvas whose origin is the clip rectangle's top-left corner, and
+    // left and top are canvas positions shifted by the extra shifts: the clip, in the same terms,
+    // is the clip rectangle's size at the origin.
+    const qv::TRect clip{0, 0, clipRect.Width(), clipRect.Height()};
+    PaintTo(left, top, extraX, extraY, canvas, clip, rvcmColor, state, rvStyle);
+}
+
+void TRVTableItemInfo::PaintCellContent(TCustomRVFormattedData& cell, qv::Canvas& canvas, int left, int top,
+    const qv::TRect& clip, unsigned drawStates)
+{
+    (void)drawStates;
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom)
+        return;
+    // The document draws the part of itself that crosses its clip rectangle (in its client
+    // terms, its scroll offsets added) with that rectangle's corner at the canvas origin; the
+    // extra shifts put its pieces at left and top instead.
+    const std::int64_t h = cell.GetHOffs(), v = cell.GetVOffs();
+    const qv::TRect documentClip{RVClampCoord(clip.Left - left - h), RVClampCoord(clip.Top - top - v),
+        RVClampCoord(clip.Right - left - h), RVClampCoord(clip.Bottom - top - v)};
+    cell.PaintTo(canvas, documentClip, false, false, false, false, -clip.Left, -clip.Top);
 }
 
 void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canvas& canvas,
@@ -88,10 +107,17 @@ void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canv
     qv::TColor color = Color;
     if (printing && (PrintOptions & rvtoWhiteBackground))
         color = qv::clWhite;
-    // FIXME: a background picture is drawn over the colour once backgrounds can be painted.
-    if (color != qv::clNone && back.Left < back.Right && back.Top < back.Bottom) {
-        canvas.Brush() = {ConvertBackColorForMode(color, colorMode), qv::bsSolid};
-        canvas.FillRect(back);
+    if (back.Left < back.Right && back.Top < back.Bottom) {
+        const qv::TColor converted = color == qv::clNone ? qv::clNone : ConvertBackColorForMode(color, colorMode);
+        if (BackgroundObject && BackgroundObject->IsVisible() && printing && FScaleInfo) {
+            BackgroundObject->Print(canvas, back, tableRect, *FScaleInfo, converted, false);
+        } else if (BackgroundObject && BackgroundObject->IsVisible()) {
+            BackgroundObject->Draw(canvas, back, 0, 0, tableRect.Left, tableRect.Top, fi.Width, fi.Height, converted,
+                true, printing);
+        } else if (converted != qv::clNone) {
+            canvas.Brush() = {converted, qv::bsSolid};
+            canvas.FillRect(back);
+        }
     }
     canvas.Pen() = {qv::clBlack, qv::psSolid, 1, qv::pmCopy};
 
@@ -219,31 +245,51 @@ void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int
     if (shownSelected && selColor == qv::clNone)
         shownSelected = false;
     qv::TColor color = shownSelected ? selColor : cell.Color;
+    // The cell editor that cannot show its whole cell leaves the box hatched.
+    const bool hatched = !printing && !(state & 1024) && CellEditorClipped && CellEditorClipped(*this, cell);
+    if (hatched && color == qv::clNone)
+        color = qv::clWindow;
+    const bool picture = cell.BackgroundObject && cell.BackgroundObject->IsVisible();
 
-    if (color != qv::clNone || cell.BackgroundObject) {
+    if (color != qv::clNone || picture) {
         if (printing && (PrintOptions & rvtoWhiteBackground))
             color = qv::clWhite;
-        color = ConvertBackColorForMode(color, colorMode);
+        if (color != qv::clNone)
+            color = ConvertBackColorForMode(color, colorMode);
         qv::TRect fill = box;
         if (Options & rvtoCellBelowBorders)
             fill = outer;
-        // FIXME: a cell's background picture is drawn over its colour once backgrounds can be
-        // painted.
-        if (color != qv::clNone) {
+        if (hatched) {
+            // A forward-diagonal hatch in the cell border colour over the colour (the canvas's
+            // pattern fills leave the gaps alone, so the colour goes first).
+            canvas.Brush() = {color, qv::bsSolid};
+            canvas.FillRect(fill);
+            canvas.Brush() = {CellBorderColor, qv::bsFDiagonal};
+            canvas.FillRect(fill);
+        } else if (picture && !shownSelected && printing && FScaleInfo) {
+            cell.BackgroundObject->Print(canvas, fill, fill, *FScaleInfo, color, false);
+        } else if (picture && !shownSelected) {
+            cell.BackgroundObject->Draw(canvas, fill, 0, 0, fill.Left, fill.Top, fill.Width(), fill.Height(), color, true,
+                printing);
+        } else if (color != qv::clNone) {
             canvas.Brush() = {color, qv::bsSolid};
             canvas.FillRect(fill);
         }
         canvas.Brush().Style = qv::bsSolid;
     }
 
-    if (CellContentPainter && !printing) {
+    if (!printing) {
         // The clip is narrowed to the box and restored however the content painting ends.
         qv::CanvasStateSaver saver(canvas);
         canvas.IntersectClipRect(box);
         const qv::TRect contentClip{std::max(box.Left, clip.Left), std::max(box.Top, clip.Top),
             std::min(box.Right, clip.Right), std::min(box.Bottom, clip.Bottom)};
-        CellContentPainter(cell, canvas, box.Left + ScaleH(CellHPadding),
-            box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset(), contentClip, state & (1024 | 2048));
+        const int contentLeft = box.Left + ScaleH(CellHPadding);
+        const int contentTop = box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset();
+        if (CellContentPainter)
+            CellContentPainter(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
+        else
+            PaintCellContent(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
     }
 
     DrawTableBorder(canvas, outer.Left, outer.Top, outer.Right, outer.Bottom, CellBorderWidth,

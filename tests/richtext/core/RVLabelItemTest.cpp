@@ -61,7 +61,7 @@ TEST_F(LabelFixture, CursorJumpAndForms)
     style->TextStyles()[1].Jump = true;
     TRVLabelItemInfo label(&doc, 1, "<a&b>");
     label.Cursor = 5;
-    EXPECT_TRUE(label.MouseMove(0, 0, 0, &doc));
+    EXPECT_TRUE(label.MouseMove(0, 0, 0, 0, &doc));
     EXPECT_EQ(doc.Cursor, 5);
     EXPECT_TRUE(label.GetBoolValueEx(2, style.get()));
     label.JumpIndex = 2;

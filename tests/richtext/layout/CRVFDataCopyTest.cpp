@@ -76,6 +76,7 @@ TEST(CRVFDataCopyTest, OptionsDecideTheFormatsAndWhetherCopyingIsConfigured)
         // Both text options: only the Unicode text, so nothing is lost to the code page.
         {rvoAutoCopyText | rvoAutoCopyUnicodeText, false, true, {"text/plain"}, "c \xE6\x97\xA5\xE6\x9C\xAC"},
         {rvoAutoCopyImage, false, true, {}, ""}, // no picture alone in the selection
+        {rvoAutoCopyRTF, false, true, {"text/rtf"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.options) + (c.onCopy ? " OnCopy" : ""));
@@ -128,6 +129,23 @@ TEST(CRVFDataCopyTest, RvfBlockStartsWithItsLengthAndReadsBack)
     ASSERT_TRUE(dib);
     EXPECT_EQ(qv::BitmapFromDib(*dib).Width(), 10);
     EXPECT_TRUE(qv::ClipboardHasFormat(RVClipboardFormat()));
+}
+
+TEST(CRVFDataCopyTest, RtfIsTheSelectionAsACompleteFile)
+{
+    Layout layout;
+    layout.doc.Options = rvoAutoCopyRTF | rvoAutoCopyUnicodeText;
+    layout.doc.SetSelectionBounds(0, 2, 0, 4);
+    ASSERT_TRUE(layout.doc.Copy(qv::clYellow, nullptr));
+    const std::optional<std::string> rtf = qv::ClipboardGetFormat(RVRTFClipboardFormat());
+    ASSERT_TRUE(rtf);
+    EXPECT_EQ(rtf->rfind("{\\rtf1", 0), 0u) << *rtf;
+    EXPECT_EQ(rtf->back(), '}');
+    // The selected characters only, and the background colour the control passed.
+    EXPECT_NE(rtf->find("bc"), std::string::npos);
+    EXPECT_EQ(rtf->find("abc"), std::string::npos);
+    EXPECT_NE(rtf->find("\\red255\\green255\\blue0"), std::string::npos);
+    EXPECT_EQ(qv::ClipboardText(), "bc");
 }
 
 TEST(CRVFDataCopyTest, ViewerCopiesOnItsShortcutAndFiresOnCopyAlone)

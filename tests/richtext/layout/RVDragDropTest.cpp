@@ -134,12 +134,13 @@ TEST(RVDragDropTest, SourceListsItsFormatsAndRefusesOthers)
     layout.doc.SetSelectionBounds(0, 1, 0, 3);
     TRVDropSource source(layout.doc);
     const qv::ClipFormat rvf = RVClipboardFormat();
-    EXPECT_EQ(Listed(source), (std::vector<qv::ClipFormat>{rvf, qv::CF_TEXT, qv::CF_UNICODETEXT}));
+    const qv::ClipFormat rtf = RVRTFClipboardFormat();
+    EXPECT_EQ(Listed(source), (std::vector<qv::ClipFormat>{rvf, rtf, qv::CF_TEXT, qv::CF_UNICODETEXT}));
     layout.doc.SetSelectionBounds(1, 0, 1, 1);
-    EXPECT_EQ(Listed(source), (std::vector<qv::ClipFormat>{rvf, qv::CF_TEXT, qv::CF_UNICODETEXT, qv::CF_BITMAP}));
+    EXPECT_EQ(Listed(source), (std::vector<qv::ClipFormat>{rvf, rtf, qv::CF_TEXT, qv::CF_UNICODETEXT, qv::CF_BITMAP}));
 
     TRVEnumFormatEtc enumerator(nullptr);
-    EXPECT_EQ(enumerator.Skip(2), qv::S_OK);
+    EXPECT_EQ(enumerator.Skip(3), qv::S_OK);
     std::unique_ptr<qv::FormatEnumerator> clone = enumerator.Clone();
     EXPECT_EQ(enumerator.Skip(2), qv::S_FALSE);
     qv::FormatEtc item;
@@ -162,6 +163,8 @@ TEST(RVDragDropTest, SourceListsItsFormatsAndRefusesOthers)
         {qv::RequestFor(qv::CF_UNICODETEXT), false, qv::S_OK},
         {qv::RequestFor(qv::CF_UNICODETEXT), true, qv::DV_E_FORMATETC},
         {qv::RequestFor(qv::CF_TEXT), true, qv::S_OK},
+        {qv::RequestFor(rtf), false, qv::S_OK},
+        {qv::RequestFor(rtf), true, qv::STG_E_MEDIUMFULL}, // 64 bytes do not hold the RTF header
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.request.Format) + (c.here ? " here" : ""));
@@ -210,6 +213,10 @@ TEST(RVDragDropTest, EveryFormatRoundTripsThroughMimeDataAndTheReaders)
     ASSERT_EQ(target.doc.GetItemCount(), 2);
     EXPECT_EQ(target.doc.GetItemTextRaw(1), std::string("\xE5\x65\x2C\x67", 4));
     EXPECT_EQ(TRVDropTarget::GetAsText(dropped, qv::CF_TEXT), "k\xF9\xF2 ??");
+    const std::optional<std::string> rtf = TRVDropTarget::GetAsText(dropped, RVRTFClipboardFormat());
+    ASSERT_TRUE(rtf);
+    EXPECT_EQ(rtf->rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(mime->data("text/rtf").toStdString(), *rtf);
     EXPECT_EQ(TRVDropTarget::GetAsUnicodeText(dropped),
         std::string("k\0o\x01H\x01 \0\xE5\x65\x2C\x67", 12));
     EXPECT_EQ(TRVDropTarget::GetAsBitmap(dropped, true), nullptr);

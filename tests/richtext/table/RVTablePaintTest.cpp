@@ -329,3 +329,87 @@ TEST(RVTablePaint, PageBreakMarksBeforeRows)
 }
 
 }
+
+namespace {
+
+// A picture of one colour with a black diagonal, w x h.
+std::unique_ptr<TRVBitmapGraphic> Picture(int width, int height, qv::TColor colour)
+{
+    qv::Bitmap bitmap(width, height);
+    bitmap.Fill(colour);
+    return std::make_unique<TRVBitmapGraphic>(std::move(bitmap));
+}
+
+} // namespace
+
+TEST(RVTablePaint, BackgroundPicturesOfTheTableAndOfACell)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(2, 2);
+    table.Color = qv::clYellow;
+    table.CellHSpacing = table.CellVSpacing = 6;
+    const auto tableTile = Picture(4, 4, qv::clLime);
+    table.SetBackgroundImage(tableTile.get());
+    table.SetBackgroundStyle(rvbsTiled);
+    TRVTableCellData& cell = *table.GetCell(1, 1);
+    cell.Color = qv::clRed;
+    const auto centred = Picture(6, 6, qv::clBlue);
+    cell.SetBackgroundImage(centred.get());
+    cell.SetBackgroundStyle(rvbsCentered);
+    host.Format();
+    ImageCanvas image(600, 200);
+    Paint(table, image.canvas, *host.style);
+    // The table's tiles show between the cells; the cell's picture sits in its middle over the
+    // cell colour, which shows around it.
+    const int gapX = table.GetCell(0, 1)->Left - 3;
+    EXPECT_EQ(image.Pixel(gapX, 4), qv::clLime);
+    EXPECT_EQ(image.Pixel(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2), qv::clBlue);
+    EXPECT_EQ(image.Pixel(cell.Left + 1, cell.Top + 1), qv::clRed);
+    // A cell without a colour or picture shows the table's background through.
+    const TRVTableCellData& plain = *table.GetCell(0, 0);
+    EXPECT_EQ(image.Pixel(plain.Left + plain.Width - 2, plain.Top + plain.Height - 2), qv::clLime);
+
+    // A selected cell shows the selection colour, not its picture.
+    table.Select(1, 1, 0, 0);
+    host.style->InactiveSelColor = qv::clGray;
+    ImageCanvas selected(600, 200);
+    Paint(table, selected.canvas, *host.style);
+    EXPECT_EQ(selected.Pixel(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2), qv::clGray);
+}
+
+TEST(RVTablePaint, ACellTheEditorCannotShowWhollyIsHatched)
+{
+    Hooks hooks;
+    struct Restore {
+        ~Restore() { TRVTableItemInfo::CellEditorClipped = nullptr; }
+    } restore;
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(1, 2);
+    table.CellBorderColor = qv::clBlue;
+    for (int c = 0; c < 2; ++c)
+        table.GetCell(0, c)->BestHeight = 40;
+    host.Format();
+    TRVTableCellData* clipped = table.GetCell(0, 1);
+    TRVTableItemInfo::CellEditorClipped = [clipped](TRVTableItemInfo&, TRVTableCellData& cell) {
+        return &cell == clipped;
+    };
+    auto hatchPixels = [&](const TRVTableCellData& cell, TRVItemDrawStates state) {
+        ImageCanvas image(600, 200);
+        Paint(table, image.canvas, *host.style, state);
+        int blue = 0, window = 0;
+        for (int y = cell.Top + 2; y < cell.Top + cell.Height - 2; ++y)
+            for (int x = cell.Left + 2; x < cell.Left + cell.Width - 2; ++x) {
+                const qv::TColor pixel = image.Pixel(x, y);
+                blue += pixel == qv::clBlue;
+                window += pixel == qv::ColorToRGB(qv::clWindow);
+            }
+        return std::pair<int, int>{blue, window};
+    };
+    // Diagonal lines in the border colour over the window colour (the cell has none of its own).
+    const auto [blue, window] = hatchPixels(*clipped, 0);
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(window, blue);
+    EXPECT_EQ(hatchPixels(*table.GetCell(0, 0), 0).first, 0);
+    // Painting the editor's own picture (draw state 1024) draws no hatch.
+    EXPECT_EQ(hatchPixels(*clipped, 1024).first, 0);
+}

@@ -254,3 +254,203 @@ TEST(RVTableSubDocuments, CellsGoToTheUndoListWithTheTableAndComeBack)
 }
 
 }
+
+namespace {
+
+// A host that keeps the active sub-document and the drop caret of a control.
+class ControlDoc : public TestFormattedDoc {
+public:
+    using TestFormattedDoc::TestFormattedDoc;
+    TCustomRVData* Active = nullptr;
+    TCustomRVItemInfo* ActiveItem = nullptr;
+    TRVDragDropCaretInfo Caret;
+    std::vector<qv::TRect> Shown;
+    TCustomRVData* GetActiveSubRVData() override { return Active ? Active->GetRVData() : nullptr; }
+    TCustomRVItemInfo* GetActiveSubRVDataItem() override { return ActiveItem; }
+    void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override
+    {
+        if (rvData != Active)
+            UnassignActiveSubRVData(Active);
+        Active = rvData;
+        ActiveItem = item;
+    }
+    void UnassignActiveSubRVData(TCustomRVData* rvData) override
+    {
+        if (!Active || rvData != Active)
+            return;
+        static_cast<TCustomRVFormattedData*>(Active)->Deselect(nullptr, false);
+        Active = nullptr;
+        if (TCustomRVItemInfo* item = std::exchange(ActiveItem, nullptr))
+            item->DeactivateSubRVData();
+    }
+    void StoreActiveSubRVData(TCustomRVData* rvData) override
+    {
+        Active = rvData;
+        if (!rvData)
+            ActiveItem = nullptr;
+    }
+    TRVDragDropCaretInfo* GetDragDropCaretInfo() override { return &Caret; }
+};
+
+struct ControlHost {
+    ControlHost()
+        : style(MakeLayoutStyleSheet())
+        , metrics(7)
+        , canvas(metrics, 2000, 2000)
+        , doc(style.get(), &canvas)
+    {
+        doc.LeftMargin = doc.TopMargin = 10;
+        doc.ClientWidth = 500;
+        doc.Options = rvoAllowSelection;
+    }
+    ~ControlHost() { doc.Clear(); }
+    TRVTableItemInfo& AddTable(int rows, int cols, TCustomRVData* into = nullptr)
+    {
+        TCustomRVData& data = into ? *into : static_cast<TCustomRVData&>(doc);
+        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &data);
+        TRVTableItemInfo& ref = *table;
+        std::string text;
+        table->Inserting(&data, text, false);
+        data.AddItem(text, std::move(table));
+        ref.Inserted(&data, data.GetItemCount() - 1);
+        return ref;
+    }
+    std::unique_ptr<TRVStyle> style;
+    qv::FixedFontMetrics metrics;
+    qv::RecordingCanvas canvas;
+    ControlDoc doc;
+};
+
+} // namespace
+
+TEST(RVTableSubDocuments, ActiveCellFollowsActivationAndRelease)
+{
+    ControlHost host;
+    host.doc.AddTextA("text", 0, 0);
+    TRVTableItemInfo& table = host.AddTable(2, 2);
+    table.CellGrid->MergeCells(0, 0, 2, 1, true, false);
+    SetCellText(*table.GetCell(1, 1), "abc");
+    host.doc.FormatAll();
+    TRVTableCellData& cell = *table.GetCell(1, 1);
+    cell.SetSelectionBounds(0, 1, 0, 3);
+    // The document selects the table alone; the cell keeps its own selection.
+    table.SetActiveCell(1, 1);
+    EXPECT_EQ(host.doc.Active, &cell);
+    EXPECT_EQ(host.doc.ActiveItem, &table);
+    EXPECT_EQ((std::vector<int>{table.FActiveRow, table.FActiveCol}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(cell.GetSelectionText(false), "ab");
+    EXPECT_TRUE(table.ActiveCellHasSelection());
+    int s, so, e, eo;
+    host.doc.GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ((std::vector<int>{s, so, e, eo}), (std::vector<int>{1, 1, 1, 1}));
+    // A stored position activates the cell it names; a covered position none; outside the grid
+    // the position is refused before anything changes.
+    const TRVTableStoreSubRVData first(0, 0);
+    table.ActivateSubRVData(&first);
+    EXPECT_EQ(host.doc.Active, table.GetCell(0, 0));
+    EXPECT_FALSE(cell.SelectionExists(false, false));
+    const TRVTableStoreSubRVData covered(0, 1);
+    table.ActivateSubRVData(&covered);
+    EXPECT_EQ(host.doc.Active, table.GetCell(0, 0));
+    EXPECT_THROW(table.SetActiveCell(2, 0), EZozaRizaError);
+    // A cell deselected with no item taking the selection gives way.
+    table.GetCell(0, 0)->Deselect(nullptr, false);
+    EXPECT_EQ(host.doc.Active, nullptr);
+    EXPECT_EQ(table.FActiveRow, -1);
+    // The viewer's path of opening a cell: it becomes the active one.
+    table.EditCell(1, 1);
+    EXPECT_EQ(host.doc.Active, &cell);
+    host.doc.Deselect(nullptr, false);
+    EXPECT_EQ(host.doc.Active, nullptr);
+}
+
+TEST(RVTableSubDocuments, DropCaretAndScrollingGoIntoTheCell)
+{
+    ControlHost host;
+    for (int i = 0; i < 3; ++i)
+        host.doc.AddTextA("line", 0, 0);
+    TRVTableItemInfo& table = host.AddTable(2, 2);
+    SetCellText(*table.GetCell(1, 0), "abcdef");
+    host.doc.FormatAll();
+    host.doc.VOffs = 20;
+    TRVTableCellData& cell = *table.GetCell(1, 0);
+    int left = 0, top = 0;
+    ASSERT_TRUE(host.doc.GetItemCoords(3, left, top));
+    // Three characters (7 pixels each) into the cell's text, in client coordinates.
+    const int x = left + cell.Left + table.CellHPadding + 3 * 7 + 1;
+    const int y = top + cell.Top + table.CellVPadding + 3 - host.doc.VOffs;
+    host.doc.SetDragDropCaretAt(x, y);
+    EXPECT_EQ(host.doc.Caret.RVData, &cell);
+    EXPECT_EQ(host.doc.Caret.ItemNo, 0);
+    EXPECT_EQ(host.doc.Caret.ItemOffs, 4);
+    EXPECT_EQ(host.doc.Caret.X, 3 * 7);
+    // The cell's origin carries its points into the document.
+    int ox = 0, oy = 0;
+    cell.GetOriginEx(ox, oy);
+    EXPECT_EQ(ox, left + cell.Left + table.CellHPadding);
+    EXPECT_EQ(oy, top + cell.Top + table.CellVPadding + cell.GetVAlignOffset());
+    // A rectangle shown from the cell is scrolled to in the document.
+    host.doc.ClientHeight = 40;
+    host.doc.VOffs = 0;
+    cell.ShowRectangle(0, 0, 10, 10);
+    ASSERT_FALSE(host.doc.ScrolledTo.empty());
+    EXPECT_EQ(host.doc.ScrolledTo.back(), oy + 10 - 40 + 10);
+    // Asking a cell's origin does not hand the document's mouse to the table.
+    EXPECT_EQ(host.doc.CachedItem, nullptr);
+}
+
+TEST(RVTableSubDocuments, LinksOfANestedTableAreNumberedAndPlacedInTheDocument)
+{
+    ControlHost host;
+    host.style->TextStyles()[1].Jump = true;
+    host.doc.AddTextA("first", 1, 0);
+    TRVTableItemInfo& outer = host.AddTable(1, 2);
+    TRVTableCellData& holder = *outer.GetCell(0, 1);
+    holder.Clear();
+    TRVTableItemInfo& inner = host.AddTable(1, 1, &holder);
+    inner.GetCell(0, 0)->Clear();
+    inner.GetCell(0, 0)->AddTextA("nested", 1, 0);
+    outer.GetCell(0, 0)->Clear();
+    outer.GetCell(0, 0)->AddTextA("cell", 1, 0);
+    host.doc.AddTextA("last", 1, 0);
+    host.doc.FormatAll();
+    TRVList<TRVJumpInfo>& jumps = host.doc.Jumps;
+    ASSERT_EQ(jumps.Count(), 4);
+    std::vector<int> ids;
+    for (int i = 0; i < jumps.Count(); ++i)
+        ids.push_back(jumps[i]->Id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(outer.GetCell(0, 0)->GetItem(0)->JumpIndex, 1);
+    EXPECT_EQ(inner.GetCell(0, 0)->GetItem(0)->JumpIndex, 2);
+    EXPECT_EQ(host.doc.GetItem(2)->JumpIndex, 3);
+    // The nested link's area lies where its piece is, in the document's coordinates.
+    const TRVJumpInfo* nested = nullptr;
+    for (int i = 0; i < jumps.Count(); ++i)
+        if (jumps[i]->Id == 2)
+            nested = jumps[i];
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->RVData, inner.GetCell(0, 0));
+    int ox = 0, oy = 0;
+    inner.GetCell(0, 0)->GetOriginEx(ox, oy);
+    const TRVDrawLineInfo& piece = *inner.GetCell(0, 0)->DrawItems.GetItem(0);
+    EXPECT_EQ(nested->Left, ox + piece.Left);
+    EXPECT_EQ(nested->Top, oy + piece.Top);
+    // The document finds the nested link under its point.
+    EXPECT_EQ(host.doc.FindJumpAt(nested->Left + 1, nested->Top + 1, false) >= 0, true);
+}
+
+TEST(RVTableSubDocuments, AFreedTableLeavesNoActiveCellBehind)
+{
+    ControlHost host;
+    // A table of the document that is not (or no longer) in its list, as an undo record holds
+    // one: freeing it must not leave the document pointing at its cell.
+    auto table = TRVTableItemInfo::CreateWithSize(1, 1, &host.doc);
+    std::string text;
+    table->Inserting(&host.doc, text, false);
+    table->SetActiveCell(0, 0);
+    ASSERT_EQ(host.doc.ActiveItem, table.get());
+    table.reset();
+    EXPECT_EQ(host.doc.Active, nullptr);
+    EXPECT_EQ(host.doc.ActiveItem, nullptr);
+}

@@ -1,0 +1,285 @@
+// Cells as sub-documents of the table's document: the active cell (the one the mouse or a search
+// works in), the cell holding the keyboard focus, the hyperlinks of the cells in the document's
+// numbering, and the cell's own answers as an active or focused sub-document.
+#include "richtext/table/RVTable.h"
+
+#include "richtext/core/RVClasses.h"
+#include "richtext/core/RVStyle.h"
+
+// --- the cell ------------------------------------------------------------------------------------------
+
+void TRVTableCellData::GetOriginEx(int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVFormattedData* host = table ? table->FormattedHost() : nullptr;
+    if (!host)
+        return;
+    host->GetOriginEx(x, y);
+    int itemLeft = 0, itemTop = 0;
+    host->GetItemCoords(table->GetMyItemNo(), itemLeft, itemTop);
+    x += itemLeft + Left + table->CellHPadding;
+    y += itemTop + Top + table->CellVPadding + GetVAlignOffset();
+}
+
+void TRVTableCellData::Deselect(TCustomRVItemInfo* except, bool raiseEvent)
+{
+    TRVItemFormattedData::Deselect(except, raiseEvent);
+    if (m_undoOwner || m_deselecting)
+        return;
+    TRVScopedValue<bool> guard(m_deselecting, true);
+    TRVTableItemInfo* table = GetTable();
+    TCustomRVFormattedData* host = table ? table->FormattedHost() : nullptr;
+    if (!except && host)
+        host->UnassignActiveSubRVData(this);
+}
+
+void TRVTableCellData::AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item)
+{
+    if (TRVTableItemInfo* table = GetTable())
+        table->SetActiveCell(GetRowIndex(), GetColIndex());
+    TRVItemFormattedData::AssignActiveSubRVData(rvData, item);
+    if (m_activeSubData && m_activeSubData != rvData)
+        UnassignActiveSubRVData(m_activeSubData);
+    m_activeSubData = rvData;
+    m_activeSubItem = item;
+}
+
+void TRVTableCellData::UnassignActiveSubRVData(TCustomRVData* rvData)
+{
+    TRVItemFormattedData::UnassignActiveSubRVData(rvData);
+    if (m_releasing || !m_activeSubData)
+        return;
+    if (rvData != m_activeSubData && rvData != m_activeSubData->GetRVData())
+        return;
+    TRVScopedValue<bool> guard(m_releasing, true);
+    if (auto* content = dynamic_cast<TCustomRVFormattedData*>(m_activeSubData->GetRVData()))
+        content->Deselect(nullptr, false);
+    m_activeSubData = nullptr;
+    if (TCustomRVItemInfo* item = m_activeSubItem) {
+        m_activeSubItem = nullptr;
+        item->DeactivateSubRVData();
+    }
+}
+
+void TRVTableCellData::StoreActiveSubRVData(TCustomRVData* rvData)
+{
+    m_activeSubData = rvData;
+    if (!rvData)
+        m_activeSubItem = nullptr;
+}
+
+void TRVTableCellData::SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData)
+{
+    TRVItemFormattedData::SetFocusedItem(itemNo, rvData, itemNoInData);
+    if (TRVTableItemInfo* table = GetTable())
+        table->SetFocusedCell(GetRowIndex(), GetColIndex(), rvData, itemNoInData);
+}
+
+void TRVTableCellData::PositionChanged()
+{
+    TRVItemFormattedData::PositionChanged();
+    if (auto* parent = dynamic_cast<TCustomRVFormattedData*>(GetParentData()))
+        parent->PositionChanged();
+    if (TRVTableItemInfo* table = GetTable())
+        table->UpdateSubRVDataCoords();
+}
+
+// --- active and focused cells -------------------------------------------------------------------------
+
+void TRVTableItemInfo::EditCellEx(int row, int col, bool forced)
+{
+    if (!(TableState & rvtsInserted))
+        return;
+    if (!(TableState & rvtsEditMode)) {
+        TRVTableCellData* cell = GetCell(row, col);
+        TCustomRVFormattedData* host = FormattedHost();
+        if (cell && host)
+            host->AssignActiveSubRVData(cell, this);
+        return;
+    }
+    (void)forced;
+    // FIXME: in an editor (with Forced or rvtoEditing) the enclosing cells of a nested table are
+    // opened first and the in-place cell editor opens on the cell; that comes with the editor.
+}
+
+void TRVTableItemInfo::SetActiveCell(int row, int col)
+{
+    if (row == FActiveRow && col == FActiveCol)
+        return;
+    TRVTableCellData* cell = GetCell(row, col);
+    TCustomRVFormattedData* host = FormattedHost();
+    if (!cell || !host)
+        return;
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+    int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+    if (content)
+        content->GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+    const int me = GetMyItemNo();
+    if (me >= 0)
+        host->SetSelectionBounds(me, 1, me, 1);
+    host->AssignActiveSubRVData(cell, this);
+    FActiveRow = row;
+    FActiveCol = col;
+    // FIXME: in an editor (rvtsEditMode with rvtsInserted) the cell editor opens here (EditCell);
+    // that comes with the editor.
+    if (content && startNo >= 0 && endNo >= 0) {
+        content->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+        content->InvalidateParentControl();
+    }
+}
+
+void TRVTableItemInfo::ReleaseActiveCell()
+{
+    ValidateActiveCell();
+    if (FActiveRow >= 0)
+        if (TCustomRVFormattedData* host = FormattedHost())
+            host->UnassignActiveSubRVData(CellGrid->GetRow(FActiveRow)->GetCell(FActiveCol));
+    FActiveRow = FActiveCol = -1;
+}
+
+void TRVTableItemInfo::SetFocusedCell(int row, int col, TCustomRVFormattedData* rvData, int itemNoInData)
+{
+    FFocusedRow = row;
+    FFocusedCol = col;
+    if (TCustomRVFormattedData* host = FormattedHost())
+        host->SetFocusedItem(GetMyItemNo(), rvData, itemNoInData);
+}
+
+bool TRVTableItemInfo::ActiveCellHasSelection()
+{
+    ValidateActiveCell();
+    if (FActiveRow < 0)
+        return false;
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(CellGrid->GetRow(FActiveRow)->GetCell(FActiveCol)->GetRVData());
+    return content && content->SelectionExists(false, false);
+}
+
+void TRVTableItemInfo::ActivateSubRVData(const TRVStoreSubRVData* storeSub)
+{
+    if (const auto* stored = dynamic_cast<const TRVTableStoreSubRVData*>(storeSub))
+        if (StoredCell(stored->Row, stored->Col))
+            SetActiveCell(stored->Row, stored->Col);
+}
+
+void TRVTableItemInfo::DeactivateSubRVData()
+{
+    ValidateActiveCell();
+    if (FActiveRow >= 0)
+        if (auto* content = dynamic_cast<TCustomRVFormattedData*>(
+                CellGrid->GetRow(FActiveRow)->GetCell(FActiveCol)->GetRVData()))
+            content->Deselect(nullptr, false);
+    FActiveRow = FActiveCol = -1;
+    // FIXME: the cell editor is closed here (with notification) once it exists.
+}
+
+void TRVTableItemInfo::UpdateSubRVDataCoords()
+{
+    if (TCustomRVFormattedData* host = FormattedHost())
+        host->GetItemClientCoords(GetMyItemNo(), FClientLeft, FClientTop);
+}
+
+// --- keyboard focus among the cells -------------------------------------------------------------------
+
+// FIXME: EnterItem (the caret entering the table from a side or from above or below opens the
+// cell editor on the cell there) comes with the cell editor; until then the table is entered by
+// no caret.
+
+bool TRVTableItemInfo::MoveFocus(bool goForward, TCustomRVData*& rvData, int& itemNo)
+{
+    if (CellGrid->IsEmpty())
+        return false;
+    ValidateFocusedCell();
+    int row = FFocusedRow, col = FFocusedCol;
+    TRVTableCellData* cell = StoredCell(row, col);
+    if (!cell) {
+        const int r = goForward ? 0 : RowCount() - 1;
+        const int c = goForward ? 0 : ColCount() - 1;
+        cell = CellGrid->GetMainCell(r, c, row, col);
+        if (!cell) {
+            FFocusedRow = FFocusedCol = -1;
+            return false;
+        }
+        cell->FocusedItem = -1;
+    }
+    // Each cell is asked once; the walk ends after the last cell in reading order.
+    while (true) {
+        FFocusedRow = row;
+        FFocusedCol = col;
+        const int found = cell->FindNextFocusableItem(cell->FocusedItem, goForward, rvData, itemNo);
+        cell->FocusedItem = found;
+        if (found != -1)
+            return true;
+        if (!GetNeighbourCell(row, col, goForward)) {
+            FFocusedRow = FFocusedCol = -1;
+            return false;
+        }
+        cell = CellGrid->GetRow(row)->GetCell(col);
+        cell->FocusedItem = -1;
+    }
+}
+
+void TRVTableItemInfo::ClearFocus()
+{
+    ValidateFocusedCell();
+    int mainRow = -1, mainCol = -1;
+    if (FFocusedRow >= 0)
+        if (TRVTableCellData* cell = CellGrid->GetMainCell(FFocusedRow, FFocusedCol, mainRow, mainCol))
+            cell->ClearItemFocus();
+    FFocusedRow = FFocusedCol = -1;
+}
+
+bool TRVTableItemInfo::AdjustFocusToControl(const TRVControl* control, TCustomRVData*& rvData, int& itemNo)
+{
+    for (int r = 0; r < RowCount(); ++r) {
+        TRVTableRow* line = CellGrid->GetRow(r);
+        for (int c = 0; c < line->Count(); ++c) {
+            TRVTableCellData* cell = line->GetCell(c);
+            const int found = cell ? cell->FindControlItemNo(control) : -1;
+            if (found < 0)
+                continue;
+            FFocusedRow = r;
+            FFocusedCol = c;
+            cell->FocusedItem = found;
+            TCustomRVItemInfo* item = cell->GetItem(found);
+            item->AdjustFocusToControl(control, rvData, itemNo);
+            if (item->GetBoolValueEx(6, cell->GetRVStyle())) {
+                rvData = cell;
+                itemNo = found;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- hyperlinks ------------------------------------------------------------------------------------------
+
+void TRVTableItemInfo::BuildJumps(int left, int top, int& jumpNo, void* list)
+{
+    auto* jumps = static_cast<TRVList<TRVJumpInfo>*>(list);
+    TCustomRVData* host = CellGrid->HostDocument;
+    if (!jumps)
+        return;
+    for (int r = 0; r < RowCount(); ++r) {
+        TRVTableRow* line = CellGrid->GetRow(r);
+        for (int c = 0; c < line->Count(); ++c) {
+            TRVTableCellData* cell = line->GetCell(c);
+            if (!cell)
+                continue;
+            cell->FirstJumpNo = host ? host->FirstJumpNo : 0;
+            // FIXME: the cell an editor is open on counts its hyperlinks through the editor's
+            // document; that comes with the cell editor.
+            const int before = jumps->Count();
+            cell->BuildJumpList(jumpNo, jumps);
+            const int dx = left + cell->Left + ScaleH(CellHPadding);
+            const int dy = top + cell->Top + ScaleV(CellVPadding) + cell->GetVAlignOffset();
+            for (int i = before; i < jumps->Count(); ++i) {
+                TRVJumpInfo& jump = *(*jumps)[i];
+                jump.Left = RVClampCoord(static_cast<std::int64_t>(jump.Left) + dx);
+                jump.Top = RVClampCoord(static_cast<std::int64_t>(jump.Top) + dy);
+            }
+        }
+    }
+}

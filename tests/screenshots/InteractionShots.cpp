@@ -1,0 +1,164 @@
+// Saves pictures of the viewer under the mouse into the folder given as the argument: a word
+// selection being dragged (WordDrag.png), a hovered hyperlink (LinkHover.png), and a table with a
+// merged cell whose cells are selected by dragging while a link in a cell is hovered
+// (TableCells.png). Run on a real X server (scripts/interaction-shots.sh starts one with
+// xvfb-run); kept out of the test runs, for a person to look at.
+#include "richtext/core/RVStyle.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/layout/ZozaRiza.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Shot {
+    Shot()
+    {
+        TFontInfo& link = style.TextStyles().Add();
+        link.Jump = true;
+        link.Color = qv::clBlue;
+        link.HoverColor = qv::clRed;
+        link.HoverEffects = rvheUnderline;
+        Link = style.TextStyles().Count() - 1;
+        style.SelectionMode = rvsmWord;
+        viewer.SetStyle(&style);
+        viewer.Options |= rvoAllowSelection | rvoDisallowDrag;
+        viewer.resize(420, 260);
+        viewer.show();
+        QApplication::processEvents();
+    }
+    TRVStyle style;
+    TZozaRiza viewer;
+    // The text style of the hyperlinks.
+    int Link = 0;
+
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(at), viewer.viewport()->mapToGlobal(QPointF(at)), button, buttons,
+            Qt::NoModifier);
+        QApplication::sendEvent(viewer.viewport(), &event);
+        QApplication::processEvents();
+    }
+    // The client point at a piece's left plus dx, in the middle of its line.
+    QPoint AtPiece(TCustomRVFormattedData& data, int drawItemNo, int dx, int ox = 0, int oy = 0)
+    {
+        const TRVDrawLineInfo* piece = data.DrawItems.GetItem(drawItemNo);
+        return {ox + piece->Left + dx - viewer.RVData().GetHOffs(),
+            oy + piece->Top + piece->Height / 2 - viewer.RVData().GetVOffs()};
+    }
+    bool Save(const QDir& folder, const char* name)
+    {
+        QApplication::processEvents();
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        if (!viewer.grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+};
+
+bool WordDrag(const QDir& folder)
+{
+    Shot shot;
+    shot.viewer.AddText("Selecting by words: the word under the press is taken whole, and the moving end "
+                        "snaps to the edges of the words it reaches while the button is held.",
+        0, 0);
+    shot.viewer.Format();
+    TZozaRizaRVData& data = shot.viewer.RVData();
+    shot.Send(QEvent::MouseButtonPress, shot.AtPiece(data, 0, 40), Qt::LeftButton, Qt::LeftButton);
+    shot.Send(QEvent::MouseMove, shot.AtPiece(data, data.DrawItems.Count() > 1 ? 1 : 0, 60), Qt::NoButton,
+        Qt::LeftButton);
+    return shot.Save(folder, "WordDrag.png");
+}
+
+bool LinkHover(const QDir& folder)
+{
+    Shot shot;
+    shot.viewer.AddText("A paragraph with ", 0, 0);
+    shot.viewer.AddText("a hyperlink under the pointer", shot.Link, -1);
+    shot.viewer.AddText(" and plain text after it.", 0, -1);
+    shot.viewer.Format();
+    TZozaRizaRVData& data = shot.viewer.RVData();
+    const TRVJumpInfo& jump = *data.Jumps[0];
+    shot.Send(QEvent::MouseMove, QPoint(jump.Left + jump.Width / 2, jump.Top + jump.Height / 2), Qt::NoButton,
+        Qt::NoButton);
+    return shot.Save(folder, "LinkHover.png");
+}
+
+bool TableCells(const QDir& folder)
+{
+    Shot shot;
+    shot.viewer.AddText("A table with a merged cell; two rows of cells selected by dragging:", 0, 0);
+    TZozaRizaRVData& data = shot.viewer.RVData();
+    auto made = TRVTableItemInfo::CreateWithSize(3, 3, &data);
+    TRVTableItemInfo& table = *made;
+    table.BorderWidth = 1;
+    table.CellBorderWidth = 1;
+    table.SetCellPadding(4);
+    std::string text;
+    made->Inserting(&data, text, false);
+    data.AddItem(text, std::move(made));
+    table.Inserted(&data, data.GetItemCount() - 1);
+    table.CellGrid->MergeCells(1, 0, 2, 1, true, false);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (TRVTableCellData* cell = table.GetCell(r, c)) {
+                cell->Clear();
+                cell->AddTextA("cell " + std::to_string(r) + "," + std::to_string(c), 0, 0);
+            }
+    table.GetCell(2, 2)->Clear();
+    table.GetCell(2, 2)->AddTextA("a link", shot.Link, 0);
+    shot.viewer.AddText("Text after the table.", 0, 0);
+    shot.viewer.Format();
+    int left = 0, top = 0;
+    data.GetItemCoords(1, left, top);
+    auto inCell = [&](int row, int col) {
+        TRVTableCellData& cell = *table.GetCell(row, col);
+        return QPoint(left + cell.Left + cell.Width / 2 - data.GetHOffs(),
+            top + cell.Top + cell.Height / 2 - data.GetVOffs());
+    };
+    shot.Send(QEvent::MouseButtonPress, inCell(0, 0), Qt::LeftButton, Qt::LeftButton);
+    shot.Send(QEvent::MouseMove, inCell(1, 2), Qt::NoButton, Qt::LeftButton);
+    shot.Send(QEvent::MouseButtonRelease, inCell(1, 2), Qt::LeftButton, Qt::NoButton);
+    TRVTableCellData& linked = *table.GetCell(2, 2);
+    int ox = 0, oy = 0;
+    linked.GetOriginEx(ox, oy);
+    shot.Send(QEvent::MouseMove, shot.AtPiece(linked, 0, 8, ox, oy), Qt::NoButton, Qt::NoButton);
+    return shot.Save(folder, "TableCells.png");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    try {
+        const std::function<bool(const QDir&)> shots[] = {WordDrag, LinkHover, TableCells};
+        for (const auto& shot : shots)
+            if (!shot(folder))
+                return 1;
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
