@@ -306,6 +306,10 @@ public:
     void Update() override;
 
 protected:
+    // The document a subclass formats differently (printing controls); the one made by the
+    // constructor is freed.
+    void ReplaceDocument(std::unique_ptr<TZozaRizaRVData> document) { m_rvData = std::move(document); }
+
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
