@@ -69,6 +69,9 @@ public:
     // Pages of every job.
     int PagesSent() const;
 
+    // The backend text is measured with (nullptr: the real fonts).
+    void SetMetrics(FontMetrics* metrics) { m_metrics = metrics; }
+
     std::string Name() const override { return "Test printer"; }
     int Copies() const override { return m_copies; }
     void SetCopies(int copies) override { m_copies = copies < 1 ? 1 : copies; }

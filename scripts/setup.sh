@@ -5,7 +5,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libqscintilla2-qt6-dev libjpeg62-turbo-dev
           fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
           # libwmf finds its font map only with the URW fonts, which apt would leave out as a recommendation.
-          qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth)
+          qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth
+          # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
