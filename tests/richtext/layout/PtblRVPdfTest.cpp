@@ -4,6 +4,7 @@
 #include "RVPrintTestSupport.h"
 
 #include "platform/Canvas.h"
+#include "richtext/io/RVRTFProps.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -222,4 +225,54 @@ TEST(PrintPdf, FailedJobLeavesNoFileAndKeepsAnOlderOne)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(f.Dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(PrintPdf, RtfFixturePrintsItsTextAndItsMetafile)
+{
+    if (!PopplerPresent())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A drawing that LibreOffice wrote as a Windows metafile between two paragraphs.
+    const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
+    PdfFixture f;
+    TRVRTFReaderProperties props;
+    props.TextStyleMode = rvrsAddIfNeeded;
+    props.ParaStyleMode = rvrsAddIfNeeded;
+    props.UnicodeMode = rvruOnlyUnicode;
+    ASSERT_EQ(props.ReadRTFFile(fixtures + "lo-metafile.rtf", &f.Doc()), 0);
+    int metafiles = 0;
+    for (int i = 0; i < f.Doc().GetItemCount(); ++i)
+        if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(f.Doc().GetItem(i)))
+            metafiles += std::string(picture->Image->ClassName()) == "TMetafile";
+    EXPECT_EQ(metafiles, 1);
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    f.Print->Print("lo-metafile", 1, false);
+
+    // The words of the page, in the order they are drawn, are pandoc's reading of the file (whose
+    // "-" is the bullet it gives LibreOffice's outline-numbered heading).
+    auto words = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            if (word != "-")
+                result.push_back(word);
+        return result;
+    };
+    QFile oracle(QString::fromStdString(fixtures + "oracle/lo-metafile.pandoc.txt"));
+    ASSERT_TRUE(oracle.open(QIODevice::ReadOnly));
+    const std::string printed = ::Run("pdftotext", {"-raw", QString::fromStdString(f.Path), "-"}).value_or("");
+    EXPECT_EQ(words(printed), words(oracle.readAll().toStdString()));
+
+    // The drawing shows: its red half beside its blue half.
+    const QImage page = f.PageImage(1);
+    ASSERT_FALSE(page.isNull());
+    int red = 0, blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            red += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+            blue += qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+        }
+    // 3.78 by 1.78 cm at 60 pixels per inch: about 89 by 42 pixels, half of it each colour.
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 700);
 }
