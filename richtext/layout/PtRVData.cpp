@@ -112,6 +112,13 @@ void TCustomPrintableRVData::FreePrintCanvas(std::unique_ptr<qv::Canvas>) { }
 int TCustomPrintableRVData::GetPageTopCoord(int) { return 0; }
 int TCustomPrintableRVData::GetPageTopCoord2(int) { return 0; }
 
+bool TCustomPrintableRVData::GetFirstParaListInfo(int& listNo, int& level)
+{
+    listNo = m_printControl->FirstParaListNo;
+    level = m_printControl->FirstParaLevel;
+    return listNo >= 0;
+}
+
 int TCustomPrintableRVData::GetWidth() { return m_printControl->PageClientWidth; }
 int TCustomPrintableRVData::GetHeight() { return m_printControl->PageClientHeight; }
 

@@ -148,6 +148,9 @@ public:
     // The resolution record pages are drawn with: the one of the formatting.
     virtual const TRVScreenAndDevice& PrintResolution();
 
+    // The list of a first paragraph that began before the document, from the control.
+    bool GetFirstParaListInfo(int& listNo, int& level) override;
+
     // --- the place of the document: no window, no scrolling ---
     int GetWidth() override;
     int GetHeight() override;

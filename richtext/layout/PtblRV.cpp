@@ -7,6 +7,7 @@
 #include "richtext/core/RVLabelItem.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/io/RVLayoutInfo.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,6 +39,14 @@ TCustomPrintableRV::~TCustomPrintableRV()
 void TCustomPrintableRV::SetMainDocument(std::unique_ptr<TCustomMainPtblRVData> document)
 {
     ReplaceDocument(std::move(document));
+}
+
+void TCustomPrintableRV::ApplyLayout(const TRVLayoutInfo& layout)
+{
+    TCustomZozaRiza::ApplyLayout(layout);
+    const bool aborted = layout.FirstParaAborted != 0 && layout.FirstMarkerListNo >= 0;
+    FirstParaListNo = aborted ? layout.FirstMarkerListNo : -1;
+    FirstParaLevel = aborted ? layout.FirstMarkerLevel : -1;
 }
 
 void TCustomPrintableRV::ClearNotes()

@@ -50,6 +50,9 @@ public:
     int FirstParaListNo = -1;
     int FirstParaLevel = -1;
 
+    // A layout record applied to the control: its margins and widths, and the list of a first
+    // paragraph that began before the document (its document reports it).
+    void ApplyLayout(const TRVLayoutInfo& layout) override;
     // Frees the note documents.
     void ClearNotes();
     // Stacks the notes of a finished page above its bottom margin, numbers them on the page and,
@@ -96,6 +99,8 @@ public:
     TCustomRVPrint& operator=(const TCustomRVPrint&) = delete;
 
     bool PreviewCorrection = true;
+    // FIXME: the control items of the document core do not ask this event for their printed
+    // picture yet; they print their own picture of the control.
     TRVPrintComponentEvent OnPrintComponent;
     // Set by FormatPages, cleared by Clear.
     bool Formatted = false;

@@ -209,7 +209,7 @@ public:
     qv::Canvas* GetFormatCanvas(qv::Canvas* canvas);
     // Margins, text width limits and direction from a layout record (the direction change does
     // not format), and the record of the control's.
-    void ApplyLayout(const TRVLayoutInfo& layout);
+    virtual void ApplyLayout(const TRVLayoutInfo& layout);
     std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
 
     void AddText(const std::string& text, int styleNo, int paraNo) { m_rvData->AddText(text, styleNo, paraNo); }

@@ -355,7 +355,96 @@ TEST(PrintPreview, DrawPreviewAtHalfSizeKeepsTheMapping)
         EXPECT_NE(image.pixel(884, 300), qRgb(255, 0, 0));
         EXPECT_NE(image.pixel(50, 50), qRgb(255, 0, 0));
         EXPECT_EQ(image.pixel(1050, 550), qRgb(0, 0, 0)) << "nothing outside the rectangle";
-        if (mode == qv::MM_TEXT)
+        if (mode == qv::MM_TEXT) {
             EXPECT_EQ(image.pixel(50, 50), qRgb(255, 255, 255));
+        }
     }
+}
+
+TEST(PrintPages, OnePageAsRvfAndPageStartsAsSoftPageBreaks)
+{
+    PrintFixture f;
+    f.AddLines(25);
+    ASSERT_EQ(f.Print->FormatPages(), 3);
+    // Page 2 holds lines 10 to 19.
+    TRVMemoryStream stream;
+    ASSERT_TRUE(f.Data().SavePageAsRVF(stream, 2, qv::clNone, nullptr, nullptr));
+    TZozaRiza copy;
+    copy.SetStyle(f.Style.get());
+    stream.SetPosition(0);
+    ASSERT_TRUE(copy.LoadRVFFromStream(stream));
+    ASSERT_EQ(copy.GetItemCount(), 10);
+    EXPECT_EQ(copy.RVData().GetItemTextRaw(0), "line10");
+    EXPECT_EQ(copy.RVData().GetItemTextRaw(9), "line19");
+    // The viewer shows where pages 2 and 3 begin.
+    f.Source->AssignSoftPageBreaks(f.Data());
+    TRVSoftPageBreakList* breaks = f.Source->RVData().GetSoftPageBreaks();
+    ASSERT_NE(breaks, nullptr);
+    ASSERT_EQ(breaks->Count(), 2);
+    EXPECT_EQ(breaks->Get(0)->ItemNo, 10);
+    EXPECT_EQ(breaks->Get(1)->ItemNo, 20);
+    EXPECT_EQ(breaks->Get(1)->ExtraData, -1);
+}
+
+TEST(PrintPages, PageBeyondTheTextAndBackgroundPicture)
+{
+    PrintFixture f;
+    qv::Bitmap tile(8, 8);
+    tile.Fill(qv::clLime);
+    TRVBitmapGraphic picture{tile};
+    f.Source->SetBackgroundBitmap(&picture);
+    f.Source->SetBackgroundStyle(bsTiledAndScrolled);
+    f.Print->AssignSource(f.Source.get());
+    std::vector<int> prepainted;
+    f.Print->OnPagePrepaint = [&](TRVPrint&, int pageNo, qv::Canvas&, bool, const qv::TRect& page,
+                                  const qv::TRect& area) {
+        prepainted.push_back(pageNo);
+        EXPECT_EQ(page, (qv::TRect{0, 0, 2000, 1000}));
+        EXPECT_EQ(area, (qv::TRect{0, 0, 2000, 1000}));
+    };
+    f.AddLines(3);
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    qv::RecordingCanvas canvas(f.Metrics, 2000, 1000, 600);
+    // A page that does not exist gets the background and the page events, no text.
+    f.Print->Printable().DrawPageWithEndnotes(2, canvas, false, false);
+    EXPECT_TRUE(canvas.Lines("TextOut").empty());
+    EXPECT_EQ(canvas.Lines("StretchDraw").size(), 1u) << canvas.Text();
+    // The tiled-and-scrolled picture is printed tiled, and stays so.
+    EXPECT_EQ(f.Print->Printable().GetBackgroundStyle(), bsTiled);
+    canvas.Clear();
+    f.Print->Printable().DrawPageWithEndnotes(1, canvas, false, false);
+    EXPECT_EQ(canvas.Lines("TextOut").size(), 3u);
+    EXPECT_EQ(prepainted, (std::vector<int>{2, 1}));
+}
+
+TEST(PrintPages, SourceGoneOrClearedLeavesNothingToPrint)
+{
+    PrintFixture f;
+    f.AddLines(5);
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    f.Source.reset();
+    EXPECT_EQ(f.Print->GetSourceZozaRiza(), nullptr);
+    EXPECT_FALSE(f.Print->Formatted);
+    EXPECT_EQ(f.Print->FormatPages(), 0);
+    TRVPrint unbound;
+    EXPECT_EQ(unbound.FormatPages(), 0);
+    EXPECT_EQ(unbound.GetPagesCount(), 0);
+}
+
+TEST(PrintPages, FormattingEventsAndIds)
+{
+    PrintFixture f;
+    f.AddLines(25);
+    std::vector<std::string> events;
+    f.Print->OnFormatting = [&](TCustomZozaRiza& sender, int page, TRVPrintingStep step) {
+        EXPECT_EQ(&sender, &f.Print->Printable());
+        events.push_back(std::to_string(page) + ":" + std::to_string(step));
+    };
+    const int id = f.Print->FormattingID;
+    f.Print->FormatPages();
+    EXPECT_EQ(f.Print->FormattingID, id + 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"0:0", "0:1", "1:1", "2:1", "3:1", "3:2"}));
+    f.Print->FormattingID = 9999;
+    f.Print->FormatPages();
+    EXPECT_EQ(f.Print->FormattingID, 0);
 }
