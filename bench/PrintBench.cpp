@@ -1,6 +1,6 @@
 // Printing speed. A document of about 500 A4 pages (12-point Times, 20 mm margins) is paginated and
 // printed to a PDF file at 600 pixels per inch through the test printer, against QTextDocument
-// printing the same paragraphs in the same font to a QPrinter PDF file at 600 dpi (its own
+// printing the same paragraphs in the same font to a PDF file at 600 dpi (its own
 // pagination and drawing); and the time per page of our pagination and printing for documents of
 // 10 to 500 pages, which must stay flat.
 #include "platform/PrinterTestDouble.h"
@@ -13,7 +13,8 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -85,6 +86,18 @@ OursResult PrintOurs(const std::vector<std::string>& paragraphs, const QString& 
     return result;
 }
 
+// The page count of a PDF file from pdfinfo (poppler-utils); -1 without it.
+int PdfPages(const QString& path)
+{
+    QProcess process;
+    process.start("pdfinfo", {path});
+    if (!process.waitForFinished(60000))
+        return -1;
+    const QString info = QString::fromUtf8(process.readAllStandardOutput());
+    const int at = info.indexOf("Pages:");
+    return at < 0 ? -1 : info.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+}
+
 double PrintQt(const std::vector<std::string>& paragraphs, const QString& path, int& pages)
 {
     QTextDocument document;
@@ -96,16 +109,14 @@ double PrintQt(const std::vector<std::string>& paragraphs, const QString& path, 
     for (const std::string& text : paragraphs)
         html += "<p style=\"margin:0\">" + QString::fromStdString(text) + "</p>";
     document.setHtml(html);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(600);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-    printer.setOutputFileName(path);
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     const auto start = Clock::now();
-    document.print(&printer);
+    document.print(&writer);
     const double seconds = Seconds(start, Clock::now());
-    pages = document.pageCount();
+    pages = PdfPages(path);
     return seconds;
 }
 
@@ -137,7 +148,8 @@ int main(int argc, char** argv)
     std::printf("  ours:          %4d pages  %7.3f s  (pagination %.3f s, printing %.3f s)  %6.0f KB\n", best.Pages,
         bestOurs, best.Paginate, best.Print, QFile(ours).size() / 1024.0);
     std::printf("  QTextDocument: %4d pages  %7.3f s  %6.0f KB\n", qtPages, bestQt, QFile(peer).size() / 1024.0);
-    std::printf("  ratio ours / QTextDocument: %.2f (target <= 1.5)\n\n", bestOurs / bestQt);
+    std::printf("  ratio ours / QTextDocument: %.2f (target <= 1.5); per page %.2f\n\n", bestOurs / bestQt,
+        (bestOurs / std::max(best.Pages, 1)) / (bestQt / std::max(qtPages, 1)));
 
     std::printf("time per page as documents grow (ours, best of three)\n");
     for (int pages : {10, 50, 100, 500}) {

@@ -274,9 +274,11 @@ void TCustomPrintableRVData::DrawItemPiece(qv::Canvas& canvas, TRVStyle& style, 
     height = std::clamp(height, 1, std::max(1, DeviceToScreenY(GetHeight(), &sad)));
     qv::Bitmap bitmap(width, height, qv::pf32bit);
     DrawBackgroundToBitmap(0, 0, true, true, sad, bitmap);
+    // The item may give its picture at its own size (a stretched picture): it is stretched to the
+    // size the item takes.
     if (item->PrintToBitmap(bitmap, preview, *this, piece, part, colorMode))
         DrawGraphicScaled(canvas, x + ScreenToDeviceX(item->GetBorderWidth(), &sad),
-            y + ScreenToDeviceY(item->GetBorderHeight(), &sad), -1, -1, &sad, bitmap, true);
+            y + ScreenToDeviceY(item->GetBorderHeight(), &sad), width, height, &sad, bitmap, true);
 }
 
 void TCustomPrintableRVData::DrawPage(int pageNo, qv::Canvas& canvas, bool preview, bool correction)

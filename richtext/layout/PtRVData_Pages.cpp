@@ -198,7 +198,9 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
                     x = k;
                     break;
                 }
-            n = x >= 0 ? x - 1 : d;
+            // The piece before X moves on with X's paragraph; when it does not begin a line, its
+            // whole line does, so that no line is shown on two pages.
+            n = x >= 0 ? LineStartOf(x - 1) : d;
         }
     }
     n = std::min(n, count);

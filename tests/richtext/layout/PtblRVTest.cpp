@@ -448,3 +448,20 @@ TEST(PrintPages, FormattingEventsAndIds)
     f.Print->FormatPages();
     EXPECT_EQ(f.Print->FormattingID, 0);
 }
+
+TEST(PrintPages, PictureWiderThanTheBitmapLimitPrintsWithinTheTextArea)
+{
+    // Stretched to 40000 screen pixels, the picture's print bitmap would pass the bitmap limit;
+    // it is made no larger than the text area (320 x 160 screen pixels) and the page prints.
+    PrintFixture f;
+    auto picture = std::make_unique<TRVGraphicItemInfo>(&f.Doc(),
+        std::make_unique<TRVBitmapGraphic>(qv::Bitmap(10, 10)), rvvaBaseline);
+    picture->Spacing = 0;
+    picture->ImageWidth = 40000;
+    picture->ImageHeight = 50;
+    f.Doc().AddItem("", std::move(picture));
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    EXPECT_NO_THROW(f.Print->Print("wide", 1, false));
+    EXPECT_EQ(PageLines(f.Printer.Jobs.back().Pages[0], "StretchDraw"),
+        (std::vector<std::string>{"StretchDraw 0,0,2000,313 10x10"}));
+}
