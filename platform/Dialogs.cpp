@@ -4,6 +4,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/Printer.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace qv {
@@ -235,6 +238,44 @@ public:
             | (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
         return result;
     }
+
+    bool PrintDialog(PrintDialogOptions& options) override
+    {
+        // The dialog works on the current printer, so the printer, paper and copies the user
+        // chooses there stay with the printer object.
+        auto* current = dynamic_cast<QtPrinter*>(Printers().CurrentPrinter());
+        std::unique_ptr<QPrinter> own;
+        QPrinter* printer = current ? &current->Device() : (own = std::make_unique<QPrinter>()).get();
+        printer->setCopyCount(std::max(1, options.Copies));
+        printer->setCollateCopies(options.Collate);
+        QPrintDialog dialog(printer, QApplication::activeWindow());
+        QAbstractPrintDialog::PrintDialogOptions offered = QAbstractPrintDialog::PrintToFile
+            | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
+        if (options.AllowSelection)
+            offered |= QAbstractPrintDialog::PrintSelection;
+        if (options.AllowPages)
+            offered |= QAbstractPrintDialog::PrintPageRange;
+        dialog.setOptions(offered);
+        dialog.setMinMax(std::max(1, options.MinPage), std::max(options.MinPage, options.MaxPage));
+        dialog.setFromTo(options.FromPage, options.ToPage);
+        switch (options.Range) {
+        case PrintRange::Selection: dialog.setPrintRange(QAbstractPrintDialog::Selection); break;
+        case PrintRange::Pages: dialog.setPrintRange(QAbstractPrintDialog::PageRange); break;
+        case PrintRange::All: dialog.setPrintRange(QAbstractPrintDialog::AllPages); break;
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        switch (dialog.printRange()) {
+        case QAbstractPrintDialog::Selection: options.Range = PrintRange::Selection; break;
+        case QAbstractPrintDialog::PageRange: options.Range = PrintRange::Pages; break;
+        default: options.Range = PrintRange::All; break;
+        }
+        options.FromPage = dialog.fromPage();
+        options.ToPage = dialog.toPage();
+        options.Copies = std::max(1, printer->copyCount());
+        options.Collate = printer->collateCopies();
+        return true;
+    }
 };
 
 QtDialogs g_qtDialogs;
@@ -302,6 +343,11 @@ bool TFontDialog::Execute()
         return false;
     Font = *chosen;
     return true;
+}
+
+bool TPrintDialog::Execute()
+{
+    return Dialogs().PrintDialog(Options);
 }
 
 TPictureDialog::TPictureDialog(FileDialogKind kind)
@@ -384,6 +430,19 @@ std::optional<TFont> ScriptedDialogs::FontDialog(const TFont& font)
     std::optional<TFont> chosen = m_fonts.front();
     m_fonts.pop_front();
     return chosen;
+}
+
+bool ScriptedDialogs::PrintDialog(PrintDialogOptions& options)
+{
+    m_printRequests.push_back(options);
+    if (m_prints.empty())
+        throw Exception("Unexpected print dialog");
+    std::optional<PrintDialogOptions> chosen = m_prints.front();
+    m_prints.pop_front();
+    if (!chosen)
+        return false;
+    options = *chosen;
+    return true;
 }
 
 }

@@ -57,6 +57,22 @@ struct FileDialogOptions {
     std::string fileName;   // the preset file name (may include a folder)
 };
 
+// The print dialog's choices: which pages (all, the selection or a range), the range, the copies
+// and whether they are collated. MinPage and MaxPage bound the range the user may type.
+enum class PrintRange { All, Selection, Pages };
+struct PrintDialogOptions {
+    PrintRange Range = PrintRange::All;
+    int FromPage = 1;
+    int ToPage = 1;
+    int MinPage = 1;
+    int MaxPage = 1;
+    int Copies = 1;
+    bool Collate = false;
+    // The choices the dialog offers besides all pages.
+    bool AllowSelection = false;
+    bool AllowPages = true;
+};
+
 // What every message box and file dialog of the program goes through.
 class DialogProvider {
 public:
@@ -75,6 +91,11 @@ public:
     // The font dialog, starting on `font`: the chosen face, size, style and charset with the
     // rest of `font` kept, or nothing when the user cancelled.
     virtual std::optional<TFont> FontDialog(const TFont& font) = 0;
+
+    // The print dialog for the current printer (Printers().CurrentPrinter(), whose settings it
+    // may change), starting on `options`: true with the user's choices in `options`, false when
+    // the user cancelled (options unchanged).
+    virtual bool PrintDialog(PrintDialogOptions& options) = 0;
 };
 
 // The provider in use: the Qt dialogs unless a test installed its own.
@@ -119,6 +140,14 @@ class TFontDialog {
 public:
     TFont Font;
     // Shows the dialog; true, with Font the chosen font, when the user confirmed it.
+    bool Execute();
+};
+
+// The print dialog component.
+class TPrintDialog {
+public:
+    PrintDialogOptions Options;
+    // Shows the dialog; true, with Options the user's choices, when the user confirmed it.
     bool Execute();
 };
 

@@ -32,6 +32,8 @@ public:
     void ChooseNextColor(std::optional<TColor> color) { m_colors.push_back(color); }
     // Queues the outcome of the next font dialog; nothing stands for Cancel.
     void ChooseNextFont(std::optional<TFont> font) { m_fonts.push_back(std::move(font)); }
+    // Queues the outcome of the next print dialog; nothing stands for Cancel.
+    void ChooseNextPrint(std::optional<PrintDialogOptions> choice) { m_prints.push_back(std::move(choice)); }
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
     const std::vector<FileRequest>& FileRequests() const { return m_fileRequests; }
@@ -39,13 +41,18 @@ public:
     const std::vector<TColor>& ColorRequests() const { return m_colorRequests; }
     // The font each font dialog started on.
     const std::vector<TFont>& FontRequests() const { return m_fontRequests; }
+    // The options each print dialog started on.
+    const std::vector<PrintDialogOptions>& PrintRequests() const { return m_printRequests; }
     // True when every queued answer has been used.
-    bool AllAnswersUsed() const { return m_answers.empty() && m_files.empty() && m_colors.empty() && m_fonts.empty(); }
+    bool AllAnswersUsed() const { return m_answers.empty() && m_files.empty() && m_colors.empty() && m_fonts.empty()
+            && m_prints.empty(); }
 
     int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) override;
     std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) override;
     std::optional<TColor> ColorDialog(TColor color, std::array<TColor, 16>& customColors) override;
     std::optional<TFont> FontDialog(const TFont& font) override;
+    // A scripted choice replaces the options whole.
+    bool PrintDialog(PrintDialogOptions& options) override;
 
 private:
     std::deque<int> m_answers;
@@ -56,6 +63,8 @@ private:
     std::vector<FileRequest> m_fileRequests;
     std::vector<TColor> m_colorRequests;
     std::vector<TFont> m_fontRequests;
+    std::deque<std::optional<PrintDialogOptions>> m_prints;
+    std::vector<PrintDialogOptions> m_printRequests;
 };
 
 }

@@ -1,13 +1,70 @@
-// The system's printers through Qt's printer information.
+// The system's printers through Qt's printer information, the Qt printer object (system printers
+// and PDF files written whole or not at all) and the test printer.
 #include "platform/Printer.h"
+#include "platform/PrinterTestDouble.h"
 
+#include "platform/Exception.h"
+#include "platform/FontMetrics.h"
+#include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qv {
 
 namespace {
+
+// A recording canvas that reports a sheet of paper around its drawable area.
+class PaperRecordingCanvas : public RecordingCanvas {
+public:
+    PaperRecordingCanvas(FontMetrics& metrics, TSize page, int pixelsPerInch, const TRect& paper)
+        : RecordingCanvas(metrics, page.cx, page.cy, pixelsPerInch)
+        , m_paper(paper)
+    {
+    }
+    TRect PaperRect() const override { return m_paper; }
+
+private:
+    TRect m_paper;
+};
+
+QPrinter::PaperSource ToQtSource(PaperSource source)
+{
+    switch (source) {
+    case PaperSource::Upper: return QPrinter::Upper;
+    case PaperSource::Lower: return QPrinter::Lower;
+    case PaperSource::Middle: return QPrinter::Middle;
+    case PaperSource::Manual: return QPrinter::Manual;
+    case PaperSource::Envelope: return QPrinter::Envelope;
+    case PaperSource::LargeCapacity: return QPrinter::LargeCapacity;
+    case PaperSource::Auto: break;
+    }
+    return QPrinter::Auto;
+}
+
+PaperSource FromQtSource(QPrinter::PaperSource source)
+{
+    switch (source) {
+    case QPrinter::Upper: return PaperSource::Upper;
+    case QPrinter::Lower: return PaperSource::Lower;
+    case QPrinter::Middle: return PaperSource::Middle;
+    case QPrinter::Manual: return PaperSource::Manual;
+    case QPrinter::Envelope: return PaperSource::Envelope;
+    case QPrinter::LargeCapacity: return PaperSource::LargeCapacity;
+    default: return PaperSource::Auto;
+    }
+}
 
 class SystemPrinters : public PrinterSystem {
 public:
@@ -29,11 +86,428 @@ public:
             return std::nullopt;
         return PrinterPaper{pixels.width(), pixels.height(), dpi, dpi};
     }
+
+    PrinterDevice* CurrentPrinter() override
+    {
+        if (!m_current && !m_asked) {
+            m_asked = true;
+            m_current = QtPrinter::ForSystemPrinter();
+        }
+        return m_current.get();
+    }
+
+    std::vector<std::string> PrinterNames() override
+    {
+        std::vector<std::string> names;
+        for (const QString& name : QPrinterInfo::availablePrinterNames())
+            names.push_back(name.toStdString());
+        return names;
+    }
+
+    bool SelectPrinter(const std::string& name) override
+    {
+        std::unique_ptr<QtPrinter> printer = QtPrinter::ForSystemPrinter(name);
+        if (!printer || (m_current && m_current->Printing()))
+            return false;
+        m_current = std::move(printer);
+        m_asked = true;
+        return true;
+    }
+
+private:
+    std::unique_ptr<QtPrinter> m_current;
+    bool m_asked = false;
 };
 
 PrinterSystem* g_printers = nullptr;
 
 }
+
+// --- the Qt printer ------------------------------------------------------------------------------------
+
+struct QtPrinter::Impl {
+    QPrinter Printer{QPrinter::HighResolution};
+    bool Pdf = false;
+    bool PdfCopies = false;
+    int PdfCopyCount = 1;
+    TRect Margins;
+    std::unique_ptr<QPainter> Painter;
+    std::unique_ptr<QtCanvas> Canvas;
+    bool Printing = false;
+    // While a job writes a file: the name the file gets when the job ends well, and the
+    // temporary file it is written to.
+    QString FinalPath;
+    QString TempPath;
+
+    void ApplyMargins()
+    {
+        const double dpi = std::max(1, Printer.resolution());
+        Printer.setFullPage(false);
+        Printer.setPageMargins(
+            QMarginsF(Margins.Left / dpi, Margins.Top / dpi, Margins.Right / dpi, Margins.Bottom / dpi),
+            QPageLayout::Inch);
+    }
+
+    // Ends the painter and forgets the temporary file and the job, restoring the final name.
+    void Finish(bool removeTemp)
+    {
+        Canvas.reset();
+        if (Painter && Painter->isActive())
+            Painter->end();
+        Painter.reset();
+        if (!TempPath.isEmpty()) {
+            if (removeTemp)
+                QFile::remove(TempPath);
+            Printer.setOutputFileName(FinalPath);
+        }
+        TempPath.clear();
+        Printing = false;
+    }
+};
+
+QtPrinter::QtPrinter()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+QtPrinter::~QtPrinter()
+{
+    Abort();
+}
+
+std::unique_ptr<QtPrinter> QtPrinter::ForSystemPrinter(const std::string& name)
+{
+    const QPrinterInfo info
+        = name.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(QString::fromStdString(name));
+    if (info.isNull())
+        return nullptr;
+    std::unique_ptr<QtPrinter> printer(new QtPrinter());
+    printer->m_impl->Printer.setPrinterName(info.printerName());
+    return printer;
+}
+
+std::unique_ptr<QtPrinter> QtPrinter::ForPdfFile(const std::string& path, int pixelsPerInch)
+{
+    std::unique_ptr<QtPrinter> printer(new QtPrinter());
+    Impl& impl = *printer->m_impl;
+    impl.Pdf = true;
+    impl.Printer.setOutputFormat(QPrinter::PdfFormat);
+    impl.Printer.setResolution(std::max(1, pixelsPerInch));
+    impl.Printer.setPageSize(QPageSize(QPageSize::A4));
+    impl.Printer.setOutputFileName(QString::fromStdString(path));
+    impl.ApplyMargins();
+    return printer;
+}
+
+QPrinter& QtPrinter::Device() { return m_impl->Printer; }
+
+void QtPrinter::SetUnprintableMargins(const TRect& margins)
+{
+    m_impl->Margins = margins;
+    m_impl->ApplyMargins();
+}
+
+void QtPrinter::SetSupportsCopies(bool value) { m_impl->PdfCopies = value; }
+
+std::string QtPrinter::Name() const
+{
+    if (m_impl->Printer.outputFormat() == QPrinter::PdfFormat)
+        return "PDF";
+    return m_impl->Printer.printerName().toStdString();
+}
+
+int QtPrinter::Copies() const
+{
+    return m_impl->Printer.outputFormat() == QPrinter::PdfFormat ? m_impl->PdfCopyCount : m_impl->Printer.copyCount();
+}
+
+void QtPrinter::SetCopies(int copies)
+{
+    copies = std::max(copies, 1);
+    if (m_impl->Printer.outputFormat() == QPrinter::PdfFormat)
+        m_impl->PdfCopyCount = copies;
+    else
+        m_impl->Printer.setCopyCount(copies);
+}
+
+bool QtPrinter::SupportsCopies() const
+{
+    if (m_impl->Printer.outputFormat() == QPrinter::PdfFormat)
+        return m_impl->PdfCopies;
+    return m_impl->Printer.supportsMultipleCopies();
+}
+
+PrinterOrientation QtPrinter::Orientation() const
+{
+    return m_impl->Printer.pageLayout().orientation() == QPageLayout::Landscape ? PrinterOrientation::Landscape
+                                                                                 : PrinterOrientation::Portrait;
+}
+
+void QtPrinter::SetOrientation(PrinterOrientation orientation)
+{
+    m_impl->Printer.setPageOrientation(
+        orientation == PrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+TSize QtPrinter::PaperSize() const
+{
+    const QSizeF size = m_impl->Printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    return TSize{int(std::lround(size.width() * 10)), int(std::lround(size.height() * 10))};
+}
+
+void QtPrinter::SetPaperSize(TSize tenthsOfMillimetre)
+{
+    if (tenthsOfMillimetre.cx <= 0 || tenthsOfMillimetre.cy <= 0)
+        return;
+    m_impl->Printer.setPageSize(
+        QPageSize(QSizeF(tenthsOfMillimetre.cx / 10.0, tenthsOfMillimetre.cy / 10.0), QPageSize::Millimeter));
+    if (m_impl->Pdf)
+        m_impl->ApplyMargins();
+}
+
+PaperSource QtPrinter::GetPaperSource() const { return FromQtSource(m_impl->Printer.paperSource()); }
+
+void QtPrinter::SetPaperSource(PaperSource source) { m_impl->Printer.setPaperSource(ToQtSource(source)); }
+
+std::unique_ptr<Canvas> QtPrinter::CreateInfoCanvas()
+{
+    QPrinter& printer = m_impl->Printer;
+    const int dpi = printer.resolution();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    if (dpi <= 0 || page.width() <= 0 || page.height() <= 0)
+        return nullptr;
+    const TRect sheet{paper.left() - page.left(), paper.top() - page.top(), paper.right() + 1 - page.left(),
+        paper.bottom() + 1 - page.top()};
+    return std::make_unique<PaperRecordingCanvas>(QtFontMetrics::Shared(), TSize{page.width(), page.height()}, dpi,
+        sheet);
+}
+
+void QtPrinter::BeginDoc()
+{
+    Impl& impl = *m_impl;
+    if (impl.Printing)
+        throw Exception("A print job is already running");
+    QPrinter& printer = impl.Printer;
+    printer.setDocName(QString::fromStdString(Title));
+    impl.FinalPath = printer.outputFileName();
+    if (!impl.FinalPath.isEmpty()) {
+        // The pages go to a temporary file beside the final one, renamed when the job ends well.
+        QFileInfo info(impl.FinalPath);
+        QTemporaryFile temp(info.absoluteDir().filePath(info.fileName() + ".XXXXXX"));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw Exception("The file " + impl.FinalPath.toStdString() + " cannot be written");
+        impl.TempPath = temp.fileName();
+        temp.close();
+        printer.setOutputFileName(impl.TempPath);
+    }
+    impl.Painter = std::make_unique<QPainter>();
+    if (!impl.Painter->begin(&printer)) {
+        impl.Finish(true);
+        throw Exception("The printer cannot start the job");
+    }
+    impl.Canvas = std::make_unique<QtCanvas>(*impl.Painter);
+    impl.Printing = true;
+}
+
+void QtPrinter::NewPage()
+{
+    if (!m_impl->Printing)
+        throw Exception("No print job is running");
+    if (!m_impl->Printer.newPage())
+        throw Exception("The printer cannot start a new page");
+}
+
+void QtPrinter::EndDoc()
+{
+    Impl& impl = *m_impl;
+    if (!impl.Printing)
+        throw Exception("No print job is running");
+    impl.Canvas.reset();
+    const bool ended = impl.Painter->end();
+    if (!ended || impl.Printer.printerState() == QPrinter::Error) {
+        impl.Finish(true);
+        throw Exception("The printer could not finish the job");
+    }
+    if (!impl.TempPath.isEmpty()) {
+        QFile::remove(impl.FinalPath);
+        if (!QFile::rename(impl.TempPath, impl.FinalPath)) {
+            impl.Finish(true);
+            throw Exception("The file " + impl.FinalPath.toStdString() + " cannot be written");
+        }
+    }
+    impl.Finish(false);
+}
+
+void QtPrinter::Abort()
+{
+    if (!m_impl->Printing)
+        return;
+    m_impl->Printer.abort();
+    m_impl->Finish(true);
+}
+
+bool QtPrinter::Printing() const { return m_impl->Printing; }
+
+Canvas& QtPrinter::GetCanvas()
+{
+    if (!m_impl->Printing || !m_impl->Canvas)
+        throw Exception("No print job is running");
+    return *m_impl->Canvas;
+}
+
+// --- the test printer ------------------------------------------------------------------------------------
+
+TestPrinter::TestPrinter(FontMetrics* metrics)
+    : m_metrics(metrics)
+{
+}
+
+TestPrinter::~TestPrinter() = default;
+
+FontMetrics& TestPrinter::Metrics() const { return m_metrics ? *m_metrics : QtFontMetrics::Shared(); }
+
+TSize TestPrinter::SheetSize() const
+{
+    return m_orientation == PrinterOrientation::Landscape ? TSize{Paper.cy, Paper.cx} : Paper;
+}
+
+TSize TestPrinter::PaperSize() const
+{
+    const int dpi = std::max(1, PixelsPerInch);
+    return TSize{int(std::lround(Paper.cx * 254.0 / dpi)), int(std::lround(Paper.cy * 254.0 / dpi))};
+}
+
+void TestPrinter::SetPaperSize(TSize tenthsOfMillimetre)
+{
+    if (tenthsOfMillimetre.cx <= 0 || tenthsOfMillimetre.cy <= 0)
+        return;
+    Paper = TSize{int(std::lround(tenthsOfMillimetre.cx * PixelsPerInch / 254.0)),
+        int(std::lround(tenthsOfMillimetre.cy * PixelsPerInch / 254.0))};
+}
+
+std::unique_ptr<Canvas> TestPrinter::CreateInfoCanvas()
+{
+    ++InfoCanvases;
+    if (!Reachable)
+        return nullptr;
+    const TSize sheet = SheetSize();
+    const TSize page{sheet.cx - Unprintable.Left - Unprintable.Right, sheet.cy - Unprintable.Top - Unprintable.Bottom};
+    if (page.cx <= 0 || page.cy <= 0)
+        return nullptr;
+    return std::make_unique<PaperRecordingCanvas>(Metrics(), page, PixelsPerInch,
+        TRect{-Unprintable.Left, -Unprintable.Top, sheet.cx - Unprintable.Left, sheet.cy - Unprintable.Top});
+}
+
+void TestPrinter::Fail(const char* operation)
+{
+    if (FailOn == operation && ++m_failCounter >= FailAtCall)
+        throw Exception(std::string("The test printer failed in ") + operation);
+}
+
+void TestPrinter::BeginDoc()
+{
+    if (Printing())
+        throw Exception("A print job is already running");
+    m_failCounter = 0;
+    Fail("BeginDoc");
+    Job job;
+    job.Title = Title;
+    job.Copies = m_copies;
+    if (!PdfPath.empty()) {
+        m_pdf = QtPrinter::ForPdfFile(PdfPath, PixelsPerInch);
+        const TSize sheet = SheetSize();
+        m_pdf->Device().setPageSize(QPageSize(
+            QSizeF(double(sheet.cx) / PixelsPerInch, double(sheet.cy) / PixelsPerInch), QPageSize::Inch));
+        m_pdf->SetUnprintableMargins(Unprintable);
+        m_pdf->Title = Title;
+        try {
+            m_pdf->BeginDoc();
+        } catch (...) {
+            m_pdf.reset();
+            throw;
+        }
+    } else {
+        auto canvas = CreateInfoCanvas();
+        if (!canvas)
+            throw Exception("The test printer cannot be reached");
+        m_recording.reset(static_cast<RecordingCanvas*>(canvas.release()));
+    }
+    Jobs.push_back(std::move(job));
+    Jobs.back().Pages.emplace_back();
+}
+
+void TestPrinter::KeepPage()
+{
+    if (m_recording && !Jobs.empty()) {
+        Jobs.back().Pages.back() = m_recording->Log();
+        m_recording->Clear();
+    }
+}
+
+void TestPrinter::NewPage()
+{
+    if (!Printing())
+        throw Exception("No print job is running");
+    Fail("NewPage");
+    KeepPage();
+    if (m_pdf)
+        m_pdf->NewPage();
+    Jobs.back().Pages.emplace_back();
+}
+
+void TestPrinter::EndDoc()
+{
+    if (!Printing())
+        throw Exception("No print job is running");
+    Fail("EndDoc");
+    KeepPage();
+    if (m_pdf) {
+        try {
+            m_pdf->EndDoc();
+        } catch (...) {
+            m_pdf.reset();
+            throw;
+        }
+        m_pdf.reset();
+    }
+    m_recording.reset();
+    Jobs.back().Ended = true;
+}
+
+void TestPrinter::Abort()
+{
+    if (!Printing())
+        return;
+    KeepPage();
+    if (m_pdf)
+        m_pdf->Abort();
+    m_pdf.reset();
+    m_recording.reset();
+    Jobs.back().Aborted = true;
+}
+
+bool TestPrinter::Printing() const { return m_pdf || m_recording; }
+
+Canvas& TestPrinter::GetCanvas()
+{
+    if (m_pdf)
+        return m_pdf->GetCanvas();
+    if (m_recording)
+        return *m_recording;
+    throw Exception("No print job is running");
+}
+
+int TestPrinter::PagesSent() const
+{
+    int pages = 0;
+    for (const Job& job : Jobs)
+        pages += int(job.Pages.size());
+    return pages;
+}
+
+// --- the printers in use -----------------------------------------------------------------------------------
 
 PrinterSystem& Printers()
 {

@@ -7,7 +7,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
           # libwmf finds its font map only with the URW fonts, which apt would leave out as a recommendation.
-          qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth)
+          qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth
+          # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

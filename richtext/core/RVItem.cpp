@@ -557,7 +557,7 @@ bool TRVMultiImagePrintInfo::InitSplit(const TRVScreenAndDevice& sad)
     return true;
 }
 
-bool TRVMultiImagePrintInfo::CanSplitFirst(int y, const TRVScreenAndDevice& sad)
+bool TRVMultiImagePrintInfo::CanSplitFirst(int y, const TRVScreenAndDevice& sad, bool, bool, bool)
 {
     if (!Item)
         return false;
@@ -572,7 +572,8 @@ bool TRVMultiImagePrintInfo::CanSplitFirst(int y, const TRVScreenAndDevice& sad)
     return !(imageHeight + 2 * border >= screenY);
 }
 
-bool TRVMultiImagePrintInfo::SplitAt(int y, const TRVScreenAndDevice& sad)
+bool TRVMultiImagePrintInfo::SplitAt(int y, const TRVScreenAndDevice& sad, bool, int&,
+    std::unique_ptr<TRVFootnoteRefList>&, bool)
 {
     if (!Item || Item->MinHeightOnPage <= 0)
         return false;

@@ -377,9 +377,27 @@ public:
     virtual void AssignSoftPageBreaksToItem(void*) { }
 };
 
+// A printing piece printed in parts over several pages (tables, tall pictures and controls), one
+// part per page in page order. The footnote hooks keep the page's note list in step with the
+// parts: ResetParts forgets every part before the piece is paginated again, DropLastPart takes
+// the last part back, AddFootnotes collects the notes referenced inside the piece on the current
+// page, ShrinkForFootnotes subtracts the heights of notes inside the piece while its first lines
+// are tested, RemoveFootnotes takes those notes off the page's list. Pieces without notes keep
+// the base behaviour (only ResetParts does something: the parts are freed).
 class TRVMultiDrawItemInfo : public TRVDrawLineInfo {
 public:
     TRVList<TRVMultiDrawItemPart> PartsList;
+
+    virtual void ResetParts(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage)
+    {
+        (void)footnoteList, (void)availableHeight, (void)footnotesShrinkPage;
+        PartsList.Clear();
+    }
+    virtual void DropLastPart(std::unique_ptr<TRVFootnoteRefList>&, int&, bool) { }
+    virtual void AddFootnotes(std::unique_ptr<TRVFootnoteRefList>&, int&, bool) { }
+    virtual void ShrinkForFootnotes(int&, bool&) { }
+    virtual void RemoveFootnotes(std::unique_ptr<TRVFootnoteRefList>&, int&, bool) { }
 };
 
 class TRVImagePrintPart : public TRVMultiDrawItemPart {
@@ -400,8 +418,10 @@ public:
     TRVRectItemInfo* Item; // not owned
     void SetSize(int, int) override { }
     bool InitSplit(const TRVScreenAndDevice& sad) override;
-    bool CanSplitFirst(int y, const TRVScreenAndDevice& sad) override;
-    bool SplitAt(int y, const TRVScreenAndDevice& sad) override;
+    bool CanSplitFirst(int y, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, bool hasFootnoteList,
+        bool isFirstOnPage) override;
+    bool SplitAt(int y, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, int& availableHeight,
+        std::unique_ptr<TRVFootnoteRefList>& footnoteList, bool isFirstOnPage) override;
 };
 
 // A stored position inside an item's sub-documents; tables derive their own.

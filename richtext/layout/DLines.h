@@ -9,6 +9,7 @@
 
 struct TRVScreenAndDevice;
 class TCustomRVData;
+class TRVFootnoteRefList;
 
 // Positions and sizes are clamped into ±RVMaxCoord, so that sizes read from a file, summed over
 // a long document, never wrap; a piece's bottom still fits a signed 32-bit value.
@@ -79,10 +80,25 @@ public:
         Width = width;
         Height = height;
     }
-    // Page-split hooks of the printing pieces; this class cannot be split.
+    // Page-split hooks of the printing pieces, heights in device pixels; this class cannot be
+    // split. InitSplit prepares the first part and tells whether the piece can be split.
+    // CanSplitFirst tells whether a first part can end within height (footnotes inside the piece
+    // shrink the page when footnotesShrinkPage; hasFootnoteList: the page has notes already, so
+    // their separator is counted). SplitAt closes the last part at y (its height on this page) and
+    // adds the next part: true when one more page is needed; the notes referenced in the closed
+    // part join footnoteList (made when needed), availableHeight shrinking by them with
+    // footnotesShrinkPage.
     virtual bool InitSplit(const TRVScreenAndDevice&) { return false; }
-    virtual bool CanSplitFirst(int, const TRVScreenAndDevice&) { return false; }
-    virtual bool SplitAt(int, const TRVScreenAndDevice&) { return false; }
+    virtual bool CanSplitFirst(int /*height*/, const TRVScreenAndDevice&, bool /*footnotesShrinkPage*/,
+        bool /*hasFootnoteList*/, bool /*isFirstOnPage*/)
+    {
+        return false;
+    }
+    virtual bool SplitAt(int /*y*/, const TRVScreenAndDevice&, bool /*footnotesShrinkPage*/, int& /*availableHeight*/,
+        std::unique_ptr<TRVFootnoteRefList>& /*footnoteList*/, bool /*isFirstOnPage*/)
+    {
+        return false;
+    }
     // The footnote's number on its page when this is a footnote's printing piece; 0 otherwise.
     virtual int GetFootnoteNumberOnPage() const { return 0; }
 };

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
-TRVControlData::TRVControlData() = default;
+TRVControlData::TRVControlData(bool shareItems)
+    : TCustomRVFormattedData(shareItems)
+{
+}
 
 void TRVControlData::ResetFormatting()
 {

@@ -14,7 +14,7 @@
 // subclass from its control; here there is no window.
 class TRVControlData : public TCustomRVFormattedData {
 public:
-    TRVControlData();
+    explicit TRVControlData(bool shareItems = false);
 
     // The item that shows the focus rectangle, in FocusedRVData; -1 none.
     int FocusedItemNo = -1;

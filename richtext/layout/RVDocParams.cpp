@@ -119,12 +119,7 @@ void TRVDocParameters::ReadDocParameterRVF(std::string_view line)
 
 void TRVDocParameters::SaveDocParametersRTF(TStream& stream) const
 {
-    // RTF numbers are 32-bit signed; a length beyond that range is written at its end.
-    auto twips = [this](double value) {
-        const std::int64_t t = UnitsToTwips(value);
-        return std::to_string(std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(),
-            std::numeric_limits<std::int32_t>::max()));
-    };
+    auto twips = [this](double value) { return std::to_string(UnitsToTwips(value)); };
     // Built whole before writing, so that a refused length leaves the stream as it was.
     std::string keywords;
     if (Orientation == poLandscape)
@@ -165,14 +160,17 @@ std::int64_t TRVDocParameters::UnitsToTwips(double value) const
     if (!std::isfinite(value))
         throw EZozaRizaError("A page length is not a finite number");
     const double twips = value * 1440 / UnitsPerInch(Units);
-    // llrint of a value beyond the 64-bit range (or of a NaN from a zero unit) is undefined.
-    constexpr double twoTo63 = 9223372036854775808.0;
+    // A length read from a file may be of any size; RTF numbers are 32-bit, so a longer one is
+    // written at the end of that range (llrint beyond it, or of a NaN from a zero unit, would be
+    // undefined).
     if (std::isnan(twips))
         throw EZozaRizaError("A page length is not a finite number");
-    if (twips >= twoTo63)
-        return std::numeric_limits<std::int64_t>::max();
-    if (twips < -twoTo63)
-        return std::numeric_limits<std::int64_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    if (twips >= highest)
+        return std::numeric_limits<std::int32_t>::max();
+    if (twips <= lowest)
+        return std::numeric_limits<std::int32_t>::min();
     return std::llrint(twips);
 }
 

@@ -47,14 +47,13 @@ public:
     void ReadDocParameterRVF(std::string_view line);
     // The RTF page keywords on one line (CR LF): "\landscape" when landscape, paper size and
     // the four margins always, "\headery" and "\footery" when not at their default, the zoom
-    // and its mode, "\margmirror" when mirrored; lengths in twips, clamped to the 32-bit range
-    // RTF numbers have. A length that is not a finite number raises EZozaRizaError and nothing
-    // is written.
+    // and its mode, "\margmirror" when mirrored; lengths in twips (UnitsToTwips). A length that
+    // is not a finite number raises EZozaRizaError and nothing is written.
     void SaveDocParametersRTF(TStream& stream) const;
     // Units per inch of a unit (any unknown unit counts as inches).
     static double UnitsPerInch(std::uint8_t units);
-    // Rounded to the nearest integer, halves to the even one; a result beyond the 64-bit range is
-    // clamped to it, and a value that is not a finite number raises EZozaRizaError.
+    // Rounded to the nearest integer, halves to the even one; a result beyond the 32-bit range of
+    // RTF numbers is clamped to it, and a value that is not a finite number raises EZozaRizaError.
     std::int64_t UnitsToTwips(double value) const;
     double TwipsToUnits(std::int64_t twips) const;
 };

@@ -19,8 +19,9 @@
 
 #include <algorithm>
 
-TZozaRizaRVData::TZozaRizaRVData(TCustomZozaRiza& control)
-    : ZozaRiza(&control)
+TZozaRizaRVData::TZozaRizaRVData(TCustomZozaRiza& control, bool shareItems)
+    : TRVControlData(shareItems)
+    , ZozaRiza(&control)
 {
     RegisterBitmapAnimator();
     RegisterRVWidgetControls();

@@ -22,7 +22,8 @@ constexpr int RVMaxScrollUnits = 32000;
 
 class TZozaRizaRVData : public TRVControlData {
 public:
-    explicit TZozaRizaRVData(TCustomZozaRiza& control);
+    // With shareItems the document shows the items of another (printing documents).
+    explicit TZozaRizaRVData(TCustomZozaRiza& control, bool shareItems = false);
     ~TZozaRizaRVData() override;
 
     // The control (not owned).

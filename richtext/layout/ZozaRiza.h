@@ -211,7 +211,7 @@ public:
     qv::Canvas* GetFormatCanvas(qv::Canvas* canvas);
     // Margins, text width limits and direction from a layout record (the direction change does
     // not format), and the record of the control's.
-    void ApplyLayout(const TRVLayoutInfo& layout);
+    virtual void ApplyLayout(const TRVLayoutInfo& layout);
     std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
 
     void AddText(const std::string& text, int styleNo, int paraNo) { m_rvData->AddText(text, styleNo, paraNo); }
@@ -308,6 +308,10 @@ public:
     void Update() override;
 
 protected:
+    // The document a subclass formats differently (printing controls); the one made by the
+    // constructor is freed.
+    void ReplaceDocument(std::unique_ptr<TZozaRizaRVData> document) { m_rvData = std::move(document); }
+
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include "richtext/core/CtrlImg.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/layout/PtRVData.h"
 #include "RVDocTestSupport.h"
 
 #include "platform/RecordingCanvas.h"
@@ -249,11 +250,13 @@ TEST(RVItemSplit, TallPictureSplitsAtPageBreaks)
     picture.MinHeightOnPage = 100;
     const TRVScreenAndDevice sad;
     TRVMultiImagePrintInfo info(&picture);
-    EXPECT_THROW(info.SplitAt(500, sad), EZozaRizaError);
+    int available = 0;
+    std::unique_ptr<TRVFootnoteRefList> notes;
+    EXPECT_THROW(info.SplitAt(500, sad, false, available, notes, false), EZozaRizaError);
     ASSERT_TRUE(info.InitSplit(sad));
-    EXPECT_TRUE(info.CanSplitFirst(500, sad));
-    EXPECT_FALSE(info.SplitAt(950, sad)) << "the remainder would be 50";
-    ASSERT_TRUE(info.SplitAt(500, sad));
+    EXPECT_TRUE(info.CanSplitFirst(500, sad, false, false, false));
+    EXPECT_FALSE(info.SplitAt(950, sad, false, available, notes, false)) << "the remainder would be 50";
+    ASSERT_TRUE(info.SplitAt(500, sad, false, available, notes, false));
     ASSERT_EQ(info.PartsList.Count(), 2);
     for (int i = 0; i < 2; ++i) {
         auto* part = static_cast<TRVImagePrintPart*>(info.PartsList.Get(i));

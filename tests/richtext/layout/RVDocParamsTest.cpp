@@ -1,6 +1,8 @@
 // Page parameters as RTF page keywords and their lengths in twips.
 #include "richtext/layout/RVDocParams.h"
 
+#include "platform/Locale.h"
+#include "platform/Variant.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVDocTestSupport.h"
 #include "richtext/core/RVFuncs.h"
@@ -17,6 +19,24 @@ std::string Rtf(const TRVDocParameters& page)
     TRVMemoryStream stream;
     page.SaveDocParametersRTF(stream);
     return StreamText(stream);
+}
+
+std::string Rvf(const TRVDocParameters& page)
+{
+    TRVMemoryStream stream;
+    page.SaveDocParametersRVF(stream);
+    return StreamText(stream);
+}
+
+// Applies each line of RVF text (CR LF ends).
+void Read(TRVDocParameters& page, const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        page.ReadDocParameterRVF(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
 }
 
 } // namespace
@@ -45,10 +65,13 @@ TEST(RVDocParameters, TwipsOfEachUnit)
     EXPECT_EQ(pixels.UnitsToTwips(1.5), 2);
     EXPECT_EQ(pixels.UnitsToTwips(2.5), 2);
     RVScreenPixelsPerInchOverride = 0;
-    // Beyond the 64-bit range the result is clamped; a length that is no finite number is refused.
+    // Beyond the 32-bit range of RTF numbers the result is clamped; a length that is no finite
+    // number is refused.
     TRVDocParameters page;
-    EXPECT_EQ(page.UnitsToTwips(1e300), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(page.UnitsToTwips(-1e300), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(page.UnitsToTwips(1e300), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(page.UnitsToTwips(-1e300), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(page.UnitsToTwips(1491308.0889), std::numeric_limits<std::int32_t>::max()) << "2^31 twips";
+    EXPECT_EQ(page.UnitsToTwips(1491308), 2147483520);
     EXPECT_THROW(page.UnitsToTwips(std::nan("")), EZozaRizaError);
     EXPECT_THROW(page.UnitsToTwips(HUGE_VAL), EZozaRizaError);
 }
@@ -100,4 +123,101 @@ TEST(RVDocParameters, RtfLengthsStayWithinTheirRange)
         EXPECT_THROW(refused.SaveDocParametersRTF(stream), EZozaRizaError);
         EXPECT_EQ(stream.GetSize(), 0);
     }
+}
+
+TEST(RVDocParameters, RvfLinesInTheirOrder)
+{
+    TRVDocParameters page;
+    EXPECT_EQ(Rvf(page), "");
+    EXPECT_EQ(page.GetNonDefaultCount(), 0);
+    EXPECT_TRUE(page.AreAllValuesDefault());
+
+    // Every field changed: thirteen lines, height before width.
+    page.Units = rvuMillimeters;
+    page.Orientation = poLandscape;
+    page.PageWidth = 297;
+    page.PageHeight = 210;
+    page.LeftMargin = 2.5;
+    page.RightMargin = 10;
+    page.TopMargin = 15;
+    page.BottomMargin = 25;
+    page.HeaderY = 12.7;
+    page.FooterY = 5;
+    page.ZoomPercent = 75;
+    page.ZoomMode = rvzmPageWidth;
+    page.MirrorMargins = true;
+    const std::string rvf = "Units=2\r\nOrientation=1\r\nPageHeight=210\r\nPageWidth=297\r\nLeftMargin=2.5\r\n"
+                            "RightMargin=10\r\nTopMargin=15\r\nBottomMargin=25\r\nHeaderY=12.7\r\nFooterY=5\r\n"
+                            "ZoomPercent=75\r\nZoomMode=1\r\nMirrorMargins=1\r\n";
+    EXPECT_EQ(Rvf(page), rvf);
+    EXPECT_EQ(page.GetNonDefaultCount(), 13);
+    TRVDocParameters read;
+    Read(read, rvf);
+    EXPECT_EQ(Rvf(read), rvf);
+
+    // With a decimal comma in the user's locale the file still has a point, and reads back.
+    qv::FormatSettings comma;
+    comma.DecimalSeparator = ',';
+    qv::ScopedFormatSettings locale(comma);
+    EXPECT_EQ(Rvf(page), rvf);
+    TRVDocParameters again;
+    Read(again, rvf);
+    EXPECT_EQ(again.LeftMargin, 2.5);
+    EXPECT_EQ(again.HeaderY, 12.7);
+}
+
+TEST(RVDocParameters, ReadingLines)
+{
+    struct Case {
+        const char* Line;
+        bool Mirror;
+        int Zoom;
+    };
+    const Case cases[] = {{"MirrorMargins=0", false, 100}, {"MirrorMargins=1", true, 100},
+        {"MirrorMargins=yes", true, 100}, {"MirrorMargins=", true, 100},
+        // Names are compared exactly; unknown names and lines without "=" change nothing.
+        {"zoompercent=50", false, 100}, {"Foo=1", false, 100}, {"ZoomPercent 50", false, 100}, {"=50", false, 100},
+        {"ZoomPercent=50", false, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TRVDocParameters page;
+        page.ReadDocParameterRVF(c.Line);
+        EXPECT_EQ(page.MirrorMargins, c.Mirror);
+        EXPECT_EQ(page.ZoomPercent, c.Zoom);
+    }
+    // A value that is no number raises the conversion error; earlier lines stay applied. Byte
+    // values keep their low byte, and are kept even outside their range.
+    TRVDocParameters page;
+    page.ReadDocParameterRVF("Units=265");
+    EXPECT_EQ(page.Units, 9);
+    EXPECT_EQ(page.UnitsToTwips(2), 2880) << "an unknown unit counts as inches";
+    EXPECT_THROW(page.ReadDocParameterRVF("LeftMargin=2.5cm"), qv::EConvertError);
+    EXPECT_THROW(page.ReadDocParameterRVF("TopMargin=1e999"), qv::EConvertError);
+    EXPECT_THROW(page.ReadDocParameterRVF("ZoomPercent=99999999999"), qv::EConvertError);
+    EXPECT_EQ(page.Units, 9);
+    EXPECT_EQ(page.LeftMargin, 1.25);
+}
+
+TEST(RVDocParameters, ResetInCurrentUnits)
+{
+    TRVDocParameters page;
+    page.Units = rvuMillimeters;
+    page.ZoomPercent = 80;
+    page.Orientation = poLandscape;
+    page.MirrorMargins = true;
+    page.ResetInCurrentUnits();
+    EXPECT_NEAR(page.PageWidth, 210, 1e-6);
+    EXPECT_NEAR(page.PageHeight, 297, 1e-6);
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 31.75);
+    EXPECT_DOUBLE_EQ(page.RightMargin, 31.75);
+    EXPECT_DOUBLE_EQ(page.TopMargin, 25.4);
+    EXPECT_DOUBLE_EQ(page.BottomMargin, 25.4);
+    EXPECT_DOUBLE_EQ(page.HeaderY, 12.7);
+    EXPECT_EQ(page.ZoomPercent, 80);
+    EXPECT_EQ(page.Orientation, poPortrait);
+    EXPECT_FALSE(page.MirrorMargins);
+    // Units, zoom and the eight lengths differ from the inch defaults.
+    EXPECT_EQ(page.GetNonDefaultCount(), 10);
+    page.Reset();
+    EXPECT_TRUE(page.AreAllValuesDefault());
 }

@@ -1,0 +1,154 @@
+// The printer object: the test printer's sheet, jobs and failures; Qt printers writing PDF files
+// whole or not at all; the print dialog's scripted answers.
+#include "platform/Canvas.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/PrinterTestDouble.h"
+#include "platform/QtCanvas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+}
+
+TEST(TestPrinter, SheetAndPrintableArea)
+{
+    FixedFontMetrics metrics;
+    TestPrinter printer(&metrics);
+    printer.Paper = TSize{2000, 3000};
+    printer.Unprintable = TRect{50, 60, 70, 80};
+    auto canvas = printer.CreateInfoCanvas();
+    ASSERT_NE(canvas, nullptr);
+    struct Cap {
+        int Index;
+        int Value;
+    };
+    for (const Cap& cap : {Cap{LOGPIXELSX, 600}, Cap{LOGPIXELSY, 600}, Cap{HORZRES, 1880}, Cap{VERTRES, 2860},
+             Cap{PHYSICALWIDTH, 2000}, Cap{PHYSICALHEIGHT, 3000}, Cap{PHYSICALOFFSETX, 50}, Cap{PHYSICALOFFSETY, 60}}) {
+        SCOPED_TRACE(cap.Index);
+        EXPECT_EQ(canvas->GetDeviceCaps(cap.Index), cap.Value);
+    }
+    EXPECT_EQ(canvas->Font().PixelsPerInch, 600);
+    // Landscape turns the sheet; the paper size is reported in tenths of a millimetre.
+    printer.SetOrientation(PrinterOrientation::Landscape);
+    EXPECT_EQ(printer.CreateInfoCanvas()->GetDeviceCaps(PHYSICALWIDTH), 3000);
+    EXPECT_EQ(printer.PaperSize(), (TSize{847, 1270}));
+    printer.SetPaperSize(TSize{2100, 2970});
+    EXPECT_EQ(printer.Paper, (TSize{4961, 7016}));
+    printer.Reachable = false;
+    EXPECT_EQ(printer.CreateInfoCanvas(), nullptr);
+    EXPECT_THROW(printer.BeginDoc(), Exception);
+    EXPECT_TRUE(printer.Jobs.empty());
+}
+
+TEST(TestPrinter, RecordsPagesOfJobs)
+{
+    FixedFontMetrics metrics;
+    TestPrinter printer(&metrics);
+    printer.Title = "job";
+    printer.SetCopies(0);
+    EXPECT_EQ(printer.Copies(), 1);
+    EXPECT_THROW(printer.GetCanvas(), Exception);
+    printer.BeginDoc();
+    EXPECT_THROW(printer.BeginDoc(), Exception) << "one job at a time";
+    printer.GetCanvas().MoveTo(1, 2);
+    printer.GetCanvas().LineTo(3, 4);
+    printer.NewPage();
+    printer.GetCanvas().LineTo(5, 6);
+    printer.EndDoc();
+    ASSERT_EQ(printer.Jobs.size(), 1u);
+    EXPECT_EQ(printer.Jobs[0].Title, "job");
+    EXPECT_TRUE(printer.Jobs[0].Ended);
+    ASSERT_EQ(printer.Jobs[0].Pages.size(), 2u);
+    EXPECT_EQ(printer.Jobs[0].Pages[1].back(), "LineTo 5,6");
+    EXPECT_FALSE(printer.Printing());
+    // A failing call leaves the job running until it is aborted.
+    printer.FailOn = "EndDoc";
+    printer.BeginDoc();
+    EXPECT_THROW(printer.EndDoc(), Exception);
+    EXPECT_TRUE(printer.Printing());
+    printer.Abort();
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_TRUE(printer.Jobs.back().Aborted);
+    printer.Abort();
+    EXPECT_EQ(printer.PagesSent(), 3);
+}
+
+TEST(QtPrinterTest, PdfFileAppearsOnlyWhenTheJobEndsWell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    auto printer = QtPrinter::ForPdfFile(path.toStdString(), 300);
+    EXPECT_FALSE(printer->SupportsCopies());
+    printer->SetSupportsCopies(true);
+    EXPECT_TRUE(printer->SupportsCopies());
+    printer->SetCopies(3);
+    EXPECT_EQ(printer->Copies(), 3);
+    printer->SetPaperSize(TSize{1480, 2100});
+    EXPECT_EQ(printer->PaperSize(), (TSize{1480, 2100}));
+    printer->SetUnprintableMargins(TRect{30, 30, 30, 30});
+    auto info = printer->CreateInfoCanvas();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetDeviceCaps(LOGPIXELSY), 300);
+    EXPECT_NEAR(info->GetDeviceCaps(PHYSICALOFFSETX), 30, 1);
+    EXPECT_NEAR(info->GetDeviceCaps(PHYSICALWIDTH), 1748, 2); // 148 mm
+    printer->Title = "A5";
+    printer->BeginDoc();
+    printer->GetCanvas().Rectangle(10, 10, 100, 100);
+    printer->NewPage();
+    EXPECT_FALSE(QFile::exists(path)) << "written to a temporary file first";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    printer->EndDoc();
+    EXPECT_EQ(ReadFile(path).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    // An aborted job leaves the file of the last one as it was, and no temporary file.
+    const std::string before = ReadFile(path);
+    printer->BeginDoc();
+    printer->GetCanvas().Rectangle(0, 0, 50, 50);
+    printer->Abort();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_THROW(printer->NewPage(), Exception);
+}
+
+TEST(PrintDialog, ScriptedChoicesAndCancel)
+{
+    ScriptedDialogs dialogs;
+    ScopedDialogProvider installed(dialogs);
+    PrintDialogOptions chosen;
+    chosen.Range = PrintRange::Pages;
+    chosen.FromPage = 2;
+    chosen.ToPage = 3;
+    chosen.Copies = 4;
+    chosen.Collate = true;
+    dialogs.ChooseNextPrint(chosen);
+    dialogs.ChooseNextPrint(std::nullopt);
+    TPrintDialog dialog;
+    dialog.Options.MaxPage = 5;
+    dialog.Options.AllowSelection = true;
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Options.Range, PrintRange::Pages);
+    EXPECT_EQ(dialog.Options.FromPage, 2);
+    EXPECT_EQ(dialog.Options.Copies, 4);
+    EXPECT_TRUE(dialog.Options.Collate);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Options.Copies, 4) << "cancel keeps the options";
+    ASSERT_EQ(dialogs.PrintRequests().size(), 2u);
+    EXPECT_EQ(dialogs.PrintRequests()[0].MaxPage, 5);
+    EXPECT_TRUE(dialogs.PrintRequests()[0].AllowSelection);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_THROW(dialog.Execute(), Exception);
+}
