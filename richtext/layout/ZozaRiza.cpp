@@ -32,6 +32,11 @@ const std::string DefaultDelimiters = " .;,:(){}\"/\\<>!?[]\x91\x92\x93\x94-+*=\
 }
 
 TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
+    : TCustomZozaRiza(parent, [](TCustomZozaRiza& control) { return std::make_unique<TZozaRizaRVData>(control); })
+{
+}
+
+TCustomZozaRiza::TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDocument)
     : TRVScroller(parent)
     , Options(DefaultOptions)
     , RTFOptions(rvrtfDuplicateUnicode | rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg)
@@ -39,7 +44,7 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
           | rvfoLoadDocProperties)
     , Delimiters(DefaultDelimiters)
 {
-    m_rvData = std::make_unique<TZozaRizaRVData>(*this);
+    m_rvData = makeDocument(*this);
     m_background = std::make_unique<TRVBackground>(false);
     resize(100, 40);
     SetBorderStyle(TBorderStyle::bsSingle);

@@ -306,6 +306,12 @@ public:
     void Update() override;
 
 protected:
+    // Makes the control with the document class of a derived control (an editor's): the factory
+    // runs in this constructor, before the derived part exists, so the document may only keep a
+    // reference to its control there.
+    using TDocumentFactory = std::function<std::unique_ptr<TZozaRizaRVData>(TCustomZozaRiza&)>;
+    TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDocument);
+
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
