@@ -61,8 +61,6 @@ constexpr TRVStateFlags rvstRepeatStyleNotification = 1ull << 35;
 constexpr TRVStateFlags rvstTransferringUndo = 1ull << 36;
 // The key-down message has already inserted the character.
 constexpr TRVStateFlags rvstKeyDownInserted = 1ull << 37;
-// The editor's text and file insertion operations run.
-constexpr TRVStateFlags rvstInserting = 1ull << 38;
 
 class TRVEditRVData : public TZozaRizaRVData {
 public:
@@ -100,6 +98,9 @@ public:
 
     // The editor that owns the document.
     TCustomZozaRizaEdit& Editor() const { return *m_editor; }
+    // The editor is being destroyed: the document outlives it briefly and asks it nothing more.
+    void DetachEditor() { m_editor = nullptr; }
+    bool HasEditor() const { return m_editor != nullptr; }
 
     // --- caret and formatting (RVERVData.cpp) ---
     void ResetFormatting() override;
@@ -122,6 +123,9 @@ public:
     // the stops.
     void UpdateCaret(bool scrollToCaret, bool refreshResizer, bool keepCurrentStyles);
     void UpdateResizer();
+    // The one item the selection covers whole (edges at neighbours' ends moved in); -1 none.
+    int GetSingleSelectedItem();
+    void DrawItemResizer(qv::Canvas& canvas, int xShift, int yShift, int firstNo, int lastNo) override;
     // The reformat every edit ends with: the whole document when full is asked and the minimal
     // document width differs from DocumentWidth, else the paragraphs of the piece range.
     void ReformatAfterEdit(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo);
@@ -312,6 +316,10 @@ public:
     void LaterSpellCheck(int itemNo, int offset, bool clearMarks);
 
 private:
+    // The character boundaries of a text piece in units from its start, 0 .. units: every unit,
+    // or whole characters (surrogate pairs, combined sequences) of UTF-16 text.
+    std::vector<int> CharacterBoundaries(int drawItemNo, int units);
+
     TCustomZozaRizaEdit* m_editor;
 };
 

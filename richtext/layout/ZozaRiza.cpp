@@ -526,6 +526,97 @@ void TCustomZozaRiza::StartLiveSpelling()
     m_wordEnumThread->Resume();
 }
 
+void TCustomZozaRiza::StopLiveSpelling()
+{
+    if (!m_wordEnumThread)
+        return;
+    m_wordEnumThread->Finish();
+    m_wordEnumThread.reset();
+    ClearLiveSpellingResults();
+    RepaintChain();
+}
+
+void TCustomZozaRiza::ResumeLiveSpelling()
+{
+    if (!m_wordEnumThread)
+        return;
+    m_wordEnumThread->Stop(false);
+    m_wordEnumThread->ContinueDelayed();
+}
+
+void TCustomZozaRiza::ClearLiveSpellingResults()
+{
+    int userData = 0;
+    m_rvData->EnumItems(
+        [](TCustomRVData& rvData, int itemNo, int&, std::intptr_t, bool&) {
+            rvData.GetItem(itemNo)->ClearMisspellings();
+        },
+        userData, 0);
+}
+
+void TCustomZozaRiza::LiveSpellingValidateWord(const std::string& word)
+{
+    bool removed = false;
+    int userData = 0;
+    m_rvData->EnumItems(
+        [&](TCustomRVData& rvData, int itemNo, int&, std::intptr_t, bool&) {
+            TCustomRVItemInfo* item = rvData.GetItem(itemNo);
+            if (item->IsText() && item->RemoveMisspellingsOfWord(rvData.GetItemTextRaw(itemNo), word))
+                removed = true;
+        },
+        userData, 0);
+    if (removed)
+        RepaintChain();
+}
+
+void TCustomZozaRiza::LaterSpellCheckFrom(TCustomRVData* document, int itemNo, int offset)
+{
+    if (m_wordEnumThread && document)
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, offset);
+}
+
+void TCustomZozaRiza::SpellCheckCellDeleted(TCustomRVData* cell)
+{
+    if (m_wordEnumThread)
+        m_wordEnumThread->DocumentRemoved(cell);
+}
+
+void TCustomZozaRiza::AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position,
+    const std::string& text, char16_t character)
+{
+    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
+        return;
+    TCustomRVItemInfo* item = document->GetItem(itemNo);
+    if (item->UpdateMisspellingsOnInsert(position, text, character, document)) {
+        m_wordEnumThread->WordModified = false;
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    } else {
+        m_wordEnumThread->WordModified = true;
+    }
+}
+
+void TCustomZozaRiza::AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count)
+{
+    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
+        return;
+    if (document->GetItem(itemNo)->UpdateMisspellingsOnDelete(position, count)) {
+        m_wordEnumThread->WordModified = false;
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    } else {
+        m_wordEnumThread->WordModified = true;
+    }
+}
+
+void TCustomZozaRiza::RecheckModifiedWord(TCustomRVData* document, int itemNo)
+{
+    if (!m_wordEnumThread || !m_wordEnumThread->WordModified || !document || itemNo < 0)
+        return;
+    m_wordEnumThread->Stop(true);
+    m_wordEnumThread->WordModified = false;
+    m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    m_wordEnumThread->ContinueDelayed();
+}
+
 bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }
 
 bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)

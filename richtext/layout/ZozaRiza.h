@@ -175,6 +175,26 @@ public:
     void StartLiveSpelling();
     // The worker; nullptr before live spelling started.
     TRVWordEnumThread* WordEnumThread() { return m_wordEnumThread.get(); }
+    // Ends the worker, clears every mark and repaints the chain of controls.
+    void StopLiveSpelling();
+    // Stops the worker keeping its restart position and lets it continue after its delay.
+    void ResumeLiveSpelling();
+    // Every item of the document, sub-documents included, loses its misspelling marks.
+    void ClearLiveSpellingResults();
+    // Every text item forgets the marks of a word (added to the dictionary or ignored).
+    void LiveSpellingValidateWord(const std::string& word);
+    // The worker comes back to a position of a document of this control (the earliest wins).
+    void LaterSpellCheckFrom(TCustomRVData* document, int itemNo, int offset);
+    // A cell the worker may be walking is being deleted.
+    void SpellCheckCellDeleted(TCustomRVData* cell);
+    // After typing at an item the worker already passed: the item's marks follow the change; a
+    // broken mark sends the worker back to the item, otherwise the word is rechecked when the
+    // caret leaves it.
+    void AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position, const std::string& text,
+        char16_t character);
+    void AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count);
+    // The caret left an edited word: the worker checks the item again.
+    void RecheckModifiedWord(TCustomRVData* document, int itemNo);
 
     // --- the style sheet, colour, background ---
     TRVStyle* GetStyle() const { return m_style; }
