@@ -764,7 +764,7 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
         else if (auto* redoTyping = dynamic_cast<TRVRedoTypingInfo*>(Records[0].get()))
             caretOffs = redoTyping->Position - Units(redoTyping->Text, redoTyping->Unicode);
     }
-    if (!rvData.Editor().InplaceEditEditor() && CaretItemNo >= 0 && CaretItemNo < rvData.GetItemCount())
+    if ((!rvData.HasEditor() || !rvData.Editor().InplaceEditEditor()) && CaretItemNo >= 0 && CaretItemNo < rvData.GetItemCount())
         rvData.ApplySelectionBounds(CaretItemNo, caretOffs, CaretItemNo, caretOffs);
     rvData.InvalidateParentControl();
 
