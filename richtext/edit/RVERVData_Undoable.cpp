@@ -656,17 +656,19 @@ void TRVEditRVData::UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullRefor
     TCustomRVItemInfo* item = GetItem(itemNo);
     if (item->GetBoolValue(0) || (!sameAsPrev && item->IsParaStart()))
         return;
-    TRVUndoNewLineInfo* record = nullptr;
-    if (TRVUndoList* list = GetUndoList()) {
-        auto made = std::make_unique<TRVUndoNewLineInfo>(itemNo, item->GetSameAsPrev(), item->ParaNo);
-        record = made.get();
-        list->AddInfo(std::move(made));
-    }
+    // A join clears the line and page breaks first, so that undoing it splits the paragraph again
+    // before they are set back (a break is not set on an item that continues its paragraph).
     bool full = false;
     if (sameAsPrev) {
         UndoableSetBR(itemNo, false, full);
         fullReformat = full;
         UndoableSetPageBreak(itemNo, false);
+    }
+    TRVUndoNewLineInfo* record = nullptr;
+    if (TRVUndoList* list = GetUndoList()) {
+        auto made = std::make_unique<TRVUndoNewLineInfo>(itemNo, item->GetSameAsPrev(), item->ParaNo);
+        record = made.get();
+        list->AddInfo(std::move(made));
     }
     const int lastAffected = itemNo + 1 < GetItemCount() && !IsParaStart(itemNo + 1) ? GetParaEndItemNo(itemNo + 1) : -1;
     if (record)
