@@ -771,6 +771,8 @@ const qv::ClassInfo& TRVTableItemInfo::CellReflectionClass()
     return *g_cellClass;
 }
 
+qv::ObjectRef TRVTableItemInfo::ReflectionObject() { return {this, &ReflectionClass()}; }
+
 void RegisterTableItemKind()
 {
     static std::once_flag once;
