@@ -316,6 +316,11 @@ public:
     void LaterSpellCheck(int itemNo, int offset, bool clearMarks);
 
 private:
+    // InsertItemAtCaret, new text items taking the typing tag when asked.
+    bool InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item, std::string text, bool caretBefore,
+        bool takeTags, std::string& outText);
+    // Text (UTF-16 bytes with unicode) split into runs inserted at the caret.
+    void InsertSplitText(const std::string& text, bool unicode, bool takeTags, bool caretAtStart);
     // The character boundaries of a text piece in units from its start, 0 .. units: every unit,
     // or whole characters (surrogate pairs, combined sequences) of UTF-16 text.
     std::vector<int> CharacterBoundaries(int drawItemNo, int units);
