@@ -656,8 +656,8 @@ void TRVEditRVData::UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullRefor
     TCustomRVItemInfo* item = GetItem(itemNo);
     if (item->GetBoolValue(0) || (!sameAsPrev && item->IsParaStart()))
         return;
-    // A join clears the line and page breaks first, so that undoing it splits the paragraph again
-    // before they are set back (a break is not set on an item that continues its paragraph).
+    // The options of a joined item are cleared first, so that undoing the join (performed before
+    // these records are) gives them back to an item that starts its line again.
     bool full = false;
     if (sameAsPrev) {
         UndoableSetBR(itemNo, false, full);
