@@ -293,6 +293,9 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         builder.Add(endX, i, isText ? piece.Length + 1 : 1, endAdjust, endIsCaret);
     }
     FCaretStop = builder.CaretStop >= static_cast<int>(FCaretStops.size()) ? CaretStopNotFound : builder.CaretStop;
+    // The caret piece is the piece of the caret's stop.
+    if (FCaretStop != CaretStopNotFound)
+        FCaretDrawItemNo = FCaretStops[static_cast<size_t>(FCaretStop)].PieceIndex;
 }
 
 std::vector<int> TRVEditRVData::CharacterBoundaries(int drawItemNo, int units)
@@ -671,7 +674,7 @@ TRVDragDropCaretInfo* TRVEditRVData::GetDragDropCaretInfo()
     return FDropCaretInfo.get();
 }
 
-void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int itemNo, int paraNo, int userData)
+void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo)
 {
     (void)paraNo;
     if (!m_editor->ConversionHandler || styleNo < 0)

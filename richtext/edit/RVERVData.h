@@ -151,7 +151,7 @@ public:
     void GetSearchStart(bool down, bool fromStart, int& startItemNo, int& startOffs) override;
     void GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
         bool normalize) override;
-    void ConvertAssociatedTextStyle(int& styleNo, int itemNo, int paraNo, int userData) override;
+    void ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo) override;
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
     // The selection start; without a selection, the caret's stop.
     void GetSelectionStart(int& drawItemNo, int& drawItemOffs);

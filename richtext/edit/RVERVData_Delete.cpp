@@ -228,10 +228,11 @@ bool TRVEditRVData::DeleteSelection()
             bool f = false;
             UndoableDeleteItem(s, f);
             full = full || f;
-            if (s > 0 && !IsItemProtected(s, rvprParaStartProtect)) {
+            // The first item of a document always starts a paragraph, protected or not.
+            if (s == 0 || !IsItemProtected(s, rvprParaStartProtect)) {
                 UndoableNewLine(s, false, f, -1);
                 full = full || f;
-                UndoableSetBR(s, lineBreak, f);
+                UndoableSetBR(s, lineBreak && s > 0, f);
                 full = full || f;
             }
             caretItemNo = s;
@@ -455,18 +456,26 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
             if (CanMergeTextItems(r - 1, GetItem(r - 1), GetItem(r), false))
                 JoinWithNextItem(r - 1);
         } else if (nextContinued) {
-            if (r > 0) {
-                UndoableNewLine(r, false, f, paraNo);
-                full = full || f;
-            }
-            UndoableSetBR(r, lineBreak, f);
+            UndoableNewLine(r, false, f, paraNo);
+            full = full || f;
+            UndoableSetBR(r, lineBreak && r > 0, f);
             full = full || f;
             UndoableSetPageBreak(r, pageBreak);
             caretItemNo = r;
             newCaretOffs = GetOffsBeforeItem(r);
+        } else if (r > 0) {
+            caretItemNo = r - 1;
+            newCaretOffs = GetOffsAfterItem(r - 1);
         } else {
-            caretItemNo = std::max(r - 1, 0);
-            newCaretOffs = r > 0 ? GetOffsAfterItem(r - 1) : GetOffsBeforeItem(0);
+            // The document's first item went: what follows starts the document.
+            if (GetItemCount() == 0) {
+                full = InsertEmptyTextItem(0, TRVTag{}, false, false, FCurTextStyleNo, FCurParaStyleNo) || full;
+            } else {
+                UndoableNewLine(0, false, f, -1);
+                full = full || f;
+            }
+            caretItemNo = 0;
+            newCaretOffs = GetOffsBeforeItem(0);
         }
         renumber = true;
         return true;

@@ -251,14 +251,37 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
         }
     }
 
-    // The follower's line start goes to the new item.
-    if (takeLineStart) {
+    // The cut tail goes in first, right after the split item: continuing it, or, after a
+    // whole-line item, starting a paragraph of its own.
+    if (splitTail) {
+        full = InsertNewTextItemLike(index, tailText, false, !fullLine, *GetItem(caretItemNo),
+                   CopyTag(GetItem(caretItemNo)->Tag, TagsArePChars()))
+            || full;
+        ++itemsAdded;
+        if (reportTextEdits)
+            DoItemTextEdit(std::string(), index);
+    }
+    // The follower is the item now at index; it will follow the new item.
+    if (takeLineStart && index < GetItemCount()) {
         TCustomRVItemInfo* follower = GetItem(index);
         tookParaStart = follower->IsParaStart();
         item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
         item->ItemOptions |= follower->ItemOptions & (rvioBR | rvioPageBreakBefore);
         if (!fullLine && !persistent && !isMarker)
             item->ParaNo = follower->ParaNo;
+    }
+    // A whole-line item splits its paragraph before it goes in: what follows it starts a
+    // paragraph of its own and keeps its style.
+    if (fullLine && index < GetItemCount()) {
+        bool f = false;
+        if (takeLineStart)
+            UndoableSetPageBreak(index, false);
+        if (!GetItem(index)->IsParaStart()) {
+            UndoableSetBR(index, false, f);
+            full = full || f;
+            UndoableNewLine(index, false, f, -1);
+            full = full || f;
+        }
     }
     if (index > 0 && index <= GetItemCount() && GetItemStyle(index - 1) == rvsListMarker && !fullLine) {
         item->ItemOptions = (item->ItemOptions & ~rvioBR) | rvioSameAsPrev;
@@ -267,38 +290,18 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
     if (item->StyleNo == rvsBreak)
         item->ParaNo = 0;
 
-    TCustomRVItemInfo* inserted = item.get();
-    const bool insertedHasCheckpoint = inserted->Checkpoint != nullptr;
+    const bool insertedHasCheckpoint = item->Checkpoint != nullptr;
     {
         bool f = false;
         UndoableInsertItem(index, text, std::move(item), false, f);
         full = full || f;
     }
     insertedItemNo = index;
-    if (splitTail) {
-        full = InsertNewTextItemLike(index + 1, tailText, false, true, *GetItem(caretItemNo),
-                   CopyTag(GetItem(caretItemNo)->Tag, TagsArePChars()))
-            || full;
-        ++itemsAdded;
-        if (reportTextEdits)
-            DoItemTextEdit(std::string(), index + 1);
-    }
-    const int followerNo = index + 1 + (splitTail ? 0 : 0);
-    if (takeLineStart && followerNo < GetItemCount()) {
+    const int followerNo = index + 1;
+    // The old line start continues after the new item.
+    if (takeLineStart && !fullLine && followerNo < GetItemCount()) {
         bool f = false;
-        if (fullLine) {
-            UndoableSetPageBreak(followerNo, false);
-        } else {
-            UndoableNewLine(followerNo, true, f, -1);
-            full = full || f;
-        }
-    }
-    // A whole-line item: what follows starts a paragraph.
-    if (fullLine && followerNo < GetItemCount() && !GetItem(followerNo)->IsParaStart()) {
-        bool f = false;
-        UndoableSetBR(followerNo, false, f);
-        full = full || f;
-        UndoableNewLine(followerNo, false, f, -1);
+        UndoableNewLine(followerNo, true, f, -1);
         full = full || f;
     }
     if (followerNo < GetItemCount() && GetItem(followerNo)->GetSameAsPrev() && HasPersistentCheckpoint(followerNo)) {
@@ -378,8 +381,9 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
         Beep();
         return false;
     }
-    const bool atStart = CaretAtParaStart(false);
-    const bool atEnd = !atStart && CaretAtParaEnd(false);
+    // An empty item is both at its line's end and start: the break goes after it.
+    const bool atEnd = CaretAtParaEnd(false);
+    const bool atStart = !atEnd && CaretAtParaStart(false);
 
     // Enter in an empty list item leaves the list: the marker goes as by Backspace, then the
     // plain paragraph is broken, all as one action.

@@ -59,7 +59,6 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | rvflPrinting);
     Cursor = qv::crIBeam;
     LiveSpellingMode = rvlspOnChange;
-    SetKeepVScroll(true);
     qv::Caret::SetListener(this, [this](const qv::Caret::State& before, const qv::Caret::State& after) {
         // The caret is drawn by the viewport's painting: its old and new places are repainted.
         if (before.Visible())
@@ -67,6 +66,13 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
         if (after.Visible() && after.Owner == this)
             viewport()->update(after.Rect.Left, after.Rect.Top, after.Rect.Width(), after.Rect.Height());
     });
+}
+
+void TCustomZozaRizaEdit::CreateWnd()
+{
+    TCustomZozaRiza::CreateWnd();
+    SetKeepVScroll(true);
+    InitScrollBars();
 }
 
 TCustomZozaRizaEdit::~TCustomZozaRizaEdit()

@@ -152,6 +152,10 @@ public:
     int GetCurItemNo();
     int GetOffsetInCurItem();
 
+protected:
+    // The window keeps its vertical bar, disabled when nothing can be scrolled.
+    void CreateWnd() override;
+
 private:
     bool m_readOnly = false;
 };

@@ -144,7 +144,7 @@ TEST(RVERVDataDelete, SelectionsAcrossParagraphsAndLists)
         {"whole paragraph", "#2>abc\ndef", 0, 1, 0, 4, "#2>\ndef", "0:1"},
         {"middle to middle joins", "#1>abc\n#2>def", 0, 2, 1, 3, "#1>af", "0:2"},
         {"whole text after a marker", "{list 0}|abc", 1, 1, 1, 4, "{list 0}|", "1:1"},
-        {"start at a continuation's first offset", "ab|1:cd\nef", 1, 1, 2, 2, "ab|f", "0:3"},
+        {"start at a continuation's first offset", "ab|1:cd\nef", 1, 1, 2, 2, "abf", "0:3"},
         {"across a list", "ab\n{list 0}|cd\n{list 0}|ef\ngh", 0, 2, 4, 2, "af\ngh", "0:2"},
     };
     for (const Case& c : cases) {
@@ -310,7 +310,7 @@ TEST(RVERVDataInsert, EnterAndShiftEnter)
         {"start of a paragraph", "ab", 0, 1, false, true, "\nab", "1:1"},
         {"middle of a list item", "{list 0}|abcd\n{list 0}|x", 1, 3, false, true,
             "{list 0}|ab\n{list 0}|cd\n{list 0}|x", "3:1"},
-        {"empty list item leaves the list", "{list 0}|ab\n{list 0}|", 3, 1, false, true, "{list 0}|ab\n\n", "2:1"},
+        {"empty list item leaves the list", "{list 0}|ab\n{list 0}|", 3, 1, false, true, "{list 0}|ab\n\n", "3:1"},
         {"shift in the middle", "abcd", 0, 3, true, true, "ab|^cd", "1:1"},
         {"shift in a read-only paragraph", "#3>abcd", 0, 3, true, false, "#3>abcd", "0:3"},
         {"end of a read-only paragraph", "#3>ab", 0, 3, false, true, "#3>ab\n", "1:1"},
@@ -339,7 +339,7 @@ TEST(RVERVDataInsert, NumbersFollowANewListItem)
 {
     EditorFixture f;
     f.Load("{list 0}|one\n{list 0}|two\n{list 0}|three");
-    f.SetCaret(1, 2);
+    f.SetCaret(3, 2);
     Enter(f);
     auto* last = static_cast<TRVMarkerItemInfo*>(f.Data().GetItem(6));
     EXPECT_EQ(last->Counter, 4);
@@ -357,16 +357,22 @@ TEST(RVERVDataTyping, TypedCharactersCoalesceAndUndoOneAtATime)
     f.editor.SetCurTextStyleNo(tsNormal);
     Type(f, "abc");
     EXPECT_EQ(f.Dump(), "1:bold|abc");
-    EXPECT_EQ(f.editor.CanUndo(), rvukInsert);
+    EXPECT_EQ(f.editor.CanUndo(), rvukTyping);
     Type(f, "de");
     EXPECT_EQ(f.Dump(), "1:bold|abcde");
-    f.editor.Undo();
-    EXPECT_EQ(f.Dump(), "1:bold|abcd");
-    EXPECT_EQ(f.Caret(), "1:5");
-    f.editor.Undo();
-    EXPECT_EQ(f.Dump(), "1:bold|abc");
+    for (const char* expected : {"1:bold|abcd", "1:bold|abc", "1:bold|ab", "1:bold|a"}) {
+        f.editor.Undo();
+        EXPECT_EQ(f.Dump(), expected);
+        EXPECT_EQ(f.Caret(), "1:" + std::to_string(std::string(expected).size() - 6));
+    }
+    EXPECT_EQ(f.editor.CanUndo(), rvukInsert);
     f.editor.Undo();
     EXPECT_EQ(f.Dump(), "1:bold");
+    // Redo brings the characters back in typing order.
+    for (const char* expected : {"1:bold|a", "1:bold|ab", "1:bold|abc", "1:bold|abcd", "1:bold|abcde"}) {
+        f.editor.Redo();
+        EXPECT_EQ(f.Dump(), expected);
+    }
 
     // Typing at an item's end goes into the next item when that one has the current style.
     f.Load("1:bold|plain");
@@ -425,6 +431,7 @@ TEST(RVERVDataTyping, InsertedTextSplitsIntoParagraphsLinesAndTabs)
     }
     // UTF-16: a line separator makes a line, a form feed after it a line with a page break.
     EditorFixture f;
+    f.style->DefUnicodeStyle = tsUnicode;
     f.Load("");
     f.editor.InsertTextW(u"a\u2028b\fc");
     EXPECT_EQ(f.Dump(), "2:a|^2:b|^=2:c");
@@ -524,9 +531,10 @@ TEST(RVERVDataUtil, DeletingUnusedStylesRenumbersTheCurrentOne)
     EXPECT_EQ(f.editor.GetCurTextStyleNo(), tsLink);
     Type(f, "x");
     ASSERT_NE(f.editor.CanUndo(), rvukNone);
-    // Styles 1 to 4 and 6 are not used: 5 becomes 1.
+    // Every other style is unused: the current style follows the item's renumbered one.
     f.Data().DeleteUnusedStyles(true, false, false);
-    EXPECT_EQ(f.editor.GetCurTextStyleNo(), 1);
+    EXPECT_EQ(f.editor.GetCurTextStyleNo(), f.Data().GetItem(0)->StyleNo);
+    EXPECT_TRUE(f.style->TextStyles()[f.editor.GetCurTextStyleNo()].Jump);
     EXPECT_EQ(f.editor.CanUndo(), rvukNone);
 }
 

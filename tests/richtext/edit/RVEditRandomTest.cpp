@@ -4,11 +4,14 @@
 // every step the caret stands on a valid stop and the layout equals a fresh full format; undoing
 // everything gives the first document byte for byte, redoing everything the last.
 //
-// QV_EDIT_SEED replays one seed; QV_EDIT_STEPS sets the number of steps of the whole run.
+// QV_EDIT_SEED replays one seed; QV_EDIT_STEPS sets the number of steps of the whole run and
+// QV_EDIT_EPISODE_STEPS those of one seed (to find the step that breaks a replay); QV_EDIT_VERBOSE
+// prints every step and the document after it.
 #include "RVEditKeys.h"
 
 #include "richtext/core/RVItem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -70,7 +73,9 @@ public:
         TRVEditRVData& d = m_f.Data();
         if (Pick(3) == 0)
             RandomCaret();
-        switch (Pick(16)) {
+        const int kind = Pick(16);
+        Current = "kind " + std::to_string(kind) + " at " + m_f.Caret();
+        switch (kind) {
         case 0:
         case 1: {
             const std::string word = Words[Pick(std::size(Words))];
@@ -132,10 +137,21 @@ public:
         }
     }
 
+    // The step being made (for an exception's message).
+    std::string Current;
+
 private:
     EditorFixture& m_f;
     std::mt19937 m_random;
 };
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = '/';
+    return text;
+}
 
 unsigned EnvUnsigned(const char* name, unsigned fallback)
 {
@@ -151,6 +167,8 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
     const bool oneSeed = std::getenv("QV_EDIT_SEED") != nullptr;
     const int steps = static_cast<int>(EnvUnsigned("QV_EDIT_STEPS", DefaultSteps));
     const int episodes = oneSeed ? 1 : std::max(1, steps / StepsPerEpisode);
+    const int stepsPerEpisode = static_cast<int>(EnvUnsigned("QV_EDIT_EPISODE_STEPS", StepsPerEpisode));
+    const bool verbose = std::getenv("QV_EDIT_VERBOSE") != nullptr;
     for (int episode = 0; episode < episodes; ++episode) {
         const unsigned seed = firstSeed + static_cast<unsigned>(episode);
         SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with QV_EDIT_SEED=" + std::to_string(seed) + ")");
@@ -158,10 +176,28 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
         RandomEditor random(f, seed);
         f.Load(Documents[random.Pick(std::size(Documents))]);
         const std::string first = f.RVF();
-        for (int step = 0; step < StepsPerEpisode; ++step) {
-            const std::string name = random.Step();
+        for (int step = 0; step < stepsPerEpisode; ++step) {
+            if (verbose && step + 1 == stepsPerEpisode) {
+                std::FILE* out = std::fopen("/tmp/qv-edit-last.rvf", "wb");
+                const std::string rvf = f.RVF();
+                std::fwrite(rvf.data(), 1, rvf.size(), out);
+                std::fclose(out);
+                std::fprintf(stderr, "before the last step: caret %s\n", f.Caret().c_str());
+            }
+            std::string name;
+            try {
+                name = random.Step();
+            } catch (const std::exception& error) {
+                FAIL() << "step " << step << " (" << random.Current << ") raised: " << error.what();
+            }
+            if (verbose)
+                std::fprintf(stderr, "step %d: %s -> %s (caret %s, styles %d/%d, selection %d:%d-%d:%d)\n", step,
+                    name.c_str(), OneLine(f.Dump()).c_str(), f.Caret().c_str(), f.Data().FCurTextStyleNo,
+                    f.Data().FCurParaStyleNo, f.Data().SelStartNo, f.Data().SelStartOffs, f.Data().SelEndNo,
+                    f.Data().SelEndOffs);
             SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
             TRVEditRVData& d = f.Data();
+            ASSERT_TRUE(d.GetItem(0)->IsParaStart()) << "the first item continues nothing";
             ASSERT_GE(d.FCaretDrawItemNo, 0);
             ASSERT_NE(d.CaretStop(), nullptr);
             ASSERT_EQ(d.FCaretStops[static_cast<size_t>(d.FCaretStop)].PieceIndex, d.FCaretDrawItemNo);

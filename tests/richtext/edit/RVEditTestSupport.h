@@ -3,7 +3,7 @@
 //
 // Notation: paragraphs are separated by '\n', items inside a paragraph by '|'. A paragraph may
 // begin with "#N>" (paragraph style N) and '=' (a page break before it). An item that starts a
-// new line inside its paragraph begins with '^'. A text item is its text, UTF-8, prefixed "S:"
+// new line inside its paragraph begins with '^' (and "^=" with a page break). A text item is its text, UTF-8, prefixed "S:"
 // when its text style S is not 0; an empty text item is written as nothing. Other items:
 // "{pic}" (a 20 x 20 picture), "{pic WxH}", "{hr}", "{tab}", "{list N}" and "{list N.L}" (a
 // marker of list style N at level L). Item checkpoints, tags and options other than these are
@@ -178,9 +178,14 @@ inline void EditorFixture::Load(const std::string& notation)
         bool firstInPara = true;
         for (std::string part : Split(para, '|')) {
             bool lineBreak = false;
+            bool itemPageBreak = false;
             if (!part.empty() && part[0] == '^') {
                 lineBreak = true;
                 part = part.substr(1);
+                if (!part.empty() && part[0] == '=') {
+                    itemPageBreak = true;
+                    part = part.substr(1);
+                }
             }
             std::unique_ptr<TCustomRVItemInfo> item;
             std::string stored;
@@ -225,10 +230,13 @@ inline void EditorFixture::Load(const std::string& notation)
             item->ParaNo = paraNo;
             if (!firstInPara)
                 item->ItemOptions |= lineBreak ? rvioBR : rvioSameAsPrev;
-            if (firstInPara && pageBreak)
+            if ((firstInPara && pageBreak) || itemPageBreak)
                 item->ItemOptions |= rvioPageBreakBefore;
             firstInPara = false;
+            const bool marker = item->StyleNo == rvsListMarker;
             data.AddItemAsIs(stored, std::move(item));
+            if (marker)
+                data.AddMarkerInList(data.GetItemCount() - 1);
         }
     }
     editor.Format();
@@ -246,12 +254,10 @@ inline std::string EditorFixture::DumpDocument(TCustomRVData& data)
         TCustomRVItemInfo* item = data.GetItem(i);
         if (i > 0)
             out += item->GetSameAsPrev() ? "|" : item->GetBR() ? "|^" : "\n";
-        if (item->IsParaStart()) {
-            if (item->ParaNo != 0)
-                out += "#" + std::to_string(item->ParaNo) + ">";
-            if (item->GetPageBreakBefore())
-                out += "=";
-        }
+        if (item->IsParaStart() && item->ParaNo != 0)
+            out += "#" + std::to_string(item->ParaNo) + ">";
+        if (!item->GetSameAsPrev() && item->GetPageBreakBefore())
+            out += "=";
         const std::string& stored = data.GetItemTextRaw(i);
         switch (item->StyleNo) {
         case rvsPicture: {
