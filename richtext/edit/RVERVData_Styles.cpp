@@ -84,13 +84,23 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
     bool full = false;
     bool changed = false;
     if (converting) {
-        std::vector<int> paraNos;
-        paraNos.reserve(static_cast<size_t>(paraLast - paraFirst + 1));
-        for (int i = paraFirst; i <= paraLast; ++i) {
-            const int old = GetItem(i)->ParaNo;
-            paraNos.push_back(Editor().ConversionHandler ? Editor().ConversionHandler(old, paraNo, true) : old);
+        // A restore record keeps one old style for its whole range, so each run of items that
+        // share their old style is restored by a record of its own.
+        const auto& handler = Editor().ConversionHandler;
+        for (int runStart = paraFirst; runStart <= paraLast;) {
+            const int old = GetItem(runStart)->ParaNo;
+            int runEnd = runStart;
+            while (runEnd < paraLast && GetItem(runEnd + 1)->ParaNo == old)
+                ++runEnd;
+            const int converted = handler ? handler(old, paraNo, true) : old;
+            if (converted != old) {
+                bool runFull = false;
+                const std::vector<int> paraNos(static_cast<size_t>(runEnd - runStart + 1), converted);
+                changed = UndoableRestoreParaNos(runStart, paraNos, runFull) || changed;
+                full = full || runFull;
+            }
+            runStart = runEnd + 1;
         }
-        changed = UndoableRestoreParaNos(paraFirst, paraNos, full);
     } else {
         changed = UndoableSetParaNo(paraFirst, paraLast, full, paraNo);
     }
@@ -310,6 +320,10 @@ private:
         const bool pageBreak = item->GetPageBreakBefore();
         insert(lineBreak, sameAsPrev);
         ++ItemsAdded;
+        // The page break is taken off while the item still starts its paragraph, so that undoing
+        // it puts it back before the item starts the paragraph again.
+        if (pageBreak)
+            m_data.UndoableSetPageBreak(itemNo + 1, false);
         bool full = false;
         m_data.UndoableNewLine(itemNo + 1, true, full, -1);
         if (m_data.GetItemCheckpoint(itemNo + 1))

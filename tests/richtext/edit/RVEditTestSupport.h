@@ -229,6 +229,9 @@ inline void EditorFixture::Load(const std::string& notation)
                 item->ItemOptions |= rvioPageBreakBefore;
             firstInPara = false;
             data.AddItemAsIs(stored, std::move(item));
+            // Markers and sequences join the numbering lists, as a read document's do.
+            data.AddSeqInList(data.GetItemCount() - 1);
+            data.AddMarkerInList(data.GetItemCount() - 1);
         }
     }
     editor.Format();
