@@ -656,17 +656,19 @@ void TRVEditRVData::UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullRefor
     TCustomRVItemInfo* item = GetItem(itemNo);
     if (item->GetBoolValue(0) || (!sameAsPrev && item->IsParaStart()))
         return;
-    TRVUndoNewLineInfo* record = nullptr;
-    if (TRVUndoList* list = GetUndoList()) {
-        auto made = std::make_unique<TRVUndoNewLineInfo>(itemNo, item->GetSameAsPrev(), item->ParaNo);
-        record = made.get();
-        list->AddInfo(std::move(made));
-    }
+    // The options of a joined item are cleared first, so that undoing the join (performed before
+    // these records are) gives them back to an item that starts its line again.
     bool full = false;
     if (sameAsPrev) {
         UndoableSetBR(itemNo, false, full);
         fullReformat = full;
         UndoableSetPageBreak(itemNo, false);
+    }
+    TRVUndoNewLineInfo* record = nullptr;
+    if (TRVUndoList* list = GetUndoList()) {
+        auto made = std::make_unique<TRVUndoNewLineInfo>(itemNo, item->GetSameAsPrev(), item->ParaNo);
+        record = made.get();
+        list->AddInfo(std::move(made));
     }
     const int lastAffected = itemNo + 1 < GetItemCount() && !IsParaStart(itemNo + 1) ? GetParaEndItemNo(itemNo + 1) : -1;
     if (record)
