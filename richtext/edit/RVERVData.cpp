@@ -671,7 +671,7 @@ TRVDragDropCaretInfo* TRVEditRVData::GetDragDropCaretInfo()
     return FDropCaretInfo.get();
 }
 
-void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int itemNo, int paraNo, int userData)
+void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo)
 {
     (void)paraNo;
     if (!m_editor->ConversionHandler || styleNo < 0)
