@@ -72,6 +72,7 @@ TEST(RVERVDataStyles, SelectedCharactersTakeTheStyleAndNeighboursJoin)
         {"back to plain joins all", "x|1:abc|y", 1, 1, 1, 4, tsNormal, "xabcy", "0:2-0:5"},
         {"across paragraphs", "abc\ndef", 0, 3, 1, 2, tsBold, "ab|1:c\n1:d|ef", "1:1-2:2"},
         {"end touching the next item", "abc|1:def", 0, 2, 1, 1, tsUnicode, "a|2:bc|1:def", "1:1-2:1"},
+        {"a tab's text style comes back on undo", "ab|{tab}|cd", 0, 1, 2, 3, tsBold, "1:ab|{tab}|1:cd", "0:1-2:3"},
         {"split protected", "7:abcdefg", 0, 3, 0, 5, tsBold, "1:abcdefg", "0:3-0:5"},
         {"split protected last item", "ab|7:cdef", 0, 2, 1, 3, tsBold, "a|1:bcdef", "1:1-1:4"},
         {"split protected first item", "7:abcd|efgh", 0, 3, 1, 3, tsBold, "1:abcdef|gh", "0:3-0:7"},
