@@ -8,6 +8,7 @@
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,39 +26,6 @@ void AddUnique(std::vector<int>& values, int value)
     if (std::find(values.begin(), values.end(), value) == values.end())
         values.push_back(value);
 }
-
-// The flag of a running style reformat for the length of a scope, also when it is left by an
-// exception: the item resizer is not made again meanwhile.
-class StyleReformatScope {
-public:
-    explicit StyleReformatScope(TCustomRVData& data)
-        : m_data(data)
-    {
-        m_data.StateFlags |= rvstStyleReformat;
-    }
-    ~StyleReformatScope() { m_data.StateFlags &= ~rvstStyleReformat; }
-    StyleReformatScope(const StyleReformatScope&) = delete;
-    StyleReformatScope& operator=(const StyleReformatScope&) = delete;
-
-private:
-    TCustomRVData& m_data;
-};
-
-// Undo group mode of the document for the length of a scope.
-class UndoGroupScope {
-public:
-    explicit UndoGroupScope(TRVEditRVData& data)
-        : m_data(data)
-    {
-        m_data.SetUndoGroupMode(true);
-    }
-    ~UndoGroupScope() { m_data.SetUndoGroupMode(false); }
-    UndoGroupScope(const UndoGroupScope&) = delete;
-    UndoGroupScope& operator=(const UndoGroupScope&) = delete;
-
-private:
-    TRVEditRVData& m_data;
-};
 
 struct ItemPos {
     int Item = -1;
@@ -230,7 +198,7 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
         int lastItem = -1;
         ListResult result;
         {
-            UndoGroupScope group(*this);
+            TRVUndoGroupScope group(*this);
             // The range, ordered, and the selection as it runs.
             int firstItem = -1, firstOffs = 0, lastSelItem = -1, lastOffs = 0;
             GetSelectionOrCaretBounds(firstItem, firstOffs, lastSelItem, lastOffs, true);
@@ -252,7 +220,7 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             const bool full
                 = widthBefore != widthAfter && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
             {
-                StyleReformatScope reformatting(*this);
+                TRVStateFlagScope reformatting(*this, rvstStyleReformat);
                 ReformatAfterEdit(full, fromPiece, result.ItemChange, toPiece);
             }
             if (hadSelection)

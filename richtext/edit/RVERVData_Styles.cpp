@@ -7,28 +7,12 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-// The flag of a running style reformat for the length of a scope, also when it is left by an
-// exception: it keeps the item resizer from being made again while the document is in between.
-class StyleReformatScope {
-public:
-    explicit StyleReformatScope(TCustomRVData& data)
-        : m_data(data)
-    {
-        m_data.StateFlags |= rvstStyleReformat;
-    }
-    ~StyleReformatScope() { m_data.StateFlags &= ~rvstStyleReformat; }
-    StyleReformatScope(const StyleReformatScope&) = delete;
-    StyleReformatScope& operator=(const StyleReformatScope&) = delete;
-
-private:
-    TCustomRVData& m_data;
-};
 
 // An item position that follows the items as they are split and joined.
 struct ItemPos {
@@ -122,7 +106,7 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
     }
 
     if (changed) {
-        StyleReformatScope reformatting(*this);
+        TRVStateFlagScope reformatting(*this, rvstStyleReformat);
         ReformatAfterEdit(full, pieces.FirstPiece, 0, pieces.LastPiece);
         if (hadSelection)
             StoreSelectionBounds(anchorItem, movingItem, anchorOffs, movingOffs);
@@ -371,7 +355,7 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
                 BeginUndoAction(rvukTextStyle, true);
                 walk.Whole(itemNo, styleNo);
                 {
-                    StyleReformatScope reformatting(*this);
+                    TRVStateFlagScope reformatting(*this, rvstStyleReformat);
                     int paraFirst = 0, paraLast = 0;
                     ExpandToParas(itemNo, itemNo, paraFirst, paraLast);
                     const ParaPieces pieces = PiecesOfItems(*this, paraFirst, paraLast);
@@ -475,7 +459,7 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
     LaterSpellCheck(paraFirst, 0, false);
 
     {
-        StyleReformatScope reformatting(*this);
+        TRVStateFlagScope reformatting(*this, rvstStyleReformat);
         const int widthAfter = GetMinWidthOfItemRange(paraFirst, newParaLast);
         const bool full = widthAfter != widthBefore && (widthBefore >= DocumentWidth || widthAfter >= DocumentWidth);
         ReformatAfterEdit(full, pieces.FirstPiece, walk.ItemsAdded, pieces.LastPiece);
