@@ -151,6 +151,7 @@ public:
     void GetSearchStart(bool down, bool fromStart, int& startItemNo, int& startOffs) override;
     void GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
         bool normalize) override;
+    // The items call it with (style, paragraph style, user value, item index).
     void ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo) override;
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
     // The selection start; without a selection, the caret's stop.

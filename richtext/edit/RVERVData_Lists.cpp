@@ -8,6 +8,7 @@
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,39 +26,6 @@ void AddUnique(std::vector<int>& values, int value)
     if (std::find(values.begin(), values.end(), value) == values.end())
         values.push_back(value);
 }
-
-// The flag of a running style reformat for the length of a scope, also when it is left by an
-// exception: the item resizer is not made again meanwhile.
-class StyleReformatScope {
-public:
-    explicit StyleReformatScope(TCustomRVData& data)
-        : m_data(data)
-    {
-        m_data.StateFlags |= rvstStyleReformat;
-    }
-    ~StyleReformatScope() { m_data.StateFlags &= ~rvstStyleReformat; }
-    StyleReformatScope(const StyleReformatScope&) = delete;
-    StyleReformatScope& operator=(const StyleReformatScope&) = delete;
-
-private:
-    TCustomRVData& m_data;
-};
-
-// Undo group mode of the document for the length of a scope.
-class UndoGroupScope {
-public:
-    explicit UndoGroupScope(TRVEditRVData& data)
-        : m_data(data)
-    {
-        m_data.SetUndoGroupMode(true);
-    }
-    ~UndoGroupScope() { m_data.SetUndoGroupMode(false); }
-    UndoGroupScope(const UndoGroupScope&) = delete;
-    UndoGroupScope& operator=(const UndoGroupScope&) = delete;
-
-private:
-    TRVEditRVData& m_data;
-};
 
 struct ItemPos {
     int Item = -1;
@@ -125,8 +93,6 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
             if (marker->Checkpoint)
                 old->Checkpoint = CloneCheckpoint(*marker->Checkpoint, data.TagsArePChars());
             hasBody = i + 1 < data.GetItemCount() && !data.IsParaStart(i + 1);
-            if (request.Operation == rvloRemove && hasBody)
-                data.UndoableNewLine(i + 1, false, full, -1);
             data.UndoableDeleteItem(i, full);
             --last;
             --result.ItemChange;
@@ -145,9 +111,14 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
                 }
             }
             if (request.Operation == rvloRemove) {
-                // The paragraph's page break stays with the item that now starts it.
-                if (old->PageBreak && hasBody)
-                    data.UndoableSetPageBreak(i, true);
+                // The text after the marker starts the paragraph, and keeps its page break. It is
+                // made to start it only now, with the marker gone: undone, it continues again
+                // before the marker comes back, so the marker's own page break is not touched.
+                if (hasBody) {
+                    data.UndoableNewLine(i, false, full, -1);
+                    if (old->PageBreak)
+                        data.UndoableSetPageBreak(i, true);
+                }
                 continue;
             }
         } else if (request.Operation != rvloApply) {
@@ -227,7 +198,7 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
         int lastItem = -1;
         ListResult result;
         {
-            UndoGroupScope group(*this);
+            TRVUndoGroupScope group(*this);
             // The range, ordered, and the selection as it runs.
             int firstItem = -1, firstOffs = 0, lastSelItem = -1, lastOffs = 0;
             GetSelectionOrCaretBounds(firstItem, firstOffs, lastSelItem, lastOffs, true);
@@ -249,7 +220,7 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             const bool full
                 = widthBefore != widthAfter && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
             {
-                StyleReformatScope reformatting(*this);
+                TRVStateFlagScope reformatting(*this, rvstStyleReformat);
                 ReformatAfterEdit(full, fromPiece, result.ItemChange, toPiece);
             }
             if (hadSelection)
@@ -382,6 +353,8 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
     if (!elsewhere && later >= 0) {
         int first = 0, last = 0;
         ExpandToParas(from, later, first, last);
+        // The pieces are walked beside the items: a marker's piece shows its measure as laid out.
+        int piece = ItemToFirstDrawItem(first);
         for (int i = first; i <= last; ++i) {
             TCustomRVItemInfo* item = GetItem(i);
             bool reformat = false;
@@ -389,12 +362,16 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
                 const int index = marker->GetIndexInList(markers);
                 if (index > markerIndex)
                     directMarkers.push_back({i, index});
-                if (!canvas) {
+                while (piece >= 0 && piece < DrawItems.Count() && DrawItems.ItemNoOf(piece) < i)
+                    ++piece;
+                if (!canvas || piece < 0 || piece >= DrawItems.Count() || DrawItems.ItemNoOf(piece) != i) {
                     reformat = true;
                 } else {
+                    // The number's text changed; the line stays as it is while the measure does.
+                    const TRVDrawLineInfo& shown = *DrawItems.GetItem(piece);
                     const TRVMarkerItemInfo::Measure m = marker->MeasureMarker(*canvas, this, nullptr);
-                    reformat = m.Width != marker->CachedWidth || m.Height != marker->CachedHeight
-                        || m.Descent != marker->CachedDescent || m.Offset != marker->CachedOffset;
+                    reformat = m.Width != shown.Width - shown.JustifySpace || m.Height != shown.Height
+                        || m.LeftAdjust != shown.LeftAdjust;
                 }
             } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item); seq && withSeqs && isNamed(*seq)) {
                 const int index = seq->GetIndexInList(seqs);
@@ -410,7 +387,6 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
                 paras.back().second = std::max(paras.back().second, paraLast);
             else
                 paras.emplace_back(paraFirst, paraLast);
-            i = std::max(i, paraLast);
         }
         // Numbered items of the lists between this document's own ones live in sub-documents of
         // the range: their layout is the root's to make.

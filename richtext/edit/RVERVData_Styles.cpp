@@ -7,28 +7,12 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-// The flag of a running style reformat for the length of a scope, also when it is left by an
-// exception: it keeps the item resizer from being made again while the document is in between.
-class StyleReformatScope {
-public:
-    explicit StyleReformatScope(TCustomRVData& data)
-        : m_data(data)
-    {
-        m_data.StateFlags |= rvstStyleReformat;
-    }
-    ~StyleReformatScope() { m_data.StateFlags &= ~rvstStyleReformat; }
-    StyleReformatScope(const StyleReformatScope&) = delete;
-    StyleReformatScope& operator=(const StyleReformatScope&) = delete;
-
-private:
-    TCustomRVData& m_data;
-};
 
 // An item position that follows the items as they are split and joined.
 struct ItemPos {
@@ -84,13 +68,23 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
     bool full = false;
     bool changed = false;
     if (converting) {
-        std::vector<int> paraNos;
-        paraNos.reserve(static_cast<size_t>(paraLast - paraFirst + 1));
-        for (int i = paraFirst; i <= paraLast; ++i) {
-            const int old = GetItem(i)->ParaNo;
-            paraNos.push_back(Editor().ConversionHandler ? Editor().ConversionHandler(old, paraNo, true) : old);
+        // A restore record keeps one old style for its whole range, so each run of items that
+        // share their old style is restored by a record of its own.
+        const auto& handler = Editor().ConversionHandler;
+        for (int runStart = paraFirst; runStart <= paraLast;) {
+            const int old = GetItem(runStart)->ParaNo;
+            int runEnd = runStart;
+            while (runEnd < paraLast && GetItem(runEnd + 1)->ParaNo == old)
+                ++runEnd;
+            const int converted = handler ? handler(old, paraNo, true) : old;
+            if (converted != old) {
+                bool runFull = false;
+                const std::vector<int> paraNos(static_cast<size_t>(runEnd - runStart + 1), converted);
+                changed = UndoableRestoreParaNos(runStart, paraNos, runFull) || changed;
+                full = full || runFull;
+            }
+            runStart = runEnd + 1;
         }
-        changed = UndoableRestoreParaNos(paraFirst, paraNos, full);
     } else {
         changed = UndoableSetParaNo(paraFirst, paraLast, full, paraNo);
     }
@@ -112,7 +106,7 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
     }
 
     if (changed) {
-        StyleReformatScope reformatting(*this);
+        TRVStateFlagScope reformatting(*this, rvstStyleReformat);
         ReformatAfterEdit(full, pieces.FirstPiece, 0, pieces.LastPiece);
         if (hadSelection)
             StoreSelectionBounds(anchorItem, movingItem, anchorOffs, movingOffs);
@@ -310,6 +304,10 @@ private:
         const bool pageBreak = item->GetPageBreakBefore();
         insert(lineBreak, sameAsPrev);
         ++ItemsAdded;
+        // The page break is taken off while the item still starts its paragraph, so that undoing
+        // it puts it back before the item starts the paragraph again.
+        if (pageBreak)
+            m_data.UndoableSetPageBreak(itemNo + 1, false);
         bool full = false;
         m_data.UndoableNewLine(itemNo + 1, true, full, -1);
         if (m_data.GetItemCheckpoint(itemNo + 1))
@@ -357,7 +355,7 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
                 BeginUndoAction(rvukTextStyle, true);
                 walk.Whole(itemNo, styleNo);
                 {
-                    StyleReformatScope reformatting(*this);
+                    TRVStateFlagScope reformatting(*this, rvstStyleReformat);
                     int paraFirst = 0, paraLast = 0;
                     ExpandToParas(itemNo, itemNo, paraFirst, paraLast);
                     const ParaPieces pieces = PiecesOfItems(*this, paraFirst, paraLast);
@@ -461,7 +459,7 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
     LaterSpellCheck(paraFirst, 0, false);
 
     {
-        StyleReformatScope reformatting(*this);
+        TRVStateFlagScope reformatting(*this, rvstStyleReformat);
         const int widthAfter = GetMinWidthOfItemRange(paraFirst, newParaLast);
         const bool full = widthAfter != widthBefore && (widthBefore >= DocumentWidth || widthAfter >= DocumentWidth);
         ReformatAfterEdit(full, pieces.FirstPiece, walk.ItemsAdded, pieces.LastPiece);

@@ -11,6 +11,7 @@
 #include "richtext/layout/RVThread.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -66,6 +67,18 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
         if (after.Visible() && after.Owner == this)
             viewport()->update(after.Rect.Left, after.Rect.Top, after.Rect.Width(), after.Rect.Height());
     });
+}
+
+void TCustomZozaRizaEdit::PaintOverlay(QPainter& painter, const QRect& rect)
+{
+    const qv::Caret::State& caret = qv::Caret::Current();
+    if (caret.Owner != this || !caret.Visible())
+        return;
+    const QRect area(caret.Rect.Left, caret.Rect.Top, caret.Rect.Width(), caret.Rect.Height());
+    if (!area.intersects(rect))
+        return;
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(area, Qt::white);
 }
 
 void TCustomZozaRizaEdit::CreateWnd()

@@ -155,6 +155,8 @@ public:
 protected:
     // The window keeps its vertical bar, disabled when nothing can be scrolled.
     void CreateWnd() override;
+    // The system caret, inverted over the picture when it is this editor's and shown.
+    void PaintOverlay(QPainter& painter, const QRect& rect) override;
 
 private:
     bool m_readOnly = false;

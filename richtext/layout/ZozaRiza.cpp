@@ -1,6 +1,8 @@
 // The viewer control: construction, formatting, painting, background, timers, input, deferred
 // events, the text of an edit control, loading and saving.
 #include "richtext/layout/ZozaRiza.h"
+
+#include "richtext/edit/RVLinear.h"
 #include "richtext/layout/RVThread.h"
 
 #include "platform/Canvas.h"
@@ -849,6 +851,57 @@ bool TCustomZozaRiza::SetText(const std::string& text)
     AddTextBlock(text, 0, 0, 0);
     Format();
     return true;
+}
+
+std::string TCustomZozaRiza::GetText(int maxChars)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying() || maxChars < 1 || m_rvData->GetItemCount() == 0)
+        return {};
+    std::string text = GetLinearText(*this, 0, -1);
+    if (static_cast<int>(text.size()) > maxChars)
+        text.resize(static_cast<size_t>(maxChars));
+    return text;
+}
+
+int TCustomZozaRiza::GetTextLength()
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying() || m_rvData->GetItemCount() == 0)
+        return 0;
+    return GetLinearLength(*this);
+}
+
+bool TCustomZozaRiza::GetSel(int& start, int& end)
+{
+    start = end = 0;
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return false;
+    int length = 0;
+    GetLinearSelection(*this, start, length);
+    end = start + length;
+    if (end < start)
+        std::swap(start, end);
+    return true;
+}
+
+bool TCustomZozaRiza::SetSel(int start, int end)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return false;
+    if (start == -1)
+        Deselect();
+    else if (start == 0 && end == -1)
+        SelectAll();
+    else
+        SetLinearSelection(*this, start, end - start);
+    Invalidate();
+    return true;
+}
+
+std::string TCustomZozaRiza::GetTextRange(int min, int max)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return {};
+    return GetLinearText(*this, min, max < 0 ? -1 : max - min);
 }
 
 // --- Qt handlers ------------------------------------------------------------------------------------------------------

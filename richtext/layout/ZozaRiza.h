@@ -320,6 +320,19 @@ public:
     // With flag rvflTextMessages: the document becomes the text as plain paragraphs of style 0 and
     // is formatted; false without it.
     bool SetText(const std::string& text);
+    // The text and selection questions of an edit control, answered only with flag
+    // rvflTextMessages (false or empty otherwise), on the document as one string (linear
+    // positions: every line start a line break "\r", a non-text item one character).
+    // The whole text cut to maxChars characters; empty for maxChars below 1 or an empty document.
+    std::string GetText(int maxChars);
+    // The linear length; 0 for an empty document.
+    int GetTextLength();
+    // The selection (or caret) as linear positions, start at most end.
+    bool GetSel(int& start, int& end);
+    // start -1 removes the selection; start 0 with end -1 selects everything; otherwise the range.
+    bool SetSel(int start, int end);
+    // The text from min to max (max negative: to the end).
+    std::string GetTextRange(int min, int max);
 
     // The repaint notification (kind 0 invalidate, 1 update) after Invalidate and Update.
     void Invalidate() override;

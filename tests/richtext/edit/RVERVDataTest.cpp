@@ -3,6 +3,7 @@
 // current styles and the editor's edit protocol.
 #include "RVEditKeys.h"
 
+#include "platform/Caret.h"
 #include "richtext/core/RVItem.h"
 
 #include <gtest/gtest.h>
@@ -593,4 +594,50 @@ TEST(RVEditProtocol, TextStylesAppliedAndBackJoinItems)
     EXPECT_TRUE(f.Data().GetItem(0)->IsUnicode());
     f.editor.Undo();
     EXPECT_EQ(f.RVF(), before);
+}
+
+TEST(RVERVDataCaret, ThePlatformCaretStandsWhereTheStopsSay)
+{
+    EditorFixture f;
+    f.Load("ab\ncd");
+    f.editor.activateWindow();
+    f.editor.setFocus();
+    QApplication::processEvents();
+    f.SetCaret(1, 2);
+    const qv::Caret::State& caret = qv::Caret::Current();
+    ASSERT_EQ(caret.Owner, &f.editor);
+    EXPECT_TRUE(caret.Visible());
+    const TRVCharPos& stop = *f.Data().CaretStop();
+    const TRVDrawLineInfo& piece = *f.Data().DrawItems.GetItem(stop.PieceIndex);
+    EXPECT_EQ(caret.Rect.Left, stop.CaretX + stop.XAdjust - 1 - f.Data().GetHOffs());
+    EXPECT_EQ(caret.Rect.Bottom, piece.Top + piece.Height - f.Data().GetVOffs());
+    EXPECT_EQ(caret.Rect.Height(), piece.Height + 2);
+    // A read-only editor set to hide its caret shows none.
+    f.editor.EditorOptions |= rvoHideReadOnlyCaret;
+    f.editor.SetReadOnly(true);
+    EXPECT_FALSE(qv::Caret::Current().Owner == &f.editor && qv::Caret::Current().Visible());
+}
+
+TEST(RVEditProtocol, TextAndSelectionMessagesSeeOneString)
+{
+    EditorFixture f;
+    f.Load("ab\ncd|{pic}");
+    f.editor.DocFlags &= ~rvflTextMessages;
+    EXPECT_EQ(f.editor.GetTextLength(), 0);
+    EXPECT_FALSE(f.editor.SetSel(0, -1));
+    f.editor.DocFlags |= rvflTextMessages;
+    EXPECT_EQ(f.editor.GetTextLength(), 6);
+    EXPECT_EQ(f.editor.GetText(100), "ab\rcd ");
+    EXPECT_EQ(f.editor.GetText(4), "ab\rc");
+    EXPECT_EQ(f.editor.GetText(0), "");
+    EXPECT_EQ(f.editor.GetTextRange(1, 4), "b\rc");
+    EXPECT_EQ(f.editor.GetTextRange(3, -1), "cd ");
+    // Positions beyond 16 bits come back whole.
+    f.editor.SetSel(4, 1);
+    int start = -1, end = -1;
+    EXPECT_TRUE(f.editor.GetSel(start, end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 4));
+    EXPECT_EQ(f.Data().GetSelectionText(false), "b\r\nc");
+    f.editor.SetSel(-1, 0);
+    EXPECT_FALSE(f.Data().SelectionExists(false, false));
 }

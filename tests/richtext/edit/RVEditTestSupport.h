@@ -233,10 +233,10 @@ inline void EditorFixture::Load(const std::string& notation)
             if ((firstInPara && pageBreak) || itemPageBreak)
                 item->ItemOptions |= rvioPageBreakBefore;
             firstInPara = false;
-            const bool marker = item->StyleNo == rvsListMarker;
             data.AddItemAsIs(stored, std::move(item));
-            if (marker)
-                data.AddMarkerInList(data.GetItemCount() - 1);
+            // Markers and sequences join the numbering lists, as a read document's do.
+            data.AddSeqInList(data.GetItemCount() - 1);
+            data.AddMarkerInList(data.GetItemCount() - 1);
         }
     }
     editor.Format();
