@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -148,8 +149,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // --size N runs only documents of N paragraphs (for a profiler).
+    int onlySize = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--size")
+            onlySize = std::atoi(argv[i + 1]);
     std::printf("%-28s %7s %-6s %13s %13s\n", "operation", "paras", "where", "ours", "QTextEdit");
     for (int count : {1000, 10000, 100000}) {
+        if (onlySize && count != onlySize)
+            continue;
         const std::vector<std::string> paragraphs = Paragraphs(count);
         Ours ours(paragraphs);
         Peer peer(paragraphs);
@@ -216,6 +224,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (onlySize)
+        return 0;
     // Deleting everything of 10^5 paragraphs and undoing it.
     {
         const std::vector<std::string> paragraphs = Paragraphs(100000);

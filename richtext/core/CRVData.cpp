@@ -715,6 +715,12 @@ void TCustomRVData::Clear()
     StateFlags &= ~(rvstFirstParaContinued | rvstLastParaContinues);
     ContinuedListNo = ContinuedListLevel = -1;
     if (!ShareItems()) {
+        // A root document's numbering lists go at once rather than marker by marker, which
+        // would cost a pass over the list for every marker.
+        if (DefaultAbsoluteRoot()) {
+            DestroyMarkers();
+            DestroySeqList();
+        }
         for (int i = 0; i < GetItemCount(); ++i)
             if (m_items->Entries[i].Item)
                 FreeItemAt(i, true);

@@ -51,6 +51,15 @@ TRVTableItemInfo::~TRVTableItemInfo()
 {
     if (TCustomRVFormattedData* host = FormattedHost())
         host->ForgetCachedItem(this);
+    // The cells are emptied while the table is whole: their list markers and sequence items
+    // leave the root document's numbering lists through it, so none stays there freed.
+    if (CellGrid)
+        for (int r = 0; r < CellGrid->Count(); ++r) {
+            TRVTableRow* row = CellGrid->GetRow(r);
+            for (int c = 0; c < row->Count(); ++c)
+                if (TRVTableCellData* cell = row->GetCell(c))
+                    cell->Clear();
+        }
     FFormattingInfo.Clear();
     CellGrid.reset();
 }
@@ -201,7 +210,7 @@ void TRVTableItemInfo::GetCellPosition(const TCustomRVData* rvData, int& row, in
 
 int TRVTableItemInfo::GetMyItemNo()
 {
-    TCustomRVData* host = CellGrid->HostDocument;
+    TCustomRVData* host = CellGrid ? CellGrid->HostDocument : nullptr;
     if (!host)
         return -1;
     if (m_myItemNo < 0 || m_myItemNo >= host->GetItemCount() || host->GetItem(m_myItemNo) != this)

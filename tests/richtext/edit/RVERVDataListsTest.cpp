@@ -267,9 +267,6 @@ TEST(RVERVDataLists, AMarkerInATableCellMakesTheRootFormatAgain)
     f.editor.Undo();
     EXPECT_EQ(inCell.DisplayString, "3.");
     f.ExpectFullLayout();
-    // FIXME: a table freed with markers in its cells asks its item number while it is being
-    // destroyed; the cell is emptied first until the table layer frees its cells safely.
-    ref.GetCell(0, 0)->Clear();
 }
 
 TEST(RVERVDataLists, NumberingCollectedFromARange)
