@@ -105,7 +105,7 @@ Bitmap::Bitmap(int width, int height, TPixelFormat format)
 Bitmap::Bitmap(const Bitmap& other)
     : Transparent(other.Transparent)
     , TransparentColor(other.TransparentColor)
-    , m_image(std::make_unique<QImage>(other.Image().copy()))
+    , m_image(std::make_unique<QImage>(other.Image()))
     , m_format(other.m_format)
 {
 }
@@ -114,7 +114,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 {
     if (this != &other) {
         EndPainting();
-        *m_image = other.Image().copy();
+        *m_image = other.Image();
         m_format = other.m_format;
         Transparent = other.Transparent;
         TransparentColor = other.TransparentColor;

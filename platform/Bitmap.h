@@ -23,7 +23,8 @@ class Bitmap {
 public:
     Bitmap();
     Bitmap(int width, int height, TPixelFormat format = pf24bit);
-    // Copies get their own pixels; a moved-from bitmap is empty.
+    // A copy shares the pixels until either bitmap changes them (pixel writes, drawing on the
+    // canvas, resizing); a moved-from bitmap is empty.
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&& other);

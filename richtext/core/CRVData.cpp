@@ -8,13 +8,20 @@
 #include "richtext/core/RVUni.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace {
 
 bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == rvsListMarker; }
 
+std::atomic<std::uint64_t> g_itemsGeneration{1};
+
 } // namespace
+
+std::uint64_t RVItemsGeneration() { return g_itemsGeneration.load(std::memory_order_relaxed); }
+
+void TCustomRVData::ItemsChanged() { g_itemsGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 TCustomRVData::TCustomRVData(bool shareItems)
     : m_shareItems(shareItems)
@@ -357,6 +364,7 @@ void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo>
     item->Inserting(this, text, false);
     TCustomRVItemInfo* raw = item.get();
     entries.push_back(TRVItemEntry{std::move(text), std::move(item)});
+    ItemsChanged();
     raw->Inserted(this, GetItemCount() - 1);
 }
 
@@ -373,6 +381,7 @@ void TCustomRVData::AddItemAsIs(std::string text, std::unique_ptr<TCustomRVItemI
     item->Inserting(this, text, false);
     TCustomRVItemInfo* raw = item.get();
     m_items->Entries.push_back(TRVItemEntry{std::move(text), std::move(item)});
+    ItemsChanged();
     raw->Inserted(this, GetItemCount() - 1);
 }
 
@@ -487,6 +496,7 @@ void TCustomRVData::SetItemTextRaw(int itemNo, std::string text)
     if (itemNo < 0 || itemNo >= GetItemCount())
         EListError::IndexError(itemNo);
     m_items->Entries[itemNo].Text = std::move(text);
+    ItemsChanged();
 }
 
 std::string TCustomRVData::GetItemTextA(int itemNo)
@@ -695,6 +705,7 @@ void TCustomRVData::DeleteItems(int index, int count)
     auto& entries = m_items->Entries;
     entries.erase(entries.begin() + index, entries.begin() + index + count);
     m_checkpointNumbersValid = false;
+    ItemsChanged();
 }
 
 void TCustomRVData::Clear()
@@ -704,10 +715,17 @@ void TCustomRVData::Clear()
     StateFlags &= ~(rvstFirstParaContinued | rvstLastParaContinues);
     ContinuedListNo = ContinuedListLevel = -1;
     if (!ShareItems()) {
+        // A root document's numbering lists go at once rather than marker by marker, which
+        // would cost a pass over the list for every marker.
+        if (DefaultAbsoluteRoot()) {
+            DestroyMarkers();
+            DestroySeqList();
+        }
         for (int i = 0; i < GetItemCount(); ++i)
             if (m_items->Entries[i].Item)
                 FreeItemAt(i, true);
         m_items->Entries.clear();
+        ItemsChanged();
     }
     if (PendingCheckpoint) {
         PendingCheckpoint.reset();
@@ -723,6 +741,37 @@ void TCustomRVData::InsertEntry(int index, std::string text, std::unique_ptr<TCu
     auto& entries = m_items->Entries;
     entries.insert(entries.begin() + index, TRVItemEntry{std::move(text), std::move(item)});
     m_checkpointNumbersValid = false;
+    ItemsChanged();
+}
+
+std::vector<TRVItemEntry> TCustomRVData::ExtractEntries(int index, int count)
+{
+    if (count <= 0 || index < 0 || index >= GetItemCount())
+        return {};
+    count = std::min(count, GetItemCount() - index);
+    RemoveNumberingOfRange(index, index + count - 1);
+    auto& entries = m_items->Entries;
+    const auto from = entries.begin() + index;
+    const auto to = from + count;
+    std::vector<TRVItemEntry> taken(std::make_move_iterator(from), std::make_move_iterator(to));
+    entries.erase(from, to);
+    m_checkpointNumbersValid = false;
+    ItemsChanged();
+    return taken;
+}
+
+void TCustomRVData::InsertEntries(int index, std::vector<TRVItemEntry> taken)
+{
+    if (taken.empty())
+        return;
+    index = std::clamp(index, 0, GetItemCount());
+    const int count = static_cast<int>(taken.size());
+    auto& entries = m_items->Entries;
+    entries.insert(entries.begin() + index, std::make_move_iterator(taken.begin()),
+        std::make_move_iterator(taken.end()));
+    m_checkpointNumbersValid = false;
+    ItemsChanged();
+    AddNumberingOfRange(index, index + count - 1);
 }
 
 // --- accessors -----------------------------------------------------------------------------------

@@ -141,6 +141,18 @@ public:
 using TRVEnumItemsProc = std::function<void(TCustomRVData& rvData, int itemNo, int& userData1,
     std::intptr_t userData2, bool& cont)>;
 
+// A number that every change of any document's items (entries, stored texts, options made
+// through the editing primitives) raises. Caches built from a document's items keep the number
+// they were built at and are stale once it moved on.
+std::uint64_t RVItemsGeneration();
+
+// Something a layer above keeps for one document (the editor's linear positions); freed with the
+// document.
+class TRVDataCache {
+public:
+    virtual ~TRVDataCache() = default;
+};
+
 // One document: the main document, a table cell, a note's text. Owns its items (unless it shares
 // another document's list), their checkpoints and the pending checkpoint; a root document owns
 // the numbering lists of itself and its nested documents.
@@ -539,8 +551,29 @@ public:
     int GetListMarker(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom);
     int SetListMarker(int itemNo, int listNo, int listLevel, int startFrom, int paraNo, bool useStartFrom);
 
-    // The raw list, for the layers above.
+    // The raw list, for the layers above. Who changes entries, texts or item options through it
+    // calls ItemsChanged afterwards.
     TRVItemList& Items() { return *m_items; }
+    // Raises the items generation (RVItemsGeneration); the mutators of this class call it.
+    void ItemsChanged();
+    // The editor's cache of linear positions (see richtext/edit/RVLinear).
+    std::unique_ptr<TRVDataCache> LinearCache;
+
+    // --- moving item ranges in one step (the editing layer's undoable primitives) ---
+    // Takes the entries index .. index + count - 1 out of the list in one move and returns them
+    // in document order; their list markers and sequence items leave the numbering lists first
+    // (RemoveNumberingOfRange). Items are not notified and keep their checkpoints (callers detach
+    // them first). Nothing for an empty or out-of-range run.
+    std::vector<TRVItemEntry> ExtractEntries(int index, int count);
+    // Puts entries (document order) into the list before index (clamped to the list) in one move
+    // and adds their list markers and sequence items to the numbering lists (AddNumberingOfRange).
+    // Items are not notified.
+    void InsertEntries(int index, std::vector<TRVItemEntry> entries);
+    // The list markers and sequence items among items first .. last leave (join) the numbering
+    // lists in one pass each, and the lists they belong to are renumbered once. Items already out
+    // of (in) a list are skipped; items of nested documents are not touched.
+    void RemoveNumberingOfRange(int first, int last);
+    void AddNumberingOfRange(int first, int last);
     // Whether item2 (with its text empty or not) may be joined onto item1, as the joining of
     // adjacent text items decides; the items need not be in the document yet.
     bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,

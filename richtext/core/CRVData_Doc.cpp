@@ -103,6 +103,7 @@ void TCustomRVData::MergeTextItems(int index)
     FreeItem(std::move(second.Item), false);
     entries.erase(entries.begin() + index + 1);
     m_checkpointNumbersValid = false;
+    ItemsChanged();
 }
 
 void TCustomRVData::MergeAdjacentTextItems(int first, int last)
@@ -145,6 +146,7 @@ void TCustomRVData::MergeAdjacentTextItems(int first, int last)
     }
     flushInto(first);
     NormalizeSubDocuments(first);
+    ItemsChanged();
     if (removed) {
         entries.erase(std::remove_if(entries.begin() + first, entries.begin() + last + 1,
                           [](const TRVItemEntry& e) { return !e.Item; }),
@@ -542,12 +544,15 @@ void TCustomRVData::ShareItemsFrom(TCustomRVData* source)
         return;
     Clear();
     m_items = source->m_items;
+    ItemsChanged();
 }
 
 void TCustomRVData::UseItemsOf(TCustomRVData* source)
 {
-    if (source)
+    if (source) {
         m_items = source->m_items;
+        ItemsChanged();
+    }
 }
 
 // --- numbering lists -------------------------------------------------------------------------------
@@ -580,7 +585,8 @@ void TCustomRVData::AddSeqInList(int itemNo)
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing)
 {
     auto* seq = dynamic_cast<TRVSeqItemInfo*>(item);
-    if (!seq)
+    // An item in a list always knows an index there, so one without is in none.
+    if (!seq || seq->IndexInList < 0)
         return;
     TRVSeqList* list = GetSeqList(false);
     if (!list)
@@ -634,7 +640,7 @@ void TCustomRVData::AddMarkerInList(int itemNo)
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
 {
     auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
-    if (!marker)
+    if (!marker || marker->IndexInList < 0)
         return;
     TRVMarkerList* list = GetMarkers(false);
     if (!list)
@@ -658,6 +664,152 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
             RenumberMarkers(*list, i, GetRVStyle());
             break;
         }
+}
+
+// The batch forms below keep the lists as the one-item forms above would after the same items
+// one by one, at the cost of one pass over each list.
+
+void TCustomRVData::RemoveNumberingOfRange(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetItemCount() - 1);
+    if (first > last)
+        return;
+    if (TRVMarkerList* list = GetMarkers(false)) {
+        int from = INT_MAX;
+        std::vector<int> listNos;
+        for (int i = first; i <= last; ++i) {
+            auto* marker = dynamic_cast<TRVMarkerItemInfo*>(m_items->Entries[i].Item.get());
+            if (!marker || marker->IndexInList < 0)
+                continue;
+            const int index = marker->GetIndexInList(list);
+            if (index < 0)
+                continue;
+            list->Items[index] = nullptr;
+            marker->IndexInList = -1;
+            from = std::min(from, index);
+            if (std::find(listNos.begin(), listNos.end(), marker->ListNo) == listNos.end())
+                listNos.push_back(marker->ListNo);
+        }
+        if (from != INT_MAX) {
+            auto& items = list->Items;
+            items.erase(std::remove(items.begin() + from, items.end(), nullptr), items.end());
+            for (int i = from; i < list->Count(); ++i)
+                items[i]->IndexInList = i;
+            if (items.empty())
+                DestroyMarkers();
+            else
+                for (int listNo : listNos)
+                    for (int i = from; i < list->Count(); ++i)
+                        if (items[i]->ListNo == listNo) {
+                            RenumberMarkers(*list, i, GetRVStyle());
+                            break;
+                        }
+        }
+    }
+    if (TRVSeqList* list = GetSeqList(false)) {
+        int from = INT_MAX;
+        std::vector<std::string> names;
+        for (int i = first; i <= last; ++i) {
+            auto* seq = dynamic_cast<TRVSeqItemInfo*>(m_items->Entries[i].Item.get());
+            if (!seq || seq->IndexInList < 0)
+                continue;
+            const int index = seq->GetIndexInList(list);
+            if (index < 0)
+                continue;
+            list->Items[index] = nullptr;
+            seq->IndexInList = -1;
+            from = std::min(from, index);
+            std::string name = AnsiLowerCase(seq->SeqName);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+        if (from != INT_MAX) {
+            auto& items = list->Items;
+            items.erase(std::remove(items.begin() + from, items.end(), nullptr), items.end());
+            for (int i = from; i < list->Count(); ++i)
+                items[i]->IndexInList = i;
+            if (items.empty())
+                DestroySeqList();
+            else
+                for (const std::string& name : names)
+                    for (int i = from; i < list->Count(); ++i)
+                        if (AnsiLowerCase(items[i]->SeqName) == name) {
+                            RenumberSeqs(*list, i);
+                            break;
+                        }
+        }
+    }
+}
+
+void TCustomRVData::AddNumberingOfRange(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetItemCount() - 1);
+    if (first > last)
+        return;
+    std::vector<TRVMarkerItemInfo*> markers;
+    std::vector<TRVSeqItemInfo*> seqs;
+    bool listedMarker = false, listedSeq = false;
+    for (int i = first; i <= last; ++i) {
+        TCustomRVItemInfo* item = m_items->Entries[i].Item.get();
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            if (marker->IndexInList >= 0 && marker->GetIndexInList(GetMarkers(false)) >= 0)
+                listedMarker = true;
+            else
+                markers.push_back(marker);
+        } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            if (seq->IndexInList >= 0 && seq->GetIndexInList(GetSeqList(false)) >= 0)
+                listedSeq = true;
+            else
+                seqs.push_back(seq);
+        }
+    }
+    // With some of the range already listed the new ones are not one run of the list: one by one.
+    if (listedMarker) {
+        for (int i = first; i <= last; ++i)
+            AddMarkerInList(i);
+    } else if (!markers.empty()) {
+        TRVMarkerList* list = GetMarkers(true);
+        TRVMarkerItemInfo* previous = FindPreviousMarker(first - 1);
+        int index = 0;
+        if (previous) {
+            const int at = previous->GetIndexInList(list);
+            index = at < 0 ? list->Count() : at + 1;
+        }
+        list->Items.insert(list->Items.begin() + index, markers.begin(), markers.end());
+        for (int i = index; i < list->Count(); ++i)
+            list->Items[i]->IndexInList = i;
+        std::vector<int> listNos;
+        for (TRVMarkerItemInfo* marker : markers)
+            if (std::find(listNos.begin(), listNos.end(), marker->ListNo) == listNos.end()) {
+                listNos.push_back(marker->ListNo);
+                RenumberMarkers(*list, marker->IndexInList, GetRVStyle());
+            }
+    }
+    if (listedSeq) {
+        for (int i = first; i <= last; ++i)
+            AddSeqInList(i);
+    } else if (!seqs.empty()) {
+        TRVSeqList* list = GetSeqList(true);
+        TRVSeqItemInfo* previous = FindPreviousSeq(first - 1);
+        int index = 0;
+        if (previous) {
+            const int at = previous->GetIndexInList(list);
+            index = at < 0 ? list->Count() : at + 1;
+        }
+        list->Items.insert(list->Items.begin() + index, seqs.begin(), seqs.end());
+        for (int i = index; i < list->Count(); ++i)
+            list->Items[i]->IndexInList = i;
+        std::vector<std::string> names;
+        for (TRVSeqItemInfo* seq : seqs) {
+            std::string name = AnsiLowerCase(seq->SeqName);
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                names.push_back(std::move(name));
+                RenumberSeqs(*list, seq->IndexInList);
+            }
+        }
+    }
 }
 
 int TCustomRVData::FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex)

@@ -2,6 +2,7 @@
 // checkpoints, misspelling marks, page splitting of tall pictures, and the item-kind registry.
 #include "richtext/core/RVItem.h"
 
+#include "platform/Reflection.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVMarker.h"
@@ -217,6 +218,8 @@ bool TCustomRVItemInfo::ReadRVFLine(const std::string& line, TCustomRVData*, int
 void TCustomRVItemInfo::SaveRVF(TStream&, TCustomRVData&, int, int, const std::string&, bool) { }
 
 void TCustomRVItemInfo::SaveRTF(TStream&, TCustomRVData&, int, const TRVRTFSaveContext&) { }
+
+qv::ObjectRef TCustomRVItemInfo::ReflectionObject() { return {}; }
 
 void TCustomRVItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void*)
 {

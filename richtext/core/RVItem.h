@@ -21,6 +21,7 @@
 
 namespace qv {
 class Canvas;
+struct ObjectRef;
 }
 
 class TCustomRVItemInfo;
@@ -640,6 +641,9 @@ public:
     virtual void EndInternalOperation() { }
     virtual void BeforePropertyChange() { }
     virtual void AfterPropertyChange() { }
+    // The item as an object whose published properties are reached by name (the editor's
+    // property-by-name undo); nil for kinds that publish none.
+    virtual qv::ObjectRef ReflectionObject();
     // The sub-document at a stored position (as GetSubRVData or GetParentInfo gave it) becomes
     // the active one.
     virtual void ActivateSubRVData(const TRVStoreSubRVData*) { }

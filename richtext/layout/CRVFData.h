@@ -379,6 +379,9 @@ public:
     void Clear() override;
 
     // --- formatting ---
+    // Makes the hyperlink areas of the pieces again, numbered as formatting numbers them (an
+    // editor switches hyperlinks on without formatting).
+    void RebuildJumps();
     // GetFormatCanvasEx(GetCanvas()) of the root document.
     qv::Canvas* GetFormatCanvas();
     // Format with ReformatAll on the format canvas; the flag is the first item flag.
@@ -612,7 +615,7 @@ public:
     // Selects length characters of one item from itemOffs and scrolls the anchor into view.
     void SelectAndShowRange(int itemNo, int itemOffs, int length, bool backward);
     // An item (a table) took a selection of its own.
-    void SetPartialSelectedItem(TCustomRVItemInfo* item);
+    virtual void SetPartialSelectedItem(TCustomRVItemInfo* item);
     // Told before the caret or the selection moves; passed to the absolute root.
     virtual void BeforeCaretMove();
     // The selection changed: the animators are refreshed through the root (an editor moves its
@@ -748,6 +751,9 @@ public:
     void ActivateSubDocumentForSelection();
 
 protected:
+    // The piece's text as drawn, in its text style's form, with the style's font selected on canvas.
+    TRVRawByteString ShownPieceText(int drawItemNo, qv::Canvas& canvas);
+
     // --- line filling ---
     void FillLine(const TRVRawByteString* displayText, const TRVRawByteString* storedText, TRVLineFillState& state,
         TRVScreenAndDevice& sad, qv::Canvas& canvas, int itemNo, int count, int offset);
@@ -831,8 +837,6 @@ private:
 
     // The offset in a piece nearest to document x (hit testing).
     int OffsetAtX(int drawItemNo, int x, bool rtl);
-    // The piece's text as drawn, in its text style's form, with the style's font selected on canvas.
-    TRVRawByteString ShownPieceText(int drawItemNo, qv::Canvas& canvas);
 
     struct TRVSearch;
     bool SearchFolded(TRVSearch& search, bool fromStart);

@@ -118,6 +118,39 @@ void TCustomRVFormattedData::AddJump(int drawItemNo, const TRVDrawLineInfo& piec
     Jumps.Add(std::move(jump));
 }
 
+void TCustomRVFormattedData::RebuildJumps()
+{
+    Jumps.Clear();
+    TRVStyle* style = GetRVStyle();
+    if (!style)
+        return;
+    int next = 0;
+    int previousItemNo = -1;
+    for (int i = 0; i < DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo& piece = *DrawItems.GetItem(i);
+        TCustomRVItemInfo* item = GetItem(piece.ItemNo);
+        const bool firstPiece = piece.ItemNo != previousItemNo;
+        previousItemNo = piece.ItemNo;
+        if (!item->IsText()) {
+            if (!firstPiece)
+                continue;
+            item->BuildJumps(piece.Left, piece.Top, next, &Jumps);
+            if (item->GetBoolValueEx(2, style)) {
+                AddJump(i, piece, next, item->GetHypertextCursor(style));
+                item->JumpIndex = next++;
+            }
+            continue;
+        }
+        if (!item->GetBoolValueEx(2, style))
+            continue;
+        if (firstPiece)
+            item->JumpIndex = next++;
+        AddJump(i, piece, item->JumpIndex, item->GetHypertextCursor(style));
+    }
+    NextJumpNo = next;
+    SetJumpCoords(0);
+}
+
 void TCustomRVFormattedData::RemoveJumpsFrom(int drawItemNo)
 {
     for (int i = Jumps.Count() - 1; i >= 0; --i)

@@ -581,6 +581,7 @@ void TRVScroller::paintEvent(QPaintEvent* event)
             m_canvas->EndPaint();
         QPainter painter(viewport());
         painter.drawImage(event->rect(), m_backing, event->rect());
+        PaintOverlay(painter, event->rect());
     });
 }
 

@@ -19,6 +19,7 @@
 namespace qv {
 class QtCanvas;
 }
+class QPainter;
 class TCustomRVFormattedData;
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
@@ -177,6 +178,9 @@ public:
 protected:
     virtual void CreateWnd();
     virtual void DestroyWnd();
+    // Draws over the painted picture on the screen only (the editor's caret), never into the
+    // backing image; nothing here.
+    virtual void PaintOverlay(QPainter&, const QRect&) { }
     void SetBorderStyleDirect(TBorderStyle value) { m_borderStyle = value; }
     // Paints the pending part of rect into the backing image.
     void PaintPending(const QRect& rect);

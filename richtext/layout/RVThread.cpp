@@ -274,6 +274,8 @@ void TRVWordEnumThread::DocumentRemoved(TCustomRVData* document)
 bool TRVWordEnumThread::IsAtOrAfter(TCustomRVData* document, int itemNo)
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_currentDocument)
+        return false;
     try {
         return m_currentDocument->ComparePositions(m_currentItemNo, document, itemNo) >= 0;
     } catch (const std::exception&) {

@@ -1,6 +1,8 @@
 // The viewer control: construction, formatting, painting, background, timers, input, deferred
 // events, the text of an edit control, loading and saving.
 #include "richtext/layout/ZozaRiza.h"
+
+#include "richtext/edit/RVLinear.h"
 #include "richtext/layout/RVThread.h"
 
 #include "platform/Canvas.h"
@@ -39,6 +41,11 @@ const std::string DefaultDelimiters = " .;,:(){}\"/\\<>!?[]\x91\x92\x93\x94-+*=\
 }
 
 TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
+    : TCustomZozaRiza(parent, [](TCustomZozaRiza& control) { return std::make_unique<TZozaRizaRVData>(control); })
+{
+}
+
+TCustomZozaRiza::TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDocument)
     : TRVScroller(parent)
     , Options(DefaultOptions)
     , RTFOptions(rvrtfDuplicateUnicode | rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg)
@@ -48,7 +55,7 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent)
 {
     static const bool cursorsRegistered = (RegisterCursorResources(), true);
     (void)cursorsRegistered;
-    m_rvData = std::make_unique<TZozaRizaRVData>(*this);
+    m_rvData = makeDocument(*this);
     m_background = std::make_unique<TRVBackground>(false);
     resize(100, 40);
     SetBorderStyle(TBorderStyle::bsSingle);
@@ -531,6 +538,97 @@ void TCustomZozaRiza::StartLiveSpelling()
     m_wordEnumThread->Resume();
 }
 
+void TCustomZozaRiza::StopLiveSpelling()
+{
+    if (!m_wordEnumThread)
+        return;
+    m_wordEnumThread->Finish();
+    m_wordEnumThread.reset();
+    ClearLiveSpellingResults();
+    RepaintChain();
+}
+
+void TCustomZozaRiza::ResumeLiveSpelling()
+{
+    if (!m_wordEnumThread)
+        return;
+    m_wordEnumThread->Stop(false);
+    m_wordEnumThread->ContinueDelayed();
+}
+
+void TCustomZozaRiza::ClearLiveSpellingResults()
+{
+    int userData = 0;
+    m_rvData->EnumItems(
+        [](TCustomRVData& rvData, int itemNo, int&, std::intptr_t, bool&) {
+            rvData.GetItem(itemNo)->ClearMisspellings();
+        },
+        userData, 0);
+}
+
+void TCustomZozaRiza::LiveSpellingValidateWord(const std::string& word)
+{
+    bool removed = false;
+    int userData = 0;
+    m_rvData->EnumItems(
+        [&](TCustomRVData& rvData, int itemNo, int&, std::intptr_t, bool&) {
+            TCustomRVItemInfo* item = rvData.GetItem(itemNo);
+            if (item->IsText() && item->RemoveMisspellingsOfWord(rvData.GetItemTextRaw(itemNo), word))
+                removed = true;
+        },
+        userData, 0);
+    if (removed)
+        RepaintChain();
+}
+
+void TCustomZozaRiza::LaterSpellCheckFrom(TCustomRVData* document, int itemNo, int offset)
+{
+    if (m_wordEnumThread && document)
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, offset);
+}
+
+void TCustomZozaRiza::SpellCheckCellDeleted(TCustomRVData* cell)
+{
+    if (m_wordEnumThread)
+        m_wordEnumThread->DocumentRemoved(cell);
+}
+
+void TCustomZozaRiza::AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position,
+    const std::string& text, char16_t character)
+{
+    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
+        return;
+    TCustomRVItemInfo* item = document->GetItem(itemNo);
+    if (item->UpdateMisspellingsOnInsert(position, text, character, document)) {
+        m_wordEnumThread->WordModified = false;
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    } else {
+        m_wordEnumThread->WordModified = true;
+    }
+}
+
+void TCustomZozaRiza::AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count)
+{
+    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
+        return;
+    if (document->GetItem(itemNo)->UpdateMisspellingsOnDelete(position, count)) {
+        m_wordEnumThread->WordModified = false;
+        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    } else {
+        m_wordEnumThread->WordModified = true;
+    }
+}
+
+void TCustomZozaRiza::RecheckModifiedWord(TCustomRVData* document, int itemNo)
+{
+    if (!m_wordEnumThread || !m_wordEnumThread->WordModified || !document || itemNo < 0)
+        return;
+    m_wordEnumThread->Stop(true);
+    m_wordEnumThread->WordModified = false;
+    m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
+    m_wordEnumThread->ContinueDelayed();
+}
+
 bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }
 
 bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
@@ -763,6 +861,57 @@ bool TCustomZozaRiza::SetText(const std::string& text)
     AddTextBlock(text, 0, 0, 0);
     Format();
     return true;
+}
+
+std::string TCustomZozaRiza::GetText(int maxChars)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying() || maxChars < 1 || m_rvData->GetItemCount() == 0)
+        return {};
+    std::string text = GetLinearText(*this, 0, -1);
+    if (static_cast<int>(text.size()) > maxChars)
+        text.resize(static_cast<size_t>(maxChars));
+    return text;
+}
+
+int TCustomZozaRiza::GetTextLength()
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying() || m_rvData->GetItemCount() == 0)
+        return 0;
+    return GetLinearLength(*this);
+}
+
+bool TCustomZozaRiza::GetSel(int& start, int& end)
+{
+    start = end = 0;
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return false;
+    int length = 0;
+    GetLinearSelection(*this, start, length);
+    end = start + length;
+    if (end < start)
+        std::swap(start, end);
+    return true;
+}
+
+bool TCustomZozaRiza::SetSel(int start, int end)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return false;
+    if (start == -1)
+        Deselect();
+    else if (start == 0 && end == -1)
+        SelectAll();
+    else
+        SetLinearSelection(*this, start, end - start);
+    Invalidate();
+    return true;
+}
+
+std::string TCustomZozaRiza::GetTextRange(int min, int max)
+{
+    if (!(DocFlags & rvflTextMessages) || IsDestroying())
+        return {};
+    return GetLinearText(*this, min, max < 0 ? -1 : max - min);
 }
 
 // --- Qt handlers ------------------------------------------------------------------------------------------------------

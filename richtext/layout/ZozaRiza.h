@@ -177,6 +177,26 @@ public:
     void StartLiveSpelling();
     // The worker; nullptr before live spelling started.
     TRVWordEnumThread* WordEnumThread() { return m_wordEnumThread.get(); }
+    // Ends the worker, clears every mark and repaints the chain of controls.
+    void StopLiveSpelling();
+    // Stops the worker keeping its restart position and lets it continue after its delay.
+    void ResumeLiveSpelling();
+    // Every item of the document, sub-documents included, loses its misspelling marks.
+    void ClearLiveSpellingResults();
+    // Every text item forgets the marks of a word (added to the dictionary or ignored).
+    void LiveSpellingValidateWord(const std::string& word);
+    // The worker comes back to a position of a document of this control (the earliest wins).
+    void LaterSpellCheckFrom(TCustomRVData* document, int itemNo, int offset);
+    // A cell the worker may be walking is being deleted.
+    void SpellCheckCellDeleted(TCustomRVData* cell);
+    // After typing at an item the worker already passed: the item's marks follow the change; a
+    // broken mark sends the worker back to the item, otherwise the word is rechecked when the
+    // caret leaves it.
+    void AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position, const std::string& text,
+        char16_t character);
+    void AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count);
+    // The caret left an edited word: the worker checks the item again.
+    void RecheckModifiedWord(TCustomRVData* document, int itemNo);
 
     // --- the style sheet, colour, background ---
     TRVStyle* GetStyle() const { return m_style; }
@@ -302,6 +322,19 @@ public:
     // With flag rvflTextMessages: the document becomes the text as plain paragraphs of style 0 and
     // is formatted; false without it.
     bool SetText(const std::string& text);
+    // The text and selection questions of an edit control, answered only with flag
+    // rvflTextMessages (false or empty otherwise), on the document as one string (linear
+    // positions: every line start a line break "\r", a non-text item one character).
+    // The whole text cut to maxChars characters; empty for maxChars below 1 or an empty document.
+    std::string GetText(int maxChars);
+    // The linear length; 0 for an empty document.
+    int GetTextLength();
+    // The selection (or caret) as linear positions, start at most end.
+    bool GetSel(int& start, int& end);
+    // start -1 removes the selection; start 0 with end -1 selects everything; otherwise the range.
+    bool SetSel(int start, int end);
+    // The text from min to max (max negative: to the end).
+    std::string GetTextRange(int min, int max);
 
     // The repaint notification (kind 0 invalidate, 1 update) after Invalidate and Update.
     void Invalidate() override;
@@ -311,6 +344,11 @@ protected:
     // The document a subclass formats differently (printing controls); the one made by the
     // constructor is freed.
     void ReplaceDocument(std::unique_ptr<TZozaRizaRVData> document) { m_rvData = std::move(document); }
+    // Makes the control with the document class of a derived control (an editor's): the factory
+    // runs in this constructor, before the derived part exists, so the document may only keep a
+    // reference to its control there.
+    using TDocumentFactory = std::function<std::unique_ptr<TZozaRizaRVData>(TCustomZozaRiza&)>;
+    TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDocument);
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

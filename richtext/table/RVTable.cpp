@@ -58,6 +58,15 @@ TRVTableItemInfo::~TRVTableItemInfo()
         if (host->GetActiveSubRVDataItem() == this)
             host->StoreActiveSubRVData(nullptr);
     }
+    // The cells are emptied while the table is whole: their list markers and sequence items
+    // leave the root document's numbering lists through it, so none stays there freed.
+    if (CellGrid)
+        for (int r = 0; r < CellGrid->Count(); ++r) {
+            TRVTableRow* row = CellGrid->GetRow(r);
+            for (int c = 0; c < row->Count(); ++c)
+                if (TRVTableCellData* cell = row->GetCell(c))
+                    cell->Clear();
+        }
     FFormattingInfo.Clear();
     CellGrid.reset();
 }
@@ -208,7 +217,7 @@ void TRVTableItemInfo::GetCellPosition(const TCustomRVData* rvData, int& row, in
 
 int TRVTableItemInfo::GetMyItemNo()
 {
-    TCustomRVData* host = CellGrid->HostDocument;
+    TCustomRVData* host = CellGrid ? CellGrid->HostDocument : nullptr;
     if (!host)
         return -1;
     if (m_myItemNo < 0 || m_myItemNo >= host->GetItemCount() || host->GetItem(m_myItemNo) != this)
@@ -792,6 +801,8 @@ const qv::ClassInfo& TRVTableItemInfo::CellReflectionClass()
     EnsureClasses();
     return *g_cellClass;
 }
+
+qv::ObjectRef TRVTableItemInfo::ReflectionObject() { return {this, &ReflectionClass()}; }
 
 void RegisterTableItemKind()
 {

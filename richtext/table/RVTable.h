@@ -522,6 +522,8 @@ public:
     // The registered classes of the table and the cell (properties by name).
     static const qv::ClassInfo& ReflectionClass();
     static const qv::ClassInfo& CellReflectionClass();
+    // The table with its registered class.
+    qv::ObjectRef ReflectionObject() override;
 
     // --- the grid ---
     int RowCount() const { return CellGrid->Count(); }

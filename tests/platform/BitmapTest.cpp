@@ -2,6 +2,8 @@
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,6 +47,42 @@ std::string WithHeaderSize(std::string bytes, std::uint32_t size)
     return bytes;
 }
 
+}
+
+// A copy (a picture kept for undo) costs no pixels until one of the two changes: each change,
+// whether a pixel write, a fill, drawing or a resize, leaves the other bitmap as it was.
+TEST(Bitmap, CopiesSharePixelsUntilEitherChanges)
+{
+    const Bitmap original = Picture(8, 8, pf24bit);
+    using Change = void (*)(Bitmap&);
+    const Change changes[] = {
+        [](Bitmap& b) { b.SetPixel(1, 1, clLime); },
+        [](Bitmap& b) { b.Fill(clLime); },
+        [](Bitmap& b) {
+            b.GetCanvas().Brush().Color = clLime;
+            b.GetCanvas().FillRect(TRect{0, 0, 8, 8});
+        },
+        [](Bitmap& b) { b.SetSize(4, 4); },
+        [](Bitmap& b) { b.SetAlphaChannel(true); },
+    };
+    for (Change change : changes) {
+        Bitmap copy = original;
+        EXPECT_EQ(copy.Image().constBits(), original.Image().constBits());
+        Bitmap assigned;
+        assigned = original;
+        EXPECT_EQ(assigned.Image().constBits(), original.Image().constBits());
+        change(copy);
+        change(assigned);
+        EXPECT_EQ(original.GetPixel(1, 1), clRed);
+        EXPECT_EQ(original.Width(), 8);
+        EXPECT_FALSE(original.HasAlpha());
+        // The original changed afterwards leaves a copy that still shares with it.
+        Bitmap source = Picture(8, 8, pf24bit);
+        const Bitmap kept = source;
+        change(source);
+        EXPECT_EQ(kept.GetPixel(1, 1), clRed);
+        EXPECT_EQ(kept.Width(), 8);
+    }
 }
 
 TEST(Bitmap, BmpFilesRoundTripAt24And32Bits)

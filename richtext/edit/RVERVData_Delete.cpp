@@ -1,0 +1,755 @@
+// Deleting: whether a selection may go, the deletion of the selection that keeps paragraphs,
+// list markers, checkpoints and a running drop position consistent, the joining of two text
+// items, and the Backspace and Delete keys at every place the caret can stand.
+#include "richtext/edit/RVERVData.h"
+
+#include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEdit.h"
+
+#include <algorithm>
+
+namespace {
+
+bool TakesWholeLine(const TCustomRVItemInfo* item)
+{
+    return item->GetBoolValue(0);
+}
+
+bool IsEmptyText(TCustomRVData& data, int itemNo)
+{
+    return data.GetItem(itemNo)->IsText() && data.GetItemTextRaw(itemNo).empty();
+}
+
+} // namespace
+
+// --- whether the selection may be deleted ------------------------------------------------------
+
+bool TRVEditRVData::CanDeleteSelection()
+{
+    if (!SelectionExists(false, false)) {
+        if (PartialSelectedItem)
+            return PartialSelectedItem->CanDeletePartiallySelected();
+        return true;
+    }
+    if (TCustomRVData* active = GetActiveSubRVData()) {
+        auto* edited = dynamic_cast<TRVEditRVData*>(active);
+        return edited && edited != this ? edited->CanDeleteSelection() : false;
+    }
+    int s = -1, so = 0, e = -1, eo = 0;
+    GetItemSelectionBounds(s, e, so, eo, true);
+    if (s < 0 || e < 0)
+        return true;
+    for (int i = s + 1; i < e; ++i)
+        if (IsItemProtected(i, rvprDeleteProtect))
+            return false;
+    // The parts of the first and last item.
+    auto partAllowed = [&](int itemNo, int from, int to) {
+        const int before = GetOffsBeforeItem(itemNo), after = GetOffsAfterItem(itemNo);
+        from = std::max(from, before);
+        to = std::min(to, after);
+        if (from >= to)
+            return true;
+        if (!GetItem(itemNo)->IsText())
+            return !IsItemProtected(itemNo, rvprDeleteProtect);
+        if (from == before && to == after)
+            return !IsItemProtected(itemNo, rvprDeleteProtect);
+        return !IsItemProtected(itemNo, rvprModifyProtect);
+    };
+    if (!partAllowed(s, so, s == e ? eo : GetOffsAfterItem(s)))
+        return false;
+    if (s != e && !partAllowed(e, GetOffsBeforeItem(e), eo))
+        return false;
+    if (IsItemParaReadOnly(s)) {
+        if (!IsParaStart(s) || so != GetOffsBeforeItem(s))
+            return false;
+        if (s == e && so == eo)
+            return false;
+    }
+    if (IsItemParaReadOnly(e)) {
+        if (eo != GetOffsAfterItem(e))
+            return false;
+        if (e + 1 < GetItemCount() && !IsParaStart(e + 1))
+            return false;
+    }
+    if (TRVStyle* style = GetRVStyle(); style && FCurParaStyleNo >= 0 && FCurParaStyleNo < style->ParaStyles().Count()
+        && (style->ParaStyles()[FCurParaStyleNo].Options & rvpaoReadOnly))
+        return false;
+    // Persistent checkpoints never go with a paragraph join.
+    for (int i = s + 1; i <= e; ++i) {
+        if (!IsParaStart(i))
+            continue;
+        for (int j = i; j <= e; ++j)
+            if (HasPersistentCheckpoint(j))
+                return false;
+        for (int j = e + 1; j < GetItemCount() && !IsParaStart(j); ++j)
+            if (HasPersistentCheckpoint(j))
+                return false;
+        break;
+    }
+    return true;
+}
+
+// --- deleting the selection -------------------------------------------------------------------
+
+bool TRVEditRVData::DeleteSelection()
+{
+    if (!SelectionExists(false, false)) {
+        if (PartialSelectedItem) {
+            if (PartialSelectedItem->CanDeletePartiallySelected()) {
+                PartialSelectedItem->DeletePartiallySelected();
+                return true;
+            }
+            Beep();
+            return false;
+        }
+        return true;
+    }
+    if (GetActiveSubRVData() || !CanDeleteSelection()) {
+        Beep();
+        return false;
+    }
+    int s = -1, so = 0, e = -1, eo = 0;
+    GetItemSelectionBounds(s, e, so, eo, true);
+
+    // A drop position of a drag from this editor: inside the selection the drop is refused; after
+    // it, it keeps its distance from the document's end.
+    TRVDragDropCaretInfo* drop = FDropCaretInfo && FDropCaretInfo->RVData == this ? FDropCaretInfo.get() : nullptr;
+    int dropFromEnd = -1, dropTailOffs = 0;
+    if (drop && drop->ItemNo >= 0) {
+        const bool afterStart = drop->ItemNo > s || (drop->ItemNo == s && drop->ItemOffs >= so);
+        const bool beforeEnd = drop->ItemNo < e || (drop->ItemNo == e && drop->ItemOffs <= eo);
+        if (afterStart && beforeEnd) {
+            Beep();
+            return false;
+        }
+        if (!beforeEnd) {
+            dropFromEnd = GetItemCount() - drop->ItemNo;
+            dropTailOffs = drop->ItemNo == e ? drop->ItemOffs - eo : -1;
+        }
+    }
+
+    BeginUndoAction(rvukDelete, true);
+    int firstPiece = 0, lastPiece = 0;
+    {
+        int startNo = -1, endNo = -1, startOffs = 0, endOffs = 0;
+        GetDrawItemSelectionBounds(startNo, endNo, startOffs, endOffs, true);
+        GetParaDrawItemRange(startNo, endNo, firstPiece, lastPiece);
+    }
+    TRVTag keptTag;
+    {
+        int movingNo = -1, movingOffs = 0;
+        if (SelEndNo >= 0)
+            DrawItemToItem(SelEndNo, SelEndOffs, movingNo, movingOffs);
+        if (movingNo >= 0 && GetItem(movingNo)->StyleNo == FCurTextStyleNo)
+            keptTag = CopyTag(GetItem(movingNo)->Tag, TagsArePChars());
+    }
+    SelStartNo = SelEndNo = -1;
+    SelStartOffs = SelEndOffs = 0;
+
+    // Normalised ends, never on a list marker.
+    if (GetItem(s)->GetSameAsPrev() && so <= GetOffsBeforeItem(s) && s > 0) {
+        --s;
+        so = GetOffsAfterItem(s);
+    }
+    MovePositionOffMarker(s, so, true);
+    MovePositionOffMarker(e, eo, true);
+
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
+    CollectNumbering(s, e, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+
+    const int countBefore = GetItemCount();
+    bool full = false;
+    // One persistent checkpoint of the deleted part survives at the start.
+    {
+        int holder = -1;
+        if (so < GetOffsAfterItem(s) && HasPersistentCheckpoint(s))
+            holder = s;
+        for (int i = s + 1; holder < 0 && i <= e && !IsParaStart(i); ++i)
+            if (i != e && HasPersistentCheckpoint(i))
+                holder = i;
+        if (holder < 0 && e != s && eo >= GetOffsAfterItem(e) && !IsParaStart(e) && HasPersistentCheckpoint(e))
+            holder = e;
+        if (holder >= 0) {
+            const int survivor = so > GetOffsBeforeItem(s) || s == 0 || IsParaStart(s) ? s : s - 1;
+            if (survivor != holder)
+                UndoableMoveCheckpoint(holder, survivor);
+        }
+    }
+
+    bool keptTail = false;
+    if (s != e) {
+        if (eo < GetOffsAfterItem(e)) {
+            keptTail = true;
+            if (GetItem(e)->IsText() && eo > 1) {
+                const std::string old = GetItemTextRaw(e);
+                UndoableDeleteSubstring(e, 1, eo - 1);
+                DoItemTextEdit(old, e);
+            }
+        } else {
+            bool f = false;
+            UndoableDeleteItem(e, f);
+            full = full || f;
+        }
+        if (e - 1 >= s + 1) {
+            bool f = false;
+            UndoableDeleteItems(s + 1, e - 1, f);
+            full = full || f;
+        }
+    }
+    const int tail = s + 1; // the kept part of the end item, now right after the start item
+    const int cutEnd = s == e ? eo : GetOffsAfterItem(s);
+    int caretItemNo = s, caretOffs = so;
+    TCustomRVItemInfo* start = GetItem(s);
+    if (so <= GetOffsBeforeItem(s) && cutEnd >= GetOffsAfterItem(s)) {
+        const bool lineRemains = keptTail || (tail < GetItemCount() && GetItem(tail)->GetSameAsPrev());
+        const bool startsLine = !start->GetSameAsPrev();
+        const bool afterMarker = s > 0 && GetItemStyle(s - 1) == rvsListMarker;
+        if (!lineRemains && (startsLine || afterMarker)) {
+            // An emptied line or list item stays as an empty paragraph.
+            const bool lineBreak = start->GetBR(), sameAsPrev = start->GetSameAsPrev();
+            const int paraNo = start->ParaNo;
+            std::unique_ptr<TRVCPInfo> checkpoint;
+            if (HasPersistentCheckpoint(s))
+                checkpoint = CloneCheckpoint(*start->Checkpoint, TagsArePChars());
+            bool f = false;
+            UndoableDeleteItem(s, f);
+            full = full || f;
+            full = InsertEmptyTextItem(s, keptTag, lineBreak, sameAsPrev, FCurTextStyleNo, paraNo) || full;
+            if (checkpoint)
+                UndoableAddCheckpoint(s, std::move(checkpoint));
+            caretItemNo = s;
+            caretOffs = 1;
+        } else if (startsLine && tail < GetItemCount()) {
+            const bool lineBreak = start->GetBR();
+            MovePersistentCheckpoint(s, false);
+            bool f = false;
+            UndoableDeleteItem(s, f);
+            full = full || f;
+            // The first item of a document always starts a paragraph, protected or not.
+            if (s == 0 || !IsItemProtected(s, rvprParaStartProtect)) {
+                UndoableNewLine(s, false, f, -1);
+                full = full || f;
+                UndoableSetBR(s, lineBreak && s > 0, f);
+                full = full || f;
+            }
+            caretItemNo = s;
+            caretOffs = GetOffsBeforeItem(s);
+        } else {
+            MovePersistentCheckpoint(s, false);
+            bool f = false;
+            UndoableDeleteItem(s, f);
+            full = full || f;
+            caretItemNo = std::max(s - 1, 0);
+            caretOffs = s > 0 ? GetOffsAfterItem(s - 1) : GetOffsBeforeItem(0);
+            if (keptTail && s < GetItemCount() && s > 0 && !GetItem(s)->GetSameAsPrev()) {
+                UndoableNewLine(s, true, f, -1);
+                full = full || f;
+            }
+        }
+    } else {
+        if (start->IsText() && cutEnd > so) {
+            const std::string old = GetItemTextRaw(s);
+            UndoableDeleteSubstring(s, so, cutEnd - so);
+            DoItemTextEdit(old, s);
+        }
+        caretItemNo = s;
+        caretOffs = so;
+        if (keptTail && tail < GetItemCount() && !GetItem(tail)->GetSameAsPrev()) {
+            bool f = false;
+            UndoableNewLine(tail, true, f, -1);
+            full = full || f;
+        }
+    }
+
+    if (drop && dropFromEnd >= 0) {
+        drop->ItemNo = GetItemCount() - dropFromEnd;
+        if (dropTailOffs >= 0)
+            drop->ItemOffs = dropTailOffs + 1;
+    }
+    if (caretItemNo + 1 < GetItemCount()
+        && CanMergeTextItems(caretItemNo, GetItem(caretItemNo), GetItem(caretItemNo + 1), false)) {
+        JoinWithNextItem(caretItemNo);
+    }
+    LaterSpellCheck(caretItemNo, caretOffs, true);
+    const int itemDelta = GetItemCount() - countBefore;
+    const int removedWidthParaItem = std::min(caretItemNo, GetItemCount() - 1);
+    if (!full && DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(removedWidthParaItem) >= DocumentWidth)
+        full = true;
+    ReformatAfterEdit(full, firstPiece, itemDelta, lastPiece);
+
+    SetCaretToItem(caretItemNo, caretOffs, true);
+    int offset = 0;
+    MoveCaretOffMarker(true, offset);
+    if (const TRVCharPos* stop = CaretStop(); stop && GetDrawItemStyle(stop->PieceIndex) == rvsListMarker)
+        BuildCaretStops(offset - 2);
+    UpdateCaret(true, false, true);
+    ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
+    RefreshNumbering(GetFirstParaItem(std::min(s, GetItemCount() - 1)), markerIndex, seqNames, listNos, seqIndex);
+    UpdateParentControl();
+    Change();
+    DoSelect();
+    return true;
+}
+
+// --- joining ---------------------------------------------------------------------------------------
+
+void TRVEditRVData::JoinWithNextItem(int itemNo)
+{
+    TCustomRVItemInfo* first = GetItem(itemNo);
+    TCustomRVItemInfo* second = GetItem(itemNo + 1);
+    bool full = false;
+    if (first->IsUnicode() != second->IsUnicode() && !GetItemTextRaw(itemNo + 1).empty()) {
+        // The empty item goes; the one with text keeps its encoding and takes the empty one's place.
+        if (first->IsParaStart())
+            UndoableNewLine(itemNo + 1, false, full, first->ParaNo);
+        UndoableSetBR(itemNo + 1, first->GetBR(), full);
+        if (first->Checkpoint && !second->Checkpoint)
+            UndoableMoveCheckpoint(itemNo, itemNo + 1);
+        UndoableDeleteItem(itemNo, full);
+        if (FDropCaretInfo && FDropCaretInfo->RVData == this && FDropCaretInfo->ItemNo > itemNo)
+            --FDropCaretInfo->ItemNo;
+        return;
+    }
+    const bool firstEmpty = GetItemTextRaw(itemNo).empty();
+    const int secondStyle = second->StyleNo;
+    if (firstEmpty)
+        UndoableSetTag(itemNo, second->Tag, false);
+    const int firstLength = GetItemLength(itemNo);
+    const std::string text = GetItemTextRaw(itemNo + 1);
+    if (!text.empty())
+        UndoableInsertSubstring(itemNo, firstLength + 1, text);
+    if (!GetItem(itemNo)->Checkpoint && GetItem(itemNo + 1)->Checkpoint)
+        UndoableMoveCheckpoint(itemNo + 1, itemNo);
+    UndoableDeleteItem(itemNo + 1, full);
+    if (firstEmpty)
+        UndoableSetStyleNo(itemNo, secondStyle);
+    if (FDropCaretInfo && FDropCaretInfo->RVData == this) {
+        if (FDropCaretInfo->ItemNo == itemNo + 1) {
+            FDropCaretInfo->ItemNo = itemNo;
+            FDropCaretInfo->ItemOffs += firstLength;
+        } else if (FDropCaretInfo->ItemNo > itemNo + 1) {
+            --FDropCaretInfo->ItemNo;
+        }
+    }
+}
+
+// --- Backspace and Delete ---------------------------------------------------------------------------
+
+namespace {
+
+// The characters Backspace removes before 1-based position a + 1 of a text item.
+int CharsToRemove(TRVEditRVData& data, int itemNo, int caretOffs, bool byWord, bool wholeCharacter)
+{
+    const std::string& text = data.GetItemTextRaw(itemNo);
+    const TCustomRVItemInfo* item = data.GetItem(itemNo);
+    const unsigned flags = item->IsUnicode() ? rvItemUnicodeFlag : 0;
+    int a = caretOffs - 1; // the character before the caret
+    if (wholeCharacter)
+        return caretOffs - data.PrevCharOffs(text, itemNo, caretOffs);
+    if (!byWord) {
+        // A surrogate pair goes whole: a lone half would corrupt the text.
+        if (item->IsUnicode() && a >= 2) {
+            const char16_t low = static_cast<char16_t>(static_cast<unsigned char>(text[2 * (a - 1)])
+                | (static_cast<unsigned char>(text[2 * (a - 1) + 1]) << 8));
+            const char16_t high = static_cast<char16_t>(static_cast<unsigned char>(text[2 * (a - 2)])
+                | (static_cast<unsigned char>(text[2 * (a - 2) + 1]) << 8));
+            if (low >= 0xDC00 && low <= 0xDFFF && high >= 0xD800 && high <= 0xDBFF)
+                return 2;
+        }
+        return 1;
+    }
+    auto isDelimiter = [&](int position) { return data.IsDelimiter(text, position, item->ItemOptions); };
+    auto isSpace = [&](int position) { return IsSpaceAt(text, position, flags); };
+    int count = 1;
+    while (a >= 2) {
+        const bool beforeIsDelimiter = isDelimiter(a - 1);
+        const bool currentIsDelimiter = isDelimiter(a);
+        if (beforeIsDelimiter && !currentIsDelimiter)
+            break;
+        if (!beforeIsDelimiter && currentIsDelimiter && !isSpace(a))
+            break;
+        ++count;
+        --a;
+    }
+    return count;
+}
+
+} // namespace
+
+bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep)
+{
+    const TRVCharPos* stop = CaretStop();
+    if (!stop)
+        return false;
+    FCaretDrawItemNo = stop->PieceIndex;
+    const int piece = FCaretDrawItemNo;
+    int itemNo = DrawItems.ItemNoOf(piece);
+    int caretOffs = GetCaretItemOffset();
+    if (afterPieceStep && (piece + 1 >= DrawItems.Count() || DrawItems.ItemNoOf(piece + 1) != itemNo))
+        caretOffs = GetOffsAfterItem(itemNo);
+    if (IsItemParaReadOnly(itemNo)) {
+        Beep();
+        return false;
+    }
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const bool atLineStart = FCaretStop == 0 && caretOffs <= GetOffsBeforeItem(itemNo);
+    if (atLineStart) {
+        if (itemNo == 0) {
+            if (!GetItem(0)->GetPageBreakBefore())
+                return false;
+            Editor().RemoveCurrentPageBreak();
+            return true;
+        }
+        if (TakesWholeLine(item) || (TakesWholeLine(GetItem(itemNo - 1)) && !IsEmptyText(*this, itemNo))) {
+            MoveCaretLeft(false, false);
+            return false;
+        }
+        // A line that only wraps: Backspace works at the end of the line above.
+        if (item->GetSameAsPrev() && GetItemStyle(itemNo - 1) != rvsListMarker) {
+            if (piece == 0)
+                return false;
+            SetCaretToDrawItem(piece - 1, GetOffsAfterDrawItem(piece - 1), false);
+            const bool changed = DeleteBackward(byWord, wholeCharacter, true);
+            UpdateCaret(true, false, false);
+            return changed;
+        }
+    }
+
+    BeginUndoAction(rvukDelete, true);
+    const int countBefore = GetItemCount();
+    int firstPiece = 0, lastPiece = 0;
+    GetParaDrawItemRange(piece, piece, firstPiece, lastPiece);
+    bool full = false;
+    bool changed = false;
+    bool renumber = false;
+    int caretItemNo = itemNo, newCaretOffs = caretOffs;
+    bool applyParaStyle = false;
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
+
+    auto refuse = [&] {
+        Beep();
+        FUndoList->DeleteEmptyLastAction();
+        return false;
+    };
+    // Removes one item (a list marker before the caret, or an item the caret is after).
+    auto removeItem = [&](int r) -> bool {
+        if (IsItemParaReadOnly(r) || IsItemProtected(r, rvprDeleteProtect) || !MovePersistentCheckpoint(r, false))
+            return false;
+        CollectNumbering(r, r, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+        TCustomRVItemInfo* removed = GetItem(r);
+        const bool nextContinued = r + 1 < GetItemCount() && GetItem(r + 1)->GetSameAsPrev();
+        const bool removedContinued = removed->GetSameAsPrev();
+        const bool lineBreak = removed->GetBR();
+        const bool pageBreak = removed->GetPageBreakBefore();
+        const int paraNo = removed->ParaNo;
+        bool f = false;
+        UndoableDeleteItem(r, f);
+        full = full || f;
+        if (nextContinued && removedContinued) {
+            caretItemNo = r - 1;
+            newCaretOffs = GetOffsAfterItem(r - 1);
+            if (CanMergeTextItems(r - 1, GetItem(r - 1), GetItem(r), false))
+                JoinWithNextItem(r - 1);
+        } else if (nextContinued) {
+            UndoableNewLine(r, false, f, paraNo);
+            full = full || f;
+            UndoableSetBR(r, lineBreak && r > 0, f);
+            full = full || f;
+            UndoableSetPageBreak(r, pageBreak);
+            caretItemNo = r;
+            newCaretOffs = GetOffsBeforeItem(r);
+        } else if (r > 0) {
+            caretItemNo = r - 1;
+            newCaretOffs = GetOffsAfterItem(r - 1);
+        } else {
+            // The document's first item went: what follows starts the document.
+            if (GetItemCount() == 0) {
+                full = InsertEmptyTextItem(0, TRVTag{}, false, false, FCurTextStyleNo, FCurParaStyleNo) || full;
+            } else {
+                UndoableNewLine(0, false, f, -1);
+                full = full || f;
+            }
+            caretItemNo = 0;
+            newCaretOffs = GetOffsBeforeItem(0);
+        }
+        renumber = true;
+        return true;
+    };
+
+    if (CaretAtParaStart(false)) {
+        const bool afterMarker = itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker;
+        const int paraFirst = afterMarker ? itemNo - 1 : itemNo;
+        const bool atParagraphStart = GetItem(paraFirst)->IsParaStart();
+        if (atParagraphStart && GetItem(paraFirst)->GetPageBreakBefore()) {
+            UndoableSetPageBreak(itemNo, false);
+            changed = true;
+        } else if (afterMarker) {
+            if (!removeItem(itemNo - 1))
+                return refuse();
+            changed = true;
+        } else if (IsEmptyText(*this, itemNo)) {
+            if (IsItemProtected(itemNo, rvprDeleteProtect) || HasPersistentCheckpoint(itemNo))
+                return refuse();
+            bool f = false;
+            UndoableDeleteItem(itemNo, f);
+            full = full || f;
+            caretItemNo = itemNo - 1;
+            newCaretOffs = GetOffsAfterItem(itemNo - 1);
+            applyParaStyle = true;
+            changed = true;
+        } else if (IsEmptyText(*this, itemNo - 1)) {
+            const int empty = itemNo - 1;
+            const bool markerBefore = empty > 0 && GetItemStyle(empty - 1) == rvsListMarker;
+            if (IsItemProtected(empty, rvprDeleteProtect) || IsItemParaReadOnly(empty)
+                || (markerBefore && (ParaHasPersistentCheckpoint(empty) || ParaHasPersistentCheckpoint(itemNo))))
+                return refuse();
+            const bool emptyStartedPara = GetItem(empty)->IsParaStart() || markerBefore;
+            bool f = false;
+            UndoableDeleteItem(empty, f);
+            full = full || f;
+            caretItemNo = empty;
+            newCaretOffs = GetOffsBeforeItem(empty);
+            if (emptyStartedPara && !markerBefore) {
+                UndoableSetBR(empty, false, f);
+                full = full || f;
+            }
+            if (markerBefore) {
+                UndoableNewLine(empty, true, f, -1);
+                full = full || f;
+            }
+            changed = true;
+        } else {
+            const int previous = itemNo - 1;
+            if (IsItemParaReadOnly(previous) || IsItemProtected(itemNo, rvprParaStartProtect)
+                || ParaHasPersistentCheckpoint(itemNo))
+                return refuse();
+            if (CanMergeTextItems(previous, GetItem(previous), item, true)) {
+                const int junction = GetOffsAfterItem(previous);
+                JoinWithNextItem(previous);
+                caretItemNo = previous;
+                newCaretOffs = junction;
+            } else {
+                bool f = false;
+                UndoableNewLine(itemNo, true, f, -1);
+                full = full || f;
+            }
+            applyParaStyle = true;
+            changed = true;
+        }
+    } else {
+        bool wholeGoes = !item->IsText();
+        if (item->IsText()) {
+            const int n = CharsToRemove(*this, itemNo, caretOffs, byWord, wholeCharacter);
+            if (n < GetItemLength(itemNo)) {
+                if (IsItemProtected(itemNo, rvprModifyProtect))
+                    return refuse();
+                const std::string old = GetItemTextRaw(itemNo);
+                UndoableDeleteSubstring(itemNo, caretOffs - n, n);
+                DoItemTextEdit(old, itemNo);
+                Editor().GetRootEditor()->AdjustMisspellingsOnDelete(this, itemNo, caretOffs - n, n);
+                newCaretOffs = caretOffs - n;
+            } else {
+                wholeGoes = true;
+            }
+        }
+        if (wholeGoes) {
+            // The item before the caret goes whole; alone on its line it leaves an empty item.
+            const bool startsLine = !item->GetSameAsPrev()
+                || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);
+            const bool alone = itemNo + 1 >= GetItemCount() || !GetItem(itemNo + 1)->GetSameAsPrev();
+            if (startsLine && alone) {
+                if (IsItemProtected(itemNo, rvprDeleteProtect))
+                    return refuse();
+                TRVTag tag;
+                if (item->StyleNo == FCurTextStyleNo)
+                    tag = CopyTag(item->Tag, TagsArePChars());
+                std::unique_ptr<TRVCPInfo> checkpoint;
+                if (item->Checkpoint)
+                    checkpoint = CloneCheckpoint(*item->Checkpoint, TagsArePChars());
+                const bool lineBreak = item->GetBR(), sameAsPrev = item->GetSameAsPrev();
+                const bool pageBreak = item->GetPageBreakBefore();
+                bool f = false;
+                UndoableDeleteItem(itemNo, f);
+                full = full || f;
+                full = InsertEmptyTextItem(itemNo, tag, lineBreak, sameAsPrev, FCurTextStyleNo, FCurParaStyleNo)
+                    || full;
+                if (pageBreak)
+                    UndoableSetPageBreak(itemNo, true);
+                if (checkpoint)
+                    UndoableAddCheckpoint(itemNo, std::move(checkpoint));
+                caretItemNo = itemNo;
+                newCaretOffs = 1;
+            } else if (!removeItem(itemNo)) {
+                return refuse();
+            }
+        }
+        changed = true;
+    }
+
+    LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), newCaretOffs, true);
+    ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
+    SetCaretToItem(caretItemNo, newCaretOffs, true);
+    if (applyParaStyle)
+        ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
+    if (renumber && !full)
+        RefreshNumbering(std::max(0, caretItemNo), markerIndex, seqNames, listNos, seqIndex);
+    UpdateParentControl();
+    return changed;
+}
+
+bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
+{
+    (void)ctrl;
+    (void)afterPieceStep;
+    const TRVCharPos* stop = CaretStop();
+    if (!stop)
+        return false;
+    FCaretDrawItemNo = stop->PieceIndex;
+    const int piece = FCaretDrawItemNo;
+    const int itemNo = DrawItems.ItemNoOf(piece);
+    const int caretOffs = GetCaretItemOffset();
+    if (IsItemParaReadOnly(itemNo)) {
+        Beep();
+        return false;
+    }
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const bool lastStop = FCaretStop == static_cast<int>(FCaretStops.size()) - 1;
+    const bool atItemEnd = caretOffs >= GetOffsAfterItem(itemNo);
+    const bool atLineEnd = lastStop && atItemEnd;
+    if (atLineEnd) {
+        if (TakesWholeLine(item)
+            || (itemNo + 1 < GetItemCount() && TakesWholeLine(GetItem(itemNo + 1)) && !IsEmptyText(*this, itemNo))) {
+            MoveCaretRight(false, false);
+            return false;
+        }
+        if (itemNo + 1 >= GetItemCount()) {
+            if (IsEmptyText(*this, itemNo) && itemNo > 0)
+                return DeleteBackward(false, false, false);
+            return false;
+        }
+        // A line that only wraps: Delete works at the start of the line below.
+        if (GetItem(itemNo + 1)->GetSameAsPrev() && piece + 1 < DrawItems.Count()) {
+            SetCaretToDrawItem(piece + 1, GetOffsBeforeDrawItem(piece + 1), false);
+            const bool changed = DeleteForward(ctrl, true);
+            UpdateCaret(true, false, false);
+            return changed;
+        }
+    }
+
+    if (!atLineEnd) {
+        // Inside the line: one stop right, then Backspace takes the whole character before it.
+        BeginUndoAction(rvukDelete, true);
+        if (!lastStop) {
+            ++FCaretStop;
+            FCaretDrawItemNo = FCaretStops[static_cast<size_t>(FCaretStop)].PieceIndex;
+        } else if (piece + 1 < DrawItems.Count()) {
+            FCaretDrawItemNo = piece + 1;
+            BuildCaretStops(GetOffsBeforeDrawItem(piece + 1) - 1);
+        }
+        const bool changed = DeleteBackward(false, true, false);
+        if (!changed)
+            FUndoList->DeleteEmptyLastAction();
+        return changed;
+    }
+
+    BeginUndoAction(rvukDelete, true);
+    const int countBefore = GetItemCount();
+    int firstPiece = 0, lastPiece = 0;
+    GetParaDrawItemRange(piece, std::min(piece + 1, DrawItems.Count() - 1), firstPiece, lastPiece);
+    bool full = false;
+    int caretItemNo = itemNo, newCaretOffs = caretOffs;
+    bool applyParaStyle = false;
+    bool renumber = false;
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
+    auto refuse = [&] {
+        Beep();
+        FUndoList->DeleteEmptyLastAction();
+        return false;
+    };
+    const int next = itemNo + 1;
+    auto emptyRemovalRefused = [&](int x) {
+        const bool markerBefore = x > 0 && GetItemStyle(x - 1) == rvsListMarker;
+        return IsItemProtected(x, rvprDeleteProtect) || IsItemParaReadOnly(x) || ParaHasPersistentCheckpoint(x)
+            || (markerBefore && IsItemProtected(x - 1, rvprDeleteProtect));
+    };
+    if (IsEmptyText(*this, itemNo)) {
+        if (emptyRemovalRefused(itemNo))
+            return refuse();
+        const bool markerBefore = itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker;
+        const bool startsPara = item->IsParaStart() || markerBefore;
+        bool f = false;
+        if (startsPara && next < GetItemCount() && GetItem(next)->GetBR()) {
+            UndoableSetBR(next, false, f);
+            full = full || f;
+        }
+        int removed = itemNo;
+        if (markerBefore) {
+            CollectNumbering(itemNo - 1, itemNo - 1, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+            UndoableDeleteItems(itemNo - 1, itemNo, f);
+            removed = itemNo - 1;
+            renumber = true;
+        } else {
+            UndoableDeleteItem(itemNo, f);
+        }
+        full = full || f;
+        if (removed < GetItemCount()) {
+            caretItemNo = removed;
+            newCaretOffs = GetOffsBeforeItem(removed);
+            MovePositionOffMarker(caretItemNo, newCaretOffs, true);
+        } else {
+            caretItemNo = removed - 1;
+            newCaretOffs = GetOffsAfterItem(removed - 1);
+        }
+    } else if (IsEmptyText(*this, next)) {
+        if (emptyRemovalRefused(next))
+            return refuse();
+        bool f = false;
+        UndoableDeleteItem(next, f);
+        full = full || f;
+        applyParaStyle = true;
+    } else {
+        if (IsItemParaReadOnly(next) || IsItemProtected(next, rvprParaStartProtect) || ParaHasPersistentCheckpoint(next))
+            return refuse();
+        if (CanMergeTextItems(itemNo, item, GetItem(next), true)) {
+            JoinWithNextItem(itemNo);
+        } else {
+            int follower = next;
+            if (GetItemStyle(next) == rvsListMarker) {
+                if (IsItemProtected(next, rvprDeleteProtect))
+                    return refuse();
+                CollectNumbering(next, next, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+                bool f = false;
+                UndoableDeleteItem(next, f);
+                full = full || f;
+                renumber = true;
+            }
+            if (follower < GetItemCount()) {
+                bool f = false;
+                if (!GetItem(follower)->GetSameAsPrev()) {
+                    UndoableNewLine(follower, true, f, -1);
+                    full = full || f;
+                }
+                if (CanMergeTextItems(itemNo, item, GetItem(follower), false))
+                    JoinWithNextItem(itemNo);
+            }
+        }
+        applyParaStyle = true;
+    }
+
+    LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), newCaretOffs, true);
+    ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
+    SetCaretToItem(caretItemNo, newCaretOffs, true);
+    if (applyParaStyle)
+        ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
+    if (renumber && !full)
+        RefreshNumbering(std::max(0, caretItemNo), markerIndex, seqNames, listNos, seqIndex);
+    UpdateParentControl();
+    return true;
+}

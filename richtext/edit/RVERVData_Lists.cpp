@@ -1,0 +1,504 @@
+// List markers: applying a list style to paragraphs, removing lists and changing levels through
+// undoable marker replacements, copying a paragraph's marker for a new list item, keeping the
+// caret and item positions off markers, and the numbering refresh that every edit of markers and
+// numbered sequences ends with.
+#include "richtext/edit/RVERVData.h"
+
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEditScopes.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool HasTextNumbering(const TRVStyle* style, int listNo)
+{
+    return style && listNo >= 0 && listNo < style->ListStyles().Count()
+        && style->ListStyles()[listNo].HasTextNumbering();
+}
+
+void AddUnique(std::vector<int>& values, int value)
+{
+    if (std::find(values.begin(), values.end(), value) == values.end())
+        values.push_back(value);
+}
+
+struct ItemPos {
+    int Item = -1;
+    int Offs = 0;
+};
+
+// What a list operation needs to know of the paragraphs it walks.
+struct ListRequest {
+    int ListNo = -1;
+    int LevelOrStep = 0;
+    TRVListOperation Operation = rvloApply;
+    int StartFrom = 1;
+    bool UseStartFrom = false;
+};
+
+// What the walk reports back: the lists whose later markers must be renumbered, the change in
+// the item count, the lowest index where a marker went in or out.
+struct ListResult {
+    std::vector<int> ListNos;
+    int ItemChange = 0;
+    int LowestChanged = -1;
+};
+
+// The properties of a marker that its replacement keeps.
+struct OldMarker {
+    int ListNo = -1;
+    int Level = 0;
+    int StartFrom = 1;
+    bool Reset = false;
+    bool Unremovable = false;
+    bool PageBreak = false;
+    TRVTag Tag;
+    std::unique_ptr<TRVCPInfo> Checkpoint;
+};
+
+// The per-paragraph work of ApplyListOperation over first .. last (which follows the changes),
+// from the last paragraph to the first; the positions follow the inserted and deleted markers.
+void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first, int& last,
+    std::vector<ItemPos*>& positions, ListResult& result)
+{
+    TRVStyle* style = data.GetRVStyle();
+    bool full = false;
+    auto noteChange = [&](int itemNo) {
+        result.LowestChanged = result.LowestChanged < 0 ? itemNo : std::min(result.LowestChanged, itemNo);
+    };
+    for (int i = last; i >= first; --i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (!item->IsParaStart() || item->GetBoolValue(0))
+            continue;
+        const int paraNo = item->ParaNo;
+        std::optional<OldMarker> old;
+        // The paragraph has items after its marker (or no marker at all).
+        bool hasBody = true;
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            if (HasTextNumbering(style, marker->ListNo))
+                AddUnique(result.ListNos, marker->ListNo);
+            old.emplace();
+            old->ListNo = marker->ListNo;
+            old->Level = marker->Level;
+            old->StartFrom = marker->StartFrom;
+            old->Reset = marker->Reset;
+            old->Unremovable = marker->Unremovable;
+            old->PageBreak = marker->GetPageBreakBefore();
+            old->Tag = marker->Tag;
+            if (marker->Checkpoint)
+                old->Checkpoint = CloneCheckpoint(*marker->Checkpoint, data.TagsArePChars());
+            hasBody = i + 1 < data.GetItemCount() && !data.IsParaStart(i + 1);
+            data.UndoableDeleteItem(i, full);
+            --last;
+            --result.ItemChange;
+            noteChange(i);
+            // Positions on the marker go to the start of what takes its place.
+            for (ItemPos* p : positions) {
+                if (p->Item > i) {
+                    --p->Item;
+                } else if (p->Item == i) {
+                    if (i < data.GetItemCount()) {
+                        p->Offs = data.GetOffsBeforeItem(i);
+                    } else if (i > 0) {
+                        p->Item = i - 1;
+                        p->Offs = data.GetOffsAfterItem(i - 1);
+                    }
+                }
+            }
+            if (request.Operation == rvloRemove) {
+                // The text after the marker starts the paragraph, and keeps its page break. It is
+                // made to start it only now, with the marker gone: undone, it continues again
+                // before the marker comes back, so the marker's own page break is not touched.
+                if (hasBody) {
+                    data.UndoableNewLine(i, false, full, -1);
+                    if (old->PageBreak)
+                        data.UndoableSetPageBreak(i, true);
+                }
+                continue;
+            }
+        } else if (request.Operation != rvloApply) {
+            continue;
+        }
+
+        // The new marker.
+        int listNo = request.ListNo;
+        int level = 0;
+        int startFrom = request.StartFrom;
+        bool reset = false;
+        if (request.Operation == rvloApply) {
+            level = request.LevelOrStep >= 0 ? request.LevelOrStep : old ? old->Level : 0;
+            reset = request.UseStartFrom && i == first;
+        } else {
+            listNo = old->ListNo;
+            startFrom = old->StartFrom;
+            reset = old->Reset;
+            // A list without levels still takes level 0.
+            const int levels = style && listNo >= 0 && listNo < style->ListStyles().Count()
+                ? style->ListStyles()[listNo].Levels.Count()
+                : 0;
+            level = std::clamp(old->Level + request.LevelOrStep, 0, std::max(levels - 1, 0));
+        }
+        auto marker = std::make_unique<TRVMarkerItemInfo>(&data, listNo, level, startFrom, reset);
+        marker->ParaNo = paraNo;
+        if (old) {
+            marker->Checkpoint = std::move(old->Checkpoint);
+            marker->Tag = old->Tag;
+            marker->Unremovable = old->Unremovable;
+        }
+        if (HasTextNumbering(style, listNo))
+            AddUnique(result.ListNos, listNo);
+        // The page break goes to the marker, which starts the paragraph from now on.
+        bool pageBreak = old && old->PageBreak;
+        if (hasBody && data.GetItem(i)->GetPageBreakBefore()) {
+            pageBreak = true;
+            data.UndoableSetPageBreak(i, false);
+        }
+        for (ItemPos* p : positions)
+            if (p->Item >= i)
+                ++p->Item;
+        std::string text;
+        data.UndoableInsertItem(i, text, std::move(marker), false, full);
+        if (hasBody)
+            data.UndoableNewLine(i + 1, true, full, paraNo);
+        if (pageBreak)
+            data.UndoableSetPageBreak(i, true);
+        ++last;
+        ++result.ItemChange;
+        noteChange(i);
+    }
+    if (result.LowestChanged >= 0 && result.LowestChanged < data.GetItemCount())
+        data.LaterSpellCheck(result.LowestChanged, 0, false);
+}
+
+} // namespace
+
+// --- applying, removing and re-levelling lists ----------------------------------------------------------
+
+void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOperation operation, int startFrom,
+    bool useStartFrom)
+{
+    TRVStyle* style = GetRVStyle();
+    if (!style)
+        return;
+    // A list number that names no list style would make markers of no list.
+    if (operation == rvloApply && (listNo < 0 || listNo >= style->ListStyles().Count())) {
+        Beep();
+        return;
+    }
+    EnsureItemExists();
+    if (GetItemCount() == 0 || DrawItems.Count() == 0)
+        return;
+    BeginUndoAction(rvukList, true);
+    try {
+        int lastItem = -1;
+        ListResult result;
+        {
+            TRVUndoGroupScope group(*this);
+            // The range, ordered, and the selection as it runs.
+            int firstItem = -1, firstOffs = 0, lastSelItem = -1, lastOffs = 0;
+            GetSelectionOrCaretBounds(firstItem, firstOffs, lastSelItem, lastOffs, true);
+            ItemPos anchor, moving;
+            GetSelectionOrCaretBounds(anchor.Item, anchor.Offs, moving.Item, moving.Offs, false);
+            const bool hadSelection = SelectionExists(false, false);
+            int lastPiece = -1;
+            ItemToLastDrawItem(lastSelItem, lastPiece);
+            int fromPiece = 0, toPiece = -1;
+            GetParaDrawItemRange(ItemToFirstDrawItem(firstItem), lastPiece, fromPiece, toPiece);
+            int first = 0;
+            ExpandToParas(firstItem, lastSelItem, first, lastItem);
+
+            const int widthBefore = GetMinWidthOfItemRange(first, lastItem);
+            std::vector<ItemPos*> positions{&anchor, &moving};
+            ListRequest request{listNo, levelOrStep, operation, startFrom, useStartFrom};
+            ApplyListToParas(*this, request, first, lastItem, positions, result);
+            const int widthAfter = GetMinWidthOfItemRange(first, lastItem);
+            const bool full
+                = widthBefore != widthAfter && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
+            {
+                TRVStateFlagScope reformatting(*this, rvstStyleReformat);
+                ReformatAfterEdit(full, fromPiece, result.ItemChange, toPiece);
+            }
+            if (hadSelection)
+                StoreSelectionBounds(anchor.Item, moving.Item, anchor.Offs, moving.Offs);
+            int drawItemOffs = 0;
+            ItemToDrawItem(moving.Item, moving.Offs, FCaretDrawItemNo, drawItemOffs);
+            MoveCaretOffMarker(true, drawItemOffs);
+            BuildCaretStops(drawItemOffs - 2);
+            UpdateCaret(true, true, false);
+        }
+        // The markers after the range continue from the last marker at or before its end.
+        int markerIndex = -1;
+        if (TRVMarkerList* markers = GetMarkers(false))
+            if (TRVMarkerItemInfo* previous = FindPreviousMarker(lastItem))
+                markerIndex = previous->GetIndexInList(markers);
+        RefreshNumbering(lastItem, markerIndex, {}, result.ListNos, -1);
+        InvalidateParentControl();
+    } catch (...) {
+        Change();
+        throw;
+    }
+    Change();
+}
+
+// --- numbering refresh ----------------------------------------------------------------------------------
+
+void TRVEditRVData::CollectNumbering(int firstItemNo, int lastItemNo, bool beforeChange,
+    std::vector<std::string>& seqNames, std::vector<int>& listNos, int& seqIndex, int& markerIndex,
+    int& outLastItemNo)
+{
+    seqNames.clear();
+    listNos.clear();
+    seqIndex = -1;
+    markerIndex = -1;
+    outLastItemNo = lastItemNo;
+    TRVMarkerList* markers = GetMarkers(false);
+    TRVSeqList* seqs = GetSeqList(false);
+    if (firstItemNo < 0 || (!markers && !seqs) || GetItemCount() == 0)
+        return;
+    LimitItemNo(firstItemNo);
+    LimitItemNo(lastItemNo);
+    int first = 0, last = 0;
+    ExpandToParas(firstItemNo, lastItemNo, first, last);
+    TRVStyle* style = GetRVStyle();
+    for (int i = first; i <= last; ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            if (!HasTextNumbering(style, marker->ListNo))
+                continue;
+            AddUnique(listNos, marker->ListNo);
+            if (!beforeChange || markerIndex < 0)
+                markerIndex = marker->GetIndexInList(markers);
+        } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            const std::string name = AnsiLowerCase(seq->SeqName);
+            const auto at = std::lower_bound(seqNames.begin(), seqNames.end(), name);
+            if (at == seqNames.end() || *at != name)
+                seqNames.insert(at, name);
+            if (!beforeChange || seqIndex < 0)
+                seqIndex = seq->GetIndexInList(seqs);
+        }
+    }
+    if (beforeChange) {
+        if (markerIndex >= 0)
+            --markerIndex;
+        if (seqIndex >= 0)
+            --seqIndex;
+    }
+    outLastItemNo = last;
+}
+
+namespace {
+
+// The markers (or sequence items) of the refreshed lists that are items of this document itself,
+// in document order, with their index in the numbering list.
+struct DirectEntry {
+    int ItemNo;
+    int ListIndex;
+};
+
+} // namespace
+
+void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std::vector<std::string>& seqNames,
+    const std::vector<int>& listNos, int seqIndex)
+{
+    TRVMarkerList* markers = GetMarkers(false);
+    TRVSeqList* seqs = GetSeqList(false);
+    if ((!markers && !seqs) || (listNos.empty() && seqNames.empty()))
+        return;
+    const bool withMarkers = markers && !listNos.empty();
+    const bool withSeqs = seqs && !seqNames.empty();
+    auto isListed = [&](int listNo) { return std::find(listNos.begin(), listNos.end(), listNo) != listNos.end(); };
+    auto isNamed = [&](const TRVSeqItemInfo& seq) {
+        return std::binary_search(seqNames.begin(), seqNames.end(), AnsiLowerCase(seq.SeqName));
+    };
+
+    // The last numbered item whose number may have changed, and where it lives.
+    bool elsewhere = false;
+    int lastMarker = -1, lastSeq = -1, later = -1;
+    const int from = std::max(lastItemNo + 1, 0);
+    if (withMarkers) {
+        TRVIntegerList numbers;
+        for (int listNo : listNos)
+            numbers.Add(listNo);
+        int position = -1;
+        lastMarker = FindLastMarkerOfLists(markerIndex, numbers, position);
+        if (lastMarker >= 0) {
+            const TCustomRVItemInfo* marker = (*markers)[lastMarker];
+            const int itemNo = FindItemContaining(from, marker);
+            if (itemNo < 0 || GetItem(itemNo) != marker)
+                elsewhere = true;
+            later = std::max(later, itemNo);
+        }
+    }
+    if (withSeqs && !elsewhere) {
+        lastSeq = FindLastSeqOfNames(seqIndex, seqNames);
+        if (lastSeq >= 0) {
+            const TCustomRVItemInfo* seq = (*seqs)[lastSeq];
+            const int itemNo = FindItemContaining(from, seq);
+            if (itemNo < 0 || GetItem(itemNo) != seq)
+                elsewhere = true;
+            later = std::max(later, itemNo);
+        }
+    }
+
+    // The numbered items of this document up to it, and the paragraphs whose layout changed:
+    // those whose marker measures otherwise now, and those holding a numbered sequence item.
+    std::vector<DirectEntry> directMarkers, directSeqs;
+    std::vector<std::pair<int, int>> paras;
+    qv::Canvas* canvas = GetFormatCanvas();
+    if (!elsewhere && later >= 0) {
+        int first = 0, last = 0;
+        ExpandToParas(from, later, first, last);
+        // The pieces are walked beside the items: a marker's piece shows its measure as laid out.
+        int piece = ItemToFirstDrawItem(first);
+        for (int i = first; i <= last; ++i) {
+            TCustomRVItemInfo* item = GetItem(i);
+            bool reformat = false;
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && withMarkers && isListed(marker->ListNo)) {
+                const int index = marker->GetIndexInList(markers);
+                if (index > markerIndex)
+                    directMarkers.push_back({i, index});
+                while (piece >= 0 && piece < DrawItems.Count() && DrawItems.ItemNoOf(piece) < i)
+                    ++piece;
+                if (!canvas || piece < 0 || piece >= DrawItems.Count() || DrawItems.ItemNoOf(piece) != i) {
+                    reformat = true;
+                } else {
+                    // The number's text changed; the line stays as it is while the measure does.
+                    const TRVDrawLineInfo& shown = *DrawItems.GetItem(piece);
+                    const TRVMarkerItemInfo::Measure m = marker->MeasureMarker(*canvas, this, nullptr);
+                    reformat = m.Width != shown.Width - shown.JustifySpace || m.Height != shown.Height
+                        || m.LeftAdjust != shown.LeftAdjust;
+                }
+            } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item); seq && withSeqs && isNamed(*seq)) {
+                const int index = seq->GetIndexInList(seqs);
+                if (index > seqIndex)
+                    directSeqs.push_back({i, index});
+                reformat = true;
+            }
+            if (!reformat)
+                continue;
+            int paraFirst = 0, paraLast = 0;
+            ExpandToParas(i, i, paraFirst, paraLast);
+            if (!paras.empty() && paraFirst <= paras.back().second + 1)
+                paras.back().second = std::max(paras.back().second, paraLast);
+            else
+                paras.emplace_back(paraFirst, paraLast);
+        }
+        // Numbered items of the lists between this document's own ones live in sub-documents of
+        // the range: their layout is the root's to make.
+        auto interleaved = [](const std::vector<DirectEntry>& direct, int lastIndex, auto countBetween) {
+            if (direct.empty())
+                return lastIndex >= 0;
+            if (direct.back().ListIndex != lastIndex)
+                return true;
+            return countBetween(direct.front().ListIndex, direct.back().ListIndex)
+                != static_cast<int>(direct.size());
+        };
+        if (withMarkers && lastMarker >= 0)
+            elsewhere = elsewhere || interleaved(directMarkers, lastMarker, [&](int a, int b) {
+                int n = 0;
+                for (int k = a; k <= b; ++k)
+                    n += isListed((*markers)[k]->ListNo) ? 1 : 0;
+                return n;
+            });
+        if (withSeqs && lastSeq >= 0)
+            elsewhere = elsewhere || interleaved(directSeqs, lastSeq, [&](int a, int b) {
+                int n = 0;
+                for (int k = a; k <= b; ++k)
+                    n += isNamed(*(*seqs)[k]) ? 1 : 0;
+                return n;
+            });
+    }
+
+    if (elsewhere) {
+        // Another document of the same root shows some of the numbers: the root is made again.
+        auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+        if (!root)
+            root = this;
+        root->Format(true, true, false, 0, root->GetFormatCanvas(), false, false, false);
+        RecordReformatRange(-1, -1, true);
+        root->InvalidateParentControl();
+        return;
+    }
+    // From the last paragraph to the first, so that the pieces of the earlier ones stay put.
+    for (auto it = paras.rbegin(); it != paras.rend(); ++it) {
+        const int firstPiece = ItemToFirstDrawItem(it->first);
+        int lastPiece = -1;
+        ItemToLastDrawItem(it->second, lastPiece);
+        RecordReformatRange(it->first, it->second, false);
+        if (firstPiece >= 0 && lastPiece >= firstPiece)
+            FormatParas(firstPiece, lastPiece, false, false, 0);
+    }
+    // Markers with a new number of the same measure are only painted again.
+    if (later >= 0)
+        InvalidateParentControl();
+}
+
+void TRVEditRVData::RefreshNumberingOfRange(int firstItemNo, int lastItemNo)
+{
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, outLastItemNo = lastItemNo;
+    CollectNumbering(firstItemNo, lastItemNo, false, seqNames, listNos, seqIndex, markerIndex, outLastItemNo);
+    RefreshNumbering(outLastItemNo, markerIndex, seqNames, listNos, seqIndex);
+}
+
+// --- markers of new paragraphs and positions off markers -----------------------------------------------
+
+bool TRVEditRVData::CopyParaListMarker(int itemNo, int insertIndex, bool undoable, bool& fullReformat)
+{
+    if (itemNo < 0 || itemNo >= GetItemCount())
+        return false;
+    const int first = GetFirstParaItem(itemNo);
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first));
+    if (!marker)
+        return false;
+    std::unique_ptr<TCustomRVItemInfo> copy = CloneItem(*marker, this, false);
+    auto& copied = static_cast<TRVMarkerItemInfo&>(*copy);
+    copied.Reset = false;
+    copied.Unremovable = false;
+    // The copy starts a further paragraph: the page break stays with the first one.
+    copied.ItemOptions &= ~rvioPageBreakBefore;
+    std::string text = GetItemTextRaw(first);
+    if (undoable) {
+        UndoableInsertItem(insertIndex, text, std::move(copy), false, fullReformat);
+    } else {
+        TCustomRVItemInfo* raw = copy.get();
+        raw->Inserting(this, text, false);
+        InsertEntry(insertIndex, std::move(text), std::move(copy));
+        raw->Inserted(this, insertIndex);
+        AddMarkerInList(insertIndex);
+    }
+    return true;
+}
+
+void TRVEditRVData::MovePositionOffMarker(int& itemNo, int& itemOffs, bool forward)
+{
+    if (itemNo < 0 || itemNo >= GetItemCount() || GetItemStyle(itemNo) != rvsListMarker)
+        return;
+    if (itemNo > 0 && !forward && itemOffs != 1) {
+        --itemNo;
+        itemOffs = GetOffsAfterItem(itemNo);
+    } else if (itemNo + 1 < GetItemCount()) {
+        ++itemNo;
+        itemOffs = GetOffsBeforeItem(itemNo);
+    }
+}
+
+void TRVEditRVData::MoveCaretOffMarker(bool forward, int& offset)
+{
+    if (FCaretDrawItemNo < 0 || FCaretDrawItemNo >= DrawItems.Count()
+        || GetDrawItemStyle(FCaretDrawItemNo) != rvsListMarker)
+        return;
+    if ((FCaretDrawItemNo == 0 || forward) && FCaretDrawItemNo + 1 < DrawItems.Count()) {
+        ++FCaretDrawItemNo;
+        offset = GetOffsBeforeDrawItem(FCaretDrawItemNo);
+    } else if (FCaretDrawItemNo > 0) {
+        --FCaretDrawItemNo;
+        offset = GetOffsAfterDrawItem(FCaretDrawItemNo);
+    }
+}

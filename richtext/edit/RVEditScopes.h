@@ -1,0 +1,39 @@
+// Scopes of the editing operations: a document state flag held, and the undo group mode of a
+// document kept, for the length of a block, released also when an exception leaves it.
+#pragma once
+
+#include "richtext/edit/RVERVData.h"
+
+// Sets a document state flag (such as rvstStyleReformat) while it lives.
+class TRVStateFlagScope {
+public:
+    TRVStateFlagScope(TCustomRVData& data, TRVStateFlags flag)
+        : m_data(data)
+        , m_flag(flag)
+    {
+        m_data.StateFlags |= m_flag;
+    }
+    ~TRVStateFlagScope() { m_data.StateFlags &= ~m_flag; }
+    TRVStateFlagScope(const TRVStateFlagScope&) = delete;
+    TRVStateFlagScope& operator=(const TRVStateFlagScope&) = delete;
+
+private:
+    TCustomRVData& m_data;
+    TRVStateFlags m_flag;
+};
+
+// The document's undo list joins every action begun while it lives to the last one.
+class TRVUndoGroupScope {
+public:
+    explicit TRVUndoGroupScope(TRVEditRVData& data)
+        : m_data(data)
+    {
+        m_data.SetUndoGroupMode(true);
+    }
+    ~TRVUndoGroupScope() { m_data.SetUndoGroupMode(false); }
+    TRVUndoGroupScope(const TRVUndoGroupScope&) = delete;
+    TRVUndoGroupScope& operator=(const TRVUndoGroupScope&) = delete;
+
+private:
+    TRVEditRVData& m_data;
+};

@@ -1,0 +1,220 @@
+// Random editing: seeded runs of typing (8-bit and UTF-16 with surrogate pairs), Backspace and
+// Delete with and without Ctrl, Enter, Shift+Enter, deleted selections, multi-line text, text and
+// paragraph styles, lists, page breaks, tags and extra properties, some in group mode. After
+// every step the caret stands on a valid stop and the layout equals a fresh full format; undoing
+// everything gives the first document byte for byte, redoing everything the last.
+//
+// QV_EDIT_SEED replays one seed; QV_EDIT_STEPS sets the number of steps of the whole run and
+// QV_EDIT_EPISODE_STEPS those of one seed (to find the step that breaks a replay); QV_EDIT_VERBOSE
+// prints every step and the document after it.
+#include "RVEditKeys.h"
+
+#include "richtext/core/RVItem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include <gtest/gtest.h>
+
+using namespace edit_keys;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int DefaultSteps = 3000;
+#else
+constexpr int DefaultSteps = 100000;
+#endif
+constexpr int StepsPerEpisode = 250;
+
+const char* const Documents[] = {
+    "",
+    "one two three",
+    "ab|1:cd|ef\n#1>second paragraph\n{list 0}|item one\n{list 0}|item two\nend",
+    "2:unicode \xC5\x99\xC3\xA1" "dek|plain\n{hr}\n#2>x|^y",
+    "=page|{tab}|tabbed\n{list 2}|a\n{list 2.1}|b\n\n",
+};
+
+const char* const Words[] = {"a", "bc", "def", " ", ", ", "ř", "\xF0\x9D\x84\x9E", "Žluťoučký", "x y"};
+
+class RandomEditor {
+public:
+    RandomEditor(EditorFixture& f, unsigned seed)
+        : m_f(f)
+        , m_random(seed)
+    {
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    void RandomCaret()
+    {
+        TRVEditRVData& d = m_f.Data();
+        const int item = Pick(d.GetItemCount());
+        const int offs = d.GetOffsBeforeItem(item) + Pick(d.GetOffsAfterItem(item) - d.GetOffsBeforeItem(item) + 1);
+        d.Deselect(nullptr, false);
+        m_f.SetCaret(item, offs);
+    }
+
+    void RandomSelection()
+    {
+        TRVEditRVData& d = m_f.Data();
+        const int a = Pick(d.GetItemCount()), b = Pick(d.GetItemCount());
+        auto offs = [&](int item) {
+            return d.GetOffsBeforeItem(item) + Pick(d.GetOffsAfterItem(item) - d.GetOffsBeforeItem(item) + 1);
+        };
+        m_f.Select(a, offs(a), b, offs(b));
+    }
+
+    // One random step; returns its name for the failure message.
+    std::string Step()
+    {
+        TRVEditRVData& d = m_f.Data();
+        if (Pick(3) == 0)
+            RandomCaret();
+        const int kind = Pick(16);
+        Current = "kind " + std::to_string(kind) + " at " + m_f.Caret();
+        switch (kind) {
+        case 0:
+        case 1: {
+            const std::string word = Words[Pick(std::size(Words))];
+            m_f.editor.SetCurTextStyleNo(Pick(2) ? tsNormal : (Pick(2) ? tsUnicode : tsBold));
+            Type(m_f, word);
+            return "type " + word;
+        }
+        case 2: Backspace(m_f, Pick(4) == 0); return "backspace";
+        case 3: Delete(m_f, Pick(4) == 0); return "delete";
+        case 4: Enter(m_f, false); return "enter";
+        case 5: Enter(m_f, true); return "shift+enter";
+        case 6: RandomSelection(); Backspace(m_f); return "delete selection";
+        case 7: {
+            if (Pick(2))
+                RandomSelection();
+            m_f.editor.InsertText(Pick(2) ? "multi\r\nline\ttext" : "x\fy");
+            return "insert text";
+        }
+        case 8: {
+            if (Pick(2))
+                RandomSelection();
+            m_f.editor.InsertTextW(u"uni\u2028code\U0001D11E");
+            return "insert text w";
+        }
+        case 9: RandomSelection(); m_f.editor.ApplyTextStyle(Pick(tsCount)); return "text style";
+        case 10: {
+            if (Pick(2))
+                RandomSelection();
+            m_f.editor.ApplyParaStyle(Pick(3));
+            return "para style";
+        }
+        case 11: {
+            if (Pick(2))
+                RandomSelection();
+            switch (Pick(3)) {
+            case 0: m_f.editor.ApplyListStyle(Pick(3), Pick(2), 1, Pick(2) == 0); break;
+            case 1: m_f.editor.RemoveLists(); break;
+            default: m_f.editor.ChangeListLevels(Pick(2) ? 1 : -1);
+            }
+            return "lists";
+        }
+        case 12: m_f.editor.InsertPageBreak(); return "page break";
+        case 13: m_f.editor.RemoveCurrentPageBreak(); return "remove page break";
+        case 14: {
+            const int item = Pick(d.GetItemCount());
+            m_f.editor.SetItemTagUndoable(item, TRVTag::FromInt(Pick(5)));
+            return "tag";
+        }
+        default: {
+            // Several inserts in group mode.
+            m_f.editor.SetUndoGroupMode(true);
+            m_f.editor.InsertText("g");
+            if (Pick(2))
+                m_f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&d));
+            m_f.editor.InsertText("h");
+            m_f.editor.SetUndoGroupMode(false);
+            return "group";
+        }
+        }
+    }
+
+    // The step being made (for an exception's message).
+    std::string Current;
+
+private:
+    EditorFixture& m_f;
+    std::mt19937 m_random;
+};
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = '/';
+    return text;
+}
+
+unsigned EnvUnsigned(const char* name, unsigned fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+} // namespace
+
+TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
+{
+    const unsigned firstSeed = EnvUnsigned("QV_EDIT_SEED", 1);
+    const bool oneSeed = std::getenv("QV_EDIT_SEED") != nullptr;
+    const int steps = static_cast<int>(EnvUnsigned("QV_EDIT_STEPS", DefaultSteps));
+    const int episodes = oneSeed ? 1 : std::max(1, steps / StepsPerEpisode);
+    const int stepsPerEpisode = static_cast<int>(EnvUnsigned("QV_EDIT_EPISODE_STEPS", StepsPerEpisode));
+    const bool verbose = std::getenv("QV_EDIT_VERBOSE") != nullptr;
+    for (int episode = 0; episode < episodes; ++episode) {
+        const unsigned seed = firstSeed + static_cast<unsigned>(episode);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with QV_EDIT_SEED=" + std::to_string(seed) + ")");
+        EditorFixture f;
+        RandomEditor random(f, seed);
+        f.Load(Documents[random.Pick(std::size(Documents))]);
+        const std::string first = f.RVF();
+        for (int step = 0; step < stepsPerEpisode; ++step) {
+            if (verbose && step + 1 == stepsPerEpisode) {
+                std::FILE* out = std::fopen("/tmp/qv-edit-last.rvf", "wb");
+                const std::string rvf = f.RVF();
+                std::fwrite(rvf.data(), 1, rvf.size(), out);
+                std::fclose(out);
+                std::fprintf(stderr, "before the last step: caret %s\n", f.Caret().c_str());
+            }
+            std::string name;
+            try {
+                name = random.Step();
+            } catch (const std::exception& error) {
+                FAIL() << "step " << step << " (" << random.Current << ") raised: " << error.what();
+            }
+            if (verbose)
+                std::fprintf(stderr, "step %d: %s -> %s (caret %s, styles %d/%d, selection %d:%d-%d:%d)\n", step,
+                    name.c_str(), OneLine(f.Dump()).c_str(), f.Caret().c_str(), f.Data().FCurTextStyleNo,
+                    f.Data().FCurParaStyleNo, f.Data().SelStartNo, f.Data().SelStartOffs, f.Data().SelEndNo,
+                    f.Data().SelEndOffs);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+            TRVEditRVData& d = f.Data();
+            ASSERT_TRUE(d.GetItem(0)->IsParaStart()) << "the first item continues nothing";
+            ASSERT_GE(d.FCaretDrawItemNo, 0);
+            ASSERT_NE(d.CaretStop(), nullptr);
+            ASSERT_EQ(d.FCaretStops[static_cast<size_t>(d.FCaretStop)].PieceIndex, d.FCaretDrawItemNo);
+            const std::string layout = f.Layout();
+            d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
+            ASSERT_EQ(f.Layout(), layout);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        const std::string last = f.RVF();
+        int guard = 0;
+        while (f.editor.CanUndo() != rvukNone && ++guard < 100000)
+            f.editor.Undo();
+        ASSERT_EQ(f.RVF(), first);
+        guard = 0;
+        while (f.editor.CanRedo() != rvukNone && ++guard < 100000)
+            f.editor.Redo();
+        ASSERT_EQ(f.RVF(), last);
+    }
+}
