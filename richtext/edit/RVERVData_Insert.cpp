@@ -10,6 +10,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 #include <fstream>
@@ -390,11 +391,7 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
     if ((atStart || atEnd) && !lineBreak && !noEmptyListRule && item->IsText() && GetItemTextRaw(itemNo).empty()
         && itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker) {
         BeginUndoAction(rvukOtherTyping, true);
-        SetUndoGroupMode(true);
-        struct GroupOff {
-            TRVEditRVData& Data;
-            ~GroupOff() { Data.SetUndoGroupMode(false); }
-        } groupOff{*this};
+        TRVUndoGroupScope group(*this);
         if (!DeleteBackward(false, false, false)) {
             FUndoList->DeleteEmptyLastAction();
             return false;

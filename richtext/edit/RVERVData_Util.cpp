@@ -6,6 +6,7 @@
 
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
 
@@ -82,11 +83,7 @@ void TRVEditRVData::InsertPageBreak()
     int itemNo = -1;
     bool hadBR = false;
     {
-        Editor().SetUndoGroupMode(true);
-        struct GroupModeOff {
-            TCustomZozaRizaEdit& Editor;
-            ~GroupModeOff() { Editor.SetUndoGroupMode(false); }
-        } groupModeOff{Editor()};
+        TRVUndoGroupScope group(*this);
         int caretItemNo = GetCaretItemNo();
         const int caretOffs = GetCaretItemOffset();
         if (caretItemNo >= 0) {

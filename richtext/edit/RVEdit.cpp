@@ -8,6 +8,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEditScopes.h"
 #include "richtext/layout/RVThread.h"
 
 #include <QPaintEvent>
@@ -15,22 +16,31 @@
 
 namespace {
 
-// Sets a document state flag for the lifetime of the guard, also when an exception leaves.
-class StateFlagGuard {
+// The insertion frame of BeginEditing: EndEditing closes it; an exception leaving the
+// insertion leaves the undo group mode the frame entered.
+class InsertionFrame {
 public:
-    StateFlagGuard(TCustomRVData& data, TRVStateFlags flag)
-        : m_data(data)
-        , m_flag(flag)
+    explicit InsertionFrame(TCustomZozaRizaEdit& editor)
+        : m_editor(editor)
     {
-        m_data.StateFlags |= m_flag;
     }
-    ~StateFlagGuard() { m_data.StateFlags &= ~m_flag; }
-    StateFlagGuard(const StateFlagGuard&) = delete;
-    StateFlagGuard& operator=(const StateFlagGuard&) = delete;
+    ~InsertionFrame()
+    {
+        if (m_open)
+            m_editor.SetUndoGroupMode(false);
+    }
+    InsertionFrame(const InsertionFrame&) = delete;
+    InsertionFrame& operator=(const InsertionFrame&) = delete;
+    bool Begin() { return m_open = m_editor.BeginEditing(); }
+    void End()
+    {
+        m_open = false;
+        m_editor.EndEditing();
+    }
 
 private:
-    TCustomRVData& m_data;
-    TRVStateFlags m_flag;
+    TCustomZozaRizaEdit& m_editor;
+    bool m_open = false;
 };
 
 // The editor's conversion handler for the length of one style operation.
@@ -424,17 +434,12 @@ bool TCustomZozaRizaEdit::InsertItem(const std::string& name, std::unique_ptr<TC
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertItem(name, std::move(item));
-    if (!BeginEditing())
+    InsertionFrame frame(*this);
+    if (!frame.Begin())
         return false;
     std::string outText;
-    bool result = false;
-    try {
-        result = EditData().InsertItemAtCaret(std::move(item), name, false, outText);
-    } catch (...) {
-        EndEditing();
-        throw;
-    }
-    EndEditing();
+    const bool result = EditData().InsertItemAtCaret(std::move(item), name, false, outText);
+    frame.End();
     return result;
 }
 
@@ -445,20 +450,12 @@ void TCustomZozaRizaEdit::InsertText(const std::string& text, bool caretBefore)
         return;
     }
     TRVEditRVData& data = EditData();
-    data.StateFlags |= rvstTextInsertion;
-    if (!BeginEditing())
+    TRVStateFlagScope inserting(data, rvstTextInsertion);
+    InsertionFrame frame(*this);
+    if (!frame.Begin())
         return;
-    {
-        StateFlagGuard inserting(data, rvstTextInsertion);
-        try {
-            data.InsertText(text, true, caretBefore);
-        } catch (...) {
-            SetUndoGroupMode(false);
-            throw;
-        }
-        SetUndoGroupMode(false);
-    }
-    Change();
+    data.InsertText(text, true, caretBefore);
+    frame.End();
 }
 
 void TCustomZozaRizaEdit::InsertTextW(const std::u16string& text, bool caretBefore)
@@ -468,39 +465,25 @@ void TCustomZozaRizaEdit::InsertTextW(const std::u16string& text, bool caretBefo
         return;
     }
     TRVEditRVData& data = EditData();
-    data.StateFlags |= rvstTextInsertion;
-    if (!BeginEditing())
+    TRVStateFlagScope inserting(data, rvstTextInsertion);
+    InsertionFrame frame(*this);
+    if (!frame.Begin())
         return;
-    {
-        StateFlagGuard inserting(data, rvstTextInsertion);
-        try {
-            SwitchToDefUnicodeStyle();
-            data.InsertTextW(WideStringToRawUnicode(text), true, caretBefore);
-        } catch (...) {
-            SetUndoGroupMode(false);
-            throw;
-        }
-    }
-    EndEditing();
+    SwitchToDefUnicodeStyle();
+    data.InsertTextW(WideStringToRawUnicode(text), true, caretBefore);
+    frame.End();
 }
 
 void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)
 {
     TRVEditRVData& data = EditData();
-    data.StateFlags |= rvstTextInsertion;
-    if (!BeginEditing())
+    TRVStateFlagScope inserting(data, rvstTextInsertion);
+    InsertionFrame frame(*this);
+    if (!frame.Begin())
         return;
-    {
-        StateFlagGuard inserting(data, rvstTextInsertion);
-        try {
-            SwitchToDefUnicodeStyle();
-            data.InsertTextW(rawUnicode, true, false);
-        } catch (...) {
-            SetUndoGroupMode(false);
-            throw;
-        }
-    }
-    EndEditing();
+    SwitchToDefUnicodeStyle();
+    data.InsertTextW(rawUnicode, true, false);
+    frame.End();
 }
 
 void TCustomZozaRizaEdit::InsertPageBreak()

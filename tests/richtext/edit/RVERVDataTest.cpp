@@ -641,3 +641,30 @@ TEST(RVEditProtocol, TextAndSelectionMessagesSeeOneString)
     f.editor.SetSel(-1, 0);
     EXPECT_FALSE(f.Data().SelectionExists(false, false));
 }
+
+TEST(RVERVDataDelete, PersistentCheckpointsSurviveDeletions)
+{
+    EditorFixture f;
+    f.Load("ab|cd\nef");
+    TRVEditRVData& d = f.Data();
+    auto persistent = [&](int itemNo) {
+        auto checkpoint = std::make_unique<TRVCPInfo>();
+        checkpoint->IsPersistent = true;
+        d.BeginUndoAction(rvukModifyItem, false);
+        d.UndoableAddCheckpoint(itemNo, std::move(checkpoint));
+    };
+    // A checkpoint in the deleted part moves to the item that survives at the start.
+    persistent(1);
+    f.Select(0, 2, 1, 3);
+    EXPECT_TRUE(d.DeleteSelection());
+    EXPECT_EQ(f.Dump(), "a\nef");
+    EXPECT_TRUE(d.HasPersistentCheckpoint(0));
+    f.editor.Undo();
+    EXPECT_TRUE(d.HasPersistentCheckpoint(1));
+    EXPECT_FALSE(d.HasPersistentCheckpoint(0));
+    // A join of paragraphs never takes one away: the deletion is refused.
+    persistent(2);
+    f.Select(1, 2, 2, 2);
+    EXPECT_FALSE(d.DeleteSelection());
+    EXPECT_EQ(f.Dump(), "ab|cd\nef");
+}
