@@ -2,21 +2,27 @@
 // given as the argument. Run on a real X server (xvfb-run), so window frames and fonts are
 // what a user sees; the pictures are kept as build artefacts.
 #include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FillColorRVFrm.h"
+#include "richtext/ui/FourSidesRVFrm.h"
 #include "richtext/ui/HypPropRVFrm.h"
 #include "richtext/ui/HypRVFrm.h"
 #include "richtext/ui/InsSymbolRVFrm.h"
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/ParaBrdrRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVGrids.h"
+#include "richtext/ui/SpacingRVFrm.h"
 #include "richtext/ui/SplitRVFrm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +41,41 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
     }
     widget.hide();
     return true;
+}
+
+// The formatting dialogs, each filled as its action fills it.
+bool FormattingShots(const QDir& folder)
+{
+    bool ok = true;
+    TfrmRVFourSides sides;
+    sides.SetValues(4, 4, 4, 0, true, true, true, false);
+    ok &= Save(sides, folder, "TfrmRVFourSides");
+    TfrmRVSpacing spacing;
+    spacing.SetValues(2, 2, 2, 2, true, true, true, true);
+    ok &= Save(spacing, folder, "TfrmRVSpacing");
+    TfrmRVFillColor fill;
+    fill.AddTarget(rvfctText);
+    fill.AddTarget(rvfctParagraph);
+    fill.cmb->setCurrentIndex(1);
+    fill.ColorUndefined = false;
+    fill.SetColor(qv::RGB(12, 34, 56));
+    ok &= Save(fill, folder, "TfrmRVFillColor");
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVParaBrdr border;
+        TRVBorder value;
+        value.Style = rvbDouble;
+        value.Width = 2;
+        value.Color = qv::clNavy;
+        value.VisibleBorders.SetValues(true, true, true, false);
+        TRVBackgroundRect background;
+        background.Color = qv::RGB(255, 255, 204);
+        background.BorderOffsets.SetAll(4);
+        border.FillFrom(value, background, RVParaBorderProperties & ~rvpiBorder_InternalWidth);
+        border.show();
+        border.PageControl1->setCurrentIndex(page);
+        ok &= Save(border, folder, page == 0 ? "TfrmRVParaBrdr" : "TfrmRVParaBrdr_Background");
+    }
+    return ok;
 }
 
 }
@@ -89,6 +130,7 @@ int main(int argc, char** argv)
         attributes.cmbHoverText->SetChosenColor(qv::clRed);
         attributes.cmbHoverTextBack->SetChosenColor(qv::clYellow);
         ok &= Save(attributes, folder, "TfrmRVHypProp");
+        ok &= FormattingShots(folder);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
