@@ -97,6 +97,14 @@ QString TfrmRVBase::RVTextPadded(std::uint16_t id)
     return qv::ToQString(MessageTextToUnicode(MessageTextPadded(id)));
 }
 
+void TfrmRVBase::ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type)
+{
+    QString text = RVText(textId);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qv::MessageBox(qv::QStringToUtf8(text), qv::QStringToUtf8(RVText(captionId)), type, qv::mbOK);
+}
+
 void TfrmRVBase::FormCreate()
 {
     Font.Charset = ActiveLanguageCharset();

@@ -3,6 +3,7 @@
 // and dialogs read and set standard controls, and modal showing that tests can answer.
 #pragma once
 
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
 #include <QDialog>
@@ -101,6 +102,9 @@ public:
     // A message of the active table as widget text; the padded form for group captions.
     static QString RVText(std::uint16_t id);
     static QString RVTextPadded(std::uint16_t id);
+    // A message box of the kind's icon showing message `textId` under the caption `captionId`;
+    // carriage returns of the table's text break its lines.
+    static void ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type);
 
     // Closes the dialog with `result`; before it closes with OK the focused spin edit runs its
     // exit handling. Escape and the close box give Cancel (2).

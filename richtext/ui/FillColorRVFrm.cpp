@@ -195,7 +195,7 @@ void TfrmRVFillColor::rvcgColorChange()
 void TfrmRVFillColor::btnOkClick()
 {
     if (ColorUndefined) {
-        qv::MessageBox(qv::QStringToUtf8(RVText(306)), qv::QStringToUtf8(RVText(302)), qv::MsgDlgType::Error, qv::mbOK);
+        ShowMessageBox(306, 302, qv::MsgDlgType::Error);
         return;
     }
     done(qv::mrOk);
