@@ -3,6 +3,7 @@
 // what a user sees; the pictures are kept as build artefacts.
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FillColorRVFrm.h"
+#include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/FourSidesRVFrm.h"
 #include "richtext/ui/HypPropRVFrm.h"
 #include "richtext/ui/HypRVFrm.h"
@@ -47,6 +48,23 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
 bool FormattingShots(const QDir& folder)
 {
     bool ok = true;
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVFont font;
+        TFontInfo value;
+        value.FontName = "Arial";
+        value.Size = 12;
+        value.Style = qv::fsBold | qv::fsUnderline;
+        value.UnderlineType = rvutDashed;
+        value.Color = qv::clMaroon;
+        value.VShift = 30;
+        value.CharSpacing = -2;
+        value.Charset = qv::EASTEUROPE_CHARSET;
+        font.SampleText = u"Dravec a kořist";
+        font.FillFrom(value, RVFontDialogProperties & ~(rvfiItalic | rvfiUnderlineColor));
+        font.show();
+        font.pc->setCurrentIndex(page);
+        ok &= Save(font, folder, page == 0 ? "TfrmRVFont" : "TfrmRVFont_Layout");
+    }
     TfrmRVFourSides sides;
     sides.SetValues(4, 4, 4, 0, true, true, true, false);
     ok &= Save(sides, folder, "TfrmRVFourSides");
