@@ -13,6 +13,7 @@
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVColorGrid.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/RVOwnerDraw.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions.h"
 
@@ -349,6 +350,8 @@ int TfrmRVBase::GetListItemIndex(QWidget* control) const
         return combo->currentIndex();
     if (auto* list = qobject_cast<QListWidget*>(control))
         return list->currentRow();
+    if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->ItemIndex();
     return Cast<TRVOfficeRadioGroup>(control)->ItemIndex();
 }
 
@@ -358,6 +361,8 @@ void TfrmRVBase::SetListItemIndex(QWidget* control, int index)
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        group->SetItemIndex(index);
     else
         Cast<TRVOfficeRadioGroup>(control)->SetItemIndex(index);
 }
@@ -372,6 +377,8 @@ std::vector<TRVListItem> TfrmRVBase::CopyListItems(QWidget* control) const
             item.Text = combo->itemText(i);
         else if (auto* list = qobject_cast<QListWidget*>(control))
             item.Text = list->item(i)->text();
+        else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+            item.Text = group->ItemText(i);
         else
             item.Text = qv::ToQString(Cast<TRVOfficeRadioGroup>(control)->Items().GetItem(i).Caption());
         item.Object = GetListItemObject(control, i);
@@ -388,6 +395,8 @@ void* TfrmRVBase::GetListItemObject(QWidget* control, int index) const
         data = combo->itemData(index);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         data = list->item(index)->data(Qt::UserRole);
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->ItemObject(index);
     else
         data = Cast<TRVOfficeRadioGroup>(control)->Buttons()[size_t(index)]->property(kListItemObject);
     return reinterpret_cast<void*>(data.value<quintptr>());
@@ -399,6 +408,8 @@ int TfrmRVBase::GetListItemCount(QWidget* control) const
         return combo->count();
     if (auto* list = qobject_cast<QListWidget*>(control))
         return list->count();
+    if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->Count();
     return Cast<TRVOfficeRadioGroup>(control)->Items().Count();
 }
 
@@ -408,6 +419,8 @@ void TfrmRVBase::ClearListItems(QWidget* control)
         combo->clear();
     else if (auto* list = qobject_cast<QListWidget*>(control))
         list->clear();
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        group->Clear();
     else
         Cast<TRVOfficeRadioGroup>(control)->Items().Clear();
 }
@@ -424,6 +437,8 @@ int TfrmRVBase::AddListItem(QWidget* control, const QString& text, void* object)
         item->setData(Qt::UserRole, data);
         return list->count() - 1;
     }
+    if (auto* plain = qobject_cast<TRVRadioGroup*>(control))
+        return plain->AddItem(text, object);
     auto* group = Cast<TRVOfficeRadioGroup>(control);
     group->Items().Add().SetCaption(qv::FromQString(text));
     const int index = group->Items().Count() - 1;

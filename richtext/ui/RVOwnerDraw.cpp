@@ -5,10 +5,13 @@
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
+#include <QGridLayout>
 #include <QPainter>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -172,5 +175,85 @@ void DrawBorderSample(qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor 
         canvas.LineTo(rect.Right - 1, rect.Bottom - 1);
         canvas.LineTo(rect.Left, rect.Bottom - 1);
         rect = qv::TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+    }
+}
+
+// ---- TRVRadioGroup -----------------------------------------------------------------------------
+
+TRVRadioGroup::TRVRadioGroup(QWidget* parent)
+    : QGroupBox(parent)
+    , m_grid(new QGridLayout(this))
+{
+}
+
+void TRVRadioGroup::SetColumns(int value)
+{
+    m_columns = std::max(1, value);
+    Arrange();
+}
+
+int TRVRadioGroup::AddItem(const QString& text, void* object)
+{
+    auto* button = new QRadioButton(text, this);
+    button->setObjectName(objectName() + "_" + QString::number(m_buttons.size()));
+    connect(button, &QRadioButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick();
+    });
+    m_buttons.push_back(button);
+    m_objects.push_back(object);
+    Arrange();
+    return Count() - 1;
+}
+
+void TRVRadioGroup::Clear()
+{
+    for (QRadioButton* button : m_buttons)
+        delete button;
+    m_buttons.clear();
+    m_objects.clear();
+}
+
+QString TRVRadioGroup::ItemText(int index) const
+{
+    return m_buttons.at(size_t(index))->text();
+}
+
+void TRVRadioGroup::SetItemText(int index, const QString& text)
+{
+    m_buttons.at(size_t(index))->setText(text);
+}
+
+void* TRVRadioGroup::ItemObject(int index) const
+{
+    return m_objects.at(size_t(index));
+}
+
+int TRVRadioGroup::ItemIndex() const
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+void TRVRadioGroup::SetItemIndex(int value)
+{
+    value = std::clamp(value, -1, Count() - 1);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        QRadioButton* button = m_buttons[i];
+        // An exclusive button cannot be unchecked by itself.
+        button->setAutoExclusive(false);
+        button->setChecked(int(i) == value);
+        button->setAutoExclusive(true);
+    }
+}
+
+void TRVRadioGroup::Arrange()
+{
+    const int rows = (Count() + m_columns - 1) / m_columns;
+    for (int i = 0; i < Count(); ++i) {
+        m_grid->removeWidget(m_buttons[size_t(i)]);
+        m_grid->addWidget(m_buttons[size_t(i)], rows ? i % rows : 0, rows ? i / rows : 0);
     }
 }

@@ -1,14 +1,20 @@
-// Owner-drawn lists of the formatting dialogs: a fixed combo box and a list box whose items the
-// dialog paints through Canvas, and the line and border samples their width lists show.
+// Lists of the formatting dialogs: a fixed combo box and a list box whose items the dialog
+// paints through Canvas, the line and border samples their width lists show, and a plain radio
+// group of text items.
 #pragma once
 
 #include "platform/Canvas.h"
 #include "platform/Graphics.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
 
 #include <functional>
+#include <vector>
+
+class QGridLayout;
+class QRadioButton;
 
 // Draws one item: the canvas, the item's index, its rectangle and whether it is selected.
 using TRVDrawItemEvent = std::function<void(qv::Canvas&, int index, const qv::TRect& rect, bool selected)>;
@@ -57,3 +63,36 @@ void DrawLineSample(qv::Canvas& canvas, const qv::TRect& rect, int width, qv::TC
 // and top edges in topLeftColor and the right and bottom edges in bottomRightColor.
 void DrawBorderSample(qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor,
     qv::TColor bottomRightColor, bool selected);
+
+// A group box of radio buttons, one per text item, laid out in Columns columns (filled column by
+// column). ItemIndex is the checked item, -1 for none.
+class TRVRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TRVRadioGroup(QWidget* parent = nullptr);
+
+    int Columns() const { return m_columns; }
+    void SetColumns(int value);
+    int Count() const { return int(m_buttons.size()); }
+    // Appends an item with the object stored beside it (not owned); returns its index.
+    int AddItem(const QString& text, void* object = nullptr);
+    void Clear();
+    QString ItemText(int index) const;
+    void SetItemText(int index, const QString& text);
+    void* ItemObject(int index) const;
+    QRadioButton* Button(int index) const { return m_buttons[size_t(index)]; }
+    int ItemIndex() const;
+    // Clamped to -1 .. Count - 1; -1 unchecks every button. Raises no OnClick.
+    void SetItemIndex(int value);
+
+    // Raised when the user checks an item.
+    std::function<void()> OnClick;
+
+private:
+    void Arrange();
+
+    std::vector<QRadioButton*> m_buttons;
+    std::vector<void*> m_objects;
+    QGridLayout* m_grid;
+    int m_columns = 1;
+};

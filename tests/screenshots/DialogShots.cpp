@@ -11,6 +11,7 @@
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
 #include "richtext/ui/ParaBrdrRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVGrids.h"
@@ -64,6 +65,26 @@ bool FormattingShots(const QDir& folder)
         font.show();
         font.pc->setCurrentIndex(page);
         ok &= Save(font, folder, page == 0 ? "TfrmRVFont" : "TfrmRVFont_Layout");
+    }
+    for (int page = 0; page < 3; ++page) {
+        TfrmRVPara para;
+        TParaInfo value;
+        value.Alignment = rvaJustify;
+        value.LeftIndent = 20;
+        value.FirstIndent = -10;
+        value.SpaceBefore = 8;
+        value.LineSpacing = 150;
+        value.Tabs.Add().SetPosition(100);
+        TRVTabInfo& dotted = value.Tabs.Add();
+        dotted.SetPosition(250);
+        dotted.Align = rvtaRight;
+        dotted.Leader = ".";
+        para.SetEditorMargins(10, 10);
+        para.FillFrom(value, RVParagraphDialogProperties & ~(rvpiKeepWithNext | rvpiSpaceAfter));
+        para.show();
+        para.pc->setCurrentIndex(page);
+        static const char* const names[] = {"TfrmRVPara", "TfrmRVPara_Tabs", "TfrmRVPara_TextFlow"};
+        ok &= Save(para, folder, names[page]);
     }
     TfrmRVFourSides sides;
     sides.SetValues(4, 4, 4, 0, true, true, true, false);
