@@ -1,6 +1,7 @@
 // Saves a picture of every dialog of the editor's small-dialog set, in Czech, into the folder
 // given as the argument. Run on a real X server (xvfb-run), so window frames and fonts are
 // what a user sees; the pictures are kept as build artefacts.
+#include "richtext/core/RVStyle.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FillColorRVFrm.h"
 #include "richtext/ui/FontRVFrm.h"
@@ -10,7 +11,9 @@
 #include "richtext/ui/InsSymbolRVFrm.h"
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/ParaBrdrRVFrm.h"
+#include "richtext/ui/ParaListRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QTabWidget>
 
@@ -85,6 +89,19 @@ bool FormattingShots(const QDir& folder)
         para.pc->setCurrentIndex(page);
         static const char* const names[] = {"TfrmRVPara", "TfrmRVPara_Tabs", "TfrmRVPara_TextFlow"};
         ok &= Save(para, folder, names[page]);
+    }
+    for (int page = 0; page < 2; ++page) {
+        TRVStyle presets;
+        if (page == 0)
+            FillGalleryBulletPresets(presets.ListStyles());
+        else
+            FillGalleryNumberPresets(presets.ListStyles());
+        TfrmRVParaList list;
+        list.show();
+        list.Init(presets.ListStyles()[page == 0 ? 0 : 4]);
+        if (page == 1)
+            list.lstLevels->setCurrentRow(1);
+        ok &= Save(list, folder, page == 0 ? "TfrmRVParaList" : "TfrmRVParaList_Numbers");
     }
     TfrmRVFourSides sides;
     sides.SetValues(4, 4, 4, 0, true, true, true, false);
