@@ -271,6 +271,7 @@ TfrmRVParaList::TfrmRVParaList(QWidget* parent)
     img = Named(new TRVImageBox(imagePanel), "img");
     img->Color = qv::clBtnShadow;
     img->Center = true;
+    img->Proportional = true;
     img->setMinimumSize(100, 100);
     img->OnDblClick = [this] { btnImageClick(); };
     auto* panelBox = new QVBoxLayout(imagePanel);
@@ -922,5 +923,11 @@ void TfrmRVParaList::UpdateSample()
         doc.AddTextA(text, style, 0, TRVTag::FromInt(k));
         doc.SetAllowNewParagraphs(true);
     }
+    rv->Format();
+}
+
+void TfrmRVParaList::showEvent(QShowEvent* event)
+{
+    TfrmRVBase::showEvent(event);
     rv->Format();
 }

@@ -149,6 +149,10 @@ public:
 
     void Localize() override;
 
+protected:
+    // The sample was filled while hidden: it is formatted once it can be.
+    void showEvent(QShowEvent* event) override;
+
 private:
     TRVListLevel* Level() const;
     void ResetRemembered(int level);

@@ -358,7 +358,7 @@ qv::TRect TRVImageBox::PictureRect(int boxWidth, int boxHeight) const
         return qv::TRect{};
     int w = m_picture->Width();
     int h = m_picture->Height();
-    if (Stretch && w > 0 && h > 0) {
+    if ((Stretch || (Proportional && (w > boxWidth || h > boxHeight))) && w > 0 && h > 0) {
         // The largest size of the picture's proportions inside the box.
         if (std::int64_t(boxWidth) * h <= std::int64_t(boxHeight) * w) {
             h = int(std::int64_t(h) * boxWidth / w);

@@ -64,6 +64,8 @@ public:
     void SetPicture(std::unique_ptr<TRVGraphic> picture);
     // Stretched (keeping the proportions) into the box, else drawn at its own size.
     bool Stretch = false;
+    // A picture wider or taller than the box is shrunk into it, keeping its proportions.
+    bool Proportional = false;
     bool Center = true;
     // The box's colour behind the picture; clNone leaves the parent's background.
     qv::TColor Color = qv::clNone;

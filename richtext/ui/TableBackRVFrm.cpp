@@ -44,6 +44,7 @@ TfrmRVTableBack::TfrmRVTableBack(QWidget* parent)
     img = Named(new TRVImageBox(panImg), "img");
     img->Color = qv::clBtnShadow;
     img->Center = true;
+    img->Proportional = true;
     img->OnDblClick = [this] { btnOpenClick(); };
     auto* panLayout = new QVBoxLayout(panImg);
     panLayout->setContentsMargins(1, 1, 1, 1);
@@ -195,9 +196,8 @@ void TfrmRVTableBack::rgClick()
 
 void TfrmRVTableBack::UpdateControls()
 {
+    // The preview shrinks a picture larger than itself and centres a smaller one.
     const TRVGraphic* picture = img->Picture();
-    if (picture)
-        img->Stretch = picture->Width() > img->width() || picture->Height() > img->height();
     img->update();
     btnSave->setEnabled(picture != nullptr);
     btnClear->setEnabled(picture != nullptr);

@@ -56,8 +56,8 @@ public:
     void btnSaveClick();
     void btnClearClick();
     void rgClick();
-    // Stretches a picture larger than the preview, enables Save and Clear with a picture, and
-    // OK when the position is none or there is a picture.
+    // Enables Save and Clear with a picture, and OK when the position is none or there is a
+    // picture (the preview shrinks a picture larger than itself).
     void UpdateControls();
 
     void Localize() override;

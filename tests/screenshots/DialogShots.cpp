@@ -1,7 +1,13 @@
 // Saves a picture of every dialog of the editor's small-dialog set, in Czech, into the folder
 // given as the argument. Run on a real X server (xvfb-run), so window frames and fonts are
 // what a user sees; the pictures are kept as build artefacts.
+#include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/layout/ZozaRiza.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/BackRVFrm.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FillColorRVFrm.h"
 #include "richtext/ui/FontRVFrm.h"
@@ -12,6 +18,7 @@
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/ParaBrdrRVFrm.h"
 #include "richtext/ui/ParaListRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
@@ -20,6 +27,8 @@
 #include "richtext/ui/RVGrids.h"
 #include "richtext/ui/SpacingRVFrm.h"
 #include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/TableBackRVFrm.h"
+#include "richtext/ui/TableBrdrRVFrm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +56,16 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
     }
     widget.hide();
     return true;
+}
+
+// A light chequered tile.
+qv::Bitmap Tile()
+{
+    qv::Bitmap bitmap(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            bitmap.SetPixel(x, y, ((x / 16) + (y / 16)) % 2 ? qv::RGB(255, 255, 255) : qv::RGB(220, 232, 255));
+    return bitmap;
 }
 
 // The formatting dialogs, each filled as its action fills it.
@@ -131,6 +150,32 @@ bool FormattingShots(const QDir& folder)
         border.PageControl1->setCurrentIndex(page);
         ok &= Save(border, folder, page == 0 ? "TfrmRVParaBrdr" : "TfrmRVParaBrdr_Background");
     }
+    TfrmRVTableBrdr tableBorder;
+    tableBorder.SetBorder(rvtbLoweredColor, qv::clSilver, qv::clGray, 2);
+    tableBorder.SetFormCaption(TfrmRVBase::RVText(418));
+    ok &= Save(tableBorder, folder, "TfrmRVTableBrdr");
+    TfrmRVTableBack tableBack;
+    TRVBitmapGraphic tile(Tile());
+    tableBack.SetBackground(qv::RGB(255, 255, 204), rvbsTiled, &tile);
+    ok &= Save(tableBack, folder, "TfrmRVTableBack");
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(qv::CF_UNICODETEXT, std::string("T\0e\0x\0t\0\0\0", 10));
+        clipboard.Close();
+    }
+    TfrmRVList list;
+    list.PreparePasteFormats(TfrmRVBase::RVText(225));
+    ok &= Save(list, folder, "TfrmRVList");
+    TRVStyle style;
+    TZozaRiza editor;
+    editor.SetStyle(&style);
+    editor.LeftMargin = editor.RightMargin = 20;
+    editor.SetBackgroundBitmap(&tile);
+    editor.SetBackgroundStyle(bsTiledAndScrolled);
+    TfrmRVBack back;
+    back.Init(editor, nullptr, 0);
+    ok &= Save(back, folder, "TfrmRVBack");
     return ok;
 }
 
