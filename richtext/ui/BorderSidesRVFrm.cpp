@@ -13,12 +13,13 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
 #include "richtext/core/RVItem.h"
 
 namespace {
@@ -118,15 +119,6 @@ TfrmRVBorderSides::TfrmRVBorderSides(QWidget* parent)
     for (QToolButton* button : {btnTop, btnBottom, btnLeft, btnRight})
         connect(button, &QToolButton::clicked, this, [this, button] { btnClick(button); });
     cmbColor->OnColorChange = [this](TRVColorCombo&) { cmbColorColorChange(); };
-    const struct {
-        Qt::Key key;
-        QToolButton* button;
-    } keys[] = {{Qt::Key_B, btnBottom}, {Qt::Key_L, btnLeft}, {Qt::Key_R, btnRight}, {Qt::Key_T, btnTop}};
-    for (const auto& entry : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | entry.key), this);
-        QToolButton* button = entry.button;
-        connect(shortcut, &QShortcut::activated, this, [this, button] { ToggleSide(button); });
-    }
 }
 
 TfrmRVBorderSides::~TfrmRVBorderSides()
@@ -168,4 +160,53 @@ void TfrmRVBorderSides::ToggleSide(QToolButton* button)
 {
     button->setChecked(!button->isChecked());
     btnClick(button);
+}
+
+void TfrmRVBorderSides::showEvent(QShowEvent* event)
+{
+    TfrmRVBase::showEvent(event);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void TfrmRVBorderSides::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyDown(*event))
+        TfrmRVBase::keyPressEvent(event);
+}
+
+bool TfrmRVBorderSides::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<const QKeyEvent&>(*event)))
+        return true;
+    return TfrmRVBase::eventFilter(watched, event);
+}
+
+bool TfrmRVBorderSides::FormKeyDown(const QKeyEvent& event)
+{
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::ControlModifier)
+        return false;
+    QToolButton* button = nullptr;
+    switch (event.key()) {
+    case Qt::Key_B:
+        button = btnBottom;
+        break;
+    case Qt::Key_L:
+        button = btnLeft;
+        break;
+    case Qt::Key_R:
+        button = btnRight;
+        break;
+    case Qt::Key_T:
+        button = btnTop;
+        break;
+    default:
+        return false;
+    }
+    try {
+        ToggleSide(button);
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+    return true;
 }

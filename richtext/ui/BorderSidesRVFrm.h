@@ -57,6 +57,12 @@ public:
 
 protected:
     explicit TfrmRVBorderSides(QWidget* parent);
+    // The dialog sees the keys before its controls do (Ctrl+B, L, R, T).
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // True when the key toggled a side.
+    bool FormKeyDown(const QKeyEvent& event);
     // The first page: the sample at (0, 0), the settings at (0, 1), row 1 free.
     QGridLayout* m_ts1Grid = nullptr;
     // The settings group: colour in row 0, width in row 1, rows from 2 free.
