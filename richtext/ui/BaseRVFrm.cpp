@@ -9,6 +9,7 @@
 #include "platform/Rtl.h"
 #include "platform/Shell.h"
 #include "richtext/core/RVXPTheme.h"
+#include "richtext/layout/RVScroll.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVColorGrid.h"
@@ -155,7 +156,8 @@ void TfrmRVBase::ApplyXPThemes(bool value)
         if (auto* grid = dynamic_cast<TRVColorGrid*>(&control->Grid()))
             grid->SetFlat(value && RVThemeLibraryPresent());
     }
-    // FIXME: viewer and editor controls get the setting too once they exist.
+    for (TRVScroller* viewer : findChildren<TRVScroller*>())
+        viewer->SetUseXPThemes(value);
 }
 
 void TfrmRVBase::Localize()

@@ -42,7 +42,7 @@ public:
     // styles, the mirror for Hebrew and Arabic tables, Localize, and the Help button when the
     // active language has a help file.
     void FormCreate();
-    // Gives the setting to the owned colour combos and office radio controls; colour grids
+    // Gives the setting to the owned viewers, colour combos and office radio controls; colour grids
     // become flat only while visual styles are active.
     virtual void ApplyXPThemes(bool value);
     // Takes the captions from the active message table. The base sets the captions of colour

@@ -5,6 +5,7 @@
 #include "RVWidgetTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/QtCanvas.h"
+#include "richtext/layout/ZozaRiza.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/FourSidesRVFrm.h"
@@ -14,6 +15,7 @@
 #include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/RVOwnerDraw.h"
 #include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/ZozaRizaActions.h"
 
 #include <QImage>
 #include <QLabel>
@@ -70,6 +72,16 @@ TEST_F(BorderDialogs, ParagraphBorderTypeAndSidesDriveTheSample)
     EXPECT_FALSE(border.VisibleBorders.Left);
     EXPECT_TRUE(valid & rvpiBorder_Vis_Left);
     EXPECT_FALSE(valid & (rvpiBorder_Color | rvpiBorder_Width | rvpiBackground_Color)) << "still mixed";
+}
+
+TEST_F(BorderDialogs, TheSampleViewerTakesTheVisualStylesSetting)
+{
+    RVA_UseXPThemes = false;
+    TfrmRVParaBrdr plain;
+    EXPECT_FALSE(plain.rv->UseXPThemes);
+    RVA_UseXPThemes = true;
+    TfrmRVParaBrdr themed;
+    EXPECT_TRUE(themed.rv->UseXPThemes);
 }
 
 TEST_F(BorderDialogs, TypeNoneBecomesSingleWhenASideColourWidthOrOffsetIsChosen)
