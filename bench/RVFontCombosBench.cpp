@@ -22,12 +22,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRefills = 2000;
 constexpr int kRounds = 7;
 
-const std::vector<qv::FontScriptEntry> kScripts = {{qv::ANSI_CHARSET, "Western"},
-    {qv::EASTEUROPE_CHARSET, "Central European"}, {qv::RUSSIAN_CHARSET, "Cyrillic"}, {qv::GREEK_CHARSET, "Greek"},
-    {qv::TURKISH_CHARSET, "Turkish"}, {qv::BALTIC_CHARSET, "Baltic"}};
+const std::vector<qv::FontScriptEntry> kScripts
+    = {{qv::ANSI_CHARSET, "Western"}, {qv::EASTEUROPE_CHARSET, "Central European"}, {qv::RUSSIAN_CHARSET, "Cyrillic"},
+        {qv::GREEK_CHARSET, "Greek"}, {qv::TURKISH_CHARSET, "Turkish"}, {qv::BALTIC_CHARSET, "Baltic"}};
 
-template <class Work>
-double BestSeconds(Work work)
+template <class Work> double BestSeconds(Work work)
 {
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {

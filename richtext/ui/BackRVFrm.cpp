@@ -54,7 +54,7 @@ TfrmRVBack::TfrmRVBack(QWidget* parent)
     rv = Named(new TZozaRiza(gbBack), "rv");
     rv->SetStyle(RVStyle1.get());
     rv->setMinimumSize(300, 280);
-    rv->OnDblClick = [this](TCustomZozaRiza&) { btnOpenClick(); };
+    rv->OnDblClick = [this](TCustomZozaRiza&) { RunGuarded([this] { btnOpenClick(); }); };
     btnOpen = Named(new QPushButton(gbBack), "btnOpen");
     btnSave = Named(new QPushButton(gbBack), "btnSave");
     btnClear = Named(new QPushButton(gbBack), "btnClear");
@@ -84,12 +84,12 @@ TfrmRVBack::TfrmRVBack(QWidget* parent)
     main->addLayout(buttons);
     resize(538, 430);
 
-    cmbColor->OnColorChange = [this](TRVColorCombo&) { cmbColorColorChange(); };
-    rg->OnClick = [this] { rgClick(); };
-    connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(btnMargins, &QPushButton::clicked, this, [this] { btnMarginsClick(); });
+    cmbColor->OnColorChange = [this](TRVColorCombo&) { RunGuarded([this] { cmbColorColorChange(); }); };
+    rg->OnClick = [this] { RunGuarded([this] { rgClick(); }); };
+    connect(btnOpen, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOpenClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnClearClick(); }); });
+    connect(btnMargins, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnMarginsClick(); }); });
     FormCreate();
     cmbColor->setFocus();
     UpdatePictureControls();
@@ -142,7 +142,8 @@ void TfrmRVBack::Init(TCustomZozaRiza& editor, qv::TColorDialog* colorDialog, in
     cmbColor->ColorDialog = colorDialog;
     cmbColor->SetChosenColor(rv->Color);
 
-    const int styleNo = currentTextStyle >= 0 && currentTextStyle < RVStyle1->TextStyles().Count() ? currentTextStyle : 0;
+    const int styleNo
+        = currentTextStyle >= 0 && currentTextStyle < RVStyle1->TextStyles().Count() ? currentTextStyle : 0;
     RVStyle1->TextStyles()[styleNo].Charset = ActiveLanguageCharset();
     const std::string text = MessageText(295);
     for (int i = 0; i < kSampleParagraphs; ++i)

@@ -99,6 +99,15 @@ QString TfrmRVBase::RVTextPadded(std::uint16_t id)
     return qv::ToQString(MessageTextToUnicode(MessageTextPadded(id)));
 }
 
+void TfrmRVBase::RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+}
+
 void TfrmRVBase::ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type)
 {
     QString text = RVText(textId);

@@ -112,6 +112,9 @@ public:
     void reject() override;
 
 protected:
+    // Runs a handler of the dialog's controls: a failure is reported in the application's error
+    // box and goes no further, so no exception leaves a Qt event handler.
+    static void RunGuarded(const std::function<void()>& handler);
     // Gives a control its form name, by which callers and tests find it, and returns it.
     template <class T>
     static T* Named(T* control, const char* name)

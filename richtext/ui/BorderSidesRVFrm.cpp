@@ -10,10 +10,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,8 +95,8 @@ TfrmRVBorderSides::TfrmRVBorderSides(QWidget* parent)
         cmbWidth->addItem(QString::number(i));
     cmbWidth->setCurrentIndex(-1);
     cmbWidth->OnDrawItem = [this](qv::Canvas& canvas, int index, const qv::TRect& rect, bool selected) {
-        DrawLineSample(canvas, rect, index, cmbColor->Indeterminate() ? cmbColor->AutoColor() : cmbColor->ChosenColor(),
-            selected);
+        DrawLineSample(
+            canvas, rect, index, cmbColor->Indeterminate() ? cmbColor->AutoColor() : cmbColor->ChosenColor(), selected);
     };
     lblColor->setBuddy(cmbColor);
     lblWidth->setBuddy(cmbWidth);
@@ -117,8 +117,9 @@ TfrmRVBorderSides::TfrmRVBorderSides(QWidget* parent)
     main->addLayout(buttons);
 
     for (QToolButton* button : {btnTop, btnBottom, btnLeft, btnRight})
-        connect(button, &QToolButton::clicked, this, [this, button] { btnClick(button); });
-    cmbColor->OnColorChange = [this](TRVColorCombo&) { cmbColorColorChange(); };
+        connect(
+            button, &QToolButton::clicked, this, [this, button] { RunGuarded([this, button] { btnClick(button); }); });
+    cmbColor->OnColorChange = [this](TRVColorCombo&) { RunGuarded([this] { cmbColorColorChange(); }); };
 }
 
 TfrmRVBorderSides::~TfrmRVBorderSides()

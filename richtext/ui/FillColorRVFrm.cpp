@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-qv::TColor ShowGridColor(TRVColorGrid& grid, QLabel& label, qv::TColor color, bool colorUndefined,
-    bool& settingGridColor)
+qv::TColor ShowGridColor(
+    TRVColorGrid& grid, QLabel& label, qv::TColor color, bool colorUndefined, bool& settingGridColor)
 {
     if (color != qv::clNone)
         color = qv::ColorToRGB(color);
@@ -33,7 +33,8 @@ qv::TColor ShowGridColor(TRVColorGrid& grid, QLabel& label, qv::TColor color, bo
     }
     settingGridColor = false;
     if (grid.Indeterminate())
-        label.setText(QString("RGB(%1,%2,%3)").arg(qv::GetRValue(color)).arg(qv::GetGValue(color)).arg(qv::GetBValue(color)));
+        label.setText(
+            QString("RGB(%1,%2,%3)").arg(qv::GetRValue(color)).arg(qv::GetGValue(color)).arg(qv::GetBValue(color)));
     else
         label.setText(qv::ToQString(grid.ChosenColorName()));
     return color;
@@ -77,11 +78,11 @@ TfrmRVFillColor::TfrmRVFillColor(QWidget* parent)
     main->addLayout(buttons);
     resize(316, 262);
 
-    Grid().OnColorChange = [this](TRVColorGrid&) { rvcgColorChange(); };
-    connect(cmb, &QComboBox::currentIndexChanged, this, [this] { cmbClick(); });
-    connect(btnPadding, &QPushButton::clicked, this, [this] { btnPaddingClick(); });
-    connect(btnColor, &QPushButton::clicked, this, [this] { btnColorClick(); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    Grid().OnColorChange = [this](TRVColorGrid&) { RunGuarded([this] { rvcgColorChange(); }); };
+    connect(cmb, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cmbClick(); }); });
+    connect(btnPadding, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPaddingClick(); }); });
+    connect(btnColor, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnColorClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOkClick(); }); });
     FormCreate();
     lblColor->clear();
     ColorUndefined = true;

@@ -22,8 +22,8 @@ enum TRVFillColorTarget { rvfctTable = 1, rvfctCell = 2, rvfctParagraph = 3, rvf
 // colour blanks the label and makes the grid indeterminate. The guard is set while the grid
 // moves. Returns the colour in RGB form (clNone stays). Used by the fill colour and paragraph
 // border dialogs.
-qv::TColor ShowGridColor(TRVColorGrid& grid, QLabel& label, qv::TColor color, bool colorUndefined,
-    bool& settingGridColor);
+qv::TColor ShowGridColor(
+    TRVColorGrid& grid, QLabel& label, qv::TColor color, bool colorUndefined, bool& settingGridColor);
 
 class TfrmRVFillColor : public TfrmRVBase {
     Q_OBJECT

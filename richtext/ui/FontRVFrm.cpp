@@ -99,8 +99,8 @@ TfrmRVFont::TfrmRVFont(QWidget* parent)
     para.SetStyleName("Main");
     para.Alignment = rvaCenter;
     para.Options = rvpaoNoWrap;
-    rvs->OnDrawStyleText = [this](TRVStyle& sender, const std::string&, qv::Canvas& canvas, int, int, int, int top,
-                               int, int, TRVTextDrawStates, bool&) {
+    rvs->OnDrawStyleText = [this](TRVStyle& sender, const std::string&, qv::Canvas& canvas, int, int, int, int top, int,
+                               int, TRVTextDrawStates, bool&) {
         if (sender.DrawItemIndex == 0)
             DrawBaseline(canvas, top);
     };
@@ -264,31 +264,31 @@ TfrmRVFont::TfrmRVFont(QWidget* parent)
     resize(520, 440);
 
     // ---- Handlers
-    connect(cmbFont, &QComboBox::activated, this, [this] { cmbFontClick(); });
-    cmbSize->OnClick = [this] { UpdateSample(); };
-    cmbCharset->OnClick = [this] { UpdateSample(); };
-    connect(cmbCharset, &QComboBox::activated, this, [this] { UpdateSample(); });
-    connect(cmbSize, &QComboBox::activated, this, [this] { UpdateSample(); });
+    connect(cmbFont, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbFontClick(); }); });
+    cmbSize->OnClick = [this] { RunGuarded([this] { UpdateSample(); }); };
+    cmbCharset->OnClick = [this] { RunGuarded([this] { UpdateSample(); }); };
+    connect(cmbCharset, &QComboBox::activated, this, [this] { RunGuarded([this] { UpdateSample(); }); });
+    connect(cmbSize, &QComboBox::activated, this, [this] { RunGuarded([this] { UpdateSample(); }); });
     cmbSize->lineEdit()->installEventFilter(this);
     for (QCheckBox* box : {cbB, cbI, cbO, cbS, cbAC})
-        connect(box, &QCheckBox::stateChanged, this, [this] { UpdateSample(); });
-    connect(cmbUnderline, &QComboBox::activated, this, [this] { cmbUnderlineClick(); });
-    cmbUnderlineColor->OnColorChange = [this](TRVColorCombo&) { UpdateSample(); };
-    cmbColor->OnColorChange = [this](TRVColorCombo&) { UpdateSample(); };
-    connect(seCharScale, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
-    connect(seSpacing, &QLineEdit::textChanged, this, [this] { seSpacingChange(); });
-    connect(seShift, &QLineEdit::textChanged, this, [this] { seShiftChange(); });
+        connect(box, &QCheckBox::stateChanged, this, [this] { RunGuarded([this] { UpdateSample(); }); });
+    connect(cmbUnderline, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbUnderlineClick(); }); });
+    cmbUnderlineColor->OnColorChange = [this](TRVColorCombo&) { RunGuarded([this] { UpdateSample(); }); };
+    cmbColor->OnColorChange = [this](TRVColorCombo&) { RunGuarded([this] { UpdateSample(); }); };
+    connect(seCharScale, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { UpdateSample(); }); });
+    connect(seSpacing, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seSpacingChange(); }); });
+    connect(seShift, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seShiftChange(); }); });
     for (TRVOfficeRadioButton* button : {rbExp, rbCond})
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                rbExpClick();
+                RunGuarded([this] { rbExpClick(); });
         });
     for (TRVOfficeRadioButton* button : {rbDown, rbUp, rbNormal, rbSub, rbSuper})
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                rbUpClick();
+                RunGuarded([this] { rbUpClick(); });
         });
-    connect(pc, &QTabWidget::currentChanged, this, [this] { pcChange(); });
+    connect(pc, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { pcChange(); }); });
 
     FormCreate();
 
@@ -495,7 +495,9 @@ TRVFontInfoProperties TfrmRVFont::ReadTo(TCustomRVFontInfo& font) const
         valid |= rvfiColor;
     }
     if (rbNormal->isChecked() || rbSub->isChecked() || rbSuper->isChecked()) {
-        font.SubSuperScriptType = rbNormal->isChecked() ? rvsssNormal : rbSuper->isChecked() ? rvsssSuperScript : rvsssSubscript;
+        font.SubSuperScriptType = rbNormal->isChecked() ? rvsssNormal
+            : rbSuper->isChecked()                      ? rvsssSuperScript
+                                                        : rvsssSubscript;
         valid |= rvfiSubSuperScriptType;
     }
     return valid;
@@ -562,7 +564,8 @@ void TfrmRVFont::UpdateSample()
     const QString face = SelectedFace();
     style.FontName = face.isEmpty() ? std::string("Arial") : qv::QStringToAnsi(face);
     style.Size = cmbSize->currentText().isEmpty() ? 10 : SizeOf(cmbSize->currentText());
-    style.Charset = cmbCharset->currentIndex() < 0 ? qv::DEFAULT_CHARSET : cmbCharset->Charsets(cmbCharset->currentIndex());
+    style.Charset
+        = cmbCharset->currentIndex() < 0 ? qv::DEFAULT_CHARSET : cmbCharset->Charsets(cmbCharset->currentIndex());
     qv::TFontStyles fontStyle = 0;
     if (cbB->checkState() == Qt::Checked)
         fontStyle |= qv::fsBold;
@@ -580,8 +583,8 @@ void TfrmRVFont::UpdateSample()
         style.UnderlineType = rvutNormal;
     }
     style.Style = fontStyle;
-    style.StyleEx = TRVFontStyles((cbO->checkState() == Qt::Checked ? rvfsOverline : 0)
-        | (cbAC->checkState() == Qt::Checked ? rvfsAllCaps : 0));
+    style.StyleEx = TRVFontStyles(
+        (cbO->checkState() == Qt::Checked ? rvfsOverline : 0) | (cbAC->checkState() == Qt::Checked ? rvfsAllCaps : 0));
     const int shift = seShift->Indeterminate() ? 0 : int(seShift->GetRoundedValue());
     style.VShift = rbDown->isChecked() ? -shift : shift;
     style.Color = cmbColor->Indeterminate() ? qv::clWindowText : cmbColor->ChosenColor();
@@ -715,7 +718,7 @@ void TfrmRVFont::DrawUnderlineItem(qv::Canvas& canvas, int index, const qv::TRec
         const int height = canvas.TextHeightW(text);
         canvas.TextOutW(rect.Left + 5, (rect.Top + rect.Bottom - height) / 2, text);
     } else if (index > 0) {
-        TCustomRVFontInfo::DrawUnderline(canvas, TRVUnderlineType(index - 1), textColor, rect.Left, rect.Right,
-            (rect.Top + rect.Bottom) / 2, 1);
+        TCustomRVFontInfo::DrawUnderline(
+            canvas, TRVUnderlineType(index - 1), textColor, rect.Left, rect.Right, (rect.Top + rect.Bottom) / 2, 1);
     }
 }

@@ -69,9 +69,9 @@ TfrmRVFourSides::TfrmRVFourSides(QWidget* parent, TRVFormCreation creation)
     main->addLayout(buttons);
     resize(313, 165);
 
-    connect(cbEqual, &QCheckBox::toggled, this, [this](bool) { cbEqualClick(); });
+    connect(cbEqual, &QCheckBox::toggled, this, [this](bool) { RunGuarded([this] { cbEqualClick(); }); });
     for (TRVSpinEdit* edit : {seLeft, seTop, seRight, seBottom})
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { seTopChange(edit); });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { RunGuarded([this, edit] { seTopChange(edit); }); });
     if (creation == TRVFormCreation::Now)
         FormCreate();
 }
@@ -90,8 +90,8 @@ void TfrmRVFourSides::Localize()
     cbEqual->setText(RVText(348));
 }
 
-void TfrmRVFourSides::SetValues(int left, int top, int right, int bottom, bool leftDefined, bool topDefined,
-    bool rightDefined, bool bottomDefined)
+void TfrmRVFourSides::SetValues(
+    int left, int top, int right, int bottom, bool leftDefined, bool topDefined, bool rightDefined, bool bottomDefined)
 {
     const struct {
         TRVSpinEdit* edit;

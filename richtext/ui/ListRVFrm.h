@@ -11,9 +11,7 @@ class QListWidget;
 class QPushButton;
 
 // The codes of the pasteable formats.
-enum TRVPasteFormat {
-    rvpfRVF = 1, rvpfRTF = 2, rvpfText = 3, rvpfUnicodeText = 4, rvpfBitmap = 5, rvpfMetafile = 6
-};
+enum TRVPasteFormat { rvpfRVF = 1, rvpfRTF = 2, rvpfText = 3, rvpfUnicodeText = 4, rvpfBitmap = 5, rvpfMetafile = 6 };
 
 class TfrmRVList : public TfrmRVBase {
     Q_OBJECT

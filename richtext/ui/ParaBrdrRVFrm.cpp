@@ -69,14 +69,14 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(QWidget* parent)
     m_ts2Grid = new QGridLayout(ts2);
     m_ts2Grid->addWidget(gbFillColor, 0, 1);
 
-    rgBorderType->OnClick = [this] { rgBorderTypeClick(); };
-    connect(cmbWidth, &QComboBox::activated, this, [this] { cmbWidthClick(); });
-    connect(seIW, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
-    connect(btnOffsets, &QPushButton::clicked, this, [this] { btnOffsetsClick(); });
-    connect(btnPadding, &QPushButton::clicked, this, [this] { btnPaddingClick(); });
-    connect(btnColor, &QPushButton::clicked, this, [this] { btnColorClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    Grid().OnColorChange = [this](TRVColorGrid&) { rvcgColorChange(); };
+    rgBorderType->OnClick = [this] { RunGuarded([this] { rgBorderTypeClick(); }); };
+    connect(cmbWidth, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbWidthClick(); }); });
+    connect(seIW, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { UpdateSample(); }); });
+    connect(btnOffsets, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOffsetsClick(); }); });
+    connect(btnPadding, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPaddingClick(); }); });
+    connect(btnColor, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnColorClick(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { PageControl1Change(); }); });
+    Grid().OnColorChange = [this](TRVColorGrid&) { RunGuarded([this] { rvcgColorChange(); }); };
     resize(530, 420);
 
     FormCreate();
@@ -288,8 +288,8 @@ void TfrmRVParaBrdr::UpdateSample()
     border.Color = cmbColor->Indeterminate() ? cmbColor->AutoColor() : cmbColor->ChosenColor();
     border.Width = cmbWidth->currentIndex() < 0 ? 1 : cmbWidth->currentIndex() + 1;
     border.InternalWidth = seIW->Indeterminate() ? 1 : int(seIW->GetRoundedValue());
-    border.VisibleBorders.SetValues(btnLeft->isChecked(), btnTop->isChecked(), btnRight->isChecked(),
-        btnBottom->isChecked());
+    border.VisibleBorders.SetValues(
+        btnLeft->isChecked(), btnTop->isChecked(), btnRight->isChecked(), btnBottom->isChecked());
     auto defined = [](const TRVRect& rect, const TRVBooleanRect& flags) {
         TRVRect result;
         result.Left = flags.Left ? rect.Left : 0;

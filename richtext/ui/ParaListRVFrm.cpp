@@ -128,13 +128,15 @@ std::array<TBulletCharacter, 6> InitialBullets()
         bullet.AnsiText = std::move(text);
         return bullet;
     };
-    return {make("Symbol", qv::SYMBOL_CHARSET, std::string(1, char(0xB7))),
-        make("Courier New", qv::ANSI_CHARSET, "o"), make("Wingdings", qv::SYMBOL_CHARSET, std::string(1, char(0xA7))),
-        make("Wingdings", qv::SYMBOL_CHARSET, "q"), make("Wingdings", qv::SYMBOL_CHARSET, "v"),
-        make("Wingdings", qv::SYMBOL_CHARSET, std::string(1, char(0xFC)))};
+    return {make("Symbol", qv::SYMBOL_CHARSET, std::string(1, char(0xB7))), make("Courier New", qv::ANSI_CHARSET, "o"),
+        make("Wingdings", qv::SYMBOL_CHARSET, std::string(1, char(0xA7))), make("Wingdings", qv::SYMBOL_CHARSET, "q"),
+        make("Wingdings", qv::SYMBOL_CHARSET, "v"), make("Wingdings", qv::SYMBOL_CHARSET, std::string(1, char(0xFC)))};
 }
 
-bool IsBullet(TRVListType type) { return type == rvlstBullet || type == rvlstUnicodeBullet; }
+bool IsBullet(TRVListType type)
+{
+    return type == rvlstBullet || type == rvlstUnicodeBullet;
+}
 
 bool Counts(TRVListType type)
 {
@@ -209,8 +211,8 @@ TfrmRVParaList::TfrmRVParaList(QWidget* parent)
     gbListProperties = Named(new QGroupBox(this), "gbListProperties");
     lblNumber = Named(new QLabel(gbListProperties), "lblNumber");
     cmbNumbers = Named(new QComboBox(gbListProperties), "cmbNumbers");
-    cmbNumbers->addItems({QString(), "1, 2, 3, ...", "I, II, III, ...", "i, ii, iii, ...", "A, B, C, ...",
-        "a, b, c, ...", QString()});
+    cmbNumbers->addItems(
+        {QString(), "1, 2, 3, ...", "I, II, III, ...", "i, ii, iii, ...", "A, B, C, ...", "a, b, c, ...", QString()});
     lblNumber->setBuddy(cmbNumbers);
     nb = Named(new QStackedWidget(gbListProperties), "nb");
 
@@ -273,7 +275,7 @@ TfrmRVParaList::TfrmRVParaList(QWidget* parent)
     img->Center = true;
     img->Proportional = true;
     img->setMinimumSize(100, 100);
-    img->OnDblClick = [this] { btnImageClick(); };
+    img->OnDblClick = [this] { RunGuarded([this] { btnImageClick(); }); };
     auto* panelBox = new QVBoxLayout(imagePanel);
     panelBox->setContentsMargins(1, 1, 1, 1);
     panelBox->addWidget(img);
@@ -345,24 +347,24 @@ TfrmRVParaList::TfrmRVParaList(QWidget* parent)
     resize(616, 392);
 
     // ---- Handlers
-    connect(lstLevels, &QListWidget::currentRowChanged, this, [this] { lstLevelsClick(); });
-    connect(seLevels, &QLineEdit::textChanged, this, [this] { seLevelsChange(); });
-    connect(cmbNumbers, &QComboBox::activated, this, [this] { cmbNumbersClick(); });
-    rgBullet->OnClick = [this] { rgBulletClick(); };
-    rgBullet->OnDblClickItem = [this] { btnBulletClick(); };
-    connect(btnFont, &QPushButton::clicked, this, [this] { btnFontClick(); });
-    connect(btnBullet, &QPushButton::clicked, this, [this] { btnBulletClick(); });
-    connect(txtNumbers, &QLineEdit::textChanged, this, [this] { txtNumbersChange(); });
-    connect(cmbLevel, &QComboBox::currentIndexChanged, this, [this] { cmbLevelClick(); });
-    connect(btnInsert, &QPushButton::clicked, this, [this] { btnInsertClick(); });
-    connect(btnNumberFont, &QPushButton::clicked, this, [this] { btnNumberFontClick(); });
-    connect(seStartAt, &QLineEdit::textChanged, this, [this] { seStartAtChange(); });
-    connect(btnImage, &QPushButton::clicked, this, [this] { btnImageClick(); });
-    connect(cmbMarkerAlign, &QComboBox::activated, this, [this] { cmbMarkerAlignClick(); });
-    connect(seMarkerIndent, &QLineEdit::textChanged, this, [this] { seMarkerIndentChange(); });
-    connect(seLeftIndent, &QLineEdit::textChanged, this, [this] { seLeftIndentChange(); });
-    connect(seFirstIndent, &QLineEdit::textChanged, this, [this] { seFirstIndentChange(); });
-    rv->OnJump = [this](TCustomZozaRiza&, int id) { rvJump(id); };
+    connect(lstLevels, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { lstLevelsClick(); }); });
+    connect(seLevels, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seLevelsChange(); }); });
+    connect(cmbNumbers, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbNumbersClick(); }); });
+    rgBullet->OnClick = [this] { RunGuarded([this] { rgBulletClick(); }); };
+    rgBullet->OnDblClickItem = [this] { RunGuarded([this] { btnBulletClick(); }); };
+    connect(btnFont, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFontClick(); }); });
+    connect(btnBullet, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnBulletClick(); }); });
+    connect(txtNumbers, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { txtNumbersChange(); }); });
+    connect(cmbLevel, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cmbLevelClick(); }); });
+    connect(btnInsert, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnInsertClick(); }); });
+    connect(btnNumberFont, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnNumberFontClick(); }); });
+    connect(seStartAt, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seStartAtChange(); }); });
+    connect(btnImage, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnImageClick(); }); });
+    connect(cmbMarkerAlign, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbMarkerAlignClick(); }); });
+    connect(seMarkerIndent, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seMarkerIndentChange(); }); });
+    connect(seLeftIndent, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seLeftIndentChange(); }); });
+    connect(seFirstIndent, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seFirstIndentChange(); }); });
+    rv->OnJump = [this](TCustomZozaRiza&, int id) { RunGuarded([this, id] { rvJump(id); }); };
 
     FormCreate();
     ResetRemembered(0);
@@ -698,12 +700,11 @@ void TfrmRVParaList::rgBulletCustomDraw(int index, qv::Canvas& canvas, const qv:
     canvas.SetBkMode(qv::TRANSPARENT);
     if (bullet.IsUnicode) {
         const qv::TSize size = canvas.TextExtentW(bullet.UnicodeText);
-        canvas.TextOutW((rect.Left + rect.Right - size.cx) / 2, (rect.Top + rect.Bottom - size.cy) / 2,
-            bullet.UnicodeText);
+        canvas.TextOutW(
+            (rect.Left + rect.Right - size.cx) / 2, (rect.Top + rect.Bottom - size.cy) / 2, bullet.UnicodeText);
     } else {
         const qv::TSize size = canvas.TextExtent(bullet.AnsiText);
-        canvas.TextOut((rect.Left + rect.Right - size.cx) / 2, (rect.Top + rect.Bottom - size.cy) / 2,
-            bullet.AnsiText);
+        canvas.TextOut((rect.Left + rect.Right - size.cx) / 2, (rect.Top + rect.Bottom - size.cy) / 2, bullet.AnsiText);
     }
 }
 

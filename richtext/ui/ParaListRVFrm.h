@@ -143,7 +143,10 @@ public:
 
     void SelectLevel(int level);
     void LoadLevel(int level);
-    std::string FormatToDisplay(const std::string& format, int level) const { return ListFormatToDisplay(format, level); }
+    std::string FormatToDisplay(const std::string& format, int level) const
+    {
+        return ListFormatToDisplay(format, level);
+    }
     std::string DisplayToFormat(const std::string& text, int level) const { return ListDisplayToFormat(text, level); }
     void UpdateSample();
 

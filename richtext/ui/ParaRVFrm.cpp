@@ -103,7 +103,8 @@ TfrmRVPara::TfrmRVPara(QWidget* parent)
     seFirstLineIndent = LengthEdit(gbIndents, "seFirstLineIndent", 0, 100, 4);
     rbPositive = Named(new TRVOfficeRadioButton(gbIndents), "rbPositive");
     rbNegative = Named(new TRVOfficeRadioButton(gbIndents), "rbNegative");
-    for (auto [button, image] : {std::pair{rbPositive, int(rvpiFirstLineIndented)}, {rbNegative, int(rvpiFirstLineHanging)}}) {
+    for (auto [button, image] :
+        {std::pair{rbPositive, int(rvpiFirstLineIndented)}, {rbNegative, int(rvpiFirstLineHanging)}}) {
         button->SetSquare(true);
         button->SetImages(&ParagraphImages());
         button->SetImageIndex(image);
@@ -185,8 +186,8 @@ TfrmRVPara::TfrmRVPara(QWidget* parent)
     rgTabAlign->setMinimumSize(260, 100);
     rgLeader = Named(new TRVRadioGroup(ts2), "rgLeader");
     rgLeader->SetColumns(2);
-    for (const QString& leader : {QString(), QString(".........."), QString("----------"), QString("______"),
-             QString(10, QChar(0x00B7))})
+    for (const QString& leader :
+        {QString(), QString(".........."), QString("----------"), QString("______"), QString(10, QChar(0x00B7))})
         rgLeader->AddItem(leader);
     rgLeader->SetItemIndex(0);
     btnSet = Named(new QPushButton(ts2), "btnSet");
@@ -232,24 +233,26 @@ TfrmRVPara::TfrmRVPara(QWidget* parent)
     resize(560, 470);
 
     // ---- Handlers
-    gbAlignment->OnClick = [this] { UpdateSample(); };
+    gbAlignment->OnClick = [this] { RunGuarded([this] { UpdateSample(); }); };
     gbAlignment->OnDblClickItem = [this] { done(qv::mrOk); };
     for (TRVSpinEdit* edit : {seRightIndent, seSpaceBefore, seSpaceAfter})
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateSample(); });
-    connect(seFirstLineIndent, &QLineEdit::textChanged, this, [this] { seFirstLineIndentChange(); });
-    connect(seLeftIndent, &QLineEdit::textChanged, this, [this] { seLeftIndentChange(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { UpdateSample(); }); });
+    connect(seFirstLineIndent, &QLineEdit::textChanged, this,
+        [this] { RunGuarded([this] { seFirstLineIndentChange(); }); });
+    connect(seLeftIndent, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seLeftIndentChange(); }); });
     for (TRVOfficeRadioButton* button : {rbPositive, rbNegative})
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                rbFLClick();
+                RunGuarded([this] { rbFLClick(); });
         });
-    connect(cmbLineSpacing, &QComboBox::activated, this, [this] { cmbLineSpacingClick(); });
-    connect(seLineSpacingValue, &QLineEdit::textChanged, this, [this] { seLineSpacingValueChange(); });
-    connect(lstTabs, &QListWidget::currentRowChanged, this, [this] { lstTabsClick(); });
-    connect(seTabPos, &QLineEdit::textChanged, this, [this] { seTabPosChange(); });
-    connect(btnSet, &QPushButton::clicked, this, [this] { btnSetClick(); });
-    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnDeleteAll, &QPushButton::clicked, this, [this] { btnDeleteAllClick(); });
+    connect(cmbLineSpacing, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbLineSpacingClick(); }); });
+    connect(seLineSpacingValue, &QLineEdit::textChanged, this,
+        [this] { RunGuarded([this] { seLineSpacingValueChange(); }); });
+    connect(lstTabs, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { lstTabsClick(); }); });
+    connect(seTabPos, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { seTabPosChange(); }); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSetClick(); }); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnDeleteClick(); }); });
+    connect(btnDeleteAll, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnDeleteAllClick(); }); });
 
     FormCreate();
     const std::string text = MessageText(534);

@@ -119,110 +119,122 @@ void BorderSample(qv::Canvas& canvas, int rules, int outerWidth, int innerWidth)
 
 const TCustomImageList& FontLayoutImages()
 {
-    static const TCustomImageList list = MakeList(24, {
-        [](qv::Canvas& c) { // expanded
-            Text(c, 2, 2, "a", 12);
-            Text(c, 16, 2, "b", 12);
-            Arrow(c, 11, 3, 19);
-            Arrow(c, 12, 20, 19);
-        },
-        [](qv::Canvas& c) { // condensed
-            Text(c, 6, 2, "ab", 12);
-            Arrow(c, 1, 9, 19);
-            Arrow(c, 22, 14, 19);
-        },
-        [](qv::Canvas& c) { // subscript
-            Text(c, 3, 3, "x", 15);
-            Text(c, 13, 12, "2", 9, qv::clNavy);
-        },
-        [](qv::Canvas& c) { // superscript
-            Text(c, 3, 7, "x", 15);
-            Text(c, 13, 1, "2", 9, qv::clNavy);
-        },
-        [](qv::Canvas& c) { // normal
-            Text(c, 6, 4, "x", 15);
-            Text(c, 15, 4, "2", 15, qv::clNavy);
-        },
-        [](qv::Canvas& c) { // down
-            Line(c, 1, 10, 23, 10, kGrey);
-            Text(c, 3, 9, "ab", 11, qv::clNavy);
-            VArrow(c, 19, 2, 8);
-        },
-        [](qv::Canvas& c) { // up
-            Line(c, 1, 14, 23, 14, kGrey);
-            Text(c, 3, 1, "ab", 11, qv::clNavy);
-            VArrow(c, 19, 22, 16);
-        },
-    });
+    static const TCustomImageList list = MakeList(24,
+        {
+            [](qv::Canvas& c) { // expanded
+                Text(c, 2, 2, "a", 12);
+                Text(c, 16, 2, "b", 12);
+                Arrow(c, 11, 3, 19);
+                Arrow(c, 12, 20, 19);
+            },
+            [](qv::Canvas& c) { // condensed
+                Text(c, 6, 2, "ab", 12);
+                Arrow(c, 1, 9, 19);
+                Arrow(c, 22, 14, 19);
+            },
+            [](qv::Canvas& c) { // subscript
+                Text(c, 3, 3, "x", 15);
+                Text(c, 13, 12, "2", 9, qv::clNavy);
+            },
+            [](qv::Canvas& c) { // superscript
+                Text(c, 3, 7, "x", 15);
+                Text(c, 13, 1, "2", 9, qv::clNavy);
+            },
+            [](qv::Canvas& c) { // normal
+                Text(c, 6, 4, "x", 15);
+                Text(c, 15, 4, "2", 15, qv::clNavy);
+            },
+            [](qv::Canvas& c) { // down
+                Line(c, 1, 10, 23, 10, kGrey);
+                Text(c, 3, 9, "ab", 11, qv::clNavy);
+                VArrow(c, 19, 2, 8);
+            },
+            [](qv::Canvas& c) { // up
+                Line(c, 1, 14, 23, 14, kGrey);
+                Text(c, 3, 1, "ab", 11, qv::clNavy);
+                VArrow(c, 19, 22, 16);
+            },
+        });
     return list;
 }
 
 const TCustomImageList& ParagraphImages()
 {
-    static const TCustomImageList list = MakeList(32, {
-        [](qv::Canvas& c) { TextLines(c, 6, {{4, 28}, {4, 20}, {4, 26}, {4, 16}, {4, 24}, {4, 18}}); },
-        [](qv::Canvas& c) { TextLines(c, 6, {{4, 28}, {12, 28}, {6, 28}, {16, 28}, {8, 28}, {14, 28}}); },
-        [](qv::Canvas& c) { TextLines(c, 6, {{4, 28}, {8, 24}, {6, 26}, {10, 22}, {5, 27}, {9, 23}}); },
-        [](qv::Canvas& c) { TextLines(c, 6, {{4, 28}, {4, 28}, {4, 28}, {4, 28}, {4, 28}, {4, 16}}); },
-        [](qv::Canvas& c) {
-            TextLines(c, 6, {{12, 28}, {4, 28}, {4, 28}, {4, 22}});
-            Fill(c, qv::TRect{4, 22, 10, 24}, kInk);
-        },
-        [](qv::Canvas& c) {
-            TextLines(c, 6, {{4, 28}, {12, 28}, {12, 28}, {12, 22}});
-            Fill(c, qv::TRect{4, 22, 10, 24}, kInk);
-        },
-        [](qv::Canvas& c) { // left tab
-            Line(c, 8, 6, 8, 20, kInk, 2);
-            Line(c, 8, 19, 16, 19, kInk, 2);
-            TextLines(c, 23, {{8, 28}, {8, 22}});
-        },
-        [](qv::Canvas& c) { // right tab
-            Line(c, 24, 6, 24, 20, kInk, 2);
-            Line(c, 16, 19, 25, 19, kInk, 2);
-            TextLines(c, 23, {{4, 24}, {12, 24}});
-        },
-        [](qv::Canvas& c) { // centre tab
-            Line(c, 16, 6, 16, 20, kInk, 2);
-            Line(c, 10, 19, 23, 19, kInk, 2);
-            TextLines(c, 23, {{6, 26}, {10, 22}});
-        },
-    });
+    static const TCustomImageList list = MakeList(32,
+        {
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{4, 28}, {4, 20}, {4, 26}, {4, 16}, {4, 24}, {4, 18}});
+            },
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{4, 28}, {12, 28}, {6, 28}, {16, 28}, {8, 28}, {14, 28}});
+            },
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{4, 28}, {8, 24}, {6, 26}, {10, 22}, {5, 27}, {9, 23}});
+            },
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{4, 28}, {4, 28}, {4, 28}, {4, 28}, {4, 28}, {4, 16}});
+            },
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{12, 28}, {4, 28}, {4, 28}, {4, 22}});
+                Fill(c, qv::TRect{4, 22, 10, 24}, kInk);
+            },
+            [](qv::Canvas& c) {
+                TextLines(c, 6, {{4, 28}, {12, 28}, {12, 28}, {12, 22}});
+                Fill(c, qv::TRect{4, 22, 10, 24}, kInk);
+            },
+            [](qv::Canvas& c) { // left tab
+                Line(c, 8, 6, 8, 20, kInk, 2);
+                Line(c, 8, 19, 16, 19, kInk, 2);
+                TextLines(c, 23, {{8, 28}, {8, 22}});
+            },
+            [](qv::Canvas& c) { // right tab
+                Line(c, 24, 6, 24, 20, kInk, 2);
+                Line(c, 16, 19, 25, 19, kInk, 2);
+                TextLines(c, 23, {{4, 24}, {12, 24}});
+            },
+            [](qv::Canvas& c) { // centre tab
+                Line(c, 16, 6, 16, 20, kInk, 2);
+                Line(c, 10, 19, 23, 19, kInk, 2);
+                TextLines(c, 23, {{6, 26}, {10, 22}});
+            },
+        });
     return list;
 }
 
 const TCustomImageList& TabMarkImages()
 {
-    static const TCustomImageList list = MakeList(9, {
-        [](qv::Canvas& c) {
-            Line(c, 1, 0, 1, 8, kInk, 2);
-            Line(c, 1, 7, 8, 7, kInk, 2);
-        },
-        [](qv::Canvas& c) {
-            Line(c, 7, 0, 7, 8, kInk, 2);
-            Line(c, 0, 7, 8, 7, kInk, 2);
-        },
-        [](qv::Canvas& c) {
-            Line(c, 4, 0, 4, 8, kInk, 2);
-            Line(c, 0, 7, 9, 7, kInk, 2);
-        },
-    });
+    static const TCustomImageList list = MakeList(9,
+        {
+            [](qv::Canvas& c) {
+                Line(c, 1, 0, 1, 8, kInk, 2);
+                Line(c, 1, 7, 8, 7, kInk, 2);
+            },
+            [](qv::Canvas& c) {
+                Line(c, 7, 0, 7, 8, kInk, 2);
+                Line(c, 0, 7, 8, 7, kInk, 2);
+            },
+            [](qv::Canvas& c) {
+                Line(c, 4, 0, 4, 8, kInk, 2);
+                Line(c, 0, 7, 9, 7, kInk, 2);
+            },
+        });
     return list;
 }
 
 const TCustomImageList& BorderTypeImages()
 {
-    static const TCustomImageList list = MakeList(32, {
-        [](qv::Canvas& c) {
-            BorderSample(c, 0, 0, 0);
-            Frame(c, qv::TRect{3, 3, 29, 29}, kLight);
-        },
-        [](qv::Canvas& c) { BorderSample(c, 1, 1, 1); },
-        [](qv::Canvas& c) { BorderSample(c, 2, 1, 1); },
-        [](qv::Canvas& c) { BorderSample(c, 3, 1, 1); },
-        [](qv::Canvas& c) { BorderSample(c, 2, 1, 3); },
-        [](qv::Canvas& c) { BorderSample(c, 2, 3, 1); },
-    });
+    static const TCustomImageList list = MakeList(32,
+        {
+            [](qv::Canvas& c) {
+                BorderSample(c, 0, 0, 0);
+                Frame(c, qv::TRect{3, 3, 29, 29}, kLight);
+            },
+            [](qv::Canvas& c) { BorderSample(c, 1, 1, 1); },
+            [](qv::Canvas& c) { BorderSample(c, 2, 1, 1); },
+            [](qv::Canvas& c) { BorderSample(c, 3, 1, 1); },
+            [](qv::Canvas& c) { BorderSample(c, 2, 1, 3); },
+            [](qv::Canvas& c) { BorderSample(c, 2, 3, 1); },
+        });
     return list;
 }
 
@@ -257,7 +269,8 @@ const TCustomImageList& BorderSideImages()
             }
         };
     };
-    static const TCustomImageList list = MakeList(16, {side(rvbsiTop), side(rvbsiBottom), side(rvbsiLeft), side(rvbsiRight)});
+    static const TCustomImageList list
+        = MakeList(16, {side(rvbsiTop), side(rvbsiBottom), side(rvbsiLeft), side(rvbsiRight)});
     return list;
 }
 
@@ -281,12 +294,13 @@ const TCustomImageList& TableBorderTypeImages()
             Line(c, 3, 28, 29, 28, bottomRight, 2);
         };
     };
-    static const TCustomImageList list = MakeList(32, {
-        table(kLight, kLight, false),
-        table(kGrey, qv::RGB(224, 224, 224), true),
-        table(qv::RGB(224, 224, 224), kGrey, true),
-        table(kInk, kInk, true),
-    });
+    static const TCustomImageList list = MakeList(32,
+        {
+            table(kLight, kLight, false),
+            table(kGrey, qv::RGB(224, 224, 224), true),
+            table(qv::RGB(224, 224, 224), kGrey, true),
+            table(kInk, kInk, true),
+        });
     return list;
 }
 
@@ -301,34 +315,35 @@ const TCustomImageList& BackgroundImages()
         c.Ellipse(x + w / 5, y + h / 6, x + w / 5 + std::max(2, w / 4), y + h / 6 + std::max(2, w / 4));
     };
     auto window = [](qv::Canvas& c) { Frame(c, qv::TRect{2, 2, 30, 30}, kInk); };
-    static const TCustomImageList list = MakeList(32, {
-        [=](qv::Canvas& c) {
-            window(c);
-            TextLines(c, 8, {{6, 26}, {6, 22}, {6, 26}, {6, 18}});
-        },
-        [=](qv::Canvas& c) {
-            picture(c, 3, 3, 26, 26);
-            window(c);
-        },
-        [=](qv::Canvas& c) {
-            for (int y = 3; y < 29; y += 9)
-                for (int x = 3; x < 29; x += 9)
-                    picture(c, x, y, std::min(8, 29 - x), std::min(8, 29 - y));
-            window(c);
-            Fill(c, qv::TRect{26, 6, 29, 12}, kInk);
-        },
-        [=](qv::Canvas& c) {
-            for (int y = 3; y < 29; y += 9)
-                for (int x = 3; x < 29; x += 9)
-                    picture(c, x, y, std::min(8, 29 - x), std::min(8, 29 - y));
-            window(c);
-            VArrow(c, 27, 8, 24);
-        },
-        [=](qv::Canvas& c) {
-            window(c);
-            picture(c, 10, 10, 12, 12);
-        },
-    });
+    static const TCustomImageList list = MakeList(32,
+        {
+            [=](qv::Canvas& c) {
+                window(c);
+                TextLines(c, 8, {{6, 26}, {6, 22}, {6, 26}, {6, 18}});
+            },
+            [=](qv::Canvas& c) {
+                picture(c, 3, 3, 26, 26);
+                window(c);
+            },
+            [=](qv::Canvas& c) {
+                for (int y = 3; y < 29; y += 9)
+                    for (int x = 3; x < 29; x += 9)
+                        picture(c, x, y, std::min(8, 29 - x), std::min(8, 29 - y));
+                window(c);
+                Fill(c, qv::TRect{26, 6, 29, 12}, kInk);
+            },
+            [=](qv::Canvas& c) {
+                for (int y = 3; y < 29; y += 9)
+                    for (int x = 3; x < 29; x += 9)
+                        picture(c, x, y, std::min(8, 29 - x), std::min(8, 29 - y));
+                window(c);
+                VArrow(c, 27, 8, 24);
+            },
+            [=](qv::Canvas& c) {
+                window(c);
+                picture(c, 10, 10, 12, 12);
+            },
+        });
     return list;
 }
 
@@ -413,8 +428,13 @@ struct PictureKind {
 
 // ORDER: the extensions a class is written with first.
 constexpr PictureKind kKinds[] = {
-    {"bmp", "TBitmap"}, {"jpg", "TJPEGImage"}, {"jpeg", "TJPEGImage"}, {"png", "TPngImage"},
-    {"ico", "TIcon"}, {"emf", "TMetafile"}, {"wmf", "TMetafile"},
+    {"bmp", "TBitmap"},
+    {"jpg", "TJPEGImage"},
+    {"jpeg", "TJPEGImage"},
+    {"png", "TPngImage"},
+    {"ico", "TIcon"},
+    {"emf", "TMetafile"},
+    {"wmf", "TMetafile"},
 };
 
 std::string ExtensionOf(const std::string& fileName)

@@ -18,14 +18,29 @@ class TRVGraphic;
 // image list draws transparent). Each list's entries in the order of its enumeration.
 
 // 24 x 24: expanded, condensed, subscript, superscript, normal, lowered, raised.
-enum TRVFontLayoutImage { rvfliExpanded, rvfliCondensed, rvfliSubscript, rvfliSuperscript, rvfliNormal, rvfliDown, rvfliUp };
+enum TRVFontLayoutImage {
+    rvfliExpanded,
+    rvfliCondensed,
+    rvfliSubscript,
+    rvfliSuperscript,
+    rvfliNormal,
+    rvfliDown,
+    rvfliUp
+};
 const TCustomImageList& FontLayoutImages();
 
 // 32 x 32: the four alignments (TRVAlignment order), the indented and the hanging first line,
 // and the three tab alignments (TRVTabAlign order).
 enum TRVParagraphImage {
-    rvpiAlignLeft, rvpiAlignRight, rvpiAlignCenter, rvpiAlignJustify, rvpiFirstLineIndented, rvpiFirstLineHanging,
-    rvpiTabLeft, rvpiTabRight, rvpiTabCenter
+    rvpiAlignLeft,
+    rvpiAlignRight,
+    rvpiAlignCenter,
+    rvpiAlignJustify,
+    rvpiFirstLineIndented,
+    rvpiFirstLineHanging,
+    rvpiTabLeft,
+    rvpiTabRight,
+    rvpiTabCenter
 };
 const TCustomImageList& ParagraphImages();
 

@@ -8,8 +8,8 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <exception>
@@ -70,7 +70,8 @@ TRVOwnerDrawComboBox::TRVOwnerDrawComboBox(QWidget* parent)
     : QComboBox(parent)
 {
     setItemDelegate(new OwnerDrawDelegate(
-        this, [this](qv::Canvas& canvas, int index, const qv::TRect& rect, bool selected) {
+        this,
+        [this](qv::Canvas& canvas, int index, const qv::TRect& rect, bool selected) {
             DrawItem(canvas, index, rect, selected);
         },
         [this] { return m_itemHeight; }));
@@ -114,7 +115,8 @@ TRVOwnerDrawListBox::TRVOwnerDrawListBox(QWidget* parent)
 {
     setUniformItemSizes(true);
     setItemDelegate(new OwnerDrawDelegate(
-        this, [this](qv::Canvas& canvas, int index, const qv::TRect& rect, bool selected) {
+        this,
+        [this](qv::Canvas& canvas, int index, const qv::TRect& rect, bool selected) {
             SafeDraw(OnDrawItem, canvas, index, rect, selected);
         },
         [this] { return m_itemHeight; }));
@@ -161,8 +163,8 @@ void DrawLineSample(qv::Canvas& canvas, const qv::TRect& rect, int width, qv::TC
     canvas.RestoreDC(saved);
 }
 
-void DrawBorderSample(qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor,
-    qv::TColor bottomRightColor, bool selected)
+void DrawBorderSample(
+    qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor, qv::TColor bottomRightColor, bool selected)
 {
     FillAndFrame(canvas, rect, selected);
     rect = qv::TRect{rect.Left + 4, rect.Top + 4, rect.Right - 4, rect.Bottom - 4};

@@ -61,8 +61,8 @@ void DrawLineSample(qv::Canvas& canvas, const qv::TRect& rect, int width, qv::TC
 // An item of a border-width list: the rectangle in the window colour (with the frame of a
 // selected item), then, 4 pixels inside it, count + 1 nested one-pixel rectangles with the left
 // and top edges in topLeftColor and the right and bottom edges in bottomRightColor.
-void DrawBorderSample(qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor,
-    qv::TColor bottomRightColor, bool selected);
+void DrawBorderSample(
+    qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor, qv::TColor bottomRightColor, bool selected);
 
 // A group box of radio buttons, one per text item, laid out in Columns columns (filled column by
 // column). ItemIndex is the checked item, -1 for none.

@@ -45,7 +45,7 @@ TfrmRVTableBack::TfrmRVTableBack(QWidget* parent)
     img->Color = qv::clBtnShadow;
     img->Center = true;
     img->Proportional = true;
-    img->OnDblClick = [this] { btnOpenClick(); };
+    img->OnDblClick = [this] { RunGuarded([this] { btnOpenClick(); }); };
     auto* panLayout = new QVBoxLayout(panImg);
     panLayout->setContentsMargins(1, 1, 1, 1);
     panLayout->addWidget(img);
@@ -70,10 +70,10 @@ TfrmRVTableBack::TfrmRVTableBack(QWidget* parent)
     main->addLayout(buttons);
     resize(420, 390);
 
-    rg->OnClick = [this] { rgClick(); };
-    connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
+    rg->OnClick = [this] { RunGuarded([this] { rgClick(); }); };
+    connect(btnOpen, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOpenClick(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnClearClick(); }); });
     FormCreate();
     rg->SetItemIndex(posNone);
     UpdateControls();
@@ -119,8 +119,8 @@ void TfrmRVTableBack::SetBackground(qv::TColor color, TRVItemBackgroundStyle sty
     UpdateControls();
 }
 
-void TfrmRVTableBack::GetBackground(TRVItemBackgroundStyle& style, std::unique_ptr<TRVGraphic>& graphic,
-    std::string& fileName) const
+void TfrmRVTableBack::GetBackground(
+    TRVItemBackgroundStyle& style, std::unique_ptr<TRVGraphic>& graphic, std::string& fileName) const
 {
     graphic.reset();
     if (img->Picture())

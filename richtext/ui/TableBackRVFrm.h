@@ -49,7 +49,8 @@ public:
     void SetBackground(qv::TColor color, TRVItemBackgroundStyle style, const TRVGraphic* graphic);
     // The style of the position, a new copy of the picture shown (nullptr when none; whatever
     // `graphic` held is freed) and ImageFileName.
-    void GetBackground(TRVItemBackgroundStyle& style, std::unique_ptr<TRVGraphic>& graphic, std::string& fileName) const;
+    void GetBackground(
+        TRVItemBackgroundStyle& style, std::unique_ptr<TRVGraphic>& graphic, std::string& fileName) const;
 
     // Handlers.
     void btnOpenClick();

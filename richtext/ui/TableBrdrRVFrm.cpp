@@ -107,10 +107,11 @@ TfrmRVTableBrdr::TfrmRVTableBrdr(QWidget* parent)
     main->addLayout(buttons);
     resize(360, 300);
 
-    rgBorderType->OnClick = [this] { rgBorderTypeClick(); };
-    cmbBorderColor->OnColorChange = [this](TRVColorCombo&) { cmbBorderColorColorChange(); };
-    cmbBorderLightColor->OnColorChange = [this](TRVColorCombo&) { cmbBorderColorColorChange(); };
-    connect(cmbBorderWidth, &QComboBox::activated, this, [this] { cmbBorderWidthChange(); });
+    rgBorderType->OnClick = [this] { RunGuarded([this] { rgBorderTypeClick(); }); };
+    cmbBorderColor->OnColorChange = [this](TRVColorCombo&) { RunGuarded([this] { cmbBorderColorColorChange(); }); };
+    cmbBorderLightColor->OnColorChange
+        = [this](TRVColorCombo&) { RunGuarded([this] { cmbBorderColorColorChange(); }); };
+    connect(cmbBorderWidth, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbBorderWidthChange(); }); });
     FormCreate();
 }
 

@@ -144,8 +144,10 @@ TEST_F(BorderDialogs, ParagraphBorderRoundTripKeepsMixedPropertiesOut)
     const Case cases[] = {
         {"all", RVParaBorderProperties},
         {"colours and top side mixed",
-            RVParaBorderProperties & ~(rvpiBorder_Color | rvpiBackground_Color | rvpiBorder_Vis_Top | rvpiBorder_BO_Right)},
-        {"width and type mixed", RVParaBorderProperties & ~(rvpiBorder_Width | rvpiBorder_Style | rvpiBorder_InternalWidth)},
+            RVParaBorderProperties
+                & ~(rvpiBorder_Color | rvpiBackground_Color | rvpiBorder_Vis_Top | rvpiBorder_BO_Right)},
+        {"width and type mixed",
+            RVParaBorderProperties & ~(rvpiBorder_Width | rvpiBorder_Style | rvpiBorder_InternalWidth)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +166,8 @@ TEST_F(BorderDialogs, ParagraphBorderRoundTripKeepsMixedPropertiesOut)
         expectedBackground.AssignValidProperties(background, c.valid);
         EXPECT_TRUE(readBorder.IsEqualTo(expected));
         EXPECT_TRUE(readBackground.IsEqualTo(expectedBackground));
-        EXPECT_EQ(readBorder.BorderOffsets.Bottom, (c.valid & rvpiBorder_BO_Bottom) ? 200 : 0) << "filled, never clamped";
+        EXPECT_EQ(readBorder.BorderOffsets.Bottom, (c.valid & rvpiBorder_BO_Bottom) ? 200 : 0)
+            << "filled, never clamped";
     }
 }
 

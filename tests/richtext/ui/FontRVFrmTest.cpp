@@ -30,8 +30,9 @@ class FontDialog : public MessageLanguagesTest {
 protected:
     FontDialog()
     {
-        fonts.AddTrueTypeFace("Arial", {{qv::ANSI_CHARSET, "Western"}, {qv::EASTEUROPE_CHARSET, "Central European"},
-                                           {qv::RUSSIAN_CHARSET, "Cyrillic"}});
+        fonts.AddTrueTypeFace("Arial",
+            {{qv::ANSI_CHARSET, "Western"}, {qv::EASTEUROPE_CHARSET, "Central European"},
+                {qv::RUSSIAN_CHARSET, "Cyrillic"}});
         fonts.AddTrueTypeFace("Courier New", {{qv::ANSI_CHARSET, "Western"}});
     }
     void SetUp() override { ActivateMessageLanguage("Czech"); }
@@ -84,7 +85,8 @@ TEST_F(FontDialog, FilledPropertiesComeBackAndMixedOnesStayOut)
         {"face, size and script mixed", RVFontDialogProperties & ~(rvfiFontName | rvfiSize | rvfiCharset)},
         {"styles and colours mixed",
             RVFontDialogProperties & ~(rvfiBold | rvfiItalic | rvfiColor | rvfiAllCaps | rvfiUnderlineColor)},
-        {"layout mixed", RVFontDialogProperties & ~(rvfiVShift | rvfiCharSpacing | rvfiCharScale | rvfiSubSuperScriptType)},
+        {"layout mixed",
+            RVFontDialogProperties & ~(rvfiVShift | rvfiCharSpacing | rvfiCharScale | rvfiSubSuperScriptType)},
         {"underline mixed", RVFontDialogProperties & ~(rvfiUnderline | rvfiUnderlineType | rvfiUnderlineColor)},
     };
     const SomeFont filled;

@@ -60,8 +60,8 @@ TEST_F(FourSidesDialogs, EqualValuesIsCheckedOnlyForFourEqualSidesOfEqualDefinit
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.values[3] << " " << c.defined[2]);
         TfrmRVFourSides dialog;
-        dialog.SetValues(c.values[0], c.values[1], c.values[2], c.values[3], c.defined[0], c.defined[1], c.defined[2],
-            c.defined[3]);
+        dialog.SetValues(
+            c.values[0], c.values[1], c.values[2], c.values[3], c.defined[0], c.defined[1], c.defined[2], c.defined[3]);
         EXPECT_EQ(dialog.cbEqual->isChecked(), c.equal);
         EXPECT_EQ(dialog.seRight->Indeterminate(), !c.defined[2]);
     }

@@ -48,8 +48,8 @@ TEST_F(PasteSpecialList, ListsWhatTheClipboardHoldsInItsOrderWithTheFirstSelecte
     TfrmRVList dialog;
     dialog.PreparePasteFormats("ZozaRiza");
     using Item = std::pair<QString, int>;
-    const std::vector<Item> expected = {
-        {"ZozaRiza", rvpfRVF}, {TfrmRVBase::RVText(440), rvpfRTF}, {TfrmRVBase::RVText(444), rvpfBitmap}};
+    const std::vector<Item> expected
+        = {{"ZozaRiza", rvpfRVF}, {TfrmRVBase::RVText(440), rvpfRTF}, {TfrmRVBase::RVText(444), rvpfBitmap}};
     EXPECT_EQ(Listed(dialog), expected);
     EXPECT_EQ(dialog.lst->currentRow(), 0);
     EXPECT_EQ(dialog.windowTitle(), TfrmRVBase::RVText(438));
@@ -72,7 +72,8 @@ TEST_F(PasteSpecialList, TextOffersTextAndUnicodeTextAndNothingLeavesItEmpty)
     TfrmRVList dialog;
     dialog.PreparePasteFormats("ZozaRiza");
     using Item = std::pair<QString, int>;
-    const std::vector<Item> expected = {{TfrmRVBase::RVText(442), rvpfText}, {TfrmRVBase::RVText(443), rvpfUnicodeText}};
+    const std::vector<Item> expected
+        = {{TfrmRVBase::RVText(442), rvpfText}, {TfrmRVBase::RVText(443), rvpfUnicodeText}};
     EXPECT_EQ(Listed(dialog), expected);
     EXPECT_EQ(dialog.SelectedCode(), rvpfText);
 

@@ -132,7 +132,8 @@ TEST_F(ParagraphDialog, FilledValuesComeBackAsTheyWereAndMixedOnesStayOut)
         {"spacing between 0 reads single", 0, rvlsSpaceBetween, RVParagraphDialogProperties, 0, ""},
         {"spacing between 4 is mixed", 4, rvlsSpaceBetween, RVParagraphDialogProperties, 3, ""},
         {"mixed", 200, rvlsPercent,
-            RVParagraphDialogProperties & ~(rvpiLineSpacing | rvpiAlignment | rvpiSpaceAfter | rvpiKeepWithNext | rvpiTabs),
+            RVParagraphDialogProperties
+                & ~(rvpiLineSpacing | rvpiAlignment | rvpiSpaceAfter | rvpiKeepWithNext | rvpiTabs),
             3, ""},
     };
     for (const Case& c : cases) {
