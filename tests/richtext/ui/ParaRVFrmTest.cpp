@@ -2,6 +2,7 @@
 
 #include "RVALTestSupport.h"
 #include "RVWidgetTestSupport.h"
+#include "platform/Exception.h"
 #include "richtext/layout/ZozaRiza.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
@@ -250,6 +251,24 @@ TEST_F(ParagraphDialog, DeletingTabsListsThePositionsToDeleteOrAll)
     EXPECT_TRUE(dialog.DeleteAllTabs);
     EXPECT_EQ(dialog.DeletedTabs.Values(), (std::vector<std::int32_t>{10, 25, 70, 100}));
     EXPECT_EQ(Positions(dialog.Tabs), std::vector<int>{30}) << "set after delete all, added afterwards";
+}
+
+TEST_F(ParagraphDialog, TheLeaderGroupAnswersTheListAccessors)
+{
+    TfrmRVPara dialog;
+    EXPECT_EQ(dialog.GetListItemCount(dialog.rgLeader), 5);
+    EXPECT_EQ(dialog.GetListItemIndex(dialog.rgLeader), 0);
+    EXPECT_EQ(dialog.CopyListItems(dialog.rgLeader)[0].Text, TfrmRVBase::RVText(547));
+    dialog.SetListItemIndex(dialog.rgLeader, -1);
+    EXPECT_EQ(dialog.GetListItemIndex(dialog.rgLeader), -1);
+    int marker = 0;
+    EXPECT_EQ(dialog.AddListItem(dialog.rgLeader, "~~~~~", &marker), 5);
+    EXPECT_EQ(dialog.GetListItemObject(dialog.rgLeader, 5), &marker);
+    dialog.SetListItemIndex(dialog.rgLeader, 5);
+    EXPECT_TRUE(dialog.rgLeader->Button(5)->isChecked());
+    EXPECT_THROW(dialog.GetListItemObject(dialog.rgLeader, 6), qv::Exception);
+    dialog.ClearListItems(dialog.rgLeader);
+    EXPECT_EQ(dialog.GetListItemCount(dialog.rgLeader), 0);
 }
 
 TEST_F(ParagraphDialog, DoubleClickingAnAlignmentConfirmsAndTheSampleFollowsHalfSize)
