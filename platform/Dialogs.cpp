@@ -152,9 +152,19 @@ class QtDialogs : public DialogProvider {
 public:
     int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) override
     {
+        return Show(text, Caption(type), type, buttons);
+    }
+
+    int MessageBox(const std::string& text, const std::string& caption, MsgDlgType type, MsgDlgButtons buttons) override
+    {
+        return Show(text, QString::fromStdString(caption), type, buttons);
+    }
+
+    static int Show(const std::string& text, const QString& caption, MsgDlgType type, MsgDlgButtons buttons)
+    {
         if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll | mbYesToAll)) == 0)
             buttons = mbOK;
-        QMessageBox box(BoxIcon(type), Caption(type), QString::fromStdString(text), QMessageBox::NoButton,
+        QMessageBox box(BoxIcon(type), caption, QString::fromStdString(text), QMessageBox::NoButton,
             QApplication::activeWindow());
         QAbstractButton* escape = nullptr;
         int escapeResult = EscapeResult(buttons);
@@ -304,6 +314,11 @@ int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons)
     return Dialogs().MessageDlg(text, type, buttons);
 }
 
+int MessageBox(const std::string& text, const std::string& caption, MsgDlgType type, MsgDlgButtons buttons)
+{
+    return Dialogs().MessageBox(text, caption, type, buttons);
+}
+
 void ShowMessage(const std::string& text)
 {
     Dialogs().MessageDlg(text, MsgDlgType::Custom, mbOK);
@@ -392,7 +407,13 @@ std::string QtNameFilters(const std::string& filter)
 
 int ScriptedDialogs::MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons)
 {
-    m_boxes.push_back({text, type, buttons});
+    return MessageBox(text, std::string(), type, buttons);
+}
+
+int ScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, MsgDlgType type,
+    MsgDlgButtons buttons)
+{
+    m_boxes.push_back({text, type, buttons, caption});
     if ((buttons & ~static_cast<MsgDlgButtons>(mbOK)) == 0)
         return mrOk;
     if (m_answers.empty())

@@ -80,6 +80,13 @@ public:
 
     // Shows `text` (UTF-8) and returns the answer (a ModalResult).
     virtual int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) = 0;
+    // The same box under its own caption (UTF-8) in place of the type's; a provider without
+    // captions shows it as MessageDlg does.
+    virtual int MessageBox(const std::string& text, const std::string& caption, MsgDlgType type, MsgDlgButtons buttons)
+    {
+        (void)caption;
+        return MessageDlg(text, type, buttons);
+    }
 
     // The chosen file's path, or nothing when the user cancelled.
     virtual std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) = 0;
@@ -115,6 +122,7 @@ private:
 
 // Shorthands over Dialogs().
 int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons);
+int MessageBox(const std::string& text, const std::string& caption, MsgDlgType type, MsgDlgButtons buttons);
 void ShowMessage(const std::string& text);
 // The application's error box for a failure that reached a command: the message and an OK button.
 void ShowErrorMessage(const std::string& text);

@@ -18,6 +18,7 @@ public:
         std::string text;
         MsgDlgType type;
         MsgDlgButtons buttons;
+        std::string caption; // empty for a box under its type's caption
     };
     struct FileRequest {
         FileDialogKind kind;
@@ -48,6 +49,7 @@ public:
             && m_prints.empty(); }
 
     int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons) override;
+    int MessageBox(const std::string& text, const std::string& caption, MsgDlgType type, MsgDlgButtons buttons) override;
     std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) override;
     std::optional<TColor> ColorDialog(TColor color, std::array<TColor, 16>& customColors) override;
     std::optional<TFont> FontDialog(const TFont& font) override;

@@ -60,16 +60,17 @@ public:
             if (!family.isEmpty() && !family.startsWith('@'))
                 faces.push_back(QStringToAnsi(family));
         }
-        // The symbol faces are drawn through their Unicode tables on the family that stands
-        // for them, so they can be chosen wherever that family is installed. They go into the
+        // The Windows faces of the platform face table (Arial, the symbol faces drawn through
+        // their Unicode tables, ...) are drawn on the family that stands for them, so they can
+        // be chosen wherever that family is installed: documents name them. They go into the
         // list's alphabetical order.
-        for (const char* symbolFace : {"Symbol", "Wingdings"}) {
-            const auto same = [symbolFace](const std::string& face) { return FoldCase(face) == FoldCase(symbolFace); };
-            if (std::any_of(faces.begin(), faces.end(), same) || !Resolve(symbolFace))
+        for (const std::string& mapped : MappedFaceNames()) {
+            const auto same = [&mapped](const std::string& face) { return FoldCase(face) == FoldCase(mapped); };
+            if (std::any_of(faces.begin(), faces.end(), same) || !Resolve(mapped))
                 continue;
             const auto place = std::find_if(faces.begin(), faces.end(),
-                [symbolFace](const std::string& face) { return AnsiCompareText(face, symbolFace) > 0; });
-            faces.insert(place, symbolFace);
+                [&mapped](const std::string& face) { return AnsiCompareText(face, mapped) > 0; });
+            faces.insert(place, mapped);
         }
         return faces;
     }

@@ -28,8 +28,9 @@ public:
     virtual ~FontList() = default;
 
     // The faces of the screen in the system's order; names beginning with "@" (vertical
-    // variants) are not listed. The installed list adds "Symbol" and "Wingdings", which are
-    // drawn on the family that stands for them, when that family is installed.
+    // variants) are not listed. The installed list adds the Windows faces of the platform face
+    // table ("Arial", "Symbol", "Wingdings", ...), which are drawn on the family that stands for
+    // them, when that family is installed.
     virtual std::vector<std::string> Faces() = 0;
 
     // The fonts of one face: one TrueType entry for a scalable face, one entry per size for a

@@ -221,24 +221,39 @@ void TFont::SetSize(int points)
     Height = -MulDivRound(points, PixelsPerInch > 0 ? PixelsPerInch : ScreenPixelsPerInch, 72);
 }
 
+namespace {
+
+struct FaceMapping {
+    const char* Windows;
+    const char* Linux;
+};
+
+constexpr FaceMapping kFaceMap[] = {
+    {"Arial", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"MS Sans Serif", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Symbol", "DejaVu Sans"},
+    {"Wingdings", "DejaVu Sans"},
+};
+
+}
+
 std::string MapFaceName(std::string_view face)
 {
-    static constexpr struct {
-        const char* Windows;
-        const char* Linux;
-    } map[] = {
-        {"Arial", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},
-        {"MS Sans Serif", "DejaVu Sans"},
-        {"Tahoma", "DejaVu Sans"},
-        {"Symbol", "DejaVu Sans"},
-        {"Wingdings", "DejaVu Sans"},
-    };
-    for (const auto& entry : map)
+    for (const auto& entry : kFaceMap)
         if (EqualNoCase(face, entry.Windows))
             return entry.Linux;
     return std::string(face);
+}
+
+std::vector<std::string> MappedFaceNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : kFaceMap)
+        names.push_back(entry.Windows);
+    return names;
 }
 
 SymbolFace SymbolFaceOf(std::string_view face)

@@ -204,6 +204,8 @@ struct TFont {
 // DejaVu Sans (case-insensitive); Symbol and Wingdings, whose characters are drawn as Unicode
 // (SymbolFaceCharToUnicode), -> DejaVu Sans; any other name is returned unchanged.
 std::string MapFaceName(std::string_view face);
+// The Windows faces of that table, in the table's order.
+std::vector<std::string> MappedFaceNames();
 
 // The two symbol faces whose characters are drawn through Unicode: "Symbol" and "Wingdings"
 // (case-insensitive names).

@@ -9,10 +9,12 @@
 #include "platform/Rtl.h"
 #include "platform/Shell.h"
 #include "richtext/core/RVXPTheme.h"
+#include "richtext/layout/RVScroll.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVColorGrid.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/RVOwnerDraw.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions.h"
 
@@ -97,6 +99,23 @@ QString TfrmRVBase::RVTextPadded(std::uint16_t id)
     return qv::ToQString(MessageTextToUnicode(MessageTextPadded(id)));
 }
 
+void TfrmRVBase::RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+}
+
+void TfrmRVBase::ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type)
+{
+    QString text = RVText(textId);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qv::MessageBox(qv::QStringToUtf8(text), qv::QStringToUtf8(RVText(captionId)), type, qv::mbOK);
+}
+
 void TfrmRVBase::FormCreate()
 {
     Font.Charset = ActiveLanguageCharset();
@@ -146,7 +165,8 @@ void TfrmRVBase::ApplyXPThemes(bool value)
         if (auto* grid = dynamic_cast<TRVColorGrid*>(&control->Grid()))
             grid->SetFlat(value && RVThemeLibraryPresent());
     }
-    // FIXME: viewer and editor controls get the setting too once they exist.
+    for (TRVScroller* viewer : findChildren<TRVScroller*>())
+        viewer->SetUseXPThemes(value);
 }
 
 void TfrmRVBase::Localize()
@@ -341,6 +361,8 @@ int TfrmRVBase::GetListItemIndex(QWidget* control) const
         return combo->currentIndex();
     if (auto* list = qobject_cast<QListWidget*>(control))
         return list->currentRow();
+    if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->ItemIndex();
     return Cast<TRVOfficeRadioGroup>(control)->ItemIndex();
 }
 
@@ -350,6 +372,8 @@ void TfrmRVBase::SetListItemIndex(QWidget* control, int index)
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        group->SetItemIndex(index);
     else
         Cast<TRVOfficeRadioGroup>(control)->SetItemIndex(index);
 }
@@ -364,6 +388,8 @@ std::vector<TRVListItem> TfrmRVBase::CopyListItems(QWidget* control) const
             item.Text = combo->itemText(i);
         else if (auto* list = qobject_cast<QListWidget*>(control))
             item.Text = list->item(i)->text();
+        else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+            item.Text = group->ItemText(i);
         else
             item.Text = qv::ToQString(Cast<TRVOfficeRadioGroup>(control)->Items().GetItem(i).Caption());
         item.Object = GetListItemObject(control, i);
@@ -380,6 +406,8 @@ void* TfrmRVBase::GetListItemObject(QWidget* control, int index) const
         data = combo->itemData(index);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         data = list->item(index)->data(Qt::UserRole);
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->ItemObject(index);
     else
         data = Cast<TRVOfficeRadioGroup>(control)->Buttons()[size_t(index)]->property(kListItemObject);
     return reinterpret_cast<void*>(data.value<quintptr>());
@@ -391,6 +419,8 @@ int TfrmRVBase::GetListItemCount(QWidget* control) const
         return combo->count();
     if (auto* list = qobject_cast<QListWidget*>(control))
         return list->count();
+    if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        return group->Count();
     return Cast<TRVOfficeRadioGroup>(control)->Items().Count();
 }
 
@@ -400,6 +430,8 @@ void TfrmRVBase::ClearListItems(QWidget* control)
         combo->clear();
     else if (auto* list = qobject_cast<QListWidget*>(control))
         list->clear();
+    else if (auto* group = qobject_cast<TRVRadioGroup*>(control))
+        group->Clear();
     else
         Cast<TRVOfficeRadioGroup>(control)->Items().Clear();
 }
@@ -416,6 +448,8 @@ int TfrmRVBase::AddListItem(QWidget* control, const QString& text, void* object)
         item->setData(Qt::UserRole, data);
         return list->count() - 1;
     }
+    if (auto* plain = qobject_cast<TRVRadioGroup*>(control))
+        return plain->AddItem(text, object);
     auto* group = Cast<TRVOfficeRadioGroup>(control);
     group->Items().Add().SetCaption(qv::FromQString(text));
     const int index = group->Items().Count() - 1;

@@ -3,6 +3,7 @@
 // and dialogs read and set standard controls, and modal showing that tests can answer.
 #pragma once
 
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ public:
     // styles, the mirror for Hebrew and Arabic tables, Localize, and the Help button when the
     // active language has a help file.
     void FormCreate();
-    // Gives the setting to the owned colour combos and office radio controls; colour grids
+    // Gives the setting to the owned viewers, colour combos and office radio controls; colour grids
     // become flat only while visual styles are active.
     virtual void ApplyXPThemes(bool value);
     // Takes the captions from the active message table. The base sets the captions of colour
@@ -101,6 +102,9 @@ public:
     // A message of the active table as widget text; the padded form for group captions.
     static QString RVText(std::uint16_t id);
     static QString RVTextPadded(std::uint16_t id);
+    // A message box of the kind's icon showing message `textId` under the caption `captionId`;
+    // carriage returns of the table's text break its lines.
+    static void ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type);
 
     // Closes the dialog with `result`; before it closes with OK the focused spin edit runs its
     // exit handling. Escape and the close box give Cancel (2).
@@ -108,6 +112,9 @@ public:
     void reject() override;
 
 protected:
+    // Runs a handler of the dialog's controls: a failure is reported in the application's error
+    // box and goes no further, so no exception leaves a Qt event handler.
+    static void RunGuarded(const std::function<void()>& handler);
     // Gives a control its form name, by which callers and tests find it, and returns it.
     template <class T>
     static T* Named(T* control, const char* name)

@@ -46,10 +46,10 @@ TEST(FontList, InstalledFacesReportTheirScriptsByCoverage)
     EXPECT_TRUE(sizes[0].TrueType);
 }
 
-TEST(FontList, SymbolFacesAreListedOnceInAlphabeticalOrder)
+TEST(FontList, MappedWindowsFacesAreListedOnceInAlphabeticalOrder)
 {
     const std::vector<std::string> faces = qv::ScreenFonts().Faces();
-    for (const char* face : {"Symbol", "Wingdings"}) {
+    for (const char* face : {"Arial", "Courier New", "Symbol", "Tahoma", "Times New Roman", "Wingdings"}) {
         SCOPED_TRACE(face);
         const auto found = std::find(faces.begin(), faces.end(), face);
         ASSERT_NE(found, faces.end());

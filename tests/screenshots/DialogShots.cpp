@@ -1,22 +1,43 @@
 // Saves a picture of every dialog of the editor's small-dialog set, in Czech, into the folder
 // given as the argument. Run on a real X server (xvfb-run), so window frames and fonts are
 // what a user sees; the pictures are kept as build artefacts.
+#include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/layout/ZozaRiza.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/BackRVFrm.h"
 #include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FillColorRVFrm.h"
+#include "richtext/ui/FontRVFrm.h"
+#include "richtext/ui/FourSidesRVFrm.h"
 #include "richtext/ui/HypPropRVFrm.h"
 #include "richtext/ui/HypRVFrm.h"
 #include "richtext/ui/InsSymbolRVFrm.h"
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ListRVFrm.h"
+#include "richtext/ui/ParaBrdrRVFrm.h"
+#include "richtext/ui/ParaListRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVGrids.h"
+#include "richtext/ui/SpacingRVFrm.h"
 #include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/TableBackRVFrm.h"
+#include "richtext/ui/TableBrdrRVFrm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +56,127 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
     }
     widget.hide();
     return true;
+}
+
+// A light chequered tile.
+qv::Bitmap Tile()
+{
+    qv::Bitmap bitmap(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            bitmap.SetPixel(x, y, ((x / 16) + (y / 16)) % 2 ? qv::RGB(255, 255, 255) : qv::RGB(220, 232, 255));
+    return bitmap;
+}
+
+// The formatting dialogs, each filled as its action fills it.
+bool FormattingShots(const QDir& folder)
+{
+    bool ok = true;
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVFont font;
+        TFontInfo value;
+        value.FontName = "Arial";
+        value.Size = 12;
+        value.Style = qv::fsBold | qv::fsUnderline;
+        value.UnderlineType = rvutDashed;
+        value.Color = qv::clMaroon;
+        value.VShift = 30;
+        value.CharSpacing = -2;
+        value.Charset = qv::EASTEUROPE_CHARSET;
+        font.SampleText = u"Dravec a kořist";
+        font.FillFrom(value, RVFontDialogProperties & ~(rvfiItalic | rvfiUnderlineColor));
+        font.show();
+        font.pc->setCurrentIndex(page);
+        ok &= Save(font, folder, page == 0 ? "TfrmRVFont" : "TfrmRVFont_Layout");
+    }
+    for (int page = 0; page < 3; ++page) {
+        TfrmRVPara para;
+        TParaInfo value;
+        value.Alignment = rvaJustify;
+        value.LeftIndent = 20;
+        value.FirstIndent = -10;
+        value.SpaceBefore = 8;
+        value.LineSpacing = 150;
+        value.Tabs.Add().SetPosition(100);
+        TRVTabInfo& dotted = value.Tabs.Add();
+        dotted.SetPosition(250);
+        dotted.Align = rvtaRight;
+        dotted.Leader = ".";
+        para.SetEditorMargins(10, 10);
+        para.FillFrom(value, RVParagraphDialogProperties & ~(rvpiKeepWithNext | rvpiSpaceAfter));
+        para.show();
+        para.pc->setCurrentIndex(page);
+        static const char* const names[] = {"TfrmRVPara", "TfrmRVPara_Tabs", "TfrmRVPara_TextFlow"};
+        ok &= Save(para, folder, names[page]);
+    }
+    for (int page = 0; page < 2; ++page) {
+        TRVStyle presets;
+        if (page == 0)
+            FillGalleryBulletPresets(presets.ListStyles());
+        else
+            FillGalleryNumberPresets(presets.ListStyles());
+        TfrmRVParaList list;
+        list.show();
+        list.Init(presets.ListStyles()[page == 0 ? 0 : 4]);
+        if (page == 1)
+            list.lstLevels->setCurrentRow(1);
+        ok &= Save(list, folder, page == 0 ? "TfrmRVParaList" : "TfrmRVParaList_Numbers");
+    }
+    TfrmRVFourSides sides;
+    sides.SetValues(4, 4, 4, 0, true, true, true, false);
+    ok &= Save(sides, folder, "TfrmRVFourSides");
+    TfrmRVSpacing spacing;
+    spacing.SetValues(2, 2, 2, 2, true, true, true, true);
+    ok &= Save(spacing, folder, "TfrmRVSpacing");
+    TfrmRVFillColor fill;
+    fill.AddTarget(rvfctText);
+    fill.AddTarget(rvfctParagraph);
+    fill.cmb->setCurrentIndex(1);
+    fill.ColorUndefined = false;
+    fill.SetColor(qv::RGB(12, 34, 56));
+    ok &= Save(fill, folder, "TfrmRVFillColor");
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVParaBrdr border;
+        TRVBorder value;
+        value.Style = rvbDouble;
+        value.Width = 2;
+        value.Color = qv::clNavy;
+        value.VisibleBorders.SetValues(true, true, true, false);
+        TRVBackgroundRect background;
+        background.Color = qv::RGB(255, 255, 204);
+        background.BorderOffsets.SetAll(4);
+        border.FillFrom(value, background, RVParaBorderProperties & ~rvpiBorder_InternalWidth);
+        border.show();
+        border.PageControl1->setCurrentIndex(page);
+        ok &= Save(border, folder, page == 0 ? "TfrmRVParaBrdr" : "TfrmRVParaBrdr_Background");
+    }
+    TfrmRVTableBrdr tableBorder;
+    tableBorder.SetBorder(rvtbLoweredColor, qv::clSilver, qv::clGray, 2);
+    tableBorder.SetFormCaption(TfrmRVBase::RVText(418));
+    ok &= Save(tableBorder, folder, "TfrmRVTableBrdr");
+    TfrmRVTableBack tableBack;
+    TRVBitmapGraphic tile(Tile());
+    tableBack.SetBackground(qv::RGB(255, 255, 204), rvbsTiled, &tile);
+    ok &= Save(tableBack, folder, "TfrmRVTableBack");
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(qv::CF_UNICODETEXT, std::string("T\0e\0x\0t\0\0\0", 10));
+        clipboard.Close();
+    }
+    TfrmRVList list;
+    list.PreparePasteFormats(TfrmRVBase::RVText(225));
+    ok &= Save(list, folder, "TfrmRVList");
+    TRVStyle style;
+    TZozaRiza editor;
+    editor.SetStyle(&style);
+    editor.LeftMargin = editor.RightMargin = 20;
+    editor.SetBackgroundBitmap(&tile);
+    editor.SetBackgroundStyle(bsTiledAndScrolled);
+    TfrmRVBack back;
+    back.Init(editor, nullptr, 0);
+    ok &= Save(back, folder, "TfrmRVBack");
+    return ok;
 }
 
 }
@@ -89,6 +231,7 @@ int main(int argc, char** argv)
         attributes.cmbHoverText->SetChosenColor(qv::clRed);
         attributes.cmbHoverTextBack->SetChosenColor(qv::clYellow);
         ok &= Save(attributes, folder, "TfrmRVHypProp");
+        ok &= FormattingShots(folder);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
