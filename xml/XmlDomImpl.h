@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -417,7 +418,7 @@ public:
     const std::string& NameOf(int nameId) const;
     int NameCount() const { return static_cast<int>(m_names.size()); }
     int BucketCount() const { return m_bucketCount; }
-    const std::vector<std::string>& Names() const { return m_names; }
+    const std::deque<std::string>& Names() const { return m_names; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
     std::vector<std::pair<int, std::vector<int>>> UsedBuckets() const;
     // Replaces the names and the bucket count (binary reading).
@@ -438,8 +439,9 @@ public:
     int XmlId = -1;
 
 private:
-    void Index(int id);
     void GrowIndex();
+    // Makes an index of 2^bits slots for every name.
+    void Rebuild(int bits);
 
     // A place of the index: the hash of a name beside its ID, so that a search touches the
     // name itself only when the hashes agree.
@@ -448,10 +450,21 @@ private:
         int Id;
     };
 
-    std::vector<std::string> m_names;
+    // The distance between the slots that a search for `hash` tries in an index of 2^bits
+    // slots (double hashing): a search starts at the hash's low bits and moves on by its high
+    // bits, made odd so that every slot is reached. Names that differ only in their last
+    // characters have hashes close together, which a step of 1 would pile up into runs of
+    // neighbouring slots that grow with the table; a step of their own jumps out of the run,
+    // while the first slots of such names stay close together in memory.
+    static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
+
+    // Names in blocks, so that the table grows without moving the names it holds (NameOf
+    // gives references that stay valid) and without one block as large as all of them.
+    std::deque<std::string> m_names;
     std::vector<std::uint32_t> m_hashes;
-    // Open addressing by hash; ID -1 marks a free slot; at most half full.
+    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     std::vector<Slot> m_index;
+    int m_indexBits;
     int m_bucketCount;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace XmlDom {
 
@@ -77,6 +78,7 @@ bool SameBytes(const char* a, const char* b, std::size_t size)
 
 TXmlNameTable::TXmlNameTable(int bucketCount)
     : m_index(64, Slot { 0, -1 })
+    , m_indexBits(6)
     , m_bucketCount(std::clamp(bucketCount, 1, 65536))
 {
     TextId = NameId("#text");
@@ -91,7 +93,9 @@ int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
     if (name.empty())
         return -1;
     const std::size_t mask = m_index.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::size_t step = Step(hash, m_indexBits);
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + step) & mask) {
         const Slot& entry = m_index[slot];
         if (entry.Id < 0)
             break;
@@ -104,35 +108,38 @@ int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
     const int id = static_cast<int>(m_names.size());
     m_names.emplace_back(name);
     m_hashes.push_back(hash);
-    Index(id);
-    return id;
-}
-
-void TXmlNameTable::Index(int id)
-{
     if (m_names.size() * 2 > m_index.size())
         GrowIndex();
-    const std::uint32_t hash = m_hashes[static_cast<std::size_t>(id)];
-    const std::size_t mask = m_index.size() - 1;
-    std::size_t slot = hash & mask;
-    while (m_index[slot].Id >= 0)
-        slot = (slot + 1) & mask;
-    m_index[slot] = Slot { hash, id };
+    else
+        m_index[slot] = Slot { hash, id };
+    return id;
 }
 
 void TXmlNameTable::GrowIndex()
 {
-    std::vector<Slot> index(m_index.size() * 2, Slot { 0, -1 });
+    Rebuild(m_indexBits + 1);
+}
+
+void TXmlNameTable::Rebuild(int bits)
+{
+    std::vector<Slot> index(std::size_t(1) << bits, Slot { 0, -1 });
     const std::size_t mask = index.size() - 1;
-    for (const Slot& entry : m_index) {
-        if (entry.Id < 0)
-            continue;
-        std::size_t slot = entry.Hash & mask;
+    // A large index lies beyond the caches: the first slot of a name a few places ahead is
+    // fetched while this one goes in.
+    constexpr std::size_t AHEAD = 16;
+    const std::size_t count = m_hashes.size();
+    for (std::size_t id = 0; id < count; ++id) {
+        if (id + AHEAD < count)
+            __builtin_prefetch(&index[m_hashes[id + AHEAD] & mask], 1);
+        const std::uint32_t hash = m_hashes[id];
+        const std::size_t step = Step(hash, bits);
+        std::size_t slot = hash & mask;
         while (index[slot].Id >= 0)
-            slot = (slot + 1) & mask;
-        index[slot] = entry;
+            slot = (slot + step) & mask;
+        index[slot] = Slot { hash, static_cast<int>(id) };
     }
     m_index = std::move(index);
+    m_indexBits = bits;
 }
 
 const std::string& TXmlNameTable::NameOf(int nameId) const
@@ -161,18 +168,16 @@ std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 
 void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
-    m_names = std::move(names);
+    m_names.assign(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
     m_bucketCount = std::clamp(bucketCount, 1, 65536);
     m_hashes.clear();
     m_hashes.reserve(m_names.size());
     for (const std::string& name : m_names)
         m_hashes.push_back(Hash(name));
-    std::size_t size = 64;
-    while (size < m_names.size() * 2)
-        size *= 2;
-    m_index.assign(size, Slot { 0, -1 });
-    for (std::size_t id = 0; id < m_names.size(); ++id)
-        Index(static_cast<int>(id));
+    int bits = 6;
+    while ((std::size_t(1) << bits) < m_names.size() * 2)
+        ++bits;
+    Rebuild(bits);
 }
 
 // ---- TXmlNodeList ----
@@ -512,7 +517,11 @@ void TXmlTreeBuilder::Close()
         for (std::size_t copied = 0; copied < count;) {
             const std::size_t index = frame.Start + copied;
             const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
-            std::memcpy(items + copied, m_chunks[index / CHUNK].get() + index % CHUNK, run * sizeof(TXmlNode*));
+            // Mostly one node or a few: a plain loop, since the compiler makes a string move
+            // of a memcpy here, which costs more than the whole rest of closing a node.
+            TXmlNode* const* from = m_chunks[index / CHUNK].get() + index % CHUNK;
+            for (std::size_t i = 0; i < run; ++i)
+                items[copied + i] = from[i];
             copied += run;
         }
         list->AdoptNodes(items, count);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <istream>
 #include <memory>
 
@@ -980,7 +981,9 @@ private:
     std::string m_name;
     std::string m_value;
     std::string m_referenceName;
-    std::vector<TXmlAttr> m_attributes;
+    // The attributes of the start tag being read, in blocks, so that a tag with very many
+    // attributes needs no block as large as all of them before they go into the arena.
+    std::deque<TXmlAttr> m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
     // The name IDs of the open elements, outermost first.
