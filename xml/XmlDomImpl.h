@@ -468,6 +468,16 @@ private:
     int m_bucketCount;
 };
 
+// The children of a node as a range of pointers.
+struct TXmlChildRange {
+    TXmlNode* const* First = nullptr;
+    TXmlNode* const* Last = nullptr;
+    TXmlNode* const* begin() const { return First; }
+    TXmlNode* const* end() const { return Last; }
+    int Count() const { return static_cast<int>(Last - First); }
+    TXmlNode* operator[](int index) const { return First[index]; }
+};
+
 // A list of nodes, each held by a counted reference: the child list of a node (its owner, of
 // whose nodes it is the parent) or a list without owner (search results). Child lists of nodes
 // other than documents live in their owner's arena, the others on the heap; the array of nodes
@@ -662,10 +672,31 @@ public:
     TXmlNameTable* NameTable() const { return m_nameTable.Get(); }
     TXmlNode* Parent() const { return m_parent; }
     void SetParent(TXmlNode* parent) { m_parent = parent; }
-    TXmlNodeList* ExistingChildList() const { return m_childList.Get(); }
-    bool HasChildren() const { return m_childList && m_childList->Count() > 0; }
-    // Gives the node the child list `list` (made for it) when it has none.
-    void SetChildList(TXmlNodeList* list) { m_childList = XmlRef<TXmlNodeList>(list); }
+    // The children, to read (valid until they change).
+    TXmlChildRange Children() const
+    {
+        if (const ChildBlock* block = Block())
+            return { block->Items(), block->Items() + block->Count };
+        if (const TXmlNodeList* list = ListObject())
+            return { list->begin(), list->end() };
+        return {};
+    }
+    int ChildCount() const { return Children().Count(); }
+    bool HasChildren() const { return ChildCount() > 0; }
+    // The child list object, to change the children (made from a block of children as read);
+    // null when the node has no children and no list.
+    TXmlNodeList* ExistingChildList()
+    {
+        if (Block())
+            return ListFromBlock();
+        return ListObject();
+    }
+    // Takes `count` nodes, with their references and with this node as their parent, as its
+    // children: when it has none, in a block of `arena`, the arena of its own children as read,
+    // which holds no list object; otherwise appended to its list.
+    void AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count);
+    // Removes every child: its parent is cleared and its reference let go; a list object stays.
+    void ClearChildren();
     // The arena for nodes that this node makes: its own, or a document's current one.
     TXmlArena& ArenaForNew();
     TXmlDocument* OwnerDocument();
@@ -700,13 +731,37 @@ private:
     int m_indexHint = -1;
 
 protected:
+    // Lets go of the children when the node goes: a child list object that a caller still holds
+    // keeps the nodes but loses its owner.
+    void ReleaseChildren() noexcept;
+
     XmlRef<TXmlNameTable> m_nameTable;
-    XmlRef<TXmlNodeList> m_childList;
+
+private:
+    // The children as a load reads them: their count, then the nodes, each holding a reference,
+    // in the node's arena (a document's: its current arena). A node gets a list object only
+    // when it is asked for one or its children change, so that a tree as read holds none.
+    struct ChildBlock {
+        std::size_t Count;
+        TXmlNode** Items() { return reinterpret_cast<TXmlNode**>(this + 1); }
+        TXmlNode* const* Items() const { return reinterpret_cast<TXmlNode* const*>(this + 1); }
+    };
+    static constexpr std::uintptr_t BLOCK_TAG = 1;
+
+    ChildBlock* Block() const { return m_children & BLOCK_TAG ? reinterpret_cast<ChildBlock*>(m_children & ~BLOCK_TAG) : nullptr; }
+    TXmlNodeList* ListObject() const { return m_children & BLOCK_TAG ? nullptr : reinterpret_cast<TXmlNodeList*>(m_children); }
+    // Gives the children of the block to a new list object, which the node keeps.
+    TXmlNodeList* ListFromBlock();
+
+protected:
     TXmlAttrArray m_attributes;
 
 private:
     void MoveWithTranslation(TXmlNameTable* table, const std::vector<int>& translation);
     void RemoveTextChildren();
+
+    // None (0), a ChildBlock (tagged with BLOCK_TAG), or a list object held by a reference.
+    std::uintptr_t m_children = 0;
 
     TXmlNode* m_parent = nullptr;
     int m_sourceLine = 0;
@@ -940,6 +995,8 @@ private:
 
     TXmlArena& m_arena;
     std::vector<std::unique_ptr<TXmlNode*[]>> m_chunks;
+    // The nodes of a node whose children span chunks, gathered.
+    std::vector<TXmlNode*> m_gathered;
     std::size_t m_count = 0;
     TXmlNode** m_slot = nullptr;
     TXmlNode** m_slotEnd = nullptr;

@@ -508,23 +508,20 @@ void TXmlTreeBuilder::Close()
     const Frame frame = m_frames.back();
     const std::size_t count = m_count - frame.Start;
     if (count > 0) {
-        TXmlNodeList* list = frame.Owner->ExistingChildList();
-        if (!list) {
-            list = TXmlNodeList::Make(frame.Owner);
-            frame.Owner->SetChildList(list);
+        // Mostly the nodes lie in one chunk; otherwise they are gathered first.
+        const std::size_t first = frame.Start;
+        TXmlNode* const* nodes = m_chunks[first / CHUNK].get() + first % CHUNK;
+        if (first % CHUNK + count > CHUNK) {
+            m_gathered.resize(count);
+            for (std::size_t copied = 0; copied < count;) {
+                const std::size_t index = first + copied;
+                const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
+                std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, m_gathered.data() + copied);
+                copied += run;
+            }
+            nodes = m_gathered.data();
         }
-        auto** items = m_arena.AllocateArray<TXmlNode*>(count);
-        for (std::size_t copied = 0; copied < count;) {
-            const std::size_t index = frame.Start + copied;
-            const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
-            // Mostly one node or a few: a plain loop, since the compiler makes a string move
-            // of a memcpy here, which costs more than the whole rest of closing a node.
-            TXmlNode* const* from = m_chunks[index / CHUNK].get() + index % CHUNK;
-            for (std::size_t i = 0; i < run; ++i)
-                items[copied + i] = from[i];
-            copied += run;
-        }
-        list->AdoptNodes(items, count);
+        frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
         m_count = frame.Start;
         SeekSlot(m_count);
     }
@@ -547,17 +544,84 @@ TXmlNode::TXmlNode(TXmlNameTable* nameTable, int type)
 
 TXmlNode::~TXmlNode()
 {
-    // A caller may still hold the child list: it must not point back at this node. A list that
-    // goes with the node clears the parents of its nodes itself.
-    if (m_childList && m_childList->RefCount() > 1)
-        m_childList->DetachOwner();
+    ReleaseChildren();
+}
+
+void TXmlNode::ReleaseChildren() noexcept
+{
+    if (ChildBlock* block = Block()) {
+        m_children = 0;
+        TXmlNode** items = block->Items();
+        for (std::size_t i = 0; i < block->Count; ++i) {
+            TXmlNode* child = items[i];
+            if (child->Parent() == this)
+                child->SetParent(nullptr);
+            child->Release();
+        }
+    } else if (TXmlNodeList* list = ListObject()) {
+        m_children = 0;
+        // A caller may still hold the child list: it must not point back at this node. A list
+        // that goes with the node clears the parents of its nodes itself.
+        if (list->RefCount() > 1)
+            list->DetachOwner();
+        list->Release();
+    }
 }
 
 TXmlNodeList* TXmlNode::GetChildList()
 {
-    if (!m_childList)
-        m_childList = XmlRef<TXmlNodeList>(TXmlNodeList::Make(this));
-    return m_childList.Get();
+    if (!m_children) {
+        TXmlNodeList* list = TXmlNodeList::Make(this);
+        list->AddRef();
+        m_children = reinterpret_cast<std::uintptr_t>(list);
+        return list;
+    }
+    return ExistingChildList();
+}
+
+TXmlNodeList* TXmlNode::ListFromBlock()
+{
+    ChildBlock* block = Block();
+    TXmlNodeList* list = TXmlNodeList::Make(this);
+    list->AddRef();
+    list->AdoptNodes(block->Items(), block->Count);
+    m_children = reinterpret_cast<std::uintptr_t>(list);
+    return list;
+}
+
+void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count)
+{
+    // Mostly one node or a few: a plain loop, since the compiler makes a string move of a
+    // memcpy here, which costs more than the whole rest of closing a node.
+    auto copy = [&](TXmlNode** items) {
+        for (std::size_t i = 0; i < count; ++i)
+            items[i] = nodes[i];
+        return items;
+    };
+    if (!m_children) {
+        auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
+        block->Count = count;
+        copy(block->Items());
+        m_children = reinterpret_cast<std::uintptr_t>(block) | BLOCK_TAG;
+        return;
+    }
+    TXmlNodeList* list = ExistingChildList();
+    list->AdoptNodes(copy(arena.AllocateArray<TXmlNode*>(count)), count);
+}
+
+void TXmlNode::ClearChildren()
+{
+    if (ChildBlock* block = Block()) {
+        m_children = 0;
+        TXmlNode** items = block->Items();
+        for (std::size_t i = 0; i < block->Count; ++i)
+            if (items[i]->Parent() == this)
+                items[i]->SetParent(nullptr);
+        for (std::size_t i = 0; i < block->Count; ++i)
+            items[i]->Release();
+    } else if (TXmlNodeList* list = ListObject()) {
+        list->Clear();
+    }
 }
 
 XmlRef<IXmlNameTable> TXmlNode::GetNameTable()
@@ -627,16 +691,16 @@ XmlRef<IXmlNode> TXmlNode::GetNextSibling()
 {
     if (!m_parent)
         return nullptr;
-    TXmlNodeList* list = m_parent->ExistingChildList();
-    if (!list)
-        return nullptr;
+    const TXmlChildRange siblings = m_parent->Children();
     int index = m_indexHint;
-    if (index < 0 || index >= list->Count() || list->At(index) != this)
-        index = list->IndexOfNode(this);
+    if (index < 0 || index >= siblings.Count() || siblings[index] != this) {
+        const auto* place = std::find(siblings.begin(), siblings.end(), this);
+        index = place == siblings.end() ? -1 : static_cast<int>(place - siblings.begin());
+    }
     m_indexHint = index;
-    if (index < 0 || index + 1 >= list->Count())
+    if (index < 0 || index + 1 >= siblings.Count())
         return nullptr;
-    TXmlNode* next = list->At(index + 1);
+    TXmlNode* next = siblings[index + 1];
     next->m_indexHint = index + 1;
     return XmlRef<IXmlNode>(next);
 }
@@ -728,10 +792,7 @@ XmlRef<IXmlProcessingInstruction> TXmlNode::AppendNewProcessingInstruction(const
 
 TXmlNode* TXmlNode::FindChildById(int nameId) const
 {
-    const TXmlNodeList* list = m_childList.Get();
-    if (!list)
-        return nullptr;
-    for (TXmlNode* child : *list)
+    for (TXmlNode* child : Children())
         if (child->GetNodeNameId() == nameId)
             return child;
     return nullptr;
@@ -798,8 +859,7 @@ XmlRef<IXmlNode> TXmlNode::ObtainChildElement(const std::string& name)
 
 void TXmlNode::RemoveAllChildren()
 {
-    if (m_childList)
-        m_childList->Clear();
+    ClearChildren();
 }
 
 XmlRef<IXmlNodeList> TXmlNode::GetChildElementsByName(const std::string& name)
@@ -859,10 +919,9 @@ XmlRef<IXmlElement> TXmlNode::FindChildElementWithAttribute(const std::string& n
 {
     const int nameId = Intern(name);
     const int attributeId = Intern(attributeName);
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
-                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(list->At(i)));
+    for (TXmlNode* child : Children())
+        if (HasMatchingAttribute(child, nameId, attributeId, value))
+            return XmlRef<IXmlElement>(static_cast<TXmlElement*>(child));
     return nullptr;
 }
 
@@ -871,10 +930,9 @@ XmlRef<IXmlNodeList> TXmlNode::FindChildElementsWithAttribute(const std::string&
     const int nameId = Intern(name);
     const int attributeId = Intern(attributeName);
     XmlRef<TXmlNodeList> result(TXmlNodeList::Make(nullptr));
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
-                result->AppendRaw(list->At(i));
+    for (TXmlNode* child : Children())
+        if (HasMatchingAttribute(child, nameId, attributeId, value))
+            result->AppendRaw(child);
     return XmlRef<IXmlNodeList>(result.Get());
 }
 
@@ -934,19 +992,17 @@ std::string TXmlNode::GetDirectText()
 std::string TXmlNode::JoinChildText()
 {
     std::string result;
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i) {
-            TXmlNode* child = list->At(i);
-            const int type = child->Type();
-            if (type != ELEMENT_NODE && type != TEXT_NODE && type != CDATA_SECTION_NODE)
-                continue;
-            const std::string text = child->GetText();
-            if (text.empty())
-                continue;
-            if (!result.empty())
-                result += ' ';
-            result += text;
-        }
+    for (TXmlNode* child : Children()) {
+        const int type = child->Type();
+        if (type != ELEMENT_NODE && type != TEXT_NODE && type != CDATA_SECTION_NODE)
+            continue;
+        const std::string text = child->GetText();
+        if (text.empty())
+            continue;
+        if (!result.empty())
+            result += ' ';
+        result += text;
+    }
     return result;
 }
 
@@ -998,9 +1054,8 @@ void TXmlNode::MoveWithTranslation(TXmlNameTable* table, const std::vector<int>&
     for (auto& attribute : m_attributes)
         attribute.SetNameId(translate(attribute.NameId()));
     m_nameTable = XmlRef<TXmlNameTable>(table);
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            list->At(i)->MoveWithTranslation(table, translation);
+    for (TXmlNode* child : Children())
+        child->MoveWithTranslation(table, translation);
 }
 
 void TXmlNode::WriteAttributes(TStringBuilder& builder)
