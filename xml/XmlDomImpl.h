@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -413,12 +412,35 @@ public:
 
     int NameId(std::string_view name) { return NameId(name, Hash(name)); }
     // With the hash of the name already computed.
-    int NameId(std::string_view name, std::uint32_t hash);
+    int NameId(std::string_view name, std::uint32_t hash)
+    {
+        const std::string* stored;
+        return NameId(name, hash, stored);
+    }
+    // Also gives the name as the table holds it, which stays in place as the table grows.
+    int NameId(std::string_view name, std::uint32_t hash, const std::string*& stored)
+    {
+        if (name.empty()) [[unlikely]]
+            return Insert(name, hash, 0, stored);
+        const std::size_t mask = m_index.size() - 1;
+        const std::size_t step = Step(hash, m_indexBits);
+        for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
+            const Slot& entry = m_index[slot];
+            if (entry.Id < 0)
+                return Insert(name, hash, slot, stored);
+            if (entry.Hash == hash) {
+                const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
+                if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size())) {
+                    stored = &known;
+                    return entry.Id;
+                }
+            }
+        }
+    }
     // "" for an ID the table does not hold.
     const std::string& NameOf(int nameId) const;
     int NameCount() const { return static_cast<int>(m_names.size()); }
     int BucketCount() const { return m_bucketCount; }
-    const std::deque<std::string>& Names() const { return m_names; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
     std::vector<std::pair<int, std::vector<int>>> UsedBuckets() const;
     // Replaces the names and the bucket count (binary reading).
@@ -439,6 +461,24 @@ public:
     int XmlId = -1;
 
 private:
+    // Byte equality of two short runs, without a call.
+    static bool SameBytes(const char* a, const char* b, std::size_t size)
+    {
+        for (; size >= 8; a += 8, b += 8, size -= 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y)
+                return false;
+        }
+        for (; size > 0; --size)
+            if (*a++ != *b++)
+                return false;
+        return true;
+    }
+    // A name the index does not hold, whose search ended at the free `slot` (-1 for "").
+    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored);
     void GrowIndex();
     // Makes an index of 2^bits slots for every name.
     void Rebuild(int bits);
@@ -458,9 +498,34 @@ private:
     // while the first slots of such names stay close together in memory.
     static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
 
-    // Names in blocks, so that the table grows without moving the names it holds (NameOf
+    // Names by ID in chunks, so that the table grows without moving the names it holds (NameOf
     // gives references that stay valid) and without one block as large as all of them.
-    std::deque<std::string> m_names;
+    class TNames {
+    public:
+        std::size_t size() const { return m_size; }
+        const std::string& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
+        std::string& emplace_back(std::string_view name)
+        {
+            if (m_size >> SHIFT == m_chunks.size())
+                m_chunks.emplace_back(new std::string[CHUNK]);
+            std::string& place = m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)];
+            place.assign(name);
+            ++m_size;
+            return place;
+        }
+        void clear()
+        {
+            m_chunks.clear();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr int SHIFT = 8;
+        static constexpr std::size_t CHUNK = std::size_t(1) << SHIFT;
+        std::vector<std::unique_ptr<std::string[]>> m_chunks;
+        std::size_t m_size = 0;
+    };
+    TNames m_names;
     std::vector<std::uint32_t> m_hashes;
     // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     std::vector<Slot> m_index;

@@ -197,8 +197,8 @@ public:
     void WriteNameTable(const TXmlNameTable& table)
     {
         WritePacked(table.NameCount());
-        for (const std::string& name : table.Names())
-            WriteStringPerOptions(name);
+        for (int id = 0; id < table.NameCount(); ++id)
+            WriteStringPerOptions(table.NameOf(id));
         const auto buckets = table.UsedBuckets();
         WritePacked(table.BucketCount());
         WritePacked(static_cast<std::int32_t>(buckets.size()));

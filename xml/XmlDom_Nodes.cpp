@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 namespace XmlDom {
 
@@ -55,27 +54,6 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
 
 // ---- TXmlNameTable ----
 
-namespace {
-
-// Byte equality of two short runs, without a call.
-bool SameBytes(const char* a, const char* b, std::size_t size)
-{
-    for (; size >= 8; a += 8, b += 8, size -= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
-    }
-    for (; size > 0; --size)
-        if (*a++ != *b++)
-            return false;
-    return true;
-}
-
-}
-
 TXmlNameTable::TXmlNameTable(int bucketCount)
     : m_index(64, Slot { 0, -1 })
     , m_indexBits(6)
@@ -88,25 +66,15 @@ TXmlNameTable::TXmlNameTable(int bucketCount)
     XmlId = NameId("xml");
 }
 
-int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
+int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored)
 {
-    if (name.empty())
+    static const std::string empty;
+    if (name.empty()) {
+        stored = &empty;
         return -1;
-    const std::size_t mask = m_index.size() - 1;
-    const std::size_t step = Step(hash, m_indexBits);
-    std::size_t slot = hash & mask;
-    for (;; slot = (slot + step) & mask) {
-        const Slot& entry = m_index[slot];
-        if (entry.Id < 0)
-            break;
-        if (entry.Hash != hash)
-            continue;
-        const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
-        if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size()))
-            return entry.Id;
     }
     const int id = static_cast<int>(m_names.size());
-    m_names.emplace_back(name);
+    stored = &m_names.emplace_back(name);
     m_hashes.push_back(hash);
     if (m_names.size() * 2 > m_index.size())
         GrowIndex();
@@ -168,12 +136,14 @@ std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 
 void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
-    m_names.assign(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    m_names.clear();
     m_bucketCount = std::clamp(bucketCount, 1, 65536);
     m_hashes.clear();
-    m_hashes.reserve(m_names.size());
-    for (const std::string& name : m_names)
+    m_hashes.reserve(names.size());
+    for (const std::string& name : names) {
+        m_names.emplace_back(name);
         m_hashes.push_back(Hash(name));
+    }
     int bits = 6;
     while ((std::size_t(1) << bits) < m_names.size() * 2)
         ++bits;
@@ -1039,9 +1009,10 @@ void TXmlNode::MoveToNameTable(TXmlNameTable* table)
     if (table == m_nameTable.Get())
         return;
     std::vector<int> translation;
-    translation.reserve(m_nameTable->Names().size());
-    for (const std::string& name : m_nameTable->Names())
-        translation.push_back(table->NameId(name));
+    const int count = m_nameTable->NameCount();
+    translation.reserve(static_cast<std::size_t>(count));
+    for (int id = 0; id < count; ++id)
+        translation.push_back(table->NameId(m_nameTable->NameOf(id)));
     MoveWithTranslation(table, translation);
 }
 
