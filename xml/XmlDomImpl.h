@@ -740,11 +740,18 @@ public:
     // The children, to read (valid until they change).
     TXmlChildRange Children() const
     {
-        if (const ChildBlock* block = Block())
+        switch (Bits() & TAGS) {
+        case 0:
+            return { &m_children, m_children ? &m_children + 1 : &m_children };
+        case BLOCK_TAG: {
+            const ChildBlock* block = Block();
             return { block->Items(), block->Items() + block->Count };
-        if (const TXmlNodeList* list = ListObject())
+        }
+        default: {
+            const TXmlNodeList* list = ListObject();
             return { list->begin(), list->end() };
-        return {};
+        }
+        }
     }
     int ChildCount() const { return Children().Count(); }
     bool HasChildren() const { return ChildCount() > 0; }
@@ -752,9 +759,9 @@ public:
     // null when the node has no children and no list.
     TXmlNodeList* ExistingChildList()
     {
-        if (Block())
-            return ListFromBlock();
-        return ListObject();
+        if (TXmlNodeList* list = ListObject())
+            return list;
+        return m_children ? ListFromStored() : nullptr;
     }
     // Takes `count` nodes, with their references and with this node as their parent, as its
     // children: when it has none, in a block of `arena`, the arena of its own children as read,
@@ -803,20 +810,27 @@ protected:
     XmlRef<TXmlNameTable> m_nameTable;
 
 private:
-    // The children as a load reads them: their count, then the nodes, each holding a reference,
-    // in the node's arena (a document's: its current arena). A node gets a list object only
-    // when it is asked for one or its children change, so that a tree as read holds none.
+    // The children as a load reads them, each holding a reference: one child stands in
+    // m_children itself; more stand in a block of their count and the nodes, in the node's
+    // arena (a document's: its current arena). A node gets a list object only when it is asked
+    // for one or its children change, so that a tree as read holds none.
     struct ChildBlock {
         std::size_t Count;
         TXmlNode** Items() { return reinterpret_cast<TXmlNode**>(this + 1); }
         TXmlNode* const* Items() const { return reinterpret_cast<TXmlNode* const*>(this + 1); }
     };
+    // The low bits of m_children: none for one child, or what the pointer points to.
     static constexpr std::uintptr_t BLOCK_TAG = 1;
+    static constexpr std::uintptr_t LIST_TAG = 2;
+    static constexpr std::uintptr_t TAGS = 3;
 
-    ChildBlock* Block() const { return m_children & BLOCK_TAG ? reinterpret_cast<ChildBlock*>(m_children & ~BLOCK_TAG) : nullptr; }
-    TXmlNodeList* ListObject() const { return m_children & BLOCK_TAG ? nullptr : reinterpret_cast<TXmlNodeList*>(m_children); }
-    // Gives the children of the block to a new list object, which the node keeps.
-    TXmlNodeList* ListFromBlock();
+    std::uintptr_t Bits() const { return reinterpret_cast<std::uintptr_t>(m_children); }
+    ChildBlock* Block() const { return (Bits() & TAGS) == BLOCK_TAG ? reinterpret_cast<ChildBlock*>(Bits() & ~TAGS) : nullptr; }
+    TXmlNodeList* ListObject() const { return (Bits() & TAGS) == LIST_TAG ? reinterpret_cast<TXmlNodeList*>(Bits() & ~TAGS) : nullptr; }
+    TXmlNode* SingleChild() const { return (Bits() & TAGS) == 0 ? m_children : nullptr; }
+    static TXmlNode* Tagged(const void* pointer, std::uintptr_t tag) { return reinterpret_cast<TXmlNode*>(reinterpret_cast<std::uintptr_t>(pointer) | tag); }
+    // Gives the children as read to a new list object, which the node keeps.
+    TXmlNodeList* ListFromStored();
 
 protected:
     TXmlAttrArray m_attributes;
@@ -825,8 +839,9 @@ private:
     void MoveWithTranslation(TXmlNameTable* table, const std::vector<int>& translation);
     void RemoveTextChildren();
 
-    // None (0), a ChildBlock (tagged with BLOCK_TAG), or a list object held by a reference.
-    std::uintptr_t m_children = 0;
+    // None, the one child, a ChildBlock (tagged with BLOCK_TAG), or the list object (tagged with
+    // LIST_TAG), which the node holds by a reference.
+    TXmlNode* m_children = nullptr;
 
     TXmlNode* m_parent = nullptr;
     int m_sourceLine = 0;

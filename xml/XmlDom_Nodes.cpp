@@ -519,22 +519,28 @@ TXmlNode::~TXmlNode()
 
 void TXmlNode::ReleaseChildren() noexcept
 {
-    if (ChildBlock* block = Block()) {
-        m_children = 0;
-        TXmlNode** items = block->Items();
-        for (std::size_t i = 0; i < block->Count; ++i) {
-            TXmlNode* child = items[i];
-            if (child->Parent() == this)
-                child->SetParent(nullptr);
-            child->Release();
-        }
-    } else if (TXmlNodeList* list = ListObject()) {
-        m_children = 0;
+    // The nodes of a tree as read lie in the order in which they go, most of them close
+    // together; a large tree lies beyond the caches, and its next nodes are fetched ahead.
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 4096);
+    if (!m_children)
+        return;
+    if (TXmlNodeList* list = ListObject()) {
+        m_children = nullptr;
         // A caller may still hold the child list: it must not point back at this node. A list
         // that goes with the node clears the parents of its nodes itself.
         if (list->RefCount() > 1)
             list->DetachOwner();
         list->Release();
+        return;
+    }
+    // The range of one child is m_children itself: it is read before it is cleared.
+    TXmlNode* single = SingleChild();
+    const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : Children();
+    m_children = nullptr;
+    for (TXmlNode* child : children) {
+        if (child->Parent() == this)
+            child->SetParent(nullptr);
+        child->Release();
     }
 }
 
@@ -543,19 +549,29 @@ TXmlNodeList* TXmlNode::GetChildList()
     if (!m_children) {
         TXmlNodeList* list = TXmlNodeList::Make(this);
         list->AddRef();
-        m_children = reinterpret_cast<std::uintptr_t>(list);
+        m_children = Tagged(list, LIST_TAG);
         return list;
     }
     return ExistingChildList();
 }
 
-TXmlNodeList* TXmlNode::ListFromBlock()
+TXmlNodeList* TXmlNode::ListFromStored()
 {
-    ChildBlock* block = Block();
     TXmlNodeList* list = TXmlNodeList::Make(this);
     list->AddRef();
-    list->AdoptNodes(block->Items(), block->Count);
-    m_children = reinterpret_cast<std::uintptr_t>(list);
+    if (ChildBlock* block = Block()) {
+        list->AdoptNodes(block->Items(), block->Count);
+    } else {
+        try {
+            TXmlNode** items = ArenaForNew().AllocateArray<TXmlNode*>(1);
+            items[0] = m_children;
+            list->AdoptNodes(items, 1);
+        } catch (...) {
+            list->Release();
+            throw;
+        }
+    }
+    m_children = Tagged(list, LIST_TAG);
     return list;
 }
 
@@ -569,10 +585,14 @@ void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, 
         return items;
     };
     if (!m_children) {
+        if (count == 1) {
+            m_children = nodes[0];
+            return;
+        }
         auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
         block->Count = count;
         copy(block->Items());
-        m_children = reinterpret_cast<std::uintptr_t>(block) | BLOCK_TAG;
+        m_children = Tagged(block, BLOCK_TAG);
         return;
     }
     TXmlNodeList* list = ExistingChildList();
@@ -581,17 +601,20 @@ void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, 
 
 void TXmlNode::ClearChildren()
 {
-    if (ChildBlock* block = Block()) {
-        m_children = 0;
-        TXmlNode** items = block->Items();
-        for (std::size_t i = 0; i < block->Count; ++i)
-            if (items[i]->Parent() == this)
-                items[i]->SetParent(nullptr);
-        for (std::size_t i = 0; i < block->Count; ++i)
-            items[i]->Release();
-    } else if (TXmlNodeList* list = ListObject()) {
+    if (!m_children)
+        return;
+    if (TXmlNodeList* list = ListObject()) {
         list->Clear();
+        return;
     }
+    TXmlNode* single = SingleChild();
+    const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : Children();
+    m_children = nullptr;
+    for (TXmlNode* child : children)
+        if (child->Parent() == this)
+            child->SetParent(nullptr);
+    for (TXmlNode* child : children)
+        child->Release();
 }
 
 XmlRef<IXmlNameTable> TXmlNode::GetNameTable()
