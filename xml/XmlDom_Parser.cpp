@@ -496,9 +496,13 @@ private:
                 m_tree.Close();
                 ExpectChar('/');
             }
-            ReadTextNode();
-            if (m_source.AtEnd())
-                continue;
+            // Mostly a tag follows a tag at once, which makes no text node unless white space is
+            // kept (then an empty one).
+            if (m_keepWhiteSpace || m_source.Current() != '<') {
+                ReadTextNode();
+                if (m_source.AtEnd())
+                    continue;
+            }
             // The place of a node is counted only for nodes that are made: an end tag makes none.
             const char* next = m_source.Ptr() + 1;
             if (next < m_source.WindowEnd() && *next == '/') {

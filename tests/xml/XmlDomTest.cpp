@@ -349,6 +349,8 @@ TEST(XmlNodes, ChildrenAsReadChangeAndOutliveTheirParentLikeMadeOnes)
         root->AppendNewElement("z");
         EXPECT_EQ(compact(document), "<r><z/></r>");
     }
+    // Where white space is kept, the empty text between two tags is a node of its own.
+    EXPECT_EQ(ChildNames(Parse("<r><a/></r>", true)->GetDocumentElement()), "#text,a,#text");
 }
 
 TEST(XmlNodes, ChildLookupsByName)
