@@ -4,6 +4,8 @@
 // Usage: XmlBench [file.xml ...]
 // Without arguments it measures its generated files and the large XML files that Debian
 // packages put on the machine (the shared MIME database, the Vulkan registry) when present.
+// Then it parses generated shapes (siblings, deep nesting, many attributes, long texts) of 1,
+// 4 and 16 MB with ours and pugixml, and prints the share of its speed that each keeps.
 //
 // Every library gets the same work: the text is in memory, white space between elements is
 // dropped, comments, processing instructions and CDATA are kept, and the tree is written

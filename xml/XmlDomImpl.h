@@ -477,7 +477,7 @@ private:
                 return false;
         return true;
     }
-    // A name the index does not hold, whose search ended at the free `slot` (-1 for "").
+    // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
     [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored);
     void GrowIndex();
     // Makes an index of 2^bits slots for every name.
@@ -755,8 +755,8 @@ public:
     }
     int ChildCount() const { return Children().Count(); }
     bool HasChildren() const { return ChildCount() > 0; }
-    // The child list object, to change the children (made from a block of children as read);
-    // null when the node has no children and no list.
+    // The child list object, to change the children (made from the children as read); null
+    // when the node has no children and no list.
     TXmlNodeList* ExistingChildList()
     {
         if (TXmlNodeList* list = ListObject())
@@ -1031,7 +1031,7 @@ private:
 };
 
 // Gives the nodes that a load reads their places in the tree: the nodes read for each open node
-// wait in one shared stack and go into the open node's child list, as one array in the arena,
+// wait in one shared stack and go to the open node as its children (AddChildrenFromBuilder)
 // when the node is complete. After a failure Finish gives every open node what was read of it,
 // so that the document keeps the nodes read before the error. The stack grows by chunks, so
 // that a node with very many children costs no copies while it is read.
