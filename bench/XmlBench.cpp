@@ -4,6 +4,8 @@
 // Usage: XmlBench [file.xml ...]
 // Without arguments it measures its generated files and the large XML files that Debian
 // packages put on the machine (the shared MIME database, the Vulkan registry) when present.
+// Then it parses generated shapes (siblings, deep nesting, many attributes, long texts) of 1,
+// 4 and 16 MB with ours and pugixml, and prints the share of its speed that each keeps.
 //
 // Every library gets the same work: the text is in memory, white space between elements is
 // dropped, comments, processing instructions and CDATA are kept, and the tree is written
@@ -534,53 +536,84 @@ void PrintBinary(const std::string& name, const BinaryResult& result)
         result.megabytes / result.writeSeconds, result.megabytes / result.readSeconds, result.readPeakBytes / MB);
 }
 
-// Parse and write speed of ours and pugixml on one shape at growing sizes: a linear step keeps
-// its MB/s as the input grows, a quadratic one loses half of it each time the size doubles. The
-// last column is the share of its speed at the smallest size that each keeps at the largest.
+// Parse speed of ours and pugixml on one shape at growing sizes. A linear parse keeps its MB/s as
+// the input grows, a quadratic one loses half of it each time the size doubles; a tree that
+// outgrows the caches costs some speed in any library, which is why the share that ours keeps
+// is set beside the share that pugixml keeps on the same input in the same run. So is the share
+// that one plain copy of the input keeps: a tree that owns its texts copies them at least once,
+// and where the parse is little more than that copy (long texts), it falls off as the copy does
+// when the input no longer fits the caches. The three are timed in turns, so that a change in
+// the load of the machine falls on all alike.
+struct ScalingRow {
+    std::string name;
+    std::vector<double> megabytes, ours, pugi, copy, oursWrite, oursTree, pugiTree;
+    std::string error;
+};
+
+std::vector<ScalingRow> g_scaling;
+
 void Scaling(const char* name, const std::function<std::string(int)>& make, const std::vector<int>& sizes)
 {
-    std::printf("  %-18s", name);
-    double oursFirst = 0, pugiFirst = 0, oursLast = 0, pugiLast = 0;
+    ScalingRow row;
+    row.name = name;
     for (const int size : sizes) {
         const std::string text = make(size);
         const double megabytes = static_cast<double>(text.size()) / MB;
-        double ours = 0, oursWrite = 0, pugi = 0, oursTree = 0, pugiTree = 0;
+        double oursBest = 1e30, pugiBest = 1e30, copyBest = 1e30, oursWrite = 0, oursTree = 0, pugiTree = 0;
+        std::string copy(text.size(), ' ');
         try {
             {
                 const MemoryWindow window;
                 XmlRef<IXmlDocument> document = OursParse(text);
                 oursTree = window.Use().retainedBytes / MB;
             }
-            ours = megabytes / Fastest([&] { OursParse(text); }, 0.2);
+            {
+                const MemoryWindow window;
+                pugi::xml_document document;
+                document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
+                pugiTree = window.Use().retainedBytes / MB;
+            }
+            double total = 0;
+            for (int round = 0; round < 40 && (round < 5 || total < 0.4); ++round) {
+                auto from = Clock::now();
+                OursParse(text);
+                const double ours = Seconds(from, Clock::now());
+                from = Clock::now();
+                {
+                    pugi::xml_document document;
+                    document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
+                }
+                const double pugi = Seconds(from, Clock::now());
+                from = Clock::now();
+                std::memcpy(copy.data(), text.data(), text.size());
+                const double copied = Seconds(from, Clock::now());
+                oursBest = std::min(oursBest, ours);
+                pugiBest = std::min(pugiBest, pugi);
+                copyBest = std::min(copyBest, copied);
+                total += ours + pugi + copied;
+            }
             XmlRef<IXmlDocument> document = OursParse(text);
             oursWrite = megabytes / Fastest([&] { OursWrite(document); }, 0.2);
         } catch (const std::exception& error) {
-            std::printf(" [%d: %s]", size, error.what());
-            continue;
+            row.error = std::to_string(size) + " MB: " + error.what();
+            break;
         }
-        {
-            const MemoryWindow window;
-            pugi::xml_document document;
-            document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
-            pugiTree = window.Use().retainedBytes / MB;
-        }
-        pugi = megabytes / Fastest(
-                               [&] {
-                                   pugi::xml_document document;
-                                   document.load_buffer(text.data(), text.size(), kPugiParse, pugi::encoding_utf8);
-                               },
-                               0.2);
-        std::printf(" | %5.2f MB: %6.1f/%6.1f w%6.1f t%6.1f/%5.1f", megabytes, ours, pugi, oursWrite, oursTree, pugiTree);
-        if (oursFirst == 0) {
-            oursFirst = ours;
-            pugiFirst = pugi;
-        }
-        oursLast = ours;
-        pugiLast = pugi;
+        row.megabytes.push_back(megabytes);
+        row.ours.push_back(megabytes / oursBest);
+        row.pugi.push_back(megabytes / pugiBest);
+        row.copy.push_back(megabytes / copyBest);
+        row.oursWrite.push_back(oursWrite);
+        row.oursTree.push_back(oursTree);
+        row.pugiTree.push_back(pugiTree);
     }
-    if (oursFirst > 0 && pugiFirst > 0)
-        std::printf(" | kept %3.0f%%/%3.0f%%", 100 * oursLast / oursFirst, 100 * pugiLast / pugiFirst);
-    std::printf("\n");
+    if (!row.error.empty()) {
+        std::printf("  %-18s failed at %s\n", name, row.error.c_str());
+    } else {
+        for (std::size_t i = 0; i < row.megabytes.size(); ++i)
+            std::printf("  %-18s %6.2f %9.1f %9.1f %8.2fx %9.1f %9.1f %9.1f\n", i == 0 ? name : "", row.megabytes[i], row.ours[i],
+                row.pugi[i], row.pugi[i] / row.ours[i], row.oursWrite[i], row.oursTree[i], row.pugiTree[i]);
+    }
+    g_scaling.push_back(std::move(row));
 }
 
 std::string Repeat(const std::string& piece, int count)
@@ -652,7 +685,10 @@ int main(int argc, char** argv)
     for (const auto& [name, result] : g_binary)
         PrintBinary(name, result);
 
-    std::printf("\n== Scaling: parse MB/s ours/pugixml, write MB/s of ours (w) and tree MB ours/pugixml (t) as the input grows ==\n");
+    std::printf("\n== Scaling: parse speed of ours and pugixml as the input grows (best of runs taken in turns) ==\n");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "input", "parse", "parse", "parse", "write", "tree", "tree");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "MB", "ours", "pugixml", "time", "ours", "ours", "pugixml");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "", "MB/s", "MB/s", "/pugixml", "MB/s", "MB", "MB");
     Scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); }, { 1, 4, 16 });
     Scaling("siblings", [](int n) { return "<r>" + Repeat("<e a=\"1\"/>", n * 100000) + "</r>"; }, { 1, 4, 16 });
     Scaling("one long text", [](int n) { return "<r>" + Repeat("abc &amp; def ", n * 80000) + "</r>"; }, { 1, 4, 16 });
@@ -669,6 +705,19 @@ int main(int argc, char** argv)
         const std::string close = Repeat("</d>", XML_MAX_DEPTH - 2);
         return "<r>" + Repeat(open + close, n * 150) + "</r>";
     }, { 1, 4, 16 });
+
+    std::printf("\n== Scaling summary: the share of its parse speed at the smallest size that each keeps at the largest ==\n");
+    std::printf("  %-18s %9s %9s %12s %9s\n", "", "ours", "pugixml", "ours/pugixml", "one copy");
+    for (const ScalingRow& row : g_scaling) {
+        if (!row.error.empty() || row.ours.size() < 2)
+            continue;
+        const double ours = row.ours.back() / row.ours.front();
+        const double pugi = row.pugi.back() / row.pugi.front();
+        const double copy = row.copy.back() / row.copy.front();
+        std::printf("  %-18s %8.0f%% %8.0f%% %11.2fx %8.0f%%\n", row.name.c_str(), 100 * ours, 100 * pugi, ours / pugi, 100 * copy);
+    }
+    std::printf("  (linear: ours keeps about what pugixml keeps; one copy: a memcpy of the input, the least a tree\n"
+                "   that owns its texts does, which is all that long texts cost)\n");
 
     xmlCleanupParser();
     return 0;

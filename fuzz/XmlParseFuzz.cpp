@@ -1,11 +1,13 @@
 // Fuzz target for the XML text parser: the first byte chooses whether white space is kept, the
 // rest is the text. Whatever parses must write out, read back and write out the same again,
-// in text and in the binary form.
+// in text and in the binary form, and a tree as read must write out the same after every node
+// has been asked for its child list.
 #include "xml/XmlDom.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,19 @@ XmlDom::XmlRef<XmlDom::IXmlDocument> Load(const std::string& text, bool keepWhit
     document->SetKeepWhiteSpace(keepWhiteSpace);
     document->LoadFromText(text);
     return document;
+}
+
+// Asks every node for its child list, which a tree as read keeps in another form until then.
+void TakeEveryChildList(const XmlDom::XmlRef<XmlDom::IXmlNode>& root)
+{
+    std::vector<XmlDom::XmlRef<XmlDom::IXmlNode>> pending { root };
+    while (!pending.empty()) {
+        const XmlDom::XmlRef<XmlDom::IXmlNode> node = pending.back();
+        pending.pop_back();
+        const auto children = node->GetChildNodes();
+        for (int i = 0; i < children->GetLength(); ++i)
+            pending.push_back(children->Item(i));
+    }
 }
 
 }
@@ -38,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto second = Load(first, keepWhiteSpace);
     const std::string secondText = second->GetXml();
     auto third = Load(secondText, keepWhiteSpace);
-    if (keepWhiteSpace && third->GetXml() != secondText)
+    const std::string thirdText = third->GetXml();
+    if (keepWhiteSpace && thirdText != secondText)
+        __builtin_trap();
+    TakeEveryChildList(XmlDom::XmlRef<XmlDom::IXmlNode>(third));
+    if (third->GetXml() != thirdText)
         __builtin_trap();
     auto binary = XmlDom::MakeXmlDocument("", "", "");
     try {

@@ -412,12 +412,35 @@ public:
 
     int NameId(std::string_view name) { return NameId(name, Hash(name)); }
     // With the hash of the name already computed.
-    int NameId(std::string_view name, std::uint32_t hash);
+    int NameId(std::string_view name, std::uint32_t hash)
+    {
+        const std::string* stored;
+        return NameId(name, hash, stored);
+    }
+    // Also gives the name as the table holds it, which stays in place as the table grows.
+    int NameId(std::string_view name, std::uint32_t hash, const std::string*& stored)
+    {
+        if (name.empty()) [[unlikely]]
+            return Insert(name, hash, 0, stored);
+        const std::size_t mask = m_index.size() - 1;
+        const std::size_t step = Step(hash, m_indexBits);
+        for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
+            const Slot& entry = m_index[slot];
+            if (entry.Id < 0)
+                return Insert(name, hash, slot, stored);
+            if (entry.Hash == hash) {
+                const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
+                if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size())) {
+                    stored = &known;
+                    return entry.Id;
+                }
+            }
+        }
+    }
     // "" for an ID the table does not hold.
     const std::string& NameOf(int nameId) const;
     int NameCount() const { return static_cast<int>(m_names.size()); }
     int BucketCount() const { return m_bucketCount; }
-    const std::vector<std::string>& Names() const { return m_names; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
     std::vector<std::pair<int, std::vector<int>>> UsedBuckets() const;
     // Replaces the names and the bucket count (binary reading).
@@ -438,8 +461,27 @@ public:
     int XmlId = -1;
 
 private:
-    void Index(int id);
+    // Byte equality of two short runs, without a call.
+    static bool SameBytes(const char* a, const char* b, std::size_t size)
+    {
+        for (; size >= 8; a += 8, b += 8, size -= 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y)
+                return false;
+        }
+        for (; size > 0; --size)
+            if (*a++ != *b++)
+                return false;
+        return true;
+    }
+    // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
+    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored);
     void GrowIndex();
+    // Makes an index of 2^bits slots for every name.
+    void Rebuild(int bits);
 
     // A place of the index: the hash of a name beside its ID, so that a search touches the
     // name itself only when the hashes agree.
@@ -448,11 +490,57 @@ private:
         int Id;
     };
 
-    std::vector<std::string> m_names;
+    // The distance between the slots that a search for `hash` tries in an index of 2^bits
+    // slots (double hashing): a search starts at the hash's low bits and moves on by its high
+    // bits, made odd so that every slot is reached. Names that differ only in their last
+    // characters have hashes close together, which a step of 1 would pile up into runs of
+    // neighbouring slots that grow with the table; a step of their own jumps out of the run,
+    // while the first slots of such names stay close together in memory.
+    static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
+
+    // Names by ID in chunks, so that the table grows without moving the names it holds (NameOf
+    // gives references that stay valid) and without one block as large as all of them.
+    class TNames {
+    public:
+        std::size_t size() const { return m_size; }
+        const std::string& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
+        std::string& emplace_back(std::string_view name)
+        {
+            if (m_size >> SHIFT == m_chunks.size())
+                m_chunks.emplace_back(new std::string[CHUNK]);
+            std::string& place = m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)];
+            place.assign(name);
+            ++m_size;
+            return place;
+        }
+        void clear()
+        {
+            m_chunks.clear();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr int SHIFT = 8;
+        static constexpr std::size_t CHUNK = std::size_t(1) << SHIFT;
+        std::vector<std::unique_ptr<std::string[]>> m_chunks;
+        std::size_t m_size = 0;
+    };
+    TNames m_names;
     std::vector<std::uint32_t> m_hashes;
-    // Open addressing by hash; ID -1 marks a free slot; at most half full.
+    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     std::vector<Slot> m_index;
+    int m_indexBits;
     int m_bucketCount;
+};
+
+// The children of a node as a range of pointers.
+struct TXmlChildRange {
+    TXmlNode* const* First = nullptr;
+    TXmlNode* const* Last = nullptr;
+    TXmlNode* const* begin() const { return First; }
+    TXmlNode* const* end() const { return Last; }
+    int Count() const { return static_cast<int>(Last - First); }
+    TXmlNode* operator[](int index) const { return First[index]; }
 };
 
 // A list of nodes, each held by a counted reference: the child list of a node (its owner, of
@@ -649,10 +737,38 @@ public:
     TXmlNameTable* NameTable() const { return m_nameTable.Get(); }
     TXmlNode* Parent() const { return m_parent; }
     void SetParent(TXmlNode* parent) { m_parent = parent; }
-    TXmlNodeList* ExistingChildList() const { return m_childList.Get(); }
-    bool HasChildren() const { return m_childList && m_childList->Count() > 0; }
-    // Gives the node the child list `list` (made for it) when it has none.
-    void SetChildList(TXmlNodeList* list) { m_childList = XmlRef<TXmlNodeList>(list); }
+    // The children, to read (valid until they change).
+    TXmlChildRange Children() const
+    {
+        switch (Bits() & TAGS) {
+        case 0:
+            return { &m_children, m_children ? &m_children + 1 : &m_children };
+        case BLOCK_TAG: {
+            const ChildBlock* block = Block();
+            return { block->Items(), block->Items() + block->Count };
+        }
+        default: {
+            const TXmlNodeList* list = ListObject();
+            return { list->begin(), list->end() };
+        }
+        }
+    }
+    int ChildCount() const { return Children().Count(); }
+    bool HasChildren() const { return ChildCount() > 0; }
+    // The child list object, to change the children (made from the children as read); null
+    // when the node has no children and no list.
+    TXmlNodeList* ExistingChildList()
+    {
+        if (TXmlNodeList* list = ListObject())
+            return list;
+        return m_children ? ListFromStored() : nullptr;
+    }
+    // Takes `count` nodes, with their references and with this node as their parent, as its
+    // children: when it has none, in a block of `arena`, the arena of its own children as read,
+    // which holds no list object; otherwise appended to its list.
+    void AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count);
+    // Removes every child: its parent is cleared and its reference let go; a list object stays.
+    void ClearChildren();
     // The arena for nodes that this node makes: its own, or a document's current one.
     TXmlArena& ArenaForNew();
     TXmlDocument* OwnerDocument();
@@ -687,13 +803,45 @@ private:
     int m_indexHint = -1;
 
 protected:
+    // Lets go of the children when the node goes: a child list object that a caller still holds
+    // keeps the nodes but loses its owner.
+    void ReleaseChildren() noexcept;
+
     XmlRef<TXmlNameTable> m_nameTable;
-    XmlRef<TXmlNodeList> m_childList;
+
+private:
+    // The children as a load reads them, each holding a reference: one child stands in
+    // m_children itself; more stand in a block of their count and the nodes, in the node's
+    // arena (a document's: its current arena). A node gets a list object only when it is asked
+    // for one or its children change, so that a tree as read holds none.
+    struct ChildBlock {
+        std::size_t Count;
+        TXmlNode** Items() { return reinterpret_cast<TXmlNode**>(this + 1); }
+        TXmlNode* const* Items() const { return reinterpret_cast<TXmlNode* const*>(this + 1); }
+    };
+    // The low bits of m_children: none for one child, or what the pointer points to.
+    static constexpr std::uintptr_t BLOCK_TAG = 1;
+    static constexpr std::uintptr_t LIST_TAG = 2;
+    static constexpr std::uintptr_t TAGS = 3;
+
+    std::uintptr_t Bits() const { return reinterpret_cast<std::uintptr_t>(m_children); }
+    ChildBlock* Block() const { return (Bits() & TAGS) == BLOCK_TAG ? reinterpret_cast<ChildBlock*>(Bits() & ~TAGS) : nullptr; }
+    TXmlNodeList* ListObject() const { return (Bits() & TAGS) == LIST_TAG ? reinterpret_cast<TXmlNodeList*>(Bits() & ~TAGS) : nullptr; }
+    TXmlNode* SingleChild() const { return (Bits() & TAGS) == 0 ? m_children : nullptr; }
+    static TXmlNode* Tagged(const void* pointer, std::uintptr_t tag) { return reinterpret_cast<TXmlNode*>(reinterpret_cast<std::uintptr_t>(pointer) | tag); }
+    // Gives the children as read to a new list object, which the node keeps.
+    TXmlNodeList* ListFromStored();
+
+protected:
     TXmlAttrArray m_attributes;
 
 private:
     void MoveWithTranslation(TXmlNameTable* table, const std::vector<int>& translation);
     void RemoveTextChildren();
+
+    // None, the one child, a ChildBlock (tagged with BLOCK_TAG), or the list object (tagged with
+    // LIST_TAG), which the node holds by a reference.
+    TXmlNode* m_children = nullptr;
 
     TXmlNode* m_parent = nullptr;
     int m_sourceLine = 0;
@@ -883,7 +1031,7 @@ private:
 };
 
 // Gives the nodes that a load reads their places in the tree: the nodes read for each open node
-// wait in one shared stack and go into the open node's child list, as one array in the arena,
+// wait in one shared stack and go to the open node as its children (AddChildrenFromBuilder)
 // when the node is complete. After a failure Finish gives every open node what was read of it,
 // so that the document keeps the nodes read before the error. The stack grows by chunks, so
 // that a node with very many children costs no copies while it is read.
@@ -927,6 +1075,8 @@ private:
 
     TXmlArena& m_arena;
     std::vector<std::unique_ptr<TXmlNode*[]>> m_chunks;
+    // The nodes of a node whose children span chunks, gathered.
+    std::vector<TXmlNode*> m_gathered;
     std::size_t m_count = 0;
     TXmlNode** m_slot = nullptr;
     TXmlNode** m_slotEnd = nullptr;

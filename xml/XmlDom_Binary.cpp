@@ -197,8 +197,8 @@ public:
     void WriteNameTable(const TXmlNameTable& table)
     {
         WritePacked(table.NameCount());
-        for (const std::string& name : table.Names())
-            WriteStringPerOptions(name);
+        for (int id = 0; id < table.NameCount(); ++id)
+            WriteStringPerOptions(table.NameOf(id));
         const auto buckets = table.UsedBuckets();
         WritePacked(table.BucketCount());
         WritePacked(static_cast<std::int32_t>(buckets.size()));
@@ -217,11 +217,10 @@ public:
             WritePacked(attribute.NameId());
             WriteValue(attribute);
         }
-        TXmlNodeList* list = node.ExistingChildList();
-        WritePacked(list ? list->Count() : 0);
-        if (list)
-            for (TXmlNode* child : *list)
-                WriteChild(*child);
+        const TXmlChildRange children = node.Children();
+        WritePacked(children.Count());
+        for (TXmlNode* child : children)
+            WriteChild(*child);
     }
 
     void WriteChild(TXmlNode& node)
@@ -593,8 +592,7 @@ private:
         // which would go with the rest: the value goes, and a node read before is emptied.
         if (node.Type() == ELEMENT_NODE && !static_cast<TXmlElement&>(node).Value().IsNull())
             static_cast<TXmlElement&>(node).SetValueRaw(TXmlValue());
-        if (TXmlNodeList* list = node.ExistingChildList())
-            list->Clear();
+        node.ClearChildren();
         m_tree.Open(&node);
         for (std::int32_t i = 0; i < childCount; ++i)
             ReadChild(depth);

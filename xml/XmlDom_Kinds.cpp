@@ -108,9 +108,8 @@ XmlRef<TXmlNode> TXmlElement::CloneNodeImpl(bool deep)
     copy->CopyAttributes(*this);
     copy->m_value = m_value.Copy();
     if (deep)
-        if (TXmlNodeList* list = ExistingChildList())
-            for (TXmlNode* child : *list)
-                copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
+        for (TXmlNode* child : Children())
+            copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
     return XmlRef<TXmlNode>(copy.Get());
 }
 
@@ -150,8 +149,8 @@ void TXmlElement::SetValue(const Variant& value)
 void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
 {
     const std::string& name = m_nameTable->NameOf(m_nameId);
-    TXmlNodeList* list = ExistingChildList();
-    const bool hasChildren = list && list->Count() > 0;
+    const TXmlChildRange children = Children();
+    const bool hasChildren = children.Count() > 0;
     if (keepWhiteSpace) {
         builder.Append('<');
         builder.Append(name);
@@ -159,7 +158,7 @@ void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
         builder.Append(' ');
         const std::size_t mark = builder.Length();
         if (hasChildren) {
-            for (TXmlNode* child : *list)
+            for (TXmlNode* child : children)
                 child->WriteXml(builder, true);
         } else if (!m_value.IsEmpty()) {
             AppendEscapedValue(builder, m_value, false);
@@ -188,7 +187,7 @@ void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
     bool lineBreak = false;
     if (hasChildren) {
         IndentLevel level;
-        for (TXmlNode* child : *list) {
+        for (TXmlNode* child : children) {
             const std::size_t before = builder.Length();
             child->WriteXml(builder, false);
             // An element always starts on a new line; other kinds are looked at.
@@ -303,11 +302,7 @@ TXmlDocument::~TXmlDocument()
 {
     // The attributes and the child list may use the arena's memory: they go before it.
     m_attributes.Clear();
-    if (m_childList) {
-        if (m_childList->RefCount() > 1)
-            m_childList->DetachOwner();
-        m_childList = nullptr;
-    }
+    ReleaseChildren();
     if (m_arena)
         m_arena->Drop();
 }
@@ -323,9 +318,8 @@ XmlRef<TXmlNode> TXmlDocument::CloneNodeImpl(bool deep)
 {
     XmlRef<TXmlDocument> copy(new TXmlDocument(m_nameTable.Get(), DefaultKeepWhiteSpace()));
     if (deep)
-        if (TXmlNodeList* list = ExistingChildList())
-            for (TXmlNode* child : *list)
-                copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
+        for (TXmlNode* child : Children())
+            copy->GetChildList()->InsertNode(child->CloneNodeImpl(true).Get(), -1);
     return XmlRef<TXmlNode>(copy.Get());
 }
 
@@ -338,17 +332,15 @@ void TXmlDocument::SetText(const std::string& text)
 
 void TXmlDocument::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
 {
-    if (TXmlNodeList* list = ExistingChildList())
-        for (TXmlNode* child : *list)
-            child->WriteXml(builder, keepWhiteSpace);
+    for (TXmlNode* child : Children())
+        child->WriteXml(builder, keepWhiteSpace);
 }
 
 XmlRef<IXmlElement> TXmlDocument::GetDocumentElement()
 {
-    if (TXmlNodeList* list = ExistingChildList())
-        for (TXmlNode* child : *list)
-            if (child->Type() == ELEMENT_NODE)
-                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(child));
+    for (TXmlNode* child : Children())
+        if (child->Type() == ELEMENT_NODE)
+            return XmlRef<IXmlElement>(static_cast<TXmlElement*>(child));
     return nullptr;
 }
 

@@ -54,29 +54,9 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
 
 // ---- TXmlNameTable ----
 
-namespace {
-
-// Byte equality of two short runs, without a call.
-bool SameBytes(const char* a, const char* b, std::size_t size)
-{
-    for (; size >= 8; a += 8, b += 8, size -= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
-    }
-    for (; size > 0; --size)
-        if (*a++ != *b++)
-            return false;
-    return true;
-}
-
-}
-
 TXmlNameTable::TXmlNameTable(int bucketCount)
     : m_index(64, Slot { 0, -1 })
+    , m_indexBits(6)
     , m_bucketCount(std::clamp(bucketCount, 1, 65536))
 {
     TextId = NameId("#text");
@@ -86,53 +66,48 @@ TXmlNameTable::TXmlNameTable(int bucketCount)
     XmlId = NameId("xml");
 }
 
-int TXmlNameTable::NameId(std::string_view name, std::uint32_t hash)
+int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored)
 {
-    if (name.empty())
+    static const std::string empty;
+    if (name.empty()) {
+        stored = &empty;
         return -1;
-    const std::size_t mask = m_index.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Slot& entry = m_index[slot];
-        if (entry.Id < 0)
-            break;
-        if (entry.Hash != hash)
-            continue;
-        const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
-        if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size()))
-            return entry.Id;
     }
     const int id = static_cast<int>(m_names.size());
-    m_names.emplace_back(name);
+    stored = &m_names.emplace_back(name);
     m_hashes.push_back(hash);
-    Index(id);
-    return id;
-}
-
-void TXmlNameTable::Index(int id)
-{
     if (m_names.size() * 2 > m_index.size())
         GrowIndex();
-    const std::uint32_t hash = m_hashes[static_cast<std::size_t>(id)];
-    const std::size_t mask = m_index.size() - 1;
-    std::size_t slot = hash & mask;
-    while (m_index[slot].Id >= 0)
-        slot = (slot + 1) & mask;
-    m_index[slot] = Slot { hash, id };
+    else
+        m_index[slot] = Slot { hash, id };
+    return id;
 }
 
 void TXmlNameTable::GrowIndex()
 {
-    std::vector<Slot> index(m_index.size() * 2, Slot { 0, -1 });
+    Rebuild(m_indexBits + 1);
+}
+
+void TXmlNameTable::Rebuild(int bits)
+{
+    std::vector<Slot> index(std::size_t(1) << bits, Slot { 0, -1 });
     const std::size_t mask = index.size() - 1;
-    for (const Slot& entry : m_index) {
-        if (entry.Id < 0)
-            continue;
-        std::size_t slot = entry.Hash & mask;
+    // A large index lies beyond the caches: the first slot of a name a few places ahead is
+    // fetched while this one goes in.
+    constexpr std::size_t AHEAD = 16;
+    const std::size_t count = m_hashes.size();
+    for (std::size_t id = 0; id < count; ++id) {
+        if (id + AHEAD < count)
+            __builtin_prefetch(&index[m_hashes[id + AHEAD] & mask], 1);
+        const std::uint32_t hash = m_hashes[id];
+        const std::size_t step = Step(hash, bits);
+        std::size_t slot = hash & mask;
         while (index[slot].Id >= 0)
-            slot = (slot + 1) & mask;
-        index[slot] = entry;
+            slot = (slot + step) & mask;
+        index[slot] = Slot { hash, static_cast<int>(id) };
     }
     m_index = std::move(index);
+    m_indexBits = bits;
 }
 
 const std::string& TXmlNameTable::NameOf(int nameId) const
@@ -161,18 +136,18 @@ std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 
 void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
-    m_names = std::move(names);
+    m_names.clear();
     m_bucketCount = std::clamp(bucketCount, 1, 65536);
     m_hashes.clear();
-    m_hashes.reserve(m_names.size());
-    for (const std::string& name : m_names)
+    m_hashes.reserve(names.size());
+    for (const std::string& name : names) {
+        m_names.emplace_back(name);
         m_hashes.push_back(Hash(name));
-    std::size_t size = 64;
-    while (size < m_names.size() * 2)
-        size *= 2;
-    m_index.assign(size, Slot { 0, -1 });
-    for (std::size_t id = 0; id < m_names.size(); ++id)
-        Index(static_cast<int>(id));
+    }
+    int bits = 6;
+    while ((std::size_t(1) << bits) < m_names.size() * 2)
+        ++bits;
+    Rebuild(bits);
 }
 
 // ---- TXmlNodeList ----
@@ -503,19 +478,20 @@ void TXmlTreeBuilder::Close()
     const Frame frame = m_frames.back();
     const std::size_t count = m_count - frame.Start;
     if (count > 0) {
-        TXmlNodeList* list = frame.Owner->ExistingChildList();
-        if (!list) {
-            list = TXmlNodeList::Make(frame.Owner);
-            frame.Owner->SetChildList(list);
+        // Mostly the nodes lie in one chunk; otherwise they are gathered first.
+        const std::size_t first = frame.Start;
+        TXmlNode* const* nodes = m_chunks[first / CHUNK].get() + first % CHUNK;
+        if (first % CHUNK + count > CHUNK) {
+            m_gathered.resize(count);
+            for (std::size_t copied = 0; copied < count;) {
+                const std::size_t index = first + copied;
+                const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
+                std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, m_gathered.data() + copied);
+                copied += run;
+            }
+            nodes = m_gathered.data();
         }
-        auto** items = m_arena.AllocateArray<TXmlNode*>(count);
-        for (std::size_t copied = 0; copied < count;) {
-            const std::size_t index = frame.Start + copied;
-            const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
-            std::memcpy(items + copied, m_chunks[index / CHUNK].get() + index % CHUNK, run * sizeof(TXmlNode*));
-            copied += run;
-        }
-        list->AdoptNodes(items, count);
+        frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
         m_count = frame.Start;
         SeekSlot(m_count);
     }
@@ -538,17 +514,107 @@ TXmlNode::TXmlNode(TXmlNameTable* nameTable, int type)
 
 TXmlNode::~TXmlNode()
 {
-    // A caller may still hold the child list: it must not point back at this node. A list that
-    // goes with the node clears the parents of its nodes itself.
-    if (m_childList && m_childList->RefCount() > 1)
-        m_childList->DetachOwner();
+    ReleaseChildren();
+}
+
+void TXmlNode::ReleaseChildren() noexcept
+{
+    // The nodes of a tree as read lie in the order in which they go, most of them close
+    // together; a large tree lies beyond the caches, and its next nodes are fetched ahead.
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 4096);
+    if (!m_children)
+        return;
+    if (TXmlNodeList* list = ListObject()) {
+        m_children = nullptr;
+        // A caller may still hold the child list: it must not point back at this node. A list
+        // that goes with the node clears the parents of its nodes itself.
+        if (list->RefCount() > 1)
+            list->DetachOwner();
+        list->Release();
+        return;
+    }
+    // The range of one child is m_children itself: it is read before it is cleared.
+    TXmlNode* single = SingleChild();
+    const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : Children();
+    m_children = nullptr;
+    for (TXmlNode* child : children) {
+        if (child->Parent() == this)
+            child->SetParent(nullptr);
+        child->Release();
+    }
 }
 
 TXmlNodeList* TXmlNode::GetChildList()
 {
-    if (!m_childList)
-        m_childList = XmlRef<TXmlNodeList>(TXmlNodeList::Make(this));
-    return m_childList.Get();
+    if (!m_children) {
+        TXmlNodeList* list = TXmlNodeList::Make(this);
+        list->AddRef();
+        m_children = Tagged(list, LIST_TAG);
+        return list;
+    }
+    return ExistingChildList();
+}
+
+TXmlNodeList* TXmlNode::ListFromStored()
+{
+    TXmlNodeList* list = TXmlNodeList::Make(this);
+    list->AddRef();
+    if (ChildBlock* block = Block()) {
+        list->AdoptNodes(block->Items(), block->Count);
+    } else {
+        try {
+            TXmlNode** items = ArenaForNew().AllocateArray<TXmlNode*>(1);
+            items[0] = m_children;
+            list->AdoptNodes(items, 1);
+        } catch (...) {
+            list->Release();
+            throw;
+        }
+    }
+    m_children = Tagged(list, LIST_TAG);
+    return list;
+}
+
+void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count)
+{
+    // Mostly one node or a few: a plain loop, since the compiler makes a string move of a
+    // memcpy here, which costs more than the whole rest of closing a node.
+    auto copy = [&](TXmlNode** items) {
+        for (std::size_t i = 0; i < count; ++i)
+            items[i] = nodes[i];
+        return items;
+    };
+    if (!m_children) {
+        if (count == 1) {
+            m_children = nodes[0];
+            return;
+        }
+        auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
+        block->Count = count;
+        copy(block->Items());
+        m_children = Tagged(block, BLOCK_TAG);
+        return;
+    }
+    TXmlNodeList* list = ExistingChildList();
+    list->AdoptNodes(copy(arena.AllocateArray<TXmlNode*>(count)), count);
+}
+
+void TXmlNode::ClearChildren()
+{
+    if (!m_children)
+        return;
+    if (TXmlNodeList* list = ListObject()) {
+        list->Clear();
+        return;
+    }
+    TXmlNode* single = SingleChild();
+    const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : Children();
+    m_children = nullptr;
+    for (TXmlNode* child : children)
+        if (child->Parent() == this)
+            child->SetParent(nullptr);
+    for (TXmlNode* child : children)
+        child->Release();
 }
 
 XmlRef<IXmlNameTable> TXmlNode::GetNameTable()
@@ -618,16 +684,16 @@ XmlRef<IXmlNode> TXmlNode::GetNextSibling()
 {
     if (!m_parent)
         return nullptr;
-    TXmlNodeList* list = m_parent->ExistingChildList();
-    if (!list)
-        return nullptr;
+    const TXmlChildRange siblings = m_parent->Children();
     int index = m_indexHint;
-    if (index < 0 || index >= list->Count() || list->At(index) != this)
-        index = list->IndexOfNode(this);
+    if (index < 0 || index >= siblings.Count() || siblings[index] != this) {
+        const auto* place = std::find(siblings.begin(), siblings.end(), this);
+        index = place == siblings.end() ? -1 : static_cast<int>(place - siblings.begin());
+    }
     m_indexHint = index;
-    if (index < 0 || index + 1 >= list->Count())
+    if (index < 0 || index + 1 >= siblings.Count())
         return nullptr;
-    TXmlNode* next = list->At(index + 1);
+    TXmlNode* next = siblings[index + 1];
     next->m_indexHint = index + 1;
     return XmlRef<IXmlNode>(next);
 }
@@ -719,10 +785,7 @@ XmlRef<IXmlProcessingInstruction> TXmlNode::AppendNewProcessingInstruction(const
 
 TXmlNode* TXmlNode::FindChildById(int nameId) const
 {
-    const TXmlNodeList* list = m_childList.Get();
-    if (!list)
-        return nullptr;
-    for (TXmlNode* child : *list)
+    for (TXmlNode* child : Children())
         if (child->GetNodeNameId() == nameId)
             return child;
     return nullptr;
@@ -789,8 +852,7 @@ XmlRef<IXmlNode> TXmlNode::ObtainChildElement(const std::string& name)
 
 void TXmlNode::RemoveAllChildren()
 {
-    if (m_childList)
-        m_childList->Clear();
+    ClearChildren();
 }
 
 XmlRef<IXmlNodeList> TXmlNode::GetChildElementsByName(const std::string& name)
@@ -850,10 +912,9 @@ XmlRef<IXmlElement> TXmlNode::FindChildElementWithAttribute(const std::string& n
 {
     const int nameId = Intern(name);
     const int attributeId = Intern(attributeName);
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
-                return XmlRef<IXmlElement>(static_cast<TXmlElement*>(list->At(i)));
+    for (TXmlNode* child : Children())
+        if (HasMatchingAttribute(child, nameId, attributeId, value))
+            return XmlRef<IXmlElement>(static_cast<TXmlElement*>(child));
     return nullptr;
 }
 
@@ -862,10 +923,9 @@ XmlRef<IXmlNodeList> TXmlNode::FindChildElementsWithAttribute(const std::string&
     const int nameId = Intern(name);
     const int attributeId = Intern(attributeName);
     XmlRef<TXmlNodeList> result(TXmlNodeList::Make(nullptr));
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            if (HasMatchingAttribute(list->At(i), nameId, attributeId, value))
-                result->AppendRaw(list->At(i));
+    for (TXmlNode* child : Children())
+        if (HasMatchingAttribute(child, nameId, attributeId, value))
+            result->AppendRaw(child);
     return XmlRef<IXmlNodeList>(result.Get());
 }
 
@@ -925,19 +985,17 @@ std::string TXmlNode::GetDirectText()
 std::string TXmlNode::JoinChildText()
 {
     std::string result;
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i) {
-            TXmlNode* child = list->At(i);
-            const int type = child->Type();
-            if (type != ELEMENT_NODE && type != TEXT_NODE && type != CDATA_SECTION_NODE)
-                continue;
-            const std::string text = child->GetText();
-            if (text.empty())
-                continue;
-            if (!result.empty())
-                result += ' ';
-            result += text;
-        }
+    for (TXmlNode* child : Children()) {
+        const int type = child->Type();
+        if (type != ELEMENT_NODE && type != TEXT_NODE && type != CDATA_SECTION_NODE)
+            continue;
+        const std::string text = child->GetText();
+        if (text.empty())
+            continue;
+        if (!result.empty())
+            result += ' ';
+        result += text;
+    }
     return result;
 }
 
@@ -974,9 +1032,10 @@ void TXmlNode::MoveToNameTable(TXmlNameTable* table)
     if (table == m_nameTable.Get())
         return;
     std::vector<int> translation;
-    translation.reserve(m_nameTable->Names().size());
-    for (const std::string& name : m_nameTable->Names())
-        translation.push_back(table->NameId(name));
+    const int count = m_nameTable->NameCount();
+    translation.reserve(static_cast<std::size_t>(count));
+    for (int id = 0; id < count; ++id)
+        translation.push_back(table->NameId(m_nameTable->NameOf(id)));
     MoveWithTranslation(table, translation);
 }
 
@@ -989,9 +1048,8 @@ void TXmlNode::MoveWithTranslation(TXmlNameTable* table, const std::vector<int>&
     for (auto& attribute : m_attributes)
         attribute.SetNameId(translate(attribute.NameId()));
     m_nameTable = XmlRef<TXmlNameTable>(table);
-    if (TXmlNodeList* list = m_childList.Get())
-        for (int i = 0; i < list->Count(); ++i)
-            list->At(i)->MoveWithTranslation(table, translation);
+    for (TXmlNode* child : Children())
+        child->MoveWithTranslation(table, translation);
 }
 
 void TXmlNode::WriteAttributes(TStringBuilder& builder)

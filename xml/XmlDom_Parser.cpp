@@ -143,6 +143,13 @@ public:
         CountTo(m_atEnd ? m_end : m_ptr + 1);
         return m_position;
     }
+    // Line and position at once.
+    void Place(int& line, int& position)
+    {
+        CountTo(m_atEnd ? m_end : m_ptr + 1);
+        line = m_line;
+        position = m_position;
+    }
 
     // Appends the bytes from the current one up to the first of `a`, `b` or `c` (which becomes
     // the current byte) or to the end.
@@ -392,6 +399,44 @@ bool HoldsNonBlank(std::string_view text)
     return false;
 }
 
+// The attributes of the start tag being read, in chunks that stay for the next tags, so that
+// a tag with very many attributes needs no block as large as all of them before they go into
+// the arena.
+class TXmlAttrStack {
+public:
+    TXmlAttrStack() = default;
+    TXmlAttrStack(const TXmlAttrStack&) = delete;
+    TXmlAttrStack& operator=(const TXmlAttrStack&) = delete;
+    ~TXmlAttrStack() { clear(); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    TXmlAttr& operator[](std::size_t index) { return *Place(index); }
+    void emplace_back(int nameId, TXmlValue value)
+    {
+        if (m_size / CHUNK == m_chunks.size())
+            m_chunks.emplace_back(new Room[CHUNK]);
+        new (Place(m_size)) TXmlAttr(nameId, std::move(value));
+        ++m_size;
+    }
+    void clear() noexcept
+    {
+        for (std::size_t i = 0; i < m_size; ++i)
+            Place(i)->~TXmlAttr();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t CHUNK = 1024;
+    struct Room {
+        alignas(TXmlAttr) unsigned char Bytes[sizeof(TXmlAttr)];
+    };
+    TXmlAttr* Place(std::size_t index) { return std::launder(reinterpret_cast<TXmlAttr*>(m_chunks[index / CHUNK][index % CHUNK].Bytes)); }
+
+    std::vector<std::unique_ptr<Room[]>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 class TXmlParser {
 public:
     TXmlParser(TXmlSource& source, TXmlDocument& document)
@@ -451,12 +496,26 @@ private:
                 m_tree.Close();
                 ExpectChar('/');
             }
-            int line = m_source.Line();
-            int position = m_source.Position();
-            ReadTextNode(line, position);
-            line = m_source.Line();
-            position = m_source.Position();
-            if (m_source.AtEnd() || !m_source.Advance())
+            // Mostly a tag follows a tag at once, which makes no text node unless white space is
+            // kept (then an empty one).
+            if (m_keepWhiteSpace || m_source.Current() != '<') {
+                ReadTextNode();
+                if (m_source.AtEnd())
+                    continue;
+            }
+            // The place of a node is counted only for nodes that are made: an end tag makes none.
+            const char* next = m_source.Ptr() + 1;
+            if (next < m_source.WindowEnd() && *next == '/') {
+                m_source.MoveTo(next);
+                if (m_open.empty())
+                    return;
+                ReadEndTag();
+                continue;
+            }
+            int line;
+            int position;
+            m_source.Place(line, position);
+            if (!m_source.Advance())
                 continue;
             switch (m_source.Current()) {
             case '/':
@@ -484,8 +543,8 @@ private:
     }
 
     // The text up to the next "<" or the end: a text node when white space is kept or the text
-    // holds more than white space.
-    void ReadTextNode(int line, int position)
+    // holds more than white space. Its place is counted only when it makes a node.
+    void ReadTextNode()
     {
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
@@ -503,7 +562,7 @@ private:
         if (stop != end && *stop == '<') {
             const std::string_view text(start, static_cast<std::size_t>(stop - start));
             if (m_keepWhiteSpace || HoldsNonBlank(text))
-                AddText(m_arena.CopyText(text), text.size(), line, position);
+                AddText(m_arena.CopyText(text), text.size());
             m_source.MoveTo(stop);
             return;
         }
@@ -516,7 +575,7 @@ private:
                 if (DecodeSimpleReferences(start, lt, decoded, length)) {
                     m_arena.Shrink(decoded, size, length);
                     if (m_keepWhiteSpace || HoldsNonBlank(std::string_view(decoded, length)))
-                        AddText(decoded, length, line, position);
+                        AddText(decoded, length);
                     m_source.MoveTo(lt);
                     return;
                 }
@@ -524,6 +583,9 @@ private:
             }
         }
         // References, or text that reaches the end of the window.
+        int line;
+        int position;
+        m_source.Place(line, position);
         m_text.clear();
         while (!m_source.AtEnd() && m_source.Current() != '<') {
             if (m_source.Current() == '&')
@@ -532,12 +594,15 @@ private:
                 m_source.TakeRun(m_text, '<', '&', '&');
         }
         if (m_keepWhiteSpace || HoldsNonBlank(m_text))
-            AddText(m_arena.CopyText(m_text), m_text.size(), line, position);
+            AddNode(new (m_arena) TXmlText(m_names, TXmlValue::Borrowed(m_arena.CopyText(m_text), m_text.size())), line, position);
     }
 
-    // A text node of `length` bytes at `text` in the arena.
-    void AddText(const char* text, std::size_t length, int line, int position)
+    // A text node of `length` bytes at `text` in the arena, which starts at the current byte.
+    void AddText(const char* text, std::size_t length)
     {
+        int line;
+        int position;
+        m_source.Place(line, position);
         auto* node = new (m_arena) TXmlText(m_names, TXmlValue::Borrowed(text, length));
         AddNode(node, line, position);
     }
@@ -553,7 +618,8 @@ private:
         const unsigned char c = m_source.Current();
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
-        const int nameId = m_names->NameId(name, hash);
+        const std::string* stored;
+        const int nameId = m_names->NameId(name, hash, stored);
         auto* element = new (m_arena) TXmlElement(m_names, nameId);
         AddNode(element, line, position);
         if (c <= ' ')
@@ -566,18 +632,18 @@ private:
         if (m_open.size() + 1 > static_cast<std::size_t>(XML_MAX_DEPTH))
             Raise(XmlMsg::TooDeep);
         m_tree.Open(element);
-        m_open.push_back(nameId);
+        m_open.push_back(stored);
     }
 
     // The end tag of the open element; the source stands on the "/" after "<". Its children go
     // into its list before the tag is checked.
     void ReadEndTag()
     {
-        const int nameId = m_open.back();
+        const std::string& name = *m_open.back();
         m_open.pop_back();
         m_tree.Close();
         ExpectChar('/');
-        ExpectEndName(m_names->NameOf(nameId));
+        ExpectEndName(name);
         SkipWhiteSpace();
         ExpectChar('>');
     }
@@ -623,8 +689,8 @@ private:
         if (m_attributes.empty())
             return;
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
-        for (TXmlAttr& attribute : m_attributes)
-            new (block->Items() + block->Count++) TXmlAttr(std::move(attribute));
+        for (std::size_t i = 0; i < m_attributes.size(); ++i)
+            new (block->Items() + block->Count++) TXmlAttr(std::move(m_attributes[i]));
         node.Attributes().Adopt(block);
         m_attributes.clear();
     }
@@ -980,11 +1046,11 @@ private:
     std::string m_name;
     std::string m_value;
     std::string m_referenceName;
-    std::vector<TXmlAttr> m_attributes;
+    TXmlAttrStack m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
-    // The name IDs of the open elements, outermost first.
-    std::vector<int> m_open;
+    // The names of the open elements as the name table holds them, outermost first.
+    std::vector<const std::string*> m_open;
 };
 
 }

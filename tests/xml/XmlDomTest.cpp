@@ -4,6 +4,8 @@
 
 #include "platform/Locale.h"
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 using namespace XmlDom;
@@ -11,13 +13,17 @@ using namespace XmlDomTest;
 
 namespace {
 
-std::string ChildNames(const XmlRef<IXmlNode>& node)
+std::string ChildNames(const XmlRef<IXmlNodeList>& children)
 {
     std::string out;
-    const auto children = node->GetChildNodes();
     for (int i = 0; i < children->GetLength(); ++i)
         out += (i ? "," : "") + children->Item(i)->GetNodeName();
     return out;
+}
+
+std::string ChildNames(const XmlRef<IXmlNode>& node)
+{
+    return ChildNames(node->GetChildNodes());
 }
 
 int CompareByName(const XmlRef<IXmlNode>& a, const XmlRef<IXmlNode>& b)
@@ -42,6 +48,31 @@ TEST(XmlNameTable, PredefinedNamesAndInterning)
     EXPECT_EQ(table->GetNameOfId(-1), "");
     EXPECT_EQ(table->GetNameOfId(99), "");
     EXPECT_EQ(table->GetNameId("next"), 7);
+}
+
+TEST(XmlNameTable, ManyNamesKeepDenseIdsThroughGrowth)
+{
+    // Names that differ in their last characters only, interned through a tag with very many
+    // attributes, as the parser reads them, then looked up again.
+    constexpr int count = 20000;
+    std::string text = "<r";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    text += " a7=\"again\"/>";
+    auto document = Parse(text);
+    auto root = document->GetDocumentElement();
+    auto table = document->GetNameTable();
+    const int first = table->GetNameId("a0");
+    ASSERT_EQ(root->GetAttributeCount(), count);
+    for (int i = 0; i < count; i += 997) {
+        SCOPED_TRACE(i);
+        const std::string name = "a" + std::to_string(i);
+        EXPECT_EQ(table->GetNameId(name), first + i);
+        EXPECT_EQ(table->GetNameOfId(first + i), name);
+        EXPECT_EQ(root->GetAttributeNameAt(i), name);
+        EXPECT_EQ(root->GetAttribute(name, ""), i == 7 ? "again" : std::to_string(i));
+    }
+    EXPECT_EQ(table->GetNameId("b"), first + count);
 }
 
 TEST(XmlNameTable, LookupsInternNamesAndMovesTranslateThem)
@@ -272,6 +303,54 @@ TEST(XmlNodes, ChildListOutlivesItsNode)
     list->Add(FreshDocument()->CreateElement("more"));
     EXPECT_EQ(list->GetLength(), 2);
     EXPECT_EQ(list->Item(1)->GetParentNode(), nullptr);
+}
+
+TEST(XmlNodes, ChildrenAsReadChangeAndOutliveTheirParentLikeMadeOnes)
+{
+    // A load stores no children, one child, or several in three forms; each reads, changes and
+    // outlives its parent as children that were appended do.
+    struct Row {
+        const char* text;
+        const char* names;
+    };
+    const Row rows[] = { { "<r/>", "" }, { "<r><a/></r>", "a" }, { "<r><a/><b>t</b><c/></r>", "a,b,c" } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto document = Parse(row.text);
+        auto root = XmlRef<IXmlNode>(document->GetDocumentElement());
+        auto compact = [](const XmlRef<IXmlDocument>& of) {
+            of->SetKeepWhiteSpace(true);
+            return of->GetXml();
+        };
+        EXPECT_EQ(compact(Parse(document->GetBinaryForm())), row.text);
+        EXPECT_EQ(compact(document), row.text);
+        EXPECT_EQ(ChildNames(root->CloneNode(true)), row.names);
+        std::string walked;
+        for (auto child = root->FindChildElement("a"); child; child = child->GetNextSibling())
+            walked += (walked.empty() ? "" : ",") + child->GetNodeName();
+        EXPECT_EQ(walked, row.names);
+        EXPECT_EQ(ChildNames(root), row.names);
+
+        // A child taken elsewhere leaves its parent as read; a child list kept outlives it.
+        auto other = FreshDocument("other");
+        auto again = Parse(row.text);
+        auto keptList = again->GetDocumentElement()->GetChildNodes();
+        if (auto first = root->FindChildElement("a")) {
+            other->GetDocumentElement()->AppendChild(first);
+            EXPECT_EQ(first->GetParentNode().Get(), static_cast<IXmlNode*>(other->GetDocumentElement().Get()));
+            EXPECT_EQ(ChildNames(root), std::string(row.names).substr(std::min<std::size_t>(2, std::strlen(row.names))));
+        }
+        again = nullptr;
+        EXPECT_EQ(ChildNames(keptList), row.names);
+        for (int i = 0; i < keptList->GetLength(); ++i)
+            EXPECT_EQ(keptList->Item(i)->GetParentNode(), nullptr);
+
+        root->RemoveAllChildren();
+        root->AppendNewElement("z");
+        EXPECT_EQ(compact(document), "<r><z/></r>");
+    }
+    // Where white space is kept, the empty text between two tags is a node of its own.
+    EXPECT_EQ(ChildNames(Parse("<r><a/></r>", true)->GetDocumentElement()), "#text,a,#text");
 }
 
 TEST(XmlNodes, ChildLookupsByName)
