@@ -317,6 +317,11 @@ public:
     void LaterSpellCheck(int itemNo, int offset, bool clearMarks);
 
 private:
+    // The end of Backspace and Delete: live spelling, the reformat, the caret, the joined
+    // paragraph's style and the lists renumbered (markerIndex -2: none collected).
+    void FinishDeletionKey(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo, int caretItemNo,
+        int caretOffs, bool applyParaStyle, int markerIndex, const std::vector<std::string>& seqNames,
+        const std::vector<int>& listNos, int seqIndex);
     // InsertItemAtCaret, new text items taking the typing tag when asked.
     bool InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item, std::string text, bool caretBefore,
         bool takeTags, std::string& outText);

@@ -591,15 +591,23 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
         changed = true;
     }
 
-    LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), newCaretOffs, true);
-    ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
-    SetCaretToItem(caretItemNo, newCaretOffs, true);
+    FinishDeletionKey(full, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo, newCaretOffs,
+        applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
+    return changed;
+}
+
+void TRVEditRVData::FinishDeletionKey(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo,
+    int caretItemNo, int caretOffs, bool applyParaStyle, int markerIndex, const std::vector<std::string>& seqNames,
+    const std::vector<int>& listNos, int seqIndex)
+{
+    LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), caretOffs, true);
+    ReformatAfterEdit(full, firstDrawItemNo, itemCountChange, lastDrawItemNo);
+    SetCaretToItem(caretItemNo, caretOffs, true);
     if (applyParaStyle)
         ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
-    if (renumber && !full)
+    if (markerIndex != -2 && !full)
         RefreshNumbering(std::max(0, caretItemNo), markerIndex, seqNames, listNos, seqIndex);
     UpdateParentControl();
-    return changed;
 }
 
 bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
@@ -743,13 +751,7 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
         applyParaStyle = true;
     }
 
-    LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), newCaretOffs, true);
-    ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
-    SetCaretToItem(caretItemNo, newCaretOffs, true);
-    if (applyParaStyle)
-        ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
-    if (renumber && !full)
-        RefreshNumbering(std::max(0, caretItemNo), markerIndex, seqNames, listNos, seqIndex);
-    UpdateParentControl();
+    FinishDeletionKey(full, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo, newCaretOffs,
+        applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
     return true;
 }

@@ -282,44 +282,37 @@ TRVUndoKind TCustomZozaRizaEdit::CanRedo()
 
 void TCustomZozaRizaEdit::Undo()
 {
-    if (GetReadOnly()) {
-        qv::Beep();
-        return;
-    }
-    TRVEditRVData& data = EditData();
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        if (inner->CanUndo() != rvukNone)
-            inner->Undo();
-        else if (data.FUndoList->CurrentUndoKind() != rvukNone)
-            qv::PostCall(this, [this] { Guarded([&] { UndoAfterClosingCellEditor(); }); });
-    } else if (data.FUndoList->CurrentUndoKind() != rvukNone) {
-        if (TRVWordEnumThread* thread = GetRootEditor()->WordEnumThread())
-            thread->Stop(true);
-        data.FUndoList->Undo(data);
-        DoChange(false);
-    } else {
-        data.Beep();
-    }
-    if (isVisible())
-        MakeActiveControl(this);
+    UndoOrRedo(false);
 }
 
 void TCustomZozaRizaEdit::Redo()
+{
+    UndoOrRedo(true);
+}
+
+void TCustomZozaRizaEdit::UndoOrRedo(bool redo)
 {
     if (GetReadOnly()) {
         qv::Beep();
         return;
     }
     TRVEditRVData& data = EditData();
+    TRVUndoList& list = redo ? static_cast<TRVUndoList&>(*data.FRedoList) : *data.FUndoList;
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        if (inner->CanRedo() != rvukNone)
-            inner->Redo();
-        else if (data.FRedoList->CurrentUndoKind() != rvukNone)
-            qv::PostCall(this, [this] { Guarded([&] { RedoAfterClosingCellEditor(); }); });
-    } else if (data.FRedoList->CurrentUndoKind() != rvukNone) {
+        // The cell editor's own actions first; the outer ones only once it is closed.
+        if ((redo ? inner->CanRedo() : inner->CanUndo()) != rvukNone)
+            inner->UndoOrRedo(redo);
+        else if (list.CurrentUndoKind() != rvukNone)
+            qv::PostCall(this, [this, redo] {
+                Guarded([&] { redo ? RedoAfterClosingCellEditor() : UndoAfterClosingCellEditor(); });
+            });
+    } else if (list.CurrentUndoKind() != rvukNone) {
         if (TRVWordEnumThread* thread = GetRootEditor()->WordEnumThread())
             thread->Stop(true);
-        data.FRedoList->Redo(data);
+        if (redo)
+            list.Redo(data);
+        else
+            list.Undo(data);
         DoChange(false);
     } else {
         data.Beep();

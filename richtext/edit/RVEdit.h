@@ -159,6 +159,8 @@ protected:
     void PaintOverlay(QPainter& painter, const QRect& rect) override;
 
 private:
+    void UndoOrRedo(bool redo);
+
     bool m_readOnly = false;
 };
 
