@@ -2,6 +2,8 @@
 // checkpoints, freeing and clearing, accessors and paragraph queries.
 #include "richtext/core/CRVData.h"
 
+#include "platform/Bitmap.h"
+
 #include "platform/Messages.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVSeqItem.h"
@@ -706,6 +708,12 @@ void TCustomRVData::DeleteItems(int index, int count)
     entries.erase(entries.begin() + index, entries.begin() + index + count);
     m_checkpointNumbersValid = false;
     ItemsChanged();
+}
+
+std::unique_ptr<qv::Bitmap> TCustomRVData::PrintedControlImage(TRVControl& control)
+{
+    TCustomRVData* root = GetAbsoluteRootData();
+    return root && root != this ? root->PrintedControlImage(control) : nullptr;
 }
 
 void TCustomRVData::Clear()

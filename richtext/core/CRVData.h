@@ -20,6 +20,7 @@ class TRVLayoutInfo;
 class TRVDocParameters;
 class TRVRTFReaderProperties;
 namespace qv {
+class Bitmap;
 class TStringList;
 }
 
@@ -309,6 +310,10 @@ public:
     }
     // The editor's style conversion of an item's associated text style; nothing in this class.
     virtual void ConvertAssociatedTextStyle(int&, int, int, int) { }
+    // The picture of a control being printed, as the print component's event gives it; nullptr
+    // (the control item then draws its own picture of the control) when there is none. The base
+    // asks the absolute root, whose base answer is nullptr.
+    virtual std::unique_ptr<qv::Bitmap> PrintedControlImage(TRVControl& control);
 
     // --- RVF files and streams (richtext/io) ---
     // Each returns false when any exception occurred; what was written or read before stays.

@@ -1372,12 +1372,15 @@ void TRVControlItemInfo::Paint(int x, int y, qv::Canvas& canvas, TRVItemDrawStat
     }
 }
 
-bool TRVControlItemInfo::PrintToBitmap(qv::Bitmap& bitmap, bool, TCustomRVData&, TRVDrawLineInfo& drawItem, int part,
-    TRVColorMode)
+bool TRVControlItemInfo::PrintToBitmap(qv::Bitmap& bitmap, bool, TCustomRVData& rvData, TRVDrawLineInfo& drawItem,
+    int part, TRVColorMode)
 {
     if (!Visible || !Control)
         return false;
-    std::unique_ptr<qv::Bitmap> image = GetControlImage(*Control);
+    // The print component may give the control's printed picture; else the control's own.
+    std::unique_ptr<qv::Bitmap> image = rvData.PrintedControlImage(*Control);
+    if (!image)
+        image = GetControlImage(*Control);
     if (!image)
         return false;
     const int offset = SliceOffset(drawItem, part);

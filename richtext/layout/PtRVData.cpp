@@ -96,6 +96,15 @@ TCustomPrintableRVData::TCustomPrintableRVData(TCustomPrintableRV& control, bool
 
 TCustomPrintableRVData::~TCustomPrintableRVData() = default;
 
+std::unique_ptr<qv::Bitmap> TCustomPrintableRVData::PrintedControlImage(TRVControl& control)
+{
+    TCustomRVPrint& print = PrintControl().RVPrint();
+    std::unique_ptr<qv::Bitmap> image;
+    if (print.OnPrintComponent)
+        print.OnPrintComponent(print, &control, image);
+    return image;
+}
+
 void TCustomPrintableRVData::StopSharing()
 {
     if (!ShareItems())

@@ -107,6 +107,9 @@ public:
     // Raises for an invalid page number (nothing here).
     virtual void CheckPageNo(int) { }
     virtual TRVColorMode GetColorMode() { return rvcmPrinterColor; }
+    // The print component's OnPrintComponent picture of a control; nullptr when unassigned or
+    // left empty.
+    std::unique_ptr<qv::Bitmap> PrintedControlImage(TRVControl& control) override;
     // Told where a hyperlink piece and an item with a checkpoint are drawn (nothing here).
     virtual void DoDrawHyperlink(TCustomRVData*, int, const qv::TRect&) { }
     virtual void DoDrawCheckpoint(TCustomRVData*, int, int, int) { }

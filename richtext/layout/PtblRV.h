@@ -99,8 +99,7 @@ public:
     TCustomRVPrint& operator=(const TCustomRVPrint&) = delete;
 
     bool PreviewCorrection = true;
-    // FIXME: the control items of the document core do not ask this event for their printed
-    // picture yet; they print their own picture of the control.
+    // Asked by control items for their printed picture (every printed document of this component).
     TRVPrintComponentEvent OnPrintComponent;
     // Set by FormatPages, cleared by Clear.
     bool Formatted = false;

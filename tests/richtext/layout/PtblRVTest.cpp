@@ -465,3 +465,56 @@ TEST(PrintPages, PictureWiderThanTheBitmapLimitPrintsWithinTheTextArea)
     EXPECT_EQ(PageLines(f.Printer.Jobs.back().Pages[0], "StretchDraw"),
         (std::vector<std::string>{"StretchDraw 0,0,2000,313 10x10"}));
 }
+
+namespace {
+
+// A control that paints nothing of its own.
+class PlainControl : public TRVControl {
+public:
+    std::string ClassName() const override { return "TPlain"; }
+    int Left() const override { return 0; }
+    int Top() const override { return 0; }
+    int Width() const override { return 8; }
+    int Height() const override { return 6; }
+    void SetLeft(int) override { }
+    void SetTop(int) override { }
+    void SetWidth(int) override { }
+    void SetHeight(int) override { }
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override { }
+    void* Parent() const override { return nullptr; }
+    void SetParent(void*) override { }
+    std::string SaveToBytes() const override { return {}; }
+    void LoadFromBytes(std::string_view) override { }
+    void PaintTo(qv::Canvas&, int, int) const override { }
+};
+
+} // namespace
+
+TEST(PrintPages, ControlsPrintThePictureThePrintComponentGives)
+{
+    PrintFixture f;
+    auto item = std::make_unique<TRVControlItemInfo>(&f.Doc(), std::make_unique<PlainControl>(), rvvaBaseline);
+    item->Spacing = 0;
+    f.Doc().AddItem("", std::move(item));
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    TCustomMainPtblRVData& printed = f.Print->Printable().MainData();
+    TRVControl* asked = nullptr;
+    f.Print->OnPrintComponent = [&](TCustomRVPrint& sender, TRVControl* control, std::unique_ptr<qv::Bitmap>& image) {
+        EXPECT_EQ(&sender, f.Print.get());
+        asked = control;
+        image = std::make_unique<qv::Bitmap>(8, 6);
+        image->Fill(qv::clRed);
+    };
+    auto* control = static_cast<TRVControlItemInfo*>(printed.GetItem(0));
+    qv::Bitmap bitmap(8, 6);
+    ASSERT_TRUE(control->PrintToBitmap(bitmap, false, printed, *printed.DrawItems.GetItem(0), 0, rvcmColor));
+    EXPECT_EQ(asked, control->Control.get());
+    EXPECT_EQ(bitmap.GetPixel(4, 3), qv::clRed);
+    // Left empty, the control's own picture prints.
+    f.Print->OnPrintComponent = [](TCustomRVPrint&, TRVControl*, std::unique_ptr<qv::Bitmap>&) { };
+    qv::Bitmap own(8, 6);
+    own.Fill(qv::clWhite);
+    EXPECT_TRUE(control->PrintToBitmap(own, false, printed, *printed.DrawItems.GetItem(0), 0, rvcmColor));
+    EXPECT_NE(own.GetPixel(4, 3), qv::clRed);
+}
