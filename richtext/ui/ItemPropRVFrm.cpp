@@ -668,8 +668,8 @@ void TfrmRVItemProp::FillFromPicture(const TRVGraphicItemInfo& item)
 
 void TfrmRVItemProp::ShowPicture(const TRVGraphic* picture)
 {
+    // The box shrinks a picture larger than itself into it, keeping its proportions.
     img->SetPicture(picture);
-    img->Stretch = picture && (picture->Width() > img->width() || picture->Height() > img->height());
     img->update();
     UpdateDefSize();
 }
