@@ -23,6 +23,8 @@
 #include "richtext/ui/SpacingRVFrm.h"
 #include "richtext/ui/TableBackRVFrm.h"
 #include "richtext/ui/TableBrdrRVFrm.h"
+// The line samples of the width list (their home once the action framework lands).
+#include "richtext/ui/ZozaRizaActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

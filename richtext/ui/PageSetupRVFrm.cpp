@@ -81,7 +81,7 @@ void FillChoices(QComboBox& combo, const std::vector<qv::PrinterChoice>& choices
 void ShowHF(const TRVHFSettings& settings, QLineEdit& text, QCheckBox& onFirstPage, TRVOfficeRadioButton& left,
     TRVOfficeRadioButton& center, TRVOfficeRadioButton& right, const qv::TFont& font)
 {
-    text.setText(qv::AnsiToQString(settings.Text));
+    text.setText(settings.Text);
     onFirstPage.setChecked(settings.PrintOnFirstPage);
     switch (settings.Alignment) {
     case TRVHFAlignment::Left: left.setChecked(true); break;
@@ -95,7 +95,7 @@ void ReadHF(TRVHFSettings& settings, const QLineEdit& text, const QCheckBox& onF
     const TRVOfficeRadioButton& left, const TRVOfficeRadioButton& center, const TRVOfficeRadioButton& right,
     const qv::TFont& font)
 {
-    settings.Text = qv::QStringToAnsi(text.text());
+    settings.Text = text.text();
     settings.PrintOnFirstPage = onFirstPage.isChecked();
     if (left.isChecked())
         settings.Alignment = TRVHFAlignment::Left;

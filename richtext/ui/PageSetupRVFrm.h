@@ -6,6 +6,8 @@
 #include "platform/Graphics.h"
 #include "richtext/ui/BaseRVFrm.h"
 
+#include <QString>
+
 #include <string>
 
 class QCheckBox;
@@ -20,14 +22,15 @@ class TRVOfficeRadioGroup;
 class TRVPrint;
 class TRVSpinEdit;
 
-// How a printed header or footer line is aligned between the margins.
+// How a printed header or footer line is aligned between the margins (in the order of the class
+// library's alignments: left, right, centre).
 enum class TRVHFAlignment { Left, Right, Center };
 
 // A printed page header or footer: its text with the codes of the print actions ("&p", "&P",
-// "&d", "&t", "&&"), ANSI; its font ("Arial", 10 points); its alignment; and whether it is
-// printed on the first page too.
+// "&d", "&t", "&&"); its font ("Arial", 10 points); its alignment; and whether it is printed on
+// the first page too.
 struct TRVHFSettings {
-    std::string Text;
+    QString Text;
     qv::TFont Font = DefaultFont();
     TRVHFAlignment Alignment = TRVHFAlignment::Center;
     bool PrintOnFirstPage = true;
