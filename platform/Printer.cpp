@@ -15,8 +15,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +67,42 @@ PaperSource FromQtSource(QPrinter::PaperSource source)
     case QPrinter::LargeCapacity: return PaperSource::LargeCapacity;
     default: return PaperSource::Auto;
     }
+}
+
+// The print engine's property that carries a CUPS printer's job options, alternating names and
+// values; Qt's CUPS engine hands them to the job.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// One paper source of a CUPS printer: the keyword CUPS is given and the name it shows.
+struct CupsSource {
+    std::string Keyword;
+    std::string Name;
+};
+
+// The "media-source-supported" values of a CUPS printer with their localised names; none when
+// CUPS does not know the printer or reports no sources.
+std::vector<CupsSource> CupsMediaSources(const QString& printerName)
+{
+    std::vector<CupsSource> sources;
+    const QByteArray name = printerName.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return sources;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        ipp_attribute_t* supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_SOURCE);
+        const int count = supported ? ippGetCount(supported) : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* keyword = ippGetString(supported, i, nullptr);
+            if (!keyword || !*keyword)
+                continue;
+            const char* shown
+                = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_SOURCE, keyword);
+            sources.push_back({keyword, shown && *shown ? shown : keyword});
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return sources;
 }
 
 class SystemPrinters : public PrinterSystem {
@@ -123,6 +162,30 @@ PrinterSystem* g_printers = nullptr;
 
 }
 
+std::vector<PrinterChoice> PairPrinterChoices(const std::vector<std::string>& names, const std::vector<int>& ids)
+{
+    std::vector<PrinterChoice> choices;
+    const std::size_t count = std::min(names.size(), ids.size());
+    choices.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        choices.push_back({names[i], ids[i]});
+    return choices;
+}
+
+std::vector<PrinterChoice> StandardPaperSizes()
+{
+    // DMPAPER_USER: the number of every size that has no number of its own.
+    constexpr int kUserPaper = 256;
+    std::vector<PrinterChoice> sizes;
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
+        if (!size.isValid() || size.windowsId() == kUserPaper || size.windowsId() <= 0)
+            continue;
+        sizes.push_back({size.name().toStdString(), size.windowsId()});
+    }
+    return sizes;
+}
+
 // --- the Qt printer ------------------------------------------------------------------------------------
 
 struct QtPrinter::Impl {
@@ -138,6 +201,9 @@ struct QtPrinter::Impl {
     // temporary file it is written to.
     QString FinalPath;
     QString TempPath;
+    // The paper source chosen by its number, and its CUPS keyword.
+    std::optional<int> SourceId;
+    std::string SourceKeyword;
 
     void ApplyMargins()
     {
@@ -269,6 +335,78 @@ PaperSource QtPrinter::GetPaperSource() const { return FromQtSource(m_impl->Prin
 
 void QtPrinter::SetPaperSource(PaperSource source) { m_impl->Printer.setPaperSource(ToQtSource(source)); }
 
+std::vector<PrinterChoice> QtPrinter::PaperSizes() const
+{
+    if (!m_impl->Pdf) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(m_impl->Printer.printerName());
+        std::vector<PrinterChoice> sizes;
+        if (!info.isNull()) {
+            for (const QPageSize& size : info.supportedPageSizes())
+                sizes.push_back({size.name().toStdString(), size.windowsId()});
+        }
+        if (!sizes.empty())
+            return sizes;
+    }
+    return StandardPaperSizes();
+}
+
+std::optional<int> QtPrinter::PaperSizeId() const
+{
+    const QPageSize size = m_impl->Printer.pageLayout().pageSize();
+    if (!size.isValid())
+        return std::nullopt;
+    return size.windowsId();
+}
+
+bool QtPrinter::SetPaperSizeId(int id)
+{
+    const std::vector<PrinterChoice> sizes = PaperSizes();
+    std::optional<QPageSize> chosen;
+    if (!m_impl->Pdf) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(m_impl->Printer.printerName());
+        for (const QPageSize& size : info.supportedPageSizes()) {
+            if (size.windowsId() == id)
+                chosen = size;
+        }
+    }
+    if (!chosen) {
+        const QPageSize size(QPageSize::id(id));
+        if (!size.isValid() || size.windowsId() != id
+            || std::none_of(sizes.begin(), sizes.end(), [id](const PrinterChoice& c) { return c.Id == id; }))
+            return false;
+        chosen = size;
+    }
+    m_impl->Printer.setPageSize(*chosen);
+    if (m_impl->Pdf)
+        m_impl->ApplyMargins();
+    return true;
+}
+
+std::vector<PrinterChoice> QtPrinter::PaperSources() const
+{
+    std::vector<PrinterChoice> choices;
+    if (m_impl->Pdf)
+        return choices;
+    const std::vector<CupsSource> sources = CupsMediaSources(m_impl->Printer.printerName());
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        choices.push_back({sources[i].Name, int(i)});
+    return choices;
+}
+
+std::optional<int> QtPrinter::PaperSourceId() const { return m_impl->SourceId; }
+
+bool QtPrinter::SetPaperSourceId(int id)
+{
+    if (m_impl->Pdf)
+        return false;
+    const std::vector<CupsSource> sources = CupsMediaSources(m_impl->Printer.printerName());
+    if (id < 0 || std::size_t(id) >= sources.size())
+        return false;
+    m_impl->SourceId = id;
+    m_impl->SourceKeyword = sources[std::size_t(id)].Keyword;
+    return true;
+}
+
 std::unique_ptr<Canvas> QtPrinter::CreateInfoCanvas()
 {
     QPrinter& printer = m_impl->Printer;
@@ -290,6 +428,18 @@ void QtPrinter::BeginDoc()
         throw Exception("A print job is already running");
     QPrinter& printer = impl.Printer;
     printer.setDocName(QString::fromStdString(Title));
+    if (!impl.Pdf && !impl.SourceKeyword.empty() && printer.printEngine()) {
+        // The chosen tray replaces any the job's options name.
+        QStringList options = printer.printEngine()->property(kCupsOptions).toStringList();
+        const QString key = QStringLiteral(CUPS_MEDIA_SOURCE);
+        const QString value = QString::fromStdString(impl.SourceKeyword);
+        const qsizetype at = options.indexOf(key);
+        if (at >= 0 && at % 2 == 0 && at + 1 < options.size())
+            options[at + 1] = value;
+        else
+            options << key << value;
+        printer.printEngine()->setProperty(kCupsOptions, options);
+    }
     impl.FinalPath = printer.outputFileName();
     if (!impl.FinalPath.isEmpty()) {
         // The pages go to a temporary file beside the final one, renamed when the job ends well.
@@ -398,6 +548,27 @@ std::unique_ptr<Canvas> TestPrinter::CreateInfoCanvas()
         return nullptr;
     return std::make_unique<PaperRecordingCanvas>(Metrics(), page, PixelsPerInch,
         TRect{-Unprintable.Left, -Unprintable.Top, sheet.cx - Unprintable.Left, sheet.cy - Unprintable.Top});
+}
+
+bool TestPrinter::SetPaperSizeId(int id)
+{
+    if (std::none_of(Sizes.begin(), Sizes.end(), [id](const PrinterChoice& c) { return c.Id == id; }))
+        return false;
+    SizeId = id;
+    const QPageSize size(QPageSize::id(id));
+    if (size.isValid() && size.windowsId() == id) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        SetPaperSize(TSize{int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10))});
+    }
+    return true;
+}
+
+bool TestPrinter::SetPaperSourceId(int id)
+{
+    if (std::none_of(Sources.begin(), Sources.end(), [id](const PrinterChoice& c) { return c.Id == id; }))
+        return false;
+    SourceId = id;
+    return true;
 }
 
 void TestPrinter::Fail(const char* operation)

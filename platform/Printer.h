@@ -28,6 +28,22 @@ struct PrinterPaper {
 };
 
 enum class PrinterOrientation : std::uint8_t { Portrait, Landscape };
+
+// A paper size or paper source a printer offers: its name, whole, as the print system gives it,
+// and the number it is chosen by (for sizes the Windows paper number of QPageSize::windowsId(),
+// 256 for a size without one; two entries may share a number).
+struct PrinterChoice {
+    std::string Name;
+    int Id = 0;
+    bool operator==(const PrinterChoice&) const = default;
+};
+
+// Pairs names with identifiers, up to the shorter of the two lists.
+std::vector<PrinterChoice> PairPrinterChoices(const std::vector<std::string>& names, const std::vector<int>& ids);
+
+// The standard paper sizes (those with a Windows paper number) named by QPageSize::name(), in
+// QPageSize's order: what a device offers that cannot report its own.
+std::vector<PrinterChoice> StandardPaperSizes();
 // The paper trays a driver may offer.
 enum class PaperSource : std::uint8_t { Auto, Upper, Lower, Middle, Manual, Envelope, LargeCapacity };
 
@@ -54,6 +70,19 @@ public:
     virtual void SetPaperSize(TSize tenthsOfMillimetre) = 0;
     virtual PaperSource GetPaperSource() const = 0;
     virtual void SetPaperSource(PaperSource source) = 0;
+
+    // The paper sizes the device offers, in the print system's order; empty when it reports none.
+    virtual std::vector<PrinterChoice> PaperSizes() const { return {}; }
+    // The number of the paper size in use; nullopt when the device marks none as set.
+    virtual std::optional<int> PaperSizeId() const { return std::nullopt; }
+    // Takes the (last) offered paper size of that number; false, nothing changed, when none has it.
+    virtual bool SetPaperSizeId(int) { return false; }
+    // The paper sources (trays) the device offers; empty when it reports none.
+    virtual std::vector<PrinterChoice> PaperSources() const { return {}; }
+    // The number of the paper source chosen; nullopt when none is set.
+    virtual std::optional<int> PaperSourceId() const { return std::nullopt; }
+    // Takes the offered paper source of that number; false, nothing changed, when none has it.
+    virtual bool SetPaperSourceId(int) { return false; }
 
     // A canvas that measures as the device does at its current settings (resolution, printable
     // area as DeviceSize, the paper as PaperRect) and draws nothing, for formatting outside a
@@ -104,6 +133,17 @@ public:
     void SetPaperSize(TSize tenthsOfMillimetre) override;
     PaperSource GetPaperSource() const override;
     void SetPaperSource(PaperSource source) override;
+    // A system printer's sizes as Qt's printer information lists them; a PDF file's (or a printer
+    // that lists none) the standard sizes.
+    std::vector<PrinterChoice> PaperSizes() const override;
+    std::optional<int> PaperSizeId() const override;
+    bool SetPaperSizeId(int id) override;
+    // A system printer's sources as CUPS reports them (its "media-source-supported" values,
+    // named as CUPS localises them), numbered by their position from 0; none for a PDF file or
+    // when CUPS reports none. The chosen source goes to CUPS as the job's "media-source".
+    std::vector<PrinterChoice> PaperSources() const override;
+    std::optional<int> PaperSourceId() const override;
+    bool SetPaperSourceId(int id) override;
     std::unique_ptr<Canvas> CreateInfoCanvas() override;
     void BeginDoc() override;
     void NewPage() override;

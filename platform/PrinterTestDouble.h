@@ -8,6 +8,7 @@
 #include "platform/RecordingCanvas.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ public:
         bool Aborted = false;
     };
     std::vector<Job> Jobs;
+    // The fixed lists the test printer offers: four sizes, A4 and "A4 Borderless" sharing the
+    // number 9, and three sources. Tests may change them.
+    std::vector<PrinterChoice> Sizes{{"A4", 9}, {"Letter", 1}, {"Legal", 5}, {"A4 Borderless", 9}};
+    std::vector<PrinterChoice> Sources{{"Automatically Select", 7}, {"Tray 1", 1}, {"Manual Feed", 4}};
+    // The numbers in use; nullopt: none marked as set.
+    std::optional<int> SizeId;
+    std::optional<int> SourceId;
     int InfoCanvases = 0;
     // Pages of every job.
     int PagesSent() const;
@@ -82,6 +90,13 @@ public:
     void SetPaperSize(TSize tenthsOfMillimetre) override;
     PaperSource GetPaperSource() const override { return m_source; }
     void SetPaperSource(PaperSource source) override { m_source = source; }
+    std::vector<PrinterChoice> PaperSizes() const override { return Sizes; }
+    std::optional<int> PaperSizeId() const override { return SizeId; }
+    // Also gives the sheet the size's dimensions when Qt knows the number.
+    bool SetPaperSizeId(int id) override;
+    std::vector<PrinterChoice> PaperSources() const override { return Sources; }
+    std::optional<int> PaperSourceId() const override { return SourceId; }
+    bool SetPaperSourceId(int id) override;
     std::unique_ptr<Canvas> CreateInfoCanvas() override;
     void BeginDoc() override;
     void NewPage() override;

@@ -304,6 +304,22 @@ const TCustomImageList& TableBorderTypeImages()
     return list;
 }
 
+const TCustomImageList& PageOrientationImages()
+{
+    auto sheet = [](qv::Canvas& c, const qv::TRect& r) {
+        Fill(c, r, qv::clWhite);
+        Frame(c, r, kInk);
+        for (int y = r.Top + 4; y < r.Bottom - 3; y += 3)
+            Line(c, r.Left + 3, y, r.Right - 3, y, kGrey);
+    };
+    static const TCustomImageList list = MakeList(32,
+        {
+            [=](qv::Canvas& c) { sheet(c, qv::TRect{7, 2, 25, 30}); },
+            [=](qv::Canvas& c) { sheet(c, qv::TRect{2, 7, 30, 25}); },
+        });
+    return list;
+}
+
 const TCustomImageList& BackgroundImages()
 {
     // A small picture: a sun over a hill.

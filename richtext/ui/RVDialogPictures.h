@@ -62,6 +62,10 @@ const TCustomImageList& TableBorderTypeImages();
 enum TRVBackgroundImage { rvbiNone, rvbiStretched, rvbiFixedTiles, rvbiTiles, rvbiCenter };
 const TCustomImageList& BackgroundImages();
 
+// 32 x 32: a sheet upright and a sheet on its side, with lines of text.
+enum TRVPageOrientationImage { rvpoiPortrait, rvpoiLandscape };
+const TCustomImageList& PageOrientationImages();
+
 // ---- A picture box
 
 // Shows one picture (owned) over its own colour: centred at its own size, or stretched into the

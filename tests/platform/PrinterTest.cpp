@@ -152,3 +152,47 @@ TEST(PrintDialog, ScriptedChoicesAndCancel)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_THROW(dialog.Execute(), Exception);
 }
+
+TEST(PrinterChoices, NamesPairWithNumbersUpToTheShorterList)
+{
+    EXPECT_EQ(PairPrinterChoices({"A4", "Letter", "Legal"}, {9, 1}),
+        (std::vector<PrinterChoice>{{"A4", 9}, {"Letter", 1}}));
+    EXPECT_EQ(PairPrinterChoices({"Tray"}, {7, 1, 4}), (std::vector<PrinterChoice>{{"Tray", 7}}));
+    EXPECT_TRUE(PairPrinterChoices({}, {1}).empty());
+}
+
+TEST(PrinterChoices, PdfFileOffersTheStandardSizesAndNoSources)
+{
+    QTemporaryDir dir;
+    auto printer = QtPrinter::ForPdfFile(dir.filePath("out.pdf").toStdString());
+    const std::vector<PrinterChoice> sizes = printer->PaperSizes();
+    EXPECT_EQ(sizes, StandardPaperSizes());
+    const auto has = [&sizes](const std::string& name, int id) {
+        return std::find(sizes.begin(), sizes.end(), PrinterChoice{name, id}) != sizes.end();
+    };
+    EXPECT_TRUE(has("A4", 9));
+    EXPECT_TRUE(has("Letter / ANSI A", 1) || has("Letter", 1));
+    EXPECT_EQ(printer->PaperSizeId(), 9);
+    ASSERT_TRUE(printer->SetPaperSizeId(1));
+    EXPECT_EQ(printer->PaperSizeId(), 1);
+    EXPECT_EQ(printer->PaperSize().cx, 2159);
+    EXPECT_EQ(printer->PaperSize().cy, 2794);
+    EXPECT_FALSE(printer->SetPaperSizeId(256)) << "the number of sizes without one chooses nothing";
+    EXPECT_EQ(printer->PaperSizeId(), 1);
+    EXPECT_TRUE(printer->PaperSources().empty());
+    EXPECT_FALSE(printer->SetPaperSourceId(0));
+    EXPECT_EQ(printer->PaperSourceId(), std::nullopt);
+}
+
+TEST(PrinterChoices, TestPrinterTakesOfferedNumbersOnly)
+{
+    TestPrinter printer;
+    EXPECT_EQ(printer.PaperSizeId(), std::nullopt);
+    ASSERT_TRUE(printer.SetPaperSizeId(5));
+    EXPECT_EQ(printer.PaperSize(), (TSize{2159, 3556})) << "Legal";
+    EXPECT_FALSE(printer.SetPaperSizeId(11));
+    EXPECT_EQ(printer.PaperSizeId(), 5);
+    EXPECT_TRUE(printer.SetPaperSourceId(4));
+    EXPECT_FALSE(printer.SetPaperSourceId(3));
+    EXPECT_EQ(printer.PaperSourceId(), 4);
+}

@@ -3,6 +3,7 @@
 // what a user sees; the pictures are kept as build artefacts.
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
+#include "platform/CodePage.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/layout/ZozaRiza.h"
@@ -15,7 +16,15 @@
 #include "richtext/ui/HypPropRVFrm.h"
 #include "richtext/ui/HypRVFrm.h"
 #include "richtext/ui/InsSymbolRVFrm.h"
+#include "platform/PrinterTestDouble.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/layout/PtblRV.h"
+#include "richtext/layout/RVPP.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/PageSetupRVFrm.h"
+#include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/ListRVFrm.h"
@@ -179,6 +188,116 @@ bool FormattingShots(const QDir& folder)
     return ok;
 }
 
+// Puts the item into an editor between two paragraphs, formats and puts the caret on it.
+template <class Item>
+Item& PutItem(TZozaRizaEdit& editor, std::unique_ptr<Item> item)
+{
+    TRVEditRVData& data = editor.EditData();
+    data.Clear();
+    data.AddParaText(qv::Utf8ToCodePage("Dravec a kořist", 1250), 0, 0);
+    Item& ref = *item;
+    std::string text;
+    item->ParaNo = 0;
+    item->Inserting(&data, text, false);
+    data.AddItem(text, std::move(item));
+    ref.Inserted(&data, 1);
+    data.AddParaText("Konec", 0, 0);
+    editor.Format();
+    data.SetCaretToItem(1, 0);
+    return ref;
+}
+
+// The Properties dialog on each of its pages, the page setup dialog and the print preview on
+// page 1 of a three-page document.
+bool ItemAndPrintShots(const QDir& folder)
+{
+    bool ok = true;
+    TRVStyle style;
+    TZozaRizaEdit editor;
+    editor.SetStyle(&style);
+    editor.resize(400, 300);
+    editor.show();
+    QApplication::processEvents();
+    auto picture = std::make_unique<TRVGraphicItemInfo>(
+        &editor.EditData(), std::make_unique<TRVBitmapGraphic>(Tile()), rvvaBaseline);
+    picture->ImageWidth = 64;
+    picture->Alt = qv::Utf8ToCodePage("Dlaždice", 1250);
+    PutItem(editor, std::move(picture));
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVItemProp dialog;
+        dialog.FillFromItem(editor);
+        dialog.show();
+        dialog.pc->setCurrentIndex(page);
+        ok &= Save(dialog, folder, page == 0 ? "TfrmRVItemProp_Image" : "TfrmRVItemProp_Layout");
+    }
+    PutItem(editor, std::make_unique<TRVBreakItemInfo>(&editor.EditData(), 3, rvbrsLine, qv::clNavy));
+    {
+        TfrmRVItemProp dialog;
+        dialog.FillFromItem(editor);
+        ok &= Save(dialog, folder, "TfrmRVItemProp_Line");
+    }
+    auto made = TRVTableItemInfo::CreateWithSize(2, 3, &editor.EditData());
+    made->BestWidth = -80;
+    made->CellBorderWidth = 1;
+    made->CellBorderStyle = rvtbColor;
+    made->GetCell(0, 0)->SetColor(qv::clYellow);
+    TRVTableItemInfo& table = PutItem(editor, std::move(made));
+    table.Select(0, 0, 1, 1);
+    for (int page = 3; page < 6; ++page) {
+        TfrmRVItemProp dialog;
+        dialog.FillFromItem(editor);
+        dialog.show();
+        dialog.pc->setCurrentIndex(page);
+        static const char* const names[] = {"TfrmRVItemProp_Table", "TfrmRVItemProp_Rows", "TfrmRVItemProp_Cells"};
+        ok &= Save(dialog, folder, names[page - 3]);
+    }
+    editor.hide();
+
+    qv::TestPrinter printer;
+    printer.Unprintable = qv::TRect{100, 100, 100, 100};
+    printer.SizeId = 9;
+    printer.SourceId = 7;
+    qv::FakePrinters printers;
+    printers.Device = &printer;
+    qv::ScopedPrinters installed(printers);
+    TRVPrint print;
+    TRVHFSettings header;
+    header.Text = "- &p -";
+    TRVHFSettings footer;
+    int firstPage = 1;
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVPageSetup setup(TRVPageSetupTarget{&print, &header, &footer, &firstPage});
+        if (page == 1)
+            setup.UseInches();
+        setup.Init();
+        setup.show();
+        setup.pc->setCurrentIndex(page);
+        ok &= Save(setup, folder, page == 0 ? "TfrmRVPageSetup" : "TfrmRVPageSetup_HeaderFooter");
+    }
+
+    TZozaRiza source;
+    source.SetStyle(&style);
+    for (int page = 1; page <= 3; ++page) {
+        source.AddText("Strana " + std::to_string(page), 0, 0);
+        if (page > 1)
+            source.RVData().SetPageBreakBefore(source.GetItemCount() - 1, true);
+        for (int i = 0; i < 3; ++i)
+            source.AddText(qv::Utf8ToCodePage("Odstavec publikace, který náhled ukazuje na své stránce.", 1250), 0, 0);
+    }
+    print.AssignSource(&source);
+    if (print.FormatPages() != 3) {
+        std::fprintf(stderr, "the preview document has not three pages\n");
+        return false;
+    }
+    TfrmRVPreview preview;
+    preview.show();
+    preview.rvpp->SetRVPrint(&print);
+    preview.actFirst->trigger();
+    preview.rvpp->SetZoomMode(rvzmFullPage);
+    ok &= Save(preview, folder, "TfrmRVPreview");
+    return ok;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -232,6 +351,7 @@ int main(int argc, char** argv)
         attributes.cmbHoverTextBack->SetChosenColor(qv::clYellow);
         ok &= Save(attributes, folder, "TfrmRVHypProp");
         ok &= FormattingShots(folder);
+        ok &= ItemAndPrintShots(folder);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,0 +1,166 @@
+#include "richtext/ui/PreviewRVFrm.h"
+
+#include "RVALTestSupport.h"
+#include "RVWidgetTestSupport.h"
+#include "platform/DialogsTestDouble.h"
+#include "richtext/layout/RVPP.h"
+#include "richtext/layout/RVPrintTestSupport.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/RVSpinEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window showing a job of `pages` pages of ten lines each, opened as the preview action opens it.
+class PreviewWindow : public MessageLanguagesTest {
+protected:
+    void Open(int pages)
+    {
+        ActivateMessageLanguage("Czech");
+        fixture = std::make_unique<PrintFixture>();
+        fixture->AddLines(pages * 10);
+        ASSERT_EQ(fixture->Print->FormatPages(), pages);
+        window = std::make_unique<TfrmRVPreview>();
+        window->show();
+        window->rvpp->SetRVPrint(fixture->Print.get());
+        window->actFirst->trigger();
+    }
+    void TypeZoom(const QString& text)
+    {
+        window->cmb1->setEditText(text);
+        PressKey(window->cmb1->lineEdit(), Qt::Key_Return);
+    }
+    void TypePage(const QString& text)
+    {
+        window->txtPageNo->clear();
+        TypeText(window->txtPageNo, text + '\r');
+    }
+
+    std::unique_ptr<PrintFixture> fixture;
+    std::unique_ptr<TfrmRVPreview> window;
+    qv::ScriptedDialogs boxes;
+    qv::ScopedDialogProvider useBoxes{boxes};
+};
+
+TEST_F(PreviewWindow, ZoomTexts)
+{
+    Open(3);
+    struct Row {
+        const char* typed;
+        int zoom; // 0: refused with message 558
+    };
+    const Row rows[] = {{" 75% ", 75}, {"75%", 75}, {"80", 80}, {"10", 10}, {"500%", 500}, {"9", 0}, {"501", 0},
+        {"0", 0}, {"", 0}, {"abc", 0}, {"full page", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        window->rvpp->SetCustomZoom(100);
+        const std::size_t boxesBefore = boxes.Boxes().size();
+        TypeZoom(QString::fromLatin1(row.typed));
+        if (row.zoom) {
+            EXPECT_EQ(window->rvpp->GetZoomPercent(), row.zoom);
+            EXPECT_EQ(window->rvpp->GetZoomMode(), rvzmCustom);
+            EXPECT_EQ(boxes.Boxes().size(), boxesBefore);
+        } else {
+            EXPECT_EQ(window->rvpp->GetZoomPercent(), 100);
+            ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1);
+            EXPECT_EQ(qv::Utf8ToQString(boxes.Boxes().back().text), TfrmRVBase::RVText(558));
+            EXPECT_EQ(qv::Utf8ToQString(boxes.Boxes().back().caption), TfrmRVBase::RVText(554));
+            EXPECT_EQ(window->cmb1->currentText(), QString::fromLatin1(row.typed)) << "the typed text stays";
+        }
+    }
+    window->rvpp->SetCustomZoom(100);
+    TypeZoom(TfrmRVBase::RVText(556));
+    EXPECT_EQ(window->rvpp->GetZoomMode(), rvzmFullPage);
+    EXPECT_EQ(window->cmb1->currentText(), QString::number(window->rvpp->GetZoomPercent()) + "%")
+        << "the box shows the computed percentage";
+    EXPECT_EQ(window->cmb1->itemText(3), "75%") << "percentages are not localised";
+    EXPECT_EQ(window->cmb1->itemText(8), TfrmRVBase::RVText(556));
+}
+
+TEST_F(PreviewWindow, PageNumbersAreClampedAndMoveTheControls)
+{
+    Open(12);
+    EXPECT_FALSE(window->actFirst->isEnabled());
+    EXPECT_TRUE(window->actLast->isEnabled());
+    EXPECT_EQ(window->txtPageNo->text(), "1");
+    TypePage("40");
+    EXPECT_EQ(window->rvpp->GetPageNo(), 12);
+    EXPECT_EQ(window->txtPageNo->text(), "12");
+    EXPECT_FALSE(window->actNext->isEnabled());
+    EXPECT_FALSE(window->actLast->isEnabled());
+    EXPECT_TRUE(window->actPrior->isEnabled());
+    TypePage("0");
+    EXPECT_EQ(window->rvpp->GetPageNo(), 1);
+    EXPECT_FALSE(window->actFirst->isEnabled() || window->actPrior->isEnabled());
+    TypePage("");
+    EXPECT_EQ(window->rvpp->GetPageNo(), 1) << "an empty edit keeps the page";
+    window->actNext->trigger();
+    EXPECT_EQ(window->rvpp->GetPageNo(), 2);
+
+    window->txtPageNo->clear();
+    TypeText(window->txtPageNo, "7a\b\b5");
+    EXPECT_EQ(window->txtPageNo->text(), "5") << "letters are refused, backspace works";
+
+    EXPECT_EQ(window->Label2->text(), TfrmRVBase::RVText(559).replace("%d", "12"));
+    const int gap = window->SpeedButton4->x() - window->SpeedButton3->x();
+    EXPECT_EQ(window->SpeedButton3->x(), window->Label2->x() + window->Label2->width() + 5);
+    EXPECT_EQ(window->SpeedButton4->x() - window->SpeedButton3->x(), gap);
+}
+
+TEST_F(PreviewWindow, OnePageJobDisablesAllMoves)
+{
+    Open(1);
+    for (QAction* action : {window->actFirst, window->actPrior, window->actNext, window->actLast})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+TEST_F(PreviewWindow, PrintClosesWithOK)
+{
+    Open(2);
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer use(answers);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        static_cast<TfrmRVPreview&>(dialog).actPrint->trigger();
+        return qv::mrNone;
+    });
+    window->hide();
+    EXPECT_EQ(window->ShowModal(), qv::mrOk);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        static_cast<TfrmRVPreview&>(dialog).Button1->click();
+        return qv::mrNone;
+    });
+    window->hide();
+    EXPECT_EQ(window->ShowModal(), qv::mrCancel);
+}
+
+TEST_F(PreviewWindow, PageSetupChangeFormatsAgainAndKeepsThePageInRange)
+{
+    Open(6);
+    window->actLast->trigger();
+    EXPECT_EQ(window->rvpp->GetPageNo(), 6);
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer use(answers);
+    answers.AnswerNext([this](TfrmRVBase& dialog) {
+        // A sheet three times as tall holds three times the lines.
+        fixture->Printer.Paper.cy = 3000;
+        return PressOK(dialog);
+    });
+    window->rvActionPageSetup1->trigger();
+    ASSERT_EQ(answers.Shown(), std::vector<std::string>{"TfrmRVPageSetup"});
+    EXPECT_EQ(fixture->Print->GetPagesCount(), 2);
+    EXPECT_EQ(window->rvpp->GetPageNo(), 2);
+    EXPECT_EQ(window->txtPageNo->text(), "2");
+    EXPECT_EQ(window->Label2->text(), TfrmRVBase::RVText(559).replace("%d", "2"));
+    EXPECT_FALSE(window->actNext->isEnabled());
+    EXPECT_EQ(window->sbPageSetup->text(), QString()) << "the button shows no caption";
+    EXPECT_EQ(window->rvActionPageSetup1->text(), TfrmRVBase::RVText(34));
+}
+
+}
