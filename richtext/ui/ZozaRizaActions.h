@@ -3,8 +3,8 @@
 // commands share; the unit-wide settings with the control panel that publishes them, the
 // application events, and the printed page header and footer. Split over
 // ZozaRizaActions_Framework.cpp (the classes and the visit), ZozaRizaActions_Routines.cpp
-// (shared routines and samples) and ZozaRizaActions_Settings.cpp (settings, panel, events,
-// header and footer).
+// (shared routines and samples) and ZozaRizaActions.cpp (settings, panel, events, header and
+// footer).
 #pragma once
 
 #include "platform/Actions.h"
