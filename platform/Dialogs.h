@@ -3,6 +3,8 @@
 
 #include "platform/Graphics.h"
 
+#include <QObject>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -133,12 +135,26 @@ std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDial
 std::string GraphicFileFilter();
 
 // The colour dialog component: the colour it starts on and hands back, and its custom colours.
-class TColorDialog {
+// A QObject, so that settings holding one (QPointer) forget it when it is destroyed; a copy
+// takes the colour and the custom colours only.
+class TColorDialog : public QObject {
 public:
     TColor Color = clBlack;
     std::array<TColor, 16> CustomColors;
 
     TColorDialog() { CustomColors.fill(clWhite); }
+    TColorDialog(const TColorDialog& other)
+        : QObject()
+        , Color(other.Color)
+        , CustomColors(other.CustomColors)
+    {
+    }
+    TColorDialog& operator=(const TColorDialog& other)
+    {
+        Color = other.Color;
+        CustomColors = other.CustomColors;
+        return *this;
+    }
     // Shows the dialog; true, with Color the chosen colour, when the user confirmed it.
     bool Execute();
 };

@@ -6,6 +6,7 @@
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVDialogPictures.h"
 #include "richtext/ui/RVOwnerDraw.h"
+#include "richtext/ui/ZozaRizaActions.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-// Owner-drawn combo and list boxes and the width samples.
+// Owner-drawn combo and list boxes and the plain radio group.
 #include "richtext/ui/RVOwnerDraw.h"
 
 #include "platform/Dialogs.h"
@@ -126,58 +126,6 @@ void TRVOwnerDrawListBox::SetItemHeight(int value)
 {
     m_itemHeight = value;
     doItemsLayout();
-}
-
-// ---- Width samples -----------------------------------------------------------------------------
-
-namespace {
-
-void FillAndFrame(qv::Canvas& canvas, const qv::TRect& rect, bool selected)
-{
-    canvas.Brush() = qv::TBrush{qv::clWindow, qv::bsSolid};
-    canvas.FillRect(rect);
-    if (!selected)
-        return;
-    canvas.Brush() = qv::TBrush{qv::clHighlight, qv::bsSolid};
-    canvas.FrameRect(rect);
-    canvas.FrameRect(qv::TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
-}
-
-}
-
-void DrawLineSample(qv::Canvas& canvas, const qv::TRect& rect, int width, qv::TColor color, bool selected)
-{
-    const int saved = canvas.SaveDC();
-    canvas.IntersectClipRect(rect);
-    canvas.Brush() = qv::TBrush{qv::clWindow, qv::bsSolid};
-    canvas.FillRect(rect);
-    canvas.Pen() = qv::TPen{color, qv::psSolid, width + 1, qv::pmCopy};
-    const int y = (rect.Top + rect.Bottom) / 2;
-    canvas.MoveTo(rect.Left - 3, y);
-    canvas.LineTo(rect.Right + 3, y);
-    if (selected) {
-        canvas.Brush() = qv::TBrush{qv::clHighlight, qv::bsSolid};
-        canvas.FrameRect(rect);
-        canvas.FrameRect(qv::TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
-    }
-    canvas.RestoreDC(saved);
-}
-
-void DrawBorderSample(
-    qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor, qv::TColor bottomRightColor, bool selected)
-{
-    FillAndFrame(canvas, rect, selected);
-    rect = qv::TRect{rect.Left + 4, rect.Top + 4, rect.Right - 4, rect.Bottom - 4};
-    for (int i = 0; i <= count && rect.Right > rect.Left && rect.Bottom > rect.Top; ++i) {
-        canvas.Pen() = qv::TPen{topLeftColor, qv::psSolid, 1, qv::pmCopy};
-        canvas.MoveTo(rect.Left, rect.Bottom - 1);
-        canvas.LineTo(rect.Left, rect.Top);
-        canvas.LineTo(rect.Right - 1, rect.Top);
-        canvas.Pen() = qv::TPen{bottomRightColor, qv::psSolid, 1, qv::pmCopy};
-        canvas.LineTo(rect.Right - 1, rect.Bottom - 1);
-        canvas.LineTo(rect.Left, rect.Bottom - 1);
-        rect = qv::TRect{rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
-    }
 }
 
 // ---- TRVRadioGroup -----------------------------------------------------------------------------

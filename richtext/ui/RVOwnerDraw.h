@@ -1,6 +1,5 @@
 // Lists of the formatting dialogs: a fixed combo box and a list box whose items the dialog
-// paints through Canvas, the line and border samples their width lists show, and a plain radio
-// group of text items.
+// paints through Canvas, and a plain radio group of text items.
 #pragma once
 
 #include "platform/Canvas.h"
@@ -52,17 +51,6 @@ public:
 private:
     int m_itemHeight = 16;
 };
-
-// An item of a line-width list: the rectangle in the window colour and a solid horizontal line of
-// the colour, pen width + 1 wide, through its vertical middle from 3 pixels left of the rectangle
-// to 3 pixels right of it, clipped to the rectangle; a selected item gets a 2-pixel frame in the
-// highlight colour inside its edge.
-void DrawLineSample(qv::Canvas& canvas, const qv::TRect& rect, int width, qv::TColor color, bool selected);
-// An item of a border-width list: the rectangle in the window colour (with the frame of a
-// selected item), then, 4 pixels inside it, count + 1 nested one-pixel rectangles with the left
-// and top edges in topLeftColor and the right and bottom edges in bottomRightColor.
-void DrawBorderSample(
-    qv::Canvas& canvas, qv::TRect rect, int count, qv::TColor topLeftColor, qv::TColor bottomRightColor, bool selected);
 
 // A group box of radio buttons, one per text item, laid out in Columns columns (filled column by
 // column). ItemIndex is the checked item, -1 for none.

@@ -7,6 +7,7 @@
 #include "richtext/ui/RVDialogPictures.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/RVOwnerDraw.h"
+#include "richtext/ui/ZozaRizaActions.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
