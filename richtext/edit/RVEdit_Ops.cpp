@@ -481,12 +481,10 @@ void TCustomZozaRizaEdit::SetBreakInfoUndoable(int itemNo, int width, TRVBreakSt
     if (!BeforeChange(false))
         return;
     data.BeginUndoAction(rvukModifyItem, true);
-    // A thicker or thinner line changes the height of its line.
-    const int oldWidth = data.BeginItemModify(itemNo);
+    // A line keeps its place and height whatever it looks like: a repaint shows it.
     auto item = std::make_unique<TRVBreakItemInfo>(&data, width, style, color);
     item->Tag = CopyTag(tag, data.TagsArePChars());
     data.UndoableModifyItem(itemNo, data.GetItemTextRaw(itemNo), std::move(item));
-    data.EndItemModify(itemNo, oldWidth);
     Invalidate();
     Change();
 }

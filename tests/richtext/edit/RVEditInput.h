@@ -108,6 +108,15 @@ public:
 // inner editor outlives the outer one, which refers to it.
 struct NestedEditors {
     NestedEditors() { outer.editor.Inner = &inner.editor; }
+    // Loads both documents (the outer one while the inner editor is closed, as a document is
+    // only loaded then).
+    void Load(const std::string& outerText, const std::string& innerText)
+    {
+        outer.editor.Inner = nullptr;
+        outer.Load(outerText);
+        outer.editor.Inner = &inner.editor;
+        inner.Load(innerText);
+    }
     EditorFixture inner;
     BasicEditorFixture<NestingEditor> outer;
 };

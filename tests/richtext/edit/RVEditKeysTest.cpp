@@ -283,9 +283,8 @@ TEST(RVEditKeys, BackspaceAndDeleteThatRemoveNothingKeepModifiedAndRedo)
 TEST(RVEditKeys, UndoWithOnlyAnOuterActionClosesTheInnerEditor)
 {
     NestedEditors n;
-    n.inner.Load("cell");
+    n.Load("outer", "cell");
     n.outer.editor.Inner = nullptr;
-    n.outer.Load("outer");
     n.outer.SetCaret(0, 6);
     n.outer.editor.InsertText("!");
     ASSERT_EQ(n.outer.Dump(), "outer!");
