@@ -9,7 +9,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           # libwmf finds its font map only with the URW fonts, which apt would leave out as a recommendation.
           qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth
           # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.
-          poppler-utils)
+          poppler-utils
+          # scripts/editor-shot.sh types into the editor through the virtual X server.
+          xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
