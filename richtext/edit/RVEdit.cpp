@@ -111,10 +111,11 @@ void TCustomZozaRizaEdit::CaretBlinkTick()
 qv::TRect TCustomZozaRizaEdit::CaretClientRect()
 {
     TRVEditRVData& data = EditData();
-    if (data.FCaretHeight <= 0 || !data.CaretStop())
+    const TRVCharPos* stop = data.CaretStop();
+    if (data.FCaretHeight <= 0 || !stop || stop->PieceIndex < 0 || stop->PieceIndex >= data.DrawItems.Count())
         return {};
     const qv::TPoint p = data.GetCaretClientPoint();
-    const int top = p.Y + 1 + data.DrawItems.GetItem(data.FCaretDrawItemNo)->Height - data.FCaretHeight;
+    const int top = p.Y + 1 + data.DrawItems.GetItem(stop->PieceIndex)->Height - data.FCaretHeight;
     return qv::TRect{p.X, top, p.X + 1, top + data.FCaretHeight};
 }
 

@@ -170,6 +170,25 @@ TEST(RVEditKeys, CzechTypesIntoTheEightBitStyleAndCyrillicSwitchesToUnicode)
     EXPECT_EQ(g.Dump(), "a?");
 }
 
+TEST(RVEditKeys, DoubleByteCharactersOfTheKeyboardCodePage)
+{
+    struct CodePageScope {
+        CodePageScope() { qv::SetAnsiCodePage(936); }
+        ~CodePageScope() { qv::SetAnsiCodePage(1250); }
+    } codePage;
+    KeyFixture f;
+    f.Load("2:x");
+    f.SetCaret(0, 2);
+    f.editor.SetReadOnly(true);
+    Type(f.editor, "啊");
+    EXPECT_EQ(f.Dump(), "2:x") << "a read-only editor takes no double-byte character either";
+    f.editor.SetReadOnly(false);
+    Type(f.editor, "啊a");
+    EXPECT_EQ(f.Dump(), "2:x啊a");
+    // The question whether Unicode characters are accepted.
+    EXPECT_EQ(f.editor.UnicodeCharMessage(0xFFFF), 1);
+}
+
 TEST(RVEditKeys, InputModeOneAndUnicodeLayoutsTypeUnicode)
 {
     KeyFixture f;
@@ -407,6 +426,23 @@ TEST(RVEditKeys, CtrlActivatesHyperlinksUntilReleased)
     f.editor.EditorOptions &= ~rvoCtrlJumps;
     QApplication::sendEvent(&f.editor, &press);
     EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
+}
+
+TEST(RVEditKeys, LeavingTheEditorEndsHyperlinksUnlessACellEditorTakesTheFocus)
+{
+    KeyFixture f;
+    f.Load("5:link|text");
+    f.Data().ActivateJumps(false);
+    f.Data().StateFlags |= rvstActivatingCellEditor;
+    f.editor.clearFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Data().GetFlags() & rvflUseJumps);
+    f.Data().StateFlags &= ~rvstActivatingCellEditor;
+    Focus(f);
+    f.editor.clearFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
+    EXPECT_NE(qv::Caret::Current().Owner, &f.editor);
 }
 
 TEST(RVEditKeys, TheInputLanguageSwitchesTheCharacterSet)
