@@ -139,11 +139,15 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // --size N runs only documents of N paragraphs (for a profiler).
+    // --size N runs only documents of N paragraphs, --ours only our editor (for a profiler).
     int onlySize = 0;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--size")
+    bool oursOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--size" && i + 1 < argc)
             onlySize = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--ours")
+            oursOnly = true;
+    }
     std::printf("%-14s %7s %-6s %13s %13s %9s\n", "key event", "paras", "where", "ours", "QTextEdit", "ratio");
     double smallest = 0, largest = 0;
     for (int count : {1000, 10000, 100000}) {
@@ -162,7 +166,9 @@ int main(int argc, char** argv)
             const double o = MedianMicros(5, 100, ours.editor, [&](int r) {
                 ours.editor.EditData().SetCaretToItem(place.paragraph + r, 5, true);
             });
-            const double q = MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(place.paragraph + r, 4); });
+            const double q = oursOnly
+                ? 1
+                : MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(place.paragraph + r, 4); });
             std::printf("%-14s %7d %-6s %10.1f us %10.1f us %9.2f\n", "character", count, place.name, o, q, o / q);
             worst = std::max(worst, o);
         }
