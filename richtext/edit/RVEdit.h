@@ -256,8 +256,9 @@ public:
     // The caret's item and offset in this editor's own document; -1 without caret. Own.
     int GetCurItemNo();
     int GetOffsetInCurItem();
-    // The caret's item of the innermost editor (the document gets an item when empty): its style
-    // number, tag, stored text and object.
+    // The caret's item of the innermost editor (the document gets an item when empty; before the
+    // first format its first item): its style number, tag, stored text and object; without any
+    // item (no style sheet) 0, an empty tag, empty text and nullptr.
     int GetCurItemStyle();
     const TRVTag& GetCurrentTag();
     std::string GetCurrentItemText();
