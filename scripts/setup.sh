@@ -11,7 +11,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.
           poppler-utils
           # the paper sources a printer reports come from CUPS.
-          libcups2-dev)
+          libcups2-dev
+          # scripts/editor-shot.sh types into the editor through the virtual X server.
+          xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -676,10 +676,9 @@ TRVDragDropCaretInfo* TRVEditRVData::GetDragDropCaretInfo()
 
 void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo)
 {
-    (void)paraNo;
     if (!m_editor->ConversionHandler || styleNo < 0)
         return;
-    const int converted = m_editor->ConversionHandler(styleNo, userData, true);
+    const int converted = m_editor->ConversionHandler(styleNo, paraNo, userData, true);
     if (converted != styleNo && itemNo >= 0 && itemNo < GetItemCount())
         UndoableSetAssociatedTextStyleNo(itemNo, converted);
     styleNo = converted;

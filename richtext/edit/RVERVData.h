@@ -3,7 +3,8 @@
 // operation, each made of undoable primitives. The class is split over RVERVData_<Role>.cpp
 // files behind this header: the caret and formatting (RVERVData.cpp), deleting (_Delete),
 // inserting and typing (_Insert), caret movement (_Caret), styles (_Styles), the undoable
-// primitives (_Undoable), lists (_Lists) and the shared utilities and notifications (_Util).
+// primitives (_Undoable), lists (_Lists), the item resizer (_Resize) and the shared utilities and
+// notifications (_Util).
 #pragma once
 
 #include "platform/Graphics.h"
@@ -280,6 +281,29 @@ public:
         const TRVUndoModifyItemProps* recordClass, bool affectsWidth, bool affectsSize,
         const std::vector<std::pair<std::string, int>>& values);
     int GetParaEndItemNo(int itemNo);
+
+    // --- the item resizer under the mouse and resizing items (RVERVData_Resize.cpp) ---
+    // With a resizer: a press on a handle starts dragging it, moves drag the dotted frame, the
+    // release resizes the item as one undoable action; elsewhere the document's own handling.
+    void MouseDown(int button, int shift, int x, int y) override;
+    void MouseMove(int shift, int x, int y) override;
+    void MouseUp(int button, int shift, int x, int y) override;
+    // While a handle is dragged, the frame is the XOR drawing.
+    void XorDrawing() override;
+    // A press and release on one resizable item without a selection selects it whole.
+    void AfterMouseSelection() override;
+    // The handle at a client point; false without a resizer or handle there.
+    bool ResizerHandleAt(int x, int y, int& handle);
+    // Escape while a handle is dragged: the frame goes, nothing is resized and the next release
+    // is swallowed; false (the key goes on) when nothing is dragged.
+    bool CancelResize();
+    // The item's new size in pixels (a rectangle item's spacing included), as one undoable action
+    // followed by OnItemResize; nothing when the editor refuses the change.
+    void ResizeItem(int itemNo, int width, int height);
+    // Sets a control item's size (left and top kept) without recording; raises EZozaRizaError
+    // "Can't get or set this kind of information for this item" for another item.
+    void ResizeControl(int itemNo, int width, int height, bool reformat);
+    void ReformatAfterControlResize(int itemNo, int oldWidth, int newWidth);
 
     // --- lists (RVERVData_Lists.cpp) ---
     void ApplyListOperation(int listNo, int levelOrStep, TRVListOperation operation, int startFrom, bool useStartFrom);

@@ -76,7 +76,7 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
             int runEnd = runStart;
             while (runEnd < paraLast && GetItem(runEnd + 1)->ParaNo == old)
                 ++runEnd;
-            const int converted = handler ? handler(old, paraNo, true) : old;
+            const int converted = handler ? handler(old, old, paraNo, true) : old;
             if (converted != old) {
                 bool runFull = false;
                 const std::vector<int> paraNos(static_cast<size_t>(runEnd - runStart + 1), converted);
@@ -142,7 +142,7 @@ public:
     {
         const int old = ResolvedStyle(itemNo);
         const auto& handler = m_data.Editor().ConversionHandler;
-        return handler ? handler(old, m_userValue, true) : old;
+        return handler ? handler(old, m_data.GetItem(itemNo)->ParaNo, m_userValue, true) : old;
     }
 
     // A non-text item converts what it holds: an associated text style or its sub-documents.
@@ -340,7 +340,7 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
     if (current < 0 || current >= style->TextStyles().Count()
         || !(style->TextStyles()[current].Protection & rvprDoNotAutoSwitch))
         FAutoSwitchTextStyleNo = FCurTextStyleNo;
-    const int newCurrent = handler ? handler(current, userValue, false) : current;
+    const int newCurrent = handler ? handler(current, FCurParaStyleNo, userValue, false) : current;
 
     const bool hasSelection = SelectionExists(false, false);
     if (!wholeParagraphs && !hasSelection) {

@@ -455,22 +455,7 @@ void TRVEditRVData::UndoableResizeControl(int itemNo, int width, int height, boo
         return;
     if (TRVUndoList* list = GetUndoList())
         list->AddInfo(std::make_unique<TRVUndoResizeInfo>(itemNo, oldWidth, oldHeight));
-    FResizingControl = control;
-    try {
-        control->SetWidth(width);
-        control->SetHeight(height);
-    } catch (...) {
-        FResizingControl = nullptr;
-        throw;
-    }
-    FResizingControl = nullptr;
-    ItemsChanged();
-    if (reformat) {
-        const int after = CalculateParaMinWidthOnFormatCanvas(itemNo);
-        const bool full = WidthRule(*this, after - (width - oldWidth), after);
-        ReformatAfterItemChange(full, true, false, itemNo, true);
-        InvalidateParentControl();
-    }
+    ResizeControl(itemNo, width, height, reformat);
 }
 
 // --- text ----------------------------------------------------------------------------------------

@@ -1,67 +1,30 @@
-// The editor control: the edit protocol, forwarding to an open cell editor, read-only mode, undo
-// and redo, the current styles and the public edit operations.
+// The editor control: construction, the caret drawn over the picture and its blinking, the edit
+// protocol, forwarding to an open cell editor, read-only mode, undo and redo, the current styles,
+// the window messages, focus, scrolling and the standard edit actions.
 #include "richtext/edit/RVEdit.h"
 
 #include "platform/Caret.h"
 #include "platform/Messages.h"
+#include "platform/QtConvert.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEditScopes.h"
+#include "richtext/edit/RVPopup.h"
+#include "richtext/edit/RVResize.h"
 #include "richtext/layout/RVThread.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-
-// The insertion frame of BeginEditing: EndEditing closes it; an exception leaving the
-// insertion leaves the undo group mode the frame entered.
-class InsertionFrame {
-public:
-    explicit InsertionFrame(TCustomZozaRizaEdit& editor)
-        : m_editor(editor)
-    {
-    }
-    ~InsertionFrame()
-    {
-        if (m_open)
-            m_editor.SetUndoGroupMode(false);
-    }
-    InsertionFrame(const InsertionFrame&) = delete;
-    InsertionFrame& operator=(const InsertionFrame&) = delete;
-    bool Begin() { return m_open = m_editor.BeginEditing(); }
-    void End()
-    {
-        m_open = false;
-        m_editor.EndEditing();
-    }
-
-private:
-    TCustomZozaRizaEdit& m_editor;
-    bool m_open = false;
-};
-
-// The editor's conversion handler for the length of one style operation.
-class ConversionGuard {
-public:
-    ConversionGuard(TCustomZozaRizaEdit& editor, TRVStyleConversionProc handler)
-        : m_editor(editor)
-        , m_saved(std::move(editor.ConversionHandler))
-    {
-        m_editor.ConversionHandler = std::move(handler);
-    }
-    ~ConversionGuard() { m_editor.ConversionHandler = std::move(m_saved); }
-    ConversionGuard(const ConversionGuard&) = delete;
-    ConversionGuard& operator=(const ConversionGuard&) = delete;
-
-private:
-    TCustomZozaRizaEdit& m_editor;
-    TRVStyleConversionProc m_saved;
-};
-
-} // namespace
+#include <algorithm>
 
 TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     : TCustomZozaRiza(parent, [this](TCustomZozaRiza&) { return std::make_unique<TRVEditRVData>(*this); })
@@ -70,25 +33,38 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | rvflPrinting);
     Cursor = qv::crIBeam;
     LiveSpellingMode = rvlspOnChange;
+    // Characters of the input method come to the control that has the focus.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     qv::Caret::SetListener(this, [this](const qv::Caret::State& before, const qv::Caret::State& after) {
         // The caret is drawn by the viewport's painting: its old and new places are repainted.
         if (before.Visible())
             viewport()->update(before.Rect.Left, before.Rect.Top, before.Rect.Width(), before.Rect.Height());
         if (after.Visible() && after.Owner == this)
             viewport()->update(after.Rect.Left, after.Rect.Top, after.Rect.Width(), after.Rect.Height());
+        CaretChanged(after.Owner == this && after.Visible());
+    });
+    // A change of the keyboard's input language reaches the editors of the active window.
+    connect(QGuiApplication::inputMethod(), &QInputMethod::localeChanged, this, [this] {
+        Guarded([this] {
+            if (!isActiveWindow())
+                return;
+            const QLocale locale = QGuiApplication::inputMethod()->locale();
+            InputLangChange(CharsetOfInputLanguage(
+                qv::QStringToUtf8(locale.name() + QLatin1Char('-') + QLocale::scriptToCode(locale.script()))));
+        });
     });
 }
 
-void TCustomZozaRizaEdit::PaintOverlay(QPainter& painter, const QRect& rect)
+TCustomZozaRizaEdit::~TCustomZozaRizaEdit()
 {
-    const qv::Caret::State& caret = qv::Caret::Current();
-    if (caret.Owner != this || !caret.Visible())
-        return;
-    const QRect area(caret.Rect.Left, caret.Rect.Top, caret.Rect.Width(), caret.Rect.Height());
-    if (!area.intersects(rect))
-        return;
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.fillRect(area, Qt::white);
+    m_destroying = true;
+    Timers().Kill(RVCaretBlinkTimer);
+    qv::Caret::RemoveListener(this);
+    qv::Caret::Destroy(this);
+    TRVEditRVData& data = EditData();
+    data.FUndoList->Clear();
+    data.FRedoList->Clear();
+    data.DetachEditor();
 }
 
 void TCustomZozaRizaEdit::CreateWnd()
@@ -98,20 +74,142 @@ void TCustomZozaRizaEdit::CreateWnd()
     InitScrollBars();
 }
 
-TCustomZozaRizaEdit::~TCustomZozaRizaEdit()
+// --- the caret on the screen ---------------------------------------------------------------------
+
+void TCustomZozaRizaEdit::CaretChanged(bool ownsVisibleCaret)
 {
-    m_destroying = true;
-    qv::Caret::RemoveListener(this);
-    qv::Caret::Destroy(this);
+    m_caretBlinkShown = true;
+    if (!ownsVisibleCaret || IsDestroying()) {
+        Timers().Kill(RVCaretBlinkTimer);
+        return;
+    }
+    // The system's cursor flash time is one whole cycle: shown for half of it, hidden for the
+    // other half; 0 or less keeps the caret shown.
+    const int flashTime = QApplication::cursorFlashTime();
+    if (flashTime > 0)
+        Timers().Set(RVCaretBlinkTimer, static_cast<unsigned>(std::max(1, flashTime / 2)),
+            [this] { Guarded([this] { CaretBlinkTick(); }); });
+    else
+        Timers().Kill(RVCaretBlinkTimer);
+    // The input method places its window at the caret.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImFont);
+}
+
+void TCustomZozaRizaEdit::CaretBlinkTick()
+{
+    const qv::Caret::State& caret = qv::Caret::Current();
+    if (caret.Owner != this || !caret.Visible()) {
+        Timers().Kill(RVCaretBlinkTimer);
+        m_caretBlinkShown = true;
+        return;
+    }
+    m_caretBlinkShown = !m_caretBlinkShown;
+    viewport()->update(qv::ToQRect(caret.Rect));
+}
+
+qv::TRect TCustomZozaRizaEdit::CaretClientRect()
+{
     TRVEditRVData& data = EditData();
-    data.FUndoList->Clear();
-    data.FRedoList->Clear();
-    data.DetachEditor();
+    const TRVCharPos* stop = data.CaretStop();
+    if (data.FCaretHeight <= 0 || !stop || stop->PieceIndex < 0 || stop->PieceIndex >= data.DrawItems.Count())
+        return {};
+    const qv::TPoint p = data.GetCaretClientPoint();
+    const int top = p.Y + 1 + data.DrawItems.GetItem(stop->PieceIndex)->Height - data.FCaretHeight;
+    return qv::TRect{p.X, top, p.X + 1, top + data.FCaretHeight};
+}
+
+qv::TFont TCustomZozaRizaEdit::CurrentTextFont()
+{
+    TRVStyle* style = GetStyle();
+    if (!style)
+        return qv::TFont{};
+    const int styleNo = GetCurTextStyleNo();
+    return style->TextStyles()[styleNo].GetLogFont(GetCanvas(), false);
+}
+
+QRect TCustomZozaRizaEdit::PreeditRect()
+{
+    if (m_preeditText.empty())
+        return {};
+    const qv::TRect caret = CaretClientRect();
+    if (caret.Right <= caret.Left)
+        return {};
+    const QFontMetrics metrics(qv::ToQFont(CurrentTextFont()));
+    const int width = metrics.horizontalAdvance(qv::ToQString(m_preeditText)) + 2;
+    const int height = std::max(caret.Bottom - caret.Top, metrics.height());
+    return QRect(caret.Left, caret.Bottom - height, width, height);
+}
+
+void TCustomZozaRizaEdit::PaintOverlay(QPainter& painter, const QRect& rect)
+{
+    // The text being composed covers what lies at the caret, underlined as not yet typed.
+    const QRect preedit = PreeditRect();
+    if (!preedit.isEmpty() && preedit.intersects(rect)) {
+        painter.save();
+        painter.fillRect(preedit, qv::ToQColor(GetEffectiveColor()));
+        QFont font = qv::ToQFont(CurrentTextFont());
+        font.setUnderline(true);
+        painter.setFont(font);
+        TRVStyle* style = GetStyle();
+        const qv::TColor color = style ? style->TextStyles()[GetCurTextStyleNo()].Color : qv::clWindowText;
+        painter.setPen(qv::ToQColor(color));
+        painter.drawText(preedit, Qt::AlignLeft | Qt::AlignBottom, qv::ToQString(m_preeditText));
+        painter.restore();
+    }
+    const qv::Caret::State& caret = qv::Caret::Current();
+    if (caret.Owner != this || !caret.Visible() || !m_caretBlinkShown)
+        return;
+    const QRect area(caret.Rect.Left, caret.Rect.Top, caret.Rect.Width(), caret.Rect.Height());
+    if (!area.intersects(rect))
+        return;
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(area, Qt::white);
 }
 
 TRVEditRVData& TCustomZozaRizaEdit::EditData()
 {
     return static_cast<TRVEditRVData&>(RVData());
+}
+
+void TCustomZozaRizaEdit::AssignEvents(TCustomZozaRiza& source)
+{
+    TCustomZozaRiza::AssignEvents(source);
+    auto* editor = dynamic_cast<TCustomZozaRizaEdit*>(&source);
+    if (!editor)
+        return;
+    OnStyleConversion = editor->OnStyleConversion;
+    OnParaStyleConversion = editor->OnParaStyleConversion;
+    OnItemTextEdit = editor->OnItemTextEdit;
+    OnCurParaStyleChanged = editor->OnCurParaStyleChanged;
+    OnCurTextStyleChanged = editor->OnCurTextStyleChanged;
+    OnCaretMove = editor->OnCaretMove;
+    OnItemResize = editor->OnItemResize;
+    OnKeyPress = editor->OnKeyPress;
+}
+
+void TCustomZozaRizaEdit::SetTabNavigation(TRVTabNavigationType value)
+{
+    if (value != rvtnNone)
+        throw EZozaRizaError("Not supported in editor");
+    TCustomZozaRiza::SetTabNavigation(value);
+}
+
+TRVSmartPopupProperties& TCustomZozaRizaEdit::SmartPopupProperties()
+{
+    if (!m_smartPopupProperties)
+        m_smartPopupProperties = std::make_unique<TRVSmartPopupProperties>();
+    return *m_smartPopupProperties;
+}
+
+void TCustomZozaRizaEdit::SetSmartPopupProperties(const TRVSmartPopupProperties* value)
+{
+    if (!value) {
+        m_smartPopupProperties.reset();
+        return;
+    }
+    if (value != m_smartPopupProperties.get())
+        SmartPopupProperties().Assign(*value);
 }
 
 // --- the chain of editors ---------------------------------------------------------------------------
@@ -333,6 +431,21 @@ void TCustomZozaRizaEdit::RedoAfterClosingCellEditor()
     Redo();
 }
 
+bool TCustomZozaRizaEdit::UndoMessage()
+{
+    const bool could = CanUndo() != rvukNone;
+    Undo();
+    return could;
+}
+
+bool TCustomZozaRizaEdit::RedoMessage()
+{
+    const bool can = CanRedo() != rvukNone;
+    if (can)
+        Redo();
+    return can;
+}
+
 void TCustomZozaRizaEdit::BeginUndoGroup(TRVUndoKind kind)
 {
     EditData().BeginUndoAction(kind, true);
@@ -408,262 +521,159 @@ void TCustomZozaRizaEdit::SwitchToDefUnicodeStyle()
         SetCurTextStyleNo(style->DefUnicodeStyle);
 }
 
-// --- edit operations -----------------------------------------------------------------------------
+// --- messages, focus, scrolling and actions --------------------------------------------------------
 
-void TCustomZozaRizaEdit::DeleteSelection()
+int TCustomZozaRizaEdit::GetDlgCode() const
 {
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->DeleteSelection();
-        return;
-    }
-    TRVEditRVData& data = EditData();
-    if (data.SelectionExists(false, true) && BeforeChange(false)) {
-        data.DeleteSelection();
-        Invalidate();
-    }
+    int code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (!(EditorOptions & rvoDoNotWantReturns))
+        code |= DLGC_WANTALLKEYS;
+    if (EditorOptions & rvoWantTabs)
+        code |= DLGC_WANTTAB;
+    return code;
 }
 
-bool TCustomZozaRizaEdit::InsertItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item)
+void TCustomZozaRizaEdit::FocusIn()
 {
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
-        return inner->InsertItem(name, std::move(item));
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return false;
-    std::string outText;
-    const bool result = EditData().InsertItemAtCaret(std::move(item), name, false, outText);
-    frame.End();
-    return result;
-}
-
-void TCustomZozaRizaEdit::InsertText(const std::string& text, bool caretBefore)
-{
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->InsertText(text, caretBefore);
-        return;
-    }
-    TRVEditRVData& data = EditData();
-    TRVStateFlagScope inserting(data, rvstTextInsertion);
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return;
-    data.InsertText(text, true, caretBefore);
-    frame.End();
-}
-
-void TCustomZozaRizaEdit::InsertTextW(const std::u16string& text, bool caretBefore)
-{
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->InsertTextW(text, caretBefore);
-        return;
-    }
-    TRVEditRVData& data = EditData();
-    TRVStateFlagScope inserting(data, rvstTextInsertion);
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return;
-    SwitchToDefUnicodeStyle();
-    data.InsertTextW(WideStringToRawUnicode(text), true, caretBefore);
-    frame.End();
-}
-
-void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)
-{
-    TRVEditRVData& data = EditData();
-    TRVStateFlagScope inserting(data, rvstTextInsertion);
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return;
-    SwitchToDefUnicodeStyle();
-    data.InsertTextW(rawUnicode, true, false);
-    frame.End();
-}
-
-void TCustomZozaRizaEdit::InsertPageBreak()
-{
-    if (InplaceEditEditor()) {
-        qv::Beep();
-        return;
-    }
-    if (BeforeChange(false))
-        EditData().InsertPageBreak();
-}
-
-void TCustomZozaRizaEdit::RemoveCurrentPageBreak()
-{
-    if (InplaceEditEditor()) {
-        qv::Beep();
-        return;
-    }
-    if (!BeforeChange(false))
+    if (IsDestroying())
         return;
     TRVEditRVData& data = EditData();
-    data.BeginUndoAction(rvukRemovePageBreak, true);
-    const int itemNo = data.GetCaretItemNo();
-    if (itemNo >= 0)
-        data.UndoableSetPageBreak(data.GetFirstParaItem(itemNo), false);
-    Change();
+    data.EnsureItemExists();
+    if (!GetStyle() || CustomCaretInterval > 0)
+        return;
+    if (data.GetAbsoluteRootData()->StateFlags & rvstClearing)
+        return;
+    // Formatting places the caret itself when it ends.
+    if (data.FCaretDrawItemNo >= 0 && !data.CaretStop())
+        return;
+    data.UpdateCaret(false, false, true);
     Invalidate();
 }
 
-void TCustomZozaRizaEdit::ApplyParaStyle(int paraNo)
+void TCustomZozaRizaEdit::FocusOut()
 {
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->ApplyParaStyle(paraNo);
+    if (IsDestroying())
         return;
+    TRVEditRVData& data = EditData();
+    // The focus goes to a cell editor this document opens: its caret and hyperlinks stay.
+    if (data.GetAbsoluteRootData()->StateFlags & rvstActivatingCellEditor)
+        return;
+    data.DeactivateJumps();
+    if (!GetReadOnly()) {
+        // A cell editor leaves the hyperlinks of the editor around it switched off.
+        auto* root = dynamic_cast<TRVEditRVData*>(data.GetAbsoluteRootData());
+        if (root && root != &data && (root->GetFlags() & rvflUseJumps)) {
+            root->ResetHover();
+            root->Jumps.Clear();
+            root->SetFlags(root->GetFlags() & ~rvflUseJumps);
+            root->StateFlags &= ~rvstHoverShown;
+        }
     }
-    if (!BeforeChange(false))
-        return;
-    EditData().BeginUndoAction(rvukParaStyle, true);
-    EditData().ApplyParaStyleToSelection(paraNo, false);
-}
-
-void TCustomZozaRizaEdit::ApplyParaStyleConversion(int userData)
-{
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->ApplyParaStyleConversion(userData);
-        return;
+    GenerateMouseMove();
+    if (GetStyle() && CustomCaretInterval <= 0) {
+        qv::Caret::Hide(this);
+        qv::Caret::Destroy(this);
     }
-    if (!OnParaStyleConversion || !BeforeChange(false))
-        return;
-    EditData().BeginUndoAction(rvukParaStyle, true);
-    ConversionGuard conversion(*this, [this](int styleNo, int user, bool appliedToText) {
-        int result = styleNo;
-        if (OnParaStyleConversion)
-            OnParaStyleConversion(*GetRootEditor(), styleNo, user, appliedToText, result);
-        return result;
-    });
-    EditData().ApplyParaStyleToSelection(userData, true);
 }
 
-void TCustomZozaRizaEdit::ApplyTextStyle(int styleNo)
+void TCustomZozaRizaEdit::VScrolled()
 {
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->ApplyTextStyle(styleNo);
-        return;
-    }
-    if (!BeforeChange(false))
-        return;
-    ConversionGuard conversion(*this, [this, styleNo](int oldStyle, int, bool appliedToText) {
-        // A protected style keeps its number where it is applied to text.
-        TRVStyle* style = GetStyle();
-        if (appliedToText && style && oldStyle >= 0 && oldStyle < style->TextStyles().Count()
-            && (style->TextStyles()[oldStyle].Protection & rvprStyleProtect))
-            return oldStyle;
-        return styleNo;
-    });
-    EditData().ApplyTextStyleConversion(styleNo, false);
+    TRVScroller::VScrolled();
+    TRVEditRVData& data = EditData();
+    // The caret follows the view; a format in progress places it when it ends.
+    if (!(data.StateFlags & rvstFormattingInProgress) && (data.FCaretDrawItemNo < 0 || data.CaretStop()))
+        data.UpdateCaret(false, false, true);
+    GenerateMouseMove();
+    RefreshAfterScroll(false);
 }
 
-void TCustomZozaRizaEdit::ApplyStyleConversion(int userData)
+void TCustomZozaRizaEdit::HScrolled()
 {
-    if (TCustomZozaRizaEdit* inner = InplaceEditEditor()) {
-        inner->ApplyStyleConversion(userData);
-        return;
-    }
-    if (!OnStyleConversion)
-        return;
-    if (EditData().SelectionExists(false, true) && !BeforeChange(false))
-        return;
-    ConversionGuard conversion(*this, [this](int styleNo, int user, bool appliedToText) {
-        int result = styleNo;
-        if (OnStyleConversion)
-            OnStyleConversion(*GetRootEditor(), styleNo, user, appliedToText, result);
-        return result;
-    });
-    EditData().ApplyTextStyleConversion(userData, false);
+    TRVScroller::HScrolled();
+    TRVEditRVData& data = EditData();
+    if (!(data.StateFlags & rvstFormattingInProgress) && (data.FCaretDrawItemNo < 0 || data.CaretStop()))
+        data.UpdateCaret(false, false, true);
+    GenerateMouseMove();
+    RefreshAfterScroll(false);
 }
 
-void TCustomZozaRizaEdit::ApplyListStyle(int listNo, int level, int startFrom, bool useStartFrom)
+bool TCustomZozaRizaEdit::ExecuteAction(TRVEditAction action)
 {
-    TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
-        editor->EditData().ApplyListOperation(listNo, level, rvloApply, startFrom, useStartFrom);
-}
-
-void TCustomZozaRizaEdit::RemoveLists()
-{
-    TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
-        editor->EditData().ApplyListOperation(-1, -1, rvloRemove, 0, false);
-}
-
-void TCustomZozaRizaEdit::ChangeListLevels(int step)
-{
-    TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
-        editor->EditData().ApplyListOperation(-1, step, rvloChangeLevels, 0, false);
-}
-
-bool TCustomZozaRizaEdit::SetItemTextUndoable(int itemNo, const std::string& text)
-{
-    if (!BeforeChange(false))
+    switch (action) {
+    case TRVEditAction::Cut: CutDefault(); return true;
+    case TRVEditAction::Copy: CopyDefault(); return true;
+    case TRVEditAction::Paste:
+        // FIXME: a standard paste action runs Paste, which comes with pasting.
         return false;
-    TRVEditRVData& data = EditData();
-    data.BeginUndoAction(rvukModifyItem, true);
-    int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
-    data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
-    const int width = data.BeginItemModify(itemNo);
-    data.UndoableChangeText(itemNo, text);
-    data.LaterSpellCheck(itemNo, 0, true);
-    data.EndItemModify(itemNo, width);
-    if (startNo >= 0 && endNo >= 0) {
-        startOffs = std::min(startOffs, data.GetOffsAfterItem(startNo));
-        endOffs = std::min(endOffs, data.GetOffsAfterItem(endNo));
-        data.SetSelectionBounds(startNo, startOffs, endNo, endOffs);
     }
-    Change();
-    return true;
+    return false;
 }
 
-void TCustomZozaRizaEdit::SetItemTagUndoable(int itemNo, const TRVTag& tag)
+bool TCustomZozaRizaEdit::UpdateAction(TRVEditAction action, bool& enabled)
 {
-    TRVEditRVData& data = EditData();
-    if (data.GetItemTag(itemNo) == tag || !BeforeChange(false))
-        return;
-    data.BeginUndoAction(rvukTag, true);
-    data.UndoableSetTag(itemNo, tag, false);
-    Change();
-}
-
-void TCustomZozaRizaEdit::SetItemExtraIntPropertyUndoable(int itemNo, int property, int value, bool reformat)
-{
-    TRVEditRVData& data = EditData();
-    int old = 0;
-    if (!data.GetItemExtraIntProperty(itemNo, property, old) || old == value || !BeforeChange(false))
-        return;
-    data.BeginUndoAction(rvukModifyItem, true);
-    const int width = reformat ? data.BeginItemModify(itemNo) : 0;
-    data.UndoableSetExtraIntProperty(itemNo, property, value);
-    if (reformat) {
-        data.EndItemModify(itemNo, width);
-        Change();
+    if (!HasFocus())
+        return false;
+    switch (action) {
+    case TRVEditAction::Cut: enabled = !GetReadOnly() && SelectionExists(); return true;
+    case TRVEditAction::Copy: enabled = SelectionExists(); return true;
+    case TRVEditAction::Paste:
+        // FIXME: enabled = not read-only and CanPaste, which comes with pasting.
+        return false;
     }
+    return false;
 }
 
-void TCustomZozaRizaEdit::SetItemExtraStrPropertyUndoable(int itemNo, int property, const std::string& value,
-    bool notify)
+void TCustomZozaRizaEdit::AdjustPopupMenuPos(qv::TPoint& point)
 {
-    TRVEditRVData& data = EditData();
-    std::string old;
-    if (!data.GetItemExtraStrProperty(itemNo, property, old) || old == value || !BeforeChange(false))
+    TCustomZozaRizaEdit* editor = GetInnermostEditor();
+    TRVEditRVData& data = editor->EditData();
+    std::string word;
+    int styleNo = 0;
+    if (!editor->GetCurrentMisspelling(false, word, styleNo))
         return;
-    data.BeginUndoAction(rvukModifyItem, true);
-    data.UndoableSetExtraStrProperty(itemNo, property, value);
-    if (notify)
-        Change();
+    // The piece that holds the start of the misspelt word at the caret.
+    int itemNo = data.GetCaretItemNo();
+    int offs = data.GetCaretItemOffset();
+    if (itemNo < 0)
+        return;
+    if (!data.GetItem(itemNo)->IsText() && itemNo + 1 < data.GetItemCount() && !data.IsFromNewLine(itemNo + 1)
+        && data.GetItem(itemNo + 1)->IsText()) {
+        ++itemNo;
+        offs = data.GetOffsBeforeItem(itemNo);
+    }
+    int start = 0, length = 0;
+    if (!data.GetItem(itemNo)->GetMisspellingAt(offs, start, length))
+        return;
+    int piece = -1, pieceOffs = 0;
+    data.ItemToDrawItem(itemNo, start, piece, pieceOffs);
+    if (piece < 0)
+        return;
+    const TRVDrawLineInfo& drawItem = *data.DrawItems.GetItem(piece);
+    int x = 0, y = 0;
+    data.GetOriginEx(x, y);
+    point.Y = y + drawItem.Top + drawItem.Height - data.GetVOffs();
 }
 
-// --- queries ---------------------------------------------------------------------------------------
+// --- Qt focus handlers --------------------------------------------------------------------------------
 
-int TCustomZozaRizaEdit::GetCurItemNo()
+void TCustomZozaRizaEdit::focusInEvent(QFocusEvent* event)
 {
-    return EditData().GetCaretItemNo();
+    TCustomZozaRiza::focusInEvent(event);
+    Guarded([this] { FocusIn(); });
 }
 
-int TCustomZozaRizaEdit::GetOffsetInCurItem()
+void TCustomZozaRizaEdit::focusOutEvent(QFocusEvent* event)
 {
-    return EditData().GetCaretItemOffset();
+    TCustomZozaRiza::focusOutEvent(event);
+    Guarded([this] { FocusOut(); });
+}
+
+bool TCustomZozaRizaEdit::focusNextPrevChild(bool next)
+{
+    // With rvoWantTabs the editor asks for Tab: it types a tab instead of moving the focus.
+    if ((EditorOptions & rvoWantTabs) && hasFocus())
+        return false;
+    return TCustomZozaRiza::focusNextPrevChild(next);
 }
 
 TZozaRizaEdit::TZozaRizaEdit(QWidget* parent)

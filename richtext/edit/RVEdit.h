@@ -1,17 +1,25 @@
 // The rich-text editor: a viewer whose document is an editing document. It holds the edit
 // protocol every change follows (BeforeChange … Change), forwards every edit to the cell editor
-// open inside it, keeps read-only mode, the current styles and their events, and the undo and
-// redo entry points.
+// open inside it, keeps read-only mode, the current styles and their events, the undo and redo
+// entry points, the public edit operations, and turns keys, characters, the input method and
+// focus into edits and caret moves. The class is split over RVEdit.cpp (the protocol, undo,
+// messages, focus and the caret), RVEdit_Keys.cpp (keyboard, characters and the input method)
+// and RVEdit_Ops.cpp (the public operations) behind this header.
 #pragma once
 
+#include "richtext/core/RVUni.h"
 #include "richtext/edit/RVUndo.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 class TRVEditRVData;
+class TRVGraphic;
+class TRVSmartPopupProperties;
 
 using TRVEditorOptions = std::uint16_t;
 constexpr TRVEditorOptions rvoClearTagOnStyleApp = 1 << 0;
@@ -37,8 +45,34 @@ constexpr TRVDragDropFormats rvddFiles = 1 << 7;
 enum TRVGetOutDirection { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
 
 // The conversion a style operation applies to every style of its range: the style number, the
-// user value and whether the style is applied to existing text; returns the new number.
-using TRVStyleConversionProc = std::function<int(int styleNo, int userData, bool appliedToText)>;
+// paragraph style of the text it belongs to (for a paragraph style: the style itself), the user
+// value and whether the style is applied to existing text; returns the new number.
+using TRVStyleConversionProc = std::function<int(int styleNo, int paraNo, int userData, bool appliedToText)>;
+
+// The window timer that makes the system caret blink (timers 1 and 2 are the viewer's, 3 the
+// custom caret's).
+constexpr int RVCaretBlinkTimer = 4;
+
+// What the editor answers the dialog manager (WM_GETDLGCODE): the arrow keys and characters
+// always, Tab with rvoWantTabs, all keys (Enter and Escape among them) without rvoDoNotWantReturns.
+constexpr int DLGC_WANTARROWS = 0x01;
+constexpr int DLGC_WANTTAB = 0x02;
+constexpr int DLGC_WANTALLKEYS = 0x04;
+constexpr int DLGC_WANTCHARS = 0x80;
+
+// The keyboard input mode of every editor: 0 types a character the keyboard's code page holds as
+// that 8-bit character and any other as Unicode; 1 types every character as Unicode.
+extern int RVEditInputMode;
+// The keyboard layouts whose characters the 8-bit path cannot carry (a locale without an ANSI
+// code page, the Cyrillic layouts of Kazakh, Kyrgyz, Tatar, Mongolian, Azeri, Uzbek and Serbian,
+// the Latin layout of Azeri): their characters are always typed as Unicode.
+bool KeyboardLayoutTypesUnicode(TRVCodePage codePage, unsigned languageId);
+// The character set of an input language given as a locale name with its script ("cs_CZ-Latn",
+// "sr_RS-Cyrl", "zh_TW-Hant"); ANSI_CHARSET (0) for a language without a set of its own.
+int CharsetOfInputLanguage(std::string_view locale);
+
+// The standard edit actions the editor serves while it has the focus.
+enum class TRVEditAction : std::uint8_t { Cut, Copy, Paste };
 
 class TCustomZozaRizaEdit : public TCustomZozaRiza {
     Q_OBJECT
@@ -69,9 +103,24 @@ public:
     std::function<void(TCustomZozaRizaEdit&, const std::string& oldText, TCustomRVData* rvData, int itemNo,
         TRVTag& newTag, int& newStyleNo)>
         OnItemTextEdit;
+    // An item was resized with the mouse (val1 and val2 -1) or a table's column (val1 1, val2
+    // the column) or row (val1 0, val2 the row).
+    std::function<void(TCustomZozaRizaEdit&, TCustomRVData* rvData, int itemNo, int val1, int val2)> OnItemResize;
+    // A typed 8-bit character before it is inserted; clearing the key (0) drops it.
+    std::function<void(TCustomZozaRizaEdit&, char& key)> OnKeyPress;
 
     // The document.
     TRVEditRVData& EditData();
+    // The viewer's events, and, from another editor, the editing events (not OnChange,
+    // OnChanging or OnCaretGetOut); a cell editor behaves like the editor it sits in this way.
+    void AssignEvents(TCustomZozaRiza& source);
+    // Raises EZozaRizaError "Not supported in editor" for any value but rvtnNone.
+    void SetTabNavigation(TRVTabNavigationType value);
+
+    // The smart pop-up button's settings, made on first use; Set copies them (nullptr frees them).
+    TRVSmartPopupProperties& SmartPopupProperties();
+    void SetSmartPopupProperties(const TRVSmartPopupProperties* value);
+    bool HasSmartPopupProperties() const { return m_smartPopupProperties != nullptr; }
 
     // --- the chain of editors ---
     // The editor that holds the caret: this one, or down the open cell editors.
@@ -116,6 +165,10 @@ public:
     // platform did.
     void UndoAfterClosingCellEditor();
     void RedoAfterClosingCellEditor();
+    // The undo and redo messages of an edit control: each answers whether there was something to
+    // undo (redo); Undo always runs (beeping when there is nothing), Redo only when it can.
+    bool UndoMessage();
+    bool RedoMessage();
 
     // --- current styles ---
     int GetCurParaStyleNo();
@@ -128,40 +181,202 @@ public:
     // becomes the current text style.
     void SwitchToDefUnicodeStyle();
 
-    // --- edit operations ---
+    // --- edit operations (RVEdit.cpp and RVEdit_Ops.cpp) ---
+    // Each is called on the open cell editor instead when one is open, unless marked "own".
     virtual void DeleteSelection();
+    // When BeforeChange allows and copying is configured (CopyDefault), the selection is deleted.
+    // Own.
+    void CutDefault();
+    // Insertions: the selection is replaced as one undoable action; false (the item freed) when
+    // the editor refuses the change.
     bool InsertItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item);
+    bool InsertBreak(int width, TRVBreakStyle style, qv::TColor color);
+    // The item owns the picture.
+    bool InsertPicture(const std::string& name, std::unique_ptr<TRVGraphic> graphic, TRVVAlign vAlign);
+    // A tab item in the current text style.
+    bool InsertTab();
+    // One text item in the current text style with the tag; tabs become SpacesInTab blanks.
+    bool InsertTextWithTag(const std::string& text, const TRVTag& tag);
     void InsertText(const std::string& text, bool caretBefore = false);
     void InsertTextW(const std::u16string& text, bool caretBefore = false);
+    // 8-bit and UTF-16 text files: false when the file cannot be read; true (nothing inserted)
+    // when the editor refuses the change.
+    bool InsertTextFromFile(const std::string& fileName);
+    bool InsertTextFromFileW(const std::string& fileName);
+    // UTF-16 text (bytes, low byte first) from the keyboard, the input method or the clipboard,
+    // in the default Unicode style. Own.
     void InsertRawUnicodeText(const std::string& rawUnicode);
+    // Own; beep while a cell editor is open.
     void InsertPageBreak();
     void RemoveCurrentPageBreak();
     void ApplyParaStyle(int paraNo);
     void ApplyParaStyleConversion(int userData);
+    // The paragraph style template of that index (negative: the templates removed) applied to
+    // the paragraphs of the selection; equal paragraph styles are reused, others appended.
+    void ApplyParaStyleTemplate(int templateIndex);
     void ApplyTextStyle(int styleNo);
     void ApplyStyleConversion(int userData);
+    // The text style template of that index (negative: the paragraph's template) applied to the
+    // selected text (whole paragraphs with wholeParagraphs).
+    void ApplyTextStyleTemplate(int templateIndex, bool wholeParagraphs);
     void ApplyListStyle(int listNo, int level, int startFrom, bool useStartFrom);
     void RemoveLists();
     void ChangeListLevels(int step);
+    // Changing items of this editor's own document (not forwarded); the Current… variants are
+    // forwarded and change the caret's item. Each is one undoable action.
     bool SetItemTextUndoable(int itemNo, const std::string& text);
+    // Raise EZozaRizaError "Can't get or set this kind of information for this item" for an item
+    // of another kind.
+    void SetBreakInfoUndoable(int itemNo, int width, TRVBreakStyle style, qv::TColor color, const TRVTag& tag);
+    // graphic nullptr keeps the item's picture (the new item shows a copy; undo gives back the
+    // first picture object).
+    void SetPictureInfoUndoable(int itemNo, const std::string& name, std::unique_ptr<TRVGraphic> graphic,
+        TRVVAlign vAlign, const TRVTag& tag);
+    void SetCurrentBreakInfo(int width, TRVBreakStyle style, qv::TColor color, const TRVTag& tag);
+    void SetCurrentPictureInfo(const std::string& name, std::unique_ptr<TRVGraphic> graphic, TRVVAlign vAlign,
+        const TRVTag& tag);
     void SetItemTagUndoable(int itemNo, const TRVTag& tag);
+    void SetCurrentTag(const TRVTag& tag);
     void SetItemExtraIntPropertyUndoable(int itemNo, int property, int value, bool reformat);
+    void SetCurrentItemExtraIntProperty(int property, int value, bool reformat);
     void SetItemExtraStrPropertyUndoable(int itemNo, int property, const std::string& value, bool notify);
+    void SetCurrentItemExtraStrProperty(int property, const std::string& value, bool notify);
+    // The bracket around a change of an item made from outside: Begin notes the paragraph's
+    // width, End reformats after the change (the whole document when the width rule asks).
+    void BeginItemModify(int itemNo, int& width);
+    void EndItemModify(int itemNo, int width);
+    void BeginCurrentItemModify(int& width);
+    void EndCurrentItemModify(int width);
+    // A picture becomes a hyperlink picture and back (itemNo -1: the caret's item); nothing for
+    // other items.
+    void ConvertToHotPicture(int itemNo);
+    void ConvertToPicture(int itemNo);
 
-    // --- queries ---
+    // --- queries (RVEdit_Ops.cpp) ---
+    // The caret's item and offset in this editor's own document; -1 without caret. Own.
     int GetCurItemNo();
     int GetOffsetInCurItem();
+    // The caret's item of the innermost editor (the document gets an item when empty; before the
+    // first format its first item): its style number, tag, stored text and object; without any
+    // item (no style sheet) 0, an empty tag, empty text and nullptr.
+    int GetCurItemStyle();
+    const TRVTag& GetCurrentTag();
+    std::string GetCurrentItemText();
+    TCustomRVItemInfo* GetCurrentItem();
+    // The caret's item of the deepest editor of the chain whose caret item passes isOfClass:
+    // that editor and item; false (both unchanged) when none does.
+    bool GetCurrentItemOfClass(const std::function<bool(const TCustomRVItemInfo&)>& isOfClass,
+        TCustomZozaRizaEdit*& editor, TCustomRVItemInfo*& item);
+    template <class T>
+    bool GetCurrentItemOfClass(TCustomZozaRizaEdit*& editor, T*& item)
+    {
+        TCustomRVItemInfo* found = nullptr;
+        if (!GetCurrentItemOfClass([](const TCustomRVItemInfo& i) { return dynamic_cast<const T*>(&i) != nullptr; },
+                editor, found))
+            return false;
+        item = static_cast<T*>(found);
+        return true;
+    }
+    // The next occurrence of the 8-bit text, selected and scrolled into view; options bit 0
+    // match case, bit 1 downwards, bit 2 whole word. False when there is none. Own.
+    bool SearchText(const std::string& text, unsigned options);
+    // The misspelt word at the caret (or at the start of the text item after a non-text caret
+    // item): its text (8-bit) and style, selected with select; false when the caret is in none.
+    bool GetCurrentMisspelling(bool select, std::string& word, int& styleNo);
+
+    // --- keyboard and character input (RVEdit_Keys.cpp) ---
+    // The key-down handling: editing keys, caret movement, undo shortcuts, view scrolling by
+    // Ctrl+Up and Ctrl+Down. True when the key was used up.
+    bool KeyDown(std::uint16_t key, int shift) override;
+    // Releasing Ctrl ends the hyperlinks that rvoCtrlJumps activated.
+    void KeyUp(std::uint16_t key, int shift);
+    // One 8-bit character: printable ones and Tab are typed, Enter beeps with rvoDoNotWantReturns,
+    // other control characters only reach OnKeyPress.
+    virtual void KeyPress(char& key);
+    // The Backspace, Delete and Enter keys without a selection; each answers whether the
+    // document changed (and only then notifies the change).
+    bool DoBackspace(bool ctrl);
+    bool DoDelete(bool ctrl);
+    bool DoEnter(bool shift);
+    // The window messages characters arrive by: a key going down (before KeyDown: the Unicode
+    // layouts switch to the default Unicode style); an 8-bit character (codes above 255: a
+    // double-byte character, lead byte low); a Unicode character (answers 1 for the query
+    // 0xFFFF, else 0); a system character (true when it was used: Alt+Backspace while undo is
+    // on).
+    bool KeyDownMessage(std::uint16_t key, int shift);
+    void CharMessage(unsigned code);
+    int UnicodeCharMessage(char32_t character);
+    bool SysCharMessage(unsigned code);
+    // One key as the window system delivers it: the key going down, then the characters it
+    // produced (UTF-16), each by the 8-bit path when the keyboard's code page holds it and by
+    // the Unicode path otherwise. False when the key was left to the dialog or not used.
+    bool KeyInput(std::uint16_t key, int shift, std::u16string_view text);
+    // One character as typed (the character part of KeyInput).
+    void CharInput(char32_t character);
+    // The keyboard's input language changed to a character set: with rvoAutoSwitchLang and an
+    // 8-bit current text style, the current style becomes the one equal to it in that set (made
+    // when missing). True when the message was handled.
+    bool InputLangChange(int charset);
+    // The input method starts composing: the current text style becomes Unicode.
+    void ImeStartComposition();
+    // The composition's result, inserted as one undoable action.
+    void ImeComposition(std::u16string_view result);
+    // The text being composed, drawn at the caret in the current text style's font and not
+    // inserted; empty: none.
+    void SetPreeditText(std::u16string_view text);
+    const std::u16string& PreeditText() const { return m_preeditText; }
+    // The caret's rectangle in client coordinates; empty without a caret.
+    qv::TRect CaretClientRect();
+    // The font of the current text style on screen.
+    qv::TFont CurrentTextFont();
+
+    // --- messages, focus, scrolling and actions (RVEdit.cpp) ---
+    // The keys the editor asks the dialog manager for (DLGC_… bits).
+    int GetDlgCode() const;
+    // The control got or lost the keyboard focus: the caret is made or destroyed.
+    void FocusIn();
+    void FocusOut();
+    void VScrolled() override;
+    void HScrolled() override;
+    // Cut, copy and paste aimed at the control: false when the action is not one it serves.
+    bool ExecuteAction(TRVEditAction action);
+    // While the control has the focus, whether the action is enabled; false (enabled unchanged)
+    // when not focused or not served.
+    bool UpdateAction(TRVEditAction action, bool& enabled);
+    // One tick of the caret's blinking (timer 4); the caret shows again after every move.
+    void CaretBlinkTick();
+    bool CaretBlinkShown() const { return m_caretBlinkShown; }
+    // The context menu opens under a misspelt word at the caret.
+    void AdjustPopupMenuPos(qv::TPoint& point) override;
+    // What the input method asks: the caret's rectangle, the current text style's font.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     // The window keeps its vertical bar, disabled when nothing can be scrolled.
     void CreateWnd() override;
-    // The system caret, inverted over the picture when it is this editor's and shown.
+    // The system caret, inverted over the picture when it is this editor's, shown and in the
+    // visible phase of its blinking; the text being composed at the caret.
     void PaintOverlay(QPainter& painter, const QRect& rect) override;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Tab stays in the editor with rvoWantTabs.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void UndoOrRedo(bool redo);
+    // The caret changed: its blinking starts again in the shown phase.
+    void CaretChanged(bool ownsVisibleCaret);
+    // The area the text being composed covers (client coordinates).
+    QRect PreeditRect();
 
     bool m_readOnly = false;
+    bool m_caretBlinkShown = true;
+    std::u16string m_preeditText;
+    std::unique_ptr<TRVSmartPopupProperties> m_smartPopupProperties;
 };
 
 // The editor as forms use it.

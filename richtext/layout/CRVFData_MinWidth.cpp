@@ -160,21 +160,25 @@ void TCustomRVFormattedData::PlaceControls()
 {
     if ((GetFlags() & rvflNoControlPlacement) || (StateFlags & rvstControlsNotPlaced) || !GetParentControl())
         return;
-    DisableControlAlign();
-    try {
-        const int hOffs = GetHOffs();
-        const int vOffs = GetVOffs();
-        // Only the pieces of items that hold controls are visited.
-        for (int i = DrawItems.NextControlPiece(0); i >= 0; i = DrawItems.NextControlPiece(i + 1)) {
-            const TRVDrawLineInfo* piece = DrawItems.GetItem(i);
-            if (auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(piece->ItemNo)))
-                item->MoveToPosition(piece->Left - hOffs, piece->Top - vOffs, true);
+    // Only the pieces of items that hold controls are visited; without any, the control's
+    // alignment is left alone (enabling it again repaints the whole control).
+    const int firstControl = DrawItems.NextControlPiece(0);
+    if (firstControl >= 0) {
+        DisableControlAlign();
+        try {
+            const int hOffs = GetHOffs();
+            const int vOffs = GetVOffs();
+            for (int i = firstControl; i >= 0; i = DrawItems.NextControlPiece(i + 1)) {
+                const TRVDrawLineInfo* piece = DrawItems.GetItem(i);
+                if (auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(piece->ItemNo)))
+                    item->MoveToPosition(piece->Left - hOffs, piece->Top - vOffs, true);
+            }
+        } catch (...) {
+            EnableControlAlign();
+            throw;
         }
-    } catch (...) {
         EnableControlAlign();
-        throw;
     }
-    EnableControlAlign();
     if (TCustomRVFormattedData* root = AbsoluteRoot())
         root->ControlsPlaced(this);
 }

@@ -691,8 +691,11 @@ void TCustomZozaRiza::MouseUp(int button, int shift, int x, int y)
     if (button == qv::mbLeft)
         StopAutoScroll();
     m_rvData->MouseUp(button, shift, x, y);
-    if (m_style && button == qv::mbRight)
-        ContextPopup(qv::TPoint{x, y});
+    if (m_style && button == qv::mbRight) {
+        qv::TPoint point{x, y};
+        AdjustPopupMenuPos(point);
+        ContextPopup(point);
+    }
 }
 
 void TCustomZozaRiza::ContextPopup(qv::TPoint point)

@@ -286,6 +286,9 @@ public:
     void Resized();
     // After a right click with a style sheet: OnContextPopup, then the popup menu at the point.
     void ContextPopup(qv::TPoint point);
+    // Where the context menu of a right click at a client point opens; the point as it is here
+    // (an editor moves it below a misspelt word at its caret).
+    virtual void AdjustPopupMenuPos(qv::TPoint&) { }
     // Ctrl+C / Ctrl+Insert, Ctrl+X / Shift+Delete, Ctrl+V / Shift+Insert; Alt not held.
     static bool IsCopyShortCut(int shift, std::uint16_t key);
     static bool IsCutShortCut(int shift, std::uint16_t key);

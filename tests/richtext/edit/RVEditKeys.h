@@ -1,6 +1,6 @@
-// The edit steps of the editing tests as the editor's key handling makes them: each asks the
-// editor for permission, runs the document operation and ends with the change notification when
-// the document changed.
+// The edit steps of the editing tests as the editor's key handling makes them: typing asks the
+// editor for permission and runs the document's typing; Enter, Backspace and Delete are the
+// editor's own entry points (each answers whether the document changed).
 #pragma once
 
 #include "RVEditTestSupport.h"
@@ -38,45 +38,27 @@ inline void Type(EditorFixture& f, const std::string& utf8)
 
 inline bool Enter(EditorFixture& f, bool shift = false)
 {
-    TRVEditRVData& data = f.Data();
-    if (data.SelectionExists(false, false))
+    if (f.Data().SelectionExists(false, false))
         f.editor.DeleteSelection();
-    if (!f.editor.BeforeChange(false))
-        return false;
-    if (!data.InsertNewLine(shift))
-        return false;
-    data.Change();
-    return true;
+    return f.editor.DoEnter(shift);
 }
 
 inline bool Backspace(EditorFixture& f, bool ctrl = false)
 {
-    TRVEditRVData& data = f.Data();
-    if (data.SelectionExists(false, false)) {
+    if (f.Data().SelectionExists(false, false)) {
         f.editor.DeleteSelection();
         return true;
     }
-    if (!f.editor.BeforeChange(false))
-        return false;
-    if (!data.DeleteBackward(ctrl, false, false))
-        return false;
-    data.Change();
-    return true;
+    return f.editor.DoBackspace(ctrl);
 }
 
 inline bool Delete(EditorFixture& f, bool ctrl = false)
 {
-    TRVEditRVData& data = f.Data();
-    if (data.SelectionExists(false, false)) {
+    if (f.Data().SelectionExists(false, false)) {
         f.editor.DeleteSelection();
         return true;
     }
-    if (!f.editor.BeforeChange(false))
-        return false;
-    if (!data.DeleteForward(ctrl, false))
-        return false;
-    data.Change();
-    return true;
+    return f.editor.DoDelete(ctrl);
 }
 
 } // namespace edit_keys

@@ -1,12 +1,15 @@
 // Random editing: seeded runs of typing (8-bit and UTF-16 with surrogate pairs), Backspace and
 // Delete with and without Ctrl, Enter, Shift+Enter, deleted selections, multi-line text, text and
-// paragraph styles, lists, page breaks, tags and extra properties, some in group mode. After
-// every step the caret stands on a valid stop and the layout equals a fresh full format; undoing
-// everything gives the first document byte for byte, redoing everything the last.
+// paragraph styles, lists, page breaks, tags and extra properties, some in group mode, and the
+// same through Qt key and input-method events (caret keys with Shift and Ctrl, editing keys,
+// typed words, composition results, Ctrl+Z followed by Ctrl+Shift+Z). After every step the caret
+// stands on a valid stop and the layout equals a fresh full format; undoing everything gives the
+// first document byte for byte, redoing everything the last.
 //
 // QV_EDIT_SEED replays one seed; QV_EDIT_STEPS sets the number of steps of the whole run and
 // QV_EDIT_EPISODE_STEPS those of one seed (to find the step that breaks a replay); QV_EDIT_VERBOSE
 // prints every step and the document after it.
+#include "RVEditInput.h"
 #include "RVEditKeys.h"
 
 #include "richtext/core/RVItem.h"
@@ -73,7 +76,7 @@ public:
         TRVEditRVData& d = m_f.Data();
         if (Pick(3) == 0)
             RandomCaret();
-        const int kind = Pick(16);
+        const int kind = Pick(20);
         Current = "kind " + std::to_string(kind) + " at " + m_f.Caret();
         switch (kind) {
         case 0:
@@ -124,6 +127,60 @@ public:
             m_f.editor.SetItemTagUndoable(item, TRVTag::FromInt(Pick(5)));
             return "tag";
         }
+        case 16: {
+            // Caret keys, with Shift selecting and Ctrl by words, paragraphs or scrolling.
+            static const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home,
+                Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+            const int key = keys[Pick(std::size(keys))];
+            Qt::KeyboardModifiers modifiers;
+            if (Pick(2))
+                modifiers |= Qt::ShiftModifier;
+            if (Pick(3) == 0)
+                modifiers |= Qt::ControlModifier;
+            edit_input::Key(m_f.editor, key, modifiers);
+            return "caret key " + std::to_string(key) + " " + std::to_string(modifiers.toInt());
+        }
+        case 17: {
+            struct Edit {
+                int Key;
+                Qt::KeyboardModifiers Modifiers;
+                const char* Text;
+            };
+            static const Edit edits[] = {
+                {Qt::Key_Backspace, Qt::NoModifier, "\b"},
+                {Qt::Key_Backspace, Qt::ControlModifier, "\x7f"},
+                {Qt::Key_Delete, Qt::NoModifier, ""},
+                {Qt::Key_Delete, Qt::ControlModifier, ""},
+                {Qt::Key_Return, Qt::NoModifier, "\r"},
+                {Qt::Key_Return, Qt::ShiftModifier, "\r"},
+                {Qt::Key_Tab, Qt::NoModifier, "\t"},
+                {Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+            };
+            if (Pick(3) == 0)
+                RandomSelection();
+            const Edit& e = edits[Pick(std::size(edits))];
+            edit_input::Key(m_f.editor, e.Key, e.Modifiers, e.Text);
+            return "edit key " + std::to_string(e.Key);
+        }
+        case 18: {
+            if (Pick(3) == 0)
+                RandomSelection();
+            static const char* const typed[] = {"a", "Žluťoučký kůň", "ж", "x\xF0\x9D\x84\x9Ey", " , "};
+            const std::string word = typed[Pick(std::size(typed))];
+            if (Pick(4) == 0)
+                edit_input::Commit(m_f.editor, word);
+            else
+                edit_input::Type(m_f.editor, word);
+            return "typed " + word;
+        }
+        case 19: {
+            // Ctrl+Z and Ctrl+Shift+Z give the document back as it was.
+            const std::string before = m_f.RVF();
+            edit_input::Key(m_f.editor, Qt::Key_Z, Qt::ControlModifier);
+            edit_input::Key(m_f.editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(m_f.RVF(), before) << "undo and redo by keys";
+            return "undo and redo keys";
+        }
         default: {
             // Several inserts in group mode.
             m_f.editor.SetUndoGroupMode(true);
@@ -173,6 +230,9 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
         const unsigned seed = firstSeed + static_cast<unsigned>(episode);
         SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with QV_EDIT_SEED=" + std::to_string(seed) + ")");
         EditorFixture f;
+        // Half the runs type characters outside the code page into a Unicode style.
+        if (seed % 2)
+            f.style->DefUnicodeStyle = tsUnicode;
         RandomEditor random(f, seed);
         f.Load(Documents[random.Pick(std::size(Documents))]);
         const std::string first = f.RVF();

@@ -79,9 +79,11 @@ inline std::unique_ptr<TRVStyle> MakeEditStyleSheet()
     return style;
 }
 
-// An editor shown offscreen, formatting on fixed metrics.
-struct EditorFixture {
-    explicit EditorFixture(int width = 400, int height = 300)
+// An editor shown offscreen, formatting on fixed metrics; Editor is the editor's class (a test
+// may give one of its own).
+template <class Editor>
+struct BasicEditorFixture {
+    explicit BasicEditorFixture(int width = 400, int height = 300)
         : style(MakeEditStyleSheet())
         , metrics(10)
         , canvas(metrics, 4000, 4000)
@@ -96,7 +98,7 @@ struct EditorFixture {
     std::unique_ptr<TRVStyle> style;
     qv::FixedFontMetrics metrics;
     qv::RecordingCanvas canvas;
-    TZozaRizaEdit editor;
+    Editor editor;
 
     TRVEditRVData& Data() { return editor.EditData(); }
 
@@ -126,6 +128,8 @@ struct EditorFixture {
     // The pieces as "item offs+len left,top", one per line, for comparing layouts.
     std::string Layout();
 };
+
+using EditorFixture = BasicEditorFixture<TZozaRizaEdit>;
 
 namespace edit_test_detail {
 
@@ -157,7 +161,8 @@ inline std::string Utf16ToUtf8(const std::u16string& text)
 
 } // namespace edit_test_detail
 
-inline void EditorFixture::Load(const std::string& notation)
+template <class Editor>
+void BasicEditorFixture<Editor>::Load(const std::string& notation)
 {
     using namespace edit_test_detail;
     TRVEditRVData& data = Data();
@@ -245,7 +250,8 @@ inline void EditorFixture::Load(const std::string& notation)
     editor.Modified = false;
 }
 
-inline std::string EditorFixture::DumpDocument(TCustomRVData& data)
+template <class Editor>
+std::string BasicEditorFixture<Editor>::DumpDocument(TCustomRVData& data)
 {
     using namespace edit_test_detail;
     std::string out;
@@ -292,7 +298,8 @@ inline std::string EditorFixture::DumpDocument(TCustomRVData& data)
     return out;
 }
 
-inline std::string EditorFixture::Layout()
+template <class Editor>
+std::string BasicEditorFixture<Editor>::Layout()
 {
     std::ostringstream out;
     TRVEditRVData& data = Data();

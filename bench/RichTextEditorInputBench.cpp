@@ -1,0 +1,184 @@
+// A typed character through the editor widget, against QTextEdit given the same key events: the
+// Qt key event reaches the widget, the character goes in, its paragraph is formatted again, the
+// caret is placed and the widget repaints what changed (the pending paint events are processed).
+// At the top, the middle and the end of documents of 10^3, 10^4 and 10^5 paragraphs on real fonts
+// (Liberation Serif, 16 pixels, 784 pixels wide); the time must stay flat as documents grow.
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVERVData.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Width = 784;
+
+std::vector<std::string> Paragraphs(int count)
+{
+    static const char* words[] = {"the", "editor", "of", "a", "publication", "types", "every", "word", "into", "its",
+        "paragraph", "and", "formats", "only", "what", "changed", "model", "graph", "series", "table"};
+    std::mt19937 random(7);
+    std::vector<std::string> result;
+    for (int p = 0; p < count; ++p) {
+        std::string text;
+        for (int w = 0; w < 12; ++w) {
+            if (w)
+                text += ' ';
+            text += words[random() % (sizeof(words) / sizeof(*words))];
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+// One typed character as the window system delivers it, then the paint it asks for.
+void TypeKey(QWidget& widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&widget, &release);
+    QApplication::processEvents();
+}
+
+// The median over `repeats` runs of `keys` keys each, per key in microseconds; `place` puts the
+// caret before run r.
+double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<void(int)>& place)
+{
+    std::vector<double> times;
+    for (int r = 0; r < repeats; ++r) {
+        place(r);
+        QApplication::processEvents();
+        const auto from = Clock::now();
+        for (int i = 0; i < keys; ++i)
+            TypeKey(widget);
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void Focus(QWidget& widget)
+{
+    widget.show();
+    widget.activateWindow();
+    widget.setFocus();
+    QApplication::processEvents();
+}
+
+struct Ours {
+    explicit Ours(const std::vector<std::string>& paragraphs)
+        : style(std::make_unique<TRVStyle>())
+    {
+        style->TextStyles()[0].FontName = "Times New Roman";
+        style->TextStyles()[0].Size = 12;
+        style->UseSound = false;
+        editor.SetStyle(style.get());
+        editor.LeftMargin = editor.RightMargin = 0;
+        editor.resize(Width + 40, 600);
+        TRVEditRVData& data = editor.EditData();
+        for (const std::string& text : paragraphs)
+            data.AddText(text, 0, 0);
+        Focus(editor);
+        editor.Format();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRizaEdit editor;
+};
+
+struct Peer {
+    explicit Peer(const std::vector<std::string>& paragraphs)
+    {
+        edit.resize(Width + 40, 600);
+        QFont font("Liberation Serif");
+        font.setPixelSize(16);
+        edit.document()->setDefaultFont(font);
+        edit.document()->setDocumentMargin(0);
+        QString text;
+        for (const std::string& p : paragraphs) {
+            if (!text.isEmpty())
+                text += '\n';
+            text += QString::fromStdString(p);
+        }
+        edit.setPlainText(text);
+        Focus(edit);
+        edit.document()->documentLayout()->documentSize();
+    }
+    QTextEdit edit;
+
+    void PlaceCaret(int blockNo, int offset)
+    {
+        QTextCursor cursor(edit.document()->findBlockByNumber(blockNo));
+        cursor.setPosition(cursor.block().position() + offset);
+        edit.setTextCursor(cursor);
+        edit.ensureCursorVisible();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // --size N runs only documents of N paragraphs, --ours only our editor (for a profiler).
+    int onlySize = 0;
+    bool oursOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--size" && i + 1 < argc)
+            onlySize = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--ours")
+            oursOnly = true;
+    }
+    std::printf("%-14s %7s %-6s %13s %13s %9s\n", "key event", "paras", "where", "ours", "QTextEdit", "ratio");
+    double smallest = 0, largest = 0;
+    for (int count : {1000, 10000, 100000}) {
+        if (onlySize && count != onlySize)
+            continue;
+        const std::vector<std::string> paragraphs = Paragraphs(count);
+        Ours ours(paragraphs);
+        Peer peer(paragraphs);
+        struct Place {
+            const char* name;
+            int paragraph;
+        };
+        double worst = 0;
+        for (const Place& place : {Place{"top", 0}, Place{"middle", count / 2}, Place{"end", count - 10}}) {
+            // Each run types into a paragraph of its own, so the paragraphs stay of one length.
+            const double o = MedianMicros(5, 100, ours.editor, [&](int r) {
+                ours.editor.EditData().SetCaretToItem(place.paragraph + r, 5, true);
+            });
+            const double q = oursOnly
+                ? 1
+                : MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(place.paragraph + r, 4); });
+            std::printf("%-14s %7d %-6s %10.1f us %10.1f us %9.2f\n", "character", count, place.name, o, q, o / q);
+            worst = std::max(worst, o);
+        }
+        if (count == 1000)
+            smallest = worst;
+        if (count == 100000)
+            largest = worst;
+    }
+    if (smallest > 0 && largest > 0)
+        std::printf("flatness: the slowest key at 10^5 paragraphs takes %.2f times the slowest at 10^3\n",
+            largest / smallest);
+    return 0;
+}
