@@ -391,12 +391,13 @@ TEST_F(ListActionsTest, NumberingChoicesContinueRestartOrStartANewList)
         int startFrom;
         const char* expected;
         const char* numbers;
+        bool restarts; // the new marker uses its start value
     };
     const Case cases[] = {
-        {"continue numbering", 4, TfrmRVListGallery::ncContinue, 0, "{list 4}|c", "1. 5. 6."},
-        {"reset numbering to 8", 4, TfrmRVListGallery::ncReset, 8, "{list 4}|c", "1. 5. 8."},
-        {"a new list from 1", 4, TfrmRVListGallery::ncNewList, 1, "{list 6}|c", "1. 5. 1."},
-        {"a new list from 3", 4, TfrmRVListGallery::ncNewList, 3, "{list 6}|c", "1. 5. 3."},
+        {"continue numbering", 4, TfrmRVListGallery::ncContinue, 0, "{list 4}|c", "1. 5. 6.", false},
+        {"reset numbering to 8", 4, TfrmRVListGallery::ncReset, 8, "{list 4}|c", "1. 5. 8.", true},
+        {"a new list from 1", 4, TfrmRVListGallery::ncNewList, 1, "{list 6}|c", "1. 5. 1.", false},
+        {"a new list from 3", 4, TfrmRVListGallery::ncNewList, 3, "{list 6}|c", "1. 5. 3.", true},
     };
     const std::string before = f.Dump();
     for (const Case& c : cases) {
@@ -419,6 +420,7 @@ TEST_F(ListActionsTest, NumberingChoicesContinueRestartOrStartANewList)
         const std::string dump = f.Dump();
         EXPECT_EQ(dump.substr(dump.rfind('\n') + 1), c.expected);
         EXPECT_EQ(Numbers(), c.numbers);
+        EXPECT_EQ(Marker(4).Reset, c.restarts);
         f.editor.Undo();
         EXPECT_EQ(f.Dump(), before);
     }
