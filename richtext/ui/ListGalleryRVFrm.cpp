@@ -1,11 +1,29 @@
-// The gallery's factory presets.
+// The Bullets and Numbering gallery: the factory presets, the run-wide presets and the dialog.
 #include "richtext/ui/ListGalleryRVFrm.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/Graphics.h"
+#include "platform/Rtl.h"
+#include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/RVReport.h"
+#include "richtext/ui/ParaListRVFrm.h"
+#include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/RVSpinEdit.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -192,4 +210,539 @@ void FillGalleryNumberPresets(TRVListInfos& listStyles)
     AddNumbered(listStyles, 6, true, false, {a, a, a, a, a, a, a, a, a}, ownWithParenthesis);
     listStyles[5].Levels[1].Options |= rvloLegalStyleNumbering;
     AddNumbered(listStyles, 7, true, false, decimal, ownWithParenthesis);
+}
+
+// ---- The gallery ---------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TRVStyle>& PresetsHolder(TfrmRVListGallery::Page page)
+{
+    static std::unique_ptr<TRVStyle> presets[2];
+    return presets[page];
+}
+
+// A style sheet of list styles only.
+std::unique_ptr<TRVStyle> MakeListSheet()
+{
+    auto sheet = std::make_unique<TRVStyle>();
+    sheet->TextStyles().Clear();
+    sheet->ParaStyles().Clear();
+    sheet->ListStyles().Clear();
+    return sheet;
+}
+
+// The style sheet of the samples: small bold grey text on the button face, lines close
+// together, no wrapping.
+std::unique_ptr<TRVStyle> MakeSampleSheet()
+{
+    auto sheet = MakeListSheet();
+    TFontInfo& text = sheet->TextStyles().Add();
+    text.FontName = "Arial";
+    text.Size = 6;
+    text.Style = qv::fsBold;
+    text.CharSpacing = -1;
+    TParaInfo& para = sheet->ParaStyles().Add();
+    para.LineSpacing = 2;
+    para.LineSpacingType = rvlsSpaceBetween;
+    para.Options = rvpaoNoWrap;
+    return sheet;
+}
+
+void ColourFirstTextStyle(TRVStyle& sheet)
+{
+    if (sheet.TextStyles().Count() == 0)
+        return;
+    sheet.TextStyles()[0].Color = qv::clBtnShadow;
+    sheet.TextStyles()[0].BackColor = qv::clBtnFace;
+}
+
+// A list style name "1" to "7" gives its slot (0 to 6); -1 for any other name.
+int SlotOfName(const std::string& name)
+{
+    const bool digits = std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name.empty() || name.size() > 9 || !digits)
+        return -1;
+    const int number = std::stoi(name);
+    return number >= 1 && number <= TfrmRVListGallery::SlotCount ? number - 1 : -1;
+}
+
+TRVOfficeRadioGroup* MakeGroup(QWidget* parent, const char* name, const TCustomImageList& images)
+{
+    auto* group = new TRVOfficeRadioGroup(parent);
+    group->setObjectName(name);
+    group->SetColumns(4);
+    group->SetTextAreaHeight(10);
+    group->SetImages(&images);
+    for (int i = 0; i <= TfrmRVListGallery::SlotCount; ++i) {
+        TOfficeGroupItem& item = group->Items().Add();
+        item.SetCaption(u" ");
+        item.SetImageIndex(i);
+    }
+    return group;
+}
+
+}
+
+TRVStyle& GalleryBulletPresets()
+{
+    std::unique_ptr<TRVStyle>& presets = PresetsHolder(TfrmRVListGallery::pgBullets);
+    if (!presets) {
+        presets = MakeListSheet();
+        FillGalleryBulletPresets(presets->ListStyles());
+    }
+    return *presets;
+}
+
+TRVStyle& GalleryNumberPresets()
+{
+    std::unique_ptr<TRVStyle>& presets = PresetsHolder(TfrmRVListGallery::pgNumbers);
+    if (!presets) {
+        presets = MakeListSheet();
+        FillGalleryNumberPresets(presets->ListStyles());
+    }
+    return *presets;
+}
+
+void FreeGalleryPresets()
+{
+    PresetsHolder(TfrmRVListGallery::pgBullets).reset();
+    PresetsHolder(TfrmRVListGallery::pgNumbers).reset();
+}
+
+TfrmRVListGallery::TfrmRVListGallery(QWidget* parent)
+    : TfrmRVBase(parent)
+    , il(std::make_unique<TCustomImageList>(SampleWidth, SampleHeight))
+    , il2(std::make_unique<TCustomImageList>(SampleWidth, SampleHeight))
+    , il3(std::make_unique<TCustomImageList>(SampleWidth, SampleHeight))
+    , helper(std::make_unique<TRVReportHelper>())
+    , RVStyle1(MakeSampleSheet())
+    , RVStyle2(MakeSampleSheet())
+    , rvsTemplate1(std::make_unique<TRVStyle>())
+    , rvsTemplate2(std::make_unique<TRVStyle>())
+    , rvstmp(MakeListSheet())
+    , m_formatBitmap(std::make_unique<qv::Bitmap>(SampleWidth, SampleHeight))
+{
+    setObjectName("frmRVListGallery");
+    HelpContext = 91100;
+
+    pc = Named(new QTabWidget(this), "pc");
+    ts1 = Named(new QWidget, "ts1");
+    ts2 = Named(new QWidget, "ts2");
+    rg1 = MakeGroup(ts1, "rg1", *il);
+    rg2 = MakeGroup(ts2, "rg2", *il2);
+    btnEdit1 = Named(new QPushButton(ts1), "btnEdit1");
+    btnEdit2 = Named(new QPushButton(ts2), "btnEdit2");
+    btnEdit1->setEnabled(false);
+    btnEdit2->setEnabled(false);
+    cmbNumbering = Named(new QComboBox(ts2), "cmbNumbering");
+    seStartFrom = Named(new TRVSpinEdit(ts2), "seStartFrom");
+    seStartFrom->SetMinValue(0);
+    seStartFrom->SetMaxValue(1000);
+    seStartFrom->SetIncrement(1);
+    seStartFrom->SetValue(1);
+    seStartFrom->setEnabled(false);
+
+    auto* bulletBox = new QVBoxLayout(ts1);
+    bulletBox->addWidget(rg1, 1);
+    auto* bulletRow = new QHBoxLayout;
+    bulletRow->addStretch(1);
+    bulletRow->addWidget(btnEdit1);
+    bulletBox->addLayout(bulletRow);
+    auto* numberBox = new QVBoxLayout(ts2);
+    numberBox->addWidget(rg2, 1);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(cmbNumbering, 1);
+    numberRow->addWidget(seStartFrom);
+    numberRow->addStretch(1);
+    numberRow->addWidget(btnEdit2);
+    numberBox->addLayout(numberRow);
+    pc->addTab(ts1, QString());
+    pc->addTab(ts2, QString());
+
+    btnReset = Named(new QPushButton(this), "btnReset");
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
+    buttons->insertWidget(0, btnReset);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(pc, 1);
+    box->addLayout(buttons);
+    resize(483, 416);
+
+    FormCreate();
+    for (auto& links : m_links)
+        links.fill(-1);
+    m_startValues.fill(-1);
+
+    SetBulletCharacters();
+    FillGalleryNumberPresets(rvsTemplate2->ListStyles());
+    for (TRVStyle* sheet : {RVStyle1.get(), RVStyle2.get(), rvsTemplate1.get(), rvsTemplate2.get()})
+        ColourFirstTextStyle(*sheet);
+    RVStyle1->ListStyles().Assign(GalleryBulletPresets().ListStyles());
+    RVStyle2->ListStyles().Assign(GalleryNumberPresets().ListStyles());
+    rvstmp->TextStyles().Assign(RVStyle1->TextStyles());
+    rvstmp->ParaStyles().Assign(RVStyle1->ParaStyles());
+    TReportZozaRiza& report = helper->GetZozaRiza();
+    report.SetStyle(RVStyle1.get());
+    report.LeftMargin = report.TopMargin = report.RightMargin = report.BottomMargin = 0;
+
+    // The "None" picture: its name in the middle of a blank page.
+    qv::Bitmap none(SampleWidth, SampleHeight);
+    none.Fill(qv::ColorToRGB(qv::clWindow));
+    qv::Canvas& canvas = none.GetCanvas();
+    canvas.Font().Name = "Arial";
+    canvas.Font().SetSize(12);
+    canvas.Font().Color = qv::clWindowText;
+    canvas.Brush().Style = qv::bsClear;
+    const std::u16string noneText = MessageTextToUnicode(MessageTextPtr(453));
+    const qv::TSize extent = canvas.TextExtentW(noneText);
+    canvas.TextOutW((SampleWidth - extent.cx) / 2, (SampleHeight - extent.cy) / 2, noneText);
+    for (TCustomImageList* list : {il.get(), il2.get(), il3.get()})
+        list->Images.push_back(none);
+    for (Page page : {pgBullets, pgNumbers}) {
+        TRVStyle& sheet = PageStyle(page);
+        for (int slot = 0; slot < sheet.ListStyles().Count(); ++slot) {
+            qv::Bitmap sample(SampleWidth, SampleHeight);
+            DrawSample(sample, slot, sheet);
+            PageImages(page).Images.push_back(std::move(sample));
+        }
+    }
+
+    rg1->OnClick = [this] { RunGuarded([this] { rg1Click(); }); };
+    rg2->OnClick = [this] { RunGuarded([this] { rg2Click(); }); };
+    rg1->OnDblClickItem = [this] { RunGuarded([this] { rg2DblClickItem(); }); };
+    rg2->OnDblClickItem = [this] { RunGuarded([this] { rg2DblClickItem(); }); };
+    connect(cmbNumbering, &QComboBox::activated, this, [this] { RunGuarded([this] { cmbNumberingClick(); }); });
+    connect(btnEdit1, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnEdit1Click(); }); });
+    connect(btnEdit2, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnEdit2Click(); }); });
+    connect(btnReset, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnResetClick(); }); });
+    // Reset follows the page shown.
+    connect(pc, &QTabWidget::currentChanged, this, [this] { RunGuarded([this] { UpdateResetButton(ActivePage()); }); });
+}
+
+TfrmRVListGallery::~TfrmRVListGallery()
+{
+    // The groups show the picture lists and the report's document refers to the scratch sheet:
+    // both go before what they use.
+    rg1->SetImages(nullptr);
+    rg2->SetImages(nullptr);
+    helper.reset();
+}
+
+void TfrmRVListGallery::Localize()
+{
+    TfrmRVBase::Localize();
+    setWindowTitle(RVText(446));
+    btnOk->setText(RVText(208));
+    btnCancel->setText(RVText(209));
+    pc->setTabText(pgBullets, RVTextPadded(447));
+    pc->setTabText(pgNumbers, RVTextPadded(448));
+    rg1->setTitle(RVTextPadded(449));
+    rg2->setTitle(RVTextPadded(450));
+    btnEdit1->setText(RVText(451));
+    btnEdit2->setText(RVText(451));
+    btnReset->setText(RVText(452));
+    for (int i = 0; i < cmbNumbering->count(); ++i)
+        cmbNumbering->setItemText(i, RVText(std::uint16_t(453 + cmbNumbering->itemData(i).toInt())));
+}
+
+void TfrmRVListGallery::SetBulletCharacters()
+{
+    FillGalleryBulletPresets(rvsTemplate1->ListStyles());
+}
+
+TfrmRVListGallery::Page TfrmRVListGallery::ActivePage() const
+{
+    return pc->currentIndex() == pgNumbers ? pgNumbers : pgBullets;
+}
+
+// ---- Samples -------------------------------------------------------------------------------------
+
+void TfrmRVListGallery::DrawSample(qv::Bitmap& bitmap, int listNo, const TRVStyle& rvStyle)
+{
+    bitmap.SetSize(SampleWidth, SampleHeight);
+    bitmap.Fill(qv::ColorToRGB(qv::clWindow));
+    if (listNo < 0 || listNo >= rvStyle.ListStyles().Count() || rvStyle.ListStyles()[listNo].Levels.Count() == 0)
+        return;
+    TReportZozaRiza& report = helper->GetZozaRiza();
+    report.Clear();
+    rvstmp->ListStyles().Clear();
+    TRVListInfo& list = rvstmp->ListStyles().Add();
+    list.Assign(rvStyle.ListStyles()[listNo]);
+    // The sample page is half the size of a real one.
+    for (int i = 0; i < list.Levels.Count(); ++i) {
+        TRVListLevel& level = list.Levels[i];
+        level.LeftIndent = RVRound(level.LeftIndent / 2.0);
+        level.FirstIndent = RVRound(level.FirstIndent / 2.0);
+        level.MarkerIndent = RVRound(level.MarkerIndent / 2.0);
+    }
+    report.SetStyle(rvstmp.get());
+    TCustomRVData& doc = report.RVData();
+    const std::string hyphens(104, '-');
+    int level = 0;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        auto marker = std::make_unique<TRVMarkerItemInfo>(&doc, 0, level, 1, false);
+        marker->ParaNo = 0;
+        doc.AddItem("", std::move(marker));
+        doc.AddMarkerInList(doc.GetItemCount() - 1);
+        doc.AddTextA(hyphens, 0, -1);
+        doc.SetAllowNewParagraphs(false);
+        doc.AddTextA(hyphens, 0, 0);
+        doc.SetAllowNewParagraphs(true);
+        if (!list.OneLevelPreview)
+            level = (level + 1) % list.Levels.Count();
+    }
+    helper->Init(m_formatBitmap->GetCanvas(), SampleWidth);
+    helper->FormatNextPage(1000);
+    // A page taller than the picture is shrunk into it (only notes could make it so).
+    const int height = std::max(helper->LastPageEnd, SampleHeight);
+    report.PageClientWidth = qv::MulDiv(report.PageClientWidth, height, SampleHeight);
+    report.PageClientHeight = height;
+    helper->DrawPreview(1, bitmap.GetCanvas(), qv::TRect{0, 0, SampleWidth, SampleHeight});
+}
+
+void TfrmRVListGallery::RedrawSlot(Page page, int slot)
+{
+    TCustomImageList& images = PageImages(page);
+    if (slot + 1 >= images.Count())
+        return;
+    DrawSample(images.Images[slot + 1], slot, PageStyle(page));
+    for (TOfficeGroupButton* button : Group(page)->Buttons())
+        button->update();
+}
+
+// ---- Reading the document ------------------------------------------------------------------------
+
+void TfrmRVListGallery::Init(TCustomZozaRizaEdit& root)
+{
+    m_shownPage = pgBullets;
+    m_shownSlot = -1;
+    TCustomZozaRizaEdit& editor = *root.GetInnermostEditor();
+    m_documentStyle = editor.GetStyle();
+    TCustomRVFormattedData& data = editor.RVData();
+    const int count = data.GetItemCount();
+    int first = -1, firstOffs = 0, last = -1, lastOffs = 0;
+    data.GetSelectionBounds(first, firstOffs, last, lastOffs, true);
+    if (first < 0 || last < 0)
+        first = last = editor.GetCurItemNo();
+    if (m_documentStyle && first >= 0 && last >= first && last < count) {
+        int listNo = -1, level = 0, startFrom = 1;
+        bool useStartFrom = false;
+        // The list of the selection's last paragraph is the one shown.
+        if (data.GetListMarker(last, listNo, level, startFrom, useStartFrom) >= 0)
+            RegisterDocumentList(last, first, listNo, startFrom, useStartFrom, true);
+        // Then the lists from the paragraph before the selection to the one after it.
+        const int selectionStart = data.GetFirstParaItem(first);
+        first = selectionStart > 0 ? data.GetFirstParaItem(selectionStart - 1) : 0;
+        while (last < count - 1 && !data.IsParaStart(last))
+            ++last;
+        for (int itemNo = first; itemNo <= last; ++itemNo)
+            if (data.IsParaStart(itemNo) && data.GetListMarker(itemNo, listNo, level, startFrom, useStartFrom) >= 0)
+                RegisterDocumentList(itemNo, selectionStart, listNo, startFrom, useStartFrom, false);
+    }
+    pc->setCurrentIndex(m_shownPage);
+    Group(m_shownPage)->SetItemIndex(m_shownSlot + 1);
+    rg1Click();
+    rg2Click();
+}
+
+void TfrmRVListGallery::RegisterDocumentList(int itemNo, int firstCountedItemNo, int listNo, int startFrom,
+    bool useStartFrom, bool setShown)
+{
+    if (listNo < 0 || !m_documentStyle || listNo >= m_documentStyle->ListStyles().Count())
+        return;
+    const int start = useStartFrom && itemNo >= firstCountedItemNo ? startFrom : -1;
+    const TRVListInfo& list = m_documentStyle->ListStyles()[listNo];
+    const Page page = list.HasNumbering() ? pgNumbers : pgBullets;
+    std::array<int, SlotCount>& links = m_links[page];
+    if (std::find(links.begin(), links.end(), listNo) != links.end())
+        return;
+    int slot = SlotOfName(list.StyleName());
+    if (slot < 0)
+        slot = SlotCount - 1;
+    if (links[slot] >= 0) {
+        slot = -1;
+        for (int free = SlotCount - 1; free >= 0 && slot < 0; --free)
+            if (links[free] < 0)
+                slot = free;
+        if (slot < 0)
+            return;
+    }
+    PutDocumentList(page, slot, listNo, start);
+    if (setShown) {
+        m_shownPage = page;
+        m_shownSlot = slot;
+    }
+}
+
+void TfrmRVListGallery::PutDocumentList(Page page, int slot, int listNo, int startFrom)
+{
+    TRVListInfos& listStyles = PageStyle(page).ListStyles();
+    if (slot < 0 || slot >= listStyles.Count() || !m_documentStyle || listNo < 0
+        || listNo >= m_documentStyle->ListStyles().Count())
+        return;
+    m_links[page][slot] = listNo;
+    if (page == pgNumbers)
+        m_startValues[slot] = startFrom;
+    listStyles[slot].Assign(m_documentStyle->ListStyles()[listNo]);
+    RedrawSlot(page, slot);
+}
+
+// ---- Clicks --------------------------------------------------------------------------------------
+
+void TfrmRVListGallery::UpdateResetButton(Page page)
+{
+    const int slot = Group(page)->ItemIndex() - 1;
+    const TRVListInfos& factory = (page == pgBullets ? *rvsTemplate1 : *rvsTemplate2).ListStyles();
+    const TRVListInfos& shown = PageStyle(page).ListStyles();
+    btnReset->setEnabled(slot >= 0 && slot < factory.Count() && slot < shown.Count()
+        && !shown[slot].IsEqualTo(factory[slot], false, true));
+}
+
+void TfrmRVListGallery::AddNumberingItem(NumberingCode code)
+{
+    cmbNumbering->addItem(RVText(std::uint16_t(453 + code)), int(code));
+}
+
+int TfrmRVListGallery::NumberingCodeSelected() const
+{
+    const int index = cmbNumbering->currentIndex();
+    return index < 0 ? 0 : cmbNumbering->itemData(index).toInt();
+}
+
+void TfrmRVListGallery::rg1Click()
+{
+    btnEdit1->setEnabled(rg1->ItemIndex() > 0);
+    if (ActivePage() == pgBullets)
+        UpdateResetButton(pgBullets);
+}
+
+void TfrmRVListGallery::rg2Click()
+{
+    if (ActivePage() == pgNumbers)
+        UpdateResetButton(pgNumbers);
+    cmbNumbering->clear();
+    const int slot = rg2->ItemIndex() - 1;
+    if (slot < 0) {
+        cmbNumbering->setEnabled(false);
+        seStartFrom->SetIndeterminate(true);
+        seStartFrom->setEnabled(false);
+        btnEdit2->setEnabled(false);
+        return;
+    }
+    const bool linked = m_links[pgNumbers][slot] >= 0;
+    if (linked) {
+        AddNumberingItem(ncContinue);
+        AddNumberingItem(ncReset);
+    }
+    AddNumberingItem(ncNewList);
+    cmbNumbering->setEnabled(true);
+    if (!linked) {
+        cmbNumbering->setCurrentIndex(0);
+        seStartFrom->SetValue(1);
+        seStartFrom->setEnabled(true);
+    } else if (m_startValues[slot] < 0) {
+        cmbNumbering->setCurrentIndex(0);
+        seStartFrom->SetIndeterminate(true);
+        seStartFrom->setEnabled(false);
+    } else {
+        cmbNumbering->setCurrentIndex(1);
+        seStartFrom->SetValue(m_startValues[slot]);
+        seStartFrom->setEnabled(true);
+    }
+    btnEdit2->setEnabled(true);
+}
+
+void TfrmRVListGallery::cmbNumberingClick()
+{
+    const int code = NumberingCodeSelected();
+    if (code != ncReset && code != ncNewList) {
+        seStartFrom->SetIndeterminate(true);
+        seStartFrom->setEnabled(false);
+        return;
+    }
+    const int slot = rg2->ItemIndex() - 1;
+    const bool slotStart = code == ncReset && slot >= 0 && m_startValues[slot] >= 0;
+    seStartFrom->SetValue(slotStart ? m_startValues[slot] : 1);
+    seStartFrom->setEnabled(true);
+}
+
+void TfrmRVListGallery::btnEdit1Click() { CustomizePreset(*RVStyle1, rg1->ItemIndex()); }
+
+void TfrmRVListGallery::btnEdit2Click() { CustomizePreset(*RVStyle2, rg2->ItemIndex()); }
+
+void TfrmRVListGallery::rg2DblClickItem() { done(qv::mrOk); }
+
+void TfrmRVListGallery::btnResetClick()
+{
+    const Page page = ActivePage();
+    const int slot = Group(page)->ItemIndex() - 1;
+    const TRVListInfos& factory = (page == pgBullets ? *rvsTemplate1 : *rvsTemplate2).ListStyles();
+    TRVListInfos& presets = (page == pgBullets ? GalleryBulletPresets() : GalleryNumberPresets()).ListStyles();
+    TRVListInfos& shown = PageStyle(page).ListStyles();
+    if (slot < 0 || slot >= factory.Count() || slot >= presets.Count() || slot >= shown.Count())
+        return;
+    shown[slot].Assign(factory[slot]);
+    presets[slot].Assign(factory[slot]);
+    RedrawSlot(page, slot);
+    m_links[page][slot] = -1;
+    page == pgBullets ? rg1Click() : rg2Click();
+}
+
+void TfrmRVListGallery::CustomizePreset(TRVStyle& rvStyle, int item)
+{
+    if (item <= 0 || item > rvStyle.ListStyles().Count())
+        return;
+    const int slot = item - 1;
+    TfrmRVParaList dialog(this);
+    dialog.Init(rvStyle.ListStyles()[slot]);
+    if (dialog.ShowModal() != qv::mrOk)
+        return;
+    rvstmp->ListStyles().Clear();
+    TRVListInfo& edited = rvstmp->ListStyles().Add();
+    dialog.GetListStyle(edited);
+    const Page page = edited.HasNumbering() ? pgNumbers : pgBullets;
+    TRVListInfos& presets = (page == pgBullets ? GalleryBulletPresets() : GalleryNumberPresets()).ListStyles();
+    TRVListInfos& shown = PageStyle(page).ListStyles();
+    if (slot >= presets.Count() || slot >= shown.Count())
+        return;
+    // The edited list is a preset now, no longer the document's list: the link goes before the
+    // page's click handler offers the numbering choices.
+    m_links[page][slot] = -1;
+    presets[slot].Assign(edited);
+    shown[slot].Assign(edited);
+    pc->setCurrentIndex(page);
+    Group(page)->SetItemIndex(item);
+    page == pgBullets ? rg1Click() : rg2Click();
+    done(qv::mrOk);
+}
+
+TRVListGalleryChoice TfrmRVListGallery::GetChoice() const
+{
+    TRVListGalleryChoice choice;
+    const Page page = ActivePage();
+    const int slot = Group(page)->ItemIndex() - 1;
+    const TRVListInfos& shown = PageStyle(page).ListStyles();
+    if (slot < 0 || slot >= shown.Count())
+        return choice;
+    choice.ListStyle = &shown[slot];
+    choice.ListNo = m_links[page][slot];
+    if (page != pgNumbers)
+        return choice;
+    const int start = int(std::clamp<std::int64_t>(seStartFrom->GetRoundedValue(), INT_MIN, INT_MAX));
+    switch (NumberingCodeSelected()) {
+    case ncContinue:
+        break;
+    case ncReset:
+        choice.UseStartFrom = true;
+        choice.StartFrom = start;
+        break;
+    case ncNewList:
+        choice.StartFrom = start;
+        choice.UseStartFrom = start != 1;
+        choice.ListNo = -1;
+        break;
+    default:
+        break;
+    }
+    return choice;
 }

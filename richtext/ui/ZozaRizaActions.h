@@ -354,3 +354,4 @@ public:
     TRVAEditEvent OnBackgroundChange() const { return RVAEvents().OnBackgroundChange; }
     void SetOnBackgroundChange(TRVAEditEvent handler) { RVAEvents().OnBackgroundChange = std::move(handler); }
 };
+#include "ZozaRizaActions_Lists.h"

@@ -34,6 +34,7 @@
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVGrids.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/SpacingRVFrm.h"
 #include "richtext/ui/SplitRVFrm.h"
 #include "richtext/ui/TableBackRVFrm.h"
@@ -130,6 +131,12 @@ bool FormattingShots(const QDir& folder)
         if (page == 1)
             list.lstLevels->setCurrentRow(1);
         ok &= Save(list, folder, page == 0 ? "TfrmRVParaList" : "TfrmRVParaList_Numbers");
+    }
+    for (int page = 0; page < 2; ++page) {
+        TfrmRVListGallery gallery;
+        gallery.pc->setCurrentIndex(page);
+        (page == 0 ? gallery.rg1 : gallery.rg2)->SetItemIndex(2);
+        ok &= Save(gallery, folder, page == 0 ? "TfrmRVListGallery" : "TfrmRVListGallery_Numbers");
     }
     TfrmRVFourSides sides;
     sides.SetValues(4, 4, 4, 0, true, true, true, false);
