@@ -456,7 +456,7 @@ std::u16string Canvas::ToUtf16(std::string_view text) const
     }
     std::u16string wide(text.size(), u' ');
     for (size_t i = 0; i < text.size(); ++i)
-        wide[i] = SymbolFaceCharToUnicode(face, static_cast<unsigned char>(text[i]));
+        wide[i] = SymbolFaceGlyph(face, static_cast<unsigned char>(text[i]));
     return wide;
 }
 
@@ -470,7 +470,7 @@ std::u16string SymbolFaceText(SymbolFace face, std::u16string_view text)
     if (face != SymbolFace::None)
         for (char16_t& c : shown)
             if (c >= 0xF020 && c <= 0xF0FF)
-                c = SymbolFaceCharToUnicode(face, static_cast<unsigned char>(c - 0xF000));
+                c = SymbolFaceGlyph(face, static_cast<unsigned char>(c - 0xF000));
     return shown;
 }
 

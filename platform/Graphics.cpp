@@ -336,6 +336,15 @@ char16_t WingdingsChar(unsigned code)
 
 }
 
+char16_t SymbolFaceGlyph(SymbolFace face, unsigned char code)
+{
+    if (face == SymbolFace::Wingdings && code == 0xFC)
+        return u'\u2714';
+    if (face == SymbolFace::Wingdings && code == 0xFB)
+        return u'\u2718';
+    return SymbolFaceCharToUnicode(face, code);
+}
+
 char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code)
 {
     if (code <= 32 || face == SymbolFace::None)

@@ -216,6 +216,10 @@ SymbolFace SymbolFaceOf(std::string_view face);
 // without an entry). Bytes up to 32 (the blank) and, in Symbol, 127 to 160 keep their
 // Windows-1252 meaning.
 char16_t SymbolFaceCharToUnicode(SymbolFace face, unsigned char code);
+// The character drawn for a byte of a symbol face: SymbolFaceCharToUnicode, except that the
+// Wingdings check mark (0xFC) and cross (0xFB), which that table writes as bullets, are drawn
+// as the check mark and ballot cross they are, as the list bullet choices offer them.
+char16_t SymbolFaceGlyph(SymbolFace face, unsigned char code);
 
 // ---------------------------------------------------------------------------------------------
 // Pens and brushes

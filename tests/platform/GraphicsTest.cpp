@@ -108,6 +108,10 @@ TEST(Graphics, SymbolFacesShowTheirCharactersAsUnicode)
         SCOPED_TRACE(int(c.code));
         EXPECT_EQ(SymbolFaceCharToUnicode(c.face, c.code), c.shown);
     }
+    // Drawn, the check mark and cross of the bullet choices are themselves; written, bullets.
+    EXPECT_EQ(SymbolFaceGlyph(SymbolFace::Wingdings, 0xFC), u'\u2714');
+    EXPECT_EQ(SymbolFaceCharToUnicode(SymbolFace::Wingdings, 0xFC), u'\u2022');
+    EXPECT_EQ(SymbolFaceGlyph(SymbolFace::Symbol, 'W'), u'\u03A9');
     EXPECT_EQ(SymbolFaceOf("symbol"), SymbolFace::Symbol);
     EXPECT_EQ(SymbolFaceOf("Arial"), SymbolFace::None);
 }
