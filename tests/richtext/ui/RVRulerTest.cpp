@@ -1,0 +1,420 @@
+// The ruler bound to an editor with fixed metrics: what it reads from the caret's paragraph,
+// list level and margins, what its drops change in the editor (one undoable step each), the
+// guide line in the editor's picture, and the hooked events.
+#include "richtext/ui/RVRuler.h"
+
+#include "RulerTestSupport.h"
+#include "platform/FormControls.h"
+#include "platform/Rtl.h"
+#include "richtext/edit/RVEditInput.h"
+#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/table/RVTable.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RVRulerTest : public testing::Test {
+protected:
+    RVRulerTest()
+    {
+        // Paragraph style 1 is indented: first line 20, left 30, right 10 pixels, tabs at 100
+        // (right) and 150 (centre).
+        TParaInfo& one = f.style->ParaStyles()[psOne];
+        one.FirstIndent = 20;
+        one.LeftIndent = 30;
+        one.RightIndent = 10;
+        TRVTabInfo& right = one.Tabs.Add();
+        right.SetPosition(100);
+        right.Align = rvtaRight;
+        TRVTabInfo& centre = one.Tabs.Add();
+        centre.SetPosition(150);
+        centre.Align = rvtaCenter;
+        ruler.Resize(900, 25);
+        ruler.SetWindow(&window);
+    }
+
+    void Bind(const std::string& notation)
+    {
+        f.Load(notation);
+        f.SetCaret(0, 0);
+        ruler.SetZozaRizaEdit(&f.editor);
+        ruler.UpdateInset();
+        ruler.LoadMargins();
+        ruler.LoadParagraph();
+        ruler.UpdateListIndents();
+        Paint();
+    }
+    void Paint()
+    {
+        qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+        ruler.Paint(canvas);
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        Paint();
+        ruler.MouseDown(RulerLeftButton, 0, x0, y0);
+        ruler.MouseMove(qv::ssLeft, x1, y1);
+        Paint();
+        ruler.MouseUp(RulerLeftButton, 0, x1, y1);
+        Paint();
+    }
+    const TParaInfo& CaretPara() { return f.style->ParaStyles()[f.editor.GetCurParaStyleNo()]; }
+    double Px(double units) const { return units * ruler.PixelsPerUnit(); }
+
+    EditorFixture f{600, 300};
+    RecordingRulerWindow window;
+    TRVRuler ruler;
+};
+
+TEST(RVRulerBestWidth, PercentWidthsFollowTheShareOfTheAvailableWidth)
+{
+    struct Case {
+        int best, width, available, expected;
+    } cases[] = {
+        {-50, 500, 1000, -50}, // no percent gained at every drag
+        {-51, 500, 1000, -50},
+        {-30, 2000, 1000, -100}, // wider than the page
+        {-30, 4, 1000, -1}, // less than half a percent
+        {-40, 500, 0, -40}, // no available width: kept
+        {-40, 500, -3, -40},
+        {0, 700, 1000, 700}, // automatic and pixel widths take the pixels
+        {300, 450, 1000, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.best << " " << c.width << "/" << c.available);
+        EXPECT_EQ(RulerTableBestWidth(c.best, c.width, c.available), c.expected);
+    }
+}
+
+TEST_F(RVRulerTest, ReadsTheCaretParagraphBothWays)
+{
+    Bind("#1>a\nb");
+    const double k = 1 / ruler.PixelsPerUnit();
+    EXPECT_NEAR(ruler.FirstIndent(), k * 50, 1e-9);
+    EXPECT_NEAR(ruler.LeftIndent(), -k * 20, 1e-9);
+    EXPECT_NEAR(ruler.RightIndent(), k * 10, 1e-9);
+    ASSERT_EQ(ruler.Tabs().Count(), 2);
+    EXPECT_NEAR(ruler.Tabs()[0].Position(), k * 100, 1e-9);
+    EXPECT_EQ(ruler.Tabs()[0].Align(), taRightAlign);
+    EXPECT_EQ(ruler.Tabs()[1].Align(), taCenterAlign);
+    // The editor's margins and page: 5 pixels each side of the formatted text width.
+    EXPECT_NEAR(ruler.LeftMargin(), k * 5, 1e-9);
+    EXPECT_NEAR(ruler.PageWidth(), k * (f.editor.RVData().TextWidth + 10), 1e-9);
+
+    // A right-to-left paragraph mirrors left and right indents.
+    f.style->ParaStyles()[psOne].BiDiMode = rvbdRightToLeft;
+    f.editor.DoCurParaStyleChanged();
+    EXPECT_EQ(ruler.BiDiModeRuler(), bmRightToLeft);
+    EXPECT_NEAR(ruler.FirstIndent(), k * (10 + 20), 1e-9);
+    EXPECT_NEAR(ruler.RightIndent(), k * 30, 1e-9);
+
+    // The caret in a plain paragraph: no tabs, no indents.
+    f.style->ParaStyles()[psOne].BiDiMode = rvbdUnspecified;
+    f.SetCaret(1, 0);
+    f.editor.DoCurParaStyleChanged();
+    EXPECT_EQ(ruler.BiDiModeRuler(), bmUseBiDiMode);
+    EXPECT_EQ(ruler.FirstIndent(), 0);
+    EXPECT_EQ(ruler.Tabs().Count(), 0);
+    // Reading applied nothing back.
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+}
+
+TEST_F(RVRulerTest, BoxDraggedOneCentimetreMovesTheLeftIndentAsOneUndoableStep)
+{
+    Bind("a\nb");
+    const std::string before = f.Dump();
+    const int x = ruler.IndentLeft(itBoth) + 4;
+    const int y = ruler.IndentTop(itBoth) + 3;
+    const int step = int(qv::Round(ruler.PixelsPerUnit()));
+    Drag(x, y, x + step, y);
+    EXPECT_EQ(CaretPara().LeftIndent, step);
+    EXPECT_EQ(CaretPara().FirstIndent, 0);
+    EXPECT_EQ(f.style->ParaStyles()[f.Data().GetItemPara(1)].LeftIndent, 0); // the other paragraph
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), before);
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+}
+
+TEST_F(RVRulerTest, TabsArriveWithTheIndentsAndDecimalTabsAsLeftTabs)
+{
+    Bind("a");
+    int indentChanges = 0, tabChanges = 0;
+    ruler.OnIndentChanged = [&](TCustomRuler&) { ++indentChanges; };
+    ruler.OnTabChanged = [&](TCustomRuler&) { ++tabChanges; };
+    ruler.TabSettings().SetOptions(ruler.TabSettings().Options() | toAdvancedTabs);
+    ruler.TabSettings().SetDefaultTabAlign(taDecimalAlign);
+    const int x = ruler.MarginPosition(mtLeft) + 200;
+    Paint();
+    ruler.MouseDown(RulerLeftButton, 0, x, 20);
+    ASSERT_EQ(ruler.Tabs().Count(), 1);
+    EXPECT_EQ(CaretPara().Tabs.Count(), 0); // not before the release
+    ruler.MouseUp(RulerLeftButton, 0, x, 20);
+    ASSERT_EQ(CaretPara().Tabs.Count(), 1);
+    EXPECT_EQ(CaretPara().Tabs[0].Align, rvtaLeft);
+    EXPECT_EQ(CaretPara().Tabs[0].Position(), int(qv::Round(Px(ruler.Tabs()[0].Position()))));
+    EXPECT_EQ(indentChanges, 1);
+    EXPECT_EQ(tabChanges, 0);
+
+    // Dragged off the ruler, it leaves the paragraph too.
+    Paint();
+    const int tabX = ruler.Tabs()[0].Left + 2;
+    Drag(tabX, 12, tabX, -20);
+    EXPECT_EQ(ruler.Tabs().Count(), 0);
+    EXPECT_EQ(CaretPara().Tabs.Count(), 0);
+}
+
+TEST_F(RVRulerTest, ListLevelIndentsGoToAListStyleOfTheirOwn)
+{
+    // The numbered list 0 is used by both paragraphs; the bulleted list 1 has an equal twin, 3.
+    TRVListInfo& twin = f.style->ListStyles().Add();
+    twin.Assign(f.style->ListStyles()[lsBullet]);
+    twin.SetStandard(false);
+    twin.Levels[0].LeftIndent = 40;
+    twin.Levels[0].FirstIndent = -30;
+    const int lists = f.style->ListStyles().Count();
+    Bind("{list 0}|a\n{list 0}|b\n{list 1}|c");
+    ASSERT_TRUE(ruler.ListEditor().Active());
+    const TRVListLevel& level = f.style->ListStyles()[lsNumbered].Levels[0];
+    const double k = 1 / ruler.PixelsPerUnit();
+    EXPECT_NEAR(ruler.FirstIndent(), k * (level.LeftIndent + level.FirstIndent), 1e-9);
+
+    // The hanging mark to 40 pixels with the first line where it was.
+    Paint();
+    const int hangingX = ruler.IndentLeft(itLeft) + 4;
+    const int hangingY = ruler.IndentTop(itLeft) + 2;
+    const int firstBefore = int(qv::Round(Px(ruler.FirstIndent())));
+    const int move = 40 - int(qv::Round(Px(ruler.FirstIndent() + ruler.LeftIndent())));
+    Drag(hangingX, hangingY, hangingX + move, hangingY);
+    int listNo = -1, levelNo = 0, start = 1;
+    bool useStart = false;
+    ASSERT_GE(f.Data().GetListMarker(0, listNo, levelNo, start, useStart), 0);
+    EXPECT_EQ(listNo, lists); // a new numbered style, so its numbering starts by its own marker
+    const TRVListLevel& changed = f.style->ListStyles()[listNo].Levels[0];
+    EXPECT_EQ(changed.LeftIndent, 40);
+    EXPECT_EQ(changed.LeftIndent + changed.FirstIndent, firstBefore);
+    ASSERT_GE(f.Data().GetListMarker(2, listNo, levelNo, start, useStart), 0);
+    EXPECT_EQ(listNo, lsNumbered); // the other paragraph keeps its list
+
+    // A bulleted paragraph takes the equal list style that exists.
+    f.SetCaret(5, 0);
+    f.editor.DoCurParaStyleChanged();
+    ASSERT_TRUE(ruler.ListEditor().Active());
+    ruler.SetFirstIndent(k * 10);
+    ruler.SetLeftIndent(k * 30);
+    ASSERT_GE(f.Data().GetListMarker(4, listNo, levelNo, start, useStart), 0);
+    EXPECT_EQ(listNo, lists - 1);
+    EXPECT_EQ(f.style->ListStyles().Count(), lists + 1);
+}
+
+TEST_F(RVRulerTest, CaretMovesFollowListLevelsAndLeavingAListReloadsTheParagraph)
+{
+    Bind("{list 2.1}|a\n{list 2}|b\n#1>c");
+    EXPECT_TRUE(ruler.ListEditor().Active());
+    EXPECT_EQ(ruler.ListEditor().Level(), 1);
+    f.SetCaret(3, 0);
+    f.editor.DoCaretMove();
+    EXPECT_EQ(ruler.ListEditor().Level(), 0);
+    f.SetCaret(4, 0);
+    f.editor.DoCaretMove();
+    EXPECT_FALSE(ruler.ListEditor().Active());
+    EXPECT_NEAR(ruler.FirstIndent(), 50 / ruler.PixelsPerUnit(), 1e-9);
+    EXPECT_EQ(ruler.Tabs().Count(), 2);
+}
+
+TEST_F(RVRulerTest, LevelButtonsChangeTheLevelAsOneUndoableStep)
+{
+    Bind("{list 2}|a");
+    const std::string before = f.Dump();
+    ruler.DoLevelButtonUp(+1);
+    int listNo = -1, level = 0, start = 1;
+    bool useStart = false;
+    ASSERT_GE(f.Data().GetListMarker(0, listNo, level, start, useStart), 0);
+    EXPECT_EQ(level, 1);
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), before);
+}
+
+TEST_F(RVRulerTest, MarginDropsChangeTheEditorUnlessItsLayoutIsFixed)
+{
+    Bind("a");
+    const double k = 1 / ruler.PixelsPerUnit();
+    ruler.SetLeftMargin(k * 50);
+    EXPECT_EQ(f.editor.LeftMargin, 50);
+    const int width = int(qv::Round(Px(ruler.PageWidth()))) - 50 - 5;
+    EXPECT_EQ(f.editor.MaxTextWidth, width);
+    EXPECT_EQ(f.editor.RVData().TextWidth, width);
+
+    // A read-only editor that saves its layout with the document: the ruler changes alone.
+    f.editor.RVFOptions |= rvfoSaveLayout;
+    f.editor.SetReadOnly(true);
+    ruler.SetLeftMargin(k * 80);
+    EXPECT_NEAR(ruler.LeftMargin(), k * 80, 1e-9);
+    EXPECT_EQ(f.editor.LeftMargin, 50);
+    EXPECT_FALSE(f.editor.Modified);
+    ruler.SetPageWidth(ruler.PageWidth() + 1);
+    EXPECT_EQ(f.editor.MaxTextWidth, width);
+
+    // An editable one is modified by the change.
+    f.editor.SetReadOnly(false);
+    ruler.SetLeftMargin(k * 60);
+    EXPECT_EQ(f.editor.LeftMargin, 60);
+    EXPECT_TRUE(f.editor.Modified);
+}
+
+TEST_F(RVRulerTest, GuideLineIsInTheEditorsPictureDuringADragOnly)
+{
+    Bind("some text to cross");
+    ruler.SetLineStyle(qv::psSolid);
+    const QImage before = f.editor.Picture().copy();
+    const int x = ruler.IndentLeft(itBoth) + 4;
+    const int y = ruler.IndentTop(itBoth) + 3;
+    ruler.MouseDown(RulerLeftButton, 0, x, y);
+    ruler.MouseMove(qv::ssLeft, x + 30, y);
+    const int at = ruler.GuidePosition() - f.editor.HPos();
+    ASSERT_GT(at, 0);
+    const QImage during = f.editor.Picture().copy();
+    int inverted = 0;
+    for (int row = 0; row < during.height(); ++row)
+        inverted += (during.pixel(at, row) & 0xFFFFFF) == (~before.pixel(at, row) & 0xFFFFFF);
+    EXPECT_EQ(inverted, during.height());
+    EXPECT_EQ(during.pixel(at + 1, 100), before.pixel(at + 1, 100));
+    ruler.MouseUp(RulerLeftButton, 0, x + 30, y);
+    EXPECT_EQ(ruler.GuidePosition(), -1);
+    // Below the text the picture is as it was.
+    const QImage& after = f.editor.Picture();
+    for (int row = 100; row < after.height(); ++row)
+        ASSERT_EQ(after.pixel(at, row), before.pixel(at, row)) << row;
+}
+
+TEST_F(RVRulerTest, HooksChainTheEditorsHandlersAndUnhookingRestoresThem)
+{
+    const double k = 1 / ruler.PixelsPerUnit();
+    std::vector<std::string> calls;
+    f.editor.OnCaretMove = [&](TCustomZozaRizaEdit&) { calls.push_back("caret"); };
+    f.editor.OnCurParaStyleChanged = [&](TCustomZozaRizaEdit&) {
+        calls.push_back(std::abs(ruler.FirstIndent() - k * 50) < 1e-9 ? "para before" : "para after");
+    };
+    Bind("#1>a");
+    calls.clear();
+    // The editor's own handler runs before the ruler reads the paragraph.
+    f.style->ParaStyles()[psOne].FirstIndent = 40;
+    f.editor.DoCurParaStyleChanged();
+    f.editor.DoCaretMove();
+    EXPECT_EQ(calls, (std::vector<std::string>{"para before", "caret"}));
+    EXPECT_NEAR(ruler.FirstIndent(), k * 70, 1e-9);
+
+    ruler.SetZozaRizaEdit(nullptr);
+    calls.clear();
+    f.style->ParaStyles()[psOne].FirstIndent = 60;
+    f.editor.DoCurParaStyleChanged();
+    EXPECT_EQ(calls, (std::vector<std::string>{"para after"}));
+    EXPECT_NEAR(ruler.FirstIndent(), k * 70, 1e-9);
+}
+
+TEST(RVRulerLifetime, AnEditorDestroyedFirstUnbindsTheRuler)
+{
+    TRVRuler ruler;
+    {
+        EditorFixture f;
+        ruler.SetZozaRizaEdit(&f.editor);
+        EXPECT_EQ(ruler.ZozaRizaEdit(), &f.editor);
+    }
+    EXPECT_EQ(ruler.ZozaRizaEdit(), nullptr);
+    ruler.SetLeftMargin(1); // applies nowhere
+}
+
+} // namespace
+
+namespace {
+
+// An editor holding "a", a table of rows x cols and "z", with the caret on the table and a
+// stand-in cell editor open on one cell, as a table opens one.
+struct TableInEditor {
+    TableInEditor(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& merge)
+    {
+        f.Load("a");
+        TRVEditRVData& data = f.Data();
+        auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &data);
+        merge(*made);
+        table = made.get();
+        std::string text;
+        made->ParaNo = 0;
+        made->Inserting(&data, text, false);
+        data.AddItem(text, std::move(made));
+        table->Inserted(&data, 1);
+        data.AddParaText("z", 0, 0);
+        f.editor.Format();
+        data.FUndoList->Clear();
+        f.SetCaret(1, 0);
+    }
+    void Edit(int row, int col)
+    {
+        f.editor.AssignActiveSubRVData(table->GetCell(row, col), table);
+        f.editor.Inner = &cellEditor.editor;
+    }
+
+    EditorFixture cellEditor;
+    BasicEditorFixture<NestingEditor> f{600, 300};
+    TRVTableItemInfo* table = nullptr;
+};
+
+} // namespace
+
+TEST(RVRulerTable, CaretRowColumnsSpanningCellsAndRowsCoveredFromAbove)
+{
+    TableInEditor t(2, 3, [](TRVTableItemInfo& table) { table.CellGrid->MergeCells(1, 1, 2, 1, true, false); });
+    TRVRuler ruler;
+    ruler.Resize(900, 25);
+    ruler.SetZozaRizaEdit(&t.f.editor);
+    ruler.LoadFromEditor();
+    EXPECT_FALSE(ruler.TableEditor().Active()); // no cell editor open
+
+    t.Edit(1, 1);
+    ruler.LoadFromEditor();
+    const TRulerTableEditor& te = ruler.TableEditor();
+    ASSERT_TRUE(te.Active());
+    const double k = 1 / ruler.PixelsPerUnit();
+    TRVTableItemInfo& table = *t.table;
+    EXPECT_EQ(te.RowIndex(), 1);
+    EXPECT_EQ(te.CellIndex(), 1);
+    EXPECT_NEAR(te.CellHSpacing(), k * table.CellHSpacing, 1e-9);
+    ASSERT_EQ(te.Cells().Count(), 3);
+    EXPECT_NEAR(te.Cells()[0].CellWidth(), k * table.GetCell(1, 0)->Width, 1e-9);
+    EXPECT_NEAR(te.Cells()[1].CellWidth(), k * table.GetCell(1, 1)->Width, 1e-9);
+    EXPECT_EQ(te.Cells()[2].CellWidth(), -1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(te.Cells()[c].ColumnWidth(), k * table.GetCell(0, c)->Width, 1e-9) << c;
+    EXPECT_NEAR(te.TableWidth(), k * (table.GetWidth(nullptr) - 2 * table.BorderWidth), 1e-9);
+    int left = 0, top = 0;
+    ASSERT_TRUE(t.f.Data().GetItemCoords(1, left, top));
+    EXPECT_NEAR(te.TableLeft(), k * (left - t.f.editor.LeftMargin + table.BorderWidth), 1e-9);
+    // Reading applied nothing back.
+    EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+
+    // Leaving the table switches the table editor off.
+    t.f.editor.Inner = nullptr;
+    ruler.LoadFromEditor();
+    EXPECT_FALSE(te.Active());
+}
+
+TEST(RVRulerTable, VerticalRulerSkipsRowsCoveredFromAboveAndKnowsTheirTableRows)
+{
+    TableInEditor t(3, 2, [](TRVTableItemInfo& table) { table.CellGrid->MergeCells(0, 0, 2, 2, true, false); });
+    TRVRuler ruler;
+    ruler.SetRulerType(rtVertical);
+    ruler.SetZozaRizaEdit(&t.f.editor);
+    t.Edit(2, 1);
+    ruler.LoadFromEditor();
+    const TRulerTableEditor& te = ruler.TableEditor();
+    ASSERT_TRUE(te.Active());
+    ASSERT_EQ(te.Rows().Count(), 2);
+    const double k = 1 / ruler.PixelsPerUnit();
+    const int lower = std::min(t.table->GetCell(2, 0)->Height, t.table->GetCell(2, 1)->Height);
+    EXPECT_NEAR(te.Rows()[1].RowHeight(), k * lower, 1e-9);
+    EXPECT_NEAR(te.TableHeight(), k * (t.table->GetHeight(nullptr) - 2 * t.table->BorderWidth), 1e-9);
+}
