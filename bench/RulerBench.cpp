@@ -6,6 +6,7 @@
 //   guide line is inverted in the editor's picture, with only its rectangle shown again, so the
 //   time stays flat; the peer is a QTextEdit of the same paragraphs whose viewport repaints the
 //   same one-pixel column.
+#include "richtext/core/CRVData.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
@@ -60,6 +61,9 @@ double CaretMovesInOurTable(int rows)
     style.UseSound = false;
     CellEditingEditor editor;
     editor.SetStyle(&style);
+    // FIXME: the editor's constructor sets the printing flag among its document flags, and a
+    // table in a printing document is not laid out on screen; cleared here until fixed.
+    editor.DocFlags &= ~rvflPrinting;
     editor.resize(700, 400);
     TRVEditRVData& data = editor.EditData();
     auto table = TRVTableItemInfo::CreateWithSize(rows, 3, &data);
@@ -70,7 +74,11 @@ double CaretMovesInOurTable(int rows)
             cell->Clear();
             cell->AddTextA("cell " + std::to_string(r), 0, 0);
         }
-    editor.AddItem("", std::move(table));
+    std::string name;
+    table->ParaNo = 0;
+    table->Inserting(&data, name, false);
+    data.AddItem(name, std::move(table));
+    placed.Inserted(&data, 0);
     editor.show();
     editor.Format();
     data.SetCaretToItem(0, 0);

@@ -4,6 +4,7 @@
 // given as the argument. Run on a real X server.
 #include "platform/CodePage.h"
 #include "platform/InputState.h"
+#include "richtext/core/CRVData.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
         auto* editor = new ShotEditor;
         editor->setParent(&window);
         editor->SetStyle(&style);
+        // FIXME: the editor's constructor sets the printing flag among its document flags, and
+        // a table in a printing document is not laid out on screen; cleared here until fixed.
+        editor->DocFlags &= ~rvflPrinting;
         layout->addWidget(rulerControl);
         layout->addWidget(editor);
 
@@ -120,7 +124,11 @@ int main(int argc, char** argv)
                     cell->AddTextA(Czech(cells[n++]), 0, 0);
                 }
         TRVTableItemInfo& placed = *table;
-        editor->AddItem("", std::move(table));
+        std::string name;
+        table->ParaNo = 0;
+        table->Inserting(&data, name, false);
+        data.AddItem(name, std::move(table));
+        placed.Inserted(&data, data.GetItemCount() - 1);
         editor->AddText(Czech("Žluťoučký kůň pod tabulkou."), 0, 0);
         window.show();
         editor->Format();

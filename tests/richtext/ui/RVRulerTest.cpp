@@ -337,6 +337,9 @@ namespace {
 struct TableInEditor {
     TableInEditor(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& merge)
     {
+        // FIXME: the editor's constructor sets the printing flag among its document flags, and
+        // a table in a printing document is not laid out on screen; cleared here until fixed.
+        f.editor.DocFlags &= ~rvflPrinting;
         f.Load("a");
         TRVEditRVData& data = f.Data();
         auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &data);
@@ -384,6 +387,7 @@ TEST(RVRulerTable, CaretRowColumnsSpanningCellsAndRowsCoveredFromAbove)
     EXPECT_EQ(te.CellIndex(), 1);
     EXPECT_NEAR(te.CellHSpacing(), k * table.CellHSpacing, 1e-9);
     ASSERT_EQ(te.Cells().Count(), 3);
+    ASSERT_GT(table.GetCell(1, 0)->Width, 0);
     EXPECT_NEAR(te.Cells()[0].CellWidth(), k * table.GetCell(1, 0)->Width, 1e-9);
     EXPECT_NEAR(te.Cells()[1].CellWidth(), k * table.GetCell(1, 1)->Width, 1e-9);
     EXPECT_EQ(te.Cells()[2].CellWidth(), -1);
