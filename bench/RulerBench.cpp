@@ -88,12 +88,18 @@ double CaretMovesInOurTable(int rows)
     CellEditingEditor cellEditor;
     cellEditor.SetStyle(&style);
     const int moves = 200;
-    return BestSecondsPerStep(moves, [&](int i) {
+    const double seconds = BestSecondsPerStep(moves, [&](int i) {
         const int row = int((std::int64_t(i) * 7919) % rows);
         editor.AssignActiveSubRVData(placed.GetCell(row, i % 3), &placed);
         editor.Cell = &cellEditor;
         editor.DoCurParaStyleChanged();
     });
+    // The last move must have shown the caret's row on the ruler.
+    const TRulerTableEditor& shown = ruler.TableEditor();
+    if (!shown.Active() || shown.Cells().Count() != 3 || shown.RowIndex() != int((std::int64_t(moves - 1) * 7919) % rows)
+        || shown.Cells()[0].CellWidth() <= 0)
+        std::fprintf(stderr, "the ruler does not show the caret's row of the %d-row table\n", rows);
+    return seconds;
 }
 
 double CaretMovesInPeerTable(int rows)
