@@ -129,8 +129,9 @@ void TRVRuler::Loaded()
 
 void TRVRuler::EditorDestroyed()
 {
-    // The editor is being destroyed: its members are gone, so nothing of it is touched.
-    SetGuideTarget(nullptr);
+    // The editor is being destroyed: its members are gone, so nothing of it is touched (a
+    // guide line still shown goes with its picture).
+    ForgetGuideTarget();
     m_hooked = false;
     m_editor = nullptr;
     m_savedCaretMove = nullptr;

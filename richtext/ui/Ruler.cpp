@@ -401,6 +401,13 @@ void TCustomRuler::SetGuideTarget(TRulerGuideTarget* target)
     m_guideTarget = target;
 }
 
+void TCustomRuler::ForgetGuideTarget()
+{
+    m_guideCanvas = nullptr;
+    m_guidePosition = -1;
+    m_guideTarget = nullptr;
+}
+
 void TCustomRuler::Resize(int width, int height)
 {
     m_width = width;

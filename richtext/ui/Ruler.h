@@ -730,6 +730,8 @@ public:
     // The control the guide line crosses; nullptr for none (a line still shown is erased from
     // the old one first). Not owned.
     void SetGuideTarget(TRulerGuideTarget* target);
+    // The guide target is being destroyed: it and its canvas are forgotten without drawing.
+    void ForgetGuideTarget();
     TRulerGuideTarget* GuideTarget() const { return m_guideTarget; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }

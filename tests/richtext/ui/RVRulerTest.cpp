@@ -316,15 +316,30 @@ TEST_F(RVRulerTest, HooksChainTheEditorsHandlersAndUnhookingRestoresThem)
     EXPECT_NEAR(ruler.FirstIndent(), k * 70, 1e-9);
 }
 
-TEST(RVRulerLifetime, AnEditorDestroyedFirstUnbindsTheRuler)
+TEST(RVRulerLifetime, AnEditorDestroyedFirstUnbindsTheRulerAlsoDuringADrag)
 {
     TRVRuler ruler;
+    ruler.Resize(900, 25);
+    int x = 0, y = 0;
     {
         EditorFixture f;
+        f.Load("a");
         ruler.SetZozaRizaEdit(&f.editor);
         EXPECT_EQ(ruler.ZozaRizaEdit(), &f.editor);
+        qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+        ruler.Paint(canvas);
+        x = ruler.IndentLeft(itBoth) + 4;
+        y = ruler.IndentTop(itBoth) + 3;
+        ruler.MouseDown(RulerLeftButton, 0, x, y);
+        ruler.MouseMove(qv::ssLeft, x + 20, y);
+        ASSERT_GE(ruler.GuidePosition(), 0);
     }
     EXPECT_EQ(ruler.ZozaRizaEdit(), nullptr);
+    EXPECT_EQ(ruler.GuideTarget(), nullptr);
+    // The drag ends on the ruler alone.
+    ruler.MouseMove(qv::ssLeft, x + 40, y);
+    ruler.MouseUp(RulerLeftButton, 0, x + 40, y);
+    EXPECT_EQ(ruler.DragKind(), dkNone);
     ruler.SetLeftMargin(1); // applies nowhere
 }
 
