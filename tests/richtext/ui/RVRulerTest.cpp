@@ -264,6 +264,29 @@ TEST_F(RVRulerTest, MarginDropsChangeTheEditorUnlessItsLayoutIsFixed)
     ruler.SetLeftMargin(k * 60);
     EXPECT_EQ(f.editor.LeftMargin, 60);
     EXPECT_TRUE(f.editor.Modified);
+    // A new page width becomes the text width between the margins.
+    ruler.SetPageWidth(ruler.PageWidth() + 1);
+    const int wider = int(qv::Round(Px(ruler.PageWidth()) - 60 - 5));
+    EXPECT_EQ(f.editor.MinTextWidth, wider);
+    EXPECT_EQ(f.editor.RVData().TextWidth, wider);
+}
+
+TEST_F(RVRulerTest, InsetFollowsTheEditorsHorizontalScrolling)
+{
+    f.editor.MinTextWidth = 1500;
+    Bind("a");
+    ASSERT_GT(f.editor.HScrollMax(), 100);
+    // The editor's frame lies between its edge (the ruler's) and its text.
+    const int frame = f.editor.viewport()->geometry().x();
+    ASSERT_EQ(frame, 1);
+    EXPECT_EQ(ruler.Inset(), frame);
+    f.editor.SetHPos(100);
+    EXPECT_EQ(ruler.Inset(), frame - 100);
+    EXPECT_EQ(ruler.EditorOffset(), frame - 100);
+    // Without rvroAutoAdjustInset the inset stays.
+    ruler.SetRVRulerOptions(rvroAutoAdjustMargins | rvroAutoAdjustPageSize);
+    f.editor.SetHPos(0);
+    EXPECT_EQ(ruler.Inset(), frame - 100);
 }
 
 TEST_F(RVRulerTest, GuideLineIsInTheEditorsPictureDuringADragOnly)
