@@ -460,3 +460,35 @@ TEST(RVRulerTable, VerticalRulerSkipsRowsCoveredFromAboveAndKnowsTheirTableRows)
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * lower, 1e-9);
     EXPECT_NEAR(te.TableHeight(), k * (t.table->GetHeight(nullptr) - 2 * t.table->BorderWidth), 1e-9);
 }
+
+TEST(RVRulerVertical, TopMarginDropMovesTheScrolledTextWithTheMargin)
+{
+    EditorFixture f;
+    std::string text = "a";
+    for (int i = 0; i < 100; ++i)
+        text += "\nline";
+    f.Load(text);
+    TRVRuler ruler;
+    ruler.SetRulerType(rtVertical);
+    ruler.SetZozaRizaEdit(&f.editor);
+    ruler.LoadMargins();
+    const double k = 1 / ruler.PixelsPerUnit();
+    EXPECT_NEAR(ruler.PageHeight(), k * f.editor.RVData().DocumentHeight, 1e-9);
+    EXPECT_NEAR(ruler.TopMargin(), k * 5, 1e-9);
+
+    const int step = f.editor.GetVSmallStep();
+    f.editor.ScrollTo(300);
+    const int y = f.editor.VPos() * step;
+    ASSERT_GT(y, 100);
+    // The editor keeps its scroll position (not the text at its top), so the text moves down
+    // by the 40 pixels the margin grew, as the margin on the ruler beside it does.
+    int left = 0, top = 0;
+    ASSERT_TRUE(f.editor.RVData().GetItemCoords(50, left, top));
+    ruler.SetTopMargin(k * 45);
+    EXPECT_EQ(f.editor.TopMargin, 45);
+    EXPECT_EQ(f.editor.VPos() * step, y);
+    int movedLeft = 0, movedTop = 0;
+    ASSERT_TRUE(f.editor.RVData().GetItemCoords(50, movedLeft, movedTop));
+    EXPECT_EQ(movedTop, top + 40);
+    EXPECT_NEAR(ruler.PageHeight(), k * f.editor.RVData().DocumentHeight, 1e-9);
+}
