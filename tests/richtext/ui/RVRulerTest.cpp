@@ -168,35 +168,39 @@ TEST_F(RVRulerTest, TabsArriveWithTheIndentsAndDecimalTabsAsLeftTabs)
     EXPECT_EQ(CaretPara().Tabs.Count(), 0);
 }
 
-TEST_F(RVRulerTest, ListLevelIndentsGoToAListStyleOfTheirOwn)
+TEST_F(RVRulerTest, ListLevelIndentsGoToAListStyleNoOtherListUses)
 {
-    // The numbered list 0 is used by both paragraphs; the bulleted list 1 has an equal twin, 3.
-    TRVListInfo& twin = f.style->ListStyles().Add();
-    twin.Assign(f.style->ListStyles()[lsBullet]);
-    twin.SetStandard(false);
-    twin.Levels[0].LeftIndent = 40;
-    twin.Levels[0].FirstIndent = -30;
-    const int lists = f.style->ListStyles().Count();
-    Bind("{list 0}|a\n{list 0}|b\n{list 1}|c");
+    // List styles 3 and 4 are the numbered list 0 with the level indents the drag below gives
+    // (left 40, first line -30); paragraph d uses 3. List style 5 is the bulleted list 1 with
+    // those indents.
+    TRVListInfos& lists = f.style->ListStyles();
+    for (int source : {lsNumbered, lsNumbered, lsBullet}) {
+        TRVListInfo& copy = lists.Add();
+        copy.Assign(lists[source]);
+        copy.SetStandard(false);
+        copy.Levels[0].LeftIndent = 40;
+        copy.Levels[0].FirstIndent = -30;
+    }
+    const int count = lists.Count();
+    Bind("{list 0}|a\n{list 0}|b\n{list 1}|c\n{list 3}|d");
     ASSERT_TRUE(ruler.ListEditor().Active());
-    const TRVListLevel& level = f.style->ListStyles()[lsNumbered].Levels[0];
+    const TRVListLevel& level = lists[lsNumbered].Levels[0];
     const double k = 1 / ruler.PixelsPerUnit();
     EXPECT_NEAR(ruler.FirstIndent(), k * (level.LeftIndent + level.FirstIndent), 1e-9);
 
-    // The hanging mark to 40 pixels with the first line where it was.
+    // The hanging mark to 40 pixels with the first line where it was (10 pixels).
     Paint();
+    ASSERT_EQ(qv::Round(Px(ruler.FirstIndent())), 10);
     const int hangingX = ruler.IndentLeft(itLeft) + 4;
     const int hangingY = ruler.IndentTop(itLeft) + 2;
-    const int firstBefore = int(qv::Round(Px(ruler.FirstIndent())));
     const int move = 40 - int(qv::Round(Px(ruler.FirstIndent() + ruler.LeftIndent())));
     Drag(hangingX, hangingY, hangingX + move, hangingY);
     int listNo = -1, levelNo = 0, start = 1;
     bool useStart = false;
     ASSERT_GE(f.Data().GetListMarker(0, listNo, levelNo, start, useStart), 0);
-    EXPECT_EQ(listNo, lists); // a new numbered style, so its numbering starts by its own marker
-    const TRVListLevel& changed = f.style->ListStyles()[listNo].Levels[0];
-    EXPECT_EQ(changed.LeftIndent, 40);
-    EXPECT_EQ(changed.LeftIndent + changed.FirstIndent, firstBefore);
+    // Not 3, which d numbers with: the numbering starts by the paragraph's own marker.
+    EXPECT_EQ(listNo, 4);
+    EXPECT_EQ(lists[4].Levels[0].LeftIndent, 40);
     ASSERT_GE(f.Data().GetListMarker(2, listNo, levelNo, start, useStart), 0);
     EXPECT_EQ(listNo, lsNumbered); // the other paragraph keeps its list
 
@@ -207,8 +211,16 @@ TEST_F(RVRulerTest, ListLevelIndentsGoToAListStyleOfTheirOwn)
     ruler.SetFirstIndent(k * 10);
     ruler.SetLeftIndent(k * 30);
     ASSERT_GE(f.Data().GetListMarker(4, listNo, levelNo, start, useStart), 0);
-    EXPECT_EQ(listNo, lists - 1);
-    EXPECT_EQ(f.style->ListStyles().Count(), lists + 1);
+    EXPECT_EQ(listNo, 5);
+    EXPECT_EQ(lists.Count(), count);
+
+    // With no unused equal style left, a numbered list gets a new one.
+    f.SetCaret(3, 0);
+    f.editor.DoCurParaStyleChanged();
+    ruler.SetLeftIndent(k * 30);
+    ASSERT_GE(f.Data().GetListMarker(2, listNo, levelNo, start, useStart), 0);
+    EXPECT_EQ(listNo, count);
+    EXPECT_EQ(lists.Count(), count + 1);
 }
 
 TEST_F(RVRulerTest, CaretMovesFollowListLevelsAndLeavingAListReloadsTheParagraph)
