@@ -38,9 +38,25 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are the processor time of this thread (user and system), which a machine busy with
+// other work changes far less than the time on the wall.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<Clock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(duration(std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec));
+    }
+};
 
 constexpr int Width = 800;
 constexpr int Height = 600;

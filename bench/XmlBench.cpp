@@ -2,6 +2,7 @@
 // libxml2 in one run: speed in MB/s, memory allocated while parsing and writing, and the ratios.
 //
 // Usage: XmlBench [file.xml ...]
+//        XmlBench --scaling [shape ...]   (only the scaling of the named shapes, or of all)
 // Without arguments it measures its generated files and the large XML files that Debian
 // packages put on the machine (the shared MIME database, the Vulkan registry) when present.
 // Then it parses generated shapes (siblings, deep nesting, many attributes, long texts) of 1,
@@ -22,6 +23,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlmemory.h>
 #include <malloc.h>
+#include <time.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -41,7 +43,21 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are the processor time of this thread (user and system, so page faults count), which a
+// machine busy with other work changes far less than the time on the wall.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<Clock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(duration(std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec));
+    }
+};
 
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
@@ -652,13 +668,29 @@ int main(int argc, char** argv)
                 "(parse peak: the most held during parsing; tree: what the parsed tree holds; write peak: the\n"
                 "most held while writing the text into memory).\n");
 
+    // With --scaling only the scaling shapes run (those named after it, or all of them).
+    const bool scalingOnly = argc > 1 && std::strcmp(argv[1], "--scaling") == 0;
+    std::vector<std::string> shapes;
+    if (scalingOnly)
+        for (int i = 2; i < argc; ++i)
+            shapes.emplace_back(argv[i]);
+    const auto wanted = [&](const char* shape) {
+        return shapes.empty() || std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
+    };
+    const auto scaling = [&](const char* shape, const std::function<std::string(int)>& make) {
+        if (wanted(shape))
+            Scaling(shape, make, { 1, 4, 16 });
+    };
+
     std::vector<std::pair<std::string, std::string>> inputs;
-    inputs.emplace_back("model file (generated)", GenerateModelFile(4 << 20));
-    inputs.emplace_back("document (generated)", GenerateDocument(4 << 20));
+    if (!scalingOnly)
+        inputs.emplace_back("model file (generated)", GenerateModelFile(4 << 20));
+    if (!scalingOnly)
+        inputs.emplace_back("document (generated)", GenerateDocument(4 << 20));
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc && !scalingOnly; ++i)
         files.emplace_back(argv[i]);
-    if (files.empty())
+    if (files.empty() && !scalingOnly)
         files = { "/usr/share/mime/packages/freedesktop.org.xml", "/usr/share/vulkan/registry/vk.xml" };
     for (const std::string& path : files) {
         std::string text = ReadFile(path);
@@ -671,40 +703,42 @@ int main(int argc, char** argv)
     for (const auto& [name, text] : inputs)
         Compare(name, text);
 
-    std::printf("\n== Summary: time and parse peak memory of ours / peer (above 1: ours costs more) ==\n");
-    std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "parse", "parse", "write", "write", "memory", "memory", "binary");
-    std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "/pugixml", "/libxml2", "/pugixml", "/libxml2", "/pugixml", "/libxml2",
-        "read/parse");
-    for (const Summary& row : g_summary)
-        std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx %9.2fx\n", row.name.c_str(), row.parseVsPugi, row.parseVsLibxml,
-            row.writeVsPugi, row.writeVsLibxml, row.memVsPugi, row.memVsLibxml, row.binaryVsText);
-    std::printf("  %-46s %7.2fx %8.2fx %9s %8.2fx %9.2fx %9s %9.2fx\n", "(goal: at most)", 4.0, 0.5, "", 1.0, 1.5, "", 1.0);
-    std::printf("  (binary read/parse: reading our binary form of the tree against parsing its text)\n");
+    if (!scalingOnly) {
+        std::printf("\n== Summary: time and parse peak memory of ours / peer (above 1: ours costs more) ==\n");
+        std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "parse", "parse", "write", "write", "memory", "memory", "binary");
+        std::printf("  %-46s %8s %9s %10s %9s %10s %10s %10s\n", "", "/pugixml", "/libxml2", "/pugixml", "/libxml2", "/pugixml", "/libxml2",
+            "read/parse");
+        for (const Summary& row : g_summary)
+            std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx %9.2fx\n", row.name.c_str(), row.parseVsPugi, row.parseVsLibxml,
+                row.writeVsPugi, row.writeVsLibxml, row.memVsPugi, row.memVsLibxml, row.binaryVsText);
+        std::printf("  %-46s %7.2fx %8.2fx %9s %8.2fx %9.2fx %9s %9.2fx\n", "(goal: at most)", 4.0, 0.5, "", 1.0, 1.5, "", 1.0);
+        std::printf("  (binary read/parse: reading our binary form of the tree against parsing its text)\n");
 
-    std::printf("\n== Binary form of ours (no peer) ==\n");
-    for (const auto& [name, result] : g_binary)
-        PrintBinary(name, result);
+        std::printf("\n== Binary form of ours (no peer) ==\n");
+        for (const auto& [name, result] : g_binary)
+            PrintBinary(name, result);
+    }
 
     std::printf("\n== Scaling: parse speed of ours and pugixml as the input grows (best of runs taken in turns) ==\n");
     std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "input", "parse", "parse", "parse", "write", "tree", "tree");
     std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "MB", "ours", "pugixml", "time", "ours", "ours", "pugixml");
     std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "", "MB/s", "MB/s", "/pugixml", "MB/s", "MB", "MB");
-    Scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); }, { 1, 4, 16 });
-    Scaling("siblings", [](int n) { return "<r>" + Repeat("<e a=\"1\"/>", n * 100000) + "</r>"; }, { 1, 4, 16 });
-    Scaling("one long text", [](int n) { return "<r>" + Repeat("abc &amp; def ", n * 80000) + "</r>"; }, { 1, 4, 16 });
-    Scaling("one long CDATA", [](int n) { return "<r><![CDATA[" + Repeat("x ] y ]] z", n * 100000) + "]]></r>"; }, { 1, 4, 16 });
-    Scaling("one long comment", [](int n) { return "<r><!--" + Repeat("x - y -", n * 130000) + "--></r>"; }, { 1, 4, 16 });
-    Scaling("many attributes", [](int n) {
+    scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); });
+    scaling("siblings", [](int n) { return "<r>" + Repeat("<e a=\"1\"/>", n * 100000) + "</r>"; });
+    scaling("one long text", [](int n) { return "<r>" + Repeat("abc &amp; def ", n * 80000) + "</r>"; });
+    scaling("one long CDATA", [](int n) { return "<r><![CDATA[" + Repeat("x ] y ]] z", n * 100000) + "]]></r>"; });
+    scaling("one long comment", [](int n) { return "<r><!--" + Repeat("x - y -", n * 130000) + "--></r>"; });
+    scaling("many attributes", [](int n) {
         std::string text = "<r";
         for (int i = 0; i < n * 88000; ++i)
             text += " a" + std::to_string(i) + "=\"v\"";
         return text + "/>";
-    }, { 1, 4, 16 });
-    Scaling("deep nesting", [](int n) {
+    });
+    scaling("deep nesting", [](int n) {
         const std::string open = Repeat("<d>", XML_MAX_DEPTH - 2);
         const std::string close = Repeat("</d>", XML_MAX_DEPTH - 2);
         return "<r>" + Repeat(open + close, n * 150) + "</r>";
-    }, { 1, 4, 16 });
+    });
 
     std::printf("\n== Scaling summary: the share of its parse speed at the smallest size that each keeps at the largest ==\n");
     std::printf("  %-18s %9s %9s %12s %9s\n", "", "ours", "pugixml", "ours/pugixml", "one copy");

@@ -422,7 +422,7 @@ public:
     {
         if (name.empty()) [[unlikely]]
             return Insert(name, hash, 0, stored);
-        const std::size_t mask = m_index.size() - 1;
+        const std::size_t mask = m_index.Mask();
         const std::size_t step = Step(hash, m_indexBits);
         for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
             const Slot& entry = m_index[slot];
@@ -525,10 +525,30 @@ private:
         std::vector<std::unique_ptr<std::string[]>> m_chunks;
         std::size_t m_size = 0;
     };
+    // The slots of the index in segments of at most 2^16 (512 KB). A table of a million names
+    // needs an index of tens of megabytes; as one block the allocator maps it afresh for every
+    // document and each of its pages costs a fault when first written, which makes such a
+    // parse several times slower than one of a smaller table. Segments come from the heap and
+    // are used again; finding one is a load from a short array that stays in the cache.
+    class TSlots {
+    public:
+        // 2^bits free slots.
+        explicit TSlots(int bits);
+        std::size_t Mask() const { return m_mask; }
+        Slot& operator[](std::size_t slot) { return m_segments[slot >> SEGMENT_BITS][slot & SEGMENT_MASK]; }
+        const Slot& operator[](std::size_t slot) const { return m_segments[slot >> SEGMENT_BITS][slot & SEGMENT_MASK]; }
+
+    private:
+        static constexpr int SEGMENT_BITS = 16;
+        static constexpr std::size_t SEGMENT_MASK = (std::size_t(1) << SEGMENT_BITS) - 1;
+        std::vector<std::unique_ptr<Slot[]>> m_segments;
+        std::size_t m_mask;
+    };
+
     TNames m_names;
     std::vector<std::uint32_t> m_hashes;
     // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
-    std::vector<Slot> m_index;
+    TSlots m_index;
     int m_indexBits;
     int m_bucketCount;
 };

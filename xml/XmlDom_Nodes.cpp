@@ -54,8 +54,20 @@ TXmlNode* RequireNode(const XmlRef<IXmlNode>& node)
 
 // ---- TXmlNameTable ----
 
+TXmlNameTable::TSlots::TSlots(int bits)
+    : m_mask((std::size_t(1) << bits) - 1)
+{
+    const std::size_t segment = std::min(m_mask + 1, SEGMENT_MASK + 1);
+    const std::size_t count = (m_mask + 1) / segment;
+    m_segments.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_segments.emplace_back(new Slot[segment]);
+        std::fill_n(m_segments.back().get(), segment, Slot { 0, -1 });
+    }
+}
+
 TXmlNameTable::TXmlNameTable(int bucketCount)
-    : m_index(64, Slot { 0, -1 })
+    : m_index(6)
     , m_indexBits(6)
     , m_bucketCount(std::clamp(bucketCount, 1, 65536))
 {
@@ -76,7 +88,7 @@ int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t
     const int id = static_cast<int>(m_names.size());
     stored = &m_names.emplace_back(name);
     m_hashes.push_back(hash);
-    if (m_names.size() * 2 > m_index.size())
+    if (m_names.size() * 2 > m_index.Mask() + 1)
         GrowIndex();
     else
         m_index[slot] = Slot { hash, id };
@@ -90,8 +102,8 @@ void TXmlNameTable::GrowIndex()
 
 void TXmlNameTable::Rebuild(int bits)
 {
-    std::vector<Slot> index(std::size_t(1) << bits, Slot { 0, -1 });
-    const std::size_t mask = index.size() - 1;
+    TSlots index(bits);
+    const std::size_t mask = index.Mask();
     // A large index lies beyond the caches: the first slot of a name a few places ahead is
     // fetched while this one goes in.
     constexpr std::size_t AHEAD = 16;

@@ -1136,7 +1136,14 @@ public:
     const TRVGraphic& GetInvalidPicture();
     void SetInvalidPicture(const TRVGraphic* picture);
 
+    // A control that uses the style sheet is told when it is destroyed, so that it forgets it.
+    // One entry per client (registering again replaces the call); a client that goes first
+    // removes its entry (removing an unknown client does nothing).
+    void FreeNotification(const void* client, std::function<void()> freed);
+    void RemoveFreeNotification(const void* client);
+
 private:
+    std::vector<std::pair<const void*, std::function<void()>>> m_freeNotifications;
     std::unique_ptr<TRVGraphic> m_invalidPicture;
     std::unique_ptr<TFontInfos> m_textStyles;
     std::unique_ptr<TParaInfos> m_paraStyles;

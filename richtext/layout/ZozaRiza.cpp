@@ -72,6 +72,8 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDo
 TCustomZozaRiza::~TCustomZozaRiza()
 {
     m_destroying = true;
+    if (m_style)
+        m_style->RemoveFreeNotification(this);
     // The worker reads the document: it ends first.
     m_wordEnumThread.reset();
     Timers().Kill(RVAutoScrollTimer);
@@ -92,9 +94,22 @@ TZozaRiza::TZozaRiza(QWidget* parent)
 
 void TCustomZozaRiza::SetStyle(TRVStyle* style)
 {
+    if (m_style && m_style != style)
+        m_style->RemoveFreeNotification(this);
     m_style = style;
+    if (m_style)
+        m_style->FreeNotification(this, [this] { StyleFreed(); });
     if (Options & rvoFormatInvalidate)
         Invalidate();
+}
+
+void TCustomZozaRiza::StyleFreed()
+{
+    // The pieces were measured with the styles that are gone: the formatting goes with them, so
+    // that nothing reads them until a new style sheet is assigned and the document formatted.
+    ResetFormatting();
+    m_style = nullptr;
+    Invalidate();
 }
 
 qv::TColor TCustomZozaRiza::GetEffectiveColor() const

@@ -200,6 +200,8 @@ public:
 
     // --- the style sheet, colour, background ---
     TRVStyle* GetStyle() const { return m_style; }
+    // Stores the reference (not owned) and does not format. When the style sheet is destroyed
+    // first, the control forgets it and drops its formatting.
     void SetStyle(TRVStyle* style);
     // Color, else the style sheet's colour, else clWindow.
     qv::TColor GetEffectiveColor() const;
@@ -368,6 +370,7 @@ private:
     // A formatting request does nothing before the window exists.
     bool CanFormat() const;
     void PaintMessagePanel(qv::Canvas& canvas, const std::string& text);
+    void StyleFreed();
     void SelectionColoursChanged();
     // The focus came to the control from another widget (nullptr: from no window).
     void FocusArrived(QWidget* from);

@@ -53,8 +53,9 @@ TEST(XmlNameTable, PredefinedNamesAndInterning)
 TEST(XmlNameTable, ManyNamesKeepDenseIdsThroughGrowth)
 {
     // Names that differ in their last characters only, interned through a tag with very many
-    // attributes, as the parser reads them, then looked up again.
-    constexpr int count = 20000;
+    // attributes, as the parser reads them, then looked up again; enough of them for an index
+    // of several segments.
+    constexpr int count = 70000;
     std::string text = "<r";
     for (int i = 0; i < count; ++i)
         text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";

@@ -515,6 +515,54 @@ TEST(ZozaRizaTest, SetTextNeedsTheTextMessageFlagAndReplacesTheDocument)
     EXPECT_THROW(v.viewer.GetPageBreakBefore(3), EZozaRizaError);
 }
 
+TEST(ZozaRizaTest, SelectionMessagesGiveWholePositionsBeyond16Bits)
+{
+    Viewer v;
+    // Ten lines of 9,999 characters: every line start counts one character more.
+    for (int i = 0; i < 10; ++i)
+        v.viewer.AddText(std::string(9999, static_cast<char>('a' + i)), 0, 0);
+    v.viewer.Format();
+    EXPECT_EQ(v.viewer.GetTextLength(), 10 * 10000 - 1);
+    ASSERT_TRUE(v.viewer.SetSel(70001, 70005));
+    int start = -1, end = -1;
+    ASSERT_TRUE(v.viewer.GetSel(start, end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(70001, 70005));
+    EXPECT_EQ(v.viewer.GetTextRange(start, end), "hhhh");
+    EXPECT_EQ(v.viewer.GetTextRange(99997, -1), "jj");
+    EXPECT_EQ(v.viewer.GetText(100000).size(), 99999u);
+}
+
+TEST(ZozaRizaTest, FreedStyleSheetIsForgotten)
+{
+    Viewer v;
+    v.AddLines(30);
+    v.viewer.Format();
+    ASSERT_GT(v.viewer.RVData().DrawItems.Count(), 0);
+    // Another control that used the style sheet and went first is not told.
+    {
+        TZozaRiza other;
+        other.SetStyle(v.style.get());
+    }
+    v.style.reset();
+    EXPECT_EQ(v.viewer.GetStyle(), nullptr);
+    EXPECT_EQ(v.viewer.RVData().DrawItems.Count(), 0);
+    // What follows sees no style sheet and no pieces: the message panel, input that finds nothing.
+    v.viewer.Invalidate();
+    v.viewer.MouseMove(0, 20, 20);
+    v.viewer.MouseDown(qv::mbLeft, 0, 20, 20);
+    v.viewer.MouseUp(qv::mbLeft, 0, 20, 20);
+    v.viewer.KeyDown(qv::VK_NEXT, 0);
+    v.viewer.resize(250, 150);
+    QApplication::processEvents();
+    // A new style sheet is used as before.
+    auto style = MakeLayoutStyleSheet();
+    v.viewer.SetStyle(style.get());
+    v.viewer.Format();
+    EXPECT_GT(v.viewer.RVData().DrawItems.Count(), 0);
+    v.viewer.SetStyle(nullptr);
+    style.reset();
+}
+
 TEST(ZozaRizaTest, TabMovesTheFocusThroughHyperlinksAndOnToTheNextControl)
 {
     // The style sheet outlives the window that shows it.
