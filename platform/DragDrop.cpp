@@ -7,6 +7,7 @@
 #include "platform/QtConvert.h"
 
 #include <QDrag>
+#include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -258,6 +259,61 @@ int QtDropActionsOf(int effects)
     if (effects & DROPEFFECT_LINK)
         actions |= Qt::LinkAction;
     return actions;
+}
+
+int EffectsOfQtDropActions(int qtActions)
+{
+    int effects = DROPEFFECT_NONE;
+    if (qtActions & Qt::CopyAction)
+        effects |= DROPEFFECT_COPY;
+    if (qtActions & (Qt::MoveAction | Qt::TargetMoveAction))
+        effects |= DROPEFFECT_MOVE;
+    if (qtActions & Qt::LinkAction)
+        effects |= DROPEFFECT_LINK;
+    return effects;
+}
+
+bool DeliverDropEvent(QEvent& event, DropTargetCallbacks& target)
+{
+    const QEvent::Type type = event.type();
+    if (type == QEvent::DragLeave) {
+        target.DragLeave();
+        event.accept();
+        return true;
+    }
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto& drop = static_cast<QDropEvent&>(event);
+    const QPoint point = drop.position().toPoint();
+    const int keyState = KeyStateOf(drop.modifiers(), drop.buttons());
+    const int allowed = EffectsOfQtDropActions(drop.possibleActions());
+    int effect = allowed;
+    if (type == QEvent::DragMove)
+        target.DragOver(keyState, point.x(), point.y(), effect);
+    else if (const QMimeData* mime = drop.mimeData()) {
+        // Our own drag hands out the object it drags, which renders each format on request.
+        std::unique_ptr<MimeDataObject> foreign;
+        DataObject* data = ObjectOfMimeData(*mime);
+        if (!data) {
+            foreign = std::make_unique<MimeDataObject>(*mime);
+            data = foreign.get();
+        }
+        if (type == QEvent::DragEnter)
+            target.DragEnter(*data, keyState, point.x(), point.y(), effect);
+        else
+            target.Drop(*data, keyState, point.x(), point.y(), effect);
+    } else
+        effect = DROPEFFECT_NONE;
+    // One effect that the drag allows, or a refusal.
+    const bool single = effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE || effect == DROPEFFECT_LINK;
+    if (single && (effect & allowed)) {
+        drop.setDropAction(static_cast<Qt::DropAction>(QtDropActionsOf(effect)));
+        drop.accept();
+    } else {
+        drop.setDropAction(Qt::IgnoreAction);
+        drop.ignore();
+    }
+    return true;
 }
 
 int EffectOfQtDropAction(int qtAction)

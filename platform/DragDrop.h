@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QMimeData;
 class QWidget;
 
@@ -128,6 +129,27 @@ DataObject* ObjectOfMimeData(const QMimeData& data);
 int KeyStateOf(int qtModifiers, int qtButtons);
 int QtDropActionsOf(int effects);
 int EffectOfQtDropAction(int qtAction);
+// The drop effects a set of Qt drop actions allows (copy 1, move 2, link 4).
+int EffectsOfQtDropActions(int qtActions);
+
+// A window's drop target: the calls a drag over the window makes, with client points, the key
+// state and, in effect, the allowed effects in and the chosen effect out (none refuses).
+class DropTargetCallbacks {
+public:
+    virtual ~DropTargetCallbacks() = default;
+    virtual void DragEnter(DataObject& data, int keyState, int x, int y, int& effect) = 0;
+    virtual void DragOver(int keyState, int x, int y, int& effect) = 0;
+    virtual void DragLeave() = 0;
+    virtual void Drop(DataObject& data, int keyState, int x, int y, int& effect) = 0;
+};
+
+// Hands Qt's drag-enter, drag-move, drag-leave and drop events of a widget to its drop target:
+// the dragged data as a data object (for a drag of our own, the object being dragged), the key
+// state of the event's modifiers and buttons, its point and the effects its actions allow. The
+// effect the target chose becomes the event's accepted action; none, or an effect the drag does
+// not allow, ignores the event, so that a source never sees a move it did not offer. Returns
+// false (and leaves the event alone) for any other event.
+bool DeliverDropEvent(QEvent& event, DropTargetCallbacks& target);
 
 // The drag loop of a drag source: asked whether to go on after each pointer report, it ends with
 // the drop's effect (none when cancelled or dropped nowhere).

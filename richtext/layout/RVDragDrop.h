@@ -40,8 +40,9 @@ public:
 };
 
 // The drop target of a control: effects from keys and allowed effects, and the readers of the
-// dropped data. Refers to its control, which owns it.
-class TRVDropTarget {
+// dropped data. Refers to its control, which owns it; the control's widget passes it Qt's drag
+// events through qv::DeliverDropEvent.
+class TRVDropTarget : public qv::DropTargetCallbacks {
 public:
     explicit TRVDropTarget(TRVOleDropControl& control)
         : Control(&control)
@@ -52,11 +53,11 @@ public:
     // The control accepted the drag at its entry; moves are ignored otherwise.
     bool Accepting = false;
 
-    void DragEnter(qv::DataObject& data, int keyState, int x, int y, int& effect);
-    void DragOver(int keyState, int x, int y, int& effect);
-    void DragLeave();
+    void DragEnter(qv::DataObject& data, int keyState, int x, int y, int& effect) override;
+    void DragOver(int keyState, int x, int y, int& effect) override;
+    void DragLeave() override;
     // A copy answered when copy was not allowed is reported as link.
-    void Drop(qv::DataObject& data, int keyState, int x, int y, int& effect);
+    void Drop(qv::DataObject& data, int keyState, int x, int y, int& effect) override;
 
     // Move when Ctrl is not held, move is allowed and the drag began in this control.
     bool IsMove(int keyState, int allowed);

@@ -595,6 +595,12 @@ public:
         qv::TColor lightColor, qv::TColor backgroundColor, TRVTableBorderStyle style, bool printing,
         const TRVBooleanRect* visibleBorders, int row, int col, const qv::TRect& clip, TRVColorMode colorMode,
         bool editGrid, bool gridLinesWanted);
+    // Draws the table's background into a printed item's bitmap: itemRect is the table's
+    // rectangle and rect the part to draw, both in the bitmap's coordinates. While a cell is
+    // printed (FPrintedCell), that cell's background follows, placed at FPrintedCellRect within
+    // the table. Colours are white with rvtoWhiteBackground; clNone draws nothing.
+    void DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
+        TRVColorMode colorMode) override;
     // The colour a cell shows: its own, else the table's, else the table paragraph's background,
     // else the document's.
     qv::TColor GetEffectiveCellColor(const TRVTableCellData& cell);

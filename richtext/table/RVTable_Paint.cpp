@@ -32,6 +32,32 @@ void VLine(qv::Canvas& canvas, int x, int y1, int y2)
 
 }
 
+void TRVTableItemInfo::DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
+    TRVColorMode colorMode)
+{
+    qv::CanvasStateSaver saver(canvas);
+    const auto printedColor = [&](qv::TColor color) {
+        if (color == qv::clNone)
+            return color;
+        return (PrintOptions & rvtoWhiteBackground) ? qv::clWhite : ConvertBackColorForMode(color, colorMode);
+    };
+    // One background over rect: its picture placed over area, else its colour.
+    const auto draw = [&](const TRVBackground* background, qv::TColor color, const qv::TRect& area) {
+        if (background && background->IsVisible())
+            background->Draw(canvas, rect, 0, 0, area.Left, area.Top, area.Width(), area.Height(), color, true, true);
+        else if (color != qv::clNone) {
+            canvas.Brush() = {color, qv::bsSolid};
+            canvas.FillRect(rect);
+        }
+    };
+    draw(BackgroundObject.get(), printedColor(Color), itemRect);
+    if (auto* cell = dynamic_cast<TRVTableCellData*>(FPrintedCell)) {
+        const qv::TRect area{itemRect.Left + FPrintedCellRect.Left, itemRect.Top + FPrintedCellRect.Top,
+            itemRect.Left + FPrintedCellRect.Right, itemRect.Top + FPrintedCellRect.Bottom};
+        draw(cell->BackgroundObject.get(), printedColor(cell->Color), area);
+    }
+}
+
 qv::TColor TRVTableItemInfo::GetEffectiveCellColor(const TRVTableCellData& cell)
 {
     if (cell.Color != qv::clNone)

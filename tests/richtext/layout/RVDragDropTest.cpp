@@ -1,17 +1,25 @@
 // Drag and drop: the drop target's effects, the drag source's formats, refusals and rendering,
 // every format through QMimeData and the readers, damaged blocks, the drag loop (a click without
-// moving, Escape, a drop), the drop caret and the insertion tests of protected text.
+// moving, Escape, a drop), the drop caret and the insertion tests of protected text; RTF that
+// LibreOffice wrote, dropped through Qt's drag events.
 #include "RVLayoutTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CodePage.h"
 #include "platform/DragDrop.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVDragDrop.h"
 
+#include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -381,4 +389,111 @@ TEST(RVDragDropTest, ProtectionAndStickingDecideWhereTextMayGo)
     }
     EXPECT_TRUE(layout.doc.IsItemProtected(0, rvprModifyProtect));
     EXPECT_FALSE(layout.doc.IsItemProtected(2, rvprModifyProtect));
+}
+
+namespace {
+
+// A document that reads dropped RTF with import settings that keep everything as Unicode text.
+class RtfDropDoc : public TestFormattedDoc {
+public:
+    using TestFormattedDoc::TestFormattedDoc;
+    TRVRTFReaderProperties Props;
+    TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+};
+
+// A control that takes "Rich Text Format" and inserts it at the end of its document.
+class RtfDropControl : public FakeControl {
+public:
+    explicit RtfDropControl(TCustomRVData& document)
+        : Document(&document)
+    {
+        Accepts = {RVRTFClipboardFormat()};
+    }
+    TCustomRVData* Document;
+    int Result = -1;
+    int OleDrop(qv::DataObject& data, bool, int, int, int, int allowed) override
+    {
+        std::unique_ptr<TRVMemoryStream> stream = TRVDropTarget::GetAsStream(data, RVRTFClipboardFormat());
+        if (!stream)
+            return qv::DROPEFFECT_NONE;
+        int index = Document->GetItemCount();
+        Result = Document->GetRTFReadProperties()->InsertRTFFromStream(*stream, Document, index);
+        return Result == 0 ? allowed & qv::DROPEFFECT_COPY : qv::DROPEFFECT_NONE;
+    }
+};
+
+QByteArray ReadFixture(const std::string& name)
+{
+    QFile file(QString::fromStdString(std::string(QV_TEST_DATA) + "/richtext/rtf/" + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RVDragDropTest, RtfThatLibreOfficeWroteIsDroppedThroughQtEvents)
+{
+    // lo-czech.rtf is LibreOffice's own RTF (soffice --headless --convert-to rtf, see the
+    // fixture folder's README); its text export beside it says what each paragraph holds.
+    const QByteArray rtf = ReadFixture("lo-czech.rtf");
+    const QByteArray oracle = ReadFixture("oracle/lo-czech.lo.txt");
+    ASSERT_FALSE(rtf.isEmpty());
+    ASSERT_FALSE(oracle.isEmpty());
+    QMimeData mime;
+    mime.setData("text/rtf", rtf);
+
+    Layout layout;
+    RtfDropDoc doc(layout.style.get(), &layout.canvas);
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    doc.Props.UnicodeMode = rvruOnlyUnicode;
+    RtfDropControl control(doc);
+    TRVDropTarget target(control);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(qv::DeliverDropEvent(enter, target));
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    ASSERT_TRUE(qv::DeliverDropEvent(drop, target));
+    EXPECT_EQ(control.Result, 0);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+
+    // Every line of LibreOffice's reading, its list number left out, is a paragraph's text.
+    std::string text;
+    for (int i = 0; i < doc.GetItemCount(); ++i) {
+        if (i > 0 && doc.IsParaStart(i))
+            text += "\n";
+        if (doc.GetItemStyle(i) < 0)
+            continue;
+        const std::string& raw = doc.GetItemTextRaw(i);
+        text += (doc.GetItem(i)->ItemOptions & rvioUnicode) ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw))
+                                                            : qv::CodePageToUtf8(raw, 1250);
+    }
+    std::istringstream lines(oracle.toStdString());
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        const size_t start = line.find_first_not_of(" \t\r\xEF\xBB\xBF");
+        if (start == std::string::npos)
+            continue;
+        line = line.substr(start);
+        if (line.size() > 3 && line[0] >= '1' && line[0] <= '9' && line[1] == '.' && line[2] == ' ')
+            line = line.substr(3);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        SCOPED_TRACE(line);
+        EXPECT_NE(text.find(line), std::string::npos);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+
+    // Text that the control does not take is refused at the entry and at the drop.
+    QMimeData plain;
+    plain.setText("kůň");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    qv::DeliverDropEvent(refused, target);
+    EXPECT_FALSE(refused.isAccepted());
+    QDropEvent refusedDrop(QPointF(10, 10), Qt::CopyAction, &plain, Qt::NoButton, Qt::NoModifier);
+    qv::DeliverDropEvent(refusedDrop, target);
+    EXPECT_FALSE(refusedDrop.isAccepted());
 }

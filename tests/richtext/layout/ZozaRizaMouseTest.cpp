@@ -90,6 +90,51 @@ TEST(ZozaRizaMouseTest, WordDragDoubleClickAndTheFollowingPress)
     EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 12, 0, 17}));
 }
 
+TEST(ZozaRizaMouseTest, ParagraphAndLineModesUnderQtEvents)
+{
+    Viewer v;
+    v.viewer.Options |= rvoAllowSelection;
+    v.viewer.AddText("alpha beta", 0, 0);
+    v.viewer.AddText("gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho", 0, 0);
+    v.viewer.Format();
+    TZozaRizaRVData& data = v.viewer.RVData();
+    ASSERT_GT(data.DrawItems.Count(), 2) << "the second paragraph wraps";
+
+    // Paragraph mode: characters inside one paragraph, whole paragraphs once the drag crosses.
+    v.style->SelectionMode = rvsmParagraph;
+    v.Press(v.At(0, 3));
+    v.DragTo(v.At(0, 7));
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 3, 0, 7}));
+    v.DragTo(v.At(1, 3));
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 1, data.GetOffsAfterItem(1)}));
+    v.Release(v.At(1, 3));
+
+    // Line mode: the pointer in the left margin shows the line cursor; a press there takes the
+    // screen line whole and a drag down adds the next line.
+    v.style->SelectionMode = rvsmChar;
+    auto lineEnd = [&](int drawItemNo) {
+        int first = 0, last = 0, itemNo = 0, itemOffs = 0;
+        data.GetLineDrawItems(drawItemNo, first, last);
+        data.DrawItemToItem(last, data.GetOffsAfterDrawItem(last), itemNo, itemOffs);
+        return std::vector<int>{itemNo, itemOffs};
+    };
+    const TRVDrawLineInfo& second = *data.DrawItems.GetItem(1);
+    const int y1 = second.Top + second.Height / 2 - data.GetVOffs();
+    v.HoverTo(QPoint(1, y1));
+    EXPECT_EQ(data.DocumentCursor, v.style->LineSelectCursor);
+    v.Press(QPoint(1, y1));
+    std::vector<int> expected{1, 1};
+    const std::vector<int> end1 = lineEnd(1);
+    expected.insert(expected.end(), end1.begin(), end1.end());
+    EXPECT_EQ(v.ItemSelection(), expected);
+    const TRVDrawLineInfo& third = *data.DrawItems.GetItem(2);
+    v.DragTo(QPoint(1, third.Top + third.Height / 2 - data.GetVOffs()));
+    const std::vector<int> end2 = lineEnd(2);
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{1, 1, end2[0], end2[1]}));
+    EXPECT_NE(end1, end2);
+    v.Release(QPoint(1, third.Top + third.Height / 2 - data.GetVOffs()));
+}
+
 TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
 {
     Viewer v;

@@ -377,6 +377,52 @@ TEST(RVTablePaint, BackgroundPicturesOfTheTableAndOfACell)
     EXPECT_EQ(selected.Pixel(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2), qv::clGray);
 }
 
+TEST(RVTablePaint, PrintedItemBitmapsGetTheTableAndThePrintedCellBackground)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(2, 2);
+    table.Color = qv::clYellow;
+    TRVTableCellData& cell = *table.GetCell(1, 1);
+    cell.Color = qv::clRed;
+    const auto centred = Picture(4, 4, qv::clBlue);
+    host.Format();
+    // The table lies at (-20, -10) of the bitmap; the printed cell at (30, 20, 50, 40) of it.
+    const qv::TRect itemRect{-20, -10, 180, 90};
+    const qv::TRect cellRect{50, 30, 70, 50};
+    struct Case {
+        const char* name;
+        bool printedCell;
+        bool cellPicture;
+        bool white;
+        qv::TColor corner, middle;
+    } cases[] = {
+        {"table only", false, false, false, qv::clYellow, qv::clYellow},
+        {"printed cell", true, false, false, qv::clRed, qv::clRed},
+        {"cell picture centred in the cell", true, true, false, qv::clRed, qv::clBlue},
+        {"white background", true, false, true, qv::clWhite, qv::clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.FPrintedCell = c.printedCell ? &cell : nullptr;
+        table.FPrintedCellRect = cellRect;
+        cell.SetBackgroundImage(c.cellPicture ? centred.get() : nullptr);
+        cell.SetBackgroundStyle(c.cellPicture ? rvbsCentered : rvbsColor);
+        table.PrintOptions = c.white ? rvtoWhiteBackground : 0;
+        ImageCanvas image(60, 40);
+        table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, rvcmColor);
+        EXPECT_EQ(image.Pixel(0, 0), c.corner);
+        EXPECT_EQ(image.Pixel(40, 30), c.middle); // the middle of the printed cell
+        EXPECT_EQ(image.Pixel(59, 39), c.corner);
+    }
+    // A table without a colour leaves what lies beneath.
+    table.FPrintedCell = nullptr;
+    table.PrintOptions = 0;
+    table.Color = qv::clNone;
+    ImageCanvas image(60, 40);
+    table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, rvcmColor);
+    EXPECT_EQ(image.Pixel(10, 10), qv::clWhite);
+}
+
 TEST(RVTablePaint, ACellTheEditorCannotShowWhollyIsHatched)
 {
     Hooks hooks;
