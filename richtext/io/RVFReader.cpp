@@ -592,11 +592,13 @@ void RVFReader::AddRVFItem(std::unique_ptr<TCustomRVItemInfo> item, std::string 
     AttachPending(*item);
     TCustomRVItemInfo* raw = item.get();
     TRVCPInfo* checkpoint = raw->Checkpoint.get();
-    const int at = m_index;
+    int at = m_index;
     if (m_first) {
         if (!m_doc.InsertRVFItem(m_index, text, item))
             Invalid();
         m_first = false;
+        // The document tells where the first item went (an editor puts it at its caret).
+        at = m_index;
     } else {
         m_doc.TCustomRVData::InsertRVFItem(m_index, text, item);
         ++m_inserted;
