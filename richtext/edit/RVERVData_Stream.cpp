@@ -108,23 +108,27 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
     m_streamFirstAdded = 0;
     m_streamFull = false;
     bool ok = false;
+    int readerIndex = index;
     {
         StreamInsertionScope scope(m_streamInsertion);
         if (rtf) {
             int at = index;
             ok = GetRTFReadProperties()->InsertRTFFromStream(stream, this, at) == 0;
+            readerIndex = at + 1;
         } else {
             TCustomZozaRizaEdit& editor = Editor();
             qv::TColor color = editor.Color;
             int at = index, added = 0;
             bool raised = false;
             ok = ReadRVF(stream, at, -1, false, false, true, color, &editor.Background(), nullptr, added, raised);
+            readerIndex = at;
             if (ok && FRVFInsertedAtCaret)
                 editor.Color = color;
         }
     }
     // Everything after the first item came in unrecorded: one record takes all of it back, also
-    // after a failure, so that undo finds the items its later records name.
+    // after a failure, so that undo finds the items its later records name. Items a reader added
+    // while none went to the caret stand before the index it reached.
     const int firstNo = FRVFInsertedAtCaret ? m_streamFirstNo : -1;
     const int laterCount = firstNo >= 0 ? GetItemCount() - countBefore - m_streamFirstAdded : 0;
     bool full = m_streamFull;
@@ -133,6 +137,14 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
         bool f = false;
         FinishInsertItems(firstNo + 1, laterCount, f, record);
         full = full || f;
+    } else if (firstNo < 0 && GetItemCount() > countBefore) {
+        const int added = GetItemCount() - countBefore;
+        const int from = std::clamp(readerIndex - added, 0, countBefore);
+        TRVUndoInsertItemsInfo* record = RecordInsertItems(from, added);
+        bool f = false;
+        FinishInsertItems(from, added, f, record);
+        ReformatAfterEdit(true, firstPiece, added, lastPiece);
+        SetCaretToItem(std::min(from + added, GetItemCount() - 1), 0, true);
     }
     if (!ok) {
         Format(true, true, false, 0, GetFormatCanvas(), false, false, false);

@@ -706,8 +706,8 @@ bool RVFReader::Read(TStream& stream, int& index, int firstParaNo, bool forceFir
             StepLineEnd();
         }
         ok = m_state == 0;
-        // A list marker never stays alone: an empty text item continues its paragraph.
-        if (ok && m_index > 0 && m_doc.GetItemStyle(m_index - 1) == rvsListMarker
+        // A list marker read never stays alone: an empty text item continues its paragraph.
+        if (ok && !m_first && m_index > 0 && m_doc.GetItemStyle(m_index - 1) == rvsListMarker
             && (m_index == m_doc.GetItemCount() || m_doc.IsFromNewLine(m_index))) {
             std::unique_ptr<TCustomRVItemInfo> empty = TextItemClass(&m_doc);
             empty->StyleNo = 0;
