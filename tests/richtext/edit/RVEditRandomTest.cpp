@@ -310,6 +310,15 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
             ASSERT_GE(d.FCaretDrawItemNo, 0);
             ASSERT_NE(d.CaretStop(), nullptr);
             ASSERT_EQ(d.FCaretStops[static_cast<size_t>(d.FCaretStop)].PieceIndex, d.FCaretDrawItemNo);
+            {
+                // The numbering list holds exactly the document's markers, in their order.
+                std::vector<TRVMarkerItemInfo*> markers;
+                for (int i = 0; i < d.GetItemCount(); ++i)
+                    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i)))
+                        markers.push_back(marker);
+                TRVMarkerList* list = d.GetMarkers(false);
+                ASSERT_EQ(list ? list->Items : std::vector<TRVMarkerItemInfo*>(), markers) << "numbering list";
+            }
             const std::string layout = f.Layout();
             d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
             ASSERT_EQ(f.Layout(), layout);
