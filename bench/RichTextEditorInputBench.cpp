@@ -204,6 +204,10 @@ int main(int argc, char** argv)
             ours.editor.Paste();
             QApplication::processEvents();
             oursTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+            if (r == 0)
+                std::printf("(the paste made %d paragraphs of the text's %d)\n",
+                    ours.editor.EditData().GetItemCount() - 1000 + 1,
+                    static_cast<int>(std::count(megabyte.begin(), megabyte.end(), '\n')));
             if (oursOnly)
                 continue;
             Peer peer(paragraphs);
