@@ -593,6 +593,12 @@ void TCustomZozaRizaEdit::FocusOut()
     }
 }
 
+void TCustomZozaRizaEdit::BeforeScroll()
+{
+    TCustomZozaRiza::BeforeScroll();
+    EditData().EraseCustomCaret();
+}
+
 void TCustomZozaRizaEdit::VScrolled()
 {
     TRVScroller::VScrolled();

@@ -439,6 +439,8 @@ public:
     // The control got or lost the keyboard focus: the caret is made or destroyed.
     void FocusIn();
     void FocusOut();
+    // The custom caret is taken off before the view moves, so that its pixels do not move with it.
+    void BeforeScroll() override;
     void VScrolled() override;
     void HScrolled() override;
     // Cut, copy and paste aimed at the control: false when the action is not one it serves.

@@ -681,7 +681,8 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
                     SetUndoGroupMode(true);
                     drop.OpenedGroup = true;
                     {
-                        TRVStateFlagScope deleting(*root, rvstDeletingDraggedSelection);
+                        TRVStateFlagScope deleting(root ? static_cast<TCustomRVData&>(*root) : data,
+                            rvstDeletingDraggedSelection);
                         data.DeleteSelection();
                     }
                     if (root)

@@ -164,8 +164,14 @@ TEST(RVEditPaste, FormatsAreTakenInTheirOrder)
         clipboard.Put(CFRV_RTF, "{\\rtf1 from rtf}");
     }
     f.Load("");
+    EXPECT_TRUE(f.editor.CanPasteMessage(0));
+    EXPECT_TRUE(f.editor.CanPasteMessage(CFRV_RTF));
+    EXPECT_FALSE(f.editor.CanPasteMessage(CFRV_RVF));
     f.editor.Paste();
     EXPECT_EQ(f.Dump(), "from rtf");
+    f.editor.SetReadOnly(true);
+    EXPECT_FALSE(f.editor.CanPasteMessage(0));
+    f.editor.SetReadOnly(false);
 
     // Text: an 8-bit style takes the 8-bit text (what its code page lacks becomes "?"), a
     // Unicode style the Unicode text.
