@@ -3,12 +3,14 @@
 // caret is placed and the widget repaints what changed (the pending paint events are processed).
 // At the top, the middle and the end of documents of 10^3, 10^4 and 10^5 paragraphs on real fonts
 // (Liberation Serif, 16 pixels, 784 pixels wide); the time must stay flat as documents grow.
+// Then 1 MB of plain text pasted into the middle of a document against QTextEdit::insertPlainText.
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVERVData.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -180,5 +182,48 @@ int main(int argc, char** argv)
     if (smallest > 0 && largest > 0)
         std::printf("flatness: the slowest key at 10^5 paragraphs takes %.2f times the slowest at 10^3\n",
             largest / smallest);
+
+    // 1 MB of plain text from the clipboard into the middle of 10^3 paragraphs: our Paste (the
+    // text read from the clipboard, split into paragraphs, inserted, laid out, the caret placed)
+    // against QTextEdit::insertPlainText of the same text.
+    if (!onlySize || onlySize == 1000) {
+        std::string megabyte;
+        for (const std::string& p : Paragraphs(20000)) {
+            if (megabyte.size() >= (1 << 20))
+                break;
+            megabyte += p + "\r\n";
+        }
+        const std::vector<std::string> paragraphs = Paragraphs(1000);
+        std::vector<double> oursTimes, peerTimes;
+        for (int r = 0; r < 3; ++r) {
+            Ours ours(paragraphs);
+            QApplication::clipboard()->setText(QString::fromStdString(megabyte));
+            ours.editor.EditData().SetCaretToItem(500, 5, true);
+            QApplication::processEvents();
+            auto from = Clock::now();
+            ours.editor.Paste();
+            QApplication::processEvents();
+            oursTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+            if (r == 0)
+                std::printf("(the paste made %d paragraphs of the text's %d)\n",
+                    ours.editor.EditData().GetItemCount() - 1000 + 1,
+                    static_cast<int>(std::count(megabyte.begin(), megabyte.end(), '\n')));
+            if (oursOnly)
+                continue;
+            Peer peer(paragraphs);
+            peer.PlaceCaret(500, 4);
+            const QString text = QString::fromStdString(megabyte);
+            from = Clock::now();
+            peer.edit.insertPlainText(text);
+            peer.edit.document()->documentLayout()->documentSize();
+            QApplication::processEvents();
+            peerTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+        }
+        std::sort(oursTimes.begin(), oursTimes.end());
+        std::sort(peerTimes.begin(), peerTimes.end());
+        const double o = oursTimes[1];
+        const double q = oursOnly ? 1 : peerTimes[1];
+        std::printf("%-14s %7d %-6s %10.1f ms %10.1f ms %9.2f\n", "paste 1 MB", 1000, "middle", o, q, o / q);
+    }
     return 0;
 }

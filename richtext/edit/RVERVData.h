@@ -62,6 +62,11 @@ constexpr TRVStateFlags rvstRepeatStyleNotification = 1ull << 35;
 constexpr TRVStateFlags rvstTransferringUndo = 1ull << 36;
 // The key-down message has already inserted the character.
 constexpr TRVStateFlags rvstKeyDownInserted = 1ull << 37;
+// A selection dragged within the editor is being deleted before the drop goes in.
+constexpr TRVStateFlags rvstDeletingDraggedSelection = 1ull << 38;
+
+// Document flag of a root document: drops are taken also while the editor is read-only.
+constexpr TRVFlags rvflDropIntoReadOnly = 1 << 9;
 
 class TRVEditRVData : public TZozaRizaRVData {
 public:
@@ -200,6 +205,45 @@ public:
     bool InsertTextFromFileW(const std::string& fileName);
     void InsertTextFileStream(TStream& stream);
     void InsertTextFileStreamW(TStream& stream);
+
+    // --- inserting RVF and RTF streams (RVERVData_Stream.cpp) ---
+    // The stream's items at the caret (the caller began the insert action): the first through
+    // InsertItemAtCaretPos, the others after it, all recorded; the inserted range is joined with
+    // its neighbours and the caret goes after it. False (with a beep and a whole format) when the
+    // reader failed: what it inserted stays, recorded in the action. An RVF stream without items
+    // answers true and changes nothing.
+    bool InsertRVFFromStream(TStream& stream);
+    // True at once for a stream at its end; false without RTF reader settings.
+    bool InsertRTFFromStream(TStream& stream);
+    // Joins the inserted range first..last with its neighbours and inside; caretOffs (in the last
+    // item) and the indexes follow the joins, itemCountChange drops by one for each.
+    void JoinInsertedRange(int& firstItemNo, int& lastItemNo, int& caretOffs, int& itemCountChange);
+    // While a stream is inserted at the caret, its first item goes to the caret.
+    bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override;
+    TRVRTFReaderProperties* GetRTFReadProperties() override;
+
+    // --- drag and drop and the custom caret (RVERVData_Stream.cpp) ---
+    // A drag of the selection may move it when the editor may delete it.
+    int DragEffectsAllowed() override;
+    // A drag that ended as a move deletes the dragged selection as one undoable action.
+    void DoneDragging(bool moved) override;
+    // The drop caret record of the root document, counted for nested drag entries.
+    void BeginDropCaret();
+    void EndDropCaret();
+
+    // --- the custom caret (RVERVData_CustomCaret.cpp) ---
+    // Timer 3 runs at the editor's CustomCaretInterval (when above 0 and the window exists).
+    void StartCustomCaretTimer();
+    void StopCustomCaretTimer();
+    // Puts back the pixels under the last caret drawn, then, unless something else holds the
+    // eye (an in-place editor, no focus, a resizer, a partial selection, a drag over the
+    // editor) or no handler draws it, saves the pixels under the caret's rectangle and lets
+    // OnDrawCustomCaret draw it. A failing handler is ignored.
+    void DrawCustomCaret();
+    void EraseCustomCaret();
+    void FreeCustomCaretBack();
+    // The blink period starts again after each complete format.
+    void AfterFormat() override;
 
     // --- caret movement (RVERVData_Caret.cpp) ---
     // Each answers true when the caret cannot move that way.
@@ -355,7 +399,19 @@ private:
     // or whole characters (surrogate pairs, combined sequences) of UTF-16 text.
     std::vector<int> CharacterBoundaries(int drawItemNo, int units);
 
+    // Reads the stream through the RVF (rtf false) or RTF reader.
+    bool InsertStreamAtCaret(TStream& stream, bool rtf);
+
     TCustomZozaRizaEdit* m_editor;
+    // A stream is being inserted at the caret; its first item went to m_streamFirstNo with
+    // m_streamFirstAdded items made by that insertion (a split tail, a replaced empty item).
+    bool m_streamInsertion = false;
+    int m_streamFirstNo = -1;
+    int m_streamFirstAdded = 0;
+    // Where the next item of the stream goes in this document.
+    int m_streamNextIndex = -1;
+    bool m_streamFull = false;
+    int m_dropCaretCount = 0;
 };
 
 // A new text item with the properties, Unicode and continue-paragraph options and a copy of the

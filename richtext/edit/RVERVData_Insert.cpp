@@ -216,6 +216,11 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
             index = caretItemNo;
             itemsAdded = 0;
             if (isMarker && caretItemNo > 0 && GetItemStyle(caretItemNo - 1) == rvsListMarker) {
+                // The new marker takes the old one's place: its paragraph start and page break.
+                const TCustomRVItemInfo* previous = GetItem(caretItemNo - 1);
+                item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
+                item->ItemOptions |= previous->ItemOptions & (rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
+                tookParaStart = previous->IsParaStart();
                 UndoableDeleteItem(caretItemNo - 1, f);
                 full = full || f;
                 index = caretItemNo - 1;

@@ -13,6 +13,7 @@
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/edit/RVPopup.h"
 #include "richtext/edit/RVResize.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVThread.h"
 
 #include <QApplication>
@@ -35,6 +36,10 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     LiveSpellingMode = rvlspOnChange;
     // Characters of the input method come to the control that has the focus.
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    // Data dragged over the control goes to its drop target.
+    m_dropTarget = std::make_unique<TRVDropTarget>(*this);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     qv::Caret::SetListener(this, [this](const qv::Caret::State& before, const qv::Caret::State& after) {
         // The caret is drawn by the viewport's painting: its old and new places are repainted.
         if (before.Visible())
@@ -58,7 +63,9 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
 TCustomZozaRizaEdit::~TCustomZozaRizaEdit()
 {
     m_destroying = true;
+    m_dropTarget.reset();
     Timers().Kill(RVCaretBlinkTimer);
+    Timers().Kill(RVCustomCaretTimer);
     qv::Caret::RemoveListener(this);
     qv::Caret::Destroy(this);
     TRVEditRVData& data = EditData();
@@ -139,6 +146,16 @@ QRect TCustomZozaRizaEdit::PreeditRect()
     const int width = metrics.horizontalAdvance(qv::ToQString(m_preeditText)) + 2;
     const int height = std::max(caret.Bottom - caret.Top, metrics.height());
     return QRect(caret.Left, caret.Bottom - height, width, height);
+}
+
+void TCustomZozaRizaEdit::Paint(qv::Canvas& canvas)
+{
+    TRVEditRVData& data = EditData();
+    // What is painted now covers the caret's place; the saved pixels would be stale.
+    data.FreeCustomCaretBack();
+    TCustomZozaRiza::Paint(canvas);
+    if (data.FCustomCaretShown)
+        data.DrawCustomCaret();
 }
 
 void TCustomZozaRizaEdit::PaintOverlay(QPainter& painter, const QRect& rect)
@@ -576,6 +593,12 @@ void TCustomZozaRizaEdit::FocusOut()
     }
 }
 
+void TCustomZozaRizaEdit::BeforeScroll()
+{
+    TCustomZozaRiza::BeforeScroll();
+    EditData().EraseCustomCaret();
+}
+
 void TCustomZozaRizaEdit::VScrolled()
 {
     TRVScroller::VScrolled();
@@ -602,9 +625,7 @@ bool TCustomZozaRizaEdit::ExecuteAction(TRVEditAction action)
     switch (action) {
     case TRVEditAction::Cut: CutDefault(); return true;
     case TRVEditAction::Copy: CopyDefault(); return true;
-    case TRVEditAction::Paste:
-        // FIXME: a standard paste action runs Paste, which comes with pasting.
-        return false;
+    case TRVEditAction::Paste: Paste(); return true;
     }
     return false;
 }
@@ -616,9 +637,7 @@ bool TCustomZozaRizaEdit::UpdateAction(TRVEditAction action, bool& enabled)
     switch (action) {
     case TRVEditAction::Cut: enabled = !GetReadOnly() && SelectionExists(); return true;
     case TRVEditAction::Copy: enabled = SelectionExists(); return true;
-    case TRVEditAction::Paste:
-        // FIXME: enabled = not read-only and CanPaste, which comes with pasting.
-        return false;
+    case TRVEditAction::Paste: enabled = !GetReadOnly() && CanPaste(); return true;
     }
     return false;
 }

@@ -9,15 +9,21 @@
 
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVUndo.h"
+#include "richtext/layout/RVDragDrop.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class QMimeData;
 class TRVEditRVData;
+class TRVRTFReaderProperties;
+class TStream;
 class TRVGraphic;
 class TRVSmartPopupProperties;
 
@@ -43,6 +49,26 @@ constexpr TRVDragDropFormats rvddURL = 1 << 6;
 constexpr TRVDragDropFormats rvddFiles = 1 << 7;
 
 enum TRVGetOutDirection { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
+enum TRVDropFileAction { rvdfNone, rvdfInsert, rvdfLink };
+// Drop effects as the editor's drop events see them; the possible effects are a set of these
+// (bit 1 copy, bit 2 move, bit 3 link).
+enum TRVOleDropEffect { rvdeNone = 0, rvdeCopy = 1, rvdeMove = 2, rvdeLink = 4 };
+using TRVOleDropEffects = std::uint8_t;
+
+// --- the clipboard blocks the editor reads; none reads past the block it is given ---
+// The RVF of a "ZozaRiza Format" block: the bytes after its 32-bit count, as many as the count
+// says and the block holds (a negative count or one beyond the block is cut to the bytes
+// present); nothing for a block under 4 bytes.
+std::optional<std::string> RVFOfClipboardBlock(std::string_view block);
+// The base folder of pictures in RTF pasted with an "HTML Format" block: its "SourceURL:" line
+// (read within the block, up to a zero, CR or LF, UTF-8). An http or https address keeps its
+// scheme and gives its folder ("https://host/dir/"); a file address gives its local folder with
+// "/" ("/home/x/dir/"); empty when there is no such line.
+std::string RVBasePathOfHtmlBlock(std::string_view block);
+// The title of a dropped address from a "FileGroupDescriptor" block: the file name of its first
+// descriptor (from byte 76, up to its zero and the block's end) without its last 4 characters
+// (".url") when it has at least 5; empty when the block has none.
+std::string RVTitleOfFileGroupDescriptor(std::string_view block);
 
 // The conversion a style operation applies to every style of its range: the style number, the
 // paragraph style of the text it belongs to (for a paragraph style: the style itself), the user
@@ -52,6 +78,8 @@ using TRVStyleConversionProc = std::function<int(int styleNo, int paraNo, int us
 // The window timer that makes the system caret blink (timers 1 and 2 are the viewer's, 3 the
 // custom caret's).
 constexpr int RVCaretBlinkTimer = 4;
+// The window timer of the custom caret.
+constexpr int RVCustomCaretTimer = 3;
 
 // What the editor answers the dialog manager (WM_GETDLGCODE): the arrow keys and characters
 // always, Tab with rvoWantTabs, all keys (Enter and Escape among them) without rvoDoNotWantReturns.
@@ -74,7 +102,7 @@ int CharsetOfInputLanguage(std::string_view locale);
 // The standard edit actions the editor serves while it has the focus.
 enum class TRVEditAction : std::uint8_t { Cut, Copy, Paste };
 
-class TCustomZozaRizaEdit : public TCustomZozaRiza {
+class TCustomZozaRizaEdit : public TCustomZozaRiza, public TRVOleDropControl {
     Q_OBJECT
 public:
     explicit TCustomZozaRizaEdit(QWidget* parent = nullptr);
@@ -108,6 +136,34 @@ public:
     std::function<void(TCustomZozaRizaEdit&, TCustomRVData* rvData, int itemNo, int val1, int val2)> OnItemResize;
     // A typed 8-bit character before it is inserted; clearing the key (0) drops it.
     std::function<void(TCustomZozaRizaEdit&, char& key)> OnKeyPress;
+    // Before a paste; clearing doDefault leaves the paste to the handler.
+    std::function<void(TCustomZozaRizaEdit&, bool& doDefault)> OnPaste;
+    // Files dropped: the handler may insert them itself (doDefault cleared) and say how
+    // (fileAction other than rvdfNone counts as done).
+    std::function<void(TCustomZozaRizaEdit&, const std::vector<std::string>& files, TRVDropFileAction& fileAction,
+        bool& doDefault)>
+        OnDropFiles;
+    // Drag and drop over the editor; points in the root editor's client coordinates, effects
+    // TRVOleDropEffect values.
+    std::function<void(TCustomZozaRizaEdit&, qv::DataObject& data, int shift, int x, int y,
+        TRVOleDropEffects possibleEffects, int& dropEffect)>
+        OnOleDragEnter;
+    std::function<void(TCustomZozaRizaEdit&, int shift, int x, int y, TRVOleDropEffects possibleEffects,
+        int& dropEffect)>
+        OnOleDragOver;
+    // Clearing doDefault keeps the drop to the handler; its effect is the drop's.
+    std::function<void(TCustomZozaRizaEdit&, qv::DataObject& data, int shift, int x, int y,
+        TRVOleDropEffects possibleEffects, int& dropEffect, bool& doDefault)>
+        OnOleDrop;
+    std::function<void(TCustomZozaRizaEdit&)> OnOleDragLeave;
+    // The custom caret (CustomCaretInterval above 0): its rectangle in client coordinates may be
+    // changed, and the handler draws it on the control's canvas.
+    std::function<void(TCustomZozaRizaEdit&, qv::TRect& rect)> OnMeasureCustomCaret;
+    std::function<void(TCustomZozaRizaEdit&, qv::Canvas& canvas, const qv::TRect& rect)> OnDrawCustomCaret;
+    // A dropped address: the style, tag and text its title is inserted with.
+    std::function<void(TCustomZozaRizaEdit&, const std::string& target, int& styleNo, TRVTag& itemTag,
+        std::string& itemName)>
+        OnReadHyperlink;
 
     // The document.
     TRVEditRVData& EditData();
@@ -252,6 +308,51 @@ public:
     void ConvertToHotPicture(int itemNo);
     void ConvertToPicture(int itemNo);
 
+    // --- streams, the clipboard and drops (RVEdit_Paste.cpp) ---
+    // The RTF import settings, made on first use.
+    TRVRTFReaderProperties& RTFReadProperties();
+    // True (nothing inserted) when the editor refuses the change; with a partially selected item
+    // or a selection that may not be deleted a beep and true. Otherwise the stream's items
+    // replace the selection as one action; false when the stream does not read.
+    bool InsertRVFFromStream(TStream& stream);
+    bool InsertRTFFromStream(TStream& stream);
+    // Own; false when the file cannot be read. RTF pictures are looked up in the file's folder.
+    bool InsertRVFFromFile(const std::string& fileName);
+    bool InsertRTFFromFile(const std::string& fileName);
+    // Whether the clipboard holds something Paste takes.
+    bool CanPaste();
+    bool CanPasteRVF();
+    bool CanPasteRTF();
+    // The clipboard at the caret: the library's own format, else RTF, else text, files, a
+    // picture; after OnPaste. A failure beeps and keeps what was inserted as one action.
+    virtual void Paste();
+    // Single formats; each answers whether it inserted (PasteRTF: whether the data was there).
+    bool PasteRVF();
+    bool PasteRTF();
+    void PasteText();
+    void PasteTextW();
+    // useText: the clipboard's text names the picture.
+    bool PasteBitmap(bool useText);
+    bool PasteMetafile(bool useText);
+    // Picture files of the clipboard's file list, each with its file name stored, as one action;
+    // files that are no pictures are skipped. True when any was inserted.
+    bool PasteGraphicFiles(bool useNames);
+    // The paste message of an edit control: whether the format (0: any) can be pasted.
+    bool CanPasteMessage(qv::ClipFormat format);
+
+    // --- drops (RVEdit_Paste.cpp; the drop target calls them) ---
+    bool OleCanAcceptFormat(qv::ClipFormat format) override;
+    void CallOleDragEnterEvent(qv::DataObject& data, int keyState, int x, int y, int allowed, int& effect) override;
+    bool OleDragEnter(int x, int y) override;
+    bool OleDragOver(int x, int y) override;
+    void CallOleDragOverEvent(int keyState, int x, int y, int allowed, int& effect) override;
+    void OleDragLeave() override;
+    // The dropped data inserted at the drop caret as one action and left selected; a drop
+    // inside the selection only moves the caret. Returns the effect; none when nothing changed.
+    int OleDrop(qv::DataObject& data, bool move, int keyState, int x, int y, int allowed) override;
+    bool IsDragging() override;
+    TRVDropTarget* DropTarget() { return m_dropTarget.get(); }
+
     // --- queries (RVEdit_Ops.cpp) ---
     // The caret's item and offset in this editor's own document; -1 without caret. Own.
     int GetCurItemNo();
@@ -331,11 +432,15 @@ public:
     qv::TFont CurrentTextFont();
 
     // --- messages, focus, scrolling and actions (RVEdit.cpp) ---
+    // The custom caret is taken off before painting and drawn again over what was painted.
+    void Paint(qv::Canvas& canvas) override;
     // The keys the editor asks the dialog manager for (DLGC_… bits).
     int GetDlgCode() const;
     // The control got or lost the keyboard focus: the caret is made or destroyed.
     void FocusIn();
     void FocusOut();
+    // The custom caret is taken off before the view moves, so that its pixels do not move with it.
+    void BeforeScroll() override;
     void VScrolled() override;
     void HScrolled() override;
     // Cut, copy and paste aimed at the control: false when the action is not one it serves.
@@ -365,6 +470,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // Tab stays in the editor with rvoWantTabs.
     bool focusNextPrevChild(bool next) override;
+    // Drags over the control go to its drop target.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void UndoOrRedo(bool redo);
@@ -373,6 +483,42 @@ private:
     // The area the text being composed covers (client coordinates).
     QRect PreeditRect();
 
+    // The drop being inserted: how it was prepared and where the caret stood before.
+    struct DropState {
+        qv::DataObject* Data = nullptr;
+        qv::ClipFormat OwnFormat = 0;
+        bool Move = false;
+        int Allowed = 0;
+        int X = 0;
+        int Y = 0;
+        int KeyState = 0;
+        bool Prepared = false;
+        bool OpenedGroup = false;
+        const TRVUndoInfos* ActionsBefore = nullptr;
+        bool RedrawStopped = false;
+        TCustomZozaRizaEdit* Target = nullptr;
+        int CaretItemNo = -1;
+        int CaretOffs = 0;
+        bool AtItemStart = false;
+        bool ItemWasText = false;
+    };
+    // The dropped data in the chosen format (0: the first format that works); true when
+    // something was inserted or a handler took the drop (effect set then).
+    bool InsertDropped(DropState& drop, int& effect);
+    bool InsertDroppedFormat(DropState& drop, qv::ClipFormat format);
+    bool InsertDroppedFile(const std::string& fileName);
+    void PrepareDropInsertion(DropState& drop);
+    void FinishDropInsertion(DropState& drop);
+    // The format of a drag from this editor's own selection; 0 when none is accepted.
+    qv::ClipFormat ChooseOwnDropFormat();
+    // Reads the RVF or RTF of a block at the caret (the caller holds the insertion frame).
+    bool InsertRVFBlock(const std::string& rvf);
+    bool InsertRTFBytes(const std::string& rtf, const std::string& basePath);
+    qv::DataObject* DropDataObject(const QMimeData* mime);
+
+    std::unique_ptr<TRVRTFReaderProperties> m_rtfReadProperties;
+    std::unique_ptr<TRVDropTarget> m_dropTarget;
+    std::unique_ptr<qv::DataObject> m_foreignData;
     bool m_readOnly = false;
     bool m_caretBlinkShown = true;
     std::u16string m_preeditText;

@@ -191,8 +191,8 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
             return true;
         }
         if (IsPasteShortCut(shift, key)) {
-            // FIXME: the paste shortcut runs Paste (WM_PASTE), which comes with pasting.
-            return false;
+            Paste();
+            return true;
         }
         // A character key removes the selection before its character arrives.
         if (!alt && !ctrl && key != qv::VK_INSERT && !data.PartialSelectedItem && data.SelectionExists(false, false)) {
@@ -259,8 +259,8 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
         data.DoSelect();
     if (selectionChanged)
         Invalidate();
-    // FIXME: with CustomCaretInterval >= 1 the custom caret is drawn here at once; it comes with
-    // the custom caret.
+    if (CustomCaretInterval >= 1)
+        data.DrawCustomCaret();
     return true;
 }
 

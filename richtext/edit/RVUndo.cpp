@@ -665,9 +665,13 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
         rootFormat = rootFormat || record.RequiresRootReformat();
         record.GetAffectedRange(reportedFirst, reportedLast, rvData);
         const int change = record.GetItemCountChange();
+        // The range is where the record works, after the records performed before it; the
+        // pieces are taken before any of them, where items the earlier records take away (or
+        // add) still shift it: it grows by their count either way, so that it still reaches its
+        // end.
         int last = reportedLast;
-        if (countChange > 0)
-            last += countChange;
+        if (countChange != 0)
+            last += countChange > 0 ? countChange : -countChange;
         if (change > 0)
             last += change;
         countChange += change;

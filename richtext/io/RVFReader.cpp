@@ -592,11 +592,13 @@ void RVFReader::AddRVFItem(std::unique_ptr<TCustomRVItemInfo> item, std::string 
     AttachPending(*item);
     TCustomRVItemInfo* raw = item.get();
     TRVCPInfo* checkpoint = raw->Checkpoint.get();
-    const int at = m_index;
+    int at = m_index;
     if (m_first) {
         if (!m_doc.InsertRVFItem(m_index, text, item))
             Invalid();
         m_first = false;
+        // The document tells where the first item went (an editor puts it at its caret).
+        at = m_index;
     } else {
         m_doc.TCustomRVData::InsertRVFItem(m_index, text, item);
         ++m_inserted;
@@ -704,8 +706,8 @@ bool RVFReader::Read(TStream& stream, int& index, int firstParaNo, bool forceFir
             StepLineEnd();
         }
         ok = m_state == 0;
-        // A list marker never stays alone: an empty text item continues its paragraph.
-        if (ok && m_index > 0 && m_doc.GetItemStyle(m_index - 1) == rvsListMarker
+        // A list marker read never stays alone: an empty text item continues its paragraph.
+        if (ok && !m_first && m_index > 0 && m_doc.GetItemStyle(m_index - 1) == rvsListMarker
             && (m_index == m_doc.GetItemCount() || m_doc.IsFromNewLine(m_index))) {
             std::unique_ptr<TCustomRVItemInfo> empty = TextItemClass(&m_doc);
             empty->StyleNo = 0;

@@ -124,6 +124,25 @@ TEST(RVERVDataLists, ListAppliedBeforeALaterParagraphRenumbersItAtOnceAndAfterUn
     f.ExpectFullLayout();
 }
 
+TEST(RVERVDataLists, UndoAndRedoOfADeletionRelayTheRenumberedLaterMarkers)
+{
+    // Deleting list items before the tenth makes it "5."; undo gives "10." back and redo "5.",
+    // each laid out as a full format would.
+    ListFixture f;
+    f.Load("{list 0}|a\n{list 0}|b\n{list 0}|c\n{list 0}|d\n{list 0}|e\n{list 0}|f\n{list 0}|g\n{list 0}|h\n"
+           "{list 0}|i\n{list 0}|j\nend");
+    f.Select(3, 1, 13, 1);
+    f.editor.DeleteSelection();
+    EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5.");
+    f.ExpectFullLayout();
+    f.editor.Undo();
+    EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. 10.");
+    f.ExpectFullLayout();
+    f.editor.Redo();
+    EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5.");
+    f.ExpectFullLayout();
+}
+
 TEST(RVERVDataLists, RemovingListsAndChangingLevels)
 {
     ListFixture f;

@@ -2,7 +2,8 @@
 // Delete with and without Ctrl, Enter, Shift+Enter, deleted selections, multi-line text, text and
 // paragraph styles, lists, page breaks, tags and extra properties, some in group mode, and the
 // same through Qt key and input-method events (caret keys with Shift and Ctrl, editing keys,
-// typed words, composition results, Ctrl+Z followed by Ctrl+Shift+Z). After every step the caret
+// typed words, composition results, Ctrl+Z followed by Ctrl+Shift+Z), RVF streams, copy and
+// paste by keys, and text dropped from another program. After every step the caret
 // stands on a valid stop and the layout equals a fresh full format; undoing everything gives the
 // first document byte for byte, redoing everything the last.
 //
@@ -12,7 +13,12 @@
 #include "RVEditInput.h"
 #include "RVEditKeys.h"
 
+#include "platform/DragDrop.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/layout/RVDragDrop.h"
+
+#include <QMimeData>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +82,7 @@ public:
         TRVEditRVData& d = m_f.Data();
         if (Pick(3) == 0)
             RandomCaret();
-        const int kind = Pick(20);
+        const int kind = Pick(23);
         Current = "kind " + std::to_string(kind) + " at " + m_f.Caret();
         switch (kind) {
         case 0:
@@ -181,6 +187,49 @@ public:
             EXPECT_EQ(m_f.RVF(), before) << "undo and redo by keys";
             return "undo and redo keys";
         }
+        case 20: {
+            // A stream of the document's own RVF (a selection or the whole) at the caret.
+            if (Pick(2))
+                RandomSelection();
+            TRVMemoryStream stream;
+            m_f.editor.SaveRVFToStream(stream, Pick(2) == 0);
+            RandomCaret();
+            if (Pick(2))
+                RandomSelection();
+            stream.SetPosition(0);
+            m_f.editor.InsertRVFFromStream(stream);
+            return "rvf stream";
+        }
+        case 21: {
+            // Copied and pasted by keys: the library's own format, RTF and text.
+            RandomSelection();
+            edit_input::Key(m_f.editor, Qt::Key_C, Qt::ControlModifier);
+            if (Pick(2))
+                RandomCaret();
+            else
+                RandomSelection();
+            edit_input::Key(m_f.editor, Qt::Key_V, Qt::ControlModifier);
+            return "copy and paste";
+        }
+        case 22: {
+            // Text of another program dropped at a random place.
+            QMimeData mime;
+            mime.setText(Pick(2) ? QString::fromUtf8("dropped\ntext") : QString::fromUtf8("\xC5\xBE\xE2\x80\xA8w"));
+            qv::MimeDataObject object(mime);
+            RandomCaret();
+            int no = -1, offs = 0;
+            d.ItemToDrawItem(d.GetCaretItemNo(), d.GetCaretItemOffset(), no, offs);
+            const TRVDrawLineInfo& piece = *d.DrawItems.GetItem(no);
+            const int x = piece.Left + 1 - d.GetHOffs(), y = piece.Top + 1 - d.GetVOffs();
+            if (Pick(2))
+                RandomSelection();
+            TRVDropTarget& target = *m_f.editor.DropTarget();
+            int effect = qv::DROPEFFECT_COPY;
+            target.DragEnter(object, qv::MK_LBUTTON, x, y, effect);
+            effect = qv::DROPEFFECT_COPY;
+            target.Drop(object, qv::MK_LBUTTON, x, y, effect);
+            return "drop";
+        }
         default: {
             // Several inserts in group mode.
             m_f.editor.SetUndoGroupMode(true);
@@ -261,6 +310,15 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
             ASSERT_GE(d.FCaretDrawItemNo, 0);
             ASSERT_NE(d.CaretStop(), nullptr);
             ASSERT_EQ(d.FCaretStops[static_cast<size_t>(d.FCaretStop)].PieceIndex, d.FCaretDrawItemNo);
+            {
+                // The numbering list holds exactly the document's markers, in their order.
+                std::vector<TRVMarkerItemInfo*> markers;
+                for (int i = 0; i < d.GetItemCount(); ++i)
+                    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i)))
+                        markers.push_back(marker);
+                TRVMarkerList* list = d.GetMarkers(false);
+                ASSERT_EQ(list ? list->Items : std::vector<TRVMarkerItemInfo*>(), markers) << "numbering list";
+            }
             const std::string layout = f.Layout();
             d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
             ASSERT_EQ(f.Layout(), layout);

@@ -1,0 +1,380 @@
+// Paste, streams and drops of the editor: the clipboard blocks read within their bytes, the order
+// of formats, copy and paste of the library's own format, picture files, and drops within the
+// editor and from other programs, each one undoable action that ends selected.
+#include "RVEditInput.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
+#include "platform/DragDrop.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/edit/RVClipboardFormats.h"
+#include "richtext/layout/RVDragDrop.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Block(std::int32_t count, std::string_view bytes)
+{
+    std::string block(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        block[static_cast<size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(count) >> (8 * i)) & 0xFF);
+    return block + std::string(bytes);
+}
+
+// The client point of an item position (inside its piece's line).
+qv::TPoint PointOf(TRVEditRVData& d, int itemNo, int itemOffs)
+{
+    int no = -1, offs = 0;
+    d.ItemToDrawItem(itemNo, itemOffs, no, offs);
+    const TRVDrawLineInfo& piece = *d.DrawItems.GetItem(no);
+    const int x = d.GetItem(itemNo)->IsText() ? piece.Left + (offs - 1) * 10 : piece.Left + (offs ? piece.Width : 0);
+    return {x - d.GetHOffs(), piece.Top + 2 - d.GetVOffs()};
+}
+
+// Another program's data: the formats of a QMimeData as a data object.
+struct ForeignData {
+    QMimeData mime;
+    std::unique_ptr<qv::MimeDataObject> object;
+    qv::DataObject& Object()
+    {
+        object = std::make_unique<qv::MimeDataObject>(mime);
+        return *object;
+    }
+};
+
+// A drop through the editor's drop target at an item position; returns the effect.
+int DropAt(EditorFixture& f, qv::DataObject& data, int itemNo, int itemOffs, int keyState = qv::MK_LBUTTON,
+    int allowed = qv::DROPEFFECT_COPY | qv::DROPEFFECT_MOVE)
+{
+    TRVDropTarget& target = *f.editor.DropTarget();
+    const qv::TPoint p = PointOf(f.Data(), itemNo, itemOffs);
+    int effect = allowed;
+    target.DragEnter(data, keyState, p.X, p.Y, effect);
+    effect = allowed;
+    target.DragOver(keyState, p.X, p.Y, effect);
+    effect = allowed;
+    target.Drop(data, keyState, p.X, p.Y, effect);
+    return effect;
+}
+
+std::string SelectedText(EditorFixture& f)
+{
+    int a = 0, ao = 0, b = 0, bo = 0;
+    f.Data().GetSelectionBounds(a, ao, b, bo, true);
+    return std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) + ":" + std::to_string(bo);
+}
+
+} // namespace
+
+TEST(RVEditPaste, ClipboardBlocksAreReadWithinTheirBytes)
+{
+    struct RVFCase {
+        std::string block;
+        std::optional<std::string> rvf;
+    };
+    const RVFCase rvfCases[] = {
+        {"", std::nullopt},
+        {std::string("\x03\x00\x00", 3), std::nullopt},
+        {Block(3, "abcde"), "abc"},
+        {Block(9, "abc"), "abc"},
+        {Block(-1, "abc"), "abc"},
+        {Block(0, "abc"), ""},
+    };
+    for (const RVFCase& c : rvfCases) {
+        SCOPED_TRACE(c.block.size());
+        EXPECT_EQ(RVFOfClipboardBlock(c.block), c.rvf);
+    }
+
+    const std::pair<std::string, std::string> htmlCases[] = {
+        {"Version:0.9\r\nSourceURL:http://example.org/a/page.html\r\n<html>", "http://example.org/a/"},
+        {"SourceURL:HTTPS://example.org/b/c/x.html\n", "HTTPS://example.org/b/c/"},
+        {"SourceURL:file:///home/jan/Dokumenty%20k%C5%AF%C5%88/a.html\r\n", "/home/jan/Dokumenty kůň/"},
+        {"SourceURL:file://server/share/dir/a.html", "/share/dir/"},
+        {"SourceURL:/tmp/plain/x.html", "/tmp/plain/"},
+        // The line ends at the block's end: nothing beyond it is read.
+        {"SourceURL:http://host/dir", "http://host/"},
+        {std::string("SourceURL:http://h/d/\0/more/", 27), "http://h/d/"},
+        {"Version:0.9\r\nStartHTML:10", ""},
+    };
+    for (const auto& [block, path] : htmlCases) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(RVBasePathOfHtmlBlock(std::string_view(block.data(), block.size())), path);
+    }
+
+    std::string descriptor(76, '\0');
+    EXPECT_EQ(RVTitleOfFileGroupDescriptor(descriptor), "");
+    EXPECT_EQ(RVTitleOfFileGroupDescriptor(descriptor + "Zpr\xE1vy.url"), "Zpr\xE1vy");
+    EXPECT_EQ(RVTitleOfFileGroupDescriptor(descriptor + std::string("abc\0ignored.url", 15)), "abc");
+    EXPECT_EQ(RVTitleOfFileGroupDescriptor(descriptor + std::string(300, 'x')).size(), 256u);
+}
+
+TEST(RVEditPaste, CopyThenPasteGivesTheSameDocumentAsOneAction)
+{
+    EditorFixture f;
+    f.Load("ab|1:cd|ef\n#4>second\n{hr}\n{list 0}|item");
+    const std::string before = f.RVF();
+    f.editor.SelectAll();
+    ASSERT_TRUE(f.editor.CopyDefault());
+    ASSERT_TRUE(f.editor.CanPasteRVF());
+    edit_input::Key(f.editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.RVF(), before);
+    EXPECT_EQ(f.editor.CanUndo(), rvukInsert);
+    f.editor.Undo();
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone) << "the selection's deletion and the insertion are one action";
+    EXPECT_EQ(f.RVF(), before);
+
+    // Into the middle of a word of the same style: one text item, the caret after the paste.
+    f.Load("xy");
+    f.SetCaret(0, 2);
+    ASSERT_TRUE(f.editor.PasteRVF());
+    EXPECT_EQ(f.Dump(), "xab|1:cd|ef\n#4>second\n{hr}\n{list 0}|itemy");
+    EXPECT_EQ(f.Caret(), "6:5");
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "xy");
+}
+
+TEST(RVEditPaste, FormatsAreTakenInTheirOrder)
+{
+    EditorFixture f;
+    EditorFixture other;
+    other.Load("from rvf");
+    TRVMemoryStream rvf;
+    other.editor.SaveRVFToStream(rvf, false);
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(CFRV_RTF, "{\\rtf1 from rtf\\par}");
+        clipboard.Put(CFRV_RVF, Block(static_cast<std::int32_t>(rvf.GetSize()), rvf.Bytes()));
+    }
+    f.Load("");
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "from rvf");
+
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(CFRV_RTF, "{\\rtf1 from rtf}");
+    }
+    f.Load("");
+    EXPECT_TRUE(f.editor.CanPasteMessage(0));
+    EXPECT_TRUE(f.editor.CanPasteMessage(CFRV_RTF));
+    EXPECT_FALSE(f.editor.CanPasteMessage(CFRV_RVF));
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "from rtf");
+    f.editor.SetReadOnly(true);
+    EXPECT_FALSE(f.editor.CanPasteMessage(0));
+    f.editor.SetReadOnly(false);
+
+    // Text: an 8-bit style takes the 8-bit text (what its code page lacks becomes "?"), a
+    // Unicode style the Unicode text.
+    qv::SetClipboardText(qv::Utf8ToCodePage("žluť", 1250));
+    {
+        QMimeData* mime = new QMimeData;
+        mime->setText(QString::fromUtf8("žluť Ж"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+    }
+    f.Load("");
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "žluť ?");
+    f.Load("2:");
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "2:žluť Ж");
+
+    // An OnPaste handler that clears DoDefault pastes itself.
+    int asked = 0;
+    f.editor.OnPaste = [&](TCustomZozaRizaEdit&, bool& doDefault) {
+        ++asked;
+        doDefault = false;
+    };
+    f.Load("");
+    f.editor.Paste();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.Dump(), "");
+}
+
+TEST(RVEditPaste, PictureFilesArePastedAsOneActionWithTheirNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        qv::Bitmap bitmap(4 + i, 3);
+        const std::string name = dir.filePath(QString("obr%1.bmp").arg(i)).toStdString();
+        const std::string bytes = bitmap.SaveToBytes();
+        std::FILE* out = std::fopen(name.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        files.push_back(name);
+    }
+    const std::string notPicture = dir.filePath("readme.txt").toStdString();
+    std::FILE* out = std::fopen(notPicture.c_str(), "wb");
+    std::fputs("text", out);
+    std::fclose(out);
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(qv::CF_HDROP, qv::MakeDropFiles({files[0], notPicture, files[1], files[2]}));
+    }
+    EditorFixture f;
+    f.Load("ab");
+    f.SetCaret(0, 2);
+    f.editor.Paste();
+    // The pictures keep their own size.
+    EXPECT_EQ(f.Dump(), "a|{pic 0x0}|{pic 0x0}|{pic 0x0}|b");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<TRVGraphicItemInfo*>(f.Data().GetItem(i + 1))->Image->Width(), 4 + i);
+        std::string name;
+        ASSERT_TRUE(f.Data().GetItem(i + 1)->GetExtraStrProperty(rvespImageFileName, name));
+        EXPECT_EQ(name, files[static_cast<size_t>(i)]);
+    }
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "ab");
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+
+    // Dropped, the files go in as one action too and end selected.
+    ForeignData foreign;
+    QList<QUrl> urls;
+    for (const std::string& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    foreign.mime.setUrls(urls);
+    f.Load("ab");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "a|{pic 0x0}|{pic 0x0}|{pic 0x0}|b");
+    EXPECT_EQ(SelectedText(f), "0:2-3:1");
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "ab");
+}
+
+TEST(RVEditPaste, DropsFromOtherProgramsEndSelectedAsOneAction)
+{
+    EditorFixture f;
+    f.Load("one two");
+    ForeignData foreign;
+    foreign.mime.setText(QString::fromUtf8("kůň\nlíný"));
+    f.Select(0, 1, 0, 4);
+    // A drop inside the selection only moves the caret.
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_NONE);
+    EXPECT_EQ(f.Dump(), "one two");
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+
+    f.Load("one two");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 5), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "one kůň\nlínýtwo");
+    EXPECT_EQ(SelectedText(f), "0:5-1:5");
+    EXPECT_TRUE(f.editor.Modified);
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "one two");
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+
+    // A handler that clears DoDefault takes the drop with its own effect.
+    f.Load("one two");
+    f.editor.OnOleDrop = [](TCustomZozaRizaEdit&, qv::DataObject&, int, int, int, TRVOleDropEffects possible,
+                             int& effect, bool& doDefault) {
+        EXPECT_EQ(possible, rvdeCopy << 1 | rvdeLink << 1);
+        effect = rvdeLink;
+        doDefault = false;
+    };
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 5, qv::MK_LBUTTON, qv::DROPEFFECT_COPY | qv::DROPEFFECT_LINK),
+        qv::DROPEFFECT_LINK);
+    EXPECT_EQ(f.Dump(), "one two");
+    f.editor.OnOleDrop = nullptr;
+
+    // A refused change inserts nothing and reports no effect.
+    f.Load("one two");
+    f.editor.OnChanging = [](TCustomZozaRizaEdit&, bool& canEdit) { canEdit = false; };
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 5), qv::DROPEFFECT_NONE);
+    EXPECT_EQ(f.Dump(), "one two");
+    EXPECT_FALSE(f.editor.Modified);
+}
+
+TEST(RVEditPaste, AMoveWithinTheEditorIsOneActionEndingSelected)
+{
+    EditorFixture f;
+    f.Load("alpha beta gamma");
+    f.Select(0, 1, 0, 7);
+    int x = 0, y = 0;
+    {
+        const qv::TPoint p = PointOf(f.Data(), 0, 12);
+        x = p.X;
+        y = p.Y;
+    }
+    qv::ScriptedDragRunner runner;
+    runner.Steps = {{qv::MK_LBUTTON, false}};
+    runner.Target = [&](qv::DataObject& data, int allowed) {
+        EXPECT_EQ(allowed, qv::DROPEFFECT_COPY | qv::DROPEFFECT_MOVE);
+        TRVDropTarget& target = *f.editor.DropTarget();
+        int effect = allowed;
+        target.DragEnter(data, qv::MK_LBUTTON, x, y, effect);
+        EXPECT_EQ(effect, qv::DROPEFFECT_MOVE);
+        effect = allowed;
+        target.Drop(data, qv::MK_LBUTTON, x, y, effect);
+        return effect;
+    };
+    qv::ScopedDragRunner scoped(runner);
+    EXPECT_EQ(f.Data().StartDragging(&f.editor, x, y), qv::DROPEFFECT_MOVE);
+    EXPECT_EQ(f.Dump(), "beta alpha gamma");
+    EXPECT_EQ(SelectedText(f), "0:6-0:12");
+    EXPECT_EQ(f.editor.CanUndo(), rvukInsert);
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "alpha beta gamma");
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    f.editor.Redo();
+    EXPECT_EQ(f.Dump(), "beta alpha gamma");
+
+    // From a read-only editor a drag only copies.
+    f.Load("alpha beta");
+    f.Select(0, 1, 0, 6);
+    f.editor.SetReadOnly(true);
+    runner.Target = [&](qv::DataObject&, int allowed) {
+        EXPECT_EQ(allowed, qv::DROPEFFECT_COPY);
+        return qv::DROPEFFECT_NONE;
+    };
+    f.Data().StartDragging(&f.editor, x, y);
+    EXPECT_EQ(f.Dump(), "alpha beta");
+}
+
+TEST(RVEditPaste, StreamsInsertAtTheCaretAndFailuresStayUndoable)
+{
+    EditorFixture f;
+    EditorFixture other;
+    other.Load("p|1:q\nr");
+    TRVMemoryStream rvf;
+    other.editor.SaveRVFToStream(rvf, false);
+
+    f.Load("xy");
+    f.SetCaret(0, 2);
+    rvf.SetPosition(0);
+    EXPECT_TRUE(f.editor.InsertRVFFromStream(rvf));
+    EXPECT_EQ(f.Dump(), "xp|1:q\nry");
+
+    // A damaged stream: what was read before the damage stays, recorded in one action.
+    f.Load("xy");
+    f.SetCaret(0, 2);
+    // The last line of the last item is missing.
+    std::string damaged(rvf.Bytes());
+    damaged.resize(damaged.size() - 3);
+    TRVMemoryStream bad;
+    bad.WriteString(damaged);
+    bad.SetPosition(0);
+    EXPECT_FALSE(f.editor.InsertRVFFromStream(bad));
+    const std::string afterFailure = f.Dump();
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "xy");
+    f.editor.Redo();
+    EXPECT_EQ(f.Dump(), afterFailure);
+
+    // An empty RTF stream changes nothing.
+    f.Load("xy");
+    TRVMemoryStream empty;
+    EXPECT_TRUE(f.editor.InsertRTFFromStream(empty));
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+}
