@@ -434,6 +434,14 @@ public:
     int SplitCellHorizontally(int row, int col, int count);
     int SplitCellsVertically(int topRow, int leftCol, int colCount, int rowCount, int count);
     int SplitCellsHorizontally(int topRow, int leftCol, int colCount, int rowCount, int count);
+    // Empties the cells stored at (rows[i], cols[i]): each keeps one empty paragraph in the first
+    // styles it used. With oldCells the cells themselves move there (to the undo record) and new
+    // cells with their attributes take their places.
+    void ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* oldCells, const std::vector<int>& rows,
+        const std::vector<int>& cols, void* undoRecord);
+    // The kept cells back in their places (the present ones freed); oldCells is emptied.
+    void RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells, const std::vector<int>& rows,
+        const std::vector<int>& cols);
     // The recorded forms of the elementary changes.
     void SetSpanEx(int itemNo, int row, int col, int value, bool isColSpan);
     void SetEmptyCellStylesEx(int itemNo, int row, int col, int textStyle, int paraStyle);
@@ -736,6 +744,10 @@ public:
     void DeleteCols(int index, int count, bool decreaseWidth);
     void MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC);
     void UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows, bool unmergeCols);
+    // Deleting with cells selected empties them (one undoable action); false without
+    // rvtoEditing, and when a selected cell holds an item that may not be deleted.
+    bool CanDeletePartiallySelected() const override;
+    void DeletePartiallySelected() override;
     // Next to the selection (the edited cell included); a beep when there is none.
     void InsertRowsAbove(int count);
     void InsertRowsBelow(int count);

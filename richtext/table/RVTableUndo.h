@@ -171,6 +171,18 @@ public:
     void Undo(TRVEditRVData& rvData) override;
 };
 
+// Cells emptied: their positions, and the cells themselves while they are out of the grid
+// (owned).
+class TRVUndoCellsClear : public TRVTableUndoRecord<TRVUndoCellsClear> {
+public:
+    using TRVTableUndoRecord::TRVTableUndoRecord;
+    bool Flag = true;
+    std::vector<int> Rows;
+    std::vector<int> Cols;
+    std::vector<std::unique_ptr<TRVTableCellData>> Cells;
+    void Undo(TRVEditRVData& rvData) override;
+};
+
 // One cell merged away: where it stood and how many of the merged cell's items it gave.
 struct TRVUndoMergeItem {
     int Row = 0;

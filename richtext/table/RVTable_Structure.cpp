@@ -570,6 +570,108 @@ void TRVTableRows::UndoUnmerge(int row, int col, int colSpan, int rowSpan, int b
     cell->BestHeight = bestHeight;
 }
 
+// --- clearing cells ---------------------------------------------------------------------------------------------
+
+void TRVTableRows::ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* oldCells, const std::vector<int>& rows,
+    const std::vector<int>& cols, void* undoRecord)
+{
+    for (std::size_t i = 0; i < rows.size() && i < cols.size(); ++i) {
+        TRVTableRow* line = GetRow(rows[i]);
+        TRVTableCellData* cell = line->GetCell(cols[i]);
+        if (!cell)
+            continue;
+        int textStyle = 0, paraStyle = 0;
+        FirstStyles(*cell, textStyle, paraStyle);
+        if (!oldCells) {
+            cell->Clear();
+            cell->AddTextA("", textStyle, paraStyle);
+            continue;
+        }
+        // A cell that is its document's active sub-document stops being it before it leaves.
+        if (OwnerTable && HostDocument && HostDocument->GetActiveSubRVData() == cell)
+            OwnerTable->ReleaseActiveCell();
+        std::unique_ptr<TRVTableCellData> fresh = NewCell(line);
+        fresh->AssignAttributesFrom(*cell, true, 1, 1);
+        fresh->AssignBoundsFrom(*cell);
+        fresh->RowSpan = cell->RowSpan;
+        fresh->ColSpan = cell->ColSpan;
+        fresh->Clear();
+        fresh->AddTextA("", textStyle, paraStyle);
+        std::unique_ptr<TRVTableCellData> old = line->PutCell(cols[i], std::move(fresh));
+        old->StateFlags &= ~rvstCompletelySelected;
+        old->MoveToUndo(undoRecord);
+        oldCells->push_back(std::move(old));
+    }
+}
+
+void TRVTableRows::RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells,
+    const std::vector<int>& rows, const std::vector<int>& cols)
+{
+    for (std::size_t i = 0; i < oldCells.size() && i < rows.size() && i < cols.size(); ++i) {
+        TRVTableRow* line = GetRow(rows[i]);
+        TRVTableCellData* present = line->GetCell(cols[i]);
+        if (OwnerTable && HostDocument && present && HostDocument->GetActiveSubRVData() == present)
+            OwnerTable->ReleaseActiveCell();
+        TRVTableCellData* kept = oldCells[i].get();
+        kept->MoveFromUndo();
+        line->PutCell(cols[i], std::move(oldCells[i]));
+        kept->SetRowRef(line, cols[i]);
+    }
+    oldCells.clear();
+}
+
+bool TRVTableItemInfo::CanDeletePartiallySelected() const
+{
+    if (!(Options & rvtoEditing))
+        return false;
+    if (!(TableState & rvtsCellsSelected) || !InEditorDocument())
+        return true;
+    auto& self = const_cast<TRVTableItemInfo&>(*this);
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c)
+            if (TRVTableCellData* cell = CellGrid->GetRow(r)->GetCell(c); cell && self.IsCellSelected(r, c)
+                && !cell->CanBeDeleted())
+                return false;
+    return true;
+}
+
+void TRVTableItemInfo::DeletePartiallySelected()
+{
+    if (!(TableState & rvtsCellsSelected))
+        return;
+    TRVEditRVData* edit = Recorder(this);
+    std::vector<int> rows, cols;
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c) {
+            if (!CellGrid->GetRow(r)->GetCell(c) || !IsCellSelected(r, c))
+                continue;
+            bool allow = true;
+            if (OnCellEditing)
+                OnCellEditing(*this, r, c, true, allow);
+            if (allow) {
+                rows.push_back(r);
+                cols.push_back(c);
+            }
+        }
+    if (rows.empty())
+        return;
+    const int itemNo = GetMyItemNo();
+    const int oldWidth = edit && itemNo >= 0 ? edit->BeginItemModify(itemNo) : 0;
+    const int undoItemNo = GetUndoItemNo();
+    Structural([&] {
+        auto* record = undoItemNo >= 0 && edit ? RecordTableUndo<TRVUndoCellsClear>(*edit, undoItemNo, true, true)
+                                               : nullptr;
+        if (record) {
+            record->Flag = false;
+            record->Rows = rows;
+            record->Cols = cols;
+        }
+        CellGrid->ClearCells(record ? &record->Cells : nullptr, rows, cols, record);
+    });
+    if (edit && itemNo >= 0)
+        edit->EndItemModify(itemNo, oldWidth);
+}
+
 // --- splitting cells into columns and rows --------------------------------------------------------------------
 
 int TRVTableRows::SplitCellVertically(int row, int col, int count)

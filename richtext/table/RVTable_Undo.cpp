@@ -375,3 +375,21 @@ void TRVUndoUnmerge::Undo(TRVEditRVData& rvData)
         table.CellGrid->UndoUnmerge(Row, Col, OldColSpan, OldRowSpan, OldBestWidth, OldBestHeight);
     table.Changed();
 }
+
+// --- cleared cells ------------------------------------------------------------------------------------------
+
+void TRVUndoCellsClear::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    auto* reverse = RecordTableUndo<TRVUndoCellsClear>(rvData, ItemNo, true, true);
+    if (reverse) {
+        reverse->Flag = !Flag;
+        reverse->Rows = Rows;
+        reverse->Cols = Cols;
+    }
+    if (Flag)
+        table.CellGrid->ClearCells(reverse ? &reverse->Cells : nullptr, Rows, Cols, reverse);
+    else
+        table.CellGrid->RestoreClearedCells(Cells, Rows, Cols);
+    table.Changed();
+}

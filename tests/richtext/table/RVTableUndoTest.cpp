@@ -89,6 +89,11 @@ TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
                 t.Select(0, 2, 0, 0);
                 t.SplitSelectedCellsHorizontally(4);
             }},
+        {"clear the selected cells",
+            [](TRVTableItemInfo& t) {
+                t.Select(0, 0, 1, 1);
+                t.DeletePartiallySelected();
+            }},
         {"cell colour", [](TRVTableItemInfo& t) { t.ChangeCellColor(qv::clRed, 1, 1); }},
         {"cell width", [](TRVTableItemInfo& t) { t.ChangeCellBestWidth(-30, 0, 1); }},
         {"cell borders", [](TRVTableItemInfo& t) { t.ChangeCellVisibleBorders(false, true, false, true, 2, 0); }},
@@ -304,4 +309,32 @@ TEST(RVTableUndo, ResizingAColumnOrARowIsOneAction)
     auto table = TRVTableItemInfo::CreateWithSize(2, 2, nullptr);
     table->ResizeCol(0, 100, false);
     EXPECT_EQ(table->GetCell(0, 0)->BestWidth, 0);
+}
+
+TEST(RVTableUndo, ClearedCellsKeepTheirFirstStylesAndComeBackThemselves)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    TRVTableCellData* cell = table.GetCell(1, 1);
+    cell->Clear();
+    cell->AddTextA("x", 1, 0);
+    cell->AddTextA("y", 0, 0);
+    cell->Color = qv::clAqua;
+    f.editor.Format();
+    f.Do([](TRVTableItemInfo& t) {
+        t.Select(1, 0, 0, 1);
+        EXPECT_TRUE(t.CanDeletePartiallySelected());
+        t.DeletePartiallySelected();
+    });
+    TRVTableCellData* emptied = table.GetCell(1, 1);
+    EXPECT_NE(emptied, cell);
+    ASSERT_EQ(emptied->GetItemCount(), 1);
+    EXPECT_EQ(emptied->GetItemStyle(0), 1);
+    EXPECT_EQ(emptied->GetItemTextA(0), "");
+    EXPECT_EQ(emptied->Color, qv::clAqua);
+    EXPECT_EQ(table.GetCell(0, 0)->GetItemTextA(0), "00");
+    f.editor.Undo();
+    EXPECT_EQ(table.GetCell(1, 1), cell);
+    EXPECT_EQ(cell->GetItemTextA(1), "y");
+    f.ExpectSound();
 }
