@@ -775,13 +775,15 @@ public:
     void ChangeCellVAlign(TRVCellVAlign value, int row, int col);
     void ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col);
     void ChangeCellBackgroundImageFileName(const std::string& value, int row, int col);
+    // The cell takes a copy of the picture (nullptr removes it); the old picture object is kept
+    // by the undo record. Nothing when it is the cell's picture.
+    void ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col);
     // Nothing at all when the four flags are already so.
     void ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col);
     void ChangeCellBestWidthEx(int itemNo, TRVHTMLLength value, int row, int col);
     void ChangeCellBestHeightEx(int itemNo, int value, int row, int col);
     // The cell at (row, col) takes the attributes of source (sizes divided by the divisors when
-    // includeSize), recorded when the table is edited. The background picture is copied
-    // without a record.
+    // includeSize), recorded when the table is edited.
     void AssignCellAttributes(int itemNo, int row, int col, const TRVTableCellData& source, bool includeSize,
         int widthDivisor, int heightDivisor);
 
@@ -796,6 +798,7 @@ public:
 
 private:
     TRVTableCellData& CheckedCell(int row, int col) const;
+    void ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic* picture, int row, int col);
     // The cells of one column take a new width; with merged cells also those ending in it.
     // False when a percent width cannot be computed.
     bool ResizeColumnCells(int itemNo, int col, int width, bool changeMerged);

@@ -77,6 +77,22 @@ public:
     void Undo(TRVEditRVData& rvData) override;
 };
 
+// A cell's (row and column -1: the table's) background picture; owns the old picture (nullptr
+// for none) until it goes back.
+class TRVUndoModifyBackgroundImage : public TRVTableUndoRecord<TRVUndoModifyBackgroundImage> {
+public:
+    using TRVTableUndoRecord::TRVTableUndoRecord;
+    int Row = -1;
+    int Col = -1;
+    std::unique_ptr<TRVGraphic> OldImage;
+    void Undo(TRVEditRVData& rvData) override;
+};
+
+// Takes the picture out of a background without freeing it; an emptied background goes.
+std::unique_ptr<TRVGraphic> DetachBackgroundImage(std::unique_ptr<TRVBackground>& background);
+// Makes the picture the background's (a background is made when needed; nullptr removes it).
+void AttachBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture);
+
 class TRVUndoChangeEmptyCellStyles : public TRVTableUndoRecord<TRVUndoChangeEmptyCellStyles> {
 public:
     using TRVTableUndoRecord::TRVTableUndoRecord;

@@ -1123,6 +1123,32 @@ void TRVTableItemInfo::ChangeCellBackgroundImageFileName(const std::string& valu
     SetCellStrProperty(-1, row, col, "BackgroundImageFileName", value);
 }
 
+void TRVTableItemInfo::ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col)
+{
+    ChangeCellBackgroundImageEx(-1, picture, row, col);
+}
+
+void TRVTableItemInfo::ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic* picture, int row, int col)
+{
+    TRVTableCellData& cell = CheckedCell(row, col);
+    if (picture == cell.GetBackgroundImage())
+        return;
+    const bool own = itemNo < 0;
+    if (own)
+        itemNo = GetMyItemNo();
+    if (TRVEditRVData* edit = itemNo >= 0 ? Recorder(this) : nullptr) {
+        if (own)
+            edit->BeginUndoAction(rvukModifyItem, true);
+        if (auto* record = RecordTableUndo<TRVUndoModifyBackgroundImage>(*edit, itemNo, false, false)) {
+            record->Row = row;
+            record->Col = col;
+            record->OldImage = DetachBackgroundImage(cell.BackgroundObject);
+        }
+    }
+    cell.SetBackgroundImage(picture);
+    Changed();
+}
+
 void TRVTableItemInfo::ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col)
 {
     TRVTableCellData& cell = CheckedCell(row, col);
@@ -1154,7 +1180,7 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
         cell.AssignAttributesFrom(source, includeSize, widthDivisor, heightDivisor);
         return;
     }
-    cell.SetBackgroundImage(source.GetBackgroundImage());
+    ChangeCellBackgroundImageEx(itemNo, source.GetBackgroundImage(), row, col);
     std::vector<std::pair<std::string, int>> values = {
         {"Color", static_cast<int>(source.Color)},
         {"BorderColor", static_cast<int>(source.BorderColor)},

@@ -120,6 +120,48 @@ void TRVUndoModifyVisibleBorders::Undo(TRVEditRVData& rvData)
     table.Changed();
 }
 
+std::unique_ptr<TRVGraphic> DetachBackgroundImage(std::unique_ptr<TRVBackground>& background)
+{
+    if (!background)
+        return nullptr;
+    std::unique_ptr<TRVGraphic> picture = std::move(background->Image);
+    background->AssignImage(std::unique_ptr<TRVGraphic>());
+    if (background->IsEmpty())
+        background.reset();
+    return picture;
+}
+
+void AttachBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture)
+{
+    if (!background && picture && !picture->Empty())
+        background = std::make_unique<TRVBackground>();
+    if (!background)
+        return;
+    background->AssignImage(std::move(picture));
+    if (background->IsEmpty())
+        background.reset();
+}
+
+void TRVUndoModifyBackgroundImage::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    std::unique_ptr<TRVBackground>* background = &table.BackgroundObject;
+    if (Row >= 0 && Col >= 0) {
+        TRVTableCellData* cell = table.GetCell(Row, Col);
+        if (!cell)
+            throw EZozaRizaError("Invalid row or column index");
+        background = &cell->BackgroundObject;
+    }
+    std::unique_ptr<TRVGraphic> present = DetachBackgroundImage(*background);
+    if (auto* reverse = RecordTableUndo<TRVUndoModifyBackgroundImage>(rvData, ItemNo, false, false)) {
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->OldImage = std::move(present);
+    }
+    AttachBackgroundImage(*background, std::move(OldImage));
+    table.Changed();
+}
+
 void TRVUndoChangeEmptyCellStyles::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);

@@ -338,3 +338,34 @@ TEST(RVTableUndo, ClearedCellsKeepTheirFirstStylesAndComeBackThemselves)
     EXPECT_EQ(cell->GetItemTextA(1), "y");
     f.ExpectSound();
 }
+
+TEST(RVTableUndo, ABackgroundPictureChangeKeepsTheOldPictureObject)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    const TRVBitmapGraphic first(qv::Bitmap(4, 4));
+    const TRVBitmapGraphic second(qv::Bitmap(6, 6));
+    f.Do([&](TRVTableItemInfo& t) { t.ChangeCellBackgroundImage(&first, 0, 1); });
+    const TRVGraphic* copy = table.GetCell(0, 1)->GetBackgroundImage();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, &first);
+    const std::string withFirst = f.RVF();
+    f.Do([&](TRVTableItemInfo& t) { t.ChangeCellBackgroundImage(&second, 0, 1); });
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage()->Width(), 6);
+    f.editor.Undo();
+    // The very picture object that was there comes back.
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage(), copy);
+    EXPECT_EQ(f.RVF(), withFirst);
+    f.editor.Undo();
+    EXPECT_FALSE(table.GetCell(0, 1)->GetBackgroundImage());
+    f.editor.Redo();
+    f.editor.Redo();
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage()->Width(), 6);
+    // A column copying a cell with a picture is redone with the picture.
+    f.Do([](TRVTableItemInfo& t) { t.InsertCols(2, 1, 1, false); });
+    const std::string inserted = f.RVF();
+    ASSERT_TRUE(table.GetCell(0, 2)->GetBackgroundImage());
+    f.editor.Undo();
+    f.editor.Redo();
+    EXPECT_EQ(f.RVF(), inserted);
+}
