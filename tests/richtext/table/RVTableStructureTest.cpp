@@ -224,3 +224,38 @@ TEST(RVTableStructure, MergedTextsJoinInReadingOrderAndCopiedColumnsTakeAttribut
     }
     ExpectGridSound(grid);
 }
+
+TEST(RVTableStructure, SelectionWrappersWorkOnTheWholeMergedCellsAndSelectTheResult)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(3, 2);
+    host.Format();
+    table.CellGrid->MergeCells(0, 0, 1, 2, true, false);
+    // Nothing selected: nothing changes.
+    table.InsertRowsBelow(2);
+    table.DeleteSelectedCols();
+    EXPECT_EQ(Shape(table), "2x1 o|. o|o o");
+
+    // The selection of the merged cell reaches row 1: the new rows come after it and are selected.
+    table.Select(0, 0, 0, 0);
+    table.InsertRowsBelow(2);
+    EXPECT_EQ(Shape(table), "2x1 o|. o|o o|o o|o o");
+    int top, left, cols, rows;
+    ASSERT_TRUE(table.GetNormalizedSelectionBounds(false, top, left, cols, rows));
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(cols, 2);
+    table.DeleteSelectedRows();
+    EXPECT_EQ(Shape(table), "2x1 o|. o|o o");
+
+    // Splitting the selected cell selects the cells it became.
+    table.Select(2, 1, 0, 0);
+    table.SplitSelectedCellsVertically(2);
+    EXPECT_EQ(Shape(table), "2x1 1x2 .|. 1x2 .|o o o");
+    ASSERT_TRUE(table.GetNormalizedSelectionBounds(false, top, left, cols, rows));
+    EXPECT_EQ(top, 2);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(cols, 2);
+    ExpectGridSound(*table.CellGrid);
+}
