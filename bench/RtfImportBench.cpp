@@ -179,11 +179,17 @@ double LibreOfficeWarmLoad(const std::string& script, const std::string& path, i
     return seconds;
 }
 
+// The folder of this source, where the LibreOffice scripts lie. __FILE__ may be relative to the
+// build folder (the compiler cache rewrites it), so the build gives the absolute folder.
 std::string SourceDir()
 {
+#ifdef QV_BENCH_SOURCE_DIR
+    return QV_BENCH_SOURCE_DIR;
+#else
     std::string file = __FILE__;
     const size_t slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+#endif
 }
 
 bool EnsureInput(const std::string& folder, int megabytes, std::string& path)

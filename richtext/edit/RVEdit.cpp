@@ -31,7 +31,9 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     : TCustomZozaRiza(parent, [this](TCustomZozaRiza&) { return std::make_unique<TRVEditRVData>(*this); })
 {
     KeyboardScroll = false;
-    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | rvflPrinting);
+    // Bit 7 marks an editor's document; bit 6 would tell formatting the document is printed
+    // (tables and other items would then skip their screen layout).
+    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | (1 << 7));
     Cursor = qv::crIBeam;
     LiveSpellingMode = rvlspOnChange;
     // Characters of the input method come to the control that has the focus.

@@ -21,6 +21,7 @@ class TRVTableItemInfo;
 class TRVTableRow;
 class TRVTableRows;
 class TRVTableStreamSaveInfo;
+struct TRVUndoMergeItem;
 
 // A preferred width: positive pixels, negative percent of the available width, 0 automatic.
 using TRVHTMLLength = int;
@@ -406,6 +407,45 @@ public:
     // rows fromRow..toRow; -1 when none.
     int FindRowWithoutOwnCells(int fromRow, int toRow, int leftCol, int rightCol) const;
 
+    // --- structural changes, each step recorded for undo when the table is edited
+    // (RVTable_Structure.cpp); itemNo is the table's undo item index, -1 when nothing records ---
+    // count columns before column index (ColCount appends); the cells of copyIndex (-1 none) give
+    // their attributes. Raises "Invalid row or column index" for bad arguments; 0 does nothing.
+    void InsertCols(int index, int count, int copyIndex, bool decreaseWidth);
+    void InsertRowsAt(int index, int count, int copyIndex, bool decreaseHeight);
+    // count rows (columns) from index, clipped to the end; merged cells crossing them shrink.
+    // Raises "Invalid row or column index" for index outside, count < 1, or index 0 with count
+    // beyond the grid.
+    void DeleteRowsAt(int index, int count, bool decreaseHeight);
+    void DeleteColsAt(int index, int count, bool decreaseWidth);
+    // Cuts the cell at (row, col) at row2 (col2): the lower (right) part becomes a new empty cell.
+    void SplitCellHorz(int row, int col, int row2, bool decreaseHeight);
+    void SplitCellVert(int row, int col, int col2, bool decreaseWidth);
+    // The merged-away cells back at their places with the items they gave.
+    void UndoMerge(int itemNo, int row, int col, int oldColSpan, int oldRowSpan,
+        std::vector<TRVUndoMergeItem>& items, int oldBestWidth);
+    void UnmergeCell(int row, int col, bool unmergeRows, bool unmergeCols);
+    // Every cell stored in the rectangle, from the bottom right.
+    void UnmergeCells(int topRow, int leftCol, int colCount, int rowCount, bool unmergeRows, bool unmergeCols);
+    void DoUnmerge(int row, int col, bool unmergeRows, bool unmergeCols);
+    void UndoUnmerge(int row, int col, int colSpan, int rowSpan, int bestWidth, int bestHeight);
+    // Splits one cell into count columns (rows); the columns (rows) added to the table.
+    int SplitCellVertically(int row, int col, int count);
+    int SplitCellHorizontally(int row, int col, int count);
+    int SplitCellsVertically(int topRow, int leftCol, int colCount, int rowCount, int count);
+    int SplitCellsHorizontally(int topRow, int leftCol, int colCount, int rowCount, int count);
+    // Empties the cells stored at (rows[i], cols[i]): each keeps one empty paragraph in the first
+    // styles it used. With oldCells the cells themselves move there (to the undo record) and new
+    // cells with their attributes take their places.
+    void ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* oldCells, const std::vector<int>& rows,
+        const std::vector<int>& cols, void* undoRecord);
+    // The kept cells back in their places (the present ones freed); oldCells is emptied.
+    void RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells, const std::vector<int>& rows,
+        const std::vector<int>& cols);
+    // The recorded forms of the elementary changes.
+    void SetSpanEx(int itemNo, int row, int col, int value, bool isColSpan);
+    void SetEmptyCellStylesEx(int itemNo, int row, int col, int textStyle, int paraStyle);
+
     // Every position covered exactly once, rows of equal length, spans at least 1 and the
     // positions kept by rows and cells current; false with the first fault in `fault`.
     bool CheckInvariants(std::string* fault = nullptr) const;
@@ -688,6 +728,92 @@ private:
     // anything is written so that a table that cannot be written leaves no half record).
     void WriteRVFRecord(TStream& stream, TCustomRVData& rvData, int paraNo, const std::string& name,
         bool forceSameAsPrev, const std::string& body);
+
+public:
+    // ---------------------------------------------------------------------------------------------
+    // Editing state, structural operations and undoable cell changes (RVTable_Structure.cpp)
+    // The table lives in an editor's document.
+    bool InEditorDocument() const;
+    // Inserted in an editor's document whose undo limit is not 0.
+    bool UndoEnabled() const;
+    // The item index undo records name the table by; -1 when nothing is recorded.
+    int GetUndoItemNo();
+    // One undo action of kind 13 that the grid's records join (editor documents only).
+    void BeginUndoGroup();
+    void EndUndoGroup();
+    // Each raises "Invalid row or column index" for bad arguments, leaving the table as it was;
+    // in an editor's document each is one undoable action.
+    void InsertRows(int index, int count, int copyIndex, bool select);
+    void InsertCols(int index, int count, int copyIndex, bool select);
+    // Nothing for an empty grid; clipped to the end of the table.
+    void DeleteRows(int index, int count, bool decreaseHeight);
+    void DeleteCols(int index, int count, bool decreaseWidth);
+    void MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC);
+    void UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows, bool unmergeCols);
+    // Deleting with cells selected empties them (one undoable action); false without
+    // rvtoEditing, and when a selected cell holds an item that may not be deleted.
+    bool CanDeletePartiallySelected() const override;
+    void DeletePartiallySelected() override;
+    // Next to the selection (the edited cell included); a beep when there is none.
+    void InsertRowsAbove(int count);
+    void InsertRowsBelow(int count);
+    void InsertColsLeft(int count);
+    void InsertColsRight(int count);
+    void DeleteSelectedRows();
+    void DeleteSelectedCols();
+    // Rows (columns) without a cell of their own, from the last to the first.
+    void DeleteEmptyRows();
+    void DeleteEmptyCols();
+    bool CanMergeSelectedCells(bool allowMergeRC);
+    void MergeSelectedCells(bool allowMergeRC);
+    void UnmergeSelectedCells(bool unmergeRows, bool unmergeCols);
+    // Each cell of the selection into count columns (rows); the result is selected.
+    void SplitSelectedCellsVertically(int count);
+    void SplitSelectedCellsHorizontally(int count);
+    // Undoable cell changes (recorded when the table is edited, else set directly); itemNo -1
+    // looks the table's index up. Each raises "Invalid row or column index" for a position
+    // outside the grid or not holding a cell.
+    void ChangeCellBestWidth(TRVHTMLLength value, int row, int col) { ChangeCellBestWidthEx(-1, value, row, col); }
+    void ChangeCellBestHeight(int value, int row, int col) { ChangeCellBestHeightEx(-1, value, row, col); }
+    void ChangeCellColor(qv::TColor value, int row, int col);
+    void ChangeCellBorderColor(qv::TColor value, int row, int col);
+    void ChangeCellBorderLightColor(qv::TColor value, int row, int col);
+    void ChangeCellVAlign(TRVCellVAlign value, int row, int col);
+    void ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col);
+    void ChangeCellBackgroundImageFileName(const std::string& value, int row, int col);
+    // The cell takes a copy of the picture (nullptr removes it); the old picture object is kept
+    // by the undo record. Nothing when it is the cell's picture.
+    void ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col);
+    // Nothing at all when the four flags are already so.
+    void ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col);
+    void ChangeCellBestWidthEx(int itemNo, TRVHTMLLength value, int row, int col);
+    void ChangeCellBestHeightEx(int itemNo, int value, int row, int col);
+    // The cell at (row, col) takes the attributes of source (sizes divided by the divisors when
+    // includeSize), recorded when the table is edited.
+    void AssignCellAttributes(int itemNo, int row, int col, const TRVTableCellData& source, bool includeSize,
+        int widthDivisor, int heightDivisor);
+
+    // Sets the column's width (from its start to the new border, in pixels) through the cells'
+    // BestWidth as one undoable action; without keepNext the next column keeps its right
+    // border. Percent columns stay percent. Nothing before the table is laid out or when the
+    // table is no wider than its overhead. Fires the editor's OnItemResize (1, col).
+    void ResizeCol(int col, int width, bool keepNext);
+    // Sets the row's height (from its start to the new border) through BestHeight as one
+    // undoable action; fires OnItemResize (0, row).
+    void ResizeRow(int row, int height);
+
+private:
+    TRVTableCellData& CheckedCell(int row, int col) const;
+    void ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic* picture, int row, int col);
+    // The cells of one column take a new width; with merged cells also those ending in it.
+    // False when a percent width cannot be computed.
+    bool ResizeColumnCells(int itemNo, int col, int width, bool changeMerged);
+    void SetCellIntProperty(int itemNo, int row, int col, const char* name, int value, bool affectsWidth,
+        bool affectsSize);
+    void SetCellStrProperty(int itemNo, int row, int col, const char* name, const std::string& value);
+    // The frame of a structural change: the undo group around `change`, then Changed.
+    template <class Change>
+    void Structural(Change change);
 
 public:
     // ---------------------------------------------------------------------------------------------

@@ -598,21 +598,6 @@ bool TRVTableRows::CanMergeCells(int topRow, int leftCol, int colSpan, int rowSp
     return FindRowWithoutOwnCells(topRow + 1, topRow + rowSpan - 1, leftCol, leftCol + colSpan - 1) < 0;
 }
 
-void TRVTableRows::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC,
-    bool changeBestWidth)
-{
-    if (!CheckMergeRect(topRow, leftCol, colSpan, rowSpan))
-        return;
-    if (!CanMergeCells(topRow, leftCol, colSpan, rowSpan, allowMergeRC)) {
-        if (HostDocument)
-            HostDocument->Beep();
-        return;
-    }
-    // FIXME: the merge is recorded for undo once the table's undo records exist; until then
-    // the cells merged away are freed.
-    DoMerge(-1, topRow, leftCol, colSpan, rowSpan, nullptr, changeBestWidth);
-}
-
 void TRVTableRows::DoMerge(int itemNo, int topRow, int leftCol, int colSpan, int rowSpan, void* undoRecord,
     bool changeBestWidth)
 {

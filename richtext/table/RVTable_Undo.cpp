@@ -1,0 +1,437 @@
+// The undo records of tables: each Undo records its reverse record first, then makes the change
+// through the grid's do and undo halves.
+#include "richtext/table/RVTableUndo.h"
+
+#include "richtext/core/RVFuncs.h"
+#include "richtext/edit/RVERVData.h"
+
+TRVTableItemInfo& UndoTable(TRVEditRVData& rvData, int itemNo)
+{
+    auto* table = itemNo >= 0 && itemNo < rvData.GetItemCount()
+        ? dynamic_cast<TRVTableItemInfo*>(rvData.GetItem(itemNo))
+        : nullptr;
+    if (!table)
+        throw EZozaRizaError("The undo record does not refer to a table");
+    return *table;
+}
+
+TRVUndoList* TableUndoList(TRVEditRVData& rvData) { return rvData.GetUndoList(); }
+
+namespace {
+
+qv::ObjectRef CellRef(TRVTableItemInfo& table, int row, int col)
+{
+    if (row < 0 || col < 0)
+        return table.ReflectionObject();
+    TRVTableCellData* cell = table.GetCell(row, col);
+    if (!cell)
+        throw EZozaRizaError("Invalid row or column index");
+    return {cell, &TRVTableItemInfo::CellReflectionClass()};
+}
+
+}
+
+// --- cell properties by name ------------------------------------------------------------------------
+
+std::unique_ptr<TRVUndoModifyItemProps> TRVUndoModifyCellIntProperty::NewReverseRecord(int itemNo,
+    qv::ObjectRef subObject) const
+{
+    return std::make_unique<TRVUndoModifyCellIntProperty>(itemNo, subObject);
+}
+
+void TRVUndoModifyCellIntProperty::CompleteReverseRecord(TRVUndoModifyItemProps& reverse)
+{
+    auto& r = static_cast<TRVUndoModifyCellIntProperty&>(reverse);
+    r.Row = Row;
+    r.Col = Col;
+}
+
+void TRVUndoModifyCellIntProperty::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    table.Changed();
+    SubObject = CellRef(table, Row, Col);
+    TRVUndoModifyItemIntProperty::Undo(rvData);
+}
+
+std::unique_ptr<TRVUndoModifyItemProps> TRVUndoModifyCellStrProperty::NewReverseRecord(int itemNo,
+    qv::ObjectRef subObject) const
+{
+    return std::make_unique<TRVUndoModifyCellStrProperty>(itemNo, subObject);
+}
+
+void TRVUndoModifyCellStrProperty::CompleteReverseRecord(TRVUndoModifyItemProps& reverse)
+{
+    auto& r = static_cast<TRVUndoModifyCellStrProperty&>(reverse);
+    r.Row = Row;
+    r.Col = Col;
+}
+
+void TRVUndoModifyCellStrProperty::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    table.Changed();
+    SubObject = CellRef(table, Row, Col);
+    TRVUndoModifyItemStrProperty::Undo(rvData);
+}
+
+std::unique_ptr<TRVUndoModifyItemProps> TRVUndoModifyCellIntProperties::NewReverseRecord(int itemNo,
+    qv::ObjectRef subObject) const
+{
+    return std::make_unique<TRVUndoModifyCellIntProperties>(itemNo, subObject);
+}
+
+void TRVUndoModifyCellIntProperties::CompleteReverseRecord(TRVUndoModifyItemProps& reverse)
+{
+    auto& r = static_cast<TRVUndoModifyCellIntProperties&>(reverse);
+    r.Row = Row;
+    r.Col = Col;
+}
+
+void TRVUndoModifyCellIntProperties::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    table.Changed();
+    SubObject = CellRef(table, Row, Col);
+    TRVUndoModifyItemIntProperties::Undo(rvData);
+}
+
+// --- borders and empty-cell styles ----------------------------------------------------------------------
+
+void TRVUndoModifyVisibleBorders::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVBooleanRect* borders = &table.VisibleBorders;
+    if (Row >= 0 && Col >= 0) {
+        TRVTableCellData* cell = table.GetCell(Row, Col);
+        if (!cell)
+            throw EZozaRizaError("Invalid row or column index");
+        borders = &cell->VisibleBorders;
+    }
+    if (auto* reverse = RecordTableUndo<TRVUndoModifyVisibleBorders>(rvData, ItemNo, false, false)) {
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->Left = borders->Left;
+        reverse->Right = borders->Right;
+        reverse->Top = borders->Top;
+        reverse->Bottom = borders->Bottom;
+    }
+    borders->SetValues(Left, Top, Right, Bottom);
+    table.Changed();
+}
+
+std::unique_ptr<TRVGraphic> DetachBackgroundImage(std::unique_ptr<TRVBackground>& background)
+{
+    if (!background)
+        return nullptr;
+    std::unique_ptr<TRVGraphic> picture = std::move(background->Image);
+    background->AssignImage(std::unique_ptr<TRVGraphic>());
+    if (background->IsEmpty())
+        background.reset();
+    return picture;
+}
+
+void AttachBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture)
+{
+    if (!background && picture && !picture->Empty())
+        background = std::make_unique<TRVBackground>();
+    if (!background)
+        return;
+    background->AssignImage(std::move(picture));
+    if (background->IsEmpty())
+        background.reset();
+}
+
+void TRVUndoModifyBackgroundImage::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    std::unique_ptr<TRVBackground>* background = &table.BackgroundObject;
+    if (Row >= 0 && Col >= 0) {
+        TRVTableCellData* cell = table.GetCell(Row, Col);
+        if (!cell)
+            throw EZozaRizaError("Invalid row or column index");
+        background = &cell->BackgroundObject;
+    }
+    std::unique_ptr<TRVGraphic> present = DetachBackgroundImage(*background);
+    if (auto* reverse = RecordTableUndo<TRVUndoModifyBackgroundImage>(rvData, ItemNo, false, false)) {
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->OldImage = std::move(present);
+    }
+    AttachBackgroundImage(*background, std::move(OldImage));
+    table.Changed();
+}
+
+void TRVUndoChangeEmptyCellStyles::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    if (auto* reverse = RecordTableUndo<TRVUndoChangeEmptyCellStyles>(rvData, ItemNo, true, true)) {
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->StyleNo = cell->GetItemCount() ? cell->GetItemStyle(0) : 0;
+        reverse->ParaNo = cell->GetItemCount() ? cell->GetItemPara(0) : 0;
+    }
+    table.CellGrid->SetEmptyCellStyles(Row, Col, StyleNo, ParaNo);
+    table.Changed();
+}
+
+// --- rows, cells and spans -------------------------------------------------------------------------------
+
+void TRVUndoInsertTableRows::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoInsertTableRows>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Count = Count;
+    }
+    if (Flag)
+        table.CellGrid->InsertRows(Row, Count);
+    else
+        table.CellGrid->DeleteRows(Row, Count);
+    table.Changed();
+}
+
+void TRVUndoInsertTableCell::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoInsertTableCell>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+    }
+    TRVTableRow* row = table.CellGrid->GetRow(Row);
+    if (Flag)
+        row->InsertCell(Col);
+    else
+        row->RemoveCells(Col, 1);
+    table.Changed();
+}
+
+void TRVUndoSpreadOverEmptyCells::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoSpreadOverEmptyCells>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->ColSpan = ColSpan;
+    }
+    if (Flag)
+        table.CellGrid->SpreadOverEmpty(Row, Col, ColSpan);
+    else
+        table.CellGrid->UnspreadToEmpty(Row, Col, ColSpan);
+    table.Changed();
+}
+
+void TRVUndoSpan::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    if (auto* reverse = RecordTableUndo<TRVUndoSpan>(rvData, ItemNo, true, true)) {
+        reverse->IsColSpan = IsColSpan;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->OldSpan = IsColSpan ? cell->ColSpan : cell->RowSpan;
+    }
+    table.CellGrid->SetSpan(Row, Col, OldSpan, IsColSpan);
+    table.Changed();
+}
+
+void TRVUndoFreeEmptyCell::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoFreeEmptyCell>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->ColSpan = ColSpan;
+        reverse->RowSpan = RowSpan;
+    }
+    if (Flag)
+        table.CellGrid->FreeCells(Row, Col, ColSpan, RowSpan);
+    else
+        table.CellGrid->CreateCells(Row, Col, ColSpan, RowSpan);
+    table.Changed();
+}
+
+void TRVUndoInsertEmptyCell::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoInsertEmptyCell>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->ColCount = ColCount;
+        reverse->RowCount = RowCount;
+    }
+    if (Flag)
+        table.CellGrid->InsertEmpty(Row, Col, ColCount, RowCount);
+    else
+        table.CellGrid->DeleteEntries(Row, Col, ColCount, RowCount);
+    table.Changed();
+}
+
+void TRVUndoCellSpitHorz::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    if (auto* reverse = RecordTableUndo<TRVUndoCellSpitHorz>(rvData, ItemNo, false, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->Row2 = Row2;
+        reverse->OldBestHeight = cell->BestHeight;
+        reverse->DecreaseHeight = DecreaseHeight;
+    }
+    if (Flag)
+        table.CellGrid->SplitCellHorz(Row, Col, Row2, DecreaseHeight);
+    else
+        table.CellGrid->JoinCellHorz(Row, Col, Row2, OldBestHeight);
+    table.Changed();
+}
+
+void TRVUndoCellSpitVert::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    if (auto* reverse = RecordTableUndo<TRVUndoCellSpitVert>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->Col2 = Col2;
+        reverse->OldBestWidth = cell->BestWidth;
+        reverse->DecreaseWidth = DecreaseWidth;
+    }
+    if (Flag)
+        table.CellGrid->SplitCellVert(Row, Col, Col2, DecreaseWidth);
+    else
+        table.CellGrid->JoinCellVert(Row, Col, Col2, OldBestWidth);
+    table.Changed();
+}
+
+// --- rows and columns out of the grid -------------------------------------------------------------------
+
+void TRVUndoDeleteRows::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableRows& grid = *table.CellGrid;
+    auto* reverse = RecordTableUndo<TRVUndoDeleteRows>(rvData, ItemNo, true, true);
+    if (reverse) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Count = Count;
+    }
+    if (Flag) {
+        std::vector<std::unique_ptr<TRVTableRow>> rows = grid.RemoveRows(reverse ? ItemNo : -1, Row, Count, reverse);
+        if (reverse)
+            reverse->Rows = std::move(rows);
+    } else {
+        grid.RestoreRows(Row, Rows);
+    }
+    table.Changed();
+}
+
+void TRVUndoDeleteCols::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableRows& grid = *table.CellGrid;
+    auto* reverse = RecordTableUndo<TRVUndoDeleteCols>(rvData, ItemNo, true, true);
+    if (reverse) {
+        reverse->Flag = !Flag;
+        reverse->Col = Col;
+        reverse->Count = Count;
+    }
+    if (Flag) {
+        std::vector<std::unique_ptr<TRVTableCellData>> cells =
+            grid.RemoveCols(reverse ? ItemNo : -1, Col, Count, reverse);
+        if (reverse)
+            reverse->Cells = std::move(cells);
+    } else {
+        grid.RestoreCols(Col, Cells);
+    }
+    table.Changed();
+}
+
+// --- merging -------------------------------------------------------------------------------------------------
+
+TRVUndoMerge::~TRVUndoMerge()
+{
+    // The cells merged away belong to the record while it is their undo owner.
+    for (TRVUndoMergeItem& item : MergeItems)
+        if (item.Cell && item.Cell->UndoOwner() == this)
+            delete item.Cell;
+}
+
+void TRVUndoMerge::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    TRVTableRows& grid = *table.CellGrid;
+    auto* reverse = RecordTableUndo<TRVUndoMerge>(rvData, ItemNo, true, true);
+    if (reverse) {
+        reverse->Flag = !Flag;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->OldColSpan = OldColSpan;
+        reverse->OldRowSpan = OldRowSpan;
+        reverse->NewColSpan = NewColSpan;
+        reverse->NewRowSpan = NewRowSpan;
+        reverse->OldBestWidth = OldBestWidth;
+        reverse->ChangeBestWidth = ChangeBestWidth;
+        if (Flag) {
+            TRVTableCellData* main = grid.GetRow(Row)->GetCell(Col);
+            for (int r = Row; r < Row + NewRowSpan; ++r)
+                for (int c = Col; c < Col + NewColSpan; ++c) {
+                    TRVTableCellData* cell = grid.GetRow(r)->GetCell(c);
+                    if (!cell || cell == main)
+                        continue;
+                    reverse->MergeItems.push_back({r, c, cell->HasData(false) ? cell->GetItemCount() : 0, cell});
+                }
+        }
+    }
+    if (Flag)
+        grid.DoMerge(reverse ? ItemNo : -1, Row, Col, NewColSpan, NewRowSpan, reverse, ChangeBestWidth);
+    else
+        grid.UndoMerge(ItemNo, Row, Col, OldColSpan, OldRowSpan, MergeItems, OldBestWidth);
+    table.Changed();
+}
+
+void TRVUndoUnmerge::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    if (auto* reverse = RecordTableUndo<TRVUndoUnmerge>(rvData, ItemNo, true, true)) {
+        reverse->Flag = !Flag;
+        reverse->UnmergeCols = UnmergeCols;
+        reverse->UnmergeRows = UnmergeRows;
+        reverse->Row = Row;
+        reverse->Col = Col;
+        reverse->OldColSpan = OldColSpan;
+        reverse->OldRowSpan = OldRowSpan;
+        reverse->OldBestHeight = OldBestHeight;
+        reverse->OldBestWidth = OldBestWidth;
+    }
+    if (Flag)
+        table.CellGrid->DoUnmerge(Row, Col, UnmergeRows, UnmergeCols);
+    else
+        table.CellGrid->UndoUnmerge(Row, Col, OldColSpan, OldRowSpan, OldBestWidth, OldBestHeight);
+    table.Changed();
+}
+
+// --- cleared cells ------------------------------------------------------------------------------------------
+
+void TRVUndoCellsClear::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    auto* reverse = RecordTableUndo<TRVUndoCellsClear>(rvData, ItemNo, true, true);
+    if (reverse) {
+        reverse->Flag = !Flag;
+        reverse->Rows = Rows;
+        reverse->Cols = Cols;
+    }
+    if (Flag)
+        table.CellGrid->ClearCells(reverse ? &reverse->Cells : nullptr, Rows, Cols, reverse);
+    else
+        table.CellGrid->RestoreClearedCells(Cells, Rows, Cols);
+    table.Changed();
+}

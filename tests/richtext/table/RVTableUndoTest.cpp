@@ -1,0 +1,371 @@
+// Undo and redo of table changes in an editor: each structural change and cell property change
+// is one action; undone all the way the document is the first one byte for byte, redone the last.
+#include "../edit/RVEditTestSupport.h"
+
+#include "richtext/table/RVTable.h"
+#include "richtext/table/RVTableUndo.h"
+
+#include <functional>
+#include <random>
+
+namespace {
+
+struct TableEditor : EditorFixture {
+    // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
+    // empty undo lists.
+    TRVTableItemInfo& Start(int rows, int cols)
+    {
+        Load("a\nz");
+        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
+                cell->Clear();
+                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
+            }
+        Data().BeginUndoAction(rvukInsert, false);
+        std::string text;
+        bool full = false;
+        Data().UndoableInsertItem(1, text, std::move(table), false, full);
+        editor.Format();
+        editor.ClearUndo();
+        return Table();
+    }
+    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
+    // Runs a change as the editor's action would, then formats; false when it raised.
+    bool Do(const std::function<void(TRVTableItemInfo&)>& change)
+    {
+        bool ok = true;
+        try {
+            change(Table());
+        } catch (const EZozaRizaError&) {
+            ok = false;
+        }
+        editor.Format();
+        editor.Change();
+        return ok;
+    }
+    int Actions() { return Data().FUndoList->Count(); }
+    void ExpectSound()
+    {
+        std::string fault;
+        EXPECT_TRUE(Table().CellGrid->CheckInvariants(&fault)) << fault;
+    }
+};
+
+// A cell stored in the grid, picked at random.
+void RandomCell(TRVTableItemInfo& table, std::mt19937& random, int& row, int& col)
+{
+    do {
+        row = static_cast<int>(random() % table.RowCount());
+        col = static_cast<int>(random() % table.ColCount());
+    } while (!table.GetCell(row, col));
+}
+
+}
+
+TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRVTableItemInfo&)> change;
+        std::function<void(TRVTableItemInfo&)> setup = nullptr;
+    };
+    const Case cases[] = {
+        {"insert a column", [](TRVTableItemInfo& t) { t.InsertCols(1, 1, 1, false); }},
+        {"insert two rows copying row 0", [](TRVTableItemInfo& t) { t.InsertRows(1, 2, 0, false); }},
+        {"delete two rows", [](TRVTableItemInfo& t) { t.DeleteRows(0, 2, true); }},
+        {"delete a column", [](TRVTableItemInfo& t) { t.DeleteCols(2, 1, true); }},
+        {"merge 2 x 2", [](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 2, false); }},
+        {"unmerge rows and columns", [](TRVTableItemInfo& t) { t.UnmergeCells(0, 0, 3, 3, true, true); },
+            [](TRVTableItemInfo& t) { t.MergeCells(1, 0, 3, 2, true); }},
+        {"split a cell into 3 columns",
+            [](TRVTableItemInfo& t) {
+                t.Select(1, 1, 0, 0);
+                t.SplitSelectedCellsVertically(3);
+            }},
+        {"split a cell into 4 rows",
+            [](TRVTableItemInfo& t) {
+                t.Select(0, 2, 0, 0);
+                t.SplitSelectedCellsHorizontally(4);
+            }},
+        {"clear the selected cells",
+            [](TRVTableItemInfo& t) {
+                t.Select(0, 0, 1, 1);
+                t.DeletePartiallySelected();
+            }},
+        {"cell colour", [](TRVTableItemInfo& t) { t.ChangeCellColor(qv::clRed, 1, 1); }},
+        {"cell width", [](TRVTableItemInfo& t) { t.ChangeCellBestWidth(-30, 0, 1); }},
+        {"cell borders", [](TRVTableItemInfo& t) { t.ChangeCellVisibleBorders(false, true, false, true, 2, 0); }},
+        {"cell picture file name", [](TRVTableItemInfo& t) { t.ChangeCellBackgroundImageFileName("a b.png", 2, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEditor f;
+        f.Start(3, 3);
+        if (c.setup) {
+            ASSERT_TRUE(f.Do(c.setup));
+            f.editor.ClearUndo();
+        }
+        const std::string before = f.RVF();
+        ASSERT_TRUE(f.Do(c.change));
+        f.ExpectSound();
+        const std::string after = f.RVF();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(f.Actions(), 1);
+        EXPECT_EQ(f.editor.CanUndo(), rvukModifyItem);
+        f.editor.Undo();
+        f.ExpectSound();
+        EXPECT_EQ(f.RVF(), before);
+        f.editor.Redo();
+        f.ExpectSound();
+        EXPECT_EQ(f.RVF(), after);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+    }
+}
+
+TEST(RVTableUndo, UnchangedValuesAndRefusedMergesLeaveTheDocument)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(3, 3);
+    const std::string before = f.RVF();
+    f.Do([](TRVTableItemInfo& t) { t.ChangeCellVisibleBorders(true, true, true, true, 0, 0); });
+    f.Do([](TRVTableItemInfo& t) { t.MergeCells(0, 0, 3, 2, false); });
+    f.Do([](TRVTableItemInfo& t) { t.InsertRows(1, 0, 0, false); });
+    EXPECT_EQ(f.RVF(), before);
+    // An index outside the grid is refused before anything is recorded.
+    EXPECT_FALSE(f.Do([](TRVTableItemInfo& t) { t.DeleteRows(3, 1, false); }));
+    EXPECT_FALSE(f.Do([](TRVTableItemInfo& t) { t.MergeCells(0, 0, -1, 2, true); }));
+    EXPECT_EQ(f.RVF(), before);
+    EXPECT_EQ(table.RowCount(), 3);
+}
+
+TEST(RVTableUndo, MergedCellsComeBackWithTheirItems)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(3, 3);
+    TRVTableCellData* covered = table.GetCell(1, 1);
+    f.Do([](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 2, false); });
+    EXPECT_EQ(table.GetCell(0, 0)->GetItemCount(), 4);
+    f.editor.Undo();
+    // The very cell object goes back, with its text.
+    EXPECT_EQ(table.GetCell(1, 1), covered);
+    EXPECT_EQ(covered->GetItemTextA(0), "11");
+    EXPECT_EQ(table.GetCell(0, 0)->GetItemCount(), 1);
+    f.ExpectSound();
+}
+
+TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TableEditor f;
+        f.Start(3, 4);
+        const std::string first = f.RVF();
+        for (int step = 0; step < 40; ++step) {
+            const int kind = static_cast<int>(random() % 12);
+            f.Do([&](TRVTableItemInfo& t) {
+                const int rows = t.RowCount();
+                const int cols = t.ColCount();
+                int row, col;
+                switch (kind) {
+                case 0:
+                    t.InsertRows(static_cast<int>(random() % (rows + 1)), 1 + static_cast<int>(random() % 2),
+                        static_cast<int>(random() % rows), false);
+                    break;
+                case 1:
+                    t.InsertCols(static_cast<int>(random() % (cols + 1)), 1, static_cast<int>(random() % cols), false);
+                    break;
+                case 2:
+                    if (rows > 2)
+                        t.DeleteRows(static_cast<int>(random() % rows), 1 + static_cast<int>(random() % 2), true);
+                    break;
+                case 3:
+                    if (cols > 2)
+                        t.DeleteCols(static_cast<int>(random() % cols), 1, true);
+                    break;
+                case 4:
+                case 5:
+                    RandomCell(t, random, row, col);
+                    t.MergeCells(row, col, 1 + static_cast<int>(random() % 3), 1 + static_cast<int>(random() % 3),
+                        random() % 2);
+                    break;
+                case 6:
+                    t.UnmergeCells(0, 0, cols, rows, random() % 2, random() % 2);
+                    break;
+                case 7:
+                    RandomCell(t, random, row, col);
+                    if (t.ColCount() < 12) {
+                        t.Select(row, col, 0, 0);
+                        t.SplitSelectedCellsVertically(2 + static_cast<int>(random() % 2));
+                    }
+                    break;
+                case 8:
+                    RandomCell(t, random, row, col);
+                    if (t.RowCount() < 12) {
+                        t.Select(row, col, 0, 0);
+                        t.SplitSelectedCellsHorizontally(2 + static_cast<int>(random() % 2));
+                    }
+                    break;
+                case 9:
+                    RandomCell(t, random, row, col);
+                    t.ChangeCellColor(static_cast<qv::TColor>(random() % 0xFFFFFF), row, col);
+                    break;
+                case 10:
+                    RandomCell(t, random, row, col);
+                    t.ChangeCellBestWidth(static_cast<int>(random() % 200) - 100, row, col);
+                    break;
+                default:
+                    RandomCell(t, random, row, col);
+                    t.ChangeCellVisibleBorders(random() % 2, random() % 2, random() % 2, random() % 2, row, col);
+                    break;
+                }
+            });
+            f.ExpectSound();
+            if (HasFailure())
+                return;
+        }
+        const std::string last = f.RVF();
+        while (f.editor.CanUndo() != rvukNone) {
+            f.editor.Undo();
+            f.ExpectSound();
+        }
+        EXPECT_EQ(f.RVF(), first);
+        while (f.editor.CanRedo() != rvukNone) {
+            f.editor.Redo();
+            f.ExpectSound();
+        }
+        EXPECT_EQ(f.RVF(), last);
+    }
+}
+
+TEST(RVTableUndo, AChangeThatFailsHalfwayIsTakenBack)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(3, 3);
+    f.Do([](TRVTableItemInfo& t) { t.MergeCells(2, 0, 2, 1, true); });
+    f.editor.ClearUndo();
+    // Row 0 loses two cells: inserting a column lengthens the merged cell of row 2 first, then
+    // finds no cell covering row 0.
+    TRVTableRow& row0 = *table.CellGrid->GetRow(0);
+    row0.PutCell(0, nullptr);
+    row0.PutCell(1, nullptr);
+    EXPECT_THROW(table.InsertCols(1, 1, -1, false), EZozaRizaError);
+    EXPECT_EQ(table.GetCell(2, 0)->ColSpan, 2);
+    EXPECT_EQ(table.ColCount(), 3);
+    EXPECT_EQ(f.Actions(), 0);
+    EXPECT_EQ(f.editor.CanRedo(), rvukNone);
+    // The grid is mended before the fixture formats it again.
+    row0.PutCell(0, std::make_unique<TRVTableCellData>(&row0));
+    row0.PutCell(1, std::make_unique<TRVTableCellData>(&row0));
+    f.ExpectSound();
+}
+
+TEST(RVTableUndo, ResizingAColumnOrARowIsOneAction)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRVTableItemInfo&)> change;
+        // The cells' BestWidth (BestHeight for rows) afterwards, by column (row) 0..2 of row
+        // (column) 0.
+        std::vector<int> widths;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        // 100 less both paddings (1) and half the spacing (2); the next column keeps its right
+        // border.
+        {"column 0 wider", [](TRVTableItemInfo& t) { t.ResizeCol(0, 100, false); }, {97, -1, 0}, {0, 0, 0}},
+        {"column 0 wider, the next keeping its width", [](TRVTableItemInfo& t) { t.ResizeCol(0, 100, true); },
+            {97, 0, 0}, {0, 0, 0}},
+        {"row 1 taller", [](TRVTableItemInfo& t) { t.ResizeRow(1, 50); }, {0, 0, 0}, {0, 47, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableEditor f;
+        TRVTableItemInfo& table = f.Start(3, 3);
+        int resized = 0;
+        f.editor.OnItemResize = [&](TCustomZozaRizaEdit&, TCustomRVData*, int itemNo, int, int) {
+            EXPECT_EQ(itemNo, 1);
+            ++resized;
+        };
+        const std::string before = f.RVF();
+        ASSERT_EQ(table.FFormattingInfo.ColStarts.Count(), 3);
+        ASSERT_GT(table.FFormattingInfo.Width, 0);
+        c.change(table);
+        EXPECT_EQ(resized, 1);
+        EXPECT_EQ(f.Actions(), 1);
+        for (int i = 0; i < 3; ++i) {
+            if (c.widths[i] >= 0) {
+                EXPECT_EQ(table.GetCell(0, i)->BestWidth, c.widths[i]) << i;
+            }
+            EXPECT_EQ(table.GetCell(i, 0)->BestHeight, c.heights[i]) << i;
+        }
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+    }
+    // A column of a table that was never laid out cannot be measured: nothing changes.
+    auto table = TRVTableItemInfo::CreateWithSize(2, 2, nullptr);
+    table->ResizeCol(0, 100, false);
+    EXPECT_EQ(table->GetCell(0, 0)->BestWidth, 0);
+}
+
+TEST(RVTableUndo, ClearedCellsKeepTheirFirstStylesAndComeBackThemselves)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    TRVTableCellData* cell = table.GetCell(1, 1);
+    cell->Clear();
+    cell->AddTextA("x", 1, 0);
+    cell->AddTextA("y", 0, 0);
+    cell->Color = qv::clAqua;
+    f.editor.Format();
+    f.Do([](TRVTableItemInfo& t) {
+        t.Select(1, 0, 0, 1);
+        EXPECT_TRUE(t.CanDeletePartiallySelected());
+        t.DeletePartiallySelected();
+    });
+    TRVTableCellData* emptied = table.GetCell(1, 1);
+    EXPECT_NE(emptied, cell);
+    ASSERT_EQ(emptied->GetItemCount(), 1);
+    EXPECT_EQ(emptied->GetItemStyle(0), 1);
+    EXPECT_EQ(emptied->GetItemTextA(0), "");
+    EXPECT_EQ(emptied->Color, qv::clAqua);
+    EXPECT_EQ(table.GetCell(0, 0)->GetItemTextA(0), "00");
+    f.editor.Undo();
+    EXPECT_EQ(table.GetCell(1, 1), cell);
+    EXPECT_EQ(cell->GetItemTextA(1), "y");
+    f.ExpectSound();
+}
+
+TEST(RVTableUndo, ABackgroundPictureChangeKeepsTheOldPictureObject)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    const TRVBitmapGraphic first(qv::Bitmap(4, 4));
+    const TRVBitmapGraphic second(qv::Bitmap(6, 6));
+    f.Do([&](TRVTableItemInfo& t) { t.ChangeCellBackgroundImage(&first, 0, 1); });
+    const TRVGraphic* copy = table.GetCell(0, 1)->GetBackgroundImage();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, &first);
+    const std::string withFirst = f.RVF();
+    f.Do([&](TRVTableItemInfo& t) { t.ChangeCellBackgroundImage(&second, 0, 1); });
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage()->Width(), 6);
+    f.editor.Undo();
+    // The very picture object that was there comes back.
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage(), copy);
+    EXPECT_EQ(f.RVF(), withFirst);
+    f.editor.Undo();
+    EXPECT_FALSE(table.GetCell(0, 1)->GetBackgroundImage());
+    f.editor.Redo();
+    f.editor.Redo();
+    EXPECT_EQ(table.GetCell(0, 1)->GetBackgroundImage()->Width(), 6);
+    // A column copying a cell with a picture is redone with the picture.
+    f.Do([](TRVTableItemInfo& t) { t.InsertCols(2, 1, 1, false); });
+    const std::string inserted = f.RVF();
+    ASSERT_TRUE(table.GetCell(0, 2)->GetBackgroundImage());
+    f.editor.Undo();
+    f.editor.Redo();
+    EXPECT_EQ(f.RVF(), inserted);
+}
