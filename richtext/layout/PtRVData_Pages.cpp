@@ -213,6 +213,11 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
             if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
                 multi->ResetParts(footnoteList, availableHeight, footnotesShrinkPage);
     }
+    // A page that keeps more than fits (its first line, past b) keeps the notes of those pieces
+    // too: the pagination goes on after them and would never collect them.
+    if (!NoFootnotes())
+        for (int i = b; i < n && i < count; ++i)
+            CollectFootnote(i, footnoteList, availableHeight, footnotesShrinkPage);
 
     if (!(n >= count || (splitCase && n == b))) {
         pageStartY = TopOf(n);
