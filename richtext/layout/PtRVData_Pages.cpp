@@ -199,8 +199,10 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
                     break;
                 }
             // The piece before X moves on with X's paragraph; when it does not begin a line, its
-            // whole line does, so that no line is shown on two pages.
-            n = x >= 0 ? LineStartOf(x - 1) : d;
+            // whole line does, so that no line is shown on two pages. Without such a paragraph the
+            // page holds one paragraph taller than itself: it is cut where it stops fitting, not
+            // after its first line (which would print it a line a page).
+            n = x >= 0 ? LineStartOf(x - 1) : LineStartOf(b);
         }
     }
     n = std::min(n, count);

@@ -169,6 +169,28 @@ TEST(PrintEndnotes, PageEndKeepsTheItemsOfALineTogether)
     EXPECT_EQ(pagesWithTheLine, 1);
 }
 
+TEST(PrintEndnotes, KeptTogetherNoteTallerThanAPageFillsItsPages)
+{
+    // Twelve lines kept together never fit: on a page of its own (nine lines under the separator)
+    // the note is cut where it stops fitting.
+    PrintFixture f;
+    f.AddLines(3);
+    auto note = std::make_unique<TRVEndnoteItemInfo>(&f.Doc(), 0, 1, false);
+    for (int i = 0; i < 12; ++i)
+        note->Document->AddText("k" + std::to_string(i), 0, i == 0 ? 1 : -1);
+    for (int i = 1; i < 12; ++i)
+        note->Document->GetItem(i)->ItemOptions = rvioBR;
+    note->ParaNo = -1;
+    f.Doc().AddItem("", std::move(note));
+    f.Doc().AddSeqInList(f.Doc().GetItemCount() - 1);
+    EXPECT_EQ(f.Print->FormatPages(), 3);
+    f.Print->Print("tall note", 1, false);
+    const auto texts = f.PrintedTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], (Texts{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"}));
+    EXPECT_EQ(texts[2], (Texts{"k9", "k10", "k11"}));
+}
+
 TEST(PrintEndnotes, FootnotesWithoutEndnotesEndTheTextAtTheFullHeight)
 {
     PrintFixture f;
