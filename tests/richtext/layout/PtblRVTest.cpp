@@ -150,6 +150,25 @@ TEST(PrintPagination, TallPictureSplitsAtAndBelowThePageTop)
     EXPECT_EQ(PageLines(pages[2], "TextOut"), (std::vector<std::string>{"TextOut 0,375 \"w0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""}));
 }
 
+TEST(PrintPagination, TallPictureAfterAPageBreakStartsItsPage)
+{
+    // Room is left on page 1, but the picture asks for a page break: its first part begins page 2.
+    PrintFixture f;
+    f.AddLines(3);
+    AddTallPicture(f, 400);
+    f.Doc().SetPageBreakBefore(3, true);
+    f.AddLines(1, 3);
+    EXPECT_EQ(f.Print->FormatPages(), 4);
+    EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "3.1", "3.2", "3.3"}));
+    auto* piece = dynamic_cast<TRVMultiDrawItemInfo*>(f.Data().DrawItems.GetItem(3));
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->PartsList.Count(), 3);
+    EXPECT_EQ(piece->PartsList.Get(2)->Height, 500);
+    EXPECT_EQ(f.Data().Pages.Items(0).UsedHeight, 300);
+    f.Print->Print("break", 1, false);
+    EXPECT_EQ(f.PrintedTexts()[3], (std::vector<std::string>{"line3"}));
+}
+
 TEST(PrintGeometry, MarginsOfTheUnprintableEdge)
 {
     // A 2 mm left margin (47 pixels) on a printer whose printable area begins 4 mm (94 pixels) in,
