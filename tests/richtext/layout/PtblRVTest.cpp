@@ -573,6 +573,43 @@ TEST(PrintPages, PageBeyondTheTextAndBackgroundPicture)
     EXPECT_EQ(prepainted, (std::vector<int>{2, 1}));
 }
 
+TEST(PrintPages, ClipMarginsCutsTheTextToThePrintArea)
+{
+    for (bool clip : {false, true}) {
+        SCOPED_TRACE(clip);
+        PrintFixture f;
+        f.Print->SetLeftMarginMM(10);
+        f.Print->SetRightMarginMM(10);
+        f.Print->SetTopMarginMM(10);
+        f.Print->SetBottomMarginMM(10);
+        f.Print->ClipMargins = clip;
+        std::vector<std::string> events;
+        const auto event = [&](const char* name) {
+            return [&events, name](TRVPrint&, int pageNo, qv::Canvas& canvas, bool, const qv::TRect& page,
+                       const qv::TRect& area) {
+                EXPECT_FALSE(canvas.HasClipRgn()) << name << ": the page events draw anywhere";
+                EXPECT_EQ(page, (qv::TRect{0, 0, 2000, 1000}));
+                EXPECT_EQ(area, (qv::TRect{236, 236, 1764, 764}));
+                events.push_back(name + std::to_string(pageNo));
+            };
+        };
+        f.Print->OnPagePrepaint = event("pre");
+        f.Print->OnPagePostpaint = event("post");
+        f.AddLines(1);
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        f.Print->Print("clip", 1, false);
+        EXPECT_EQ(events, (std::vector<std::string>{"pre1", "post1"}));
+        // The text is drawn inside the clip, which is taken away before the notes and the event.
+        std::vector<std::string> order;
+        for (const std::string& line : f.Printer.Jobs.back().Pages[0])
+            if (line.rfind("Clip", 0) == 0 || line.rfind("TextOut", 0) == 0)
+                order.push_back(line);
+        EXPECT_EQ(order,
+            clip ? (std::vector<std::string>{"Clip 236,236,1764,764", "TextOut 236,236 \"line0\"", "Clip none"})
+                 : (std::vector<std::string>{"TextOut 236,236 \"line0\"", "Clip none"}));
+    }
+}
+
 TEST(PrintPages, SourceGoneOrClearedLeavesNothingToPrint)
 {
     PrintFixture f;
