@@ -128,6 +128,23 @@ TEST(PrintPreviewControl, ZoomFitsThePageOrItsWidth)
     EXPECT_EQ(f.Preview.GetZoomPercent(), 1);
 }
 
+TEST(PrintPreviewControl, PageOfNoWidthShowsAtOnePerCent)
+{
+    // A sheet one device pixel wide is no screen pixel wide: the fits divide by 0.
+    PrintFixture f(1, 1000);
+    f.AddLines(1);
+    f.Print->FormatPages();
+    ASSERT_EQ(f.Print->GetPageWidthScreen(), 0);
+    TRVPrintPreview preview;
+    preview.resize(600, 400);
+    preview.SetRVPrint(f.Print.get());
+    for (TRVZoomMode mode : {rvzmFullPage, rvzmPageWidth}) {
+        SCOPED_TRACE(int(mode));
+        preview.SetZoomMode(mode);
+        EXPECT_EQ(preview.GetZoomPercent(), 1);
+    }
+}
+
 TEST(PrintPreviewControl, NavigationStopsAtTheEnds)
 {
     PreviewFixture f(30);
