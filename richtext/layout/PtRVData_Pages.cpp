@@ -199,8 +199,10 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
                     break;
                 }
             // The piece before X moves on with X's paragraph; when it does not begin a line, its
-            // whole line does, so that no line is shown on two pages.
-            n = x >= 0 ? LineStartOf(x - 1) : d;
+            // whole line does, so that no line is shown on two pages. Without such a paragraph the
+            // page holds one paragraph taller than itself: it is cut where it stops fitting, not
+            // after its first line (which would print it a line a page).
+            n = x >= 0 ? LineStartOf(x - 1) : LineStartOf(b);
         }
     }
     n = std::min(n, count);
@@ -213,6 +215,11 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
             if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
                 multi->ResetParts(footnoteList, availableHeight, footnotesShrinkPage);
     }
+    // A page that keeps more than fits (its first line, past b) keeps the notes of those pieces
+    // too: the pagination goes on after them and would never collect them.
+    if (!NoFootnotes())
+        for (int i = b; i < n && i < count; ++i)
+            CollectFootnote(i, footnoteList, availableHeight, footnotesShrinkPage);
 
     if (!(n >= count || (splitCase && n == b))) {
         pageStartY = TopOf(n);

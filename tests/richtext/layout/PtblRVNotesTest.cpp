@@ -140,6 +140,57 @@ TEST(PrintEndnotes, LongNoteContinuesOnTheNextPage)
     EXPECT_EQ(Separators(f.Printer.Jobs.back().Pages[1]), (std::vector<std::string>{"LineTo 1900,50"}));
 }
 
+TEST(PrintEndnotes, PageEndKeepsTheItemsOfALineTogether)
+{
+    // An endnote on pages of its own: a two-line paragraph kept with the next, whose second line
+    // holds two items, before a kept-together paragraph taller than a page. Its pages end at line
+    // starts, never between the two items of one line.
+    PrintFixture f;
+    f.AddLines(9);
+    auto note = std::make_unique<TRVEndnoteItemInfo>(&f.Doc(), 0, 1, false);
+    TCustomRVData& text = *note->Document;
+    text.AddText("a0" + std::string(36, 'x'), 0, 2);
+    text.AddText(std::string(20, 'b'), 0, -1);
+    text.AddText(std::string(10, 'c'), 0, -1);
+    for (int i = 0; i < 12; ++i)
+        text.AddText("k" + std::to_string(i) + std::string(36, 'x'), 0, i == 0 ? 1 : -1);
+    note->ParaNo = -1;
+    f.Doc().AddItem("", std::move(note));
+    f.Doc().AddSeqInList(f.Doc().GetItemCount() - 1);
+    ASSERT_GE(f.Print->FormatPages(), 3);
+    f.Print->Print("kept lines", 1, false);
+    int pagesWithTheLine = 0;
+    for (const Texts& page : f.PrintedTexts()) {
+        const bool b = std::find(page.begin(), page.end(), std::string(20, 'b')) != page.end();
+        const bool c = std::find(page.begin(), page.end(), std::string(10, 'c')) != page.end();
+        EXPECT_EQ(b, c);
+        pagesWithTheLine += b;
+    }
+    EXPECT_EQ(pagesWithTheLine, 1);
+}
+
+TEST(PrintEndnotes, KeptTogetherNoteTallerThanAPageFillsItsPages)
+{
+    // Twelve lines kept together never fit: on a page of its own (nine lines under the separator)
+    // the note is cut where it stops fitting.
+    PrintFixture f;
+    f.AddLines(3);
+    auto note = std::make_unique<TRVEndnoteItemInfo>(&f.Doc(), 0, 1, false);
+    for (int i = 0; i < 12; ++i)
+        note->Document->AddText("k" + std::to_string(i), 0, i == 0 ? 1 : -1);
+    for (int i = 1; i < 12; ++i)
+        note->Document->GetItem(i)->ItemOptions = rvioBR;
+    note->ParaNo = -1;
+    f.Doc().AddItem("", std::move(note));
+    f.Doc().AddSeqInList(f.Doc().GetItemCount() - 1);
+    EXPECT_EQ(f.Print->FormatPages(), 3);
+    f.Print->Print("tall note", 1, false);
+    const auto texts = f.PrintedTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], (Texts{"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8"}));
+    EXPECT_EQ(texts[2], (Texts{"k9", "k10", "k11"}));
+}
+
 TEST(PrintEndnotes, FootnotesWithoutEndnotesEndTheTextAtTheFullHeight)
 {
     PrintFixture f;

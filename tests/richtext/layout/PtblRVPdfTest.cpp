@@ -135,9 +135,10 @@ TEST(PrintPdf, ColourModesOfThePageBackground)
         qv::TColor Colour;
         QRgb Expected;
     };
-    // A red page and a window-coloured one (the printer's colour of clWindow is white).
+    // A red page and a button-coloured one (the printer's colour of clBtnFace is silver).
     const Case cases[] = {{rvcmColor, qv::clRed, qRgb(255, 0, 0)}, {rvcmPrinterColor, qv::clRed, qRgb(255, 0, 0)},
-        {rvcmGrayScale, qv::clRed, 0}, {rvcmBlackAndWhite, qv::clRed, qRgb(255, 255, 255)},
+        {rvcmPrinterColor, qv::clBtnFace, qRgb(192, 192, 192)}, {rvcmGrayScale, qv::clRed, 0},
+        {rvcmBlackAndWhite, qv::clRed, qRgb(255, 255, 255)},
         {rvcmBlackOnWhite, qv::clRed, qRgb(255, 255, 255)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Mode));

@@ -9,6 +9,9 @@
 
 #include <QImage>
 
+#include <cstdio>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +150,25 @@ TEST(PrintPagination, TallPictureSplitsAtAndBelowThePageTop)
     EXPECT_EQ(PageLines(pages[2], "TextOut"), (std::vector<std::string>{"TextOut 0,375 \"w0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""}));
 }
 
+TEST(PrintPagination, TallPictureAfterAPageBreakStartsItsPage)
+{
+    // Room is left on page 1, but the picture asks for a page break: its first part begins page 2.
+    PrintFixture f;
+    f.AddLines(3);
+    AddTallPicture(f, 400);
+    f.Doc().SetPageBreakBefore(3, true);
+    f.AddLines(1, 3);
+    EXPECT_EQ(f.Print->FormatPages(), 4);
+    EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "3.1", "3.2", "3.3"}));
+    auto* piece = dynamic_cast<TRVMultiDrawItemInfo*>(f.Data().DrawItems.GetItem(3));
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->PartsList.Count(), 3);
+    EXPECT_EQ(piece->PartsList.Get(2)->Height, 500);
+    EXPECT_EQ(f.Data().Pages.Items(0).UsedHeight, 300);
+    f.Print->Print("break", 1, false);
+    EXPECT_EQ(f.PrintedTexts()[3], (std::vector<std::string>{"line3"}));
+}
+
 TEST(PrintGeometry, MarginsOfTheUnprintableEdge)
 {
     // A 2 mm left margin (47 pixels) on a printer whose printable area begins 4 mm (94 pixels) in,
@@ -234,6 +256,70 @@ TEST(PrintGeometry, MarginsWithoutTextAreaGiveOneLineAPage)
     f.AddLines(5);
     EXPECT_EQ(f.Print->FormatPages(), 5);
     EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "1.0", "2.0", "3.0", "4.0"}));
+}
+
+TEST(PrintGeometry, PageTooShortForALineKeepsTheNotesOfThatLine)
+{
+    // The text area is 56 pixels tall: every page takes one line anyway, and the line with the
+    // reference takes its note along.
+    PrintFixture f;
+    f.Print->SetTopMarginMM(20);
+    f.Print->SetBottomMarginMM(20);
+    f.Doc().AddText("ref", 0, 0);
+    f.AddNote<TRVFootnoteItemInfo>(1);
+    f.AddLines(2);
+    EXPECT_EQ(f.Print->FormatPages(), 3);
+    EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "2.0", "3.0"}));
+    ASSERT_NE(f.Data().Pages.Items(0).PageFootnotes, nullptr);
+    EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes->Count(), 1);
+    f.Print->Print("short pages", 1, false);
+    EXPECT_EQ(f.PrintedTexts()[0], (std::vector<std::string>{"ref", "1", "n0"}));
+}
+
+TEST(PrintPagination, FirstBlockFits)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(PrintFixture&)> Build;
+        int Height;
+        bool OnlySecondLine;
+        bool Fits;
+    };
+    const auto lines = [](int count) { return [count](PrintFixture& f) { f.AddLines(count); }; };
+    const auto keptTogether = [](PrintFixture& f) {
+        f.AddParagraph(3, 1);
+        f.AddLines(1);
+    };
+    const auto heading = [](PrintFixture& f) {
+        f.AddParagraph(1, 2);
+        f.AddParagraph(2);
+    };
+    const auto headingBeforeBreak = [](PrintFixture& f) {
+        f.AddParagraph(1, 2);
+        f.AddParagraph(2);
+        f.Doc().SetPageBreakBefore(1, true);
+    };
+    // A line of 100 pixels fits into a height above 100.
+    const Case cases[] = {
+        {"empty", lines(0), 0, false, true},
+        {"one line", lines(1), 101, false, true},
+        {"one line reaching the height", lines(1), 100, false, false},
+        {"plain lines: the first is the block", lines(3), 150, false, true},
+        {"kept together", keptTogether, 250, false, false},
+        {"kept together fits", keptTogether, 301, false, true},
+        {"heading with the first line of the next", heading, 150, false, false},
+        {"heading with the first line of the next fits", heading, 201, false, true},
+        {"a page break ends the block", headingBeforeBreak, 101, false, true},
+        {"one line has no second", lines(1), 0, true, false},
+        {"two lines", lines(2), 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f;
+        c.Build(f);
+        f.Print->FormatPages();
+        EXPECT_EQ(f.Data().FirstLinesFit(c.Height, c.OnlySecondLine, f.Data().PrnSaD, false, false), c.Fits);
+    }
 }
 
 TEST(PrintJob, CopiesAndCollation)
@@ -386,6 +472,76 @@ TEST(PrintPages, OnePageAsRvfAndPageStartsAsSoftPageBreaks)
     EXPECT_EQ(breaks->Get(1)->ExtraData, -1);
 }
 
+TEST(PrintPages, PageBeginningInsideAParagraphSavesFromItsFirstLine)
+{
+    // One paragraph of 120 words, eight on each line of the page: page 2 begins at word 80.
+    PrintFixture f;
+    std::string text;
+    for (int i = 0; i < 120; ++i) {
+        char word[8];
+        std::snprintf(word, sizeof word, "w%03d ", i);
+        text += word;
+    }
+    f.Doc().AddText(text, 0, 0);
+    ASSERT_EQ(f.Print->FormatPages(), 2);
+    for (int pageNo : {1, 2}) {
+        SCOPED_TRACE(pageNo);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(f.Data().SavePageAsRVF(stream, pageNo, qv::clNone, nullptr, nullptr));
+        TZozaRiza copy;
+        copy.SetStyle(f.Style.get());
+        stream.SetPosition(0);
+        ASSERT_TRUE(copy.LoadRVFFromStream(stream));
+        ASSERT_EQ(copy.GetItemCount(), 1);
+        const std::string saved = copy.RVData().GetItemTextRaw(0);
+        EXPECT_EQ(saved.rfind(pageNo == 1 ? "w000 " : "w080 ", 0), 0u) << saved;
+        EXPECT_NE(saved.find(pageNo == 1 ? "w079" : "w119"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(pageNo == 1 ? "w080" : "w079"), std::string::npos) << saved;
+    }
+}
+
+TEST(PrintPages, PageColourFollowsTheColourMode)
+{
+    struct Case {
+        const char* Name;
+        TRVColorMode Mode;
+        qv::TColor Colour;
+        bool Transparent;
+        QRgb Expected;
+    };
+    const qv::TColor face = qv::ColorToRGB(qv::clBtnFace);
+    const QRgb black = qRgb(0, 0, 0);
+    const Case cases[] = {
+        {"colour keeps a system colour", rvcmColor, qv::clBtnFace, false,
+            qRgb(qv::GetRValue(face), qv::GetGValue(face), qv::GetBValue(face))},
+        {"printer colour of a system colour", rvcmPrinterColor, qv::clBtnFace, false, qRgb(192, 192, 192)},
+        {"printer colour of red", rvcmPrinterColor, qv::clRed, false, qRgb(255, 0, 0)},
+        {"grey of the printer colour", rvcmGrayScale, qv::clBtnFace, false, qRgb(192, 192, 192)},
+        {"grey of blue", rvcmGrayScale, qv::clBlue, false, qRgb(28, 28, 28)},
+        {"black and white", rvcmBlackAndWhite, qv::clRed, false, qRgb(255, 255, 255)},
+        {"black on white", rvcmBlackOnWhite, qv::clRed, false, qRgb(255, 255, 255)},
+        {"transparent background", rvcmColor, qv::clRed, true, black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f;
+        f.Source->Color = c.Colour;
+        f.Print->AssignSource(f.Source.get());
+        f.Print->SetColorMode(c.Mode);
+        f.Print->SetTransparentBackground(c.Transparent);
+        f.AddLines(1);
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        QImage image(2000, 1000, QImage::Format_RGB32);
+        image.fill(black);
+        {
+            qv::QtCanvas canvas(image);
+            f.Print->Printable().DrawPageWithEndnotes(1, canvas, false, false);
+            canvas.EndPaint();
+        }
+        EXPECT_EQ(image.pixel(1000, 800), c.Expected);
+    }
+}
+
 TEST(PrintPages, PageBeyondTheTextAndBackgroundPicture)
 {
     PrintFixture f;
@@ -415,6 +571,43 @@ TEST(PrintPages, PageBeyondTheTextAndBackgroundPicture)
     f.Print->Printable().DrawPageWithEndnotes(1, canvas, false, false);
     EXPECT_EQ(canvas.Lines("TextOut").size(), 3u);
     EXPECT_EQ(prepainted, (std::vector<int>{2, 1}));
+}
+
+TEST(PrintPages, ClipMarginsCutsTheTextToThePrintArea)
+{
+    for (bool clip : {false, true}) {
+        SCOPED_TRACE(clip);
+        PrintFixture f;
+        f.Print->SetLeftMarginMM(10);
+        f.Print->SetRightMarginMM(10);
+        f.Print->SetTopMarginMM(10);
+        f.Print->SetBottomMarginMM(10);
+        f.Print->ClipMargins = clip;
+        std::vector<std::string> events;
+        const auto event = [&](const char* name) {
+            return [&events, name](TRVPrint&, int pageNo, qv::Canvas& canvas, bool, const qv::TRect& page,
+                       const qv::TRect& area) {
+                EXPECT_FALSE(canvas.HasClipRgn()) << name << ": the page events draw anywhere";
+                EXPECT_EQ(page, (qv::TRect{0, 0, 2000, 1000}));
+                EXPECT_EQ(area, (qv::TRect{236, 236, 1764, 764}));
+                events.push_back(name + std::to_string(pageNo));
+            };
+        };
+        f.Print->OnPagePrepaint = event("pre");
+        f.Print->OnPagePostpaint = event("post");
+        f.AddLines(1);
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        f.Print->Print("clip", 1, false);
+        EXPECT_EQ(events, (std::vector<std::string>{"pre1", "post1"}));
+        // The text is drawn inside the clip, which is taken away before the notes and the event.
+        std::vector<std::string> order;
+        for (const std::string& line : f.Printer.Jobs.back().Pages[0])
+            if (line.rfind("Clip", 0) == 0 || line.rfind("TextOut", 0) == 0)
+                order.push_back(line);
+        EXPECT_EQ(order,
+            clip ? (std::vector<std::string>{"Clip 236,236,1764,764", "TextOut 236,236 \"line0\"", "Clip none"})
+                 : (std::vector<std::string>{"TextOut 236,236 \"line0\"", "Clip none"}));
+    }
 }
 
 TEST(PrintPages, SourceGoneOrClearedLeavesNothingToPrint)

@@ -7,6 +7,8 @@
 #include "richtext/layout/RVPP.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QPixmap>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -90,10 +92,14 @@ TEST(PrintPreviewControl, ClickSwitchesTheZoom)
     f.Preview.OnZoomChanged = [&](TCustomRVPrintPreview&) { ++changes; };
     f.Preview.SetZoom(100);
     EXPECT_EQ(f.Preview.CurrentCursor(), crRVZoomOut);
+    // The zoom cursors are the library's own pictures.
+    EXPECT_EQ(f.Preview.viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(f.Preview.viewport()->cursor().pixmap().isNull());
     f.Preview.Click();
     EXPECT_EQ(f.Preview.GetZoomPercent(), 50);
     EXPECT_EQ(f.Preview.GetZoomMode(), rvzmCustom);
     EXPECT_EQ(f.Preview.CurrentCursor(), crRVZoomIn);
+    EXPECT_FALSE(f.Preview.viewport()->cursor().pixmap().isNull());
     f.Preview.Click();
     EXPECT_EQ(f.Preview.GetZoomPercent(), 100);
     // 75, then 100: a click goes back to 75.
@@ -120,6 +126,23 @@ TEST(PrintPreviewControl, ZoomFitsThePageOrItsWidth)
     f.Preview.resize(30, 30);
     QApplication::processEvents();
     EXPECT_EQ(f.Preview.GetZoomPercent(), 1);
+}
+
+TEST(PrintPreviewControl, PageOfNoWidthShowsAtOnePerCent)
+{
+    // A sheet one device pixel wide is no screen pixel wide: the fits divide by 0.
+    PrintFixture f(1, 1000);
+    f.AddLines(1);
+    f.Print->FormatPages();
+    ASSERT_EQ(f.Print->GetPageWidthScreen(), 0);
+    TRVPrintPreview preview;
+    preview.resize(600, 400);
+    preview.SetRVPrint(f.Print.get());
+    for (TRVZoomMode mode : {rvzmFullPage, rvzmPageWidth}) {
+        SCOPED_TRACE(int(mode));
+        preview.SetZoomMode(mode);
+        EXPECT_EQ(preview.GetZoomPercent(), 1);
+    }
 }
 
 TEST(PrintPreviewControl, NavigationStopsAtTheEnds)

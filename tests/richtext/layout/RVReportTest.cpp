@@ -90,3 +90,28 @@ TEST(RVReportHelper, DrawPreviewReportsHyperlinkRectangles)
     EXPECT_EQ(items, (std::vector<int>{1, 2}));
     EXPECT_EQ(links, (std::vector<qv::TRect>{{300, 0, 500, 100}, {0, 100, 200, 200}}));
 }
+
+TEST(RVReportHelper, DrawPreviewReportsCheckpointsOnTheirChunk)
+{
+    // Line 12 carries a checkpoint: it is the third line of the second chunk.
+    ReportFixture f;
+    for (int i = 0; i < 25; ++i) {
+        if (i == 12)
+            f.Report.GetZozaRiza().RVData().AddCheckpoint("mark", false);
+        f.Report.GetZozaRiza().AddText("line" + std::to_string(i), 0, 0);
+    }
+    f.Report.Init(f.Canvas, 1500);
+    while (f.Report.FormatNextPage(1000)) { }
+    ASSERT_EQ(f.Report.GetPagesCount(), 3);
+    std::vector<std::string> reported;
+    f.Report.OnDrawCheckpoint = [&](TRVReportHelper&, TCustomRVData* rvData, int itemNo, int x, int y) {
+        EXPECT_EQ(rvData, &f.Report.ReportData());
+        reported.push_back(std::to_string(itemNo) + "@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    for (int page = 1; page <= 3; ++page) {
+        qv::RecordingCanvas preview(f.Metrics, 400, 300, 96);
+        f.Report.DrawPreview(page, preview, qv::TRect{0, 0, 300, 200});
+        reported.push_back("page " + std::to_string(page));
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>{"page 1", "12@0,200", "page 2", "page 3"}));
+}
