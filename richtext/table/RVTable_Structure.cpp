@@ -1149,6 +1149,26 @@ void TRVTableItemInfo::ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic*
     Changed();
 }
 
+void TRVTableItemInfo::SetVisibleBorders(const TRVBooleanRect& value)
+{
+    TRVBooleanRect& borders = VisibleBorders;
+    if (borders.Left == value.Left && borders.Top == value.Top && borders.Right == value.Right
+        && borders.Bottom == value.Bottom)
+        return;
+    const int itemNo = GetMyItemNo();
+    if (TRVEditRVData* edit = itemNo >= 0 ? Recorder(this) : nullptr) {
+        edit->BeginUndoAction(rvukModifyItem, true);
+        if (auto* record = RecordTableUndo<TRVUndoModifyVisibleBorders>(*edit, itemNo, false, false)) {
+            record->Left = borders.Left;
+            record->Right = borders.Right;
+            record->Top = borders.Top;
+            record->Bottom = borders.Bottom;
+        }
+    }
+    borders.Assign(value);
+    Changed();
+}
+
 void TRVTableItemInfo::ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col)
 {
     TRVTableCellData& cell = CheckedCell(row, col);

@@ -97,6 +97,13 @@ TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
         {"cell colour", [](TRVTableItemInfo& t) { t.ChangeCellColor(qv::clRed, 1, 1); }},
         {"cell width", [](TRVTableItemInfo& t) { t.ChangeCellBestWidth(-30, 0, 1); }},
         {"cell borders", [](TRVTableItemInfo& t) { t.ChangeCellVisibleBorders(false, true, false, true, 2, 0); }},
+        {"the table's own borders",
+            [](TRVTableItemInfo& t) {
+                TRVBooleanRect sides(true);
+                sides.Top = false;
+                t.SetVisibleBorders(sides);
+                EXPECT_TRUE(t.GetCell(0, 0)->VisibleBorders.Top);
+            }},
         {"cell picture file name", [](TRVTableItemInfo& t) { t.ChangeCellBackgroundImageFileName("a b.png", 2, 2); }},
     };
     for (const Case& c : cases) {
