@@ -169,6 +169,9 @@ void SetSelectedCellsColor(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table,
 void InvalidateZozaRizas(QWidget* control);
 // The same for every top-level window.
 void InvalidateAllZozaRizas();
+// The text of a message of the active table as widgets show it (decoded in the table's code
+// page); the empty text for an id outside the table.
+QString MessageTextQ(std::uint32_t id);
 // The caption without "&" and, when longer than 2 characters, without a trailing "...".
 QString DialogTitleFromCaption(const QString& caption);
 

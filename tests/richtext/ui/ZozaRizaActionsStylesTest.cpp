@@ -1,0 +1,250 @@
+// The text-style and paragraph actions on an editor with fixed metrics: what they change in
+// the document and the style sheet, how they undo, and their checked state.
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include "RVALTestSupport.h"
+#include "richtext/edit/RVEditTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StyleActionsTest : public MessageLanguagesTest {
+protected:
+    void TearDown() override
+    {
+        RVAEvents().OnStyleNeeded = nullptr;
+        RVAEvents().OnAddStyle = nullptr;
+        MessageLanguagesTest::TearDown();
+    }
+    template <class Action>
+    Action& Make()
+    {
+        auto* action = new Action(&owner);
+        action->SetControl(&f.editor);
+        return *action;
+    }
+    // Selects from item start to the end of item end.
+    void SelectItems(int start, int end) { f.Select(start, f.Data().GetOffsBeforeItem(start), end, f.Data().GetOffsAfterItem(end)); }
+    int TextStyleCount() { return f.style->TextStyles().Count(); }
+    int ParaStyleCount() { return f.style->ParaStyles().Count(); }
+    TParaInfo& ParaOf(int itemNo) { return f.style->ParaStyles()[f.Data().GetItemPara(itemNo)]; }
+
+    EditorFixture f;
+    QObject owner;
+};
+
+TEST_F(StyleActionsTest, BoldTwiceGivesTheStartingStyleNumbersAndOneUndoTakesEachStepBack)
+{
+    f.Load("plain|1:bold\nmore");
+    SelectItems(0, 2);
+    auto& bold = Make<TrvActionFontBold>();
+    const std::string start = f.RVF();
+    const int styles = TextStyleCount();
+
+    // The caret's style is plain, so the action is unchecked and makes everything bold.
+    bold.Update();
+    ASSERT_TRUE(bold.Enabled());
+    EXPECT_FALSE(bold.Checked());
+    bold.Execute();
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        EXPECT_TRUE(f.style->TextStyles()[f.Data().GetItemStyle(i)].Style & qv::fsBold) << i;
+    EXPECT_EQ(TextStyleCount(), styles) << "the bold style of the sheet is found, not appended";
+    const std::string bolded = f.RVF();
+
+    SelectItems(0, 2);
+    bold.Update();
+    EXPECT_TRUE(bold.Checked());
+    bold.Execute();
+    EXPECT_EQ(f.Data().GetItemStyle(0), tsNormal);
+    EXPECT_EQ(TextStyleCount(), styles);
+
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), bolded);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+TEST_F(StyleActionsTest, ANewStyleIsAppendedNotStandardAndAnnouncedUnlessTheHandlerSuppliesOne)
+{
+    f.Load("text");
+    SelectItems(0, 0);
+    std::vector<int> added;
+    RVAEvents().OnAddStyle = [&](TrvAction*, TCustomRVInfo* style) { added.push_back(style->Index()); };
+    auto& italic = Make<TrvActionFontItalic>();
+    italic.Update();
+    italic.Execute();
+    const int newStyle = f.Data().GetItemStyle(0);
+    EXPECT_EQ(newStyle, tsCount);
+    EXPECT_FALSE(f.style->TextStyles()[newStyle].Standard());
+    EXPECT_EQ(added, std::vector<int>{tsCount});
+
+    // A handler's answer is taken as it stands.
+    RVAEvents().OnStyleNeeded = [](TrvAction*, TRVStyle*, TCustomRVInfo*, int& styleNo) { styleNo = tsLink; };
+    SelectItems(0, 0);
+    Make<TrvActionFontStrikeout>().Execute();
+    EXPECT_EQ(f.Data().GetItemStyle(0), tsLink);
+    EXPECT_EQ(TextStyleCount(), tsCount + 1);
+}
+
+TEST_F(StyleActionsTest, ProtectedStylesKeepTheirNumbers)
+{
+    // 4 is modify-protected only, so it is converted; a style-protected one is not.
+    f.style->TextStyles()[tsBold].Protection = rvprStyleProtect;
+    f.Load("a|1:b|6:c");
+    SelectItems(0, 2);
+    Make<TrvActionFontUnderline>().Execute();
+    EXPECT_NE(f.Data().GetItemStyle(0), tsNormal);
+    EXPECT_EQ(f.Data().GetItemStyle(1), tsBold);
+    // Do-not-auto-switch only keeps the typing style; selected text is converted.
+    EXPECT_NE(f.Data().GetItemStyle(2), tsNoAutoSwitch);
+    EXPECT_EQ(f.style->TextStyles()[f.Data().GetItemStyle(0)].UnderlineType, rvutNormal);
+}
+
+TEST_F(StyleActionsTest, SizeStepsRoundHalvesToEvenAndStayInTheirLimits)
+{
+    TrvActionFontGrow grow(nullptr);
+    TrvActionFontShrink shrink(nullptr);
+    TrvActionFontGrowOnePoint growOne(nullptr);
+    TrvActionFontShrinkOnePoint shrinkOne(nullptr);
+    struct Case {
+        int size, grown, shrunk, grownOne, shrunkOne;
+    };
+    const Case cases[] = {
+        {10, 11, 9, 11, 9},
+        {11, 12, 10, 12, 10},
+        {5, 6, 4, 6, 4},    // 5.5 rounds to the even 6; 4.5 to the even 4
+        {15, 16, 14, 16, 14}, // 16.5 rounds to 16; 13.5 to 14
+        {1, 2, 1, 2, 1},
+        {100, 100, 90, 100, 99},
+        {-10, -11, -9, -11, -9}, // negated magnitudes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(grow.GrownSize(c.size), c.grown);
+        EXPECT_EQ(shrink.ShrunkSize(c.size), c.shrunk);
+        EXPECT_EQ(growOne.GrownSize(c.size), c.grownOne);
+        EXPECT_EQ(shrinkOne.ShrunkSize(c.size), c.shrunkOne);
+    }
+}
+
+TEST_F(StyleActionsTest, FontStyleActionsAreCheckedByTheCaretStyleAndUncheckedWhenDisabled)
+{
+    f.Load("plain|1:bold");
+    auto& bold = Make<TrvActionFontBold>();
+    f.SetCaret(1, 2);
+    bold.Update();
+    EXPECT_TRUE(bold.Checked());
+    f.SetCaret(0, 2);
+    bold.Update();
+    EXPECT_FALSE(bold.Checked());
+
+    f.SetCaret(1, 2);
+    RVA_ActionsEnabled = false;
+    bold.Update();
+    RVA_ActionsEnabled = true;
+    EXPECT_FALSE(bold.Enabled());
+    EXPECT_FALSE(bold.Checked());
+}
+
+TEST_F(StyleActionsTest, AlignmentSkipsProtectedParagraphsAndIsOneUndoStep)
+{
+    f.style->ParaStyles()[psTwo].Options |= rvpaoStyleProtect;
+    f.Load("a\n#1>b\n#2>c");
+    SelectItems(0, 2);
+    const std::string start = f.RVF();
+    auto& center = Make<TrvActionAlignCenter>();
+    center.Execute();
+    EXPECT_EQ(ParaOf(0).Alignment, rvaCenter);
+    EXPECT_EQ(ParaOf(1).Alignment, rvaCenter);
+    EXPECT_EQ(f.Data().GetItemPara(2), psTwo);
+    EXPECT_EQ(ParaOf(2).Alignment, rvaLeft);
+    f.SetCaret(0, 1);
+    center.Update();
+    EXPECT_TRUE(center.Checked());
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+TEST_F(StyleActionsTest, ParagraphDirectionSwapsLeftAndRightOnceOnly)
+{
+    f.style->ParaStyles()[psOne].Alignment = rvaLeft;
+    f.Load("#1>text");
+    SelectItems(0, 0);
+    auto& rtl = Make<TrvActionParaRTL>();
+    rtl.Execute();
+    EXPECT_EQ(ParaOf(0).BiDiMode, rvbdRightToLeft);
+    EXPECT_EQ(ParaOf(0).Alignment, rvaRight);
+    rtl.Execute();
+    EXPECT_EQ(ParaOf(0).Alignment, rvaRight);
+    Make<TrvActionParaLTR>().Execute();
+    EXPECT_EQ(ParaOf(0).Alignment, rvaLeft);
+}
+
+TEST_F(StyleActionsTest, IndentStepsKeepToTheirLimits)
+{
+    struct Case {
+        const char* name;
+        int left, first, borderOffset, borderWidth;
+        bool increase;
+        int expectedLeft, expectedFirst;
+    };
+    // The editor's left margin is 5.
+    const Case cases[] = {
+        {"increase to the maximum", 190, 0, 0, 0, true, 200, 0},
+        {"increase at the maximum", 200, 0, 0, 0, true, 200, 0},
+        {"decrease keeps the first line in the margin", 10, -20, 0, 0, false, 0, -5},
+        {"decrease stays clear of the border", 10, 0, 3, 2, false, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TParaInfo& style = f.style->ParaStyles()[psOne];
+        style.LeftIndent = c.left;
+        style.FirstIndent = c.first;
+        style.Border.Style = c.borderWidth ? rvbSingle : rvbNone;
+        style.Border.Width = c.borderWidth;
+        style.Border.BorderOffsets.Left = c.borderOffset;
+        f.Load("#1>text");
+        SelectItems(0, 0);
+        if (c.increase)
+            Make<TrvActionIndentInc>().Execute();
+        else
+            Make<TrvActionIndentDec>().Execute();
+        EXPECT_EQ(ParaOf(0).LeftIndent, c.expectedLeft);
+        EXPECT_EQ(ParaOf(0).FirstIndent, c.expectedFirst);
+    }
+}
+
+TEST_F(StyleActionsTest, LineSpacingIsCheckedOnlyForPercentSpacing)
+{
+    f.style->ParaStyles()[psOne].LineSpacingType = rvlsSpaceBetween;
+    f.style->ParaStyles()[psOne].LineSpacing = 0;
+    f.Load("plain\n#1>between");
+    auto& single = Make<TrvActionLineSpacing100>();
+    f.SetCaret(0, 1);
+    single.Update();
+    EXPECT_TRUE(single.Checked());
+    f.SetCaret(1, 1);
+    single.Update();
+    EXPECT_FALSE(single.Checked());
+
+    SelectItems(1, 1);
+    Make<TrvActionLineSpacing150>().Execute();
+    EXPECT_EQ(ParaOf(1).LineSpacing, 150);
+    EXPECT_EQ(ParaOf(1).LineSpacingType, rvlsPercent);
+}
+
+TEST_F(StyleActionsTest, WordWrapIsCheckedWhileTheParagraphWrapsAndSwitchesItOff)
+{
+    f.Load("text");
+    auto& wrap = Make<TrvActionWordWrap>();
+    f.SetCaret(0, 1);
+    wrap.Update();
+    EXPECT_TRUE(wrap.Checked());
+    wrap.Execute();
+    EXPECT_TRUE(ParaOf(0).Options & rvpaoNoWrap);
+    wrap.Update();
+    EXPECT_FALSE(wrap.Checked());
+}
+
+}
