@@ -99,20 +99,55 @@ TrvActionInsertHyperlink::TrvActionInsertHyperlink(QObject* owner)
     MessageID = 62;
 }
 
-std::string TrvActionInsertHyperlink::CleanHyperlinkTarget(const std::string& text) const
+std::string CleanHyperlinkTarget(const std::string& text, const std::string& spaceFiller)
 {
     std::string result;
     result.reserve(text.size());
-    const bool fill = SpaceFiller.find(' ') == std::string::npos;
+    const bool fill = spaceFiller.find(' ') == std::string::npos;
     for (char c : text) {
         if (c == '\r' || c == '\n')
             continue;
         if (c == ' ' && fill)
-            result += SpaceFiller;
+            result += spaceFiller;
         else
             result += c;
     }
     return result;
+}
+
+bool FindAutoLinkWord(std::u16string_view text, int caret, int& start, int& end, bool& trailingDropped,
+    std::string& target)
+{
+    trailingDropped = false;
+    int c = caret;
+    if (c <= 1 || c - 1 > int(text.size()))
+        return false;
+    int s = c - 1;
+    while (s > 1 && text[size_t(s - 2)] != u' ')
+        --s;
+    // The word is text[s-1 .. c-2] (1-based s .. c-1).
+    if (s < c && IsOpening(text[size_t(s - 1)]))
+        ++s;
+    if (s < c && IsClosing(text[size_t(c - 2)])) {
+        --c;
+        trailingDropped = true;
+    }
+    if (s >= c)
+        return false;
+    const std::string word = QString::fromStdU16String(std::u16string(text.substr(size_t(s - 1), size_t(c - s))))
+                                 .toStdString();
+    const bool url = IsURL(word);
+    if (!url && !IsEmailAddress(word))
+        return false;
+    start = s;
+    end = c;
+    target = url ? word : "mailto:" + word;
+    return true;
+}
+
+std::string TrvActionInsertHyperlink::CleanHyperlinkTarget(const std::string& text) const
+{
+    return ::CleanHyperlinkTarget(text, SpaceFiller);
 }
 
 void TrvActionInsertHyperlink::UpdateTarget(QWidget* target)
@@ -414,28 +449,10 @@ bool TrvActionInsertHyperlink::AutoLinkWordBeforeCaret(TCustomZozaRizaEdit& edit
     const int itemNo = inner.GetCurItemNo();
     if (itemNo < 0 || data.GetItemStyle(itemNo) < 0 || IsLinkText(data, itemNo))
         return false;
-    int c = inner.GetOffsetInCurItem();
-    if (c <= 1)
-        return false;
-    const std::u16string text = ItemTextW(data, itemNo);
-    if (c - 1 > int(text.size()))
-        return false;
-    int s = c - 1;
-    while (s > 1 && text[size_t(s - 2)] != u' ')
-        --s;
-    // The word is text[s-1 .. c-2] (1-based s .. c-1).
-    if (s < c && IsOpening(text[size_t(s - 1)]))
-        ++s;
+    int s = 0, c = 0;
     bool droppedTrailing = false;
-    if (s < c && IsClosing(text[size_t(c - 2)])) {
-        --c;
-        droppedTrailing = true;
-    }
-    if (s >= c)
-        return false;
-    const std::string word = QString::fromStdU16String(text.substr(size_t(s - 1), size_t(c - s))).toStdString();
-    const bool url = IsURL(word);
-    if (!url && !IsEmailAddress(word))
+    std::string word;
+    if (!FindAutoLinkWord(ItemTextW(data, itemNo), inner.GetOffsetInCurItem(), s, c, droppedTrailing, word))
         return false;
     const int previous = inner.GetCurTextStyleNo();
     data.SetSelectionBounds(itemNo, s, itemNo, c);
@@ -445,7 +462,7 @@ bool TrvActionInsertHyperlink::AutoLinkWordBeforeCaret(TCustomZozaRizaEdit& edit
     if (startNo >= 0 && startOffs >= data.GetOffsAfterItem(startNo) && startNo + 1 < data.GetItemCount())
         ++startNo;
     if (startNo >= 0)
-        inner.SetItemTagUndoable(startNo, TRVTag::FromText(CleanHyperlinkTarget(url ? word : "mailto:" + word)));
+        inner.SetItemTagUndoable(startNo, TRVTag::FromText(CleanHyperlinkTarget(word)));
     data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
     data.SetSelectionBounds(endNo, endOffs, endNo, endOffs);
     if (droppedTrailing)
