@@ -477,7 +477,11 @@ void TrvActionInsertHyperlink::OpenHyperlinkTarget(TCustomZozaRizaEdit& editor, 
     int jumpItem = -1;
     if (!editor.RVData().GetJumpLocation(jumpNo, jumpData, jumpItem) || !jumpData)
         return;
-    const std::string tag = jumpData->GetItemTag(jumpItem).Text.value_or(std::string());
+    OpenTarget(editor, jumpData->GetItemTag(jumpItem).Text.value_or(std::string()));
+}
+
+void TrvActionInsertHyperlink::OpenTarget(TCustomZozaRizaEdit& editor, const std::string& tag)
+{
     if (tag.empty())
         return;
     if (tag[0] != '#') {
@@ -496,7 +500,9 @@ void TrvActionInsertHyperlink::OpenHyperlinkTarget(TCustomZozaRizaEdit& editor, 
     for (const CellStep& step : path)
         step.Table->EditCell(step.Row, step.Col);
     TCustomRVData* shown = found->GetRVData();
-    if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(shown)) {
+    if (auto* edited = dynamic_cast<TRVEditRVData*>(shown)) {
+        edited->SetCaretToItem(itemNo, edited->GetOffsBeforeItem(itemNo));
+    } else if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(shown)) {
         const int offset = formatted->GetOffsBeforeItem(itemNo);
         formatted->SetSelectionBounds(itemNo, offset, itemNo, offset);
     }

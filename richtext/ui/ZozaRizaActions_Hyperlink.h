@@ -82,6 +82,8 @@ public:
     // that name (also inside cells of nested tables); web and mail addresses go to the system;
     // anything else, or a name not found, shows message 354.
     void OpenHyperlinkTarget(TCustomZozaRizaEdit& editor, int jumpNo);
+    // The same for a target read from an item's tag (nothing for an empty one).
+    void OpenTarget(TCustomZozaRizaEdit& editor, const std::string& tag);
     // The target without line breaks, spaces replaced by SpaceFiller when it holds no space.
     std::string CleanHyperlinkTarget(const std::string& text) const;
 

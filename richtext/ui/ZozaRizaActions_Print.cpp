@@ -56,8 +56,11 @@ void DrawHeaderFooter(const THFInfo& info, bool header, int pageNo, int pageCoun
         return;
     const std::u16string text = ExpandHeaderFooterCodes(info.Text, pageNo, pageCount).toStdU16String();
     qv::CanvasStateSaver saver(canvas);
+    // The same size in points at the device's resolution, as a printer canvas's font has it.
     qv::TFont font = info.Font;
-    font.PixelsPerInch = canvas.Font().PixelsPerInch;
+    const int points = font.GetSize();
+    font.PixelsPerInch = canvas.PixelsPerInchY();
+    font.SetSize(points);
     canvas.SetFont(font);
     const int height = canvas.TextHeightW(text);
     const int gap = canvas.PixelsPerInchY() / 20;

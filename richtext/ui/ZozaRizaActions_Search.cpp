@@ -46,21 +46,25 @@ void CaretToEnd(TCustomZozaRizaEdit& editor)
     }
 }
 
-// Whether going on from the other end can find more: not at the very start (down) or end (up),
-// and never while a cell is edited.
-bool WrapMakesSense(TCustomZozaRizaEdit& editor, bool down)
+// The caret stands at the very start (atEnd false) or the very end of the editor's document.
+bool CaretAtEdge(TCustomZozaRizaEdit& editor, bool atEnd)
 {
-    if (editor.InplaceEditEditor())
-        return false;
     TCustomRVFormattedData& data = editor.RVData();
     const int itemNo = editor.GetCurItemNo();
     const int offset = editor.GetOffsetInCurItem();
     if (itemNo < 0)
-        return false;
-    if (down)
-        return !(itemNo == 0 && offset <= data.GetOffsBeforeItem(0));
+        return true;
+    if (!atEnd)
+        return itemNo == 0 && offset <= data.GetOffsBeforeItem(0);
     const int last = data.GetItemCount() - 1;
-    return !(itemNo == last && offset >= data.GetOffsAfterItem(last));
+    return itemNo == last && offset >= data.GetOffsAfterItem(last);
+}
+
+// Whether going on from the other end can find more: not at the very start (down) or end (up),
+// and never while a cell is edited.
+bool WrapMakesSense(TCustomZozaRizaEdit& editor, bool down)
+{
+    return !editor.InplaceEditEditor() && !CaretAtEdge(editor, !down);
 }
 
 // The editor's selection equals the text (ignoring case unless matchCase).
@@ -70,6 +74,15 @@ bool SelectionEquals(TCustomZozaRizaEdit& editor, const std::string& text, bool 
     const std::string selected = inner.RVData().GetSelectionText(false);
     const std::string wanted = Ansi(text);
     return matchCase ? selected == wanted : AnsiSameText(selected, wanted);
+}
+
+// The editor's search from the caret. From the very end downwards (the very start upwards)
+// nothing can be found, and the editor's search is not asked: it reads past its items there.
+bool Search(TCustomZozaRizaEdit& editor, const std::string& text, unsigned options)
+{
+    if (!editor.InplaceEditEditor() && !editor.SelectionExists() && CaretAtEdge(editor, options & 2))
+        return false;
+    return editor.SearchText(text, options);
 }
 
 bool Ask(const std::string& question)
@@ -83,7 +96,7 @@ bool SearchWithWrap(TCustomZozaRizaEdit& editor, const qv::TFindDialog& dialog)
 {
     const std::string text = dialog.FindText();
     const unsigned options = SearchOptions(dialog);
-    if (editor.SearchText(Ansi(text), options))
+    if (Search(editor, Ansi(text), options))
         return true;
     const bool down = dialog.Down();
     if (WrapMakesSense(editor, down)) {
@@ -98,7 +111,7 @@ bool SearchWithWrap(TCustomZozaRizaEdit& editor, const qv::TFindDialog& dialog)
                 CaretToStart(editor);
             else
                 CaretToEnd(editor);
-            if (editor.SearchText(Ansi(text), options))
+            if (Search(editor, Ansi(text), options))
                 return true;
             SetLinearCaretPos(editor, position);
         }
@@ -310,7 +323,7 @@ int TrvActionReplace::ReplaceAll()
                 replaceSelection();
         }
         int passTwoCount = 0;
-        while (editor.SearchText(Ansi(text), options)) {
+        while (Search(editor, Ansi(text), options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
                 // replaces before it. Up: a match starting before pass 1's start, which moved

@@ -143,14 +143,16 @@ TEST_F(CommandsTest, TheDocumentColourIsSetAtOnceAndAnnounced)
 
 TEST_F(CommandsTest, APaletteClosedAfterItsEditorDiedAppliesNothing)
 {
-    auto editor = std::make_unique<TZozaRizaEdit>();
+    QWidget window;
+    auto* editor = new TZozaRizaEdit(&window);
     editor->SetStyle(f.style.get());
     auto* action = new TrvActionColor(&owner);
-    action->SetControl(editor.get());
+    action->SetControl(editor);
     action->Execute();
     QPointer<TfrmColor> palette = action->Palette();
     ASSERT_TRUE(palette);
-    editor.reset();
+    delete editor;
+    ASSERT_TRUE(palette) << "the palette belongs to the window";
     palette->Chosen = true;
     palette->ChosenColor = qv::RGB(1, 1, 1);
     delete palette.data();
@@ -411,20 +413,33 @@ TEST_F(HyperlinkTest, OnlyWebAndMailTargetsReachTheSystem)
         const char* target;
         bool opened;
     };
-    const Case cases[] = {{"https://example.com", true}, {"file:///etc/passwd", false}, {"/bin/sh", false}};
+    const Case cases[] = {{"https://example.com", true}, {"mailto:a@b.cz", true}, {"file:///etc/passwd", false},
+        {"/bin/sh", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        f.Data().GetItem(0)->Tag = TRVTag::FromText(c.target);
-        f.editor.Options |= rvoTagsArePChars;
-        f.style->TextStyles()[tsNormal].Jump = true;
-        f.editor.Format();
         const size_t before = shell.Opened.size();
         const size_t boxesBefore = boxes.Boxes().size();
-        link->OpenHyperlinkTarget(f.editor, 0);
+        link->OpenTarget(f.editor, c.target);
         EXPECT_EQ(shell.Opened.size() - before, c.opened ? 1u : 0u);
         EXPECT_EQ(boxes.Boxes().size() - boxesBefore, c.opened ? 0u : 1u);
     }
-    f.style->TextStyles()[tsNormal].Jump = false;
+    EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/bin/sh\"");
+}
+
+TEST_F(HyperlinkTest, AHashTargetMovesTheCaretToTheCheckpointOfExactlyThatName)
+{
+    f.Load("before\nafter");
+    f.Data().GetItem(1)->Checkpoint = std::make_unique<TRVCPInfo>();
+    f.Data().GetItem(1)->Checkpoint->Name = "Mark";
+    f.SetCaret(0, 1);
+    link->OpenTarget(f.editor, "#mark");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(f.editor.GetCurItemNo(), 0);
+    link->OpenTarget(f.editor, "#Mark");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(f.editor.GetCurItemNo(), 1);
+    // The checkpoint was never linked into the document's chain.
+    f.Data().GetItem(1)->Checkpoint.reset();
 }
 
 // ---- the context menu --------------------------------------------------------------------------

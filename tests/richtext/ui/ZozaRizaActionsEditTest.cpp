@@ -61,7 +61,8 @@ TEST(RVCharCase, CheckTextCaseStopsAtBothKinds)
     EXPECT_TRUE(CheckTextCase(u"123 ,.", noLower, noUpper));
     EXPECT_TRUE(noLower && noUpper);
     EXPECT_TRUE(CheckTextCase(u"abc", noLower, noUpper));
-    EXPECT_FALSE(noUpper);
+    EXPECT_FALSE(noLower);
+    EXPECT_TRUE(noUpper);
     EXPECT_FALSE(CheckTextCase(u"D", noLower, noUpper));
 }
 

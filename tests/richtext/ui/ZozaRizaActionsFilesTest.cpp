@@ -5,10 +5,12 @@
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/io/RVRTFPicture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -187,11 +189,17 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_EQ(exportAction->ImagePrefix, "img");
 
     // A folder that holds something stays; a file of that name gets a numbered folder.
-    f.Load("{pic}");
+    const QString bitmap = dir.path() + "/dot.bmp";
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(bitmap));
+    f.Load("text");
+    f.SetCaret(0, 5);
+    ASSERT_TRUE(f.editor.InsertPicture("", RTFLoadPictureFile(bitmap.toStdString()), rvvaBaseline));
     EXPECT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QDir(folder).isEmpty());
-    EXPECT_NE(ReadFile(html).find("page.files/img"), std::string::npos);
+    EXPECT_NE(ReadFile(html).find("page.files/img"), std::string::npos) << ReadFile(html);
 
     const std::string other = Path("other.htm");
     WriteFile(Path("other.files"), "a file");

@@ -65,7 +65,11 @@ TEST(PrintActions, QuickPrintPutsTheHeaderOnEveryPageAndFreesItsTemporaryPrintCo
     process.start("pdftotext", {"-layout", QString::fromStdString(printer.PdfPath), "-"});
     ASSERT_TRUE(process.waitForFinished(60000));
     const std::string text = process.readAllStandardOutput().toStdString();
-    EXPECT_NE(text.find("- 1 -"), std::string::npos) << text;
+    // pdftotext may not see the narrow blanks of the header line: "- 1 -" can come out as "-1-".
+    bool header = false;
+    for (const QString& line : QString::fromStdString(text).split('\n'))
+        header = header || QString(line).remove(' ') == "-1-";
+    EXPECT_TRUE(header) << text;
     EXPECT_NE(text.find("The first page"), std::string::npos) << text;
 }
 

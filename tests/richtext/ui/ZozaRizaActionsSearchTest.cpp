@@ -88,8 +88,9 @@ TEST_F(SearchTest, WrappingFollowsTheSearchScope)
         EXPECT_EQ(startOffs == 1 && endOffs == 6, c.found);
         const size_t shown = boxes.Boxes().size() - before;
         EXPECT_EQ(shown, size_t((c.answer ? 1 : 0) + (c.found ? 0 : 1)));
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(boxes.Boxes().back().text, "Search string 'alpha' not found.");
+        }
         EXPECT_TRUE(boxes.AllAnswersUsed());
     }
 }

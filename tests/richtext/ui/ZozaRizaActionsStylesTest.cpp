@@ -52,7 +52,8 @@ TEST_F(StyleActionsTest, BoldTwiceGivesTheStartingStyleNumbersAndOneUndoTakesEac
     EXPECT_EQ(TextStyleCount(), styles) << "the bold style of the sheet is found, not appended";
     const std::string bolded = f.RVF();
 
-    SelectItems(0, 2);
+    // The text items of one style may have been joined.
+    f.editor.SelectAll();
     bold.Update();
     EXPECT_TRUE(bold.Checked());
     bold.Execute();
