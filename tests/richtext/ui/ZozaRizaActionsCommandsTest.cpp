@@ -482,23 +482,14 @@ TEST_F(PopupTest, TheMenuFollowsTheCaretWithoutDoubleOrTrailingSeparators)
 TEST_F(PopupTest, MisspeltWordsGetTheirSuggestionsInBold)
 {
     f.Load("wrod");
-    f.editor.OnSpellingCheck = [](TCustomZozaRiza&, const std::string& word, int, bool& misspelled) {
-        misspelled = word == "wrod";
-    };
+    f.Data().GetItem(0)->AddMisspelling(1, 4);
     menu.MaxSuggestionsCount = 3;
     menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int,
                                          std::vector<std::string>& suggestions) {
         suggestions = {"word", "&rod", "wood", "wold", "wren"};
     };
     menu.OnLiveSpellIgnoreAll = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int) {};
-    f.editor.StartLiveSpelling();
-    for (int i = 0; i < 100 && !f.editor.RVData().GetItemCount(); ++i)
-        QApplication::processEvents();
-    f.SetCaret(0, 2);
-    std::string word;
-    int styleNo = -1;
-    if (!f.editor.GetCurrentMisspelling(false, word, styleNo))
-        GTEST_SKIP() << "live spelling did not mark the word";
+    f.SetCaret(0, 3);
     EXPECT_EQ(Items(), "word &rod wood - &Ignore All - TrvActionCut TrvActionCopy - TrvActionParaList - "
                        "TrvActionInsertHyperlink");
     EXPECT_TRUE(menu.actions()[0]->font().bold());
