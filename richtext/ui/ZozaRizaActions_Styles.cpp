@@ -9,7 +9,9 @@
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/CRVFData.h"
+#include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
+#include "richtext/core/RVUni.h"
 
 #include <QApplication>
 
@@ -434,6 +436,135 @@ void TrvActionFonts::ExecuteTarget(QWidget* target)
 }
 
 void TrvActionFonts::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int) { style.AssignFont(m_font); }
+
+// ---- the editor's Font dialog ------------------------------------------------------------------
+
+namespace {
+constexpr TRVFontInfoProperties kFontValues = rvfiFontName | rvfiSize | rvfiCharset | rvfiBold | rvfiItalic
+    | rvfiUnderline | rvfiStrikeout | rvfiOverline | rvfiAllCaps | rvfiVShift | rvfiColor | rvfiCharScale
+    | rvfiCharSpacing | rvfiSubSuperScriptType | rvfiUnderlineType | rvfiUnderlineColor;
+}
+
+TrvActionFontEx::TrvActionFontEx(QObject* owner)
+    : TrvActionFonts(owner)
+    , m_values(std::make_unique<TFontInfo>())
+{
+}
+
+TrvActionFontEx::~TrvActionFontEx() = default;
+
+void TrvActionFontEx::ProcessItem(TCustomRVData* rvData, int itemNo, TCustomZozaRizaEdit*, void*)
+{
+    const int styleNo = rvData->GetItemStyle(itemNo);
+    if (styleNo < 0 || styleNo == m_lastStyle || !rvData->GetRVStyle())
+        return;
+    const TFontInfo& style = rvData->GetRVStyle()->TextStyles()[styleNo];
+    m_lastStyle = styleNo;
+    TFontInfo& v = *m_values;
+    if (!m_gathered) {
+        m_gathered = true;
+        v.Assign(style);
+        return;
+    }
+    auto drop = [this](bool differs, TRVFontInfoProperties bit) {
+        if (differs)
+            ValidProperties &= ~bit;
+    };
+    drop(!AnsiSameText(style.FontName, v.FontName), rvfiFontName);
+    drop(style.Size != v.Size, rvfiSize);
+    drop(style.Charset != v.Charset, rvfiCharset);
+    drop(style.Color != v.Color, rvfiColor);
+    drop((style.Style & qv::fsBold) != (v.Style & qv::fsBold), rvfiBold);
+    drop((style.Style & qv::fsItalic) != (v.Style & qv::fsItalic), rvfiItalic);
+    drop((style.Style & qv::fsUnderline) != (v.Style & qv::fsUnderline), rvfiUnderline);
+    drop((style.Style & qv::fsStrikeOut) != (v.Style & qv::fsStrikeOut), rvfiStrikeout);
+    drop((style.StyleEx & rvfsOverline) != (v.StyleEx & rvfsOverline), rvfiOverline);
+    drop((style.StyleEx & rvfsAllCaps) != (v.StyleEx & rvfsAllCaps), rvfiAllCaps);
+    drop(style.VShift != v.VShift, rvfiVShift);
+    drop(style.CharScale != v.CharScale, rvfiCharScale);
+    drop(style.CharSpacing != v.CharSpacing, rvfiCharSpacing);
+    drop(style.SubSuperScriptType != v.SubSuperScriptType, rvfiSubSuperScriptType);
+    if (style.Style & qv::fsUnderline) {
+        drop(style.UnderlineType != v.UnderlineType, rvfiUnderlineType);
+        drop(style.UnderlineColor != v.UnderlineColor, rvfiUnderlineColor);
+    }
+}
+
+bool TrvActionFontEx::CanContinueIteration(void*) { return (ValidProperties & kFontValues) != 0; }
+
+void TrvActionFontEx::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor || !editor->GetStyle())
+        return;
+    if (UserInterface) {
+        TCustomZozaRizaEdit& inner = Innermost(*editor);
+        ValidProperties = kFontValues;
+        m_lastStyle = -1;
+        m_gathered = false;
+        int startNo = -1, endNo = -1;
+        GetSelectedItemRange(inner, startNo, endNo);
+        ForEachSelectedItem(&inner.RVData(), &inner, startNo, endNo, nullptr);
+        TfrmRVFont dialog(QApplication::activeWindow());
+        dialog.ColorDialog = RVA_ColorDialog;
+        dialog.FillFrom(*m_values, ValidProperties);
+        std::u16string sample = RawUnicodeToWideString(inner.RVData().GetSelectionText(true));
+        const size_t cr = sample.find(u'\r');
+        if (cr != std::u16string::npos)
+            sample.resize(cr);
+        dialog.SampleText = sample;
+        if (dialog.ShowModal() != qv::mrOk)
+            return;
+        ValidProperties = dialog.ReadTo(*m_values) & kFontValues;
+    }
+    ApplyTextStyleConversion(*editor, 0);
+}
+
+void TrvActionFontEx::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)
+{
+    const TFontInfo& v = *m_values;
+    const TRVFontInfoProperties valid = ValidProperties;
+    auto setStyle = [&style, &v](qv::TFontStyles element) {
+        style.Style = qv::TFontStyles((style.Style & ~element) | (v.Style & element));
+    };
+    auto setStyleEx = [&style, &v](TRVFontStyles element) {
+        style.StyleEx = TRVFontStyles((style.StyleEx & ~element) | (v.StyleEx & element));
+    };
+    if (valid & rvfiFontName)
+        style.FontName = v.FontName;
+    if (valid & rvfiSize)
+        style.Size = v.Size;
+    if (valid & rvfiCharset)
+        style.Charset = v.Charset;
+    if (valid & rvfiColor)
+        style.Color = v.Color;
+    if (valid & rvfiBold)
+        setStyle(qv::fsBold);
+    if (valid & rvfiItalic)
+        setStyle(qv::fsItalic);
+    if (valid & rvfiUnderline)
+        setStyle(qv::fsUnderline);
+    if (valid & rvfiStrikeout)
+        setStyle(qv::fsStrikeOut);
+    if (style.Style & qv::fsUnderline) {
+        if (valid & rvfiUnderlineType)
+            style.UnderlineType = v.UnderlineType;
+        if (valid & rvfiUnderlineColor)
+            style.UnderlineColor = v.UnderlineColor;
+    }
+    if (valid & rvfiOverline)
+        setStyleEx(rvfsOverline);
+    if (valid & rvfiAllCaps)
+        setStyleEx(rvfsAllCaps);
+    if (valid & rvfiVShift)
+        style.VShift = v.VShift;
+    if (valid & rvfiCharScale)
+        style.CharScale = v.CharScale;
+    if (valid & rvfiCharSpacing)
+        style.CharSpacing = v.CharSpacing;
+    if (valid & rvfiSubSuperScriptType)
+        style.SubSuperScriptType = v.SubSuperScriptType;
+}
 
 // ---- TrvActionParaStyles -----------------------------------------------------------------------
 

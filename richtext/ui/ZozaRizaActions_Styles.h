@@ -230,6 +230,32 @@ private:
     qv::TFont m_font;
 };
 
+// "&Font..." with the editor's own Font dialog: the sixteen character properties common to the
+// selected text fill it; those the user leaves set are applied. Without UserInterface the
+// values held are applied.
+class TrvActionFontEx : public TrvActionFonts {
+    Q_OBJECT
+public:
+    explicit TrvActionFontEx(QObject* owner);
+    ~TrvActionFontEx() override;
+    // The values to apply: those of Values whose bits are in ValidProperties (face, size,
+    // character set, bold, italic, underline, strikeout, overline, all capitals, vertical shift,
+    // colour, scale, spacing, sub/superscript, underline type and colour).
+    TFontInfo& Values() { return *m_values; }
+    TRVFontInfoProperties ValidProperties = 0;
+    void ModifyTextStyle(TCustomZozaRizaEdit& editor, TFontInfo& style, int styleNo, int userData) override;
+
+protected:
+    void ExecuteTarget(QWidget* target) override;
+    void ProcessItem(TCustomRVData* rvData, int itemNo, TCustomZozaRizaEdit* editor, void* data) override;
+    bool CanContinueIteration(void* data) override;
+
+private:
+    std::unique_ptr<TFontInfo> m_values;
+    int m_lastStyle = -1;
+    bool m_gathered = false;
+};
+
 // ---- paragraph styles --------------------------------------------------------------------------
 
 // The base of every action that changes paragraph styles of the selected paragraphs.

@@ -4,6 +4,10 @@
 
 #include "RVALTestSupport.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/FontRVFrm.h"
+
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,41 @@ TEST_F(StyleActionsTest, WordWrapIsCheckedWhileTheParagraphWrapsAndSwitchesItOff
     EXPECT_TRUE(ParaOf(0).Options & rvpaoNoWrap);
     wrap.Update();
     EXPECT_FALSE(wrap.Checked());
+}
+
+}
+
+namespace {
+
+// The Font dialog action over two styles that differ only in colour: the colour stays mixed,
+// and what the user sets reaches both while each keeps its colour.
+TEST_F(StyleActionsTest, TheFontDialogChangesWhatTheUserSetAndKeepsMixedValues)
+{
+    TFontInfo& blue = f.style->TextStyles().Add();
+    blue.Color = qv::RGB(0, 0, 255);
+    const int blueNo = f.style->TextStyles().Count() - 1;
+    f.Load("red|" + std::to_string(blueNo) + ":blue");
+    f.style->TextStyles()[tsNormal].Color = qv::RGB(255, 0, 0);
+    SelectItems(0, 1);
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers(answers);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& font = dynamic_cast<TfrmRVFont&>(dialog);
+        TCustomRVFontInfo read;
+        const TRVFontInfoProperties valid = font.ReadTo(read);
+        EXPECT_FALSE(valid & rvfiColor);
+        EXPECT_TRUE(valid & rvfiSize);
+        font.cbB->setCheckState(Qt::Checked);
+        return PressOK(dialog);
+    });
+    Make<TrvActionFontEx>().Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    const TFontInfo& first = f.style->TextStyles()[f.Data().GetItemStyle(0)];
+    const TFontInfo& second = f.style->TextStyles()[f.Data().GetItemStyle(1)];
+    EXPECT_TRUE(first.Style & qv::fsBold);
+    EXPECT_TRUE(second.Style & qv::fsBold);
+    EXPECT_EQ(first.Color, qv::RGB(255, 0, 0));
+    EXPECT_EQ(second.Color, qv::RGB(0, 0, 255));
 }
 
 }
