@@ -10,6 +10,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/CRVFData.h"
 #include "richtext/ui/FontRVFrm.h"
+#include "richtext/ui/ParaBrdrRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/core/RVUni.h"
 
@@ -966,4 +967,110 @@ void TrvActionParagraph::ModifyParaStyle(TCustomZozaRizaEdit&, TParaInfo& style,
             style.Tabs.DeleteList(*m_deletedTabs);
         style.Tabs.AddFrom(v.Tabs);
     }
+}
+
+// ---- paragraph border and background -----------------------------------------------------------
+
+namespace {
+constexpr TRVParaInfoProperties kBorderValues = rvpiBackground_Color | rvpiBackground_BO_Left | rvpiBackground_BO_Top
+    | rvpiBackground_BO_Right | rvpiBackground_BO_Bottom | rvpiBorder_Color | rvpiBorder_Style | rvpiBorder_Width
+    | rvpiBorder_InternalWidth | rvpiBorder_BO_Left | rvpiBorder_BO_Top | rvpiBorder_BO_Right | rvpiBorder_BO_Bottom
+    | rvpiBorder_Vis_Left | rvpiBorder_Vis_Top | rvpiBorder_Vis_Right | rvpiBorder_Vis_Bottom;
+}
+
+TrvActionParaBorder::TrvActionParaBorder(QObject* owner)
+    : TrvActionParaStyles(owner)
+    , m_border(std::make_unique<TRVBorder>())
+    , m_background(std::make_unique<TRVBackgroundRect>())
+{
+    MessageID = 108;
+}
+
+TrvActionParaBorder::~TrvActionParaBorder() = default;
+
+void TrvActionParaBorder::ProcessItem(TCustomRVData* rvData, int itemNo, TCustomZozaRizaEdit*, void*)
+{
+    const int paraNo = rvData->GetItemPara(itemNo);
+    if (paraNo == m_lastStyle || !rvData->GetRVStyle())
+        return;
+    m_lastStyle = paraNo;
+    const TParaInfo& style = rvData->GetRVStyle()->ParaStyles()[paraNo];
+    if (!m_gathered) {
+        m_gathered = true;
+        *m_border = style.Border;
+        *m_background = style.Background;
+        return;
+    }
+    const TRVBorder& b = *m_border;
+    const TRVBackgroundRect& g = *m_background;
+    auto drop = [this](bool differs, TRVParaInfoProperties bit) {
+        if (differs)
+            ValidProperties &= ~bit;
+    };
+    drop(style.Background.Color != g.Color, rvpiBackground_Color);
+    drop(style.Background.BorderOffsets.Left != g.BorderOffsets.Left, rvpiBackground_BO_Left);
+    drop(style.Background.BorderOffsets.Top != g.BorderOffsets.Top, rvpiBackground_BO_Top);
+    drop(style.Background.BorderOffsets.Right != g.BorderOffsets.Right, rvpiBackground_BO_Right);
+    drop(style.Background.BorderOffsets.Bottom != g.BorderOffsets.Bottom, rvpiBackground_BO_Bottom);
+    drop(style.Border.Color != b.Color, rvpiBorder_Color);
+    drop(style.Border.Style != b.Style, rvpiBorder_Style);
+    drop(style.Border.Width != b.Width, rvpiBorder_Width);
+    drop(style.Border.InternalWidth != b.InternalWidth, rvpiBorder_InternalWidth);
+    drop(style.Border.BorderOffsets.Left != b.BorderOffsets.Left, rvpiBorder_BO_Left);
+    drop(style.Border.BorderOffsets.Top != b.BorderOffsets.Top, rvpiBorder_BO_Top);
+    drop(style.Border.BorderOffsets.Right != b.BorderOffsets.Right, rvpiBorder_BO_Right);
+    drop(style.Border.BorderOffsets.Bottom != b.BorderOffsets.Bottom, rvpiBorder_BO_Bottom);
+    drop(style.Border.VisibleBorders.Left != b.VisibleBorders.Left, rvpiBorder_Vis_Left);
+    drop(style.Border.VisibleBorders.Top != b.VisibleBorders.Top, rvpiBorder_Vis_Top);
+    drop(style.Border.VisibleBorders.Right != b.VisibleBorders.Right, rvpiBorder_Vis_Right);
+    drop(style.Border.VisibleBorders.Bottom != b.VisibleBorders.Bottom, rvpiBorder_Vis_Bottom);
+}
+
+bool TrvActionParaBorder::CanContinueIteration(void*) { return (ValidProperties & kBorderValues) != 0; }
+
+void TrvActionParaBorder::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor || !editor->GetStyle())
+        return;
+    if (UserInterface) {
+        TCustomZozaRizaEdit& inner = Innermost(*editor);
+        ValidProperties = kBorderValues;
+        m_lastStyle = -1;
+        m_gathered = false;
+        if (HasPartialSelection(inner) || inner.SelectionExists()) {
+            int startNo = -1, endNo = -1;
+            GetSelectedItemRange(inner, startNo, endNo);
+            ForEachSelectedItem(&inner.RVData(), &inner, startNo, endNo, nullptr);
+        } else if (inner.GetCurItemNo() >= 0) {
+            ProcessItem(&inner.RVData(), inner.GetCurItemNo(), &inner, nullptr);
+        }
+        TfrmRVParaBrdr dialog(QApplication::activeWindow());
+        dialog.ColorDialog = RVA_ColorDialog;
+        dialog.FillFrom(*m_border, *m_background, ValidProperties);
+        if (dialog.ShowModal() != qv::mrOk)
+            return;
+        ValidProperties = dialog.ReadTo(*m_border, *m_background) & kBorderValues;
+    }
+    ApplyParaStyleConversion(*editor, 0);
+}
+
+void TrvActionParaBorder::ModifyParaStyle(TCustomZozaRizaEdit&, TParaInfo& style, int, int)
+{
+    const TRVParaInfoProperties valid = ValidProperties;
+    style.Border.AssignValidProperties(*m_border, valid);
+    style.Background.AssignValidProperties(*m_background, valid);
+    const TRVRect& back = style.Background.BorderOffsets;
+    if (style.Border.Style != rvbNone) {
+        const int w = style.Border.GetTotalWidth() - 1;
+        const TRVRect& offsets = style.Border.BorderOffsets;
+        style.LeftIndent = std::max(style.LeftIndent, offsets.Left + w);
+        style.SpaceBefore = std::max(style.SpaceBefore, offsets.Top + w);
+        style.RightIndent = std::max(style.RightIndent, offsets.Right + w);
+        style.SpaceAfter = std::max(style.SpaceAfter, offsets.Bottom + w);
+    }
+    style.LeftIndent = std::max(style.LeftIndent, back.Left);
+    style.SpaceBefore = std::max(style.SpaceBefore, back.Top);
+    style.RightIndent = std::max(style.RightIndent, back.Right);
+    style.SpaceAfter = std::max(style.SpaceAfter, back.Bottom);
 }

@@ -465,3 +465,31 @@ private:
     int m_lastStyle = -1;
     bool m_gathered = false;
 };
+
+// "Paragraph &Borders and Background...": the border and background dialog filled with the
+// values common to the selected paragraphs; those the user leaves set are applied, and the
+// indents and spaces make room for the border and the background. Without UserInterface the
+// values held are applied.
+class TrvActionParaBorder : public TrvActionParaStyles {
+    Q_OBJECT
+public:
+    explicit TrvActionParaBorder(QObject* owner);
+    ~TrvActionParaBorder() override;
+    bool UserInterface = true;
+    TRVBorder& Border() { return *m_border; }
+    TRVBackgroundRect& Background() { return *m_background; }
+    // The border and background values to apply (rvpiBorder_... and rvpiBackground_... bits).
+    TRVParaInfoProperties ValidProperties = 0;
+    void ModifyParaStyle(TCustomZozaRizaEdit& editor, TParaInfo& style, int styleNo, int userData) override;
+
+protected:
+    void ExecuteTarget(QWidget* target) override;
+    void ProcessItem(TCustomRVData* rvData, int itemNo, TCustomZozaRizaEdit* editor, void* data) override;
+    bool CanContinueIteration(void* data) override;
+
+private:
+    std::unique_ptr<TRVBorder> m_border;
+    std::unique_ptr<TRVBackgroundRect> m_background;
+    int m_lastStyle = -1;
+    bool m_gathered = false;
+};

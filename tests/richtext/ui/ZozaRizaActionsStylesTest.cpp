@@ -288,3 +288,33 @@ TEST_F(StyleActionsTest, TheFontDialogChangesWhatTheUserSetAndKeepsMixedValues)
 }
 
 }
+
+namespace {
+
+TEST_F(StyleActionsTest, ABorderMakesRoomForItselfAndTheBackground)
+{
+    f.Load("one\ntwo");
+    SelectItems(0, 1);
+    auto& border = Make<TrvActionParaBorder>();
+    border.UserInterface = false;
+    border.Border().Style = rvbSingle;
+    border.Border().Width = 2;
+    border.Border().BorderOffsets.SetAll(3);
+    border.Background().BorderOffsets.SetAll(10);
+    border.ValidProperties = rvpiBorder_Style | rvpiBorder_Width | rvpiBorder_BO_Left | rvpiBorder_BO_Top
+        | rvpiBorder_BO_Right | rvpiBorder_BO_Bottom | rvpiBackground_BO_Top;
+    const std::string start = f.RVF();
+    border.Execute();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TParaInfo& para = ParaOf(i);
+        EXPECT_EQ(para.Border.Style, rvbSingle);
+        EXPECT_EQ(para.LeftIndent, 3 + para.Border.GetTotalWidth() - 1);
+        EXPECT_EQ(para.SpaceBefore, 10) << "the background's top offset is larger";
+        EXPECT_EQ(para.Background.BorderOffsets.Left, 0) << "not among the values to apply";
+    }
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+}
