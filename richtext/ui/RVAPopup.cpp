@@ -166,24 +166,25 @@ TRVAPopupMenu::TRVAPopupMenu(QWidget* parent)
     : QMenu(parent)
     , m_helper(std::make_unique<TRVAPopupMenuHelper>(*this))
 {
+    // However the menu is popped up (by the editor's right click or by Popup), its items are
+    // made anew from the state at that moment.
+    connect(this, &QMenu::aboutToShow, this, [this] { BuildContextMenu(); });
 }
 
 TRVAPopupMenu::~TRVAPopupMenu() = default;
 
-void TRVAPopupMenu::Popup(const QPoint& globalPos)
-{
-    BuildContextMenu();
-    popup(globalPos);
-}
+void TRVAPopupMenu::Popup(const QPoint& globalPos) { popup(globalPos); }
 
 void TRVAPopupMenu::BuildContextMenu() { m_helper->BuildContextMenu(); }
 
 TCustomZozaRizaEdit* TRVAPopupMenu::GetEditor()
 {
-    if (auto* editor = qobject_cast<TCustomZozaRizaEdit*>(PopupComponent.data()))
+    // Without a popup component the menu serves the editor it was made for.
+    QWidget* component = PopupComponent ? PopupComponent.data() : parentWidget();
+    if (auto* editor = qobject_cast<TCustomZozaRizaEdit*>(component))
         return editor;
     if (GetEditorFromPopupComponent)
-        return GetEditorFromPopupComponent(PopupComponent.data());
+        return GetEditorFromPopupComponent(component);
     return nullptr;
 }
 

@@ -78,7 +78,7 @@ public:
     explicit TRVAPopupMenu(QWidget* parent = nullptr);
     ~TRVAPopupMenu() override;
 
-    // The control that was right-clicked (the editor, usually).
+    // The control that was right-clicked; none: the menu's parent widget.
     QPointer<QWidget> PopupComponent;
     int MaxSuggestionsCount = 0;
     std::function<void(TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string& word, int styleNo,
@@ -91,7 +91,7 @@ public:
         int styleNo)>
         OnLiveSpellWordReplace;
 
-    // Rebuilds the items and pops up at the global point.
+    // Pops up at the global point; the items are rebuilt whenever the menu is about to show.
     void Popup(const QPoint& globalPos);
     void BuildContextMenu();
 

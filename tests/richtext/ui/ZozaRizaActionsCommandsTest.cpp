@@ -498,3 +498,30 @@ TEST_F(PopupTest, MisspeltWordsGetTheirSuggestionsInBold)
 }
 
 }
+
+namespace {
+
+// A right click on the editor pops the menu up, rebuilt, with the Czech captions.
+TEST_F(CommandsTest, ARightClickPopsTheCzechContextMenu)
+{
+    ActivateMessageLanguage("Czech");
+    f.Load("text");
+    QObject list;
+    new TrvActionCut(&list);
+    new TrvActionCopy(&list);
+    new TrvActionInsertHyperlink(&list);
+    ApplyCaptionsToActions(&list);
+    auto* menu = new TRVAPopupMenu(&f.editor);
+    menu->SetActionList(&list);
+    f.editor.PopupMenu = menu;
+    f.editor.ContextPopup(qv::TPoint{10, 10});
+    EXPECT_TRUE(menu->isVisible());
+    std::vector<std::string> captions;
+    for (QAction* item : menu->actions())
+        captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Vyjmout", "Kopírovat", "-", "Hypertextový odkaz..."}));
+    menu->close();
+    f.editor.PopupMenu = nullptr;
+}
+
+}

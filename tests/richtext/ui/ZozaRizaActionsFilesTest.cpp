@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -187,6 +189,12 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing was written into it";
     EXPECT_NE(ReadFile(html).find("text"), std::string::npos);
     EXPECT_EQ(exportAction->ImagePrefix, "img");
+    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+        QProcess lint;
+        lint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    }
 
     // A folder that holds something stays; a file of that name gets a numbered folder.
     const QString bitmap = dir.path() + "/dot.bmp";
