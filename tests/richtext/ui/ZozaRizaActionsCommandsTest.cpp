@@ -14,6 +14,9 @@
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FillColorRVFrm.h"
+
+#include <QComboBox>
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -522,6 +525,42 @@ TEST_F(CommandsTest, ARightClickPopsTheCzechContextMenu)
     EXPECT_EQ(captions, (std::vector<std::string>{"Vyjmout", "Kopírovat", "-", "Hypertextový odkaz..."}));
     menu->close();
     f.editor.PopupMenu = nullptr;
+}
+
+}
+
+namespace {
+
+// Fill Color over a text selection: text and paragraph are offered, text chosen with the common
+// text background; paddings that differ between paragraphs are not offered as common.
+TEST_F(CommandsTest, FillColorOffersWhatTheCaretStandsInAndOnlyCommonPadding)
+{
+    f.style->TextStyles()[tsNormal].BackColor = qv::RGB(1, 2, 3);
+    f.style->ParaStyles()[psOne].Background.Color = qv::RGB(9, 9, 9);
+    f.style->ParaStyles()[psOne].Background.BorderOffsets.Left = 4;
+    f.style->ParaStyles()[psOne].Background.BorderOffsets.Top = 6;
+    f.style->ParaStyles()[psTwo].Background.Color = qv::RGB(9, 9, 9);
+    f.style->ParaStyles()[psTwo].Background.BorderOffsets.Left = 8;
+    f.style->ParaStyles()[psTwo].Background.BorderOffsets.Top = 6;
+    f.Load("#1>one\n#2>two");
+    SelectItems(0, 1);
+    auto& fill = Make<TrvActionFillColor>();
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
+        EXPECT_EQ(fillDialog.cmb->count(), 2);
+        EXPECT_EQ(fillDialog.SelectedTarget(), rvfctText);
+        EXPECT_FALSE(fillDialog.ColorUndefined);
+        EXPECT_EQ(fillDialog.Color, qv::RGB(1, 2, 3));
+        TRVRect padding;
+        TRVBooleanRect sides(false);
+        fillDialog.GetPadding(padding, sides);
+        EXPECT_FALSE(sides.Left) << "4 and 8 differ";
+        EXPECT_TRUE(sides.Top);
+        EXPECT_EQ(padding.Top, 6);
+        return PressCancel(dialog);
+    });
+    fill.Execute();
+    EXPECT_TRUE(answers.AllAnswersUsed());
 }
 
 }
