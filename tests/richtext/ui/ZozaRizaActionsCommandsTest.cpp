@@ -17,6 +17,9 @@
 #include "richtext/ui/FillColorRVFrm.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -561,6 +564,44 @@ TEST_F(CommandsTest, FillColorOffersWhatTheCaretStandsInAndOnlyCommonPadding)
     });
     fill.Execute();
     EXPECT_TRUE(answers.AllAnswersUsed());
+}
+
+}
+
+namespace {
+
+// A picture file with its file name stored: one undo step takes the picture and its name back;
+// a file that holds no picture gives message 228 and inserts nothing.
+TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/dot.bmp";
+    QImage dot(3, 3, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    ASSERT_TRUE(dot.save(path));
+    f.Load("text");
+    f.SetCaret(0, 5);
+    const std::string start = f.RVF();
+    auto& picture = Make<TrvActionInsertPicture>();
+    picture.StoreFileName = true;
+    ASSERT_TRUE(picture.InsertPictureFile(f.editor, path.toStdString()));
+    int pictureNo = -1;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (f.Data().GetItemStyle(i) == rvsPicture)
+            pictureNo = i;
+    ASSERT_GE(pictureNo, 0);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+
+    const QString notPicture = dir.path() + "/text.bmp";
+    QFile file(notPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_FALSE(picture.InsertPictureFile(f.editor, notPicture.toStdString()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, qv::MsgDlgType::Warning);
+    EXPECT_EQ(f.RVF(), start);
 }
 
 }
