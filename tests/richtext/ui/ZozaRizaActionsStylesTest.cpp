@@ -6,6 +6,10 @@
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/FontRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
+#include "richtext/ui/RVSpinEdit.h"
+
+#include <QComboBox>
 
 #include <QCheckBox>
 
@@ -315,6 +319,42 @@ TEST_F(StyleActionsTest, ABorderMakesRoomForItselfAndTheBackground)
     }
     f.editor.Undo();
     EXPECT_EQ(f.RVF(), start);
+}
+
+}
+
+namespace {
+
+// The Paragraph dialog over two paragraphs that differ in left indent: that box is mixed and
+// each paragraph keeps its indent, while a value the user sets reaches both; a spacing of 0
+// between lines shows as single spacing.
+TEST_F(StyleActionsTest, TheParagraphDialogAppliesOnlyWhatIsCommonOrSet)
+{
+    f.style->ParaStyles()[psOne].LeftIndent = 10;
+    f.style->ParaStyles()[psOne].LineSpacingType = rvlsSpaceBetween;
+    f.style->ParaStyles()[psOne].LineSpacing = 0;
+    f.style->ParaStyles()[psTwo].LeftIndent = 30;
+    f.style->ParaStyles()[psTwo].LineSpacingType = rvlsSpaceBetween;
+    f.style->ParaStyles()[psTwo].LineSpacing = 0;
+    f.Load("#1>one\n#2>two");
+    SelectItems(0, 1);
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers(answers);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& para = dynamic_cast<TfrmRVPara&>(dialog);
+        EXPECT_TRUE(para.seLeftIndent->Indeterminate());
+        EXPECT_EQ(para.cmbLineSpacing->currentIndex(), 0);
+        para.seSpaceBefore->SetValue(7);
+        return PressOK(dialog);
+    });
+    Make<TrvActionParagraph>().Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    EXPECT_EQ(ParaOf(0).LeftIndent, 10);
+    EXPECT_EQ(ParaOf(1).LeftIndent, 30);
+    EXPECT_EQ(ParaOf(0).SpaceBefore, 7);
+    EXPECT_EQ(ParaOf(1).SpaceBefore, 7);
+    EXPECT_EQ(ParaOf(0).LineSpacingType, rvlsPercent);
+    EXPECT_EQ(ParaOf(0).LineSpacing, 100);
 }
 
 }
