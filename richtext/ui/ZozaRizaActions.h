@@ -4,7 +4,10 @@
 // application events, and the printed page header and footer. Split over
 // ZozaRizaActions_Framework.cpp (the classes and the visit), ZozaRizaActions_Routines.cpp
 // (shared routines and samples) and ZozaRizaActions.cpp (settings, panel, events, header and
-// footer).
+// footer). The command families have a header and source of their own beside this one:
+// ZozaRizaActions_Files (new, open, save, export), _Edit (clipboard, undo, character case),
+// _Print, _Search, _Insert, _Styles (text and paragraph styles), _Document, _Tables, _Hyperlink,
+// _Colors and _Lists.
 #pragma once
 
 #include "platform/Actions.h"
