@@ -605,3 +605,45 @@ TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
 }
 
 }
+
+namespace {
+
+// The actions on the table at the caret: enabled only there; Select Table selects every cell,
+// Delete Table removes the table as one undoable deletion.
+TEST_F(CommandsTest, TableActionsWorkOnTheTableAtTheCaret)
+{
+    f.Load("before");
+    std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(2, 2, &f.Data());
+    TRVTableItemInfo& table = *made;
+    std::string text;
+    made->Inserting(&f.Data(), text, false);
+    f.Data().AddItem(text, std::move(made));
+    table.Inserted(&f.Data(), 1);
+    f.Data().AddText("after", 0, 0);
+    f.editor.Format();
+    f.editor.ClearUndo();
+    const std::string start = f.RVF();
+
+    auto& select = Make<TrvActionTableSelectTable>();
+    auto& remove = Make<TrvActionTableDeleteTable>();
+    f.SetCaret(0, 1);
+    select.Update();
+    EXPECT_FALSE(select.Enabled());
+    f.SetCaret(1, 0);
+    select.Update();
+    remove.Update();
+    ASSERT_TRUE(select.Enabled());
+    ASSERT_TRUE(remove.Enabled());
+    select.Execute();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(table.IsCellSelected(r, c)) << r << c;
+    f.SetCaret(1, 0);
+    remove.Execute();
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        EXPECT_NE(f.Data().GetItemStyle(i), rvsTable);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+}
