@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -347,6 +348,79 @@ int UpdateActions()
 {
     ActionUpdater* updater = ActionUpdater::Instance();
     return updater ? updater->Run() : 0;
+}
+
+}
+
+namespace qv {
+
+namespace {
+
+// The edit window of a control: a line edit (also inside an editable combo box) or a plain-text
+// edit; nullptr for anything else.
+QWidget* EditWindow(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        return text;
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    return nullptr;
+}
+
+}
+
+bool EditControlCommand(QWidget* control, EditControlCommandKind command)
+{
+    if (!control)
+        return false;
+    QWidget* window = EditWindow(control);
+    auto* line = qobject_cast<QLineEdit*>(window);
+    auto* text = qobject_cast<QPlainTextEdit*>(window);
+    switch (command) {
+    case EditControlCommandKind::IsEditControl:
+        return window != nullptr;
+    case EditControlCommandKind::HasSelection:
+        if (line)
+            return line->hasSelectedText();
+        if (text)
+            return text->textCursor().hasSelection();
+        return true;
+    case EditControlCommandKind::CanPaste:
+        return window && QGuiApplication::clipboard() && !QGuiApplication::clipboard()->text().isEmpty();
+    case EditControlCommandKind::CanUndo:
+        if (line)
+            return line->isUndoAvailable();
+        if (text)
+            return text->document()->isUndoAvailable();
+        return false;
+    case EditControlCommandKind::Copy:
+        if (line)
+            line->copy();
+        else if (text)
+            text->copy();
+        return true;
+    case EditControlCommandKind::Cut:
+        if (line)
+            line->cut();
+        else if (text)
+            text->cut();
+        return true;
+    case EditControlCommandKind::Paste:
+        if (line)
+            line->paste();
+        else if (text)
+            text->paste();
+        return true;
+    case EditControlCommandKind::Undo:
+        if (line)
+            line->undo();
+        else if (text)
+            text->undo();
+        return true;
+    }
+    return false;
 }
 
 }

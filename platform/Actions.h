@@ -99,6 +99,23 @@ QWidget* ActionTargetControl(QWidget* focused);
 // twice does nothing.
 void RegisterActionTargetClass(const QMetaObject& controlClass);
 
+// The edit-control commands of the clipboard and undo actions.
+enum class EditControlCommandKind {
+    IsEditControl, // a QLineEdit, a QPlainTextEdit or an editable QComboBox
+    HasSelection,  // its selection is not empty; true for any other control
+    CanPaste,      // the clipboard holds plain text
+    CanUndo,       // the control can undo
+    Copy,
+    Cut,
+    Paste,
+    Undo,
+};
+// Runs a command on an edit control: the answer of a question, or true after a command
+// (whose effect is the control's own; a read-only control ignores Cut and Paste). Questions
+// about anything that is not an edit control answer as for a control without an edit window:
+// false, except HasSelection; the commands return true and do nothing. nullptr: false.
+bool EditControlCommand(QWidget* control, EditControlCommandKind command);
+
 // Asks for an update of every action at the next idle moment. Input events, focus changes and
 // executions ask for it themselves; code that changes what actions depend on (a document
 // loaded by the program) calls it. Many requests before the update give one update.

@@ -217,6 +217,10 @@ public:
             dialog.selectFile(QString::fromStdString(options.fileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        if (options.chosenFilterIndex) {
+            const int chosen = filters.indexOf(dialog.selectedNameFilter());
+            *options.chosenFilterIndex = chosen >= 0 ? chosen + 1 : options.filterIndex;
+        }
         return dialog.selectedFiles().first().toStdString();
     }
 
@@ -430,6 +434,13 @@ std::optional<std::string> ScriptedDialogs::FileDialog(FileDialogKind kind, cons
         throw Exception("Unexpected file dialog");
     std::optional<std::string> path = m_files.front();
     m_files.pop_front();
+    int filterIndex = 0;
+    if (!m_fileFilters.empty()) {
+        filterIndex = m_fileFilters.front();
+        m_fileFilters.pop_front();
+    }
+    if (path && options.chosenFilterIndex)
+        *options.chosenFilterIndex = filterIndex > 0 ? filterIndex : options.filterIndex;
     return path;
 }
 

@@ -57,6 +57,9 @@ struct FileDialogOptions {
     std::string defaultExt; // appended when the user types a name without extension; a leading "*." or "." is ignored
     std::string initialDir; // the folder the dialog starts in
     std::string fileName;   // the preset file name (may include a folder)
+    // When set, receives the 1-based index of the filter pair the user left chosen (filterIndex
+    // when the dialog cannot tell).
+    int* chosenFilterIndex = nullptr;
 };
 
 // The print dialog's choices: which pages (all, the selection or a range), the range, the copies

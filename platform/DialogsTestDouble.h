@@ -28,7 +28,18 @@ public:
     // Queues the answer of the next box that has buttons besides OK.
     void AnswerNext(int modalResult) { m_answers.push_back(modalResult); }
     // Queues the outcome of the next file dialog; nothing stands for Cancel.
-    void ChooseNextFile(std::optional<std::string> path) { m_files.push_back(std::move(path)); }
+    void ChooseNextFile(std::optional<std::string> path)
+    {
+        m_files.push_back(std::move(path));
+        m_fileFilters.push_back(0);
+    }
+    // The same, with the filter pair (1-based) the user picked; without one the dialog's own
+    // filterIndex is reported.
+    void ChooseNextFile(std::string path, int filterIndex)
+    {
+        m_files.push_back(std::move(path));
+        m_fileFilters.push_back(filterIndex);
+    }
     // Queues the outcome of the next colour dialog; nothing stands for Cancel.
     void ChooseNextColor(std::optional<TColor> color) { m_colors.push_back(color); }
     // Queues the outcome of the next font dialog; nothing stands for Cancel.
@@ -59,6 +70,8 @@ public:
 private:
     std::deque<int> m_answers;
     std::deque<std::optional<std::string>> m_files;
+    // The filter index of each queued file answer; 0 for the dialog's own.
+    std::deque<int> m_fileFilters;
     std::deque<std::optional<TColor>> m_colors;
     std::deque<std::optional<TFont>> m_fonts;
     std::vector<Box> m_boxes;

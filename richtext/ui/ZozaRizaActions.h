@@ -4,7 +4,10 @@
 // application events, and the printed page header and footer. Split over
 // ZozaRizaActions_Framework.cpp (the classes and the visit), ZozaRizaActions_Routines.cpp
 // (shared routines and samples) and ZozaRizaActions.cpp (settings, panel, events, header and
-// footer).
+// footer). The command families have a header and source of their own beside this one:
+// ZozaRizaActions_Files (new, open, save, export), _Edit (clipboard, undo, character case),
+// _Print, _Search, _Insert, _Styles (text and paragraph styles), _Document, _Tables, _Hyperlink,
+// _Colors and _Lists.
 #pragma once
 
 #include "platform/Actions.h"
@@ -169,6 +172,9 @@ void SetSelectedCellsColor(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table,
 void InvalidateZozaRizas(QWidget* control);
 // The same for every top-level window.
 void InvalidateAllZozaRizas();
+// The text of a message of the active table as widgets show it (decoded in the table's code
+// page); the empty text for an id outside the table.
+QString MessageTextQ(std::uint32_t id);
 // The caption without "&" and, when longer than 2 characters, without a trailing "...".
 QString DialogTitleFromCaption(const QString& caption);
 

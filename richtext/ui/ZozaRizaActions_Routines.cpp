@@ -247,6 +247,11 @@ void InvalidateAllZozaRizas()
         InvalidateZozaRizas(window);
 }
 
+QString MessageTextQ(std::uint32_t id)
+{
+    return id > 0xFFFF ? QString() : MessageAsText(TRVAMessageID(id));
+}
+
 QString DialogTitleFromCaption(const QString& caption)
 {
     QString title = caption;

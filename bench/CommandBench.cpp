@@ -1,0 +1,159 @@
+// Editor commands on large selections against QTextDocument on the same text: Bold and
+// Character Case over 10^3 to 10^5 selected paragraphs (against QTextCursor::mergeCharFormat
+// and a per-block case change), and Replace All of 10^3 to 10^4 matches (against a
+// QTextDocument::find / insertText loop). Prints both times and their ratio; the cost must grow
+// linearly with the size.
+#include "platform/DialogsTestDouble.h"
+#include "platform/FindDialogs.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/RVCharCase.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(const std::function<void()>& work)
+{
+    const auto from = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+std::vector<std::string> Paragraphs(int count, const char* word)
+{
+    std::vector<std::string> result;
+    for (int p = 0; p < count; ++p)
+        result.push_back(std::string("the ") + word + " of a document, " + word + " and more text here");
+    return result;
+}
+
+struct Ours {
+    explicit Ours(const std::vector<std::string>& paragraphs)
+        : style(std::make_unique<TRVStyle>())
+    {
+        style->UseSound = false;
+        editor.SetStyle(style.get());
+        editor.resize(824, 600);
+        editor.show();
+        TRVEditRVData& data = editor.EditData();
+        for (const std::string& text : paragraphs)
+            data.AddText(text, 0, 0);
+        editor.Format();
+        data.SetCaretToItem(0, 1, false);
+        QApplication::processEvents();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRizaEdit editor;
+    QObject owner;
+};
+
+std::unique_ptr<QTextDocument> Peer(const std::vector<std::string>& paragraphs)
+{
+    QString text;
+    for (const std::string& p : paragraphs) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += QString::fromStdString(p);
+    }
+    auto document = std::make_unique<QTextDocument>();
+    document->setPlainText(text);
+    return document;
+}
+
+void Report(const char* what, int size, double ours, double peer)
+{
+    std::printf("%-16s %7d  ours %9.1f ms  peer %9.1f ms  ratio %5.2f\n", what, size, ours, peer, ours / peer);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    InitializeMessageLanguages();
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs(dialogs);
+
+    for (int count : {1000, 10000, 100000}) {
+        const std::vector<std::string> paragraphs = Paragraphs(count, "word");
+        {
+            Ours ours(paragraphs);
+            auto* bold = new TrvActionFontBold(&ours.owner);
+            bold->SetControl(&ours.editor);
+            ours.editor.SelectAll();
+            const double mine = Millis([&] { bold->Execute(); });
+            auto document = Peer(paragraphs);
+            const double peer = Millis([&] {
+                QTextCursor cursor(document.get());
+                cursor.select(QTextCursor::Document);
+                QTextCharFormat format;
+                format.setFontWeight(QFont::Bold);
+                cursor.mergeCharFormat(format);
+            });
+            Report("Bold", count, mine, peer);
+        }
+        {
+            Ours ours(paragraphs);
+            ours.editor.SelectAll();
+            const double mine = Millis([&] { ChangeSelectionCase(ours.editor, rvccUpperCase); });
+            auto document = Peer(paragraphs);
+            const double peer = Millis([&] {
+                QTextCursor cursor(document.get());
+                cursor.beginEditBlock();
+                for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                    cursor.setPosition(block.position());
+                    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+                    cursor.insertText(block.text().toUpper());
+                }
+                cursor.endEditBlock();
+            });
+            Report("Character Case", count, mine, peer);
+        }
+    }
+
+    RVA_SearchScope = rvssGlobal;
+    for (int count : {1000, 10000}) {
+        // Two matches a paragraph.
+        const std::vector<std::string> paragraphs = Paragraphs(count / 2, "cat");
+        Ours ours(paragraphs);
+        auto* replace = new TrvActionReplace(&ours.owner);
+        replace->SetControl(&ours.editor);
+        replace->ShowReplaceAllSummary = false;
+        replace->Execute();
+        replace->Dialog()->SetFindText("cat");
+        replace->Dialog()->SetReplaceText("dog");
+        int replaced = 0;
+        const double mine = Millis([&] { replaced = replace->ReplaceAll(); });
+        auto document = Peer(paragraphs);
+        int peerReplaced = 0;
+        const double peer = Millis([&] {
+            QTextCursor cursor(document.get());
+            while (!(cursor = document->find("cat", cursor)).isNull()) {
+                cursor.insertText("dog");
+                ++peerReplaced;
+            }
+        });
+        if (replaced != count || peerReplaced != count)
+            std::printf("replaced %d and %d of %d\n", replaced, peerReplaced, count);
+        Report("Replace All", count, mine, peer);
+    }
+    return 0;
+}

@@ -1,0 +1,718 @@
+// The file and export actions.
+#include "richtext/ui/ZozaRizaActions_Files.h"
+
+#include "platform/Cursors.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/Rtl.h"
+#include "richtext/core/CRVData.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/io/RVOfficeCnv.h"
+#include "richtext/ui/RVALocalize.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <random>
+
+namespace {
+
+std::string Message(std::uint32_t id) { return MessageTextQ(id).toStdString(); }
+
+std::string DocumentFormatEntry() { return RVA_RVFLocalizable ? Message(230) : RVA_RVFFilter; }
+
+void Append(std::string& filter, const std::string& entry)
+{
+    if (entry.empty())
+        return;
+    if (!filter.empty())
+        filter += '|';
+    filter += entry;
+}
+
+// The entries of a custom filter: one per pair of description and masks.
+int CustomEntryCount(const std::string& customFilter)
+{
+    return (CountChar('|', QString::fromStdString(customFilter)) + 1) / 2;
+}
+
+void AppendCustom(std::string& filter, std::vector<int>& indexList, const std::string& customFilter)
+{
+    if (customFilter.empty())
+        return;
+    Append(filter, customFilter);
+    for (int i = 1; i <= CustomEntryCount(customFilter); ++i)
+        indexList.push_back(-i);
+}
+
+std::string FileNameOnly(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
+
+std::string WithoutExtension(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    const QString base = info.completeBaseName();
+    const QString dir = info.path();
+    return (dir == "." && !QString::fromStdString(path).contains('/') ? base : dir + '/' + base).toStdString();
+}
+
+bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
+
+// Message id with the file name (without folder) for "%s".
+std::string MessageWithFile(std::uint32_t id, const std::string& fileName)
+{
+    return MessageTextQ(id).replace("%s", QString::fromStdString(FileNameOnly(fileName))).toStdString();
+}
+
+void ShowFileError(std::uint32_t id)
+{
+    qv::MessageBox(Message(id), Message(226), qv::MsgDlgType::Error, qv::mbOK);
+}
+
+// The hourglass for the length of a scope.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// Writes the document in one of the formats saving and exporting share.
+bool WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, TrvFileSaveFilter format)
+{
+    return SaveThroughTemporaryFile(fileName, [&editor, format](const std::string& temporary) {
+        switch (format) {
+        case ffeRVF:
+            return editor.SaveRVF(temporary, false);
+        case ffeRTF:
+            return editor.RVData().SaveRTFToFile(temporary, false, editor.Color, &editor.Background());
+        case ffeTextANSI:
+            return editor.SaveText(temporary, 80);
+        case ffeTextUnicode:
+            return editor.SaveTextW(temporary, 80);
+        default:
+            return false;
+        }
+    });
+}
+
+std::mt19937& FolderNumbers()
+{
+    static std::mt19937 numbers{std::random_device{}()};
+    return numbers;
+}
+
+}
+
+// ---- filters -----------------------------------------------------------------------------------
+
+std::string BuildImportFilter(TrvFileImportFilterSet formats, std::vector<int>& indexList,
+    const std::string& customFilter, TRVOfficeConverter* converter)
+{
+    std::string filter;
+    indexList.clear();
+    struct Entry {
+        TrvFileImportFilter format;
+        std::uint32_t message;
+    };
+    static const Entry entries[] = {{ffiRVF, 0}, {ffiRTF, 231}, {ffiTextAuto, 235}, {ffiTextANSI, 233},
+        {ffiTextUnicode, 234}};
+    for (const Entry& entry : entries) {
+        if (!(formats & RVAFormatBit(entry.format)))
+            continue;
+        Append(filter, entry.message ? Message(entry.message) : DocumentFormatEntry());
+        indexList.push_back(entry.format);
+    }
+    if (formats & RVAFormatBit(ffiCustom))
+        AppendCustom(filter, indexList, customFilter);
+    if (converter && (formats & RVAFormatBit(ffiOfficeConverters)))
+        Append(filter, converter->GetImportFilter());
+    return filter;
+}
+
+std::string BuildExportFilter(TrvFileExportFilterSet formats, std::vector<int>& indexList,
+    const std::string& customFilter, TRVOfficeConverter* converter)
+{
+    std::string filter;
+    indexList.clear();
+    struct Entry {
+        TrvFileExportFilter format;
+        std::uint32_t message;
+    };
+    static const Entry entries[] = {{ffeRVF, 0}, {ffeRTF, 231}, {ffeTextANSI, 233}, {ffeTextUnicode, 234},
+        {ffeHTMLCSS, 237}, {ffeHTML, 238}};
+    for (const Entry& entry : entries) {
+        if (!(formats & RVAFormatBit(entry.format)))
+            continue;
+        Append(filter, entry.message ? Message(entry.message) : DocumentFormatEntry());
+        indexList.push_back(entry.format);
+    }
+    if (formats & RVAFormatBit(ffeCustom))
+        AppendCustom(filter, indexList, customFilter);
+    if (converter && (formats & RVAFormatBit(ffeOfficeConverters)))
+        Append(filter, converter->GetExportFilter());
+    return filter;
+}
+
+void DecodeImportFilterIndex(const std::vector<int>& indexList, int index, TrvFileImportFilter& format,
+    int& customFilterIndex)
+{
+    if (index >= int(indexList.size())) {
+        format = ffiOfficeConverters;
+        customFilterIndex = index - int(indexList.size());
+    } else if (index < 0 || indexList[size_t(index)] < 0) {
+        format = ffiCustom;
+        customFilterIndex = index < 0 ? 0 : -indexList[size_t(index)];
+    } else {
+        format = TrvFileImportFilter(indexList[size_t(index)]);
+        customFilterIndex = 0;
+    }
+}
+
+void DecodeExportFilterIndex(const std::vector<int>& indexList, int index, TrvFileExportFilter& format,
+    int& customFilterIndex)
+{
+    if (index >= int(indexList.size())) {
+        format = ffeOfficeConverters;
+        customFilterIndex = index - int(indexList.size());
+    } else if (index < 0 || indexList[size_t(index)] < 0) {
+        format = ffeCustom;
+        customFilterIndex = index < 0 ? 0 : -indexList[size_t(index)];
+    } else {
+        format = TrvFileExportFilter(indexList[size_t(index)]);
+        customFilterIndex = 0;
+    }
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+bool SaveThroughTemporaryFile(const std::string& fileName, const std::function<bool(const std::string&)>& write)
+{
+    const QString target = QString::fromStdString(fileName);
+    const QFileInfo info(target);
+    QTemporaryFile temporary(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+    temporary.setAutoRemove(true);
+    if (!temporary.open())
+        return false;
+    temporary.close();
+    const std::string temporaryName = temporary.fileName().toStdString();
+    bool written = false;
+    try {
+        written = write(temporaryName);
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written)
+        return false;
+    // rename() replaces the target in one step; the temporary file is then gone.
+    if (std::rename(temporaryName.c_str(), fileName.c_str()) != 0)
+        return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+bool IsDirectory(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); }
+
+void SeedImageFolderNumbers(unsigned seed) { FolderNumbers().seed(seed); }
+
+void MakeImageFolder(const std::string& fileName, bool create, bool& created, std::string& folder)
+{
+    created = false;
+    folder.clear();
+    if (!create)
+        return;
+    const QFileInfo info(QString::fromStdString(fileName));
+    const QString base = info.absolutePath() + '/' + info.completeBaseName() + ".files";
+    QString candidate = base;
+    if (!QFileInfo(candidate).isDir()) {
+        if (QFileInfo::exists(candidate)) {
+            std::uniform_int_distribution<std::uint32_t> pick(0, (1u << 30) - 2);
+            std::uint32_t number = pick(FolderNumbers());
+            while (QFileInfo::exists(base + QString::number(number)))
+                ++number;
+            candidate = base + QString::number(number);
+        }
+        created = QDir().mkdir(candidate);
+        if (!created)
+            return;
+    }
+    folder = QFileInfo(candidate).fileName().toStdString();
+}
+
+// ---- New ---------------------------------------------------------------------------------------
+
+TrvActionNew::TrvActionNew(QObject* owner)
+    : TrvAction(owner)
+{
+    MessageID = 18;
+}
+
+TrvActionSave& TrvActionNew::FindSaveAction()
+{
+    TrvActionSave* save = ActionSave ? ActionSave.data() : FindComponentOfClass<TrvActionSave>(parent());
+    if (!save)
+        throw qv::Exception("TrvActionSave object is not assigned!");
+    return *save;
+}
+
+void TrvActionNew::ResetDocument(TCustomZozaRizaEdit& editor)
+{
+    editor.Color = RVA_DefaultColor;
+    editor.LeftMargin = editor.RightMargin = editor.TopMargin = editor.BottomMargin = RVA_DefaultMargin;
+    editor.SetBackgroundBitmap(nullptr);
+    editor.SetBackgroundStyle(bsNoBitmap);
+    editor.SetCurTextStyleNo(0);
+    editor.SetCurParaStyleNo(0);
+    if (editor.RVFOptions & rvfoSaveDocProperties) {
+        if (qv::TStringList* properties = editor.RVData().GetDocProperties())
+            properties->Clear();
+    }
+    if (OnNew)
+        OnNew(*this);
+}
+
+void TrvActionNew::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave& save = FindSaveAction();
+    if (save.FindDocumentInfo(editor) < 0)
+        save.SetDocumentInfo(*editor, RVA_DefaultFileName, RVA_DefaultFileFormat, RVA_DefaultCustomFilterIndex, false,
+            false, false, false);
+    if (!save.QueryCloseDocument(*editor))
+        return;
+    editor->Clear();
+    ResetDocument(*editor);
+    DoMarginsChanged(this, editor);
+    editor->Format();
+    if (RVA_AutoDeleteUnusedStyles)
+        editor->RVData().DeleteUnusedStyles(true, true, true);
+    editor->ClearUndo();
+    editor->Modified = false;
+    save.SetDocumentInfo(*editor, RVA_DefaultFileName, RVA_DefaultFileFormat, RVA_DefaultCustomFilterIndex, false,
+        false, false, false);
+    editor->DoCurTextStyleChanged();
+    editor->DoCurParaStyleChanged();
+}
+
+// ---- Open --------------------------------------------------------------------------------------
+
+TrvActionOpen::TrvActionOpen(QObject* owner)
+    : TrvActionNew(owner)
+{
+    MessageID = 20;
+}
+
+void TrvActionOpen::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave& save = FindSaveAction();
+    if (save.FindDocumentInfo(editor) < 0)
+        save.SetDocumentInfo(*editor, RVA_DefaultFileName, RVA_DefaultFileFormat, RVA_DefaultCustomFilterIndex, false,
+            false, false, false);
+    if (!save.QueryCloseDocument(*editor))
+        return;
+    std::vector<int> indexList;
+    qv::FileDialogOptions options;
+    options.filter = BuildImportFilter(Filter & RVAAllOpenFormats, indexList, CustomFilter, nullptr);
+    options.defaultExt = RVA_DefaultExt;
+    options.title = DialogTitle.empty() ? DialogTitleFromCaption(MessageTextQ(20)).toStdString() : DialogTitle;
+    options.filterIndex = m_filterIndex;
+    options.initialDir = InitialDir;
+    int chosen = m_filterIndex;
+    options.chosenFilterIndex = &chosen;
+    std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Open, options);
+    if (!fileName)
+        return;
+    TrvFileImportFilter format = ffiRVF;
+    int customFilterIndex = 0;
+    DecodeImportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
+    m_filterIndex = chosen;
+    OpenFile(*editor, *fileName, customFilterIndex, format);
+}
+
+void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fileName, int customFilterIndex,
+    TrvFileOpenFilter format)
+{
+    TrvActionSave& save = FindSaveAction();
+    bool loaded = false;
+    TrvFileSaveFilter saveFormat = ffeRVF;
+    {
+        Hourglass hourglass;
+        editor.Clear();
+        ResetDocument(editor);
+        if (format == ffiTextAuto)
+            format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
+        try {
+            switch (format) {
+            case ffiRVF:
+                loaded = editor.LoadRVF(fileName);
+                saveFormat = ffeRVF;
+                break;
+            case ffiRTF:
+                loaded = editor.RVData().LoadRTFFile(fileName) == 0;
+                saveFormat = ffeRTF;
+                break;
+            case ffiTextANSI:
+                loaded = editor.LoadText(fileName, editor.GetCurTextStyleNo(), editor.GetCurParaStyleNo(), false);
+                saveFormat = ffeTextANSI;
+                break;
+            case ffiTextUnicode:
+                loaded = editor.LoadTextW(fileName, editor.GetCurTextStyleNo(), editor.GetCurParaStyleNo(), false);
+                saveFormat = ffeTextUnicode;
+                break;
+            case ffiCustom:
+                saveFormat = ffeCustom;
+                loaded = DoCustomFileOperation(this, &editor, fileName, rvafoOpen, saveFormat, customFilterIndex);
+                break;
+            default:
+                loaded = false;
+                break;
+            }
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+    }
+    editor.ClearUndo();
+    // A file that could not be read is not the document's file: Save must not overwrite it.
+    save.SetDocumentInfo(editor, fileName, saveFormat, customFilterIndex, loaded, false, false, false);
+    editor.Modified = !loaded;
+    if (!loaded)
+        ShowFileError(227);
+    DoMarginsChanged(this, &editor);
+    editor.Format();
+    if (RVA_AutoDeleteUnusedStyles)
+        editor.RVData().DeleteUnusedStyles(true, true, true);
+    if (OnOpenFile)
+        OnOpenFile(*this, editor, fileName, format, customFilterIndex);
+    editor.DoCurTextStyleChanged();
+    editor.DoCurParaStyleChanged();
+}
+
+// ---- Save --------------------------------------------------------------------------------------
+
+TrvActionSave::TrvActionSave(QObject* owner)
+    : TrvAction(owner)
+{
+    MessageID = 22;
+}
+
+TrvActionSave::~TrvActionSave() = default;
+
+int TrvActionSave::FindDocumentInfo(const TCustomZozaRizaEdit* editor) const
+{
+    for (size_t i = 0; i < m_documents.size(); ++i)
+        if (editor && m_documents[i]->Editor == editor)
+            return int(i);
+    return -1;
+}
+
+TrvActionSaveAs& TrvActionSave::FindSaveAsAction()
+{
+    TrvActionSaveAs* saveAs = ActionSaveAs ? ActionSaveAs.data() : FindComponentOfClass<TrvActionSaveAs>(parent());
+    if (!saveAs)
+        throw qv::Exception("TrvActionSaveAs object is not assigned!");
+    return *saveAs;
+}
+
+void TrvActionSave::SetDocumentInfo(TCustomZozaRizaEdit& editor, const std::string& fileName,
+    TrvFileSaveFilter format, int customFilterIndex, bool defined, bool saveNow, bool skipWarning, bool markWarned)
+{
+    int index = FindDocumentInfo(&editor);
+    if (index < 0) {
+        auto record = std::make_unique<TrvaDocumentInfo>();
+        record->Editor = &editor;
+        m_documents.push_back(std::move(record));
+        index = int(m_documents.size()) - 1;
+        // The record goes with its editor.
+        connect(&editor, &QObject::destroyed, this, [this](QObject*) {
+            std::erase_if(m_documents, [](const std::unique_ptr<TrvaDocumentInfo>& r) { return !r->Editor; });
+        });
+    }
+    TrvaDocumentInfo& record = *m_documents[size_t(index)];
+    record.FileName = fileName;
+    record.FileFormat = format;
+    record.CustomFilterIndex = customFilterIndex;
+    record.Defined = defined;
+    record.LostFormatWarned = markWarned;
+    if (markWarned) {
+        record.WarnedFileFormat = format;
+        record.WarnedCustomFilterIndex = customFilterIndex;
+    }
+    if (saveNow)
+        SaveDocument(index, skipWarning);
+    else
+        DocumentFileChanged(index);
+}
+
+void TrvActionSave::DocumentFileChanged(int index)
+{
+    TrvaDocumentInfo& record = *m_documents[size_t(index)];
+    if (OnDocumentFileChange && record.Editor)
+        OnDocumentFileChange(*this, *record.Editor, record.FileName, record.FileFormat, !record.Defined);
+}
+
+bool TrvActionSave::QueryCloseDocument(TCustomZozaRizaEdit& editor)
+{
+    const int index = FindDocumentInfo(&editor);
+    if (!editor.Modified)
+        return true;
+    const std::string fileName = index >= 0 ? m_documents[size_t(index)]->FileName : RVA_DefaultFileName;
+    switch (qv::MessageBox(MessageWithFile(222, fileName), Message(223), qv::MsgDlgType::Confirmation,
+        qv::mbYes | qv::mbNo | qv::mbCancel)) {
+    case qv::mrYes:
+        return index >= 0 && SaveDocument(index, false);
+    case qv::mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TrvActionSave::AcceptLostFormat(int index, TrvFileSaveFilter format, int customFilterIndex, bool& asked)
+{
+    asked = false;
+    if (!(LostFormatWarning & RVAFormatBit(format)))
+        return true;
+    TrvaDocumentInfo* record = index >= 0 ? m_documents[size_t(index)].get() : nullptr;
+    if (record && record->LostFormatWarned && record->WarnedFileFormat == format
+        && (format != ffeCustom || record->WarnedCustomFilterIndex == customFilterIndex))
+        return true;
+    asked = true;
+    const std::string fileName = record ? record->FileName : std::string();
+    return qv::MessageBox(MessageWithFile(224, fileName), Message(223), qv::MsgDlgType::Confirmation,
+               qv::mbYes | qv::mbNo)
+        == qv::mrYes;
+}
+
+bool TrvActionSave::SaveDocument(int index, bool skipWarning)
+{
+    TrvaDocumentInfo* record = m_documents[size_t(index)].get();
+    if (!record->Editor)
+        return false;
+    TCustomZozaRizaEdit& editor = *record->Editor;
+    if (!record->Defined) {
+        FindSaveAsAction().ExecuteTarget(&editor);
+        const int again = FindDocumentInfo(&editor);
+        return again >= 0 && m_documents[size_t(again)]->Defined && !editor.Modified;
+    }
+    if (!skipWarning) {
+        bool asked = false;
+        if (!AcceptLostFormat(index, record->FileFormat, record->CustomFilterIndex, asked))
+            return false;
+        if (asked) {
+            record->LostFormatWarned = true;
+            record->WarnedFileFormat = record->FileFormat;
+            record->WarnedCustomFilterIndex = record->CustomFilterIndex;
+        }
+    }
+    bool saved = false;
+    {
+        Hourglass hourglass;
+        if (OnSaving)
+            OnSaving(*this, editor, record->FileName, record->FileFormat, record->CustomFilterIndex);
+        if (record->FileFormat == ffeCustom) {
+            TrvFileSaveFilter format = record->FileFormat;
+            int customFilterIndex = record->CustomFilterIndex;
+            saved = DoCustomFileOperation(this, &editor, record->FileName, rvafoSave, format, customFilterIndex);
+        } else {
+            saved = WriteDocument(editor, record->FileName, record->FileFormat);
+        }
+    }
+    if (saved)
+        editor.Modified = false;
+    else
+        record->Defined = false;
+    if (!saved)
+        ShowFileError(229);
+    DocumentFileChanged(index);
+    return saved;
+}
+
+void TrvActionSave::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    const int index = FindDocumentInfo(editor);
+    if (index >= 0)
+        SaveDocument(index, false);
+    else
+        FindSaveAsAction().ExecuteTarget(target);
+}
+
+// ---- Save As -----------------------------------------------------------------------------------
+
+TrvActionCustomIO::TrvActionCustomIO(QObject* owner)
+    : TrvAction(owner)
+{
+}
+
+TrvActionCustomFileIO::TrvActionCustomFileIO(QObject* owner)
+    : TrvActionCustomIO(owner)
+{
+}
+
+TrvActionSaveAs::TrvActionSaveAs(QObject* owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageID = 24;
+}
+
+void TrvActionSaveAs::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave* save = ActionSave ? ActionSave.data() : FindComponentOfClass<TrvActionSave>(parent());
+    if (!save)
+        throw qv::Exception("TrvActionSave object is not assigned!");
+    const int index = save->FindDocumentInfo(editor);
+    std::vector<int> indexList;
+    qv::FileDialogOptions options;
+    options.filter = BuildExportFilter(Filter & RVAAllSaveFormats, indexList, CustomFilter, nullptr);
+    options.defaultExt = RVA_DefaultExt;
+    options.title = DialogTitle.empty() ? DialogTitleFromCaption(MessageTextQ(24)).toStdString() : DialogTitle;
+    if (index >= 0) {
+        const TrvaDocumentInfo& record = save->DocumentInfo(index);
+        options.fileName = WithoutExtension(record.FileName);
+        const int wanted = record.FileFormat == ffeCustom ? -record.CustomFilterIndex : int(record.FileFormat);
+        for (size_t i = 0; i < indexList.size(); ++i)
+            if (indexList[i] == wanted)
+                options.filterIndex = int(i) + 1;
+    }
+    if (!HasFolder(options.fileName))
+        options.initialDir = InitialDir;
+    int chosen = options.filterIndex;
+    options.chosenFilterIndex = &chosen;
+    std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Save, options);
+    if (!fileName)
+        return;
+    TrvFileExportFilter format = ffeRVF;
+    int customFilterIndex = 0;
+    DecodeExportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
+    if (format > ffeCustom)
+        return;
+    bool asked = false;
+    if (!save->AcceptLostFormat(-1, format, customFilterIndex, asked))
+        return;
+    save->SetDocumentInfo(*editor, *fileName, format, customFilterIndex, true, true, true, asked);
+}
+
+// ---- Export ------------------------------------------------------------------------------------
+
+TrvActionExport::TrvActionExport(QObject* owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageID = 26;
+}
+
+void TrvActionExport::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    std::unique_ptr<TRVOfficeConverter> converter;
+    if (Filter & RVAFormatBit(ffeOfficeConverters)) {
+        converter = std::make_unique<TRVOfficeConverter>();
+        converter->ExcludeHTMLExportConverter = true;
+        converter->ExtensionsInFilter = true;
+    }
+    std::vector<int> indexList;
+    qv::FileDialogOptions options;
+    options.filter = BuildExportFilter(Filter, indexList, CustomFilter, converter.get());
+    options.defaultExt = RVA_DefaultExt;
+    options.title = DialogTitle.empty() ? DialogTitleFromCaption(MessageTextQ(26)).toStdString() : DialogTitle;
+    options.filterIndex = m_filterIndex;
+    options.fileName = m_fileName.empty() ? std::string() : WithoutExtension(m_fileName);
+    if (m_fileName.empty())
+        options.initialDir = InitialDir;
+    int chosen = m_filterIndex;
+    options.chosenFilterIndex = &chosen;
+    std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Save, options);
+    if (!fileName)
+        return;
+    m_filterIndex = chosen;
+    TrvFileExportFilter format = ffeRVF;
+    int customFilterIndex = 0;
+    DecodeExportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
+    if (ExportFile(*editor, *fileName, converter.get(), customFilterIndex, format) && AutoUpdateFileName)
+        m_fileName = *fileName;
+}
+
+bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string& fileName,
+    TRVOfficeConverter* converter, int customFilterIndex, TrvFileExportFilter format)
+{
+    const std::string title = FileTitle.empty() ? FileNameOnly(fileName) : FileTitle;
+    bool saved = false;
+    {
+        Hourglass hourglass;
+        try {
+            switch (format) {
+            case ffeRVF:
+            case ffeRTF:
+            case ffeTextANSI:
+            case ffeTextUnicode:
+                saved = WriteDocument(editor, fileName, format);
+                break;
+            case ffeCustom: {
+                TrvFileSaveFilter saveFormat = ffeCustom;
+                saved = DoCustomFileOperation(this, &editor, fileName, rvafoExport, saveFormat, customFilterIndex);
+                break;
+            }
+            case ffeOfficeConverters:
+                saved = converter && SaveThroughTemporaryFile(fileName, [&](const std::string& temporary) {
+                    return converter->ExportDocumentToFile(temporary, editor.RVData(), customFilterIndex);
+                });
+                break;
+            case ffeHTMLCSS:
+            case ffeHTML: {
+                bool created = false;
+                std::string folder;
+                MakeImageFolder(fileName, CreateDirectoryForHTMLImages, created, folder);
+                std::string prefix = folder;
+                if (!prefix.empty() && prefix.back() != '/')
+                    prefix += '/';
+                prefix += ImagePrefix;
+                // While saving, ImagePrefix holds the whole prefix.
+                struct RestorePrefix {
+                    std::string& prefix;
+                    std::string saved;
+                    ~RestorePrefix() { prefix = saved; }
+                } restore{ImagePrefix, ImagePrefix};
+                ImagePrefix = prefix;
+                int imageNo = 0;
+                qv::TColor fileColor = editor.Color;
+                saved = SaveThroughTemporaryFile(fileName, [&](const std::string& temporary) {
+                    if (format == ffeHTMLCSS)
+                        return editor.RVData().SaveHTMLCSSToFile(temporary, title, prefix, "", "", "", SaveOptions,
+                            editor.Color, fileColor, imageNo, editor.LeftMargin, editor.TopMargin,
+                            editor.RightMargin, editor.BottomMargin, &editor.Background());
+                    return editor.RVData().SaveHTMLToFile(temporary, title, prefix, SaveOptions, editor.Color,
+                        imageNo, editor.LeftMargin, editor.TopMargin, editor.RightMargin, editor.BottomMargin,
+                        &editor.Background());
+                });
+                // Only an empty folder goes: rmdir never removes what was written into it.
+                if (created) {
+                    const QFileInfo info(QString::fromStdString(fileName));
+                    QDir(info.absolutePath()).rmdir(QString::fromStdString(folder));
+                }
+                break;
+            }
+            }
+        } catch (const std::exception&) {
+            saved = false;
+        }
+    }
+    if (!saved)
+        ShowFileError(229);
+    return saved;
+}

@@ -1,0 +1,155 @@
+// The insert actions.
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+
+#include "platform/Dialogs.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/io/RVRTFPicture.h"
+#include "richtext/layout/CRVFData.h"
+#include "richtext/ui/InsSymbolRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include <QApplication>
+
+void RVAUpdateInsertAction(TrvAction& action, QWidget* target)
+{
+    if (!RVA_ActionsEnabled || action.Disabled) {
+        action.SetEnabled(false);
+        return;
+    }
+    try {
+        TCustomZozaRizaEdit* editor = action.ResolveTargetEditor(target);
+        TCustomZozaRizaEdit* inner = editor ? editor->GetInnermostEditor() : nullptr;
+        action.SetEnabled(inner && !inner->RVData().PartialSelectedItem);
+    } catch (const std::exception&) {
+        action.SetEnabled(false);
+    }
+}
+
+// ---- picture -----------------------------------------------------------------------------------
+
+TrvActionInsertPicture::TrvActionInsertPicture(QObject* owner)
+    : TrvActionCustomIO(owner)
+{
+    MessageID = 58;
+}
+
+void TrvActionInsertPicture::UpdateTarget(QWidget* target) { RVAUpdateInsertAction(*this, target); }
+
+void TrvActionInsertPicture::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    qv::FileDialogOptions options;
+    options.filter = Filter.empty() ? qv::GraphicFileFilter() : Filter;
+    options.title = DialogTitle.empty() ? DialogTitleFromCaption(MessageTextQ(58)).toStdString() : DialogTitle;
+    options.defaultExt = DefaultExt;
+    options.filterIndex = m_filterIndex;
+    options.fileName = m_fileName;
+    if (m_fileName.empty())
+        options.initialDir = InitialDir;
+    int chosen = m_filterIndex;
+    options.chosenFilterIndex = &chosen;
+    std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::OpenPicture, options);
+    if (!fileName)
+        return;
+    m_filterIndex = chosen;
+    InsertPictureFile(*editor->GetInnermostEditor(), *fileName);
+    m_fileName = *fileName;
+}
+
+bool TrvActionInsertPicture::InsertPictureFile(TCustomZozaRizaEdit& editor, const std::string& fileName)
+{
+    std::unique_ptr<TRVGraphic> graphic = RTFLoadPictureFile(fileName);
+    if (!graphic) {
+        qv::MessageBox(MessageTextQ(228).toStdString(), MessageTextQ(226).toStdString(), qv::MsgDlgType::Warning,
+            qv::mbOK);
+        return false;
+    }
+    if (StoreFileName) {
+        editor.BeginUndoGroup(rvukInsert);
+        editor.SetUndoGroupMode(true);
+    }
+    struct EndGroup {
+        TCustomZozaRizaEdit& editor;
+        bool on;
+        ~EndGroup()
+        {
+            if (on)
+                editor.SetUndoGroupMode(false);
+        }
+    } endGroup{editor, StoreFileName};
+    const bool inserted = editor.InsertPicture(StoreFileNameInItemName ? fileName : std::string(), std::move(graphic),
+        VAlign);
+    if (inserted && StoreFileName)
+        editor.SetCurrentItemExtraStrProperty(3, fileName, true);
+    return inserted;
+}
+
+// ---- horizontal line ---------------------------------------------------------------------------
+
+TrvActionInsertHLine::TrvActionInsertHLine(QObject* owner)
+    : TrvAction(owner)
+{
+    MessageID = 60;
+}
+
+void TrvActionInsertHLine::UpdateTarget(QWidget* target) { RVAUpdateInsertAction(*this, target); }
+
+void TrvActionInsertHLine::ExecuteTarget(QWidget* target)
+{
+    if (TCustomZozaRizaEdit* editor = ResolveTargetEditor(target))
+        editor->InsertBreak(Width & 0xFF, TRVBreakStyle(0), Color);
+}
+
+// ---- symbol ------------------------------------------------------------------------------------
+
+TrvActionInsertSymbol::TrvActionInsertSymbol(QObject* owner)
+    : TrvAction(owner)
+{
+    MessageID = 64;
+}
+
+void TrvActionInsertSymbol::UpdateTarget(QWidget* target) { RVAUpdateInsertAction(*this, target); }
+
+void TrvActionInsertSymbol::ExecuteTarget(QWidget* target)
+{
+    TfrmRVInsertSymbol dialog(QApplication::activeWindow());
+    dialog.SetOptions(SymbolType != rvisSingleByte, SymbolType != rvisUnicode, DisplayUnicodeBlocks);
+    if (m_chosen)
+        dialog.Init(m_code, m_fontName, m_charset);
+    if (dialog.ShowModal() != qv::mrOk)
+        return;
+    dialog.GetResult(m_code, m_fontName, m_charset);
+    m_chosen = true;
+    if (TCustomZozaRizaEdit* editor = ResolveTargetEditor(target))
+        InsertSymbol(*editor, m_code, m_fontName, m_charset);
+}
+
+void TrvActionInsertSymbol::InsertSymbol(TCustomZozaRizaEdit& editor, std::uint16_t code, const std::string& fontName,
+    std::uint8_t charset)
+{
+    TRVStyle* rvStyle = editor.GetStyle();
+    if (!rvStyle)
+        return;
+    const int previous = editor.GetCurTextStyleNo();
+    TFontInfo copy;
+    copy.Assign(rvStyle->TextStyles()[previous]);
+    copy.FontName = fontName;
+    copy.Charset = charset;
+    copy.Unicode = charset == 1 || AlwaysInsertUnicode;
+    copy.Protection |= rvprDoNotAutoSwitch;
+    copy.SetStandard(false);
+    const int styleNo = RVAStyleForTextCopy(this, *rvStyle, copy, previous);
+    editor.SetCurTextStyleNo(styleNo);
+    struct Restore {
+        TCustomZozaRizaEdit& editor;
+        int styleNo;
+        ~Restore() { editor.SetCurTextStyleNo(styleNo); }
+    } restore{editor, previous};
+    if (copy.Unicode)
+        editor.InsertTextW(std::u16string(1, char16_t(code)));
+    else
+        editor.InsertText(std::string(1, char(code & 0xFF)));
+}

@@ -1,0 +1,91 @@
+// The print actions: print preview, print with the print dialog, quick print and page setup.
+// While they print, every page gets the unit-wide header and footer, whose texts may hold the
+// codes "&p" (page number), "&P" (page count), "&d" (date), "&t" (time) and "&&" (ampersand).
+#pragma once
+
+#include "richtext/ui/ZozaRizaActions.h"
+
+#include "richtext/layout/PtblRV.h"
+
+#include <QPointer>
+
+class TrvActionPrint;
+class TrvActionPageSetup;
+
+// The text with its codes expanded: pageNo + FirstPageNumber - 1 for "&p", pageCount for "&P",
+// the short date and the long time for "&d" and "&t"; "&" before any other character and at
+// the end stays as it is.
+QString ExpandHeaderFooterCodes(const QString& text, int pageNo, int pageCount);
+
+// The base of the printing actions: finds or makes the print component and draws the header
+// and footer on its pages.
+class TrvCustomPrintAction : public TrvAction {
+    Q_OBJECT
+public:
+    explicit TrvCustomPrintAction(QObject* owner);
+    // Enabled while actions are on, this one is not disabled, the editor holds an item and a
+    // printer exists.
+    void UpdateTarget(QWidget* target) override;
+
+    // The control panel's print component, or a new one (created true). Its page pre-paint
+    // handler becomes PagePrepaint until FinishPrint.
+    TRVPrint* PreparePrint(bool& created);
+    // Puts the previous handler back; frees the component when it was made here.
+    void FinishPrint(TRVPrint* print, bool created);
+    // The previous handler, then the header and the footer.
+    void PagePrepaint(TRVPrint& sender, int pageNo, qv::Canvas& canvas, bool preview, const qv::TRect& pageRect,
+        const qv::TRect& printAreaRect);
+
+protected:
+    // Formats the editor's pages on the print component (soft page breaks shown when the
+    // control panel asks for them); false, after a beep, when there are none.
+    bool StartPrint(TCustomZozaRizaEdit& editor, TRVPrint& print);
+
+private:
+    TRVPagePrepaintEvent m_previousPrepaint;
+};
+
+// "P&rint Preview": the pages in the preview window; its print button runs the print action.
+class TrvActionPrintPreview : public TrvCustomPrintAction {
+    Q_OBJECT
+public:
+    explicit TrvActionPrintPreview(QObject* owner);
+    QPointer<TrvActionPrint> ActionPrint;
+    QPointer<TrvActionPageSetup> ActionPageSetup;
+    bool Maximized = false;
+    void ExecuteTarget(QWidget* target) override;
+};
+
+// "&Print...": the print dialog (all pages, the selection or a range; copies, collation).
+class TrvActionPrint : public TrvCustomPrintAction {
+    Q_OBJECT
+public:
+    explicit TrvActionPrint(QObject* owner);
+    // The name of the print job.
+    std::string Title;
+    void ExecuteTarget(QWidget* target) override;
+};
+
+// "&Print": every page once, without asking.
+class TrvActionQuickPrint : public TrvCustomPrintAction {
+    Q_OBJECT
+public:
+    explicit TrvActionQuickPrint(QObject* owner);
+    std::string Title;
+    void ExecuteTarget(QWidget* target) override;
+};
+
+enum TrvPaperMarginsUnits : std::uint8_t { rvpmuMillimeters, rvpmuInches };
+
+// "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and
+// the first page number.
+class TrvActionPageSetup : public TrvCustomAction {
+    Q_OBJECT
+public:
+    explicit TrvActionPageSetup(QObject* owner);
+    TrvPaperMarginsUnits MarginsUnits = rvpmuMillimeters;
+    std::function<void(TrvActionPageSetup&)> OnChange;
+    bool HandlesTarget(QWidget* target) override;
+    void UpdateTarget(QWidget* target) override;
+    void ExecuteTarget(QWidget* target) override;
+};

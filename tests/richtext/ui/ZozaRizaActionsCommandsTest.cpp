@@ -1,0 +1,649 @@
+// The colour, document, table, insert and hyperlink actions and the context menu on an editor
+// with fixed metrics.
+#include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
+
+#include "RVALTestSupport.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/Shell.h"
+#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FillColorRVFrm.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/RVAPopup.h"
+#include "richtext/ui/RVSpinEdit.h"
+
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandsTest : public MessageLanguagesTest {
+protected:
+    void TearDown() override
+    {
+        RVA_ActionsEnabled = true;
+        RVA_AddColorNameToHints = true;
+        RVAEvents().OnBackgroundChange = nullptr;
+        TableGridPenStyle = RVA_TableGridStyle;
+        MessageLanguagesTest::TearDown();
+    }
+    template <class Action>
+    Action& Make()
+    {
+        auto* action = new Action(&owner);
+        action->SetControl(&f.editor);
+        return *action;
+    }
+    void SelectItems(int start, int end)
+    {
+        f.Select(start, f.Data().GetOffsBeforeItem(start), end, f.Data().GetOffsAfterItem(end));
+    }
+    const TFontInfo& TextStyleOf(int itemNo) { return f.style->TextStyles()[f.Data().GetItemStyle(itemNo)]; }
+
+    EditorFixture f;
+    QObject owner;
+    qv::ScriptedDialogs boxes;
+    qv::ScopedDialogProvider useBoxes{boxes};
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers{answers};
+};
+
+// ---- colours -----------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, AColourActionWithoutInterfaceNamesItsColourInTheHint)
+{
+    auto& color = Make<TrvActionFontColor>();
+    color.UserInterface = rvacNone;
+    color.SetColor(qv::RGB(255, 0, 0));
+    color.ApplyMessageCaption();
+    EXPECT_EQ(color.Hint(), "Text Color (Red)|Changes color of the selected text");
+    color.SetColor(qv::clWindow);
+    EXPECT_EQ(color.Hint(), "Text Color (Auto)|Changes color of the selected text");
+    color.UserInterface = rvacAdvanced;
+    color.ApplyMessageCaption();
+    EXPECT_EQ(color.Hint(), "Text Color|Changes color of the selected text");
+}
+
+TEST_F(CommandsTest, TextBackgroundKeepsALinksHoverBackgroundOnlyWhenItWasTheSame)
+{
+    f.style->TextStyles()[tsLink].HoverBackColor = qv::clNone;
+    TFontInfo& distinct = f.style->TextStyles().Add();
+    distinct.Jump = true;
+    distinct.HoverBackColor = qv::RGB(1, 2, 3);
+    f.Load("5:same|7:distinct");
+    SelectItems(0, 1);
+    auto& back = Make<TrvActionFontBackColor>();
+    back.UserInterface = rvacNone;
+    back.SetColor(qv::RGB(255, 255, 0));
+    back.Execute();
+    EXPECT_EQ(TextStyleOf(0).BackColor, qv::RGB(255, 255, 0));
+    EXPECT_EQ(TextStyleOf(0).HoverBackColor, qv::RGB(255, 255, 0));
+    EXPECT_EQ(TextStyleOf(1).BackColor, qv::RGB(255, 255, 0));
+    EXPECT_EQ(TextStyleOf(1).HoverBackColor, qv::RGB(1, 2, 3));
+}
+
+TEST_F(CommandsTest, TheColourDialogStartsAtYellowForATransparentBackground)
+{
+    f.Load("text");
+    SelectItems(0, 0);
+    auto& back = Make<TrvActionFontBackColor>();
+    back.UserInterface = rvacColorDialog;
+    boxes.ChooseNextColor(std::nullopt);
+    back.Execute();
+    ASSERT_EQ(boxes.ColorRequests().size(), 1u);
+    EXPECT_EQ(boxes.ColorRequests()[0], qv::RGB(255, 255, 0));
+    EXPECT_EQ(f.Data().GetItemStyle(0), tsNormal) << "Cancel applies nothing";
+}
+
+TEST_F(CommandsTest, ParagraphColourWithPaddingRaisesThePaddedSpaceOnly)
+{
+    f.style->ParaStyles()[psOne].LeftIndent = 4;
+    f.style->ParaStyles()[psOne].Background.BorderOffsets.Top = 7;
+    f.Load("#1>text");
+    SelectItems(0, 0);
+    auto& padded = Make<TrvActionParaColorAndPadding>();
+    padded.UserInterface = rvacNone;
+    padded.SetColor(qv::RGB(0, 0, 255));
+    TRVRect padding;
+    padding.Left = 10;
+    TRVBooleanRect sides(false);
+    sides.Left = true;
+    padded.SetPadding(padding);
+    padded.SetSides(sides);
+    padded.Execute();
+    const TParaInfo& para = f.style->ParaStyles()[f.Data().GetItemPara(0)];
+    EXPECT_EQ(para.Background.Color, qv::RGB(0, 0, 255));
+    EXPECT_EQ(para.Background.BorderOffsets.Left, 10);
+    EXPECT_EQ(para.LeftIndent, 10);
+    EXPECT_EQ(para.Background.BorderOffsets.Top, 7);
+}
+
+TEST_F(CommandsTest, TheDocumentColourIsSetAtOnceAndAnnounced)
+{
+    f.Load("text");
+    int announced = 0;
+    RVAEvents().OnBackgroundChange = [&](TrvAction*, TCustomZozaRizaEdit* edit) {
+        EXPECT_EQ(edit, &f.editor);
+        ++announced;
+    };
+    auto& color = Make<TrvActionColor>();
+    color.UserInterface = rvacNone;
+    color.SetColor(qv::RGB(10, 20, 30));
+    color.Execute();
+    EXPECT_EQ(f.editor.Color, qv::RGB(10, 20, 30));
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(CommandsTest, APaletteClosedAfterItsEditorDiedAppliesNothing)
+{
+    QWidget window;
+    auto* editor = new TZozaRizaEdit(&window);
+    editor->SetStyle(f.style.get());
+    auto* action = new TrvActionColor(&owner);
+    action->SetControl(editor);
+    action->Execute();
+    QPointer<TfrmColor> palette = action->Palette();
+    ASSERT_TRUE(palette);
+    delete editor;
+    ASSERT_TRUE(palette) << "the palette belongs to the window";
+    palette->Chosen = true;
+    palette->ChosenColor = qv::RGB(1, 1, 1);
+    delete palette.data();
+    EXPECT_EQ(action->Palette(), nullptr);
+    EXPECT_EQ(action->Color(), qv::RGB(1, 1, 1));
+}
+
+// ---- document ----------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, PageBreakActionsFollowTheCaret)
+{
+    f.Load("one\n=two");
+    auto& insert = Make<TrvActionInsertPageBreak>();
+    auto& remove = Make<TrvActionRemovePageBreak>();
+    f.SetCaret(0, 1);
+    remove.Update();
+    insert.Update();
+    EXPECT_FALSE(remove.Enabled());
+    EXPECT_TRUE(insert.Enabled());
+    f.SetCaret(1, 1);
+    remove.Update();
+    EXPECT_TRUE(remove.Enabled());
+    remove.Execute();
+    EXPECT_FALSE(f.Data().GetPageBreakBefore(1));
+}
+
+TEST_F(CommandsTest, NonPrintingCharactersAreSwitchedAndChecked)
+{
+    f.Load("text");
+    auto& special = Make<TrvActionShowSpecialCharacters>();
+    special.Update();
+    EXPECT_FALSE(special.Checked());
+    special.Execute();
+    EXPECT_TRUE(f.editor.Options & rvoShowSpecialCharacters);
+    special.Update();
+    EXPECT_TRUE(special.Checked());
+}
+
+TEST_F(CommandsTest, ObjectPropertiesNeedsAPictureLineOrTableAtTheCaret)
+{
+    f.Load("text|{pic}|more");
+    auto& properties = Make<TrvActionItemProperties>();
+    f.SetCaret(0, 2);
+    properties.Update();
+    EXPECT_FALSE(properties.Enabled());
+    SelectItems(1, 1);
+    properties.Update();
+    EXPECT_TRUE(properties.Enabled());
+    f.Select(0, 2, 1, 1);
+    properties.Update();
+    EXPECT_FALSE(properties.Enabled()) << "a selection of text and the picture";
+}
+
+// ---- tables ------------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, ANewTableSharesTheTextWidthAmongItsCells)
+{
+    f.Load("text");
+    auto& insert = Make<TrvActionInsertTable>();
+    // A document of text width 500: (490 - 2 - 6 - 4) div 2.
+    f.Data().TextWidth = 500;
+    std::unique_ptr<TRVTableItemInfo> table = insert.MakeTable(f.editor, 2, 2, 0);
+    EXPECT_EQ(table->GetCell(0, 0)->BestWidth, 239);
+    EXPECT_EQ(table->GetCell(1, 1)->BestWidth, 239);
+    // A width given in pixels or percent leaves the cells automatic; so does a share below 1.
+    EXPECT_EQ(insert.MakeTable(f.editor, 2, 2, 300)->GetCell(0, 0)->BestWidth, 0);
+    f.Data().TextWidth = 10;
+    EXPECT_EQ(insert.MakeTable(f.editor, 2, 2, 0)->GetCell(0, 0)->BestWidth, 0);
+}
+
+TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
+{
+    f.Load("text");
+    f.SetCaret(0, 5);
+    auto& insert = Make<TrvActionInsertTable>();
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+        size.SetRows(3);
+        size.SetColumns(4);
+        size.cbRemember->setChecked(true);
+        return PressOK(dialog);
+    });
+    insert.Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    TRVTableItemInfo* table = nullptr;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* found = dynamic_cast<TRVTableItemInfo*>(f.Data().GetItem(i)))
+            table = found;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 3);
+    EXPECT_EQ(table->ColCount(), 4);
+    EXPECT_EQ(table->BorderStyle, rvtbColor);
+    EXPECT_EQ(insert.RowCount, 3);
+    EXPECT_EQ(insert.ColCount, 4);
+}
+
+TEST_F(CommandsTest, TheGridSwitchWorksWhileActionsAreOff)
+{
+    TrvActionTableGrid grid(&owner);
+    RVA_ActionsEnabled = false;
+    grid.Update();
+    EXPECT_TRUE(grid.Enabled());
+    EXPECT_TRUE(grid.Checked());
+    grid.Execute();
+    EXPECT_EQ(TableGridPenStyle, qv::psClear);
+    grid.Update();
+    EXPECT_FALSE(grid.Checked());
+    grid.Execute();
+    EXPECT_EQ(TableGridPenStyle, RVA_TableGridStyle);
+}
+
+// ---- insert ------------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, ALineTakesTheLowBitsOfItsWidth)
+{
+    f.Load("text");
+    f.SetCaret(0, 5);
+    auto& line = Make<TrvActionInsertHLine>();
+    line.Width = 257;
+    line.Execute();
+    bool found = false;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* item = dynamic_cast<TRVBreakItemInfo*>(f.Data().GetItem(i))) {
+            EXPECT_EQ(item->LineWidth, 1);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(CommandsTest, ASymbolIsTypedInAUnicodeStyleOfItsFontAndTypingGoesOnInTheOldStyle)
+{
+    f.Load("text");
+    f.SetCaret(0, 5);
+    auto& symbol = Make<TrvActionInsertSymbol>();
+    symbol.InsertSymbol(f.editor, 169, "Arial", 1);
+    EXPECT_EQ(f.editor.GetCurTextStyleNo(), tsNormal);
+    int symbolItem = -1;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (f.Data().GetItemStyle(i) != tsNormal)
+            symbolItem = i;
+    ASSERT_GE(symbolItem, 0);
+    const TFontInfo& style = TextStyleOf(symbolItem);
+    EXPECT_TRUE(style.Unicode);
+    EXPECT_EQ(style.FontName, "Arial");
+    EXPECT_TRUE(style.Protection & rvprDoNotAutoSwitch);
+    EXPECT_EQ(RawUnicodeToWideString(f.Data().GetItemTextRaw(symbolItem)), std::u16string(1, char16_t(169)));
+}
+
+TEST_F(CommandsTest, InsertActionsAreOffWhileCellsAreSelected)
+{
+    f.Load("text");
+    auto& line = Make<TrvActionInsertHLine>();
+    line.Update();
+    EXPECT_TRUE(line.Enabled());
+    TRVTableItemInfo dummy(1, 1, &f.Data());
+    f.Data().PartialSelectedItem = &dummy;
+    line.Update();
+    f.Data().PartialSelectedItem = nullptr;
+    EXPECT_FALSE(line.Enabled());
+}
+
+// ---- hyperlinks --------------------------------------------------------------------------------
+
+class HyperlinkTest : public CommandsTest {
+protected:
+    HyperlinkTest()
+    {
+        f.editor.Options |= rvoTagsArePChars;
+        link = &Make<TrvActionInsertHyperlink>();
+    }
+    // Types the text at the caret, then lets the action look at the word before the caret as
+    // the host does when Space is pressed.
+    void TypeThenSpace(const std::string& text)
+    {
+        f.editor.InsertText(text);
+        link->AutoLinkWordBeforeCaret(f.editor);
+    }
+    std::string LinkItems()
+    {
+        std::string out;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i) {
+            const int styleNo = f.Data().GetItemStyle(i);
+            if (styleNo >= 0 && f.style->TextStyles()[styleNo].Jump)
+                out += "[" + f.Data().GetItemTextA(i) + "->" + f.Data().GetItemTag(i).Text.value_or("") + "]";
+            else
+                out += f.Data().GetItemTextA(i);
+        }
+        return out;
+    }
+    TrvActionInsertHyperlink* link;
+};
+
+TEST_F(HyperlinkTest, TypedAddressesBecomeLinksWithoutTheirPunctuation)
+{
+    struct Case {
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"see http://example.com,", "see [http://example.com->http://example.com],"},
+        {"mail (someone@example.com)", "mail ([someone@example.com->mailto:someone@example.com])"},
+        {"plain words", "plain words"},
+        {"end http://example.com.", "end [http://example.com.->http://example.com.]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.Load("");
+        f.SetCaret(0, 1);
+        TypeThenSpace(c.typed);
+        EXPECT_EQ(LinkItems(), c.expected);
+        EXPECT_EQ(f.editor.GetCurTextStyleNo(), tsNormal);
+        // The caret stands after the whole typed text.
+        EXPECT_EQ(f.editor.GetCurItemNo(), f.Data().GetItemCount() - 1);
+        EXPECT_EQ(f.editor.GetOffsetInCurItem(), f.Data().GetOffsAfterItem(f.Data().GetItemCount() - 1));
+    }
+}
+
+TEST_F(HyperlinkTest, AUnicodeItemIsScannedInItsOwnCharacters)
+{
+    f.Load("");
+    f.editor.SetCurTextStyleNo(tsUnicode);
+    f.SetCaret(0, 1);
+    f.editor.InsertTextW(u"čtěte www.example.cz");
+    EXPECT_TRUE(link->AutoLinkWordBeforeCaret(f.editor));
+    EXPECT_EQ(f.Data().GetItemTag(f.Data().GetItemCount() - 1).Text.value_or(""), "www.example.cz");
+}
+
+TEST_F(HyperlinkTest, ApplyingAndRemovingATargetIsOneUndoStepEach)
+{
+    f.Load("text|{pic}");
+    SelectItems(0, 1);
+    const std::string start = f.RVF();
+    link->ApplyHyperlink(f.editor, "http://x.cz");
+    EXPECT_TRUE(TextStyleOf(0).Jump);
+    EXPECT_EQ(f.Data().GetItemStyle(1), rvsHotPicture);
+    EXPECT_EQ(f.Data().GetItemTag(1).Text.value_or(""), "http://x.cz");
+    SelectItems(0, 1);
+    link->ApplyHyperlink(f.editor, "");
+    EXPECT_FALSE(TextStyleOf(0).Jump);
+    EXPECT_EQ(f.Data().GetItemStyle(1), rvsPicture);
+    f.editor.Undo();
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+TEST_F(HyperlinkTest, TargetsAreCleanedOfLineBreaksAndFilledSpaces)
+{
+    EXPECT_EQ(link->CleanHyperlinkTarget("a b\r\nc"), "a bc");
+    link->SpaceFiller = "%20";
+    EXPECT_EQ(link->CleanHyperlinkTarget("two words"), "two%20words");
+}
+
+TEST_F(HyperlinkTest, OnlyWebAndMailTargetsReachTheSystem)
+{
+    qv::RecordingShell shell;
+    f.Load("text");
+    struct Case {
+        const char* target;
+        bool opened;
+    };
+    const Case cases[] = {{"https://example.com", true}, {"mailto:a@b.cz", true}, {"file:///etc/passwd", false},
+        {"/bin/sh", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const size_t before = shell.Opened.size();
+        const size_t boxesBefore = boxes.Boxes().size();
+        link->OpenTarget(f.editor, c.target);
+        EXPECT_EQ(shell.Opened.size() - before, c.opened ? 1u : 0u);
+        EXPECT_EQ(boxes.Boxes().size() - boxesBefore, c.opened ? 0u : 1u);
+    }
+    EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/bin/sh\"");
+}
+
+TEST_F(HyperlinkTest, AHashTargetMovesTheCaretToTheCheckpointOfExactlyThatName)
+{
+    f.Load("before\nafter");
+    f.Data().GetItem(1)->Checkpoint = std::make_unique<TRVCPInfo>();
+    f.Data().GetItem(1)->Checkpoint->Name = "Mark";
+    f.SetCaret(0, 1);
+    link->OpenTarget(f.editor, "#mark");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(f.editor.GetCurItemNo(), 0);
+    link->OpenTarget(f.editor, "#Mark");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(f.editor.GetCurItemNo(), 1);
+    // The checkpoint was never linked into the document's chain.
+    f.Data().GetItem(1)->Checkpoint.reset();
+}
+
+// ---- the context menu --------------------------------------------------------------------------
+
+class PopupTest : public CommandsTest {
+protected:
+    PopupTest()
+    {
+        for (QAction* action : std::initializer_list<QAction*>{new TrvActionCut(&list), new TrvActionCopy(&list),
+                 new TrvActionParaList(&list), new TrvActionItemProperties(&list), new TrvActionFillColor(&list),
+                 new TrvActionTableProperties(&list), new TrvActionInsertHyperlink(&list)})
+            action->setText(action->metaObject()->className());
+        menu.SetActionList(&list);
+        menu.PopupComponent = &f.editor;
+    }
+    std::string Items()
+    {
+        menu.BuildContextMenu();
+        std::string out;
+        for (QAction* item : menu.actions())
+            out += (out.empty() ? "" : " ") + (item->isSeparator() ? std::string("-") : item->text().toStdString());
+        return out;
+    }
+    QObject list;
+    TRVAPopupMenu menu;
+};
+
+TEST_F(PopupTest, TheMenuFollowsTheCaretWithoutDoubleOrTrailingSeparators)
+{
+    f.Load("text|{pic}");
+    f.SetCaret(0, 2);
+    EXPECT_EQ(Items(), "TrvActionCut TrvActionCopy - TrvActionParaList - TrvActionInsertHyperlink");
+    SelectItems(1, 1);
+    EXPECT_EQ(Items(),
+        "TrvActionCut TrvActionCopy - TrvActionParaList - TrvActionItemProperties - TrvActionInsertHyperlink");
+    menu.SetActionList(nullptr);
+    EXPECT_EQ(Items(), "");
+}
+
+TEST_F(PopupTest, MisspeltWordsGetTheirSuggestionsInBold)
+{
+    f.Load("wrod");
+    f.Data().GetItem(0)->AddMisspelling(1, 4);
+    menu.MaxSuggestionsCount = 3;
+    menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int,
+                                         std::vector<std::string>& suggestions) {
+        suggestions = {"word", "&rod", "wood", "wold", "wren"};
+    };
+    menu.OnLiveSpellIgnoreAll = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int) {};
+    f.SetCaret(0, 3);
+    EXPECT_EQ(Items(), "word &rod wood - &Ignore All - TrvActionCut TrvActionCopy - TrvActionParaList - "
+                       "TrvActionInsertHyperlink");
+    EXPECT_TRUE(menu.actions()[0]->font().bold());
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(f.Data().GetItemTextA(0), "rod");
+}
+
+}
+
+namespace {
+
+// A right click on the editor pops the menu up, rebuilt, with the Czech captions.
+TEST_F(CommandsTest, ARightClickPopsTheCzechContextMenu)
+{
+    ActivateMessageLanguage("Czech");
+    f.Load("text");
+    QObject list;
+    new TrvActionCut(&list);
+    new TrvActionCopy(&list);
+    new TrvActionInsertHyperlink(&list);
+    ApplyCaptionsToActions(&list);
+    auto* menu = new TRVAPopupMenu(&f.editor);
+    menu->SetActionList(&list);
+    f.editor.PopupMenu = menu;
+    f.editor.ContextPopup(qv::TPoint{10, 10});
+    EXPECT_TRUE(menu->isVisible());
+    std::vector<std::string> captions;
+    for (QAction* item : menu->actions())
+        captions.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Vyjmout", "Kopírovat", "-", "Hypertextový odkaz..."}));
+    menu->close();
+    f.editor.PopupMenu = nullptr;
+}
+
+}
+
+namespace {
+
+// Fill Color over a text selection: text and paragraph are offered, text chosen with the common
+// text background; paddings that differ between paragraphs are not offered as common.
+TEST_F(CommandsTest, FillColorOffersWhatTheCaretStandsInAndOnlyCommonPadding)
+{
+    f.style->TextStyles()[tsNormal].BackColor = qv::RGB(1, 2, 3);
+    f.style->ParaStyles()[psOne].Background.Color = qv::RGB(9, 9, 9);
+    f.style->ParaStyles()[psOne].Background.BorderOffsets.Left = 4;
+    f.style->ParaStyles()[psOne].Background.BorderOffsets.Top = 6;
+    f.style->ParaStyles()[psTwo].Background.Color = qv::RGB(9, 9, 9);
+    f.style->ParaStyles()[psTwo].Background.BorderOffsets.Left = 8;
+    f.style->ParaStyles()[psTwo].Background.BorderOffsets.Top = 6;
+    f.Load("#1>one\n#2>two");
+    SelectItems(0, 1);
+    auto& fill = Make<TrvActionFillColor>();
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
+        EXPECT_EQ(fillDialog.cmb->count(), 2);
+        EXPECT_EQ(fillDialog.SelectedTarget(), rvfctText);
+        EXPECT_FALSE(fillDialog.ColorUndefined);
+        EXPECT_EQ(fillDialog.Color, qv::RGB(1, 2, 3));
+        TRVRect padding;
+        TRVBooleanRect sides(false);
+        fillDialog.GetPadding(padding, sides);
+        EXPECT_FALSE(sides.Left) << "4 and 8 differ";
+        EXPECT_TRUE(sides.Top);
+        EXPECT_EQ(padding.Top, 6);
+        return PressCancel(dialog);
+    });
+    fill.Execute();
+    EXPECT_TRUE(answers.AllAnswersUsed());
+}
+
+}
+
+namespace {
+
+// A picture file with its file name stored: one undo step takes the picture and its name back;
+// a file that holds no picture gives message 228 and inserts nothing.
+TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/dot.bmp";
+    QImage dot(3, 3, QImage::Format_RGB32);
+    dot.fill(Qt::blue);
+    ASSERT_TRUE(dot.save(path));
+    f.Load("text");
+    f.SetCaret(0, 5);
+    const std::string start = f.RVF();
+    auto& picture = Make<TrvActionInsertPicture>();
+    picture.StoreFileName = true;
+    ASSERT_TRUE(picture.InsertPictureFile(f.editor, path.toStdString()));
+    int pictureNo = -1;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (f.Data().GetItemStyle(i) == rvsPicture)
+            pictureNo = i;
+    ASSERT_GE(pictureNo, 0);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+
+    const QString notPicture = dir.path() + "/text.bmp";
+    QFile file(notPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_FALSE(picture.InsertPictureFile(f.editor, notPicture.toStdString()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, qv::MsgDlgType::Warning);
+    EXPECT_EQ(f.RVF(), start);
+}
+
+}
+
+namespace {
+
+// The actions on the table at the caret: enabled only there; Select Table selects every cell,
+// Delete Table removes the table as one undoable deletion.
+TEST_F(CommandsTest, TableActionsWorkOnTheTableAtTheCaret)
+{
+    f.Load("before");
+    std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(2, 2, &f.Data());
+    TRVTableItemInfo& table = *made;
+    std::string text;
+    made->Inserting(&f.Data(), text, false);
+    f.Data().AddItem(text, std::move(made));
+    table.Inserted(&f.Data(), 1);
+    f.Data().AddText("after", 0, 0);
+    f.editor.Format();
+    f.editor.ClearUndo();
+    const std::string start = f.RVF();
+
+    auto& select = Make<TrvActionTableSelectTable>();
+    auto& remove = Make<TrvActionTableDeleteTable>();
+    f.SetCaret(0, 1);
+    select.Update();
+    EXPECT_FALSE(select.Enabled());
+    f.SetCaret(1, 0);
+    select.Update();
+    remove.Update();
+    ASSERT_TRUE(select.Enabled());
+    ASSERT_TRUE(remove.Enabled());
+    select.Execute();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(table.IsCellSelected(r, c)) << r << c;
+    f.SetCaret(1, 0);
+    remove.Execute();
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        EXPECT_NE(f.Data().GetItemStyle(i), rvsTable);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+}

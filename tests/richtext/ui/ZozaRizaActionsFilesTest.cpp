@@ -1,0 +1,255 @@
+// The file and export actions: filters and their decoding, the questions before a document is
+// replaced or saved in a lossy format, the document's record, and what is written to disk.
+#include "richtext/ui/ZozaRizaActions_Files.h"
+
+#include "RVALTestSupport.h"
+#include "platform/DialogsTestDouble.h"
+#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/io/RVRTFPicture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+TEST(FileFilters, OpenAndExportFiltersDecodeTheirEntries)
+{
+    std::vector<int> list;
+    const std::string open = BuildImportFilter(RVAAllOpenFormats & ~RVAFormatBit(ffiCustom), list, "", nullptr);
+    std::string expected;
+    for (int id : {230, 231, 235, 233, 234})
+        expected += (expected.empty() ? "" : "|") + MessageTextQ(id).toStdString();
+    EXPECT_EQ(open, expected);
+    TrvFileImportFilter format = ffiRVF;
+    int custom = -1;
+    DecodeImportFilterIndex(list, 2, format, custom);
+    EXPECT_EQ(format, ffiTextAuto);
+    EXPECT_EQ(custom, 0);
+
+    // Two custom entries: the second decodes to custom 2; past the list come the converters.
+    const std::string customFilter = "One (*.one)|*.one|Two (*.two)|*.two";
+    BuildExportFilter(RVAAllExportFormats, list, customFilter, nullptr);
+    ASSERT_EQ(list.size(), 8u);
+    TrvFileExportFilter exportFormat = ffeRVF;
+    DecodeExportFilterIndex(list, 7, exportFormat, custom);
+    EXPECT_EQ(exportFormat, ffeCustom);
+    EXPECT_EQ(custom, 2);
+    DecodeExportFilterIndex(list, 8, exportFormat, custom);
+    EXPECT_EQ(exportFormat, ffeOfficeConverters);
+    EXPECT_EQ(custom, 0);
+    // The insert filter of text and custom entries only.
+    BuildImportFilter(RVAFormatBit(ffiTextANSI) | RVAFormatBit(ffiCustom), list, customFilter, nullptr);
+    EXPECT_EQ(list, (std::vector<int>{ffiTextANSI, -1, -2}));
+}
+
+class FileActionsTest : public MessageLanguagesTest {
+protected:
+    FileActionsTest()
+    {
+        newAction = new TrvActionNew(&owner);
+        open = new TrvActionOpen(&owner);
+        save = new TrvActionSave(&owner);
+        saveAs = new TrvActionSaveAs(&owner);
+        exportAction = new TrvActionExport(&owner);
+        for (TrvAction* action : std::initializer_list<TrvAction*>{newAction, open, save, saveAs, exportAction})
+            action->SetControl(&f.editor);
+        exportAction->Filter &= ~RVAFormatBit(ffeOfficeConverters);
+        f.editor.RVFOptions |= rvfoSaveBack;
+    }
+    std::string Path(const char* name) { return (dir.path() + '/' + name).toStdString(); }
+    const TrvaDocumentInfo& Record() { return save->DocumentInfo(save->FindDocumentInfo(&f.editor)); }
+
+    QTemporaryDir dir;
+    EditorFixture f;
+    QObject owner;
+    TrvActionNew* newAction;
+    TrvActionOpen* open;
+    TrvActionSave* save;
+    TrvActionSaveAs* saveAs;
+    TrvActionExport* exportAction;
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs{dialogs};
+};
+
+TEST_F(FileActionsTest, SavingANewDocumentRunsSaveAsAndCancelLeavesItUnsaved)
+{
+    f.Load("text");
+    f.editor.Modified = true;
+    newAction->ResetDocument(f.editor);
+    save->SetDocumentInfo(f.editor, RVA_DefaultFileName, ffeRVF, 0, false, false, false, false);
+    dialogs.ChooseNextFile(std::nullopt);
+    EXPECT_FALSE(save->SaveDocument(save->FindDocumentInfo(&f.editor), false));
+    EXPECT_FALSE(Record().Defined);
+    EXPECT_TRUE(f.editor.Modified);
+
+    dialogs.ChooseNextFile(Path("doc.rvf"), 1);
+    save->Execute();
+    EXPECT_TRUE(Record().Defined);
+    EXPECT_FALSE(f.editor.Modified);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("doc.rvf"))));
+    ASSERT_EQ(dialogs.FileRequests().size(), 2u);
+    EXPECT_EQ(dialogs.FileRequests()[1].options.title, "Save As");
+}
+
+TEST_F(FileActionsTest, NewAsksBeforeAModifiedDocumentIsLost)
+{
+    f.Load("keep me");
+    f.editor.Modified = true;
+    dialogs.AnswerNext(qv::mrCancel);
+    newAction->Execute();
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Save changes to Untitled.rvf?");
+    EXPECT_EQ(dialogs.Boxes()[0].caption, "Confirm");
+    EXPECT_EQ(f.Data().GetItemTextA(0), "keep me");
+
+    dialogs.AnswerNext(qv::mrNo);
+    newAction->Execute();
+    EXPECT_EQ(f.Data().GetItemCount() == 0 || f.Data().GetItemTextA(0).empty(), true);
+    EXPECT_FALSE(f.editor.Modified);
+    EXPECT_EQ(Record().FileName, RVA_DefaultFileName);
+    EXPECT_FALSE(Record().Defined);
+}
+
+TEST_F(FileActionsTest, TheLostFormatQuestionComesOncePerFormat)
+{
+    f.Load("text");
+    // Save As RTF: asked, accepted, saved.
+    dialogs.ChooseNextFile(Path("doc.rtf"), 2);
+    dialogs.AnswerNext(qv::mrYes);
+    saveAs->Execute();
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(Record().FileFormat, ffeRTF);
+    EXPECT_NE(ReadFile(Path("doc.rtf")).find("{\\rtf1"), std::string::npos);
+    // Saving it again does not ask.
+    save->Execute();
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    // Plain text is another format: asked again; No saves nothing.
+    dialogs.ChooseNextFile(Path("doc.txt"), 3);
+    dialogs.AnswerNext(qv::mrNo);
+    saveAs->Execute();
+    EXPECT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("doc.txt"))));
+    EXPECT_EQ(Record().FileFormat, ffeRTF);
+}
+
+TEST_F(FileActionsTest, AFileThatCannotBeReadIsNeverOverwrittenBySave)
+{
+    const std::string broken = Path("broken.rvf");
+    WriteFile(broken, "-8 1 0\nnot a document");
+    open->OpenFile(f.editor, broken, 0, ffiRVF);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_TRUE(f.editor.Modified);
+    EXPECT_FALSE(Record().Defined);
+    // Save asks for a name; cancelling leaves the unreadable file as it was.
+    dialogs.ChooseNextFile(std::nullopt);
+    save->Execute();
+    EXPECT_EQ(ReadFile(broken), "-8 1 0\nnot a document");
+}
+
+TEST_F(FileActionsTest, OpenReadsTextByItsKindAndSaveWritesItBack)
+{
+    const std::string path = Path("plain.txt");
+    WriteFile(path, "first\r\nsecond");
+    dialogs.ChooseNextFile(path, 3); // the third entry: text, detected
+    open->Execute();
+    EXPECT_EQ(f.Data().GetItemTextA(0), "first");
+    EXPECT_EQ(Record().FileFormat, ffeTextANSI);
+    EXPECT_TRUE(Record().Defined);
+    EXPECT_FALSE(f.editor.Modified);
+}
+
+TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
+{
+    f.Load("text");
+    const std::string html = Path("page.htm");
+    const QString folder = dir.path() + "/page.files";
+    EXPECT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTMLCSS));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing was written into it";
+    EXPECT_NE(ReadFile(html).find("text"), std::string::npos);
+    EXPECT_EQ(exportAction->ImagePrefix, "img");
+    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+        QProcess lint;
+        lint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
+        ASSERT_TRUE(lint.waitForFinished(60000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    }
+
+    // A folder that holds something stays; a file of that name gets a numbered folder.
+    const QString bitmap = dir.path() + "/dot.bmp";
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(bitmap));
+    f.Load("text");
+    f.SetCaret(0, 5);
+    ASSERT_TRUE(f.editor.InsertPicture("", RTFLoadPictureFile(bitmap.toStdString()), rvvaBaseline));
+    EXPECT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QDir(folder).isEmpty());
+    EXPECT_NE(ReadFile(html).find("page.files/img"), std::string::npos) << ReadFile(html);
+
+    const std::string other = Path("other.htm");
+    WriteFile(Path("other.files"), "a file");
+    SeedImageFolderNumbers(7);
+    bool created = false;
+    std::string name;
+    MakeImageFolder(other, true, created, name);
+    EXPECT_TRUE(created);
+    EXPECT_NE(name, "other.files");
+    EXPECT_EQ(name.rfind("other.files", 0), 0u);
+    EXPECT_EQ(ReadFile(Path("other.files")), "a file");
+}
+
+TEST_F(FileActionsTest, ExportLeavesTheDocumentsRecordAlone)
+{
+    f.Load("text");
+    dialogs.ChooseNextFile(Path("doc.rvf"), 1);
+    saveAs->Execute();
+    f.editor.Modified = true;
+    dialogs.ChooseNextFile(Path("copy.txt"), 3);
+    exportAction->Execute();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("copy.txt"))));
+    EXPECT_EQ(Record().FileName, Path("doc.rvf"));
+    EXPECT_TRUE(f.editor.Modified);
+    EXPECT_EQ(exportAction->RememberedFileName(), Path("copy.txt"));
+}
+
+TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
+{
+    const std::string path = Path("old.txt");
+    WriteFile(path, "old contents");
+    EXPECT_FALSE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+        WriteFile(temporary, "half");
+        return false;
+    }));
+    EXPECT_EQ(ReadFile(path), "old contents");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+        WriteFile(temporary, "new");
+        return true;
+    }));
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+}

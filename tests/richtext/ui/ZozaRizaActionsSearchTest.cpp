@@ -1,0 +1,150 @@
+// The search actions: the find dialog's text, wrapping by the search scope, replacing one and
+// all occurrences with their summary.
+#include "richtext/ui/ZozaRizaActions_Search.h"
+
+#include "RVALTestSupport.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/FindDialogs.h"
+#include "richtext/edit/RVEditTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SearchTest : public MessageLanguagesTest {
+protected:
+    SearchTest()
+    {
+        find = new TrvActionFind(&owner);
+        replace = new TrvActionReplace(&owner);
+        find->SetControl(&f.editor);
+        replace->SetControl(&f.editor);
+    }
+    void TearDown() override
+    {
+        RVA_SearchScope = rvssAskUser;
+        MessageLanguagesTest::TearDown();
+    }
+    std::string Text() { return f.Data().GetItemTextA(0); }
+    qv::TReplaceDialog& OpenReplace(const std::string& what, const std::string& with)
+    {
+        replace->Execute();
+        qv::TReplaceDialog& dialog = *replace->Dialog();
+        dialog.SetFindText(what);
+        dialog.SetReplaceText(with);
+        return dialog;
+    }
+
+    EditorFixture f;
+    QObject owner;
+    TrvActionFind* find;
+    TrvActionReplace* replace;
+    qv::ScriptedDialogs boxes;
+    qv::ScopedDialogProvider useBoxes{boxes};
+};
+
+TEST_F(SearchTest, ASelectionOfOneLineFillsTheFindDialog)
+{
+    f.Load("one word\nnext");
+    f.Select(0, 5, 0, 9);
+    find->Execute();
+    ASSERT_NE(find->Dialog(), nullptr);
+    EXPECT_EQ(find->Dialog()->FindText(), "word");
+    EXPECT_TRUE(find->Dialog()->FindNextButton()->isEnabled());
+    find->Dialog()->close();
+    f.Select(0, 5, 1, 3);
+    find->Execute();
+    EXPECT_EQ(find->Dialog()->FindText(), "word") << "two paragraphs leave the text as it was";
+    find->Dialog()->FindEdit()->clear();
+    EXPECT_FALSE(find->Dialog()->FindNextButton()->isEnabled());
+}
+
+TEST_F(SearchTest, WrappingFollowsTheSearchScope)
+{
+    f.Load("alpha beta");
+    struct Case {
+        TRVASearchScope scope;
+        int answer; // 0: no question expected
+        bool found;
+    };
+    const Case cases[] = {{rvssAskUser, qv::mrYes, true}, {rvssAskUser, qv::mrNo, false}, {rvssGlobal, 0, true},
+        {rvssFromCursor, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.scope));
+        RVA_SearchScope = c.scope;
+        f.editor.Deselect();
+        f.SetCaret(0, 8);
+        find->Execute();
+        find->Dialog()->SetFindText("alpha");
+        if (c.answer)
+            boxes.AnswerNext(c.answer);
+        const size_t before = boxes.Boxes().size();
+        find->FindNext();
+        int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        f.Data().GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+        EXPECT_EQ(startOffs == 1 && endOffs == 6, c.found);
+        const size_t shown = boxes.Boxes().size() - before;
+        EXPECT_EQ(shown, size_t((c.answer ? 1 : 0) + (c.found ? 0 : 1)));
+        if (!c.found) {
+            EXPECT_EQ(boxes.Boxes().back().text, "Search string 'alpha' not found.");
+        }
+        EXPECT_TRUE(boxes.AllAnswersUsed());
+    }
+}
+
+TEST_F(SearchTest, AtTheVeryStartNothingFoundAsksNoQuestion)
+{
+    f.Load("alpha");
+    f.SetCaret(0, 1);
+    find->Execute();
+    find->Dialog()->SetFindText("omega");
+    find->FindNext();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, qv::MsgDlgType::Information);
+}
+
+TEST_F(SearchTest, ReplaceAllAsksToWrapAndNeverWorksOnItsOwnReplacements)
+{
+    // Two matches before the caret and three after; "cat" becomes "cats".
+    f.Load("cat cat cat cat cat");
+    f.SetCaret(0, 8);
+    OpenReplace("cat", "cats");
+    boxes.AnswerNext(qv::mrYes);
+    EXPECT_EQ(replace->ReplaceAll(), 5);
+    EXPECT_EQ(Text(), "cats cats cats cats cats");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+        "3 strings replaced.\rThe end of the document is reached, continue from the beginning?");
+    EXPECT_EQ(boxes.Boxes()[1].text, "5 strings replaced.");
+    EXPECT_EQ(boxes.Boxes()[1].caption, "Search Complete");
+}
+
+TEST_F(SearchTest, ReplaceAllWithTheGlobalScopeRunsOncePass)
+{
+    RVA_SearchScope = rvssGlobal;
+    f.Load("a b a b a");
+    f.SetCaret(0, 4);
+    OpenReplace("a", "x");
+    EXPECT_EQ(replace->ReplaceAll(), 3);
+    EXPECT_EQ(Text(), "x b x b x");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "3 strings replaced.");
+}
+
+TEST_F(SearchTest, ReplaceTakesASelectionThatDiffersOnlyInCase)
+{
+    f.Load("Word word");
+    f.Select(0, 1, 0, 5);
+    OpenReplace("word", "term");
+    replace->Replace();
+    EXPECT_EQ(Text().substr(0, 5), "term ");
+    // The next occurrence is selected.
+    int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+    f.Data().GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    EXPECT_EQ(startOffs, 6);
+}
+
+}
