@@ -61,9 +61,6 @@ double CaretMovesInOurTable(int rows)
     style.UseSound = false;
     CellEditingEditor editor;
     editor.SetStyle(&style);
-    // FIXME: the editor's constructor sets the printing flag among its document flags, and a
-    // table in a printing document is not laid out on screen; cleared here until fixed.
-    editor.DocFlags &= ~rvflPrinting;
     editor.resize(700, 400);
     TRVEditRVData& data = editor.EditData();
     auto table = TRVTableItemInfo::CreateWithSize(rows, 3, &data);

@@ -71,6 +71,8 @@ constexpr TRVFlags rvflAllowNegativeCoords = 1 << 4;
 // Items make their own drawing pieces (printing pieces that split over pages).
 constexpr TRVFlags rvflItemDrawItems = 1 << 5;
 constexpr TRVFlags rvflPrinting = 1 << 6;
+// The document of an editor control: a mouse selection never activates a sub-document.
+constexpr TRVFlags rvflEditorDocument = 1 << 7;
 constexpr TRVFlags rvflSaveStyles = 1 << 8;
 constexpr TRVFlags rvflCanUseCustomPPI = 1 << 10;
 

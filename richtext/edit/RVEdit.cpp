@@ -33,7 +33,7 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     KeyboardScroll = false;
     // Bit 7 marks an editor's document; bit 6 would tell formatting the document is printed
     // (tables and other items would then skip their screen layout).
-    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | (1 << 7));
+    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | rvflEditorDocument);
     Cursor = qv::crIBeam;
     LiveSpellingMode = rvlspOnChange;
     // Characters of the input method come to the control that has the focus.

@@ -514,11 +514,11 @@ private:
     // Reads the RVF or RTF of a block at the caret (the caller holds the insertion frame).
     bool InsertRVFBlock(const std::string& rvf);
     bool InsertRTFBytes(const std::string& rtf, const std::string& basePath);
-    qv::DataObject* DropDataObject(const QMimeData* mime);
+    // Hands a Qt drag event to the drop target; the target's answer becomes the event's action.
+    void DeliverDrop(QDropEvent* event);
 
     std::unique_ptr<TRVRTFReaderProperties> m_rtfReadProperties;
     std::unique_ptr<TRVDropTarget> m_dropTarget;
-    std::unique_ptr<qv::DataObject> m_foreignData;
     bool m_readOnly = false;
     bool m_caretBlinkShown = true;
     std::u16string m_preeditText;

@@ -1002,99 +1002,37 @@ bool TCustomZozaRizaEdit::InsertDroppedFile(const std::string& fileName)
 
 // --- Qt's drag events --------------------------------------------------------------------------------------
 
-qv::DataObject* TCustomZozaRizaEdit::DropDataObject(const QMimeData* mime)
+void TCustomZozaRizaEdit::DeliverDrop(QDropEvent* event)
 {
-    if (!mime)
-        return nullptr;
-    if (qv::DataObject* own = qv::ObjectOfMimeData(*mime))
-        return own;
-    m_foreignData = std::make_unique<qv::MimeDataObject>(*mime);
-    return m_foreignData.get();
+    try {
+        if (!m_dropTarget || !qv::DeliverDropEvent(*event, *m_dropTarget))
+            event->ignore();
+    } catch (const std::exception&) {
+        event->ignore();
+    }
 }
 
 void TCustomZozaRizaEdit::dragEnterEvent(QDragEnterEvent* event)
 {
-    try {
-        qv::DataObject* data = DropDataObject(event->mimeData());
-        if (!data || !m_dropTarget) {
-            event->ignore();
-            return;
-        }
-        int effect = 0;
-        for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-            if (event->possibleActions() & action)
-                effect |= qv::EffectOfQtDropAction(action);
-        const QPoint p = event->position().toPoint();
-        m_dropTarget->DragEnter(*data, qv::KeyStateOf(event->modifiers(), event->buttons()), p.x(), p.y(), effect);
-        if (effect == qv::DROPEFFECT_NONE) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(static_cast<Qt::DropAction>(qv::QtDropActionsOf(effect)));
-        event->accept();
-    } catch (const std::exception&) {
-        event->ignore();
-    }
+    DeliverDrop(event);
 }
 
 void TCustomZozaRizaEdit::dragMoveEvent(QDragMoveEvent* event)
 {
-    try {
-        if (!m_dropTarget) {
-            event->ignore();
-            return;
-        }
-        int effect = 0;
-        for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-            if (event->possibleActions() & action)
-                effect |= qv::EffectOfQtDropAction(action);
-        const QPoint p = event->position().toPoint();
-        m_dropTarget->DragOver(qv::KeyStateOf(event->modifiers(), event->buttons()), p.x(), p.y(), effect);
-        if (effect == qv::DROPEFFECT_NONE) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(static_cast<Qt::DropAction>(qv::QtDropActionsOf(effect)));
-        event->accept();
-    } catch (const std::exception&) {
-        event->ignore();
-    }
+    DeliverDrop(event);
 }
 
 void TCustomZozaRizaEdit::dragLeaveEvent(QDragLeaveEvent* event)
 {
     try {
         if (m_dropTarget)
-            m_dropTarget->DragLeave();
+            qv::DeliverDropEvent(*event, *m_dropTarget);
     } catch (const std::exception&) {
     }
-    m_foreignData.reset();
     event->accept();
 }
 
 void TCustomZozaRizaEdit::dropEvent(QDropEvent* event)
 {
-    try {
-        qv::DataObject* data = DropDataObject(event->mimeData());
-        if (!data || !m_dropTarget) {
-            event->ignore();
-            m_foreignData.reset();
-            return;
-        }
-        int effect = 0;
-        for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-            if (event->possibleActions() & action)
-                effect |= qv::EffectOfQtDropAction(action);
-        const QPoint p = event->position().toPoint();
-        m_dropTarget->Drop(*data, qv::KeyStateOf(event->modifiers(), event->buttons()), p.x(), p.y(), effect);
-        if (effect == qv::DROPEFFECT_NONE)
-            event->ignore();
-        else {
-            event->setDropAction(static_cast<Qt::DropAction>(qv::QtDropActionsOf(effect)));
-            event->accept();
-        }
-    } catch (const std::exception&) {
-        event->ignore();
-    }
-    m_foreignData.reset();
+    DeliverDrop(event);
 }

@@ -8,7 +8,6 @@
 
 namespace {
 // The document flag of an editor control's own document.
-constexpr TRVFlags EditorDocumentFlag = 1 << 7;
 } // namespace
 
 // --- the press record ---------------------------------------------------------------------------
@@ -310,7 +309,7 @@ void TCustomRVFormattedData::EndMouseSelection(int x, int y)
 void TCustomRVFormattedData::ActivateSubDocumentForSelection()
 {
     TCustomRVData* root = GetAbsoluteRootData();
-    if ((root && (root->GetFlags() & EditorDocumentFlag)) || !GetParentData()
+    if ((root && (root->GetFlags() & rvflEditorDocument)) || !GetParentData()
         || GetParentData()->GetActiveSubRVData() == this)
         return;
     int parentItemNo = -1;

@@ -283,8 +283,9 @@ bool TCustomRVFormattedData::SearchFolded(TRVSearch& search, bool fromStart)
             return true;
         }
         itemNo += down ? 1 : -1;
-    } else {
+    } else if (itemNo >= 0 && itemNo < count) {
         // After a non-text item (or an upward start past it) the walk begins with the next one.
+        // A start beyond either end (an editor's caret after the last item) leaves nothing to walk.
         if (down && offs > GetOffsBeforeItem(itemNo))
             ++itemNo;
         else if (!down && offs <= GetOffsBeforeItem(itemNo))

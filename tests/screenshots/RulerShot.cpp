@@ -92,9 +92,6 @@ int main(int argc, char** argv)
         auto* editor = new ShotEditor;
         editor->setParent(&window);
         editor->SetStyle(&style);
-        // FIXME: the editor's constructor sets the printing flag among its document flags, and
-        // a table in a printing document is not laid out on screen; cleared here until fixed.
-        editor->DocFlags &= ~rvflPrinting;
         layout->addWidget(rulerControl);
         layout->addWidget(editor);
 

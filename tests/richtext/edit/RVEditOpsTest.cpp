@@ -388,6 +388,10 @@ TEST(RVEditOps, SearchOptionsAreBits)
     EXPECT_EQ(f.Data().GetSelectionText(false), "One");
     EXPECT_FALSE(f.editor.SearchText("ONE", down | wholeWord));
     EXPECT_FALSE(f.editor.SearchText("on", down | wholeWord));
+    // From the caret after the last character there is nothing left below, and that is no error.
+    f.SetCaret(0, 17);
+    EXPECT_FALSE(f.editor.SearchText("one", down));
+    EXPECT_TRUE(f.editor.SearchText("one", 0));
 }
 
 TEST(RVEditOps, TheMisspeltWordAtTheCaretAndTheMenuBelowIt)

@@ -387,9 +387,6 @@ namespace {
 struct TableInEditor {
     TableInEditor(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& merge)
     {
-        // FIXME: the editor's constructor sets the printing flag among its document flags, and
-        // a table in a printing document is not laid out on screen; cleared here until fixed.
-        f.editor.DocFlags &= ~rvflPrinting;
         f.Load("a");
         TRVEditRVData& data = f.Data();
         auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &data);
