@@ -2,6 +2,7 @@
 // question about unsaved changes.
 #include "app/unitPublic.h"
 
+#include "app/ModelFile.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitGraphSize.h"
 #include "app/zorGraph.h"
@@ -11,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
@@ -221,6 +223,8 @@ void TframePublic::CreateComponents()
     RVAControlPanel1->SetDefaultCustomFilterIndex(2);
     RVAControlPanel1->SetLanguage("English (US)");
     RVAControlPanel1->SetOnMarginsChanged([this](TrvAction*, TCustomZozaRizaEdit*) { cmbFontSizeClick(); });
+    // Bound as the form binds it; the library never raises this event.
+    RVAControlPanel1->SetOnDownload([this](TrvAction*, const std::string&) { btnInsertTableClick(); });
     RVAControlPanel1->Loaded();
 
     // Font boxes: no automatic completion; Enter runs the box's click handler.
@@ -233,9 +237,9 @@ void TframePublic::CreateComponents()
     if (cmbFontSize->lineEdit()) {
         cmbFontSize->lineEdit()->installEventFilter(this);
         connect(cmbFontSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-            // Leaving the size box applies its size.
-            if (!cmbFontSize->hasFocus())
-                cmbFontSizeClick();
+            // Leaving the size box applies a size typed there and not yet applied.
+            if (!cmbFontSize->hasFocus() && cmbFontSize->currentText() != m_shownSizeText)
+                Guarded([this] { cmbFontSizeClick(); });
         });
     }
     connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbFontClick(); });
@@ -313,7 +317,8 @@ void TframePublic::rvePublicCurTextStyleChanged()
         const TFontInfo& style = RVStyle1->TextStyles()[rvePublic->GetCurTextStyleNo()];
         cmbFont->setCurrentText(qv::AnsiToQString(style.FontName));
         cmbFontClick();
-        cmbFontSize->setCurrentText(QString::number(style.Size));
+        m_shownSizeText = QString::number(style.Size);
+        cmbFontSize->setCurrentText(m_shownSizeText);
     } catch (...) {
         m_updatingFontBoxes = false;
         throw;
@@ -341,8 +346,9 @@ void TframePublic::cmbFontSizeClick()
 {
     if (m_updatingFontBoxes)
         return;
+    m_shownSizeText = cmbFontSize->currentText();
     bool ok = false;
-    const int size = cmbFontSize->currentText().trimmed().toInt(&ok);
+    const int size = m_shownSizeText.trimmed().toInt(&ok);
     if (!ok)
         qv::Beep();
     else
@@ -499,8 +505,15 @@ bool TframePublic::AskSavePublication()
             return false;
         path = *chosen;
     }
-    if (!rvePublic->SaveRVF(path, false)) {
-        qv::ShowErrorMessage("Cannot save the publication to " + path);
+    // Written to memory first, then through a temporary file that replaces the old file only
+    // when complete, so a failed save loses neither the document nor the file.
+    TRVMemoryStream stream;
+    try {
+        if (!rvePublic->SaveRVFToStream(stream, false))
+            throw qv::Exception("Cannot save the publication to " + path);
+        ModelFile::WriteFileReplacing(path, std::string(stream.Bytes()));
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
         return false;
     }
     FileName = path;

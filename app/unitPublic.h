@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -130,4 +131,6 @@ private:
     void Guarded(const std::function<void()>& handler);
 
     bool m_updatingFontBoxes = false;
+    // The size box's text as last shown or applied; leaving the box applies only another one.
+    QString m_shownSizeText;
 };

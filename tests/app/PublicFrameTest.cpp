@@ -25,12 +25,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -59,6 +61,9 @@ struct PublicFrame : testing::Test {
     {
         frame.Graphs = &graphs;
         frame.resize(900, 600);
+        // The editor formats only once its window exists.
+        frame.show();
+        frame.rvePublic->Format();
     }
 
     TzorGraph* AddGraph(const std::string& title)
@@ -170,7 +175,7 @@ TEST_F(PublicFrame, FontBoxesFollowTheCaretWithoutApplyingAnything)
     EXPECT_FALSE(frame.UpdatingFontBoxes());
     // The update applied nothing: no new style, no undo step, no beep.
     EXPECT_EQ(styles.TextStyles().Count(), stylesBefore);
-    EXPECT_EQ(frame.rvePublic->CanUndo(), 0);
+    EXPECT_EQ(frame.rvePublic->CanUndo(), rvukNone);
     EXPECT_EQ(beeps, 0);
 }
 
@@ -196,7 +201,7 @@ TEST_F(PublicFrame, FontBoxesBeepAtWhatTheyCannotApply)
         EXPECT_EQ(beeps, ++expectedBeeps) << c.text;
     }
     EXPECT_EQ(frame.RVStyle1->TextStyles().Count(), stylesBefore);
-    EXPECT_EQ(frame.rvePublic->CanUndo(), 0);
+    EXPECT_EQ(frame.rvePublic->CanUndo(), rvukNone);
 }
 
 TEST_F(PublicFrame, FontSizeAloneIsAppliedToTheSelection)
@@ -297,7 +302,7 @@ TEST_F(PublicFrame, DataTableListsEveryPointAndIsOneUndoStep)
 
     frame.rvePublic->Undo();
     EXPECT_TRUE(ItemsOfStyle(rvsTable).empty());
-    EXPECT_EQ(frame.rvePublic->CanUndo(), 0);
+    EXPECT_EQ(frame.rvePublic->CanUndo(), rvukNone);
 }
 
 TEST_F(PublicFrame, NoDataMessageOnlyWhenNoSeriesHasAPoint)
@@ -327,18 +332,20 @@ TEST_F(PublicFrame, NoDataMessageOnlyWhenNoSeriesHasAPoint)
         TframePublic page;
         page.Graphs = &workspace;
         page.cbGraph->addItem("G");
+        page.show();
+        page.rvePublic->Format();
         const size_t boxes = dialogs.Boxes().size();
         page.btnInsertTable->click();
-        int tables = 0;
+        std::vector<TRVTableItemInfo*> tables;
         for (int i = 0; i < page.rvePublic->GetItemCount(); ++i)
-            tables += page.rvePublic->GetItem(i)->StyleNo == rvsTable;
-        EXPECT_EQ(tables, c.tables);
+            if (page.rvePublic->GetItem(i)->StyleNo == rvsTable)
+                tables.push_back(static_cast<TRVTableItemInfo*>(page.rvePublic->GetItem(i)));
+        ASSERT_EQ(int(tables.size()), c.tables);
         const bool shown = dialogs.Boxes().size() > boxes && dialogs.Boxes().back().text == noData;
         EXPECT_EQ(shown, c.message);
-        if (c.tables == 1 && !c.points.empty() && c.points[0] == 1) {
-            auto& table = *static_cast<TRVTableItemInfo*>(page.rvePublic->GetItem(page.rvePublic->GetItemCount() - 1));
-            EXPECT_EQ(table.RowCount(), 2);
-        }
+        // A header row and a row per point of the longest series.
+        if (!tables.empty())
+            EXPECT_EQ(tables[0]->RowCount(), 1 + (c.points.empty() ? 0 : c.points[0]));
     }
 }
 
@@ -431,9 +438,24 @@ TEST_F(PublicPage, ClosingAsksAboutAModifiedPublicationFirst)
     EXPECT_FALSE(Close());
     EXPECT_TRUE(exitCodes.empty());
 
-    // No: the program ends (the model is not modified, so nothing more is asked).
-    dialogs.AnswerNext(qv::mrNo);
+    // Yes with a file: the publication is written there and the program ends (the model is not
+    // modified, so nothing more is asked).
+    QTemporaryDir folder;
+    const QString path = folder.filePath("publikace.rvf");
+    dialogs.AnswerNext(qv::mrYes);
+    dialogs.ChooseNextFile(path.toStdString());
     EXPECT_TRUE(Close());
     EXPECT_EQ(exitCodes, (std::vector<int>{0}));
+    EXPECT_FALSE(editor.Modified);
+    EXPECT_EQ(dialogs.FileRequests().back().options.fileName, "Untitled.rvf");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_GT(saved.size(), 0);
+
+    // No: the program ends without saving.
+    editor.Modified = true;
+    dialogs.AnswerNext(qv::mrNo);
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
