@@ -212,13 +212,16 @@ TEST_F(PublicFrame, FontSizeAloneIsAppliedToTheSelection)
     frame.cmbFontSize->setCurrentText("18");
     frame.cmbFontSizeClick();
     EXPECT_EQ(beeps, 0);
-    const int styleNo = frame.rvePublic->GetItem(0)->StyleNo;
+    TCustomZozaRizaEdit& editor = *frame.rvePublic;
+    const int last = editor.GetItemCount() - 1;
+    ASSERT_EQ(editor.RVData().GetItemTextA(last), "text");
+    const int styleNo = editor.GetItem(last)->StyleNo;
     ASSERT_GT(styleNo, 0);
     const TFontInfo& applied = frame.RVStyle1->TextStyles()[styleNo];
     EXPECT_EQ(applied.Size, 18);
     EXPECT_EQ(applied.FontName, "Arial") << "only the size changes";
-    frame.rvePublic->Undo();
-    EXPECT_EQ(frame.rvePublic->GetItem(0)->StyleNo, 0);
+    editor.Undo();
+    EXPECT_EQ(editor.GetItem(editor.GetItemCount() - 1)->StyleNo, 0);
 }
 
 TEST_F(PublicFrame, EveryGraphOfTheTitleBecomesAPictureAsTheGraphPaintsItself)
@@ -344,8 +347,9 @@ TEST_F(PublicFrame, NoDataMessageOnlyWhenNoSeriesHasAPoint)
         const bool shown = dialogs.Boxes().size() > boxes && dialogs.Boxes().back().text == noData;
         EXPECT_EQ(shown, c.message);
         // A header row and a row per point of the longest series.
-        if (!tables.empty())
+        if (!tables.empty()) {
             EXPECT_EQ(tables[0]->RowCount(), 1 + (c.points.empty() ? 0 : c.points[0]));
+        }
     }
 }
 
@@ -419,6 +423,7 @@ TEST_F(PublicPage, GraphBoxIsRefilledOnTheUsersSwitchAndTheMenuOnly)
 TEST_F(PublicPage, ClosingAsksAboutAModifiedPublicationFirst)
 {
     TCustomZozaRizaEdit& editor = *window.framePublic->rvePublic;
+    editor.AddText("Publikace", 0, 0);
     editor.Modified = true;
 
     // Cancel: the program stays open and nothing else is asked.
