@@ -201,7 +201,6 @@ void TframePublic::CreateComponents()
     RVPrint1->SetBottomMarginMM(20);
     RVPrint1->PreviewCorrection = true;
     RVPrint1->ClipMargins = true;
-    RVPrint1->AssignSource(rvePublic);
 
     ColorDialog1 = new qv::TColorDialog();
     ColorDialog1->setParent(this);
@@ -422,7 +421,8 @@ void TframePublic::btnInsertGraphClick()
             rvePublic->InsertPicture(std::string(), std::make_unique<TRVBitmapGraphic>(std::move(bitmap)), rvvaBaseline);
         }
     }
-    rvePublic->Format();
+    // Formatted again keeping the caret after the last picture, where the user goes on writing.
+    rvePublic->Reformat();
 }
 
 std::unique_ptr<TRVTableItemInfo> TframePublic::CreateDataTable(const TzorGraph& graph, bool& dataWritten)

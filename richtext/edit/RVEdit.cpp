@@ -30,7 +30,10 @@ TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
     : TCustomZozaRiza(parent, [this](TCustomZozaRiza&) { return std::make_unique<TRVEditRVData>(*this); })
 {
     KeyboardScroll = false;
-    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | rvflPrinting);
+    // An editor's document is marked as one (0x80, which mouse selection reads); it is not a
+    // printing document, so items such as tables lay themselves out for the screen.
+    constexpr TRVFlags editorDocument = 1 << 7;
+    DocFlags = static_cast<TRVFlags>((DocFlags & ~(rvflUseJumps | rvflUseExternalLeading)) | editorDocument);
     Cursor = qv::crIBeam;
     LiveSpellingMode = rvlspOnChange;
     // Characters of the input method come to the control that has the focus.

@@ -240,6 +240,8 @@ TEST_F(PublicFrame, EveryGraphOfTheTitleBecomesAPictureAsTheGraphPaintsItself)
     EXPECT_EQ(size.shown, 1);
     std::vector<TCustomRVItemInfo*> pictures = ItemsOfStyle(rvsPicture);
     ASSERT_EQ(pictures.size(), 2u);
+    // Formatted again with the caret kept after the last picture, where writing goes on.
+    EXPECT_EQ(frame.rvePublic->GetCurrentItem(), pictures[1]);
 
     // The first picture is the graph's own painting at 400 x 300, 24 bits, on the baseline.
     auto* item = static_cast<TRVGraphicItemInfo*>(pictures[0]);
@@ -288,6 +290,7 @@ TEST_F(PublicFrame, DataTableListsEveryPointAndIsOneUndoStep)
     EXPECT_EQ(table.BorderStyle, rvtbColor);
     EXPECT_EQ(table.CellBorderStyle, rvtbColor);
     EXPECT_EQ(table.BorderWidth, 1);
+    EXPECT_GT(table.GetHeight(nullptr), 11 * 10) << "laid out with its rows";
     EXPECT_EQ(CellText(table, 0, 0), "t [a]");
     EXPECT_EQ(CellText(table, 0, 3), "y [b]");
     EXPECT_EQ(table.GetCell(0, 2)->BestWidth, 140);

@@ -4,6 +4,7 @@
 // publication is printed to a PDF file on the test printer (A4, 600 pixels per inch, real fonts):
 // pdftotext must show the table's numbers and pdftoppm a picture that is not blank. Run on a real
 // X server (xvfb-run); exits with 1 when a check fails.
+#include "app/ModelEditor.h"
 #include "app/ModelText.h"
 #include "app/unitCalculator.h"
 #include "app/unitFrameGraph.h"
@@ -15,6 +16,7 @@
 #include "app/zorGraph.h"
 #include "platform/Messages.h"
 #include "platform/PrinterTestDouble.h"
+#include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/PtblRV.h"
@@ -25,8 +27,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -82,7 +86,7 @@ bool Shoot(const QDir& folder)
 
     // A model of ten iterations: t counts them, a grows; the graph draws a over t.
     TzorGraph* graph = window.GraphFrame->CurrentGraph();
-    graph->SetnazevGrafu("Růst");
+    graph->SetnazevGrafu(qv::QStringToAnsi(QString::fromUtf8("Růst")));
     TSerie& serie = graph->AddSerie("a");
     serie.VarX = "t";
     serie.VarY = "a";
@@ -111,7 +115,7 @@ bool Shoot(const QDir& folder)
     if (page.cbGraph->currentText() != QString::fromUtf8("Růst"))
         return Fail("the graph box does not offer the graph");
     page.rvePublic->setFocus();
-    page.rvePublic->InsertText("Model růstu po deseti krocích:");
+    page.rvePublic->InsertText(qv::QStringToAnsi(QString::fromUtf8("Model růstu po deseti krocích:")));
     size.tbGraphWidth->setText("360");
     size.tbGraphHeight->setText("220");
     page.btnInsertGraphClick();
