@@ -135,18 +135,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     InitializeMessageLanguages();
-    // --size N runs only series of N points.
+    // --size N runs only series of N points, --ours only the publication frame (for a profiler).
     int onlySize = 0;
-    for (int i = 1; i < argc; ++i)
+    bool oursOnly = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--size" && i + 1 < argc)
             onlySize = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--ours")
+            oursOnly = true;
+    }
     std::printf("%8s %16s %16s %7s %16s %16s %7s\n", "points", "insert/row us", "QTextEdit", "ratio", "key us",
         "QTextEdit", "ratio");
     for (int points : {1000, 10000, 100000}) {
         if (onlySize && points != onlySize)
             continue;
         const Result ours = Ours(points);
-        const Result peer = Peer(points);
+        const Result peer = oursOnly ? Result{1, 1} : Peer(points);
         std::printf("%8d %16.2f %16.2f %7.2f %16.1f %16.1f %7.2f\n", points, ours.insertPerRow, peer.insertPerRow,
             ours.insertPerRow / peer.insertPerRow, ours.typePerKey, peer.typePerKey, ours.typePerKey / peer.typePerKey);
     }
