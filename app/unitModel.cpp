@@ -7,6 +7,7 @@
 #include "app/unitCalculator.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitParameters.h"
+#include "app/unitPublic.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
 #include "platform/Graphics.h"
@@ -40,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -360,7 +362,8 @@ void TformModel::CreatePages()
     TabSheet3->setObjectName("TabSheet3");
     auto* textLayout = new QVBoxLayout(TabSheet3);
     textLayout->setContentsMargins(0, 0, 0, 0);
-    // FIXME: the publication frame `framePublic` fills this page once it exists.
+    framePublic = new TframePublic(TabSheet3);
+    textLayout->addWidget(framePublic);
 
     PageControl1->addTab(TabSheet1, PageImage(0), "Model  ");
     PageControl1->addTab(TabSheet2, PageImage(1), Utf8("Grafický výstup  "));
@@ -397,7 +400,7 @@ void TformModel::CreateMenu()
     miShowText->setObjectName("miShowText");
     connect(miShowText, &QAction::triggered, this, [this] {
         SetActivePage(2);
-        // FIXME: then FillGraphCombo refills the publication frame's graph list.
+        FillGraphCombo();
     });
 
     miNapoveda = mainMenuModel->addMenu(Utf8("Nápověda"));
@@ -438,6 +441,7 @@ void TformModel::FormCreate()
     panelVystup->layout()->addWidget(GraphFrame);
     GraphFrame->show();
     GraphFrame->OnModelModified = [this] { ModelModified = true; };
+    framePublic->Graphs = GraphFrame;
     m_workspacePanels = std::make_unique<WorkspacePanels>(*GraphFrame);
     m_panelSource = m_workspacePanels.get();
     {
@@ -673,6 +677,29 @@ void TformModel::ShowCheckError(const std::string& unitName, const std::string& 
     ShowCheckError(unit, text, point.X, point.Y);
 }
 
+void TformModel::FillGraphCombo()
+{
+    QComboBox* combo = framePublic->cbGraph;
+    combo->clear();
+    QStringList titles;
+    for (TmyPanel* panel : GraphFrame->Panels()) {
+        if (!TframeGraph::IsPanelVisible(panel)) {
+            GraphFrame->FreePanel(panel);
+            continue;
+        }
+        if (const TzorGraph* graph = panel->Graph())
+            titles.append(qv::AnsiToQString(graph->nazevGrafu()));
+    }
+    if (titles.isEmpty())
+        return;
+    // Sorted as the user reads them: case-insensitive, by the user's collation.
+    std::stable_sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
+    });
+    combo->addItems(titles);
+    combo->setCurrentIndex(0);
+}
+
 void TformModel::SetActivePage(int page)
 {
     ++m_programPageChange;
@@ -710,7 +737,8 @@ void TformModel::PageChange(int page)
         return;
     if (page == 1)
         GraphFrame->RefreshGraphs();
-    // FIXME: page 2 calls FillGraphCombo once the publication frame exists.
+    else if (page == 2)
+        FillGraphCombo();
 }
 
 void TformModel::Guarded(const std::function<void()>& handler)
@@ -724,6 +752,11 @@ void TformModel::Guarded(const std::function<void()>& handler)
 
 void TformModel::closeEvent(QCloseEvent* event)
 {
+    // The publication is asked about first; Cancel keeps the program, and both documents, open.
+    if (!framePublic->AskSavePublication()) {
+        event->ignore();
+        return;
+    }
     try {
         AskSaveModel();
     } catch (const std::exception& error) {

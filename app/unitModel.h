@@ -31,6 +31,7 @@ class QToolButton;
 class TErrorStatus;
 class TModelEditor;
 class TframeGraph;
+class TframePublic;
 namespace fs {
 class TfsTree;
 class TfsScript;
@@ -55,6 +56,8 @@ public:
     bool ModelModified = false;
     // The graph workspace on the graphical output page; created with the window, owned by it.
     TframeGraph* GraphFrame = nullptr;
+    // The publication frame filling the text editor page; created with the window, owned by it.
+    TframePublic* framePublic = nullptr;
 
     // The script object that compiles and runs the model (language initially "PascalScript").
     std::unique_ptr<fs::TfsScript> fsScript1;
@@ -147,6 +150,10 @@ public:
     // unit name and message, and the position text "line:column" (empty for none). A malformed
     // position text throws the conversion error after the message is shown.
     void ShowCheckError(const std::string& unitName, const std::string& message, const std::string& errorPosition);
+
+    // Refills the publication frame's graph box: the titles of the visible graph panels in
+    // sorted order, the first selected; hidden panels are freed on the way.
+    void FillGraphCombo();
 
     // Makes `page` active without the notification a user's switch raises.
     void SetActivePage(int page);

@@ -16,6 +16,7 @@
 #include "app/unitTrace.h"
 #include "app/zorGraph.h"
 #include "platform/Messages.h"
+#include "richtext/ui/RVALocalize.h"
 #include "script/fs_iinterpreter.h"
 
 #include <QApplication>
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // The main window's publication page is set up in Czech, as the program starts it.
+    InitializeMessageLanguages();
 
     TformModel window;
     TformTrace trace;

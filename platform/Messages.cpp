@@ -70,9 +70,27 @@ std::int64_t QueryPerformanceFrequency()
     return g_clock ? 1000 : 1000000000;
 }
 
+namespace {
+std::function<void()> g_beepHandler;
+}
+
 void Beep()
 {
-    QApplication::beep();
+    if (g_beepHandler)
+        g_beepHandler();
+    else
+        QApplication::beep();
+}
+
+ScopedBeep::ScopedBeep(std::function<void()> handler)
+    : m_previous(std::move(g_beepHandler))
+{
+    g_beepHandler = std::move(handler);
+}
+
+ScopedBeep::~ScopedBeep()
+{
+    g_beepHandler = std::move(m_previous);
 }
 
 void PostCall(QObject* context, std::function<void()> call)

@@ -82,4 +82,16 @@ private:
     std::map<int, Entry> m_timers;
 };
 
+// A test seam: while it lives, Beep calls `handler` in place of the system's sound.
+class ScopedBeep {
+public:
+    explicit ScopedBeep(std::function<void()> handler);
+    ~ScopedBeep();
+    ScopedBeep(const ScopedBeep&) = delete;
+    ScopedBeep& operator=(const ScopedBeep&) = delete;
+
+private:
+    std::function<void()> m_previous;
+};
+
 }

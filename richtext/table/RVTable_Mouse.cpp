@@ -249,8 +249,10 @@ void TRVTableItemInfo::MoveToPosition(int left, int top, bool)
     FDrawTop = top;
     for (int r = 0; r < RowCount(); ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
+        // Only cells whose lines hold controls have anything to place; asking the others costs
+        // a walk to the root control each, for every cell after every keystroke near the table.
         for (int c = 0; c < row->Count(); ++c)
-            if (TRVTableCellData* cell = row->GetCell(c))
+            if (TRVTableCellData* cell = row->GetCell(c); cell && cell->DrawItems.NextControlPiece(0) >= 0)
                 cell->PlaceControls();
     }
 }

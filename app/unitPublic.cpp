@@ -1,0 +1,531 @@
+// The publication frame: construction, the font boxes, the graph and table insertion and the
+// question about unsaved changes.
+#include "app/unitPublic.h"
+
+#include "app/ModelFile.h"
+#include "app/unitFrameGraph.h"
+#include "app/unitGraphSize.h"
+#include "app/zorGraph.h"
+#include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/Messages.h"
+#include "platform/QtConvert.h"
+#include "platform/Rtl.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/RVALocRuler.h"
+#include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/RulerControl.h"
+#include "richtext/ui/ZozaRizaActions.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const char kNoData[] = "Nejsou k dispozici žádná data";
+
+// The colour dialog's custom colours: greys from white to black.
+constexpr qv::TColor kGreys[16] = {0xFFFFFF, 0xF0F0F0, 0xE4E4E4, 0xD6D6D6, 0xC8C8C8, 0xBBBBBB, 0xAEAEAE, 0xA0A0A0,
+    0x939393, 0x868686, 0x787878, 0x6B6B6B, 0x5D5D5D, 0x505050, 0x282828, 0x000000};
+
+// Header cells are this wide, in pixels.
+constexpr int kHeaderCellWidth = 140;
+
+// A message of the active table as the widgets show it.
+QString Message(int id)
+{
+    return qv::ToQString(MessageTextToUnicode(MessageText(static_cast<TRVAMessageID>(id))));
+}
+
+QToolBar* NewToolBar(QWidget* parent, const char* name, const char* caption)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setWindowTitle(caption);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    return bar;
+}
+
+// Empties a cell and gives it one paragraph of 8-bit text in text and paragraph style 0.
+void SetCellText(TRVTableCellData& cell, const std::string& text, qv::TColor color)
+{
+    cell.Clear();
+    cell.AddParaText(text, 0, 0);
+    cell.SetColor(color);
+}
+
+}
+
+TframePublic::TframePublic(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("framePublic");
+    CreateComponents();
+    CreateActions();
+    CreateMenu();
+    Localize();
+}
+
+TframePublic::~TframePublic()
+{
+    // The print component and the control panel refer to the editor; they go first.
+    delete RVAControlPanel1;
+    RVPrint1.reset();
+    delete rvePublic;
+}
+
+void TframePublic::CreateComponents()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The cool bar: three bands on the first row, one band on each of the next two.
+    CoolBar1 = new QWidget(this);
+    CoolBar1->setObjectName("CoolBar1");
+    auto* rows = new QVBoxLayout(CoolBar1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* firstRow = new QHBoxLayout();
+    firstRow->setSpacing(0);
+    ToolBarMain = NewToolBar(CoolBar1, "ToolBarMain", "Main");
+    ToolBarCellBorders = NewToolBar(CoolBar1, "ToolBarCellBorders", "Cell Borders");
+    ToolBarTable = NewToolBar(CoolBar1, "ToolBarTable", "Table");
+    firstRow->addWidget(ToolBarMain);
+    firstRow->addWidget(ToolBarCellBorders);
+    firstRow->addWidget(ToolBarTable);
+    firstRow->addStretch(1);
+    rows->addLayout(firstRow);
+    ToolBarFormatting = NewToolBar(CoolBar1, "ToolBarFormatting", "Formatting");
+    rows->addWidget(ToolBarFormatting);
+    ToolBarFont = NewToolBar(CoolBar1, "ToolBarFont", "Font");
+    rows->addWidget(ToolBarFont);
+    layout->addWidget(CoolBar1);
+
+    cmbFont = new TRVFontComboBox(ToolBarFont);
+    cmbFont->setObjectName("cmbFont");
+    cmbFont->setEditable(true);
+    cmbFont->setMinimumWidth(160);
+    ToolBarFont->addWidget(cmbFont);
+    cmbFontSize = new TRVFontSizeComboBox(ToolBarFont);
+    cmbFontSize->setObjectName("cmbFontSize");
+    cmbFontSize->setEditable(true);
+    cmbFontSize->setMinimumWidth(50);
+    ToolBarFont->addWidget(cmbFontSize);
+    ToolBarFont->addSeparator();
+    cbGraph = new QComboBox(ToolBarFont);
+    cbGraph->setObjectName("cbGraph");
+    cbGraph->setMinimumWidth(160);
+    ToolBarFont->addWidget(cbGraph);
+    btnInsertTable = new QToolButton(ToolBarFont);
+    btnInsertTable->setObjectName("btnInsertTable");
+    btnInsertTable->setText("Tabulka");
+    btnInsertTable->setToolTip(QString::fromUtf8("Vložit tabulku dat do textu"));
+    ToolBarFont->addWidget(btnInsertTable);
+    btnInsertGraph = new QToolButton(ToolBarFont);
+    btnInsertGraph->setObjectName("btnInsertGraph");
+    btnInsertGraph->setText("Graf");
+    btnInsertGraph->setToolTip(QString::fromUtf8("Vložit graf do textu"));
+    ToolBarFont->addWidget(btnInsertGraph);
+    connect(btnInsertTable, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertTableClick(); }); });
+    connect(btnInsertGraph, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertGraphClick(); }); });
+
+    // The ruler above the editor, with its stored values.
+    RVRuler1 = new TRulerControl(this);
+    RVRuler1->setObjectName("RVRuler1");
+    RVRuler1->setFixedHeight(23);
+    TCustomRuler& ruler = RVRuler1->Ruler();
+    ruler.SetFlat(true);
+    ruler.SetMarginColor(qv::clBtnShadow);
+    ruler.SetOptions(roUseDefaultPrinterWidth | roScaleRelativeToMargin);
+    ruler.SetParentBackground(false);
+    ruler.SetShowHint(true);
+    ruler.SetTopMargin(2.54);
+    ruler.SetBottomMargin(2.54);
+    ruler.SetLeftMargin(0.1322916666666667);
+    ruler.SetRightMargin(0.1322916666666667);
+    ruler.SetDefaultTabWidth(1.27);
+    ruler.TableEditor().SetTablePosition(tpAbsolute);
+    layout->addWidget(RVRuler1);
+
+    RVStyle1 = std::make_unique<TRVStyle>();
+    RVStyle1->TextStyles()[0].SetStyleName("Normal");
+    RVStyle1->TextStyles()[0].FontName = "Arial";
+    while (RVStyle1->TextStyles().Count() > 1)
+        RVStyle1->TextStyles().Delete(RVStyle1->TextStyles().Count() - 1);
+    while (RVStyle1->ParaStyles().Count() > 1)
+        RVStyle1->ParaStyles().Delete(RVStyle1->ParaStyles().Count() - 1);
+    RVStyle1->ParaStyles()[0].SetStyleName("Left");
+    RVStyle1->FullRedraw = true;
+    RVStyle1->HoverColor = qv::clRed;
+    RVStyle1->CheckpointColor = qv::clLime;
+
+    rvePublic = new TZozaRizaEdit(this);
+    rvePublic->setObjectName("rvePublic");
+    rvePublic->SetStyle(RVStyle1.get());
+    rvePublic->MinTextWidth = 784;
+    rvePublic->MaxTextWidth = 784;
+    rvePublic->AcceptDragDropFormats =
+        rvddRVF | rvddRTF | rvddText | rvddUnicodeText | rvddBitmap | rvddMetafile | rvddURL | rvddFiles;
+    rvePublic->Options = rvoAllowSelection | rvoScrollToEnd | rvoShowCheckpoints | rvoShowPageBreaks
+        | rvoTagsArePChars | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage
+        | rvoAutoCopyRTF | rvoDblClickSelectsWord | rvoRClickDeselects;
+    rvePublic->RTFOptions = rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg;
+    rvePublic->RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveBack
+        | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadBack | rvfoLoadLayout;
+    layout->addWidget(rvePublic, 1);
+    rvePublic->OnCurTextStyleChanged = [this](TCustomZozaRizaEdit&) { rvePublicCurTextStyleChanged(); };
+
+    RVPrint1 = std::make_unique<TRVPrint>();
+    RVPrint1->SetLeftMarginMM(20);
+    RVPrint1->SetRightMarginMM(20);
+    RVPrint1->SetTopMarginMM(20);
+    RVPrint1->SetBottomMarginMM(20);
+    RVPrint1->PreviewCorrection = true;
+    RVPrint1->ClipMargins = true;
+
+    ColorDialog1 = new qv::TColorDialog();
+    ColorDialog1->setParent(this);
+    ColorDialog1->setObjectName("ColorDialog1");
+    std::copy(std::begin(kGreys), std::end(kGreys), ColorDialog1->CustomColors.begin());
+
+    RVAControlPanel1 = new TRVAControlPanel(this);
+    RVAControlPanel1->setObjectName("RVAControlPanel1");
+    RVAControlPanel1->SetDefaultControl(rvePublic);
+    RVAControlPanel1->SetColorDialog(ColorDialog1);
+    RVAControlPanel1->SetRVPrint(RVPrint1.get());
+    RVAControlPanel1->SetDialogFontName("Tahoma");
+    RVAControlPanel1->SetTableGridStyle(qv::psSolid);
+    RVAControlPanel1->SetRVFFilter("ZozaRiza Files (*.rvf)|*.rvf");
+    RVAControlPanel1->SetDefaultExt("rvf");
+    RVAControlPanel1->SetRVFormatTitle("ZozaRiza Format");
+    RVAControlPanel1->SetDefaultFileName("Untitled.rvf");
+    RVAControlPanel1->SetDefaultFileFormat(ffeCustom);
+    RVAControlPanel1->SetDefaultCustomFilterIndex(2);
+    RVAControlPanel1->SetLanguage("English (US)");
+    RVAControlPanel1->SetOnMarginsChanged([this](TrvAction*, TCustomZozaRizaEdit*) { cmbFontSizeClick(); });
+    // Bound as the form binds it; the library never raises this event.
+    RVAControlPanel1->SetOnDownload([this](TrvAction*, const std::string&) { btnInsertTableClick(); });
+    RVAControlPanel1->Loaded();
+
+    // Font boxes: no automatic completion; Enter runs the box's click handler.
+    cmbFont->setCompleter(nullptr);
+    cmbFontSize->setCompleter(nullptr);
+    cmbFont->installEventFilter(this);
+    cmbFontSize->installEventFilter(this);
+    if (cmbFont->lineEdit())
+        cmbFont->lineEdit()->installEventFilter(this);
+    if (cmbFontSize->lineEdit()) {
+        cmbFontSize->lineEdit()->installEventFilter(this);
+        connect(cmbFontSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+            // Leaving the size box applies a size typed there and not yet applied.
+            if (!cmbFontSize->hasFocus() && cmbFontSize->currentText() != m_shownSizeText)
+                Guarded([this] { cmbFontSizeClick(); });
+        });
+    }
+    connect(cmbFont, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbFontClick(); });
+    connect(cmbFontSize, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbFontSizeClick(); });
+}
+
+void TframePublic::CreateActions()
+{
+    RVActionList1 = new QObject(this);
+    RVActionList1->setObjectName("RVActionList1");
+    rvActionParaBullets1 = new TrvActionParaBullets(RVActionList1);
+    rvActionParaBullets1->setObjectName("rvActionParaBullets1");
+    rvActionParaNumbering1 = new TrvActionParaNumbering(RVActionList1);
+    rvActionParaNumbering1->setObjectName("rvActionParaNumbering1");
+    rvActionParaList1 = new TrvActionParaList(RVActionList1);
+    rvActionParaList1->setObjectName("rvActionParaList1");
+    rvActionParaList1->SetBulletsAction(rvActionParaBullets1);
+    rvActionParaList1->SetNumberingAction(rvActionParaNumbering1);
+    for (TrvAction* action : {static_cast<TrvAction*>(rvActionParaBullets1),
+             static_cast<TrvAction*>(rvActionParaNumbering1), static_cast<TrvAction*>(rvActionParaList1)})
+        action->SetControl(rvePublic);
+
+    ToolBarFormatting->addAction(rvActionParaBullets1);
+    ToolBarFormatting->addAction(rvActionParaNumbering1);
+}
+
+void TframePublic::CreateMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    MainMenu1->setNativeMenuBar(false);
+    MainMenu1->hide();
+    auto submenu = [](QMenu* parent, QMenuBar* bar, const char* name) {
+        QMenu* menu = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
+        menu->setObjectName(name);
+        return menu;
+    };
+    mitFile = submenu(nullptr, MainMenu1, "mitFile");
+    mitEdit = submenu(nullptr, MainMenu1, "mitEdit");
+    mitFont = submenu(nullptr, MainMenu1, "mitFont");
+    mitFontSize = submenu(mitFont, nullptr, "mitFontSize");
+    mitFontStyle = submenu(mitFont, nullptr, "mitFontStyle");
+    mitPara = submenu(nullptr, MainMenu1, "mitPara");
+    mitPara->addAction(rvActionParaBullets1);
+    mitPara->addAction(rvActionParaNumbering1);
+    mitPara->addAction(rvActionParaList1);
+    mitFormat = submenu(nullptr, MainMenu1, "mitFormat");
+    mitInsert = submenu(nullptr, MainMenu1, "mitInsert");
+    mitTable = submenu(nullptr, MainMenu1, "mitTable");
+    mitTableSelect = submenu(mitTable, nullptr, "mitTableSelect");
+    mitTableCellBorders = submenu(mitTable, nullptr, "mitTableCellBorders");
+    mitTableCellAlign = submenu(mitTable, nullptr, "mitTableCellAlign");
+}
+
+void TframePublic::Localize()
+{
+    ActivateMessageLanguage("Czech");
+    FontCharset = ActiveLanguageCharset();
+    ApplyCaptionsToActions(RVActionList1);
+    ApplyCaptionsToActions(this);
+    ApplyRulerTexts(RVRuler1->Ruler());
+    const std::pair<QMenu*, int> captions[] = {{mitFile, 1}, {mitEdit, 2}, {mitFont, 4}, {mitPara, 5},
+        {mitFormat, 3}, {mitInsert, 6}, {mitTable, 7}, {mitFontSize, 13}, {mitFontStyle, 14}, {mitTableSelect, 15},
+        {mitTableCellBorders, 17}, {mitTableCellAlign, 16}};
+    for (const auto& [menu, id] : captions)
+        menu->setTitle(Message(id));
+}
+
+// ---- font boxes ---------------------------------------------------------------------------------
+
+void TframePublic::rvePublicCurTextStyleChanged()
+{
+    m_updatingFontBoxes = true;
+    try {
+        const TFontInfo& style = RVStyle1->TextStyles()[rvePublic->GetCurTextStyleNo()];
+        cmbFont->setCurrentText(qv::AnsiToQString(style.FontName));
+        cmbFontClick();
+        m_shownSizeText = QString::number(style.Size);
+        cmbFontSize->setCurrentText(m_shownSizeText);
+    } catch (...) {
+        m_updatingFontBoxes = false;
+        throw;
+    }
+    m_updatingFontBoxes = false;
+}
+
+void TframePublic::cmbFontClick()
+{
+    const int selected = cmbFont->findText(cmbFont->currentText(), Qt::MatchFixedString);
+    const QString name = cmbFont->currentText();
+    cmbFontSize->SetFontName(name);
+    if (m_updatingFontBoxes)
+        return;
+    if (selected < 0 || cmbFont->itemText(selected).compare(name, Qt::CaseInsensitive) != 0) {
+        qv::Beep();
+    } else {
+        cmbFont->setCurrentIndex(selected);
+        ApplyFont(qv::QStringToAnsi(cmbFont->itemText(selected)), 0);
+    }
+    rvePublic->setFocus();
+}
+
+void TframePublic::cmbFontSizeClick()
+{
+    if (m_updatingFontBoxes)
+        return;
+    m_shownSizeText = cmbFontSize->currentText();
+    bool ok = false;
+    const int size = m_shownSizeText.trimmed().toInt(&ok);
+    if (!ok)
+        qv::Beep();
+    else
+        ApplyFont(std::string(), size);
+    rvePublic->setFocus();
+}
+
+void TframePublic::ApplyFont(const std::string& name, int size)
+{
+    TRVStyle& styles = *RVStyle1;
+    SetStyleConversionHandler(*rvePublic,
+        [&styles, &name, size](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) {
+            TFontInfo wanted;
+            wanted.Assign(styles.TextStyles()[styleNo]);
+            if (!name.empty())
+                wanted.FontName = name;
+            if (size > 0)
+                wanted.Size = size;
+            int found = styles.TextStyles().FindSuchStyle(styleNo, wanted, RVAllFontInfoProperties);
+            if (found < 0) {
+                TFontInfo& added = styles.TextStyles().Add();
+                added.Assign(wanted);
+                added.SetStandard(false);
+                found = styles.TextStyles().Count() - 1;
+            }
+            newStyleNo = found;
+        });
+    try {
+        rvePublic->ApplyStyleConversion(0);
+    } catch (...) {
+        SetStyleConversionHandler(*rvePublic, nullptr);
+        throw;
+    }
+    SetStyleConversionHandler(*rvePublic, nullptr);
+}
+
+bool TframePublic::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool fontBox = watched == cmbFont || watched == cmbFont->lineEdit();
+            const bool sizeBox = watched == cmbFontSize || watched == cmbFontSize->lineEdit();
+            if (fontBox || sizeBox) {
+                Guarded([this, fontBox] { fontBox ? cmbFontClick() : cmbFontSizeClick(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- graphs and tables --------------------------------------------------------------------------
+
+void TframePublic::btnInsertGraphClick()
+{
+    TformGraphSize* size = TformGraphSize::Instance();
+    if (!size)
+        throw qv::Exception("The picture size window does not exist");
+    size->ShowModal();
+    const std::string title = qv::QStringToAnsi(cbGraph->currentText());
+    if (Graphs) {
+        for (TmyPanel* panel : Graphs->Panels()) {
+            TzorGraph* graph = panel->Graph();
+            if (!graph || graph->nazevGrafu() != title)
+                continue;
+            const int width = size->GraphWidth();
+            const int height = size->GraphHeight();
+            qv::Bitmap bitmap(width, height, qv::pf24bit);
+            graph->PaintPicture(bitmap.GetCanvas(), width, height);
+            rvePublic->InsertPicture(std::string(), std::make_unique<TRVBitmapGraphic>(std::move(bitmap)), rvvaBaseline);
+        }
+    }
+    // Formatted again keeping the caret after the last picture, where the user goes on writing.
+    rvePublic->Reformat();
+}
+
+std::unique_ptr<TRVTableItemInfo> TframePublic::CreateDataTable(const TzorGraph& graph, bool& dataWritten)
+{
+    const int serieCount = graph.SerieCount();
+    size_t longest = 0;
+    for (int k = 0; k < serieCount; ++k)
+        longest = std::max(longest, graph.Serie(k).Points.size());
+    // Every point has its row, below the header row.
+    if (longest > size_t(0x7FFFFFFE))
+        throw qv::Exception("The series are too long for a table");
+    auto table = TRVTableItemInfo::CreateWithSize(int(longest) + 1, 2 * serieCount, &rvePublic->RVData());
+    table->SetColor(qv::clNone);
+    table->SetBorderStyle(rvtbColor);
+    table->SetCellBorderStyle(rvtbColor);
+    table->SetBorderWidth(1);
+    table->SetVRuleWidth(1);
+    table->SetHRuleWidth(1);
+    for (int k = 0; k < serieCount; ++k) {
+        const TSerie& serie = graph.Serie(k);
+        const int xColumn = 2 * k;
+        const int yColumn = 2 * k + 1;
+        TRVTableCellData* xHeader = table->GetCell(0, xColumn);
+        TRVTableCellData* yHeader = table->GetCell(0, yColumn);
+        xHeader->SetBestWidth(kHeaderCellWidth);
+        yHeader->SetBestWidth(kHeaderCellWidth);
+        SetCellText(*xHeader, serie.VarX + " [" + serie.SerieName + "]", qv::clSilver);
+        SetCellText(*yHeader, serie.VarY + " [" + serie.SerieName + "]", qv::clSilver);
+        for (size_t i = 0; i < serie.Points.size(); ++i) {
+            const int row = int(i) + 1;
+            SetCellText(*table->GetCell(row, xColumn), qv::FloatToStr(serie.Points[i].x), qv::clWhite);
+            SetCellText(*table->GetCell(row, yColumn), qv::FloatToStr(serie.Points[i].y), qv::clWhite);
+            dataWritten = true;
+        }
+    }
+    return table;
+}
+
+void TframePublic::btnInsertTableClick()
+{
+    const std::string title = qv::QStringToAnsi(cbGraph->currentText());
+    bool dataWritten = false;
+    if (Graphs) {
+        for (TmyPanel* panel : Graphs->Panels()) {
+            const TzorGraph* graph = panel->Graph();
+            if (!graph || graph->nazevGrafu() != title || graph->SerieCount() == 0)
+                continue;
+            // A refused insertion frees the table; nothing is reported.
+            rvePublic->InsertItem(std::string(), CreateDataTable(*graph, dataWritten));
+        }
+    }
+    if (!dataWritten)
+        qv::ShowMessage(kNoData);
+}
+
+// ---- closing ------------------------------------------------------------------------------------
+
+bool TframePublic::AskSavePublication()
+{
+    if (!rvePublic->Modified)
+        return true;
+    const std::string shown = FileName.empty() ? RVAControlPanel1->DefaultFileName() : FileName;
+    // The question names the file where the table's text has its "%s".
+    QString question = Message(222);
+    question.replace("%s", QString::fromStdString(shown));
+    const int answer = qv::MessageBox(question.toStdString(), Message(223).toStdString(),
+        qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo | qv::mbCancel);
+    if (answer == qv::mrNo)
+        return true;
+    if (answer != qv::mrYes)
+        return false;
+    std::string path = FileName;
+    if (path.empty()) {
+        qv::FileDialogOptions options;
+        options.filter = RVAControlPanel1->RVFFilter();
+        options.defaultExt = RVAControlPanel1->DefaultExt();
+        options.fileName = RVAControlPanel1->DefaultFileName();
+        std::optional<std::string> chosen = qv::PromptForFileName(qv::FileDialogKind::Save, options);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    // Written to memory first, then through a temporary file that replaces the old file only
+    // when complete, so a failed save loses neither the document nor the file.
+    TRVMemoryStream stream;
+    try {
+        if (!rvePublic->SaveRVFToStream(stream, false))
+            throw qv::Exception("Cannot save the publication to " + path);
+        ModelFile::WriteFileReplacing(path, std::string(stream.Bytes()));
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+        return false;
+    }
+    FileName = path;
+    rvePublic->Modified = false;
+    return true;
+}
+
+void TframePublic::Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
+}
