@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,7 +66,8 @@ struct TableExport : ::testing::Test {
         RegisterTableItemKind();
         host.doc.Options = rvoAllowSelection;
         folder = (fs::temp_directory_path()
-                     / ("qv-table-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                     / ("qv-table-" + std::to_string(::getpid()) + "-"
+                         + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
                      .string()
             + "/";
         fs::remove_all(folder);
