@@ -61,6 +61,10 @@ fi
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=OFF > /dev/null
 cmake --build build-fuzz --target "${targets[@]}"
 
+# Leaks that only the process's end leaves behind in system libraries are those of the tests'
+# suppression list; every other leak is a finding.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+
 # One target: runs until the time is up. libFuzzer stops at a finding; the run then goes on
 # with the time left from the corpus grown so far, at most 10 findings per target.
 run_target() {
@@ -75,7 +79,8 @@ run_target() {
     out="$dir/round-$round.txt"
     "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$dir/findings/" -print_final_stats=1 > "$out" 2>&1 || true
-    executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' || echo 0)))
+    # A finding prints the final statistics twice; the last count is the round's.
+    executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))
     cat "$out" >> "$dir/log.txt"
     rm -f "$out"
     (($(find "$dir/findings" -type f | wc -l) >= 10)) && break
