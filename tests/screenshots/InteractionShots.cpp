@@ -1,14 +1,19 @@
 // Saves pictures of the viewer under the mouse into the folder given as the argument: a word
 // selection being dragged (WordDrag.png), a hovered hyperlink (LinkHover.png), and a table with a
 // merged cell whose cells are selected by dragging while a link in a cell is hovered
-// (TableCells.png). Run on a real X server (scripts/interaction-shots.sh starts one with
+// (TableCells.png), and the drop caret of an editor while text from another program is dragged over
+// it (DropCaret.png). Run on a real X server (scripts/interaction-shots.sh starts one with
 // xvfb-run); kept out of the test runs, for a person to look at.
 #include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -137,6 +142,43 @@ bool TableCells(const QDir& folder)
     return shot.Save(folder, "TableCells.png");
 }
 
+bool DropCaret(const QDir& folder)
+{
+    TRVStyle style;
+    style.UseSound = false;
+    TZozaRizaEdit editor;
+    editor.SetStyle(&style);
+    editor.setAcceptDrops(true);
+    editor.resize(420, 160);
+    editor.AddText("Text dragged from another program over the editor: the drop caret shows "
+                   "between the characters where the text would go in.",
+        0, 0);
+    editor.Format();
+    editor.show();
+    QApplication::processEvents();
+    TZozaRizaRVData& data = editor.RVData();
+    const TRVDrawLineInfo* piece = data.DrawItems.GetItem(0);
+    const QPoint at(piece->Left + 150 - data.GetHOffs(), piece->Top + piece->Height / 2 - data.GetVOffs());
+    QMimeData mime;
+    mime.setText(QStringLiteral("dropped"));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &move);
+    QApplication::processEvents();
+    if (!move.isAccepted()) {
+        std::fprintf(stderr, "the editor refused the dragged text\n");
+        return false;
+    }
+    const QString path = folder.filePath(QStringLiteral("DropCaret.png"));
+    if (!editor.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -152,7 +194,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        const std::function<bool(const QDir&)> shots[] = {WordDrag, LinkHover, TableCells};
+        const std::function<bool(const QDir&)> shots[] = {WordDrag, LinkHover, TableCells, DropCaret};
         for (const auto& shot : shots)
             if (!shot(folder))
                 return 1;
