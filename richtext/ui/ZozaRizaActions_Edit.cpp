@@ -3,7 +3,11 @@
 
 #include "platform/Actions.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVCharCase.h"
+
+#include <QApplication>
+#include <QListWidget>
 
 using qv::EditControlCommandKind;
 
@@ -94,6 +98,82 @@ void TrvActionCopy::EditControlExecute(QWidget* control)
 }
 bool TrvActionCopy::EditorEnabled(TCustomZozaRizaEdit& editor) { return EditorHasSelection(editor); }
 void TrvActionCopy::EditorExecute(TCustomZozaRizaEdit& editor) { editor.CopyDefault(); }
+
+TrvActionPaste::TrvActionPaste(QObject* owner)
+    : TrvCustomEditAction(owner)
+{
+    MessageID = 40;
+}
+bool TrvActionPaste::EditControlEnabled(QWidget* control)
+{
+    return EditControlCommandHook(control, EditControlCommandKind::CanPaste);
+}
+void TrvActionPaste::EditControlExecute(QWidget* control)
+{
+    EditControlCommandHook(control, EditControlCommandKind::Paste);
+}
+// CanPasteMessage(0) also refuses a read-only editor.
+bool TrvActionPaste::EditorEnabled(TCustomZozaRizaEdit& editor) { return editor.CanPasteMessage(0); }
+void TrvActionPaste::EditorExecute(TCustomZozaRizaEdit& editor) { editor.Paste(); }
+
+// ---- Paste Special -----------------------------------------------------------------------------
+
+TrvActionPasteSpecial::TrvActionPasteSpecial(QObject* owner)
+    : TrvActionPaste(owner)
+{
+    MessageID = 42;
+}
+
+// Enabled whenever actions are: the list itself tells what the clipboard holds.
+void TrvActionPasteSpecial::UpdateTarget(QWidget* /*target*/) { SetEnabled(RVA_ActionsEnabled && !Disabled); }
+
+void TrvActionPasteSpecial::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    TfrmRVList dialog(QApplication::activeWindow());
+    Form = &dialog;
+    struct ClearForm {
+        TfrmRVList*& form;
+        ~ClearForm() { form = nullptr; }
+    } clearForm{Form};
+    dialog.PreparePasteFormats(RVA_RVFLocalizable ? MessageTextQ(225) : QString::fromStdString(RVA_RVFormatTitle));
+    if (OnShowing)
+        OnShowing(*this);
+    if (dialog.lst->count() == 0 || dialog.ShowModal() != qv::mrOk)
+        return;
+    PasteFormat(*editor, dialog.SelectedCode());
+}
+
+void TrvActionPasteSpecial::PasteFormat(TCustomZozaRizaEdit& editor, int code)
+{
+    switch (code) {
+    case rvpfRVF:
+        editor.PasteRVF();
+        break;
+    case rvpfRTF:
+        editor.PasteRTF();
+        break;
+    case rvpfText:
+        editor.PasteText();
+        break;
+    case rvpfUnicodeText:
+        editor.PasteTextW();
+        break;
+    case rvpfBitmap:
+        editor.PasteBitmap(false);
+        break;
+    case rvpfMetafile:
+        editor.PasteMetafile(false);
+        break;
+    default:
+        // Codes the application added are minus their clipboard format; 0 is no selection.
+        if (code < 0 && OnCustomPaste)
+            OnCustomPaste(*this, editor, std::uint16_t(-code));
+        break;
+    }
+}
 
 TrvActionUndo::TrvActionUndo(QObject* owner)
     : TrvCustomEditAction(owner)

@@ -15,7 +15,7 @@ extern TRVEditControlCommandHook EditControlCommandHook;
 // Whether the target is an edit control (a QLineEdit, QPlainTextEdit or editable QComboBox).
 bool IsEditControlTarget(QWidget* target);
 
-// The base of Cut, Copy and Undo: handles editors and edit controls; a focused edit control wins
+// The base of Cut, Copy, Paste and Undo: handles editors and edit controls; a focused edit control wins
 // over Control and DefaultControl.
 class TrvCustomEditAction : public TrvAction {
     Q_OBJECT
@@ -56,6 +56,44 @@ protected:
     void EditControlExecute(QWidget* control) override;
     bool EditorEnabled(TCustomZozaRizaEdit& editor) override;
     void EditorExecute(TCustomZozaRizaEdit& editor) override;
+};
+
+// "&Paste": enabled while the clipboard holds something the editor takes and the editor is not
+// read-only; inserts it as one undoable action.
+class TrvActionPaste : public TrvCustomEditAction {
+    Q_OBJECT
+public:
+    explicit TrvActionPaste(QObject* owner);
+
+protected:
+    bool EditControlEnabled(QWidget* control) override;
+    void EditControlExecute(QWidget* control) override;
+    bool EditorEnabled(TCustomZozaRizaEdit& editor) override;
+    void EditorExecute(TCustomZozaRizaEdit& editor) override;
+};
+
+class TfrmRVList;
+class TrvActionPasteSpecial;
+// A format the application added to the Paste Special list was chosen; format is its
+// clipboard format number.
+using TRVACustomPasteEvent = std::function<void(TrvActionPasteSpecial& sender, TCustomZozaRizaEdit& editor,
+    std::uint16_t format)>;
+
+// "Paste &Special...": lists the formats the clipboard holds and pastes the one the user picks.
+// OnShowing may add formats of its own to Form's list, each with minus its clipboard format
+// number as the code; picking one raises OnCustomPaste.
+class TrvActionPasteSpecial : public TrvActionPaste {
+    Q_OBJECT
+public:
+    explicit TrvActionPasteSpecial(QObject* owner);
+    std::function<void(TrvActionPasteSpecial&)> OnShowing;
+    TRVACustomPasteEvent OnCustomPaste;
+    // The format list while it is shown; nullptr otherwise.
+    TfrmRVList* Form = nullptr;
+    void UpdateTarget(QWidget* target) override;
+    void ExecuteTarget(QWidget* target) override;
+    // Pastes the clipboard's data in the format of a list code into the editor.
+    void PasteFormat(TCustomZozaRizaEdit& editor, int code);
 };
 
 // "&Undo": enabled while there is something to undo.

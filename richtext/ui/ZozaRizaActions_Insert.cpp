@@ -3,7 +3,9 @@
 
 #include "platform/Dialogs.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/io/RVOfficeCnv.h"
 #include "richtext/io/RVRTFPicture.h"
 #include "richtext/layout/CRVFData.h"
 #include "richtext/ui/InsSymbolRVFrm.h"
@@ -24,6 +26,100 @@ void RVAUpdateInsertAction(TrvAction& action, QWidget* target)
     } catch (const std::exception&) {
         action.SetEnabled(false);
     }
+}
+
+// ---- file --------------------------------------------------------------------------------------
+
+TrvActionInsertFile::TrvActionInsertFile(QObject* owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageID = 56;
+}
+
+void TrvActionInsertFile::UpdateTarget(QWidget* target) { RVAUpdateInsertAction(*this, target); }
+
+void TrvActionInsertFile::ExecuteTarget(QWidget* target)
+{
+    TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
+    if (!editor)
+        return;
+    std::unique_ptr<TRVOfficeConverter> converter;
+    if (Filter & RVAFormatBit(ffiOfficeConverters)) {
+        converter = std::make_unique<TRVOfficeConverter>();
+        converter->ExtensionsInFilter = true;
+    }
+    std::vector<int> indexList;
+    qv::FileDialogOptions options;
+    options.filter = BuildImportFilter(Filter, indexList, CustomFilter, converter.get());
+    options.defaultExt = RVA_DefaultExt;
+    options.title = DialogTitle.empty() ? DialogTitleFromCaption(MessageTextQ(56)).toStdString() : DialogTitle;
+    options.filterIndex = m_filterIndex;
+    options.fileName = m_fileName;
+    if (m_fileName.empty())
+        options.initialDir = InitialDir;
+    int chosen = m_filterIndex;
+    options.chosenFilterIndex = &chosen;
+    std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Open, options);
+    if (!fileName)
+        return;
+    m_filterIndex = chosen;
+    TrvFileImportFilter format = ffiRVF;
+    int customFilterIndex = 0;
+    DecodeImportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
+    if (InsertFile(*editor, *fileName, format, customFilterIndex, converter.get()) && AutoUpdateFileName)
+        m_fileName = *fileName;
+}
+
+bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::string& fileName,
+    TrvFileImportFilter format, int customFilterIndex, TRVOfficeConverter* converter)
+{
+    bool inserted = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct RestoreCursor {
+            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restoreCursor;
+        if (format == ffiTextAuto)
+            format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
+        try {
+            switch (format) {
+            case ffiRVF:
+                inserted = editor.InsertRVFFromFile(fileName);
+                break;
+            case ffiRTF:
+                inserted = editor.InsertRTFFromFile(fileName);
+                break;
+            case ffiTextANSI:
+                inserted = editor.InsertTextFromFile(fileName);
+                break;
+            case ffiTextUnicode:
+                inserted = editor.InsertTextFromFileW(fileName);
+                break;
+            case ffiCustom: {
+                TrvFileSaveFilter customFormat = ffeCustom;
+                inserted = DoCustomFileOperation(this, &editor, fileName, rvafoInsert, customFormat, customFilterIndex);
+                break;
+            }
+            case ffiOfficeConverters:
+                if (converter && converter->ImportFileToRTF(fileName, customFilterIndex)) {
+                    converter->Stream.SetPosition(0);
+                    inserted = editor.InsertRTFFromStream(converter->Stream);
+                }
+                break;
+            default:
+                break;
+            }
+        } catch (const std::exception&) {
+            inserted = false;
+        }
+    }
+    if (!inserted) {
+        // A partly read file is shown as it now stands in the document.
+        editor.Format();
+        qv::MessageBox(MessageTextQ(227).toStdString(), MessageTextQ(226).toStdString(), qv::MsgDlgType::Error,
+            qv::mbOK);
+    }
+    return inserted;
 }
 
 // ---- picture -----------------------------------------------------------------------------------

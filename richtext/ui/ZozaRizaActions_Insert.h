@@ -1,4 +1,4 @@
-// The insert actions: a picture file, a horizontal line and a symbol at the caret.
+// The insert actions: the contents of a file, a picture file, a horizontal line and a symbol at the caret.
 #pragma once
 
 #include "richtext/ui/ZozaRizaActions_Files.h"
@@ -7,6 +7,28 @@
 
 // The base rule of the insert actions: disabled while cells of a table are selected.
 void RVAUpdateInsertAction(TrvAction& action, QWidget* target);
+
+// "&File...": the contents of a file chosen in the open dialog, read in the format of the
+// chosen filter.
+class TrvActionInsertFile : public TrvActionCustomFileIO {
+    Q_OBJECT
+public:
+    explicit TrvActionInsertFile(QObject* owner);
+    TrvFileImportFilterSet Filter = RVAAllImportFormats;
+    // Extra "description|mask" pairs joined by "|".
+    std::string CustomFilter;
+    // Offer the inserted file's name next time.
+    bool AutoUpdateFileName = false;
+    void UpdateTarget(QWidget* target) override;
+    void ExecuteTarget(QWidget* target) override;
+    // Inserts the file at the caret in the format; false (after message 227, with the document
+    // formatted again) when it could not be read. converter may be nullptr unless format is
+    // ffiOfficeConverters, where customFilterIndex is the converter's number.
+    bool InsertFile(TCustomZozaRizaEdit& editor, const std::string& fileName, TrvFileImportFilter format,
+        int customFilterIndex, TRVOfficeConverter* converter);
+    // The file name the dialog offers next.
+    const std::string& RememberedFileName() const { return m_fileName; }
+};
 
 // "&Picture...": a picture file chosen in the picture dialog.
 class TrvActionInsertPicture : public TrvActionCustomIO {

@@ -572,6 +572,82 @@ namespace {
 
 // A picture file with its file name stored: one undo step takes the picture and its name back;
 // a file that holds no picture gives message 228 and inserts nothing.
+TEST_F(CommandsTest, InsertFileReadsTheChosenFormatAsOneUndoStep)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path.toStdString();
+    };
+    f.Load("words");
+    const QByteArray rvf = QByteArray::fromStdString(f.RVF());
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char16_t c : std::u16string(u"wide"))
+        utf16.append(char(c & 0xFF)).append(char(c >> 8));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int filterIndex; // of the dialog with all formats: RVF, RTF, autodetect, 8-bit, UTF-16
+        const char* inserted;
+    };
+    const Case cases[] = {
+        {"doc.rvf", rvf, 1, "words"},
+        {"doc.rtf", "{\\rtf1\\ansi from rtf\\par}", 2, "from rtf"},
+        {"wide.txt", utf16, 3, "wide"},
+        {"plain.txt", "plain bytes", 3, "plain bytes"},
+        {"ansi.txt", "eight bit", 4, "eight bit"},
+    };
+    auto& insert = Make<TrvActionInsertFile>();
+    insert.AutoUpdateFileName = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("text");
+        f.SetCaret(0, 5);
+        const std::string start = f.RVF();
+        const std::string path = write(c.name, c.bytes);
+        boxes.ChooseNextFile(path, c.filterIndex);
+        insert.Update();
+        ASSERT_TRUE(insert.Enabled());
+        insert.Execute();
+        EXPECT_TRUE(boxes.Boxes().empty());
+        std::string all;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i)
+            all += f.Data().GetItemStyle(i) >= 0 && f.style->TextStyles()[f.Data().GetItemStyle(i)].Unicode
+                ? QString::fromStdU16String(RawUnicodeToWideString(f.Data().GetItemTextRaw(i))).toStdString()
+                : f.Data().GetItemTextA(i);
+        EXPECT_NE(all.find(c.inserted), std::string::npos) << all;
+        EXPECT_EQ(insert.RememberedFileName(), path);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+    }
+    EXPECT_EQ(boxes.FileRequests().back().options.title, "File");
+}
+
+TEST_F(CommandsTest, AFileThatCannotBeReadIsReportedAndChangesNothing)
+{
+    QTemporaryDir dir;
+    f.Load("text");
+    f.SetCaret(0, 5);
+    const std::string start = f.RVF();
+    auto& insert = Make<TrvActionInsertFile>();
+    insert.AutoUpdateFileName = true;
+    boxes.ChooseNextFile((dir.path() + "/missing.rvf").toStdString(), 1);
+    insert.Execute();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("Error loading file.", 0), 0u);
+    EXPECT_EQ(f.RVF(), start);
+    EXPECT_EQ(insert.RememberedFileName(), "");
+    // Cancel changes nothing and shows nothing.
+    boxes.ChooseNextFile(std::nullopt);
+    insert.Execute();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(f.RVF(), start);
+}
+
 TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
 {
     QTemporaryDir dir;

@@ -5,12 +5,16 @@
 #include "RVALTestSupport.h"
 #include "platform/Actions.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVCharCase.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -162,6 +166,106 @@ TEST_F(EditActionsTest, UndoRedoAndCopyFollowTheEditor)
     ASSERT_TRUE(redo.Enabled());
     redo.Execute();
     EXPECT_EQ(Texts(), "abcd");
+}
+
+TEST_F(EditActionsTest, PasteFollowsTheClipboardAndReadOnlyAndInsertsInOneUndoStep)
+{
+    f.Load("abc");
+    f.SetCaret(0, 4);
+    const std::string start = f.RVF();
+    auto& paste = Make<TrvActionPaste>();
+    QApplication::clipboard()->clear();
+    paste.Update();
+    EXPECT_FALSE(paste.Enabled());
+    QApplication::clipboard()->setText("xy z");
+    paste.Update();
+    EXPECT_TRUE(paste.Enabled());
+    f.editor.SetReadOnly(true);
+    paste.Update();
+    EXPECT_FALSE(paste.Enabled());
+    f.editor.SetReadOnly(false);
+    paste.Disabled = true;
+    paste.Update();
+    EXPECT_FALSE(paste.Enabled());
+    paste.Disabled = false;
+    paste.Update();
+    ASSERT_TRUE(paste.Enabled());
+    paste.Execute();
+    EXPECT_EQ(Texts(), "abcxy z");
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+}
+
+// The codes the Paste Special list offered and the one picked.
+class PasteSpecialTest : public EditActionsTest {
+protected:
+    // Answers the list by picking the entry of the code (none: Cancel), recording all codes.
+    void PickNext(int code)
+    {
+        answers.AnswerNext([this, code](TfrmRVBase& dialog) {
+            auto& list = dynamic_cast<TfrmRVList&>(dialog);
+            offered.clear();
+            int pick = -1;
+            for (int row = 0; row < list.lst->count(); ++row) {
+                list.lst->setCurrentRow(row);
+                offered.push_back(list.SelectedCode());
+                if (offered.back() == code)
+                    pick = row;
+            }
+            if (pick < 0)
+                return PressCancel(dialog);
+            list.lst->setCurrentRow(pick);
+            return PressOK(dialog);
+        });
+    }
+    std::vector<int> offered;
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers{answers};
+};
+
+TEST_F(PasteSpecialTest, OffersTheClipboardsFormatsAndPastesTheChosenOne)
+{
+    f.Load("abc");
+    f.SetCaret(0, 4);
+    const std::string start = f.RVF();
+    auto& special = Make<TrvActionPasteSpecial>();
+    special.Update();
+    EXPECT_TRUE(special.Enabled());
+
+    // An empty clipboard shows no list (an unexpected dialog would throw).
+    QApplication::clipboard()->clear();
+    special.Execute();
+    EXPECT_EQ(f.RVF(), start);
+
+    QApplication::clipboard()->setText("wide words");
+    PickNext(rvpfUnicodeText);
+    special.Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    EXPECT_EQ(offered, std::vector<int>({rvpfText, rvpfUnicodeText}));
+    EXPECT_EQ(Texts(), "abcwide words");
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
+
+    // Cancel pastes nothing.
+    PickNext(0);
+    special.Execute();
+    EXPECT_EQ(f.RVF(), start);
+
+    // A format the application adds reaches OnCustomPaste with its clipboard number.
+    special.OnShowing = [](TrvActionPasteSpecial& sender) {
+        ASSERT_NE(sender.Form, nullptr);
+        sender.Form->AddListItem(sender.Form->lst, "Own", reinterpret_cast<void*>(intptr_t(-700)));
+    };
+    int customFormat = 0;
+    special.OnCustomPaste = [&customFormat](TrvActionPasteSpecial&, TCustomZozaRizaEdit&, std::uint16_t format) {
+        customFormat = format;
+    };
+    PickNext(-700);
+    special.Execute();
+    EXPECT_EQ(offered, std::vector<int>({rvpfText, rvpfUnicodeText, -700}));
+    EXPECT_EQ(customFormat, 700);
+    EXPECT_EQ(special.Form, nullptr);
+    EXPECT_EQ(f.RVF(), start);
 }
 
 // A window with an editable combo box and a line edit: what the focused edit box does.
