@@ -26,6 +26,8 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -646,6 +648,54 @@ TEST_F(CommandsTest, AFileThatCannotBeReadIsReportedAndChangesNothing)
     insert.Execute();
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(f.RVF(), start);
+}
+
+TEST_F(CommandsTest, ACustomFormatOfInsertFileGoesToTheApplicationWithItsNumber)
+{
+    f.Load("text");
+    f.SetCaret(0, 5);
+    const std::string start = f.RVF();
+    struct Call {
+        std::string fileName;
+        TRVAFileOperation operation;
+        int index;
+    };
+    std::vector<Call> calls;
+    bool succeed = true;
+    RVAEvents().OnCustomFileOperation = [&](TrvAction*, TCustomZozaRizaEdit* edit, const std::string& fileName,
+                                            TRVAFileOperation operation, TrvFileSaveFilter&, int& filterIndex,
+                                            bool& success) {
+        calls.push_back({fileName, operation, filterIndex});
+        if (succeed)
+            edit->InsertText(" own");
+        success = succeed;
+    };
+    struct Reset {
+        ~Reset() { RVAEvents().OnCustomFileOperation = nullptr; }
+    } reset;
+    auto& insert = Make<TrvActionInsertFile>();
+    insert.Filter = RVAFormatBit(ffiTextANSI) | RVAFormatBit(ffiCustom);
+    insert.CustomFilter = "Mine|*.mine|Yours|*.yours";
+    boxes.ChooseNextFile("a.yours", 3);
+    insert.Execute();
+    const std::string filter = boxes.FileRequests().back().options.filter;
+    EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 5); // three pairs
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].fileName, "a.yours");
+    EXPECT_EQ(calls[0].operation, rvafoInsert);
+    EXPECT_EQ(calls[0].index, 2);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_NE(f.RVF(), start);
+
+    // The application's failure is reported like any unreadable file.
+    f.Load("text");
+    succeed = false;
+    boxes.ChooseNextFile("b.mine", 2);
+    insert.Execute();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].index, 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, qv::MsgDlgType::Error);
 }
 
 TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
