@@ -7,6 +7,7 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/layout/CRVFData.h"
@@ -679,6 +680,22 @@ void DocumentOrigin(TCustomZozaRizaEdit& bound, TCustomZozaRizaEdit& editor, int
 
 } // namespace
 
+int TRVRuler::AvailableTableWidth(TCustomZozaRizaEdit& editor)
+{
+    // A table inside a cell of another table shares that cell's width; one in the main
+    // document shares the formatted text width.
+    if (&editor != m_editor) {
+        for (TCustomZozaRizaEdit* outer = m_editor; outer; outer = outer->InplaceEditEditor()) {
+            if (outer->InplaceEditEditor() != &editor)
+                continue;
+            if (auto* cell = dynamic_cast<TRVTableCellData*>(outer->GetActiveSubRVData()))
+                return cell->Width;
+            break;
+        }
+    }
+    return m_editor->RVData().TextWidth;
+}
+
 void TRVRuler::LoadTableColumns(TRVTableItemInfo& table, int row, TCustomZozaRizaEdit& editor)
 {
     TRulerTableEditor& te = TableEditor();
@@ -816,8 +833,39 @@ void TRVRuler::ApplyTableColumns()
 {
     if (!m_editor || m_busy || RulerType() != rtHorizontal)
         return;
-    // FIXME: the dropped column is to be resized through the table's column resize as one
-    // undoable action once tables offer one; until then the ruler shows the table unchanged.
+    TRulerTableEditor& te = TableEditor();
+    TCustomZozaRizaEdit* editor = nullptr;
+    TRVTableItemInfo* table = nullptr;
+    const int col = te.LastChangedColumn();
+    if (te.Active() && te.LastPositionChange() != 0 && col >= 0 && col < te.Cells().Count()
+        && m_editor->GetCurrentItemOfClass(editor, table)) {
+        const double p = PixelsPerUnit();
+        TRVEditRVData& data = editor->EditData();
+        const int itemNo = table->GetMyItemNo();
+        const int oldWidth = data.BeginItemModify(itemNo);
+        {
+            // The table's width, the column resize and the return to automatic width are one
+            // undoable action.
+            editor->BeginUndoGroup(rvukModifyItem);
+            TRVUndoGroupScope group(data);
+            const int width = RoundToInt(te.TableWidth() * p) + 2 * table->BorderWidth;
+            const int best = table->BestWidth;
+            const int newBest = best < 0 ? RulerTableBestWidth(best, width, AvailableTableWidth(*editor)) : width;
+            data.ModifyItemIntProperty(itemNo, {}, nullptr, "BestWidth", newBest, true, true);
+            const TRulerCell& cell = te.Cells()[col];
+            table->ResizeCol(col,
+                RoundToInt((cell.ColumnWidth() + te.LastPositionChange() + te.CellBorderWidth() + te.CellHSpacing() / 2)
+                    * p),
+                te.ShiftDrag());
+            editor->Change();
+            if (best == 0) {
+                // An automatic-width table stays automatic: only its columns changed.
+                data.ModifyItemIntProperty(itemNo, {}, nullptr, "BestWidth", 0, true, true);
+                editor->Change();
+            }
+        }
+        data.EndItemModify(itemNo, oldWidth);
+    }
     LoadFromEditor();
 }
 
@@ -825,7 +873,17 @@ void TRVRuler::ApplyTableRows()
 {
     if (!m_editor || m_busy || RulerType() != rtVertical)
         return;
-    // FIXME: the dropped row (m_rowTableRows maps ruler rows to table rows) is to be resized
-    // through the table's row resize once tables offer one.
+    TRulerTableEditor& te = TableEditor();
+    TCustomZozaRizaEdit* editor = nullptr;
+    TRVTableItemInfo* table = nullptr;
+    const int row = te.LastChangedRow();
+    // A ruler row is a table row only when no row above it is covered wholly from above;
+    // m_rowTableRows gives each ruler row its table row.
+    if (te.Active() && te.LastPositionChange() != 0 && row >= 0 && row < te.Rows().Count()
+        && row < int(m_rowTableRows.size()) && m_editor->GetCurrentItemOfClass(editor, table)) {
+        const double p = PixelsPerUnit();
+        table->ResizeRow(m_rowTableRows[row],
+            RoundToInt((te.Rows()[row].RowHeight() + te.CellBorderWidth() + te.CellVSpacing() / 2) * p));
+    }
     LoadFromEditor();
 }

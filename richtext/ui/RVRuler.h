@@ -106,6 +106,8 @@ private:
     bool FindEditedCell(TCustomZozaRizaEdit*& editor, TRVTableItemInfo*& table, int& row, int& col);
     void LoadTableColumns(TRVTableItemInfo& table, int row, TCustomZozaRizaEdit& editor);
     void LoadTableRows(TRVTableItemInfo& table, TCustomZozaRizaEdit& editor);
+    // The width a percent width of a table in the editor's document refers to, in pixels.
+    int AvailableTableWidth(TCustomZozaRizaEdit& editor);
 
     TCustomZozaRizaEdit* m_editor = nullptr;
     bool m_hooked = false;

@@ -501,3 +501,84 @@ TEST(RVRulerVertical, TopMarginDropMovesTheScrolledTextWithTheMargin)
     EXPECT_EQ(movedTop, top + 40);
     EXPECT_NEAR(ruler.PageHeight(), k * f.editor.RVData().DocumentHeight, 1e-9);
 }
+
+TEST(RVRulerTable, ColumnDropResizesTheColumnAsOneUndoableAction)
+{
+    // An automatic width (0) stays automatic; a pixel width becomes the table's new width.
+    for (const int best : {0, 400}) {
+        SCOPED_TRACE(best);
+        TableInEditor t(2, 3, [best](TRVTableItemInfo& table) { table.BestWidth = best; });
+        TRVTableItemInfo& table = *t.table;
+        TRVRuler ruler;
+        ruler.Resize(900, 25);
+        ruler.SetZozaRizaEdit(&t.f.editor);
+        t.Edit(1, 0);
+        ruler.LoadFromEditor();
+        TRulerTableEditor& te = ruler.TableEditor();
+        ASSERT_TRUE(te.Active());
+        const int width0 = table.GetCell(0, 0)->Width;
+        const int width1 = table.GetCell(0, 1)->Width;
+        const int width2 = table.GetCell(0, 2)->Width;
+        const int tableWidth = table.GetWidth(nullptr);
+        const double k = 1 / ruler.PixelsPerUnit();
+
+        te.SetCellPosition(0, te.GetCellPosition(0) + 20 * k);
+        // The column widens by 20 pixels and the next one gives them up; the table keeps its width.
+        EXPECT_EQ(table.GetCell(0, 0)->Width, width0 + 20);
+        EXPECT_EQ(table.GetCell(1, 0)->Width, width0 + 20);
+        EXPECT_EQ(table.GetCell(0, 1)->Width, width1 - 20);
+        EXPECT_EQ(table.GetCell(0, 2)->Width, width2);
+        EXPECT_EQ(table.GetWidth(nullptr), tableWidth);
+        EXPECT_EQ(table.BestWidth, best == 0 ? 0 : tableWidth);
+        // The ruler shows the table's new geometry.
+        EXPECT_NEAR(te.Cells()[0].CellWidth(), k * (width0 + 20), 1e-9);
+        EXPECT_EQ(t.f.editor.CanUndo(), rvukModifyItem);
+
+        // The table's action is undone once its cell editor is closed.
+        t.f.editor.Inner = nullptr;
+        t.f.editor.Undo();
+        EXPECT_EQ(table.GetCell(0, 0)->Width, width0);
+        EXPECT_EQ(table.GetCell(0, 1)->Width, width1);
+        EXPECT_EQ(table.BestWidth, best);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(table.GetCell(0, c)->BestWidth, 0) << c;
+        EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+    }
+}
+
+TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
+{
+    // Rows 0 and 1 are covered by one cell each column: ruler row 1 is table row 2.
+    TableInEditor t(3, 2, [](TRVTableItemInfo& table) {
+        table.CellGrid->MergeCells(0, 0, 1, 2, true, false);
+        table.CellGrid->MergeCells(0, 1, 1, 2, true, false);
+    });
+    TRVTableItemInfo& table = *t.table;
+    TRVRuler ruler;
+    ruler.SetRulerType(rtVertical);
+    ruler.SetZozaRizaEdit(&t.f.editor);
+    t.Edit(2, 1);
+    ruler.LoadFromEditor();
+    TRulerTableEditor& te = ruler.TableEditor();
+    ASSERT_TRUE(te.Active());
+    ASSERT_EQ(te.Rows().Count(), 2);
+    const int top = table.GetCell(0, 0)->Height;
+    const int height = table.GetCell(2, 0)->Height;
+    const int tableHeight = table.GetHeight(nullptr);
+    const double k = 1 / ruler.PixelsPerUnit();
+
+    te.SetRowPosition(1, te.GetRowPosition(1) + 30 * k);
+    EXPECT_EQ(table.GetCell(2, 0)->Height, height + 30);
+    EXPECT_EQ(table.GetCell(2, 1)->Height, height + 30);
+    EXPECT_EQ(table.GetCell(0, 0)->Height, top);
+    EXPECT_EQ(table.GetHeight(nullptr), tableHeight + 30);
+    EXPECT_NEAR(te.Rows()[1].RowHeight(), k * (height + 30), 1e-9);
+    EXPECT_EQ(t.f.editor.CanUndo(), rvukModifyItem);
+
+    t.f.editor.Inner = nullptr;
+    t.f.editor.Undo();
+    EXPECT_EQ(table.GetCell(2, 0)->Height, height);
+    EXPECT_EQ(table.GetHeight(nullptr), tableHeight);
+    EXPECT_EQ(table.GetCell(2, 0)->BestHeight, 0);
+    EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+}
