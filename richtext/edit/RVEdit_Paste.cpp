@@ -588,8 +588,9 @@ bool TCustomZozaRizaEdit::OleDragEnter(int x, int y)
 bool TCustomZozaRizaEdit::OleDragOver(int x, int y)
 {
     TRVEditRVData& data = EditData();
-    // FIXME: the vertical autoscroll step follows the pointer near the edges once the viewer
-    // lets its steps be set from outside.
+    // Within 20 pixels of the top or bottom edge the view scrolls that way, one step a tick.
+    const int height = ClientHeight();
+    SetAutoScrollVStep(y < 20 ? -1 : (y > height - 20 ? 1 : 0));
     TRVDragDropCaretInfo* caret = data.GetDragDropCaretInfo();
     if (!caret)
         return false;

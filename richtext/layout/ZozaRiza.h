@@ -304,6 +304,8 @@ public:
     bool AutoScrollRunning() const { return m_autoScroll; }
     int AutoScrollVStep() const { return m_autoScrollV; }
     int AutoScrollHStep() const { return m_autoScrollH; }
+    // A drag over an editor sets the vertical step from the pointer's distance to the edges.
+    void SetAutoScrollVStep(int step) { m_autoScrollV = step; }
     // One tick of timer 1: scrolls by the steps and replays the mouse move.
     void AutoScrollTick();
     // One tick of timer 2: the animators step; the timer follows their smallest interval.

@@ -296,6 +296,25 @@ TEST(RVEditPaste, DropsFromOtherProgramsEndSelectedAsOneAction)
     EXPECT_FALSE(f.editor.Modified);
 }
 
+TEST(RVEditPaste, DraggingNearTheTopOrBottomEdgeScrollsThatWay)
+{
+    EditorFixture f;
+    f.Load("one two");
+    const int height = f.editor.ClientHeight();
+    ASSERT_GT(height, 60);
+    ASSERT_TRUE(f.editor.OleDragEnter(10, height / 2));
+    EXPECT_TRUE(f.editor.AutoScrollRunning());
+    const struct {
+        int y, step;
+    } cases[] = {{5, -1}, {19, -1}, {20, 0}, {height / 2, 0}, {height - 20, 0}, {height - 19, 1}, {height + 30, 1}};
+    for (const auto& c : cases) {
+        f.editor.OleDragOver(10, c.y);
+        EXPECT_EQ(f.editor.AutoScrollVStep(), c.step) << "y " << c.y;
+    }
+    f.editor.OleDragLeave();
+    EXPECT_FALSE(f.editor.AutoScrollRunning());
+}
+
 TEST(RVEditPaste, AMoveWithinTheEditorIsOneActionEndingSelected)
 {
     EditorFixture f;
