@@ -107,7 +107,8 @@ std::int64_t TRVMemoryStream::Read(void* buffer, std::int64_t count)
     if (available <= 0)
         return 0;
     const std::int64_t n = std::min(count, available);
-    std::memcpy(buffer, m_memory + m_position, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(buffer, m_memory + m_position, static_cast<size_t>(n));
     m_position += n;
     return n;
 }
@@ -127,7 +128,9 @@ std::int64_t TRVMemoryStream::Write(const void* buffer, std::int64_t count)
             std::memset(m_memory + m_size, 0, static_cast<size_t>(m_position - m_size));
         m_size = end;
     }
-    std::memcpy(m_memory + m_position, buffer, static_cast<size_t>(count));
+    // A write of nothing may come with no buffer at all.
+    if (count > 0)
+        std::memcpy(m_memory + m_position, buffer, static_cast<size_t>(count));
     m_position = end;
     return count;
 }

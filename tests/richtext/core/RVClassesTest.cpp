@@ -107,6 +107,12 @@ TEST(RVClasses, MemoryStreamGrowsInSteps)
     EXPECT_EQ(s2.Write("z", 1), 1);
     EXPECT_EQ(s2.GetSize(), 16);
     EXPECT_EQ(s2.Bytes().substr(10), std::string("\0\0\0\0\0z", 6));
+    // Reads and writes of nothing may come without a buffer; a write past the end still fills the gap.
+    s2.Seek(2, 0);
+    EXPECT_EQ(s2.Read(nullptr, 0), 0);
+    s2.Seek(18, 0);
+    EXPECT_EQ(s2.Write(nullptr, 0), 0);
+    EXPECT_EQ(s2.GetSize(), 18);
 
     // Many small writes reallocate a few times only: capacity grows by at least half.
     TRVMemoryStream big;
