@@ -121,6 +121,19 @@ bool SearchWithWrap(TCustomZozaRizaEdit& editor, const qv::TFindDialog& dialog)
     return false;
 }
 
+// The find and replace dialogs open for an editor that has a window.
+bool DialogActionEnabled(TrvAction& action, QWidget* target)
+{
+    if (!RVA_ActionsEnabled || action.Disabled)
+        return false;
+    try {
+        TCustomZozaRizaEdit* editor = action.ResolveTargetEditor(target);
+        return editor && editor->window();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }
 
 // ---- Find --------------------------------------------------------------------------------------
@@ -141,16 +154,7 @@ qv::TFindDialog* TrvActionFind::Dialog() const { return m_dialog.data(); }
 
 void TrvActionFind::UpdateTarget(QWidget* target)
 {
-    if (!RVA_ActionsEnabled || Disabled) {
-        SetEnabled(false);
-        return;
-    }
-    try {
-        TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
-        SetEnabled(editor && editor->window());
-    } catch (const std::exception&) {
-        SetEnabled(false);
-    }
+    SetEnabled(DialogActionEnabled(*this, target));
 }
 
 void TrvActionFind::CloseDialog()
@@ -227,16 +231,7 @@ qv::TReplaceDialog* TrvActionReplace::Dialog() const { return m_dialog.data(); }
 
 void TrvActionReplace::UpdateTarget(QWidget* target)
 {
-    if (!RVA_ActionsEnabled || Disabled) {
-        SetEnabled(false);
-        return;
-    }
-    try {
-        TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
-        SetEnabled(editor && editor->window());
-    } catch (const std::exception&) {
-        SetEnabled(false);
-    }
+    SetEnabled(DialogActionEnabled(*this, target));
 }
 
 void TrvActionReplace::CloseDialog()
