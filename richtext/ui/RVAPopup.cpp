@@ -108,7 +108,7 @@ void TRVAPopupMenuHelper::BuildContextMenu()
                 m_menu.AddSeparator();
                 if (!tableEditor->InplaceEditEditor())
                     add("TrvActionFillColor");
-                if (table->CellGrid->CanMergeCells(topRow, leftCol, colCount, rowCount, true))
+                if (table->CanMergeSelectedCells(true))
                     add("TrvActionTableMergeCells");
                 else
                     add("TrvActionTableSplitCells");

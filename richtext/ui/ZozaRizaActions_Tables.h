@@ -70,6 +70,231 @@ protected:
     bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
 };
 
+// "Insert Row &Above": one row above the selection.
+class TrvActionTableInsertRowsAbove : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableInsertRowsAbove(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "Insert Row &Below": one row below the selection; with AllowMultiple, a selection that
+// reaches the last row asks how many rows to add.
+class TrvActionTableInsertRowsBelow : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableInsertRowsBelow(QObject* owner);
+    bool AllowMultiple = true;
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "Insert Column &Left": one column left of the selection.
+class TrvActionTableInsertColLeft : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableInsertColLeft(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "Insert Column &Right": one column right of the selection.
+class TrvActionTableInsertColRight : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableInsertColRight(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "Delete R&ows": the rows of the selection, then rows and columns left without a cell of
+// their own; all rows selected delete the table.
+class TrvActionTableDeleteRows : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableDeleteRows(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "Delete &Columns": the same for columns.
+class TrvActionTableDeleteCols : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableDeleteCols(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "&Merge Cells": the selected rectangle becomes one cell, which stays selected; rows and
+// columns left without a cell of their own go.
+class TrvActionTableMergeCells : public TrvActionTableCell {
+    Q_OBJECT
+public:
+    explicit TrvActionTableMergeCells(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+// "&Split Cells...": the Split dialog either splits the selected cells (merging them first
+// when asked) or unmerges them.
+class TrvActionTableSplitCells : public TrvActionTableCell {
+    Q_OBJECT
+public:
+    explicit TrvActionTableSplitCells(QObject* owner);
+
+protected:
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    // One cell (merged or not) is selected, or a rectangle that can be merged.
+    bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+
+// The base of the actions that change an attribute of every selected cell (and the edited
+// cell) as one undo step.
+class TrvActionTableMultiCellAttributes : public TrvActionTableRCBase {
+    Q_OBJECT
+public:
+    explicit TrvActionTableMultiCellAttributes(QObject* owner);
+
+protected:
+    enum TCellStep { csTest = 1, csSet = 2, csClear = 3 };
+    // Called for each visited cell; false stops the visit. True here.
+    virtual bool ProcessCell(TRVTableItemInfo& table, bool firstCell, int row, int col, TCellStep step);
+    // Visits, row by row and left to right, every cell of its own that is selected or edited.
+    void ForEachCell(TRVTableItemInfo& table, TCellStep step);
+};
+
+// The vertical alignment of the selected cells; checked when every one has it.
+class TrvActionTableCellVAlign : public TrvActionTableMultiCellAttributes {
+    Q_OBJECT
+public:
+    TrvActionTableCellVAlign(QObject* owner, TRVCellVAlign value, std::uint16_t messageId);
+    TRVCellVAlign VAlign() const { return m_vAlign; }
+
+protected:
+    bool ProcessCell(TRVTableItemInfo& table, bool firstCell, int row, int col, TCellStep step) override;
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+
+private:
+    TRVCellVAlign m_vAlign;
+    bool m_allEqual = true;
+};
+// "Align Cell to the &Top".
+class TrvActionTableCellVAlignTop : public TrvActionTableCellVAlign {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellVAlignTop(QObject* owner);
+};
+// "Align Cell to the &Middle".
+class TrvActionTableCellVAlignMiddle : public TrvActionTableCellVAlign {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellVAlignMiddle(QObject* owner);
+};
+// "Align Cell to the &Bottom".
+class TrvActionTableCellVAlignBottom : public TrvActionTableCellVAlign {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellVAlignBottom(QObject* owner);
+};
+// "&Default Cell Vertical Alignment".
+class TrvActionTableCellVAlignDefault : public TrvActionTableCellVAlign {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellVAlignDefault(QObject* owner);
+};
+
+// The visible borders of the selected cells: checked when every selected cell shows the
+// action's side(s); executing turns them off when checked, on otherwise. Disabled on a table
+// without cell borders.
+class TrvActionTableCellBorder : public TrvActionTableMultiCellAttributes {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellBorder(QObject* owner);
+
+protected:
+    // Whether the cell's borders show the action's side(s).
+    virtual bool GetBorderSide(const TRVBooleanRect& borders) = 0;
+    // Turns the action's side(s) of the cell on or off, keeping the others, as one undoable
+    // change.
+    virtual void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) = 0;
+    bool ProcessCell(TRVTableItemInfo& table, bool firstCell, int row, int col, TCellStep step) override;
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    // Sets the sides given as true to value, the others as they are.
+    static void ChangeSides(TRVTableItemInfo& table, int row, int col, bool left, bool top, bool right, bool bottom,
+        bool value);
+
+private:
+    bool m_allEqual = true;
+};
+// "&Left Border".
+class TrvActionTableCellLeftBorder : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellLeftBorder(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+};
+// "&Right Border".
+class TrvActionTableCellRightBorder : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellRightBorder(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+};
+// "&Top Border".
+class TrvActionTableCellTopBorder : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellTopBorder(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+};
+// "&Bottom Border".
+class TrvActionTableCellBottomBorder : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellBottomBorder(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+};
+// "&All Borders": all four sides.
+class TrvActionTableCellAllBorders : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellAllBorders(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+};
+// "&No Borders": turns all four sides off; never checked, enabled like the row and column
+// actions.
+class TrvActionTableCellNoBorders : public TrvActionTableCellBorder {
+    Q_OBJECT
+public:
+    explicit TrvActionTableCellNoBorders(QObject* owner);
+
+protected:
+    bool GetBorderSide(const TRVBooleanRect& borders) override;
+    void SetBorderSides(TRVTableItemInfo& table, int row, int col, bool value) override;
+    bool ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+    bool CanExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int itemNo) override;
+};
+
 // "&Delete Table".
 class TrvActionTableDeleteTable : public TrvActionTableCell {
     Q_OBJECT

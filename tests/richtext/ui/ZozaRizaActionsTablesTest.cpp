@@ -1,0 +1,465 @@
+// The actions on the structure and the cells of the table at the caret: rows and columns
+// inserted and deleted, cells merged and split, vertical alignment and visible borders of the
+// selected cells, each one undo step.
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+
+#include "RVALTestSupport.h"
+#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/RVAPopup.h"
+#include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/SplitRVFrm.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor with "before", a table of rows x cols whose cells hold "rc" (row and column), and
+// "after"; the caret on the table.
+class TableActionsTest : public MessageLanguagesTest {
+protected:
+    void TearDown() override
+    {
+        RVA_ActionsEnabled = true;
+        MessageLanguagesTest::TearDown();
+    }
+    void MakeTable(int rows, int cols)
+    {
+        f.Load("before");
+        std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(rows, cols, &f.Data());
+        table = made.get();
+        table->CellBorderWidth = 1;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                TRVTableCellData* cell = table->GetCell(r, c);
+                cell->Clear();
+                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
+            }
+        std::string text;
+        made->Inserting(&f.Data(), text, false);
+        f.Data().AddItem(text, std::move(made));
+        table->Inserted(&f.Data(), 1);
+        f.Data().AddText("after", 0, 0);
+        f.editor.Format();
+        f.editor.ClearUndo();
+        f.editor.Modified = false;
+        f.SetCaret(1, 0);
+        start = f.RVF();
+    }
+    template <class Action>
+    Action& Make()
+    {
+        return static_cast<Action&>(Bind(new Action(&owner)));
+    }
+    TrvAction& Bind(TrvAction* action)
+    {
+        action->SetControl(&f.editor);
+        return *action;
+    }
+    // The grid row by row: each position's text, with "(rows x cols)" for a merged cell, or "-"
+    // where a merged cell covers it; "no table" once the table is gone.
+    std::string Shape()
+    {
+        if (f.Data().GetItemCount() < 2 || f.Data().GetItemStyle(1) != rvsTable)
+            return "no table";
+        std::string out;
+        for (int r = 0; r < table->RowCount(); ++r) {
+            if (r)
+                out += "/";
+            for (int c = 0; c < table->ColCount(); ++c) {
+                if (c)
+                    out += " ";
+                TRVTableCellData* cell = table->GetCell(r, c);
+                if (!cell) {
+                    out += "-";
+                    continue;
+                }
+                out += cell->GetItemCount() ? cell->GetItemTextA(0) : std::string();
+                for (int i = 1; i < cell->GetItemCount(); ++i)
+                    out += "+" + cell->GetItemTextA(i);
+                if (cell->RowSpan > 1 || cell->ColSpan > 1)
+                    out += "(" + std::to_string(cell->RowSpan) + "x" + std::to_string(cell->ColSpan) + ")";
+            }
+        }
+        return out;
+    }
+    std::string Selected()
+    {
+        int top = 0, left = 0, cols = 0, rows = 0;
+        if (!table->GetNormalizedSelectionBounds(false, top, left, cols, rows))
+            return "none";
+        return std::to_string(top) + "," + std::to_string(left) + " " + std::to_string(rows) + "x"
+            + std::to_string(cols);
+    }
+    // After the change: one Undo gives back the document as it was, one Redo the change.
+    void ExpectOneUndoStep(const std::string& changed)
+    {
+        EXPECT_TRUE(f.editor.Modified);
+        ASSERT_NE(f.editor.CanUndo(), rvukNone);
+        const std::string after = f.RVF();
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+        EXPECT_EQ(Shape(), changed);
+    }
+
+    EditorFixture f;
+    QObject owner;
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers{answers};
+    TRVTableItemInfo* table = nullptr;
+    std::string start;
+};
+
+template <class Action>
+TrvAction* Create(QObject* owner)
+{
+    return new Action(owner);
+}
+using Factory = TrvAction* (*)(QObject*);
+
+struct Selection {
+    int Row, Col, RowOffs, ColOffs;
+};
+
+TEST_F(TableActionsTest, RowAndColumnCommandsChangeTheGridAsOneUndoStep)
+{
+    const struct {
+        const char* name;
+        Factory make;
+        Selection selection;
+        const char* shape;
+        const char* selected;
+    } cases[] = {
+        {"a row above", Create<TrvActionTableInsertRowsAbove>,
+            {1, 1, 0, 0}, "00 01/ /10 11", "1,0 1x2"},
+        {"a row below a middle row, without asking",
+            Create<TrvActionTableInsertRowsBelow>,
+            {0, 0, 0, 1}, "00 01/ /10 11", "1,0 1x2"},
+        {"a column left", Create<TrvActionTableInsertColLeft>,
+            {0, 1, 1, 0}, "00  01/10  11", "0,1 2x1"},
+        {"a column right", Create<TrvActionTableInsertColRight>,
+            {1, 1, 0, 0}, "00 01 /10 11 ", "0,2 2x1"},
+        {"rows", Create<TrvActionTableDeleteRows>,
+            {1, 0, 0, 0}, "00 01", "none"},
+        {"columns", Create<TrvActionTableDeleteCols>,
+            {0, 0, 1, 0}, "01/11", "none"},
+        {"all rows delete the table", Create<TrvActionTableDeleteRows>,
+            {0, 1, 1, 0}, "no table", "-"},
+        {"all columns delete the table",
+            Create<TrvActionTableDeleteCols>, {1, 0, 0, 1},
+            "no table", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(2, 2);
+        TrvAction& action = Bind(c.make(&owner));
+        action.Update();
+        EXPECT_FALSE(action.Enabled()) << "nothing selected";
+        table->Select(c.selection.Row, c.selection.Col, c.selection.RowOffs, c.selection.ColOffs);
+        action.Update();
+        ASSERT_TRUE(action.Enabled());
+        action.Execute();
+        EXPECT_EQ(Shape(), c.shape);
+        if (std::string(c.selected) != "-") {
+            EXPECT_EQ(Selected(), c.selected);
+        }
+        ExpectOneUndoStep(c.shape);
+    }
+    EXPECT_TRUE(answers.Shown().empty());
+}
+
+TEST_F(TableActionsTest, ARowBelowTheLastRowAsksHowMany)
+{
+    MakeTable(2, 2);
+    auto& below = Make<TrvActionTableInsertRowsBelow>();
+    table->Select(1, 0, 0, 0);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& count = dynamic_cast<TfrmInteger&>(dialog);
+        EXPECT_EQ(count.windowTitle(), "Add Rows");
+        EXPECT_EQ(count.GetNumber(), 1);
+        count.se->SetValue(3);
+        return PressOK(dialog);
+    });
+    answers.AnswerNext(PressCancel);
+    below.Update();
+    below.Execute();
+    EXPECT_EQ(Shape(), "00 01/10 11/ / / ");
+    EXPECT_EQ(Selected(), "2,0 3x2");
+    ExpectOneUndoStep("00 01/10 11/ / / ");
+
+    // Cancelled: nothing changes and nothing is recorded.
+    MakeTable(2, 2);
+    table->Select(1, 0, 0, 1);
+    below.Update();
+    below.Execute();
+    EXPECT_EQ(f.RVF(), start);
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    EXPECT_FALSE(f.editor.Modified);
+
+    // Without AllowMultiple the last row gets one row below it, unasked.
+    below.AllowMultiple = false;
+    below.Execute();
+    EXPECT_EQ(Shape(), "00 01/10 11/ ");
+    EXPECT_TRUE(answers.AllAnswersUsed());
+}
+
+TEST_F(TableActionsTest, MergeLeavesOneSelectedCellAndDropsRowsAndColumnsWithoutOwnCells)
+{
+    const struct {
+        const char* name;
+        int rows, cols;
+        Selection selection;
+        const char* shape;
+        const char* selected;
+    } cases[] = {
+        {"2 x 2 inside 3 x 3", 3, 3, {0, 0, 1, 1}, "00+01+10+11(2x2) - 02/- - 12/20 21 22", "0,0 2x2"},
+        {"two whole rows", 3, 3, {1, 0, 1, 2}, "00 01 02/10+11+12+20+21+22(1x3) - -", "1,0 1x3"},
+        {"a whole 2 x 2 table", 2, 2, {1, 1, -1, -1}, "00+01+10+11", "0,0 1x1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(c.rows, c.cols);
+        auto& merge = Make<TrvActionTableMergeCells>();
+        table->Select(c.selection.Row, c.selection.Col, 0, 0);
+        merge.Update();
+        EXPECT_FALSE(merge.Enabled()) << "one cell cannot be merged";
+        table->Select(c.selection.Row, c.selection.Col, c.selection.RowOffs, c.selection.ColOffs);
+        merge.Update();
+        ASSERT_TRUE(merge.Enabled());
+        merge.Execute();
+        EXPECT_EQ(Shape(), c.shape);
+        EXPECT_EQ(Selected(), c.selected);
+        ExpectOneUndoStep(c.shape);
+    }
+}
+
+TEST_F(TableActionsTest, SplitOffersUnmergingOnlyForSpansAndSplitsOrUnmerges)
+{
+    MakeTable(3, 3);
+    auto& split = Make<TrvActionTableSplitCells>();
+    split.Update();
+    EXPECT_FALSE(split.Enabled()) << "nothing selected";
+    table->Select(0, 0, 0, 1);
+    split.Update();
+    EXPECT_TRUE(split.Enabled()) << "a mergeable rectangle";
+    table->MergeCells(0, 0, 2, 1, true);
+    f.editor.ClearUndo();
+    start = f.RVF();
+    table->Select(0, 0, 0, 0);
+    split.Update();
+    ASSERT_TRUE(split.Enabled()) << "one merged cell";
+
+    // Split the merged cell into three rows (its two columns stay merged).
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& form = dynamic_cast<TfrmRVSplit&>(dialog);
+        EXPECT_FALSE(form.cbUnmergeRows->isEnabled());
+        EXPECT_TRUE(form.cbUnmergeCols->isEnabled());
+        EXPECT_TRUE(form.cbUnmergeCols->isChecked());
+        EXPECT_TRUE(form.rbUnmerge->isEnabled());
+        EXPECT_FALSE(form.cbMerge->isEnabled());
+        form.seColumns->SetValue(1);
+        form.seRows->SetValue(3);
+        return PressOK(dialog);
+    });
+    split.Execute();
+    EXPECT_EQ(Shape(), "00+01(1x2) - 02(3x1)/(1x2) - -/(1x2) - -/10 11 12/20 21 22");
+    ExpectOneUndoStep("00+01(1x2) - 02(3x1)/(1x2) - -/(1x2) - -/10 11 12/20 21 22");
+    f.editor.Undo();
+
+    // Unmerge it.
+    table->Select(0, 0, 0, 0);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        dynamic_cast<TfrmRVSplit&>(dialog).rbUnmerge->setChecked(true);
+        return PressOK(dialog);
+    });
+    split.Execute();
+    EXPECT_EQ(Shape(), "00+01  02/10 11 12/20 21 22");
+    ExpectOneUndoStep("00+01  02/10 11 12/20 21 22");
+    f.editor.Undo();
+
+    // Merge first, then split into two columns; cancelled, nothing happens.
+    table->Select(1, 1, 1, 1);
+    answers.AnswerNext(PressCancel);
+    split.Execute();
+    EXPECT_EQ(f.RVF(), start);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& form = dynamic_cast<TfrmRVSplit&>(dialog);
+        EXPECT_TRUE(form.cbMerge->isEnabled());
+        EXPECT_FALSE(form.rbUnmerge->isEnabled());
+        form.cbMerge->setChecked(true);
+        form.seColumns->SetValue(2);
+        form.seRows->SetValue(1);
+        return PressOK(dialog);
+    });
+    split.Execute();
+    EXPECT_EQ(Shape(), "00+01(1x2) - 02/10 11+12+21+22(2x1) (2x1)/20 - -");
+    ExpectOneUndoStep("00+01(1x2) - 02/10 11+12+21+22(2x1) (2x1)/20 - -");
+    EXPECT_TRUE(answers.AllAnswersUsed());
+}
+
+TEST_F(TableActionsTest, VerticalAlignmentOfTheSelectedCellsIsCheckedWhenAllHaveIt)
+{
+    const struct {
+        Factory make;
+        TRVCellVAlign value;
+    } cases[] = {
+        {Create<TrvActionTableCellVAlignTop>, rvcTop},
+        {Create<TrvActionTableCellVAlignMiddle>, rvcMiddle},
+        {Create<TrvActionTableCellVAlignBottom>, rvcBottom},
+        {Create<TrvActionTableCellVAlignDefault>, rvcVDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.value));
+        MakeTable(2, 2);
+        // A merged first row: the covered position is no cell of its own.
+        table->MergeCells(0, 0, 2, 1, true);
+        const TRVCellVAlign other = c.value == rvcTop ? rvcBottom : rvcTop;
+        table->GetCell(0, 0)->VAlign = other;
+        table->GetCell(1, 0)->VAlign = c.value;
+        table->GetCell(1, 1)->VAlign = other;
+        f.editor.ClearUndo();
+        start = f.RVF();
+        TrvAction& action = Bind(c.make(&owner));
+        table->Select(1, 0, 0, 0);
+        action.Update();
+        EXPECT_TRUE(action.Enabled());
+        EXPECT_TRUE(action.Checked());
+        table->Select(0, 0, 1, 1);
+        action.Update();
+        EXPECT_FALSE(action.Checked());
+        action.Execute();
+        for (auto [r, col] : {std::pair{0, 0}, {1, 0}, {1, 1}})
+            EXPECT_EQ(table->GetCell(r, col)->VAlign, c.value) << r << col;
+        action.Update();
+        EXPECT_TRUE(action.Checked());
+        ExpectOneUndoStep("00+01(1x2) -/10 11");
+        f.editor.Undo();
+        EXPECT_EQ(table->GetCell(0, 0)->VAlign, other);
+    }
+}
+
+TEST_F(TableActionsTest, BorderActionsSwitchTheirSidesOfTheSelectedCells)
+{
+    // Visible sides as "LTRB" letters after executing on cells (0,0) and (0,1) whose sides are all
+    // on; then after executing again.
+    const struct {
+        const char* name;
+        Factory make;
+        bool checkedAtStart;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"left", Create<TrvActionTableCellLeftBorder>, true,
+            "TRB", "LTRB"},
+        {"right", Create<TrvActionTableCellRightBorder>, true,
+            "LTB", "LTRB"},
+        {"top", Create<TrvActionTableCellTopBorder>, true, "LRB",
+            "LTRB"},
+        {"bottom", Create<TrvActionTableCellBottomBorder>, true,
+            "LTR", "LTRB"},
+        {"all", Create<TrvActionTableCellAllBorders>, true, "",
+            "LTRB"},
+        {"none", Create<TrvActionTableCellNoBorders>, false, "",
+            ""},
+    };
+    auto sides = [](const TRVBooleanRect& b) {
+        return std::string(b.Left ? "L" : "") + (b.Top ? "T" : "") + (b.Right ? "R" : "") + (b.Bottom ? "B" : "");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(2, 2);
+        TrvAction& action = Bind(c.make(&owner));
+        table->Select(0, 0, 0, 1);
+        action.Update();
+        ASSERT_TRUE(action.Enabled());
+        EXPECT_EQ(action.Checked(), c.checkedAtStart);
+        action.Execute();
+        EXPECT_EQ(sides(table->GetCell(0, 0)->VisibleBorders), c.first);
+        EXPECT_EQ(sides(table->GetCell(0, 1)->VisibleBorders), c.first);
+        EXPECT_EQ(sides(table->GetCell(1, 0)->VisibleBorders), "LTRB") << "not selected";
+        ExpectOneUndoStep("00 01/10 11");
+        table->Select(0, 0, 0, 1);
+        action.Update();
+        ASSERT_TRUE(action.Enabled());
+        EXPECT_FALSE(action.Checked());
+        action.Execute();
+        EXPECT_EQ(sides(table->GetCell(0, 1)->VisibleBorders), c.second);
+    }
+}
+
+TEST_F(TableActionsTest, BorderActionsNeedCellBordersAndASelection)
+{
+    MakeTable(2, 2);
+    auto& left = Make<TrvActionTableCellLeftBorder>();
+    auto& none = Make<TrvActionTableCellNoBorders>();
+    table->Select(0, 0, 0, 0);
+    left.Update();
+    EXPECT_TRUE(left.Checked());
+    table->ClearCellSelection();
+    left.Update();
+    EXPECT_FALSE(left.Enabled());
+    EXPECT_FALSE(left.Checked());
+
+    table->Select(0, 0, 0, 0);
+    table->CellBorderWidth = 0;
+    left.Update();
+    none.Update();
+    EXPECT_FALSE(left.Enabled());
+    EXPECT_FALSE(left.Checked());
+    EXPECT_TRUE(none.Enabled()) << "No Borders only needs cells";
+    EXPECT_FALSE(none.Checked());
+
+    // Every table action stays off while the actions are off, the grid switch excepted.
+    RVA_ActionsEnabled = false;
+    none.Update();
+    EXPECT_FALSE(none.Enabled());
+}
+
+// The context menu at a table offers the commands that apply to the selected cells: deleting
+// rows only when the selection spans every column, merging when the cells can be merged.
+TEST_F(TableActionsTest, TheContextMenuAtATableFollowsTheCellSelection)
+{
+    QObject list;
+    for (QAction* action : std::initializer_list<QAction*>{new TrvActionTableInsertRowsAbove(&list),
+             new TrvActionTableInsertRowsBelow(&list), new TrvActionTableInsertColLeft(&list),
+             new TrvActionTableInsertColRight(&list), new TrvActionTableDeleteRows(&list),
+             new TrvActionTableDeleteCols(&list), new TrvActionFillColor(&list), new TrvActionTableMergeCells(&list),
+             new TrvActionTableSplitCells(&list), new TrvActionTableProperties(&list),
+             new TrvActionInsertHyperlink(&list)})
+        action->setText(QString(action->metaObject()->className()).remove("TrvAction"));
+    TRVAPopupMenu menu;
+    menu.SetActionList(&list);
+    menu.PopupComponent = &f.editor;
+    auto items = [&menu] {
+        menu.BuildContextMenu();
+        std::string out;
+        for (QAction* item : menu.actions())
+            out += (out.empty() ? "" : " ") + (item->isSeparator() ? std::string("-") : item->text().toStdString());
+        return out;
+    };
+    MakeTable(2, 2);
+    EXPECT_EQ(items(), "FillColor TableSplitCells TableProperties - InsertHyperlink");
+    table->Select(0, 0, 0, 1);
+    EXPECT_EQ(items(), "TableInsertRowsAbove TableInsertRowsBelow - TableInsertColLeft TableInsertColRight "
+                       "TableDeleteRows - FillColor TableMergeCells TableProperties - InsertHyperlink");
+    table->Select(0, 1, 1, 0);
+    EXPECT_EQ(items(), "TableInsertRowsAbove TableInsertRowsBelow - TableInsertColLeft TableInsertColRight "
+                       "TableDeleteCols - FillColor TableMergeCells TableProperties - InsertHyperlink");
+    table->Select(1, 1, 0, 0);
+    EXPECT_EQ(items(), "TableInsertRowsAbove TableInsertRowsBelow - TableInsertColLeft TableInsertColRight - "
+                       "FillColor TableSplitCells TableProperties - InsertHyperlink");
+}
+
+}
