@@ -402,8 +402,10 @@ public:
     virtual void ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
         TRVTag& tag, int& styleNo, TRVLoadFormat format);
     // A picture for an imported location (a linked picture), or nullptr when nobody supplies one;
-    // the base asks the root document, whose base answer is nullptr.
-    virtual std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height);
+    // invalid tells that the picture only stands in for one that could not be loaded. The base
+    // asks the root document, whose base answer is nullptr.
+    virtual std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height,
+        bool& invalid);
     // Adds the colours and list overrides the items need to the RTF tables. With restart the
     // lists are first filled from the style sheet: the 17 fixed colours and the styles' colours,
     // one override count per list style.

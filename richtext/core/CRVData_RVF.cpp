@@ -48,10 +48,12 @@ void TCustomRVData::ReadHyperlink(const std::string& target, const std::string& 
         root->ReadHyperlink(target, extra, itemText, tag, styleNo, format);
 }
 
-std::unique_ptr<TRVGraphic> TCustomRVData::ImportPicture(const std::string& location, int width, int height)
+std::unique_ptr<TRVGraphic> TCustomRVData::ImportPicture(const std::string& location, int width, int height,
+    bool& invalid)
 {
+    invalid = false;
     TCustomRVData* root = GetRootData();
-    return root && root != this ? root->ImportPicture(location, width, height) : nullptr;
+    return root && root != this ? root->ImportPicture(location, width, height, invalid) : nullptr;
 }
 
 int TCustomRVData::LoadRTFFile(const std::string& fileName)

@@ -979,8 +979,7 @@ void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string
 void TRVRTFReaderProperties::ImportLinkedPicture(const std::string& location, std::unique_ptr<TRVGraphic>& graphic,
     bool& invalid)
 {
-    (void)invalid;
-    graphic = m_curDoc->ImportPicture(location, 0, 0);
+    graphic = m_curDoc->ImportPicture(location, 0, 0, invalid);
 }
 
 void TRVRTFReaderProperties::NewPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic,

@@ -150,6 +150,17 @@ qv::Canvas* TZozaRizaRVData::GetCanvas() { return &ZozaRiza->GetCanvas(); }
 void* TZozaRizaRVData::GetParentControl() { return static_cast<QWidget*>(ZozaRiza); }
 std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
 std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
+std::unique_ptr<TRVGraphic> TZozaRizaRVData::ImportPicture(const std::string& location, int width, int height,
+    bool& invalid)
+{
+    if (!IsRoot() || !ZozaRiza->OnImportPicture)
+        return TRVControlData::ImportPicture(location, width, height, invalid);
+    std::unique_ptr<TRVGraphic> graphic;
+    ZozaRiza->ImportedPictureInvalid = false;
+    ZozaRiza->OnImportPicture(*ZozaRiza, location, width, height, graphic);
+    invalid = ZozaRiza->ImportedPictureInvalid;
+    return graphic;
+}
 TCustomRVData* TZozaRizaRVData::GetActiveSubRVData() { return ZozaRiza->GetActiveSubRVData(); }
 TCustomRVItemInfo* TZozaRizaRVData::GetActiveSubRVDataItem() { return ZozaRiza->GetActiveSubRVDataItem(); }
 

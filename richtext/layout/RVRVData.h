@@ -89,6 +89,9 @@ public:
     bool IsMainDocument() const override { return true; }
     std::string GetDelimiters() override;
     std::string GetNoteText() override;
+    // The control's OnImportPicture; nullptr without one.
+    std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height,
+        bool& invalid) override;
     TCustomRVData* GetActiveSubRVData() override;
     TCustomRVItemInfo* GetActiveSubRVDataItem() override;
     // The control keeps the active sub-document.

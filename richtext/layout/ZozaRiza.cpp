@@ -296,6 +296,7 @@ void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
     OnClick = source.OnClick;
     OnDblClick = source.OnDblClick;
     OnGetFormatCanvas = source.OnGetFormatCanvas;
+    OnImportPicture = source.OnImportPicture;
     m_rvData->NotifyHandler = source.m_rvData->NotifyHandler;
     m_rvData->HintHandler = source.m_rvData->HintHandler;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class QMenu;
+class TRVGraphic;
 class TRVWordEnumThread;
 class TRVLayoutInfo;
 class TStream;
@@ -168,6 +169,14 @@ public:
     std::function<void(TCustomZozaRiza&, qv::TPoint point, bool& handled)> OnContextPopup;
     // The canvas formatting measures on instead of the control's.
     std::function<qv::Canvas*(TCustomZozaRiza&, qv::Canvas*)> OnGetFormatCanvas;
+    // Asked for the picture of a file that a document being read refers to: the location as the
+    // document gives it and the size it asks for (0, 0 for none). A handler that supplies a
+    // stand-in for a picture it could not load sets ImportedPictureInvalid.
+    std::function<void(TCustomZozaRiza&, const std::string& location, int width, int height,
+        std::unique_ptr<TRVGraphic>& graphic)>
+        OnImportPicture;
+    // Cleared before each OnImportPicture call and read after it.
+    bool ImportedPictureInvalid = false;
     // Asked on the live-spelling worker's thread whether a word is misspelt; must not touch the GUI.
     std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo, bool& misspelled)> OnSpellingCheck;
 

@@ -175,6 +175,9 @@ void InvalidateAllZozaRizas();
 // The text of a message of the active table as widgets show it (decoded in the table's code
 // page); the empty text for an id outside the table.
 QString MessageTextQ(std::uint32_t id);
+// Repaints the active window at once, so that the area a closed file dialog covered is redrawn
+// before a long load or save; nothing without an active window.
+void RepaintActiveForm();
 // The caption without "&" and, when longer than 2 characters, without a trailing "...".
 QString DialogTitleFromCaption(const QString& caption);
 

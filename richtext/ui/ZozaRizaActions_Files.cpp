@@ -1,12 +1,14 @@
 // The file and export actions.
 #include "richtext/ui/ZozaRizaActions_Files.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVOfficeCnv.h"
@@ -17,8 +19,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <random>
+#include <regex>
 
 namespace {
 
@@ -332,6 +342,7 @@ void TrvActionOpen::ExecuteTarget(QWidget* target)
     std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Open, options);
     if (!fileName)
         return;
+    RepaintActiveForm();
     TrvFileImportFilter format = ffiRVF;
     int customFilterIndex = 0;
     DecodeImportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
@@ -349,6 +360,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
         Hourglass hourglass;
         editor.Clear();
         ResetDocument(editor);
+        TRVImportPictureScope pictures(editor);
         if (format == ffiTextAuto)
             format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
         try {
@@ -596,6 +608,7 @@ void TrvActionSaveAs::ExecuteTarget(QWidget* target)
     std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Save, options);
     if (!fileName)
         return;
+    RepaintActiveForm();
     TrvFileExportFilter format = ffeRVF;
     int customFilterIndex = 0;
     DecodeExportFilterIndex(indexList, chosen - 1, format, customFilterIndex);
@@ -640,6 +653,7 @@ void TrvActionExport::ExecuteTarget(QWidget* target)
     std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Save, options);
     if (!fileName)
         return;
+    RepaintActiveForm();
     m_filterIndex = chosen;
     TrvFileExportFilter format = ffeRVF;
     int customFilterIndex = 0;
@@ -715,4 +729,130 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
     if (!saved)
         ShowFileError(229);
     return saved;
+}
+
+// ---- pictures a document refers to ---------------------------------------------------------------
+
+namespace {
+
+// The bytes of a regular file of at most RVAMaxPictureFileSize bytes. The file is checked before
+// it is opened (opening a device may act on it) and again once open, without waiting on a pipe.
+bool ReadRegularFile(const std::string& fileName, std::string& bytes)
+{
+    struct stat info {};
+    if (fileName.empty() || ::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= RVAMaxPictureFileSize;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(info.st_size), '\0');
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        // A file that shrank while it was read gives what it held.
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The local file a location names, or empty when it names none: other schemes, other hosts and
+// network shares are refused.
+std::string LocalPictureFile(std::string location)
+{
+    std::replace(location.begin(), location.end(), '\\', '/');
+    static const std::regex scheme("^([A-Za-z][A-Za-z0-9+.-]*):");
+    std::smatch match;
+    if (std::regex_search(location, match, scheme)) {
+        if (QString::fromStdString(match[1].str()).compare("file", Qt::CaseInsensitive) != 0)
+            return std::string();
+        const QUrl url(QString::fromStdString(location));
+        if (!url.isValid() || !url.isLocalFile())
+            return std::string();
+        location = url.toLocalFile().toStdString();
+    }
+    if (location.rfind("//", 0) == 0)
+        return std::string();
+    return location;
+}
+
+// The invalid-picture image for a picture of that size: white, the image at (1, 1) in a white
+// frame, a grey frame round it all; a copy of the image when no size (or no sane size) is asked.
+std::unique_ptr<TRVGraphic> InvalidPictureOfSize(TRVStyle* style, int width, int height)
+{
+    std::unique_ptr<TRVGraphic> made;
+    const TRVGraphic& image = style ? style->GetInvalidPicture() : *(made = RVMakeInvalidPicture());
+    constexpr int largest = 10000;
+    if (width <= 0 || height <= 0 || width > largest || height > largest)
+        return image.Clone();
+    auto picture = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(width, height));
+    qv::Canvas& canvas = picture->Picture.GetCanvas();
+    canvas.Brush() = qv::TBrush{qv::clWhite, qv::bsSolid};
+    canvas.FillRect(qv::TRect{0, 0, width, height});
+    canvas.Pen() = qv::TPen{qv::clWhite, qv::psSolid, 1, qv::pmCopy};
+    canvas.Brush().Style = qv::bsClear;
+    canvas.Rectangle(0, 0, image.Width() + 2, image.Height() + 2);
+    image.Draw(canvas, qv::TRect{1, 1, 1 + image.Width(), 1 + image.Height()});
+    canvas.Pen() = qv::TPen{qv::RGB(128, 128, 128), qv::psSolid, 1, qv::pmCopy};
+    canvas.Brush().Style = qv::bsClear;
+    canvas.Rectangle(0, 0, width, height);
+    return picture;
+}
+
+}
+
+std::unique_ptr<TRVGraphic> LoadLocalPictureFile(const std::string& fileName)
+{
+    std::string bytes;
+    if (!ReadRegularFile(fileName, bytes) || bytes.empty())
+        return nullptr;
+    static const char* const classes[] = {"TBitmap", "TJPEGImage", "TPngImage", "TMetafile", "TIcon"};
+    for (const char* name : classes) {
+        std::unique_ptr<TRVGraphic> graphic = RVCreateGraphic(name);
+        if (!graphic)
+            continue;
+        try {
+            graphic->LoadFromBytes(bytes);
+            if (!graphic->Empty())
+                return graphic;
+        } catch (const std::exception&) {
+        }
+    }
+    return nullptr;
+}
+
+void LoadImportedPicture(TCustomZozaRiza& sender, const std::string& location, int width, int height,
+    std::unique_ptr<TRVGraphic>& graphic)
+{
+    const std::string fileName = LocalPictureFile(location);
+    graphic = fileName.empty() ? nullptr : LoadLocalPictureFile(fileName);
+    if (graphic)
+        return;
+    sender.ImportedPictureInvalid = true;
+    graphic = InvalidPictureOfSize(sender.GetStyle(), width, height);
+}
+
+TRVImportPictureScope::TRVImportPictureScope(TCustomZozaRizaEdit& editor)
+{
+    TCustomZozaRizaEdit* current = &editor;
+    for (int depth = 0; current && depth <= RVMaxNestingDepth; ++depth, current = current->InplaceEditEditor())
+        if (!current->OnImportPicture) {
+            current->OnImportPicture = LoadImportedPicture;
+            m_installed.emplace_back(current);
+        }
+}
+
+TRVImportPictureScope::~TRVImportPictureScope()
+{
+    for (const QPointer<TCustomZozaRizaEdit>& editor : m_installed)
+        if (editor)
+            editor->OnImportPicture = nullptr;
 }

@@ -7,10 +7,12 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TRVGraphic;
 class TRVOfficeConverter;
 
 // The formats of opening and inserting; those of opening are ffiRVF .. ffiCustom.
@@ -198,6 +200,33 @@ public:
     void ExecuteTarget(QWidget* target) override;
     // The file name the dialog offers next.
     const std::string& RememberedFileName() const { return m_fileName; }
+};
+
+// The largest picture file read from disk.
+constexpr std::int64_t RVAMaxPictureFileSize = std::int64_t(64) << 20;
+// The picture in a picture file (bitmap, JPEG, PNG, metafile or icon, told by its bytes): only a
+// regular file of at most RVAMaxPictureFileSize bytes is read, never a device or a pipe, which
+// could block or never end. nullptr when the file cannot be read or holds no known picture.
+std::unique_ptr<TRVGraphic> LoadLocalPictureFile(const std::string& fileName);
+// The OnImportPicture handler installed while files are opened and inserted: loads the picture
+// of a location a document refers to. Backslashes count as slashes; only local files are read
+// (a path, or a "file:" address naming no other host), never other schemes nor "\\host"
+// shares. What cannot be loaded gets the style sheet's invalid-picture image, marked invalid
+// (ImportedPictureInvalid): with a size asked for, a white picture of that size with a grey frame
+// and the image at (1, 1); otherwise a copy of the image.
+void LoadImportedPicture(TCustomZozaRiza& sender, const std::string& location, int width, int height,
+    std::unique_ptr<TRVGraphic>& graphic);
+// Installs LoadImportedPicture as OnImportPicture of the editor and of the cell editors open in
+// it that have no handler of their own, and takes it off them again when the scope ends.
+class TRVImportPictureScope {
+public:
+    explicit TRVImportPictureScope(TCustomZozaRizaEdit& editor);
+    ~TRVImportPictureScope();
+    TRVImportPictureScope(const TRVImportPictureScope&) = delete;
+    TRVImportPictureScope& operator=(const TRVImportPictureScope&) = delete;
+
+private:
+    std::vector<QPointer<TCustomZozaRizaEdit>> m_installed;
 };
 
 // The picture folder of an HTML file: with create, "<name>.files" beside it (a random number is

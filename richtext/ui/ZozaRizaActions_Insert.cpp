@@ -6,7 +6,6 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVOfficeCnv.h"
-#include "richtext/io/RVRTFPicture.h"
 #include "richtext/layout/CRVFData.h"
 #include "richtext/ui/InsSymbolRVFrm.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -62,6 +61,7 @@ void TrvActionInsertFile::ExecuteTarget(QWidget* target)
     std::optional<std::string> fileName = qv::PromptForFileName(qv::FileDialogKind::Open, options);
     if (!fileName)
         return;
+    RepaintActiveForm();
     m_filterIndex = chosen;
     TrvFileImportFilter format = ffiRVF;
     int customFilterIndex = 0;
@@ -79,6 +79,7 @@ bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::str
         struct RestoreCursor {
             ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
         } restoreCursor;
+        TRVImportPictureScope pictures(editor);
         if (format == ffiTextAuto)
             format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
         try {
@@ -151,13 +152,14 @@ void TrvActionInsertPicture::ExecuteTarget(QWidget* target)
     if (!fileName)
         return;
     m_filterIndex = chosen;
+    RepaintActiveForm();
     InsertPictureFile(*editor->GetInnermostEditor(), *fileName);
     m_fileName = *fileName;
 }
 
 bool TrvActionInsertPicture::InsertPictureFile(TCustomZozaRizaEdit& editor, const std::string& fileName)
 {
-    std::unique_ptr<TRVGraphic> graphic = RTFLoadPictureFile(fileName);
+    std::unique_ptr<TRVGraphic> graphic = LoadLocalPictureFile(fileName);
     if (!graphic) {
         qv::MessageBox(MessageTextQ(228).toStdString(), MessageTextQ(226).toStdString(), qv::MsgDlgType::Warning,
             qv::mbOK);

@@ -159,6 +159,12 @@ bool SelectionHasRowSpan(TRVTableItemInfo& table) { return SelectionHasSpan(tabl
 
 bool SelectionHasColSpan(TRVTableItemInfo& table) { return SelectionHasSpan(table, false); }
 
+void RepaintActiveForm()
+{
+    if (QWidget* window = QApplication::activeWindow())
+        window->repaint();
+}
+
 int CountChar(QChar ch, const QString& text) { return int(text.count(ch)); }
 
 void GetSelectedItemRange(TCustomZozaRiza& viewer, int& startItemNo, int& endItemNo)

@@ -15,6 +15,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QPainter>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -250,6 +256,142 @@ TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
         return true;
     }));
     EXPECT_EQ(ReadFile(path), "new");
+}
+
+// Pictures a document refers to come only from local regular files; anything else gets the
+// invalid-picture image and is marked invalid.
+TEST_F(FileActionsTest, ImportedPicturesAreReadOnlyFromLocalRegularFiles)
+{
+    const QString bitmap = dir.path() + "/dot.bmp";
+    QImage dot(4, 3, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(bitmap));
+    const std::string path = bitmap.toStdString();
+    std::string backslashed = path;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    ASSERT_EQ(::mkfifo(Path("pipe.bmp").c_str(), 0600), 0);
+    WriteFile(Path("text.bmp"), "not a picture");
+    {
+        // Larger than any picture read, without taking the room on disk.
+        QFile big(QString::fromStdString(Path("big.bmp")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write(ReadFile(path).c_str(), qint64(ReadFile(path).size())) > 0);
+        ASSERT_TRUE(big.resize(RVAMaxPictureFileSize + 1));
+    }
+    const struct {
+        std::string location;
+        bool loaded;
+    } cases[] = {
+        {path, true},
+        {backslashed, true},
+        {"file://" + path, true},
+        {"FILE:" + path, true},
+        {"file://elsewhere" + path, false},
+        {"http://example.com/dot.bmp", false},
+        {"\\\\host\\share\\dot.bmp", false},
+        {"//host" + path, false},
+        {"C:\\dot.bmp", false},
+        {Path("pipe.bmp"), false},
+        {"/dev/zero", false},
+        {dir.path().toStdString(), false},
+        {Path("big.bmp"), false},
+        {Path("text.bmp"), false},
+        {Path("missing.bmp"), false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        std::unique_ptr<TRVGraphic> graphic;
+        f.editor.ImportedPictureInvalid = false;
+        LoadImportedPicture(f.editor, c.location, 0, 0, graphic);
+        ASSERT_NE(graphic, nullptr);
+        EXPECT_EQ(f.editor.ImportedPictureInvalid, !c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(graphic->Width(), 4);
+            EXPECT_EQ(graphic->Height(), 3);
+        } else {
+            EXPECT_EQ(graphic->SaveToBytes(), f.style->GetInvalidPicture().SaveToBytes());
+        }
+    }
+
+    // With a size: white, the image at (1, 1), a grey frame round the whole picture.
+    std::unique_ptr<TRVGraphic> graphic;
+    LoadImportedPicture(f.editor, Path("missing.bmp"), 50, 40, graphic);
+    ASSERT_NE(graphic, nullptr);
+    const qv::Bitmap pixels = graphic->ToBitmap();
+    ASSERT_EQ(pixels.Width(), 50);
+    ASSERT_EQ(pixels.Height(), 40);
+    const qv::Bitmap image = f.style->GetInvalidPicture().ToBitmap();
+    for (auto [x, y] : {std::pair{0, 0}, {49, 0}, {0, 39}, {49, 39}, {25, 0}, {0, 20}})
+        EXPECT_EQ(pixels.GetPixel(x, y), qv::RGB(128, 128, 128)) << x << "," << y;
+    EXPECT_EQ(pixels.GetPixel(45, 36), qv::clWhite);
+    for (auto [x, y] : {std::pair{8, 8}, {16, 16}, {2, 2}})
+        EXPECT_EQ(pixels.GetPixel(x + 1, y + 1), image.GetPixel(x, y)) << x << "," << y;
+}
+
+// Opening an RTF file loads the pictures it links through the loader, which is taken off the
+// editor again afterwards; a picture that cannot be loaded is shown invalid and opening goes on.
+TEST_F(FileActionsTest, OpeningRtfLoadsLinkedPicturesThroughTheLoader)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    QImage dot(4, 3, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(dir.path() + "/sub/dot.bmp"));
+    WriteFile(Path("linked.rtf"),
+        "{\\rtf1\\ansi "
+        "{\\field{\\*\\fldinst INCLUDEPICTURE \"sub\\\\\\\\dot.bmp\" \\\\* MERGEFORMAT }{\\fldrslt }}\\par "
+        "{\\field{\\*\\fldinst INCLUDEPICTURE \"sub\\\\\\\\gone.bmp\" }{\\fldrslt }}\\par "
+        "end\\par}");
+    open->OpenFile(f.editor, Path("linked.rtf"), 0, ffiRTF);
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_FALSE(f.editor.OnImportPicture);
+    std::vector<int> widths;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(f.Data().GetItem(i)))
+            widths.push_back(picture->Image->Width());
+    EXPECT_EQ(widths, (std::vector<int>{4, f.style->GetInvalidPicture().Width()}));
+    EXPECT_EQ(f.Data().GetItemTextA(f.Data().GetItemCount() - 1), "end");
+
+    // An application's own loader is kept and asked.
+    int asked = 0;
+    f.editor.OnImportPicture = [&asked](TCustomZozaRiza&, const std::string&, int, int, std::unique_ptr<TRVGraphic>&) {
+        ++asked;
+    };
+    open->OpenFile(f.editor, Path("linked.rtf"), 0, ffiRTF);
+    EXPECT_GE(asked, 2);
+    EXPECT_TRUE(f.editor.OnImportPicture);
+}
+
+// The active window is repainted as soon as the file dialog closes with a file, before loading.
+TEST_F(FileActionsTest, TheActiveWindowIsRepaintedAfterTheFileDialog)
+{
+    class CountingWindow : public QWidget {
+    public:
+        int Paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++Paints; }
+    } window;
+    window.resize(100, 100);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    window.Paints = 0;
+
+    f.Load("text");
+    dialogs.ChooseNextFile(std::nullopt);
+    open->Execute();
+    EXPECT_EQ(window.Paints, 0) << "cancelled";
+    dialogs.ChooseNextFile(Path("doc.rvf"), 1);
+    saveAs->Execute();
+    EXPECT_EQ(window.Paints, 1);
+    dialogs.ChooseNextFile(Path("doc.rvf"), 1);
+    open->Execute();
+    EXPECT_EQ(window.Paints, 2);
+    dialogs.ChooseNextFile(Path("copy.rvf"), 1);
+    exportAction->Execute();
+    EXPECT_EQ(window.Paints, 3);
 }
 
 }
