@@ -2,7 +2,7 @@
 // Character Case over 10^3 to 10^5 selected paragraphs (against QTextCursor::mergeCharFormat
 // and a per-block case change), and Replace All of 10^3 to 10^4 matches (against a
 // QTextDocument::find / insertText loop). Prints both times and their ratio; the cost must grow
-// linearly with the size.
+// linearly with the size. Arguments "bold", "case" and "replace" run only those measurements.
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVStyle.h"
@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -91,10 +92,23 @@ int main(int argc, char** argv)
     InitializeMessageLanguages();
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider useDialogs(dialogs);
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    auto runs = [&wanted](const char* name) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+    };
 
+    {
+        // Fonts and code-page tables are loaded once a run: not by the first measurement.
+        Ours warm(Paragraphs(10, "word"));
+        auto* bold = new TrvActionFontBold(&warm.owner);
+        bold->SetControl(&warm.editor);
+        warm.editor.SelectAll();
+        bold->Execute();
+        ChangeSelectionCase(warm.editor, rvccUpperCase);
+    }
     for (int count : {1000, 10000, 100000}) {
         const std::vector<std::string> paragraphs = Paragraphs(count, "word");
-        {
+        if (runs("bold")) {
             Ours ours(paragraphs);
             auto* bold = new TrvActionFontBold(&ours.owner);
             bold->SetControl(&ours.editor);
@@ -110,7 +124,7 @@ int main(int argc, char** argv)
             });
             Report("Bold", count, mine, peer);
         }
-        {
+        if (runs("case")) {
             Ours ours(paragraphs);
             ours.editor.SelectAll();
             const double mine = Millis([&] { ChangeSelectionCase(ours.editor, rvccUpperCase); });
@@ -131,6 +145,8 @@ int main(int argc, char** argv)
 
     RVA_SearchScope = rvssGlobal;
     for (int count : {1000, 10000}) {
+        if (!runs("replace"))
+            break;
         // Two matches a paragraph.
         const std::vector<std::string> paragraphs = Paragraphs(count / 2, "cat");
         Ours ours(paragraphs);

@@ -609,6 +609,20 @@ namespace {
 // as it was.
 std::string AnsiMapCase(std::string_view text, char16_t (*mapChar)(char16_t))
 {
+    // Text of ASCII letters only (the common case of searches and case changes) maps the same
+    // without the round trip through the code page.
+    std::string ascii(text);
+    bool plain = true;
+    for (char& c : ascii) {
+        const char16_t mapped = static_cast<unsigned char>(c) < 0x80 ? mapChar(char16_t(static_cast<unsigned char>(c))) : 0x80;
+        if (mapped >= 0x80) {
+            plain = false;
+            break;
+        }
+        c = static_cast<char>(mapped);
+    }
+    if (plain)
+        return ascii;
     std::u16string wide = qv::CodePageToUtf16(text, 0);
     for (char16_t& c : wide)
         c = mapChar(c);

@@ -405,10 +405,12 @@ void TCustomZozaRizaEdit::ApplyStyleConversion(int userData)
         return;
     if (EditData().SelectionExists(false, true) && !BeforeChange(false))
         return;
-    ConversionGuard conversion(*this, [this](int styleNo, int, int user, bool appliedToText) {
+    // The handler is asked once an item: the root editor is looked up once.
+    TCustomZozaRizaEdit* root = GetRootEditor();
+    ConversionGuard conversion(*this, [this, root](int styleNo, int, int user, bool appliedToText) {
         int result = styleNo;
         if (OnStyleConversion)
-            OnStyleConversion(*GetRootEditor(), styleNo, user, appliedToText, result);
+            OnStyleConversion(*root, styleNo, user, appliedToText, result);
         return result;
     });
     EditData().ApplyTextStyleConversion(userData, false);

@@ -635,7 +635,9 @@ void TRVScroller::ScrollPixels(int dx, int dy)
 {
     SizeBacking();
     const int w = m_backing.width(), h = m_backing.height();
-    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+    // While the view is not painted (a long command pauses it) the whole of it is painted
+    // afterwards: moving pixels that will be painted over anyway is wasted.
+    if (std::abs(dx) >= w || std::abs(dy) >= h || !viewport()->updatesEnabled()) {
         Invalidate();
         return;
     }

@@ -11,6 +11,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -69,6 +71,22 @@ std::u16string PrecedingInParagraph(TCustomRVData& data, int itemNo)
     return {};
 }
 
+// Whether the code page holds the ASCII characters as their own single bytes, as every page of a
+// text style does.
+bool AsciiCompatible(unsigned codePage)
+{
+    static thread_local std::map<unsigned, bool> known;
+    auto it = known.find(codePage);
+    if (it == known.end()) {
+        std::string ascii;
+        for (int c = 1; c < 0x80; ++c)
+            ascii += char(c);
+        const std::u16string wide = qv::CodePageToUtf16(ascii, codePage);
+        it = known.emplace(codePage, wide == std::u16string(ascii.begin(), ascii.end())).first;
+    }
+    return it->second;
+}
+
 class UndoGroupMode {
 public:
     explicit UndoGroupMode(TCustomZozaRizaEdit& editor)
@@ -112,13 +130,23 @@ std::string ConvertTextCaseA(std::u16string_view preceding, std::string_view tex
 {
     if (text.empty())
         return std::string(text);
+    // ASCII text that stays ASCII is the same in every code page of a text style: no round trip
+    // through the page is needed.
+    if (AsciiCompatible(codePage)
+        && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::u16string converted = ConvertTextCase(preceding, std::u16string(text.begin(), text.end()), mode);
+        if (converted.size() == text.size()
+            && std::all_of(converted.begin(), converted.end(), [](char16_t c) { return c < 0x80; }))
+            return std::string(converted.begin(), converted.end());
+    }
     const std::u16string original = qv::CodePageToUtf16(text, codePage);
     std::u16string converted = ConvertTextCase(preceding, original, mode);
     if (converted.size() != original.size())
         return std::string(text);
     // A character the page cannot hold in the converted form, or not in as many bytes, stays.
+    const bool ascii = AsciiCompatible(codePage);
     for (size_t i = 0; i < converted.size(); ++i) {
-        if (converted[i] == original[i])
+        if (converted[i] == original[i] || (ascii && converted[i] < 0x80 && original[i] < 0x80))
             continue;
         const std::string to = qv::Utf16ToCodePage(std::u16string_view(&converted[i], 1), codePage);
         const std::string from = qv::Utf16ToCodePage(std::u16string_view(&original[i], 1), codePage);
@@ -172,7 +200,7 @@ void ChangeSelectionCase(TCustomZozaRizaEdit& editor, TRVCharCase mode)
     data.GetSelectionBounds(anchorNo, anchorOffs, activeNo, activeOffs, false);
     int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
     data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-    if (startNo < 0 || endNo < 0)
+    if (startNo < 0 || endNo < 0 || !inner.BeforeChange(false))
         return;
     struct RestoreSelection {
         TRVEditRVData& data;
@@ -182,23 +210,47 @@ void ChangeSelectionCase(TCustomZozaRizaEdit& editor, TRVCharCase mode)
             data.SetSelectionBounds(anchorNo, anchorOffs, activeNo, activeOffs);
         }
     } restore{data, anchorNo, anchorOffs, activeNo, activeOffs};
-    UndoGroupMode group(inner);
-    for (int i = startNo; i <= endNo; ++i) {
-        if (data.GetItemStyle(i) < 0)
-            continue;
-        const int after = data.GetOffsAfterItem(i);
-        const int from = i == startNo ? startOffs : 1;
-        const int to = i == endNo ? endOffs : after;
-        if (to <= from)
-            continue;
-        const TRVRawByteString& raw = data.GetItemTextRaw(i);
-        const unsigned options = data.GetItem(i)->ItemOptions;
-        const std::u16string preceding = PrecedingInParagraph(data, i) + ItemPartW(data, i, 1, from - 1);
-        const TRVRawByteString converted = ConvertPart(data, i, preceding, from, to - from, mode);
-        const TRVRawByteString before = CopyItemText(raw, 1, from - 1, options);
-        const TRVRawByteString rest = CopyItemText(raw, to, after - to, options);
-        const TRVRawByteString text = before + converted + rest;
-        if (text != raw)
-            inner.SetItemTextUndoable(i, text);
+    // Every item's text changes as one undo record of the group; the changed paragraphs are
+    // formatted once afterwards (the texts keep their lengths, so the selection keeps its place).
+    int firstChanged = -1, lastChanged = -1;
+    {
+        UndoGroupMode group(inner);
+        for (int i = startNo; i <= endNo; ++i) {
+            if (data.GetItemStyle(i) < 0)
+                continue;
+            const int after = data.GetOffsAfterItem(i);
+            const int from = i == startNo ? startOffs : 1;
+            const int to = i == endNo ? endOffs : after;
+            if (to <= from)
+                continue;
+            const TRVRawByteString& raw = data.GetItemTextRaw(i);
+            const unsigned options = data.GetItem(i)->ItemOptions;
+            // Only title case looks at the text before the part.
+            const std::u16string preceding = mode == rvccTitleCase
+                ? PrecedingInParagraph(data, i) + ItemPartW(data, i, 1, from - 1)
+                : std::u16string();
+            const TRVRawByteString converted = ConvertPart(data, i, preceding, from, to - from, mode);
+            TRVRawByteString text = CopyItemText(raw, 1, from - 1, options);
+            text += converted;
+            text += CopyItemText(raw, to, after - to, options);
+            if (text == raw)
+                continue;
+            data.UndoableChangeText(i, text);
+            data.LaterSpellCheck(i, 0, true);
+            if (firstChanged < 0)
+                firstChanged = i;
+            lastChanged = i;
+        }
     }
+    if (firstChanged < 0) {
+        data.FUndoList->DeleteEmptyLastAction();
+        return;
+    }
+    int firstPiece = 0, lastPiece = 0, pieceOffs = 0;
+    data.ItemToDrawItem(firstChanged, data.GetOffsBeforeItem(firstChanged), firstPiece, pieceOffs);
+    data.ItemToDrawItem(lastChanged, data.GetOffsBeforeItem(lastChanged), lastPiece, pieceOffs);
+    int from = 0, to = 0;
+    data.GetParaDrawItemRange(firstPiece, lastPiece, from, to);
+    data.ReformatAfterEdit(true, from, 0, to);
+    inner.Change();
 }

@@ -6,16 +6,48 @@
 #include "platform/Exception.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 #include "richtext/edit/RVLinear.h"
 #include "richtext/layout/CRVFData.h"
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
 std::string Message(std::uint32_t id) { return MessageTextQ(id).toStdString(); }
+
+// The editor (with the cell editors in it) paints nothing while the scope lives: a long run of
+// searches and replacements would otherwise scroll and repaint the view at every match. The
+// caller repaints it afterwards.
+class PaintingPaused {
+public:
+    explicit PaintingPaused(QWidget& widget)
+        : m_widget(&widget)
+        , m_wasEnabled(widget.updatesEnabled())
+    {
+        widget.setUpdatesEnabled(false);
+    }
+    ~PaintingPaused()
+    {
+        if (m_widget && m_wasEnabled)
+            m_widget->setUpdatesEnabled(true);
+    }
+    PaintingPaused(const PaintingPaused&) = delete;
+    PaintingPaused& operator=(const PaintingPaused&) = delete;
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_wasEnabled;
+};
 
 // The search options of the editor: bit 0 match case, bit 1 down, bit 2 whole word.
 unsigned SearchOptions(const qv::TFindDialog& dialog)
@@ -84,6 +116,128 @@ bool Search(TCustomZozaRizaEdit& editor, const std::string& text, unsigned optio
         return false;
     return editor.SearchText(text, options);
 }
+
+// Replacements of a Replace All in the editor's own document, gathered while the search goes on
+// and made together: each item's text changes once (one undo record an item) and the changed
+// paragraphs are formatted once, in place of an insertion with its formatting at every match.
+// Only a match inside one text item of the editor's own document, with no cell edited, that the
+// editor would let the replacement delete is taken; the replacement then takes that item's style
+// and tag as an insertion in its place does. The caret ends where the last replacement (or the
+// last search) left it.
+class ReplacementBatch {
+public:
+    ReplacementBatch(TCustomZozaRizaEdit& editor, std::string replacement)
+        : m_editor(editor)
+        , m_data(editor.EditData())
+        , m_replacement(std::move(replacement))
+        // An insertion turns line and page breaks and tabs into items of their own.
+        , m_usable(m_replacement.find_first_of("\r\n\f\t") == std::string::npos)
+    {
+    }
+
+    // Takes the selected match; false when the editor has to replace it itself.
+    bool Take()
+    {
+        if (!m_usable || m_editor.InplaceEditEditor() || m_data.PartialSelectedItem)
+            return false;
+        int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+        if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText())
+            return false;
+        // A match the editor may not delete is left as it is, as an insertion over it would be.
+        if (m_data.CanDeleteSelection() && !m_data.IsItemParaReadOnly(startNo) && m_editor.BeforeChange(false))
+            m_items[startNo].push_back(Match{startOffs, endOffs - startOffs});
+        return true;
+    }
+    // The caret goes after the last match taken, or before it with atStart.
+    void CaretToLastTaken(bool atStart)
+    {
+        int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+        m_caretItemNo = startNo;
+        m_caretOffs = atStart ? startOffs : endOffs;
+    }
+    // The caret stays where the editor has it now (kept in step with the replacements before it
+    // in its item).
+    void CaretWhereItIs()
+    {
+        m_caretItemNo = m_editor.InplaceEditEditor() ? -1 : m_data.GetCaretItemNo();
+        m_caretOffs = m_data.GetCaretItemOffset();
+    }
+
+    // Makes the gathered replacements.
+    void Apply()
+    {
+        if (m_items.empty()) {
+            PlaceCaret();
+            return;
+        }
+        const int firstItem = m_items.begin()->first, lastItem = m_items.rbegin()->first;
+        for (auto& [itemNo, matches] : m_items) {
+            // Searching up finds them last first.
+            std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.Offs < b.Offs; });
+            const std::string& stored = m_data.GetItemTextRaw(itemNo);
+            const bool unicode = m_data.GetItem(itemNo)->IsUnicode();
+            const std::string inserted = unicode
+                ? AnsiToRawUnicode(m_data.GetStyleCodePage(m_data.GetActualStyle(*m_data.GetItem(itemNo))), m_replacement)
+                : m_replacement;
+            const size_t unit = unicode ? 2 : 1;
+            std::string changed;
+            changed.reserve(stored.size() + matches.size() * inserted.size());
+            size_t from = 0;
+            for (const Match& match : matches) {
+                const size_t at = size_t(match.Offs - 1) * unit;
+                changed.append(stored, from, at - from);
+                changed += inserted;
+                from = at + size_t(match.Length) * unit;
+            }
+            changed.append(stored, from, std::string::npos);
+            m_growth[itemNo] = int(inserted.size() / unit);
+            m_data.UndoableChangeText(itemNo, changed);
+            m_data.LaterSpellCheck(itemNo, 0, true);
+        }
+        int firstPiece = 0, lastPiece = 0, pieceOffs = 0;
+        m_data.ItemToDrawItem(firstItem, m_data.GetOffsBeforeItem(firstItem), firstPiece, pieceOffs);
+        m_data.ItemToDrawItem(lastItem, m_data.GetOffsBeforeItem(lastItem), lastPiece, pieceOffs);
+        int from = 0, to = 0;
+        m_data.GetParaDrawItemRange(firstPiece, lastPiece, from, to);
+        m_data.ReformatAfterEdit(true, from, 0, to);
+        PlaceCaret();
+        m_items.clear();
+        m_growth.clear();
+        m_editor.Change();
+    }
+
+private:
+    struct Match {
+        int Offs;
+        int Length;
+    };
+
+    // The caret where it was asked to be, moved by the replacements before it in its item.
+    void PlaceCaret()
+    {
+        if (m_caretItemNo < 0)
+            return;
+        int offs = m_caretOffs;
+        if (auto it = m_items.find(m_caretItemNo); it != m_items.end())
+            for (const Match& match : it->second)
+                if (match.Offs < m_caretOffs)
+                    offs += m_growth[m_caretItemNo] - match.Length;
+        m_data.SetCaretToItem(m_caretItemNo, offs);
+        m_caretItemNo = -1;
+    }
+
+    TCustomZozaRizaEdit& m_editor;
+    TRVEditRVData& m_data;
+    std::string m_replacement;
+    bool m_usable;
+    // The matches of each item, in the order found (which is the items' order downwards).
+    std::map<int, std::vector<Match>> m_items;
+    std::map<int, int> m_growth;
+    int m_caretItemNo = -1;
+    int m_caretOffs = 0;
+};
 
 bool Ask(const std::string& question)
 {
@@ -299,11 +453,26 @@ int TrvActionReplace::ReplaceAll()
     // on the replacements of pass 1.
     int passOneStart = -1;
     int limit = 0;
+    // Matches in the editor's own document are gathered while searching and replaced together
+    // at the end of each pass, as one change of each item's text; matches inside cells are
+    // replaced at once through the cell editor. All of it is one undo step.
+    ReplacementBatch batch(editor, Ansi(replacement));
+    TRVEditRVData& data = editor.EditData();
+    data.BeginUndoAction(rvukInsert, true);
+    std::optional<TRVUndoGroupScope> group(std::in_place, data);
+    // Replacements made at once in this pass (they move the positions after them).
+    int madeAtOnce = 0;
     auto replaceSelection = [&] {
         if (OnReplacing)
             OnReplacing(*this, *editor.GetRootEditor(), replacement);
-        editor.GetInnermostEditor()->InsertText(Ansi(replacement), !down);
         ++count;
+        if (batch.Take()) {
+            batch.CaretToLastTaken(!down);
+            return;
+        }
+        editor.GetInnermostEditor()->InsertText(Ansi(replacement), !down);
+        batch.CaretWhereItIs();
+        ++madeAtOnce;
     };
     for (int pass = 1; pass <= 2; ++pass) {
         if (OnReplaceAllStart)
@@ -311,29 +480,32 @@ int TrvActionReplace::ReplaceAll()
         if (RVA_SearchScope == rvssGlobal)
             down ? CaretToStart(editor) : CaretToEnd(editor);
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<PaintingPaused> paused(std::in_place, editor);
+        madeAtOnce = 0;
         if (pass == 1) {
             const bool selected = SelectionEquals(editor, text, m_dialog->MatchCase());
             passOneStart = GetLinearCaretPos(editor) - (selected && down ? findLength : 0);
             if (selected)
                 replaceSelection();
         }
-        int passTwoCount = 0;
         while (Search(editor, Ansi(text), options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
-                // replaces before it. Up: a match starting before pass 1's start, which moved
-                // with what pass 1 replaced before it.
+                // replaced at once before it. Up: a match starting before pass 1's start, which
+                // moved with what pass 1 replaced before it.
                 const int caret = GetLinearCaretPos(editor);
-                const bool beyond = down ? caret > limit + passTwoCount * growth : caret < limit;
+                const bool beyond = down ? caret > limit + madeAtOnce * growth : caret < limit;
                 if (beyond) {
                     editor.Deselect();
+                    batch.CaretWhereItIs();
                     break;
                 }
-                ++passTwoCount;
                 remembered = -1;
             }
             replaceSelection();
         }
+        batch.Apply();
+        paused.reset();
         if (OnReplaceAllEnd)
             OnReplaceAllEnd(this, &editor);
         QApplication::restoreOverrideCursor();
@@ -356,5 +528,8 @@ int TrvActionReplace::ReplaceAll()
     }
     if (remembered >= 0)
         SetLinearCaretPos(editor, remembered);
+    group.reset();
+    // Nothing replaced leaves nothing to undo.
+    data.FUndoList->DeleteEmptyLastAction();
     return count;
 }

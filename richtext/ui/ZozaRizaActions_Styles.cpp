@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -113,12 +116,38 @@ int RVAStyleForParaCopy(TrvAction* sender, TRVStyle& rvStyle, const TParaInfo& c
     return rvStyle.ParaStyles().Count() - 1;
 }
 
+namespace {
+
+// One command converts every item of a style the same way: the style it gives a style (for the
+// same editor, user value and kind of use) is worked out once, so that the style copies are made,
+// offered to OnStyleNeeded and searched for once a style and not once an item. Styles are only
+// appended meanwhile, so the answer found first stays the answer.
+using ConversionKey = std::tuple<TCustomZozaRizaEdit*, int, int, bool, int>;
+
+TRVStyleConversionEvent Memoized(TRVStyleConversionEvent convert)
+{
+    auto known = std::make_shared<std::map<ConversionKey, int>>();
+    return [convert = std::move(convert), known](TCustomZozaRizaEdit& source, int styleNo, int data,
+               bool appliedToText, int& newStyleNo) {
+        const ConversionKey key{&source, styleNo, data, appliedToText, newStyleNo};
+        auto it = known->find(key);
+        if (it == known->end()) {
+            int result = newStyleNo;
+            convert(source, styleNo, data, appliedToText, result);
+            it = known->emplace(key, result).first;
+        }
+        newStyleNo = it->second;
+    };
+}
+
+}
+
 void RVAApplyTextStyleConversion(TrvAction* sender, TCustomZozaRizaEdit& editor, int userData,
     const TRVATextStyleModifier& modify)
 {
     TextHandlerScope restore(editor, false);
     SetStyleConversionHandler(editor,
-        [sender, modify](TCustomZozaRizaEdit& source, int styleNo, int data, bool appliedToText, int& newStyleNo) {
+        Memoized([sender, modify](TCustomZozaRizaEdit& source, int styleNo, int data, bool appliedToText, int& newStyleNo) {
             TRVStyle* rvStyle = source.GetStyle();
             if (!rvStyle)
                 return;
@@ -131,7 +160,7 @@ void RVAApplyTextStyleConversion(TrvAction* sender, TCustomZozaRizaEdit& editor,
             copy.Assign(old);
             modify(source, copy, styleNo, data);
             newStyleNo = RVAStyleForTextCopy(sender, *rvStyle, copy, styleNo);
-        });
+        }));
     editor.ApplyStyleConversion(userData);
 }
 
@@ -140,7 +169,7 @@ void RVAApplyParaStyleConversion(TrvAction* sender, TCustomZozaRizaEdit& editor,
 {
     TextHandlerScope restore(editor, true);
     SetParaStyleConversionHandler(editor,
-        [sender, modify](TCustomZozaRizaEdit& source, int styleNo, int data, bool, int& newStyleNo) {
+        Memoized([sender, modify](TCustomZozaRizaEdit& source, int styleNo, int data, bool, int& newStyleNo) {
             TRVStyle* rvStyle = source.GetStyle();
             if (!rvStyle)
                 return;
@@ -151,7 +180,7 @@ void RVAApplyParaStyleConversion(TrvAction* sender, TCustomZozaRizaEdit& editor,
             copy.Assign(old);
             modify(source, copy, styleNo, data);
             newStyleNo = RVAStyleForParaCopy(sender, *rvStyle, copy, styleNo);
-        });
+        }));
     editor.ApplyParaStyleConversion(userData);
 }
 

@@ -229,3 +229,16 @@ TEST(RVUni, PrepareTextForDisplay)
     style.Unicode = false;
     EXPECT_EQ(PrepareTextForDisplay("\x9E\xAD" "a", style, false, true, false), "\x8E\xAD" "A");
 }
+
+TEST(RVUni, AnsiCaseMappingOfPlainAndAccentedText)
+{
+    // ASCII only, ASCII with accented letters of the ANSI page, and a letter whose capital the
+    // page lacks (the micro sign stays).
+    EXPECT_EQ(AnsiUpperCase("cat 42, Dog!"), "CAT 42, DOG!");
+    EXPECT_EQ(AnsiLowerCase("CAT 42, Dog!"), "cat 42, dog!");
+    EXPECT_EQ(AnsiUpperCase(qv::Utf8ToCodePage("kůň a pes", 1250)), qv::Utf8ToCodePage("KŮŇ A PES", 1250));
+    EXPECT_EQ(AnsiLowerCase(qv::Utf8ToCodePage("ŽLUŤOUČKÝ", 1250)), qv::Utf8ToCodePage("žluťoučký", 1250));
+    EXPECT_EQ(AnsiUpperCase(""), "");
+    EXPECT_TRUE(AnsiSameText("Replace ALL", "replace all"));
+    EXPECT_FALSE(AnsiSameText("kun", qv::Utf8ToCodePage("kůň", 1250)));
+}

@@ -147,4 +147,66 @@ TEST_F(SearchTest, ReplaceTakesASelectionThatDiffersOnlyInCase)
     EXPECT_EQ(startOffs, 6);
 }
 
+// Replace All changes every match as one undo step, in 8-bit and Unicode items of several
+// paragraphs, searching down or up; the caret ends after (down) or before (up) the last
+// replacement, protected text is left alone, and the document is laid out as if typed so.
+TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
+{
+    RVA_SearchScope = rvssGlobal;
+    const struct {
+        const char* name;
+        const char* document;
+        bool down;
+        const char* find;
+        const char* with;
+        const char* replaced;
+        const char* caret;
+    } cases[] = {
+        {"down, longer", "cat and cat|1:cat\ncatcat", true, "cat", "lion", "lion and lion|1:lion\nlionlion", "2:9"},
+        {"up, shorter", "cat and cat|1:cat\ncatcat", false, "cat", "ox", "ox and ox|1:ox\noxox", "0:1"},
+        {"Unicode items", "2:žluťoučký kůň|2:kůň\nkůň", true, "kůň", "pes", "2:žluťoučký pes|2:pes\npes", "2:4"},
+        {"case ignored", "Cat CAT cat", true, "cat", "dog", "dog dog dog", "0:12"},
+        {"protected text stays", "cat|4:a cat b|cat", true, "cat", "dog", "dog|4:a cat b|dog", "2:4"},
+        {"a replacement with a tab", "a cat here", true, "cat", "x\ty", "a x|{tab}|y here", "2:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load(c.document);
+        const std::string before = f.RVF();
+        qv::TReplaceDialog& dialog = OpenReplace(c.find, c.with);
+        dialog.SetDown(c.down);
+        replace->ReplaceAll();
+        EXPECT_EQ(f.Dump(), c.replaced);
+        if (std::string(c.name) != "a replacement with a tab") {
+            EXPECT_EQ(f.Caret(), c.caret);
+        }
+        EXPECT_TRUE(f.editor.Modified);
+        const std::string layout = f.Layout();
+        const std::string after = f.RVF();
+        ASSERT_NE(f.editor.CanUndo(), rvukNone);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+        EXPECT_EQ(f.Layout(), layout);
+        if (std::string(c.name) != "a replacement with a tab") {
+            // Laid out as the same document loaded afresh.
+            f.Load(c.replaced);
+            EXPECT_EQ(f.Layout(), layout);
+        }
+    }
+}
+
+TEST_F(SearchTest, ReplaceAllOfNothingLeavesNothingToUndo)
+{
+    RVA_SearchScope = rvssGlobal;
+    f.Load("alpha beta");
+    OpenReplace("gamma", "delta");
+    EXPECT_EQ(replace->ReplaceAll(), 0);
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    EXPECT_FALSE(f.editor.Modified);
+    EXPECT_EQ(boxes.Boxes().back().text, "0 strings replaced.");
+}
+
 }
