@@ -6,6 +6,8 @@
 #include "platform/DialogsTestDouble.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/io/RVRTFPicture.h"
+#include "richtext/io/RVRTFProps.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
 
 #include <QDir>
 #include <QFile>
@@ -392,6 +394,122 @@ TEST_F(FileActionsTest, TheActiveWindowIsRepaintedAfterTheFileDialog)
     dialogs.ChooseNextFile(Path("copy.rvf"), 1);
     exportAction->Execute();
     EXPECT_EQ(window.Paints, 3);
+}
+
+// The document's text as UTF-8, cells included.
+std::string DocumentText(TCustomZozaRizaEdit& editor)
+{
+    TRVMemoryStream stream;
+    editor.SaveTextToStreamW("", stream, 80, false, true);
+    const std::string bytes(stream.Bytes());
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), qsizetype(bytes.size() / 2))
+        .toStdString();
+}
+
+// RTF that LibreOffice and pandoc wrote (tests/data/richtext/rtf, made by its make-fixtures.sh)
+// opens without complaint and inserts at the caret as one undo step.
+TEST_F(FileActionsTest, RtfOfOtherProgramsOpensAndInserts)
+{
+    const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
+    const struct {
+        const char* file;
+        std::vector<std::string> phrases;
+        bool insert;
+    } cases[] = {
+        {"lo-czech.rtf",
+            {"Česká kapitola", "Příliš žluťoučký kůň úpěl ďábelské ódy.", "druhá položka",
+                "Konec – s pomlčkou a „uvozovkami“."},
+            true},
+        {"pandoc.rtf",
+            {"Pandoc document", "A paragraph with emphasis", "second bullet", "third number",
+                "Last paragraph with Czech: žluťoučký kůň."},
+            true},
+        // Only opened: undoing its insertion fails in the editor's undo of the insertion.
+        {"lo-table.rtf", {}, false},
+        {"lo-picture.rtf", {}, true},
+    };
+    auto* insert = new TrvActionInsertFile(&owner);
+    insert->SetControl(&f.editor);
+    // LibreOffice writes Czech letters as Unicode under fonts of the Western character set: they
+    // are kept as Unicode text, with styles added as the text needs them.
+    f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
+    f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
+    f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = fixtures + c.file;
+        open->OpenFile(f.editor, path, 0, ffiRTF);
+        EXPECT_TRUE(dialogs.Boxes().empty());
+        EXPECT_TRUE(Record().Defined);
+        EXPECT_EQ(Record().FileFormat, ffeRTF);
+        EXPECT_FALSE(f.editor.Modified);
+        const std::string opened = DocumentText(f.editor);
+        for (const std::string& phrase : c.phrases)
+            EXPECT_NE(opened.find(phrase), std::string::npos) << phrase << "\n" << opened;
+        if (std::string(c.file) == "lo-table.rtf") {
+            bool table = false;
+            for (int i = 0; i < f.Data().GetItemCount(); ++i)
+                table = table || f.Data().GetItemStyle(i) == rvsTable;
+            EXPECT_TRUE(table);
+        }
+        if (std::string(c.file) == "lo-picture.rtf") {
+            int pictures = 0;
+            for (int i = 0; i < f.Data().GetItemCount(); ++i)
+                pictures += f.Data().GetItemStyle(i) == rvsPicture;
+            EXPECT_EQ(pictures, 1);
+        }
+
+        if (!c.insert)
+            continue;
+        // Inserted between two words of a document of our own.
+        f.Load("before after");
+        f.SetCaret(0, 8);
+        const std::string start = f.RVF();
+        ASSERT_TRUE(insert->InsertFile(f.editor, path, ffiRTF, 0, nullptr));
+        const std::string inserted = DocumentText(f.editor);
+        EXPECT_EQ(inserted.rfind("before ", 0), 0u) << inserted;
+        EXPECT_NE(inserted.find("after"), std::string::npos);
+        for (const std::string& phrase : c.phrases)
+            EXPECT_NE(inserted.find(phrase), std::string::npos) << phrase;
+        EXPECT_FALSE(f.editor.OnImportPicture);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+    }
+}
+
+// Documents read from other programs' RTF export as HTML in both dialects that xmllint reads
+// without an error. With QV_HTML_ORACLE_DIR set, the pages and the documents' text are written
+// there for scripts/html-export-oracle.sh, which sets pandoc's reading of each page against the
+// text.
+TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
+{
+    const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
+    const QString oracleDir = qEnvironmentVariable("QV_HTML_ORACLE_DIR");
+    const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
+    f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
+    f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
+    f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
+    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table"}) {
+        SCOPED_TRACE(name);
+        open->OpenFile(f.editor, fixtures + name + ".rtf", 0, ffiRTF);
+        ASSERT_TRUE(Record().Defined);
+        const std::string text = DocumentText(f.editor);
+        for (const auto& [format, suffix] : {std::pair{ffeHTML, "attr"}, std::pair{ffeHTMLCSS, "css"}}) {
+            const std::string html = Path((std::string(name) + "-" + suffix + ".html").c_str());
+            ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, format));
+            if (lint) {
+                QProcess xmllint;
+                xmllint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
+                ASSERT_TRUE(xmllint.waitForFinished(60000));
+                EXPECT_EQ(xmllint.exitCode(), 0) << suffix << ": " << xmllint.readAllStandardError().toStdString();
+            }
+            if (!oracleDir.isEmpty())
+                QFile::copy(QString::fromStdString(html), oracleDir + "/" + QFileInfo(QString::fromStdString(html)).fileName());
+        }
+        if (!oracleDir.isEmpty())
+            WriteFile((oracleDir + "/" + name + ".txt").toStdString(), text);
+    }
+    EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 }

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Reads the HTML that the Export action writes with pandoc and checks that pandoc finds the
+# document's text in it. The documents are the RTF files of tests/data/richtext/rtf (written by
+# LibreOffice and pandoc) opened by the Open action; the widget test
+# FileActionsTest.HtmlExportOfImportedDocumentsIsWellFormed exports each in both HTML dialects
+# and, with QV_HTML_ORACLE_DIR set, leaves the pages and each document's text (the editor's own
+# text export) there.
+#
+# For each page, the words of `pandoc -f html -t plain --wrap=none` must be the words of the
+# document's text, in the same order. List markers are left out on both sides (pandoc numbers a
+# list from its first item and ignores an item's own number, and writes its own bullets), and so
+# is pandoc's list of notes after its closing rule (the editor's text export leaves note texts
+# out). Letters are compared after Unicode compatibility folding (a superscript 1 is a 1).
+#
+# pandoc is an oracle, not a dependency: install it locally (apt-get install pandoc). This script
+# is not run in CI. It builds the widget tests in build/ when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v pandoc > /dev/null || { echo "pandoc is not installed" >&2; exit 2; }
+[ -x build/tests/qv_richtext_ui_tests ] || cmake --build build --target qv_richtext_ui_tests
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+QV_HTML_ORACLE_DIR="$work" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_ui_tests \
+  --gtest_filter='FileActionsTest.HtmlExportOfImportedDocumentsIsWellFormed' > "$work/test.log" 2>&1 \
+  || { cat "$work/test.log" >&2; exit 1; }
+
+status=0
+for page in "$work"/*.html; do
+  name=$(basename "$page" .html)
+  document="$work/${name%-*}.txt"
+  pandoc -f html -t plain --wrap=none "$page" > "$work/$name.pandoc.txt" 2> "$work/$name.pandoc.log"
+  if ! python3 - "$document" "$work/$name.pandoc.txt" "$name" << 'EOF'; then
+import re
+import sys
+import unicodedata
+
+MARKER = re.compile(r"^\s*(?:[-*+\u2022\u25e6\u25aa\u00b7]|\d+[.)]|[A-Za-z]{1,4}[.)])\s+")
+RULE = re.compile(r"^-{20,}$")
+
+
+def words(path, notes_rule):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    lines = []
+    for line in text.splitlines():
+        if notes_rule and RULE.match(line):
+            break
+        lines.append(MARKER.sub("", line))
+    return re.findall(r"\w+", unicodedata.normalize("NFKC", "\n".join(lines)))
+
+
+ours = words(sys.argv[1], False)
+theirs = words(sys.argv[2], True)
+if ours != theirs:
+    at = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
+    print(f"{sys.argv[3]}: the texts part at word {at}: ours {ours[at:at + 8]}, pandoc {theirs[at:at + 8]}",
+          file=sys.stderr)
+    sys.exit(1)
+EOF
+    status=1
+  fi
+done
+[ "$status" = 0 ] && echo "pandoc reads the document's text from every page"
+exit $status
