@@ -312,8 +312,9 @@ void TrvActionFillColor::ExecuteTarget(QWidget* target)
     switch (dialog.SelectedTarget()) {
     case rvfctTable:
         if (table && tableEditor) {
-            // FIXME: the table's own undoable colour change, once tables have one, in place of
-            // the editor's property-by-name change.
+            // The table's colour changes through the editor's undoable change of a property by
+            // name, as an undo step of its own.
+            tableEditor->BeginUndoGroup(rvukModifyItem);
             tableEditor->EditData().ModifyItemIntProperty(table->GetMyItemNo(),
                 qv::ObjectRef{table, &TRVTableItemInfo::ReflectionClass()}, nullptr, "Color",
                 static_cast<int>(color), false, false);

@@ -9,6 +9,7 @@
 #include "richtext/ui/ZozaRizaActions_Lists.h"
 
 #include "RVALTestSupport.h"
+#include "platform/Converters.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Shell.h"
 #include "richtext/edit/RVEditTestSupport.h"
@@ -626,6 +627,98 @@ TEST_F(CommandsTest, InsertFileReadsTheChosenFormatAsOneUndoStep)
         EXPECT_EQ(f.RVF(), start);
     }
     EXPECT_EQ(boxes.FileRequests().back().options.title, "File");
+}
+
+// Office text converters that hand over RTF naming themselves: "Converter <path>".
+class NamingConverters : public qv::ConverterProvider {
+public:
+    NamingConverters() { qv::SetConverterProvider(this); }
+    ~NamingConverters() override { qv::SetConverterProvider(nullptr); }
+    std::vector<std::string> Paths;
+
+    std::optional<std::vector<qv::ConverterRegistryEntry>> ReadKey(const std::string& key) override
+    {
+        if (key.find("\\Import") == std::string::npos)
+            return std::nullopt;
+        std::vector<qv::ConverterRegistryEntry> entries;
+        for (const std::string& path : Paths) {
+            qv::ConverterRegistryEntry entry;
+            entry.KeyName = path;
+            entry.Name = "Converter " + path;
+            entry.Path = path;
+            entry.Extensions = "foo";
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+    std::unique_ptr<qv::ConverterLibrary> LoadLibrary(const std::string& path) override
+    {
+        return std::make_unique<Library>(path);
+    }
+
+private:
+    class Library : public qv::ConverterLibrary {
+    public:
+        explicit Library(std::string path)
+            : m_path(std::move(path))
+        {
+        }
+        bool Has(EntryPoint) const override { return true; }
+        long InitConverter32(std::intptr_t, const std::string&) override { return 1; }
+        std::unique_ptr<qv::GlobalMemoryBlock> RegisterApp(unsigned long, const std::string&) override
+        {
+            return nullptr;
+        }
+        std::int16_t ForeignToRtf32(qv::GlobalMemoryBlock&, qv::GlobalMemoryBlock& transfer,
+            const qv::ConverterCallback& callback) override
+        {
+            const std::string rtf = "{\\rtf1\\ansi from " + m_path + "\\par}";
+            transfer.ReAlloc(std::max(transfer.Size(), rtf.size()));
+            std::copy(rtf.begin(), rtf.end(), transfer.Data());
+            callback(long(rtf.size()), 100);
+            return 0;
+        }
+        std::int16_t RtfToForeign32(qv::GlobalMemoryBlock&, qv::GlobalMemoryBlock&, const qv::ConverterCallback&) override
+        {
+            return -1;
+        }
+        void UninitConverter() override { }
+
+    private:
+        std::string m_path;
+    };
+};
+
+// The converters' entries follow the five of the built-in formats: the seventh entry is the
+// second converter, whose RTF is inserted as one undo step.
+TEST_F(CommandsTest, InsertFileRunsTheConverterOfTheChosenEntry)
+{
+    NamingConverters converters;
+    converters.Paths = {"first.cnv", "second.cnv"};
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/doc.foo").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("foreign");
+    file.close();
+    f.Load("text");
+    f.SetCaret(0, 5);
+    const std::string start = f.RVF();
+    auto& insert = Make<TrvActionInsertFile>();
+    insert.Filter &= ~RVAFormatBit(ffiCustom);
+    boxes.ChooseNextFile(path, 7);
+    insert.Execute();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const std::string filter = boxes.FileRequests().back().options.filter;
+    EXPECT_NE(filter.find("Converter first.cnv"), std::string::npos) << filter;
+    EXPECT_LT(filter.find("Converter first.cnv"), filter.find("Converter second.cnv"));
+    std::string all;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        all += f.Data().GetItemTextA(i) + "|";
+    EXPECT_NE(all.find("from second.cnv"), std::string::npos) << all;
+    EXPECT_EQ(all.find("first.cnv"), std::string::npos) << all;
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), start);
 }
 
 TEST_F(CommandsTest, AFileThatCannotBeReadIsReportedAndChangesNothing)

@@ -3,6 +3,7 @@
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include "RVALTestSupport.h"
+#include "platform/Exception.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/FontRVFrm.h"
@@ -94,6 +95,37 @@ TEST_F(StyleActionsTest, ANewStyleIsAppendedNotStandardAndAnnouncedUnlessTheHand
     Make<TrvActionFontStrikeout>().Execute();
     EXPECT_EQ(f.Data().GetItemStyle(0), tsLink);
     EXPECT_EQ(TextStyleCount(), tsCount + 1);
+}
+
+// A command works each style out once, however many items have it; a handler that fails stops
+// the command and leaves the editor's own conversion handler in place.
+TEST_F(StyleActionsTest, EachStyleIsWorkedOutOnceAndAFailingHandlerRestoresTheEditors)
+{
+    f.Load("a|1:b|c\nd");
+    SelectItems(0, 3);
+    int asked = 0;
+    std::vector<int> added;
+    RVAEvents().OnStyleNeeded = [&asked](TrvAction*, TRVStyle*, TCustomRVInfo*, int&) { ++asked; };
+    RVAEvents().OnAddStyle = [&](TrvAction*, TCustomRVInfo* style) { added.push_back(style->Index()); };
+    auto& italic = Make<TrvActionFontItalic>();
+    italic.Execute();
+    EXPECT_EQ(asked, 3) << "the plain and the bold style of the text, and the current style";
+    EXPECT_EQ(added, (std::vector<int>{tsCount, tsCount + 1}));
+    EXPECT_EQ(f.Data().GetItemStyle(0), f.Data().GetItemStyle(f.Data().GetItemCount() - 1));
+
+    bool ownHandlerCalled = false;
+    f.editor.OnStyleConversion = [&ownHandlerCalled](TCustomZozaRizaEdit&, int, int, bool, int&) {
+        ownHandlerCalled = true;
+    };
+    RVAEvents().OnStyleNeeded = [](TrvAction*, TRVStyle*, TCustomRVInfo*, int&) {
+        throw qv::Exception("refused");
+    };
+    SelectItems(0, 0);
+    EXPECT_THROW(Make<TrvActionFontUnderline>().Execute(), qv::Exception);
+    ASSERT_TRUE(f.editor.OnStyleConversion);
+    int styleNo = 0;
+    f.editor.OnStyleConversion(f.editor, 0, 0, true, styleNo);
+    EXPECT_TRUE(ownHandlerCalled);
 }
 
 TEST_F(StyleActionsTest, ProtectedStylesKeepTheirNumbers)

@@ -8,12 +8,14 @@
 #include "RVALTestSupport.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/FillColorRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/SplitRVFrm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 
 #include <functional>
@@ -460,6 +462,53 @@ TEST_F(TableActionsTest, TheContextMenuAtATableFollowsTheCellSelection)
     table->Select(1, 1, 0, 0);
     EXPECT_EQ(items(), "TableInsertRowsAbove TableInsertRowsBelow - TableInsertColLeft TableInsertColRight - "
                        "FillColor TableSplitCells TableProperties - InsertHyperlink");
+}
+
+// Fill Color at a table: with the table itself current it offers text, paragraph and table with
+// the table chosen and its colour preset; with cells selected also the cells, chosen. Either
+// change is an undo step of its own.
+TEST_F(TableActionsTest, FillColorAtATableOffersAndColoursTheTableOrTheSelectedCells)
+{
+    const qv::TColor red = qv::RGB(255, 0, 0), blue = qv::RGB(0, 0, 255);
+    for (bool cells : {false, true}) {
+        SCOPED_TRACE(cells ? "cells selected" : "the table current");
+        MakeTable(2, 2);
+        table->Color = blue;
+        table->GetCell(0, 0)->Color = red;
+        table->GetCell(0, 1)->Color = red;
+        const std::string coloured = f.RVF();
+        // An earlier change the colour must not join.
+        f.SetCaret(0, 7);
+        f.editor.InsertText("!", false);
+        const std::string typed = f.RVF();
+        f.SetCaret(1, 0);
+        if (cells)
+            table->Select(0, 0, 0, 1);
+        auto& fill = Make<TrvActionFillColor>();
+        answers.AnswerNext([cells, red, blue](TfrmRVBase& dialog) {
+            auto& form = dynamic_cast<TfrmRVFillColor&>(dialog);
+            EXPECT_EQ(form.cmb->count(), cells ? 4 : 3);
+            EXPECT_EQ(form.SelectedTarget(), cells ? rvfctCell : rvfctTable);
+            EXPECT_FALSE(form.ColorUndefined);
+            EXPECT_EQ(form.Color, cells ? red : blue);
+            form.SetColor(qv::RGB(0, 255, 0));
+            return int(qv::mrOk);
+        });
+        fill.Execute();
+        ASSERT_TRUE(answers.AllAnswersUsed());
+        if (cells) {
+            EXPECT_EQ(table->GetCell(0, 0)->Color, qv::RGB(0, 255, 0));
+            EXPECT_EQ(table->GetCell(0, 1)->Color, qv::RGB(0, 255, 0));
+            EXPECT_EQ(table->GetCell(1, 0)->Color, qv::clNone);
+            EXPECT_EQ(table->Color, blue);
+        } else {
+            EXPECT_EQ(table->Color, qv::RGB(0, 255, 0));
+        }
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), typed);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), coloured);
+    }
 }
 
 }

@@ -131,8 +131,8 @@ TEST_F(TargetTest, DefaultControlServesAnActionWhileTheFocusIsInAnEditBox)
 
 TEST_F(TargetTest, AnActionClimbsOutOfNestedInplaceEditorsToTheEditorThatShowsTheTable)
 {
-    // FIXME: the same from the in-place editor of a cell of a table nested in a cell, once tables
-    // open real cell editors; these stand-ins are editors set as each other's in-place editor.
+    // Stand-ins for the cell editors of a table nested in a cell: editors set as each other's
+    // in-place editor.
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* root = new InplaceHostEditor;
