@@ -5,6 +5,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVCharCase.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -114,7 +115,12 @@ void TrvActionPaste::EditControlExecute(QWidget* control)
 }
 // CanPasteMessage(0) also refuses a read-only editor.
 bool TrvActionPaste::EditorEnabled(TCustomZozaRizaEdit& editor) { return editor.CanPasteMessage(0); }
-void TrvActionPaste::EditorExecute(TCustomZozaRizaEdit& editor) { editor.Paste(); }
+// Pictures that pasted RTF refers to by file name are loaded by LoadImportedPicture.
+void TrvActionPaste::EditorExecute(TCustomZozaRizaEdit& editor)
+{
+    TRVImportPictureScope pictures(editor);
+    editor.Paste();
+}
 
 // ---- Paste Special -----------------------------------------------------------------------------
 
@@ -152,9 +158,11 @@ void TrvActionPasteSpecial::PasteFormat(TCustomZozaRizaEdit& editor, int code)
     case rvpfRVF:
         editor.PasteRVF();
         break;
-    case rvpfRTF:
+    case rvpfRTF: {
+        TRVImportPictureScope pictures(editor);
         editor.PasteRTF();
         break;
+    }
     case rvpfText:
         editor.PasteText();
         break;

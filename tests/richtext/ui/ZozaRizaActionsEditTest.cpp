@@ -3,6 +3,7 @@
 #include "richtext/ui/ZozaRizaActions_Edit.h"
 
 #include "RVALTestSupport.h"
+#include "platform/Clipboard.h"
 #include "platform/Actions.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QImage>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -194,6 +197,36 @@ TEST_F(EditActionsTest, PasteFollowsTheClipboardAndReadOnlyAndInsertsInOneUndoSt
     EXPECT_EQ(Texts(), "abcxy z");
     f.editor.Undo();
     EXPECT_EQ(f.RVF(), start);
+}
+
+// Pasted RTF that links a picture by its file name gets the picture through the picture loader,
+// which is installed for the paste only.
+TEST_F(EditActionsTest, PastedRtfLoadsTheLinkedPicture)
+{
+    QTemporaryDir dir;
+    QImage dot(4, 3, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(dir.path() + "/dot.bmp"));
+    // Written with backslashes, as a document from another system would name it: only the
+    // loader reads them as slashes.
+    std::string escaped;
+    for (char c : (dir.path() + "/dot.bmp").toStdString())
+        escaped += c == '/' ? std::string("\\\\") : std::string(1, c);
+    auto* data = new QMimeData;
+    qv::PutFormat(*data, qv::RegisterClipboardFormat("Rich Text Format"),
+        "{\\rtf1\\ansi {\\field{\\*\\fldinst INCLUDEPICTURE \"" + escaped + "\"}{\\fldrslt }}\\par}");
+    QApplication::clipboard()->setMimeData(data);
+    f.Load("abc");
+    f.SetCaret(0, 4);
+    auto& paste = Make<TrvActionPaste>();
+    paste.Execute();
+    int width = 0;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(f.Data().GetItem(i)))
+            width = picture->Image->Width();
+    EXPECT_EQ(width, 4);
+    EXPECT_FALSE(f.editor.OnImportPicture);
+    QApplication::clipboard()->clear();
 }
 
 // The codes the Paste Special list offered and the one picked.
