@@ -1,9 +1,11 @@
 // Fuzz target for what a hyperlink's target goes through: the cleaning of a typed or imported
 // target, the open policy (only web and mail addresses may reach the system's handlers) and the
-// scan that finds an address before the caret. The first byte chooses the caret and the space
-// filler; the rest is the text, read both as 8-bit and as UTF-16 characters.
+// scan that finds an address before the caret; and for the picture locations documents name,
+// which may only lead to local files. The first byte chooses the caret and the space filler; the
+// rest is the text, read both as 8-bit and as UTF-16 characters, and as a picture location.
 #include "platform/DialogsTestDouble.h"
 #include "platform/Shell.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 
 #include <QWidget>
@@ -46,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (start < 1 || start >= end || end > caret || target.empty() || (dropped && end != caret - 1))
             __builtin_trap();
     }
+    // A picture location names a local file, with slashes, of no other host, or nothing.
+    const std::string file = LocalPictureFile(bytes);
+    if (!file.empty() && (file.find('\\') != std::string::npos || file.rfind("//", 0) == 0))
+        __builtin_trap();
+    if (!file.empty() && bytes.find(':') == std::string::npos && file.size() != bytes.size())
+        __builtin_trap();
+
     // The 8-bit reading of the same bytes.
     std::u16string narrow(bytes.begin(), bytes.end());
     FindAutoLinkWord(narrow, int((switches >> 2) % (narrow.size() + 2)), start, end, dropped, target);

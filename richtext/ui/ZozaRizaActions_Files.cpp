@@ -26,9 +26,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <random>
-#include <regex>
 
 namespace {
 
@@ -764,25 +764,6 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes)
     return ok;
 }
 
-// The local file a location names, or empty when it names none: other schemes, other hosts and
-// network shares are refused.
-std::string LocalPictureFile(std::string location)
-{
-    std::replace(location.begin(), location.end(), '\\', '/');
-    static const std::regex scheme("^([A-Za-z][A-Za-z0-9+.-]*):");
-    std::smatch match;
-    if (std::regex_search(location, match, scheme)) {
-        if (QString::fromStdString(match[1].str()).compare("file", Qt::CaseInsensitive) != 0)
-            return std::string();
-        const QUrl url(QString::fromStdString(location));
-        if (!url.isValid() || !url.isLocalFile())
-            return std::string();
-        location = url.toLocalFile().toStdString();
-    }
-    if (location.rfind("//", 0) == 0)
-        return std::string();
-    return location;
-}
 
 // The invalid-picture image for a picture of that size: white, the image at (1, 1) in a white
 // frame, a grey frame round it all; a copy of the image when no size (or no sane size) is asked.
@@ -807,6 +788,35 @@ std::unique_ptr<TRVGraphic> InvalidPictureOfSize(TRVStyle* style, int width, int
     return picture;
 }
 
+}
+
+std::string LocalPictureFile(std::string location)
+{
+    std::replace(location.begin(), location.end(), '\\', '/');
+    // A scheme: a letter, then letters, digits, "+", "." or "-", then ":".
+    size_t colon = 0;
+    const auto schemeChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-';
+    };
+    if (!location.empty() && std::isalpha(static_cast<unsigned char>(location[0]))) {
+        colon = 1;
+        while (colon < location.size() && schemeChar(location[colon]))
+            ++colon;
+        if (colon >= location.size() || location[colon] != ':')
+            colon = 0;
+    }
+    if (colon > 0) {
+        if (QString::fromStdString(location.substr(0, colon)).compare("file", Qt::CaseInsensitive) != 0)
+            return std::string();
+        const QUrl url(QString::fromStdString(location));
+        if (!url.isValid() || !url.isLocalFile())
+            return std::string();
+        location = url.toLocalFile().toStdString();
+        std::replace(location.begin(), location.end(), '\\', '/');
+    }
+    if (location.rfind("//", 0) == 0)
+        return std::string();
+    return location;
 }
 
 std::unique_ptr<TRVGraphic> LoadLocalPictureFile(const std::string& fileName)
