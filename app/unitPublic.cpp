@@ -342,12 +342,6 @@ bool TframePublic::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == rvePublic) {
-            // The editor handles the key as usual afterwards.
-            if (enter || key->key() == Qt::Key_Space)
-                Guarded([this] { rvePublicKeyDown(); });
-            return false;
-        }
         if (enter) {
             const bool fontBox = watched == cmbFont || watched == cmbFont->lineEdit();
             const bool sizeBox = watched == cmbFontSize || watched == cmbFontSize->lineEdit();

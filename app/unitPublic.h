@@ -295,7 +295,7 @@ protected:
 
 private:
     void CreateComponents();
-    // The editor, with the document that hands read and written links to the frame.
+    // The editor, with the frame's handlers of links read, written and clicked and of keys.
     TZozaRizaEdit* CreateEditor();
     void CreateRuler();
     void CreateActions();

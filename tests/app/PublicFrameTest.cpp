@@ -195,8 +195,9 @@ TEST_F(PublicFrame, ConstructionInCzech)
             caption += " (Advanced)";
         EXPECT_EQ(action->text(), caption);
         EXPECT_FALSE(action->toolTip().isEmpty());
-        if (auto* command = qobject_cast<TrvAction*>(action))
+        if (auto* command = qobject_cast<TrvAction*>(action)) {
             EXPECT_EQ(command->Control(), frame.rvePublic);
+        }
     }
     EXPECT_GE(actions, 73);
     for (QToolBar* bar : {frame.ToolBarMain, frame.ToolBarTable, frame.ToolBarFormatting})
@@ -318,8 +319,9 @@ TEST_F(PublicFrame, ColourPickersHoldTheirToolButtonDown)
         SCOPED_TRACE(action->objectName().toStdString());
         auto* button = qobject_cast<QToolButton*>(frame.ToolBarFormatting->widgetForAction(action));
         ASSERT_NE(button, nullptr);
-        if (action != frame.rvActionColor1)
+        if (action != frame.rvActionColor1) {
             EXPECT_EQ(action->CallerControl, button) << "the picker opens under its button";
+        }
         // A click of the user's: the action knows the button that ran it.
         const QPoint middle = button->rect().center();
         QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), Qt::LeftButton,
