@@ -221,7 +221,7 @@ void RVFWriter::WriteCheckpoint(const TRVCPInfo& checkpoint)
 {
     RVFWriteLine(m_stream, "-2 1 0 0 0 " + RVFTagToStr(m_tagsArePChars, checkpoint.Tag) + " "
             + (checkpoint.RaiseEvent ? "1" : "0") + " " + (checkpoint.IsPersistent ? "1" : "0"));
-    RVFWriteLine(m_stream, checkpoint.Name);
+    RVFWriteLine(m_stream, RVFOneLine(checkpoint.Name));
 }
 
 void RVFWriter::WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int paraNo, int options,
