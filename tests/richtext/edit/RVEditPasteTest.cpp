@@ -420,7 +420,7 @@ TEST(RVEditPaste, LinksReadAndWrittenGoThroughTheControlsEvents)
     const auto exported = [](EditorFixture& f) {
         TRVMemoryStream out;
         f.Data().SaveRTFToStream(out, std::string(), false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr);
-        return out.Bytes();
+        return std::string(out.Bytes());
     };
 
     // The handler tags the link read and gives the target written.
