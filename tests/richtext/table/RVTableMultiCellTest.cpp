@@ -233,3 +233,44 @@ TEST(RVTableMultiCell, ClearingTheSelectedCellsAsksTheEditorAndTellsTheChange)
     table.Select(1, 1, 0, 0);
     EXPECT_TRUE(table.CanDeletePartiallySelected());
 }
+
+namespace {
+
+// A record whose undo fails.
+struct FailingRecord : TRVUndoInfo {
+    FailingRecord()
+        : TRVUndoInfo(rvurkModifyItem)
+    {
+    }
+    void Undo(TRVEditRVData&) override { throw EZozaRizaError("undo failed"); }
+};
+
+}
+
+TEST(RVTableMultiCell, AFailingUndoLeavesTheItemsInTheirCellsAndTheRestToUndo)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(1, 3);
+    const std::string before = f.RVF();
+    table.Select(0, 0, 0, 2);
+    f.editor.ApplyTextStyle(tsBold);
+    TRVUndoMultiCellsModify* record = MultiCellRecord(f);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->UndoList->Count(), 3);
+    // The action the second cell gave fails when it is undone.
+    TRVUndoInfos& second = *record->UndoList->Get(1);
+    second.Records.push_back(std::make_unique<FailingRecord>());
+    second.Records.back()->List = record->UndoList.get();
+    EXPECT_THROW(f.editor.Undo(), EZozaRizaError);
+    EXPECT_FALSE(TemporalEditorLeft());
+    EXPECT_EQ(CellStyles(table), " 0 1 1");
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(table.GetCell(0, c)->GetItemTextA(0), "0" + std::to_string(c));
+    // What was not undone stays in the record, first cell first.
+    EXPECT_EQ(record->Cols, (std::vector<int>{1, 2}));
+    ASSERT_EQ(record->UndoList->Count(), 2);
+    record->UndoList->Get(0)->Records.pop_back();
+    f.editor.Format();
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), before);
+}
