@@ -558,7 +558,8 @@ public:
     void SetCellVPadding(int value);
     // The rounded mean of the two paddings (halves to even).
     int GetCellPadding() const;
-    // Both paddings: two property changes (horizontal, then vertical) in an editor's document.
+    // Both paddings: in an editor's document two property changes (horizontal, then vertical) in
+    // one undoable action.
     void SetCellPadding(int value);
     void SetCellHSpacing(int value);
     void SetCellVSpacing(int value);

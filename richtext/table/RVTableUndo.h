@@ -1,6 +1,6 @@
 // The undo records of a table in an editor's document: cell properties, visible borders, and the
-// elementary grid steps that structural changes are made of (rows, cells, spans, splits, merges).
-// Each names its table by the table's item index in the document that holds it.
+// elementary grid steps that structural changes are made of (rows, cells, spans, splits, merges),
+// and changes applied to several cells at once. Each names its table by the table's item index in the document that holds it.
 #pragma once
 
 #include "richtext/edit/RVUndo.h"
