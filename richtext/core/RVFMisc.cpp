@@ -284,7 +284,7 @@ std::string RVFOneLine(std::string_view text)
 std::string RVFQuote(std::string_view text)
 {
     std::string result = "\"";
-    for (char c : RVFOneLine(text)) {
+    for (char c : text) {
         if (c == '"')
             result += '"';
         result += c;
@@ -298,20 +298,20 @@ std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag)
         return std::to_string(tag.Value);
     if (!tag.Text || tag.Text->empty())
         return "0";
-    return RVFQuote(*tag.Text);
+    return RVFQuote(RVFOneLine(*tag.Text));
 }
 
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo)
 {
     if (useStyleNames && rvStyle && styleNo >= 0)
-        return RVFQuote(rvStyle->TextStyles()[styleNo].StyleName());
+        return RVFQuote(RVFOneLine(rvStyle->TextStyles()[styleNo].StyleName()));
     return std::to_string(styleNo);
 }
 
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo)
 {
     if (useStyleNames && rvStyle && paraNo >= 0)
-        return RVFQuote(rvStyle->ParaStyles()[paraNo].StyleName());
+        return RVFQuote(RVFOneLine(rvStyle->ParaStyles()[paraNo].StyleName()));
     return std::to_string(paraNo);
 }
 

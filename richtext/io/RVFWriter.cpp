@@ -249,7 +249,7 @@ void RVFWriter::WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int 
     }
     RVFWriteLine(m_stream, TextStyleField(styleNo) + " " + std::to_string(lines.size()) + " " + ParaField(paraNo) + " "
             + std::to_string(options) + " " + (hex ? "3" : "0") + " " + RVFTagToStr(m_tagsArePChars, tag)
-            + (hint.empty() ? std::string() : " " + RVFQuote(hint)));
+            + (hint.empty() ? std::string() : " " + RVFQuote(RVFOneLine(hint))));
     for (const std::string* text : lines)
         RVFWriteItemText(m_stream, *text, unicode, hex);
     m_forceContinue = false;

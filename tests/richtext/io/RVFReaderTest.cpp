@@ -136,6 +136,39 @@ TEST_F(ReaderFixture, LoadingReplacesTheStyleSheetWithTheStreamsTables)
     }
 }
 
+TEST_F(ReaderFixture, AStyleTableAfterItemsIsMergedSoTheItemsKeepTheirStyles)
+{
+    // A stream whose text style table (one style) comes after an item of style 3: replacing the
+    // sheet would leave the item on a style that no longer exists.
+    doc.AddText("x", 3, 0);
+    doc.Flags = rvflSaveStyles;
+    const std::string items = Save(doc, 0);
+    auto one = MakeStyleSheet(1, 1);
+    IODoc styles(one.get());
+    styles.AddText("y", 0, 0);
+    styles.Flags = rvflSaveStyles;
+    std::string table = Save(styles, rvfoSaveTextStyles);
+    table = table.substr(table.find("-9 2 "));
+    table = table.substr(0, table.find("\r\n0 ") + 2);
+    auto other = MakeStyleSheet(4, 3);
+    IODoc copy(other.get());
+    TRVMemoryStream stream;
+    Fill(stream, items + table);
+    qv::TColor color = qv::clNone;
+    ASSERT_TRUE(copy.LoadRVFFromStream(stream, color));
+    ASSERT_EQ(copy.GetItemCount(), 1);
+    EXPECT_LT(copy.GetItem(0)->StyleNo, other->TextStyles().Count());
+    EXPECT_EQ(copy.GetItemTextA(0), "x");
+    // What is written of it reads back.
+    copy.Flags = rvflSaveStyles;
+    const std::string again = Save(copy, rvfoSaveTextStyles);
+    auto third = MakeStyleSheet(1, 1);
+    IODoc back(third.get());
+    TRVMemoryStream stream2;
+    Fill(stream2, again);
+    EXPECT_TRUE(back.LoadRVFFromStream(stream2, color));
+}
+
 TEST_F(ReaderFixture, InsertingMergesOrMapsStylesAndRenumbers)
 {
     style->TextStyles()[3].Size = 20;
