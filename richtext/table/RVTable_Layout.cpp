@@ -243,13 +243,15 @@ int TRVTableItemInfo::MinWidth()
         return ScaleH(2 * (BorderWidth + BorderHSpacing));
     std::vector<int> widths;
     int raised = 0;
-    ColumnMinimums(widths, FScaleInfo, &raised);
+    ColumnMinimums(widths, FScaleInfo, &raised, m_printCanvas);
     return MinWidthFrom(raised);
 }
 
-int TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas*, TCustomRVData*)
+int TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas, TCustomRVData*)
 {
     ScaleScope scope(FScaleInfo, sad);
+    // Measured for a device, the cells' contents are measured on that device's canvas.
+    TRVScopedValue<qv::Canvas*> measure(m_printCanvas, sad ? canvas : nullptr);
     return MinWidth();
 }
 

@@ -91,6 +91,7 @@ TEST(TablePrint, WhereTablesAreCut)
         int Rows;
         std::function<void(TRVTableItemInfo&)> Setup;
         Pages Expected;
+        int PageHeight = 1000;
     };
     const auto noSplit = [](TRVTableItemInfo& t) { t.PrintOptions = rvtoHalftoneBorders; };
     const Case cases[] = {
@@ -120,10 +121,12 @@ TEST(TablePrint, WhereTablesAreCut)
             {"r0 r1 r2 r3 r4 r5 r6 r7", "r8 r9 r10 r11"}},
         {"a row set taller than the page takes a page of its own", 0, 3,
             [](TRVTableItemInfo& t) { t.GetCell(1, 0)->BestHeight = 300; }, {"r0", "r1", "r2"}},
+        {"a page lower than the heading row still takes a row", 0, 3,
+            [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; }, {"r0 r1", "r0 r2"}, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        PrintFixture f;
+        PrintFixture f(2000, c.PageHeight);
         f.AddLines(c.LinesBefore);
         AddTable(f, c.Rows, 1, nullptr, c.Setup);
         EXPECT_EQ(PrintPages(f), c.Expected);
@@ -157,6 +160,30 @@ TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
     EXPECT_TRUE(info->Part(2)->LastRowEnds);
     // The cut row fills the pages it does not end on.
     EXPECT_EQ(info->Part(1)->Height, 1000);
+}
+
+TEST(TablePrint, NestedTableGoesOnInsideACutCell)
+{
+    // Cell (0, 1) holds a table of fifteen rows with a heading row: the outer row is cut twice and
+    // the inner table goes on in the cell with its heading repeated, every inner row once.
+    PrintFixture f;
+    f.AddLines(2);
+    AddTable(f, 2, 2, [](int r, int c) { return "o" + std::to_string(r) + std::to_string(c); },
+        [](TRVTableItemInfo& outer) {
+            TRVTableCellData& host = *outer.GetCell(0, 1);
+            auto owned = TRVTableItemInfo::CreateWithSize(15, 1, &host);
+            TRVTableItemInfo& inner = *owned;
+            for (int r = 0; r < 15; ++r)
+                SetCellText(*inner.GetCell(r, 0), "i" + std::to_string(r));
+            inner.HeadingRowCount = 1;
+            std::string name;
+            inner.Inserting(&host, name, false);
+            host.AddItem(name, std::move(owned));
+            inner.Inserted(&host, host.GetItemCount() - 1);
+        });
+    f.AddLines(1, 9);
+    EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 o00 o01 i0 i1 i2 i3 i4", "i0 i5 i6 i7 i8 i9 i10",
+                                 "i0 i11 i12 i13 i14 o10 o11 line9"}));
 }
 
 TEST(TablePrint, CellWithSetHeightAndIgnoredContent)
