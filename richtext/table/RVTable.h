@@ -930,16 +930,13 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Printing (RVTable_Print.cpp)
 
-// The printable copy of one cell's document: formatted at the cell's printed width inside the
-// document that prints the table, and cut into pages one at a time as the table is cut into
-// parts; the last page can be taken back. Shares the cell's items (not owned).
+// The printable copy of one cell's document: formatted at the cell's printed width, and cut into
+// pages one at a time as the table is cut into parts; the last page can be taken back. Shares the
+// cell's items (not owned); canvas, resolution and notes are the main printed document's.
 class TCellPtblRVData : public TRectPtblRVData {
 public:
-    TCellPtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument,
-        TCustomPrintableRVData* container, TCustomRVData& source);
+    TCellPtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument, TCustomRVData& source);
 
-    // The printed document that holds the table (not owned).
-    TCustomPrintableRVData* Container;
     // The pagination state kept between pages.
     int PieceNo = 0;
     int PageTop = 0;

@@ -45,9 +45,8 @@ void ForEachCellCovering(const TRVTableRows& grid, int row, int cols, F f)
 // --- the printable copy of a cell --------------------------------------------------------------------
 
 TCellPtblRVData::TCellPtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument,
-    TCustomPrintableRVData* container, TCustomRVData& source)
+    TCustomRVData& source)
     : TRectPtblRVData(control, mainDocument, source)
-    , Container(container)
 {
     Transparent = true;
     // A cell that begins (ends) inside a list paragraph of a split document keeps its numbering.
@@ -711,7 +710,7 @@ std::unique_ptr<TRVDrawLineInfo> TRVTableItemInfo::CreatePrintingDrawItem(TCusto
             TRVTableCellData* cell = c < row->Count() ? row->GetCell(c) : nullptr;
             std::unique_ptr<TCellPtblRVData> doc;
             if (cell && main) {
-                doc = std::make_unique<TCellPtblRVData>(container->PrintControl(), *main, container, *cell->GetRVData());
+                doc = std::make_unique<TCellPtblRVData>(container->PrintControl(), *main, *cell->GetRVData());
                 doc->Color = GetEffectiveCellColor(*cell);
                 doc->InheritBackground = cell->IsTransparent();
             }

@@ -555,7 +555,8 @@ void TRVTableItemInfo::SaveRVFPart(TStream& stream, TCustomRVData& rvData, int i
     const std::string& name, const TRVMultiDrawItemPart* part, bool forceSameAsPrev)
 {
     auto* printed = dynamic_cast<const TRVTablePrintPart*>(part);
-    if (!printed || printed->RowNumbers.Count() < 2 || printed->Owner->Table != this) {
+    if (!printed || printed->RowNumbers.Count() < 2 || printed->Owner->Table != this
+        || printed->FirstRow() >= RowCount()) {
         SaveRVF(stream, rvData, itemNo, paraNo, name, forceSameAsPrev);
         return;
     }
