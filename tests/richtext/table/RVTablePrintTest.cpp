@@ -160,6 +160,10 @@ TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
     EXPECT_TRUE(info->Part(2)->LastRowEnds);
     // The cut row fills the pages it does not end on.
     EXPECT_EQ(info->Part(1)->Height, 1000);
+    // The piece has the size of the table's printing layout, and the text after it follows it.
+    EXPECT_EQ(info->Height, info->Layout.Height);
+    const TRVDrawLineInfo& after = *f.Data().DrawItems.GetItem(f.Data().DrawItems.Count() - 1);
+    EXPECT_EQ(after.Top, info->Top + info->Height);
 }
 
 TEST(TablePrint, NestedTableGoesOnInsideACutCell)
@@ -243,6 +247,27 @@ TEST(TablePrint, FootnoteInACellShrinksThePart)
         EXPECT_EQ(first.PageFootnotes->Count(), 1);
         EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes, nullptr);
     }
+}
+
+TEST(TablePrint, TableMovedWholeTakesItsFootnoteAlong)
+{
+    // A table that is not split refers to a note in row 1; after five lines it fits on page 1 only
+    // without its note, so it moves whole to page 2 and the note goes with it.
+    PrintFixture f;
+    f.AddLines(5);
+    AddTable(f, 3, 1, nullptr, [](TRVTableItemInfo& t) {
+        t.PrintOptions = rvtoHalftoneBorders;
+        TRVTableCellData& cell = *t.GetCell(1, 0);
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&cell, 0, 1, false);
+        for (int i = 0; i < 3; ++i)
+            note->Document->AddText("n" + std::to_string(i), 0, 0);
+        cell.AddItem("", std::move(note));
+        cell.GetItem(cell.GetItemCount() - 1)->SetSameAsPrev(true);
+    });
+    EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 line2 line3 line4", "r0 r1 1 r2 n0 n1 n2"}));
+    EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes, nullptr);
+    ASSERT_NE(f.Data().Pages.Items(1).PageFootnotes, nullptr);
+    EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes->Count(), 1);
 }
 
 TEST(TablePrint, PrintedPageSavedAsRvfHoldsItsPartOfTheTable)
