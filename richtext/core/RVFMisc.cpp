@@ -272,10 +272,19 @@ bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& 
     return ReadStyleNo(rvStyle ? &rvStyle->ParaStyles() : nullptr, cursor, paraNo);
 }
 
+std::string RVFOneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return line;
+}
+
 std::string RVFQuote(std::string_view text)
 {
     std::string result = "\"";
-    for (char c : text) {
+    for (char c : RVFOneLine(text)) {
         if (c == '"')
             result += '"';
         result += c;

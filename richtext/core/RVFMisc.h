@@ -45,7 +45,10 @@ bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& 
 std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag);
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo);
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo);
-// A quoted field: the text in double quotes with inner quotes doubled.
+// A field or line of a record lies within one line: CR, LF and zero bytes become blanks (a
+// bookmark name or a tooltip read from RTF may hold them).
+std::string RVFOneLine(std::string_view text);
+// A quoted field: the text in double quotes with inner quotes doubled, within one line.
 std::string RVFQuote(std::string_view text);
 
 // CR becomes the byte 1 and LF the byte 2, so that the text stays on one line; and back.

@@ -24,6 +24,7 @@ class TRVTableRows;
 class TRVTableStreamSaveInfo;
 class TRVTablePrintInfo;
 class TRVTablePrintPart;
+class TRVTableTemporalEditor;
 struct TRVUndoMergeItem;
 
 // A preferred width: positive pixels, negative percent of the available width, 0 automatic.
@@ -537,25 +538,43 @@ public:
     qv::TColor CellBorderLightColor = qv::clBtnHighlight;
     qv::TColor BorderLightColor = qv::clBtnHighlight;
 
-    // Setters of the properties; those that change the layout mark the table for reformatting.
+    // Setters of the properties (RVTable_Props.cpp). While the table is inserted in a document
+    // each goes through SetPropertyNamed: in an editor's document it is one undoable action of
+    // kind 13, elsewhere the value is set and the table marked changed. Outside any document only
+    // the field is set (the layout is made when the table is inserted and formatted).
+    void SetOptions(TRVTableOptions value);
+    void SetPrintOptions(TRVTablePrintOptions value);
     void SetBestWidth(TRVHTMLLength value);
-    void SetColor(qv::TColor value) { Color = value; }
+    void SetColor(qv::TColor value);
+    void SetHeadingRowCount(int value);
     void SetBorderWidth(int value);
-    void SetBorderStyle(TRVTableBorderStyle value) { BorderStyle = value; }
-    void SetCellBorderStyle(TRVTableBorderStyle value) { CellBorderStyle = value; }
+    void SetBorderColor(qv::TColor value);
+    void SetBorderLightColor(qv::TColor value);
+    void SetBorderStyle(TRVTableBorderStyle value);
     void SetBorderHSpacing(int value);
     void SetBorderVSpacing(int value);
     void SetCellBorderWidth(int value);
+    void SetCellBorderColor(qv::TColor value);
+    void SetCellBorderLightColor(qv::TColor value);
+    void SetCellBorderStyle(TRVTableBorderStyle value);
     void SetCellHPadding(int value);
     void SetCellVPadding(int value);
     // The rounded mean of the two paddings (halves to even).
     int GetCellPadding() const;
+    // Both paddings: in an editor's document two property changes (horizontal, then vertical) in
+    // one undoable action.
     void SetCellPadding(int value);
     void SetCellHSpacing(int value);
     void SetCellVSpacing(int value);
-    void SetVRuleWidth(int value) { VRuleWidth = value; }
-    void SetHRuleWidth(int value) { HRuleWidth = value; }
+    void SetVRuleWidth(int value);
+    void SetVRuleColor(qv::TColor value);
+    void SetHRuleWidth(int value);
+    void SetHRuleColor(qv::TColor value);
+    void SetVOutermostRule(bool value);
+    void SetHOutermostRule(bool value);
     const TRVGraphic* GetBackgroundImage() const;
+    // The table keeps a copy (nullptr removes the picture); nothing when it is the table's
+    // picture. In an editor's document the old picture object goes to the undo record.
     void SetBackgroundImage(const TRVGraphic* value);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
@@ -850,12 +869,42 @@ private:
     // The cells of one column take a new width; with merged cells also those ending in it.
     // False when a percent width cannot be computed.
     bool ResizeColumnCells(int itemNo, int col, int width, bool changeMerged);
-    void SetCellIntProperty(int itemNo, int row, int col, const char* name, int value, bool affectsWidth,
-        bool affectsSize);
-    void SetCellStrProperty(int itemNo, int row, int col, const char* name, const std::string& value);
     // The frame of a structural change: the undo group around `change`, then Changed.
     template <class Change>
     void Structural(Change change);
+
+public:
+    // ---------------------------------------------------------------------------------------------
+    // Properties by name (RVTable_Props.cpp) and commands on the contents of several cells
+    // (RVTable_MultiCell.cpp)
+    // A published property of the table set by name. In an editor's document one undoable action
+    // of kind 13 (nothing recorded for an unchanged value); elsewhere the value is set. The table
+    // is marked changed. An unknown name raises the reflection error before anything changes.
+    void SetPropertyNamed(const std::string& name, int value, bool affectsWidth, bool affectsSize);
+    // The same for the cell at (row, col): recorded with the row and column in an editor's
+    // document; itemNo -1 looks the table's index up and begins an action of its own, another
+    // index joins the action in progress. Raises "Invalid row or column index" for a position
+    // outside the grid or not holding a cell.
+    void SetCellPropertyNamed(int itemNo, const std::string& name, int value, bool affectsWidth, bool affectsSize,
+        int row, int col);
+    void SetCellStrPropertyNamed(int itemNo, const std::string& name, int row, int col, const std::string& value);
+    // The brackets of a write by name that undo records make: the write reaches the field.
+    void BeforePropertyChange() override;
+    void AfterPropertyChange() override;
+    // ApplyToCells(kind, value, selectedOnly).
+    void ApplyStyleConversionToSubRVDatas(int value, bool selectedOnly, int kind) override;
+    // Applies a style operation to the contents of the selected cells (every cell without
+    // selectedOnly) through a temporal editor, each cell's items visiting it in turn, as one
+    // undoable action: kind 0 paragraph style, 1 text style, 2 paragraph style conversion, 3 text
+    // style conversion, 4 paragraph style template, 5 text style template. Cells OnCellEditing
+    // refuses are left alone. Nothing without rvtoEditing or outside an editor's document; with
+    // selectedOnly nothing without a cell selection or when the editor refuses the change. A
+    // failure leaves every cell's items in their cell and what was done recorded.
+    void ApplyToCells(int kind, int value, bool selectedOnly);
+    // An invisible editor standing in for the table's editor (its options, editor options, style
+    // sheet and bidirectional mode; undo unlimited unless the editor's is off); nullptr when the
+    // table is not inserted in an editor's document.
+    std::unique_ptr<TRVTableTemporalEditor> CreateTemporalEditor();
 
 public:
     // ---------------------------------------------------------------------------------------------
