@@ -5,6 +5,7 @@
 #pragma once
 
 #include "richtext/table/RVDataList.h"
+#include "richtext/layout/PtRVData.h"
 #include "richtext/layout/RVBack.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ class TRVTableItemInfo;
 class TRVTableRow;
 class TRVTableRows;
 class TRVTableStreamSaveInfo;
+class TRVTablePrintInfo;
+class TRVTablePrintPart;
 class TRVTableTemporalEditor;
 struct TRVUndoMergeItem;
 
@@ -750,6 +753,42 @@ private:
 
 public:
     // ---------------------------------------------------------------------------------------------
+    // Printing (RVTable_Print.cpp; the printed layout in RVTable_Layout.cpp, the printed drawing in
+    // RVTable_Paint.cpp, the record of a printed part in RVTable_RVF.cpp)
+    // The piece a printed document holds for the table: its own layout for the device, with a
+    // printable copy of every cell document.
+    std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData,
+        const TRVScreenAndDevice& sad) override;
+    // Draws the table's printing piece at (x, y): the part of that index (-1: the whole table),
+    // heading rows repeated above every part.
+    void Print(qv::Canvas& canvas, int x, int y, int x2, bool preview, bool correction,
+        const TRVScreenAndDevice& sad, TCustomRVData& rvData, TRVDrawLineInfo& drawItem, int part,
+        TRVColorMode colorMode) override;
+    // The record of a printed part: its heading rows first, then its rows, each cell with the
+    // content it shows on that page. Without a table part the whole table is written.
+    void SaveRVFPart(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
+        const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
+    // The heading rows repeated at the top of every printed part: HeadingRowCount (at most the row
+    // count) when no cell of the last heading row spans below it, else 0.
+    int PrintedHeadingRows() const;
+
+private:
+    // Draws the table for printing from the piece's layout: the whole table, or one part.
+    void PrintTo(qv::Canvas& canvas, int left, int top, TRVColorMode colorMode, TRVItemDrawStates state,
+        const TRVStyle& rvStyle, TRVTablePrintInfo& info, const TRVTablePrintPart* part);
+    // One cell in its box (canvas coordinates): background, content through `content` (nothing
+    // when empty) and border.
+    void PaintCellBox(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, const qv::TRect& box,
+        const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, bool editGrid,
+        qv::TColor selColor, const std::function<void()>& content);
+    // A cell's content height in a printing layout: its printable document's, else its screen
+    // document's scaled.
+    int PrintedContentHeight(const TRVTableItemFormattingInfo& layout, TRVTableCellData& cell, int row, int col);
+    // The canvas a printing layout measures on, while it is made.
+    qv::Canvas* m_printCanvas = nullptr;
+
+public:
+    // ---------------------------------------------------------------------------------------------
     // Editing state, structural operations and undoable cell changes (RVTable_Structure.cpp)
     // The table lives in an editor's document.
     bool InEditorDocument() const;
@@ -919,7 +958,9 @@ private:
     // Layout steps.
     // Column minimums with spanning cells spread (their sum S is returned); raisedSum receives
     // the sum the minimal width uses (columns raised to their pixel widths).
-    int ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum);
+    // Cell contents are measured on canvas (the host's format canvas when nullptr).
+    int ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum,
+        qv::Canvas* canvas = nullptr);
     int MinWidthFrom(int raisedSum) const;
     // The minimal width of the table at FScaleInfo.
     int MinWidth();
@@ -933,6 +974,174 @@ private:
     bool m_hasRowSpans = false;
     std::vector<int> m_colMins;
     std::vector<int> m_colBests;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Printing (RVTable_Print.cpp)
+
+// The printable copy of one cell's document: formatted at the cell's printed width, and cut into
+// pages one at a time as the table is cut into parts; the last page can be taken back. Shares the
+// cell's items (not owned); canvas, resolution and notes are the main printed document's.
+class TCellPtblRVData : public TRectPtblRVData {
+public:
+    TCellPtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument, TCustomRVData& source);
+
+    // The pagination state kept between pages.
+    int PieceNo = 0;
+    int PageTop = 0;
+    int PageStartY = 0;
+    int Y = 0;
+    bool SplitPending = false;
+    // Pages formatted so far; 0 while the cell is printed whole.
+    int PagesDone = 0;
+    // The bottom of the text on the last page (set when the cell finishes).
+    int TextEnd = 0;
+
+    // No pieces, or every piece placed.
+    bool Finished();
+    // Formats the next page into availableHeight (at least one line goes on it); false, doing
+    // nothing, when the cell is finished.
+    bool FormatNextPage(int availableHeight);
+    // Takes the last page back; a cell with one page forgets its pagination.
+    void UndoLastPage();
+    // Forgets every page (and the parts of pieces split inside): the cell prints whole again.
+    void ResetPagination();
+    // The height of the content on a page: that page's used height, or the document's height
+    // when the cell has not that many pages.
+    int PageContentHeight(int pageNo);
+    // The footnotes referenced on a page of the cell (pageNo 0, or a cell not paginated: all of
+    // them) join or leave a page's list; with shrink availableHeight follows their heights and
+    // the separator's.
+    void AddNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& list, int& availableHeight, bool shrink);
+    void RemoveNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& list, int& availableHeight, bool shrink);
+    // Subtracts the heights of every note the cell refers to (the separator once).
+    void ShrinkForNotes(int& height, bool& separatorCounted);
+
+    void SetTextEnd(int y) override { TextEnd = y; }
+    void ResetFormatting() override;
+    // The list of a first paragraph that began before the cell, taken from the cell.
+    bool GetFirstParaListInfo(int& listNo, int& level) override;
+
+private:
+    // The piece range of a page (all pieces for 0 or a cell not paginated); false when empty.
+    bool PieceRange(int pageNo, int& first, int& last);
+    struct SavedPage {
+        int PieceNo = 0;
+        int PageTop = 0;
+        int PageStartY = 0;
+        int Y = 0;
+        int TextEnd = 0;
+        int PageCount = 0;
+        bool SplitPending = false;
+        TRVPageInfo Current;
+    } m_saved;
+};
+
+// One page's part of a table cut into parts: the rows it shows (heading rows repeated above it
+// are not among them), where they lie, and where each cell of a cut row goes on.
+class TRVTablePrintPart : public TRVMultiDrawItemPart {
+public:
+    explicit TRVTablePrintPart(TRVTablePrintInfo& owner)
+        : Owner(&owner)
+    {
+    }
+    TRVTablePrintInfo* Owner;
+    // Per column, for the cells covering the first row that began before it (all cells of that
+    // row when it continues a cut row): the page of the cell document to print (0: nothing, 1:
+    // from its start). nullptr when no cell goes on.
+    std::unique_ptr<TRVIntegerList> ContinueFrom;
+    // The same for the part that follows; it takes the list over.
+    std::unique_ptr<TRVIntegerList> ContinueNext;
+    // The top of each shown row and, last, the bottom of the part's rows (device pixels from the
+    // table's top); RowNumbers gives each entry's table row.
+    TRVIntegerList RowTops;
+    TRVIntegerList RowNumbers;
+    // The last row ends in this part (false: it goes on in the next part).
+    bool LastRowEnds = true;
+    // The first row goes on from the row the previous part cut.
+    bool ContinuesRow = false;
+    // The cell documents paginated for this part, one page each (taken back with the part).
+    std::vector<TCellPtblRVData*> Paginated;
+
+    // A placeholder not yet split: no rows.
+    bool IsPlaceholder() const { return RowTops.Count() == 0; }
+    int FirstRow() const { return RowNumbers[0]; }
+    // The last row shown; FirstRow() - 1 when the part shows none.
+    int LastRow() const { return RowNumbers[RowNumbers.Count() - 2]; }
+    // The page of the cell stored at (mainRow, mainCol) that the part shows; 0 for none.
+    int CellPage(int mainRow, int mainCol) const;
+
+    // The first row: where a soft page break lies in the shown table.
+    int GetSoftPageBreakInfo() const override { return RowNumbers.Count() > 0 ? RowNumbers[0] : -1; }
+    // A cut row goes on here: its cells record where their printed pages begin.
+    bool IsComplexSoftPageBreak(void* item) const override;
+    // item: the shown table (the item of the shown document at the table's index).
+    void AssignSoftPageBreaksToItem(void* item) override;
+};
+
+// The printing piece of a table: its layout for the device (with a printable document per cell)
+// and, when it is cut over pages, one part per page. Does not own the table; owns the layout and
+// the cell documents.
+class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
+public:
+    TRVTablePrintInfo(TRVTableItemInfo& table, const TRVScreenAndDevice& sad);
+    ~TRVTablePrintInfo() override;
+
+    TRVScreenAndDevice SaD;
+    TRVTableItemInfo* Table;
+    // Heading rows repeated above every part (TRVTableItemInfo::PrintedHeadingRows).
+    int HeadingRows = 0;
+    TRVTableItemFormattingInfo Layout{true};
+
+    // The printable document of the cell stored at (row, col); nullptr for a covered position.
+    TCellPtblRVData* CellDoc(int row, int col) const;
+    TRVTablePrintPart* Part(int index) const { return static_cast<TRVTablePrintPart*>(PartsList.Get(index)); }
+
+    // The size comes from the table's printing layout alone.
+    void SetSize(int, int) override { }
+    // Splittable with rvtoRowsSplit or a row page break after the first body row, and not made
+    // only of heading rows; the first (placeholder) part is made.
+    bool InitSplit(const TRVScreenAndDevice& sad) override;
+    // Whether the first body row's cells can show their first lines within height.
+    bool CanSplitFirst(int height, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, bool hasFootnoteList,
+        bool isFirstOnPage) override;
+    // Makes the part of the rows that fit into height; true when the table goes on on the next page.
+    bool SplitAt(int height, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, int& availableHeight,
+        std::unique_ptr<TRVFootnoteRefList>& footnoteList, bool isFirstOnPage) override;
+    void ResetParts(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    // The last part is taken back (its cells' pages and notes) and the table can be split again
+    // from where it began.
+    void DropLastPart(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    void AddFootnotes(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    void ShrinkForFootnotes(int& height, bool& separatorCounted) override;
+    void RemoveFootnotes(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+
+    // Calls f(cell, mainRow, mainCol, document, page) for every cell a part shows (its first row's
+    // cells as the part continues them, then the cells starting in its other rows), or, without a
+    // part, for every cell with page 1; headings adds the heading rows' cells first.
+    void ForEachShownCell(const TRVTablePrintPart* part, bool headings,
+        const std::function<void(TRVTableCellData&, int, int, TCellPtblRVData*, int)>& f) const;
+
+private:
+    int SY(int n) const;
+    // The rows of a part from start into the height H (the cut described in RVTable_Print.cpp);
+    // the cells it paginates are recorded in the part. True when the table ends in the part.
+    bool BuildPart(TRVTablePrintPart& part, int start, int H, bool isFirstOnPage);
+    // Whether every cell starting in row can show its first lines within left (a cell's set
+    // height counts too unless the table is first on its page).
+    bool FirstBlocksFit(int row, int left, bool footnotesShrinkPage, bool separatorCounted, bool isFirstOnPage) const;
+    void AddPartNotes(const TRVTablePrintPart& part, bool headings, std::unique_ptr<TRVFootnoteRefList>& list,
+        int& availableHeight, bool shrink) const;
+    void RemovePartNotes(const TRVTablePrintPart& part, bool headings, std::unique_ptr<TRVFootnoteRefList>& list,
+        int& availableHeight, bool shrink) const;
+    // Takes back the pages the part's cells were given.
+    static void UndoPart(TRVTablePrintPart& part);
+    // The index of the last part that is not a placeholder; -1 when none.
+    int LastRealPart() const;
 };
 
 // Registers the table as the item kind of style number -60 and its classes for reflection.
