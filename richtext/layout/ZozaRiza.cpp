@@ -297,8 +297,17 @@ void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
     OnDblClick = source.OnDblClick;
     OnGetFormatCanvas = source.OnGetFormatCanvas;
     OnImportPicture = source.OnImportPicture;
+    OnKeyDown = source.OnKeyDown;
+    OnReadHyperlink = source.OnReadHyperlink;
     m_rvData->NotifyHandler = source.m_rvData->NotifyHandler;
     m_rvData->HintHandler = source.m_rvData->HintHandler;
+}
+
+bool TCustomZozaRiza::DoKeyDownEvent(std::uint16_t& key, int shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(*this, key, shift);
+    return key != 0;
 }
 
 void TCustomZozaRiza::RepaintChain()
@@ -646,6 +655,11 @@ void TCustomZozaRiza::RecheckModifiedWord(TCustomRVData* document, int itemNo)
 }
 
 bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }
+
+bool TCustomZozaRiza::KeyDownFromWidget(std::uint16_t key, int shift)
+{
+    return !DoKeyDownEvent(key, shift) || KeyDown(key, shift);
+}
 
 bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
 {

@@ -2,7 +2,6 @@
 #include "richtext/ui/ZozaRizaActions_Document.h"
 
 #include "platform/Messages.h"
-#include "platform/Reflection.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVERVData.h"
@@ -312,12 +311,7 @@ void TrvActionFillColor::ExecuteTarget(QWidget* target)
     switch (dialog.SelectedTarget()) {
     case rvfctTable:
         if (table && tableEditor) {
-            // The table's colour changes through the editor's undoable change of a property by
-            // name, as an undo step of its own.
-            tableEditor->BeginUndoGroup(rvukModifyItem);
-            tableEditor->EditData().ModifyItemIntProperty(table->GetMyItemNo(),
-                qv::ObjectRef{table, &TRVTableItemInfo::ReflectionClass()}, nullptr, "Color",
-                static_cast<int>(color), false, false);
+            table->SetColor(color);
             tableEditor->Change();
             tableEditor->Invalidate();
         }

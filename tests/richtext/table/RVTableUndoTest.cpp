@@ -1,57 +1,13 @@
 // Undo and redo of table changes in an editor: each structural change and cell property change
 // is one action; undone all the way the document is the first one byte for byte, redone the last.
-#include "../edit/RVEditTestSupport.h"
+#include "RVTableEditorFixture.h"
 
-#include "richtext/table/RVTable.h"
 #include "richtext/table/RVTableUndo.h"
 
 #include <functional>
 #include <random>
 
 namespace {
-
-struct TableEditor : EditorFixture {
-    // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
-    // empty undo lists.
-    TRVTableItemInfo& Start(int rows, int cols)
-    {
-        Load("a\nz");
-        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
-                cell->Clear();
-                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
-            }
-        Data().BeginUndoAction(rvukInsert, false);
-        std::string text;
-        bool full = false;
-        Data().UndoableInsertItem(1, text, std::move(table), false, full);
-        editor.Format();
-        editor.ClearUndo();
-        return Table();
-    }
-    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
-    // Runs a change as the editor's action would, then formats; false when it raised.
-    bool Do(const std::function<void(TRVTableItemInfo&)>& change)
-    {
-        bool ok = true;
-        try {
-            change(Table());
-        } catch (const EZozaRizaError&) {
-            ok = false;
-        }
-        editor.Format();
-        editor.Change();
-        return ok;
-    }
-    int Actions() { return Data().FUndoList->Count(); }
-    void ExpectSound()
-    {
-        std::string fault;
-        EXPECT_TRUE(Table().CellGrid->CheckInvariants(&fault)) << fault;
-    }
-};
 
 // A cell stored in the grid, picked at random.
 void RandomCell(TRVTableItemInfo& table, std::mt19937& random, int& row, int& col)
@@ -172,7 +128,7 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         f.Start(3, 4);
         const std::string first = f.RVF();
         for (int step = 0; step < 40; ++step) {
-            const int kind = static_cast<int>(random() % 12);
+            const int kind = static_cast<int>(random() % 15);
             f.Do([&](TRVTableItemInfo& t) {
                 const int rows = t.RowCount();
                 const int cols = t.ColCount();
@@ -224,9 +180,27 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                     RandomCell(t, random, row, col);
                     t.ChangeCellBestWidth(static_cast<int>(random() % 200) - 100, row, col);
                     break;
-                default:
+                case 11:
                     RandomCell(t, random, row, col);
                     t.ChangeCellVisibleBorders(random() % 2, random() % 2, random() % 2, random() % 2, row, col);
+                    break;
+                case 12:
+                    switch (random() % 5) {
+                    case 0: t.SetCellHSpacing(static_cast<int>(random() % 8)); break;
+                    case 1: t.SetCellPadding(static_cast<int>(random() % 5)); break;
+                    case 2: t.SetBorderColor(static_cast<qv::TColor>(random() % 0xFFFFFF)); break;
+                    case 3: t.SetBestWidth(static_cast<int>(random() % 400) - 200); break;
+                    default: t.SetBorderWidth(static_cast<int>(random() % 4)); break;
+                    }
+                    break;
+                default:
+                    // A style applied to a rectangle of cells.
+                    RandomCell(t, random, row, col);
+                    t.Select(row, col, static_cast<int>(random() % (rows - row)), static_cast<int>(random() % (cols - col)));
+                    if (kind == 13)
+                        f.editor.ApplyTextStyle(static_cast<int>(random() % 4));
+                    else
+                        f.editor.ApplyParaStyle(static_cast<int>(random() % 3));
                     break;
                 }
             });
