@@ -188,6 +188,10 @@ int TRVTableCellData::GetRequiredHeight(bool ignoreContent)
     if (!(ignoreContent && BestHeight != 0)) {
         auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
         height = content ? content->DocumentHeight : DocumentHeight;
+        // A cell editor's document counts the paddings, its margins.
+        if (content && content != this)
+            if (TRVTableItemInfo* table = GetTable())
+                height -= 2 * table->CellVPadding;
     }
     return std::max(height, BestHeight);
 }

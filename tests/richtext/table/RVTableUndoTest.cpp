@@ -5,6 +5,8 @@
 #include "richtext/table/RVTable.h"
 #include "richtext/table/RVTableUndo.h"
 
+#include <QApplication>
+
 #include <functional>
 #include <random>
 
@@ -46,6 +48,20 @@ struct TableEditor : EditorFixture {
         return ok;
     }
     int Actions() { return Data().FUndoList->Count(); }
+    // The calls posted by cell editors run and closed editors are deleted.
+    static void Pump()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // A cell editor left open by an undo or redo closes, handing its actions to the document.
+    void CloseCellEditor()
+    {
+        Table().DestroyInplaceEditor(true);
+        Pump();
+    }
     void ExpectSound()
     {
         std::string fault;
@@ -172,7 +188,7 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         f.Start(3, 4);
         const std::string first = f.RVF();
         for (int step = 0; step < 40; ++step) {
-            const int kind = static_cast<int>(random() % 12);
+            const int kind = static_cast<int>(random() % 14);
             f.Do([&](TRVTableItemInfo& t) {
                 const int rows = t.RowCount();
                 const int cols = t.ColCount();
@@ -224,9 +240,16 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                     RandomCell(t, random, row, col);
                     t.ChangeCellBestWidth(static_cast<int>(random() % 200) - 100, row, col);
                     break;
-                default:
+                case 11:
                     RandomCell(t, random, row, col);
                     t.ChangeCellVisibleBorders(random() % 2, random() % 2, random() % 2, random() % 2, row, col);
+                    break;
+                default:
+                    // Typing in a cell's editor; closing it makes the typing one action.
+                    RandomCell(t, random, row, col);
+                    ASSERT_TRUE(t.OpenCellEditor(-1, row, col, false, kind == 12, kind != 12, false, true));
+                    f.editor.InsertText(kind == 12 ? "ab" : "c\nd");
+                    t.DestroyInplaceEditor(true);
                     break;
                 }
             });
@@ -235,15 +258,23 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                 return;
         }
         const std::string last = f.RVF();
-        while (f.editor.CanUndo() != rvukNone) {
+        // Undoing a cell's typing opens its editor, which undoes a character at a time; the
+        // posted calls of the editors are pumped after each step.
+        for (int guard = 0; f.editor.CanUndo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Undo();
+            TableEditor::Pump();
             f.ExpectSound();
         }
+        f.CloseCellEditor();
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
         EXPECT_EQ(f.RVF(), first);
-        while (f.editor.CanRedo() != rvukNone) {
+        for (int guard = 0; f.editor.CanRedo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Redo();
+            TableEditor::Pump();
             f.ExpectSound();
         }
+        f.CloseCellEditor();
+        EXPECT_EQ(f.editor.CanRedo(), rvukNone);
         EXPECT_EQ(f.RVF(), last);
     }
 }
