@@ -330,15 +330,14 @@ void TRVTableInplaceEdit::DestroyEditor()
     if (m_closed || m_closing)
         return;
     m_closing = true;
-    m_destroying = true;
-    // A cell editor open inside this one closes first, discarded with it.
+    // A cell editor open inside this one closes first (discarded with it): its actions go to
+    // this editor's lists while this one still takes them.
     if (auto* inner = dynamic_cast<TRVTableInplaceEdit*>(GetInplaceEditor())) {
         if (FDiscarded)
             inner->MarkDiscarded();
-        if (inner->OwnerTable)
-            inner->OwnerTable->DestroyInplaceEditor(!FDiscarded);
         inner->DestroyEditor();
     }
+    m_destroying = true;
     TRVTableItemInfo* table = OwnerTable;
     TCustomRVFormattedData* document = FTableDocument;
     TCustomZozaRiza* around = ControlOf(document);

@@ -196,6 +196,11 @@ bool TRVTableItemInfo::OpenCellEditor(int itemNo, int row, int col, bool activat
     editor->OnRVMouseUp = [postMouse](TCustomZozaRiza&, int button, int shift, int, int x, int y) {
         postMouse(rvmkMouseUp, button, shift, x, y);
     };
+    // The control's own double-click event is fired by the root control, as its sender.
+    editor->OnDblClick = [editor](TCustomZozaRiza&) {
+        if (TCustomZozaRiza* root = editor->RootControl())
+            root->PostDeferredEvent(std::make_unique<TRVMessageData>(rvmkDblClickControl));
+    };
     editor->OnMouseMove = [editor, &control](TCustomZozaRiza&, int shift, int x, int y) {
         if (control.OnMouseMove)
             control.OnMouseMove(control, shift, x + editor->x(), y + editor->y());

@@ -346,6 +346,14 @@ TEST(RVTableCellEdit, AClickSoonAfterTheOneThatOpenedTheEditorIsADoubleClick)
         qv::ScopedClock use(clock);
         CellEditor f;
         TRVTableItemInfo& table = f.Start(1, 2);
+        // The double click's events come from the control around the table, posted.
+        std::vector<std::string> events;
+        f.editor.OnDblClick = [&](TCustomZozaRiza& sender) {
+            events.push_back(&sender == &f.editor ? "double click" : "double click from elsewhere");
+        };
+        f.editor.OnRVDblClick = [&](TCustomZozaRiza& sender, const std::string& word, int) {
+            events.push_back(&sender == &f.editor ? word : "word from elsewhere");
+        };
         TRVTableCellData& cell = *table.GetCell(0, 1);
         cell.Clear();
         cell.AddTextA("alpha beta", 0, 0);
@@ -361,10 +369,13 @@ TEST(RVTableCellEdit, AClickSoonAfterTheOneThatOpenedTheEditorIsADoubleClick)
         TRVEditRVData& data = f.Inplace()->EditData();
         int startNo, startOffs, endNo, endOffs;
         data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-        if (delay < QApplication::doubleClickInterval())
+        if (delay < QApplication::doubleClickInterval()) {
             EXPECT_EQ(std::vector<int>({startOffs, endOffs}), std::vector<int>({1, 6}));
-        else
+            EXPECT_EQ(events, (std::vector<std::string>{"double click", "alpha"}));
+        } else {
             EXPECT_EQ(startOffs, endOffs);
+            EXPECT_TRUE(events.empty());
+        }
     }
 }
 
@@ -571,4 +582,50 @@ TEST(RVTableCellEdit, ATransparentCellShowsTheDocumentBehindItsEditor)
     f.Open(0, 1);
     EXPECT_FALSE(f.Inplace()->CellTransparent);
     EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clAqua).rgb()}));
+}
+
+TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroughBoth)
+{
+    CellEditor f;
+    f.Load("a\nz");
+    auto outer = TRVTableItemInfo::CreateWithSize(1, 2, &f.Data());
+    TRVTableCellData& holder = *outer->GetCell(0, 0);
+    holder.Clear();
+    auto nested = TRVTableItemInfo::CreateWithSize(2, 2, &holder);
+    TRVTableItemInfo& inner = *nested;
+    std::string text;
+    nested->Inserting(&holder, text, false);
+    holder.AddItem(text, std::move(nested));
+    inner.Inserted(&holder, 0);
+    inner.GetCell(1, 1)->Clear();
+    inner.GetCell(1, 1)->AddTextA("11", 0, 0);
+    f.Data().BeginUndoAction(rvukInsert, false);
+    bool full = false;
+    f.Data().UndoableInsertItem(1, text, std::move(outer), false, full);
+    f.editor.Format();
+    f.editor.ClearUndo();
+
+    // Editing the nested cell opens the outer cell first; the nested editor sits inside it.
+    inner.EditCell(1, 1);
+    CellEditor::Pump();
+    ASSERT_EQ(f.Edited(), "0,0");
+    int row = -1, col = -1;
+    TRVTableInplaceEdit* nestedEditor = inner.GetEditedCell(row, col);
+    ASSERT_NE(nestedEditor, nullptr);
+    EXPECT_EQ(std::to_string(row) + "," + std::to_string(col), "1,1");
+    EXPECT_EQ(nestedEditor->parentWidget(), f.Inplace()->viewport());
+    EXPECT_EQ(f.editor.GetInnermostEditor(), nestedEditor);
+    f.Type("n");
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "n11");
+
+    // Closing the outer editor closes the nested one first: one action of the document holds both.
+    f.Table().DestroyInplaceEditor(true);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)), "n11");
+    ASSERT_EQ(f.Actions(), 1);
+    f.editor.Undo();
+    CellEditor::Pump();
+    EXPECT_EQ(f.Edited(), "0,0");
+    ASSERT_NE(inner.GetEditedCell(row, col), nullptr);
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "11");
 }
