@@ -280,7 +280,7 @@ void TRVTableItemInfo::CellEditorClosing(TRVTableInplaceEdit& editor, bool clear
 
     TRVEditRVData& data = editor.EditData();
     int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
-    data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+    data.GetSelectionOrCaretBounds(startNo, startOffs, endNo, endOffs, false);
     TCustomRVItemInfo* partial = data.PartialSelectedItem;
     data.PartialSelectedItem = nullptr;
     TRVTableCellData* cell = editor.FCell;
@@ -373,7 +373,7 @@ void TRVTableItemInfo::SaveAndCloseCellEditor()
         throw ERVTableInplaceError("Cannot destroy cell inplace editor at this time");
     TRVEditRVData& data = editor->EditData();
     FSavedEditor.Remembered = true;
-    data.GetSelectionBounds(FSavedEditor.StartItemNo, FSavedEditor.StartOffs, FSavedEditor.EndItemNo,
+    data.GetSelectionOrCaretBounds(FSavedEditor.StartItemNo, FSavedEditor.StartOffs, FSavedEditor.EndItemNo,
         FSavedEditor.EndOffs, false);
     FSavedEditor.PartialSelectedItem = data.PartialSelectedItem;
     FSavedEditor.Row = editor->FRow;

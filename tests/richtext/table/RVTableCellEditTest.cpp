@@ -629,3 +629,54 @@ TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroug
     ASSERT_NE(inner.GetEditedCell(row, col), nullptr);
     EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "11");
 }
+
+TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    f.Open(0, 1);
+    f.Type("t");
+    // The edited cell is where columns go when no cells are selected.
+    table.InsertColsRight(1);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(table.ColCount(), 3);
+    EXPECT_EQ(f.Cell(0, 1), "t01");
+    ASSERT_EQ(f.Actions(), 2);
+    f.editor.Undo();
+    EXPECT_EQ(table.ColCount(), 2);
+    EXPECT_EQ(f.Cell(0, 1), "t01");
+
+    // Deleting the edited row moves the editor to the row that takes its place.
+    f.Open(0, 0);
+    table.DeleteRows(0, 1, true);
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(f.Edited(), "0,0");
+    EXPECT_EQ(f.Cell(0, 0), "10");
+}
+
+TEST(RVTableCellEdit, TheEditorIsNotClosedFromInsideOneOfItsOwnHandlers)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    f.Open(0, 0);
+    int refused = 0;
+    f.editor.OnKeyPress = [&](TCustomZozaRizaEdit&, char&) {
+        try {
+            table.SaveAndCloseInplaceEditor();
+        } catch (const ERVTableInplaceError& e) {
+            EXPECT_STREQ(e.what(), "Cannot destroy cell inplace editor at this time");
+            ++refused;
+        }
+    };
+    f.Open(0, 1);
+    f.Type("k");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(f.Cell(0, 1), "k01");
+    // From outside the editor it closes and opens again with its caret.
+    table.SaveAndCloseInplaceEditor();
+    EXPECT_EQ(f.Edited(), "none");
+    table.RestoreInplaceEditor();
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(f.InnerCaret(), "0:2");
+}
