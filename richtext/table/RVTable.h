@@ -927,6 +927,9 @@ private:
     // After rows or columns were deleted: the editor opens again (asking OnCellEditing) on the
     // cell covering the position, caret at its start.
     void ReopenCellEditor(int row, int col);
+    // The editor open on the cell shows the cell's colour, or is transparent.
+    void ShowCellColor(TRVTableCellData& cell, TRVTableInplaceEdit& editor);
+    friend class TRVTableCellData;
     TRVTableInplaceEdit* m_inplaceEditor = nullptr;
     // Set when ReformatCell had to lay the whole table out.
     bool m_reformattedWhole = false;

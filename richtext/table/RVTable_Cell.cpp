@@ -42,9 +42,12 @@ qv::TColor TRVTableCellData::GetColor()
 void TRVTableCellData::SetColor(qv::TColor value)
 {
     Color = value;
-    if (TRVTableItemInfo* table = GetTable())
+    if (TRVTableItemInfo* table = GetTable()) {
+        if (TRVTableInplaceEdit* editor = GetCellEditor())
+            table->ShowCellColor(*this, *editor);
         if (TCustomRVFormattedData* host = table->FormattedHost())
             host->ResetAnimators();
+    }
 }
 
 const TRVGraphic* TRVTableCellData::GetBackgroundImage() const

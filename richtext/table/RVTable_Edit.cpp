@@ -209,11 +209,7 @@ bool TRVTableItemInfo::OpenCellEditor(int itemNo, int row, int col, bool activat
     editor->CustomCaretInterval = control.CustomCaretInterval;
     editor->SetUndoLimit(control.GetUndoLimit() != 0 ? -1 : 0);
 
-    editor->Color = GetEffectiveCellColor(*cell);
-    qv::TColor paraBackground = qv::clNone;
-    if (TRVStyle* style = host->GetRVStyle())
-        paraBackground = style->ParaStyles()[ParaNo].Background.Color;
-    editor->CellTransparent = cell->Color == qv::clNone && Color == qv::clNone && paraBackground == qv::clNone;
+    ShowCellColor(*cell, *editor);
     editor->HandleNeeded();
     editor->SetVScrollVisible(false);
     editor->SetHScrollVisible(false);
@@ -404,6 +400,19 @@ void TRVTableItemInfo::RestoreCellEditor()
             data.SetPartialSelectedItem(saved.PartialSelectedItem);
     }
     m_inplaceEditor->Invalidate();
+}
+
+void TRVTableItemInfo::ShowCellColor(TRVTableCellData& cell, TRVTableInplaceEdit& editor)
+{
+    // A cell without a colour of its own (nor the table's, nor its paragraph's) is transparent:
+    // the editor paints what lies behind it.
+    qv::TColor paraBackground = qv::clNone;
+    if (TCustomRVData* host = CellGrid->HostDocument)
+        if (TRVStyle* style = host->GetRVStyle())
+            paraBackground = style->ParaStyles()[ParaNo].Background.Color;
+    editor.Color = GetEffectiveCellColor(cell);
+    editor.CellTransparent = cell.Color == qv::clNone && Color == qv::clNone && paraBackground == qv::clNone;
+    editor.Invalidate();
 }
 
 // --- the editor's place and size ------------------------------------------------------------------------
@@ -621,8 +630,8 @@ void TRVTableItemInfo::DrawCellBackgroundUnderEditor(qv::Canvas& canvas, TRVTabl
         if (TRVStyle* style = host->GetRVStyle())
             color = style->ParaStyles()[ParaNo].Background.Color;
     if (BackgroundObject && BackgroundObject->IsVisible()) {
-        BackgroundObject->Draw(canvas, rect, 0, 0, cell.Left + rect.Left, cell.Top + cell.GetVAlignOffset() + rect.Top,
-            FFormattingInfo.Width, FFormattingInfo.Height, color, false, false);
+        BackgroundObject->Draw(canvas, rect, 0, 0, cell.Left, cell.Top + cell.GetVAlignOffset(), FFormattingInfo.Width,
+            FFormattingInfo.Height, color, false, false);
         return;
     }
     if (color == qv::clNone)

@@ -582,6 +582,10 @@ TEST(RVTableCellEdit, ATransparentCellShowsTheDocumentBehindItsEditor)
     f.Open(0, 1);
     EXPECT_FALSE(f.Inplace()->CellTransparent);
     EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clAqua).rgb()}));
+    // The cell's colour changed meanwhile shows at once; the editor stays open.
+    table.ChangeCellColor(qv::clLime, 0, 1);
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clLime).rgb()}));
 }
 
 TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroughBoth)
