@@ -684,3 +684,58 @@ TEST(RVTableCellEdit, TheEditorIsNotClosedFromInsideOneOfItsOwnHandlers)
     EXPECT_EQ(f.Edited(), "0,1");
     EXPECT_EQ(f.InnerCaret(), "0:2");
 }
+
+TEST(RVTableCellEdit, TheEditorsOperationsGoToTheOpenCellEditor)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TCustomZozaRizaEdit&, TRVTableInplaceEdit&)> op;
+        const char* cell;
+    };
+    const Row rows[] = {
+        {"InsertText", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.InsertText("x"); }, "x00"},
+        {"InsertTab", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.InsertTab(); }, "{tab}|00"},
+        {"ApplyParaStyle", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.ApplyParaStyle(psOne); }, "#1>00"},
+        {"ApplyTextStyle",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit& cell) {
+                cell.SelectAll();
+                e.ApplyTextStyle(tsBold);
+            },
+            "1:00"},
+        {"DeleteSelection",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit& cell) {
+                cell.SelectAll();
+                e.DeleteSelection();
+            },
+            ""},
+        {"InsertPicture",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) {
+                e.InsertPicture("", std::make_unique<TRVBitmapGraphic>(qv::Bitmap(20, 20)), rvvaBaseline);
+            },
+            "{pic 0x0}|00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CellEditor f;
+        f.Start(1, 2);
+        f.Open(0, 0);
+        row.op(f.editor, *f.Inplace());
+        EXPECT_EQ(f.Cell(0, 0), row.cell);
+        EXPECT_EQ(f.Actions(), 0);
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\nz");
+        EXPECT_EQ(f.Actions(), 1);
+        // The document's undo takes the cell back.
+        f.editor.Undo();
+        CellEditor::Pump();
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.Cell(0, 0), "00");
+    }
+    // Page breaks belong to the document around the table: refused while a cell is edited.
+    CellEditor f;
+    f.Start(1, 2);
+    f.Open(0, 0);
+    const std::string before = f.RVF();
+    f.editor.InsertPageBreak();
+    EXPECT_EQ(f.RVF(), before);
+}
