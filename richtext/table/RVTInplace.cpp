@@ -110,6 +110,22 @@ void TRVTableInplaceRVData::GetOriginEx(int& x, int& y)
     y -= table->CellVPadding;
 }
 
+TRVRTFReaderProperties* TRVTableInplaceRVData::GetRTFReadProperties()
+{
+    TRVTableInplaceEdit* editor = InplaceEditor();
+    if (editor && !editor->IsClosed() && editor->FTableDocument)
+        return editor->FTableDocument->GetRTFReadProperties();
+    return TRVEditRVData::GetRTFReadProperties();
+}
+
+TRVDocParameters* TRVTableInplaceRVData::GetDocParameters(bool allowCreate)
+{
+    TRVTableInplaceEdit* editor = InplaceEditor();
+    if (editor && !editor->IsClosed() && editor->FTableDocument)
+        return editor->FTableDocument->GetDocParameters(allowCreate);
+    return TRVEditRVData::GetDocParameters(allowCreate);
+}
+
 void TRVTableInplaceRVData::SetDocumentAreaSize(int width, int height, bool updateH)
 {
     TRVEditRVData::SetDocumentAreaSize(width, height, updateH);

@@ -42,6 +42,9 @@ public:
     // The cell box's place in the document around the table (the cell content's origin less the
     // paddings, which are this document's margins).
     void GetOriginEx(int& x, int& y) override;
+    // The RTF import settings and page parameters of the document around the table.
+    TRVRTFReaderProperties* GetRTFReadProperties() override;
+    TRVDocParameters* GetDocParameters(bool allowCreate) override;
 
     void SetDocumentAreaSize(int width, int height, bool updateH) override;
     // The cell's picture, unless the cell shows selected; else the editor's.
