@@ -1,8 +1,8 @@
-// The publication frame: construction, the font boxes, the graph and table insertion and the
-// question about unsaved changes.
+// The publication frame: its components, the font boxes, the graph and table insertion and the
+// question about unsaved changes. The commands are in unitPublic_Actions.cpp, the links in
+// unitPublic_Links.cpp and the tool bar images in unitPublic_Images.cpp.
 #include "app/unitPublic.h"
 
-#include "app/ModelFile.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitGraphSize.h"
 #include "app/zorGraph.h"
@@ -16,20 +16,21 @@
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
-#include "richtext/ui/RVALocRuler.h"
-#include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/RVRuler.h"
 #include "richtext/ui/RulerControl.h"
 #include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,12 +48,6 @@ constexpr qv::TColor kGreys[16] = {0xFFFFFF, 0xF0F0F0, 0xE4E4E4, 0xD6D6D6, 0xC8C
 
 // Header cells are this wide, in pixels.
 constexpr int kHeaderCellWidth = 140;
-
-// A message of the active table as the widgets show it.
-QString Message(int id)
-{
-    return qv::ToQString(MessageTextToUnicode(MessageText(static_cast<TRVAMessageID>(id))));
-}
 
 QToolBar* NewToolBar(QWidget* parent, const char* name, const char* caption)
 {
@@ -78,10 +73,19 @@ TframePublic::TframePublic(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName("framePublic");
+    // The form's components with their stored values, then the construction steps.
     CreateComponents();
     CreateActions();
+    CreateToolBars();
     CreateMenu();
+    RVAPopupMenu1->SetActionList(RVActionList1);
+    BindColorPickers();
+    cmbFont->setCompleter(nullptr);
+    cmbFontSize->setCompleter(nullptr);
     Localize();
+    // The ruler fitted the editor's text width to the printer's page, which counts as a change
+    // of a document that saves its layout; the empty publication has nothing to save yet.
+    rvePublic->Modified = false;
 }
 
 TframePublic::~TframePublic()
@@ -148,24 +152,6 @@ void TframePublic::CreateComponents()
     connect(btnInsertTable, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertTableClick(); }); });
     connect(btnInsertGraph, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertGraphClick(); }); });
 
-    // The ruler above the editor, with its stored values.
-    RVRuler1 = new TRulerControl(this);
-    RVRuler1->setObjectName("RVRuler1");
-    RVRuler1->setFixedHeight(23);
-    TCustomRuler& ruler = RVRuler1->Ruler();
-    ruler.SetFlat(true);
-    ruler.SetMarginColor(qv::clBtnShadow);
-    ruler.SetOptions(roUseDefaultPrinterWidth | roScaleRelativeToMargin);
-    ruler.SetParentBackground(false);
-    ruler.SetShowHint(true);
-    ruler.SetTopMargin(2.54);
-    ruler.SetBottomMargin(2.54);
-    ruler.SetLeftMargin(0.1322916666666667);
-    ruler.SetRightMargin(0.1322916666666667);
-    ruler.SetDefaultTabWidth(1.27);
-    ruler.TableEditor().SetTablePosition(tpAbsolute);
-    layout->addWidget(RVRuler1);
-
     RVStyle1 = std::make_unique<TRVStyle>();
     RVStyle1->TextStyles()[0].SetStyleName("Normal");
     RVStyle1->TextStyles()[0].FontName = "Arial";
@@ -178,7 +164,7 @@ void TframePublic::CreateComponents()
     RVStyle1->HoverColor = qv::clRed;
     RVStyle1->CheckpointColor = qv::clLime;
 
-    rvePublic = new TZozaRizaEdit(this);
+    rvePublic = CreateEditor();
     rvePublic->setObjectName("rvePublic");
     rvePublic->SetStyle(RVStyle1.get());
     rvePublic->MinTextWidth = 784;
@@ -189,10 +175,20 @@ void TframePublic::CreateComponents()
         | rvoTagsArePChars | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage
         | rvoAutoCopyRTF | rvoDblClickSelectsWord | rvoRClickDeselects;
     rvePublic->RTFOptions = rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg;
+    TRVRTFReaderProperties& rtf = rvePublic->RTFReadProperties();
+    rtf.UnicodeMode = rvruMixed;
+    rtf.TextStyleMode = rvrsAddIfNeeded;
+    rtf.ParaStyleMode = rvrsAddIfNeeded;
     rvePublic->RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveBack
         | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadBack | rvfoLoadLayout;
-    layout->addWidget(rvePublic, 1);
     rvePublic->OnCurTextStyleChanged = [this](TCustomZozaRizaEdit&) { rvePublicCurTextStyleChanged(); };
+    RVAPopupMenu1 = new TRVAPopupMenu(rvePublic);
+    RVAPopupMenu1->setObjectName("RVAPopupMenu1");
+    rvePublic->PopupMenu = RVAPopupMenu1;
+    // The ruler stands directly above the editor, both as wide as the frame.
+    CreateRuler();
+    layout->addWidget(RVRuler1);
+    layout->addWidget(rvePublic, 1);
 
     RVPrint1 = std::make_unique<TRVPrint>();
     RVPrint1->SetLeftMarginMM(20);
@@ -226,9 +222,7 @@ void TframePublic::CreateComponents()
     RVAControlPanel1->SetOnDownload([this](TrvAction*, const std::string&) { btnInsertTableClick(); });
     RVAControlPanel1->Loaded();
 
-    // Font boxes: no automatic completion; Enter runs the box's click handler.
-    cmbFont->setCompleter(nullptr);
-    cmbFontSize->setCompleter(nullptr);
+    // Font boxes: Enter runs the box's click handler.
     cmbFont->installEventFilter(this);
     cmbFontSize->installEventFilter(this);
     if (cmbFont->lineEdit())
@@ -245,67 +239,35 @@ void TframePublic::CreateComponents()
     connect(cmbFontSize, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbFontSizeClick(); });
 }
 
-void TframePublic::CreateActions()
+void TframePublic::CreateRuler()
 {
-    RVActionList1 = new QObject(this);
-    RVActionList1->setObjectName("RVActionList1");
-    rvActionParaBullets1 = new TrvActionParaBullets(RVActionList1);
-    rvActionParaBullets1->setObjectName("rvActionParaBullets1");
-    rvActionParaNumbering1 = new TrvActionParaNumbering(RVActionList1);
-    rvActionParaNumbering1->setObjectName("rvActionParaNumbering1");
-    rvActionParaList1 = new TrvActionParaList(RVActionList1);
-    rvActionParaList1->setObjectName("rvActionParaList1");
-    rvActionParaList1->SetBulletsAction(rvActionParaBullets1);
-    rvActionParaList1->SetNumberingAction(rvActionParaNumbering1);
-    for (TrvAction* action : {static_cast<TrvAction*>(rvActionParaBullets1),
-             static_cast<TrvAction*>(rvActionParaNumbering1), static_cast<TrvAction*>(rvActionParaList1)})
-        action->SetControl(rvePublic);
-
-    ToolBarFormatting->addAction(rvActionParaBullets1);
-    ToolBarFormatting->addAction(rvActionParaNumbering1);
+    auto owned = std::make_unique<TRVRuler>();
+    TRVRuler& ruler = *owned;
+    // The stored values are set as a form loads them; Loaded then takes the page size from the
+    // default printer, which fits the editor's text width to it, and hooks the editor.
+    ruler.BeginLoading();
+    RVRuler1 = new TRulerControl(std::move(owned), this);
+    RVRuler1->setObjectName("RVRuler1");
+    RVRuler1->setFixedHeight(23);
+    ruler.SetFlat(true);
+    ruler.SetMarginColor(qv::clBtnShadow);
+    ruler.SetOptions(roUseDefaultPrinterWidth | roScaleRelativeToMargin);
+    ruler.SetParentBackground(false);
+    ruler.SetShowHint(true);
+    ruler.SetTopMargin(2.54);
+    ruler.SetBottomMargin(2.54);
+    ruler.SetLeftMargin(0.1322916666666667);
+    ruler.SetRightMargin(0.1322916666666667);
+    ruler.SetDefaultTabWidth(1.27);
+    ruler.TabSettings().SetDeleteCursor(qv::crDrag);
+    ruler.TableEditor().SetBackGroundColor(qv::clBtnShadow);
+    ruler.TableEditor().SetForeGroundColor(qv::clBtnHighlight);
+    ruler.TableEditor().SetTablePosition(tpAbsolute);
+    ruler.SetZozaRizaEdit(rvePublic);
+    ruler.Loaded();
 }
 
-void TframePublic::CreateMenu()
-{
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName("MainMenu1");
-    MainMenu1->setNativeMenuBar(false);
-    MainMenu1->hide();
-    auto submenu = [](QMenu* parent, QMenuBar* bar, const char* name) {
-        QMenu* menu = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
-        menu->setObjectName(name);
-        return menu;
-    };
-    mitFile = submenu(nullptr, MainMenu1, "mitFile");
-    mitEdit = submenu(nullptr, MainMenu1, "mitEdit");
-    mitFont = submenu(nullptr, MainMenu1, "mitFont");
-    mitFontSize = submenu(mitFont, nullptr, "mitFontSize");
-    mitFontStyle = submenu(mitFont, nullptr, "mitFontStyle");
-    mitPara = submenu(nullptr, MainMenu1, "mitPara");
-    mitPara->addAction(rvActionParaBullets1);
-    mitPara->addAction(rvActionParaNumbering1);
-    mitPara->addAction(rvActionParaList1);
-    mitFormat = submenu(nullptr, MainMenu1, "mitFormat");
-    mitInsert = submenu(nullptr, MainMenu1, "mitInsert");
-    mitTable = submenu(nullptr, MainMenu1, "mitTable");
-    mitTableSelect = submenu(mitTable, nullptr, "mitTableSelect");
-    mitTableCellBorders = submenu(mitTable, nullptr, "mitTableCellBorders");
-    mitTableCellAlign = submenu(mitTable, nullptr, "mitTableCellAlign");
-}
-
-void TframePublic::Localize()
-{
-    ActivateMessageLanguage("Czech");
-    FontCharset = ActiveLanguageCharset();
-    ApplyCaptionsToActions(RVActionList1);
-    ApplyCaptionsToActions(this);
-    ApplyRulerTexts(RVRuler1->Ruler());
-    const std::pair<QMenu*, int> captions[] = {{mitFile, 1}, {mitEdit, 2}, {mitFont, 4}, {mitPara, 5},
-        {mitFormat, 3}, {mitInsert, 6}, {mitTable, 7}, {mitFontSize, 13}, {mitFontStyle, 14}, {mitTableSelect, 15},
-        {mitTableCellBorders, 17}, {mitTableCellAlign, 16}};
-    for (const auto& [menu, id] : captions)
-        menu->setTitle(Message(id));
-}
+TRVRuler& TframePublic::Ruler() const { return static_cast<TRVRuler&>(RVRuler1->Ruler()); }
 
 // ---- font boxes ---------------------------------------------------------------------------------
 
@@ -357,38 +319,30 @@ void TframePublic::cmbFontSizeClick()
 
 void TframePublic::ApplyFont(const std::string& name, int size)
 {
-    TRVStyle& styles = *RVStyle1;
-    SetStyleConversionHandler(*rvePublic,
-        [&styles, &name, size](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) {
-            TFontInfo wanted;
-            wanted.Assign(styles.TextStyles()[styleNo]);
-            if (!name.empty())
-                wanted.FontName = name;
-            if (size > 0)
-                wanted.Size = size;
-            int found = styles.TextStyles().FindSuchStyle(styleNo, wanted, RVAllFontInfoProperties);
-            if (found < 0) {
-                TFontInfo& added = styles.TextStyles().Add();
-                added.Assign(wanted);
-                added.SetStandard(false);
-                found = styles.TextStyles().Count() - 1;
-            }
-            newStyleNo = found;
-        });
-    try {
-        rvePublic->ApplyStyleConversion(0);
-    } catch (...) {
-        SetStyleConversionHandler(*rvePublic, nullptr);
-        throw;
+    // The font action without its dialog, holding only the one value; its dialog comes back
+    // however the command ends.
+    TrvActionFontEx& action = *rvActionFontEx1;
+    struct DialogBack {
+        TrvActionFontEx& action;
+        ~DialogBack() { action.UserInterface = true; }
+    } dialogBack {action};
+    action.UserInterface = false;
+    if (!name.empty()) {
+        action.ValidProperties = rvfiFontName;
+        action.Values().FontName = name;
+    } else {
+        action.ValidProperties = rvfiSize;
+        action.Values().Size = size;
     }
-    SetStyleConversionHandler(*rvePublic, nullptr);
+    action.Execute();
 }
 
 bool TframePublic::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter) {
             const bool fontBox = watched == cmbFont || watched == cmbFont->lineEdit();
             const bool sizeBox = watched == cmbFontSize || watched == cmbFontSize->lineEdit();
             if (fontBox || sizeBox) {
@@ -484,41 +438,14 @@ bool TframePublic::AskSavePublication()
 {
     if (!rvePublic->Modified)
         return true;
-    const std::string shown = FileName.empty() ? RVAControlPanel1->DefaultFileName() : FileName;
-    // The question names the file where the table's text has its "%s".
-    QString question = Message(222);
-    question.replace("%s", QString::fromStdString(shown));
-    const int answer = qv::MessageBox(question.toStdString(), Message(223).toStdString(),
-        qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo | qv::mbCancel);
-    if (answer == qv::mrNo)
-        return true;
-    if (answer != qv::mrYes)
-        return false;
-    std::string path = FileName;
-    if (path.empty()) {
-        qv::FileDialogOptions options;
-        options.filter = RVAControlPanel1->RVFFilter();
-        options.defaultExt = RVAControlPanel1->DefaultExt();
-        options.fileName = RVAControlPanel1->DefaultFileName();
-        std::optional<std::string> chosen = qv::PromptForFileName(qv::FileDialogKind::Save, options);
-        if (!chosen)
-            return false;
-        path = *chosen;
-    }
-    // Written to memory first, then through a temporary file that replaces the old file only
-    // when complete, so a failed save loses neither the document nor the file.
-    TRVMemoryStream stream;
-    try {
-        if (!rvePublic->SaveRVFToStream(stream, false))
-            throw qv::Exception("Cannot save the publication to " + path);
-        ModelFile::WriteFileReplacing(path, std::string(stream.Bytes()));
-    } catch (const std::exception& error) {
-        qv::ShowErrorMessage(error.what());
-        return false;
-    }
-    FileName = path;
-    rvePublic->Modified = false;
-    return true;
+    // Asked as the file commands ask before they replace the document, naming its file, and
+    // saved by the save command, which knows the file the publication was opened from or saved
+    // to (Save As for one without).
+    TrvActionSave& save = *rvActionSave1;
+    if (save.FindDocumentInfo(rvePublic) < 0)
+        save.SetDocumentInfo(*rvePublic, RVA_DefaultFileName, RVA_DefaultFileFormat, RVA_DefaultCustomFilterIndex,
+            false, false, false, false);
+    return save.QueryCloseDocument(*rvePublic);
 }
 
 void TframePublic::Guarded(const std::function<void()>& handler)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -17,19 +19,96 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class QToolButton;
+class TCustomRVData;
+class TCustomZozaRizaEdit;
 class TRVAControlPanel;
+class TRVAPopupMenu;
 class TRVFontComboBox;
 class TRVFontSizeComboBox;
 class TRVPrint;
+class TRVRuler;
 class TRVStyle;
 class TRVTableItemInfo;
 class TRulerControl;
 class TZozaRizaEdit;
 class TframeGraph;
+class TrvAction;
+class TrvActionAlignCenter;
+class TrvActionAlignJustify;
+class TrvActionAlignLeft;
+class TrvActionAlignRight;
+class TrvActionCharCase;
+class TrvActionColor;
+class TrvActionCopy;
+class TrvActionCustomColor;
+class TrvActionCut;
+class TrvActionExport;
+class TrvActionFillColor;
+class TrvActionFind;
+class TrvActionFindNext;
+class TrvActionFontAllCaps;
+class TrvActionFontBackColor;
+class TrvActionFontBold;
+class TrvActionFontColor;
+class TrvActionFontEx;
+class TrvActionFontGrow;
+class TrvActionFontGrowOnePoint;
+class TrvActionFontItalic;
+class TrvActionFontOverline;
+class TrvActionFontShrink;
+class TrvActionFontShrinkOnePoint;
+class TrvActionFontStrikeout;
+class TrvActionFontUnderline;
+class TrvActionFonts;
+class TrvActionIndentDec;
+class TrvActionIndentInc;
+class TrvActionInsertFile;
+class TrvActionInsertHLine;
+class TrvActionInsertHyperlink;
+class TrvActionInsertPageBreak;
+class TrvActionInsertPicture;
+class TrvActionInsertSymbol;
+class TrvActionInsertTable;
+class TrvActionItemProperties;
+class TrvActionLineSpacing100;
+class TrvActionLineSpacing150;
+class TrvActionLineSpacing200;
+class TrvActionNew;
+class TrvActionOpen;
+class TrvActionPageSetup;
+class TrvActionParaBorder;
 class TrvActionParaBullets;
+class TrvActionParaColor;
+class TrvActionParaLTR;
 class TrvActionParaList;
 class TrvActionParaNumbering;
+class TrvActionParaRTL;
+class TrvActionParagraph;
+class TrvActionPaste;
+class TrvActionPasteSpecial;
+class TrvActionPrint;
+class TrvActionPrintPreview;
+class TrvActionQuickPrint;
+class TrvActionRedo;
+class TrvActionRemovePageBreak;
+class TrvActionReplace;
+class TrvActionSave;
+class TrvActionSaveAs;
+class TrvActionSelectAll;
+class TrvActionShowSpecialCharacters;
+class TrvActionTableDeleteTable;
+class TrvActionTableGrid;
+class TrvActionTableProperties;
+class TrvActionTableSelectCell;
+class TrvActionTableSelectCols;
+class TrvActionTableSelectRows;
+class TrvActionTableSelectTable;
+class TrvActionTextLTR;
+class TrvActionTextRTL;
+class TrvActionUndo;
+class TrvActionWordWrap;
 class TzorGraph;
+struct TRVTag;
 namespace qv {
 class TColorDialog;
 }
@@ -58,17 +137,95 @@ public:
     QComboBox* cbGraph;
     QToolButton* btnInsertTable;
     QToolButton* btnInsertGraph;
+    // The ruler control; it shows the ruler bound to the editor (Ruler()).
     TRulerControl* RVRuler1;
     TZozaRizaEdit* rvePublic;
     std::unique_ptr<TRVStyle> RVStyle1;
     std::unique_ptr<TRVPrint> RVPrint1;
     TRVAControlPanel* RVAControlPanel1;
     qv::TColorDialog* ColorDialog1;
-    // The action list: owns the editor's actions.
+    // The context menu of the editor, built from the action list at every popup.
+    TRVAPopupMenu* RVAPopupMenu1;
+    // The action list: owns the editor's actions, each bound to the editor.
     QObject* RVActionList1;
+    // File, printing, search and clipboard.
+    TrvActionNew* rvActionNew1;
+    TrvActionOpen* rvActionOpen1;
+    TrvActionSave* rvActionSave1;
+    TrvActionSaveAs* rvActionSaveAs1;
+    TrvActionExport* rvActionExport1;
+    TrvActionPrintPreview* rvActionPrintPreview1;
+    TrvActionQuickPrint* rvActionQuickPrint1;
+    TrvActionPrint* rvActionPrint1;
+    TrvActionPageSetup* rvActionPageSetup1;
+    TrvActionFind* rvActionFind1;
+    TrvActionFindNext* rvActionFindNext1;
+    TrvActionReplace* rvActionReplace1;
+    TrvActionCut* rvActionCut1;
+    TrvActionCopy* rvActionCopy1;
+    TrvActionPaste* rvActionPaste1;
+    TrvActionPasteSpecial* rvActionPasteSpecial1;
+    TrvActionSelectAll* rvActionSelectAll1;
+    TrvActionUndo* rvActionUndo1;
+    TrvActionRedo* rvActionRedo1;
+    TrvActionCharCase* rvActionCharCase1;
+    // Insertion and the document.
+    TrvActionInsertPicture* rvActionInsertPicture1;
+    TrvActionInsertHyperlink* rvActionInsertHyperlink1;
+    TrvActionInsertSymbol* rvActionInsertSymbol1;
+    TrvActionInsertHLine* rvActionInsertHLine1;
+    TrvActionInsertFile* rvActionInsertFile1;
+    TrvActionInsertPageBreak* rvActionInsertPageBreak1;
+    TrvActionRemovePageBreak* rvActionRemovePageBreak1;
+    TrvActionShowSpecialCharacters* rvActionShowSpecialCharacters1;
+    TrvActionItemProperties* rvActionItemProperties1;
+    TrvActionFillColor* rvActionFillColor1;
+    TrvActionColor* rvActionColor1;
+    // Text.
+    TrvActionFonts* rvActionFonts1;
+    TrvActionFontEx* rvActionFontEx1;
+    TrvActionFontBold* rvActionFontBold1;
+    TrvActionFontItalic* rvActionFontItalic1;
+    TrvActionFontUnderline* rvActionFontUnderline1;
+    TrvActionFontStrikeout* rvActionFontStrikeout1;
+    TrvActionFontOverline* rvActionFontOverline1;
+    TrvActionFontAllCaps* rvActionFontAllCaps1;
+    TrvActionFontGrow* rvActionFontGrow1;
+    TrvActionFontShrink* rvActionFontShrink1;
+    TrvActionFontGrowOnePoint* rvActionFontGrowOnePoint1;
+    TrvActionFontShrinkOnePoint* rvActionFontShrinkOnePoint1;
+    TrvActionFontColor* rvActionFontColor1;
+    TrvActionFontBackColor* rvActionFontBackColor1;
+    TrvActionTextLTR* rvActionTextLTR1;
+    TrvActionTextRTL* rvActionTextRTL1;
+    // Paragraphs and lists.
+    TrvActionParagraph* rvActionParagraph1;
+    TrvActionParaBorder* rvActionParaBorder1;
+    TrvActionAlignLeft* rvActionAlignLeft1;
+    TrvActionAlignCenter* rvActionAlignCenter1;
+    TrvActionAlignRight* rvActionAlignRight1;
+    TrvActionAlignJustify* rvActionAlignJustify1;
+    TrvActionLineSpacing100* rvActionLineSpacing1001;
+    TrvActionLineSpacing150* rvActionLineSpacing1501;
+    TrvActionLineSpacing200* rvActionLineSpacing2001;
+    TrvActionIndentDec* rvActionIndentDec1;
+    TrvActionIndentInc* rvActionIndentInc1;
+    TrvActionWordWrap* rvActionWordWrap1;
+    TrvActionParaLTR* rvActionParaLTR1;
+    TrvActionParaRTL* rvActionParaRTL1;
+    TrvActionParaColor* rvActionParaColor1;
     TrvActionParaBullets* rvActionParaBullets1;
     TrvActionParaNumbering* rvActionParaNumbering1;
     TrvActionParaList* rvActionParaList1;
+    // Tables.
+    TrvActionInsertTable* rvActionInsertTable1;
+    TrvActionTableDeleteTable* rvActionTableDeleteTable1;
+    TrvActionTableSelectTable* rvActionTableSelectTable1;
+    TrvActionTableSelectRows* rvActionTableSelectRows1;
+    TrvActionTableSelectCols* rvActionTableSelectCols1;
+    TrvActionTableSelectCell* rvActionTableSelectCell1;
+    TrvActionTableProperties* rvActionTableProperties1;
+    TrvActionTableGrid* rvActionTableGrid1;
     // The main menu of the editor's commands; built, never shown.
     QMenuBar* MainMenu1;
     QMenu* mitFile;
@@ -108,24 +265,47 @@ public:
     // Whether the frame itself is updating the font boxes (the box handlers then apply nothing).
     bool UpdatingFontBoxes() const { return m_updatingFontBoxes; }
 
+    // --- Hyperlinks ------------------------------------------------------------------------------
+    // A click on link `id`: followed by the hyperlink action (a "#name" target moves to that
+    // checkpoint; web and mail addresses go to the system, anything else is refused).
+    void rvePublicJump(int id);
+    // Enter or Space typed in the editor: the web or e-mail address before the caret becomes a
+    // link and typing goes on in the plain style; the key is then handled as usual.
+    void rvePublicKeyDown();
+    // A link read into the document: `format` is the TRVLoadFormat it arrives in. A dropped
+    // address (rvlfURL) takes the link style derived from the current text style; in every
+    // case the cleaned target becomes the item's tag text.
+    void rvePublicReadHyperlink(const std::string& target, const std::string& extras, int format, int& styleNo,
+        TRVTag& tag);
+    // A link written by an export: its target is the item's tag text (empty without one).
+    void rvePublicWriteHyperlink(int id, TCustomRVData* rvData, int itemNo, std::string& target);
+
     // --- The document on closing ---------------------------------------------------------------
-    // When the publication has unsaved changes, asks whether to save them (Yes, No, Cancel).
-    // Returns false when the program should stay open: Cancel, or Yes with the save dialog
-    // cancelled or the file not written (said in an error box).
+    // When the publication has unsaved changes, asks whether to save them (Yes, No, Cancel), as
+    // the file commands do: Yes saves to the publication's file, or through Save As when it has
+    // none. Returns false when the program should stay open: Cancel, or Yes with the save
+    // dialog cancelled or the file not written (said in a message box).
     bool AskSavePublication();
-    // The file the publication was last saved to (UTF-8); empty before the first save.
-    std::string FileName;
+
+    // The ruler bound to the editor.
+    TRVRuler& Ruler() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
+    // The editor, with the frame's handlers of links read, written and clicked and of keys.
+    TZozaRizaEdit* CreateEditor();
+    void CreateRuler();
     void CreateActions();
+    void CreateToolBars();
     void CreateMenu();
+    void BindColorPickers();
     void Localize();
     // Applies a font name (nonempty) or a size in points (positive) to the editor's selection
-    // as one undoable change, the other font properties kept.
+    // through the font action without its dialog, as one undoable change; the other font
+    // properties are kept.
     void ApplyFont(const std::string& name, int size);
     // Runs a command handler and shows any failure in the error box.
     void Guarded(const std::function<void()>& handler);
@@ -133,4 +313,10 @@ private:
     bool m_updatingFontBoxes = false;
     // The size box's text as last shown or applied; leaving the box applies only another one.
     QString m_shownSizeText;
+    // The tool buttons held down while their action's colour picker is open.
+    std::vector<std::pair<TrvActionCustomColor*, QPointer<QToolButton>>> m_pressedPickerButtons;
 };
+
+class QIcon;
+// The tool bar image of the frame's action of that name; a null icon for an action without one.
+QIcon PublicActionImage(const char* actionName);

@@ -69,6 +69,9 @@ void FieldReaders(std::string_view line, bool tagsArePChars, bool quotedAllowed)
             __builtin_trap();
         if (tag.Text && tag.Text->empty())
             tag = TRVTag{};
+        // A record lies on one line: line breaks in a text tag are written as blanks.
+        if (tag.Text)
+            tag.Text = RVFOneLine(*tag.Text);
         if (!(reread == tag))
             __builtin_trap();
         return true;

@@ -23,6 +23,7 @@ constexpr int mbMiddle = 2;
 constexpr std::uint16_t VK_TAB = 0x09;
 constexpr std::uint16_t VK_RETURN = 0x0D;
 constexpr std::uint16_t VK_ESCAPE = 0x1B;
+constexpr std::uint16_t VK_SPACE = 0x20;
 constexpr std::uint16_t VK_PRIOR = 0x21;
 constexpr std::uint16_t VK_NEXT = 0x22;
 constexpr std::uint16_t VK_END = 0x23;

@@ -75,8 +75,13 @@ bool IsWebOrMailTarget(const std::string& target)
 LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message)
 {
     LinkOpenResult result = LinkOpenResult::Refused;
-    if (IsWebOrMailTarget(target))
-        result = ShellOpen(target) ? LinkOpenResult::Opened : LinkOpenResult::Failed;
+    // A web address typed without its scheme ("www.example.org", as typed addresses become
+    // links) is a web page, as the system's browser takes it.
+    const bool bareWeb = target.size() > 4 && (target[0] | 0x20) == 'w' && (target[1] | 0x20) == 'w'
+        && (target[2] | 0x20) == 'w' && target[3] == '.' && target.find(':') == std::string::npos;
+    const std::string address = bareWeb ? "http://" + target : target;
+    if (IsWebOrMailTarget(address))
+        result = ShellOpen(address) ? LinkOpenResult::Opened : LinkOpenResult::Failed;
     if (result != LinkOpenResult::Opened)
         MessageDlg(message.empty() ? "Cannot navigate to \"" + target + "\"" : message, MsgDlgType::Warning, mbOK);
     return result;

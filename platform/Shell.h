@@ -19,7 +19,8 @@ enum class LinkOpenResult { Opened, Refused, Failed };
 // The one way a hyperlink's target leaves the program. Web and mail addresses (the schemes http,
 // https and mailto, in any case) go to ShellOpen; anything else (file: addresses, paths, other
 // schemes) is refused and never handed to the shell, so that a document cannot launch local
-// programs or files. A refused target, or one that no handler took, shows `message` in a warning
+// programs or files. An address starting "www." without a scheme opens as "http://" before it.
+// A refused target, or one that no handler took, shows `message` in a warning
 // box through Dialogs; an empty message names the target as in: Cannot navigate to "target".
 LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message = {});
 

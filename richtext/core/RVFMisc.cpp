@@ -272,6 +272,15 @@ bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& 
     return ReadStyleNo(rvStyle ? &rvStyle->ParaStyles() : nullptr, cursor, paraNo);
 }
 
+std::string RVFOneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return line;
+}
+
 std::string RVFQuote(std::string_view text)
 {
     std::string result = "\"";
@@ -289,20 +298,20 @@ std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag)
         return std::to_string(tag.Value);
     if (!tag.Text || tag.Text->empty())
         return "0";
-    return RVFQuote(*tag.Text);
+    return RVFQuote(RVFOneLine(*tag.Text));
 }
 
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo)
 {
     if (useStyleNames && rvStyle && styleNo >= 0)
-        return RVFQuote(rvStyle->TextStyles()[styleNo].StyleName());
+        return RVFQuote(RVFOneLine(rvStyle->TextStyles()[styleNo].StyleName()));
     return std::to_string(styleNo);
 }
 
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo)
 {
     if (useStyleNames && rvStyle && paraNo >= 0)
-        return RVFQuote(rvStyle->ParaStyles()[paraNo].StyleName());
+        return RVFQuote(RVFOneLine(rvStyle->ParaStyles()[paraNo].StyleName()));
     return std::to_string(paraNo);
 }
 

@@ -42,10 +42,15 @@ bool RVFReadTag(std::string_view& cursor, bool tagsArePChars, bool quotedAllowed
 // A number, or a quoted style name (the first style with exactly that name; 0 when none).
 bool RVFReadTextStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& styleNo);
 bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& paraNo);
+// A tag as a field; a text tag is quoted within one line.
 std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag);
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo);
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo);
-// A quoted field: the text in double quotes with inner quotes doubled.
+// A field or line of a record lies within one line: CR, LF and zero bytes become blanks (a
+// bookmark name or a tooltip read from RTF may hold them).
+std::string RVFOneLine(std::string_view text);
+// A quoted field: the text in double quotes with inner quotes doubled (callers writing records
+// pass it through RVFOneLine first).
 std::string RVFQuote(std::string_view text);
 
 // CR becomes the byte 1 and LF the byte 2, so that the text stays on one line; and back.

@@ -160,10 +160,6 @@ public:
     // changed, and the handler draws it on the control's canvas.
     std::function<void(TCustomZozaRizaEdit&, qv::TRect& rect)> OnMeasureCustomCaret;
     std::function<void(TCustomZozaRizaEdit&, qv::Canvas& canvas, const qv::TRect& rect)> OnDrawCustomCaret;
-    // A dropped address: the style, tag and text its title is inserted with.
-    std::function<void(TCustomZozaRizaEdit&, const std::string& target, int& styleNo, TRVTag& itemTag,
-        std::string& itemName)>
-        OnReadHyperlink;
 
     // The document.
     TRVEditRVData& EditData();

@@ -358,6 +358,8 @@ bool TCustomZozaRizaEdit::KeyDownMessage(std::uint16_t key, int shift)
     // Layouts whose characters are always Unicode type into a Unicode style from the first key on.
     if (KeyboardLayoutTypesUnicode(GetKeyboardCodePage(), GetKeyboardLanguageId()))
         SwitchToDefUnicodeStyle();
+    if (!DoKeyDownEvent(key, shift))
+        return true;
     return KeyDown(key, shift);
 }
 

@@ -911,7 +911,7 @@ bool TCustomZozaRizaEdit::InsertDroppedFormat(DropState& drop, qv::ClipFormat fo
                 }
             int styleNo = inner->GetRawCurTextStyleNo();
             TRVTag tag;
-            OnReadHyperlink(*GetRootEditor(), *url, styleNo, tag, title);
+            OnReadHyperlink(*GetRootEditor(), *url, std::string(), rvlfURL, styleNo, tag, title);
             inner->SetCurTextStyleNo(styleNo);
             inner->InsertTextWithTag(title, tag);
         } else {

@@ -369,7 +369,9 @@ void RVFReader::ReadStyleTable(const std::string& line)
         [](TCustomRVData* rvData) { rvData->SetRVFLoadWarnings(rvData->GetRVFLoadWarnings() | rvfwStyleTableError); });
     if (read->Count() == 0 || *map)
         return;
-    if (m_allowReplace) {
+    // A table replaces the style sheet only while no item refers to it yet; one that comes after
+    // items is merged, so that the items read already keep their styles.
+    if (m_allowReplace && m_doc.GetItemCount() == 0) {
         if (auto* lists = dynamic_cast<TRVListInfos*>(existing)) {
             TRVScopedValue<bool> keepIds(lists->AllowAssignListID, true);
             existing->Assign(*read);

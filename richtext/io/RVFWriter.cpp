@@ -13,6 +13,7 @@
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -28,6 +29,12 @@ bool HasLineEndUnit(const std::string& rawUnicode)
             return true;
     }
     return false;
+}
+
+// An 8-bit line ends at CR, LF or a zero byte, so text holding one cannot be written as it is.
+bool HasLineEndByte(const std::string* text)
+{
+    return text->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
 // Restores a list marker's reset flag and start value, whatever happens while it is written.
@@ -94,8 +101,8 @@ private:
     void WritePageRecords(TRVLayoutInfo* layout);
     void WriteLayout(const TRVLayoutInfo& layout);
     void WriteCheckpoint(const TRVCPInfo& checkpoint);
-    void WriteTextRecord(int styleNo, int paraNo, int options, const TRVTag& tag, const std::string& hint,
-        const std::vector<const std::string*>& texts, bool unicode);
+    void WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int paraNo, int options, const TRVTag& tag,
+        const std::string& hint, const std::vector<const std::string*>& texts, bool unicode);
     void WriteGroup(int first, int count);
     void WritePartial(int itemNo, int fromOffs, int toOffs);
     void WriteNonText(int itemNo, const TRVMultiDrawItemPart* part);
@@ -214,22 +221,36 @@ void RVFWriter::WriteCheckpoint(const TRVCPInfo& checkpoint)
 {
     RVFWriteLine(m_stream, "-2 1 0 0 0 " + RVFTagToStr(m_tagsArePChars, checkpoint.Tag) + " "
             + (checkpoint.RaiseEvent ? "1" : "0") + " " + (checkpoint.IsPersistent ? "1" : "0"));
-    RVFWriteLine(m_stream, checkpoint.Name);
+    RVFWriteLine(m_stream, RVFOneLine(checkpoint.Name));
 }
 
-void RVFWriter::WriteTextRecord(int styleNo, int paraNo, int options, const TRVTag& tag, const std::string& hint,
-    const std::vector<const std::string*>& texts, bool unicode)
+void RVFWriter::WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int paraNo, int options,
+    const TRVTag& tag, const std::string& hint, const std::vector<const std::string*>& texts, bool unicode)
 {
+    // 8-bit text with a line break inside goes as UTF-16 (hexadecimal digits, or raw in binary
+    // form); the reader turns it back into 8-bit text in the same code page, because its text
+    // style is not a Unicode one.
+    std::vector<std::string> converted;
+    std::vector<const std::string*> wide;
+    if (!unicode && std::any_of(texts.begin(), texts.end(), HasLineEndByte)) {
+        const TRVCodePage codePage = m_doc.GetStyleCodePage(m_doc.ResolveStyleNo(styleNo, item.ParaNo));
+        converted.reserve(texts.size());
+        for (const std::string* text : texts)
+            wide.push_back(&converted.emplace_back(AnsiToRawUnicode(codePage, *text)));
+        unicode = true;
+        options |= rvioUnicode;
+    }
+    const std::vector<const std::string*>& lines = wide.empty() ? texts : wide;
     bool hex = false;
     if (unicode) {
         hex = !m_binary;
-        for (size_t i = 0; i < texts.size() && !hex; ++i)
-            hex = HasLineEndUnit(*texts[i]);
+        for (size_t i = 0; i < lines.size() && !hex; ++i)
+            hex = HasLineEndUnit(*lines[i]);
     }
-    RVFWriteLine(m_stream, TextStyleField(styleNo) + " " + std::to_string(texts.size()) + " " + ParaField(paraNo) + " "
+    RVFWriteLine(m_stream, TextStyleField(styleNo) + " " + std::to_string(lines.size()) + " " + ParaField(paraNo) + " "
             + std::to_string(options) + " " + (hex ? "3" : "0") + " " + RVFTagToStr(m_tagsArePChars, tag)
-            + (hint.empty() ? std::string() : " " + RVFQuote(hint)));
-    for (const std::string* text : texts)
+            + (hint.empty() ? std::string() : " " + RVFQuote(RVFOneLine(hint))));
+    for (const std::string* text : lines)
         RVFWriteItemText(m_stream, *text, unicode, hex);
     m_forceContinue = false;
 }
@@ -251,7 +272,8 @@ void RVFWriter::WriteGroup(int first, int count)
         WriteCheckpoint(*item->Checkpoint);
     if (m_forceContinue) {
         const int options = ((item->ItemOptions & 0x0F) | rvioSameAsPrev) & ~(rvioPageBreakBefore | rvioBR);
-        WriteTextRecord(item->StyleNo, -1, options, item->Tag, {}, {&m_doc.GetItemTextRaw(first)}, item->IsUnicode());
+        WriteTextRecord(
+            *item, item->StyleNo, -1, options, item->Tag, {}, {&m_doc.GetItemTextRaw(first)}, item->IsUnicode());
         ++first;
         --count;
         if (count == 0)
@@ -261,8 +283,8 @@ void RVFWriter::WriteGroup(int first, int count)
     std::vector<const std::string*> texts;
     for (int i = first; i < first + count; ++i)
         texts.push_back(&m_doc.GetItemTextRaw(i));
-    WriteTextRecord(item->StyleNo, WrittenPara(first), item->ItemOptions & 0x0F, item->Tag, item->Hint, texts,
-        item->IsUnicode());
+    WriteTextRecord(*item, item->StyleNo, WrittenPara(first), item->ItemOptions & 0x0F, item->Tag, item->Hint,
+        texts, item->IsUnicode());
 }
 
 void RVFWriter::WritePartial(int itemNo, int fromOffs, int toOffs)
@@ -291,7 +313,7 @@ void RVFWriter::WritePartial(int itemNo, int fromOffs, int toOffs)
         options &= ~rvioUnicode;
     if (m_forceContinue)
         options = (options | rvioSameAsPrev) & ~(rvioPageBreakBefore | rvioBR);
-    WriteTextRecord(styleNo, paraStart && !m_forceContinue ? item->ParaNo : -1, options, item->Tag,
+    WriteTextRecord(*item, styleNo, paraStart && !m_forceContinue ? item->ParaNo : -1, options, item->Tag,
         isText ? item->Hint : std::string(), {&text}, unicode);
 }
 

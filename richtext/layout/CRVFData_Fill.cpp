@@ -921,8 +921,12 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
         if (item->GetBoolValue(3))
             state.CurTextStyle = -1;
         auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item);
-        const int width = std::max(ScreenToDeviceX(nonText ? RVClampCoord(nonText->GetWidth(style)) : 0, &sad), 0);
-        const int height = std::max(ScreenToDeviceY(nonText ? RVClampCoord(nonText->GetHeight(style)) : 0, &sad), 0);
+        // A printing piece that sized itself while adjusting (a table laid out for the device)
+        // keeps its size; any other takes the item's.
+        piece->SetSize(std::max(ScreenToDeviceX(nonText ? RVClampCoord(nonText->GetWidth(style)) : 0, &sad), 0),
+            std::max(ScreenToDeviceY(nonText ? RVClampCoord(nonText->GetHeight(style)) : 0, &sad), 0));
+        const int width = piece->Width;
+        const int height = piece->Height;
         std::int64_t x = static_cast<std::int64_t>(sad.LeftMargin) + ScreenToDeviceX(para.LeftIndent, &sad);
         if (para.Alignment == rvaRight) {
             x += static_cast<std::int64_t>(state.AvailableWidth) - width;
@@ -932,7 +936,6 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
         }
         state.LineTop = RVClampCoord(state.Y + state.Descent);
         piece->SetData(RVClampCoord(x + shift), static_cast<int>(state.LineTop), itemNo, true);
-        piece->SetSize(RVClampCoord(width), RVClampCoord(height));
         state.Y += state.Descent + height;
         state.Ascent = height;
         state.Descent = 0;

@@ -72,6 +72,12 @@ public:
     TRVPageInfo& Items(int index) const;
     TRVPageInfo& Add();
     void Clear() { m_pages.clear(); }
+    // Keeps the first count pages (a page taken back).
+    void Truncate(int count)
+    {
+        if (count >= 0 && count < Count())
+            m_pages.resize(static_cast<size_t>(count));
+    }
 
 private:
     std::vector<std::unique_ptr<TRVPageInfo>> m_pages;

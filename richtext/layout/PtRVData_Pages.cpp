@@ -211,9 +211,14 @@ bool TCustomMultiPagePtblRVData::PageEnd(int b, bool splitCase, bool overflowing
     for (int i = std::min(b, count - 1); i >= n; --i) {
         if (!NoFootnotes())
             TakeBackFootnote(i, footnoteList, availableHeight, footnotesShrinkPage);
-        if (n != b)
-            if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
+        if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i))) {
+            if (n != b)
                 multi->ResetParts(footnoteList, availableHeight, footnotesShrinkPage);
+            else if (!NoFootnotes())
+                // A piece printed whole that collected its notes and then did not fit takes them
+                // along.
+                multi->RemoveFootnotes(footnoteList, availableHeight, footnotesShrinkPage);
+        }
     }
     // A page that keeps more than fits (its first line, past b) keeps the notes of those pieces
     // too: the pagination goes on after them and would never collect them.

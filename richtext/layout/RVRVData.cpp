@@ -445,3 +445,28 @@ bool TZozaRizaRVData::FocusNextWindow(bool backward)
     }
     return false;
 }
+
+void TZozaRizaRVData::ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
+    TRVTag& tag, int& styleNo, TRVLoadFormat format)
+{
+    if (styleNo == rvsBullet)
+        styleNo = rvsHotspot;
+    else if (styleNo == rvsPicture)
+        styleNo = rvsHotPicture;
+    if (ZozaRiza->OnReadHyperlink) {
+        std::string itemName = itemText;
+        ZozaRiza->OnReadHyperlink(*ZozaRiza, target, extra, format, styleNo, tag, itemName);
+    }
+}
+
+void TZozaRizaRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+    std::string& target, std::string& extras)
+{
+    // The hint as the extra code and the document's own target; a cell editor's document hands
+    // the question to the document at the top.
+    TRVControlData::WriteHyperlink(id, rvData, itemNo, format, target, extras);
+    if (GetAbsoluteRootData() != this || !ZozaRiza->OnWriteHyperlink)
+        return;
+    target.clear();
+    ZozaRiza->OnWriteHyperlink(*ZozaRiza, id, rvData, itemNo, format, target, extras);
+}

@@ -146,6 +146,13 @@ public:
     void DoCheckpointVisible(TRVCPInfo* checkpoint) override;
     void DoProgress(int operation, int stage, int percent) override;
     bool IsProgressAssigned() override;
+    // Root only: a link read in becomes a link item (a bullet a hot spot, a picture a hot picture)
+    // and gets its tag from OnReadHyperlink; a link written out gets its target from
+    // OnWriteHyperlink when that is assigned.
+    void ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
+        TRVTag& tag, int& styleNo, TRVLoadFormat format) override;
+    void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat format, std::string& target,
+        std::string& extras) override;
     // Root only: the hint of the item under the mouse becomes the control's hint and is shown as
     // a tool tip at the cursor (an empty one hides it), unless HintHandler shows it.
     void ShowItemHint(const std::string& hint) override;

@@ -691,7 +691,7 @@ void TRVScroller::showEvent(QShowEvent* event)
 void TRVScroller::keyPressEvent(QKeyEvent* event)
 {
     bool handled = false;
-    Guarded([&] { handled = KeyDown(qv::VirtualKeyOf(*event), qv::ShiftStateOf(event->modifiers())); });
+    Guarded([&] { handled = KeyDownFromWidget(qv::VirtualKeyOf(*event), qv::ShiftStateOf(event->modifiers())); });
     event->setAccepted(handled);
 }
 

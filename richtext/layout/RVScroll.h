@@ -155,6 +155,8 @@ public:
     void HScrollMessage(int code, int position);
     // Scrolls by the cursor and page keys (with keyboard scrolling on); true when a key scrolled.
     virtual bool KeyDown(std::uint16_t key, int shift);
+    // A key from the widget: KeyDown, after the control's key event where it has one.
+    virtual bool KeyDownFromWidget(std::uint16_t key, int shift) { return KeyDown(key, shift); }
     // One wheel step down (or up); true when the message counts as handled (WheelStep not 0).
     virtual bool MouseWheel(bool down, int shift);
     // The system's wheel setting: lines per notch, negative for a page.

@@ -296,8 +296,17 @@ void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
     OnClick = source.OnClick;
     OnDblClick = source.OnDblClick;
     OnGetFormatCanvas = source.OnGetFormatCanvas;
+    OnKeyDown = source.OnKeyDown;
+    OnReadHyperlink = source.OnReadHyperlink;
     m_rvData->NotifyHandler = source.m_rvData->NotifyHandler;
     m_rvData->HintHandler = source.m_rvData->HintHandler;
+}
+
+bool TCustomZozaRiza::DoKeyDownEvent(std::uint16_t& key, int shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(*this, key, shift);
+    return key != 0;
 }
 
 void TCustomZozaRiza::RepaintChain()
@@ -645,6 +654,11 @@ void TCustomZozaRiza::RecheckModifiedWord(TCustomRVData* document, int itemNo)
 }
 
 bool TCustomZozaRiza::CopyDefault() { return m_rvData->Copy(m_rvData->GetColor(), m_rvData->GetBackground()); }
+
+bool TCustomZozaRiza::KeyDownFromWidget(std::uint16_t key, int shift)
+{
+    return !DoKeyDownEvent(key, shift) || KeyDown(key, shift);
+}
 
 bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
 {

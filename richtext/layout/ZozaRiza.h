@@ -170,6 +170,19 @@ public:
     std::function<qv::Canvas*(TCustomZozaRiza&, qv::Canvas*)> OnGetFormatCanvas;
     // Asked on the live-spelling worker's thread whether a word is misspelt; must not touch the GUI.
     std::function<void(TCustomZozaRiza&, const std::string& word, int styleNo, bool& misspelled)> OnSpellingCheck;
+    // A key going down, before the control handles it; a handler that sets key to 0 keeps it from
+    // the control (the character it makes still arrives).
+    std::function<void(TCustomZozaRiza&, std::uint16_t& key, int shift)> OnKeyDown;
+    // A hyperlink read into the document (from RVF, RTF, HTML or a dropped address): the handler
+    // gives the item its tag and may change its style (kind) and, for a dropped address, its text.
+    std::function<void(TCustomZozaRiza&, const std::string& target, const std::string& extras,
+        TRVLoadFormat docFormat, int& styleNo, TRVTag& itemTag, std::string& itemName)>
+        OnReadHyperlink;
+    // A hyperlink written out (RTF, HTML): the handler gives its target and extra code, in place of
+    // the target the document would write (the extra code comes filled with the item's hint).
+    std::function<void(TCustomZozaRiza&, int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
+        std::string& target, std::string& extras)>
+        OnWriteHyperlink;
 
     // --- live spelling ---
     // Starts the worker over the document when OnSpellingCheck is assigned (continues it when it
@@ -254,6 +267,8 @@ public:
     // Takes over the events of another control (a cell editor behaves like the control it sits
     // in), the format-canvas hook and its document's repaint notification.
     void AssignEvents(TCustomZozaRiza& source);
+    // Fires OnKeyDown; false when the handler took the key (set it to 0).
+    bool DoKeyDownEvent(std::uint16_t& key, int shift);
     // Invalidates the control and the in-place editors over it, down the chain.
     void RepaintChain();
 
@@ -281,6 +296,7 @@ public:
     virtual void RefreshAfterScroll(bool redraw);
     void Paint(qv::Canvas& canvas) override;
     bool KeyDown(std::uint16_t key, int shift) override;
+    bool KeyDownFromWidget(std::uint16_t key, int shift) override;
     virtual void MouseDown(int button, int shift, int x, int y);
     virtual void MouseMove(int shift, int x, int y);
     virtual void MouseUp(int button, int shift, int x, int y);

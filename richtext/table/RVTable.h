@@ -5,6 +5,7 @@
 #pragma once
 
 #include "richtext/table/RVDataList.h"
+#include "richtext/layout/PtRVData.h"
 #include "richtext/layout/RVBack.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ class TRVTableRow;
 class TRVTableRows;
 class TRVTableStreamSaveInfo;
 class TRVEditRVData;
+class TRVTablePrintInfo;
+class TRVTablePrintPart;
+class TRVTableTemporalEditor;
 struct TRVUndoMergeItem;
 
 // A preferred width: positive pixels, negative percent of the available width, 0 automatic.
@@ -555,25 +559,43 @@ public:
     qv::TColor CellBorderLightColor = qv::clBtnHighlight;
     qv::TColor BorderLightColor = qv::clBtnHighlight;
 
-    // Setters of the properties; those that change the layout mark the table for reformatting.
+    // Setters of the properties (RVTable_Props.cpp). While the table is inserted in a document
+    // each goes through SetPropertyNamed: in an editor's document it is one undoable action of
+    // kind 13, elsewhere the value is set and the table marked changed. Outside any document only
+    // the field is set (the layout is made when the table is inserted and formatted).
+    void SetOptions(TRVTableOptions value);
+    void SetPrintOptions(TRVTablePrintOptions value);
     void SetBestWidth(TRVHTMLLength value);
-    void SetColor(qv::TColor value) { Color = value; }
+    void SetColor(qv::TColor value);
+    void SetHeadingRowCount(int value);
     void SetBorderWidth(int value);
-    void SetBorderStyle(TRVTableBorderStyle value) { BorderStyle = value; }
-    void SetCellBorderStyle(TRVTableBorderStyle value) { CellBorderStyle = value; }
+    void SetBorderColor(qv::TColor value);
+    void SetBorderLightColor(qv::TColor value);
+    void SetBorderStyle(TRVTableBorderStyle value);
     void SetBorderHSpacing(int value);
     void SetBorderVSpacing(int value);
     void SetCellBorderWidth(int value);
+    void SetCellBorderColor(qv::TColor value);
+    void SetCellBorderLightColor(qv::TColor value);
+    void SetCellBorderStyle(TRVTableBorderStyle value);
     void SetCellHPadding(int value);
     void SetCellVPadding(int value);
     // The rounded mean of the two paddings (halves to even).
     int GetCellPadding() const;
+    // Both paddings: in an editor's document two property changes (horizontal, then vertical) in
+    // one undoable action.
     void SetCellPadding(int value);
     void SetCellHSpacing(int value);
     void SetCellVSpacing(int value);
-    void SetVRuleWidth(int value) { VRuleWidth = value; }
-    void SetHRuleWidth(int value) { HRuleWidth = value; }
+    void SetVRuleWidth(int value);
+    void SetVRuleColor(qv::TColor value);
+    void SetHRuleWidth(int value);
+    void SetHRuleColor(qv::TColor value);
+    void SetVOutermostRule(bool value);
+    void SetHOutermostRule(bool value);
     const TRVGraphic* GetBackgroundImage() const;
+    // The table keeps a copy (nullptr removes the picture); nothing when it is the table's
+    // picture. In an editor's document the old picture object goes to the undo record.
     void SetBackgroundImage(const TRVGraphic* value);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
@@ -752,6 +774,42 @@ private:
 
 public:
     // ---------------------------------------------------------------------------------------------
+    // Printing (RVTable_Print.cpp; the printed layout in RVTable_Layout.cpp, the printed drawing in
+    // RVTable_Paint.cpp, the record of a printed part in RVTable_RVF.cpp)
+    // The piece a printed document holds for the table: its own layout for the device, with a
+    // printable copy of every cell document.
+    std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData,
+        const TRVScreenAndDevice& sad) override;
+    // Draws the table's printing piece at (x, y): the part of that index (-1: the whole table),
+    // heading rows repeated above every part.
+    void Print(qv::Canvas& canvas, int x, int y, int x2, bool preview, bool correction,
+        const TRVScreenAndDevice& sad, TCustomRVData& rvData, TRVDrawLineInfo& drawItem, int part,
+        TRVColorMode colorMode) override;
+    // The record of a printed part: its heading rows first, then its rows, each cell with the
+    // content it shows on that page. Without a table part the whole table is written.
+    void SaveRVFPart(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
+        const TRVMultiDrawItemPart* part, bool forceSameAsPrev) override;
+    // The heading rows repeated at the top of every printed part: HeadingRowCount (at most the row
+    // count) when no cell of the last heading row spans below it, else 0.
+    int PrintedHeadingRows() const;
+
+private:
+    // Draws the table for printing from the piece's layout: the whole table, or one part.
+    void PrintTo(qv::Canvas& canvas, int left, int top, TRVColorMode colorMode, TRVItemDrawStates state,
+        const TRVStyle& rvStyle, TRVTablePrintInfo& info, const TRVTablePrintPart* part);
+    // One cell in its box (canvas coordinates): background, content through `content` (nothing
+    // when empty) and border.
+    void PaintCellBox(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, const qv::TRect& box,
+        const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, bool editGrid,
+        qv::TColor selColor, const std::function<void()>& content);
+    // A cell's content height in a printing layout: its printable document's, else its screen
+    // document's scaled.
+    int PrintedContentHeight(const TRVTableItemFormattingInfo& layout, TRVTableCellData& cell, int row, int col);
+    // The canvas a printing layout measures on, while it is made.
+    qv::Canvas* m_printCanvas = nullptr;
+
+public:
+    // ---------------------------------------------------------------------------------------------
     // Editing state, structural operations and undoable cell changes (RVTable_Structure.cpp)
     // The table lives in an editor's document.
     bool InEditorDocument() const;
@@ -832,12 +890,42 @@ private:
     // The cells of one column take a new width; with merged cells also those ending in it.
     // False when a percent width cannot be computed.
     bool ResizeColumnCells(int itemNo, int col, int width, bool changeMerged);
-    void SetCellIntProperty(int itemNo, int row, int col, const char* name, int value, bool affectsWidth,
-        bool affectsSize);
-    void SetCellStrProperty(int itemNo, int row, int col, const char* name, const std::string& value);
     // The frame of a structural change: the undo group around `change`, then Changed.
     template <class Change>
     void Structural(Change change);
+
+public:
+    // ---------------------------------------------------------------------------------------------
+    // Properties by name (RVTable_Props.cpp) and commands on the contents of several cells
+    // (RVTable_MultiCell.cpp)
+    // A published property of the table set by name. In an editor's document one undoable action
+    // of kind 13 (nothing recorded for an unchanged value); elsewhere the value is set. The table
+    // is marked changed. An unknown name raises the reflection error before anything changes.
+    void SetPropertyNamed(const std::string& name, int value, bool affectsWidth, bool affectsSize);
+    // The same for the cell at (row, col): recorded with the row and column in an editor's
+    // document; itemNo -1 looks the table's index up and begins an action of its own, another
+    // index joins the action in progress. Raises "Invalid row or column index" for a position
+    // outside the grid or not holding a cell.
+    void SetCellPropertyNamed(int itemNo, const std::string& name, int value, bool affectsWidth, bool affectsSize,
+        int row, int col);
+    void SetCellStrPropertyNamed(int itemNo, const std::string& name, int row, int col, const std::string& value);
+    // The brackets of a write by name that undo records make: the write reaches the field.
+    void BeforePropertyChange() override;
+    void AfterPropertyChange() override;
+    // ApplyToCells(kind, value, selectedOnly).
+    void ApplyStyleConversionToSubRVDatas(int value, bool selectedOnly, int kind) override;
+    // Applies a style operation to the contents of the selected cells (every cell without
+    // selectedOnly) through a temporal editor, each cell's items visiting it in turn, as one
+    // undoable action: kind 0 paragraph style, 1 text style, 2 paragraph style conversion, 3 text
+    // style conversion, 4 paragraph style template, 5 text style template. Cells OnCellEditing
+    // refuses are left alone. Nothing without rvtoEditing or outside an editor's document; with
+    // selectedOnly nothing without a cell selection or when the editor refuses the change. A
+    // failure leaves every cell's items in their cell and what was done recorded.
+    void ApplyToCells(int kind, int value, bool selectedOnly);
+    // An invisible editor standing in for the table's editor (its options, editor options, style
+    // sheet and bidirectional mode; undo unlimited unless the editor's is off); nullptr when the
+    // table is not inserted in an editor's document.
+    std::unique_ptr<TRVTableTemporalEditor> CreateTemporalEditor();
 
 public:
     // ---------------------------------------------------------------------------------------------
@@ -989,7 +1077,9 @@ private:
     // Layout steps.
     // Column minimums with spanning cells spread (their sum S is returned); raisedSum receives
     // the sum the minimal width uses (columns raised to their pixel widths).
-    int ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum);
+    // Cell contents are measured on canvas (the host's format canvas when nullptr).
+    int ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum,
+        qv::Canvas* canvas = nullptr);
     int MinWidthFrom(int raisedSum) const;
     // The minimal width of the table at FScaleInfo.
     int MinWidth();
@@ -1003,6 +1093,174 @@ private:
     bool m_hasRowSpans = false;
     std::vector<int> m_colMins;
     std::vector<int> m_colBests;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Printing (RVTable_Print.cpp)
+
+// The printable copy of one cell's document: formatted at the cell's printed width, and cut into
+// pages one at a time as the table is cut into parts; the last page can be taken back. Shares the
+// cell's items (not owned); canvas, resolution and notes are the main printed document's.
+class TCellPtblRVData : public TRectPtblRVData {
+public:
+    TCellPtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument, TCustomRVData& source);
+
+    // The pagination state kept between pages.
+    int PieceNo = 0;
+    int PageTop = 0;
+    int PageStartY = 0;
+    int Y = 0;
+    bool SplitPending = false;
+    // Pages formatted so far; 0 while the cell is printed whole.
+    int PagesDone = 0;
+    // The bottom of the text on the last page (set when the cell finishes).
+    int TextEnd = 0;
+
+    // No pieces, or every piece placed.
+    bool Finished();
+    // Formats the next page into availableHeight (at least one line goes on it); false, doing
+    // nothing, when the cell is finished.
+    bool FormatNextPage(int availableHeight);
+    // Takes the last page back; a cell with one page forgets its pagination.
+    void UndoLastPage();
+    // Forgets every page (and the parts of pieces split inside): the cell prints whole again.
+    void ResetPagination();
+    // The height of the content on a page: that page's used height, or the document's height
+    // when the cell has not that many pages.
+    int PageContentHeight(int pageNo);
+    // The footnotes referenced on a page of the cell (pageNo 0, or a cell not paginated: all of
+    // them) join or leave a page's list; with shrink availableHeight follows their heights and
+    // the separator's.
+    void AddNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& list, int& availableHeight, bool shrink);
+    void RemoveNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& list, int& availableHeight, bool shrink);
+    // Subtracts the heights of every note the cell refers to (the separator once).
+    void ShrinkForNotes(int& height, bool& separatorCounted);
+
+    void SetTextEnd(int y) override { TextEnd = y; }
+    void ResetFormatting() override;
+    // The list of a first paragraph that began before the cell, taken from the cell.
+    bool GetFirstParaListInfo(int& listNo, int& level) override;
+
+private:
+    // The piece range of a page (all pieces for 0 or a cell not paginated); false when empty.
+    bool PieceRange(int pageNo, int& first, int& last);
+    struct SavedPage {
+        int PieceNo = 0;
+        int PageTop = 0;
+        int PageStartY = 0;
+        int Y = 0;
+        int TextEnd = 0;
+        int PageCount = 0;
+        bool SplitPending = false;
+        TRVPageInfo Current;
+    } m_saved;
+};
+
+// One page's part of a table cut into parts: the rows it shows (heading rows repeated above it
+// are not among them), where they lie, and where each cell of a cut row goes on.
+class TRVTablePrintPart : public TRVMultiDrawItemPart {
+public:
+    explicit TRVTablePrintPart(TRVTablePrintInfo& owner)
+        : Owner(&owner)
+    {
+    }
+    TRVTablePrintInfo* Owner;
+    // Per column, for the cells covering the first row that began before it (all cells of that
+    // row when it continues a cut row): the page of the cell document to print (0: nothing, 1:
+    // from its start). nullptr when no cell goes on.
+    std::unique_ptr<TRVIntegerList> ContinueFrom;
+    // The same for the part that follows; it takes the list over.
+    std::unique_ptr<TRVIntegerList> ContinueNext;
+    // The top of each shown row and, last, the bottom of the part's rows (device pixels from the
+    // table's top); RowNumbers gives each entry's table row.
+    TRVIntegerList RowTops;
+    TRVIntegerList RowNumbers;
+    // The last row ends in this part (false: it goes on in the next part).
+    bool LastRowEnds = true;
+    // The first row goes on from the row the previous part cut.
+    bool ContinuesRow = false;
+    // The cell documents paginated for this part, one page each (taken back with the part).
+    std::vector<TCellPtblRVData*> Paginated;
+
+    // A placeholder not yet split: no rows.
+    bool IsPlaceholder() const { return RowTops.Count() == 0; }
+    int FirstRow() const { return RowNumbers[0]; }
+    // The last row shown; FirstRow() - 1 when the part shows none.
+    int LastRow() const { return RowNumbers[RowNumbers.Count() - 2]; }
+    // The page of the cell stored at (mainRow, mainCol) that the part shows; 0 for none.
+    int CellPage(int mainRow, int mainCol) const;
+
+    // The first row: where a soft page break lies in the shown table.
+    int GetSoftPageBreakInfo() const override { return RowNumbers.Count() > 0 ? RowNumbers[0] : -1; }
+    // A cut row goes on here: its cells record where their printed pages begin.
+    bool IsComplexSoftPageBreak(void* item) const override;
+    // item: the shown table (the item of the shown document at the table's index).
+    void AssignSoftPageBreaksToItem(void* item) override;
+};
+
+// The printing piece of a table: its layout for the device (with a printable document per cell)
+// and, when it is cut over pages, one part per page. Does not own the table; owns the layout and
+// the cell documents.
+class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
+public:
+    TRVTablePrintInfo(TRVTableItemInfo& table, const TRVScreenAndDevice& sad);
+    ~TRVTablePrintInfo() override;
+
+    TRVScreenAndDevice SaD;
+    TRVTableItemInfo* Table;
+    // Heading rows repeated above every part (TRVTableItemInfo::PrintedHeadingRows).
+    int HeadingRows = 0;
+    TRVTableItemFormattingInfo Layout{true};
+
+    // The printable document of the cell stored at (row, col); nullptr for a covered position.
+    TCellPtblRVData* CellDoc(int row, int col) const;
+    TRVTablePrintPart* Part(int index) const { return static_cast<TRVTablePrintPart*>(PartsList.Get(index)); }
+
+    // The size comes from the table's printing layout alone.
+    void SetSize(int, int) override { }
+    // Splittable with rvtoRowsSplit or a row page break after the first body row, and not made
+    // only of heading rows; the first (placeholder) part is made.
+    bool InitSplit(const TRVScreenAndDevice& sad) override;
+    // Whether the first body row's cells can show their first lines within height.
+    bool CanSplitFirst(int height, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, bool hasFootnoteList,
+        bool isFirstOnPage) override;
+    // Makes the part of the rows that fit into height; true when the table goes on on the next page.
+    bool SplitAt(int height, const TRVScreenAndDevice& sad, bool footnotesShrinkPage, int& availableHeight,
+        std::unique_ptr<TRVFootnoteRefList>& footnoteList, bool isFirstOnPage) override;
+    void ResetParts(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    // The last part is taken back (its cells' pages and notes) and the table can be split again
+    // from where it began.
+    void DropLastPart(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    void AddFootnotes(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+    void ShrinkForFootnotes(int& height, bool& separatorCounted) override;
+    void RemoveFootnotes(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage) override;
+
+    // Calls f(cell, mainRow, mainCol, document, page) for every cell a part shows (its first row's
+    // cells as the part continues them, then the cells starting in its other rows), or, without a
+    // part, for every cell with page 1; headings adds the heading rows' cells first.
+    void ForEachShownCell(const TRVTablePrintPart* part, bool headings,
+        const std::function<void(TRVTableCellData&, int, int, TCellPtblRVData*, int)>& f) const;
+
+private:
+    int SY(int n) const;
+    // The rows of a part from start into the height H (the cut described in RVTable_Print.cpp);
+    // the cells it paginates are recorded in the part. True when the table ends in the part.
+    bool BuildPart(TRVTablePrintPart& part, int start, int H, bool isFirstOnPage);
+    // Whether every cell starting in row can show its first lines within left (a cell's set
+    // height counts too unless the table is first on its page).
+    bool FirstBlocksFit(int row, int left, bool footnotesShrinkPage, bool separatorCounted, bool isFirstOnPage) const;
+    void AddPartNotes(const TRVTablePrintPart& part, bool headings, std::unique_ptr<TRVFootnoteRefList>& list,
+        int& availableHeight, bool shrink) const;
+    void RemovePartNotes(const TRVTablePrintPart& part, bool headings, std::unique_ptr<TRVFootnoteRefList>& list,
+        int& availableHeight, bool shrink) const;
+    // Takes back the pages the part's cells were given.
+    static void UndoPart(TRVTablePrintPart& part);
+    // The index of the last part that is not a placeholder; -1 when none.
+    int LastRealPart() const;
 };
 
 // Registers the table as the item kind of style number -60 and its classes for reflection.

@@ -1,6 +1,6 @@
 // The undo records of a table in an editor's document: cell properties, visible borders, and the
-// elementary grid steps that structural changes are made of (rows, cells, spans, splits, merges).
-// Each names its table by the table's item index in the document that holds it.
+// elementary grid steps that structural changes are made of (rows, cells, spans, splits, merges),
+// and changes applied to several cells at once. Each names its table by the table's item index in the document that holds it.
 #pragma once
 
 #include "richtext/edit/RVUndo.h"
@@ -246,6 +246,32 @@ public:
     bool RequiresFormatFromScratch() override { return true; }
     void Undo(TRVEditRVData& rvData) override;
 };
+
+// Changes applied to several cells at once through a temporal editor: for each changed cell its
+// row, column and the number of the editor's actions it gave, and those actions, first cell
+// first, in the nested list (whose document is the root document: the temporal editor is gone by
+// the time the record is undone). Undo performs each cell's actions on its contents in a new
+// temporal editor and makes the reverse record of the same class.
+class TRVUndoMultiCellsModify : public TRVCompositeUndo {
+public:
+    TRVUndoMultiCellsModify(int itemNo, bool isRedo, std::unique_ptr<TRVUndoList> list);
+    std::vector<int> Rows;
+    std::vector<int> Cols;
+    std::vector<int> Counts;
+    int OldWidth = 0;
+    bool RequiresReformat() override { return true; }
+    // The table paragraph's width before: whether it reaches the document's width.
+    bool RequiresFullReformatBefore(TRVEditRVData& rvData) override;
+    // Whether the width changed and now exceeds the document's width.
+    bool RequiresFullReformatAfter(TRVEditRVData& rvData) override;
+    // A failure leaves the cells' items in place, the actions not performed in the record and
+    // those performed in the reverse record.
+    void Undo(TRVEditRVData& rvData) override;
+};
+
+// Adds an empty multi-cell record for the table at itemNo to the list the document records into
+// now; nullptr when it records nothing.
+TRVUndoMultiCellsModify* RecordMultiCellsUndo(TRVEditRVData& rvData, int itemNo, bool isRedo);
 
 template <class R>
 R* RecordTableUndo(TRVEditRVData& rvData, int itemNo, bool affectsWidth, bool affectsSize)

@@ -443,6 +443,10 @@ void TRVTableItemInfo::PlaceEditor()
     TRVTableCellData* cell = editor && !editor->IsClosing() ? editor->FCell : nullptr;
     if (!cell)
         return;
+    // A colour changed meanwhile (by the table's setter, or its undo) reaches the editor here,
+    // when the table is placed after its layout.
+    if (editor->Color != GetEffectiveCellColor(*cell) && !(editor->EditData().StateFlags & rvstCompletelySelected))
+        ShowCellColor(*cell, *editor);
     const int offset = cell->GetVAlignOffset();
     SetEditorBounds(FClientLeft + cell->Left, FClientTop + cell->Top + offset, cell->Width, cell->Height - offset);
 }
@@ -454,9 +458,17 @@ void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
         return;
     const TRVTableStates adjusting = TableState & rvtsAdjustingEditor;
     TableState |= rvtsAdjustingEditor;
+    // Paddings changed meanwhile (by the table's setters, or their undo) are the editor's
+    // margins: its document is laid out with them before the rows are measured.
+    bool margins = false;
+    if (editor->LeftMargin != CellHPadding || editor->TopMargin != CellVPadding) {
+        editor->LeftMargin = editor->RightMargin = CellHPadding;
+        editor->TopMargin = editor->BottomMargin = CellVPadding;
+        margins = true;
+    }
     const int before = editor->width();
     editor->resize(cell.Width, editor->height());
-    if (editor->width() == before && itemFlag1)
+    if (editor->width() == before && (itemFlag1 || margins))
         editor->Reformat();
     // The editor's new layout is the one the table measures now: nothing is pending from it.
     editor->TakeAreaSizeChanged();

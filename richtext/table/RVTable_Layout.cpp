@@ -152,13 +152,14 @@ int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>
 
 // --- the minimal width ---------------------------------------------------------------------------------
 
-int TRVTableItemInfo::ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum)
+int TRVTableItemInfo::ColumnMinimums(std::vector<int>& widths, const TRVScreenAndDevice* scale, int* raisedSum,
+    qv::Canvas* canvas)
 {
     const int cols = ColCount();
     const bool ignore = Options & rvtoIgnoreContentWidth;
-    qv::Canvas* canvas = nullptr;
-    if (TCustomRVFormattedData* host = FormattedHost())
-        canvas = host->GetFormatCanvas();
+    if (!canvas)
+        if (TCustomRVFormattedData* host = FormattedHost())
+            canvas = host->GetFormatCanvas();
     ColumnWork plain;
     plain.Widths.assign(cols, 0);
     plain.Kinds.assign(cols, KindFree);
@@ -197,7 +198,10 @@ int TRVTableItemInfo::ColumnMinimums(std::vector<int>& widths, const TRVScreenAn
     for (int c = 0; c < cols; ++c)
         if (percent[c])
             bests[c] = 0;
-    m_colMins = plain.Widths;
+    // The minimums the screen layout keeps for ReformatCell are in screen pixels: a layout for a
+    // device leaves them.
+    if (!scale)
+        m_colMins = plain.Widths;
     m_colBests = bests;
 
     // The minimal width's version: columns raised to their pixel widths when the table has no
@@ -239,13 +243,15 @@ int TRVTableItemInfo::MinWidth()
         return ScaleH(2 * (BorderWidth + BorderHSpacing));
     std::vector<int> widths;
     int raised = 0;
-    ColumnMinimums(widths, FScaleInfo, &raised);
+    ColumnMinimums(widths, FScaleInfo, &raised, m_printCanvas);
     return MinWidthFrom(raised);
 }
 
-int TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas*, TCustomRVData*)
+int TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, qv::Canvas* canvas, TCustomRVData*)
 {
     ScaleScope scope(FScaleInfo, sad);
+    // Measured for a device, the cells' contents are measured on that device's canvas.
+    TRVScopedValue<qv::Canvas*> measure(m_printCanvas, sad ? canvas : nullptr);
     return MinWidth();
 }
 
@@ -270,17 +276,28 @@ bool TRVTableItemInfo::IsFixedMode() const
 
 // --- formatting ----------------------------------------------------------------------------------------
 
-int TRVTableItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo&, const TRVScreenAndDevice*, qv::Canvas&,
-    TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2)
+int TRVTableItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice*,
+    qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2)
 {
     extra = 0;
-    if (CellGrid->HostDocument != &rvData && !CellGrid->HostDocument)
-        CellGrid->HostDocument = &rvData;
     if (printing) {
-        // FIXME: tables are laid out for printing on the print item's layout record with
-        // printable copies of the cells once table printing exists.
+        // The printing piece's own layout at the device's resolution; its cells' printable
+        // documents are formatted into it, and the piece takes the table's printed size.
+        auto* info = dynamic_cast<TRVTablePrintInfo*>(&drawItem);
+        if (!info)
+            return 0;
+        m_printCanvas = &canvas;
+        struct Forget {
+            qv::Canvas*& Canvas;
+            ~Forget() { Canvas = nullptr; }
+        } forget{m_printCanvas};
+        FormatLayout(info->Layout, docWidth, &info->SaD, true, itemFlag1);
+        info->Width = info->Layout.Width;
+        info->Height = info->Layout.Height;
         return 0;
     }
+    if (CellGrid->HostDocument != &rvData && !CellGrid->HostDocument)
+        CellGrid->HostDocument = &rvData;
     if (TableState & rvtsWidthChanged) {
         TableState &= ~rvtsWidthChanged;
         FFormattingInfo.Width = 0;
@@ -330,7 +347,7 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     work.Kinds.assign(cols, KindFree);
     // Step 6: column minimums with spanning cells spread over their columns.
     int raisedSum = 0;
-    work.S = ColumnMinimums(work.Widths, scale, &raisedSum);
+    work.S = ColumnMinimums(work.Widths, scale, &raisedSum, screen ? nullptr : m_printCanvas);
 
     std::int64_t width;
     if (BestWidth > 0) {
@@ -534,8 +551,17 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
                     continue;
                 const int span = std::min(cell->ColSpan, cols - c);
                 const std::int64_t boxWidth = prefix[c + span] - prefix[c] + work.PH + RVMulDiv(gapH, span - 1, cols);
-                if (!screen)
+                if (!screen) {
+                    // The printable document lies inside the paddings.
+                    if (fi.Rows && r * cols + c < fi.Rows->Count())
+                        if (TCustomRVFormattedData* doc = fi.Rows->Get(r * cols + c)) {
+                            auto* cellDoc = static_cast<TCellPtblRVData*>(doc);
+                            cellDoc->Left = fi.ColStarts[c] + ScaleH(CellHPadding);
+                            cellDoc->Width = std::max(1, Clamp(boxWidth - work.PH));
+                            cellDoc->FormatFromScratch(itemFlag1);
+                        }
                     continue;
+                }
                 cell->Left = fi.ColStarts[c];
                 cell->Width = Clamp(boxWidth);
                 cell->StateFlags |= rvstControlsNotPlaced;
@@ -585,8 +611,7 @@ void TRVTableItemInfo::ComputeHeights(TRVTableItemFormattingInfo& fi, bool print
             for (int c = 0; c < cols; ++c)
                 if (TRVTableCellData* cell = row->GetCell(c); cell && cell->RowSpan <= 1
                     && (cell->BestHeight == 0 || !ignoreHeight))
-                    // FIXME: printable cell documents give their own heights with table printing.
-                    h = std::max<std::int64_t>(h, ScaleV(cell->DocumentHeight));
+                    h = std::max<std::int64_t>(h, PrintedContentHeight(fi, *cell, r, c));
         heights[r] = h == 0 ? 10 : h;
     }
     // Step 19: cells spanning rows take the height they lack from their rows.
@@ -599,8 +624,12 @@ void TRVTableItemInfo::ComputeHeights(TRVTableItemFormattingInfo& fi, bool print
             if (!cell || cell->RowSpan <= 1)
                 continue;
             const int span = std::min(cell->RowSpan, rows - r);
-            std::int64_t needed = printing ? std::max(ScaleV(cell->BestHeight), ScaleV(cell->DocumentHeight))
-                                           : ScaleV(cell->GetRequiredHeight(ignoreHeight));
+            std::int64_t needed = ScaleV(cell->GetRequiredHeight(ignoreHeight));
+            if (printing) {
+                needed = ScaleV(cell->BestHeight);
+                if (!(ignoreHeight && cell->BestHeight > 0))
+                    needed = std::max<std::int64_t>(needed, PrintedContentHeight(fi, *cell, r, c));
+            }
             needed += PV;
             std::int64_t available = -ScaleV(CellVSpacing + 2 * CellBorderWidth);
             for (int k = r; k < r + span; ++k)
@@ -683,8 +712,24 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
         prefix[r + 1] = prefix[r] + heights[r];
     height += prefix[rows];
     fi.Height = Clamp(height);
-    if (FScaleInfo)
+    if (FScaleInfo) {
+        // Printing: the printable documents take their places down the table.
+        if (!fi.Rows)
+            return;
+        for (int r = fromRow; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (r * cols + c >= fi.Rows->Count())
+                    break;
+                auto* doc = static_cast<TCellPtblRVData*>(fi.Rows->Get(r * cols + c));
+                TRVTableCellData* cell = CellGrid->GetRow(r)->GetCell(c);
+                if (!doc || !cell)
+                    continue;
+                const int span = std::min(cell->RowSpan, rows - r);
+                doc->Top = fi.RowStarts[r] + ScaleV(CellVPadding);
+                doc->Height = Clamp(prefix[r + span] - prefix[r] + RVMulDiv(static_cast<int>(gapV), span - 1, rows));
+            }
         return;
+    }
     // Cell boxes down from the first row whose start moved (callers starting below row 0 have
     // no cells spanning rows).
     for (int r = fromRow; r < rows; ++r) {

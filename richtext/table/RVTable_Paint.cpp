@@ -238,9 +238,30 @@ void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int
     int canvasTop, const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle&,
     bool editGrid, qv::TColor selColor)
 {
-    const bool printing = state & rvidsPrinting;
     const qv::TRect box{canvasLeft + cell.Left, canvasTop + cell.Top, canvasLeft + cell.Left + cell.Width,
         canvasTop + cell.Top + cell.Height};
+    PaintCellBox(canvas, cell, row, col, box, clip, colorMode, state, editGrid, selColor, [&] {
+        if (state & rvidsPrinting)
+            return;
+        // The clip is narrowed to the box and restored however the content painting ends.
+        qv::CanvasStateSaver saver(canvas);
+        canvas.IntersectClipRect(box);
+        const qv::TRect contentClip{std::max(box.Left, clip.Left), std::max(box.Top, clip.Top),
+            std::min(box.Right, clip.Right), std::min(box.Bottom, clip.Bottom)};
+        const int contentLeft = box.Left + ScaleH(CellHPadding);
+        const int contentTop = box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset();
+        if (CellContentPainter)
+            CellContentPainter(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
+        else
+            PaintCellContent(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
+    });
+}
+
+void TRVTableItemInfo::PaintCellBox(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col,
+    const qv::TRect& box, const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, bool editGrid,
+    qv::TColor selColor, const std::function<void()>& content)
+{
+    const bool printing = state & rvidsPrinting;
     const int b = ScaleV(CellBorderWidth);
     const qv::TRect outer{box.Left - ScaleH(CellBorderWidth), box.Top - b, box.Right + ScaleH(CellBorderWidth),
         box.Bottom + b};
@@ -304,19 +325,8 @@ void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int
         canvas.Brush().Style = qv::bsSolid;
     }
 
-    if (!printing) {
-        // The clip is narrowed to the box and restored however the content painting ends.
-        qv::CanvasStateSaver saver(canvas);
-        canvas.IntersectClipRect(box);
-        const qv::TRect contentClip{std::max(box.Left, clip.Left), std::max(box.Top, clip.Top),
-            std::min(box.Right, clip.Right), std::min(box.Bottom, clip.Bottom)};
-        const int contentLeft = box.Left + ScaleH(CellHPadding);
-        const int contentTop = box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset();
-        if (CellContentPainter)
-            CellContentPainter(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
-        else
-            PaintCellContent(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
-    }
+    if (content)
+        content();
 
     DrawTableBorder(canvas, outer.Left, outer.Top, outer.Right, outer.Bottom, CellBorderWidth,
         cell.BorderColor == qv::clNone ? CellBorderColor : cell.BorderColor,
@@ -505,4 +515,146 @@ void TRVTableItemInfo::DrawTableBorder(qv::Canvas& canvas, int left, int top, in
         canvas.Pen().Mode = qv::pmCopy;
     }
     canvas.Pen().Style = qv::psSolid;
+}
+
+// --- printing ------------------------------------------------------------------------------------------
+
+void TRVTableItemInfo::PrintTo(qv::Canvas& canvas, int left, int top, TRVColorMode colorMode, TRVItemDrawStates state,
+    const TRVStyle&, TRVTablePrintInfo& info, const TRVTablePrintPart* part)
+{
+    FDrawLeft = left;
+    FDrawTop = top;
+    const TRVTableItemFormattingInfo& fi = info.Layout;
+    const int rows = RowCount();
+    const int cols = ColCount();
+    const bool laidOut = rows > 0 && cols > 0 && fi.RowStarts.Count() == rows && fi.RowHeights.Count() == rows
+        && fi.ColStarts.Count() == cols && fi.ColWidths.Count() == cols;
+    if (part && (part->RowTops.Count() < 2 || part->RowNumbers.Count() != part->RowTops.Count()))
+        part = nullptr;
+    const qv::TRect tableRect{left, top, left + fi.Width, top + (part ? part->Height : fi.Height)};
+    const qv::TRect& clip = tableRect;
+    const bool vRules = VRuleWidth > 0 && VRuleColor != qv::clNone;
+    const bool hRules = HRuleWidth > 0 && HRuleColor != qv::clNone;
+    const int b = ScaleV(CellBorderWidth);
+    qv::CanvasStateSaver saver(canvas);
+
+    // Background.
+    const qv::TColor color = (PrintOptions & rvtoWhiteBackground) ? qv::clWhite : Color;
+    const qv::TColor converted = color == qv::clNone ? qv::clNone : ConvertBackColorForMode(color, colorMode);
+    if (BackgroundObject && BackgroundObject->IsVisible() && FScaleInfo) {
+        BackgroundObject->Print(canvas, tableRect, tableRect, *FScaleInfo, converted, false);
+    } else if (converted != qv::clNone) {
+        canvas.Brush() = {converted, qv::bsSolid};
+        canvas.FillRect(tableRect);
+    }
+    canvas.Pen() = {qv::clBlack, qv::psSolid, 1, qv::pmCopy};
+
+    // The tops of the painted rows' boxes (relative to the table): the repeated heading rows and
+    // the part's rows, or every row of the whole table.
+    std::vector<int> rowTops;
+    if (laidOut) {
+        if (part) {
+            for (int r = 0; r < std::min(info.HeadingRows, part->FirstRow()); ++r)
+                rowTops.push_back(fi.RowStarts[r]);
+            for (int i = 0; i + 1 < part->RowTops.Count(); ++i)
+                rowTops.push_back(part->RowTops[i] + b);
+        } else {
+            rowTops = fi.RowStarts.Values();
+        }
+    }
+
+    if (laidOut && vRules) {
+        const int w = ScaleH(VRuleWidth);
+        const int inset = hRules && HOutermostRule ? ScaleH(BorderWidth + BorderVSpacing / 2) : 0;
+        canvas.Pen().Color = VRuleColor;
+        auto band = [&](int x) {
+            for (int i = 0; i < w; ++i)
+                VLine(canvas, x - w / 2 + i, tableRect.Top + inset, tableRect.Bottom - inset);
+        };
+        if (VOutermostRule)
+            band(left + ScaleH(BorderWidth + BorderHSpacing / 2));
+        for (int c = 1; c < cols; ++c)
+            band(left + fi.ColStarts[c] - (ScaleH(CellHSpacing + 2 * CellBorderWidth) + 1) / 2);
+        if (VOutermostRule)
+            band(left + fi.Width - ScaleH(BorderWidth + BorderHSpacing / 2) - (w % 2 ? 1 : 0));
+    }
+    if (laidOut && hRules) {
+        const int w = ScaleV(HRuleWidth);
+        const int inset = vRules && VOutermostRule ? ScaleV(BorderWidth + BorderHSpacing / 2) : 0;
+        canvas.Pen().Color = HRuleColor;
+        auto band = [&](int y) {
+            for (int i = 0; i < w; ++i)
+                HLine(canvas, tableRect.Left + inset, tableRect.Right - inset, y - w / 2 + i);
+        };
+        if (HOutermostRule)
+            band(top + ScaleV(BorderWidth + BorderVSpacing / 2));
+        for (std::size_t i = 1; i < rowTops.size(); ++i)
+            band(top + rowTops[i] - (ScaleV(CellVSpacing + 2 * CellBorderWidth) + 1) / 2);
+        if (HOutermostRule)
+            band(tableRect.Bottom - ScaleV(BorderWidth + BorderVSpacing / 2) - 1 + (w % 2 == 0 ? 1 : 0));
+    }
+
+    TCustomRVFormattedData* host = FormattedHost();
+    DrawTableBorder(canvas, tableRect.Left, tableRect.Top, tableRect.Right, tableRect.Bottom, BorderWidth, BorderColor,
+        BorderLightColor, host ? host->GetColor() : qv::clNone, BorderStyle, true, &VisibleBorders, -1, -1, clip,
+        colorMode, false, !(Options & rvtoHideGridLines));
+    if (!laidOut)
+        return;
+
+    // Cell boxes: across as the layout has them; down as the layout has them for heading rows and
+    // a whole table, else from the part's rows, cut at its last row.
+    const std::int64_t gapH = ScaleH(cols * (2 * (CellHPadding + CellBorderWidth) + CellHSpacing));
+    const std::int64_t gapV = ScaleV(rows * (2 * (CellVPadding + CellBorderWidth) + CellVSpacing));
+    auto boxOf = [&](const TRVTableCellData& cell, int mainRow, int mainCol) {
+        const int colSpan = std::min(cell.ColSpan, cols - mainCol);
+        std::int64_t width = ScaleH(2 * CellHPadding) + RVMulDiv(static_cast<int>(gapH), colSpan - 1, cols);
+        for (int c = mainCol; c < mainCol + colSpan; ++c)
+            width += fi.ColWidths[c];
+        qv::TRect box;
+        box.Left = left + fi.ColStarts[mainCol];
+        box.Right = RVClampCoord(box.Left + width);
+        const int rowSpan = std::min(cell.RowSpan, rows - mainRow);
+        if (!part || mainRow + rowSpan - 1 < part->FirstRow()) {
+            std::int64_t height = ScaleV(2 * CellVPadding) + RVMulDiv(static_cast<int>(gapV), rowSpan - 1, rows);
+            for (int r = mainRow; r < mainRow + rowSpan; ++r)
+                height += fi.RowHeights[r];
+            box.Top = top + fi.RowStarts[mainRow];
+            box.Bottom = RVClampCoord(box.Top + height);
+        } else {
+            const int first = part->FirstRow();
+            const int lastRow = std::min(mainRow + rowSpan - 1, part->LastRow());
+            box.Top = top + part->RowTops[std::max(mainRow - first, 0)] + b;
+            box.Bottom = top + part->RowTops[std::min(lastRow - first + 1, part->RowTops.Count() - 1)] - b
+                - ScaleV(CellVSpacing);
+        }
+        return box;
+    };
+    info.ForEachShownCell(part, part != nullptr,
+        [&](TRVTableCellData& cell, int mainRow, int mainCol, TCellPtblRVData* doc, int page) {
+            const qv::TRect box = boxOf(cell, mainRow, mainCol);
+            PaintCellBox(canvas, cell, mainRow, mainCol, box, clip, colorMode, state, false, qv::clNone, [&] {
+                if (!doc || page < 1)
+                    return;
+                // The printable document draws its page inside the paddings, shifted by the
+                // table's place and the vertical alignment of the content on that page.
+                const int available = box.Height() - ScaleV(2 * CellVPadding);
+                const int content = doc->PageContentHeight(page);
+                int offset = 0;
+                switch (cell.GetEffectiveVAlign()) {
+                case rvcMiddle: offset = (available - content) / 2; break;
+                case rvcBottom: offset = available - content; break;
+                default: break;
+                }
+                doc->Top = box.Top - top + ScaleV(CellVPadding);
+                doc->DX = left;
+                doc->DY = top + offset;
+                qv::TRect relative{box.Left - left, box.Top - top, box.Right - left, box.Bottom - top};
+                DeviceToScreenRect(relative, FScaleInfo);
+                qv::CanvasStateSaver cellSaver(canvas);
+                canvas.IntersectClipRect(box);
+                TRVScopedValue<TCustomRVFormattedData*> printed(FPrintedCell, &cell);
+                TRVScopedValue<qv::TRect> printedRect(FPrintedCellRect, relative);
+                doc->DrawPage(page, canvas, state & rvidsPreview, state & rvidsPreviewCorrection);
+            });
+        });
 }

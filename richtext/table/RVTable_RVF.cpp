@@ -7,7 +7,9 @@
 #include "platform/Reflection.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/io/RVLayoutInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -44,10 +46,16 @@ public:
     int StartCol = 0;
     int RowCount;
     int ColCount;
-    // FIXME: a printed part (heading rows written first, the part's page numbers and printable
-    // cell documents) is saved here once table printing supplies its parts; until then the
-    // printing writer saves whole tables.
+    // The printed part being written (nullptr otherwise): its heading rows go first, then its
+    // rows, each cell with what the part shows of it.
+    const TRVTablePrintPart* Part = nullptr;
     bool SavingPart = false;
+    // The heading rows written before a part's rows: those drawn above it.
+    int HeadingRows = 0;
+    // The cell being written with the page of its printable document that the part shows
+    // (nullptr: the cell's whole document is written).
+    TCellPtblRVData* PrintedDocument = nullptr;
+    int PrintedPage = 1;
     // Only selected cells keep their contents.
     bool SelectionOnly = false;
     // The cell being written without "Data" and "BackgroundImg" (it lies in the saved rectangle
@@ -89,11 +97,11 @@ struct SaveRange {
 };
 
 // The rows a write covers: heading rows first for a printed part, then the range's rows.
-std::vector<int> SavedRows(const TRVTableItemInfo& table, const TRVTableStreamSaveInfo& info)
+std::vector<int> SavedRows(const TRVTableStreamSaveInfo& info)
 {
     std::vector<int> rows;
     if (info.SavingPart)
-        for (int r = 0; r < std::min(table.HeadingRowCount, info.RowCount); ++r)
+        for (int r = 0; r < std::min(info.HeadingRows, info.StartRow); ++r)
             rows.push_back(r);
     for (int r = info.StartRow; r < info.StartRow + info.RowCount; ++r)
         rows.push_back(r);
@@ -181,7 +189,7 @@ void WriteCells(ComponentWriter& writer, const TRVTableItemInfo& constTable)
         TRVTableItemInfo& Table;
         ~Leave() { --Table.FInternalOperationCount; }
     } leave{table};
-    const std::vector<int> rows = SavedRows(table, info);
+    const std::vector<int> rows = SavedRows(info);
     const int headingRows = static_cast<int>(rows.size()) - info.RowCount;
     writer.WriteInteger(static_cast<std::int64_t>(rows.size()));
     if (rows.empty())
@@ -222,6 +230,16 @@ void WriteCells(ComponentWriter& writer, const TRVTableItemInfo& constTable)
             writer.WriteInteger(rowSpan);
             TRVScopedValue<const TRVTableCellData*> unsaved(const_cast<TRVTableStreamSaveInfo&>(info).UnsavedCell,
                 info.SelectionOnly && !table.IsCellSelected(mainRow, mainCol) ? cell : nullptr);
+            // A part's cell writes the page its printable copy shows there (heading rows whole).
+            TCellPtblRVData* printed = nullptr;
+            int page = 1;
+            if (info.Part && !heading) {
+                printed = info.Part->Owner->CellDoc(mainRow, mainCol);
+                page = info.Part->CellPage(mainRow, mainCol);
+            }
+            TRVScopedValue<TCellPtblRVData*> printedDocument(
+                const_cast<TRVTableStreamSaveInfo&>(info).PrintedDocument, printed);
+            TRVScopedValue<int> printedPage(const_cast<TRVTableStreamSaveInfo&>(info).PrintedPage, page);
             TRVScopedValue<TRVTableCellData*> current(wrapper.C, cell);
             writer.WriteComponent(ObjectRef{&wrapper, g_cellWrapperClass});
             writtenFromRow = cell;
@@ -299,7 +317,7 @@ template <class Value>
 bool AnyRow(const TRVTableItemInfo& table, Value value)
 {
     SaveRange range(table);
-    for (int r : SavedRows(table, range.Info))
+    for (int r : SavedRows(range.Info))
         if (value(*table.CellGrid->GetRow(r)))
             return true;
     return false;
@@ -310,7 +328,7 @@ void WriteRows(ComponentWriter& writer, const TRVTableItemInfo& table, Write wri
 {
     SaveRange range(table);
     writer.WriteListBegin();
-    for (int r : SavedRows(table, range.Info))
+    for (int r : SavedRows(range.Info))
         write(*table.CellGrid->GetRow(r));
     writer.WriteListEnd();
 }
@@ -346,8 +364,24 @@ TRVTableCellData& CellOf(const void* object)
 void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
 {
     TRVMemoryStream stream;
-    if (!cell.SaveSubDocRVFToStream(stream))
+    const TRVTableItemInfo* table = cell.GetTable();
+    const TRVTableStreamSaveInfo* info = table ? table->FStreamSaveInfo : nullptr;
+    if (info && info->PrintedDocument) {
+        // What the printed part shows of the cell: a length, then that page of its printable
+        // copy (nothing for page 0).
+        stream.WriteInt32(0);
+        if (info->PrintedPage > 0) {
+            TRVLayoutInfo layout;
+            if (!info->PrintedDocument->SavePageAsRVF(stream, info->PrintedPage, qv::clNone, nullptr, &layout))
+                throw EZozaRizaError("The cell could not be written");
+        }
+        const std::int64_t end = stream.GetPosition();
+        stream.SetPosition(0);
+        stream.WriteInt32(static_cast<std::int32_t>(end - 4));
+        stream.SetPosition(end);
+    } else if (!cell.SaveSubDocRVFToStream(stream)) {
         throw EZozaRizaError("The cell could not be written");
+    }
     writer.WriteBinary(stream.Bytes());
 }
 
@@ -514,6 +548,25 @@ void TRVTableItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int 
     bool forceSameAsPrev)
 {
     StreamScope scope(*this);
+    WriteRVFRecord(stream, rvData, paraNo, name, forceSameAsPrev, TableBody(scope));
+}
+
+void TRVTableItemInfo::SaveRVFPart(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo,
+    const std::string& name, const TRVMultiDrawItemPart* part, bool forceSameAsPrev)
+{
+    auto* printed = dynamic_cast<const TRVTablePrintPart*>(part);
+    if (!printed || printed->RowNumbers.Count() < 2 || printed->Owner->Table != this
+        || printed->FirstRow() >= RowCount()) {
+        SaveRVF(stream, rvData, itemNo, paraNo, name, forceSameAsPrev);
+        return;
+    }
+    StreamScope scope(*this);
+    TRVTableStreamSaveInfo& info = scope.Info();
+    info.Part = printed;
+    info.SavingPart = true;
+    info.HeadingRows = printed->Owner->HeadingRows;
+    info.StartRow = printed->FirstRow();
+    info.RowCount = std::clamp(printed->RowNumbers.Count() - 1, 0, RowCount() - info.StartRow);
     WriteRVFRecord(stream, rvData, paraNo, name, forceSameAsPrev, TableBody(scope));
 }
 

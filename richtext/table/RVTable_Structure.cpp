@@ -6,6 +6,7 @@
 
 #include "richtext/core/RVFuncs.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
 
 #include <algorithm>
 #include <vector>
@@ -640,6 +641,8 @@ void TRVTableItemInfo::DeletePartiallySelected()
     if (!(TableState & rvtsCellsSelected))
         return;
     TRVEditRVData* edit = Recorder(this);
+    if (edit && edit->HasEditor() && !edit->Editor().BeforeChange(true))
+        return;
     std::vector<int> rows, cols;
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
@@ -658,18 +661,36 @@ void TRVTableItemInfo::DeletePartiallySelected()
     const int itemNo = GetMyItemNo();
     const int oldWidth = edit && itemNo >= 0 ? edit->BeginItemModify(itemNo) : 0;
     const int undoItemNo = GetUndoItemNo();
-    Structural([&] {
-        auto* record = undoItemNo >= 0 && edit ? RecordTableUndo<TRVUndoCellsClear>(*edit, undoItemNo, true, true)
-                                               : nullptr;
-        if (record) {
-            record->Flag = false;
-            record->Rows = rows;
-            record->Cols = cols;
-        }
-        CellGrid->ClearCells(record ? &record->Cells : nullptr, rows, cols, record);
-    });
-    if (edit && itemNo >= 0)
+    // In every case the table is laid out again and the change is told.
+    auto finish = [&] {
+        if (!edit || itemNo < 0)
+            return;
         edit->EndItemModify(itemNo, oldWidth);
+        edit->LaterSpellCheck(itemNo, 0, false);
+        if (edit->HasEditor())
+            edit->Change(true);
+    };
+    try {
+        Structural([&] {
+            auto* record = undoItemNo >= 0 && edit
+                ? RecordTableUndo<TRVUndoCellsClear>(*edit, undoItemNo, true, true)
+                : nullptr;
+            if (record) {
+                record->Flag = false;
+                record->Rows = rows;
+                record->Cols = cols;
+            }
+            CellGrid->ClearCells(record ? &record->Cells : nullptr, rows, cols, record);
+        });
+    } catch (...) {
+        try {
+            finish();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    finish();
 }
 
 // --- splitting cells into columns and rows --------------------------------------------------------------------
@@ -1066,95 +1087,46 @@ TRVTableCellData& TRVTableItemInfo::CheckedCell(int row, int col) const
     return *cell;
 }
 
-void TRVTableItemInfo::SetCellIntProperty(int itemNo, int row, int col, const char* name, int value,
-    bool affectsWidth, bool affectsSize)
-{
-    TRVTableCellData& cell = CheckedCell(row, col);
-    const qv::ObjectRef ref{&cell, &CellReflectionClass()};
-    TRVEditRVData* edit = Recorder(this);
-    const bool own = itemNo < 0;
-    if (own)
-        itemNo = GetMyItemNo();
-    if (edit && itemNo >= 0) {
-        // A change of its own is one action; inside a structural change it joins that one.
-        if (own)
-            edit->BeginUndoAction(rvukModifyItem, true);
-        static const TRVUndoModifyCellIntProperty prototype(-1, {});
-        if (TRVUndoModifyItemProps* record =
-                edit->ModifyItemIntProperty(itemNo, ref, &prototype, name, value, affectsWidth, affectsSize)) {
-            auto& cellRecord = static_cast<TRVUndoModifyCellIntProperty&>(*record);
-            cellRecord.Row = row;
-            cellRecord.Col = col;
-        }
-    } else {
-        CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
-    }
-    Changed();
-}
-
-void TRVTableItemInfo::SetCellStrProperty(int itemNo, int row, int col, const char* name, const std::string& value)
-{
-    TRVTableCellData& cell = CheckedCell(row, col);
-    const qv::ObjectRef ref{&cell, &CellReflectionClass()};
-    TRVEditRVData* edit = Recorder(this);
-    const bool own = itemNo < 0;
-    if (own)
-        itemNo = GetMyItemNo();
-    if (edit && itemNo >= 0) {
-        if (own)
-            edit->BeginUndoAction(rvukModifyItem, true);
-        static const TRVUndoModifyCellStrProperty prototype(-1, {});
-        if (TRVUndoModifyItemProps* record = edit->ModifyItemStrProperty(itemNo, ref, &prototype, name, value)) {
-            auto& cellRecord = static_cast<TRVUndoModifyCellStrProperty&>(*record);
-            cellRecord.Row = row;
-            cellRecord.Col = col;
-        }
-    } else {
-        CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
-    }
-    Changed();
-}
-
 void TRVTableItemInfo::ChangeCellBestWidthEx(int itemNo, TRVHTMLLength value, int row, int col)
 {
-    SetCellIntProperty(itemNo, row, col, "BestWidth", value, true, true);
+    SetCellPropertyNamed(itemNo, "BestWidth", value, true, true, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellBestHeightEx(int itemNo, int value, int row, int col)
 {
-    SetCellIntProperty(itemNo, row, col, "BestHeight", value, false, true);
+    SetCellPropertyNamed(itemNo, "BestHeight", value, false, true, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellColor(qv::TColor value, int row, int col)
 {
-    SetCellIntProperty(-1, row, col, "Color", static_cast<int>(value), false, false);
+    SetCellPropertyNamed(-1, "Color", static_cast<int>(value), false, false, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellBorderColor(qv::TColor value, int row, int col)
 {
-    SetCellIntProperty(-1, row, col, "BorderColor", static_cast<int>(value), false, false);
+    SetCellPropertyNamed(-1, "BorderColor", static_cast<int>(value), false, false, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellBorderLightColor(qv::TColor value, int row, int col)
 {
-    SetCellIntProperty(-1, row, col, "BorderLightColor", static_cast<int>(value), false, false);
+    SetCellPropertyNamed(-1, "BorderLightColor", static_cast<int>(value), false, false, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellVAlign(TRVCellVAlign value, int row, int col)
 {
     if (value > rvcVDefault)
         BadIndex();
-    SetCellIntProperty(-1, row, col, "VAlign", static_cast<int>(value), false, true);
+    SetCellPropertyNamed(-1, "VAlign", static_cast<int>(value), false, true, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col)
 {
-    SetCellIntProperty(-1, row, col, "BackgroundStyle", static_cast<int>(value), false, false);
+    SetCellPropertyNamed(-1, "BackgroundStyle", static_cast<int>(value), false, false, row, col);
 }
 
 void TRVTableItemInfo::ChangeCellBackgroundImageFileName(const std::string& value, int row, int col)
 {
-    SetCellStrProperty(-1, row, col, "BackgroundImageFileName", value);
+    SetCellStrPropertyNamed(-1, "BackgroundImageFileName", row, col, value);
 }
 
 void TRVTableItemInfo::ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col)
@@ -1254,8 +1226,8 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
         cellRecord.Row = row;
         cellRecord.Col = col;
     }
-    SetCellStrProperty(itemNo, row, col, "Hint", source.Hint);
-    SetCellStrProperty(itemNo, row, col, "BackgroundImageFileName", source.BackgroundImageFileName);
+    SetCellStrPropertyNamed(itemNo, "Hint", row, col, source.Hint);
+    SetCellStrPropertyNamed(itemNo, "BackgroundImageFileName", row, col, source.BackgroundImageFileName);
     const TRVBooleanRect& from = source.VisibleBorders;
     TRVBooleanRect& borders = cell.VisibleBorders;
     if (!(borders.Left == from.Left && borders.Top == from.Top && borders.Right == from.Right

@@ -182,8 +182,17 @@ void SetBackgroundUndoable(TRVEditRVData& data, int itemNo, TRVTableCellData* ce
         cell->SetBackgroundImage(picture);
         cell->SetBackgroundStyle(style);
     } else {
-        table.SetBackgroundImage(picture);
-        table.SetBackgroundStyle(style);
+        // The record above keeps the old background, so the table's setters only write (their
+        // own recording is for changes made from outside).
+        table.BeforePropertyChange();
+        try {
+            table.SetBackgroundImage(picture);
+            table.SetBackgroundStyle(style);
+        } catch (...) {
+            table.AfterPropertyChange();
+            throw;
+        }
+        table.AfterPropertyChange();
     }
     table.Changed();
     data.ItemsChanged();

@@ -2,7 +2,6 @@
 #include "richtext/ui/ZozaRizaActions_Document.h"
 
 #include "platform/Messages.h"
-#include "platform/Reflection.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVERVData.h"
@@ -312,11 +311,7 @@ void TrvActionFillColor::ExecuteTarget(QWidget* target)
     switch (dialog.SelectedTarget()) {
     case rvfctTable:
         if (table && tableEditor) {
-            // FIXME: the table's own undoable colour change, once tables have one, in place of
-            // the editor's property-by-name change.
-            tableEditor->EditData().ModifyItemIntProperty(table->GetMyItemNo(),
-                qv::ObjectRef{table, &TRVTableItemInfo::ReflectionClass()}, nullptr, "Color",
-                static_cast<int>(color), false, false);
+            table->SetColor(color);
             tableEditor->Change();
             tableEditor->Invalidate();
         }

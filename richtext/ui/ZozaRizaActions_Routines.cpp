@@ -215,7 +215,6 @@ void SetSelectedCellsColor(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table,
             tableItemNo = i;
     if (tableItemNo < 0)
         throw EZozaRizaError("The table is not in the editor's document");
-    const qv::ClassInfo& cellClass = TRVTableItemInfo::CellReflectionClass();
     editor.BeginUndoGroup(rvukModifyItem);
     {
         UndoGroupScope group(editor);
@@ -224,10 +223,7 @@ void SetSelectedCellsColor(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table,
                 TRVTableCellData* cell = table.GetCell(r, c);
                 if (!cell || !(table.IsCellSelected(r, c) || EditedInPlace(*cell)))
                     continue;
-                // FIXME: the table's own undoable cell-colour change, once tables have one, in
-                // place of the editor's property-by-name change.
-                data.ModifyItemIntProperty(tableItemNo, qv::ObjectRef{cell, &cellClass}, nullptr, "Color",
-                    static_cast<int>(color), false, false);
+                table.ChangeCellColor(color, r, c);
             }
         }
     }

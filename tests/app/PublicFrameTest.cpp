@@ -7,19 +7,31 @@
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/DragDrop.h"
 #include "platform/Messages.h"
+#include "platform/PrinterTestDouble.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
+#include "platform/Shell.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/RVRuler.h"
 #include "richtext/ui/RulerControl.h"
 #include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +43,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -53,6 +67,13 @@ public:
         return 1;
     }
     int shown = 0;
+};
+
+// A default printer with an A4 sheet at 600 pixels per inch, which the ruler reads.
+struct A4Printer {
+    A4Printer() { printers.Paper = qv::PrinterPaper {4961, 7016, 600, 600}; }
+    qv::FakePrinters printers;
+    qv::ScopedPrinters use {printers};
 };
 
 // A frame on a graph workspace of its own, with scripted dialogs and counted beeps.
@@ -93,10 +114,46 @@ struct PublicFrame : testing::Test {
         return text;
     }
 
+    // The items of the editor's document as "text" for plain text and "[text|target]" for
+    // text in a link style, with the link's target.
+    std::string Items()
+    {
+        std::string items;
+        TCustomZozaRizaEdit& editor = *frame.rvePublic;
+        for (int i = 0; i < editor.GetItemCount(); ++i) {
+            const TCustomRVItemInfo& item = *editor.GetItem(i);
+            if (item.StyleNo < 0)
+                continue;
+            const std::string text = editor.RVData().GetItemTextA(i);
+            if (frame.RVStyle1->TextStyles()[item.StyleNo].Jump)
+                items += "[" + text + "|" + item.Tag.Text.value_or("") + "]";
+            else
+                items += text;
+        }
+        return items;
+    }
+
+    void Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(frame.rvePublic, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(frame.rvePublic, &release);
+    }
+
+    void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* viewport = frame.rvePublic->viewport();
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    }
+
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider provider {dialogs};
     int beeps = 0;
     qv::ScopedBeep countBeeps {[this] { ++beeps; }};
+    A4Printer printer;
     SizeWindow size;
     TframeGraph graphs;
     TframePublic frame;
@@ -125,8 +182,29 @@ TEST_F(PublicFrame, ConstructionInCzech)
         EXPECT_EQ(menu->title(), Czech(id)) << id;
     }
     EXPECT_FALSE(frame.MainMenu1->isVisibleTo(&frame));
-    // The actions took their Czech captions.
-    EXPECT_EQ(frame.rvActionParaBullets1->text(), Czech(frame.rvActionParaBullets1->MessageID));
+    // Every action took its Czech caption and hint, the two font dialogs with a word that tells
+    // them apart, and works on the publication whatever has the focus.
+    int actions = 0;
+    for (auto* action : frame.RVActionList1->findChildren<TrvCustomAction*>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        ++actions;
+        QString caption = Czech(action->MessageID);
+        if (action == frame.rvActionFonts1)
+            caption += " (Standard)";
+        else if (action == frame.rvActionFontEx1)
+            caption += " (Advanced)";
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_FALSE(action->toolTip().isEmpty());
+        if (auto* command = qobject_cast<TrvAction*>(action)) {
+            EXPECT_EQ(command->Control(), frame.rvePublic);
+        }
+    }
+    EXPECT_GE(actions, 73);
+    for (QToolBar* bar : {frame.ToolBarMain, frame.ToolBarTable, frame.ToolBarFormatting})
+        for (QAction* action : bar->actions())
+            EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->objectName().toStdString();
+    EXPECT_EQ(frame.rvePublic->PopupMenu, frame.RVAPopupMenu1);
+    EXPECT_EQ(frame.RVAPopupMenu1->GetActionList(), frame.RVActionList1);
 
     // Stored values of the ruler, the editor, the style sheet, printing and the panel.
     EXPECT_EQ(frame.RVRuler1->height(), 23);
@@ -136,8 +214,16 @@ TEST_F(PublicFrame, ConstructionInCzech)
     EXPECT_DOUBLE_EQ(ruler.RightMargin(), 0.1322916666666667);
     EXPECT_DOUBLE_EQ(ruler.DefaultTabWidth(), 1.27);
     EXPECT_EQ(ruler.TableEditor().TablePosition(), tpAbsolute);
+    // The bound ruler fits the text width to the A4 page less the margins, and the empty
+    // publication has nothing to save for it.
+    EXPECT_EQ(frame.Ruler().ZozaRizaEdit(), frame.rvePublic);
     EXPECT_EQ(frame.rvePublic->MinTextWidth, 784);
     EXPECT_EQ(frame.rvePublic->MaxTextWidth, 784);
+    EXPECT_FALSE(frame.rvePublic->Modified);
+    const TRVRTFReaderProperties& rtf = frame.rvePublic->RTFReadProperties();
+    EXPECT_EQ(rtf.UnicodeMode, rvruMixed);
+    EXPECT_EQ(rtf.TextStyleMode, rvrsAddIfNeeded);
+    EXPECT_EQ(rtf.ParaStyleMode, rvrsAddIfNeeded);
     EXPECT_EQ(frame.RVStyle1->TextStyles().Count(), 1);
     EXPECT_EQ(frame.RVStyle1->TextStyles()[0].StyleName(), "Normal");
     EXPECT_EQ(frame.RVStyle1->TextStyles()[0].FontName, "Arial");
@@ -222,6 +308,166 @@ TEST_F(PublicFrame, FontSizeAloneIsAppliedToTheSelection)
     EXPECT_EQ(applied.FontName, "Arial") << "only the size changes";
     editor.Undo();
     EXPECT_EQ(editor.GetItem(editor.GetItemCount() - 1)->StyleNo, 0);
+}
+
+TEST_F(PublicFrame, ColourPickersHoldTheirToolButtonDown)
+{
+    frame.rvePublic->AddText("text", 0, 0);
+    frame.rvePublic->Format();
+    for (TrvActionCustomColor* action : std::initializer_list<TrvActionCustomColor*> {frame.rvActionFontColor1,
+             frame.rvActionFontBackColor1, frame.rvActionParaColor1, frame.rvActionColor1}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        auto* button = qobject_cast<QToolButton*>(frame.ToolBarFormatting->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        if (action != frame.rvActionColor1) {
+            EXPECT_EQ(action->CallerControl, button) << "the picker opens under its button";
+        }
+        // A click of the user's: the action knows the button that ran it.
+        const QPoint middle = button->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        QPointer<TfrmColor> palette = action->Palette();
+        ASSERT_TRUE(palette);
+        EXPECT_TRUE(button->isDown());
+        delete palette.data();
+        EXPECT_FALSE(button->isDown());
+    }
+}
+
+TEST_F(PublicFrame, ARightClickPopsTheCzechContextMenu)
+{
+    frame.rvePublic->AddText("text", 0, 0);
+    frame.rvePublic->Format();
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, QPoint(12, 8));
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(12, 8));
+    TRVAPopupMenu& menu = *frame.RVAPopupMenu1;
+    ASSERT_TRUE(menu.isVisible());
+    std::vector<QString> captions;
+    for (QAction* item : menu.actions())
+        captions.push_back(item->isSeparator() ? "-" : item->text());
+    const std::vector<QString> expected = {Czech(36), Czech(38), Czech(40), "-", Czech(162) + " (Advanced)", Czech(84),
+        Czech(66), "-", Czech(62)};
+    EXPECT_EQ(captions, expected);
+    menu.close();
+}
+
+TEST_F(PublicFrame, AnAddressBeforeABlankOrEnterBecomesALink)
+{
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        const char* items;
+    };
+    const Case cases[] = {
+        {"viz http://example.org/a,", Qt::Key_Space, "viz [http://example.org/a|http://example.org/a], x"},
+        {"(jan@example.cz)", Qt::Key_Return, "([jan@example.cz|mailto:jan@example.cz])x"},
+        {"slovo", Qt::Key_Space, "slovo x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame.rvePublic->Clear();
+        frame.rvePublic->Format();
+        frame.rvePublic->InsertText(c.typed);
+        Key(c.key, c.key == Qt::Key_Space ? " " : "\r");
+        // Typing goes on in the plain style after the link.
+        Key(Qt::Key_X, "x");
+        EXPECT_EQ(Items(), c.items);
+    }
+}
+
+TEST_F(PublicFrame, AClickOnALinkGoesThroughTheLinkPolicy)
+{
+    struct Case {
+        const char* target;
+        bool opened;
+    };
+    const Case cases[] = {{"https://example.org/zprava", true}, {"file:///etc/passwd", false}};
+    qv::RecordingShell shell;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TCustomZozaRizaEdit& editor = *frame.rvePublic;
+        editor.Clear();
+        const int link = frame.rvActionInsertHyperlink1->GetHyperlinkStyleIndex(editor, 0);
+        editor.RVData().AddText("odkaz", link, 0, TRVTag::FromText(c.target));
+        editor.Format();
+        // Links of an editor work while Ctrl is held.
+        QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QApplication::sendEvent(&editor, &ctrl);
+        ASSERT_EQ(editor.RVData().Jumps.Count(), 1);
+        const TRVJumpInfo& jump = *editor.RVData().Jumps[0];
+        const QPoint centre(jump.Left + jump.Width / 2, jump.Top + jump.Height / 2);
+        const size_t opened = shell.Opened.size();
+        const size_t boxes = dialogs.Boxes().size();
+        Mouse(QEvent::MouseMove, Qt::NoButton, centre, Qt::ControlModifier);
+        Mouse(QEvent::MouseButtonPress, Qt::LeftButton, centre, Qt::ControlModifier);
+        Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, centre, Qt::ControlModifier);
+        QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &ctrlUp);
+        if (c.opened) {
+            ASSERT_EQ(shell.Opened.size(), opened + 1);
+            EXPECT_EQ(shell.Opened.back(), c.target);
+            EXPECT_EQ(dialogs.Boxes().size(), boxes);
+        } else {
+            EXPECT_EQ(shell.Opened.size(), opened) << "refused before the shell";
+            ASSERT_EQ(dialogs.Boxes().size(), boxes + 1);
+            EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Warning);
+        }
+    }
+}
+
+TEST_F(PublicFrame, LinksReadInKeepTheirCleanedTargetWhichExportsWrite)
+{
+    TCustomZozaRizaEdit& editor = *frame.rvePublic;
+    frame.rvActionInsertHyperlink1->SpaceFiller = "%20";
+
+    // A link of an opened RTF file.
+    QTemporaryDir folder;
+    const QString rtf = folder.filePath("odkaz.rtf");
+    {
+        QFile file(rtf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Viz "
+                   "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/a b\"}{\\fldrslt odkaz}}.\\par}");
+    }
+    frame.rvActionOpen1->OpenFile(editor, rtf.toStdString(), 0, ffiRTF);
+    EXPECT_EQ(Items(), "Viz [odkaz|http://example.org/a%20b].");
+
+    // Exports write the target the item's tag holds.
+    int linkNo = -1;
+    for (int i = 0; i < editor.GetItemCount(); ++i)
+        if (editor.RVData().GetItemTextA(i) == "odkaz")
+            linkNo = i;
+    ASSERT_GE(linkNo, 0);
+    editor.RVData().GetItem(linkNo)->Tag = TRVTag::FromText("https://example.org/tag");
+    auto exported = [&](const char* name, TrvFileExportFilter format) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(frame.rvActionExport1->ExportFile(editor, path.toStdString(), nullptr, 0, format));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    EXPECT_NE(exported("odkaz2.rtf", ffeRTF).find("HYPERLINK \"https://example.org/tag\""), std::string::npos);
+    EXPECT_NE(exported("odkaz.html", ffeHTML).find("href=\"https://example.org/tag\""), std::string::npos);
+
+    // A dropped address becomes link text in the link style derived from the current style.
+    editor.Clear();
+    editor.Format();
+    QMimeData mime;
+    mime.setUrls({QUrl("https://example.org/a b")});
+    qv::MimeDataObject data(mime);
+    int effect = qv::DROPEFFECT_COPY;
+    TRVDropTarget& target = *editor.DropTarget();
+    target.DragEnter(data, qv::MK_LBUTTON, 10, 10, effect);
+    effect = qv::DROPEFFECT_COPY;
+    target.DragOver(qv::MK_LBUTTON, 10, 10, effect);
+    effect = qv::DROPEFFECT_COPY;
+    target.Drop(data, qv::MK_LBUTTON, 10, 10, effect);
+    EXPECT_EQ(Items(), "[https://example.org/a%20b|https://example.org/a%20b]");
+    const int dropped = editor.GetItem(editor.GetItemCount() - 1)->StyleNo;
+    EXPECT_EQ(dropped, frame.rvActionInsertHyperlink1->GetHyperlinkStyleIndex(editor, 0));
 }
 
 TEST_F(PublicFrame, EveryGraphOfTheTitleBecomesAPictureAsTheGraphPaintsItself)
@@ -455,7 +701,7 @@ TEST_F(PublicPage, ClosingAsksAboutAModifiedPublicationFirst)
     EXPECT_TRUE(Close());
     EXPECT_EQ(exitCodes, (std::vector<int>{0}));
     EXPECT_FALSE(editor.Modified);
-    EXPECT_EQ(dialogs.FileRequests().back().options.fileName, "Untitled.rvf");
+    EXPECT_EQ(dialogs.FileRequests().back().options.fileName, "Untitled");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_GT(saved.size(), 0);

@@ -42,7 +42,13 @@ TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
     struct Case {
         const char* target;
         bool opened;
+        const char* handed = nullptr; // what the shell gets when not the target itself
     } cases[] = {
+        {"www.example.org/a", true, "http://www.example.org/a"},
+        {"WWW.Example.org", true, "http://WWW.Example.org"},
+        {"www.", false},
+        {"wwwx.example.org", false},
+        {"www.example.org:8080", false},
         {"http://example.org/", true},
         {"HTTPS://example.org/a?b=c", true},
         {"MailTo:someone@example.org", true},
@@ -68,7 +74,8 @@ TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
         qv::ScopedDialogProvider provider(dialogs);
         EXPECT_EQ(qv::OpenLinkTarget(c.target),
             c.opened ? qv::LinkOpenResult::Opened : qv::LinkOpenResult::Refused);
-        EXPECT_EQ(shell.Opened, c.opened ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+        const std::string handed = c.handed ? c.handed : c.target;
+        EXPECT_EQ(shell.Opened, c.opened ? std::vector<std::string>{handed} : std::vector<std::string>{});
         // A refusal names the target in a warning.
         ASSERT_EQ(dialogs.Boxes().size(), c.opened ? 0u : 1u);
         if (!c.opened) {

@@ -479,3 +479,23 @@ TEST(RVEditKeys, TheInputLanguageSwitchesTheCharacterSet)
     for (const Row& row : rows)
         EXPECT_EQ(CharsetOfInputLanguage(row.locale), row.charset) << row.locale;
 }
+
+TEST(RVEditKeys, TheKeyDownEventSeesKeysFirstAndMayTakeThem)
+{
+    KeyFixture f;
+    f.Load("abcd");
+    f.SetCaret(0, 3);
+    std::vector<std::uint16_t> seen;
+    f.editor.OnKeyDown = [&seen](TCustomZozaRiza&, std::uint16_t& key, int) {
+        seen.push_back(key);
+        if (key == qv::VK_DELETE)
+            key = 0;
+    };
+    // Delete is taken by the handler: nothing is deleted.
+    Key(f.editor, Qt::Key_Delete, Qt::NoModifier, "");
+    EXPECT_EQ(f.Dump(), "abcd");
+    // Enter goes on to the editor after the handler saw it.
+    Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(f.Dump(), "ab\ncd");
+    EXPECT_EQ(seen, (std::vector<std::uint16_t> {qv::VK_DELETE, qv::VK_RETURN}));
+}

@@ -397,3 +397,63 @@ TEST(RVEditPaste, StreamsInsertAtTheCaretAndFailuresStayUndoable)
     EXPECT_TRUE(f.editor.InsertRTFFromStream(empty));
     EXPECT_EQ(f.editor.CanUndo(), rvukNone);
 }
+
+TEST(RVEditPaste, LinksReadAndWrittenGoThroughTheControlsEvents)
+{
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 see "
+                            "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/a\"}{\\fldrslt here}} end\\par}";
+    const auto insert = [&rtf](EditorFixture& f) {
+        f.Load("x");
+        f.SetCaret(0, 2);
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        ASSERT_TRUE(f.editor.InsertRTFFromStream(stream));
+    };
+    const auto linkTag = [](EditorFixture& f) -> std::optional<std::string> {
+        TRVEditRVData& data = f.Data();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (data.GetItem(i)->GetBoolValueEx(2, f.style.get()) /* a link */)
+                return data.GetItemTag(i).Text;
+        return std::nullopt;
+    };
+    const auto exported = [](EditorFixture& f) {
+        TRVMemoryStream out;
+        f.Data().SaveRTFToStream(out, std::string(), false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr);
+        return std::string(out.Bytes());
+    };
+
+    // The handler tags the link read and gives the target written.
+    EditorFixture f;
+    std::vector<std::pair<std::string, TRVLoadFormat>> read;
+    f.editor.OnReadHyperlink = [&read](TCustomZozaRiza&, const std::string& target, const std::string&,
+                                   TRVLoadFormat format, int&, TRVTag& tag, std::string&) {
+        read.emplace_back(target, format);
+        tag = TRVTag::FromText("tagged:" + target);
+    };
+    f.editor.OnWriteHyperlink = [](TCustomZozaRiza&, int, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+                                    std::string& target, std::string&) {
+        ASSERT_EQ(format, rvsfRTF);
+        target = "written:" + rvData->GetItemTag(itemNo).Text.value_or("");
+    };
+    insert(f);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].first, "http://example.org/a");
+    EXPECT_EQ(read[0].second, rvlfRTF);
+    EXPECT_EQ(linkTag(f), "tagged:http://example.org/a");
+    EXPECT_NE(exported(f).find("HYPERLINK \"written:tagged:http://example.org/a\""), std::string::npos);
+
+    // A control cell editors and other controls take the events over from.
+    EditorFixture other;
+    other.editor.AssignEvents(f.editor);
+    read.clear();
+    insert(other);
+    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(linkTag(other), "tagged:http://example.org/a");
+
+    // Without handlers nothing tags the link, and no target is written for it.
+    EditorFixture plain;
+    insert(plain);
+    EXPECT_EQ(linkTag(plain), std::nullopt);
+    EXPECT_EQ(exported(plain).find("written:"), std::string::npos);
+}

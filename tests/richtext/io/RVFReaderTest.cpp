@@ -136,6 +136,39 @@ TEST_F(ReaderFixture, LoadingReplacesTheStyleSheetWithTheStreamsTables)
     }
 }
 
+TEST_F(ReaderFixture, AStyleTableAfterItemsIsMergedSoTheItemsKeepTheirStyles)
+{
+    // A stream whose text style table (one style) comes after an item of style 3: replacing the
+    // sheet would leave the item on a style that no longer exists.
+    doc.AddText("x", 3, 0);
+    doc.Flags = rvflSaveStyles;
+    const std::string items = Save(doc, 0);
+    auto one = MakeStyleSheet(1, 1);
+    IODoc styles(one.get());
+    styles.AddText("y", 0, 0);
+    styles.Flags = rvflSaveStyles;
+    std::string table = Save(styles, rvfoSaveTextStyles);
+    table = table.substr(table.find("-9 2 "));
+    table = table.substr(0, table.find("\r\n0 ") + 2);
+    auto other = MakeStyleSheet(4, 3);
+    IODoc copy(other.get());
+    TRVMemoryStream stream;
+    Fill(stream, items + table);
+    qv::TColor color = qv::clNone;
+    ASSERT_TRUE(copy.LoadRVFFromStream(stream, color));
+    ASSERT_EQ(copy.GetItemCount(), 1);
+    EXPECT_LT(copy.GetItem(0)->StyleNo, other->TextStyles().Count());
+    EXPECT_EQ(copy.GetItemTextA(0), "x");
+    // What is written of it reads back.
+    copy.Flags = rvflSaveStyles;
+    const std::string again = Save(copy, rvfoSaveTextStyles);
+    auto third = MakeStyleSheet(1, 1);
+    IODoc back(third.get());
+    TRVMemoryStream stream2;
+    Fill(stream2, again);
+    EXPECT_TRUE(back.LoadRVFFromStream(stream2, color));
+}
+
 TEST_F(ReaderFixture, InsertingMergesOrMapsStylesAndRenumbers)
 {
     style->TextStyles()[3].Size = 20;
@@ -201,6 +234,42 @@ TEST_F(ReaderFixture, WarningsOfConversions)
         ASSERT_EQ(target.GetItemCount(), 1);
         EXPECT_EQ(target.GetItemTextRaw(0), c.text);
     }
+}
+
+TEST_F(ReaderFixture, EightBitTextWithLineBreaksReadsBack)
+{
+    // 8-bit text holding CR or LF (read from UTF-16 under an 8-bit style, or added as it is)
+    // cannot stand on a line of its own: its record carries the text as UTF-16 (digits, or raw
+    // in binary form), which the reader turns back into the same 8-bit text.
+    doc.AddText("p0", 0, 0);
+    doc.AddText("a\r\n\xC8", 0, 0);
+    doc.AddText("\nz\r", 2, 1);
+    // So is a part of such a text.
+    doc.Select(1, 2, 1, 4);
+    TRVMemoryStream part;
+    ASSERT_TRUE(doc.WriteRVF(part, rvfssSelection, qv::clNone, nullptr, nullptr));
+    EXPECT_EQ(StreamText(part), "-8 1 3\r\n0 1 -1 8 3 0\r\n0D000A00\r\n");
+    doc.HasRange = false;
+    const std::string expected = DescribeItems(doc);
+    const std::string hex = "-8 1 3\r\n0 2 0 8 3 0\r\n70003000\r\n61000D000A000C01\r\n2 1 1 8 3 0\r\n0A007A000D00\r\n";
+    const std::string binary = "-8 1 3\r\n0 2 0 8 0 0\r\n" + Raw(u"p0\u2029a\r\n\u010C\u2029") + "2 1 1 8 0 0\r\n"
+        + Raw(u"\nz\r\u2029");
+    for (TRVFOptions options : {TRVFOptions(0), TRVFOptions(rvfoSaveBinary)}) {
+        SCOPED_TRACE(options);
+        const std::string bytes = Save(doc, options);
+        EXPECT_EQ(bytes, options ? binary : hex);
+        IODoc copy(style.get());
+        copy.RVFOptions = options;
+        ASSERT_TRUE(Insert(copy, bytes));
+        EXPECT_EQ(DescribeItems(copy), expected);
+        EXPECT_EQ(Save(copy, options), bytes);
+    }
+    // A zero byte, which no line holds either, reads back as a question mark.
+    doc.Clear();
+    doc.AddText(std::string("z\0", 2), 0, 0);
+    IODoc copy(style.get());
+    ASSERT_TRUE(Insert(copy, Save(doc, 0)));
+    EXPECT_EQ(copy.GetItemTextRaw(0), "z?");
 }
 
 TEST_F(ReaderFixture, BadInputFailsKeepingEarlierItems)

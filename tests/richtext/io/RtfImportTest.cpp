@@ -426,3 +426,27 @@ TEST_F(Import, HeadersAndFootersGoToTheirDocumentsWhenGiven)
 
 }
 
+
+TEST_F(Import, NamesAndHintsWithLineBreaksSurviveAnRVFRoundTrip)
+{
+    ASSERT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart x\\'0ay}b "
+                   "{\\field{\\*\\fldinst HYPERLINK \"http://e.org\" \\\\o \"tip\\'0d\\'0aline\"}{\\fldrslt c}}\\par}"),
+        0);
+    TRVMemoryStream stream;
+    ASSERT_TRUE(doc.SaveRVFToStream(stream, false, qv::clNone));
+    stream.SetPosition(0);
+    ImportDoc copy{style.get()};
+    qv::TColor color = qv::clNone;
+    ASSERT_TRUE(copy.LoadRVFFromStream(stream, color));
+    ASSERT_EQ(copy.GetItemCount(), doc.GetItemCount());
+    // The line breaks become blanks; everything else comes back.
+    std::vector<std::string> names, hints;
+    for (int i = 0; i < copy.GetItemCount(); ++i) {
+        if (const TRVCPInfo* cp = copy.GetItem(i)->Checkpoint.get())
+            names.push_back(cp->Name);
+        if (!copy.GetItem(i)->Hint.empty())
+            hints.push_back(copy.GetItem(i)->Hint);
+    }
+    EXPECT_EQ(names, std::vector<std::string> {"x y"});
+    EXPECT_EQ(hints, std::vector<std::string> {"tip  line"});
+}

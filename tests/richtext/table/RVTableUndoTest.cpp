@@ -1,8 +1,7 @@
 // Undo and redo of table changes in an editor: each structural change and cell property change
 // is one action; undone all the way the document is the first one byte for byte, redone the last.
-#include "../edit/RVEditTestSupport.h"
+#include "RVTableEditorFixture.h"
 
-#include "richtext/table/RVTable.h"
 #include "richtext/table/RVTableUndo.h"
 
 #include <QApplication>
@@ -12,62 +11,14 @@
 
 namespace {
 
-struct TableEditor : EditorFixture {
-    // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
-    // empty undo lists.
-    TRVTableItemInfo& Start(int rows, int cols)
-    {
-        Load("a\nz");
-        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
-                cell->Clear();
-                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
-            }
-        Data().BeginUndoAction(rvukInsert, false);
-        std::string text;
-        bool full = false;
-        Data().UndoableInsertItem(1, text, std::move(table), false, full);
-        editor.Format();
-        editor.ClearUndo();
-        return Table();
+// The calls posted by cell editors run and closed editors are deleted.
+void PumpCellEditors()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
-    // Runs a change as the editor's action would, then formats; false when it raised.
-    bool Do(const std::function<void(TRVTableItemInfo&)>& change)
-    {
-        bool ok = true;
-        try {
-            change(Table());
-        } catch (const EZozaRizaError&) {
-            ok = false;
-        }
-        editor.Format();
-        editor.Change();
-        return ok;
-    }
-    int Actions() { return Data().FUndoList->Count(); }
-    // The calls posted by cell editors run and closed editors are deleted.
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    // A cell editor left open by an undo or redo closes, handing its actions to the document.
-    void CloseCellEditor()
-    {
-        Table().DestroyInplaceEditor(true);
-        Pump();
-    }
-    void ExpectSound()
-    {
-        std::string fault;
-        EXPECT_TRUE(Table().CellGrid->CheckInvariants(&fault)) << fault;
-    }
-};
+}
 
 // A cell stored in the grid, picked at random.
 void RandomCell(TRVTableItemInfo& table, std::mt19937& random, int& row, int& col)
@@ -188,7 +139,7 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         f.Start(3, 4);
         const std::string first = f.RVF();
         for (int step = 0; step < 40; ++step) {
-            const int kind = static_cast<int>(random() % 14);
+            const int kind = static_cast<int>(random() % 17);
             f.Do([&](TRVTableItemInfo& t) {
                 const int rows = t.RowCount();
                 const int cols = t.ColCount();
@@ -244,12 +195,31 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                     RandomCell(t, random, row, col);
                     t.ChangeCellVisibleBorders(random() % 2, random() % 2, random() % 2, random() % 2, row, col);
                     break;
-                default:
+                case 12:
+                    switch (random() % 5) {
+                    case 0: t.SetCellHSpacing(static_cast<int>(random() % 8)); break;
+                    case 1: t.SetCellPadding(static_cast<int>(random() % 5)); break;
+                    case 2: t.SetBorderColor(static_cast<qv::TColor>(random() % 0xFFFFFF)); break;
+                    case 3: t.SetBestWidth(static_cast<int>(random() % 400) - 200); break;
+                    default: t.SetBorderWidth(static_cast<int>(random() % 4)); break;
+                    }
+                    break;
+                case 15:
+                case 16:
                     // Typing in a cell's editor; closing it makes the typing one action.
                     RandomCell(t, random, row, col);
-                    ASSERT_TRUE(t.OpenCellEditor(-1, row, col, false, kind == 12, kind != 12, false, true));
-                    f.editor.InsertText(kind == 12 ? "ab" : "c\nd");
+                    ASSERT_TRUE(t.OpenCellEditor(-1, row, col, false, kind == 15, kind != 15, false, true));
+                    f.editor.InsertText(kind == 15 ? "ab" : "c\nd");
                     t.DestroyInplaceEditor(true);
+                    break;
+                default:
+                    // A style applied to a rectangle of cells.
+                    RandomCell(t, random, row, col);
+                    t.Select(row, col, static_cast<int>(random() % (rows - row)), static_cast<int>(random() % (cols - col)));
+                    if (kind == 13)
+                        f.editor.ApplyTextStyle(static_cast<int>(random() % 4));
+                    else
+                        f.editor.ApplyParaStyle(static_cast<int>(random() % 3));
                     break;
                 }
             });
@@ -259,21 +229,22 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         }
         const std::string last = f.RVF();
         // Undoing a cell's typing opens its editor, which undoes a character at a time; the
-        // posted calls of the editors are pumped after each step.
+        // posted calls of the editors are pumped after each step, and the editor left open at
+        // the end closes (handing its actions to the document) before the document is compared.
         for (int guard = 0; f.editor.CanUndo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Undo();
-            TableEditor::Pump();
+            PumpCellEditors();
             f.ExpectSound();
         }
-        f.CloseCellEditor();
+        f.Table().DestroyInplaceEditor(true);
         EXPECT_EQ(f.editor.CanUndo(), rvukNone);
         EXPECT_EQ(f.RVF(), first);
         for (int guard = 0; f.editor.CanRedo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Redo();
-            TableEditor::Pump();
+            PumpCellEditors();
             f.ExpectSound();
         }
-        f.CloseCellEditor();
+        f.Table().DestroyInplaceEditor(true);
         EXPECT_EQ(f.editor.CanRedo(), rvukNone);
         EXPECT_EQ(f.RVF(), last);
     }

@@ -385,4 +385,36 @@ TEST_F(ItemPropDialog, SpacingBordersAndBackground)
     EXPECT_EQ(table.GetBackgroundImage(), nullptr);
 }
 
+
+TEST_F(ItemPropDialog, ATableBackgroundIsUndoneAndRedoneWithTheOtherChanges)
+{
+    TRVTableItemInfo& table = PutTable(1, 1);
+    // The table had a background already.
+    const auto first = Bmp(2, 2);
+    table.BackgroundObject = std::make_unique<TRVBackground>();
+    table.BackgroundObject->AssignImage(first.get());
+    table.BackgroundObject->SetItemBackStyle(rvbsCentered);
+    TfrmRVItemProp dialog;
+    Fill(dialog);
+    dialog.TableBackChanged = true;
+    dialog.TableBackGraphic = Bmp(4, 4);
+    dialog.TableBackStyle = rvbsTiled;
+    dialog.ApplyToItem(f.editor);
+    ASSERT_NE(table.GetBackgroundImage(), nullptr);
+    EXPECT_EQ(table.GetBackgroundImage()->Width(), 4);
+    EXPECT_EQ(table.GetBackgroundStyle(), rvbsTiled);
+    EXPECT_EQ(f.Data().FUndoList->Count(), 1);
+    f.editor.Undo();
+    ASSERT_NE(table.GetBackgroundImage(), nullptr);
+    EXPECT_EQ(table.GetBackgroundImage()->Width(), 2);
+    EXPECT_EQ(table.GetBackgroundStyle(), rvbsCentered);
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    f.editor.Redo();
+    ASSERT_NE(table.GetBackgroundImage(), nullptr);
+    EXPECT_EQ(table.GetBackgroundImage()->Width(), 4);
+    EXPECT_EQ(table.GetBackgroundStyle(), rvbsTiled);
+    EXPECT_EQ(f.editor.CanRedo(), rvukNone);
+    EXPECT_EQ(f.Data().FUndoList->Count(), 1);
+}
+
 }

@@ -257,6 +257,46 @@ TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
     EXPECT_EQ(insert.ColCount, 4);
 }
 
+TEST_F(CommandsTest, FillColourOfATableOrOfItsSelectedCellsIsOneUndoableChange)
+{
+    f.Load("text");
+    f.SetCaret(0, 4);
+    ASSERT_TRUE(f.editor.InsertItem("", TRVTableItemInfo::CreateWithSize(2, 2, &f.Data())));
+    int tableNo = -1;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (dynamic_cast<TRVTableItemInfo*>(f.Data().GetItem(i)))
+            tableNo = i;
+    ASSERT_GE(tableNo, 0);
+    auto& table = static_cast<TRVTableItemInfo&>(*f.Data().GetItem(tableNo));
+    f.editor.ClearUndo();
+    f.SetCaret(tableNo, 1);
+    auto& fill = Make<TrvActionFillColor>();
+    const qv::TColor red = qv::RGB(255, 0, 0);
+    const auto chooseRed = [red](TfrmRVBase& dialog) {
+        auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
+        fillDialog.ColorUndefined = false;
+        fillDialog.SetColor(red);
+        fillDialog.btnOk->click();
+        return qv::mrNone;
+    };
+    answers.AnswerNext(chooseRed);
+    fill.Execute();
+    EXPECT_EQ(table.Color, red);
+    EXPECT_EQ(f.Data().FUndoList->Count(), 1);
+    f.editor.Undo();
+    EXPECT_EQ(table.Color, qv::clWindow);
+    table.Select(0, 0, 0, 1);
+    answers.AnswerNext(chooseRed);
+    fill.Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    EXPECT_EQ(table.GetCell(0, 1)->Color, red);
+    EXPECT_EQ(table.GetCell(1, 0)->Color, qv::clNone);
+    EXPECT_EQ(f.Data().FUndoList->Count(), 1);
+    f.editor.Undo();
+    EXPECT_EQ(table.GetCell(0, 0)->Color, qv::clNone);
+    EXPECT_EQ(table.GetCell(0, 1)->Color, qv::clNone);
+}
+
 TEST_F(CommandsTest, TheGridSwitchWorksWhileActionsAreOff)
 {
     TrvActionTableGrid grid(&owner);

@@ -1,0 +1,267 @@
+// Table editing speed. An editor holding one table of N rows of 4 cells (N = 10^3, 10^4,
+// 5 x 10^4; numbers as the publication frame puts a graph's data, Times 12 on real fonts, 784
+// pixels): a row inserted and a row deleted at the top and in the middle, each with the table laid
+// out again, and their undo; the document written and read as RVF (hexadecimal and binary),
+// exported as HTML and RTF; and paginated for A4 at 600 pixels per inch through the test printer.
+// Against a QTextEdit holding the same QTextTable where Qt has the operation: insertRows and
+// removeRows with their undo (the document laid out again), toHtml and setHtml for writing and
+// reading, toHtml for HTML and the page count of the paginated layout. Structural changes are
+// per operation; the rest per row (per page for pagination) and must stay flat as N grows.
+// A keystroke in a cell comes with the in-place cell editor and is not measured here.
+#include "platform/PrinterTestDouble.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
+#include "richtext/table/RVTable.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextTable>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Width = 784;
+constexpr int Cols = 4;
+
+// The text of a cell: a header caption or a number as a graph's data shows it.
+std::string CellText(int row, int col)
+{
+    if (row == 0) {
+        static const char* captions[] = {"x", "y", "time", "value"};
+        return captions[col];
+    }
+    return std::to_string(row * 0.25 + col * 1.5);
+}
+
+// The best of `repeats` runs of work, in seconds.
+double Best(int repeats, const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int r = 0; r < repeats; ++r) {
+        const auto from = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - from).count());
+    }
+    return best;
+}
+
+struct Ours {
+    explicit Ours(int rows)
+        : style(std::make_unique<TRVStyle>())
+    {
+        style->TextStyles()[0].FontName = "Times New Roman";
+        style->TextStyles()[0].Size = 12;
+        style->UseSound = false;
+        editor.SetStyle(style.get());
+        editor.LeftMargin = editor.RightMargin = editor.TopMargin = editor.BottomMargin = 0;
+        editor.resize(Width, 600);
+        TRVEditRVData& data = editor.EditData();
+        auto owned = TRVTableItemInfo::CreateWithSize(rows + 1, Cols, &data);
+        owned->HeadingRowCount = 1;
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                TRVTableCellData* cell = owned->GetCell(r, c);
+                cell->Clear();
+                cell->AddTextA(CellText(r, c), 0, 0);
+            }
+        table = owned.get();
+        std::string text;
+        owned->Inserting(&data, text, false);
+        data.AddItem(text, std::move(owned));
+        table->Inserted(&data, 0);
+        editor.Format();
+        editor.ClearUndo();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRizaEdit editor;
+    TRVTableItemInfo* table = nullptr;
+
+    // A structural change as a table command makes it: the item's paragraph laid out again after.
+    void Change(const std::function<void()>& change)
+    {
+        int width = 0;
+        editor.BeginItemModify(0, width);
+        change();
+        editor.EndItemModify(0, width);
+    }
+};
+
+struct Peer {
+    explicit Peer(int rows)
+    {
+        edit.resize(Width, 600);
+        QTextDocument& document = *edit.document();
+        QFont font("Liberation Serif");
+        font.setPixelSize(16);
+        document.setDefaultFont(font);
+        document.setDocumentMargin(0);
+        QTextCursor cursor(&document);
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setCellSpacing(2);
+        format.setCellPadding(1);
+        format.setHeaderRowCount(1);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table = cursor.insertTable(rows + 1, Cols, format);
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                table->cellAt(r, c).firstCursorPosition().insertText(QString::fromStdString(CellText(r, c)));
+        document.clearUndoRedoStacks();
+        Lay();
+    }
+    void Lay() { edit.document()->documentLayout()->documentSize(); }
+    QTextEdit edit;
+    QTextTable* table = nullptr;
+};
+
+void Line(const char* what, int rows, const char* unit, double ours, double peer)
+{
+    if (peer > 0)
+        std::printf("%-36s %6d %10.3f %-6s %10.3f %-6s ratio %6.2f\n", what, rows, ours, unit, peer, unit, ours / peer);
+    else
+        std::printf("%-36s %6d %10.3f %-6s %17s\n", what, rows, ours, unit, "-");
+}
+
+// A structural change: milliseconds per operation, and our time per table row.
+void Change(const std::string& what, int rows, double ours, double peer)
+{
+    char label[64];
+    std::snprintf(label, sizeof label, "%s (%.2f us/row)", what.c_str(), ours * 1e6 / (rows + 1));
+    Line(label, rows, "ms", ours * 1e3, peer * 1e3);
+}
+
+void Run(int rows)
+{
+    Ours ours(rows);
+    Peer peer(rows);
+    const double perRow = 1e6 / (rows + 1);
+    const int repeats = rows > 10000 ? 2 : 3;
+
+    // Structural changes and their undo, in milliseconds per operation.
+    for (const auto& [where, index] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
+        const std::string what = std::string("row insert ") + where;
+        double insert = 1e9, undo = 1e9, remove = 1e9, undoRemove = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            insert = std::min(insert, Best(1, [&] { ours.Change([&] { ours.table->InsertRows(index, 1, index, false); }); }));
+            undo = std::min(undo, Best(1, [&] { ours.editor.Undo(); }));
+            remove = std::min(remove, Best(1, [&] { ours.Change([&] { ours.table->DeleteRows(index, 1, false); }); }));
+            undoRemove = std::min(undoRemove, Best(1, [&] { ours.editor.Undo(); }));
+        }
+        if (ours.table->RowCount() != rows + 1)
+            std::printf("the undone changes left %d rows\n", ours.table->RowCount());
+        QTextDocument& document = *peer.edit.document();
+        double qInsert = 1e9, qUndo = 1e9, qRemove = 1e9, qUndoRemove = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            qInsert = std::min(qInsert, Best(1, [&] {
+                peer.table->insertRows(index, 1);
+                peer.Lay();
+            }));
+            qUndo = std::min(qUndo, Best(1, [&] {
+                document.undo();
+                peer.Lay();
+            }));
+            qRemove = std::min(qRemove, Best(1, [&] {
+                peer.table->removeRows(index, 1);
+                peer.Lay();
+            }));
+            qUndoRemove = std::min(qUndoRemove, Best(1, [&] {
+                document.undo();
+                peer.Lay();
+            }));
+        }
+        Change(what, rows, insert, qInsert);
+        Change(std::string("  undo ") + where, rows, undo, qUndo);
+        Change(std::string("row delete ") + where, rows, remove, qRemove);
+        Change(std::string("  undo ") + where, rows, undoRemove, qUndoRemove);
+    }
+
+    // Writing and reading, microseconds per row.
+    QString html;
+    const double qSave = Best(repeats, [&] { html = peer.edit.document()->toHtml(); });
+    const double qLoad = Best(repeats, [&] {
+        QTextDocument copy;
+        copy.setHtml(html);
+    });
+    TRVEditRVData& data = ours.editor.EditData();
+    for (bool binary : {false, true}) {
+        ours.editor.RVFOptions = binary ? (ours.editor.RVFOptions | rvfoSaveBinary) : (ours.editor.RVFOptions & ~rvfoSaveBinary);
+        TRVMemoryStream stream;
+        const double save = Best(repeats, [&] {
+            stream.Clear();
+            data.SaveRVFToStream(stream, false, qv::clNone, nullptr, nullptr);
+        });
+        const double load = Best(repeats, [&] {
+            TZozaRiza copy;
+            copy.SetStyle(ours.style.get());
+            stream.SetPosition(0);
+            if (!copy.LoadRVFFromStream(stream))
+                std::printf("the RVF could not be read\n");
+        });
+        Line(binary ? "RVF write binary" : "RVF write hex", rows, "us/row", save * perRow, qSave * perRow);
+        Line(binary ? "RVF read binary" : "RVF read hex", rows, "us/row", load * perRow, qLoad * perRow);
+    }
+    const double htmlSave = Best(repeats, [&] {
+        TRVMemoryStream stream;
+        int images = 0;
+        data.SaveHTMLToStream(stream, "", "Table", "img", 0, qv::clWhite, images, 0, 0, 0, 0, nullptr, nullptr);
+    });
+    Line("HTML export", rows, "us/row", htmlSave * perRow, qSave * perRow);
+    const double rtfSave = Best(repeats, [&] {
+        TRVMemoryStream stream;
+        data.SaveRTFToStream(stream, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr);
+    });
+    Line("RTF export", rows, "us/row", rtfSave * perRow, 0);
+
+    // Pagination for A4 at 600 pixels per inch, microseconds per page.
+    qv::TestPrinter printer;
+    qv::FakePrinters printers;
+    printers.Device = &printer;
+    qv::ScopedPrinters installed(printers);
+    TRVPrint print;
+    print.AssignSource(&ours.editor);
+    int pages = 0;
+    const double paginate = Best(repeats, [&] { pages = print.FormatPages(); });
+    // The peer's paginated layout: a copy of its document laid out on A4 less 20 mm margins at 96
+    // pixels per inch (the editor's own document lays out as one endless page).
+    int qtPages = 0;
+    double qPaginate = 1e9;
+    for (int r = 0; r < repeats; ++r) {
+        std::unique_ptr<QTextDocument> paged(peer.edit.document()->clone());
+        qPaginate = std::min(qPaginate, Best(1, [&] {
+            paged->setPageSize(QSizeF(794 - 151, 1123 - 151));
+            qtPages = paged->pageCount();
+        }));
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "pagination (%d/%d pp)", pages, qtPages);
+    Line(what, rows, "us/pp", paginate * 1e6 / std::max(pages, 1), qPaginate * 1e6 / std::max(qtPages, 1));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A first run warms the fonts and the allocator.
+    Run(200);
+    std::printf("\nTables of N x 4 cells; ours, QTextEdit with a QTextTable, ratio ours / Qt. Each row change\n"
+                "and undo lays the table out again; pagination: ours / Qt pages in brackets.\n");
+    for (int rows : {1000, 10000, 50000})
+        Run(rows);
+    return 0;
+}

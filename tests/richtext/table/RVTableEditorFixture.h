@@ -1,0 +1,54 @@
+// An editor holding a table between two paragraphs, for the tests of table changes made in an
+// editor and their undo.
+#pragma once
+
+#include "../edit/RVEditTestSupport.h"
+
+#include "richtext/table/RVTable.h"
+
+#include <functional>
+#include <string>
+
+struct TableEditor : EditorFixture {
+    // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
+    // empty undo lists.
+    TRVTableItemInfo& Start(int rows, int cols)
+    {
+        Load("a\nz");
+        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
+                cell->Clear();
+                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
+            }
+        Data().BeginUndoAction(rvukInsert, false);
+        std::string text;
+        bool full = false;
+        Data().UndoableInsertItem(1, text, std::move(table), false, full);
+        editor.Format();
+        editor.ClearUndo();
+        return Table();
+    }
+    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
+    // Runs a change as the editor's action would, then formats; false when it raised.
+    bool Do(const std::function<void(TRVTableItemInfo&)>& change)
+    {
+        bool ok = true;
+        try {
+            change(Table());
+        } catch (const EZozaRizaError&) {
+            ok = false;
+        }
+        editor.Format();
+        editor.Change();
+        return ok;
+    }
+    int Actions() { return Data().FUndoList->Count(); }
+    void ExpectSound()
+    {
+        std::string fault;
+        EXPECT_TRUE(Table().CellGrid->CheckInvariants(&fault)) << fault;
+    }
+};
+

@@ -1,0 +1,443 @@
+// Printing tables on the test printer at 600 pixels per inch with fixed metrics: where a table is
+// cut over pages (between rows, inside a row, at row page breaks), heading rows repeated, set row
+// heights, footnotes in cells, a printed page saved as RVF, the page starts a cut row records in
+// the shown table, and a 200-row table printed to PDF and read back by poppler-utils. A line is
+// 100 device pixels and a one-line row 125 with the table's default spacing, so a 1000-pixel page
+// holds seven such rows.
+#include "RVTableTestSupport.h"
+#include "richtext/layout/RVPrintTestSupport.h"
+
+#include "richtext/io/RVLayoutInfo.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// Makes a table of rows x cols whose cell (r, c) shows text(r, c) (one paragraph per "|"-separated
+// part), lets setup change it, and inserts it at the end of the document.
+TRVTableItemInfo& AddTable(PrintFixture& f, int rows, int cols,
+    const std::function<std::string(int, int)>& text = nullptr,
+    const std::function<void(TRVTableItemInfo&)>& setup = nullptr)
+{
+    auto owned = TRVTableItemInfo::CreateWithSize(rows, cols, &f.Doc());
+    TRVTableItemInfo& table = *owned;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            TRVTableCellData& cell = *table.GetCell(r, c);
+            cell.Clear();
+            std::istringstream parts(text ? text(r, c) : "r" + std::to_string(r) + (cols > 1 ? "c" + std::to_string(c) : ""));
+            for (std::string part; std::getline(parts, part, '|');)
+                cell.AddTextA(part, 0, 0);
+        }
+    if (setup)
+        setup(table);
+    std::string name;
+    table.Inserting(&f.Doc(), name, false);
+    f.Doc().AddItem(name, std::move(owned));
+    table.Inserted(&f.Doc(), f.Doc().GetItemCount() - 1);
+    return table;
+}
+
+// "prefix0|prefix1|…" for count paragraphs.
+std::string Lines(const std::string& prefix, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "|" : "") + prefix + std::to_string(i);
+    return text;
+}
+
+// The texts printed on each page, separated by blanks.
+std::vector<std::string> PrintPages(PrintFixture& f)
+{
+    f.Print->FormatPages();
+    f.Print->Print("table", 1, false);
+    std::vector<std::string> pages;
+    for (const auto& texts : f.PrintedTexts()) {
+        std::string page;
+        for (const std::string& text : texts)
+            page += (page.empty() ? "" : " ") + text;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+// The printing piece of the first table of the printed document.
+TRVTablePrintInfo* PrintInfo(PrintFixture& f)
+{
+    for (int i = 0; i < f.Data().DrawItems.Count(); ++i)
+        if (auto* info = dynamic_cast<TRVTablePrintInfo*>(f.Data().DrawItems.GetItem(i)))
+            return info;
+    return nullptr;
+}
+
+using Pages = std::vector<std::string>;
+
+} // namespace
+
+TEST(TablePrint, WhereTablesAreCut)
+{
+    struct Case {
+        const char* Name;
+        int LinesBefore;
+        int Rows;
+        std::function<void(TRVTableItemInfo&)> Setup;
+        Pages Expected;
+        int PageHeight = 1000;
+    };
+    const auto noSplit = [](TRVTableItemInfo& t) { t.PrintOptions = rvtoHalftoneBorders; };
+    const Case cases[] = {
+        {"rows split with the heading row repeated", 0, 12, [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; },
+            {"r0 r1 r2 r3 r4 r5 r6", "r0 r7 r8 r9 r10 r11"}},
+        {"without rvtoRowsSplit the table moves whole", 5, 6, noSplit,
+            {"line0 line1 line2 line3 line4", "r0 r1 r2 r3 r4 r5"}},
+        {"a page break row splits a table without rvtoRowsSplit", 0, 6,
+            [&](TRVTableItemInfo& t) {
+                noSplit(t);
+                t.CellGrid->GetRow(3)->PageBreakBefore = true;
+            },
+            {"r0 r1 r2", "r3 r4 r5"}},
+        {"a page break row starts a part even when it fits", 0, 6,
+            [](TRVTableItemInfo& t) {
+                t.HeadingRowCount = 1;
+                t.CellGrid->GetRow(3)->PageBreakBefore = true;
+            },
+            {"r0 r1 r2", "r0 r3 r4 r5"}},
+        {"a table of heading rows only is never split", 5, 6, [](TRVTableItemInfo& t) { t.HeadingRowCount = 6; },
+            {"line0 line1 line2 line3 line4", "r0 r1 r2 r3 r4 r5"}},
+        {"heading rows with a cell spanning into the body are not repeated", 0, 12,
+            [](TRVTableItemInfo& t) {
+                t.HeadingRowCount = 1;
+                t.MergeCells(0, 0, 1, 2, true);
+            },
+            {"r0 r1 r2 r3 r4 r5 r6 r7", "r8 r9 r10 r11"}},
+        {"a row set taller than the page takes a page of its own", 0, 3,
+            [](TRVTableItemInfo& t) { t.GetCell(1, 0)->BestHeight = 300; }, {"r0", "r1", "r2"}},
+        {"a page lower than the heading row still takes a row", 0, 3,
+            [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; }, {"r0 r1", "r0 r2"}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f(2000, c.PageHeight);
+        f.AddLines(c.LinesBefore);
+        AddTable(f, c.Rows, 1, nullptr, c.Setup);
+        EXPECT_EQ(PrintPages(f), c.Expected);
+    }
+}
+
+TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
+{
+    // Row 1: a cell of fifteen lines beside one of three; the tall one goes on over two more pages,
+    // the short one ended on the first and prints nothing in the continued row.
+    PrintFixture f;
+    f.AddLines(2);
+    AddTable(
+        f, 3, 2,
+        [](int r, int c) {
+            if (r == 1)
+                return c == 0 ? Lines("a", 15) : Lines("b", 3);
+            return std::string(r == 0 ? "h" : "x") + std::to_string(c);
+        },
+        [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; });
+    f.AddLines(1, 9);
+    EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 h0 h1 a0 a1 a2 a3 a4 a5 b0 b1 b2",
+                                 "h0 h1 a6 a7 a8 a9 a10 a11 a12 a13", "h0 h1 a14 x0 x1 line9"}));
+    TRVTablePrintInfo* info = PrintInfo(f);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->PartsList.Count(), 3);
+    // Each continuing part names the page of each cell it goes on with.
+    EXPECT_EQ(info->Part(1)->ContinueFrom->Values(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(info->Part(2)->ContinueFrom->Values(), (std::vector<int>{3, 0}));
+    EXPECT_FALSE(info->Part(0)->LastRowEnds);
+    EXPECT_TRUE(info->Part(2)->LastRowEnds);
+    // The cut row fills the pages it does not end on.
+    EXPECT_EQ(info->Part(1)->Height, 1000);
+    // The piece has the size of the table's printing layout, and the text after it follows it.
+    EXPECT_EQ(info->Height, info->Layout.Height);
+    const TRVDrawLineInfo& after = *f.Data().DrawItems.GetItem(f.Data().DrawItems.Count() - 1);
+    EXPECT_EQ(after.Top, info->Top + info->Height);
+}
+
+TEST(TablePrint, NestedTableGoesOnInsideACutCell)
+{
+    // Cell (0, 1) holds a table of fifteen rows with a heading row: the outer row is cut twice and
+    // the inner table goes on in the cell with its heading repeated, every inner row once.
+    PrintFixture f;
+    f.AddLines(2);
+    AddTable(f, 2, 2, [](int r, int c) { return "o" + std::to_string(r) + std::to_string(c); },
+        [](TRVTableItemInfo& outer) {
+            TRVTableCellData& host = *outer.GetCell(0, 1);
+            auto owned = TRVTableItemInfo::CreateWithSize(15, 1, &host);
+            TRVTableItemInfo& inner = *owned;
+            for (int r = 0; r < 15; ++r)
+                SetCellText(*inner.GetCell(r, 0), "i" + std::to_string(r));
+            inner.HeadingRowCount = 1;
+            std::string name;
+            inner.Inserting(&host, name, false);
+            host.AddItem(name, std::move(owned));
+            inner.Inserted(&host, host.GetItemCount() - 1);
+        });
+    f.AddLines(1, 9);
+    EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 o00 o01 i0 i1 i2 i3 i4", "i0 i5 i6 i7 i8 i9 i10",
+                                 "i0 i11 i12 i13 i14 o10 o11 line9"}));
+}
+
+TEST(TablePrint, CellWithSetHeightAndIgnoredContent)
+{
+    // A 40-pixel cell (250 device pixels) holding five lines (500): its content counts only
+    // without rvtoIgnoreContentHeight.
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        PrintFixture f;
+        AddTable(
+            f, 2, 1, [](int r, int) { return r == 0 ? Lines("a", 5) : std::string("r1"); },
+            [&](TRVTableItemInfo& t) {
+                t.GetCell(0, 0)->BestHeight = 40;
+                if (ignore)
+                    t.Options |= rvtoIgnoreContentHeight;
+            });
+        PrintPages(f);
+        TRVTablePrintInfo* info = PrintInfo(f);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->PartsList.Count(), 1);
+        const TRVIntegerList& tops = info->Part(0)->RowTops;
+        // A row's pitch is its height plus 25 (paddings and spacing).
+        EXPECT_EQ(tops[1] - tops[0], (ignore ? 250 : 500) + 25);
+        EXPECT_EQ(info->Layout.RowHeights[0], ignore ? 250 : 500);
+    }
+}
+
+TEST(TablePrint, FootnoteInACellShrinksThePart)
+{
+    // Ten one-line rows; row 2 refers to a footnote of three lines. Without the note seven rows go
+    // on page 1; the note and its separator take four lines' room, so the part is cut again
+    // shorter and the note prints with its reference.
+    for (bool withNote : {false, true}) {
+        SCOPED_TRACE(withNote);
+        PrintFixture f;
+        AddTable(f, 10, 1, nullptr, [&](TRVTableItemInfo& t) {
+            if (!withNote)
+                return;
+            TRVTableCellData& cell = *t.GetCell(2, 0);
+            auto note = std::make_unique<TRVFootnoteItemInfo>(&cell, 0, 1, false);
+            for (int i = 0; i < 3; ++i)
+                note->Document->AddText("n" + std::to_string(i), 0, 0);
+            cell.AddItem("", std::move(note));
+            cell.GetItem(cell.GetItemCount() - 1)->SetSameAsPrev(true);
+        });
+        const Pages pages = PrintPages(f);
+        ASSERT_EQ(pages.size(), 2u);
+        if (!withNote) {
+            EXPECT_EQ(pages[0], "r0 r1 r2 r3 r4 r5 r6");
+            continue;
+        }
+        // The reference mark "1" follows r2.
+        EXPECT_EQ(pages[0], "r0 r1 r2 1 r3 n0 n1 n2");
+        EXPECT_EQ(pages[1], "r4 r5 r6 r7 r8 r9");
+        const TRVPageInfo& first = f.Data().Pages.Items(0);
+        ASSERT_NE(first.PageFootnotes, nullptr);
+        EXPECT_EQ(first.PageFootnotes->Count(), 1);
+        EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes, nullptr);
+    }
+}
+
+TEST(TablePrint, TableMovedWholeTakesItsFootnoteAlong)
+{
+    // A table that is not split refers to a note in row 1; after five lines it fits on page 1 only
+    // without its note, so it moves whole to page 2 and the note goes with it.
+    PrintFixture f;
+    f.AddLines(5);
+    AddTable(f, 3, 1, nullptr, [](TRVTableItemInfo& t) {
+        t.PrintOptions = rvtoHalftoneBorders;
+        TRVTableCellData& cell = *t.GetCell(1, 0);
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&cell, 0, 1, false);
+        for (int i = 0; i < 3; ++i)
+            note->Document->AddText("n" + std::to_string(i), 0, 0);
+        cell.AddItem("", std::move(note));
+        cell.GetItem(cell.GetItemCount() - 1)->SetSameAsPrev(true);
+    });
+    EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 line2 line3 line4", "r0 r1 1 r2 n0 n1 n2"}));
+    EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes, nullptr);
+    ASSERT_NE(f.Data().Pages.Items(1).PageFootnotes, nullptr);
+    EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes->Count(), 1);
+}
+
+TEST(TablePrint, PrintedPageSavedAsRvfHoldsItsPartOfTheTable)
+{
+    PrintFixture f;
+    f.AddLines(2);
+    AddTable(
+        f, 3, 2,
+        [](int r, int c) {
+            if (r == 1)
+                return c == 0 ? Lines("a", 15) : Lines("b", 3);
+            return std::string(r == 0 ? "h" : "x") + std::to_string(c);
+        },
+        [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; });
+    f.AddLines(1, 9);
+    ASSERT_EQ(f.Print->FormatPages(), 3);
+    // Per page: the saved items (the table as "T") and the rows of the saved table, each row's
+    // cells' texts. The cut row is saved on every page it prints on, with what each cell shows
+    // there; the cell that ended on page 1 is empty after it.
+    struct Expected {
+        std::vector<std::string> Items;
+        std::vector<std::string> Rows;
+    };
+    const std::map<int, Expected> expected = {
+        {1, {{"line0", "line1", "T"}, {"h0 / h1", "a0 a1 a2 a3 a4 a5 / b0 b1 b2"}}},
+        {2, {{"T"}, {"h0 / h1", "a6 a7 a8 a9 a10 a11 a12 a13 / "}}},
+        {3, {{"T", "line9"}, {"h0 / h1", "a14 / ", "x0 / x1"}}},
+    };
+    for (const auto& [pageNo, page] : expected) {
+        SCOPED_TRACE(pageNo);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(f.Data().SavePageAsRVF(stream, pageNo, qv::clNone, nullptr, nullptr));
+        TZozaRiza copy;
+        copy.SetStyle(f.Style.get());
+        stream.SetPosition(0);
+        ASSERT_TRUE(copy.LoadRVFFromStream(stream));
+        std::vector<std::string> items;
+        TRVTableItemInfo* table = nullptr;
+        for (int i = 0; i < copy.GetItemCount(); ++i) {
+            auto* item = dynamic_cast<TRVTableItemInfo*>(copy.RVData().GetItem(i));
+            items.push_back(item ? "T" : copy.RVData().GetItemTextRaw(i));
+            table = item ? item : table;
+        }
+        EXPECT_EQ(items, page.Items);
+        ASSERT_NE(table, nullptr);
+        ExpectGridSound(*table->CellGrid);
+        std::vector<std::string> rows;
+        for (int r = 0; r < table->RowCount(); ++r) {
+            std::string shown;
+            for (int c = 0; c < table->ColCount(); ++c) {
+                TRVTableCellData& cell = *table->GetCell(r, c);
+                if (c)
+                    shown += " / ";
+                for (int i = 0; i < cell.GetItemCount(); ++i)
+                    shown += (i ? " " : "") + cell.GetItemTextRaw(i);
+            }
+            rows.push_back(shown);
+        }
+        EXPECT_EQ(rows, page.Rows);
+    }
+}
+
+TEST(TablePrint, CutRowRecordsWherePagesBeginInItsCells)
+{
+    PrintFixture f;
+    TRVTableItemInfo& table = AddTable(f, 2, 2, [](int r, int c) {
+        return r == 0 && c == 0 ? Lines("a", 15) : "y" + std::to_string(r) + std::to_string(c);
+    });
+    ASSERT_EQ(f.Print->FormatPages(), 2);
+    f.Source->AssignSoftPageBreaks(f.Data());
+    // Page 2 begins inside row 0: the tall cell records it at its paragraph a9 (nine lines fill
+    // page 1), the document itself records nothing.
+    TRVSoftPageBreakList* breaks = f.Source->RVData().GetSoftPageBreaks();
+    ASSERT_NE(breaks, nullptr);
+    EXPECT_EQ(breaks->Count(), 0);
+    TRVSoftPageBreakList* cellBreaks = table.GetCell(0, 0)->GetSoftPageBreaks();
+    ASSERT_NE(cellBreaks, nullptr);
+    ASSERT_EQ(cellBreaks->Count(), 1);
+    EXPECT_EQ(cellBreaks->Get(0)->ItemNo, 9);
+    EXPECT_EQ(table.GetCell(0, 1)->GetSoftPageBreaks(), nullptr);
+}
+
+TEST(TablePrint, LastPartTakenBackIsCutAgainTheSameWay)
+{
+    PrintFixture f;
+    AddTable(f, 3, 1, [](int r, int) { return r == 1 ? Lines("a", 40) : "x" + std::to_string(r); });
+    f.Print->FormatPages();
+    TRVTablePrintInfo* info = PrintInfo(f);
+    ASSERT_NE(info, nullptr);
+    const TRVScreenAndDevice& sad = info->SaD;
+    std::unique_ptr<TRVFootnoteRefList> notes;
+    int available = 1000;
+    // Three parts cut by hand: taking the third back and cutting it again gives the same part, and
+    // so does taking back the second and cutting both.
+    auto describe = [&](int index) {
+        const TRVTablePrintPart& part = *info->Part(index);
+        std::string text = std::to_string(part.Height) + (part.LastRowEnds ? " ends:" : " goes on:");
+        for (int top : part.RowTops.Values())
+            text += " " + std::to_string(top);
+        if (part.ContinueNext)
+            for (int page : part.ContinueNext->Values())
+                text += " p" + std::to_string(page);
+        return text;
+    };
+    info->ResetParts(notes, available, false);
+    ASSERT_TRUE(info->InitSplit(sad));
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    const std::string second = describe(1), third = describe(2);
+    info->DropLastPart(notes, available, false);
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    EXPECT_EQ(describe(2), third);
+    info->DropLastPart(notes, available, false);
+    info->DropLastPart(notes, available, false);
+    ASSERT_EQ(info->PartsList.Count(), 2);
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    ASSERT_TRUE(info->SplitAt(1000, sad, false, available, notes, true));
+    EXPECT_EQ(describe(1), second);
+    EXPECT_EQ(describe(2), third);
+}
+
+TEST(TablePrintPdf, HeadingOnEveryPageAndEachRowOnce)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // An A4 sheet at 600 pixels per inch with the real fonts, margins of 20 mm.
+    PrintFixture f(4961, 7016);
+    f.Printer.SetMetrics(nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("table.pdf");
+    f.Printer.PdfPath = path.toStdString();
+    f.Print->SetLeftMarginMM(20);
+    f.Print->SetRightMarginMM(20);
+    f.Print->SetTopMarginMM(20);
+    f.Print->SetBottomMarginMM(20);
+    constexpr int Rows = 200;
+    AddTable(
+        f, Rows + 1, 3,
+        [](int r, int c) {
+            static const char* captions[] = {"Heading", "Value", "Square"};
+            return r == 0 ? std::string(captions[c]) : "R" + std::to_string(r) + "C" + std::to_string(c);
+        },
+        [](TRVTableItemInfo& t) {
+            t.HeadingRowCount = 1;
+            t.BorderWidth = 1;
+            t.CellBorderWidth = 1;
+        });
+    const int pages = f.Print->FormatPages();
+    ASSERT_GE(pages, 3);
+    f.Print->Print("table", 1, false);
+    std::map<std::string, int> seen;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        QProcess process;
+        process.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", path, "-"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const std::string text = process.readAllStandardOutput().toStdString();
+        std::istringstream words(text);
+        int headings = 0;
+        for (std::string word; words >> word;) {
+            if (word == "Heading")
+                ++headings;
+            else if (word.rfind('R', 0) == 0)
+                ++seen[word];
+        }
+        EXPECT_EQ(headings, 1);
+    }
+    // Every data cell exactly once over the whole document.
+    EXPECT_EQ(seen.size(), static_cast<size_t>(Rows * 3));
+    for (const auto& [word, count] : seen)
+        EXPECT_EQ(count, 1) << word;
+}
