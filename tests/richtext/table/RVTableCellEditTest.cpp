@@ -739,3 +739,26 @@ TEST(RVTableCellEdit, TheEditorsOperationsGoToTheOpenCellEditor)
     f.editor.InsertPageBreak();
     EXPECT_EQ(f.RVF(), before);
 }
+
+TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    f.Open(0, 1);
+    f.Type("p");
+    table.SetCellPadding(6);
+    table.SetColor(qv::clYellow);
+    f.editor.Format();
+    ASSERT_EQ(f.Edited(), "0,1");
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    EXPECT_EQ(editor.LeftMargin, 6);
+    EXPECT_EQ(editor.TopMargin, 6);
+    EXPECT_EQ(editor.Color, qv::clYellow);
+    EXPECT_FALSE(editor.CellTransparent);
+    // The editor covers its cell's box; its text starts at the new padding.
+    const TRVTableCellData& cell = *table.GetCell(0, 1);
+    EXPECT_EQ(editor.width(), cell.Width);
+    EXPECT_EQ(editor.height(), cell.Height);
+    EXPECT_EQ(editor.EditData().DrawItems.GetItem(0)->Left, 6);
+    EXPECT_EQ(f.Cell(0, 1), "p01");
+}
