@@ -648,10 +648,7 @@ void TRVTableItemInfo::DeletePartiallySelected()
         for (int c = 0; c < ColCount(); ++c) {
             if (!CellGrid->GetRow(r)->GetCell(c) || !IsCellSelected(r, c))
                 continue;
-            bool allow = true;
-            if (OnCellEditing)
-                OnCellEditing(*this, r, c, true, allow);
-            if (allow) {
+            if (AskCellEditing(r, c, true)) {
                 rows.push_back(r);
                 cols.push_back(c);
             }
