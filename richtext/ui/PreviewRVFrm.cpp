@@ -6,6 +6,7 @@
 #include "platform/QtConvert.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/layout/RVPP.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -135,10 +136,14 @@ TfrmRVPreview::TfrmRVPreview(QWidget* parent)
     actNext = MakeAction(this, "actNext", piNext, QKeySequence(Qt::Key_PageDown), "Next Page");
     actLast = MakeAction(this, "actLast", piLast, QKeySequence(Qt::CTRL | Qt::Key_End), "Last Page");
     actPrint = MakeAction(this, "actPrint", piPrint, QKeySequence(Qt::CTRL | Qt::Key_P), "Print...");
-    rvActionPageSetup1 = MakeAction(this, "rvActionPageSetup1", piPageSetup, QKeySequence(), "");
-    rvActionPageSetup1->setText(QStringLiteral("rvActionPageSetup1"));
-    for (QAction* action : {actFirst, actPrior, actNext, actLast, actPrint, rvActionPageSetup1})
+    rvActionPageSetup1 = new TrvActionPageSetup(this);
+    rvActionPageSetup1->setObjectName("rvActionPageSetup1");
+    rvActionPageSetup1->setIcon(PreviewIcon(piPageSetup));
+    rvActionPageSetup1->SetCaption(QStringLiteral("rvActionPageSetup1"));
+    rvActionPageSetup1->OnChange = [this](TrvActionPageSetup&) { rvActionPageSetup1Change(); };
+    for (QAction* action : {actFirst, actPrior, actNext, actLast, actPrint})
         addAction(action);
+    addAction(rvActionPageSetup1);
 
     // The tool strip: controls at fixed places, as the page controls move by pixels.
     Panel1 = Named(new QFrame(this), "Panel1");
@@ -191,7 +196,6 @@ TfrmRVPreview::TfrmRVPreview(QWidget* parent)
     connect(actNext, &QAction::triggered, this, [this] { RunGuarded([this] { actNextExecute(); }); });
     connect(actLast, &QAction::triggered, this, [this] { RunGuarded([this] { actLastExecute(); }); });
     connect(actPrint, &QAction::triggered, this, [this] { RunGuarded([this] { actPrintExecute(); }); });
-    connect(rvActionPageSetup1, &QAction::triggered, this, [this] { RunGuarded([this] { RunPageSetup(); }); });
     connect(cmb1, &QComboBox::activated, this, [this] { RunGuarded([this] { cmb1Exit(); }); });
     cmb1->installEventFilter(this);
     if (cmb1->lineEdit())
@@ -226,14 +230,15 @@ void TfrmRVPreview::Localize()
     }
     actPrint->setToolTip(ShortHint(RVText(31)));
     actPrint->setStatusTip(RVText(31).section(QLatin1Char('|'), 1));
-    rvActionPageSetup1->setText(RVText(34));
-    rvActionPageSetup1->setToolTip(ShortHint(RVText(35)));
-    rvActionPageSetup1->setStatusTip(RVText(35).section(QLatin1Char('|'), 1));
+    // The editor actions the window owns take their captions and hints from the message table.
+    ApplyCaptionsToActions(this);
     sbPageSetup->setText(QString());
 }
 
-void TfrmRVPreview::SetPageSetupAction(QAction* action)
+void TfrmRVPreview::SetPageSetupAction(TrvActionPageSetup* action)
 {
+    if (!action)
+        return;
     sbPageSetup->setDefaultAction(action);
     sbPageSetup->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbPageSetup->setText(QString());
@@ -331,15 +336,6 @@ void TfrmRVPreview::actLastExecute()
 }
 
 void TfrmRVPreview::actPrintExecute() { done(qv::mrOk); }
-
-void TfrmRVPreview::RunPageSetup()
-{
-    TRVPageSetupTarget target = PageSetupTarget;
-    if (!target.Print)
-        target.Print = dynamic_cast<TRVPrint*>(rvpp->GetRVPrint());
-    if (ExecutePageSetup(target, PageSetupInches, this))
-        rvActionPageSetup1Change();
-}
 
 void TfrmRVPreview::rvActionPageSetup1Change()
 {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "richtext/ui/BaseRVFrm.h"
-#include "richtext/ui/PageSetupRVFrm.h"
 
 class QAction;
 class QComboBox;
@@ -12,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class TRVPrintPreview;
+class TrvActionPageSetup;
 
 class TfrmRVPreview : public TfrmRVBase {
     Q_OBJECT
@@ -40,18 +40,14 @@ public:
     QAction* actNext;
     QAction* actLast;
     QAction* actPrint;
-    // The window's own page setup command: the page setup dialog on PageSetupTarget (its print
-    // component the one the preview shows when the target names none), in inches with
-    // PageSetupInches; a confirmed change formats the pages again.
-    // FIXME: becomes the action framework's page setup action once that exists; the dialog
-    // routine it runs (ExecutePageSetup) stays the same.
-    QAction* rvActionPageSetup1;
-    TRVPageSetupTarget PageSetupTarget;
-    bool PageSetupInches = false;
+    // The window's own page setup action (owned by the window): the page setup dialog on the
+    // control panel's print component; its OnChange is rvActionPageSetup1Change.
+    TrvActionPageSetup* rvActionPageSetup1;
 
-    // Binds the page setup button to another page setup command and shows it without caption;
-    // that command then decides what follows a change.
-    void SetPageSetupAction(QAction* action);
+    // Binds the page setup button to the page setup action, shown without its caption; the
+    // action's own OnChange then decides what follows a change. nullptr leaves the button as
+    // it is.
+    void SetPageSetupAction(TrvActionPageSetup* action);
 
     // The zoom box's text: "Page width" and "Full page" set those modes; a whole number from
     // 10 to 500 (a trailing "%" allowed) a custom zoom; anything else shows message 558 and
@@ -63,7 +59,8 @@ public:
     // The typed page number within 1 and the page count (an unreadable one keeps the page).
     void ApplyPageNumber();
 
-    // Handlers.
+    // Handlers. rvActionPageSetup1Change formats the pages again after a confirmed page setup,
+    // keeps the page shown within the new page count and updates the page controls.
     void cmb1Exit();
     void rvppZoomChanged();
     void actFirstExecute();
@@ -81,5 +78,4 @@ protected:
 
 private:
     int PageCount() const;
-    void RunPageSetup();
 };

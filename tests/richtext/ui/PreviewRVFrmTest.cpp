@@ -7,6 +7,7 @@
 #include "richtext/layout/RVPrintTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -143,6 +144,11 @@ TEST_F(PreviewWindow, PrintClosesWithOK)
 TEST_F(PreviewWindow, PageSetupChangeFormatsAgainAndKeepsThePageInRange)
 {
     Open(6);
+    // The page setup action edits the control panel's print component, here the one shown.
+    RVA_RVPrint = fixture->Print.get();
+    struct Unset {
+        ~Unset() { RVA_RVPrint = nullptr; }
+    } unset;
     window->actLast->trigger();
     EXPECT_EQ(window->rvpp->GetPageNo(), 6);
     ScriptedRVDialogs answers;
@@ -152,7 +158,7 @@ TEST_F(PreviewWindow, PageSetupChangeFormatsAgainAndKeepsThePageInRange)
         fixture->Printer.Paper.cy = 3000;
         return PressOK(dialog);
     });
-    window->rvActionPageSetup1->trigger();
+    window->sbPageSetup->click();
     ASSERT_EQ(answers.Shown(), std::vector<std::string>{"TfrmRVPageSetup"});
     EXPECT_EQ(fixture->Print->GetPagesCount(), 2);
     EXPECT_EQ(window->rvpp->GetPageNo(), 2);
@@ -161,6 +167,44 @@ TEST_F(PreviewWindow, PageSetupChangeFormatsAgainAndKeepsThePageInRange)
     EXPECT_FALSE(window->actNext->isEnabled());
     EXPECT_EQ(window->sbPageSetup->text(), QString()) << "the button shows no caption";
     EXPECT_EQ(window->rvActionPageSetup1->text(), TfrmRVBase::RVText(34));
+    EXPECT_EQ(window->rvActionPageSetup1->Hint(), TfrmRVBase::RVText(35));
+
+    // Cancelled, nothing follows.
+    answers.AnswerNext([this](TfrmRVBase&) {
+        fixture->Printer.Paper.cy = 1000;
+        return qv::mrCancel;
+    });
+    window->sbPageSetup->click();
+    EXPECT_EQ(fixture->Print->GetPagesCount(), 2);
+}
+
+TEST_F(PreviewWindow, AnotherPageSetupActionDecidesWhatFollowsAChange)
+{
+    Open(6);
+    RVA_RVPrint = fixture->Print.get();
+    struct Unset {
+        ~Unset() { RVA_RVPrint = nullptr; }
+    } unset;
+    QObject owner;
+    TrvActionPageSetup other(&owner);
+    other.ApplyMessageCaption();
+    int changes = 0;
+    other.OnChange = [&changes](TrvActionPageSetup&) { ++changes; };
+    window->SetPageSetupAction(&other);
+    EXPECT_EQ(window->sbPageSetup->defaultAction(), &other);
+    EXPECT_EQ(window->sbPageSetup->text(), QString());
+
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer use(answers);
+    answers.AnswerNext([this](TfrmRVBase& dialog) {
+        fixture->Printer.Paper.cy = 3000;
+        return PressOK(dialog);
+    });
+    window->sbPageSetup->click();
+    ASSERT_EQ(answers.Shown(), std::vector<std::string>{"TfrmRVPageSetup"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(fixture->Print->GetPagesCount(), 6) << "the window does not format the pages by itself";
+    EXPECT_EQ(window->sbPageSetup->text(), QString());
 }
 
 }
