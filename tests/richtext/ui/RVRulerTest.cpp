@@ -6,10 +6,10 @@
 #include "RulerTestSupport.h"
 #include "platform/FormControls.h"
 #include "platform/Rtl.h"
-#include "richtext/edit/RVEditInput.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/table/RVTable.h"
 
+#include <QApplication>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -382,35 +382,90 @@ TEST(RVRulerLifetime, AnEditorDestroyedFirstUnbindsTheRulerAlsoDuringADrag)
 
 namespace {
 
-// An editor holding "a", a table of rows x cols and "z", with the caret on the table and a
-// stand-in cell editor open on one cell, as a table opens one.
+// An editor holding "a", a table of rows x cols and "z", with the caret before the table; Edit
+// opens the table's cell editor on a cell, as a click in the cell does.
 struct TableInEditor {
     TableInEditor(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& merge)
     {
-        f.Load("a");
-        TRVEditRVData& data = f.Data();
-        auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &data);
+        f.Load("a\nz");
+        auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &f.Data());
         merge(*made);
         table = made.get();
+        f.Data().BeginUndoAction(rvukInsert, false);
         std::string text;
-        made->ParaNo = 0;
-        made->Inserting(&data, text, false);
-        data.AddItem(text, std::move(made));
-        table->Inserted(&data, 1);
-        data.AddParaText("z", 0, 0);
+        bool full = false;
+        f.Data().UndoableInsertItem(1, text, std::move(made), false, full);
         f.editor.Format();
-        data.FUndoList->Clear();
-        f.SetCaret(1, 0);
+        f.editor.ClearUndo();
+        f.SetCaret(0, 0);
     }
+    ~TableInEditor() { Pump(); }
+
     void Edit(int row, int col)
     {
-        f.editor.AssignActiveSubRVData(table->GetCell(row, col), table);
-        f.editor.Inner = &cellEditor.editor;
+        ASSERT_TRUE(table->OpenCellEditor(-1, row, col, false, true, false, false, false));
+        Pump();
+    }
+    void Close()
+    {
+        table->DestroyInplaceEditor(true);
+        Pump();
+    }
+    // The edited cell as "row,col"; "none" without a cell editor.
+    std::string Edited() const
+    {
+        int r = -1, c = -1;
+        return table->GetEditedCell(r, c) ? std::to_string(r) + "," + std::to_string(c) : "none";
+    }
+    // The posted calls run and closed cell editors are deleted.
+    static void Pump()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
-    EditorFixture cellEditor;
-    BasicEditorFixture<NestingEditor> f{600, 300};
+    EditorFixture f{600, 300};
     TRVTableItemInfo* table = nullptr;
+};
+
+// A ruler above the editor of t, as wide as the publication's.
+struct RulerOn {
+    RulerOn(TableInEditor& t, TRulerType type)
+    {
+        ruler.SetRulerType(type);
+        if (type == rtHorizontal)
+            ruler.Resize(900, 25);
+        else
+            ruler.Resize(25, 900);
+        ruler.SetWindow(&window);
+        ruler.SetZozaRizaEdit(&t.f.editor);
+    }
+    ~RulerOn() { ruler.SetZozaRizaEdit(nullptr); }
+    void Paint()
+    {
+        qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+        ruler.Paint(canvas);
+    }
+    // Presses the mouse at (x, y), moves it by d along the ruler, and releases it; what is
+    // edited while the button is down goes to `during`.
+    void Drag(int x, int y, int d, std::string* during = nullptr, TableInEditor* t = nullptr)
+    {
+        const bool horizontal = ruler.RulerType() == rtHorizontal;
+        Paint();
+        ruler.MouseDown(RulerLeftButton, 0, x, y);
+        if (during && t)
+            *during = t->Edited();
+        ruler.MouseMove(qv::ssLeft, horizontal ? x + d : x, horizontal ? y : y + d);
+        Paint();
+        ruler.MouseUp(RulerLeftButton, 0, horizontal ? x + d : x, horizontal ? y : y + d);
+        TableInEditor::Pump();
+        Paint();
+    }
+
+    RecordingRulerWindow window;
+    TRVRuler ruler;
 };
 
 } // namespace
@@ -418,9 +473,8 @@ struct TableInEditor {
 TEST(RVRulerTable, CaretRowColumnsSpanningCellsAndRowsCoveredFromAbove)
 {
     TableInEditor t(2, 3, [](TRVTableItemInfo& table) { table.CellGrid->MergeCells(1, 1, 2, 1, true, false); });
-    TRVRuler ruler;
-    ruler.Resize(900, 25);
-    ruler.SetZozaRizaEdit(&t.f.editor);
+    RulerOn on(t, rtHorizontal);
+    TRVRuler& ruler = on.ruler;
     ruler.LoadFromEditor();
     EXPECT_FALSE(ruler.TableEditor().Active()); // no cell editor open
 
@@ -446,9 +500,10 @@ TEST(RVRulerTable, CaretRowColumnsSpanningCellsAndRowsCoveredFromAbove)
     EXPECT_NEAR(te.TableLeft(), k * (left - t.f.editor.LeftMargin + table.BorderWidth), 1e-9);
     // Reading applied nothing back.
     EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+    EXPECT_EQ(t.f.Data().FUndoList->Count(), 0);
 
     // Leaving the table switches the table editor off.
-    t.f.editor.Inner = nullptr;
+    t.Close();
     ruler.LoadFromEditor();
     EXPECT_FALSE(te.Active());
 }
@@ -456,9 +511,8 @@ TEST(RVRulerTable, CaretRowColumnsSpanningCellsAndRowsCoveredFromAbove)
 TEST(RVRulerTable, VerticalRulerSkipsRowsCoveredFromAboveAndKnowsTheirTableRows)
 {
     TableInEditor t(3, 2, [](TRVTableItemInfo& table) { table.CellGrid->MergeCells(0, 0, 2, 2, true, false); });
-    TRVRuler ruler;
-    ruler.SetRulerType(rtVertical);
-    ruler.SetZozaRizaEdit(&t.f.editor);
+    RulerOn on(t, rtVertical);
+    TRVRuler& ruler = on.ruler;
     t.Edit(2, 1);
     ruler.LoadFromEditor();
     const TRulerTableEditor& te = ruler.TableEditor();
@@ -502,47 +556,67 @@ TEST(RVRulerVertical, TopMarginDropMovesTheScrolledTextWithTheMargin)
     EXPECT_NEAR(ruler.PageHeight(), k * f.editor.RVData().DocumentHeight, 1e-9);
 }
 
-TEST(RVRulerTable, ColumnDropResizesTheColumnAsOneUndoableAction)
+TEST(RVRulerTable, ColumnDropResizesTheColumnAsOneUndoableActionAroundAClosedCellEditor)
 {
-    // An automatic width (0) stays automatic; a pixel width becomes the table's new width.
-    for (const int best : {0, 400}) {
+    // An automatic width (0) stays automatic; a pixel width becomes the table's new width; a
+    // percent width stays the share of the text width the table takes, without creeping up a
+    // percent at every drop.
+    for (const int best : {0, 400, -50}) {
         SCOPED_TRACE(best);
         TableInEditor t(2, 3, [best](TRVTableItemInfo& table) { table.BestWidth = best; });
         TRVTableItemInfo& table = *t.table;
-        TRVRuler ruler;
-        ruler.Resize(900, 25);
-        ruler.SetZozaRizaEdit(&t.f.editor);
         t.Edit(1, 0);
+        t.f.editor.InsertText("q");
+        RulerOn on(t, rtHorizontal);
+        TRVRuler& ruler = on.ruler;
         ruler.LoadFromEditor();
         TRulerTableEditor& te = ruler.TableEditor();
         ASSERT_TRUE(te.Active());
+        const std::string before = t.f.RVF();
         const int width0 = table.GetCell(0, 0)->Width;
         const int width1 = table.GetCell(0, 1)->Width;
         const int width2 = table.GetCell(0, 2)->Width;
         const int tableWidth = table.GetWidth(nullptr);
         const double k = 1 / ruler.PixelsPerUnit();
 
-        te.SetCellPosition(0, te.GetCellPosition(0) + 20 * k);
+        std::string during;
+        on.Paint();
+        on.Drag(te.Cells()[0].Position + 4, 8, 20, &during, &t);
+        EXPECT_EQ(ruler.DragKind(), dkNone);
+        // The cell editor was closed while the column moved (its typing handed to the document
+        // as an action of its own) and is open again on its cell.
+        EXPECT_EQ(during, "none");
+        EXPECT_EQ(t.Edited(), "1,0");
+        EXPECT_EQ(t.f.DumpDocument(*table.GetCell(1, 0)->GetRVData()), "q");
         // The column widens by 20 pixels and the next one gives them up; the table keeps its width.
         EXPECT_EQ(table.GetCell(0, 0)->Width, width0 + 20);
         EXPECT_EQ(table.GetCell(1, 0)->Width, width0 + 20);
         EXPECT_EQ(table.GetCell(0, 1)->Width, width1 - 20);
         EXPECT_EQ(table.GetCell(0, 2)->Width, width2);
         EXPECT_EQ(table.GetWidth(nullptr), tableWidth);
-        EXPECT_EQ(table.BestWidth, best == 0 ? 0 : tableWidth);
+        if (best < 0) {
+            const int available = t.f.Data().TextWidth;
+            EXPECT_EQ(table.BestWidth, -std::clamp(int(qv::Round(100.0 * tableWidth / available)), 1, 100));
+            EXPECT_EQ(table.BestWidth, -50);
+        } else {
+            EXPECT_EQ(table.BestWidth, best == 0 ? 0 : tableWidth);
+        }
         // The ruler shows the table's new geometry.
         EXPECT_NEAR(te.Cells()[0].CellWidth(), k * (width0 + 20), 1e-9);
-        EXPECT_EQ(t.f.editor.CanUndo(), rvukModifyItem);
+        // The typing and the drop are two actions of the document.
+        ASSERT_EQ(t.f.Data().FUndoList->Count(), 2);
 
-        // The table's action is undone once its cell editor is closed.
-        t.f.editor.Inner = nullptr;
+        // One undo takes the drop back (the fresh cell editor closes first), the next the typing.
         t.f.editor.Undo();
+        TableInEditor::Pump();
         EXPECT_EQ(table.GetCell(0, 0)->Width, width0);
         EXPECT_EQ(table.GetCell(0, 1)->Width, width1);
         EXPECT_EQ(table.BestWidth, best);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(table.GetCell(0, c)->BestWidth, 0) << c;
-        EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+        EXPECT_EQ(t.f.Data().FUndoList->Count(), 1);
+        t.Close();
+        EXPECT_EQ(t.f.RVF(), before);
     }
 }
 
@@ -554,31 +628,38 @@ TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
         table.CellGrid->MergeCells(0, 1, 1, 2, true, false);
     });
     TRVTableItemInfo& table = *t.table;
-    TRVRuler ruler;
-    ruler.SetRulerType(rtVertical);
-    ruler.SetZozaRizaEdit(&t.f.editor);
     t.Edit(2, 1);
+    RulerOn on(t, rtVertical);
+    TRVRuler& ruler = on.ruler;
     ruler.LoadFromEditor();
     TRulerTableEditor& te = ruler.TableEditor();
     ASSERT_TRUE(te.Active());
     ASSERT_EQ(te.Rows().Count(), 2);
+    const std::string before = t.f.RVF();
     const int top = table.GetCell(0, 0)->Height;
     const int height = table.GetCell(2, 0)->Height;
     const int tableHeight = table.GetHeight(nullptr);
     const double k = 1 / ruler.PixelsPerUnit();
 
-    te.SetRowPosition(1, te.GetRowPosition(1) + 30 * k);
+    std::string during;
+    on.Paint();
+    // Ruler row 1 is the last: the table's bottom border is dragged down.
+    on.Drag(12, te.BorderPosition(btBottom) + 4, 30, &during, &t);
+    EXPECT_EQ(during, "none");
+    EXPECT_EQ(t.Edited(), "2,1");
     EXPECT_EQ(table.GetCell(2, 0)->Height, height + 30);
     EXPECT_EQ(table.GetCell(2, 1)->Height, height + 30);
     EXPECT_EQ(table.GetCell(0, 0)->Height, top);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight + 30);
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * (height + 30), 1e-9);
-    EXPECT_EQ(t.f.editor.CanUndo(), rvukModifyItem);
+    ASSERT_EQ(t.f.Data().FUndoList->Count(), 1);
 
-    t.f.editor.Inner = nullptr;
     t.f.editor.Undo();
+    TableInEditor::Pump();
     EXPECT_EQ(table.GetCell(2, 0)->Height, height);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight);
     EXPECT_EQ(table.GetCell(2, 0)->BestHeight, 0);
-    EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+    EXPECT_EQ(t.f.Data().FUndoList->Count(), 0);
+    t.Close();
+    EXPECT_EQ(t.f.RVF(), before);
 }
