@@ -1,9 +1,11 @@
 // Synthetic key, input-method and mouse events sent to an editor on the offscreen platform as the
-// window system delivers them, and an editor that shows another editor as its in-place editor
-// (standing in for a table's cell editor).
+// window system delivers them, and an editor with a table's cell editor open in it.
 #pragma once
 
 #include "RVEditTestSupport.h"
+
+#include "richtext/table/RVTInplace.h"
+#include "richtext/table/RVTable.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -89,34 +91,70 @@ inline void Release(TRVScroller& control, QPoint at, Qt::KeyboardModifiers modif
 
 } // namespace edit_input
 
-// An editor with another editor open inside it, as a table opens a cell editor: the edit
-// operations go to the inner editor, and closing it (DestroyInplaceEditor) forgets it.
-class NestingEditor : public TZozaRizaEdit {
-public:
-    TCustomZozaRizaEdit* Inner = nullptr;
-    int Closed = 0;
-    TRVScroller* GetInplaceEditor() override { return Inner; }
-    void DestroyInplaceEditor() override
+// An editor whose document ends with a one-cell table, the table's cell editor open on the cell
+// as a click into it opens it: the editor's operations go to the cell editor.
+struct EditorWithCellEditor {
+    // The editor's document from the notation with the table after it, the cell's document from
+    // cellText; formatted, empty undo lists, the cell editor open with its caret at the start.
+    void Load(const std::string& text, const std::string& cellText)
     {
-        if (Inner)
-            ++Closed;
-        Inner = nullptr;
+        outer.Load(text);
+        TRVEditRVData& data = outer.Data();
+        auto table = TRVTableItemInfo::CreateWithSize(1, 1, &data);
+        m_table = table.get();
+        TRVTableCellData* cell = table->GetCell(0, 0);
+        cell->Clear();
+        outer.AddItems(*cell, cellText);
+        data.BeginUndoAction(rvukInsert, false);
+        std::string itemText;
+        bool full = false;
+        data.UndoableInsertItem(data.GetItemCount(), itemText, std::move(table), false, full);
+        outer.editor.Format();
+        outer.editor.ClearUndo();
+        outer.editor.Modified = false;
+        Open();
     }
-};
+    TRVTableItemInfo& Table() { return *m_table; }
+    // The open cell editor; nullptr while the cell is not edited.
+    TRVTableInplaceEdit* Cell()
+    {
+        int row = -1, col = -1;
+        return Table().GetEditedCell(row, col);
+    }
+    void Open()
+    {
+        ASSERT_TRUE(Table().OpenCellEditor(-1, 0, 0, false, true, false, false, false));
+        Pump();
+    }
+    void Close()
+    {
+        Table().DestroyInplaceEditor(true);
+        Pump();
+    }
+    // The cell's document in the notation (the cell editor's while it is open).
+    std::string CellDump()
+    {
+        return EditorFixture::DumpDocument(Cell() ? static_cast<TCustomRVData&>(Cell()->EditData())
+                                                  : *Table().GetCell(0, 0)->GetRVData());
+    }
+    // The open cell editor's document as RVF.
+    std::string CellRVF()
+    {
+        TRVMemoryStream stream;
+        Cell()->SaveRVFToStream(stream, false);
+        return std::string(stream.Bytes());
+    }
+    // The posted calls run and closed cell editors are deleted.
+    static void Pump()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
-// An outer editor with an inner one open, each with its own style sheet and fixed metrics. The
-// inner editor outlives the outer one, which refers to it.
-struct NestedEditors {
-    NestedEditors() { outer.editor.Inner = &inner.editor; }
-    // Loads both documents (the outer one while the inner editor is closed, as a document is
-    // only loaded then).
-    void Load(const std::string& outerText, const std::string& innerText)
-    {
-        outer.editor.Inner = nullptr;
-        outer.Load(outerText);
-        outer.editor.Inner = &inner.editor;
-        inner.Load(innerText);
-    }
-    EditorFixture inner;
-    BasicEditorFixture<NestingEditor> outer;
+    EditorFixture outer;
+
+private:
+    TRVTableItemInfo* m_table = nullptr;
 };

@@ -299,33 +299,37 @@ TEST(RVEditKeys, BackspaceAndDeleteThatRemoveNothingKeepModifiedAndRedo)
     EXPECT_EQ(f.editor.CanRedo(), rvukNone);
 }
 
-TEST(RVEditKeys, UndoWithOnlyAnOuterActionClosesTheInnerEditor)
+TEST(RVEditKeys, UndoAndRedoThatAFreshCellEditorCannotDoCloseItAndReachTheDocument)
 {
-    NestedEditors n;
+    EditorWithCellEditor n;
     n.Load("outer", "cell");
-    n.outer.editor.Inner = nullptr;
+    n.Close();
     n.outer.SetCaret(0, 6);
     n.outer.editor.InsertText("!");
-    ASSERT_EQ(n.outer.Dump(), "outer!");
-    n.outer.editor.Inner = &n.inner.editor;
-    // The inner editor's own actions go first.
+    ASSERT_EQ(n.outer.Dump(), "outer!\n{TRVTableItemInfo}");
+    n.Open();
+    // The cell editor's own actions go first.
     n.outer.editor.InsertText("x");
-    EXPECT_EQ(n.inner.Dump(), "xcell");
+    EXPECT_EQ(n.CellDump(), "xcell");
     n.outer.editor.Undo();
-    EXPECT_EQ(n.inner.Dump(), "cell");
-    EXPECT_EQ(n.outer.editor.Closed, 0);
-    // Then the inner editor closes and the outer action is undone.
+    EditorWithCellEditor::Pump();
+    EXPECT_EQ(n.CellDump(), "cell");
+    ASSERT_TRUE(n.Cell());
+    // Then the cell editor closes and the document's action is undone.
     n.outer.editor.Undo();
-    QApplication::processEvents();
-    EXPECT_EQ(n.outer.editor.Closed, 1);
-    EXPECT_EQ(n.outer.Dump(), "outer");
-    // Redo likewise, once the inner editor has nothing to redo.
-    n.inner.editor.ClearUndo();
-    n.outer.editor.Inner = &n.inner.editor;
+    EditorWithCellEditor::Pump();
+    EXPECT_FALSE(n.Cell());
+    EXPECT_EQ(n.outer.Dump(), "outer\n{TRVTableItemInfo}");
+    // Redo likewise from a fresh cell editor, which has nothing to redo; the cell's typing
+    // handed over at its closing is redone after the document's action.
+    n.Open();
     n.outer.editor.Redo();
-    QApplication::processEvents();
-    EXPECT_EQ(n.outer.editor.Closed, 2);
-    EXPECT_EQ(n.outer.Dump(), "outer!");
+    EditorWithCellEditor::Pump();
+    EXPECT_FALSE(n.Cell());
+    EXPECT_EQ(n.outer.Dump(), "outer!\n{TRVTableItemInfo}");
+    n.outer.editor.Redo();
+    EditorWithCellEditor::Pump();
+    EXPECT_EQ(n.CellDump(), "xcell");
 }
 
 TEST(RVEditKeys, DialogCodesAndTab)

@@ -82,55 +82,67 @@ TEST(RVEditControl, UndoAndRedoMessagesAnswerWhetherTheyCould)
     EXPECT_EQ(f.Dump(), "xab");
 }
 
-TEST(RVEditControl, OperationsGoToTheInnerEditor)
+TEST(RVEditControl, OperationsGoToTheOpenCellEditor)
 {
     struct Row {
         const char* name;
-        std::function<void(NestedEditors&)> op;
-        bool forwarded;
+        std::function<void(EditorWithCellEditor&)> op;
     };
     const Row rows[] = {
-        {"InsertText", [](NestedEditors& n) { n.outer.editor.InsertText("x"); }, true},
-        {"InsertTextW", [](NestedEditors& n) { n.outer.editor.InsertTextW(u"x"); }, true},
-        {"InsertBreak", [](NestedEditors& n) { n.outer.editor.InsertBreak(1, rvbrsLine, qv::clBlack); }, true},
-        {"InsertTab", [](NestedEditors& n) { n.outer.editor.InsertTab(); }, true},
-        {"InsertTextWithTag", [](NestedEditors& n) { n.outer.editor.InsertTextWithTag("x", TRVTag::FromInt(1)); },
-            true},
-        {"InsertPicture", [](NestedEditors& n) { n.outer.editor.InsertPicture("", Picture(5, 5), rvvaBaseline); },
-            true},
-        {"ApplyParaStyle", [](NestedEditors& n) { n.outer.editor.ApplyParaStyle(psOne); }, true},
-        {"ApplyTextStyle", [](NestedEditors& n) {
-             n.inner.editor.SelectAll();
+        {"InsertText", [](EditorWithCellEditor& n) { n.outer.editor.InsertText("x"); }},
+        {"InsertTextW", [](EditorWithCellEditor& n) { n.outer.editor.InsertTextW(u"x"); }},
+        {"InsertBreak", [](EditorWithCellEditor& n) { n.outer.editor.InsertBreak(1, rvbrsLine, qv::clBlack); }},
+        {"InsertTab", [](EditorWithCellEditor& n) { n.outer.editor.InsertTab(); }},
+        {"InsertTextWithTag",
+            [](EditorWithCellEditor& n) { n.outer.editor.InsertTextWithTag("x", TRVTag::FromInt(1)); }},
+        {"InsertPicture",
+            [](EditorWithCellEditor& n) { n.outer.editor.InsertPicture("", Picture(5, 5), rvvaBaseline); }},
+        {"ApplyParaStyle", [](EditorWithCellEditor& n) { n.outer.editor.ApplyParaStyle(psOne); }},
+        {"ApplyTextStyle", [](EditorWithCellEditor& n) {
+             n.Cell()->SelectAll();
              n.outer.editor.ApplyTextStyle(tsBold);
-         }, true},
-        {"DeleteSelection", [](NestedEditors& n) {
-             n.inner.editor.SelectAll();
+         }},
+        {"DeleteSelection", [](EditorWithCellEditor& n) {
+             n.Cell()->SelectAll();
              n.outer.editor.DeleteSelection();
-         }, true},
-        {"SetCurrentTag", [](NestedEditors& n) { n.outer.editor.SetCurrentTag(TRVTag::FromInt(7)); }, true},
-        {"ApplyListStyle", [](NestedEditors& n) { n.outer.editor.ApplyListStyle(lsBullet, 0, 1, false); }, true},
-        // Keyboard and input-method text goes to the editor it is typed into.
-        {"InsertRawUnicodeText",
-            [](NestedEditors& n) { n.outer.editor.InsertRawUnicodeText(WideStringToRawUnicode(u"x")); }, false},
+         }},
+        {"SetCurrentTag", [](EditorWithCellEditor& n) { n.outer.editor.SetCurrentTag(TRVTag::FromInt(7)); }},
+        {"ApplyListStyle", [](EditorWithCellEditor& n) { n.outer.editor.ApplyListStyle(lsBullet, 0, 1, false); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        NestedEditors n;
+        EditorWithCellEditor n;
         n.Load("outer", "cell");
-        const std::string inner = n.inner.RVF(), outer = n.outer.RVF();
+        const std::string cell = n.CellRVF(), outer = n.outer.Dump();
         row.op(n);
-        EXPECT_EQ(n.inner.RVF() != inner, row.forwarded);
-        EXPECT_EQ(n.outer.RVF() != outer, !row.forwarded);
+        ASSERT_TRUE(n.Cell());
+        EXPECT_NE(n.CellRVF(), cell);
+        EXPECT_EQ(n.outer.Dump(), outer);
+        // The cell editor keeps its actions until it closes.
+        EXPECT_EQ(n.outer.Data().FUndoList->Count(), 0);
     }
-    // The current styles and the caret's item are the inner editor's.
-    NestedEditors n;
+    {
+        // Keyboard and input-method text goes to the editor it is typed into: typed into the
+        // editor around the table, it goes after the table, whose cell editor closes with the
+        // cell's text kept.
+        EditorWithCellEditor n;
+        n.Load("outer", "cell");
+        n.outer.editor.InsertRawUnicodeText(WideStringToRawUnicode(u"x"));
+        EditorWithCellEditor::Pump();
+        EXPECT_FALSE(n.Cell());
+        EXPECT_EQ(n.outer.Dump(), "outer\n{TRVTableItemInfo}\nx");
+        EXPECT_EQ(n.CellDump(), "cell");
+        EXPECT_EQ(n.outer.Data().FUndoList->Count(), 1);
+    }
+    // The current styles and the caret's item are the cell editor's.
+    EditorWithCellEditor n;
     n.Load("outer|{pic}", "1:cell");
     n.outer.editor.SetCurParaStyleNo(psTwo);
-    EXPECT_EQ(n.inner.Data().FCurParaStyleNo, psTwo);
+    EXPECT_EQ(n.Cell()->EditData().FCurParaStyleNo, psTwo);
     EXPECT_EQ(n.outer.editor.GetCurTextStyleNo(), tsBold);
     EXPECT_EQ(n.outer.editor.GetCurItemStyle(), tsBold);
-    EXPECT_EQ(n.outer.editor.GetCurrentItem(), n.inner.Data().GetItem(0));
-    // Page breaks belong to the outer document: refused while the inner editor is open.
+    EXPECT_EQ(n.outer.editor.GetCurrentItem(), n.Cell()->EditData().GetItem(0));
+    // Page breaks belong to the document around the table: refused while the cell is edited.
     const std::string outer = n.outer.RVF();
     n.outer.editor.InsertPageBreak();
     n.outer.editor.RemoveCurrentPageBreak();
@@ -139,21 +151,22 @@ TEST(RVEditControl, OperationsGoToTheInnerEditor)
 
 TEST(RVEditControl, TheDeepestEditorWithAnItemOfTheClassWins)
 {
-    NestedEditors n;
+    EditorWithCellEditor n;
     n.Load("{pic}|outer", "{pic}|cell");
-    n.inner.SetCaret(0, 1);
-    n.outer.editor.Inner = nullptr;
-    n.outer.SetCaret(0, 1);
-    n.outer.editor.Inner = &n.inner.editor;
+    n.Cell()->EditData().SetCaretToItem(0, 1);
     TCustomZozaRizaEdit* editor = nullptr;
     TRVGraphicItemInfo* picture = nullptr;
     ASSERT_TRUE(n.outer.editor.GetCurrentItemOfClass(editor, picture));
-    EXPECT_EQ(editor, &n.inner.editor);
-    EXPECT_EQ(picture, n.inner.Data().GetItem(0));
-    // Without a match inside, the outer editor's item counts.
-    n.inner.SetCaret(1, 2);
-    ASSERT_TRUE(n.outer.editor.GetCurrentItemOfClass(editor, picture));
+    EXPECT_EQ(editor, n.Cell());
+    EXPECT_EQ(picture, n.Cell()->EditData().GetItem(0));
+    // Without a match inside, the item of the editor around counts: the table, at whose place
+    // that editor's caret stands while the cell is edited.
+    n.Cell()->EditData().SetCaretToItem(1, 2);
+    EXPECT_FALSE(n.outer.editor.GetCurrentItemOfClass(editor, picture));
+    TRVTableItemInfo* table = nullptr;
+    ASSERT_TRUE(n.outer.editor.GetCurrentItemOfClass(editor, table));
     EXPECT_EQ(editor, &n.outer.editor);
+    EXPECT_EQ(table, &n.Table());
     TRVBreakItemInfo* line = nullptr;
     EXPECT_FALSE(n.outer.editor.GetCurrentItemOfClass(editor, line));
 }

@@ -105,6 +105,9 @@ struct BasicEditorFixture {
     // Replaces the document by the notation's items, formats it, and clears the undo lists and
     // the modified flag.
     void Load(const std::string& notation);
+    // Adds the notation's items to the end of a document of this style sheet (a table cell's),
+    // unformatted.
+    void AddItems(TCustomRVData& data, const std::string& notation);
     std::string Dump() { return DumpDocument(Data()); }
     static std::string DumpDocument(TCustomRVData& data);
 
@@ -164,9 +167,19 @@ inline std::string Utf16ToUtf8(const std::u16string& text)
 template <class Editor>
 void BasicEditorFixture<Editor>::Load(const std::string& notation)
 {
-    using namespace edit_test_detail;
-    TRVEditRVData& data = Data();
     editor.Clear();
+    AddItems(Data(), notation);
+    TRVEditRVData& data = Data();
+    editor.Format();
+    data.FUndoList->Clear();
+    data.FRedoList->Clear();
+    editor.Modified = false;
+}
+
+template <class Editor>
+void BasicEditorFixture<Editor>::AddItems(TCustomRVData& data, const std::string& notation)
+{
+    using namespace edit_test_detail;
     const std::vector<std::string> paragraphs = Split(notation, '\n');
     for (std::string para : paragraphs) {
         int paraNo = 0;
@@ -244,10 +257,6 @@ void BasicEditorFixture<Editor>::Load(const std::string& notation)
             data.AddMarkerInList(data.GetItemCount() - 1);
         }
     }
-    editor.Format();
-    data.FUndoList->Clear();
-    data.FRedoList->Clear();
-    editor.Modified = false;
 }
 
 template <class Editor>
