@@ -7,6 +7,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/Rtl.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/IntegerRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -19,14 +20,6 @@
 #include <map>
 
 namespace {
-
-// An editor whose in-place editor a test chooses, standing in for one with a cell editor open.
-class InplaceHostEditor : public TZozaRizaEdit {
-public:
-    using TZozaRizaEdit::TZozaRizaEdit;
-    TRVScroller* Inplace = nullptr;
-    TRVScroller* GetInplaceEditor() override { return Inplace; }
-};
 
 // An action that records the items a visit reaches and can stop it.
 class VisitingAction : public TrvAction {
@@ -129,21 +122,31 @@ TEST_F(TargetTest, DefaultControlServesAnActionWhileTheFocusIsInAnEditBox)
     EXPECT_EQ(action.ResolveTargetEditor(target), editor);
 }
 
-TEST_F(TargetTest, AnActionClimbsOutOfNestedInplaceEditorsToTheEditorThatShowsTheTable)
+TEST_F(TargetTest, AnActionClimbsOutOfNestedCellEditorsToTheEditorThatShowsTheTable)
 {
-    // Stand-ins for the cell editors of a table nested in a cell: editors set as each other's
-    // in-place editor.
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* root = new InplaceHostEditor;
-    layout->addWidget(root);
-    auto* outerCell = new InplaceHostEditor(root->viewport());
-    auto* innerCell = new TZozaRizaEdit(outerCell);
-    auto* notOpen = new TZozaRizaEdit(root);
-    root->Inplace = outerCell;
-    outerCell->Inplace = innerCell;
-    window.show();
-    window.activateWindow();
+    // A table nested in a cell of a table: editing the nested cell opens the outer cell's editor
+    // and the nested cell's editor inside it.
+    EditorFixture f;
+    f.Load("a\nz");
+    auto made = TRVTableItemInfo::CreateWithSize(1, 2, &f.Data());
+    TRVTableItemInfo& table = *made;
+    TRVTableCellData& holder = *table.GetCell(0, 0);
+    holder.Clear();
+    TRVTableItemInfo& nested = AddTable(holder, 2, 2);
+    f.Data().BeginUndoAction(rvukInsert, false);
+    std::string text;
+    bool full = false;
+    f.Data().UndoableInsertItem(1, text, std::move(made), false, full);
+    f.editor.Format();
+    f.editor.ClearUndo();
+    nested.EditCell(1, 1);
+    QApplication::processEvents();
+    int row = -1, col = -1;
+    TCustomZozaRizaEdit* outerCell = table.GetEditedCell(row, col);
+    TCustomZozaRizaEdit* innerCell = nested.GetEditedCell(row, col);
+    ASSERT_TRUE(outerCell && innerCell);
+    auto* notOpen = new TZozaRizaEdit(&f.editor);
+    f.editor.activateWindow();
     innerCell->setFocus();
     QApplication::processEvents();
 
@@ -151,23 +154,24 @@ TEST_F(TargetTest, AnActionClimbsOutOfNestedInplaceEditorsToTheEditorThatShowsTh
     ASSERT_EQ(target, innerCell);
     TrvAction action(nullptr);
     EXPECT_TRUE(action.HandlesTarget(target));
-    EXPECT_EQ(action.ResolveTargetEditor(target), root);
-    EXPECT_EQ(action.ResolveTargetEditor(outerCell), root);
+    EXPECT_EQ(action.ResolveTargetEditor(target), &f.editor);
+    EXPECT_EQ(action.ResolveTargetEditor(outerCell), &f.editor);
     // An editor inside another that is not its open in-place editor is an editor of its own.
     EXPECT_EQ(action.ResolveTargetEditor(notOpen), notOpen);
 
     // The conversion handlers reach every editor down the chain.
     int calls = 0;
-    SetStyleConversionHandler(*root, [&](TCustomZozaRizaEdit&, int, int, bool, int&) { ++calls; });
-    SetParaStyleConversionHandler(*root, [&](TCustomZozaRizaEdit&, int, int, bool, int&) { calls += 10; });
+    SetStyleConversionHandler(f.editor, [&](TCustomZozaRizaEdit&, int, int, bool, int&) { ++calls; });
+    SetParaStyleConversionHandler(f.editor, [&](TCustomZozaRizaEdit&, int, int, bool, int&) { calls += 10; });
     int styleNo = 0;
-    for (TCustomZozaRizaEdit* editor : {static_cast<TCustomZozaRizaEdit*>(root), static_cast<TCustomZozaRizaEdit*>(outerCell), static_cast<TCustomZozaRizaEdit*>(innerCell)}) {
+    for (TCustomZozaRizaEdit* editor : {static_cast<TCustomZozaRizaEdit*>(&f.editor), outerCell, innerCell}) {
         ASSERT_TRUE(editor->OnStyleConversion && editor->OnParaStyleConversion);
         editor->OnStyleConversion(*editor, 0, 0, true, styleNo);
         editor->OnParaStyleConversion(*editor, 0, 0, true, styleNo);
     }
     EXPECT_EQ(calls, 33);
     EXPECT_FALSE(notOpen->OnStyleConversion);
+    table.DestroyInplaceEditor(true);
 }
 
 TEST_F(ActionSettingsTest, ActionsEnabledDisablesEveryActionAndDisabledOne)
