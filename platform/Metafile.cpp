@@ -1,11 +1,17 @@
 // Metafiles: header sizes, record checks, the placeable header for bare WMF records, extraction of
-// a lone bitmap, and drawing through SVG made by libwmf (WMF) or libemf2svg (EMF).
+// a lone bitmap, drawing through SVG made by libwmf (WMF) or libemf2svg (EMF), and playing back
+// a recorded drawing.
 #include "platform/Metafile.h"
 
+#include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtConvert.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <cstdint>
@@ -164,6 +170,7 @@ void Metafile::LoadFromBytes(std::string_view bytes)
     m_data.assign(bytes.data(), bytes.size());
     m_enhanced = enhanced;
     m_drawing.reset();
+    m_recording.reset();
     Width = width;
     Height = height;
 }
@@ -249,6 +256,7 @@ void Metafile::LoadFromWindowsBits(std::string_view bits, int widthPx, int heigh
     m_data = std::move(bytes);
     m_enhanced = false;
     m_drawing.reset();
+    m_recording.reset();
     Width = widthPx;
     Height = heightPx;
 }
@@ -437,6 +445,35 @@ const std::string& Metafile::Svg() const
 
 bool Metafile::Draw(Canvas& canvas, const TRect& rect) const
 {
+    if (m_recording) {
+        if (rect.IsEmpty())
+            return false;
+        // A recording without a size has nothing drawn in it.
+        if (Width <= 0 || Height <= 0)
+            return true;
+        const auto play = [this](QPainter& painter, const QRectF& target) {
+            painter.save();
+            painter.translate(target.topLeft());
+            painter.scale(target.width() / Width, target.height() / Height);
+            painter.drawPicture(0, 0, *m_recording);
+            painter.restore();
+        };
+        auto* qtCanvas = dynamic_cast<QtCanvas*>(&canvas);
+        if (QPainter* painter = qtCanvas ? qtCanvas->Painter() : nullptr) {
+            play(*painter, QRectF(ToQRect(rect)));
+            return true;
+        }
+        if (rect.Width() > 32767 || rect.Height() > 32767)
+            return false;
+        Bitmap pixels(rect.Width(), rect.Height());
+        pixels.Fill(clWhite);
+        {
+            QPainter painter(&pixels.Image());
+            play(painter, QRectF(0, 0, rect.Width(), rect.Height()));
+        }
+        canvas.StretchDraw(rect, pixels);
+        return true;
+    }
     const std::string& svg = Svg();
     if (svg.empty() || rect.IsEmpty())
         return false;

@@ -1,6 +1,8 @@
 // Windows metafiles (EMF, and WMF with or without the placeable header): kept as their bytes with
 // their declared size, their record structure checked, and drawn through a canvas as vectors
 // (WMF through libwmf's SVG output, EMF through libemf2svg, both rendered by QSvgRenderer).
+// A metafile recorded on a MetafileCanvas keeps the recorded drawing, which it draws back, and
+// an EMF written from it as its bytes.
 #pragma once
 
 #include "platform/Graphics.h"
@@ -9,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QPicture;
 
 namespace qv {
 
@@ -24,7 +28,7 @@ public:
 
     // Reads the header for the size and keeps the bytes as they are (documents carry them
     // unchanged); data without a metafile header raises qv::Exception and keeps the old data.
-    // The records are checked when the picture is drawn.
+    // The records are checked when the picture is drawn. A recorded drawing is dropped.
     void LoadFromBytes(std::string_view bytes);
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
@@ -40,12 +44,15 @@ public:
     const std::string& Bytes() const { return m_data; }
     bool Enhanced() const { return m_enhanced; }
     bool Empty() const { return m_data.empty(); }
+    // Whether the picture was recorded on a MetafileCanvas (and is drawn from the recording).
+    bool Recorded() const { return m_recording != nullptr; }
     // Size in screen pixels (96 per inch) from the header's frame or bounds.
     int Width = 0;
     int Height = 0;
 
     // Draws the picture stretched into rect; false (nothing drawn) when the drawing libraries
-    // refuse it, so that the caller shows its placeholder.
+    // refuse it, so that the caller shows its placeholder. A recorded drawing is played back
+    // (on a QtCanvas through its painter, elsewhere as pixels).
     bool Draw(Canvas& canvas, const TRect& rect) const;
     // The drawing as SVG text; empty when it cannot be made.
     const std::string& Svg() const;
@@ -55,10 +62,16 @@ public:
     std::optional<std::string> SingleBitmap() const;
 
 private:
+    friend class MetafileCanvas;
+    // Takes a finished recording: each side of the size stays when it is set, else it reaches
+    // from the origin to the drawing's far edge; the bytes become its EMF.
+    void TakeRecording(std::shared_ptr<const QPicture> picture);
+
     struct Drawing;
     std::string m_data;
     bool m_enhanced = false;
     mutable std::shared_ptr<Drawing> m_drawing;
+    std::shared_ptr<const QPicture> m_recording;
 };
 
 // Record checks used before the bytes reach the drawing libraries: true when the records of the

@@ -1,6 +1,8 @@
 // The graphics module and the host-object model shared with the forms module.
 #include "script/fs_igraphicsrtti.h"
 
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/Reflection.h"
 #include "platform/Rtl.h"
 #include "script/fs_iclassesrtti.h"
@@ -22,7 +24,6 @@ constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
 constexpr const char* SUnknownExtension = "Unknown picture file extension (.%s)";
 constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
 constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
-constexpr const char* SNoMetafileRecording = "Recording into a metafile is not supported on this platform";
 
 // The extension of a file name without its dot; empty when it has none.
 std::string Extension(const std::string& path)
@@ -238,6 +239,15 @@ TfsCanvasObject::TfsCanvasObject(const TfsRttiClass* cls, qv::Canvas* device)
 
 TfsCanvasObject::~TfsCanvasObject() = default;
 
+void TfsCanvasObject::SetDevice(qv::Canvas* device)
+{
+    m_device = device;
+    m_font = std::make_unique<TfsFontObject>(&graphics::FontClass(), device ? &device->Font() : &m_font0);
+    m_pen = std::make_unique<TfsPenObject>(&graphics::PenClass(), device ? &device->Pen() : &m_pen0);
+    m_brush = std::make_unique<TfsBrushObject>(&graphics::BrushClass(), device ? &device->Brush() : &m_brush0);
+    m_font->Embedded = m_pen->Embedded = m_brush->Embedded = true;
+}
+
 qv::Canvas& TfsCanvasObject::Device()
 {
     if (!m_device)
@@ -319,9 +329,12 @@ private:
     qv::Bitmap m_pixels;
 };
 
+class TfsMetafileCanvasObject;
+
 class TfsMetafileObject : public TfsGraphicObject {
 public:
     using TfsGraphicObject::TfsGraphicObject;
+    ~TfsMetafileObject() override;
     int Width() const override { return m_metafile.Width; }
     int Height() const override { return m_metafile.Height; }
     void SetWidth(int width) override { m_metafile.Width = std::max(width, 0); }
@@ -335,10 +348,55 @@ public:
         m_metafile.Draw(canvas, rect);
         return true;
     }
+    qv::Metafile& Metafile() { return m_metafile; }
+    // The canvases recording into this metafile; each takes itself out when it goes.
+    std::vector<TfsMetafileCanvasObject*> Recorders;
 
 private:
     qv::Metafile m_metafile;
 };
+
+// A metafile canvas: records what a script draws on it into its metafile, which takes the
+// drawing when the canvas is freed. Canvases on one metafile record side by side, and the last
+// one freed leaves its drawing; a metafile freed first leaves its canvases recording for no one.
+class TfsMetafileCanvasObject : public TfsCanvasObject {
+public:
+    using TfsCanvasObject::TfsCanvasObject;
+    ~TfsMetafileCanvasObject() override { Close(); }
+    // Starts recording into the metafile; a recording already under way ends first.
+    void Open(TfsMetafileObject& metafile)
+    {
+        Close();
+        m_recording = std::make_unique<qv::MetafileCanvas>(metafile.Metafile());
+        m_metafile = &metafile;
+        metafile.Recorders.push_back(this);
+        SetDevice(m_recording.get());
+    }
+    void MetafileGone()
+    {
+        m_recording->Detach();
+        m_metafile = nullptr;
+    }
+
+private:
+    void Close()
+    {
+        if (m_metafile)
+            std::erase(m_metafile->Recorders, this);
+        m_metafile = nullptr;
+        if (m_recording)
+            m_recording->Finish();
+    }
+
+    TfsMetafileObject* m_metafile = nullptr;
+    std::unique_ptr<qv::MetafileCanvas> m_recording;
+};
+
+TfsMetafileObject::~TfsMetafileObject()
+{
+    for (TfsMetafileCanvasObject* recorder : std::vector<TfsMetafileCanvasObject*>(Recorders))
+        recorder->MetafileGone();
+}
 
 } // namespace
 
@@ -416,7 +474,7 @@ const TfsRttiClass& MetafileClass()
 }
 const TfsRttiClass& MetafileCanvasClass()
 {
-    static const TfsRttiClass c("TMetafileCanvas", &CanvasClass(), [](const TfsRttiClass* cls) -> TfsHostObject* { return new TfsCanvasObject(cls); });
+    static const TfsRttiClass c("TMetafileCanvas", &CanvasClass(), [](const TfsRttiClass* cls) -> TfsHostObject* { return new TfsMetafileCanvasObject(cls); });
     return c;
 }
 const TfsRttiClass& BitmapClass()
@@ -525,10 +583,19 @@ qv::Variant InvokeMember(void* object, const TfsHostClass* cls, const std::strin
         return result;
     }
     if (cls == &MetafileCanvasClass() && name == "CREATE") {
-        // FIXME: recording needs a metafile writer, which the platform's metafiles lack; the
-        // instance made for the constructor goes again.
-        delete &CheckedObject(object, cls, name);
-        throw qv::Exception(SNoMetafileRecording);
+        auto& self = Checked<TfsMetafileCanvasObject>(object, cls, name);
+        // The reference device names a device context; the only one here is the screen, which
+        // every recording is made for. A failed constructor takes its instance with it.
+        try {
+            auto* metafile = CheckedArgument<TfsMetafileObject>(m.ParamValue(0), &MetafileClass(), name);
+            if (!metafile)
+                throw qv::Exception(qv::Format(SNilObject, {qv::Variant(name)}));
+            self.Open(*metafile);
+        } catch (...) {
+            delete &self;
+            throw;
+        }
+        return qv::Variant(self.Handle());
     }
     if (cls == &GraphicClass()) {
         auto& self = Checked<TfsGraphicObject>(object, cls, name);

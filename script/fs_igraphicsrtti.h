@@ -162,6 +162,11 @@ public:
     TfsPenObject& PenObject() { return *m_pen; }
     TfsBrushObject& BrushObject() { return *m_brush; }
 
+protected:
+    // Gives a canvas made without a device its device, with tools of its own (a constructor
+    // with arguments finishing the instance, before a script has reached its tools).
+    void SetDevice(qv::Canvas* device);
+
 private:
     qv::Canvas* m_device;
     qv::TFont m_font0;

@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
@@ -253,4 +254,133 @@ TEST(Metafile, LoneBitmapIsTakenOut)
     EXPECT_FALSE(twoColours.SingleBitmap().has_value());
 }
 
+}
+
+namespace {
+
+// The picture drawn stretched into a white image of width x height.
+QImage DrawnAt(const qv::Metafile& metafile, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    qv::QtCanvas canvas(image);
+    EXPECT_TRUE(metafile.Draw(canvas, qv::TRect{0, 0, width, height}));
+    canvas.EndPaint();
+    return image;
+}
+
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+// A red box (10, 10)-(50, 30) without outline (a box without pen leaves out its right and bottom
+// edges), a blue line along y = 35 from x 0 to 40, a 4 x 4
+// yellow bitmap at (44, 32) and big black text at (2, 40); only a box (0, 0)-(8, 8) of a green
+// fill of everything shows through the clip.
+void DrawSample(qv::Canvas& canvas)
+{
+    canvas.Pen().Style = qv::psClear;
+    canvas.Brush().Color = qv::clRed;
+    canvas.Rectangle(10, 10, 51, 31);
+    canvas.Pen().Style = qv::psSolid;
+    canvas.Pen().Color = qv::clBlue;
+    canvas.MoveTo(0, 35);
+    canvas.LineTo(40, 35);
+    qv::Bitmap yellow(4, 4);
+    yellow.Fill(qv::clYellow);
+    canvas.Draw(44, 32, yellow);
+    canvas.Brush().Style = qv::bsClear;
+    canvas.Font().Name = "Arial";
+    canvas.Font().Height = -20;
+    canvas.Font().Color = qv::clBlack;
+    canvas.TextOut(2, 40, "Hi");
+    canvas.SelectClipRect(qv::TRect{0, 0, 8, 8});
+    canvas.Brush().Style = qv::bsSolid;
+    canvas.Brush().Color = qv::clLime;
+    canvas.FillRect(qv::TRect{0, 0, 200, 200});
+}
+
+}
+
+TEST(Metafile, ARecordingCanvasDrawsBackAndWritesAnEmfThatReadsBack)
+{
+    qv::Metafile metafile;
+    {
+        qv::MetafileCanvas canvas(metafile);
+        DrawSample(canvas);
+        EXPECT_FALSE(metafile.Recorded()) << "the metafile takes the drawing when the recording ends";
+    }
+    ASSERT_TRUE(metafile.Recorded());
+    ASSERT_TRUE(metafile.Enhanced());
+    // Without a size of its own the picture reaches to the drawing's right and bottom edges.
+    EXPECT_EQ(metafile.Width, 50);
+    EXPECT_GE(metafile.Height, 50);
+    EXPECT_LE(metafile.Height, 70);
+
+    qv::Metafile reloaded;
+    reloaded.LoadFromBytes(metafile.Bytes());
+    EXPECT_FALSE(reloaded.Recorded());
+    EXPECT_EQ(reloaded.Width, metafile.Width);
+    EXPECT_EQ(reloaded.Height, metafile.Height);
+    ASSERT_TRUE(qv::EmfRecordsValid(metafile.Bytes()));
+
+    // Played back and read back from the EMF, twice the size: the same picture.
+    const int w = 2 * metafile.Width, h = 2 * metafile.Height;
+    for (const qv::Metafile* picture : {&metafile, &reloaded}) {
+        SCOPED_TRACE(picture == &metafile ? "played back" : "read back");
+        const QImage image = DrawnAt(*picture, w, h);
+        EXPECT_EQ(QColor(image.pixel(60, 40)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(21, 21)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(60, 15)), QColor(Qt::white));
+        EXPECT_EQ(QColor(image.pixel(40, 70)).blue(), 255);
+        EXPECT_EQ(QColor(image.pixel(92, 68)), QColor(Qt::yellow));
+        EXPECT_EQ(QColor(image.pixel(4, 4)), QColor(Qt::green));
+        EXPECT_EQ(QColor(image.pixel(70, 10)), QColor(Qt::white)) << "the fill outside the clip";
+        EXPECT_GT(DarkPixels(image.copy(0, 80, w, h - 80)), 40) << "the text";
+    }
+
+    // A canvas other than Qt's gets the recording as pixels.
+    qv::RecordingCanvas other(200, 200);
+    EXPECT_TRUE(metafile.Draw(other, qv::TRect{5, 5, 25, 25}));
+    EXPECT_EQ(other.Lines("StretchDraw"), std::vector<std::string>{"StretchDraw 5,5,25,25 20x20"});
+}
+
+TEST(Metafile, ARecordingKeepsTheSizeSetAndReplacesThePicture)
+{
+    qv::Metafile metafile;
+    metafile.LoadFromWindowsBits(TwoColourWmf(), 80, 40);
+    {
+        qv::MetafileCanvas canvas(metafile);
+        canvas.Pen().Style = qv::psClear;
+        canvas.Brush().Color = qv::clBlue;
+        canvas.Rectangle(60, 20, 200, 200);
+    }
+    EXPECT_EQ(metafile.Width, 80);
+    EXPECT_EQ(metafile.Height, 40);
+    const QImage image = DrawnAt(metafile, 80, 40);
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::white)) << "the earlier picture is gone";
+    EXPECT_EQ(QColor(image.pixel(70, 30)), QColor(Qt::blue));
+
+    // Reading bytes drops the recording; a canvas whose metafile went first keeps nothing.
+    metafile.LoadFromBytes(metafile.Bytes());
+    EXPECT_FALSE(metafile.Recorded());
+    auto gone = std::make_unique<qv::Metafile>();
+    qv::MetafileCanvas canvas(*gone);
+    canvas.Rectangle(0, 0, 5, 5);
+    canvas.Detach();
+    gone.reset();
+    canvas.Finish();
+
+    // Nothing drawn: an empty picture, which draws nothing.
+    qv::Metafile empty;
+    qv::MetafileCanvas(empty).Finish();
+    EXPECT_TRUE(empty.Recorded());
+    EXPECT_EQ(empty.Width, 0);
+    EXPECT_TRUE(qv::EmfRecordsValid(empty.Bytes()));
+    EXPECT_EQ(QColor(DrawnAt(empty, 4, 4).pixel(1, 1)), QColor(Qt::white));
 }

@@ -112,6 +112,47 @@ end.)"),
         "255\n16711680\n16777215\n16711680\n");
 }
 
+TEST_F(GraphicsRtti, AMetafileCanvasRecordsIntoItsMetafileUntilItIsFreed)
+{
+    const std::string file = Path("recorded.emf");
+    EXPECT_EQ(Run(R"(var m, m2: TMetafile; c: TMetafileCanvas; b: TBitmap;
+begin
+  m := TMetafile.Create;
+  c := TMetafileCanvas.Create(m, 0);
+  c.Pen.Color := clRed; c.Brush.Color := clRed; c.Rectangle(0, 0, 20, 20);
+  c.Pen.Color := clBlue; c.Brush.Color := clBlue; c.Rectangle(20, 0, 40, 20);
+  Print(m.Width);
+  c.Free;
+  Print(IntToStr(m.Width) + 'x' + IntToStr(m.Height));
+  b := TBitmap.Create; b.Width := 80; b.Height := 30;
+  b.Canvas.StretchDraw(0, 0, 80, 20, m);
+  Print(b.Canvas.Pixels[10, 10]); Print(b.Canvas.Pixels[70, 10]); Print(b.Canvas.Pixels[70, 25]);
+  m.SaveToFile(')" + file + R"(');
+  m2 := TMetafile.Create; m2.LoadFromFile(')" + file + R"(');
+  b.Canvas.Draw(0, 10, m2);
+  Print(IntToStr(m2.Width) + ' ' + IntToStr(b.Canvas.Pixels[5, 15]) + ' ' + IntToStr(b.Canvas.Pixels[30, 15]));
+  m.Free; m2.Free; b.Free;
+end.)"),
+        "0\n40x20\n255\n16711680\n16777215\n40 255 16711680\n");
+
+    // A metafile keeps its size; one freed before its canvas leaves the canvas recording for
+    // no one.
+    EXPECT_EQ(Run(R"(var m: TMetafile; c: TMetafileCanvas;
+begin
+  m := TMetafile.Create; m.Width := 10; m.Height := 5;
+  c := TMetafileCanvas.Create(m, 0);
+  c.Rectangle(0, 0, 100, 100);
+  c.Free;
+  Print(IntToStr(m.Width) + 'x' + IntToStr(m.Height));
+  c := TMetafileCanvas.Create(m, 0);
+  m.Free;
+  c.LineTo(3, 3);
+  c.Free;
+  Print('done');
+end.)"),
+        "10x5\ndone\n");
+}
+
 TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
 {
     std::string text = Path("text.bmp");
@@ -133,8 +174,7 @@ TEST_F(GraphicsRtti, FailuresNilObjectsAndWrongHandles)
         {"var f: TFont; b: TBitmap; begin b := TBitmap.Create; f := TFont(b); f.Size := 3 end.", "error: Object is not a TFont (SIZE)"},
         {"var b: TBitmap; begin b := TBitmap.Create; b.Canvas.Font.Free end.", "error: Cannot free TFont: it belongs to another object"},
         {"var g: TGraphic; begin g := TGraphic.Create end.", "error: Cannot create an instance of TGraphic"},
-        {"var m: TMetafile; c: TMetafileCanvas; begin m := TMetafile.Create; c := TMetafileCanvas.Create(m, 0) end.",
-            "error: Recording into a metafile is not supported on this platform"},
+        {"var c: TMetafileCanvas; begin c := TMetafileCanvas.Create(nil, 0) end.", "error: Cannot use a nil object (CREATE)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Program);
