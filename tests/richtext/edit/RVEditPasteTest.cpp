@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -456,4 +457,37 @@ TEST(RVEditPaste, LinksReadAndWrittenGoThroughTheControlsEvents)
     insert(plain);
     EXPECT_EQ(linkTag(plain), std::nullopt);
     EXPECT_EQ(exported(plain).find("written:"), std::string::npos);
+}
+
+// Undoing an insertion that made the document wider than the window formats it whole while the
+// caret still stands after the inserted items: it goes back where it was. LibreOffice's table
+// (a nested table in a row left unclosed) is such an insertion, and so is a wide picture.
+TEST(RVEditPaste, AnInsertionThatWidenedTheDocumentUndoesAndRedoes)
+{
+    QFile file(QString(QV_TEST_DATA) + "/richtext/rtf/lo-table.rtf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray table = file.readAll();
+    const std::string picture = "{\\rtf1 a\\par{\\pict\\wbitmap0\\picw500\\pich1\\wbmbitspixel1\\wbmwidthbytes64 "
+        + std::string(128, 'f') + "}\\par b\\par c}";
+    for (const std::string& rtf : {std::string(table.constData(), static_cast<size_t>(table.size())), picture}) {
+        SCOPED_TRACE(rtf.substr(0, 40));
+        EditorFixture f;
+        f.Load("ab");
+        f.SetCaret(0, 2);
+        const std::string before = f.RVF();
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        ASSERT_TRUE(f.editor.InsertRTFFromStream(stream));
+        const std::string after = f.RVF();
+        ASSERT_GT(f.Data().DocumentWidth, f.editor.ClientWidth());
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.Caret(), "0:2");
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    }
 }
