@@ -519,8 +519,9 @@ int TRVRTFReader::PopState()
         if (result != rtf_ec_OK)
             return result;
     }
-    // The instruction (and whether it consumed the field's result) belongs to the field group.
-    if (m_state.Destination == rdsFldInst && outer.Destination != rdsFldInst) {
+    // The instruction (and whether it consumed the field's result) belongs to the field group;
+    // the text of a group inside the instruction, as Word writes it, belongs to the instruction.
+    if (m_state.Destination == rdsFldInst) {
         outer.FieldCode = m_state.FieldCode;
         if (m_state.SkipFieldResult)
             outer.SkipFieldResult = true;

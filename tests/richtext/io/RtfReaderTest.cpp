@@ -108,6 +108,9 @@ TEST(RtfReader, ResultCodesAndDeliveredText)
         {"{\\rtf1{\\field{\\*\\fldinst SYMBOL abc \\\\f \"Symbol\"}{\\fldrslt r}}}", 0, "P:r|"},
         {"{\\rtf1{\\field{\\*\\fldinst SEQ Figure \\\\* ROMAN \\\\r 3}{\\fldrslt 9}}}", 0, "seq:Figure/4/r3|"},
         {"{\\rtf1{\\field{\\*\\fldinst SEQ Table}{\\fldrslt 9}}}", 0, "seq:Table/0/-0|"},
+        // The instruction gathers the text of its inner groups, as Word writes it.
+        {"{\\rtf1{\\field{\\*\\fldinst {SEQ Figure \\\\* ROMAN}}{\\fldrslt 9}}}", 0, "seq:Figure/4/-0|"},
+        {"{\\rtf1{\\field{\\*\\fldinst {\\b SEQ}{ Table}}{\\fldrslt 9}}}", 0, "seq:Table/0/-0|"},
         {"{\\rtf1{\\pict\\emfblip 0102}x}", 0, "pict:0/none|C:x|"},
         {"{\\rtf1{\\pict\\macpict 0102}x}", 0, "P:x|"},
         {"{\\rtf1{\\pict{\\pict 00}}}", 10, ""},
@@ -134,6 +137,10 @@ TEST(RtfReader, LinkedPictureIsRetriedWithEscapesDecoded)
         run.reader.BasePath = base;
         EXPECT_EQ(run.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"a%20b.bmp\" \\\\* MERGEFORMAT}{\\fldrslt r}}}"), 0);
         EXPECT_EQ(run.Text(), "pict:linked " + folder + "/a b.bmp/graphic|C:r|");
+        EventLog nested;
+        nested.reader.BasePath = base;
+        EXPECT_EQ(nested.Read("{\\rtf1{\\field{\\*\\fldinst {INCLUDEPICTURE \"a%20b.bmp\" \\\\* MERGEFORMAT }}{\\fldrslt r}}}"), 0);
+        EXPECT_EQ(nested.Text(), run.Text());
     }
     EventLog missing;
     missing.reader.BasePath = folder;
