@@ -139,6 +139,24 @@ void TframePublic::CreateActions()
     make(rvActionTableSelectCell1, "rvActionTableSelectCell1");
     make(rvActionTableProperties1, "rvActionTableProperties1");
     make(rvActionTableGrid1, "rvActionTableGrid1");
+    make(rvActionTableInsertRowsAbove1, "rvActionTableInsertRowsAbove1");
+    make(rvActionTableInsertRowsBelow1, "rvActionTableInsertRowsBelow1");
+    make(rvActionTableInsertColLeft1, "rvActionTableInsertColLeft1");
+    make(rvActionTableInsertColRight1, "rvActionTableInsertColRight1");
+    make(rvActionTableDeleteRows1, "rvActionTableDeleteRows1");
+    make(rvActionTableDeleteCols1, "rvActionTableDeleteCols1");
+    make(rvActionTableMergeCells1, "rvActionTableMergeCells1");
+    make(rvActionTableSplitCells1, "rvActionTableSplitCells1");
+    make(rvActionTableCellVAlignTop1, "rvActionTableCellVAlignTop1");
+    make(rvActionTableCellVAlignMiddle1, "rvActionTableCellVAlignMiddle1");
+    make(rvActionTableCellVAlignBottom1, "rvActionTableCellVAlignBottom1");
+    make(rvActionTableCellVAlignDefault1, "rvActionTableCellVAlignDefault1");
+    make(rvActionTableCellLeftBorder1, "rvActionTableCellLeftBorder1");
+    make(rvActionTableCellRightBorder1, "rvActionTableCellRightBorder1");
+    make(rvActionTableCellTopBorder1, "rvActionTableCellTopBorder1");
+    make(rvActionTableCellBottomBorder1, "rvActionTableCellBottomBorder1");
+    make(rvActionTableCellAllBorders1, "rvActionTableCellAllBorders1");
+    make(rvActionTableCellNoBorders1, "rvActionTableCellNoBorders1");
 
     // The partners each command works with.
     rvActionNew1->ActionSave = rvActionSave1;
@@ -164,9 +182,13 @@ void TframePublic::CreateToolBars()
             rvActionQuickPrint1, nullptr, rvActionFind1, rvActionReplace1, nullptr, rvActionCut1, rvActionCopy1,
             rvActionPaste1, nullptr, rvActionUndo1, rvActionRedo1, nullptr, rvActionInsertPicture1,
             rvActionInsertTable1, rvActionInsertHyperlink1, nullptr, rvActionShowSpecialCharacters1});
-    // The cell border commands (left, right, top, bottom, all and none) and the row, column,
-    // merge and split commands belong to the next two bars once the library has them.
-    AddActions(ToolBarTable, {rvActionTableDeleteTable1});
+    AddActions(ToolBarCellBorders,
+        {rvActionTableCellLeftBorder1, rvActionTableCellRightBorder1, rvActionTableCellTopBorder1,
+            rvActionTableCellBottomBorder1, rvActionTableCellAllBorders1, rvActionTableCellNoBorders1});
+    AddActions(ToolBarTable,
+        {rvActionTableInsertColLeft1, rvActionTableInsertColRight1, rvActionTableInsertRowsAbove1,
+            rvActionTableInsertRowsBelow1, nullptr, rvActionTableDeleteRows1, rvActionTableDeleteCols1,
+            rvActionTableDeleteTable1, nullptr, rvActionTableMergeCells1, rvActionTableSplitCells1});
     AddActions(ToolBarFormatting,
         {rvActionFontEx1, nullptr, rvActionFontBold1, rvActionFontItalic1, rvActionFontUnderline1,
             rvActionFontStrikeout1, rvActionFontOverline1, nullptr, rvActionFontGrowOnePoint1,
@@ -223,13 +245,22 @@ void TframePublic::CreateMenu()
         {rvActionInsertPicture1, rvActionInsertHyperlink1, rvActionInsertSymbol1, rvActionInsertHLine1,
             rvActionInsertFile1, nullptr, rvActionInsertPageBreak1, rvActionRemovePageBreak1});
     mitTable = submenu(nullptr, MainMenu1, "mitTable");
-    AddActions(mitTable, {rvActionInsertTable1, nullptr, rvActionTableDeleteTable1, nullptr});
+    AddActions(mitTable,
+        {rvActionInsertTable1, nullptr, rvActionTableInsertRowsAbove1, rvActionTableInsertRowsBelow1,
+            rvActionTableInsertColLeft1, rvActionTableInsertColRight1, nullptr, rvActionTableDeleteRows1,
+            rvActionTableDeleteCols1, rvActionTableDeleteTable1, nullptr, rvActionTableMergeCells1,
+            rvActionTableSplitCells1, nullptr});
     mitTableSelect = submenu(mitTable, nullptr, "mitTableSelect");
     AddActions(mitTableSelect,
         {rvActionTableSelectTable1, rvActionTableSelectRows1, rvActionTableSelectCols1, rvActionTableSelectCell1});
-    // The cell border and cell alignment commands go here once the library has them.
     mitTableCellBorders = submenu(mitTable, nullptr, "mitTableCellBorders");
+    AddActions(mitTableCellBorders,
+        {rvActionTableCellLeftBorder1, rvActionTableCellRightBorder1, rvActionTableCellTopBorder1,
+            rvActionTableCellBottomBorder1, nullptr, rvActionTableCellAllBorders1, rvActionTableCellNoBorders1});
     mitTableCellAlign = submenu(mitTable, nullptr, "mitTableCellAlign");
+    AddActions(mitTableCellAlign,
+        {rvActionTableCellVAlignTop1, rvActionTableCellVAlignMiddle1, rvActionTableCellVAlignBottom1,
+            rvActionTableCellVAlignDefault1});
     AddActions(mitTable, {nullptr, rvActionTableGrid1, rvActionTableProperties1});
 }
 

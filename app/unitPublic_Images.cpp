@@ -148,6 +148,59 @@ void Grid(QPainter& p)
         p.drawLine(1, y, 15, y);
 }
 
+// A table of 3 x 3 cells in light grey with the sides of the cell borders given (bits: 1 left,
+// 2 right, 4 top, 8 bottom) drawn dark.
+void CellBorders(QPainter& p, int sides)
+{
+    p.setPen(QColor(176, 176, 176));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 13, 13);
+    for (int x : {5, 10})
+        p.drawLine(x, 1, x, 14);
+    for (int y : {5, 10})
+        p.drawLine(1, y, 14, y);
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    if (sides & 1)
+        p.drawLine(1, 1, 1, 14);
+    if (sides & 2)
+        p.drawLine(14, 1, 14, 14);
+    if (sides & 4)
+        p.drawLine(1, 1, 14, 1);
+    if (sides & 8)
+        p.drawLine(1, 14, 14, 14);
+    if (sides == 15)
+        for (int v : {5, 10}) {
+            p.drawLine(v, 1, v, 14);
+            p.drawLine(1, v, 14, v);
+        }
+}
+
+// A small grid with a highlighted row (vertical false) or column where a new one goes.
+void InsertedLine(QPainter& p, bool column, bool before)
+{
+    Grid(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 210, 80));
+    if (column)
+        p.drawRect(before ? 1 : 11, 2, 4, 12);
+    else
+        p.drawRect(1, before ? 2 : 11, 14, 3);
+}
+
+// A small grid with a row or column crossed out.
+void DeletedLine(QPainter& p, bool column)
+{
+    Grid(p);
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    if (column) {
+        p.drawLine(6, 3, 9, 13);
+        p.drawLine(9, 3, 6, 13);
+    } else {
+        p.drawLine(3, 6, 13, 9);
+        p.drawLine(3, 9, 13, 6);
+    }
+}
+
 struct Image {
     const char* action;
     Draw draw;
@@ -206,6 +259,36 @@ const std::vector<Image>& Images()
                 p.drawLine(6, 7, 14, 15);
                 p.drawLine(14, 7, 6, 15);
             }},
+        {"rvActionTableInsertColLeft1", [](QPainter& p) { InsertedLine(p, true, true); }},
+        {"rvActionTableInsertColRight1", [](QPainter& p) { InsertedLine(p, true, false); }},
+        {"rvActionTableInsertRowsAbove1", [](QPainter& p) { InsertedLine(p, false, true); }},
+        {"rvActionTableInsertRowsBelow1", [](QPainter& p) { InsertedLine(p, false, false); }},
+        {"rvActionTableDeleteRows1", [](QPainter& p) { DeletedLine(p, false); }},
+        {"rvActionTableDeleteCols1", [](QPainter& p) { DeletedLine(p, true); }},
+        {"rvActionTableMergeCells1",
+            [](QPainter& p) {
+                p.setPen(QColor(64, 64, 64));
+                p.setBrush(Qt::white);
+                p.drawRect(1, 2, 14, 12);
+                p.drawLine(1, 8, 15, 8);
+                Arrow(p, 2, 7, 5, QColor(0, 0, 200));
+                Arrow(p, 14, 9, 5, QColor(0, 0, 200));
+            }},
+        {"rvActionTableSplitCells1",
+            [](QPainter& p) {
+                p.setPen(QColor(64, 64, 64));
+                p.setBrush(Qt::white);
+                p.drawRect(1, 2, 14, 12);
+                p.drawLine(8, 2, 8, 14);
+                Arrow(p, 6, 2, 8, QColor(0, 0, 200));
+                Arrow(p, 10, 14, 8, QColor(0, 0, 200));
+            }},
+        {"rvActionTableCellLeftBorder1", [](QPainter& p) { CellBorders(p, 1); }},
+        {"rvActionTableCellRightBorder1", [](QPainter& p) { CellBorders(p, 2); }},
+        {"rvActionTableCellTopBorder1", [](QPainter& p) { CellBorders(p, 4); }},
+        {"rvActionTableCellBottomBorder1", [](QPainter& p) { CellBorders(p, 8); }},
+        {"rvActionTableCellAllBorders1", [](QPainter& p) { CellBorders(p, 15); }},
+        {"rvActionTableCellNoBorders1", [](QPainter& p) { CellBorders(p, 0); }},
         {"rvActionInsertHyperlink1",
             [](QPainter& p) {
                 p.setRenderHint(QPainter::Antialiasing, true);

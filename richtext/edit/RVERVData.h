@@ -137,8 +137,8 @@ public:
     void ReformatAfterEdit(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo);
     void CollapseSelectionToCaret();
     void ExtendSelectionToCaret();
-    void ActivateJumps(bool force);
-    void DeactivateJumps();
+    virtual void ActivateJumps(bool force);
+    virtual void DeactivateJumps();
     // Moves the caret to a piece position: sets the piece, rebuilds the stops and updates the
     // caret (scrolling to it) taking the current styles from its item.
     void SetCaretToDrawItem(int drawItemNo, int drawItemOffs, bool scroll = true);

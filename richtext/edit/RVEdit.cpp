@@ -28,7 +28,14 @@
 #include <algorithm>
 
 TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent)
-    : TCustomZozaRiza(parent, [this](TCustomZozaRiza&) { return std::make_unique<TRVEditRVData>(*this); })
+    : TCustomZozaRizaEdit(parent, [](TCustomZozaRizaEdit& editor) { return std::make_unique<TRVEditRVData>(editor); })
+{
+}
+
+TCustomZozaRizaEdit::TCustomZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDocument)
+    : TCustomZozaRiza(parent, [this, &makeDocument](TCustomZozaRiza&) -> std::unique_ptr<TZozaRizaRVData> {
+        return makeDocument(*this);
+    })
 {
     KeyboardScroll = false;
     // Bit 7 marks an editor's document; bit 6 would tell formatting the document is printed
@@ -699,6 +706,12 @@ bool TCustomZozaRizaEdit::focusNextPrevChild(bool next)
 
 TZozaRizaEdit::TZozaRizaEdit(QWidget* parent)
     : TCustomZozaRizaEdit(parent)
+{
+    setObjectName("TZozaRizaEdit");
+}
+
+TZozaRizaEdit::TZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDocument)
+    : TCustomZozaRizaEdit(parent, makeDocument)
 {
     setObjectName("TZozaRizaEdit");
 }

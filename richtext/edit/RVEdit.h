@@ -219,8 +219,8 @@ public:
     void RedoAfterClosingCellEditor();
     // The undo and redo messages of an edit control: each answers whether there was something to
     // undo (redo); Undo always runs (beeping when there is nothing), Redo only when it can.
-    bool UndoMessage();
-    bool RedoMessage();
+    virtual bool UndoMessage();
+    virtual bool RedoMessage();
 
     // --- current styles ---
     int GetCurParaStyleNo();
@@ -453,6 +453,11 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
+    // Makes the editor with the document class of a derived editor (a cell editor's); the factory
+    // runs before the derived part exists, so the document may only keep a reference to it.
+    using TEditDocumentFactory = std::function<std::unique_ptr<TRVEditRVData>(TCustomZozaRizaEdit&)>;
+    TCustomZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDocument);
+
     // The window keeps its vertical bar, disabled when nothing can be scrolled.
     void CreateWnd() override;
     // The system caret, inverted over the picture when it is this editor's, shown and in the
@@ -526,4 +531,7 @@ class TZozaRizaEdit : public TCustomZozaRizaEdit {
     Q_OBJECT
 public:
     explicit TZozaRizaEdit(QWidget* parent = nullptr);
+
+protected:
+    TZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDocument);
 };

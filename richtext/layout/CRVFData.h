@@ -623,6 +623,9 @@ public:
     virtual void SelectionChanged(bool scroll);
     // Closes an in-place cell editor of the control; nothing here.
     virtual void DestroyInplaceEditor() { }
+    // The in-place cell editor open over the control, as the window an item compares with the
+    // one it opened (TCustomRVItemInfo::OwnsInplaceEditor); nullptr here.
+    virtual void* GetInplaceEditor() { return nullptr; }
     void DeleteItems(int firstItemNo, int count) override;
 
     // --- mouse events and hyperlinks (CRVFData_Mouse.cpp) ---

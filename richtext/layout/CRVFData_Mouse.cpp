@@ -312,8 +312,8 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
     const std::int64_t dx = static_cast<std::int64_t>(x) + hOffs;
     const std::int64_t dy = static_cast<std::int64_t>(y) + vOffs;
     int itemNo = -1;
-    // FIXME: an open in-place cell editor that the pressed item does not own is closed here, and
-    // the control takes the focus; that comes with the cell editor (a viewer never has one).
+    // A press beside an open cell editor closes it (the editor gives the focus back to the
+    // control as it closes).
     if (DrawItemUnderMouse < 0) {
         DestroyInplaceEditor();
     } else {
@@ -322,15 +322,19 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
         TCustomRVItemInfo* item = GetItem(itemNo);
         if (item != PartialSelectedItem && item != GetActiveSubRVDataItem())
             DeselectPartialSelectedItem(nullptr);
+        if (void* editor = GetInplaceEditor(); editor && !item->OwnsInplaceEditor(editor))
+            DestroyInplaceEditor();
         item->MouseDown(button, shift, RVClampCoord(dx - piece->Left), RVClampCoord(dy - piece->Top), itemNo, this);
     }
-    if (HasOnRVMouseDown())
+    // While a cell editor is open the press is the editor's: no event, no hyperlink.
+    const bool editorOpen = GetInplaceEditor() != nullptr;
+    if (!editorOpen && HasOnRVMouseDown())
         DoRVMouseDown(button, shift, itemNo, x, y);
-    if (button == LeftButton) {
+    if (button == LeftButton && !editorOpen) {
         const int pressed = FindJumpAt(dx, dy, true);
         PressedJumpNo = pressed >= 0 ? Jumps[pressed]->Id : -1;
     }
-    if (CachedItem) {
+    if (CachedItem || editorOpen) {
         if (DrawItemUnderMouse >= 0) {
             SelStartNo = SelEndNo = DrawItemUnderMouse;
             SelStartOffs = SelEndOffs = 1;
@@ -512,10 +516,15 @@ bool TCustomRVFormattedData::GetWordAt(std::string& word, int x, int y, int& sty
         item->UpdateSubRVDataCoords();
         auto* sub = dynamic_cast<TCustomRVFormattedData*>(
             item->GetSubRVDataAt(RVClampCoord(dx - piece.Left), RVClampCoord(dy - piece.Top)));
-        // FIXME: a sub-document shown by an in-place cell editor takes the point moved by the
-        // editor's left and top; that comes with the cell editor.
         if (sub && sub != this && m_wordAtDepth < RVMaxNestingDepth) {
             TRVScopedValue<int> depth(m_wordAtDepth, m_wordAtDepth + 1);
+            // A sub-document shown by a cell editor over this control takes the point in the
+            // editor's client area.
+            if (sub->GetParentControl() && sub->GetParentControl() != GetParentControl()) {
+                const qv::TPoint screen = ClientToScreen(qv::TPoint{x, y});
+                const qv::TPoint origin = sub->ClientToScreen(qv::TPoint{0, 0});
+                return sub->GetWordAt(word, screen.X - origin.X, screen.Y - origin.Y, styleNo, itemNo, itemOffs, rvData);
+            }
             return sub->GetWordAt(word, x, y, styleNo, itemNo, itemOffs, rvData);
         }
         return true;

@@ -177,6 +177,10 @@ void TZozaRizaRVData::UnassignActiveSubRVData(TCustomRVData* rvData)
     ZozaRiza->UnassignActiveSubRVData(rvData);
 }
 
+void TZozaRizaRVData::DestroyInplaceEditor() { ZozaRiza->DestroyInplaceEditor(); }
+
+void* TZozaRizaRVData::GetInplaceEditor() { return static_cast<QWidget*>(ZozaRiza->GetInplaceEditor()); }
+
 void TZozaRizaRVData::Clear()
 {
     if (ZozaRiza->GetAnimationMode() == rvaniOnFormat)

@@ -98,6 +98,9 @@ public:
     void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override;
     void StoreActiveSubRVData(TCustomRVData* rvData) override;
     void UnassignActiveSubRVData(TCustomRVData* rvData) override;
+    // The control's in-place cell editor.
+    void DestroyInplaceEditor() override;
+    void* GetInplaceEditor() override;
     void Clear() override;
 
     // --- font cache ---

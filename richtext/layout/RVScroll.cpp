@@ -423,6 +423,23 @@ TCustomRVData* TRVScroller::GetActiveSubRVData() const
     return m_activeSubData ? m_activeSubData->GetRVData() : nullptr;
 }
 
+TRVScroller* TRVScroller::GetInplaceEditor()
+{
+    if (!m_activeSubData)
+        return nullptr;
+    TCustomRVData* own = m_activeSubData->GetRVData();
+    if (!own || own == m_activeSubData)
+        return nullptr;
+    auto* editor = qobject_cast<TRVScroller*>(static_cast<QWidget*>(own->GetParentControl()));
+    return editor != this ? editor : nullptr;
+}
+
+void TRVScroller::DestroyInplaceEditor()
+{
+    if (GetInplaceEditor())
+        UnassignActiveSubRVData(m_activeSubData);
+}
+
 // --- messages, keys and the wheel ----------------------------------------------------------------------------
 
 void TRVScroller::VScrollMessage(int code, int position)

@@ -142,9 +142,13 @@ public:
     void UnassignActiveSubRVData(TCustomRVData* rvData);
     TCustomRVData* GetActiveSubRVData() const;
     TCustomRVItemInfo* GetActiveSubRVDataItem() const { return m_activeSubItem; }
-    // The in-place editor over this control; none here (tables open one).
-    virtual TRVScroller* GetInplaceEditor() { return nullptr; }
-    virtual void DestroyInplaceEditor() { }
+    // The in-place editor over this control: the control that shows the active sub-document's
+    // own document (a table cell's editor); nullptr when there is no active sub-document or it is
+    // shown by this control.
+    virtual TRVScroller* GetInplaceEditor();
+    // Closes the in-place editor by releasing the active sub-document (its item closes the
+    // editor); nothing without one.
+    virtual void DestroyInplaceEditor();
 
     // --- messages, keys and the wheel ---
     void VScrollMessage(int code, int position);

@@ -306,9 +306,9 @@ public:
     void Paint(qv::Canvas& canvas) override;
     bool KeyDown(std::uint16_t key, int shift) override;
     bool KeyDownFromWidget(std::uint16_t key, int shift) override;
-    void MouseDown(int button, int shift, int x, int y);
-    void MouseMove(int shift, int x, int y);
-    void MouseUp(int button, int shift, int x, int y);
+    virtual void MouseDown(int button, int shift, int x, int y);
+    virtual void MouseMove(int shift, int x, int y);
+    virtual void MouseUp(int button, int shift, int x, int y);
     // The client size changed: formatted again, keeping the position.
     void Resized();
     // After a right click with a style sheet: OnContextPopup, then the popup menu at the point.

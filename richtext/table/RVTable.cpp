@@ -5,6 +5,8 @@
 #include "platform/Cursors.h"
 #include "platform/Reflection.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/table/RVTInplace.h"
 
 #include <mutex>
 
@@ -52,7 +54,10 @@ void TRVTableItemInfo::Init(int rowCount, int colCount, TCustomRVData* rvData)
 
 TRVTableItemInfo::~TRVTableItemInfo()
 {
+    // An open cell editor goes without handing its actions over; a border drag's guide goes.
+    DestroyInplaceEditor(false);
     if (TCustomRVFormattedData* host = FormattedHost()) {
+        host->UnassignXorDrawing(&TRVTableItemInfo::DrawResizeGuide, this);
         host->ForgetCachedItem(this);
         // The document must not keep a cell of this table as its active sub-document.
         if (host->GetActiveSubRVDataItem() == this)
@@ -169,8 +174,8 @@ void TRVTableItemInfo::Inserting(TCustomRVData* rvData, std::string& text, bool 
     TableState &= ~(rvtsInserted | rvtsEditMode);
     if (rvData) {
         TableState |= rvtsInserted;
-        // FIXME: rvtsEditMode is set when the root document is an editor's document, once the
-        // editing layer exists.
+        if (dynamic_cast<TRVEditRVData*>(rvData->GetRootData()))
+            TableState |= rvtsEditMode;
     }
     for (int r = 0; r < RowCount(); ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
@@ -245,6 +250,9 @@ void TRVTableItemInfo::AfterLoading(TRVLoadFormat format)
 
 void TRVTableItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo)
 {
+    // The editor's actions were handed over before the deletion began; its items go back into
+    // the cell, which moves to the record with the others.
+    DestroyInplaceEditor(false);
     if (CellGrid->Count() > 0)
         CellGrid->DetachCells(0, 0, ColCount(), RowCount(), undoInfo);
     CellGrid->HostDocument = nullptr;

@@ -19,9 +19,11 @@ class ClassInfo;
 }
 
 class TRVTableItemInfo;
+class TRVTableInplaceEdit;
 class TRVTableRow;
 class TRVTableRows;
 class TRVTableStreamSaveInfo;
+class TRVEditRVData;
 class TRVTablePrintInfo;
 class TRVTablePrintPart;
 class TRVTableTemporalEditor;
@@ -65,6 +67,15 @@ constexpr TRVTableStates rvtsResizeKeepsNext = 1 << 5;
 constexpr TRVTableStates rvtsJustCreated = 1 << 6;
 constexpr TRVTableStates rvtsAdjustingEditor = 1 << 7;
 constexpr TRVTableStates rvtsCellsSelected = 1 << 8;
+
+// Moving to the next cell from the last cell of a table appends a row (initially true).
+extern bool ZozaRizaTableAutoAddRow;
+
+// The cell editor cannot be closed now: "Cannot destroy cell inplace editor at this time".
+class ERVTableInplaceError : public EZozaRizaError {
+public:
+    using EZozaRizaError::EZozaRizaError;
+};
 
 // The pen style editors draw the grid lines of invisible borders with (psClear hides them).
 extern qv::TPenStyle TableGridPenStyle;
@@ -231,6 +242,16 @@ public:
     void SetFocusedItem(int itemNo, TCustomRVFormattedData* rvData, int itemNoInData) override;
     // The table refreshes the client coordinates the cell's offsets come from.
     void PositionChanged() override;
+
+    // ---------------------------------------------------------------------------------------------
+    // The in-place editor open on the cell (RVTable_Edit.cpp)
+    // The editor's document while the table's editor is open on this cell, else the cell.
+    TCustomRVData* GetRVData() override;
+    // The table's editor when it is open on this cell; nullptr otherwise.
+    TRVTableInplaceEdit* GetCellEditor() const;
+    // The document to edit: the editor's, opening the editor on the cell when needed; the cell
+    // itself when no editor opens.
+    TCustomRVData* Edit() override;
 
 private:
     // Guards of Deselect and UnassignActiveSubRVData against re-entry through the table.
@@ -914,9 +935,107 @@ public:
     // Always false (the document goes on with its own handling).
     bool MouseDown(int button, int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
     bool MouseUp(int button, int shift, int x, int y, int itemNo, TCustomRVData* rvData) override;
-    // Installed by the cell editor: whether the editor open on a cell cannot show all of it (the
-    // cell's box is then hatched). Unset: no cell is ever hatched.
+    // Whether the editor open on a cell cannot show all of it (the cell's box is then hatched);
+    // the table's cell editor answers. Unset: no cell is ever hatched.
     static std::function<bool(TRVTableItemInfo& table, TRVTableCellData& cell)> CellEditorClipped;
+
+    // ---------------------------------------------------------------------------------------------
+    // The in-place cell editor, the moves between cells and the border drags (RVTable_Edit.cpp)
+    // The open cell editor with its cell's row and column; nullptr (and -1, -1) when none.
+    TRVTableInplaceEdit* GetEditedCell(int& row, int& col) const;
+    // Opens the editor on the cell (itemNo -1: the table's own index): only in an editor's
+    // document and, unless forced, when OnCellEditing allows. An open editor is closed first.
+    // The caret goes to the cell's start or end when asked; rememberClickTime makes a press
+    // within the double-click time a double click. True when the editor is open on the cell.
+    bool OpenCellEditor(int itemNo, int row, int col, bool activateJumps, bool caretToStart, bool caretToEnd,
+        bool rememberClickTime, bool forced);
+    // Closes the editor: with notify the document releases the edited cell and the editor's
+    // actions become one undo action of the document; without it the editor is discarded.
+    // Nothing without an editor or while it closes.
+    void DestroyInplaceEditor(bool notify);
+    // The editor's closing (run by TRVTableInplaceEdit::DestroyEditor): its actions are handed
+    // over unless discarded, the items go back into the cell, which is formatted again unless
+    // clearing, and OnCellEndEdit fires.
+    void CellEditorClosing(TRVTableInplaceEdit& editor, bool clearing);
+    // The editor's undo and redo actions become one action of kind 13 each in the document's
+    // lists (a TRVUndoCellModify record); without closing the editor gets new empty lists.
+    void TransferCellEditorUndo(bool closing);
+    void TransferUndoInfo() override { TransferCellEditorUndo(false); }
+    bool OwnsInplaceEditor(const void* editor) const override;
+    // Remembers the edited cell with its selection and closes the editor; raises
+    // ERVTableInplaceError while the editor is busy in one of its own handlers. Nothing without
+    // an editor.
+    void SaveAndCloseCellEditor();
+    // Opens the remembered editor again with its selection; nothing when none was remembered.
+    void RestoreCellEditor();
+    void SaveAndCloseInplaceEditor() { SaveAndCloseCellEditor(); }
+    void RestoreInplaceEditor() { RestoreCellEditor(); }
+    // The AllowEdit that OnCellEditing leaves (true without a handler).
+    bool AskCellEditing(int row, int col, bool automatic);
+    // The cell next to (row, col) in a direction: 0 left, 1 up, 2 right, 3 down, 6 next, 7
+    // previous (the reading order; at the end of the table autoAddRow appends a row when the
+    // editor allows the change). False for other directions and when there is none (a beep for
+    // next and previous unless silent).
+    bool GetNeighbourCell(int row, int col, bool autoAddRow, bool silent, int& outCol, int& outRow, int direction);
+    // The editor's change notification: when its document changed size, the edited cell is laid
+    // out again (the whole table only when a column's width is affected) and the document
+    // reformats around the table; then the document's change handling.
+    void CellEditorResized(TRVTableInplaceEdit& editor, bool clearRedo);
+    // The caret enters the table: 0 from the start, 1 from the end, 2 from above and 3 from below
+    // at x (relative to the table). False without rvtoEditing or a cell there.
+    bool EnterItem(int direction, int x) override;
+    // The editing document's change handling and item modification bracket (nothing, 0, outside
+    // an editor's document).
+    void ChangeDocument(bool clearRedo);
+    int BeginItemModify(int itemNo);
+    void EndItemModify(int itemNo, int oldWidth);
+    // Places the editor over its cell (the height capped at 10000; the editor is then clipped).
+    void SetEditorBounds(int left, int top, int width, int height);
+    // The table's background behind a transparent edited cell, drawn into rect of a canvas whose
+    // origin is rect's top-left corner.
+    void DrawCellBackgroundUnderEditor(qv::Canvas& canvas, TRVTableCellData& cell, const qv::TRect& rect);
+    // The dotted guide line of a border drag, drawn inverting on the document's canvas at a
+    // client point; the client rectangle drawn.
+    static qv::TRect DrawResizeGuide(void* table, TCustomRVFormattedData& rvData, int flags, int x, int y);
+    // A border drag is in progress.
+    bool IsResizing() const;
+
+private:
+    friend class TRVTableInplaceEdit;
+    // The editor document the table lives in; nullptr outside one.
+    TRVEditRVData* EditorDocument() const;
+    // The open editor's place over its cell, from the table's client coordinates.
+    void PlaceEditor();
+    // Starts (ends) a column or row border drag; see Part of the mouse handling.
+    void StartBorderDrag(bool column, int border, int start, int position, int pointer, int shift,
+        TCustomRVFormattedData& host);
+    void EndBorderDrag(int x, int y, TCustomRVFormattedData& host);
+    // The layout gives the editor open on the cell the cell's width (and reformats it).
+    void FitEditorWidth(TRVTableCellData& cell, bool itemFlag1);
+    // After rows or columns were deleted: the editor opens again (asking OnCellEditing) on the
+    // cell covering the position, caret at its start.
+    void ReopenCellEditor(int row, int col);
+    // The editor open on the cell shows the cell's colour, or is transparent.
+    void ShowCellColor(TRVTableCellData& cell, TRVTableInplaceEdit& editor);
+    friend class TRVTableCellData;
+    TRVTableInplaceEdit* m_inplaceEditor = nullptr;
+    // Set when ReformatCell had to lay the whole table out.
+    bool m_reformattedWhole = false;
+    struct TSavedEditor {
+        bool Remembered = false;
+        int StartItemNo = -1, StartOffs = 0, EndItemNo = -1, EndOffs = 0;
+        int Row = -1, Col = -1;
+        TCustomRVItemInfo* PartialSelectedItem = nullptr;
+    } FSavedEditor;
+    int FEditedParaMinWidth = 0;
+    int FEditorMinWidth = 0;
+    int FResizeIndex = -1;
+    int FResizeStart = 0;
+    int FResizeDelta = 0;
+    int FResizePressPos = 0;
+    int FResizeLimit = -1;
+
+public:
 
     // ---------------------------------------------------------------------------------------------
     // Active and focused cells, hyperlinks in cells (RVTable_Focus.cpp)

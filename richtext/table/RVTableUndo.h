@@ -230,6 +230,23 @@ public:
     void Undo(TRVEditRVData& rvData) override;
 };
 
+// The actions a cell editor recorded in one cell, held as one record of the document around the
+// table. Undoing it opens the editor on the cell again, gives the actions back to the editor's
+// undo list (redo list for a redo record) and lets the editor undo (redo) the last of them from
+// the message loop.
+class TRVUndoCellModify : public TRVCompositeUndo {
+public:
+    using TRVCompositeUndo::TRVCompositeUndo;
+    int Row = -1;
+    int Col = -1;
+    // The editor's caret when the actions were handed over.
+    int CaretItemNo = -1;
+    int CaretOffs = -1;
+    // The document is formatted anew before: the cell's own layout is what the editor opens on.
+    bool RequiresFormatFromScratch() override { return true; }
+    void Undo(TRVEditRVData& rvData) override;
+};
+
 // Changes applied to several cells at once through a temporal editor: for each changed cell its
 // row, column and the number of the editor's actions it gave, and those actions, first cell
 // first, in the nested list (whose document is the root document: the temporal editor is gone by

@@ -42,9 +42,12 @@ qv::TColor TRVTableCellData::GetColor()
 void TRVTableCellData::SetColor(qv::TColor value)
 {
     Color = value;
-    if (TRVTableItemInfo* table = GetTable())
+    if (TRVTableItemInfo* table = GetTable()) {
+        if (TRVTableInplaceEdit* editor = GetCellEditor())
+            table->ShowCellColor(*this, *editor);
         if (TCustomRVFormattedData* host = table->FormattedHost())
             host->ResetAnimators();
+    }
 }
 
 const TRVGraphic* TRVTableCellData::GetBackgroundImage() const
@@ -188,6 +191,10 @@ int TRVTableCellData::GetRequiredHeight(bool ignoreContent)
     if (!(ignoreContent && BestHeight != 0)) {
         auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
         height = content ? content->DocumentHeight : DocumentHeight;
+        // A cell editor's document counts the paddings, its margins.
+        if (content && content != this)
+            if (TRVTableItemInfo* table = GetTable())
+                height -= 2 * table->CellVPadding;
     }
     return std::max(height, BestHeight);
 }

@@ -5,6 +5,7 @@
 
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/table/RVTInplace.h"
 
 // --- the cell ------------------------------------------------------------------------------------------
 
@@ -99,9 +100,21 @@ void TRVTableItemInfo::EditCellEx(int row, int col, bool forced)
             host->AssignActiveSubRVData(cell, this);
         return;
     }
-    (void)forced;
-    // FIXME: in an editor (with Forced or rvtoEditing) the enclosing cells of a nested table are
-    // opened first and the in-place cell editor opens on the cell; that comes with the editor.
+    if (!forced && !(Options & rvtoEditing))
+        return;
+    // A table inside a cell of another table: that cell is opened first, which moves this table
+    // into the outer cell editor's document.
+    if (auto* outerCell = dynamic_cast<TRVTableCellData*>(CellGrid->HostDocument)) {
+        TRVTableItemInfo* outer = outerCell->GetTable();
+        int outerRow = -1, outerCol = -1;
+        if (outer)
+            outer->GetCellPosition(outerCell, outerRow, outerCol);
+        if (outerRow < 0)
+            throw EZozaRizaError("Internal error");
+        outer->EditCellEx(outerRow, outerCol, forced);
+    }
+    if (!dynamic_cast<TRVTableCellData*>(CellGrid->HostDocument))
+        OpenCellEditor(-1, row, col, false, true, false, false, forced);
 }
 
 void TRVTableItemInfo::SetActiveCell(int row, int col)
@@ -122,9 +135,11 @@ void TRVTableItemInfo::SetActiveCell(int row, int col)
     host->AssignActiveSubRVData(cell, this);
     FActiveRow = row;
     FActiveCol = col;
-    // FIXME: in an editor (rvtsEditMode with rvtsInserted) the cell editor opens here (EditCell);
-    // that comes with the editor.
-    if (content && startNo >= 0 && endNo >= 0) {
+    if ((TableState & rvtsEditMode) && (TableState & rvtsInserted)) {
+        EditCell(row, col);
+        content = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+    }
+    if (content && startNo >= 0 && endNo >= 0 && endNo < content->GetItemCount() && startNo < content->GetItemCount()) {
         content->SetSelectionBounds(startNo, startOffs, endNo, endOffs);
         content->InvalidateParentControl();
     }
@@ -171,7 +186,7 @@ void TRVTableItemInfo::DeactivateSubRVData()
                 CellGrid->GetRow(FActiveRow)->GetCell(FActiveCol)->GetRVData()))
             content->Deselect(nullptr, false);
     FActiveRow = FActiveCol = -1;
-    // FIXME: the cell editor is closed here (with notification) once it exists.
+    DestroyInplaceEditor(true);
 }
 
 void TRVTableItemInfo::UpdateSubRVDataCoords()
@@ -181,10 +196,6 @@ void TRVTableItemInfo::UpdateSubRVDataCoords()
 }
 
 // --- keyboard focus among the cells -------------------------------------------------------------------
-
-// FIXME: EnterItem (the caret entering the table from a side or from above or below opens the
-// cell editor on the cell there) comes with the cell editor; until then the table is entered by
-// no caret.
 
 bool TRVTableItemInfo::MoveFocus(bool goForward, TCustomRVData*& rvData, int& itemNo)
 {
@@ -269,8 +280,12 @@ void TRVTableItemInfo::BuildJumps(int left, int top, int& jumpNo, void* list)
             if (!cell)
                 continue;
             cell->FirstJumpNo = host ? host->FirstJumpNo : 0;
-            // FIXME: the cell an editor is open on counts its hyperlinks through the editor's
-            // document; that comes with the cell editor.
+            // The cell being edited counts its hyperlinks through its editor, which numbers them.
+            if (TRVTableInplaceEdit* editor = cell->GetCellEditor()) {
+                editor->FirstJumpNo = jumpNo + (host ? host->FirstJumpNo : 0);
+                jumpNo += editor->ActivateEditorJumps();
+                continue;
+            }
             const int before = jumps->Count();
             cell->BuildJumpList(jumpNo, jumps);
             const int dx = left + cell->Left + ScaleH(CellHPadding);

@@ -572,6 +572,8 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
                     throw;
                 }
                 cell->StateFlags &= ~rvstControlsNotPlaced;
+                if (m_inplaceEditor)
+                    FitEditorWidth(*cell, itemFlag1);
             }
         }
     } catch (...) {
@@ -752,6 +754,7 @@ bool TRVTableItemInfo::ReformatCell(TRVTableCellData& cell)
         throw EZozaRizaError("Internal error");
     const int oldWidth = fi.Width;
     auto full = [&] {
+        m_reformattedWhole = true;
         Changed();
         TableState &= ~rvtsWidthChanged;
         fi.Width = 0;

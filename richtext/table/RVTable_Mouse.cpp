@@ -1,9 +1,11 @@
-// The mouse over a table and the cell selection: the cell under a point, the mouse handlers of a
-// viewer with their cursors, the selection's rectangle in two forms, the operations that set and
-// clear it, and the selected marks of the cells that painting reads.
+// The mouse over a table and the cell selection: the cell under a point, the mouse handlers with
+// their cursors (in an editor a press opens the cell editor or starts a border drag), the
+// selection's rectangle in two forms, the operations that set and clear it, and the selected marks
+// of the cells that painting reads.
 #include "richtext/table/RVTable.h"
 
 #include "platform/InputState.h"
+#include "richtext/table/RVTInplace.h"
 #include "richtext/core/RVClasses.h"
 
 #include <algorithm>
@@ -71,9 +73,17 @@ bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool includeEditedCell, int&
 {
     topRow = leftCol = -1;
     colCount = rowCount = 0;
-    (void)includeEditedCell; // FIXME: the edited cell counts as the selection once the cell editor exists.
-    if (!(TableState & rvtsCellsSelected))
-        return false;
+    if (!(TableState & rvtsCellsSelected)) {
+        int row = -1, col = -1;
+        if (!includeEditedCell || !GetEditedCell(row, col))
+            return false;
+        TRVTableCellData* edited = CellGrid->GetRow(row)->GetCell(col);
+        topRow = row;
+        leftCol = col;
+        rowCount = edited->RowSpan;
+        colCount = edited->ColSpan;
+        return true;
+    }
     int anchorRow, anchorCol, endRow, endCol;
     TRVTableCellData* anchor = FSelStartRow < 0 || FSelStartCol < 0
         ? nullptr
@@ -182,6 +192,7 @@ void TRVTableItemInfo::Select(int startRow, int startCol, int rowOffs, int colOf
     TCustomRVFormattedData* host = FormattedHost();
     if (!(TableState & rvtsInserted) || !host || !(host->GetOptions() & rvoAllowSelection))
         return;
+    DestroyInplaceEditor(true);
     host->Deselect(this, false);
     host->PartialSelectedItem = this;
     FSelStartRow = startRow;
@@ -211,6 +222,7 @@ void TRVTableItemInfo::SelectCols(int startCol, int count)
 
 void TRVTableItemInfo::ClearCellSelection()
 {
+    DestroyInplaceEditor(true);
     TableState &= ~rvtsCellsSelected;
     FSelStartRow = FSelStartCol = -1;
     FSelRowOffs = FSelColOffs = 0;
@@ -245,6 +257,13 @@ bool TRVTableItemInfo::StartCellSelection(int row, int col)
 
 void TRVTableItemInfo::MoveToPosition(int left, int top, bool)
 {
+    // The cell editor follows its cell (left and top are the table's client coordinates).
+    if (m_inplaceEditor && !m_inplaceEditor->IsClosing()) {
+        FClientLeft = left;
+        FClientTop = top;
+        PlaceEditor();
+        m_inplaceEditor->Invalidate();
+    }
     FDrawLeft = left;
     FDrawTop = top;
     for (int r = 0; r < RowCount(); ++r) {
@@ -259,7 +278,11 @@ void TRVTableItemInfo::MoveToPosition(int left, int top, bool)
 
 // --- the mouse -------------------------------------------------------------------------------------------
 
-std::function<bool(TRVTableItemInfo&, TRVTableCellData&)> TRVTableItemInfo::CellEditorClipped;
+std::function<bool(TRVTableItemInfo&, TRVTableCellData&)> TRVTableItemInfo::CellEditorClipped =
+    [](TRVTableItemInfo&, TRVTableCellData& cell) {
+        TRVTableInplaceEdit* editor = cell.GetCellEditor();
+        return editor && editor->Clipped;
+    };
 
 TRVTableCellData* TRVTableItemInfo::StoredCell(int row, int col) const
 {
@@ -288,10 +311,9 @@ void TRVTableItemInfo::TakeMouse()
 
 bool TRVTableItemInfo::MouseMove(int shift, int x, int y, int, TCustomRVData* rvData)
 {
-    if (CellGrid->IsEmpty())
+    // While a border is dragged the document moves the table's guide itself.
+    if (CellGrid->IsEmpty() || IsResizing())
         return false;
-    // FIXME: while a column or row border is dragged (the document shows the table's guide) the
-    // move belongs to the drag; border dragging comes with the editor.
     FDrawLeft = FDrawTop = 0;
     if (FInternalOperationCount >= 1)
         return true;
@@ -312,8 +334,9 @@ bool TRVTableItemInfo::MouseMove(int shift, int x, int y, int, TCustomRVData* rv
                     TableState &= ~rvtsCellsSelected;
                 UpdateCellSelectionStates();
                 host->InvalidateParentControl();
-                // FIXME: an open cell editor shows or drops its selected colour to match, once
-                // the cell editor exists.
+                int editedRow = -1, editedCol = -1;
+                if (TRVTableInplaceEdit* editor = GetEditedCell(editedRow, editedCol))
+                    editor->SetShownSelected(IsCellSelected(editedRow, editedCol));
             }
         }
         if (!FMouseSelecting || !(TableState & rvtsCellsSelected)) {
@@ -347,20 +370,48 @@ bool TRVTableItemInfo::MouseMove(int shift, int x, int y, int, TCustomRVData* rv
     return true;
 }
 
-bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int, TCustomRVData* rvData)
+bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int itemNo, TCustomRVData* rvData)
 {
     auto* host = dynamic_cast<TCustomRVFormattedData*>(rvData);
     if (CellGrid->IsEmpty() || FInternalOperationCount > 0 || !host
         || (host->StateFlags & rvstWordSelectedByDblClick))
         return false;
-    // FIXME: in an editor with rvtoEditing a left or right press on a cell opens the cell editor
-    // over it and passes the press on to the editor; that comes with the cell editor.
-    FDrawLeft = FDrawTop = 0;
+    const bool editor = InEditorDocument();
+    auto focusControl = [&] {
+        if (auto* control = dynamic_cast<TZozaRizaRVData*>(host); control && editor && control->ZozaRiza->isVisible())
+            MakeActiveControl(control->ZozaRiza);
+    };
     int row = -1, col = -1;
+    // In an editor a press on a cell opens the cell editor over it and goes on to the editor.
+    if ((button == qv::mbLeft || button == qv::mbRight) && editor && (Options & rvtoEditing)
+        && GetCellAt(x, y, col, row)) {
+        if (button == qv::mbRight && (IsCellSelected(row, col) || IsSelectedInParent()))
+            return false;
+        int editedRow = -1, editedCol = -1;
+        const bool wasOpen = GetEditedCell(editedRow, editedCol) && editedRow == row && editedCol == col;
+        OpenCellEditor(itemNo, row, col, shift & qv::ssCtrl, false, false, button == qv::mbLeft, false);
+        TRVTableInplaceEdit* inplace = GetEditedCell(editedRow, editedCol);
+        if (inplace && editedRow == row && editedCol == col) {
+            TRVTableCellData* cell = CellGrid->GetRow(row)->GetCell(col);
+            inplace->CaptureMouse();
+            const int textStyle = wasOpen ? 0 : inplace->GetCurTextStyleNo();
+            const int paraStyle = wasOpen ? 0 : inplace->GetCurParaStyleNo();
+            inplace->MouseDown(button, shift, x - cell->Left, y - cell->Top - cell->GetVAlignOffset());
+            // A newly opened editor tells the styles at its caret even when they did not change.
+            if (!wasOpen && !inplace->IsClosing()) {
+                if (inplace->GetCurTextStyleNo() == textStyle)
+                    inplace->DoCurTextStyleChanged();
+                if (inplace->GetCurParaStyleNo() == paraStyle)
+                    inplace->DoCurParaStyleChanged();
+            }
+            return false;
+        }
+    }
+    FDrawLeft = FDrawTop = 0;
     if (GetCellAt(x, y, col, row)) {
         TRVTableCellData* cell = CellGrid->GetRow(row)->GetCell(col);
-        // FIXME: an open cell editor is closed here, and in an editor the control takes the
-        // focus, once the cell editor exists.
+        DestroyInplaceEditor(true);
+        focusControl();
         if (button == qv::mbLeft) {
             host->AssignActiveSubRVData(cell, this);
             FActiveRow = row;
@@ -378,22 +429,24 @@ bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int, TCust
         return false;
     }
     const TRVTableOptions sizingOrSelecting = rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
-    if (button != qv::mbLeft || !(Options & sizingOrSelecting))
-        return false;
-    const bool editor = TableState & rvtsEditMode;
-    int start = 0, position = 0;
-    int colBorder = -1, rowBorder = -1;
-    if ((editor && (Options & rvtoColSizing)) || (Options & rvtoRowSelect))
-        colBorder = ColumnBorderAt(x, start, position);
-    if (editor && (Options & rvtoColSizing) && colBorder >= 1) {
-        // FIXME: a column border drag starts here (and the cell editor is saved and closed);
-        // border dragging comes with the editor.
+    if (button != qv::mbLeft || !(Options & sizingOrSelecting)) {
+        DestroyInplaceEditor(true);
+        focusControl();
         return false;
     }
-    if ((editor && (Options & rvtoRowSizing)) || (Options & rvtoColSelect))
+    const bool editMode = TableState & rvtsEditMode;
+    int start = 0, position = 0;
+    int colBorder = -1, rowBorder = -1;
+    if ((editMode && (Options & rvtoColSizing)) || (Options & rvtoRowSelect))
+        colBorder = ColumnBorderAt(x, start, position);
+    if (editMode && (Options & rvtoColSizing) && colBorder >= 1) {
+        StartBorderDrag(true, colBorder, start, position, x, shift, *host);
+        return false;
+    }
+    if ((editMode && (Options & rvtoRowSizing)) || (Options & rvtoColSelect))
         rowBorder = RowBorderAt(y, start, position);
-    if (editor && (Options & rvtoRowSizing) && rowBorder >= 1) {
-        // FIXME: a row border drag starts here; border dragging comes with the editor.
+    if (editMode && (Options & rvtoRowSizing) && rowBorder >= 1) {
+        StartBorderDrag(false, rowBorder, start, position, y, shift, *host);
         return false;
     }
     if (rowBorder == 0 && (Options & rvtoColSelect)) {
@@ -407,6 +460,8 @@ bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int, TCust
             return false;
         SelectRows(r, 1);
     } else {
+        DestroyInplaceEditor(true);
+        focusControl();
         return false;
     }
     TakeMouse();
@@ -426,23 +481,28 @@ bool TRVTableItemInfo::MouseUp(int button, int shift, int x, int y, int, TCustom
         UpdateSubRVDataCoords();
         target.MouseUp(button, shift, FClientLeft + x, FClientTop + y);
     };
+    int editedRow = -1, editedCol = -1;
+    const bool editing = GetEditedCell(editedRow, editedCol) != nullptr;
     if (button == qv::mbLeft) {
-        // FIXME: the release that ends a column or row border drag comes with the editor.
+        if (IsResizing()) {
+            EndBorderDrag(x, y, *host);
+            return false;
+        }
         if (FMouseSelecting) {
-            if (TRVTableCellData* anchor = StoredCell(FSelStartRow, FSelStartCol))
+            if (TRVTableCellData* anchor = StoredCell(FSelStartRow, FSelStartCol); anchor && !editing)
                 release(*anchor);
             // Cells were selected: the cell the press made active gives way to the selection.
             TCustomRVData* active = host->GetActiveSubRVData();
             if (active && (active->StateFlags & rvstCompletelySelected))
                 host->UnassignActiveSubRVData(active);
-        } else if (cell && InContentArea(*cell, x, y)) {
+        } else if (cell && !editing && InContentArea(*cell, x, y)) {
             release(*cell);
         }
         host->ForgetCachedItem(this);
         FMouseSelecting = false;
         return false;
     }
-    if (cell && InContentArea(*cell, x, y))
+    if (cell && !editing && InContentArea(*cell, x, y))
         release(*cell);
     if (button == qv::mbRight && cell && (host->GetOptions() & rvoRClickDeselects) && !IsCellSelected(row, col)
         && !IsSelectedInParent()) {

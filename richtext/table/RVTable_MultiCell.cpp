@@ -232,10 +232,7 @@ void TRVTableItemInfo::ApplyToCells(int kind, int value, bool selectedOnly)
             record = RecordMultiCellsUndo(*edit, itemNo, false);
         for (const auto& [row, col] : positions) {
             TRVTableCellData* cell = CellGrid->GetRow(row)->GetCell(col);
-            bool allow = true;
-            if (OnCellEditing)
-                OnCellEditing(*this, row, col, true, allow);
-            if (!allow || !cell)
+            if (!cell || !AskCellEditing(row, col, true))
                 continue;
             visited = true;
             TRVTemporalCellVisit visit(*temporal, *cell);

@@ -648,10 +648,7 @@ void TRVTableItemInfo::DeletePartiallySelected()
         for (int c = 0; c < ColCount(); ++c) {
             if (!CellGrid->GetRow(r)->GetCell(c) || !IsCellSelected(r, c))
                 continue;
-            bool allow = true;
-            if (OnCellEditing)
-                OnCellEditing(*this, r, c, true, allow);
-            if (allow) {
+            if (AskCellEditing(r, c, true)) {
                 rows.push_back(r);
                 cols.push_back(c);
             }
@@ -862,6 +859,7 @@ void TRVTableItemInfo::InsertRows(int index, int count, int copyIndex, bool sele
         BadIndex();
     if (count == 0)
         return;
+    DestroyInplaceEditor(true);
     Structural([&] { CellGrid->InsertRowsAt(index, count, copyIndex, false); });
     if (select)
         SelectRows(index, count);
@@ -873,6 +871,7 @@ void TRVTableItemInfo::InsertCols(int index, int count, int copyIndex, bool sele
         BadIndex();
     if (count == 0)
         return;
+    DestroyInplaceEditor(true);
     Structural([&] { CellGrid->InsertCols(index, count, copyIndex, false); });
     if (select)
         SelectCols(index, count);
@@ -884,8 +883,17 @@ void TRVTableItemInfo::DeleteRows(int index, int count, bool decreaseHeight)
         return;
     if (index < 0 || index >= RowCount() || count <= 0 || (index == 0 && count > RowCount()))
         BadIndex();
+    // The edited cell is named by where it will be afterwards; a cell editor open on a deleted
+    // row goes to the row that moves into its place.
+    int editedRow = -1, editedCol = -1;
+    const bool editing = GetEditedCell(editedRow, editedCol) != nullptr;
+    if (editing && editedRow >= index + count)
+        editedRow -= count;
+    DestroyInplaceEditor(true);
     ClearCellSelection();
     Structural([&] { CellGrid->DeleteRowsAt(index, count, decreaseHeight); });
+    if (editing && RowCount() > 0 && (Options & rvtoEditing))
+        ReopenCellEditor(std::min(editedRow, RowCount() - 1), std::min(editedCol, ColCount() - 1));
 }
 
 void TRVTableItemInfo::DeleteCols(int index, int count, bool decreaseWidth)
@@ -894,8 +902,15 @@ void TRVTableItemInfo::DeleteCols(int index, int count, bool decreaseWidth)
         return;
     if (index < 0 || index >= ColCount() || count <= 0 || (index == 0 && count > ColCount()))
         BadIndex();
+    int editedRow = -1, editedCol = -1;
+    const bool editing = GetEditedCell(editedRow, editedCol) != nullptr;
+    if (editing && editedCol >= index + count)
+        editedCol -= count;
+    DestroyInplaceEditor(true);
     ClearCellSelection();
     Structural([&] { CellGrid->DeleteColsAt(index, count, decreaseWidth); });
+    if (editing && RowCount() > 0 && ColCount() > 0 && InEditorDocument() && (Options & rvtoEditing))
+        ReopenCellEditor(std::min(editedRow, RowCount() - 1), std::min(editedCol, ColCount() - 1));
 }
 
 void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool allowMergeRC)
@@ -903,6 +918,7 @@ void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowS
     // Negative counts would shrink spans: refused before anything changes.
     if (topRow < 0 || leftCol < 0 || topRow >= RowCount() || leftCol >= ColCount() || colSpan < 0 || rowSpan < 0)
         BadIndex();
+    DestroyInplaceEditor(true);
     Structural([&] { CellGrid->MergeCells(topRow, leftCol, colSpan, rowSpan, allowMergeRC, true); });
 }
 
@@ -912,6 +928,19 @@ void TRVTableItemInfo::UnmergeCells(int topRow, int leftCol, int colSpan, int ro
     if (topRow < 0 || leftCol < 0 || colSpan < 0 || rowSpan < 0 || topRow + rowSpan > RowCount()
         || leftCol + colSpan > ColCount())
         BadIndex();
+    // The cell editor is kept: closed around the change and opened again with its selection,
+    // also when the grid refuses.
+    SaveAndCloseCellEditor();
+    struct Reopen {
+        TRVTableItemInfo& table;
+        ~Reopen()
+        {
+            try {
+                table.RestoreCellEditor();
+            } catch (...) {
+            }
+        }
+    } reopen{*this};
     Structural([&] { CellGrid->UnmergeCells(topRow, leftCol, colSpan, rowSpan, unmergeRows, unmergeCols); });
 }
 
@@ -1024,6 +1053,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(int count)
     int top, left, cols, rows;
     if (!GetNormalizedSelectionBounds(true, top, left, cols, rows))
         return;
+    DestroyInplaceEditor(true);
     Structural([&] {
         const int added = CellGrid->SplitCellsVertically(top, left, cols, rows, count);
         Select(top, left, rows - 1, added + cols - 1);
@@ -1035,6 +1065,7 @@ void TRVTableItemInfo::SplitSelectedCellsHorizontally(int count)
     int top, left, cols, rows;
     if (!GetNormalizedSelectionBounds(true, top, left, cols, rows))
         return;
+    DestroyInplaceEditor(true);
     Structural([&] {
         const int added = CellGrid->SplitCellsHorizontally(top, left, cols, rows, count);
         Select(top, left, added + rows - 1, cols - 1);

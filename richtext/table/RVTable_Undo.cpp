@@ -4,6 +4,7 @@
 
 #include "richtext/core/RVFuncs.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/table/RVTInplace.h"
 
 TRVTableItemInfo& UndoTable(TRVEditRVData& rvData, int itemNo)
 {
@@ -434,4 +435,33 @@ void TRVUndoCellsClear::Undo(TRVEditRVData& rvData)
     else
         table.CellGrid->RestoreClearedCells(Cells, Rows, Cols);
     table.Changed();
+}
+
+// --- changes inside one cell --------------------------------------------------------------------------
+
+void TRVUndoCellModify::Undo(TRVEditRVData& rvData)
+{
+    TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
+    int row = -1, col = -1;
+    TRVTableInplaceEdit* editor = table.GetEditedCell(row, col);
+    if (!editor || row != Row || col != Col) {
+        table.OpenCellEditor(ItemNo, Row, Col, false, true, false, false, true);
+        editor = table.GetEditedCell(row, col);
+    }
+    if (!editor || row != Row || col != Col)
+        throw EZozaRizaError("Invalid row or column index");
+    TRVEditRVData& data = editor->EditData();
+    TRVUndoList& target = IsRedo ? static_cast<TRVUndoList&>(*data.FRedoList) : *data.FUndoList;
+    // The actions go over in their order; the record is left empty, so its action is finished.
+    std::vector<std::unique_ptr<TRVUndoInfos>> actions;
+    while (std::unique_ptr<TRVUndoInfos> action = UndoList ? UndoList->PopLast() : nullptr)
+        actions.push_back(std::move(action));
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+        target.AddInfos(std::move(*it));
+    if (CaretItemNo >= 0 && CaretItemNo < data.GetItemCount())
+        data.SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
+    if (IsRedo)
+        editor->PostRedo();
+    else
+        editor->PostUndo();
 }

@@ -554,16 +554,34 @@ void TRVRuler::DoLevelButtonUp(int direction)
     ed.ChangeListLevels(direction);
 }
 
+namespace {
+
+bool IsTableDrag(TRulerDragKind kind) { return kind == dkTableBorder || kind == dkTableColumn || kind == dkTableRow; }
+
+} // namespace
+
 void TRVRuler::DoRulerItemSelect(TRulerDragKind kind, int x)
 {
-    // FIXME: a table's cell editor is to be closed (and reopened on release) around column,
-    // border and row drags once tables have one.
+    // The table's cell editor is closed while its columns or rows are dragged, and remembered.
+    if (m_editor && IsTableDrag(kind)) {
+        TCustomZozaRizaEdit* editor = nullptr;
+        TRVTableItemInfo* table = nullptr;
+        if (m_editor->GetCurrentItemOfClass(editor, table))
+            table->SaveAndCloseInplaceEditor();
+        m_editor->Repaint();
+    }
     TRuler::DoRulerItemSelect(kind, x);
 }
 
 void TRVRuler::DoRulerItemRelease(TRulerDragKind kind)
 {
     TRuler::DoRulerItemRelease(kind);
+    if (m_editor && IsTableDrag(kind)) {
+        TCustomZozaRizaEdit* editor = nullptr;
+        TRVTableItemInfo* table = nullptr;
+        if (m_editor->GetCurrentItemOfClass(editor, table))
+            table->RestoreInplaceEditor();
+    }
     if (m_editor)
         m_editor->Invalidate();
 }
@@ -614,7 +632,9 @@ bool TRVRuler::FindEditedCell(TCustomZozaRizaEdit*& editor, TRVTableItemInfo*& t
 {
     if (!m_editor->GetCurrentItemOfClass(editor, table))
         return false;
-    table->GetCellPosition(editor->GetActiveSubRVData(), row, col);
+    // The active sub-document is the cell editor's document while the cell is edited.
+    TCustomRVData* active = editor->GetActiveSubRVData();
+    table->GetCellPosition(active ? active->GetSourceRVData() : nullptr, row, col);
     return row >= 0 && col >= 0;
 }
 
@@ -672,7 +692,8 @@ void DocumentOrigin(TCustomZozaRizaEdit& bound, TCustomZozaRizaEdit& editor, int
     for (TCustomZozaRizaEdit* outer = &bound; outer; outer = outer->InplaceEditEditor()) {
         if (outer->InplaceEditEditor() != &editor)
             continue;
-        if (auto* cell = dynamic_cast<TCustomRVFormattedData*>(outer->GetActiveSubRVData()))
+        TCustomRVData* active = outer->GetActiveSubRVData();
+        if (auto* cell = dynamic_cast<TCustomRVFormattedData*>(active ? active->GetSourceRVData() : nullptr))
             cell->GetOriginEx(x, y);
         return;
     }
@@ -688,7 +709,8 @@ int TRVRuler::AvailableTableWidth(TCustomZozaRizaEdit& editor)
         for (TCustomZozaRizaEdit* outer = m_editor; outer; outer = outer->InplaceEditEditor()) {
             if (outer->InplaceEditEditor() != &editor)
                 continue;
-            if (auto* cell = dynamic_cast<TRVTableCellData*>(outer->GetActiveSubRVData()))
+            TCustomRVData* active = outer->GetActiveSubRVData();
+            if (auto* cell = dynamic_cast<TRVTableCellData*>(active ? active->GetSourceRVData() : nullptr))
                 return cell->Width;
             break;
         }

@@ -199,10 +199,30 @@ TEST_F(PublicFrame, ConstructionInCzech)
             EXPECT_EQ(command->Control(), frame.rvePublic);
         }
     }
-    EXPECT_GE(actions, 73);
-    for (QToolBar* bar : {frame.ToolBarMain, frame.ToolBarTable, frame.ToolBarFormatting})
+    EXPECT_GE(actions, 91);
+    for (QToolBar* bar : {frame.ToolBarMain, frame.ToolBarCellBorders, frame.ToolBarTable, frame.ToolBarFormatting})
         for (QAction* action : bar->actions())
             EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->objectName().toStdString();
+    // The two table bars carry their commands in the order of the frame's form.
+    const auto names = [](QWidget* holder) {
+        std::vector<std::string> list;
+        for (QAction* action : holder->actions())
+            if (!action->isSeparator())
+                list.push_back(action->objectName().toStdString());
+        return list;
+    };
+    EXPECT_EQ(names(frame.ToolBarCellBorders),
+        (std::vector<std::string> {"rvActionTableCellLeftBorder1", "rvActionTableCellRightBorder1",
+            "rvActionTableCellTopBorder1", "rvActionTableCellBottomBorder1", "rvActionTableCellAllBorders1",
+            "rvActionTableCellNoBorders1"}));
+    EXPECT_EQ(names(frame.ToolBarTable),
+        (std::vector<std::string> {"rvActionTableInsertColLeft1", "rvActionTableInsertColRight1",
+            "rvActionTableInsertRowsAbove1", "rvActionTableInsertRowsBelow1", "rvActionTableDeleteRows1",
+            "rvActionTableDeleteCols1", "rvActionTableDeleteTable1", "rvActionTableMergeCells1",
+            "rvActionTableSplitCells1"}));
+    EXPECT_EQ(names(frame.mitTableCellAlign),
+        (std::vector<std::string> {"rvActionTableCellVAlignTop1", "rvActionTableCellVAlignMiddle1",
+            "rvActionTableCellVAlignBottom1", "rvActionTableCellVAlignDefault1"}));
     EXPECT_EQ(frame.rvePublic->PopupMenu, frame.RVAPopupMenu1);
     EXPECT_EQ(frame.RVAPopupMenu1->GetActionList(), frame.RVActionList1);
 

@@ -4,10 +4,21 @@
 
 #include "richtext/table/RVTableUndo.h"
 
+#include <QApplication>
+
 #include <functional>
 #include <random>
 
 namespace {
+
+// The calls posted by cell editors run and closed editors are deleted.
+void PumpCellEditors()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 // A cell stored in the grid, picked at random.
 void RandomCell(TRVTableItemInfo& table, std::mt19937& random, int& row, int& col)
@@ -128,7 +139,7 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         f.Start(3, 4);
         const std::string first = f.RVF();
         for (int step = 0; step < 40; ++step) {
-            const int kind = static_cast<int>(random() % 15);
+            const int kind = static_cast<int>(random() % 17);
             f.Do([&](TRVTableItemInfo& t) {
                 const int rows = t.RowCount();
                 const int cols = t.ColCount();
@@ -193,6 +204,14 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                     default: t.SetBorderWidth(static_cast<int>(random() % 4)); break;
                     }
                     break;
+                case 15:
+                case 16:
+                    // Typing in a cell's editor; closing it makes the typing one action.
+                    RandomCell(t, random, row, col);
+                    ASSERT_TRUE(t.OpenCellEditor(-1, row, col, false, kind == 15, kind != 15, false, true));
+                    f.editor.InsertText(kind == 15 ? "ab" : "c\nd");
+                    t.DestroyInplaceEditor(true);
+                    break;
                 default:
                     // A style applied to a rectangle of cells.
                     RandomCell(t, random, row, col);
@@ -209,15 +228,24 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                 return;
         }
         const std::string last = f.RVF();
-        while (f.editor.CanUndo() != rvukNone) {
+        // Undoing a cell's typing opens its editor, which undoes a character at a time; the
+        // posted calls of the editors are pumped after each step, and the editor left open at
+        // the end closes (handing its actions to the document) before the document is compared.
+        for (int guard = 0; f.editor.CanUndo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Undo();
+            PumpCellEditors();
             f.ExpectSound();
         }
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
         EXPECT_EQ(f.RVF(), first);
-        while (f.editor.CanRedo() != rvukNone) {
+        for (int guard = 0; f.editor.CanRedo() != rvukNone && guard < 1000; ++guard) {
             f.editor.Redo();
+            PumpCellEditors();
             f.ExpectSound();
         }
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.editor.CanRedo(), rvukNone);
         EXPECT_EQ(f.RVF(), last);
     }
 }

@@ -1,0 +1,764 @@
+// Editing table cells in place in an editor on the offscreen platform, by synthetic key and mouse
+// events with the posted calls pumped: typing, moving between cells and out of the table, adding
+// a row from the last cell, undo across cells and into the document around, a mouse drag that
+// selects cells, double clicks, the read-only state kept by deferred undo, border drags with
+// their guide, and the ruler closing the editor around a column drag.
+#include "../edit/RVEditInput.h"
+#include "../ui/RulerTestSupport.h"
+
+#include "platform/Bitmap.h"
+#include "platform/InputState.h"
+#include "platform/Messages.h"
+#include "richtext/table/RVTInplace.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/table/RVTableUndo.h"
+#include "richtext/ui/RVRuler.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+// A clock the test moves by hand.
+class ManualClock : public qv::Clock {
+public:
+    std::int64_t Now = 1000;
+    std::int64_t Milliseconds() override { return Now; }
+    void Sleep(unsigned milliseconds) override { Now += milliseconds; }
+};
+
+struct CellEditor : EditorFixture {
+    CellEditor()
+    {
+        // The pointer is never over the editors: no replayed moves from the real cursor.
+        editor.CursorPos = [] { return qv::TPoint{-1, -1}; };
+        editor.activateWindow();
+        editor.setFocus();
+        QApplication::processEvents();
+    }
+    ~CellEditor() { Pump(); }
+
+    // "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, empty undo lists.
+    TRVTableItemInfo& Start(int rows, int cols)
+    {
+        Load("a\nz");
+        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
+                cell->Clear();
+                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
+            }
+        table->BorderWidth = 1;
+        table->CellBorderWidth = 1;
+        Data().BeginUndoAction(rvukInsert, false);
+        std::string text;
+        bool full = false;
+        Data().UndoableInsertItem(1, text, std::move(table), false, full);
+        editor.Format();
+        editor.ClearUndo();
+        return Table();
+    }
+    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
+    TRVTableInplaceEdit* Inplace()
+    {
+        int r = -1, c = -1;
+        return Table().GetEditedCell(r, c);
+    }
+    // The edited cell as "row,col"; "none" without an editor.
+    std::string Edited()
+    {
+        int r = -1, c = -1;
+        return Table().GetEditedCell(r, c) ? std::to_string(r) + "," + std::to_string(c) : "none";
+    }
+    // The posted calls run and closed editors are deleted.
+    static void Pump()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QWidget& Focused()
+    {
+        QWidget* widget = QApplication::focusWidget();
+        return widget ? *widget : static_cast<QWidget&>(editor);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+    {
+        edit_input::Key(Focused(), key, modifiers, text);
+        Pump();
+    }
+    void Type(const std::string& text)
+    {
+        edit_input::Type(Focused(), text);
+        Pump();
+    }
+    void Open(int row, int col, bool caretToEnd = false)
+    {
+        Table().OpenCellEditor(-1, row, col, false, !caretToEnd, caretToEnd, false, false);
+        Pump();
+    }
+    // The cell's document in the notation (the editor's while it is open on the cell).
+    std::string Cell(int row, int col) { return DumpDocument(*Table().GetCell(row, col)->GetRVData()); }
+    // The caret in the open editor's document, as "item:offset".
+    std::string InnerCaret()
+    {
+        TRVEditRVData& data = Inplace()->EditData();
+        return std::to_string(data.GetCaretItemNo()) + ":" + std::to_string(data.GetCaretItemOffset());
+    }
+    int Actions() { return Data().FUndoList->Count(); }
+    // The client point of the control at (dx, dy) from the top-left corner of a cell's content.
+    QPoint InCell(int row, int col, int dx = 3, int dy = 3)
+    {
+        TRVTableItemInfo& table = Table();
+        int left = 0, top = 0;
+        Data().GetItemClientCoords(1, left, top);
+        const TRVTableCellData& cell = *table.GetCell(row, col);
+        return {left + cell.Left + table.CellHPadding + dx, top + cell.Top + table.CellVPadding + dy};
+    }
+    // A mouse event where the window system sends it: to the widget holding the mouse, else to the
+    // topmost widget under the point; the point is the control's client point.
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF global = editor.viewport()->mapToGlobal(QPointF(at));
+        QWidget* target = QWidget::mouseGrabber();
+        if (!target) {
+            target = editor.viewport();
+            if (QWidget* child = target->childAt(at))
+                target = child;
+        }
+        QMouseEvent event(type, target->mapFromGlobal(global), global, button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
+    void DragTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }
+    void Release(QPoint at)
+    {
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        Pump();
+    }
+};
+
+}
+
+TEST(RVTableCellEdit, TypedTextGoesIntoTheCellAndEachEditedCellBecomesOneAction)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(2, 3);
+    int changes = 0;
+    f.editor.OnChange = [&](TCustomZozaRizaEdit&) { ++changes; };
+    table.EditCell(0, 0);
+    ASSERT_EQ(f.Edited(), "0,0");
+    EXPECT_EQ(&f.Focused(), f.Inplace());
+    f.Type("xy");
+    EXPECT_EQ(f.Cell(0, 0), "xy00");
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(f.editor.Modified);
+    // The cell's actions stay with its editor until it closes.
+    EXPECT_EQ(f.Actions(), 0);
+    f.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(f.Cell(0, 0), "xy00");
+    ASSERT_EQ(f.Actions(), 1);
+    EXPECT_EQ(f.Data().FUndoList->Last()->UndoKind, rvukModifyItem);
+    // A cell passed through without typing adds nothing.
+    f.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(f.Edited(), "0,2");
+    EXPECT_EQ(f.Actions(), 1);
+    f.Type("q");
+    table.DestroyInplaceEditor(true);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(f.Cell(0, 2), "q02");
+    EXPECT_EQ(f.Actions(), 2);
+
+    // A refused OnCellEditing keeps the editor closed and records nothing.
+    table.OnCellEditing = [](TRVTableItemInfo&, int, int, bool, bool& allow) { allow = false; };
+    table.EditCell(1, 1);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(f.Actions(), 2);
+}
+
+TEST(RVTableCellEdit, TabShiftTabAndCaretKeysMoveBetweenCellsAndOutOfTheTable)
+{
+    struct Case {
+        const char* name;
+        int row, col;
+        bool caretAtEnd;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        // "r,c:caret" for the cell the editor moved to, "outer item:offset" when it left.
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Tab", 0, 0, false, Qt::Key_Tab, Qt::NoModifier, "0,1:0:1"},
+        {"Tab at a row's end", 0, 2, false, Qt::Key_Tab, Qt::NoModifier, "1,0:0:1"},
+        {"Shift+Tab", 1, 0, false, Qt::Key_Backtab, Qt::ShiftModifier, "0,2:0:3"},
+        {"Shift+Tab in the first cell", 0, 0, false, Qt::Key_Backtab, Qt::ShiftModifier, "outer 1:0"},
+        {"Right at a cell's end", 0, 1, true, Qt::Key_Right, Qt::NoModifier, "0,2:0:1"},
+        {"Left at a cell's start", 0, 1, false, Qt::Key_Left, Qt::NoModifier, "0,0:0:3"},
+        {"Left at a row's start", 1, 0, false, Qt::Key_Left, Qt::NoModifier, "0,2:0:3"},
+        {"Down", 0, 1, false, Qt::Key_Down, Qt::NoModifier, "1,1:0:1"},
+        {"Up in the first row", 0, 1, false, Qt::Key_Up, Qt::NoModifier, "outer 1:0"},
+        {"Down in the last row", 1, 2, false, Qt::Key_Down, Qt::NoModifier, "outer 1:1"},
+        {"Right at the last cell's end", 1, 2, true, Qt::Key_Right, Qt::NoModifier, "outer 1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Start(2, 3);
+        f.Open(c.row, c.col, c.caretAtEnd);
+        ASSERT_EQ(f.Edited(), std::to_string(c.row) + "," + std::to_string(c.col));
+        f.Key(c.key, c.modifiers, c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab ? "\t" : "");
+        const std::string got = f.Inplace() ? f.Edited() + ":" + f.InnerCaret() : "outer " + f.Caret();
+        EXPECT_EQ(got, c.expected);
+        // Moving never types a tab or changes a cell.
+        EXPECT_EQ(f.Cell(c.row, c.col), std::to_string(c.row) + std::to_string(c.col));
+        if (!f.Inplace()) {
+            EXPECT_EQ(&f.Focused(), &f.editor);
+        }
+    }
+}
+
+TEST(RVTableCellEdit, TabInTheLastCellAddsARowOnlyWhenAllowed)
+{
+    struct Restore {
+        bool saved = ZozaRizaTableAutoAddRow;
+        ~Restore() { ZozaRizaTableAutoAddRow = saved; }
+    } restore;
+    {
+        CellEditor f;
+        TRVTableItemInfo& table = f.Start(2, 2);
+        f.Open(1, 1);
+        f.Type("k");
+        f.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+        EXPECT_EQ(table.RowCount(), 3);
+        EXPECT_EQ(f.Edited(), "2,0");
+        EXPECT_EQ(f.Cell(1, 1), "k11");
+        // The cell's typing and the new row are an action each.
+        EXPECT_EQ(f.Actions(), 2);
+        std::string fault;
+        EXPECT_TRUE(table.CellGrid->CheckInvariants(&fault)) << fault;
+    }
+    {
+        ZozaRizaTableAutoAddRow = false;
+        CellEditor f;
+        TRVTableItemInfo& table = f.Start(2, 2);
+        f.style->UseSound = true;
+        int beeps = 0;
+        qv::ScopedBeep beep([&] { ++beeps; });
+        f.Open(1, 1);
+        f.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+        EXPECT_EQ(table.RowCount(), 2);
+        EXPECT_EQ(f.Edited(), "1,1");
+        EXPECT_EQ(beeps, 1);
+    }
+}
+
+TEST(RVTableCellEdit, CtrlTabTypesATabInTheCell)
+{
+    CellEditor f;
+    f.Start(2, 2);
+    f.Open(0, 0);
+    f.Key(Qt::Key_Tab, Qt::ControlModifier, "\t");
+    EXPECT_EQ(f.Edited(), "0,0");
+    EXPECT_EQ(f.Cell(0, 0), "{tab}|00");
+}
+
+TEST(RVTableCellEdit, UndoReopensTheEditedCellAndTakesBackItsLastCharacter)
+{
+    CellEditor f;
+    f.Start(2, 2);
+    f.Open(0, 0, true);
+    f.Type("xy");
+    f.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    ASSERT_EQ(f.Edited(), "0,1");
+    ASSERT_EQ(f.Actions(), 1);
+    // Ctrl+Z in the next cell: it has nothing of its own, so the document's action is undone,
+    // which opens the first cell again; the editor there takes back the last character.
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    EXPECT_EQ(f.Edited(), "0,0");
+    EXPECT_EQ(f.Cell(0, 0), "00x");
+    EXPECT_EQ(f.Actions(), 0);
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    EXPECT_EQ(f.Cell(0, 0), "00");
+    // Redo types both again, and closing hands the redo back to the document, not lost.
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "");
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "");
+    EXPECT_EQ(f.Cell(0, 0), "00xy");
+    f.Table().DestroyInplaceEditor(true);
+    EXPECT_EQ(f.Cell(0, 0), "00xy");
+    EXPECT_EQ(f.editor.CanUndo(), rvukModifyItem);
+}
+
+TEST(RVTableCellEdit, UndoInAFreshEditorUndoesTheDocumentsLastAction)
+{
+    CellEditor f;
+    f.Start(2, 2);
+    f.SetCaret(0, 2);
+    f.editor.InsertText("q");
+    ASSERT_EQ(f.Data().GetItemTextA(0), "aq");
+    f.Open(1, 1);
+    ASSERT_EQ(f.Inplace()->CanUndo(), rvukNone);
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    EXPECT_EQ(f.Data().GetItemTextA(0), "a");
+    EXPECT_EQ(f.Edited(), "none");
+}
+
+TEST(RVTableCellEdit, ADragFromACellAcrossOthersSelectsThemAndClosesTheEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(3, 3);
+    f.Press(f.InCell(0, 0));
+    ASSERT_EQ(f.Edited(), "0,0");
+    TRVTableInplaceEdit* editor = f.Inplace();
+    EXPECT_EQ(QWidget::mouseGrabber(), editor->viewport());
+    f.DragTo(f.InCell(1, 1));
+    EXPECT_TRUE(table.TableState & rvtsCellsSelected);
+    // The edited cell is inside the selection: the editor shows it selected.
+    EXPECT_TRUE(editor->EditData().StateFlags & rvstCompletelySelected);
+    f.Release(f.InCell(1, 1));
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    int top, left, cols, rows;
+    ASSERT_TRUE(table.GetNormalizedSelectionBounds(false, top, left, cols, rows));
+    EXPECT_EQ(std::vector<int>({top, left, rows, cols}), std::vector<int>({0, 0, 2, 2}));
+    EXPECT_EQ(f.Cell(0, 0), "00");
+    EXPECT_EQ(f.Actions(), 0);
+
+    // A click and release inside one cell leaves the editor open there.
+    f.Press(f.InCell(2, 2, 12));
+    f.Release(f.InCell(2, 2, 12));
+    EXPECT_EQ(f.Edited(), "2,2");
+    EXPECT_FALSE(table.TableState & rvtsCellsSelected);
+}
+
+TEST(RVTableCellEdit, AClickSoonAfterTheOneThatOpenedTheEditorIsADoubleClick)
+{
+    for (const int delay : {50, 5000}) {
+        SCOPED_TRACE(delay);
+        ManualClock clock;
+        qv::ScopedClock use(clock);
+        CellEditor f;
+        TRVTableItemInfo& table = f.Start(1, 2);
+        // The double click's events come from the control around the table, posted.
+        std::vector<std::string> events;
+        f.editor.OnDblClick = [&](TCustomZozaRiza& sender) {
+            events.push_back(&sender == &f.editor ? "double click" : "double click from elsewhere");
+        };
+        f.editor.OnRVDblClick = [&](TCustomZozaRiza& sender, const std::string& word, int) {
+            events.push_back(&sender == &f.editor ? word : "word from elsewhere");
+        };
+        TRVTableCellData& cell = *table.GetCell(0, 1);
+        cell.Clear();
+        cell.AddTextA("alpha beta", 0, 0);
+        f.editor.Options |= rvoDblClickSelectsWord;
+        f.editor.Format();
+        const QPoint inAlpha = f.InCell(0, 1, 12);
+        f.Press(inAlpha);
+        f.Release(inAlpha);
+        ASSERT_EQ(f.Edited(), "0,1");
+        clock.Now += delay;
+        f.Press(inAlpha);
+        f.Release(inAlpha);
+        TRVEditRVData& data = f.Inplace()->EditData();
+        int startNo, startOffs, endNo, endOffs;
+        data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+        if (delay < QApplication::doubleClickInterval()) {
+            EXPECT_EQ(std::vector<int>({startOffs, endOffs}), std::vector<int>({1, 6}));
+            EXPECT_EQ(events, (std::vector<std::string>{"double click", "alpha"}));
+        } else {
+            EXPECT_EQ(startOffs, endOffs);
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+TEST(RVTableCellEdit, DeferredUndoAndRedoKeepTheReadOnlyStateOfTheEditorAround)
+{
+    CellEditor f;
+    f.Start(1, 2);
+    f.Open(0, 0);
+    f.Type("x");
+    TRVTableInplaceEdit* editor = f.Inplace();
+    ASSERT_EQ(editor->CanUndo(), rvukTyping);
+    // The document around turned read-only meanwhile: the posted undo is refused.
+    f.editor.SetReadOnly(true);
+    editor->PostUndo();
+    CellEditor::Pump();
+    EXPECT_TRUE(f.editor.GetReadOnly());
+    EXPECT_EQ(f.Cell(0, 0), "x00");
+    f.editor.SetReadOnly(false);
+    editor->PostUndo();
+    CellEditor::Pump();
+    EXPECT_EQ(f.Cell(0, 0), "00");
+    EXPECT_FALSE(f.editor.GetReadOnly());
+    f.editor.SetReadOnly(true);
+    editor->PostRedo();
+    CellEditor::Pump();
+    EXPECT_TRUE(f.editor.GetReadOnly());
+    EXPECT_EQ(f.Cell(0, 0), "00");
+}
+
+TEST(RVTableCellEdit, AColumnBorderDragResizesAsOneActionAndKeepsTheEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(2, 3);
+    f.Open(1, 1);
+    f.Type("w");
+    table.DestroyInplaceEditor(true);
+    const std::string before = f.RVF();
+    f.Open(1, 1);
+    f.Type("v");
+    const int width0 = table.GetCell(0, 0)->Width;
+    const int width1 = table.GetCell(0, 1)->Width;
+    // A point on the border between columns 0 and 1.
+    int x = table.GetCell(0, 0)->Left + width0;
+    int start = 0, position = 0;
+    while (table.ColumnBorderAt(x, start, position) != 1 && x < table.GetCell(0, 1)->Left)
+        ++x;
+    ASSERT_EQ(table.ColumnBorderAt(x, start, position), 1);
+    int left = 0, top = 0;
+    f.Data().GetItemClientCoords(1, left, top);
+    const QPoint border(left + x, top + table.GetCell(0, 0)->Top + 3);
+    f.Press(border);
+    // While the border is dragged the editor is closed (its typing handed over) and the guide
+    // line shows in the control's picture.
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(f.Actions(), 2);
+    f.DragTo(border + QPoint(20, 0));
+    // A dot of the guide below the text, where the control shows its white background otherwise.
+    const QPoint dot(border.x() + 20, 280);
+    EXPECT_TRUE(f.Data().XorDrawingShown);
+    EXPECT_NE(f.editor.Picture().pixel(dot), QColor(Qt::white).rgb());
+    f.Release(border + QPoint(20, 0));
+    EXPECT_FALSE(f.Data().XorDrawingShown);
+    EXPECT_EQ(f.editor.Picture().pixel(dot), QColor(Qt::white).rgb());
+    EXPECT_EQ(table.GetCell(0, 0)->Width, width0 + 20);
+    EXPECT_EQ(table.GetCell(0, 1)->Width, width1 - 20);
+    EXPECT_EQ(f.Edited(), "1,1");
+    EXPECT_EQ(f.Cell(1, 1), "vw11");
+    EXPECT_EQ(f.Actions(), 3);
+    // Undo takes the resize back (the editor closes first), then the typing.
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    EXPECT_EQ(table.GetCell(0, 0)->BestWidth, 0);
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    f.Table().DestroyInplaceEditor(true);
+    EXPECT_EQ(f.RVF(), before);
+
+    // A release where the press was changes nothing.
+    const int actions = f.Actions();
+    f.Press(border);
+    f.Release(border);
+    EXPECT_EQ(f.Actions(), actions);
+}
+
+TEST(RVTableCellEdit, TheRulerClosesTheCellEditorAroundAColumnDragAndOpensItAgain)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(2, 3);
+    RecordingRulerWindow window;
+    TRVRuler ruler;
+    ruler.Resize(900, 25);
+    ruler.SetWindow(&window);
+    ruler.SetZozaRizaEdit(&f.editor);
+    f.Open(1, 2);
+    f.Type("r");
+    ruler.LoadFromEditor();
+    TRulerTableEditor& te = ruler.TableEditor();
+    ASSERT_TRUE(te.Active());
+    EXPECT_EQ(te.RowIndex(), 1);
+    EXPECT_EQ(te.CellIndex(), 2);
+    const int width0 = table.GetCell(0, 0)->Width;
+    qv::RecordingCanvas canvas(ruler.Width(), ruler.Height());
+    ruler.Paint(canvas);
+    const int marker = te.Cells()[0].Position;
+    ruler.MouseDown(RulerLeftButton, 0, marker + 4, 8);
+    EXPECT_EQ(ruler.DragKind(), dkTableColumn);
+    EXPECT_EQ(f.Edited(), "none");
+    ruler.MouseMove(qv::ssLeft, marker + 4 + 30, 8);
+    ruler.Paint(canvas);
+    ruler.MouseUp(RulerLeftButton, 0, marker + 4 + 30, 8);
+    CellEditor::Pump();
+    EXPECT_EQ(f.Edited(), "1,2");
+    EXPECT_EQ(f.Cell(1, 2), "r12");
+    EXPECT_NE(table.GetCell(0, 0)->Width, width0);
+    ruler.SetZozaRizaEdit(nullptr);
+}
+
+TEST(RVTableCellEdit, TheCaretEntersTheTableFromItsSidesAboveAndBelow)
+{
+    struct Case {
+        const char* name;
+        // The caret in the document before the key, as item and offset.
+        int itemNo, itemOffs;
+        int key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Right from before the table", 1, 0, Qt::Key_Right, "0,0:0:1"},
+        {"Left from after the table", 1, 1, Qt::Key_Left, "1,2:0:3"},
+        {"Down from the paragraph above", 0, 2, Qt::Key_Down, "0,0:0:1"},
+        {"Up from the paragraph below", 2, 2, Qt::Key_Up, "1,0:0:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Start(2, 3);
+        f.SetCaret(c.itemNo, c.itemOffs);
+        f.Key(c.key);
+        ASSERT_NE(f.Inplace(), nullptr);
+        EXPECT_EQ(f.Edited() + ":" + f.InnerCaret(), c.expected);
+        EXPECT_EQ(&f.Focused(), f.Inplace());
+    }
+    // A table that is not edited in place is passed by.
+    CellEditor f;
+    f.Start(2, 3).Options &= ~rvtoEditing;
+    f.SetCaret(1, 0);
+    f.Key(Qt::Key_Right);
+    EXPECT_EQ(f.Inplace(), nullptr);
+    EXPECT_EQ(f.Caret(), "1:1");
+}
+
+TEST(RVTableCellEdit, TypingLaysOutOnlyTheEditedCellUntilAColumnMustWiden)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(30, 2);
+    f.editor.Format();
+    f.Open(0, 0, true);
+    TRVTableCellData& far = *table.GetCell(25, 1);
+    const unsigned pieces = far.DrawItems.Version();
+    const int farTop = far.Top;
+    const int height = table.GetHeight(nullptr);
+    // Text keeps the columns; a new line grows the row and moves the rows below.
+    f.Type(" ab");
+    f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    f.Type("cd");
+    EXPECT_EQ(f.Cell(0, 0), "00 ab\ncd");
+    EXPECT_EQ(far.DrawItems.Version(), pieces);
+    EXPECT_GT(far.Top, farTop);
+    EXPECT_EQ(table.GetHeight(nullptr) - height, far.Top - farTop);
+    // The editor grew with its cell.
+    EXPECT_EQ(f.Inplace()->height(), table.GetCell(0, 0)->Height);
+    // A longer word widens the column: the whole table is laid out again.
+    // A picture wider than the column widens it: the whole table is laid out again.
+    f.editor.InsertPicture("", std::make_unique<TRVBitmapGraphic>(qv::Bitmap(300, 10)), rvvaBaseline);
+    CellEditor::Pump();
+    EXPECT_NE(far.DrawItems.Version(), pieces);
+    EXPECT_GE(table.GetCell(0, 0)->Width, 300);
+    EXPECT_EQ(f.Inplace()->width(), table.GetCell(0, 0)->Width);
+}
+
+TEST(RVTableCellEdit, ATransparentCellShowsTheDocumentBehindItsEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    table.Color = qv::clNone;
+    table.GetCell(0, 1)->Color = qv::clAqua;
+    // The document's background is a picture of yellow and red halves, tiled.
+    qv::Bitmap halves(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            halves.SetPixel(x, y, x < 4 ? qv::clYellow : qv::clRed);
+    TRVBitmapGraphic picture(halves);
+    f.editor.SetBackgroundBitmap(&picture);
+    f.editor.SetBackgroundStyle(bsTiled);
+    f.editor.Format();
+    auto colours = [&] {
+        const QImage image = f.Inplace()->Picture();
+        std::set<QRgb> seen;
+        for (int x = 0; x < 8; ++x)
+            seen.insert(image.pixel(image.width() - 1 - x, image.height() - 1));
+        return seen;
+    };
+    f.Open(0, 0);
+    ASSERT_TRUE(f.Inplace()->CellTransparent);
+    EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clYellow).rgb(), qv::ToQColor(qv::clRed).rgb()}));
+    f.Open(0, 1);
+    EXPECT_FALSE(f.Inplace()->CellTransparent);
+    EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clAqua).rgb()}));
+    // The cell's colour changed meanwhile shows at once; the editor stays open.
+    table.ChangeCellColor(qv::clLime, 0, 1);
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(colours(), (std::set<QRgb>{qv::ToQColor(qv::clLime).rgb()}));
+}
+
+TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroughBoth)
+{
+    CellEditor f;
+    f.Load("a\nz");
+    auto outer = TRVTableItemInfo::CreateWithSize(1, 2, &f.Data());
+    TRVTableCellData& holder = *outer->GetCell(0, 0);
+    holder.Clear();
+    auto nested = TRVTableItemInfo::CreateWithSize(2, 2, &holder);
+    TRVTableItemInfo& inner = *nested;
+    std::string text;
+    nested->Inserting(&holder, text, false);
+    holder.AddItem(text, std::move(nested));
+    inner.Inserted(&holder, 0);
+    inner.GetCell(1, 1)->Clear();
+    inner.GetCell(1, 1)->AddTextA("11", 0, 0);
+    f.Data().BeginUndoAction(rvukInsert, false);
+    bool full = false;
+    f.Data().UndoableInsertItem(1, text, std::move(outer), false, full);
+    f.editor.Format();
+    f.editor.ClearUndo();
+
+    // Editing the nested cell opens the outer cell first; the nested editor sits inside it.
+    inner.EditCell(1, 1);
+    CellEditor::Pump();
+    ASSERT_EQ(f.Edited(), "0,0");
+    int row = -1, col = -1;
+    TRVTableInplaceEdit* nestedEditor = inner.GetEditedCell(row, col);
+    ASSERT_NE(nestedEditor, nullptr);
+    EXPECT_EQ(std::to_string(row) + "," + std::to_string(col), "1,1");
+    EXPECT_EQ(nestedEditor->parentWidget(), f.Inplace()->viewport());
+    EXPECT_EQ(f.editor.GetInnermostEditor(), nestedEditor);
+    f.Type("n");
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "n11");
+
+    // Closing the outer editor closes the nested one first: one action of the document holds both.
+    f.Table().DestroyInplaceEditor(true);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)), "n11");
+    ASSERT_EQ(f.Actions(), 1);
+    f.editor.Undo();
+    CellEditor::Pump();
+    EXPECT_EQ(f.Edited(), "0,0");
+    ASSERT_NE(inner.GetEditedCell(row, col), nullptr);
+    EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "11");
+}
+
+TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    f.Open(0, 1);
+    f.Type("t");
+    // The edited cell is where columns go when no cells are selected.
+    table.InsertColsRight(1);
+    EXPECT_EQ(f.Edited(), "none");
+    EXPECT_EQ(table.ColCount(), 3);
+    EXPECT_EQ(f.Cell(0, 1), "t01");
+    ASSERT_EQ(f.Actions(), 2);
+    f.editor.Undo();
+    EXPECT_EQ(table.ColCount(), 2);
+    EXPECT_EQ(f.Cell(0, 1), "t01");
+
+    // Deleting the edited row moves the editor to the row that takes its place.
+    f.Open(0, 0);
+    table.DeleteRows(0, 1, true);
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(f.Edited(), "0,0");
+    EXPECT_EQ(f.Cell(0, 0), "10");
+}
+
+TEST(RVTableCellEdit, TheEditorIsNotClosedFromInsideOneOfItsOwnHandlers)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    f.Open(0, 0);
+    int refused = 0;
+    f.editor.OnKeyPress = [&](TCustomZozaRizaEdit&, char&) {
+        try {
+            table.SaveAndCloseInplaceEditor();
+        } catch (const ERVTableInplaceError& e) {
+            EXPECT_STREQ(e.what(), "Cannot destroy cell inplace editor at this time");
+            ++refused;
+        }
+    };
+    f.Open(0, 1);
+    f.Type("k");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(f.Cell(0, 1), "k01");
+    // From outside the editor it closes and opens again with its caret.
+    table.SaveAndCloseInplaceEditor();
+    EXPECT_EQ(f.Edited(), "none");
+    table.RestoreInplaceEditor();
+    EXPECT_EQ(f.Edited(), "0,1");
+    EXPECT_EQ(f.InnerCaret(), "0:2");
+}
+
+TEST(RVTableCellEdit, TheEditorsOperationsGoToTheOpenCellEditor)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TCustomZozaRizaEdit&, TRVTableInplaceEdit&)> op;
+        const char* cell;
+    };
+    const Row rows[] = {
+        {"InsertText", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.InsertText("x"); }, "x00"},
+        {"InsertTab", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.InsertTab(); }, "{tab}|00"},
+        {"ApplyParaStyle", [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) { e.ApplyParaStyle(psOne); }, "#1>00"},
+        {"ApplyTextStyle",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit& cell) {
+                cell.SelectAll();
+                e.ApplyTextStyle(tsBold);
+            },
+            "1:00"},
+        {"DeleteSelection",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit& cell) {
+                cell.SelectAll();
+                e.DeleteSelection();
+            },
+            ""},
+        {"InsertPicture",
+            [](TCustomZozaRizaEdit& e, TRVTableInplaceEdit&) {
+                e.InsertPicture("", std::make_unique<TRVBitmapGraphic>(qv::Bitmap(20, 20)), rvvaBaseline);
+            },
+            "{pic 0x0}|00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CellEditor f;
+        f.Start(1, 2);
+        f.Open(0, 0);
+        row.op(f.editor, *f.Inplace());
+        EXPECT_EQ(f.Cell(0, 0), row.cell);
+        EXPECT_EQ(f.Actions(), 0);
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\nz");
+        EXPECT_EQ(f.Actions(), 1);
+        // The document's undo takes the cell back.
+        f.editor.Undo();
+        CellEditor::Pump();
+        f.Table().DestroyInplaceEditor(true);
+        EXPECT_EQ(f.Cell(0, 0), "00");
+    }
+    // Page breaks belong to the document around the table: refused while a cell is edited.
+    CellEditor f;
+    f.Start(1, 2);
+    f.Open(0, 0);
+    const std::string before = f.RVF();
+    f.editor.InsertPageBreak();
+    EXPECT_EQ(f.RVF(), before);
+}
+
+TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    f.Open(0, 1);
+    f.Type("p");
+    table.SetCellPadding(6);
+    table.SetColor(qv::clYellow);
+    f.editor.Format();
+    ASSERT_EQ(f.Edited(), "0,1");
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    EXPECT_EQ(editor.LeftMargin, 6);
+    EXPECT_EQ(editor.TopMargin, 6);
+    EXPECT_EQ(editor.Color, qv::clYellow);
+    EXPECT_FALSE(editor.CellTransparent);
+    // The editor covers its cell's box; its text starts at the new padding.
+    const TRVTableCellData& cell = *table.GetCell(0, 1);
+    EXPECT_EQ(editor.width(), cell.Width);
+    EXPECT_EQ(editor.height(), cell.Height);
+    EXPECT_EQ(editor.EditData().DrawItems.GetItem(0)->Left, 6);
+    EXPECT_EQ(f.Cell(0, 1), "p01");
+}
