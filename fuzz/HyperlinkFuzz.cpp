@@ -4,8 +4,8 @@
 // which may only lead to local files. The first byte chooses the caret and the space filler; the
 // rest is the text, read both as 8-bit and as UTF-16 characters, and as a picture location.
 #include "platform/DialogsTestDouble.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
-#include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 
 #include <QWidget>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     // A picture location names a local file, with slashes, of no other host, or nothing.
-    const std::string file = LocalPictureFile(bytes);
+    const std::string file = qv::LocalFileOfLocation(bytes);
     if (!file.empty() && (file.find('\\') != std::string::npos || file.rfind("//", 0) == 0))
         __builtin_trap();
     if (!file.empty() && bytes.find(':') == std::string::npos && file.size() != bytes.size())

@@ -1,7 +1,9 @@
 # Seeds of EditorPasteFuzz: the first byte picks the way in (bits 0-1: 0 paste, 1 drop, 2 RVF
 # stream, 3 RTF stream) and the format (bits 2-4: own format, RTF, CF_TEXT, CF_UNICODETEXT,
 # CF_DIB, CF_ENHMETAFILE, address, HTML); the rest is the data. The RVF comes from the reader's
-# written seeds, the RTF from the LibreOffice and AbiWord fixtures of the RTF reader's seeds.
+# written seeds, the RTF from the LibreOffice and AbiWord fixtures of the RTF reader's seeds;
+# stream-rtf-wide-picture makes the document wider than the editor, so that undoing it formats
+# the whole document.
 # Run from fuzz/corpus: python3 make-editor-paste-seeds.py
 import os, struct
 
@@ -29,6 +31,8 @@ files = {
     "drop-unicode-odd": seed(1, 3, "ab".encode("utf-16-le") + b"\x41"),
     "stream-rvf": seed(2, 0, rvf),
     "stream-rtf-lists": seed(3, 0, lists),
+    "stream-rtf-wide-picture": seed(3, 0, b"{\\rtf1 a\\par{\\pict\\wbitmap0\\picw500\\pich1\\wbmbitspixel1"
+        b"\\wbmwidthbytes64 " + b"f" * 128 + b"}\\par b\\par c}"),
 }
 os.makedirs("EditorPasteFuzz", exist_ok=True)
 for name, data in files.items():

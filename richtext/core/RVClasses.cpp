@@ -1,13 +1,14 @@
 // Owning lists, integer and colour lists, the byte stream interface and the growing memory stream.
 #include "richtext/core/RVClasses.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -229,13 +230,10 @@ void TRVColorList::AddUnique(std::int32_t color)
 
 std::string RVReadFileBytes(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream bytes;
-    if (in)
-        bytes << in.rdbuf();
-    if (!in || in.bad())
+    std::string bytes;
+    if (!qv::ReadRegularFile(fileName, RVMaxDocumentFileSize, bytes))
         throw EStreamError("Cannot open file \"" + fileName + "\"");
-    return bytes.str();
+    return bytes;
 }
 
 void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes)

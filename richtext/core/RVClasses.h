@@ -71,8 +71,11 @@ private:
     T m_old;
 };
 
-// The whole content of a file; raises EStreamError "Cannot open file "%s"" when it cannot be
-// read.
+// The largest document file (RVF, RTF, text) read whole.
+constexpr std::int64_t RVMaxDocumentFileSize = std::int64_t(1) << 30;
+// The whole content of a regular file of at most RVMaxDocumentFileSize bytes; raises EStreamError
+// "Cannot open file "%s"" when it cannot be read, and for a name of a device, a pipe or a folder,
+// which could block the read or never end it (qv::ReadRegularFile).
 std::string RVReadFileBytes(const std::string& fileName);
 // Writes a file through a temporary file that replaces the old one only when complete; raises
 // EStreamError "Cannot create file "%s"" (the old file stays).

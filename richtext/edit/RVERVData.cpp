@@ -78,11 +78,12 @@ void TRVEditRVData::Format(bool keepPosition, bool reformatAll, bool noScroll, i
         TZozaRizaRVData::Format(keepPosition, reformatAll, noScroll, depth, canvas, onlyTail, itemFlag1, itemFlag2);
         return;
     }
-    // The caret survives a format as an item position.
+    // The caret survives a format as an item position. The pieces still name the items of the
+    // last format: a caret on an item taken away since then (an undone insertion) keeps none.
     int caretItemNo = -1, caretItemOffs = 0;
     const bool keep = keepPosition || onlyTail;
     if (keep) {
-        if (const TRVCharPos* stop = CaretStop())
+        if (const TRVCharPos* stop = CaretStop(); stop && DrawItems.ItemNoOf(stop->PieceIndex) < GetItemCount())
             DrawItemToItem(stop->PieceIndex, stop->PieceOffset, caretItemNo, caretItemOffs);
     }
     const bool takeStyles = StateFlags & rvstTakeCurStylesFromCaret;

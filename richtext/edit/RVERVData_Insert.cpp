@@ -13,8 +13,6 @@
 #include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -949,12 +947,7 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
 bool TRVEditRVData::InsertTextFromFile(const std::string& fileName)
 {
     try {
-        std::ifstream file(fileName, std::ios::binary);
-        if (!file)
-            return false;
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        std::string text = contents.str();
+        std::string text = RVReadFileBytes(fileName);
         ReplaceZeroChars(text);
         InsertText(text, true, false);
         return true;
@@ -966,12 +959,7 @@ bool TRVEditRVData::InsertTextFromFile(const std::string& fileName)
 bool TRVEditRVData::InsertTextFromFileW(const std::string& fileName)
 {
     try {
-        std::ifstream file(fileName, std::ios::binary);
-        if (!file)
-            return false;
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        InsertTextW(contents.str(), true, false);
+        InsertTextW(RVReadFileBytes(fileName), true, false);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -9,12 +9,12 @@
 #include "platform/Metafile.h"
 #include "platform/InputState.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEditScopes.h"
-#include "richtext/io/RVRTFPicture.h"
 #include "richtext/io/RVRTFProps.h"
 
 #include <QDragEnterEvent>
@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 // --- blocks read from the clipboard and drops ------------------------------------------------------------
 
@@ -176,16 +174,6 @@ private:
     const TRVUndoInfos* m_before;
 };
 
-std::string ReadWholeFile(const std::string& fileName)
-{
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw qv::Exception("Cannot open file " + fileName);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
 } // namespace
 
 bool TCustomZozaRizaEdit::InsertRVFFromStream(TStream& stream)
@@ -225,7 +213,7 @@ bool TCustomZozaRizaEdit::InsertRVFFromFile(const std::string& fileName)
 {
     try {
         TRVMemoryStream stream;
-        stream.WriteString(ReadWholeFile(fileName));
+        stream.WriteString(RVReadFileBytes(fileName));
         stream.SetPosition(0);
         return InsertRVFFromStream(stream);
     } catch (const std::exception&) {
@@ -238,7 +226,7 @@ bool TCustomZozaRizaEdit::InsertRTFFromFile(const std::string& fileName)
     TRVRTFReaderProperties& props = RTFReadProperties();
     try {
         TRVMemoryStream stream;
-        stream.WriteString(ReadWholeFile(fileName));
+        stream.WriteString(RVReadFileBytes(fileName));
         stream.SetPosition(0);
         const size_t slash = fileName.find_last_of('/');
         props.BasePath = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
@@ -481,7 +469,7 @@ bool TCustomZozaRizaEdit::PasteGraphicFiles(bool useNames)
     for (const std::string& file : files) {
         std::unique_ptr<TRVGraphic> picture;
         try {
-            picture = RTFLoadPictureFile(file);
+            picture = LoadLocalPictureFile(file);
         } catch (const std::exception&) {
             picture.reset();
         }
@@ -983,7 +971,7 @@ bool TCustomZozaRizaEdit::InsertDroppedFormat(DropState& drop, qv::ClipFormat fo
 bool TCustomZozaRizaEdit::InsertDroppedFile(const std::string& fileName)
 {
     try {
-        if (std::unique_ptr<TRVGraphic> picture = RTFLoadPictureFile(fileName))
+        if (std::unique_ptr<TRVGraphic> picture = LoadLocalPictureFile(fileName))
             return InsertPicture(std::string(), picture->Clone(), rvvaBaseline);
         std::string extension;
         const size_t dot = fileName.find_last_of('.');

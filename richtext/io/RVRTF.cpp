@@ -8,8 +8,6 @@
 #include "richtext/core/RVItem.h"
 #include "richtext/io/RVRTF_Codes.h"
 
-#include <QFile>
-
 #include <climits>
 
 namespace {
@@ -31,36 +29,6 @@ int HexValue(int ch)
         return ch - 'A' + 10;
     return -1;
 }
-
-// A stream over a file opened for reading.
-class TQFileStream : public TStream {
-public:
-    explicit TQFileStream(QFile& file)
-        : m_file(file)
-    {
-    }
-    std::int64_t Read(void* buffer, std::int64_t count) override
-    {
-        const qint64 n = m_file.read(static_cast<char*>(buffer), count);
-        return n < 0 ? 0 : n;
-    }
-    std::int64_t Write(const void*, std::int64_t) override { return 0; }
-    std::int64_t Seek(std::int64_t offset, int origin) override
-    {
-        std::int64_t target = offset;
-        if (origin == 1)
-            target += m_file.pos();
-        else if (origin == 2)
-            target += m_file.size();
-        m_file.seek(target);
-        return m_file.pos();
-    }
-    std::int64_t GetSize() const override { return m_file.size(); }
-    void SetSize(std::int64_t) override { }
-
-private:
-    QFile& m_file;
-};
 
 }
 
@@ -137,10 +105,14 @@ TRVRTFReader::~TRVRTFReader() = default;
 
 int TRVRTFReader::ReadFromFile(const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read whole, and only from a regular file: a pipe or a device named here never ends a read.
+    TRVMemoryStream stream;
+    try {
+        stream.WriteString(RVReadFileBytes(fileName));
+    } catch (const std::exception&) {
         return rtf_ec_FileOpenError;
-    TQFileStream stream(file);
+    }
+    stream.SetPosition(0);
     return ReadFromStream(stream);
 }
 
@@ -519,8 +491,9 @@ int TRVRTFReader::PopState()
         if (result != rtf_ec_OK)
             return result;
     }
-    // The instruction (and whether it consumed the field's result) belongs to the field group.
-    if (m_state.Destination == rdsFldInst && outer.Destination != rdsFldInst) {
+    // The instruction (and whether it consumed the field's result) belongs to the field group;
+    // the text of a group inside the instruction, as Word writes it, belongs to the instruction.
+    if (m_state.Destination == rdsFldInst) {
         outer.FieldCode = m_state.FieldCode;
         if (m_state.SkipFieldResult)
             outer.SkipFieldResult = true;

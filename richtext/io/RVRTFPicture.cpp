@@ -1,4 +1,4 @@
-// Making graphics from RTF picture data and from linked picture files.
+// Making graphics from RTF picture data.
 #include "richtext/io/RVRTFPicture.h"
 
 #include "platform/Exception.h"
@@ -6,8 +6,6 @@
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/io/RVRTF.h"
-
-#include <QFile>
 
 #include <cmath>
 
@@ -151,26 +149,4 @@ bool RTFMakePictureGraphic(TRVRTFPicture& picture, std::unique_ptr<TRVGraphic>& 
         picture.SuggestedHeight = RoundPixels(picture.PicHGoalTw * static_cast<double>(ppi) / 1440);
     }
     return true;
-}
-
-std::unique_ptr<TRVGraphic> RTFLoadPictureFile(const std::string& fileName)
-{
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (256LL << 20))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    const std::string_view data(bytes.constData(), static_cast<size_t>(bytes.size()));
-    static const char* const classes[] = {"TBitmap", "TJPEGImage", "TPngImage", "TMetafile", "TIcon"};
-    for (const char* name : classes) {
-        std::unique_ptr<TRVGraphic> graphic = RVCreateGraphic(name);
-        if (!graphic)
-            continue;
-        try {
-            graphic->LoadFromBytes(data);
-            if (!graphic->Empty())
-                return graphic;
-        } catch (const std::exception&) {
-        }
-    }
-    return nullptr;
 }

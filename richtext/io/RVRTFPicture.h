@@ -1,6 +1,6 @@
 // Pictures of RTF: the graphic made from a picture's data by its type (with the WMF size, the DIB
 // file header, device-dependent bitmaps checked against their data, lone metafile bitmaps and goal
-// sizes), and pictures loaded from files for linked-picture fields.
+// sizes). Pictures linked by file name are read by LoadPictureLocation (richtext/core/RVPictureFile.h).
 #pragma once
 
 #include <memory>
@@ -15,6 +15,3 @@ struct TRVRTFPicture;
 // makes no picture raises qv::Exception.
 bool RTFMakePictureGraphic(TRVRTFPicture& picture, std::unique_ptr<TRVGraphic>& graphic, int pixelsPerInch,
     bool extractMetafileBitmaps);
-// A picture file (bitmap, JPEG, PNG, icon or metafile, told by its bytes); nullptr when the file
-// cannot be read or holds no known picture.
-std::unique_ptr<TRVGraphic> RTFLoadPictureFile(const std::string& fileName);

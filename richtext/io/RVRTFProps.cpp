@@ -17,8 +17,6 @@
 #include "richtext/layout/RVDocParams.h"
 #include "richtext/table/RVTable.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>

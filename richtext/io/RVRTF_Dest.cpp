@@ -8,10 +8,9 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/io/RVRTF_Codes.h"
 #include "richtext/io/RVRTFPicture.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -945,8 +944,10 @@ bool TRVRTFReader::LoadLinkedPicture(const std::string& name, std::unique_ptr<TR
         if (graphic)
             return true;
     }
+    // Without a loader of the host's, only a local regular file of bounded size is read, so that
+    // a name in the document cannot make the read wait on a pipe or read a device without end.
     try {
-        graphic = RTFLoadPictureFile(name);
+        graphic = LoadPictureLocation(name);
     } catch (const std::exception&) {
         graphic.reset();
     }

@@ -8,6 +8,7 @@
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
@@ -19,15 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QUrl>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <random>
 
 namespace {
@@ -735,36 +729,6 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
 
 namespace {
 
-// The bytes of a regular file of at most RVAMaxPictureFileSize bytes. The file is checked before
-// it is opened (opening a device may act on it) and again once open, without waiting on a pipe.
-bool ReadRegularFile(const std::string& fileName, std::string& bytes)
-{
-    struct stat info {};
-    if (fileName.empty() || ::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= RVAMaxPictureFileSize;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(info.st_size), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        // A file that shrank while it was read gives what it held.
-        bytes.resize(done);
-    }
-    ::close(fd);
-    return ok;
-}
-
-
 // The invalid-picture image for a picture of that size: white, the image at (1, 1) in a white
 // frame, a grey frame round it all; a copy of the image when no size (or no sane size) is asked.
 std::unique_ptr<TRVGraphic> InvalidPictureOfSize(TRVStyle* style, int width, int height)
@@ -790,60 +754,10 @@ std::unique_ptr<TRVGraphic> InvalidPictureOfSize(TRVStyle* style, int width, int
 
 }
 
-std::string LocalPictureFile(std::string location)
-{
-    std::replace(location.begin(), location.end(), '\\', '/');
-    // A scheme: a letter, then letters, digits, "+", "." or "-", then ":".
-    size_t colon = 0;
-    const auto schemeChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-';
-    };
-    if (!location.empty() && std::isalpha(static_cast<unsigned char>(location[0]))) {
-        colon = 1;
-        while (colon < location.size() && schemeChar(location[colon]))
-            ++colon;
-        if (colon >= location.size() || location[colon] != ':')
-            colon = 0;
-    }
-    if (colon > 0) {
-        if (QString::fromStdString(location.substr(0, colon)).compare("file", Qt::CaseInsensitive) != 0)
-            return std::string();
-        const QUrl url(QString::fromStdString(location));
-        if (!url.isValid() || !url.isLocalFile())
-            return std::string();
-        location = url.toLocalFile().toStdString();
-        std::replace(location.begin(), location.end(), '\\', '/');
-    }
-    if (location.rfind("//", 0) == 0)
-        return std::string();
-    return location;
-}
-
-std::unique_ptr<TRVGraphic> LoadLocalPictureFile(const std::string& fileName)
-{
-    std::string bytes;
-    if (!ReadRegularFile(fileName, bytes) || bytes.empty())
-        return nullptr;
-    static const char* const classes[] = {"TBitmap", "TJPEGImage", "TPngImage", "TMetafile", "TIcon"};
-    for (const char* name : classes) {
-        std::unique_ptr<TRVGraphic> graphic = RVCreateGraphic(name);
-        if (!graphic)
-            continue;
-        try {
-            graphic->LoadFromBytes(bytes);
-            if (!graphic->Empty())
-                return graphic;
-        } catch (const std::exception&) {
-        }
-    }
-    return nullptr;
-}
-
 void LoadImportedPicture(TCustomZozaRiza& sender, const std::string& location, int width, int height,
     std::unique_ptr<TRVGraphic>& graphic)
 {
-    const std::string fileName = LocalPictureFile(location);
-    graphic = fileName.empty() ? nullptr : LoadLocalPictureFile(fileName);
+    graphic = LoadPictureLocation(location);
     if (graphic)
         return;
     sender.ImportedPictureInvalid = true;

@@ -202,16 +202,6 @@ public:
     const std::string& RememberedFileName() const { return m_fileName; }
 };
 
-// The largest picture file read from disk.
-constexpr std::int64_t RVAMaxPictureFileSize = std::int64_t(64) << 20;
-// The picture in a picture file (bitmap, JPEG, PNG, metafile or icon, told by its bytes): only a
-// regular file of at most RVAMaxPictureFileSize bytes is read, never a device or a pipe, which
-// could block or never end. nullptr when the file cannot be read or holds no known picture.
-std::unique_ptr<TRVGraphic> LoadLocalPictureFile(const std::string& fileName);
-// The local file a picture location of a document names, backslashes read as slashes; empty for
-// a location that names none: an address of another scheme than "file:", a "file:" address of
-// another host, a "\\host" or "//host" share, or nothing.
-std::string LocalPictureFile(std::string location);
 // The OnImportPicture handler installed while files are opened and inserted: loads the picture
 // of a location a document refers to. Backslashes count as slashes; only local files are read
 // (a path, or a "file:" address naming no other host), never other schemes nor "\\host"

@@ -2,6 +2,7 @@
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 
 #include "platform/Dialogs.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"

@@ -13,11 +13,14 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -254,6 +257,62 @@ TEST(RVEditPaste, PictureFilesArePastedAsOneActionWithTheirNames)
     EXPECT_EQ(f.Dump(), "ab");
 }
 
+// A file list pasted or dropped may name anything: only regular files are read, so that a pipe
+// or a device in it neither holds the editor up nor is read without end.
+TEST(RVEditPaste, FileListsAndDropsReadOnlyRegularFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&dir](const char* name) { return dir.filePath(name).toStdString(); };
+    const std::string picture = path("dot.bmp");
+    {
+        QFile out(QString::fromStdString(picture));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string bytes = qv::Bitmap(4, 3).SaveToBytes();
+        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    for (const char* pipe : {"pipe.bmp", "pipe.rtf", "pipe.txt"})
+        ASSERT_EQ(::mkfifo(path(pipe).c_str(), 0600), 0);
+    for (const char* zero : {"zero.bmp", "zero.rvf", "zero.txt"})
+        ASSERT_TRUE(QFile::link("/dev/zero", QString::fromStdString(path(zero))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.rtf"));
+    const std::vector<std::string> others = {path("pipe.bmp"), path("pipe.rtf"), path("pipe.txt"), path("zero.bmp"),
+        path("zero.rvf"), path("zero.txt"), path("folder.rtf")};
+    std::vector<std::string> files = others;
+    files.push_back(picture);
+
+    EditorFixture f;
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(qv::CF_HDROP, qv::MakeDropFiles(files));
+    }
+    f.Load("ab");
+    f.SetCaret(0, 2);
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "a|{pic 0x0}|b");
+
+    ForeignData foreign;
+    QList<QUrl> urls;
+    for (const std::string& file : files)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    foreign.mime.setUrls(urls);
+    f.Load("ab");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "a|{pic 0x0}|b");
+
+    // Inserted by name, they fail and leave the document as it was.
+    f.Load("ab");
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(f.editor.InsertRTFFromFile(other));
+        EXPECT_FALSE(f.editor.InsertRVFFromFile(other));
+        EXPECT_FALSE(f.editor.InsertTextFromFile(other));
+        EXPECT_FALSE(f.editor.InsertTextFromFileW(other));
+    }
+    EXPECT_EQ(f.Dump(), "ab");
+}
+
 TEST(RVEditPaste, DropsFromOtherProgramsEndSelectedAsOneAction)
 {
     EditorFixture f;
@@ -456,4 +515,37 @@ TEST(RVEditPaste, LinksReadAndWrittenGoThroughTheControlsEvents)
     insert(plain);
     EXPECT_EQ(linkTag(plain), std::nullopt);
     EXPECT_EQ(exported(plain).find("written:"), std::string::npos);
+}
+
+// Undoing an insertion that made the document wider than the window formats it whole while the
+// caret still stands after the inserted items: it goes back where it was. LibreOffice's table
+// (a nested table in a row left unclosed) is such an insertion, and so is a wide picture.
+TEST(RVEditPaste, AnInsertionThatWidenedTheDocumentUndoesAndRedoes)
+{
+    QFile file(QString(QV_TEST_DATA) + "/richtext/rtf/lo-table.rtf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray table = file.readAll();
+    const std::string picture = "{\\rtf1 a\\par{\\pict\\wbitmap0\\picw500\\pich1\\wbmbitspixel1\\wbmwidthbytes64 "
+        + std::string(128, 'f') + "}\\par b\\par c}";
+    for (const std::string& rtf : {std::string(table.constData(), static_cast<size_t>(table.size())), picture}) {
+        SCOPED_TRACE(rtf.substr(0, 40));
+        EditorFixture f;
+        f.Load("ab");
+        f.SetCaret(0, 2);
+        const std::string before = f.RVF();
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        ASSERT_TRUE(f.editor.InsertRTFFromStream(stream));
+        const std::string after = f.RVF();
+        ASSERT_GT(f.Data().DocumentWidth, f.editor.ClientWidth());
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.Caret(), "0:2");
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    }
 }

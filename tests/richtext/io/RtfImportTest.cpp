@@ -214,6 +214,8 @@ TEST_F(Import, HyperlinkTargets)
         {"HYPERLINK \"/abs/doc.htm\"", "/docs/", "/abs/doc.htm"},
         {"HYPERLINK \"http://x.org/a%20b\"", "/docs/", "http://x.org/a b"},
         {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/docs/", "\\\\server\\share"},
+        // Word puts the instruction into a group of its own.
+        {"{HYPERLINK \"http://x.org/\"}", "/docs/", "http://x.org/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instruction);

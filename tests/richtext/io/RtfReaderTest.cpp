@@ -1,13 +1,18 @@
 // The RTF reader: result codes, text runs and their positions, Unicode fallback skipping, binary
 // runs, formatting records, tables of the document and table events.
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/io/RVRTF.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <clocale>
 
 #include <string>
@@ -108,6 +113,9 @@ TEST(RtfReader, ResultCodesAndDeliveredText)
         {"{\\rtf1{\\field{\\*\\fldinst SYMBOL abc \\\\f \"Symbol\"}{\\fldrslt r}}}", 0, "P:r|"},
         {"{\\rtf1{\\field{\\*\\fldinst SEQ Figure \\\\* ROMAN \\\\r 3}{\\fldrslt 9}}}", 0, "seq:Figure/4/r3|"},
         {"{\\rtf1{\\field{\\*\\fldinst SEQ Table}{\\fldrslt 9}}}", 0, "seq:Table/0/-0|"},
+        // The instruction gathers the text of its inner groups, as Word writes it.
+        {"{\\rtf1{\\field{\\*\\fldinst {SEQ Figure \\\\* ROMAN}}{\\fldrslt 9}}}", 0, "seq:Figure/4/-0|"},
+        {"{\\rtf1{\\field{\\*\\fldinst {\\b SEQ}{ Table}}{\\fldrslt 9}}}", 0, "seq:Table/0/-0|"},
         {"{\\rtf1{\\pict\\emfblip 0102}x}", 0, "pict:0/none|C:x|"},
         {"{\\rtf1{\\pict\\macpict 0102}x}", 0, "P:x|"},
         {"{\\rtf1{\\pict{\\pict 00}}}", 10, ""},
@@ -134,11 +142,64 @@ TEST(RtfReader, LinkedPictureIsRetriedWithEscapesDecoded)
         run.reader.BasePath = base;
         EXPECT_EQ(run.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"a%20b.bmp\" \\\\* MERGEFORMAT}{\\fldrslt r}}}"), 0);
         EXPECT_EQ(run.Text(), "pict:linked " + folder + "/a b.bmp/graphic|C:r|");
+        EventLog nested;
+        nested.reader.BasePath = base;
+        EXPECT_EQ(nested.Read("{\\rtf1{\\field{\\*\\fldinst {INCLUDEPICTURE \"a%20b.bmp\" \\\\* MERGEFORMAT }}{\\fldrslt r}}}"), 0);
+        EXPECT_EQ(nested.Text(), run.Text());
     }
     EventLog missing;
     missing.reader.BasePath = folder;
     EXPECT_EQ(missing.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"none%20here.bmp\"}{\\fldrslt r}}}"), 0);
     EXPECT_EQ(missing.Text(), "P:r|");
+}
+
+// Without a loader of the host's, a linked picture is read only from a local regular file of
+// bounded size: a pipe, a device, a folder, an address of another scheme or a share gives none,
+// and the read goes on at once.
+TEST(RtfReader, LinkedPicturesWithoutALoaderComeOnlyFromLocalRegularFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&dir](const char* name) { return dir.filePath(name).toStdString(); };
+    const QString source = QString(QV_TEST_DATA) + "/platform/qt-gradient-8bit.bmp";
+    ASSERT_TRUE(QFile::copy(source, dir.filePath("a.bmp")));
+    ASSERT_TRUE(QFile::copy(source, dir.filePath("big.bmp")));
+    {
+        QFile big(dir.filePath("big.bmp"));
+        ASSERT_TRUE(big.resize(RVMaxPictureFileSize + 1));
+    }
+    ASSERT_EQ(::mkfifo(path("pipe.bmp").c_str(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.bmp")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
+    std::string backslashed = path("a.bmp");
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const struct {
+        std::string name;
+        bool loaded;
+    } cases[] = {
+        {path("a.bmp"), true},
+        {backslashed, true},
+        {"file://" + path("a.bmp"), true},
+        {path("pipe.bmp"), false},
+        {path("zero.bmp"), false},
+        {path("folder.bmp"), false},
+        {path("big.bmp"), false},
+        {"//host" + path("a.bmp"), false},
+        {"http://example.org/a.bmp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each backslash of the name is doubled in the instruction, and again in RTF.
+        std::string quoted;
+        for (char ch : c.name)
+            quoted += ch == '\\' ? std::string(4, '\\') : std::string(1, ch);
+        EventLog run;
+        EXPECT_EQ(run.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"" + quoted + "\"}{\\fldrslt r}}}"), 0);
+        if (c.loaded)
+            EXPECT_EQ(run.Text(), "pict:linked " + c.name + "/graphic|C:r|");
+        else
+            EXPECT_EQ(run.Text(), "P:r|");
+    }
 }
 
 TEST(RtfReader, SymbolFieldSizeReadsAPointInEveryLocale)

@@ -5,7 +5,7 @@
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "richtext/edit/RVEditTestSupport.h"
-#include "richtext/io/RVRTFPicture.h"
+#include "richtext/core/RVPictureFile.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 
@@ -211,7 +211,7 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     ASSERT_TRUE(dot.save(bitmap));
     f.Load("text");
     f.SetCaret(0, 5);
-    ASSERT_TRUE(f.editor.InsertPicture("", RTFLoadPictureFile(bitmap.toStdString()), rvvaBaseline));
+    ASSERT_TRUE(f.editor.InsertPicture("", LoadLocalPictureFile(bitmap.toStdString()), rvvaBaseline));
     EXPECT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QDir(folder).isEmpty());
@@ -278,7 +278,7 @@ TEST_F(FileActionsTest, ImportedPicturesAreReadOnlyFromLocalRegularFiles)
         QFile big(QString::fromStdString(Path("big.bmp")));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.write(ReadFile(path).c_str(), qint64(ReadFile(path).size())) > 0);
-        ASSERT_TRUE(big.resize(RVAMaxPictureFileSize + 1));
+        ASSERT_TRUE(big.resize(RVMaxPictureFileSize + 1));
     }
     const struct {
         std::string location;
