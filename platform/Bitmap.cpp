@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int MaxSide = 32767;
 constexpr long long MaxPixels = 32LL * 1024 * 1024; // 128 MB at 32 bits a pixel
+constexpr std::int64_t MaxPictureFileSize = std::int64_t(1) << 30;
 
 std::int32_t Le32(std::string_view b, size_t offset)
 {
@@ -41,16 +43,14 @@ void CheckSize(int width, int height)
         throw Exception("Bitmap too large: " + std::to_string(width) + " x " + std::to_string(height));
 }
 
+// A picture file: a regular file of at most MaxPictureFileSize bytes, so that a pipe or a device named like a
+// picture (a file dialog's preview reads whatever is highlighted) cannot block or read forever.
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadRegularFile(path, MaxPictureFileSize, bytes))
         throw Exception("Cannot open file \"" + path + "\"");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw Exception("Cannot read file \"" + path + "\"");
-    return bytes.str();
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)

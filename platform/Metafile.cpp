@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
@@ -263,11 +264,12 @@ void Metafile::LoadFromWindowsBits(std::string_view bits, int widthPx, int heigh
 
 void Metafile::LoadFromFile(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of bounded size: a pipe or a device named like a metafile would block
+    // or read without end.
+    std::string bytes;
+    if (!ReadRegularFile(path, std::int64_t(1) << 30, bytes))
         throw Exception("Cannot open file \"" + path + "\"");
-    const QByteArray bytes = file.readAll();
-    LoadFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    LoadFromBytes(bytes);
 }
 
 void Metafile::SaveToFile(const std::string& path) const

@@ -201,8 +201,9 @@ public:
     // Text split into paragraphs, line breaks, page breaks and tab items, inserted at the caret.
     void InsertText(const std::string& text, bool takeTags, bool caretAtStart);
     void InsertTextW(const std::string& rawUnicode, bool takeTags, bool caretAtStart);
-    bool InsertTextFromFile(const std::string& fileName);
-    bool InsertTextFromFileW(const std::string& fileName);
+    // The bytes of an 8-bit text file (zero bytes made blanks) or of a UTF-16 one, inserted as text.
+    void InsertTextFileBytes(std::string text);
+    void InsertTextFileBytesW(const std::string& rawUnicode);
     void InsertTextFileStream(TStream& stream);
     void InsertTextFileStreamW(TStream& stream);
 

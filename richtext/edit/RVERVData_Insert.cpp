@@ -944,27 +944,13 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
     UpdateParentControl();
 }
 
-bool TRVEditRVData::InsertTextFromFile(const std::string& fileName)
+void TRVEditRVData::InsertTextFileBytes(std::string text)
 {
-    try {
-        std::string text = RVReadFileBytes(fileName);
-        ReplaceZeroChars(text);
-        InsertText(text, true, false);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    ReplaceZeroChars(text);
+    InsertText(text, true, false);
 }
 
-bool TRVEditRVData::InsertTextFromFileW(const std::string& fileName)
-{
-    try {
-        InsertTextW(RVReadFileBytes(fileName), true, false);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+void TRVEditRVData::InsertTextFileBytesW(const std::string& rawUnicode) { InsertTextW(rawUnicode, true, false); }
 
 void TRVEditRVData::InsertTextFileStream(TStream& stream)
 {

@@ -43,6 +43,17 @@ private:
     bool m_open = false;
 };
 
+// The whole of a file to insert; false when it cannot be read (not a regular file, too large).
+bool ReadInsertedFile(const std::string& fileName, std::string& bytes)
+{
+    try {
+        bytes = RVReadFileBytes(fileName);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // The editor's conversion handler for the length of one style operation.
 class ConversionGuard {
 public:
@@ -266,29 +277,37 @@ bool TCustomZozaRizaEdit::InsertTextFromFile(const std::string& fileName)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertTextFromFile(fileName);
+    // The file is read before anything changes: one that cannot be read leaves the document,
+    // the selection and the undo list as they were.
+    std::string text;
+    if (!ReadInsertedFile(fileName, text))
+        return false;
     TRVEditRVData& data = EditData();
     TRVStateFlagScope inserting(data, rvstTextInsertion);
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return true;
-    const bool result = data.InsertTextFromFile(fileName);
+    data.InsertTextFileBytes(std::move(text));
     frame.End();
-    return result;
+    return true;
 }
 
 bool TCustomZozaRizaEdit::InsertTextFromFileW(const std::string& fileName)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertTextFromFileW(fileName);
+    std::string raw;
+    if (!ReadInsertedFile(fileName, raw))
+        return false;
     TRVEditRVData& data = EditData();
     TRVStateFlagScope inserting(data, rvstTextInsertion);
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return true;
     SwitchToDefUnicodeStyle();
-    const bool result = data.InsertTextFromFileW(fileName);
+    data.InsertTextFileBytesW(raw);
     frame.End();
-    return result;
+    return true;
 }
 
 void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)

@@ -1,10 +1,13 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/Metafile.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -141,6 +144,16 @@ TEST(Bitmap, DamagedFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(bitmap.GetPixel(0, 0), clRed);
     }
     EXPECT_THROW(bitmap.LoadFromFile(TempPath("missing.bmp")), Exception);
+    // A pipe or a device named like a picture is refused at once (a file dialog's preview reads
+    // whatever the user highlights); reading it would block or never end.
+    const std::string pipe = TempPath("pipe.bmp");
+    std::remove(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(bitmap.LoadFromFile(pipe), Exception);
+    Metafile metafile;
+    EXPECT_THROW(metafile.LoadFromFile(pipe), Exception);
+    std::remove(pipe.c_str());
+    EXPECT_THROW(bitmap.LoadFromFile("/dev/zero"), Exception);
     EXPECT_THROW(bitmap.SetSize(40000, 10), Exception);
     EXPECT_THROW(bitmap.SetSize(10000, 10000), Exception);
     EXPECT_EQ(bitmap.Width(), 8);

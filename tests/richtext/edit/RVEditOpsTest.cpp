@@ -222,7 +222,14 @@ TEST(RVEditOps, RefusedInsertionsAnswerAsTheySay)
     EXPECT_EQ(f.Dump(), "ab");
     EXPECT_FALSE(f.editor.Modified);
     f.editor.OnChanging = nullptr;
+    // A file that cannot be read changes nothing, not even the selection it would replace.
+    f.editor.SelectAll();
     EXPECT_FALSE(f.editor.InsertTextFromFile(file + ".missing"));
+    EXPECT_FALSE(f.editor.InsertTextFromFileW(dir.path().toStdString()));
+    EXPECT_EQ(f.Dump(), "ab");
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    EXPECT_FALSE(f.editor.Modified);
+    f.editor.Deselect();
     f.SetCaret(0, 1);
     EXPECT_TRUE(f.editor.InsertTextFromFile(file));
     EXPECT_EQ(f.Dump(), "from a fileab");
