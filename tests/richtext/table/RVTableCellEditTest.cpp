@@ -554,6 +554,21 @@ TEST(RVTableCellEdit, TypingLaysOutOnlyTheEditedCellUntilAColumnMustWiden)
     EXPECT_EQ(f.Inplace()->width(), table.GetCell(0, 0)->Width);
 }
 
+TEST(RVTableCellEdit, TypingInACellFarBelowTheViewScrollsItIntoViewAtOnce)
+{
+    // The editor's widget stands clamped a window's reach below the view; the scroll goes by the
+    // cell's real place, not by the widget's.
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1500, 1);
+    f.Open(1499, 0, true);
+    ASSERT_GT(table.GetCell(1499, 0)->Top, 2 * RVChildTopLimit);
+    f.Type("x");
+    EXPECT_EQ(f.Cell(1499, 0), "14990x");
+    const int top = TRVScroller::ChildTag(*f.Inplace());
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + f.Inplace()->height(), f.editor.viewport()->height());
+}
+
 TEST(RVTableCellEdit, ATransparentCellShowsTheDocumentBehindItsEditor)
 {
     CellEditor f;
