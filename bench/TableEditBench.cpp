@@ -1,8 +1,9 @@
 // Table editing speed. An editor holding one table of N rows of 4 cells (N = 10^3, 10^4,
 // 5 x 10^4; numbers as the publication frame puts a graph's data, Times 12 on real fonts, 784
-// pixels): a row inserted and a row deleted at the top and in the middle, each with the table laid
-// out again, and their undo; the document written and read as RVF (hexadecimal and binary),
-// exported as HTML and RTF; and paginated for A4 at 600 pixels per inch through the test printer.
+// pixels): a row inserted and a row deleted at the top and in the middle, each with the table and
+// the document around it laid out again, and their undo; the document written and read as RVF
+// (hexadecimal and binary), exported as HTML and RTF; and paginated for A4 at 600 pixels per inch
+// through the test printer.
 // Against a QTextEdit holding the same QTextTable where Qt has the operation: insertRows and
 // removeRows with their undo (the document laid out again), toHtml and setHtml for writing and
 // reading, toHtml for HTML and the page count of the paginated layout. Structural changes are
@@ -395,7 +396,7 @@ int main(int argc, char** argv)
     // A first run warms the fonts and the allocator.
     Run(200);
     std::printf("\nTables of N x 4 cells; ours, QTextEdit with a QTextTable, ratio ours / Qt. Each row change\n"
-                "and undo lays the table out again; pagination: ours / Qt pages in brackets.\n");
+                "and undo is laid out; pagination: ours / Qt pages in brackets.\n");
     for (int rows : {1000, 10000, 50000})
         Run(rows);
     return 0;

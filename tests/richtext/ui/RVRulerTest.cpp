@@ -465,7 +465,7 @@ TEST(RVRulerTable, VerticalRulerSkipsRowsCoveredFromAboveAndKnowsTheirTableRows)
     ASSERT_TRUE(te.Active());
     ASSERT_EQ(te.Rows().Count(), 2);
     const double k = 1 / ruler.PixelsPerUnit();
-    const int lower = std::min(t.table->GetCell(2, 0)->Height, t.table->GetCell(2, 1)->Height);
+    const int lower = std::min(t.table->GetCell(2, 0)->BoxHeight(), t.table->GetCell(2, 1)->BoxHeight());
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * lower, 1e-9);
     EXPECT_NEAR(te.TableHeight(), k * (t.table->GetHeight(nullptr) - 2 * t.table->BorderWidth), 1e-9);
 }
@@ -562,22 +562,22 @@ TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
     TRulerTableEditor& te = ruler.TableEditor();
     ASSERT_TRUE(te.Active());
     ASSERT_EQ(te.Rows().Count(), 2);
-    const int top = table.GetCell(0, 0)->Height;
-    const int height = table.GetCell(2, 0)->Height;
+    const int top = table.GetCell(0, 0)->BoxHeight();
+    const int height = table.GetCell(2, 0)->BoxHeight();
     const int tableHeight = table.GetHeight(nullptr);
     const double k = 1 / ruler.PixelsPerUnit();
 
     te.SetRowPosition(1, te.GetRowPosition(1) + 30 * k);
-    EXPECT_EQ(table.GetCell(2, 0)->Height, height + 30);
-    EXPECT_EQ(table.GetCell(2, 1)->Height, height + 30);
-    EXPECT_EQ(table.GetCell(0, 0)->Height, top);
+    EXPECT_EQ(table.GetCell(2, 0)->BoxHeight(), height + 30);
+    EXPECT_EQ(table.GetCell(2, 1)->BoxHeight(), height + 30);
+    EXPECT_EQ(table.GetCell(0, 0)->BoxHeight(), top);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight + 30);
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * (height + 30), 1e-9);
     EXPECT_EQ(t.f.editor.CanUndo(), rvukModifyItem);
 
     t.f.editor.Inner = nullptr;
     t.f.editor.Undo();
-    EXPECT_EQ(table.GetCell(2, 0)->Height, height);
+    EXPECT_EQ(table.GetCell(2, 0)->BoxHeight(), height);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight);
     EXPECT_EQ(table.GetCell(2, 0)->BestHeight, 0);
     EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
