@@ -282,7 +282,8 @@ std::vector<int> LayoutOf(TableEditor& f)
 TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
 {
     // Rows inserted (copying a row or not) and deleted, their undo and redo, typing that widens or
-    // heightens a cell, and cell heights and widths, in random order; every few steps the layout
+    // heightens a cell, cell heights and widths, and cells merged across rows and unmerged, in
+    // random order; every few steps the layout
     // as the changes left it is compared with the whole table laid out again.
     const char* texts[] = {"a", "b\nc", "wide words here", "x"};
     for (unsigned seed : {11u, 12u, 13u, 14u}) {
@@ -291,8 +292,9 @@ TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
         TableEditor f;
         f.Start(8, 3);
         auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+        bool spanned = false;
         for (int step = 0; step < 80; ++step) {
-            const int kind = pick(9);
+            const int kind = pick(11);
             if (kind == 7 && f.editor.CanUndo() != rvukNone)
                 f.editor.Undo();
             else if (kind == 8 && f.editor.CanRedo() != rvukNone)
@@ -315,10 +317,19 @@ TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
                         t.DestroyInplaceEditor(true);
                         break;
                     case 5: t.ChangeCellBestHeight(pick(3) * 15, row, col); break;
+                    case 9:
+                        if (row + 1 < rows)
+                            t.MergeCells(row, col, 1, 2, false);
+                        break;
+                    case 10: t.UnmergeCells(0, 0, t.ColCount(), rows, true, true); break;
                     default: t.ChangeCellBestWidth(pick(4) == 0 ? 40 + pick(40) : 0, row, col); break;
                     }
                 });
             f.ExpectSound();
+            for (int r = 0; r < f.Table().RowCount(); ++r)
+                for (int c = 0; c < f.Table().ColCount(); ++c)
+                    if (TRVTableCellData* cell = f.Table().GetCell(r, c); cell && cell->RowSpan > 1)
+                        spanned = true;
             if (step % 3 != 2)
                 continue;
             const std::vector<int> byRows = LayoutOf(f);
@@ -326,6 +337,7 @@ TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
             f.editor.Format();
             ASSERT_EQ(byRows, LayoutOf(f)) << "step " << step;
         }
+        EXPECT_TRUE(spanned) << "no cell spanned rows: the steps never left the rows-alone path";
     }
 }
 
