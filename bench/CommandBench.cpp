@@ -2,7 +2,7 @@
 // Character Case over 10^3 to 10^5 selected paragraphs (against QTextCursor::mergeCharFormat
 // and a per-block case change), and Replace All of 10^3 to 10^4 matches (against a
 // QTextDocument::find / insertText loop). Prints both times and their ratio; the cost must grow
-// linearly with the size. Arguments "bold", "case" and "replace" run only those measurements.
+// linearly with the size; Bold is timed as the best of five runs. Arguments "bold", "case" and "replace" run only those measurements.
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVStyle.h"
@@ -35,6 +35,15 @@ double Millis(const std::function<void()>& work)
     const auto from = Clock::now();
     work();
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The best of five runs: a single run of a few milliseconds is mostly page faults and caches.
+double Best(const std::function<void()>& work)
+{
+    double best = Millis(work);
+    for (int run = 1; run < 5; ++run)
+        best = std::min(best, Millis(work));
+    return best;
 }
 
 std::vector<std::string> Paragraphs(int count, const char* word)
@@ -113,14 +122,17 @@ int main(int argc, char** argv)
             auto* bold = new TrvActionFontBold(&ours.owner);
             bold->SetControl(&ours.editor);
             ours.editor.SelectAll();
-            const double mine = Millis([&] { bold->Execute(); });
+            // Each run turns the selection bold or back to normal: the same work each time.
+            const double mine = Best([&] { bold->Execute(); });
             auto document = Peer(paragraphs);
-            const double peer = Millis([&] {
+            bool heavy = true;
+            const double peer = Best([&] {
                 QTextCursor cursor(document.get());
                 cursor.select(QTextCursor::Document);
                 QTextCharFormat format;
-                format.setFontWeight(QFont::Bold);
+                format.setFontWeight(heavy ? QFont::Bold : QFont::Normal);
                 cursor.mergeCharFormat(format);
+                heavy = !heavy;
             });
             Report("Bold", count, mine, peer);
         }

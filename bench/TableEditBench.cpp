@@ -1,22 +1,28 @@
 // Table editing speed. An editor holding one table of N rows of 4 cells (N = 10^3, 10^4,
 // 5 x 10^4; numbers as the publication frame puts a graph's data, Times 12 on real fonts, 784
-// pixels): a row inserted and a row deleted at the top and in the middle, each with the table laid
-// out again, and their undo; the document written and read as RVF (hexadecimal and binary),
-// exported as HTML and RTF; and paginated for A4 at 600 pixels per inch through the test printer.
+// pixels): a row inserted and a row deleted at the top and in the middle, each with the table and
+// the document around it laid out again, and their undo; the document written and read as RVF
+// (hexadecimal and binary), exported as HTML and RTF; and paginated for A4 at 600 pixels per inch
+// through the test printer.
 // Against a QTextEdit holding the same QTextTable where Qt has the operation: insertRows and
 // removeRows with their undo (the document laid out again), toHtml and setHtml for writing and
 // reading, toHtml for HTML and the page count of the paginated layout. Structural changes are
 // per operation; the rest per row (per page for pagination) and must stay flat as N grows.
-// A keystroke in a cell comes with the in-place cell editor and is not measured here.
+// A keystroke in a cell: a character typed through the widget into the in-place cell editor
+// open on a cell of the top, the middle and the end rows (the key event, the cell laid out
+// again, the caret placed, the pending paints processed), against the same key events to the
+// QTextEdit with its caret in the same QTextTable cell; per key, flat.
 #include "platform/PrinterTestDouble.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/PtblRV.h"
+#include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -25,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +66,46 @@ double Best(int repeats, const std::function<void()>& work)
     return best;
 }
 
+// The widget shown and given the keyboard focus.
+void Focus(QWidget& widget)
+{
+    widget.show();
+    widget.activateWindow();
+    widget.setFocus();
+    QApplication::processEvents();
+}
+
+// One typed character as the window system delivers it to the focused widget, then the paint
+// it asks for.
+void TypeKey()
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(target, &release);
+    QApplication::processEvents();
+}
+
+// The median over `repeats` runs of `keys` keys each, per key in microseconds; `place` puts the
+// caret into the cell of run r.
+double KeyMicros(int repeats, int keys, const std::function<void(int)>& place)
+{
+    std::vector<double> times;
+    for (int r = 0; r < repeats; ++r) {
+        place(r);
+        QApplication::processEvents();
+        const auto from = Clock::now();
+        for (int i = 0; i < keys; ++i)
+            TypeKey();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 struct Ours {
     explicit Ours(int rows)
         : style(std::make_unique<TRVStyle>())
@@ -83,6 +130,9 @@ struct Ours {
         owned->Inserting(&data, text, false);
         data.AddItem(text, std::move(owned));
         table->Inserted(&data, 0);
+        // An editor formats once it has its window: made here, so that the table is laid out
+        // before the first change is measured (the editor is not shown: no painting is measured).
+        editor.HandleNeeded();
         editor.Format();
         editor.ClearUndo();
     }
@@ -144,14 +194,16 @@ void Change(const std::string& what, int rows, double ours, double peer)
     Line(label, rows, "ms", ours * 1e3, peer * 1e3);
 }
 
-void Run(int rows)
-{
-    Ours ours(rows);
-    Peer peer(rows);
-    const double perRow = 1e6 / (rows + 1);
-    const int repeats = rows > 10000 ? 2 : 3;
+// What one run measures: every part, or (for a profiler) one part, and our side alone.
+struct Parts {
+    std::string Only; // "rows", "io", "keys" or "pages"; empty: all
+    bool OursOnly = false;
+    bool Has(const char* part) const { return Only.empty() || Only == part; }
+};
 
-    // Structural changes and their undo, in milliseconds per operation.
+// Structural changes and their undo, in milliseconds per operation.
+void RunRows(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
+{
     for (const auto& [where, index] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
         const std::string what = std::string("row insert ") + where;
         double insert = 1e9, undo = 1e9, remove = 1e9, undoRemove = 1e9;
@@ -164,38 +216,48 @@ void Run(int rows)
         if (ours.table->RowCount() != rows + 1)
             std::printf("the undone changes left %d rows\n", ours.table->RowCount());
         QTextDocument& document = *peer.edit.document();
-        double qInsert = 1e9, qUndo = 1e9, qRemove = 1e9, qUndoRemove = 1e9;
-        for (int r = 0; r < repeats; ++r) {
-            qInsert = std::min(qInsert, Best(1, [&] {
-                peer.table->insertRows(index, 1);
-                peer.Lay();
-            }));
-            qUndo = std::min(qUndo, Best(1, [&] {
-                document.undo();
-                peer.Lay();
-            }));
-            qRemove = std::min(qRemove, Best(1, [&] {
-                peer.table->removeRows(index, 1);
-                peer.Lay();
-            }));
-            qUndoRemove = std::min(qUndoRemove, Best(1, [&] {
-                document.undo();
-                peer.Lay();
-            }));
+        double qInsert = 0, qUndo = 0, qRemove = 0, qUndoRemove = 0;
+        if (!parts.OursOnly) {
+            qInsert = qUndo = qRemove = qUndoRemove = 1e9;
+            for (int r = 0; r < repeats; ++r) {
+                qInsert = std::min(qInsert, Best(1, [&] {
+                    peer.table->insertRows(index, 1);
+                    peer.Lay();
+                }));
+                qUndo = std::min(qUndo, Best(1, [&] {
+                    document.undo();
+                    peer.Lay();
+                }));
+                qRemove = std::min(qRemove, Best(1, [&] {
+                    peer.table->removeRows(index, 1);
+                    peer.Lay();
+                }));
+                qUndoRemove = std::min(qUndoRemove, Best(1, [&] {
+                    document.undo();
+                    peer.Lay();
+                }));
+            }
         }
         Change(what, rows, insert, qInsert);
         Change(std::string("  undo ") + where, rows, undo, qUndo);
         Change(std::string("row delete ") + where, rows, remove, qRemove);
         Change(std::string("  undo ") + where, rows, undoRemove, qUndoRemove);
     }
+}
 
-    // Writing and reading, microseconds per row.
+// Writing and reading, microseconds per row.
+void RunInOut(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
+{
+    const double perRow = 1e6 / (rows + 1);
     QString html;
-    const double qSave = Best(repeats, [&] { html = peer.edit.document()->toHtml(); });
-    const double qLoad = Best(repeats, [&] {
-        QTextDocument copy;
-        copy.setHtml(html);
-    });
+    double qSave = 0, qLoad = 0;
+    if (!parts.OursOnly) {
+        qSave = Best(repeats, [&] { html = peer.edit.document()->toHtml(); });
+        qLoad = Best(repeats, [&] {
+            QTextDocument copy;
+            copy.setHtml(html);
+        });
+    }
     TRVEditRVData& data = ours.editor.EditData();
     for (bool binary : {false, true}) {
         ours.editor.RVFOptions = binary ? (ours.editor.RVFOptions | rvfoSaveBinary) : (ours.editor.RVFOptions & ~rvfoSaveBinary);
@@ -225,8 +287,47 @@ void Run(int rows)
         data.SaveRTFToStream(stream, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr);
     });
     Line("RTF export", rows, "us/row", rtfSave * perRow, 0);
+}
 
-    // Pagination for A4 at 600 pixels per inch, microseconds per page.
+// A keystroke in a cell, microseconds per key: each run types into a cell of its own (the second
+// column of the next row), from the end of its text, keys enough to make the cell wrap.
+void RunKeys(Ours& ours, Peer& peer, int rows, const Parts& parts)
+{
+    constexpr int Keys = 40;
+    Focus(ours.editor);
+    if (!parts.OursOnly)
+        Focus(peer.edit);
+    for (const auto& [where, row] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}, {"end", rows - 8}}) {
+        const double o = KeyMicros(5, Keys, [&, row = row](int r) {
+            ours.editor.activateWindow();
+            ours.table->OpenCellEditor(0, row + r, 1, false, false, true, false, true);
+            int editedRow = -1, editedCol = -1;
+            if (!ours.table->GetEditedCell(editedRow, editedCol))
+                std::printf("the cell editor did not open\n");
+        });
+        // The first run's cell, closed by the runs after it, holds what was typed.
+        TRVTableCellData& typed = *ours.table->GetCell(row, 1);
+        if (typed.GetItemCount() != 1 || typed.GetItemTextA(0) != CellText(row, 1) + std::string(Keys, 'x'))
+            std::printf("the keys did not reach the cell\n");
+        // Qt lays the whole table out again for each key: fewer keys on larger tables.
+        double q = 0;
+        if (!parts.OursOnly)
+            q = KeyMicros(3, std::max(2, 40000 / rows), [&, row = row](int r) {
+                peer.edit.activateWindow();
+                peer.edit.setFocus();
+                peer.edit.setTextCursor(peer.table->cellAt(row + r, 1).lastCursorPosition());
+                peer.edit.ensureCursorVisible();
+            });
+        Line((std::string("keystroke in a cell, ") + where).c_str(), rows, "us/key", o, q);
+    }
+    ours.table->DestroyInplaceEditor(true);
+    ours.editor.hide();
+    peer.edit.hide();
+}
+
+// Pagination for A4 at 600 pixels per inch, microseconds per page.
+void RunPages(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
+{
     qv::TestPrinter printer;
     qv::FakePrinters printers;
     printers.Device = &printer;
@@ -238,17 +339,35 @@ void Run(int rows)
     // The peer's paginated layout: a copy of its document laid out on A4 less 20 mm margins at 96
     // pixels per inch (the editor's own document lays out as one endless page).
     int qtPages = 0;
-    double qPaginate = 1e9;
-    for (int r = 0; r < repeats; ++r) {
-        std::unique_ptr<QTextDocument> paged(peer.edit.document()->clone());
-        qPaginate = std::min(qPaginate, Best(1, [&] {
-            paged->setPageSize(QSizeF(794 - 151, 1123 - 151));
-            qtPages = paged->pageCount();
-        }));
+    double qPaginate = 0;
+    if (!parts.OursOnly) {
+        qPaginate = 1e9;
+        for (int r = 0; r < repeats; ++r) {
+            std::unique_ptr<QTextDocument> paged(peer.edit.document()->clone());
+            qPaginate = std::min(qPaginate, Best(1, [&] {
+                paged->setPageSize(QSizeF(794 - 151, 1123 - 151));
+                qtPages = paged->pageCount();
+            }));
+        }
     }
     char what[64];
     std::snprintf(what, sizeof what, "pagination (%d/%d pp)", pages, qtPages);
     Line(what, rows, "us/pp", paginate * 1e6 / std::max(pages, 1), qPaginate * 1e6 / std::max(qtPages, 1));
+}
+
+void Run(int rows, const Parts& parts = {})
+{
+    Ours ours(rows);
+    Peer peer(parts.OursOnly ? 1 : rows);
+    const int repeats = rows > 10000 ? 2 : 3;
+    if (parts.Has("rows"))
+        RunRows(ours, peer, rows, repeats, parts);
+    if (parts.Has("io"))
+        RunInOut(ours, peer, rows, repeats, parts);
+    if (parts.Has("keys"))
+        RunKeys(ours, peer, rows, parts);
+    if (parts.Has("pages"))
+        RunPages(ours, peer, rows, repeats, parts);
 }
 
 } // namespace
@@ -257,10 +376,27 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // For a profiler: --size N runs only tables of N rows, --part P only one part (rows, io, keys,
+    // pages), --ours without the peer.
+    int onlySize = 0;
+    Parts parts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--size" && i + 1 < argc)
+            onlySize = std::atoi(argv[++i]);
+        else if (arg == "--part" && i + 1 < argc)
+            parts.Only = argv[++i];
+        else if (arg == "--ours")
+            parts.OursOnly = true;
+    }
+    if (onlySize > 0) {
+        Run(onlySize, parts);
+        return 0;
+    }
     // A first run warms the fonts and the allocator.
     Run(200);
     std::printf("\nTables of N x 4 cells; ours, QTextEdit with a QTextTable, ratio ours / Qt. Each row change\n"
-                "and undo lays the table out again; pagination: ours / Qt pages in brackets.\n");
+                "and undo is laid out; pagination: ours / Qt pages in brackets.\n");
     for (int rows : {1000, 10000, 50000})
         Run(rows);
     return 0;

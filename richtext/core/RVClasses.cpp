@@ -188,6 +188,20 @@ void TRVIntegerList::Delete(int index)
     m_items.erase(m_items.begin() + index);
 }
 
+void TRVIntegerList::InsertCopies(int index, int count, std::int32_t value)
+{
+    if (index < 0 || index > Count() || count < 0)
+        EListError::IndexError(index);
+    m_items.insert(m_items.begin() + index, static_cast<std::size_t>(count), value);
+}
+
+void TRVIntegerList::DeleteRange(int index, int count)
+{
+    if (index < 0 || count < 0 || index > Count() - count)
+        EListError::IndexError(index);
+    m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
+}
+
 int TRVIntegerList::IndexOf(std::int32_t value) const
 {
     auto it = std::find(m_items.begin(), m_items.end(), value);

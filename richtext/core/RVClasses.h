@@ -226,6 +226,10 @@ public:
     void Put(int index, std::int32_t value);
     std::int32_t operator[](int index) const { return Get(index); }
     void Delete(int index);
+    // count copies of value at index / count entries from index, the entries after moved once.
+    // Raise the list index error outside the list; nothing for count 0.
+    void InsertCopies(int index, int count, std::int32_t value);
+    void DeleteRange(int index, int count);
     void Clear() { m_items.clear(); }
     void SetCapacity(int capacity) { m_items.reserve(capacity > 0 ? capacity : 0); }
     int IndexOf(std::int32_t value) const;

@@ -841,7 +841,10 @@ class TRVControlItemInfo : public TRVRectItemInfo {
 public:
     explicit TRVControlItemInfo(TCustomRVData* rvData);
     TRVControlItemInfo(TCustomRVData* rvData, std::unique_ptr<TRVControl> control, TRVVAlign vAlign);
+    ~TRVControlItemInfo() override;
     std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* rvData) const override;
+    // How many control items exist; 0 means that no document has a control to place.
+    static int LiveCount();
     const char* ClassName() const override { return "TRVControlItemInfo"; }
 
     std::unique_ptr<TRVControl> Control;

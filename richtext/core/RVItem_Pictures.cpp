@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -1150,11 +1151,20 @@ bool TRVHotspotItemInfo::ReadRVFHeaderTail(std::string_view& cursor, TCustomRVDa
 
 // --- control items --------------------------------------------------------------------------------------
 
+namespace {
+std::atomic<int> g_liveControlItems{0};
+}
+
 TRVControlItemInfo::TRVControlItemInfo(TCustomRVData* rvData)
     : TRVRectItemInfo(rvData)
 {
     StyleNo = rvsComponent;
+    ++g_liveControlItems;
 }
+
+TRVControlItemInfo::~TRVControlItemInfo() { --g_liveControlItems; }
+
+int TRVControlItemInfo::LiveCount() { return g_liveControlItems.load(); }
 
 TRVControlItemInfo::TRVControlItemInfo(TCustomRVData* rvData, std::unique_ptr<TRVControl> control, TRVVAlign vAlign)
     : TRVControlItemInfo(rvData)

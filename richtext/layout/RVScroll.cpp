@@ -393,8 +393,9 @@ void TRVScroller::AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo
         m_activeSubData = rvData;
         m_activeSubItem = item;
     }
+    // An editor placed already keeps its top: its widget may stand clamped far from it.
     if (TRVScroller* editor = GetInplaceEditor())
-        SetChildTag(*editor, editor->y());
+        SetChildTag(*editor, ChildTag(*editor));
 }
 
 void TRVScroller::StoreActiveSubRVData(TCustomRVData* rvData)

@@ -181,9 +181,11 @@ void TRVTableInplaceRVData::ShowRectangle(int x, int y, int width, int height)
         TRVEditRVData::ShowRectangle(x, y, width, height);
         return;
     }
+    // The editor's top is its tag: a widget far below the view is clamped where a window can be,
+    // and a rectangle taken from that place would scroll the document only part of the way.
     TCustomRVFormattedData& outer = *editor->FTableDocument;
     outer.ShowRectangle(RVClampCoord(static_cast<std::int64_t>(x) + outer.GetHOffs() + editor->x()),
-        RVClampCoord(static_cast<std::int64_t>(y) + outer.GetVOffs() + editor->y()), width, height);
+        RVClampCoord(y + outer.GetVOffs() + TRVScroller::ChildTag(*editor)), width, height);
 }
 
 void TRVTableInplaceRVData::FireJump(int id)

@@ -137,11 +137,12 @@ public:
     int BestHeight = 0;
     int RowSpan = 1;
     int ColSpan = 1;
-    // The cell box relative to the table's origin, padding included (written by the layout).
+    // The cell box relative to the table's origin, padding included. Left and Width are written
+    // by the layout; the top and the height are those of the cell's rows in the table's layout.
     int Left = 0;
-    int Top = 0;
     int Width = 0;
-    int Height = 0;
+    int BoxTop() const;
+    int BoxHeight() const;
     TRVBooleanRect VisibleBorders;
     qv::TColor BorderColor = qv::clNone;
     qv::TColor BorderLightColor = qv::clNone;
@@ -262,6 +263,10 @@ private:
     friend class TRVTableItemInfo;
     void SetRowRef(TRVTableRow* row, int col);
     int m_col = 0;
+    // The box's top and height as the last whole layout left them: the height of a cell spanning
+    // rows, and what a cell answers while the layout does not hold its row.
+    int m_boxTop = 0;
+    int m_boxHeight = 0;
     // The minimal and best widths the last layout of the table counted for this cell.
     int m_layoutMinWidth = -1;
     int m_layoutBestWidth = 0;
@@ -289,7 +294,7 @@ public:
     // The grid's host document.
     TCustomRVData* GetMainDocument() const override;
     // The row's index in its grid, kept current by every grid change; -1 outside a grid.
-    int GetIndex() const { return m_index; }
+    int GetIndex() const;
 
     TRVTableCellData* AddCell();
     TRVTableCellData* InsertCell(int index);
@@ -316,9 +321,14 @@ public:
 
 private:
     friend class TRVTableRows;
+    friend class TRVTableItemInfo;
     // Tells the cells from column `from` on where they stand.
     void Renumber(int from);
-    int m_index = -1;
+    // The index the row had after the grid's first m_indexAt steps (TRVTableRows::IndexOf).
+    mutable int m_index = -1;
+    mutable std::uint64_t m_indexAt = 0;
+    // Where the row stands with the table's screen layout (TRVTableItemInfo::RowLayoutState).
+    std::uint8_t m_layoutState = 0;
 };
 
 // The layout of a table: content widths and heights (without paddings), starts of the cell
@@ -475,11 +485,26 @@ public:
     // positions kept by rows and cells current; false with the first fault in `fault`.
     bool CheckInvariants(std::string* fault = nullptr) const;
 
+    // The row's index; -1 when it is not in this grid.
+    int IndexOf(const TRVTableRow& row) const;
+
 private:
     friend class TRVTableItemInfo;
-    void Renumber(int fromRow);
+    // Rows came (delta > 0) or went (delta < 0) at index. The rows that came are numbered; the
+    // rows after keep their old numbers, which IndexOf brings up to date through the steps made
+    // since, so that a change does not visit every row below it.
+    void Moved(int index, int delta);
+    // Every row numbered again; no steps kept.
+    void NumberAll() const;
     std::unique_ptr<TRVTableCellData> NewCell(TRVTableRow* row);
     std::vector<std::unique_ptr<TRVTableRow>> m_rows;
+    struct IndexStep {
+        int Index;
+        int Delta;
+    };
+    mutable std::vector<IndexStep> m_steps;
+    // The number of steps made before m_steps[0].
+    mutable std::uint64_t m_stepsFrom = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -599,8 +624,24 @@ public:
     void SetBackgroundImage(const TRVGraphic* value);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
-    // Marks the layout for recomputation at the next formatting.
-    void Changed() { TableState |= rvtsWidthChanged; }
+    // Marks the layout for recomputation at the next formatting: the whole table is laid out
+    // again.
+    void Changed()
+    {
+        TableState |= rvtsWidthChanged;
+        m_rowLayout.Valid = false;
+    }
+    // A property or the content of a cell in the row changed: the next formatting lays out that
+    // row's cells again (and the whole table when the change reaches the column widths).
+    void CellChanged(int row);
+    // Rows came or went through the grid's own steps, which told the layout (the grid calls the
+    // two below): the next formatting lays out the new rows and moves the rows below.
+    void RowsChanged() { TableState |= rvtsWidthChanged; }
+    // Told by the grid: count rows were inserted at index / are about to be removed from index.
+    // Rows that came another way are told through ForgetRowLayout.
+    void RowsInserted(int index, int count);
+    void RowsRemoving(int index, int count);
+    void ForgetRowLayout() { m_rowLayout.Valid = false; }
 
     // The registered classes of the table and the cell (properties by name).
     static const qv::ClassInfo& ReflectionClass();
@@ -890,9 +931,14 @@ private:
     // The cells of one column take a new width; with merged cells also those ending in it.
     // False when a percent width cannot be computed.
     bool ResizeColumnCells(int itemNo, int col, int width, bool changeMerged);
-    // The frame of a structural change: the undo group around `change`, then Changed.
+    // The frame of a structural change: the undo group around `change`, then Changed (with
+    // rowsOnly, where the change only inserts or removes whole rows that the layout was told
+    // about, RowsChanged).
     template <class Change>
-    void Structural(Change change);
+    void Structural(Change change, bool rowsOnly = false);
+    // Whether a change that only inserts or removes rows can be laid out row by row: the layout
+    // follows the grid, and no cell of the rows waiting to be laid out spans.
+    bool RowChangesLaidOutByRow() const;
 
 public:
     // ---------------------------------------------------------------------------------------------
@@ -909,9 +955,28 @@ public:
     void SetCellPropertyNamed(int itemNo, const std::string& name, int value, bool affectsWidth, bool affectsSize,
         int row, int col);
     void SetCellStrPropertyNamed(int itemNo, const std::string& name, int row, int col, const std::string& value);
-    // The brackets of a write by name that undo records make: the write reaches the field.
+    // The brackets of a write by name that undo records make: the write reaches the field. The
+    // table is marked changed, or only the row of the cell written while a CellPropertyScope
+    // names it.
     void BeforePropertyChange() override;
     void AfterPropertyChange() override;
+    // While it lives, writes by name through the document are writes to a cell of the row.
+    class CellPropertyScope {
+    public:
+        CellPropertyScope(TRVTableItemInfo& table, int row)
+            : m_table(table)
+            , m_saved(table.m_changingCellRow)
+        {
+            table.m_changingCellRow = row;
+        }
+        ~CellPropertyScope() { m_table.m_changingCellRow = m_saved; }
+        CellPropertyScope(const CellPropertyScope&) = delete;
+        CellPropertyScope& operator=(const CellPropertyScope&) = delete;
+
+    private:
+        TRVTableItemInfo& m_table;
+        int m_saved;
+    };
     // ApplyToCells(kind, value, selectedOnly).
     void ApplyStyleConversionToSubRVDatas(int value, bool selectedOnly, int kind) override;
     // Applies a style operation to the contents of the selected cells (every cell without
@@ -1021,6 +1086,8 @@ private:
     TRVTableInplaceEdit* m_inplaceEditor = nullptr;
     // Set when ReformatCell had to lay the whole table out.
     bool m_reformattedWhole = false;
+    // The last UpdateCellSelectionStates marked cells selected.
+    bool m_cellsMarked = false;
     struct TSavedEditor {
         bool Remembered = false;
         int StartItemNo = -1, StartOffs = 0, EndItemNo = -1, EndOffs = 0;
@@ -1085,7 +1152,55 @@ private:
     int MinWidth();
     bool IsFixedMode() const;
     void ComputeHeights(TRVTableItemFormattingInfo& layout, bool printing);
-    void ComputeRowStarts(TRVTableItemFormattingInfo& layout, int fromRow);
+    // Row starts from fromRow on and the table's height; with boxes the cells' boxes below are
+    // written too (a whole layout, or cells spanning rows).
+    void ComputeRowStarts(TRVTableItemFormattingInfo& layout, int fromRow, bool boxes);
+    // Formats a cell of the screen layout at its column's width, as the whole layout does.
+    void FormatCellAcross(TRVTableItemFormattingInfo& layout, TRVTableCellData& cell, int col, int boxWidth,
+        bool itemFlag1, bool force);
+    // The row-by-row layout. The counts of the single-column cells' minimal widths and best
+    // widths per column, the state of the rows and the journal of row changes since the last
+    // whole layout.
+    struct ColumnTally {
+        int MinMax = 0, MinAtMax = 0;
+        int PixelMax = 0, PixelAtMax = 0, PixelCount = 0;
+        int PercentMax = 0, PercentAtMax = 0, PercentCount = 0;
+        // Counts a cell of the whole layout.
+        void Count(int minWidth, int bestWidth);
+        // False when the cell changes what the column's width is made of.
+        bool Add(int minWidth, int bestWidth);
+        bool Remove(int minWidth, int bestWidth);
+        // A counted cell's minimal width changes.
+        bool ChangeMin(int from, int to);
+    };
+    enum RowLayoutState : std::uint8_t { RowLaidOut = 0, RowPending = 1, RowMeasured = 2 };
+    struct RowLayoutJournal {
+        // The screen layout follows the grid through what is recorded here; false after any
+        // other change, until the next whole layout.
+        bool Valid = false;
+        // Rows inserted (count > 0) or removed (count < 0) at an index, in order.
+        std::vector<std::pair<int, int>> Steps;
+        // Rows whose cells are to be measured and formatted (new rows, rows with a changed cell).
+        std::vector<TRVTableRow*> Pending;
+        // No row above this one moved or changed.
+        int FirstRow = 0;
+        bool Empty() const { return Steps.empty() && Pending.empty(); }
+    } m_rowLayout;
+    std::vector<ColumnTally> m_tallies;
+    // The padding pair down of the last screen layout, which a cell's box height includes.
+    int m_boxPaddingV = 0;
+    // The row of the cell whose property is written by name (CellPropertyScope); -1 none.
+    int m_changingCellRow = -1;
+    // The last whole screen layout counted every cell (no cell spans, none is missing).
+    bool m_talliesSound = false;
+    // The laid-out row no longer counts in its columns' tallies; false when its columns change.
+    bool Untally(TRVTableRow& row);
+    // Measures the minimal widths of the cells of pending rows into the tallies; false (and the
+    // journal no longer valid) when a column's width changes or a cell spans.
+    bool MeasurePendingRows();
+    // Brings the screen layout up to date from the journal for the available width; false when
+    // the table must be laid out whole.
+    bool LayOutChangedRows(int available, bool itemFlag1);
     int m_myItemNo = -1;
     // What the last screen layout was made of, for ReformatCell.
     int m_lastAvailable = 0;

@@ -17,6 +17,29 @@ TRVTableRow* TRVTableCellData::GetRow() const { return static_cast<TRVTableRow*>
 
 int TRVTableCellData::GetRowIndex() const { return GetRow() ? GetRow()->GetIndex() : -1; }
 
+int TRVTableCellData::BoxTop() const
+{
+    if (const TRVTableItemInfo* table = GetTable()) {
+        const TRVIntegerList& starts = table->FFormattingInfo.RowStarts;
+        const int row = GetRowIndex();
+        if (row >= 0 && row < starts.Count())
+            return starts[row];
+    }
+    return m_boxTop;
+}
+
+int TRVTableCellData::BoxHeight() const
+{
+    if (RowSpan <= 1)
+        if (const TRVTableItemInfo* table = GetTable()) {
+            const TRVIntegerList& heights = table->FFormattingInfo.RowHeights;
+            const int row = GetRowIndex();
+            if (row >= 0 && row < heights.Count())
+                return RVClampCoord(static_cast<std::int64_t>(heights[row]) + table->m_boxPaddingV);
+        }
+    return m_boxHeight;
+}
+
 TRVTableItemInfo* TRVTableCellData::GetTable() const
 {
     if (m_undoOwner)
@@ -125,9 +148,9 @@ void TRVTableCellData::AssignAttributesFrom(const TRVTableCellData& source, bool
 void TRVTableCellData::AssignBoundsFrom(const TRVTableCellData& source)
 {
     Left = source.Left;
-    Top = source.Top;
+    m_boxTop = source.BoxTop();
     Width = source.Width;
-    Height = source.Height;
+    m_boxHeight = source.BoxHeight();
 }
 
 bool TRVTableCellData::HasData(bool ignoreDefaultEmpty)
@@ -179,8 +202,8 @@ int TRVTableCellData::GetVAlignOffset()
     const int documentHeight = content ? content->DocumentHeight : DocumentHeight;
     const bool shown = GetRVData() == this;
     switch (GetEffectiveVAlign()) {
-    case rvcMiddle: return (Height - documentHeight) / 2 - (shown ? padding : 0);
-    case rvcBottom: return Height - documentHeight - (shown ? 2 * padding : 0);
+    case rvcMiddle: return (BoxHeight() - documentHeight) / 2 - (shown ? padding : 0);
+    case rvcBottom: return BoxHeight() - documentHeight - (shown ? 2 * padding : 0);
     default: return 0;
     }
 }
@@ -247,7 +270,7 @@ void TRVTableCellData::GetOrigin(int& x, int& y)
     int itemLeft = 0, itemTop = 0;
     host->GetItemCoords(table->GetMyItemNo(), itemLeft, itemTop);
     x += itemLeft + Left + table->CellHPadding;
-    y += itemTop + Top + table->CellVPadding + GetVAlignOffset();
+    y += itemTop + BoxTop() + table->CellVPadding + GetVAlignOffset();
 }
 
 int TRVTableCellData::GetWidth()
@@ -259,7 +282,7 @@ int TRVTableCellData::GetWidth()
 int TRVTableCellData::GetHeight()
 {
     TRVTableItemInfo* table = GetTable();
-    return Height - 2 * (table ? table->ScaleV(table->CellVPadding) : 0);
+    return BoxHeight() - 2 * (table ? table->ScaleV(table->CellVPadding) : 0);
 }
 
 int TRVTableCellData::GetHOffs()
@@ -271,7 +294,7 @@ int TRVTableCellData::GetHOffs()
 int TRVTableCellData::GetVOffs()
 {
     TRVTableItemInfo* table = GetTable();
-    return table ? -(GetVAlignOffset() + table->FClientTop + table->CellVPadding + Top) : 0;
+    return table ? -(GetVAlignOffset() + table->FClientTop + table->CellVPadding + BoxTop()) : 0;
 }
 
 void TRVTableCellData::GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location)
@@ -336,6 +359,8 @@ void TRVTableCellData::MoveToUndo(void* undoRecord)
     m_undoOwner = undoRecord;
     m_undoDocument = host;
     SetOwnerList(nullptr);
+    // Out of the grid the cell is in no selection; the table marks it again when it is.
+    StateFlags &= ~rvstCompletelySelected;
 }
 
 void TRVTableCellData::MoveFromUndo()

@@ -219,7 +219,7 @@ bool TRVTableItemInfo::OpenCellEditor(int itemNo, int row, int col, bool activat
     editor->AssignCell(row, col, CellVPadding, CellHPadding, *this);
     TRVEditRVData& data = editor->EditData();
     data.MoveItemsFrom(cell);
-    editor->SetEditorBounds(FClientLeft + cell->Left, FClientTop + cell->Top, cell->Width, cell->Height);
+    editor->SetEditorBounds(FClientLeft + cell->Left, FClientTop + cell->BoxTop(), cell->Width, cell->BoxHeight());
     editor->Format();
     // The vertical alignment of the cell places the editor once its document has its height.
     PlaceEditor();
@@ -448,7 +448,8 @@ void TRVTableItemInfo::PlaceEditor()
     if (editor->Color != GetEffectiveCellColor(*cell) && !(editor->EditData().StateFlags & rvstCompletelySelected))
         ShowCellColor(*cell, *editor);
     const int offset = cell->GetVAlignOffset();
-    SetEditorBounds(FClientLeft + cell->Left, FClientTop + cell->Top + offset, cell->Width, cell->Height - offset);
+    SetEditorBounds(
+        FClientLeft + cell->Left, FClientTop + cell->BoxTop() + offset, cell->Width, cell->BoxHeight() - offset);
 }
 
 void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
@@ -642,8 +643,8 @@ void TRVTableItemInfo::DrawCellBackgroundUnderEditor(qv::Canvas& canvas, TRVTabl
         if (TRVStyle* style = host->GetRVStyle())
             color = style->ParaStyles()[ParaNo].Background.Color;
     if (BackgroundObject && BackgroundObject->IsVisible()) {
-        BackgroundObject->Draw(canvas, rect, 0, 0, cell.Left, cell.Top + cell.GetVAlignOffset(), FFormattingInfo.Width,
-            FFormattingInfo.Height, color, false, false);
+        BackgroundObject->Draw(canvas, rect, 0, 0, cell.Left, cell.BoxTop() + cell.GetVAlignOffset(),
+            FFormattingInfo.Width, FFormattingInfo.Height, color, false, false);
         return;
     }
     if (color == qv::clNone)

@@ -21,7 +21,7 @@ void TRVTableCellData::GetOriginEx(int& x, int& y)
     int itemLeft = 0, itemTop = 0;
     host->GetItemCoords(table->GetMyItemNo(), itemLeft, itemTop);
     x += itemLeft + Left + table->CellHPadding;
-    y += itemTop + Top + table->CellVPadding + GetVAlignOffset();
+    y += itemTop + BoxTop() + table->CellVPadding + GetVAlignOffset();
 }
 
 void TRVTableCellData::Deselect(TCustomRVItemInfo* except, bool raiseEvent)
@@ -289,7 +289,7 @@ void TRVTableItemInfo::BuildJumps(int left, int top, int& jumpNo, void* list)
             const int before = jumps->Count();
             cell->BuildJumpList(jumpNo, jumps);
             const int dx = left + cell->Left + ScaleH(CellHPadding);
-            const int dy = top + cell->Top + ScaleV(CellVPadding) + cell->GetVAlignOffset();
+            const int dy = top + cell->BoxTop() + ScaleV(CellVPadding) + cell->GetVAlignOffset();
             for (int i = before; i < jumps->Count(); ++i) {
                 TRVJumpInfo& jump = *(*jumps)[i];
                 jump.Left = RVClampCoord(static_cast<std::int64_t>(jump.Left) + dx);

@@ -22,6 +22,8 @@ TRVTableRow::~TRVTableRow() { Clear(); }
 
 TCustomRVData* TRVTableRow::GetMainDocument() const { return CellGrid ? CellGrid->HostDocument : nullptr; }
 
+int TRVTableRow::GetIndex() const { return CellGrid && m_index >= 0 ? CellGrid->IndexOf(*this) : -1; }
+
 void TRVTableRow::Renumber(int from)
 {
     for (int c = std::max(from, 0); c < Count(); ++c)
@@ -133,10 +135,48 @@ TRVTableRows::TRVTableRows(int rowCount, int colCount, TCustomRVData* mainRVData
 
 TRVTableRows::~TRVTableRows() = default;
 
-void TRVTableRows::Renumber(int fromRow)
+void TRVTableRows::NumberAll() const
 {
-    for (int r = std::max(fromRow, 0); r < Count(); ++r)
+    m_stepsFrom += m_steps.size();
+    m_steps.clear();
+    for (int r = 0; r < Count(); ++r) {
         m_rows[r]->m_index = r;
+        m_rows[r]->m_indexAt = m_stepsFrom;
+    }
+}
+
+void TRVTableRows::Moved(int index, int delta)
+{
+    m_steps.push_back({index, delta});
+    // The rows that came are numbered at once, the rows after the place when they are asked.
+    const std::uint64_t now = m_stepsFrom + m_steps.size();
+    for (int r = index; r < index + delta; ++r) {
+        m_rows[r]->m_index = r;
+        m_rows[r]->m_indexAt = now;
+    }
+    if (m_steps.size() > 256)
+        NumberAll();
+}
+
+int TRVTableRows::IndexOf(const TRVTableRow& row) const
+{
+    const std::uint64_t now = m_stepsFrom + m_steps.size();
+    int index = row.m_index;
+    if (row.m_indexAt >= m_stepsFrom && row.m_indexAt <= now) {
+        // A row inside a removed run is in the grid again only with a number made after that.
+        for (std::uint64_t at = row.m_indexAt; at < now; ++at) {
+            const IndexStep& step = m_steps[at - m_stepsFrom];
+            if (step.Delta > 0 ? index >= step.Index : index >= step.Index - step.Delta)
+                index += step.Delta;
+        }
+        row.m_index = index;
+        row.m_indexAt = now;
+        if (index >= 0 && index < Count() && m_rows[index].get() == &row)
+            return index;
+    }
+    // Not numbered through this grid's steps: every row is numbered again.
+    NumberAll();
+    return row.m_index >= 0 && row.m_index < Count() && m_rows[row.m_index].get() == &row ? row.m_index : -1;
 }
 
 void TRVTableRows::Reset(int rowCount, int colCount)
@@ -145,7 +185,7 @@ void TRVTableRows::Reset(int rowCount, int colCount)
     m_rows.reserve(std::max(rowCount, 0));
     for (int r = 0; r < rowCount; ++r)
         m_rows.push_back(std::make_unique<TRVTableRow>(colCount, this));
-    Renumber(0);
+    NumberAll();
 }
 
 TRVTableRow* TRVTableRows::GetRow(int index) const
@@ -170,7 +210,10 @@ void TRVTableRows::InsertRowObject(int index, std::unique_ptr<TRVTableRow> row)
     row->CellGrid = this;
     row->Renumber(0);
     m_rows.insert(m_rows.begin() + index, std::move(row));
-    Renumber(index);
+    Moved(index, 1);
+    // A row made elsewhere may hold anything: the table is laid out whole.
+    if (OwnerTable)
+        OwnerTable->ForgetRowLayout();
 }
 
 bool TRVTableRows::IsEmpty() const { return m_rows.empty() || m_rows[0]->Count() == 0; }
@@ -346,7 +389,9 @@ void TRVTableRows::InsertRows(int index, int count)
     for (int i = 0; i < count; ++i)
         run.push_back(std::make_unique<TRVTableRow>(cols, this));
     m_rows.insert(m_rows.begin() + index, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
-    Renumber(index);
+    Moved(index, count);
+    if (OwnerTable)
+        OwnerTable->RowsInserted(index, count);
 }
 
 void TRVTableRows::DeleteRows(int index, int count)
@@ -355,8 +400,10 @@ void TRVTableRows::DeleteRows(int index, int count)
         return;
     GetRow(index);
     GetRow(index + count - 1);
+    if (OwnerTable)
+        OwnerTable->RowsRemoving(index, count);
     m_rows.erase(m_rows.begin() + index, m_rows.begin() + index + count);
-    Renumber(index);
+    Moved(index, -count);
 }
 
 void TRVTableRows::SpreadOverEmpty(int row, int col, int span)
@@ -457,6 +504,8 @@ std::vector<std::unique_ptr<TRVTableRow>> TRVTableRows::RemoveRows(int itemNo, i
         DeleteRows(index, count);
         return removed;
     }
+    if (OwnerTable)
+        OwnerTable->RowsRemoving(index, count);
     DetachCells(index, 0, GetColCount(), count, undoRecord);
     removed.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -465,7 +514,7 @@ std::vector<std::unique_ptr<TRVTableRow>> TRVTableRows::RemoveRows(int itemNo, i
         removed.push_back(std::move(m_rows[index + i]));
     }
     m_rows.erase(m_rows.begin() + index, m_rows.begin() + index + count);
-    Renumber(index);
+    Moved(index, -count);
     return removed;
 }
 
@@ -480,8 +529,10 @@ void TRVTableRows::RestoreRows(int index, std::vector<std::unique_ptr<TRVTableRo
     }
     m_rows.insert(m_rows.begin() + index, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     rows.clear();
-    Renumber(index);
+    Moved(index, count);
     AttachCells(index, 0, GetColCount(), count);
+    if (OwnerTable)
+        OwnerTable->RowsInserted(index, count);
 }
 
 std::vector<std::unique_ptr<TRVTableCellData>> TRVTableRows::RemoveCols(int itemNo, int index, int count,

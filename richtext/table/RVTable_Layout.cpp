@@ -148,6 +148,44 @@ private:
 
 int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, RVMaxCoord)); }
 
+// Marks the absolute root as partially formatting while cells are formatted on screen (unless it
+// was marked already); the mark goes when the scope ends, also on an exception.
+class PartialFormattingScope {
+public:
+    explicit PartialFormattingScope(TCustomRVData* root)
+        : m_root(root && !(root->StateFlags & rvstPartialFormatting) ? root : nullptr)
+    {
+        if (m_root)
+            m_root->StateFlags |= rvstPartialFormatting;
+    }
+    ~PartialFormattingScope()
+    {
+        if (m_root)
+            m_root->StateFlags &= ~rvstPartialFormatting;
+    }
+    PartialFormattingScope(const PartialFormattingScope&) = delete;
+    PartialFormattingScope& operator=(const PartialFormattingScope&) = delete;
+
+private:
+    TCustomRVData* m_root;
+};
+
+// What is left of a gap dealt out over `count` rows or columns (gap / remaining each, the
+// rounding rest going to the later ones) after the first `done` shares.
+std::int64_t GapLeft(std::int64_t gap, int count, int done)
+{
+    if (gap >= 0 && count > 0) {
+        // The shares are q for the first count - e and q + 1 for the last e.
+        const std::int64_t q = gap / count;
+        const std::int64_t e = gap % count;
+        const std::int64_t plain = std::min<std::int64_t>(done, count - e);
+        return gap - plain * q - (done - plain) * (q + 1);
+    }
+    for (int r = 0; r < done; ++r)
+        gap -= gap / (count - r);
+    return gap;
+}
+
 }
 
 // --- the minimal width ---------------------------------------------------------------------------------
@@ -174,16 +212,30 @@ int TRVTableItemInfo::ColumnMinimums(std::vector<int>& widths, const TRVScreenAn
         int Min;
     };
     std::vector<Spanning> spanning;
+    // On screen the columns' tallies are counted for the row-by-row layout, which only takes
+    // tables without merged cells.
+    if (!scale) {
+        m_tallies.assign(cols, ColumnTally{});
+        m_talliesSound = true;
+    }
     for (int r = 0; r < RowCount(); ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
+        if (!scale)
+            row->m_layoutState = RowLaidOut;
         for (int c = 0; c < cols; ++c) {
             TRVTableCellData* cell = row->GetCell(c);
-            if (!cell)
+            if (!cell) {
+                m_talliesSound = false;
                 continue;
+            }
             const int min = ignore ? 0 : cell->GetMinWidth(scale, canvas);
             if (!scale) {
                 cell->m_layoutMinWidth = min;
                 cell->m_layoutBestWidth = cell->BestWidth;
+                if (cell->ColSpan > 1 || cell->RowSpan > 1)
+                    m_talliesSound = false;
+                else
+                    m_tallies[c].Count(min, cell->BestWidth);
             }
             if (cell->ColSpan <= 1) {
                 plain.Widths[c] = std::max(plain.Widths[c], min);
@@ -241,6 +293,19 @@ int TRVTableItemInfo::MinWidth()
 {
     if (CellGrid->IsEmpty())
         return ScaleH(2 * (BorderWidth + BorderHSpacing));
+    // Measured as on screen, a table whose layout follows it row by row sums its columns' counted
+    // minimums once the rows waiting to be laid out are measured.
+    TCustomRVFormattedData* host = FormattedHost();
+    const bool screen = (!FScaleInfo
+                            || (FScaleInfo->ppixDevice == FScaleInfo->ppixScreen
+                                && FScaleInfo->ppiyDevice == FScaleInfo->ppiyScreen))
+        && (!m_printCanvas || (host && m_printCanvas == host->GetFormatCanvas()));
+    if (screen && m_rowLayout.Valid && MeasurePendingRows()) {
+        std::int64_t raised = 0;
+        for (int c = 0; c < ColCount(); ++c)
+            raised += BestWidth == 0 ? std::max(m_colMins[c], ScaleH(m_colBests[c])) : m_colMins[c];
+        return MinWidthFrom(Clamp(raised));
+    }
     std::vector<int> widths;
     int raised = 0;
     ColumnMinimums(widths, FScaleInfo, &raised, m_printCanvas);
@@ -300,6 +365,9 @@ int TRVTableItemInfo::AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, 
         CellGrid->HostDocument = &rvData;
     if (TableState & rvtsWidthChanged) {
         TableState &= ~rvtsWidthChanged;
+        // Rows that came, went or changed are laid out alone when the columns keep their widths.
+        if (!itemFlag2 && LayOutChangedRows(docWidth, itemFlag1))
+            return 0;
         FFormattingInfo.Width = 0;
     }
     FormatLayout(FFormattingInfo, docWidth, nullptr, itemFlag2, itemFlag1);
@@ -319,22 +387,27 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     }
     const int cols = ColCount();
     const int rows = RowCount();
-    const bool fixed = IsFixedMode();
     const bool ownLayout = &fi == &FFormattingInfo;
 
     // Nothing changed (the formatted width was not forgotten) and the result would be the same.
     if (!force && fi.Width != 0 && fi.ColWidths.Count() == cols && fi.RowHeights.Count() == rows) {
         bool same = false;
-        if (BestWidth > 0)
+        if (BestWidth > 0) {
             same = ScaleH(BestWidth) == fi.Width;
-        else if (BestWidth < 0)
+        } else if (BestWidth < 0) {
             same = static_cast<int>(static_cast<std::int64_t>(available) * -BestWidth / 100) == fi.Width;
-        else if (ownLayout)
+        } else if (ownLayout) {
             // A fixed table does not depend on the available width; an automatic one only on it.
+            // A layout that has followed every change keeps its mode without a walk over the grid.
+            const bool fixed = m_rowLayout.Valid && m_rowLayout.Empty() ? m_lastFixed : IsFixedMode();
             same = (fixed && m_lastFixed) || (!fixed && !m_lastFixed && available == m_lastAvailable);
+        }
         if (same)
             return;
     }
+    const bool fixed = IsFixedMode();
+    if (ownLayout)
+        m_rowLayout.Valid = false;
 
     const std::int64_t overheadH = ScaleH((cols - 1) * CellHSpacing + 2 * (BorderWidth + BorderHSpacing)
         + cols * 2 * CellBorderWidth);
@@ -535,11 +608,9 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     }
 
     // Step 16: cell boxes across, then step 17: the cells are formatted at their widths.
-    TCustomRVData* absoluteRoot = CellGrid->HostDocument ? CellGrid->HostDocument->GetAbsoluteRootData() : nullptr;
-    const bool wasPartial = absoluteRoot && (absoluteRoot->StateFlags & rvstPartialFormatting);
-    if (screen && absoluteRoot)
-        absoluteRoot->StateFlags |= rvstPartialFormatting;
-    try {
+    {
+        PartialFormattingScope partial(
+            screen && CellGrid->HostDocument ? CellGrid->HostDocument->GetAbsoluteRootData() : nullptr);
         std::vector<std::int64_t> prefix(cols + 1, 0);
         for (int c = 0; c < cols; ++c)
             prefix[c + 1] = prefix[c] + work.Widths[c];
@@ -562,33 +633,38 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
                         }
                     continue;
                 }
-                cell->Left = fi.ColStarts[c];
-                cell->Width = Clamp(boxWidth);
-                cell->StateFlags |= rvstControlsNotPlaced;
-                try {
-                    cell->Format(false, true, false, 0, cell->GetFormatCanvas(), false, itemFlag1, force);
-                } catch (...) {
-                    cell->StateFlags &= ~rvstControlsNotPlaced;
-                    throw;
-                }
-                cell->StateFlags &= ~rvstControlsNotPlaced;
-                if (m_inplaceEditor)
-                    FitEditorWidth(*cell, itemFlag1);
+                FormatCellAcross(fi, *cell, c, Clamp(boxWidth), itemFlag1, force);
             }
         }
-    } catch (...) {
-        if (screen && absoluteRoot && !wasPartial)
-            absoluteRoot->StateFlags &= ~rvstPartialFormatting;
-        throw;
     }
-    if (screen && absoluteRoot && !wasPartial)
-        absoluteRoot->StateFlags &= ~rvstPartialFormatting;
 
     ComputeHeights(fi, !screen);
     if (ownLayout) {
         m_lastAvailable = available;
         m_lastFixed = fixed;
+        // From here on rows that come, go or change can be laid out alone.
+        m_rowLayout.Steps.clear();
+        m_rowLayout.Pending.clear();
+        m_rowLayout.FirstRow = rows;
+        m_rowLayout.Valid = m_talliesSound && !m_hasRowSpans;
     }
+}
+
+void TRVTableItemInfo::FormatCellAcross(TRVTableItemFormattingInfo& fi, TRVTableCellData& cell, int col,
+    int boxWidth, bool itemFlag1, bool force)
+{
+    cell.Left = fi.ColStarts[col];
+    cell.Width = boxWidth;
+    cell.StateFlags |= rvstControlsNotPlaced;
+    try {
+        cell.Format(false, true, false, 0, cell.GetFormatCanvas(), false, itemFlag1, force);
+    } catch (...) {
+        cell.StateFlags &= ~rvstControlsNotPlaced;
+        throw;
+    }
+    cell.StateFlags &= ~rvstControlsNotPlaced;
+    if (m_inplaceEditor)
+        FitEditorWidth(cell, itemFlag1);
 }
 
 void TRVTableItemInfo::ComputeHeights(TRVTableItemFormattingInfo& fi, bool printing)
@@ -668,10 +744,10 @@ void TRVTableItemInfo::ComputeHeights(TRVTableItemFormattingInfo& fi, bool print
                     m_hasRowSpans = true;
         }
     }
-    ComputeRowStarts(fi, 0);
+    ComputeRowStarts(fi, 0, true);
 }
 
-void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int fromRow)
+void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int fromRow, bool boxes)
 {
     const int rows = RowCount();
     const int cols = ColCount();
@@ -680,10 +756,9 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
     // Step 20: row starts as the column starts; the gap each row gets depends only on its index.
     std::int64_t start = ScaleV(BorderWidth + BorderVSpacing + CellBorderWidth);
     std::int64_t gap = gapV;
-    if (fromRow > 0 && fromRow <= fi.RowStarts.Count()) {
+    if (fromRow > 0 && fromRow <= fi.RowStarts.Count() && fromRow <= rows) {
         start = fi.RowStarts[fromRow - 1];
-        for (int r = 0; r < fromRow - 1; ++r)
-            gap -= gap / (rows - r);
+        gap = GapLeft(gapV, rows, fromRow - 1);
         const std::int64_t step = gap / (rows - (fromRow - 1));
         start += fi.RowHeights[fromRow - 1] + step;
         gap -= step;
@@ -696,22 +771,36 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
         for (int r = 0; r < rows; ++r)
             fi.RowStarts.Add(0);
     }
+    const auto& heights = fi.RowHeights.Values();
+    // A gap that is not negative gives q to each row and one more to the last e rows (GapLeft),
+    // which spares a division per row.
+    const int left = rows - fromRow;
+    const bool even = gap >= 0 && left > 0;
+    const std::int64_t q = even ? gap / left : 0;
+    const int plainUntil = even ? rows - static_cast<int>(gap % left) : rows;
     for (int r = fromRow; r < rows; ++r) {
         fi.RowStarts.Put(r, static_cast<std::int32_t>(std::clamp<std::int64_t>(start, -RVMaxCoord, RVMaxCoord)));
-        const std::int64_t step = gap / (rows - r);
-        start += fi.RowHeights[r] + step;
+        const std::int64_t step = even ? (r < plainUntil ? q : q + 1) : gap / (rows - r);
+        start += heights[r] + step;
         gap -= step;
     }
 
-    std::int64_t height = ScaleV(2 * (rows * CellVPadding + BorderWidth + BorderVSpacing) + (rows - 1) * CellVSpacing
-        + rows * 2 * CellBorderWidth);
-    // The table's height and the boxes below need the sums of the row heights.
-    std::vector<std::int64_t> prefix(rows + 1, 0);
-    const auto& heights = fi.RowHeights.Values();
-    for (int r = 0; r < rows; ++r)
-        prefix[r + 1] = prefix[r] + heights[r];
-    height += prefix[rows];
+    const std::int64_t height = ScaleV(2 * (rows * CellVPadding + BorderWidth + BorderVSpacing)
+                                    + (rows - 1) * CellVSpacing + rows * 2 * CellBorderWidth)
+        + std::accumulate(heights.begin(), heights.end(), std::int64_t(0));
     fi.Height = Clamp(height);
+    // The heights of rows r .. r + span - 1; the sums are made once a cell spans rows.
+    std::vector<std::int64_t> prefix;
+    auto spanned = [&](int r, int span) -> std::int64_t {
+        if (span <= 1)
+            return heights[r];
+        if (prefix.empty()) {
+            prefix.assign(rows + 1, 0);
+            for (int k = 0; k < rows; ++k)
+                prefix[k + 1] = prefix[k] + heights[k];
+        }
+        return prefix[r + span] - prefix[r];
+    };
     if (FScaleInfo) {
         // Printing: the printable documents take their places down the table.
         if (!fi.Rows)
@@ -726,12 +815,16 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
                     continue;
                 const int span = std::min(cell->RowSpan, rows - r);
                 doc->Top = fi.RowStarts[r] + ScaleV(CellVPadding);
-                doc->Height = Clamp(prefix[r + span] - prefix[r] + RVMulDiv(static_cast<int>(gapV), span - 1, rows));
+                doc->Height = Clamp(spanned(r, span) + RVMulDiv(static_cast<int>(gapV), span - 1, rows));
             }
         return;
     }
-    // Cell boxes down from the first row whose start moved (callers starting below row 0 have
-    // no cells spanning rows).
+    // A cell's box top and height are its rows' (TRVTableCellData::BoxTop and BoxHeight); a whole
+    // layout also leaves them in the cells, for cells spanning rows and for the time after a grid
+    // change before the next layout.
+    m_boxPaddingV = PV;
+    if (!boxes)
+        return;
     for (int r = fromRow; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         for (int c = 0; c < cols; ++c) {
@@ -739,8 +832,8 @@ void TRVTableItemInfo::ComputeRowStarts(TRVTableItemFormattingInfo& fi, int from
             if (!cell)
                 continue;
             const int span = std::min(cell->RowSpan, rows - r);
-            cell->Top = fi.RowStarts[r];
-            cell->Height = Clamp(prefix[r + span] - prefix[r] + PV + RVMulDiv(static_cast<int>(gapV), span - 1, rows));
+            cell->m_boxTop = fi.RowStarts[r];
+            cell->m_boxHeight = Clamp(spanned(r, span) + PV + RVMulDiv(static_cast<int>(gapV), span - 1, rows));
         }
     }
 }
@@ -761,16 +854,26 @@ bool TRVTableItemInfo::ReformatCell(TRVTableCellData& cell)
         FormatLayout(fi, m_lastAvailable, nullptr, true, false);
         return fi.Width != oldWidth;
     };
+    // A layout that is out of date for other reasons is made whole.
     if (fi.ColWidths.Count() != ColCount() || fi.RowHeights.Count() != RowCount() || cell.ColSpan > 1
         || col >= static_cast<int>(m_colMins.size()) || cell.m_layoutMinWidth < 0
-        || cell.BestWidth != cell.m_layoutBestWidth)
+        || cell.BestWidth != cell.m_layoutBestWidth || (TableState & rvtsWidthChanged)
+        || (m_rowLayout.Valid && !m_rowLayout.Empty()))
         return full();
     // The column keeps its minimal width unless the cell needs more, or it was the one that set the
-    // minimum and now needs less.
+    // minimum (the only one, when the columns are counted) and now needs less.
     qv::Canvas* canvas = FormattedHost() ? FormattedHost()->GetFormatCanvas() : nullptr;
     const int min = (Options & rvtoIgnoreContentWidth) ? 0 : cell.GetMinWidth(nullptr, canvas);
-    if (min > m_colMins[col] || (min < cell.m_layoutMinWidth && cell.m_layoutMinWidth == m_colMins[col]))
+    if (min > m_colMins[col])
         return full();
+    if (min != cell.m_layoutMinWidth) {
+        if (m_rowLayout.Valid) {
+            if (!m_tallies[col].ChangeMin(cell.m_layoutMinWidth, min))
+                return full();
+        } else if (min < cell.m_layoutMinWidth && cell.m_layoutMinWidth == m_colMins[col]) {
+            return full();
+        }
+    }
     cell.m_layoutMinWidth = min;
     cell.StateFlags |= rvstControlsNotPlaced;
     try {
@@ -791,8 +894,246 @@ bool TRVTableItemInfo::ReformatCell(TRVTableCellData& cell)
         return false;
     }
     fi.RowHeights.Put(row, height);
-    ComputeRowStarts(fi, row);
+    ComputeRowStarts(fi, row, false);
     return false;
+}
+
+// --- the row-by-row layout ---------------------------------------------------------------------------------
+//
+// A change that inserts, removes or alters whole rows leaves the columns' widths as they are as
+// long as no column's largest minimal width, largest pixel or percent width, or the presence of
+// pixel or percent cells changes. The tallies count, per column, how many single-column cells
+// reach those largest values; the journal records the row steps and the rows to measure and
+// format. The next formatting then formats only those rows' cells, and moves the rows below.
+
+void TRVTableItemInfo::ColumnTally::Count(int minWidth, int bestWidth)
+{
+    auto raise = [](int value, int& max, int& atMax) {
+        if (value > max) {
+            max = value;
+            atMax = 0;
+        }
+        if (value == max)
+            ++atMax;
+    };
+    raise(minWidth, MinMax, MinAtMax);
+    if (bestWidth > 0) {
+        raise(bestWidth, PixelMax, PixelAtMax);
+        ++PixelCount;
+    } else if (bestWidth < 0) {
+        raise(-bestWidth, PercentMax, PercentAtMax);
+        ++PercentCount;
+    }
+}
+
+bool TRVTableItemInfo::ColumnTally::Add(int minWidth, int bestWidth)
+{
+    // A value above the largest one, or the first pixel or percent cell, changes the column.
+    auto add = [](int value, int max, int& atMax, int& count) {
+        if (count == 0 || value > max)
+            return false;
+        atMax += value == max;
+        ++count;
+        return true;
+    };
+    if (minWidth > MinMax)
+        return false;
+    if (bestWidth > 0 && !add(bestWidth, PixelMax, PixelAtMax, PixelCount))
+        return false;
+    if (bestWidth < 0 && !add(-bestWidth, PercentMax, PercentAtMax, PercentCount))
+        return false;
+    MinAtMax += minWidth == MinMax;
+    return true;
+}
+
+bool TRVTableItemInfo::ColumnTally::Remove(int minWidth, int bestWidth)
+{
+    // The last cell with the largest value, or the last pixel or percent cell, changes the column.
+    auto remove = [](int value, int max, int& atMax, int& count) {
+        if (count <= 1 || value > max || (value == max && atMax <= 1))
+            return false;
+        atMax -= value == max;
+        --count;
+        return true;
+    };
+    if (minWidth > MinMax || (minWidth == MinMax && minWidth > 0 && MinAtMax <= 1))
+        return false;
+    if (bestWidth > 0 && !remove(bestWidth, PixelMax, PixelAtMax, PixelCount))
+        return false;
+    if (bestWidth < 0 && !remove(-bestWidth, PercentMax, PercentAtMax, PercentCount))
+        return false;
+    MinAtMax -= minWidth == MinMax;
+    return true;
+}
+
+bool TRVTableItemInfo::ColumnTally::ChangeMin(int from, int to)
+{
+    if (to > MinMax || (from == MinMax && from > 0 && to != from && MinAtMax <= 1))
+        return false;
+    MinAtMax += (to == MinMax) - (from == MinMax);
+    return true;
+}
+
+bool TRVTableItemInfo::Untally(TRVTableRow& row)
+{
+    if (row.Count() != static_cast<int>(m_tallies.size()))
+        return false;
+    for (int c = 0; c < row.Count(); ++c) {
+        TRVTableCellData* cell = row.GetCell(c);
+        if (!cell || cell->ColSpan > 1 || cell->RowSpan > 1
+            || !m_tallies[c].Remove(cell->m_layoutMinWidth, cell->m_layoutBestWidth))
+            return false;
+    }
+    return true;
+}
+
+void TRVTableItemInfo::RowsInserted(int index, int count)
+{
+    TableState |= rvtsWidthChanged;
+    RowLayoutJournal& journal = m_rowLayout;
+    if (!journal.Valid)
+        return;
+    // Past a point the whole layout costs less than the bookkeeping.
+    if (journal.Steps.size() >= 256
+        || journal.Pending.size() + static_cast<std::size_t>(count) > 64 + static_cast<std::size_t>(RowCount()) / 4) {
+        journal.Valid = false;
+        return;
+    }
+    for (int r = index; r < index + count; ++r) {
+        TRVTableRow* row = CellGrid->GetRow(r);
+        row->m_layoutState = RowPending;
+        journal.Pending.push_back(row);
+    }
+    journal.Steps.emplace_back(index, count);
+    journal.FirstRow = std::min(journal.FirstRow, index);
+}
+
+void TRVTableItemInfo::RowsRemoving(int index, int count)
+{
+    TableState |= rvtsWidthChanged;
+    RowLayoutJournal& journal = m_rowLayout;
+    if (!journal.Valid)
+        return;
+    for (int r = index; r < index + count; ++r) {
+        TRVTableRow* row = CellGrid->GetRow(r);
+        if (row->m_layoutState != RowPending && !Untally(*row)) {
+            journal.Valid = false;
+            return;
+        }
+        if (row->m_layoutState != RowLaidOut)
+            if (auto it = std::find(journal.Pending.begin(), journal.Pending.end(), row); it != journal.Pending.end())
+                journal.Pending.erase(it);
+        row->m_layoutState = RowLaidOut;
+    }
+    journal.Steps.emplace_back(index, -count);
+    journal.FirstRow = std::min(journal.FirstRow, index);
+}
+
+void TRVTableItemInfo::CellChanged(int row)
+{
+    TableState |= rvtsWidthChanged;
+    RowLayoutJournal& journal = m_rowLayout;
+    if (!journal.Valid)
+        return;
+    if (row < 0 || row >= RowCount()) {
+        journal.Valid = false;
+        return;
+    }
+    TRVTableRow* line = CellGrid->GetRow(row);
+    if (line->m_layoutState == RowPending)
+        return;
+    if (!Untally(*line)) {
+        journal.Valid = false;
+        return;
+    }
+    if (line->m_layoutState == RowLaidOut)
+        journal.Pending.push_back(line);
+    line->m_layoutState = RowPending;
+    journal.FirstRow = std::min(journal.FirstRow, row);
+}
+
+bool TRVTableItemInfo::MeasurePendingRows()
+{
+    RowLayoutJournal& journal = m_rowLayout;
+    const int cols = ColCount();
+    if (!journal.Valid || static_cast<int>(m_tallies.size()) != cols || static_cast<int>(m_colMins.size()) != cols) {
+        journal.Valid = false;
+        return false;
+    }
+    const bool ignore = Options & rvtoIgnoreContentWidth;
+    qv::Canvas* canvas = FormattedHost() ? FormattedHost()->GetFormatCanvas() : nullptr;
+    for (TRVTableRow* row : journal.Pending) {
+        if (row->m_layoutState != RowPending)
+            continue;
+        bool fits = row->Count() == cols;
+        for (int c = 0; c < cols && fits; ++c) {
+            TRVTableCellData* cell = row->GetCell(c);
+            fits = cell && cell->ColSpan <= 1 && cell->RowSpan <= 1;
+            if (!fits)
+                break;
+            cell->m_layoutMinWidth = ignore ? 0 : cell->GetMinWidth(nullptr, canvas);
+            cell->m_layoutBestWidth = cell->BestWidth;
+            fits = m_tallies[c].Add(cell->m_layoutMinWidth, cell->m_layoutBestWidth);
+        }
+        if (!fits) {
+            journal.Valid = false;
+            return false;
+        }
+        row->m_layoutState = RowMeasured;
+    }
+    return true;
+}
+
+bool TRVTableItemInfo::LayOutChangedRows(int available, bool itemFlag1)
+{
+    TRVTableItemFormattingInfo& fi = FFormattingInfo;
+    RowLayoutJournal& journal = m_rowLayout;
+    if (!journal.Valid || CellGrid->IsEmpty() || fi.Width == 0 || available != m_lastAvailable)
+        return false;
+    const int rows = RowCount();
+    const int cols = ColCount();
+    int before = rows;
+    for (const auto& step : journal.Steps)
+        before -= step.second;
+    if (fi.ColWidths.Count() != cols || fi.ColStarts.Count() != cols || fi.RowHeights.Count() != before
+        || fi.RowStarts.Count() != before)
+        return false;
+    if (!MeasurePendingRows())
+        return false;
+    // Anything that fails from here on leaves the table to be laid out whole.
+    journal.Valid = false;
+    ScaleScope scope(FScaleInfo, nullptr);
+    for (const auto& [index, count] : journal.Steps) {
+        if (count > 0) {
+            fi.RowHeights.InsertCopies(index, count, 0);
+            fi.RowStarts.InsertCopies(index, count, 0);
+        } else {
+            fi.RowHeights.DeleteRange(index, -count);
+            fi.RowStarts.DeleteRange(index, -count);
+        }
+    }
+    const bool ignoreHeight = Options & rvtoIgnoreContentHeight;
+    const int boxExtra = ScaleH(2 * CellHPadding);
+    {
+        PartialFormattingScope partial(
+            CellGrid->HostDocument ? CellGrid->HostDocument->GetAbsoluteRootData() : nullptr);
+        for (TRVTableRow* row : journal.Pending) {
+            const int r = row->GetIndex();
+            if (r < 0 || r >= rows || CellGrid->GetRow(r) != row)
+                return false;
+            for (int c = 0; c < cols; ++c)
+                FormatCellAcross(fi, *row->GetCell(c), c, Clamp(static_cast<std::int64_t>(fi.ColWidths[c]) + boxExtra),
+                    itemFlag1, false);
+            fi.RowHeights.Put(r, Clamp(ScaleV(row->GetHeight(ignoreHeight))));
+            row->m_layoutState = RowLaidOut;
+        }
+    }
+    ComputeRowStarts(fi, std::clamp(journal.FirstRow, 0, rows), false);
+    journal.Steps.clear();
+    journal.Pending.clear();
+    journal.FirstRow = rows;
+    journal.Valid = true;
+    return true;
 }
 
 // --- position lookups -----------------------------------------------------------------------------------

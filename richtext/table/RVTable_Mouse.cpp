@@ -42,7 +42,8 @@ bool TRVTableItemInfo::GetCellAt(int x, int y, int& col, int& row)
         return false;
     const TRVTableItemFormattingInfo& fi = FFormattingInfo;
     auto inside = [x, y](const TRVTableCellData& cell) {
-        return x >= cell.Left + 1 && x < cell.Left + cell.Width - 1 && y >= cell.Top + 1 && y < cell.Top + cell.Height - 1;
+        return x >= cell.Left + 1 && x < cell.Left + cell.Width - 1 && y >= cell.BoxTop() + 1
+            && y < cell.BoxTop() + cell.BoxHeight() - 1;
     };
     if (FHitRow >= 0 && FHitCol >= 0 && FHitRow < RowCount() && FHitCol < ColCount())
         if (TRVTableCellData* cell = CellGrid->GetRow(FHitRow)->GetCell(FHitCol); cell && inside(*cell)) {
@@ -54,7 +55,7 @@ bool TRVTableItemInfo::GetCellAt(int x, int y, int& col, int& row)
         return false;
     TRVTableCellData* first = CellGrid->GetRow(0)->GetCell(0);
     const int left = (first ? first->Left : 0) + 1;
-    const int top = (first ? first->Top : 0) + 1;
+    const int top = (first ? first->BoxTop() : 0) + 1;
     if (x < left || y < top || x >= fi.Width - left || y >= fi.Height - top)
         return false;
     const int r = LastStartAtOrBefore(y, fi.RowStarts);
@@ -162,7 +163,10 @@ void TRVTableItemInfo::UpdateCellSelectionStates()
 {
     int top = 0, left = 0, cols = 0, rows = 0;
     const bool any = GetNormalizedSelectionBounds(false, top, left, cols, rows);
-    for (int r = 0; r < RowCount(); ++r) {
+    // Only this walk marks cells selected: with none marked and none to mark it has nothing to do.
+    const bool walk = any || m_cellsMarked;
+    m_cellsMarked = any;
+    for (int r = 0; r < RowCount() && walk; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         for (int c = 0; c < row->Count(); ++c) {
             TRVTableCellData* cell = row->GetCell(c);
@@ -266,6 +270,10 @@ void TRVTableItemInfo::MoveToPosition(int left, int top, bool)
     }
     FDrawLeft = left;
     FDrawTop = top;
+    // Without a control item anywhere there is nothing to place in the cells (a table nested in a
+    // cell is edited inside the outer cell's editor, which is placed above).
+    if (TRVControlItemInfo::LiveCount() == 0)
+        return;
     for (int r = 0; r < RowCount(); ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         // Only cells whose lines hold controls have anything to place; asking the others costs
@@ -294,7 +302,8 @@ TRVTableCellData* TRVTableItemInfo::StoredCell(int row, int col) const
 bool TRVTableItemInfo::InContentArea(const TRVTableCellData& cell, int x, int y) const
 {
     const int h = ScaleH(CellHPadding), v = ScaleV(CellVPadding);
-    return x >= cell.Left + h && x < cell.Left + cell.Width - h && y >= cell.Top + v && y < cell.Top + cell.Height - v;
+    return x >= cell.Left + h && x < cell.Left + cell.Width - h && y >= cell.BoxTop() + v
+        && y < cell.BoxTop() + cell.BoxHeight() - v;
 }
 
 void TRVTableItemInfo::TakeMouse()
@@ -396,7 +405,7 @@ bool TRVTableItemInfo::MouseDown(int button, int shift, int x, int y, int itemNo
             inplace->CaptureMouse();
             const int textStyle = wasOpen ? 0 : inplace->GetCurTextStyleNo();
             const int paraStyle = wasOpen ? 0 : inplace->GetCurParaStyleNo();
-            inplace->MouseDown(button, shift, x - cell->Left, y - cell->Top - cell->GetVAlignOffset());
+            inplace->MouseDown(button, shift, x - cell->Left, y - cell->BoxTop() - cell->GetVAlignOffset());
             // A newly opened editor tells the styles at its caret even when they did not change.
             if (!wasOpen && !inplace->IsClosing()) {
                 if (inplace->GetCurTextStyleNo() == textStyle)

@@ -238,8 +238,8 @@ void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int
     int canvasTop, const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle&,
     bool editGrid, qv::TColor selColor)
 {
-    const qv::TRect box{canvasLeft + cell.Left, canvasTop + cell.Top, canvasLeft + cell.Left + cell.Width,
-        canvasTop + cell.Top + cell.Height};
+    const qv::TRect box{canvasLeft + cell.Left, canvasTop + cell.BoxTop(), canvasLeft + cell.Left + cell.Width,
+        canvasTop + cell.BoxTop() + cell.BoxHeight()};
     PaintCellBox(canvas, cell, row, col, box, clip, colorMode, state, editGrid, selColor, [&] {
         if (state & rvidsPrinting)
             return;

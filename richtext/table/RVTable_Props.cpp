@@ -101,6 +101,7 @@ void TRVTableItemInfo::SetCellPropertyNamed(int itemNo, const std::string& name,
         if (own)
             edit->BeginUndoAction(rvukModifyItem, true);
         static const TRVUndoModifyCellIntProperty prototype(-1, {});
+        CellPropertyScope scope(*this, row);
         if (TRVUndoModifyItemProps* record =
                 edit->ModifyItemIntProperty(itemNo, ref, &prototype, name, value, affectsWidth, affectsSize)) {
             auto& cellRecord = static_cast<TRVUndoModifyCellIntProperty&>(*record);
@@ -113,7 +114,7 @@ void TRVTableItemInfo::SetCellPropertyNamed(int itemNo, const std::string& name,
     } else {
         CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
     }
-    Changed();
+    CellChanged(row);
 }
 
 void TRVTableItemInfo::SetCellStrPropertyNamed(int itemNo, const std::string& name, int row, int col,
@@ -131,6 +132,7 @@ void TRVTableItemInfo::SetCellStrPropertyNamed(int itemNo, const std::string& na
         if (own)
             edit->BeginUndoAction(rvukModifyItem, true);
         static const TRVUndoModifyCellStrProperty prototype(-1, {});
+        CellPropertyScope scope(*this, row);
         if (TRVUndoModifyItemProps* record = edit->ModifyItemStrProperty(itemNo, ref, &prototype, name, value)) {
             auto& cellRecord = static_cast<TRVUndoModifyCellStrProperty&>(*record);
             cellRecord.Row = row;
@@ -142,7 +144,7 @@ void TRVTableItemInfo::SetCellStrPropertyNamed(int itemNo, const std::string& na
     } else {
         CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
     }
-    Changed();
+    CellChanged(row);
 }
 
 void TRVTableItemInfo::BeforePropertyChange() { TableState &= ~rvtsInserted; }
@@ -150,7 +152,10 @@ void TRVTableItemInfo::BeforePropertyChange() { TableState &= ~rvtsInserted; }
 void TRVTableItemInfo::AfterPropertyChange()
 {
     TableState |= rvtsInserted;
-    Changed();
+    if (m_changingCellRow >= 0)
+        CellChanged(m_changingCellRow);
+    else
+        Changed();
 }
 
 // --- setters ------------------------------------------------------------------------------------------------

@@ -822,8 +822,21 @@ void TRVTableItemInfo::EndUndoGroup()
         edit->SetUndoGroupMode(false);
 }
 
+bool TRVTableItemInfo::RowChangesLaidOutByRow() const
+{
+    if (!m_rowLayout.Valid)
+        return false;
+    for (const TRVTableRow* row : m_rowLayout.Pending)
+        for (int c = 0; c < row->Count(); ++c) {
+            const TRVTableCellData* cell = row->GetCell(c);
+            if (!cell || cell->ColSpan > 1 || cell->RowSpan > 1)
+                return false;
+        }
+    return true;
+}
+
 template <class Change>
-void TRVTableItemInfo::Structural(Change change)
+void TRVTableItemInfo::Structural(Change change, bool rowsOnly)
 {
     BeginUndoGroup();
     TRVEditRVData* edit = Recorder(this);
@@ -848,7 +861,10 @@ void TRVTableItemInfo::Structural(Change change)
         throw;
     }
     EndUndoGroup();
-    Changed();
+    if (rowsOnly)
+        RowsChanged();
+    else
+        Changed();
 }
 
 // --- structural operations -----------------------------------------------------------------------------------------
@@ -860,7 +876,9 @@ void TRVTableItemInfo::InsertRows(int index, int count, int copyIndex, bool sele
     if (count == 0)
         return;
     DestroyInplaceEditor(true);
-    Structural([&] { CellGrid->InsertRowsAt(index, count, copyIndex, false); });
+    // Without merged cells the new rows are all the change: their cells take attributes and
+    // styles of the copied row and nothing else moves.
+    Structural([&] { CellGrid->InsertRowsAt(index, count, copyIndex, false); }, RowChangesLaidOutByRow());
     if (select)
         SelectRows(index, count);
 }
@@ -891,7 +909,8 @@ void TRVTableItemInfo::DeleteRows(int index, int count, bool decreaseHeight)
         editedRow -= count;
     DestroyInplaceEditor(true);
     ClearCellSelection();
-    Structural([&] { CellGrid->DeleteRowsAt(index, count, decreaseHeight); });
+    // Without merged cells no cell is cut or shortened: the rows go and nothing else changes.
+    Structural([&] { CellGrid->DeleteRowsAt(index, count, decreaseHeight); }, RowChangesLaidOutByRow());
     if (editing && RowCount() > 0 && (Options & rvtoEditing))
         ReopenCellEditor(std::min(editedRow, RowCount() - 1), std::min(editedCol, ColCount() - 1));
 }
@@ -1149,7 +1168,7 @@ void TRVTableItemInfo::ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic*
         }
     }
     cell.SetBackgroundImage(picture);
-    Changed();
+    CellChanged(row);
 }
 
 void TRVTableItemInfo::SetVisibleBorders(const TRVBooleanRect& value)
@@ -1201,6 +1220,7 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
     TRVEditRVData* edit = itemNo >= 0 ? Recorder(this) : nullptr;
     if (!edit) {
         cell.AssignAttributesFrom(source, includeSize, widthDivisor, heightDivisor);
+        CellChanged(row);
         return;
     }
     ChangeCellBackgroundImageEx(itemNo, source.GetBackgroundImage(), row, col);
@@ -1217,6 +1237,7 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
     }
     const qv::ObjectRef ref{&cell, &CellReflectionClass()};
     static const TRVUndoModifyCellIntProperties prototype(-1, {});
+    CellPropertyScope scope(*this, row);
     if (TRVUndoModifyItemProps* record =
             edit->ModifyItemIntProperties(itemNo, ref, &prototype, includeSize, includeSize, values)) {
         auto& cellRecord = static_cast<TRVUndoModifyCellIntProperties&>(*record);
@@ -1239,5 +1260,5 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
         }
         borders.Assign(from);
     }
-    Changed();
+    CellChanged(row);
 }

@@ -20,6 +20,20 @@ TRVUndoList* TableUndoList(TRVEditRVData& rvData) { return rvData.GetUndoList();
 
 namespace {
 
+// A write by name undone: a cell's changes only its row's layout, the table's the whole layout.
+template <class Write>
+void UndoCellWrite(TRVTableItemInfo& table, int row, Write write)
+{
+    if (row < 0) {
+        table.Changed();
+        write();
+        return;
+    }
+    TRVTableItemInfo::CellPropertyScope scope(table, row);
+    table.CellChanged(row);
+    write();
+}
+
 qv::ObjectRef CellRef(TRVTableItemInfo& table, int row, int col)
 {
     if (row < 0 || col < 0)
@@ -50,9 +64,8 @@ void TRVUndoModifyCellIntProperty::CompleteReverseRecord(TRVUndoModifyItemProps&
 void TRVUndoModifyCellIntProperty::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    table.Changed();
     SubObject = CellRef(table, Row, Col);
-    TRVUndoModifyItemIntProperty::Undo(rvData);
+    UndoCellWrite(table, Row, [&] { TRVUndoModifyItemIntProperty::Undo(rvData); });
 }
 
 std::unique_ptr<TRVUndoModifyItemProps> TRVUndoModifyCellStrProperty::NewReverseRecord(int itemNo,
@@ -71,9 +84,8 @@ void TRVUndoModifyCellStrProperty::CompleteReverseRecord(TRVUndoModifyItemProps&
 void TRVUndoModifyCellStrProperty::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    table.Changed();
     SubObject = CellRef(table, Row, Col);
-    TRVUndoModifyItemStrProperty::Undo(rvData);
+    UndoCellWrite(table, Row, [&] { TRVUndoModifyItemStrProperty::Undo(rvData); });
 }
 
 std::unique_ptr<TRVUndoModifyItemProps> TRVUndoModifyCellIntProperties::NewReverseRecord(int itemNo,
@@ -92,9 +104,8 @@ void TRVUndoModifyCellIntProperties::CompleteReverseRecord(TRVUndoModifyItemProp
 void TRVUndoModifyCellIntProperties::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    table.Changed();
     SubObject = CellRef(table, Row, Col);
-    TRVUndoModifyItemIntProperties::Undo(rvData);
+    UndoCellWrite(table, Row, [&] { TRVUndoModifyItemIntProperties::Undo(rvData); });
 }
 
 // --- borders and empty-cell styles ----------------------------------------------------------------------
@@ -174,7 +185,7 @@ void TRVUndoChangeEmptyCellStyles::Undo(TRVEditRVData& rvData)
         reverse->ParaNo = cell->GetItemCount() ? cell->GetItemPara(0) : 0;
     }
     table.CellGrid->SetEmptyCellStyles(Row, Col, StyleNo, ParaNo);
-    table.Changed();
+    table.CellChanged(Row);
 }
 
 // --- rows, cells and spans -------------------------------------------------------------------------------
@@ -187,11 +198,12 @@ void TRVUndoInsertTableRows::Undo(TRVEditRVData& rvData)
         reverse->Row = Row;
         reverse->Count = Count;
     }
+    // The grid tells the layout which rows came or went.
     if (Flag)
         table.CellGrid->InsertRows(Row, Count);
     else
         table.CellGrid->DeleteRows(Row, Count);
-    table.Changed();
+    table.RowsChanged();
 }
 
 void TRVUndoInsertTableCell::Undo(TRVEditRVData& rvData)
@@ -331,7 +343,7 @@ void TRVUndoDeleteRows::Undo(TRVEditRVData& rvData)
     } else {
         grid.RestoreRows(Row, Rows);
     }
-    table.Changed();
+    table.RowsChanged();
 }
 
 void TRVUndoDeleteCols::Undo(TRVEditRVData& rvData)

@@ -818,7 +818,7 @@ void TRVRuler::LoadTableRows(TRVTableItemInfo& table, TCustomZozaRizaEdit& edito
         int height = -1;
         for (int c = 0; c < columns; ++c)
             if (TRVTableCellData* own = table.GetCell(r, c))
-                height = height < 0 ? own->Height : std::min(height, own->Height);
+                height = height < 0 ? own->BoxHeight() : std::min(height, own->BoxHeight());
         if (height < 0)
             continue; // covered wholly from above: no ruler row
         te.Rows().Add().SetRowHeight(k * height);

@@ -119,7 +119,7 @@ struct CellEditor : EditorFixture {
         int left = 0, top = 0;
         Data().GetItemClientCoords(1, left, top);
         const TRVTableCellData& cell = *table.GetCell(row, col);
-        return {left + cell.Left + table.CellHPadding + dx, top + cell.Top + table.CellVPadding + dy};
+        return {left + cell.Left + table.CellHPadding + dx, top + cell.BoxTop() + table.CellVPadding + dy};
     }
     // A mouse event where the window system sends it: to the widget holding the mouse, else to the
     // topmost widget under the point; the point is the control's client point.
@@ -425,7 +425,7 @@ TEST(RVTableCellEdit, AColumnBorderDragResizesAsOneActionAndKeepsTheEditor)
     ASSERT_EQ(table.ColumnBorderAt(x, start, position), 1);
     int left = 0, top = 0;
     f.Data().GetItemClientCoords(1, left, top);
-    const QPoint border(left + x, top + table.GetCell(0, 0)->Top + 3);
+    const QPoint border(left + x, top + table.GetCell(0, 0)->BoxTop() + 3);
     f.Press(border);
     // While the border is dragged the editor is closed (its typing handed over) and the guide
     // line shows in the control's picture.
@@ -533,7 +533,7 @@ TEST(RVTableCellEdit, TypingLaysOutOnlyTheEditedCellUntilAColumnMustWiden)
     f.Open(0, 0, true);
     TRVTableCellData& far = *table.GetCell(25, 1);
     const unsigned pieces = far.DrawItems.Version();
-    const int farTop = far.Top;
+    const int farTop = far.BoxTop();
     const int height = table.GetHeight(nullptr);
     // Text keeps the columns; a new line grows the row and moves the rows below.
     f.Type(" ab");
@@ -541,10 +541,10 @@ TEST(RVTableCellEdit, TypingLaysOutOnlyTheEditedCellUntilAColumnMustWiden)
     f.Type("cd");
     EXPECT_EQ(f.Cell(0, 0), "00 ab\ncd");
     EXPECT_EQ(far.DrawItems.Version(), pieces);
-    EXPECT_GT(far.Top, farTop);
-    EXPECT_EQ(table.GetHeight(nullptr) - height, far.Top - farTop);
+    EXPECT_GT(far.BoxTop(), farTop);
+    EXPECT_EQ(table.GetHeight(nullptr) - height, far.BoxTop() - farTop);
     // The editor grew with its cell.
-    EXPECT_EQ(f.Inplace()->height(), table.GetCell(0, 0)->Height);
+    EXPECT_EQ(f.Inplace()->height(), table.GetCell(0, 0)->BoxHeight());
     // A longer word widens the column: the whole table is laid out again.
     // A picture wider than the column widens it: the whole table is laid out again.
     f.editor.InsertPicture("", std::make_unique<TRVBitmapGraphic>(qv::Bitmap(300, 10)), rvvaBaseline);
@@ -552,6 +552,21 @@ TEST(RVTableCellEdit, TypingLaysOutOnlyTheEditedCellUntilAColumnMustWiden)
     EXPECT_NE(far.DrawItems.Version(), pieces);
     EXPECT_GE(table.GetCell(0, 0)->Width, 300);
     EXPECT_EQ(f.Inplace()->width(), table.GetCell(0, 0)->Width);
+}
+
+TEST(RVTableCellEdit, TypingInACellFarBelowTheViewScrollsItIntoViewAtOnce)
+{
+    // The editor's widget stands clamped a window's reach below the view; the scroll goes by the
+    // cell's real place, not by the widget's.
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1500, 1);
+    f.Open(1499, 0, true);
+    ASSERT_GT(table.GetCell(1499, 0)->BoxTop(), 2 * RVChildTopLimit);
+    f.Type("x");
+    EXPECT_EQ(f.Cell(1499, 0), "14990x");
+    const int top = TRVScroller::ChildTag(*f.Inplace());
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + f.Inplace()->height(), f.editor.viewport()->height());
 }
 
 TEST(RVTableCellEdit, ATransparentCellShowsTheDocumentBehindItsEditor)
@@ -758,7 +773,7 @@ TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
     // The editor covers its cell's box; its text starts at the new padding.
     const TRVTableCellData& cell = *table.GetCell(0, 1);
     EXPECT_EQ(editor.width(), cell.Width);
-    EXPECT_EQ(editor.height(), cell.Height);
+    EXPECT_EQ(editor.height(), cell.BoxHeight());
     EXPECT_EQ(editor.EditData().DrawItems.GetItem(0)->Left, 6);
     EXPECT_EQ(f.Cell(0, 1), "p01");
 }

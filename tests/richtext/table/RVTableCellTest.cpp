@@ -61,7 +61,10 @@ TEST(RVTableCell, VerticalAlignment)
         row.VAlign = c.row;
         EXPECT_EQ(cell.GetEffectiveVAlign(), c.expected);
     }
-    cell.Height = 41;
+    // The table lays its one row out 41 pixels high with the paddings.
+    host.Format();
+    table.FFormattingInfo.RowHeights.Put(0, 41 - 2 * table.CellVPadding);
+    ASSERT_EQ(cell.BoxHeight(), 41);
     cell.DocumentHeight = 20;
     row.VAlign = rvcTop;
     const struct {

@@ -82,7 +82,7 @@ TEST(RVTableLayout, EmptyCellsMakeRowsTenPixelsHigh)
                 t.GetCell(r, c)->Clear();
     });
     EXPECT_EQ(Values(table.FFormattingInfo.RowHeights), (std::vector<int>{10, 10}));
-    EXPECT_EQ(table.GetCell(1, 0)->Height, 12);
+    EXPECT_EQ(table.GetCell(1, 0)->BoxHeight(), 12);
     // Overhead down: 2 x (2 x 1 + 0 + 2) + 1 x 2, then the two rows.
     EXPECT_EQ(table.FFormattingInfo.Height, 10 + 20);
     EXPECT_EQ(Values(table.FFormattingInfo.RowStarts), (std::vector<int>{2, 16}));
@@ -111,7 +111,7 @@ TEST(RVTableLayout, ACellSpanningTwoRowsGrowsBothInProportion)
     EXPECT_NEAR(static_cast<double>(after[0] - before[0]) / (after[1] - before[1]),
         static_cast<double>(before[0]) / before[1], 0.1);
     // The spanning cell's box holds its content and paddings.
-    EXPECT_GE(tall.Height, tall.DocumentHeight + 2);
+    EXPECT_GE(tall.BoxHeight(), tall.DocumentHeight + 2);
 }
 
 TEST(RVTableLayout, IgnoringContentWidthLeavesOnlyBestWidths)
@@ -255,7 +255,8 @@ LayoutSnapshot Snapshot(TRVTableItemInfo& t)
     for (int r = 0; r < t.RowCount(); ++r)
         for (int c = 0; c < t.ColCount(); ++c)
             if (TRVTableCellData* cell = t.GetCell(r, c))
-                s.boxes.insert(s.boxes.end(), {cell->Left, cell->Top, cell->Width, cell->Height, cell->DocumentHeight});
+                s.boxes.insert(
+                    s.boxes.end(), {cell->Left, cell->BoxTop(), cell->Width, cell->BoxHeight(), cell->DocumentHeight});
     return s;
 }
 
@@ -323,10 +324,10 @@ TEST(RVTableLayout, PropertyOverRandomGrids)
                     SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
                     EXPECT_GE(cell->Left, -slackH);
                     EXPECT_LE(cell->Left + cell->Width, fi.Width + slackH);
-                    EXPECT_GE(cell->Top, -slackV);
-                    EXPECT_LE(cell->Top + cell->Height, fi.Height + slackV);
+                    EXPECT_GE(cell->BoxTop(), -slackV);
+                    EXPECT_LE(cell->BoxTop() + cell->BoxHeight(), fi.Height + slackV);
                     const bool ignoreHeight = table.Options & rvtoIgnoreContentHeight;
-                    EXPECT_GE(cell->Height - 2 * table.CellVPadding + 1, cell->GetRequiredHeight(ignoreHeight));
+                    EXPECT_GE(cell->BoxHeight() - 2 * table.CellVPadding + 1, cell->GetRequiredHeight(ignoreHeight));
                 }
         const bool apart = table.CellHSpacing >= 0 && table.CellVSpacing >= 0 && table.BorderHSpacing >= 0
             && table.BorderVSpacing >= 0;
@@ -342,7 +343,8 @@ TEST(RVTableLayout, PropertyOverRandomGrids)
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < cols; ++c)
                     if (TRVTableCellData* cell = table.GetCell(r, c); cell && x > cell->Left
-                        && x < cell->Left + cell->Width - 1 && y > cell->Top && y < cell->Top + cell->Height - 1)
+                        && x < cell->Left + cell->Width - 1 && y > cell->BoxTop()
+                        && y < cell->BoxTop() + cell->BoxHeight() - 1)
                         scanned = cell;
             int hitRow = -1, hitCol = -1;
             const bool hit = table.GetCellAt(x, y, hitCol, hitRow);

@@ -221,7 +221,7 @@ TEST(RVTablePaint, SelectedCellsTakeTheSelectionColourUnlessItIsNone)
         ImageCanvas image(600, 200);
         Paint(table, image.canvas, *host.style);
         const TRVTableCellData& cell = *table.GetCell(0, 0);
-        EXPECT_EQ(image.Pixel(cell.Left + 5, cell.Top + 3), selection == qv::clNone ? qv::clYellow : qv::clRed);
+        EXPECT_EQ(image.Pixel(cell.Left + 5, cell.BoxTop() + 3), selection == qv::clNone ? qv::clYellow : qv::clRed);
     }
     // The active selection colour while the control has the focus.
     Hooks hooks;
@@ -233,7 +233,7 @@ TEST(RVTablePaint, SelectedCellsTakeTheSelectionColourUnlessItIsNone)
     table.Select(0, 0, 0, 0);
     ImageCanvas image(600, 200);
     Paint(table, image.canvas, *host.style);
-    EXPECT_EQ(image.Pixel(table.GetCell(0, 0)->Left + 5, table.GetCell(0, 0)->Top + 3), qv::clBlue);
+    EXPECT_EQ(image.Pixel(table.GetCell(0, 0)->Left + 5, table.GetCell(0, 0)->BoxTop() + 3), qv::clBlue);
 }
 
 TEST(RVTablePaint, TheBorderEventCanSuppressABorderAndItsGridLines)
@@ -268,7 +268,7 @@ TEST(RVTablePaint, TheClipIsRestoredEvenWhenACellFailsToPaint)
     ASSERT_EQ(clips.size(), 4u);
     const TRVTableCellData& cell = *table.GetCell(1, 1);
     EXPECT_EQ(clips[3].Left, cell.Left);
-    EXPECT_EQ(clips[3].Bottom, cell.Top + cell.Height);
+    EXPECT_EQ(clips[3].Bottom, cell.BoxTop() + cell.BoxHeight());
     EXPECT_FALSE(host.canvas.HasClipRgn());
 
     TRVTableItemInfo::CellContentPainter = [](TCustomRVFormattedData&, qv::Canvas&, int, int, const qv::TRect&,
@@ -363,18 +363,18 @@ TEST(RVTablePaint, BackgroundPicturesOfTheTableAndOfACell)
     // cell colour, which shows around it.
     const int gapX = table.GetCell(0, 1)->Left - 3;
     EXPECT_EQ(image.Pixel(gapX, 4), qv::clLime);
-    EXPECT_EQ(image.Pixel(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2), qv::clBlue);
-    EXPECT_EQ(image.Pixel(cell.Left + 1, cell.Top + 1), qv::clRed);
+    EXPECT_EQ(image.Pixel(cell.Left + cell.Width / 2, cell.BoxTop() + cell.BoxHeight() / 2), qv::clBlue);
+    EXPECT_EQ(image.Pixel(cell.Left + 1, cell.BoxTop() + 1), qv::clRed);
     // A cell without a colour or picture shows the table's background through.
     const TRVTableCellData& plain = *table.GetCell(0, 0);
-    EXPECT_EQ(image.Pixel(plain.Left + plain.Width - 2, plain.Top + plain.Height - 2), qv::clLime);
+    EXPECT_EQ(image.Pixel(plain.Left + plain.Width - 2, plain.BoxTop() + plain.BoxHeight() - 2), qv::clLime);
 
     // A selected cell shows the selection colour, not its picture.
     table.Select(1, 1, 0, 0);
     host.style->InactiveSelColor = qv::clGray;
     ImageCanvas selected(600, 200);
     Paint(table, selected.canvas, *host.style);
-    EXPECT_EQ(selected.Pixel(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2), qv::clGray);
+    EXPECT_EQ(selected.Pixel(cell.Left + cell.Width / 2, cell.BoxTop() + cell.BoxHeight() / 2), qv::clGray);
 }
 
 TEST(RVTablePaint, PrintedItemBitmapsGetTheTableAndThePrintedCellBackground)
@@ -443,7 +443,7 @@ TEST(RVTablePaint, ACellTheEditorCannotShowWhollyIsHatched)
         ImageCanvas image(600, 200);
         Paint(table, image.canvas, *host.style, state);
         int blue = 0, window = 0;
-        for (int y = cell.Top + 2; y < cell.Top + cell.Height - 2; ++y)
+        for (int y = cell.BoxTop() + 2; y < cell.BoxTop() + cell.BoxHeight() - 2; ++y)
             for (int x = cell.Left + 2; x < cell.Left + cell.Width - 2; ++x) {
                 const qv::TColor pixel = image.Pixel(x, y);
                 blue += pixel == qv::clBlue;

@@ -17,10 +17,10 @@ TEST(RVTableHitTest, GetCellAt)
         bool hit;
         int row, col;
     } cases[] = {
-        {plain.Left + 3, plain.Top + 3, true, 1, 0},
-        {merged.Left + merged.Width - 3, merged.Top + merged.Height - 3, true, 0, 1},
-        {plain.Left, plain.Top + 3, false, -1, -1}, // the box's edge
-        {plain.Left + plain.Width + 1, plain.Top + 3, false, -1, -1}, // the gap between cells
+        {plain.Left + 3, plain.BoxTop() + 3, true, 1, 0},
+        {merged.Left + merged.Width - 3, merged.BoxTop() + merged.BoxHeight() - 3, true, 0, 1},
+        {plain.Left, plain.BoxTop() + 3, false, -1, -1}, // the box's edge
+        {plain.Left + plain.Width + 1, plain.BoxTop() + 3, false, -1, -1}, // the gap between cells
         {-5, 3, false, -1, -1},
         {3, table.FFormattingInfo.Height + 2, false, -1, -1},
     };
@@ -31,7 +31,7 @@ TEST(RVTableHitTest, GetCellAt)
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(col, c.col);
     }
-    EXPECT_EQ(table.GetSubRVDataAt(plain.Left + 3, plain.Top + 3), &plain);
+    EXPECT_EQ(table.GetSubRVDataAt(plain.Left + 3, plain.BoxTop() + 3), &plain);
     EXPECT_EQ(table.GetSubRVDataAt(-5, 3), nullptr);
 }
 
@@ -378,7 +378,7 @@ TEST(RVTableSubDocuments, DropCaretAndScrollingGoIntoTheCell)
     ASSERT_TRUE(host.doc.GetItemCoords(3, left, top));
     // Three characters (7 pixels each) into the cell's text, in client coordinates.
     const int x = left + cell.Left + table.CellHPadding + 3 * 7 + 1;
-    const int y = top + cell.Top + table.CellVPadding + 3 - host.doc.VOffs;
+    const int y = top + cell.BoxTop() + table.CellVPadding + 3 - host.doc.VOffs;
     host.doc.SetDragDropCaretAt(x, y);
     EXPECT_EQ(host.doc.Caret.RVData, &cell);
     EXPECT_EQ(host.doc.Caret.ItemNo, 0);
@@ -388,7 +388,7 @@ TEST(RVTableSubDocuments, DropCaretAndScrollingGoIntoTheCell)
     int ox = 0, oy = 0;
     cell.GetOriginEx(ox, oy);
     EXPECT_EQ(ox, left + cell.Left + table.CellHPadding);
-    EXPECT_EQ(oy, top + cell.Top + table.CellVPadding + cell.GetVAlignOffset());
+    EXPECT_EQ(oy, top + cell.BoxTop() + table.CellVPadding + cell.GetVAlignOffset());
     // A rectangle shown from the cell is scrolled to in the document.
     host.doc.ClientHeight = 40;
     host.doc.VOffs = 0;

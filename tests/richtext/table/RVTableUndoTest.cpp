@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -248,6 +249,131 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
         EXPECT_EQ(f.editor.CanRedo(), rvukNone);
         EXPECT_EQ(f.RVF(), last);
     }
+}
+
+namespace {
+
+// Everything the layout of the table and of the document around it holds: column widths and
+// starts, row heights and starts, the table's size, every cell's box and content height, and the
+// document's pieces.
+std::vector<int> LayoutOf(TableEditor& f)
+{
+    TRVTableItemInfo& t = f.Table();
+    const TRVTableItemFormattingInfo& fi = t.FFormattingInfo;
+    std::vector<int> v;
+    for (const TRVIntegerList* list : {&fi.ColWidths, &fi.ColStarts, &fi.RowHeights, &fi.RowStarts}) {
+        v.push_back(list->Count());
+        v.insert(v.end(), list->Values().begin(), list->Values().end());
+    }
+    v.insert(v.end(), {fi.Width, fi.Height});
+    for (int r = 0; r < t.RowCount(); ++r)
+        for (int c = 0; c < t.ColCount(); ++c)
+            if (TRVTableCellData* cell = t.GetCell(r, c))
+                v.insert(v.end(), {cell->Left, cell->BoxTop(), cell->Width, cell->BoxHeight(), cell->DocumentHeight});
+    for (int i = 0; i < f.Data().DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo& piece = *f.Data().DrawItems.GetItem(i);
+        v.insert(v.end(), {piece.Left, piece.Top, piece.Width, piece.Height});
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
+{
+    // Rows inserted (copying a row or not) and deleted, their undo and redo, typing that widens or
+    // heightens a cell, cell heights and widths, and cells merged across rows and unmerged, in
+    // random order; every few steps the layout
+    // as the changes left it is compared with the whole table laid out again.
+    const char* texts[] = {"a", "b\nc", "wide words here", "x"};
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TableEditor f;
+        f.Start(8, 3);
+        auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+        bool spanned = false;
+        for (int step = 0; step < 80; ++step) {
+            const int kind = pick(11);
+            if (kind == 7 && f.editor.CanUndo() != rvukNone)
+                f.editor.Undo();
+            else if (kind == 8 && f.editor.CanRedo() != rvukNone)
+                f.editor.Redo();
+            else
+                f.Do([&](TRVTableItemInfo& t) {
+                    const int rows = t.RowCount();
+                    const int row = pick(rows), col = pick(t.ColCount());
+                    switch (kind) {
+                    case 0:
+                    case 1: t.InsertRows(pick(rows + 1), 1 + pick(2), kind == 0 ? pick(rows) : -1, false); break;
+                    case 2:
+                        if (rows > 2)
+                            t.DeleteRows(row, 1 + pick(2), false);
+                        break;
+                    case 3:
+                    case 4:
+                        ASSERT_TRUE(t.OpenCellEditor(-1, row, col, false, false, true, false, true));
+                        f.editor.InsertText(texts[pick(4)]);
+                        t.DestroyInplaceEditor(true);
+                        break;
+                    case 5: t.ChangeCellBestHeight(pick(3) * 15, row, col); break;
+                    case 9:
+                        if (row + 1 < rows)
+                            t.MergeCells(row, col, 1, 2, false);
+                        break;
+                    case 10: t.UnmergeCells(0, 0, t.ColCount(), rows, true, true); break;
+                    default: t.ChangeCellBestWidth(pick(4) == 0 ? 40 + pick(40) : 0, row, col); break;
+                    }
+                });
+            f.ExpectSound();
+            for (int r = 0; r < f.Table().RowCount(); ++r)
+                for (int c = 0; c < f.Table().ColCount(); ++c)
+                    if (TRVTableCellData* cell = f.Table().GetCell(r, c); cell && cell->RowSpan > 1)
+                        spanned = true;
+            if (step % 3 != 2)
+                continue;
+            const std::vector<int> byRows = LayoutOf(f);
+            f.Table().Changed();
+            f.editor.Format();
+            ASSERT_EQ(byRows, LayoutOf(f)) << "step " << step;
+        }
+        EXPECT_TRUE(spanned) << "no cell spanned rows: the steps never left the rows-alone path";
+    }
+}
+
+TEST(RVTableUndo, ARowChangeFormatsOnlyItsRowsAndMovesTheRowsBelow)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(40, 2);
+    TRVTableCellData& far = *table.GetCell(30, 1);
+    const unsigned pieces = far.DrawItems.Version();
+    const int top = far.BoxTop();
+    const int height = table.FFormattingInfo.Height;
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.InsertRows(5, 2, 5, false); }));
+    // Two rows as high as the copied one came above: the far cell moved by them and their gaps.
+    const int grown = table.FFormattingInfo.Height - height;
+    EXPECT_EQ(grown, 2 * (table.FFormattingInfo.RowStarts[6] - table.FFormattingInfo.RowStarts[5]));
+    EXPECT_EQ(far.BoxTop(), top + grown);
+    f.editor.Undo();
+    EXPECT_EQ(far.BoxTop(), top);
+    EXPECT_EQ(table.FFormattingInfo.Height, height);
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.DeleteRows(2, 3, false); }));
+    EXPECT_LT(far.BoxTop(), top);
+    f.editor.Undo();
+    EXPECT_EQ(far.BoxTop(), top);
+    EXPECT_EQ(far.DrawItems.Version(), pieces);
+    // A row holding the only cell with a width of its own lays the whole table out again as it
+    // goes and as it comes back: the column's width changes.
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.ChangeCellBestWidth(150, 5, 1); }));
+    const int widened = table.FFormattingInfo.ColWidths[1];
+    unsigned before = far.DrawItems.Version();
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.DeleteRows(5, 1, false); }));
+    EXPECT_NE(table.FFormattingInfo.ColWidths[1], widened);
+    EXPECT_NE(far.DrawItems.Version(), before);
+    before = far.DrawItems.Version();
+    f.editor.Undo();
+    EXPECT_EQ(table.FFormattingInfo.ColWidths[1], widened);
+    EXPECT_NE(far.DrawItems.Version(), before);
 }
 
 TEST(RVTableUndo, AChangeThatFailsHalfwayIsTakenBack)

@@ -55,7 +55,7 @@ struct TableViewer {
         Data().GetItemCoords(table.GetMyItemNo(), left, top);
         TRVTableCellData& cell = *table.GetCell(row, col);
         return {left + cell.Left + table.CellHPadding + dx - Data().GetHOffs(),
-            top + cell.Top + table.CellVPadding + dy - Data().GetVOffs()};
+            top + cell.BoxTop() + table.CellVPadding + dy - Data().GetVOffs()};
     }
     // The client point of an item position in a cell's text (the middle of its line, dx to the
     // right of the boundary).
@@ -129,8 +129,8 @@ int CountDark(const QImage& image, const QRect& area)
 QRect CellBox(TableViewer& v, TRVTableItemInfo& table, int row, int col)
 {
     TRVTableCellData& cell = *table.GetCell(row, col);
-    const QPoint corner = v.InTable(table, cell.Left, cell.Top);
-    return {corner.x(), corner.y(), cell.Width, cell.Height};
+    const QPoint corner = v.InTable(table, cell.Left, cell.BoxTop());
+    return {corner.x(), corner.y(), cell.Width, cell.BoxHeight()};
 }
 
 std::vector<int> Bounds(TRVTableItemInfo& table)

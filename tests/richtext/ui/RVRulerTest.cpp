@@ -519,7 +519,7 @@ TEST(RVRulerTable, VerticalRulerSkipsRowsCoveredFromAboveAndKnowsTheirTableRows)
     ASSERT_TRUE(te.Active());
     ASSERT_EQ(te.Rows().Count(), 2);
     const double k = 1 / ruler.PixelsPerUnit();
-    const int lower = std::min(t.table->GetCell(2, 0)->Height, t.table->GetCell(2, 1)->Height);
+    const int lower = std::min(t.table->GetCell(2, 0)->BoxHeight(), t.table->GetCell(2, 1)->BoxHeight());
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * lower, 1e-9);
     EXPECT_NEAR(te.TableHeight(), k * (t.table->GetHeight(nullptr) - 2 * t.table->BorderWidth), 1e-9);
 }
@@ -636,8 +636,8 @@ TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
     ASSERT_TRUE(te.Active());
     ASSERT_EQ(te.Rows().Count(), 2);
     const std::string before = t.f.RVF();
-    const int top = table.GetCell(0, 0)->Height;
-    const int height = table.GetCell(2, 0)->Height;
+    const int top = table.GetCell(0, 0)->BoxHeight();
+    const int height = table.GetCell(2, 0)->BoxHeight();
     const int tableHeight = table.GetHeight(nullptr);
     const double k = 1 / ruler.PixelsPerUnit();
 
@@ -647,16 +647,16 @@ TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
     on.Drag(12, te.BorderPosition(btBottom) + 4, 30, &during, &t);
     EXPECT_EQ(during, "none");
     EXPECT_EQ(t.Edited(), "2,1");
-    EXPECT_EQ(table.GetCell(2, 0)->Height, height + 30);
-    EXPECT_EQ(table.GetCell(2, 1)->Height, height + 30);
-    EXPECT_EQ(table.GetCell(0, 0)->Height, top);
+    EXPECT_EQ(table.GetCell(2, 0)->BoxHeight(), height + 30);
+    EXPECT_EQ(table.GetCell(2, 1)->BoxHeight(), height + 30);
+    EXPECT_EQ(table.GetCell(0, 0)->BoxHeight(), top);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight + 30);
     EXPECT_NEAR(te.Rows()[1].RowHeight(), k * (height + 30), 1e-9);
     ASSERT_EQ(t.f.Data().FUndoList->Count(), 1);
 
     t.f.editor.Undo();
     TableInEditor::Pump();
-    EXPECT_EQ(table.GetCell(2, 0)->Height, height);
+    EXPECT_EQ(table.GetCell(2, 0)->BoxHeight(), height);
     EXPECT_EQ(table.GetHeight(nullptr), tableHeight);
     EXPECT_EQ(table.GetCell(2, 0)->BestHeight, 0);
     EXPECT_EQ(t.f.Data().FUndoList->Count(), 0);
