@@ -59,6 +59,10 @@ QToolBar* NewToolBar(QWidget* parent, const char* name, const char* caption)
     return bar;
 }
 
+// The font sizes the size box applies, as the font dialog allows them.
+constexpr int kMinFontSize = 1;
+constexpr int kMaxFontSize = 100;
+
 // Empties a cell and gives it one paragraph of 8-bit text in text and paragraph style 0.
 void SetCellText(TRVTableCellData& cell, const std::string& text, qv::TColor color)
 {
@@ -83,6 +87,8 @@ TframePublic::TframePublic(QWidget* parent)
     cmbFont->setCompleter(nullptr);
     cmbFontSize->setCompleter(nullptr);
     Localize();
+    // The font boxes show the caret's font from the start, not from the first change of style.
+    rvePublicCurTextStyleChanged();
     // The ruler fitted the editor's text width to the printer's page, which counts as a change
     // of a document that saves its layout; the empty publication has nothing to save yet.
     rvePublic->Modified = false;
@@ -310,7 +316,8 @@ void TframePublic::cmbFontSizeClick()
     m_shownSizeText = cmbFontSize->currentText();
     bool ok = false;
     const int size = m_shownSizeText.trimmed().toInt(&ok);
-    if (!ok)
+    // Sizes outside what the font dialog accepts are refused as a text that is not a number.
+    if (!ok || size < kMinFontSize || size > kMaxFontSize)
         qv::Beep();
     else
         ApplyFont(std::string(), size);

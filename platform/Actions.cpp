@@ -334,7 +334,8 @@ void RegisterActionTargetClass(const QMetaObject& controlClass)
 
 void RequestActionUpdate()
 {
-    if (ActionUpdater* updater = ActionUpdater::Instance())
+    // Without an action there is nothing to update, and no updater is made for it.
+    if (ActionUpdater* updater = ActionUpdater::Existing())
         updater->Schedule();
 }
 

@@ -117,8 +117,9 @@ enum class EditControlCommandKind {
 bool EditControlCommand(QWidget* control, EditControlCommandKind command);
 
 // Asks for an update of every action at the next idle moment. Input events, focus changes and
-// executions ask for it themselves; code that changes what actions depend on (a document
-// loaded by the program) calls it. Many requests before the update give one update.
+// executions ask for it themselves, and so do the rich-text viewers and editors whenever their
+// document or selection changes; other code that changes what actions depend on calls it. Many
+// requests before the update give one update.
 void RequestActionUpdate();
 // Whether an update is waiting.
 bool ActionUpdatePending();

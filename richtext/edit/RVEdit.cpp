@@ -3,6 +3,7 @@
 // the window messages, focus, scrolling and the standard edit actions.
 #include "richtext/edit/RVEdit.h"
 
+#include "platform/Actions.h"
 #include "platform/Caret.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
@@ -337,6 +338,8 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
         data.FRedoList->Clear();
     if (OnChange)
         OnChange(*GetRootEditor());
+    // Undo, Save and the formatting commands follow changes the program makes too.
+    qv::RequestActionUpdate();
     if (data.FUndoList->GroupModeCount <= 0 && GetInnermostEditor()->EditData().FUndoList->GroupModeCount <= 0) {
         if (WordEnumThread())
             ResumeLiveSpelling();

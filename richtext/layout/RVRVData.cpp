@@ -2,6 +2,7 @@
 // animators, the scroll-unit rule.
 #include "richtext/layout/RVRVData.h"
 
+#include "platform/Actions.h"
 #include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
@@ -284,6 +285,8 @@ void TZozaRizaRVData::EnableControlAlign() { ZozaRiza->viewport()->setUpdatesEna
 
 void TZozaRizaRVData::DoSelect()
 {
+    // Commands enabled by the selection follow it also when the program moved it.
+    qv::RequestActionUpdate();
     if (ZozaRiza->OnSelect && !ZozaRiza->IsDestroying() && ZozaRiza->HandleAllocated())
         ZozaRiza->OnSelect(*ZozaRiza);
 }

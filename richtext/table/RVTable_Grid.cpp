@@ -601,9 +601,10 @@ bool TRVTableRows::CheckMergeRect(int topRow, int leftCol, int& colSpan, int& ro
 {
     if (topRow < 0 || leftCol < 0 || topRow >= Count() || leftCol >= m_rows[topRow]->Count())
         throw EZozaRizaError("Invalid row or column index");
-    if (topRow + rowSpan > Count())
+    // Compared as what remains of the grid, so that a huge span cannot overflow the sum.
+    if (rowSpan > Count() - topRow)
         rowSpan = Count() - topRow;
-    if (leftCol + colSpan > m_rows[topRow]->Count())
+    if (colSpan > m_rows[topRow]->Count() - leftCol)
         colSpan = m_rows[topRow]->Count() - leftCol;
     if (rowSpan <= 1 && colSpan <= 1)
         return false;

@@ -944,8 +944,8 @@ void TRVTableItemInfo::MergeCells(int topRow, int leftCol, int colSpan, int rowS
 void TRVTableItemInfo::UnmergeCells(int topRow, int leftCol, int colSpan, int rowSpan, bool unmergeRows,
     bool unmergeCols)
 {
-    if (topRow < 0 || leftCol < 0 || colSpan < 0 || rowSpan < 0 || topRow + rowSpan > RowCount()
-        || leftCol + colSpan > ColCount())
+    if (topRow < 0 || leftCol < 0 || colSpan < 0 || rowSpan < 0 || topRow > RowCount() || leftCol > ColCount()
+        || rowSpan > RowCount() - topRow || colSpan > ColCount() - leftCol)
         BadIndex();
     // The cell editor is kept: closed around the change and opened again with its selection,
     // also when the grid refuses.

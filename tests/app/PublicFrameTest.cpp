@@ -297,7 +297,7 @@ TEST_F(PublicFrame, FontBoxesBeepAtWhatTheyCannotApply)
         const char* text;
     };
     const Case cases[] = {{frame.cmbFont, "No Such Face Anywhere"}, {frame.cmbFontSize, "12pt"},
-        {frame.cmbFontSize, ""}};
+        {frame.cmbFontSize, ""}, {frame.cmbFontSize, "0"}, {frame.cmbFontSize, "-5"}, {frame.cmbFontSize, "101"}};
     int expectedBeeps = 0;
     for (const Case& c : cases) {
         c.box->setCurrentText(c.text);
@@ -326,6 +326,33 @@ TEST_F(PublicFrame, FontSizeAloneIsAppliedToTheSelection)
     const TFontInfo& applied = frame.RVStyle1->TextStyles()[styleNo];
     EXPECT_EQ(applied.Size, 18);
     EXPECT_EQ(applied.FontName, "Arial") << "only the size changes";
+    editor.Undo();
+    EXPECT_EQ(editor.GetItem(editor.GetItemCount() - 1)->StyleNo, 0);
+}
+
+TEST_F(PublicFrame, FontBoxesShowTheCaretsFontFromTheStart)
+{
+    TframePublic fresh;
+    const TFontInfo& first = fresh.RVStyle1->TextStyles()[0];
+    EXPECT_EQ(fresh.cmbFont->currentText(), qv::AnsiToQString(first.FontName));
+    EXPECT_EQ(fresh.cmbFontSize->currentText(), QString::number(first.Size));
+}
+
+TEST_F(PublicFrame, FontNameAloneIsAppliedToTheSelection)
+{
+    frame.rvePublic->AddText("text", 0, 0);
+    frame.rvePublic->Format();
+    frame.rvePublic->SelectAll();
+    const int size = frame.RVStyle1->TextStyles()[0].Size;
+    frame.cmbFont->setCurrentText("Courier New");
+    frame.cmbFontClick();
+    ASSERT_EQ(beeps, 0) << "the test needs a face the font list holds";
+    TCustomZozaRizaEdit& editor = *frame.rvePublic;
+    const int styleNo = editor.GetItem(editor.GetItemCount() - 1)->StyleNo;
+    ASSERT_GT(styleNo, 0);
+    const TFontInfo& applied = frame.RVStyle1->TextStyles()[styleNo];
+    EXPECT_EQ(applied.FontName, "Courier New");
+    EXPECT_EQ(applied.Size, size) << "only the face changes";
     editor.Undo();
     EXPECT_EQ(editor.GetItem(editor.GetItemCount() - 1)->StyleNo, 0);
 }

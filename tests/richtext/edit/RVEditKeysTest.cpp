@@ -387,6 +387,29 @@ TEST(RVEditKeys, CtrlUpAndDownScrollTheViewAndLeaveTheCaret)
     EXPECT_EQ(f.Caret(), "1:2");
 }
 
+// The selection as "item:offset-item:offset", normalised.
+std::string Selection(KeyFixture& f)
+{
+    int startItem = 0, startOffs = 0, endItem = 0, endOffs = 0;
+    f.Data().GetSelectionBounds(startItem, startOffs, endItem, endOffs, true);
+    return std::to_string(startItem) + ":" + std::to_string(startOffs) + "-" + std::to_string(endItem) + ":"
+        + std::to_string(endOffs);
+}
+
+TEST(RVEditKeys, CtrlShiftUpSelectsToTheStartOfTheParagraphAndThenOfTheOneBefore)
+{
+    // Ctrl+Up alone scrolls; with Shift the caret goes by paragraphs, extending the selection.
+    KeyFixture f;
+    f.Load("one\ntwo\nthree");
+    f.SetCaret(2, 3);
+    const char* const expected[][2] = {{"2:1", "2:1-2:3"}, {"1:1", "1:1-2:3"}, {"0:1", "0:1-2:3"}};
+    for (const auto& step : expected) {
+        Key(f.editor, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(f.Caret(), step[0]);
+        EXPECT_EQ(Selection(f), step[1]);
+    }
+}
+
 TEST(RVEditKeys, TheCaretBlinksAtTheFlashTimeAndShowsAfterEveryMove)
 {
     KeyFixture f;

@@ -50,6 +50,8 @@ TEST(RVTableProps, EachSetterInAnEditorIsOneUndoableAction)
             [](const TRVTableItemInfo& t) { return t.HeadingRowCount == 1; }},
         {"Options", [](TRVTableItemInfo& t) { t.SetOptions(t.Options | rvtoHideGridLines); },
             [](const TRVTableItemInfo& t) { return (t.Options & rvtoHideGridLines) != 0; }},
+        {"PrintOptions", [](TRVTableItemInfo& t) { t.SetPrintOptions(rvtoWhiteBackground); },
+            [](const TRVTableItemInfo& t) { return t.PrintOptions == rvtoWhiteBackground; }},
         {"CellPadding: horizontal, then vertical", [](TRVTableItemInfo& t) { t.SetCellPadding(4); },
             [](const TRVTableItemInfo& t) { return t.CellHPadding == 4 && t.CellVPadding == 4; }, 2},
         {"BackgroundStyle", [](TRVTableItemInfo& t) { t.SetBackgroundStyle(rvbsTiled); },

@@ -5,6 +5,7 @@
 
 #include "richtext/core/RVFuncs.h"
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -146,6 +147,9 @@ TEST(RVTableStructure, BadArgumentsRaiseAndChangeNothing)
             "Parameters for cell merging are not correct"},
         {"an unmerge rectangle past the grid", [](TRVTableItemInfo& t) { t.UnmergeCells(2, 0, 1, 2, true, true); },
             "Invalid row or column index"},
+        {"an unmerge rectangle of the largest size",
+            [](TRVTableItemInfo& t) { t.UnmergeCells(1, 1, INT_MAX, INT_MAX, true, true); },
+            "Invalid row or column index"},
         {"a cell property of a covered position",
             [](TRVTableItemInfo& t) {
                 t.CellGrid->MergeCells(0, 0, 2, 1, true, false);
@@ -169,6 +173,18 @@ TEST(RVTableStructure, BadArgumentsRaiseAndChangeNothing)
         }
         ExpectGridSound(*table.CellGrid);
     }
+}
+
+TEST(RVTableStructure, AMergeOfTheLargestSpansTakesTheRestOfTheGrid)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(3, 3);
+    table.MergeCells(1, 1, INT_MAX, INT_MAX, true);
+    const TRVTableCellData* merged = table.GetCell(1, 1);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->ColSpan, 2);
+    EXPECT_EQ(merged->RowSpan, 2);
+    ExpectGridSound(*table.CellGrid);
 }
 
 TEST(RVTableStructure, SizesFollowTheSpans)

@@ -1,11 +1,13 @@
 // The editor's action framework: the editor an action works on, enabling, message captions,
 // the visit of the selected items, and the routines the commands share.
 #include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
 
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "RVALTestSupport.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Rtl.h"
+#include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTable.h"
@@ -120,6 +122,39 @@ TEST_F(TargetTest, DefaultControlServesAnActionWhileTheFocusIsInAnEditBox)
     EXPECT_EQ(target, editor);
     EXPECT_TRUE(action.HandlesTarget(target));
     EXPECT_EQ(action.ResolveTargetEditor(target), editor);
+}
+
+TEST_F(TargetTest, ChangesAndSelectionsMadeByTheProgramUpdateTheCommands)
+{
+    // Without any input: text inserted, undone and selected by code.
+    TRVStyle style;
+    TZozaRizaEdit editor;
+    editor.SetStyle(&style);
+    editor.resize(300, 200);
+    editor.show();
+    editor.Format();
+    QObject owner;
+    auto* undo = new TrvActionUndo(&owner);
+    auto* copy = new TrvActionCopy(&owner);
+    undo->SetControl(&editor);
+    copy->SetControl(&editor);
+    qv::UpdateActions();
+    QApplication::processEvents();
+    ASSERT_FALSE(undo->isEnabled());
+    ASSERT_FALSE(copy->isEnabled());
+
+    editor.InsertText("words");
+    EXPECT_TRUE(qv::ActionUpdatePending());
+    QApplication::processEvents();
+    EXPECT_TRUE(undo->isEnabled());
+    editor.SelectAll();
+    EXPECT_TRUE(qv::ActionUpdatePending());
+    QApplication::processEvents();
+    EXPECT_TRUE(copy->isEnabled());
+    editor.Undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
 }
 
 TEST_F(TargetTest, AnActionClimbsOutOfNestedCellEditorsToTheEditorThatShowsTheTable)
