@@ -222,7 +222,8 @@ std::string ReplacedFile(const std::string& fileName)
 // A temporary file beside the file it will replace, removed unless kept.
 class TemporaryBeside {
 public:
-    explicit TemporaryBeside(const std::string& fileName)
+    // mode: the permissions asked for at creation, which the umask may narrow.
+    TemporaryBeside(const std::string& fileName, mode_t mode)
     {
         const QFileInfo info(QString::fromStdString(fileName));
         const std::string prefix = (info.absolutePath() + "/." + info.fileName() + ".").toStdString();
@@ -234,9 +235,7 @@ public:
             std::string name = prefix;
             for (int i = 0; i < 6; ++i)
                 name += letters[pick(random)];
-            // Created as any new file is (0666 less the umask), not owner-only: a new document
-            // gets the mode the user's other new files get.
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
@@ -278,7 +277,12 @@ private:
 bool SaveThroughTemporaryFile(const std::string& fileName, const std::function<bool(const std::string&)>& write)
 {
     const std::string replaced = ReplacedFile(fileName);
-    TemporaryBeside temporary(replaced);
+    // The temporary file is never readable by more users than the file it replaces, not even
+    // while it is written: it is created with that file's permissions, or as any new file is
+    // (0666 less the umask) when there is none.
+    struct stat old {};
+    const bool replacing = ::stat(replaced.c_str(), &old) == 0;
+    TemporaryBeside temporary(replaced, replacing ? (old.st_mode & 0777) : 0666);
     if (!temporary.IsOpen())
         return false;
     bool written = false;
@@ -291,8 +295,7 @@ bool SaveThroughTemporaryFile(const std::string& fileName, const std::function<b
         return false;
     // The saved file keeps the permissions of the one it replaces; a new one has those it was
     // created with, also when the writer made the temporary file anew.
-    struct stat old {};
-    const mode_t mode = ::stat(replaced.c_str(), &old) == 0 ? (old.st_mode & 07777) : temporary.CreatedMode();
+    const mode_t mode = replacing ? (old.st_mode & 07777) : temporary.CreatedMode();
     if (::chmod(temporary.Name().c_str(), mode) != 0)
         return false;
     // rename() replaces the file in one step; the temporary file is then gone.
