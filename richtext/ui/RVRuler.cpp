@@ -767,10 +767,17 @@ void TRVRuler::LoadTableColumns(TRVTableItemInfo& table, int row, TCustomZozaRiz
             TRVTableCellData* main = grid.GetMainCell(r, i, mainRow, mainCol);
             if (!main)
                 continue;
+            // The covering cell less the columns before it; when one of those is unknown, the
+            // cell's width cannot be split and this column stays unknown too (a resize from a
+            // made-up width would squeeze its neighbour).
             double width = k * main->Width;
-            for (int j = mainCol; j < i; ++j)
+            bool known = true;
+            for (int j = mainCol; j < i && known; ++j) {
+                known = te.Cells()[j].ColumnWidth() >= 0;
                 width -= te.Cells()[j].ColumnWidth() + gap;
-            te.Cells()[i].SetColumnWidth(width);
+            }
+            if (known)
+                te.Cells()[i].SetColumnWidth(width);
             break;
         }
     }
@@ -862,6 +869,15 @@ void TRVRuler::ApplyTableColumns()
     if (te.Active() && te.LastPositionChange() != 0 && col >= 0 && col < te.Cells().Count()
         && m_editor->GetCurrentItemOfClass(editor, table)) {
         const double p = PixelsPerUnit();
+        const TRulerCell& cell = te.Cells()[col];
+        const int columnWidth = RoundToInt(
+            (cell.ColumnWidth() + te.LastPositionChange() + te.CellBorderWidth() + te.CellHSpacing() / 2) * p);
+        // A column whose width the ruler could not read has nothing to resize from, and no column
+        // is narrower than a pixel: the table stays as it is and the ruler shows it again.
+        if (cell.ColumnWidth() < 0 || columnWidth < 1) {
+            LoadFromEditor();
+            return;
+        }
         TRVEditRVData& data = editor->EditData();
         const int itemNo = table->GetMyItemNo();
         const int oldWidth = data.BeginItemModify(itemNo);
@@ -874,11 +890,7 @@ void TRVRuler::ApplyTableColumns()
             const int best = table->BestWidth;
             const int newBest = best < 0 ? RulerTableBestWidth(best, width, AvailableTableWidth(*editor)) : width;
             data.ModifyItemIntProperty(itemNo, {}, nullptr, "BestWidth", newBest, true, true);
-            const TRulerCell& cell = te.Cells()[col];
-            table->ResizeCol(col,
-                RoundToInt((cell.ColumnWidth() + te.LastPositionChange() + te.CellBorderWidth() + te.CellHSpacing() / 2)
-                    * p),
-                te.ShiftDrag());
+            table->ResizeCol(col, columnWidth, te.ShiftDrag());
             editor->Change();
             if (best == 0) {
                 // An automatic-width table stays automatic: only its columns changed.

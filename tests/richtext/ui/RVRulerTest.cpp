@@ -663,3 +663,104 @@ TEST(RVRulerTable, RowDropResizesTheTableRowOfTheRulerRowAsOneUndoableAction)
     t.Close();
     EXPECT_EQ(t.f.RVF(), before);
 }
+
+// Columns 0 and 1 are spanned by one cell in the only row: no cell gives either width.
+void SpanTheFirstTwoColumnsOfTheOnlyRow(TRVTableItemInfo& table)
+{
+    table.CellGrid->MergeCells(0, 0, 2, 1, false, false);
+    table.DeleteRows(1, 1, false);
+}
+
+TEST(RVRulerTable, AColumnAfterAnUnknownOneInTheSameSpanIsUnknownToo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TRVTableItemInfo&)> merge;
+        bool known;
+    };
+    const Case cases[] = {
+        {"unknown", SpanTheFirstTwoColumnsOfTheOnlyRow, false},
+        // Column 0 comes from row 1, column 1 from the cell covering it in row 0 less column 0.
+        {"known", [](TRVTableItemInfo& table) {
+             table.CellGrid->MergeCells(0, 0, 2, 1, false, false);
+             table.CellGrid->MergeCells(1, 1, 2, 1, false, false);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableInEditor t(2, 3, c.merge);
+        TRVTableItemInfo& table = *t.table;
+        ASSERT_EQ(table.ColCount(), 3);
+        t.Edit(0, 2);
+        RulerOn on(t, rtHorizontal);
+        TRVRuler& ruler = on.ruler;
+        ruler.LoadFromEditor();
+        const TRulerTableEditor& te = ruler.TableEditor();
+        ASSERT_TRUE(te.Active());
+        ASSERT_EQ(te.Cells().Count(), 3);
+        const double k = 1 / ruler.PixelsPerUnit();
+        const int spanning = table.GetCell(0, 0)->Width;
+        if (c.known) {
+            const int first = table.GetCell(1, 0)->Width;
+            EXPECT_NEAR(te.Cells()[0].ColumnWidth(), k * first, 1e-9);
+            EXPECT_NEAR(te.Cells()[1].ColumnWidth(),
+                k * (spanning - first - 2 * table.CellBorderWidth - table.CellHSpacing), 1e-9);
+        } else {
+            EXPECT_EQ(te.Cells()[0].ColumnWidth(), -1);
+            EXPECT_EQ(te.Cells()[1].ColumnWidth(), -1);
+        }
+        EXPECT_NEAR(te.Cells()[2].ColumnWidth(), k * table.GetCell(0, 2)->Width, 1e-9);
+        t.Close();
+    }
+}
+
+TEST(RVRulerTable, AColumnDropWithoutAWidthToResizeFromChangesNothing)
+{
+    // A drop on the border of the cell spanning two columns of unknown width, and a drop that
+    // would leave the first column narrower than a pixel.
+    struct Case {
+        const char* name;
+        std::function<void(TRVTableItemInfo&)> merge;
+        bool mouse;
+    };
+    const Case cases[] = {
+        {"unknown width", SpanTheFirstTwoColumnsOfTheOnlyRow, true},
+        {"below a pixel", [](TRVTableItemInfo&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableInEditor t(2, 3, c.merge);
+        TRVTableItemInfo& table = *t.table;
+        t.Edit(0, 2);
+        RulerOn on(t, rtHorizontal);
+        TRVRuler& ruler = on.ruler;
+        ruler.LoadFromEditor();
+        TRulerTableEditor& te = ruler.TableEditor();
+        ASSERT_TRUE(te.Active());
+        const std::string before = t.f.RVF();
+        std::vector<int> widths;
+        for (int col = 0; col < 3; ++col)
+            if (TRVTableCellData* cell = table.GetCell(0, col))
+                widths.push_back(cell->Width);
+        const double k = 1 / ruler.PixelsPerUnit();
+
+        on.Paint();
+        if (c.mouse)
+            on.Drag(te.Cells()[0].Position + 4, 8, 20);
+        else
+            te.SetCellPosition(0, te.GetCellPosition(0) - te.Cells()[0].ColumnWidth() - 10 * k);
+        EXPECT_EQ(t.Edited(), "0,2");
+        EXPECT_EQ(t.f.Data().FUndoList->Count(), 0);
+        EXPECT_EQ(t.f.editor.CanUndo(), rvukNone);
+        std::vector<int> after;
+        for (int col = 0; col < 3; ++col)
+            if (TRVTableCellData* cell = table.GetCell(0, col))
+                after.push_back(cell->Width);
+        EXPECT_EQ(after, widths);
+        // The ruler shows the table as it is again.
+        ASSERT_TRUE(te.Active());
+        EXPECT_NEAR(te.Cells()[0].CellWidth(), k * widths[0], 1e-9);
+        t.Close();
+        EXPECT_EQ(t.f.RVF(), before);
+    }
+}

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include "richtext/table/RVTInplace.h"
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -489,6 +490,54 @@ TEST_F(HyperlinkTest, AHashTargetMovesTheCaretToTheCheckpointOfExactlyThatName)
     EXPECT_EQ(f.editor.GetCurItemNo(), 1);
     // The checkpoint was never linked into the document's chain.
     f.Data().GetItem(1)->Checkpoint.reset();
+}
+
+TEST_F(HyperlinkTest, AHashTargetInACellOfANestedTableOpensTheCellEditorsDownToIt)
+{
+    // A table in the document whose cell (1,1) holds "x" and a table with "p" and "q" in its
+    // cell (1,0); "q" carries the checkpoint.
+    f.Load("before");
+    const auto addTable = [](TCustomRVData& data) -> TRVTableItemInfo& {
+        std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(2, 2, &data);
+        TRVTableItemInfo& table = *made;
+        std::string text;
+        made->Inserting(&data, text, false);
+        data.AddItem(text, std::move(made));
+        table.Inserted(&data, data.GetItemCount() - 1);
+        return table;
+    };
+    TRVTableItemInfo& outer = addTable(f.Data());
+    f.Data().AddText("after", 0, 0);
+    TRVTableCellData& holder = *outer.GetCell(1, 1);
+    holder.Clear();
+    holder.AddTextA("x", 0, 0);
+    TRVTableItemInfo& nested = addTable(holder);
+    TRVTableCellData& target = *nested.GetCell(1, 0);
+    target.Clear();
+    target.AddTextA("p", 0, 0);
+    target.AddCheckpoint("Deep", false);
+    target.AddTextA("q", 0, 0);
+    ASSERT_TRUE(target.GetItemCheckpoint(1));
+    f.editor.Format();
+    f.editor.ClearUndo();
+    f.SetCaret(0, 1);
+
+    link->OpenTarget(f.editor, "#Deep");
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    int row = -1, col = -1;
+    TCustomZozaRizaEdit* outerCell = outer.GetEditedCell(row, col);
+    ASSERT_TRUE(outerCell);
+    EXPECT_EQ(std::pair(row, col), std::pair(1, 1));
+    TCustomZozaRizaEdit* innerCell = nested.GetEditedCell(row, col);
+    ASSERT_TRUE(innerCell);
+    EXPECT_EQ(std::pair(row, col), std::pair(1, 0));
+    EXPECT_EQ(f.editor.InplaceEditEditor(), outerCell);
+    EXPECT_EQ(outerCell->InplaceEditEditor(), innerCell);
+    EXPECT_EQ(innerCell->GetCurItemNo(), 1);
+    EXPECT_EQ(innerCell->GetOffsetInCurItem(), innerCell->RVData().GetOffsBeforeItem(1));
+    outer.DestroyInplaceEditor(true);
+    QApplication::processEvents();
 }
 
 // ---- the context menu --------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -258,6 +259,57 @@ TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
         return true;
     }));
     EXPECT_EQ(ReadFile(path), "new");
+}
+
+// A save replaces the file through a temporary one: a new file gets the mode the umask gives new
+// files, an existing one keeps its mode, and a symbolic link stays a link to the saved file.
+TEST_F(FileActionsTest, SaveKeepsTheModeOfTheFileAndTheLinkToIt)
+{
+    const auto mode = [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : mode_t(~0u);
+    };
+    f.Load("text");
+    const mode_t umaskBefore = ::umask(0);
+    for (const mode_t mask : {mode_t(027), mode_t(022), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        const std::string path = Path(("new" + std::to_string(mask) + ".rvf").c_str());
+        dialogs.ChooseNextFile(path, 1);
+        saveAs->Execute();
+        EXPECT_EQ(mode(path), 0666 & ~mask);
+    }
+    ::umask(umaskBefore);
+
+    // The document is now the last file saved.
+    const std::string path = Path("new0.rvf");
+    for (const mode_t kept : {mode_t(0644), mode_t(0640), mode_t(0604)}) {
+        SCOPED_TRACE(kept);
+        ASSERT_EQ(::chmod(path.c_str(), kept), 0);
+        const std::string typed = "typed" + std::to_string(kept);
+        f.editor.InsertText(typed);
+        save->Execute();
+        EXPECT_NE(ReadFile(path).find(typed), std::string::npos);
+        EXPECT_EQ(mode(path), kept);
+    }
+
+    // A relative link, and a link to a file not there yet, which the save creates.
+    ASSERT_EQ(::symlink("new0.rvf", Path("link.rvf").c_str()), 0);
+    ASSERT_EQ(::symlink("later.rvf", Path("dangling.rvf").c_str()), 0);
+    for (const auto& [link, target] : {std::pair{"link.rvf", "new0.rvf"}, std::pair{"dangling.rvf", "later.rvf"}}) {
+        SCOPED_TRACE(link);
+        const std::string typed = std::string("through ") + link;
+        f.editor.InsertText(typed);
+        dialogs.ChooseNextFile(Path(link), 1);
+        saveAs->Execute();
+        struct stat status {};
+        ASSERT_EQ(::lstat(Path(link).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+        EXPECT_NE(ReadFile(Path(target)).find(typed), std::string::npos);
+    }
+    EXPECT_EQ(mode(path), mode_t(0604));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 6);
 }
 
 // Pictures a document refers to come only from local regular files; anything else gets the
