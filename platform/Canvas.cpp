@@ -443,21 +443,28 @@ const std::u16string* SingleByteTable(unsigned codePage)
 
 std::u16string Canvas::ToUtf16(std::string_view text) const
 {
+    std::u16string wide;
+    ToUtf16(text, wide);
+    return wide;
+}
+
+void Canvas::ToUtf16(std::string_view text, std::u16string& wide) const
+{
     SymbolFace face = SymbolFaceOf(m_font.Name);
     if (face == SymbolFace::None) {
         const unsigned codePage = FontCharsetCodePage(m_font.Charset);
         if (const std::u16string* table = SingleByteTable(codePage)) {
-            std::u16string wide(text.size(), u' ');
+            wide.resize(text.size());
             for (size_t i = 0; i < text.size(); ++i)
                 wide[i] = (*table)[static_cast<unsigned char>(text[i])];
-            return wide;
+            return;
         }
-        return CodePageToUtf16(text, codePage);
+        wide = CodePageToUtf16(text, codePage);
+        return;
     }
-    std::u16string wide(text.size(), u' ');
+    wide.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         wide[i] = SymbolFaceGlyph(face, static_cast<unsigned char>(text[i]));
-    return wide;
 }
 
 namespace {
@@ -479,15 +486,22 @@ std::u16string SymbolFaceText(SymbolFace face, std::u16string_view text)
 std::vector<int> Canvas::Advances(std::u16string_view text) const
 {
     std::vector<int> advances(text.size());
-    SymbolFace face = SymbolFaceOf(m_font.Name);
-    if (!text.empty() && face != SymbolFace::None)
-        m_metrics->GetCharAdvances(m_font, SymbolFaceText(face, text), advances.data());
-    else if (!text.empty())
-        m_metrics->GetCharAdvances(m_font, text, advances.data());
-    if (m_charExtra != 0)
-        for (int& a : advances)
-            a += m_charExtra;
+    AdvancesInto(text, advances.data());
     return advances;
+}
+
+void Canvas::AdvancesInto(std::u16string_view text, int* advances) const
+{
+    if (text.empty())
+        return;
+    SymbolFace face = SymbolFaceOf(m_font.Name);
+    if (face != SymbolFace::None)
+        m_metrics->GetCharAdvances(m_font, SymbolFaceText(face, text), advances);
+    else
+        m_metrics->GetCharAdvances(m_font, text, advances);
+    if (m_charExtra != 0)
+        for (size_t i = 0; i < text.size(); ++i)
+            advances[i] += m_charExtra;
 }
 
 void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::u16string text, const int* dx,
@@ -599,6 +613,9 @@ void Canvas::TextRectW(const TRect& rect, int x, int y, std::u16string_view text
 
 namespace {
 
+// Measurements of text up to this length reuse storage kept by the thread.
+constexpr size_t KeptScratchLength = 4096;
+
 // Widths of long text in a large font are summed in 64 bits and kept within an int.
 int SaturatedInt(std::int64_t value)
 {
@@ -622,14 +639,24 @@ TSize Canvas::TextExtent(std::string_view text) const
 
 TSize Canvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, int* extents) const
 {
-    std::vector<int> advances = Advances(text);
+    // The advances are read into the caller's extents (or storage kept by the thread for text
+    // of ordinary length) and summed in place: measuring a line allocates nothing.
+    thread_local std::vector<int> kept;
+    std::vector<int> own;
+    int* advances = extents;
+    if (!advances) {
+        std::vector<int>& scratch = text.size() <= KeptScratchLength ? kept : own;
+        if (scratch.size() < text.size())
+            scratch.resize(text.size());
+        advances = scratch.data();
+    }
+    AdvancesInto(text, advances);
     std::int64_t width = 0;
     int fitting = 0;
     bool full = false;
-    for (size_t i = 0; i < advances.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         width += advances[i];
-        if (extents)
-            extents[i] = SaturatedInt(width);
+        advances[i] = SaturatedInt(width);
         if (!full && (maxExtent < 0 || width <= maxExtent))
             fitting = int(i) + 1;
         else
@@ -642,9 +669,15 @@ TSize Canvas::GetTextExtentExPointW(std::u16string_view text, int maxExtent, int
 
 TSize Canvas::GetTextExtentExPoint(std::string_view text, int maxExtent, int* fit, int* extents) const
 {
-    std::u16string wide = ToUtf16(text);
-    if (wide.size() == text.size())
-        return GetTextExtentExPointW(wide, maxExtent, fit, extents);
+    // Text of ordinary length is converted into storage kept by the thread, read only before
+    // the next conversion.
+    thread_local std::u16string kept;
+    std::u16string own;
+    std::u16string& converted = text.size() <= KeptScratchLength ? kept : own;
+    ToUtf16(text, converted);
+    if (converted.size() == text.size())
+        return GetTextExtentExPointW(converted, maxExtent, fit, extents);
+    const std::u16string wide = converted;
     // Double-byte text: both bytes of a character report the extent after the character, and
     // the fit counts bytes.
     std::vector<int> wideExtents(wide.size());

@@ -292,7 +292,11 @@ protected:
 
     // Advances of the text in the current font plus the character extra.
     std::vector<int> Advances(std::u16string_view text) const;
+    // The same into `advances`, which holds text.size() values.
+    void AdvancesInto(std::u16string_view text, int* advances) const;
     std::u16string ToUtf16(std::string_view text) const;
+    // The same into `wide`, whose storage is reused.
+    void ToUtf16(std::string_view text, std::u16string& wide) const;
 
     // The pen style that really draws: GDI draws wide pens of the dashed styles solid.
     TPenStyle EffectivePenStyle() const;

@@ -313,16 +313,21 @@ std::vector<int> TRVEditRVData::CharacterBoundaries(int drawItemNo, int units)
 
 // --- placing the caret ------------------------------------------------------------------------------
 
+void TRVEditRVData::RefreshResizer()
+{
+    const bool stale = FResizer
+        && (FResizer->PieceIndex >= DrawItems.Count() || DrawItems.GetItem(FResizer->PieceIndex) != FResizer->Piece);
+    if (!FResizer || stale)
+        UpdateResizer();
+}
+
 void TRVEditRVData::UpdateCaret(bool scrollToCaret, bool refreshResizer, bool keepCurrentStyles)
 {
     if ((StateFlags & rvstLoadingLayout) || !m_editor)
         return;
     TCustomZozaRizaEdit& editor = *m_editor;
     if (refreshResizer) {
-        const bool stale = FResizer
-            && (FResizer->PieceIndex >= DrawItems.Count() || DrawItems.GetItem(FResizer->PieceIndex) != FResizer->Piece);
-        if (!FResizer || stale)
-            UpdateResizer();
+        RefreshResizer();
         UpdateParentControl();
     }
     const void* owner = &editor;

@@ -129,6 +129,8 @@ public:
     // the stops.
     void UpdateCaret(bool scrollToCaret, bool refreshResizer, bool keepCurrentStyles);
     void UpdateResizer();
+    // Makes the resizer again when it is missing or its piece is gone; paints nothing.
+    void RefreshResizer();
     // The one item the selection covers whole (edges at neighbours' ends moved in); -1 none.
     int GetSingleSelectedItem();
     void DrawItemResizer(qv::Canvas& canvas, int xShift, int yShift, int firstNo, int lastNo) override;

@@ -476,7 +476,10 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
         BuildCaretStops(drawItemOffs - 2);
     }
     SetCurTextStyleNo(newCurrent);
-    UpdateCaret(true, true, true);
+    // The whole control is invalidated below and painted once by the next paint: painting the
+    // changed lines first, as placing the caret with the resizer would, only paints them twice.
+    RefreshResizer();
+    UpdateCaret(true, false, true);
     InvalidateParentControl();
     Change();
 }

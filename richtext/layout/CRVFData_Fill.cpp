@@ -41,19 +41,18 @@ struct TCustomRVFormattedData::TextRun {
     {
         if (count == 0)
             return;
-        std::vector<int> extents(count);
+        // The extents land straight in Prefix[1..count].
+        int* extents = Prefix.data() + 1;
         if (unicode) {
             StoredW = RawUnicodeToWideString(stored.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count)));
             const TRVRawByteString shown = display.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count));
             DisplayW = RawUnicodeToWideString(shown);
             qv::TSize size;
             int fit = 0;
-            GetTextExtentExPtr(canvas, shown, size, rvItemUnicodeFlag, extents.data(), fit, -1);
+            GetTextExtentExPtr(canvas, shown, size, rvItemUnicodeFlag, extents, fit, -1);
         } else {
-            canvas.GetTextExtentExPoint(std::string_view(display).substr(start, count), -1, nullptr, extents.data());
+            canvas.GetTextExtentExPoint(std::string_view(display).substr(start, count), -1, nullptr, extents);
         }
-        for (int k = 0; k < count; ++k)
-            Prefix[k + 1] = extents[k];
     }
 
     // Width of n characters from the 0-based index `from`.

@@ -24,13 +24,21 @@ int TCustomRVFormattedData::GetMinWidthOfItemRange(int firstItemNo, int lastItem
     LimitItemNo(lastItemNo);
     int first = 0, last = 0;
     ExpandToLines(firstItemNo, lastItemNo, first, last);
+    // One walk over the items: a line is measured when the next one starts (or the range ends),
+    // so that its end is not searched for again. Paragraphs start only where lines start.
     int result = 0;
+    int lineStart = -1;
     for (int i = first; i <= last; ++i) {
+        if (!IsFromNewLine(i))
+            continue;
+        if (lineStart >= 0)
+            result = std::max(result, LineRangeMinWidth(lineStart, lineStart, i - 1, paraStart, canvas, sad));
+        lineStart = i;
         if (IsParaStart(i))
             paraStart = i;
-        if (IsFromNewLine(i))
-            result = std::max(result, GetLineMinWidth(i, paraStart, canvas, sad));
     }
+    if (lineStart >= 0)
+        result = std::max(result, LineRangeMinWidth(lineStart, lineStart, last, paraStart, canvas, sad));
     return result;
 }
 

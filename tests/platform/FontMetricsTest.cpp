@@ -246,3 +246,31 @@ TEST(FixedFontMetrics, FollowTheirDocumentedRule)
     EXPECT_EQ(otm.otmsUnderscoreSize, 1);
     EXPECT_EQ(otm.otmsUnderscorePosition, -3);
 }
+
+// Measuring reuses storage between calls: a text shorter than the one before, and one too long
+// for the reused storage, still get their own extents and fit.
+TEST(FixedFontMetrics, ExtentExOfTextsOfEveryLength)
+{
+    FixedFontMetrics metrics(3);
+    RecordingCanvas canvas(metrics, 100, 100);
+    const int advance = canvas.TextWidth("a");
+    ASSERT_GT(advance, 0);
+    struct Case {
+        size_t length;
+        int maxChars;
+    } cases[] = {{6000, 5000}, {40, 10}, {7, 20}, {5000, 4999}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text(c.length, 'a');
+        std::vector<int> extents(c.length, -1);
+        int fit = -1;
+        EXPECT_EQ(canvas.GetTextExtentExPoint(text, c.maxChars * advance, &fit, extents.data()).cx,
+            int(c.length) * advance);
+        EXPECT_EQ(fit, std::min(int(c.length), c.maxChars));
+        for (size_t i = 0; i < c.length; ++i)
+            ASSERT_EQ(extents[i], int(i + 1) * advance) << i;
+        fit = -1;
+        EXPECT_EQ(canvas.GetTextExtentExPoint(text, c.maxChars * advance, &fit, nullptr).cx, int(c.length) * advance);
+        EXPECT_EQ(fit, std::min(int(c.length), c.maxChars));
+    }
+}
