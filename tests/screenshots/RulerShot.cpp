@@ -26,15 +26,6 @@
 
 namespace {
 
-// The editor of the picture: while `Cell` is set it reports a cell editor open on that cell of
-// the table at its caret, which is what the ruler reads the table from.
-class ShotEditor : public TZozaRizaEdit {
-public:
-    TCustomZozaRizaEdit* Cell = nullptr;
-    TRVScroller* GetInplaceEditor() override { return Cell; }
-    void DestroyInplaceEditor() override { Cell = nullptr; }
-};
-
 std::string Czech(const char* utf8) { return qv::Utf8ToCodePage(utf8, 1250); }
 
 bool Save(QWidget& window, const QDir& folder, const char* name)
@@ -89,7 +80,7 @@ int main(int argc, char** argv)
         TRVRuler& ruler = *owned;
         auto* rulerControl = new TRulerControl(std::move(owned), &window);
         rulerControl->setFixedHeight(23);
-        auto* editor = new ShotEditor;
+        auto* editor = new TZozaRizaEdit;
         editor->setParent(&window);
         editor->SetStyle(&style);
         layout->addWidget(rulerControl);
@@ -132,20 +123,26 @@ int main(int argc, char** argv)
         QApplication::processEvents();
 
         bool ok = true;
-        // The caret in the merged cell of the second row.
+        // The caret in the merged cell of the second row, in the table's own cell editor.
         data.SetCaretToItem(1, 0);
-        editor->AssignActiveSubRVData(placed.GetCell(1, 1), &placed);
-        ShotEditor cellEditor;
-        cellEditor.SetStyle(&style);
-        editor->Cell = &cellEditor;
+        if (!placed.OpenCellEditor(-1, 1, 1, false, false, true, false, false)) {
+            std::fprintf(stderr, "the cell editor did not open\n");
+            return 1;
+        }
+        QApplication::processEvents();
         ruler.UpdateInset();
         ruler.LoadMargins();
         ruler.LoadFromEditor();
         ruler.LoadParagraph();
+        if (!ruler.TableEditor().Active() || ruler.TableEditor().Cells().Count() != 3) {
+            std::fprintf(stderr, "the ruler does not show the caret row's columns\n");
+            return 1;
+        }
         ok &= Save(window, folder, "TRVRuler_Table");
 
         // A tab of the indented paragraph dragged to the right.
-        editor->Cell = nullptr;
+        placed.DestroyInplaceEditor(true);
+        QApplication::processEvents();
         data.SetCaretToItem(0, 0);
         ruler.LoadFromEditor();
         ruler.LoadParagraph();
