@@ -144,7 +144,7 @@ void TfrmRVBack::Init(TCustomZozaRiza& editor, qv::TColorDialog* colorDialog, in
 
     const int styleNo
         = currentTextStyle >= 0 && currentTextStyle < RVStyle1->TextStyles().Count() ? currentTextStyle : 0;
-    RVStyle1->TextStyles()[styleNo].Charset = ActiveLanguageCharset();
+    RVStyle1->TextStyles()[styleNo].Charset = ActiveLanguageTextCharset();
     const std::string text = MessageText(295);
     for (int i = 0; i < kSampleParagraphs; ++i)
         rv->RVData().AddTextA(text, styleNo, 0);

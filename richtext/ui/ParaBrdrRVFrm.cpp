@@ -135,7 +135,7 @@ void TfrmRVParaBrdr::Localize()
     btnColor->setText(RVText(507));
     btnPadding->setText(RVText(508));
     Grid().SetFirstCaption(MessageTextToUnicode(MessageText(245)));
-    rvs->TextStyles()[0].Charset = ActiveLanguageCharset();
+    rvs->TextStyles()[0].Charset = ActiveLanguageTextCharset();
     gbSample->setTitle(RVTextPadded(498));
 }
 

@@ -903,7 +903,7 @@ void TfrmRVParaList::UpdateSample()
     TRVListInfo& list = rvs2->ListStyles().Add();
     list.Assign(EditedList());
     for (int i = 0; i < rvs2->TextStyles().Count(); ++i)
-        rvs2->TextStyles()[i].Charset = ActiveLanguageCharset();
+        rvs2->TextStyles()[i].Charset = ActiveLanguageTextCharset();
     for (int i = 0; i < list.Levels.Count(); ++i) {
         TRVListLevel& level = list.Levels[i];
         level.LeftIndent = RVRound(level.LeftIndent / 2.0);

@@ -311,7 +311,7 @@ void TfrmRVPara::Localize()
     cbKeepWithNext->setText(RVText(552));
     cbKeepLinesTogether->setText(RVText(553));
     for (int i = 0; i < 2; ++i)
-        rvs->TextStyles()[i].Charset = ActiveLanguageCharset();
+        rvs->TextStyles()[i].Charset = ActiveLanguageTextCharset();
 }
 
 // ---- Filling and reading ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "richtext/ui/RVALocalize.h"
 
 #include "platform/Exception.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/ui/RVAL_Byelorussian.h"
 #include "richtext/ui/RVAL_ChineseBig5.h"
 #include "richtext/ui/RVAL_ChineseGB.h"
@@ -27,6 +28,8 @@
 #include "richtext/ui/RVAL_Ukrainian.h"
 
 #include <QFile>
+
+#include <utility>
 
 // The tables are embedded in the static rich-text library; its resources must be registered
 // by a call (outside any namespace) before the first read.
@@ -170,6 +173,23 @@ std::uint8_t ActiveLanguageCharset()
 {
     const TRVALanguageInfo* language = ActiveLanguage();
     return language ? language->Charset : 1;
+}
+
+std::uint8_t ActiveLanguageTextCharset()
+{
+    const TRVALanguageInfo* language = ActiveLanguage();
+    if (!language || !language->Messages)
+        return ActiveLanguageCharset();
+    const qv::CodePageId codePage = language->Messages->CodePage;
+    if (CharsetToCodePage(language->Charset) == static_cast<TRVCodePage>(codePage))
+        return language->Charset;
+    // The sets of the code pages message tables are written in.
+    static constexpr std::pair<qv::CodePageId, std::uint8_t> kSets[] = {{1250, 238}, {1251, 204}, {1252, 0},
+        {1253, 161}, {1254, 162}, {1255, 177}, {1256, 178}, {1257, 186}, {936, 134}, {950, 136}};
+    for (const auto& [page, set] : kSets)
+        if (page == codePage)
+            return set;
+    return language->Charset;
 }
 
 TRVALanguageName ActiveLanguageName()

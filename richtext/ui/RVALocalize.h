@@ -58,6 +58,11 @@ std::string MessageTextPadded(TRVAMessageID id);
 
 // The active language's character set; 1 (the default set) when none is active.
 std::uint8_t ActiveLanguageCharset();
+// The character set whose code page the active table's texts are in: the registered set when it
+// names that code page, else the set of the table's code page (Hungarian is registered with the
+// default set 0 while its texts are in 1250, so its texts take 238). Text of the table added to a
+// document in an 8-bit style is decoded by the style's set: such a style takes this one.
+std::uint8_t ActiveLanguageTextCharset();
 // The active language's name and help file; empty when none is active.
 TRVALanguageName ActiveLanguageName();
 std::string ActiveLanguageHelpFile();

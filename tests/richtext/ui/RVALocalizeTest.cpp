@@ -78,6 +78,23 @@ TEST_F(MessageLanguagesTest, ActivationSwitchesTextsAndColourNamesOrChangesNothi
     EXPECT_STREQ(englishBlack, "Black");
 }
 
+TEST_F(MessageLanguagesTest, TableTextsTakeTheCharacterSetOfTheTablesCodePage)
+{
+    // Registered set and the set of the table's texts; they differ only for Hungarian.
+    const struct {
+        const char* language;
+        int registered;
+        int texts;
+    } cases[] = {{"Hungarian", 0, 238}, {"Czech", 238, 238}, {"Russian", 204, 204}, {"English (US)", 0, 0},
+        {"Chinese (Big5)", 136, 136}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ActivateMessageLanguage(c.language);
+        EXPECT_EQ(ActiveLanguageCharset(), c.registered);
+        EXPECT_EQ(ActiveLanguageTextCharset(), c.texts);
+    }
+}
+
 TEST_F(MessageLanguagesTest, StartingAgainOnlyCountsAndStoppingEveryStartBeginsAfresh)
 {
     ActivateMessageLanguage("Czech");
