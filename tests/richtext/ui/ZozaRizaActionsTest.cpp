@@ -258,7 +258,10 @@ TEST_F(ActionSettingsTest, CaptionsComeFromTheActiveTableAndIdZeroKeepsItsOwn)
         const char* tip;
     } cases[] = {
         {"Czech", "Tučné", "Tučné"},
-        {"Russian", nullptr, nullptr},
+        {"Russian", "&Полужирный", nullptr},
+        // A Big5 trail byte may be "|" or "&": the caption is decoded before either is looked at.
+        {"Chinese (Big5)", "粗體(&B)", nullptr},
+        {"Chinese (Simplified)", "加粗(&B)", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
