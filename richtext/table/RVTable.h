@@ -16,6 +16,8 @@
 
 namespace qv {
 class ClassInfo;
+class Variant;
+struct ObjectRef;
 }
 
 class TRVTableItemInfo;
@@ -1189,6 +1191,14 @@ private:
     std::vector<ColumnTally> m_tallies;
     // The padding pair down of the last screen layout, which a cell's box height includes.
     int m_boxPaddingV = 0;
+
+    // The frame both cell setters by name share: the position checked, then in an editor's
+    // document `record` makes the undo record (false when the value was unchanged), elsewhere
+    // the value is written.
+    using CellPropertyRecorder = std::function<bool(TRVEditRVData&, int itemNo, const qv::ObjectRef&)>;
+    void ChangeCellProperty(int itemNo, const std::string& name, int row, int col, const qv::Variant& value,
+        const CellPropertyRecorder& record);
+
     // The row of the cell whose property is written by name (CellPropertyScope); -1 none.
     int m_changingCellRow = -1;
     // The last whole screen layout counted every cell (no cell spans, none is missing).

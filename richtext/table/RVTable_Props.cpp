@@ -85,8 +85,8 @@ void TRVTableItemInfo::SetPropertyNamed(const std::string& name, int value, bool
     Changed();
 }
 
-void TRVTableItemInfo::SetCellPropertyNamed(int itemNo, const std::string& name, int value, bool affectsWidth,
-    bool affectsSize, int row, int col)
+void TRVTableItemInfo::ChangeCellProperty(int itemNo, const std::string& name, int row, int col,
+    const qv::Variant& value, const CellPropertyRecorder& record)
 {
     if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount() || !CellGrid->GetRow(row)->GetCell(col))
         throw EZozaRizaError("Invalid row or column index");
@@ -100,51 +100,46 @@ void TRVTableItemInfo::SetCellPropertyNamed(int itemNo, const std::string& name,
         // A change of its own is one action; inside a larger change it joins that one.
         if (own)
             edit->BeginUndoAction(rvukModifyItem, true);
-        static const TRVUndoModifyCellIntProperty prototype(-1, {});
         CellPropertyScope scope(*this, row);
-        if (TRVUndoModifyItemProps* record =
-                edit->ModifyItemIntProperty(itemNo, ref, &prototype, name, value, affectsWidth, affectsSize)) {
-            auto& cellRecord = static_cast<TRVUndoModifyCellIntProperty&>(*record);
-            cellRecord.Row = row;
-            cellRecord.Col = col;
-        } else if (own) {
+        if (!record(*edit, itemNo, ref) && own)
             DropEmptyAction(*edit);
-        }
         edit->InvalidateParentControl();
     } else {
-        CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
+        CellReflectionClass().SetProperty(&cell, name, value);
     }
     CellChanged(row);
+}
+
+void TRVTableItemInfo::SetCellPropertyNamed(int itemNo, const std::string& name, int value, bool affectsWidth,
+    bool affectsSize, int row, int col)
+{
+    ChangeCellProperty(itemNo, name, row, col, qv::Variant(value),
+        [&](TRVEditRVData& edit, int item, const qv::ObjectRef& ref) {
+            static const TRVUndoModifyCellIntProperty prototype(-1, {});
+            auto* record = static_cast<TRVUndoModifyCellIntProperty*>(
+                edit.ModifyItemIntProperty(item, ref, &prototype, name, value, affectsWidth, affectsSize));
+            if (record) {
+                record->Row = row;
+                record->Col = col;
+            }
+            return record != nullptr;
+        });
 }
 
 void TRVTableItemInfo::SetCellStrPropertyNamed(int itemNo, const std::string& name, int row, int col,
     const std::string& value)
 {
-    if (row < 0 || col < 0 || row >= RowCount() || col >= ColCount() || !CellGrid->GetRow(row)->GetCell(col))
-        throw EZozaRizaError("Invalid row or column index");
-    TRVTableCellData& cell = *CellGrid->GetRow(row)->GetCell(col);
-    const qv::ObjectRef ref{&cell, &CellReflectionClass()};
-    TRVEditRVData* edit = EditHost(*this);
-    const bool own = itemNo < 0;
-    if (own)
-        itemNo = GetMyItemNo();
-    if (edit && itemNo >= 0) {
-        if (own)
-            edit->BeginUndoAction(rvukModifyItem, true);
-        static const TRVUndoModifyCellStrProperty prototype(-1, {});
-        CellPropertyScope scope(*this, row);
-        if (TRVUndoModifyItemProps* record = edit->ModifyItemStrProperty(itemNo, ref, &prototype, name, value)) {
-            auto& cellRecord = static_cast<TRVUndoModifyCellStrProperty&>(*record);
-            cellRecord.Row = row;
-            cellRecord.Col = col;
-        } else if (own) {
-            DropEmptyAction(*edit);
-        }
-        edit->InvalidateParentControl();
-    } else {
-        CellReflectionClass().SetProperty(&cell, name, qv::Variant(value));
-    }
-    CellChanged(row);
+    ChangeCellProperty(itemNo, name, row, col, qv::Variant(value),
+        [&](TRVEditRVData& edit, int item, const qv::ObjectRef& ref) {
+            static const TRVUndoModifyCellStrProperty prototype(-1, {});
+            auto* record = static_cast<TRVUndoModifyCellStrProperty*>(
+                edit.ModifyItemStrProperty(item, ref, &prototype, name, value));
+            if (record) {
+                record->Row = row;
+                record->Col = col;
+            }
+            return record != nullptr;
+        });
 }
 
 void TRVTableItemInfo::BeforePropertyChange() { TableState &= ~rvtsInserted; }

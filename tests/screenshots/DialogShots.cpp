@@ -39,6 +39,7 @@
 #include "richtext/ui/SplitRVFrm.h"
 #include "richtext/ui/TableBackRVFrm.h"
 #include "richtext/ui/TableBrdrRVFrm.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -309,17 +310,7 @@ bool ItemAndPrintShots(const QDir& folder)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         InitializeMessageLanguages();
         ActivateMessageLanguage("Czech");
         bool ok = true;
@@ -359,9 +350,6 @@ int main(int argc, char** argv)
         ok &= Save(attributes, folder, "TfrmRVHypProp");
         ok &= FormattingShots(folder);
         ok &= ItemAndPrintShots(folder);
-        return ok ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+        return ok;
+    });
 }

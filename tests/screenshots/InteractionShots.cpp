@@ -8,6 +8,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/layout/ZozaRiza.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,7 +131,7 @@ bool TableCells(const QDir& folder)
     auto inCell = [&](int row, int col) {
         TRVTableCellData& cell = *table.GetCell(row, col);
         return QPoint(left + cell.Left + cell.Width / 2 - data.GetHOffs(),
-            top + cell.Top + cell.Height / 2 - data.GetVOffs());
+            top + cell.BoxTop() + cell.BoxHeight() / 2 - data.GetVOffs());
     };
     shot.Send(QEvent::MouseButtonPress, inCell(0, 0), Qt::LeftButton, Qt::LeftButton);
     shot.Send(QEvent::MouseMove, inCell(1, 2), Qt::NoButton, Qt::LeftButton);
@@ -183,24 +184,11 @@ bool DropCaret(const QDir& folder)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         const std::function<bool(const QDir&)> shots[] = {WordDrag, LinkHover, TableCells, DropCaret};
         for (const auto& shot : shots)
             if (!shot(folder))
-                return 1;
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+                return false;
+        return true;
+    });
 }

@@ -8,6 +8,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/layout/RVPP.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,17 +20,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         TRVStyle style;
         style.TextStyles()[0].Size = 12;
         TFontInfo& heading = style.TextStyles().Add();
@@ -64,7 +55,7 @@ int main(int argc, char** argv)
         print.AssignSource(&source);
         if (print.FormatPages() < 1) {
             std::fprintf(stderr, "nothing to preview\n");
-            return 1;
+            return false;
         }
         TRVPrintPreview preview;
         preview.resize(560, 760);
@@ -84,16 +75,13 @@ int main(int argc, char** argv)
         const QString path = folder.filePath("TRVPrintPreview.png");
         if (!shot.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+            return false;
         }
         if (dark < 100) {
             std::fprintf(stderr, "the preview shows no text\n");
-            return 1;
+            return false;
         }
         std::printf("%s\n", qPrintable(path));
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+        return true;
+    });
 }

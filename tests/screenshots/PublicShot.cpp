@@ -22,6 +22,7 @@
 #include "richtext/layout/PtblRV.h"
 #include "richtext/ui/RVALocalize.h"
 #include "script/fs_iinterpreter.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -166,22 +167,9 @@ bool Shoot(const QDir& folder)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         unitModel::RegisterRunTimeModules();
         InitializeMessageLanguages();
-        return Shoot(folder) ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+        return Shoot(folder);
+    });
 }

@@ -13,6 +13,7 @@
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVRuler.h"
 #include "richtext/ui/RulerControl.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,17 +45,7 @@ bool Save(QWidget& window, const QDir& folder, const char* name)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         InitializeMessageLanguages();
         ActivateMessageLanguage("Czech");
         TRVStyle style;
@@ -127,7 +118,7 @@ int main(int argc, char** argv)
         data.SetCaretToItem(1, 0);
         if (!placed.OpenCellEditor(-1, 1, 1, false, false, true, false, false)) {
             std::fprintf(stderr, "the cell editor did not open\n");
-            return 1;
+            return false;
         }
         QApplication::processEvents();
         ruler.UpdateInset();
@@ -136,7 +127,7 @@ int main(int argc, char** argv)
         ruler.LoadParagraph();
         if (!ruler.TableEditor().Active() || ruler.TableEditor().Cells().Count() != 3) {
             std::fprintf(stderr, "the ruler does not show the caret row's columns\n");
-            return 1;
+            return false;
         }
         ok &= Save(window, folder, "TRVRuler_Table");
 
@@ -149,16 +140,13 @@ int main(int argc, char** argv)
         rulerControl->repaint();
         if (ruler.Tabs().Count() != 1) {
             std::fprintf(stderr, "the paragraph's tab is not on the ruler\n");
-            return 1;
+            return false;
         }
         const int x = ruler.Tabs()[0].Left + 3;
         ruler.MouseDown(RulerLeftButton, 0, x, 12);
         ruler.MouseMove(qv::ssLeft, x + 60, 12);
         ok &= Save(window, folder, "TRVRuler_TabDrag");
         ruler.MouseUp(RulerLeftButton, 0, x + 60, 12);
-        return ok ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+        return ok;
+    });
 }

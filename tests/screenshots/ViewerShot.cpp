@@ -2,6 +2,7 @@
 // background, after its animation advanced, as TZozaRiza.png in the folder given as the argument.
 // Run on a real X server (scripts/viewer-shot.sh starts one with xvfb-run).
 #include "tests/richtext/layout/RVViewerSample.h"
+#include "ShotMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,17 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    try {
+    return RunShots(argc, argv, [&](const QDir& folder) {
         RVViewerSample sample;
         TZozaRiza viewer;
         viewer.resize(480, 360);
@@ -36,12 +27,9 @@ int main(int argc, char** argv)
         const QString path = folder.filePath("TZozaRiza.png");
         if (!viewer.grab().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+            return false;
         }
         std::printf("%s\n", qPrintable(path));
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+        return true;
+    });
 }
