@@ -4,6 +4,7 @@
 // selects cells, double clicks, the read-only state kept by deferred undo, border drags with
 // their guide, and the ruler closing the editor around a column drag.
 #include "../edit/RVEditInput.h"
+#include "RVTableEditorFixture.h"
 #include "../ui/RulerTestSupport.h"
 
 #include "platform/Bitmap.h"
@@ -31,7 +32,7 @@ public:
     void Sleep(unsigned milliseconds) override { Now += milliseconds; }
 };
 
-struct CellEditor : EditorFixture {
+struct CellEditor : TableEditor {
     CellEditor()
     {
         // The pointer is never over the editors: no replayed moves from the real cursor.
@@ -42,28 +43,14 @@ struct CellEditor : EditorFixture {
     }
     ~CellEditor() { Pump(); }
 
-    // "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, empty undo lists.
+    // TableEditor's document, the table with borders of one pixel.
     TRVTableItemInfo& Start(int rows, int cols)
     {
-        Load("a\nz");
-        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                TRVTableCellData* cell = table->CellGrid->GetRow(r)->GetCell(c);
-                cell->Clear();
-                cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
-            }
-        table->BorderWidth = 1;
-        table->CellBorderWidth = 1;
-        Data().BeginUndoAction(rvukInsert, false);
-        std::string text;
-        bool full = false;
-        Data().UndoableInsertItem(1, text, std::move(table), false, full);
-        editor.Format();
-        editor.ClearUndo();
-        return Table();
+        return TableEditor::Start(rows, cols, [](TRVTableItemInfo& table) {
+            table.BorderWidth = 1;
+            table.CellBorderWidth = 1;
+        });
     }
-    TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
     TRVTableInplaceEdit* Inplace()
     {
         int r = -1, c = -1;
@@ -111,7 +98,6 @@ struct CellEditor : EditorFixture {
         TRVEditRVData& data = Inplace()->EditData();
         return std::to_string(data.GetCaretItemNo()) + ":" + std::to_string(data.GetCaretItemOffset());
     }
-    int Actions() { return Data().FUndoList->Count(); }
     // The client point of the control at (dx, dy) from the top-left corner of a cell's content.
     QPoint InCell(int row, int col, int dx = 3, int dy = 3)
     {

@@ -11,8 +11,8 @@
 
 struct TableEditor : EditorFixture {
     // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
-    // empty undo lists.
-    TRVTableItemInfo& Start(int rows, int cols)
+    // empty undo lists. `prepare` sets the table up before it is inserted.
+    TRVTableItemInfo& Start(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& prepare = {})
     {
         Load("a\nz");
         auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
@@ -22,6 +22,8 @@ struct TableEditor : EditorFixture {
                 cell->Clear();
                 cell->AddTextA(std::to_string(r) + std::to_string(c), 0, 0);
             }
+        if (prepare)
+            prepare(*table);
         Data().BeginUndoAction(rvukInsert, false);
         std::string text;
         bool full = false;
