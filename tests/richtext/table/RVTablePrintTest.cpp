@@ -133,11 +133,12 @@ TEST(TablePrint, WhereTablesAreCut)
     }
 }
 
-TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
+namespace {
+
+// Two lines, a table of a heading row "h0 h1", a row of fifteen lines "a…" beside three "b…", a
+// row "x0 x1", then "line9".
+void AddTallRowTable(PrintFixture& f)
 {
-    // Row 1: a cell of fifteen lines beside one of three; the tall one goes on over two more pages,
-    // the short one ended on the first and prints nothing in the continued row.
-    PrintFixture f;
     f.AddLines(2);
     AddTable(
         f, 3, 2,
@@ -148,6 +149,16 @@ TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
         },
         [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; });
     f.AddLines(1, 9);
+}
+
+} // namespace
+
+TEST(TablePrint, RowTallerThanAPageIsCutInsideItsCells)
+{
+    // Row 1: a cell of fifteen lines beside one of three; the tall one goes on over two more pages,
+    // the short one ended on the first and prints nothing in the continued row.
+    PrintFixture f;
+    AddTallRowTable(f);
     EXPECT_EQ(PrintPages(f), (Pages{"line0 line1 h0 h1 a0 a1 a2 a3 a4 a5 b0 b1 b2",
                                  "h0 h1 a6 a7 a8 a9 a10 a11 a12 a13", "h0 h1 a14 x0 x1 line9"}));
     TRVTablePrintInfo* info = PrintInfo(f);
@@ -273,16 +284,7 @@ TEST(TablePrint, TableMovedWholeTakesItsFootnoteAlong)
 TEST(TablePrint, PrintedPageSavedAsRvfHoldsItsPartOfTheTable)
 {
     PrintFixture f;
-    f.AddLines(2);
-    AddTable(
-        f, 3, 2,
-        [](int r, int c) {
-            if (r == 1)
-                return c == 0 ? Lines("a", 15) : Lines("b", 3);
-            return std::string(r == 0 ? "h" : "x") + std::to_string(c);
-        },
-        [](TRVTableItemInfo& t) { t.HeadingRowCount = 1; });
-    f.AddLines(1, 9);
+    AddTallRowTable(f);
     ASSERT_EQ(f.Print->FormatPages(), 3);
     // Per page: the saved items (the table as "T") and the rows of the saved table, each row's
     // cells' texts. The cut row is saved on every page it prints on, with what each cell shows
