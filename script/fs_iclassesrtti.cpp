@@ -303,6 +303,21 @@ void TfsReflectedClass::ReleaseEvent(void* object, const std::string& name, TfsC
         Info.BindEvent(object, name, qv::EventHandler{});
 }
 
+void* TfsReflectedClass::OwnedComponent(void* object, std::string_view name, const TfsHostClass*& cls) const
+{
+    if (!object || &Info != ClassesInfo().Component)
+        return nullptr;
+    const TfsComponent* owner = HostObject<TfsComponent>(object);
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TfsComponent* owned = owner->Component(i);
+        if (qv::SameText(owned->Name, name)) {
+            cls = HostClassOf(*ClassesInfo().Component);
+            return AsVoid(owned);
+        }
+    }
+    return nullptr;
+}
+
 const TfsReflectedClass* HostClassOf(const qv::ClassInfo& info)
 {
     static auto* classes = new std::map<const qv::ClassInfo*, std::unique_ptr<TfsReflectedClass>>;
