@@ -306,6 +306,17 @@ TEST_F(ModelRunTest, CompileErrorsOfCheckTextAndOfRunProgram)
     EXPECT_EQ(window.fsScript1->GetItemCount(), 0);
 }
 
+TEST_F(ModelRunTest, AJScriptModelLookingIntoAnUndeclaredNameDoesNotCompile)
+{
+    SetModel(2, {"var x = 0.5, y;"}, {}, {"y = Math.sin(x);"});
+    window.CompileModel();
+    EXPECT_TRUE(window.tbErrorStatus->StatusText().contains("Undeclared identifier: 'Math'"))
+        << window.tbErrorStatus->StatusText().toStdString();
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+    // Nothing makes "Math" a variable of the model for the series dialog.
+    EXPECT_TRUE(window.GraphFrame->VariableNames.empty());
+}
+
 TEST_F(ModelRunTest, RunTimeErrorOfTheCompileRunLeavesCompile)
 {
     SetModel(0, {"var t: Integer;"}, {"t := 1 div (t - t);"}, {"t := 1;"});
