@@ -86,6 +86,8 @@ const RunCase kStatements[] = {
     // Compound assignment, ++ and strings joined with &.
     {"C++Script", "int x = 5; { x++; x++; x--; x *= 3; Print(x); }", "18\n"},
     {"BasicScript", "dim s\ns = \"n\"\ns = s & 1\nPrint(s)", "n1\n"},
+    // String literals keep what looks like character references.
+    {"JScript", "Print(\"&#65; &quot; &amp;\");", "&#65; &quot; &amp;\n"},
 };
 
 TEST(ScriptRun, StatementsInFourLanguages)
