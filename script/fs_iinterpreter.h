@@ -590,8 +590,19 @@ void FreeGlobalScript();
 
 // ---- The script object ------------------------------------------------------------------------
 
+// Told when a script it watches is destroyed (the script's free notification). Does not own
+// the script.
+class TfsScriptWatcher {
+public:
+    // Called from the script's destructor, before its symbols go.
+    virtual void ScriptDestroyed(TfsScript& script) = 0;
+
+protected:
+    ~TfsScriptWatcher() = default;
+};
+
 // One script program: text, language, symbols, statements and run flags. Owns its symbols,
-// statements, module instances and event adapters; does not own its parent.
+// statements, module instances and event adapters; does not own its parent or its watchers.
 class TfsScript : public TfsNameLookup {
 public:
     TfsScript();
@@ -706,6 +717,11 @@ public:
     TfsCustomVariable* DeclareVariable(const std::string& name, const std::string& typeName, const qv::Variant& value);
     void DeclareType(const std::string& name, TfsVarType type);
 
+    // Adds a watcher told of this script's destruction (once, however often it is added);
+    // RemoveWatcher takes it off again.
+    void AddWatcher(TfsScriptWatcher* watcher);
+    void RemoveWatcher(TfsScriptWatcher* watcher);
+
     TfsStatement& RootStatements() { return *m_root; }
     // Takes an event adapter bound by this script; freed by ClearScript and with the script.
     void AddEvent(std::unique_ptr<TfsCustomEvent> adapter);
@@ -729,6 +745,7 @@ private:
     std::vector<std::unique_ptr<TfsRTTIModule>> m_modules;
     std::vector<std::unique_ptr<TfsCustomEvent>> m_events;
     std::unique_ptr<TfsStatement> m_root;
+    std::vector<TfsScriptWatcher*> m_watchers;
 };
 
 // Deepest nesting of routine calls, and the most stack they may use between them.
