@@ -1132,14 +1132,14 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
             std::int64_t n = stream->Read(buffer.data(), count);
             buffer.resize(static_cast<std::size_t>(n));
             m.SetParamValue(0, qv::Variant(buffer));
-            result = qv::Variant(static_cast<int>(n));
+            result = qv::Variant::FromInt64(n);
         } else if (name == "WRITE") {
             // A count beyond the text writes the text only.
             std::string buffer = Str(arg(0));
             std::int64_t count = std::clamp<std::int64_t>(arg(1).AsInt64(), 0, static_cast<std::int64_t>(buffer.size()));
-            result = qv::Variant(static_cast<int>(stream->Write(buffer.data(), count)));
+            result = qv::Variant::FromInt64(stream->Write(buffer.data(), count));
         } else if (name == "SEEK") {
-            result = qv::Variant(static_cast<int>(stream->Seek(arg(0).AsInt64(), argInt(1))));
+            result = qv::Variant::FromInt64(stream->Seek(arg(0).AsInt64(), argInt(1)));
         } else if (name == "COPYFROM") {
             auto* source = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             result = qv::Variant::FromInt64(stream->CopyFrom(*source, arg(1).AsInt64()));
