@@ -579,7 +579,7 @@ void TformModel::LoadModel(const QString& path)
         }
         void SetLanguage(int index) override
         {
-            m_window.cbLang->setCurrentIndex(index < m_window.cbLang->count() ? index : -1);
+            m_window.cbLang->setCurrentIndex(index);
             m_window.cbLangChange(m_window.cbLang->currentIndex());
         }
         void SetModelLines(const ModelText::Lines& lines) override { m_window.codeEditor->SetModelLines(lines); }
