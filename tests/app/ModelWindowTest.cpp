@@ -1,4 +1,5 @@
 #include "app/ModelEditor.h"
+#include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitCalculator.h"
 #include "app/unitModel.h"
@@ -28,6 +29,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -94,7 +97,7 @@ TEST_F(ModelWindowTest, WindowAndComponents)
     EXPECT_EQ(window.cbLang->itemText(0), "Pascal");
     EXPECT_EQ(window.cbLang->itemText(3), "Visual Basic");
     EXPECT_EQ(window.cbLang->currentIndex(), 0);
-    EXPECT_EQ(window.cbLang->width(), 89);
+    EXPECT_GE(window.cbLang->width(), 89) << "wider only where its texts need it";
     EXPECT_EQ(window.Gauge1->size(), QSize(100, 22));
     EXPECT_FALSE(window.Gauge1->isTextVisible());
     EXPECT_EQ(window.Gauge1->value(), 0);
@@ -557,6 +560,26 @@ TEST(SmallWindowsTest, CalculatorParametersAndTraceWindows)
     EXPECT_EQ(calculator.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
 }
 
+}
+
+// ---- The workbench's windows as a user meets them ----------------------------------------------
+
+namespace {
+
+struct WorkbenchUser : UserWindow {};
+
+}
+
+TEST_F(WorkbenchUser, TheLanguageBoxShowsEachLanguageWhole)
+{
+    QComboBox* box = window.cbLang;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = true;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width()) << box->itemText(i).toStdString();
 }
 
 #include "ModelWindowTest.moc"
