@@ -446,6 +446,8 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
         form->addRow(buttons);
     }
     PageControl1->addTab(tsEditSerie, QString());
+    // No button is the default: Enter in a field must not close the dialog and drop what was typed.
+    qv::KeepDefaultButtonOnly(*this);
 }
 
 void TformSetupGraph::Guarded(const std::function<void()>& command)
@@ -503,6 +505,8 @@ void TformSetupGraph::PrepareGraphPage(TzorGraph* graph, const std::vector<std::
     graphLegenda->setChecked(graph->isLegend());
     chbCrosshair->setChecked(graph->isCrosshair());
     PageControl1->setCurrentWidget(tsGraph);
+    // Each showing starts in the title field, not on the button last pressed.
+    nadpisGraf->setFocus();
 }
 
 void TformSetupGraph::PrepareAddPage(TzorGraph* graph, const std::vector<std::string>& variables)

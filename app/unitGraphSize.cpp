@@ -2,6 +2,7 @@
 #include "app/unitGraphSize.h"
 
 #include "app/FormPlacement.h"
+#include "platform/Dialogs.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
@@ -40,8 +41,8 @@ TformGraphSize::TformGraphSize(QWidget* parent)
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setGeometry(152, 18, 55, 25);
-    btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    qv::KeepDefaultButtonOnly(*this);
 
     CenterOnScreen(*this);
     g_instance = this;

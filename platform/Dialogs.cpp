@@ -384,6 +384,16 @@ bool TPictureDialog::Execute()
     return true;
 }
 
+void KeepDefaultButtonOnly(QDialog& dialog)
+{
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    for (const QPushButton* button : buttons)
+        if (button->isDefault())
+            return;
+    for (QPushButton* button : buttons)
+        button->setAutoDefault(false);
+}
+
 std::string QtNameFilters(const std::string& filter)
 {
     std::string result;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+class QDialog;
+
 namespace qv {
 
 // The kind of a message box: its icon and caption.
@@ -213,5 +215,12 @@ public:
 // The Qt name filter list ("Model (*.qvm);;…") of a filter in the "Description|pattern" form.
 // A pattern list "*.a;*.b" becomes "*.a *.b"; a trailing description without pattern is dropped.
 std::string QtNameFilters(const std::string& filter);
+
+// Enter in a field of a dialog presses the dialog's default push button, and no button at all in
+// a dialog that has none: Qt would otherwise make the first push button of such a dialog its
+// default (auto-default) when it shows, so that Enter pressed a button nobody chose. A dialog
+// with a default button keeps Qt's habit that a focused button answers Enter. Call it once the
+// dialog's push buttons exist.
+void KeepDefaultButtonOnly(QDialog& dialog);
 
 }

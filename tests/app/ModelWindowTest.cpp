@@ -2,6 +2,7 @@
 #include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitCalculator.h"
+#include "app/unitGraphSize.h"
 #include "app/unitModel.h"
 #include "app/unitParameters.h"
 #include "app/unitTrace.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -33,6 +35,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -580,6 +583,41 @@ TEST_F(WorkbenchUser, TheLanguageBoxShowsEachLanguageWhole)
     const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
     for (int i = 0; i < box->count(); ++i)
         EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width()) << box->itemText(i).toStdString();
+}
+
+TEST_F(WorkbenchUser, EnterInTheParametersAndPictureSizeWindowsPressesNoButton)
+{
+    TformParameters parameters;
+    bool acted = false;
+    WhenModalShows([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &parameters);
+        Click(parameters.paramListEditor->viewport());
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(parameters.isVisible()) << "Enter closed the parameters window";
+        acted = true;
+    });
+    ClickToolButtonOf(window.aEditParameters);
+    EXPECT_TRUE(acted);
+
+    // The picture size window of "Graf": the size typed stays until OK is pressed.
+    TformGraphSize size;
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    OpenPublication();
+    acted = false;
+    WhenModalShows([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &size);
+        Click(size.tbGraphWidth);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("640");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(size.isVisible()) << "Enter closed the size window";
+        Click(size.btnOK);
+        acted = true;
+    });
+    Click(window.framePublic->btnInsertGraph);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(size.tbGraphWidth->text(), "640");
 }
 
 #include "ModelWindowTest.moc"

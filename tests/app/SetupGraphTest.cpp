@@ -1,5 +1,6 @@
 #include "app/unitGraph.h"
 
+#include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/zorGraph.h"
 #include "platform/DialogsTestDouble.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -296,4 +298,40 @@ TEST(SetupDrawing, OwnerDrawnItems)
     qv::RecordingCanvas dashed(200, 100);
     DrawLineStyleItem(dashed, rect, 3);
     EXPECT_NE(dashed.Text().find("psDashDot"), std::string::npos);
+}
+
+// ---- The setup dialog as a user meets it on the graph page -----------------------------------
+
+namespace {
+
+struct GraphSetupUser : UserWindow {
+    GraphSetupUser() { ClickPage(1); }
+    TframeGraph& Graphs() { return *window.GraphFrame; }
+    TformSetupGraph& SetupDialog() { return *window.GraphFrame->formSetupGraph; }
+};
+
+}
+
+TEST_F(GraphSetupUser, EnterInTheGraphSettingsClosesNothingAndEachShowingStartsInTheTitle)
+{
+    TzorGraph* graph = Graphs().CurrentGraph();
+    ASSERT_NE(graph, nullptr);
+    for (const char* title : {"Teploty", "Tlaky"}) {
+        SCOPED_TRACE(title);
+        bool acted = false;
+        WhenModalShows([&](QWidget& modal) {
+            ASSERT_EQ(&modal, &SetupDialog());
+            EXPECT_EQ(Focus(), SetupDialog().nadpisGraf);
+            Click(SetupDialog().nadpisGraf);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(title);
+            Press(Qt::Key_Return);
+            EXPECT_TRUE(SetupDialog().isVisible()) << "Enter closed the settings and dropped the title";
+            Click(SetupDialog().findChild<QPushButton*>("btnGeneral"));
+            acted = true;
+        });
+        ClickToolButtonOf(Graphs().aSetupGraph);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(graph->nazevGrafu(), title);
+    }
 }
