@@ -838,3 +838,16 @@ TEST_F(PublicationUser, AddressesTypedWithoutSchemeExportAndOpenAsWebAndFileServ
     EXPECT_EQ(shell.Opened, (std::vector<std::string>{"http://www.seznam.cz", "ftp://ftp.example.cz"}));
     EXPECT_EQ(dialogs.Boxes().size(), boxes) << "a link was refused";
 }
+
+TEST_F(PublicationUser, TheLostFormatQuestionOfSaveAsNamesTheChosenFile)
+{
+    OpenPublication();
+    Type("Zpráva");
+    dialogs.ChooseNextFile(PathOf("zprava.txt").toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeTextANSI));
+    dialogs.AnswerNext(qv::mrNo);
+    ClickToolButtonOf(Frame().rvActionSaveAs1);
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().text.rfind("zprava.txt obsažený objekt nebo formátování", 0), 0u)
+        << dialogs.Boxes().back().text;
+    EXPECT_FALSE(QFile::exists(PathOf("zprava.txt"))) << "No saves nothing";
+}
