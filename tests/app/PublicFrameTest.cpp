@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -850,4 +851,21 @@ TEST_F(PublicationUser, TheLostFormatQuestionOfSaveAsNamesTheChosenFile)
     EXPECT_EQ(dialogs.Boxes().back().text.rfind("zprava.txt obsažený objekt nebo formátování", 0), 0u)
         << dialogs.Boxes().back().text;
     EXPECT_FALSE(QFile::exists(PathOf("zprava.txt"))) << "No saves nothing";
+}
+
+TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextLeavesOutItsNumber)
+{
+    OpenPublication();
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    Type("první");
+    Press(Qt::Key_Return);
+    Type("druhá");
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Left, Qt::ShiftModifier);
+    Press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "uhá");
+    // A selection of the whole item carries its number.
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2. druhá");
 }
