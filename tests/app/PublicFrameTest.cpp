@@ -869,3 +869,20 @@ TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextLeavesOutItsNumber)
     Press(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2. druhá");
 }
+
+TEST_F(PublicationUser, AtTheWindowsOwnSizeEveryToolBarCommandShows)
+{
+    window.resize(800, 601);
+    ClickPage(2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.width(), 800);
+    for (QToolBar* bar : Frame().CoolBar1->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QWidget* button = bar->widgetForAction(action);
+            EXPECT_TRUE(button && button->isVisible() && bar->rect().contains(button->geometry()))
+                << bar->objectName().toStdString() << ": " << action->objectName().toStdString() << " is hidden";
+        }
+    }
+}
