@@ -214,6 +214,8 @@ public:
 
 // The Qt name filter list ("Model (*.qvm);;…") of a filter in the "Description|pattern" form.
 // A pattern list "*.a;*.b" becomes "*.a *.b"; a trailing description without pattern is dropped.
+// A description that already ends with its patterns in parentheses ("Text (*.txt)|*.txt") shows
+// them once, written as Qt reads them.
 std::string QtNameFilters(const std::string& filter);
 
 // Enter in a field of a dialog presses the dialog's default push button, and no button at all in

@@ -21,6 +21,10 @@ TEST(DialogsTest, FilterTextBecomesQtNameFilters)
         {"Model|*.qvm|Model (mxml)|*.mxml", "Model (*.qvm);;Model (mxml) (*.mxml)"},
         {"Obrázky|*.bmp;*.jpg", "Obrázky (*.bmp *.jpg)"},
         {"Model|*.qvm|Dangling", "Model (*.qvm)"},
+        // A description that names its patterns shows them once, as Qt splits them.
+        {"ZozaRiza soubory (*.rvf)|*.rvf", "ZozaRiza soubory (*.rvf)"},
+        {"Obrázky (*.bmp;*.jpg)|*.bmp;*.jpg|Text (ANSI)|*.txt", "Obrázky (*.bmp *.jpg);;Text (ANSI) (*.txt)"},
+        {"Jiné (*.rtf)|*.doc", "Jiné (*.rtf) (*.doc)"},
         {"", ""},
     };
     for (const Case& c : cases) {
