@@ -16,11 +16,13 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <vector>
 
@@ -384,6 +386,15 @@ bool TPictureDialog::Execute()
         return false;
     Options.fileName = *path;
     return true;
+}
+
+QTranslator* InstallToolkitTranslation(const std::string& language)
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load("qtbase_" + QString::fromStdString(language), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
 }
 
 void KeepDefaultButtonOnly(QDialog& dialog)

@@ -11,6 +11,7 @@
 #include <string>
 
 class QDialog;
+class QTranslator;
 
 namespace qv {
 
@@ -217,6 +218,11 @@ public:
 // A description that already ends with its patterns in parentheses ("Text (*.txt)|*.txt") shows
 // them once, written as Qt reads them.
 std::string QtNameFilters(const std::string& filter);
+
+// Installs the toolkit's own texts in `language` (for instance "cs"): the buttons of message
+// boxes and the texts of the file and print dialogs, from the system's translations of Qt. The
+// translator belongs to the application; nullptr when the system has none for that language.
+QTranslator* InstallToolkitTranslation(const std::string& language);
 
 // Enter in a field of a dialog presses the dialog's default push button, and no button at all in
 // a dialog that has none: Qt would otherwise make the first push button of such a dialog its

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,19 @@ TEST(DialogsTest, FilterTextBecomesQtNameFilters)
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(qv::QtNameFilters(c.filter), c.expected);
     }
+}
+
+TEST(DialogsTest, ToolkitButtonsSpeakCzechOnceItsTranslationIsInstalled)
+{
+    QTranslator* czech = qv::InstallToolkitTranslation("cs");
+    ASSERT_NE(czech, nullptr) << "qtbase_cs is missing (scripts/setup.sh installs qt6-translations-l10n)";
+    QMessageBox box;
+    EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), "&Ano");
+    EXPECT_EQ(box.addButton(QMessageBox::No)->text(), "&Ne");
+    EXPECT_EQ(box.addButton(QMessageBox::Cancel)->text(), QString::fromUtf8("Zrušit"));
+    QCoreApplication::removeTranslator(czech);
+    delete czech;
+    EXPECT_EQ(qv::InstallToolkitTranslation("xx"), nullptr) << "a language the system lacks";
 }
 
 TEST(DialogsTest, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded)
