@@ -28,7 +28,6 @@
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
