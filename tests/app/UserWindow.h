@@ -138,7 +138,9 @@ struct UserWindow : testing::Test {
     // ---- Modal windows --------------------------------------------------------------------
     // Acts as the user in the next modal window once it shows: `act` gets it, active and with
     // its own message loop running (the test goes on to open it, for instance by a click). A
-    // window that `act` leaves open is closed as by its close box, so the test goes on.
+    // window that `act` leaves open is closed as by its close box, so the test goes on. Without a
+    // window manager nothing makes the main window active again afterwards: a test that goes on
+    // typing there activates it first.
     static void WhenModalShows(std::function<void(QWidget& modal)> act, int attempts = 1000)
     {
         QTimer::singleShot(0, [act = std::move(act), attempts]() mutable {
