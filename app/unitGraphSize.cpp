@@ -52,8 +52,8 @@ TformGraphSize::TformGraphSize(QWidget* parent)
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setGeometry(152, 18, 55, 25);
-    btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TformGraphSize::btnOKClick);
+    qv::KeepDefaultButtonOnly(*this);
 
     CenterOnScreen(*this);
     g_instance = this;

@@ -290,7 +290,8 @@ void TformModel::CreatePages()
     cbLang = new QComboBox(ToolBar1);
     cbLang->setObjectName("cbLang");
     cbLang->addItems({"Pascal", "C++", "JavaScript", "Visual Basic"});
-    cbLang->setFixedWidth(89);
+    cbLang->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SetDesignWidth(*cbLang, 89);
     ToolBar1->addWidget(cbLang);
     ToolBar1->addActions({aNew, aOpen, aSave1, aSave2});
     ToolBar1->addSeparator();

@@ -6,6 +6,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
+          # Qt's own dialogs and buttons in Czech (qtbase_cs)
+          qt6-translations-l10n
           # libwmf finds its font map only with the URW fonts, which apt would leave out as a recommendation.
           qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth
           # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.

@@ -4,6 +4,7 @@
 #include "richtext/io/RVRTFWriter_Internal.h"
 
 #include "platform/CodePage.h"
+#include "platform/Shell.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
@@ -147,9 +148,10 @@ private:
             // The switch goes before the bookmark name.
             extras = extras.find('\0') == std::string::npos ? "\\l" + std::string(1, '\0') + extras : "\\l " + extras;
         } else {
-            // A quote would end the field's argument; in an address it is written %22.
+            // A quote would end the field's argument; in an address it is written %22. A web
+            // address typed without its scheme would be a file beside the document.
             std::string address;
-            for (char c : target)
+            for (char c : qv::LinkAddress(target))
                 address += c == '"' ? std::string("%22") : std::string(1, c);
             target = EscapeRTFFieldText(address);
         }

@@ -21,11 +21,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,35 @@ struct UserWindow : testing::Test {
     std::string PrintedText(const QStringList& options = {"-layout"}) const
     {
         return Run("pdftotext", QStringList(options) << QString::fromStdString(printer.PdfPath) << "-");
+    }
+
+    // ---- Modal windows --------------------------------------------------------------------
+    // Acts as the user in the next modal window once it shows: `act` gets it, active and with
+    // its own message loop running (the test goes on to open it, for instance by a click). A
+    // window that `act` leaves open is closed as by its close box, so the test goes on. Without a
+    // window manager nothing makes the main window active again afterwards: a test that goes on
+    // typing there activates it first.
+    static void WhenModalShows(std::function<void(QWidget& modal)> act, int attempts = 1000)
+    {
+        QTimer::singleShot(0, [act = std::move(act), attempts]() mutable {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                if (attempts > 0)
+                    WhenModalShows(std::move(act), attempts - 1);
+                else
+                    ADD_FAILURE() << "no modal window showed";
+                return;
+            }
+            // A tool window counts as active with its parent; the keyboard goes to it only once
+            // it is the active window itself, as a window manager makes a new modal window.
+            modal->activateWindow();
+            QApplication::setActiveWindow(modal);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            EXPECT_EQ(QApplication::activeWindow(), modal);
+            act(*modal);
+            if (modal->isVisible())
+                modal->close();
+        });
     }
 
     qv::ScriptedDialogs dialogs;
