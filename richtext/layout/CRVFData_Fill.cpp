@@ -541,11 +541,16 @@ int TCustomRVFormattedData::GluedTailWidth(int itemNo, std::int64_t limit, int& 
         const int count = GetItemLength(next);
         // Within an item, 8-bit text breaks only at blanks, UTF-16 text where the pair table
         // allows, as the item's own lines break.
+        const TRVRawByteString& raw = GetItemTextRaw(next);
         int k = 0;
         for (char16_t previous = before; k < count; ++k) {
+            if (k > 0 && !item->IsUnicode()) {
+                if (raw[static_cast<size_t>(k)] == ' ')
+                    break;
+                continue;
+            }
             const char16_t c = StoredCharAt(next, k);
-            const bool breaks = (k == 0 || item->IsUnicode()) ? BreakBetween(previous, c) : c == u' ';
-            if (breaks)
+            if (BreakBetween(previous, c))
                 break;
             previous = c;
         }
