@@ -138,12 +138,16 @@ const TRVUndoInfos* LastAction(TRVEditRVData& data) { return data.FUndoList ? da
 
 // An action begun after `before` (the last action then) that recorded nothing is dropped, so that
 // CanUndo does not name it and Undo has something to do; true when it was dropped (nothing
-// changed then).
+// changed then), also when the end of the editor's undo group dropped it already (outside a
+// group an action is always begun while undo is on).
 bool DropEmptyAction(TRVEditRVData& data, const TRVUndoInfos* before)
 {
     TRVUndoList* list = data.FUndoList.get();
-    if (!list || list->GroupModeCount > 0 || !list->Last() || list->Last() == before
-        || !list->Last()->Records.empty())
+    if (!list || list->GroupModeCount > 0 || list->Limit == 0)
+        return false;
+    if (list->Last() == before)
+        return true;
+    if (!list->Last() || !list->Last()->Records.empty())
         return false;
     list->DeleteEmptyLastAction();
     return true;
