@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,26 @@ TEST(QtPrinterTest, PdfFileAppearsOnlyWhenTheJobEndsWell)
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_THROW(printer->NewPage(), Exception);
+}
+
+TEST(QtPrinterTest, LinesReachAPdfFileAsLinesNotAsPixels)
+{
+    // A table's rules across an A4 page at 600 pixels per inch: a mark for every device pixel
+    // would make megabytes of them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rules.pdf");
+    auto printer = QtPrinter::ForPdfFile(path.toStdString(), 600);
+    printer->BeginDoc();
+    Canvas& canvas = printer->GetCanvas();
+    for (int i = 0; i < 50; ++i) {
+        canvas.Pen().Style = i % 10 == 9 ? psDot : psSolid;
+        canvas.MoveTo(100, 100 + 100 * i);
+        canvas.LineTo(4800, 100 + 100 * i);
+        canvas.MoveTo(100 + 90 * i, 100);
+        canvas.LineTo(100 + 90 * i, 5100);
+    }
+    printer->EndDoc();
+    EXPECT_LT(QFileInfo(path).size(), 60000);
 }
 
 TEST(PrintDialog, ScriptedChoicesAndCancel)
