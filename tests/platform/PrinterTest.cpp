@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,31 @@ TEST(QtPrinterTest, LinesReachAPdfFileAsLinesNotAsPixels)
     }
     printer->EndDoc();
     EXPECT_LT(QFileInfo(path).size(), 60000);
+}
+
+TEST(SystemPrinters, AlwaysOfferThePdfFilePrinter)
+{
+    // Whatever the machine has installed, a PDF file can be printed.
+    PrinterSystem& system = Printers();
+    ASSERT_NE(system.CurrentPrinter(), nullptr);
+    const std::string previous = system.CurrentPrinter()->Name();
+    const std::vector<std::string> names = system.PrinterNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), PdfFilePrinterName);
+    ASSERT_TRUE(system.SelectPrinter(PdfFilePrinterName));
+    auto* printer = dynamic_cast<QtPrinter*>(system.CurrentPrinter());
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->Name(), PdfFilePrinterName);
+    EXPECT_EQ(printer->Device().outputFileName(), QDir::home().filePath("print.pdf"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chosen.pdf");
+    // The file the user names in the print dialog.
+    printer->Device().setOutputFileName(path);
+    printer->BeginDoc();
+    printer->GetCanvas().Rectangle(10, 10, 100, 100);
+    printer->EndDoc();
+    EXPECT_EQ(ReadFile(path).rfind("%PDF", 0), 0u);
+    system.SelectPrinter(previous);
 }
 
 TEST(PrintDialog, ScriptedChoicesAndCancel)
