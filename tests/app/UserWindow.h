@@ -63,12 +63,16 @@ struct UserWindow : testing::Test {
     }
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
-    // (shortcuts of the window see it first).
+    // (shortcuts of the window see it first). Ctrl with a letter carries its control character
+    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* target = Focus();
         ASSERT_NE(target, nullptr) << "no widget has the focus to press a key in";
-        QTest::keyClick(target, key, modifiers);
+        if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+            QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
+        else
+            QTest::keyClick(target, key, modifiers);
     }
 
     // Clicks the widget at a point of its own (its centre by default).
