@@ -32,6 +32,33 @@ struct UserPublication : UserWindow {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Whether the widget is the publication editor, its document area or a cell editor in it.
+    bool InPublication(QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (widget == &Editor())
+                return true;
+        return false;
+    }
+    // The text of each cell of the publication's first table, row by row (the cell being edited
+    // as its editor holds it); empty without a table.
+    std::vector<std::string> CellTexts()
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < Editor().GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(i))) {
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c) {
+                        TCustomRVData* cell = table->GetCell(r, c)->GetRVData();
+                        std::string text;
+                        for (int j = 0; j < cell->GetItemCount(); ++j)
+                            text += cell->GetItemTextA(j);
+                        texts.push_back(text);
+                    }
+                break;
+            }
+        return texts;
+    }
     static QByteArray ReadFile(const QString& path)
     {
         QFile file(path);
@@ -76,6 +103,58 @@ TEST_F(UserPublication, ClipboardKeysCopyCutAndPasteInThePublicationAndTheModelE
     Press(Qt::Key_A, Qt::ControlModifier);
     Press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), window.codeEditor->text().toStdString());
+}
+
+TEST_F(UserPublication, TabMovesThroughTheCellsOfATableJustInserted)
+{
+    OpenPublication();
+    Type("Data");
+    Press(Qt::Key_Return);
+    // The dialog opens with two rows and two columns; Enter confirms it.
+    WhenModal([](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+    ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    // The first cell's editor has the keyboard, as after a click into the cell.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && focused->inherits("TRVTableInplaceEdit"))
+        << (focused ? focused->metaObject()->className() : "no widget has the focus after the dialog");
+    const QString fontName = window.framePublic->cmbFont->currentText();
+    Type("a");
+    Press(Qt::Key_Tab);
+    Type("b");
+    Press(Qt::Key_Tab);
+    Type("c");
+    Press(Qt::Key_Tab);
+    Type("d");
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    Type("C");
+    Press(Qt::Key_Up);
+    Type("A");
+    EXPECT_TRUE(InPublication(Focus())) << Focus()->metaObject()->className();
+    EXPECT_EQ(window.framePublic->cmbFont->currentText(), fontName);
+    // The cells hold what was typed into them, and nothing follows the table.
+    EXPECT_EQ(Editor().GetItemCount(), 2);
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "b", "cC", "d"}));
+
+    // Another window takes the activation and closes: the main window's keys still reach the
+    // cell, and Tab still moves to the start of the next one.
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    QCoreApplication::processEvents();
+    Press(Qt::Key_Tab);
+    Type("B");
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "cC", "d"}));
+    EXPECT_EQ(window.framePublic->cmbFont->currentText(), fontName);
+
+    // The clipboard keys work in the cells as well.
+    Press(Qt::Key_End, Qt::ShiftModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "bcC", "d"}));
 }
 
 } // namespace

@@ -21,11 +21,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,19 @@ struct UserWindow : testing::Test {
 
     QString PathOf(const char* name) const { return folder.filePath(name); }
 
-    // The widget that has the keyboard focus (nullptr when none has).
-    static QWidget* Focus() { return QApplication::focusWidget(); }
+    // The widget that has the keyboard focus; while no window is active (no window manager has
+    // activated one again), the focus widget of the main window, which its keys still reach.
+    // nullptr when there is none.
+    static QWidget* Focus()
+    {
+        if (QWidget* focused = QApplication::focusWidget())
+            return focused;
+        return TformModel::Instance() ? TformModel::Instance()->focusWidget() : nullptr;
+    }
 
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
     // it); characters beyond ASCII come as key events that carry the character, as an input
-    // method sends them.
+    // method sends them. What a key posts is handled before the next key, as between keystrokes.
     static void Type(const QString& text)
     {
         for (const QChar c : text) {
@@ -59,11 +68,12 @@ struct UserWindow : testing::Test {
                 QTest::keyClick(target, char(c.unicode()));
             else
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QCoreApplication::processEvents();
         }
     }
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
-    // (shortcuts of the window see it first). Ctrl with a letter carries its control character
+    // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter carries its control character
     // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -73,6 +83,7 @@ struct UserWindow : testing::Test {
             QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
         else
             QTest::keyClick(target, key, modifiers);
+        QCoreApplication::processEvents();
     }
 
     // Clicks the widget at a point of its own (its centre by default).
@@ -81,6 +92,7 @@ struct UserWindow : testing::Test {
     {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
+        QCoreApplication::processEvents();
     }
 
     // Clicks the tool button that shows the action, as the user clicks it on a tool bar.
@@ -135,6 +147,19 @@ struct UserWindow : testing::Test {
     std::string PrintedText(const QStringList& options = {"-layout"}) const
     {
         return Run("pdftotext", QStringList(options) << QString::fromStdString(printer.PdfPath) << "-");
+    }
+
+    // --- Modal windows and the publication's pixels -----------------------------------------------
+
+    // Answers the next modal window the program opens, as the user does while it waits: the
+    // answer runs inside the window's own loop, on the window, which it must close.
+    static void WhenModal(std::function<void(QWidget& window)> answer)
+    {
+        QTimer::singleShot(0, [answer = std::move(answer)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr) << "no modal window is open";
+            answer(*modal);
+        });
     }
 
     qv::ScriptedDialogs dialogs;
