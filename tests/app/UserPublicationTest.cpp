@@ -157,4 +157,26 @@ TEST_F(UserPublication, TabMovesThroughTheCellsOfATableJustInserted)
     EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "bcC", "d"}));
 }
 
+TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
+{
+    OpenPublication();
+    for (const char* line : {"First line of the text", "Second line", "Third line"}) {
+        Type(line);
+        Press(Qt::Key_Return);
+    }
+    const QString path = PathOf("shown.rvf");
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ASSERT_TRUE(QFile::exists(path));
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    const QImage cleared = PublicationOnScreen();
+    EXPECT_EQ(cleared, PublicationRepainted()) << "the old text stays on the screen";
+
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    const QImage shown = PublicationOnScreen();
+    EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
+    EXPECT_EQ(shown, PublicationRepainted());
+}
+
 } // namespace

@@ -162,6 +162,24 @@ struct UserWindow : testing::Test {
         });
     }
 
+    // The publication's document area as the screen shows it now.
+    QImage PublicationOnScreen() { return PublicationViewport()->grab().toImage(); }
+    // The same area painted afresh from the document: what the screen must show.
+    QImage PublicationRepainted()
+    {
+        window.framePublic->rvePublic->Invalidate();
+        return PublicationOnScreen();
+    }
+    // The pixels of the image that are dark enough to be text.
+    static int InkPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) < 128;
+        return count;
+    }
+
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider useDialogs {dialogs};
     QTemporaryDir folder;
