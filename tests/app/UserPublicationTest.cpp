@@ -179,4 +179,44 @@ TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
     EXPECT_EQ(shown, PublicationRepainted());
 }
 
+TEST_F(UserPublication, AFailedOpenKeepsTheDocumentAndNamesTheFile)
+{
+    OpenPublication();
+    Type("Dobry den");
+    const QString good = PathOf("good.rvf");
+    dialogs.ChooseNextFile(good.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    Type("!");
+    const QString bad = PathOf("bad.rtf");
+    const QByteArray rtf = "{\\rtf1\\ansi Jiny text\\par}";
+    WriteFile(bad, rtf);
+
+    // Opened with the default filter of the editor's own format, the RTF file cannot be read.
+    dialogs.AnswerNext(qv::mrNo); // do not save the changes first
+    dialogs.ChooseNextFile(bad.toStdString());
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_NE(dialogs.Boxes().back().text.find(bad.toStdString()), std::string::npos) << dialogs.Boxes().back().text;
+
+    // The document is there, on the screen, with its undo, its name and its changes.
+    EXPECT_EQ(Text(), "Dobry den!");
+    const QImage shown = PublicationOnScreen();
+    EXPECT_GT(InkPixels(shown), 100);
+    EXPECT_EQ(shown, PublicationRepainted());
+    dialogs.AnswerNext(qv::mrCancel);
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    EXPECT_EQ(dialogs.Boxes().back().text, "Uložit provedené změny do good.rvf?") << dialogs.Boxes().back().text;
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "Dobry den");
+    Type("?");
+    // Save writes the document's own file without asking; the unreadable file stays as it was.
+    const size_t requests = dialogs.FileRequests().size();
+    ClickToolButtonOf(window.framePublic->rvActionSave1);
+    EXPECT_EQ(dialogs.FileRequests().size(), requests);
+    EXPECT_EQ(ReadFile(bad), rtf);
+    EXPECT_TRUE(ReadFile(good).contains("Dobry den?"));
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 } // namespace
