@@ -219,4 +219,35 @@ TEST_F(UserPublication, AFailedOpenKeepsTheDocumentAndNamesTheFile)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserPublication, AShortClickOnASelectionPlacesTheCaretAndOnlyAMoveDrags)
+{
+    qv::ScriptedDragRunner drags;
+    qv::ScopedDragRunner useDrags {drags};
+    OpenPublication();
+    Type("jedna dva tri");
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(Editor().SelectionExists());
+    // A tap on the selected text, past its first word.
+    const QPoint between(5 + 55, 12);
+    Click(PublicationViewport(), between);
+    EXPECT_EQ(drags.Runs, 0) << "a click started a drag";
+    EXPECT_FALSE(Editor().SelectionExists());
+    Type("X");
+    const std::string text = Text();
+    EXPECT_EQ(text.size(), std::string("jedna dva tri").size() + 1) << text;
+    EXPECT_NE(text.find('X'), std::string::npos);
+    EXPECT_NE(text.find('X'), text.size() - 1) << "typing did not start at the click: " << text;
+
+    // A press on the selection that moves on with the button held drags it.
+    Press(Qt::Key_Home);
+    Press(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(Editor().SelectionExists());
+    const QPoint inside(5 + 30, 12);
+    QTest::mousePress(PublicationViewport(), Qt::LeftButton, {}, inside);
+    QTest::mouseMove(PublicationViewport(), inside + QPoint(QApplication::startDragDistance() + 5, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drags.Runs, 1);
+    QTest::mouseRelease(PublicationViewport(), Qt::LeftButton, {}, inside);
+}
+
 } // namespace
