@@ -20,6 +20,7 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
+#include "richtext/layout/RVDocParams.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
@@ -31,6 +32,7 @@
 #include "richtext/ui/ZozaRizaActions_Colors.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QAction>
@@ -46,6 +48,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -759,4 +762,96 @@ TEST_F(PublicPage, ClosingAsksAboutAModifiedPublicationFirst)
     EXPECT_TRUE(Close());
     EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
     EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+namespace {
+
+// The publication on its page of the main window, with the keyboard focus.
+struct PublicationKeys : PublicPage {
+    PublicationKeys()
+        : editor(*window.framePublic->rvePublic)
+    {
+        window.show();
+        window.SetActivePage(2);
+        window.activateWindow();
+        editor.setFocus();
+        QApplication::processEvents();
+    }
+    std::string Text()
+    {
+        std::string text;
+        for (int i = 0; i < editor.GetItemCount(); ++i)
+            text += editor.RVData().GetItemTextA(i);
+        return text;
+    }
+    TZozaRizaEdit& editor;
+};
+
+}
+
+TEST_F(PublicationKeys, ShiftF3ChangesTheCaseOfTheSelectionInTurn)
+{
+    QTest::keyClicks(&editor, "two words");
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ShiftModifier);
+    for (const char* expected : {"TWO WORDS", "Two Words", "two words"}) {
+        QApplication::processEvents();
+        QTest::keyClick(&editor, Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(Text(), expected);
+    }
+    // One Undo takes back the last change of case.
+    editor.Undo();
+    EXPECT_EQ(Text(), "Two Words");
+}
+
+TEST_F(PublicationKeys, TheMenuKeyAndShiftF10OpenTheContextMenuUnderTheCaret)
+{
+    QTest::keyClicks(&editor, "text");
+    TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(&editor, key, modifiers);
+        ASSERT_TRUE(menu.isVisible());
+        const qv::TRect caret = editor.CaretClientRect();
+        EXPECT_EQ(menu.pos(), editor.viewport()->mapToGlobal(QPoint(caret.Left, caret.Bottom)));
+        EXPECT_FALSE(menu.actions().isEmpty());
+        menu.close();
+    }
+}
+
+TEST_F(PublicationKeys, APublicationKeepsItsPageSetUpThroughSaveAndOpenAndPrintsWithIt)
+{
+    qv::TestPrinter printer(nullptr);
+    qv::FakePrinters printers;
+    printers.Device = &printer;
+    qv::ScopedPrinters usePrinters(printers);
+    TframePublic& frame = *window.framePublic;
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("page.rvf").toStdString();
+    QTest::keyClicks(&editor, "landscape");
+    TRVDocParameters& page = editor.DocParameters();
+    page.Units = rvuMillimeters;
+    page.Orientation = poLandscape;
+    page.PageWidth = 210;
+    page.PageHeight = 148;
+    page.LeftMargin = 12;
+    ASSERT_TRUE(editor.SaveRVF(file, false));
+
+    // New resets the set-up (an A4 page upright in the same unit), Open brings it back.
+    editor.Modified = false;
+    frame.rvActionNew1->ExecuteTarget(&editor);
+    EXPECT_EQ(editor.DocParameters().Orientation, poPortrait);
+    EXPECT_NEAR(editor.DocParameters().PageWidth, 210, 0.01);
+    EXPECT_NEAR(editor.DocParameters().LeftMargin, 31.75, 1e-9);
+    frame.rvActionOpen1->OpenFile(editor, file, 0, ffiRVF);
+    EXPECT_EQ(Text(), "landscape");
+    EXPECT_EQ(editor.DocParameters().Orientation, poLandscape);
+    EXPECT_DOUBLE_EQ(editor.DocParameters().LeftMargin, 12);
+
+    // Printing lays the pages out on it.
+    frame.rvActionQuickPrint1->ExecuteTarget(&editor);
+    ASSERT_EQ(printer.Jobs.size(), 1u);
+    EXPECT_EQ(printer.Orientation(), qv::PrinterOrientation::Landscape);
+    EXPECT_EQ(printer.PaperSize(), (qv::TSize{1480, 2100}));
+    EXPECT_EQ(frame.RVPrint1->GetLeftMarginMM(), 12);
 }
