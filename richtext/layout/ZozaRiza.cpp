@@ -1011,7 +1011,11 @@ void TCustomZozaRiza::MouseUp(int button, int shift, int x, int y)
     if (m_style && button == qv::mbRight) {
         qv::TPoint point{x, y};
         AdjustPopupMenuPos(point);
-        ContextPopup(point);
+        // The control that shows the whole document (the one around a cell editor) answers.
+        TCustomZozaRiza* root = RootControl();
+        if (root != this)
+            point = qv::FromQPoint(root->viewport()->mapFromGlobal(viewport()->mapToGlobal(qv::ToQPoint(point))));
+        root->ContextPopup(point);
     }
 }
 

@@ -1,7 +1,8 @@
-// The rich-text viewer: a scroller that owns one document, formats it for its client width,
-// paints it through an off-screen buffer over its background, scrolls by bars, keys and the
-// wheel, moves the focus with Tab, runs its autoscroll and animation timers, replays events that
-// cell editors post to it, and loads and saves its document.
+// The rich-text viewer: a scroller that owns one document with its page set-up, property strings
+// and import settings, formats it for its client width, paints it through an off-screen buffer
+// over its background, scrolls by bars, keys and the wheel, moves the focus with Tab, opens its
+// context menu, runs its autoscroll and animation timers, replays events that cell editors post
+// to it, answers its document's questions through its events, and loads and saves its document.
 #pragma once
 
 #include "richtext/layout/RVRVData.h"
@@ -252,8 +253,7 @@ public:
     std::function<void(TCustomZozaRiza&, QWidget* button)> OnSmartPopupClick;
     // The text direction changed (root control only).
     std::function<void(TCustomZozaRiza&)> OnBiDiModeChange;
-    // A key released and a character typed, before the control handles them (a cell editor takes
-    // them over from the editor it sits in).
+    // A key released, before the control handles the release.
     std::function<void(TCustomZozaRiza&, std::uint16_t& key, int shift)> OnKeyUp;
 
     // --- live spelling ---

@@ -141,6 +141,9 @@ TEST(ZozaRizaDocument, PageSetupAndPropertiesTravelThroughRvf)
 TEST(ZozaRizaDocument, PageSetupHeaderAndFooterTravelThroughRtf)
 {
     RVScreenPixelsPerInchOverride = 96;
+    struct Restore {
+        ~Restore() { RVScreenPixelsPerInchOverride = 0; }
+    } restore;
     QTemporaryDir folder;
     const std::string file = folder.filePath("page.rtf").toStdString();
 
@@ -191,7 +194,6 @@ TEST(ZozaRizaDocument, PageSetupHeaderAndFooterTravelThroughRtf)
     // For the LibreOffice check of the page set-up (scripts/page-setup-oracle.sh).
     if (const char* copy = std::getenv("QV_PAGE_SETUP_RTF"))
         std::ofstream(copy, std::ios::binary) << rtf;
-    RVScreenPixelsPerInchOverride = 0;
 }
 
 TEST(ZozaRizaDocument, HtmlSaveStateNumbersThePicturesOfEachPage)

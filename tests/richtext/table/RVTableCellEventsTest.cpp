@@ -5,11 +5,14 @@
 
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
+#include "platform/QtConvert.h"
 #include "richtext/table/RVTInplace.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <functional>
 #include <map>
@@ -150,4 +153,39 @@ TEST(RVTableCellEvents, DeletedStylesRenumberTheOpenCellEditorsCurrentStyles)
     f.Data().DeleteUnusedStyles(true, false, false);
     ASSERT_EQ(f.style->TextStyles().Count(), 2);
     EXPECT_EQ(cell->GetRawCurTextStyleNo(), 1);
+}
+
+TEST(RVTableCellEvents, ContextMenusOfACellAreTheEditorsAndOpenWhereAsked)
+{
+    CellEvents f;
+    f.Start(2, 2);
+    QMenu menu;
+    menu.addAction("Vlastnosti");
+    f.editor.PopupMenu = &menu;
+    std::vector<qv::TPoint> asked;
+    f.editor.OnContextPopup = [&](TCustomZozaRiza& sender, qv::TPoint point, bool&) {
+        EXPECT_EQ(&sender, &f.editor);
+        asked.push_back(point);
+    };
+    TRVTableInplaceEdit* cell = f.Open(1, 1);
+    ASSERT_NE(cell, nullptr);
+    // The Menu key in the cell: the editor's menu below the cell's caret.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(cell, &press);
+    ASSERT_TRUE(menu.isVisible());
+    const qv::TRect caret = cell->CaretClientRect();
+    const QPoint belowCaret = cell->viewport()->mapToGlobal(QPoint(caret.Left, caret.Bottom));
+    EXPECT_EQ(menu.pos(), belowCaret);
+    menu.hide();
+    // A right click in the cell: the editor is asked with the point in its own coordinates.
+    const QPoint at(4, 4);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, cell->viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+            type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(cell->viewport(), &event);
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(qv::ToQPoint(asked[1]), f.editor.viewport()->mapFromGlobal(cell->viewport()->mapToGlobal(at)));
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
