@@ -2,7 +2,7 @@
 // RTF, the load and save entry points of the control (RTF with a header and a footer, HTML and its
 // picture state), the document's answers from the control's events, and the events a second
 // control takes over with AssignEvents.
-#include "RVLayoutTestSupport.h"
+#include "ShownViewer.h"
 
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
@@ -28,18 +28,7 @@
 
 namespace {
 
-struct Viewer {
-    Viewer()
-        : style(MakeLayoutStyleSheet())
-    {
-        viewer.SetStyle(style.get());
-        viewer.resize(300, 200);
-        viewer.show();
-        QApplication::processEvents();
-    }
-    std::unique_ptr<TRVStyle> style;
-    TZozaRiza viewer;
-};
+using Viewer = ShownViewer;
 
 // An A5 sheet across in millimetres, with its own margins, header and footer distances, zoom and
 // mirrored margins: every field away from its default.

@@ -1,6 +1,6 @@
 // The viewer under synthetic mouse events on the offscreen platform: a word drag, a double click
 // and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
-#include "RVLayoutTestSupport.h"
+#include "ShownViewer.h"
 
 #include "platform/DragDrop.h"
 #include "richtext/layout/RVThread.h"
@@ -13,18 +13,9 @@
 
 namespace {
 
-struct Viewer {
-    Viewer()
-        : style(MakeLayoutStyleSheet())
-    {
-        style->TextStyles()[1].Jump = true;
-        viewer.SetStyle(style.get());
-        viewer.resize(300, 200);
-        viewer.show();
-        QApplication::processEvents();
-    }
-    std::unique_ptr<TRVStyle> style;
-    TZozaRiza viewer;
+// Text style 1 is a link.
+struct Viewer : ShownViewer {
+    Viewer() { style->TextStyles()[1].Jump = true; }
 
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
