@@ -31,6 +31,7 @@
 #include "richtext/ui/RulerControl.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
@@ -909,7 +910,7 @@ TEST_F(PublicationUser, ShiftF3ChangesTheCaseOfTheSelectionInTurn)
         EXPECT_EQ(Text(), expected);
     }
     // One Undo takes back the last change of case.
-    Press(Qt::Key_Z, Qt::ControlModifier);
+    ClickToolButtonOf(Frame().rvActionUndo1);
     EXPECT_EQ(Text(), "Two Words");
 }
 
