@@ -69,13 +69,6 @@ bool TRVEditRVData::InsertRVFItem(int& index, std::string& text, std::unique_ptr
     return true;
 }
 
-TRVRTFReaderProperties* TRVEditRVData::GetRTFReadProperties()
-{
-    if (GetAbsoluteRootData() != this || !HasEditor())
-        return TZozaRizaRVData::GetRTFReadProperties();
-    return &Editor().RTFReadProperties();
-}
-
 bool TRVEditRVData::InsertRVFFromStream(TStream& stream) { return InsertStreamAtCaret(stream, false); }
 
 bool TRVEditRVData::InsertRTFFromStream(TStream& stream)

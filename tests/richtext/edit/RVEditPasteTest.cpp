@@ -9,6 +9,7 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVClipboardFormats.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVDragDrop.h"
 
 #include <QClipboard>
@@ -305,7 +306,10 @@ TEST(RVEditPaste, FileListsAndDropsReadOnlyRegularFiles)
     f.Load("ab");
     for (const std::string& other : others) {
         SCOPED_TRACE(other);
+        f.editor.RTFReadProperties().ErrorCode = 0;
         EXPECT_FALSE(f.editor.InsertRTFFromFile(other));
+        // The file cannot be opened (read) as a file: the RTF read code says so.
+        EXPECT_EQ(f.editor.RTFReadProperties().ErrorCode, 8);
         EXPECT_FALSE(f.editor.InsertRVFFromFile(other));
         EXPECT_FALSE(f.editor.InsertTextFromFile(other));
         EXPECT_FALSE(f.editor.InsertTextFromFileW(other));
