@@ -4,6 +4,9 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libqscintilla2-qt6-dev libjpeg62-turbo-dev
           fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
+          # a face with the Chinese, Japanese and Korean characters that the fallback finds for
+          # the Western faces (the smaller fonts-droid-fallback has no Korean)
+          fonts-noto-cjk
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
           # Qt's own dialogs and buttons in Czech (qtbase_cs)

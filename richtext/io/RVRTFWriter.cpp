@@ -73,6 +73,7 @@ public:
             WriteItem(i, range, startsPara);
             first = false;
         }
+        CloseHyperlink();
         if (m_rvData.PendingCheckpoint)
             WriteBookmark(*m_rvData.PendingCheckpoint, false);
         EndScriptRun();
@@ -138,7 +139,10 @@ private:
         m_paraHasMarker = marker != nullptr;
     }
 
-    // The field instruction of a hyperlink item; false when it has neither a target nor extra code.
+    // Opens the field of a hyperlink item, or keeps the field of the item before it open when
+    // the item links to the same place: a link whose text runs over several items (characters
+    // outside the code page, a change of style) is one field. False when the item has neither a
+    // target nor extra code.
     bool OpenHyperlink(int itemNo, const TCustomRVItemInfo& item)
     {
         std::string target, extras;
@@ -169,13 +173,27 @@ private:
             before = EscapeRTFText(before, false, false) + " ";
         if (!after.empty())
             after = " " + EscapeRTFText(after, false, false);
-        EndScriptRun();
         // The instruction stands in a group of its own, as readers that take only grouped
         // instructions expect.
-        m_stream.WriteString(
-            "{\\field{\\*\\fldinst {HYPERLINK " + before + "\"" + target + "\"" + after + "}}{\\fldrslt ");
+        const std::string instruction = "{HYPERLINK " + before + "\"" + target + "\"" + after + "}";
+        if (m_linkOpen && instruction == m_openLink)
+            return true;
+        CloseHyperlink();
+        EndScriptRun();
+        m_stream.WriteString("{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt ");
         m_textStyle = -1;
+        m_openLink = instruction;
+        m_linkOpen = true;
         return true;
+    }
+
+    void CloseHyperlink()
+    {
+        if (!m_linkOpen)
+            return;
+        m_stream.WriteString("}}");
+        m_textStyle = -1;
+        m_linkOpen = false;
     }
 
     bool ExportedByControl(int itemNo, bool unicode)
@@ -198,6 +216,9 @@ private:
             textStyle = item->GetAssociatedTextStyleNo();
         if (textStyle >= m_style.TextStyles().Count())
             textStyle = 0;
+        // The field of a link ends with its paragraph or with the first item outside the link.
+        if (startsPara || !item->GetBoolValueEx(2, &m_style))
+            CloseHyperlink();
         if (startsPara)
             StartParagraph(*item);
         if (item->Checkpoint)
@@ -205,7 +226,8 @@ private:
         // A style marked as HTML code stands only in HTML.
         if (textStyle >= 0 && m_style.TextStyles().Count() > 0 && !WrittenToRTF(m_style.TextStyles()[textStyle]))
             return;
-        const bool jump = item->GetBoolValueEx(2, &m_style) && OpenHyperlink(itemNo, *item);
+        if (item->GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, *item))
+            CloseHyperlink();
         if (!isText && textStyle < 0) {
             const bool rtl = m_rvData.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
             EndScriptRun();
@@ -230,10 +252,6 @@ private:
                     item->SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             } else
                 WriteText(itemNo, *item, textStyle, range);
-        }
-        if (jump) {
-            m_stream.WriteString("}}");
-            m_textStyle = -1;
         }
     }
 
@@ -307,6 +325,9 @@ private:
     int m_textStyle = -1;
     int m_bookmarkNo = 0;
     bool m_paraHasMarker = false;
+    // The instruction of the hyperlink field still open.
+    std::string m_openLink;
+    bool m_linkOpen = false;
 };
 
 // The range of the whole document or of the selection, with its skipped ends; false when it
