@@ -145,17 +145,32 @@ public:
         const TPointXY* const from = point;
         int last = m_last, low = m_low, high = m_high;
         bool covered = m_lastCovered;
-        for (; point != end; ++point) {
-            const qv::TPoint p = mapping.PixelOf(*point);
-            if (p.X != m_x || !mapping.InBand(p.Y))
-                break;
-            // Branch-free: the rows of a dense series jump up and down unpredictably.
-            const int y = p.Y;
+        const int x = m_x;
+        const int top = mapping.top;
+        const unsigned rows = unsigned(mapping.bottom - mapping.top);
+        // Branch-free: the rows of a dense series jump up and down unpredictably.
+        auto take = [&](int y) {
             const bool inside = unsigned(y - low) <= unsigned(high - low);
             covered = y != last ? inside : covered;
             low = std::min(low, y);
             high = std::max(high, y);
             last = y;
+        };
+        auto outside = [&](qv::TPoint p) { return (p.X != x) | (unsigned(p.Y - top) > rows); };
+        // Two points at a time while both stay in the column and the band, then one by one.
+        for (; end - point >= 2; point += 2) {
+            const qv::TPoint p0 = mapping.PixelOf(point[0]);
+            const qv::TPoint p1 = mapping.PixelOf(point[1]);
+            if (outside(p0) | outside(p1))
+                break;
+            take(p0.Y);
+            take(p1.Y);
+        }
+        for (; point != end; ++point) {
+            const qv::TPoint p = mapping.PixelOf(*point);
+            if (outside(p))
+                break;
+            take(p.Y);
         }
         m_last = last;
         m_low = low;

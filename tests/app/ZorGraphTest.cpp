@@ -456,9 +456,10 @@ TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
 
 // A dense series is drawn with a few segments per pixel column, yet the picture is that of
 // every segment drawn on its own as points are added one by one: for the plain and the
-// anti-aliased line, over random series that run forwards in x or jump about, leave the band,
-// repeat points and rows, reach beyond the image, and overlap in three colours. Series with a
-// pattern or markers are drawn point by point and must match as well.
+// anti-aliased line, ten series at once on plots of several sizes and axis ranges, over random
+// series that run forwards in x or jump about, leave the band, repeat points and rows, reach
+// beyond the image, and overlap. Series with a pattern or markers are drawn point by point and
+// must match as well.
 TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
 {
     struct Row {
@@ -478,13 +479,11 @@ TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
         {"forwards, leaving the band", 20000, 0, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, uniform(r, -25, 125)}; }},
         {"jumping about", 2000, 0, 0, [&](std::mt19937& r, int, int) { return TPointXY{uniform(r, -10, 110), uniform(r, -10, 110)}; }},
         {"few rows, repeated", 20000, 0, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * (i / 3) / n * 3, 40 + whole(r, 0, 3)}; }},
-        // Short polylines within a column, ended by points outside the band: whether the last
-        // pixel of each is drawn depends on the rows reached before it.
         // Short polylines, each in a pixel column of its own, started and ended by points
         // outside the band: whether the last pixel of each is drawn depends on the rows
         // reached before it. The series start with a point repeated and left at once.
         {"short runs in columns of their own", 1200, 0, 0, [&](std::mt19937& r, int i, int) {
-             // Each series takes every third column.
+             // Each series is shifted by a third of a column from the one before.
              if (i <= 2) {
                  column = 0;
                  return TPointXY{serieNumber * 0.34, i < 2 ? 20.0 : 150.0};
@@ -509,44 +508,60 @@ TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
         {"dashed", 2000, 1, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, 50 + uniform(r, -8, 8)}; }},
         {"crosses", 2000, 0, 4, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, 50 + uniform(r, -8, 8)}; }},
     };
-    const qv::TColor colors[] = {qv::RGB(200, 30, 30), qv::RGB(30, 160, 30), qv::RGB(20, 20, 220)};
+    // Plot sizes and axis ranges: many points to a pixel column, few, and a view that cuts the
+    // series off on every side.
+    struct View {
+        int width;
+        int height;
+        double xMin, xMax, yMin, yMax;
+    };
+    const View views[] = {{400, 300, 0, 100, 0, 100}, {1000, 240, -50, 250, -100, 200}, {257, 431, 20, 60, 30, 70}};
+    constexpr int SeriesCount = 10;
     for (const Row& row : rows) {
-        for (const bool antialiased : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (antialiased ? ", anti-aliased" : ""));
-            std::mt19937 random(20240611);
-            std::vector<std::vector<TPointXY>> series(3);
-            for (serieNumber = 0; serieNumber < int(series.size()); ++serieNumber)
-                for (int i = 0; i < row.count; ++i)
-                    series[size_t(serieNumber)].push_back(row.point(random, i, row.count));
-            // Either all points at once, or each added to the painted graph.
-            auto paint = [&](bool addedOneByOne) {
-                TzorGraph graph;
-                graph.SetisAntialiased(antialiased);
-                for (size_t s = 0; s < series.size(); ++s) {
-                    TSerie& serie = graph.AddSerie("s");
-                    serie.SerieColor = colors[s];
-                    serie.LineStyle = std::uint8_t(row.lineStyle);
-                    serie.PointStyle = row.pointStyle;
-                    if (!addedOneByOne)
-                        serie.Points = series[s];
-                }
-                QImage image(400, 300, QImage::Format_RGB32);
-                image.fill(Qt::white);
-                qv::QtCanvas canvas(image);
-                graph.PaintTo(canvas, 400, 300);
-                for (size_t s = 0; addedOneByOne && s < series.size(); ++s)
-                    for (const TPointXY& point : series[s])
-                        graph.AddPoint(int(s), point.x, point.y);
-                canvas.EndPaint();
-                return image;
-            };
-            const QImage whole = paint(false);
-            const QImage pieces = paint(true);
-            int differing = 0;
-            for (int y = 0; y < 300; ++y)
-                for (int x = 0; x < 400; ++x)
-                    differing += whole.pixel(x, y) != pieces.pixel(x, y);
-            EXPECT_EQ(differing, 0);
+        for (const View& view : views) {
+            for (const bool antialiased : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(view.width) + "x" + std::to_string(view.height)
+                    + (antialiased ? ", anti-aliased" : ""));
+                std::mt19937 random(20240611);
+                std::vector<std::vector<TPointXY>> series(SeriesCount);
+                const int count = std::max(row.count / 4, 300);
+                for (serieNumber = 0; serieNumber < SeriesCount; ++serieNumber)
+                    for (int i = 0; i < count; ++i)
+                        series[size_t(serieNumber)].push_back(row.point(random, i, count));
+                // Either all points at once, or each added to the painted graph.
+                auto paint = [&](bool addedOneByOne) {
+                    TzorGraph graph;
+                    graph.SetisAntialiased(antialiased);
+                    graph.SetxMax(view.xMax);
+                    graph.SetxMin(view.xMin);
+                    graph.SetyMax(view.yMax);
+                    graph.SetyMin(view.yMin);
+                    for (size_t s = 0; s < series.size(); ++s) {
+                        TSerie& serie = graph.AddSerie("s");
+                        serie.SerieColor = qv::RGB(int(25 * s), int(200 - 20 * s), int(40 + 21 * s));
+                        serie.LineStyle = std::uint8_t(row.lineStyle);
+                        serie.PointStyle = row.pointStyle;
+                        if (!addedOneByOne)
+                            serie.Points = series[s];
+                    }
+                    QImage image(view.width, view.height, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    qv::QtCanvas canvas(image);
+                    graph.PaintTo(canvas, view.width, view.height);
+                    for (size_t s = 0; addedOneByOne && s < series.size(); ++s)
+                        for (const TPointXY& point : series[s])
+                            graph.AddPoint(int(s), point.x, point.y);
+                    canvas.EndPaint();
+                    return image;
+                };
+                const QImage whole = paint(false);
+                const QImage pieces = paint(true);
+                int differing = 0;
+                for (int y = 0; y < view.height; ++y)
+                    for (int x = 0; x < view.width; ++x)
+                        differing += whole.pixel(x, y) != pieces.pixel(x, y);
+                EXPECT_EQ(differing, 0);
+            }
         }
     }
 }
