@@ -103,6 +103,60 @@ SeriesMapping MappingOf(const TzorGraph& graph)
         graph.PaintHeight() - graph.MarginBottom()};
 }
 
+// Values [low, high] that fall on the pixels for which `inside` holds, where those form one run
+// and the mapping from value to pixel goes one way: the estimates of the two ends, each moved
+// inwards by a step that doubles until it falls inside. By that direction every value between
+// them falls inside too; the few values just inside the ends that are left out are still told
+// by their pixels. `valid` is false when the estimates are too far off.
+struct ValueRange {
+    double low = 0;
+    double high = -1;
+    bool valid = false;
+};
+
+template <typename Inside>
+ValueRange InwardRange(double first, double second, const Inside& inside)
+{
+    ValueRange range;
+    if (!std::isfinite(first) || !std::isfinite(second) || first == second)
+        return range;
+    const double low = std::min(first, second), high = std::max(first, second);
+    const double smallest = std::ldexp(high - low, -40);
+    auto moved = [&](double from, double direction) {
+        double step = smallest;
+        for (int tries = 0; tries < 30 && !inside(from); ++tries, step *= 2)
+            if (inside(from + direction * step))
+                return from + direction * step;
+        return from;
+    };
+    range.low = moved(low, 1);
+    range.high = moved(high, -1);
+    range.valid = range.low <= range.high && inside(range.low) && inside(range.high);
+    return range;
+}
+
+// The x values that fall in pixel column `column`, for a mapping that grows with x.
+ValueRange ColumnValues(const SeriesMapping& mapping, int column)
+{
+    if (!(mapping.scaleX > 0) || std::abs(column) > int(PixelLimit) - 2)
+        return {};
+    // Truncation gives a pixel the values from it up to the next one, and from the one before
+    // it down to it below zero (where pixel 0 takes both sides).
+    const double from = column > 0 ? column : column - 1;
+    const double to = column >= 0 ? column + 1 : column;
+    return InwardRange((from - mapping.offsetX) / mapping.scaleX, (to - mapping.offsetX) / mapping.scaleX,
+        [&](double x) { return mapping.PixelOf(TPointXY{x, 0}).X == column; });
+}
+
+// The y values that fall in the rows of the band.
+ValueRange BandValues(const SeriesMapping& mapping)
+{
+    if (mapping.scaleY == 0 || mapping.top <= 0 || mapping.bottom < mapping.top || mapping.bottom > int(PixelLimit) - 2)
+        return {};
+    return InwardRange((mapping.top - mapping.offsetY) / mapping.scaleY, (mapping.bottom + 1 - mapping.offsetY) / mapping.scaleY,
+        [&](double y) { return mapping.InBand(mapping.PixelOf(TPointXY{0, y}).Y); });
+}
+
 // The pen's way through the points of a series as the line is drawn: sink.Start(p) where the
 // pen moves to p without drawing (the first point, and every point outside the band, to which
 // no segment is drawn and from which the next one starts), sink.To(p) where a segment is drawn
@@ -139,45 +193,56 @@ public:
     {
     }
     // Takes the points from `point` on while they fall in the run's column inside the band;
-    // gives the first point that does not.
-    const TPointXY* Extend(const TPointXY* point, const TPointXY* end, const SeriesMapping& mapping)
+    // gives the first point that does not. `band` holds the y values of the band's rows.
+    const TPointXY* Extend(const TPointXY* point, const TPointXY* end, const SeriesMapping& mapping, const ValueRange& band)
     {
         const TPointXY* const from = point;
-        int last = m_last, low = m_low, high = m_high;
-        bool covered = m_lastCovered;
-        const int x = m_x;
         const int top = mapping.top;
         const unsigned rows = unsigned(mapping.bottom - mapping.top);
-        // Branch-free: the rows of a dense series jump up and down unpredictably.
-        auto take = [&](int y) {
-            const bool inside = unsigned(y - low) <= unsigned(high - low);
-            covered = y != last ? inside : covered;
-            low = std::min(low, y);
-            high = std::max(high, y);
-            last = y;
-        };
-        auto outside = [&](qv::TPoint p) { return (p.X != x) | (unsigned(p.Y - top) > rows); };
-        // Two points at a time while both stay in the column and the band, then one by one.
-        for (; end - point >= 2; point += 2) {
-            const qv::TPoint p0 = mapping.PixelOf(point[0]);
-            const qv::TPoint p1 = mapping.PixelOf(point[1]);
-            if (outside(p0) | outside(p1))
-                break;
-            take(p0.Y);
-            take(p1.Y);
+        auto outside = [&](qv::TPoint p) { return (p.X != m_x) | (unsigned(p.Y - top) > rows); };
+        // The first points one by one: most columns of a sparse series end among them.
+        const TPointXY* const exactEnd = end - point > 16 ? point + 16 : end;
+        for (; point != exactEnd; ++point) {
+            const qv::TPoint p = mapping.PixelOf(*point);
+            if (outside(p))
+                return Done(point, from);
+            Take(p.Y);
         }
-        for (; point != end; ++point) {
+        const ValueRange column = point == end || !band.valid ? ValueRange() : ColumnValues(mapping, m_x);
+        if (!column.valid) {
+            for (; point != end; ++point) {
+                const qv::TPoint p = mapping.PixelOf(*point);
+                if (outside(p))
+                    break;
+                Take(p.Y);
+            }
+            return Done(point, from);
+        }
+        // A dense column: its points are told by their values, and only the lowest and the
+        // highest y and the latest points are turned into pixels. A point whose values lie
+        // outside the ranges is tried by its pixel.
+        while (point != end) {
+            const TPointXY* stop = point;
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (; stop != end; ++stop) {
+                const double x = stop->x, y = stop->y;
+                if (!((x >= column.low) & (x <= column.high) & (y >= band.low) & (y <= band.high)))
+                    break;
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+            if (stop != point)
+                TakeValues(point, stop, low, high, mapping);
+            point = stop;
+            if (point == end)
+                break;
             const qv::TPoint p = mapping.PixelOf(*point);
             if (outside(p))
                 break;
-            take(p.Y);
+            Take(p.Y);
+            ++point;
         }
-        m_last = last;
-        m_low = low;
-        m_high = high;
-        m_lastCovered = covered;
-        m_several = m_several || point != from;
-        return point;
+        return Done(point, from);
     }
     // Gives the sink the few points after the first whose segments draw what the run's segments
     // drew, in either kind of line: the ends of the span, the latest point last.
@@ -212,6 +277,53 @@ public:
     }
 
 private:
+    // The rows of the run so far: whether the latest point's row was covered by the segments
+    // before the one that reached it changes only where the row changes. Branch-free: the rows
+    // of a dense series jump up and down unpredictably.
+    void Take(int y)
+    {
+        const bool inside = unsigned(y - m_low) <= unsigned(m_high - m_low);
+        m_lastCovered = y != m_last ? inside : m_lastCovered;
+        m_low = std::min(m_low, y);
+        m_high = std::max(m_high, y);
+        m_last = y;
+    }
+    // Takes the points [first, stop) of the column, whose lowest and highest y are given, as
+    // Take would one by one: the mapping goes one way, so those two give the extreme rows.
+    void TakeValues(const TPointXY* first, const TPointXY* stop, double low, double high, const SeriesMapping& mapping)
+    {
+        auto rowOf = [&](double y) { return mapping.PixelOf(TPointXY{0, y}).Y; };
+        const int rowA = rowOf(low), rowB = rowOf(high);
+        const int last = rowOf(stop[-1].y);
+        // The points at the end on the latest row: the first of them decides whether it was
+        // covered, by the rows before it.
+        const TPointXY* streak = stop - 1;
+        while (streak != first && rowOf(streak[-1].y) == last)
+            --streak;
+        const int allLow = std::min({m_low, rowA, rowB}), allHigh = std::max({m_high, rowA, rowB});
+        if (streak == first) {
+            Take(last);
+        } else if (last > allLow && last < allHigh) {
+            m_lastCovered = true; // rows on both sides of it came before it
+        } else {
+            double beforeLow = HUGE_VAL, beforeHigh = -HUGE_VAL;
+            for (const TPointXY* point = first; point != streak; ++point) {
+                beforeLow = std::min(beforeLow, point->y);
+                beforeHigh = std::max(beforeHigh, point->y);
+            }
+            const int rowC = rowOf(beforeLow), rowD = rowOf(beforeHigh);
+            m_lastCovered = last >= std::min({m_low, rowC, rowD}) && last <= std::max({m_high, rowC, rowD});
+        }
+        m_low = allLow;
+        m_high = allHigh;
+        m_last = last;
+    }
+    const TPointXY* Done(const TPointXY* point, const TPointXY* from)
+    {
+        m_several = m_several || point != from;
+        return point;
+    }
+
     int m_x;
     int m_first;
     int m_last;
@@ -236,7 +348,8 @@ void WalkPointsByColumns(const std::vector<TPointXY>& points, const SeriesMappin
     const qv::TPoint start = mapping.PixelOf(*point);
     sink.Start(start);
     ColumnRun run(start);
-    while ((point = run.Extend(point + 1, end, mapping)) != end) {
+    const ValueRange band = BandValues(mapping);
+    while ((point = run.Extend(point + 1, end, mapping, band)) != end) {
         run.Finish(sink);
         const qv::TPoint p = mapping.PixelOf(*point);
         if (mapping.InBand(p.Y))

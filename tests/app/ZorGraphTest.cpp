@@ -497,7 +497,7 @@ TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
              return TPointXY{x, previous};
          }},
         {"back and forth over a few columns", 20000, 0, 0, [&](std::mt19937& r, int i, int) { return TPointXY{50 + whole(r, -2, 2) * 0.3 + i * 1e-4, 50 + whole(r, -6, 6)}; }},
-        {"band edges and far away", 5000, 0, 0, [&](std::mt19937& r, int i, int n) {
+        {"band edges and far away", 20000, 0, 0, [&](std::mt19937& r, int i, int n) {
              // A line from far away walks every pixel of its way, so those stay few.
              const TPointXY far[] = {{100.0 * i / n, 1e9}, {100.0 * i / n, -1e9}, {100.0 * i / n, std::nan("")}, {1e7, 50}};
              const double near[] = {0, 100, 0.0001, 99.9999, 50, 100.5, -0.5};
@@ -515,7 +515,7 @@ TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
         int height;
         double xMin, xMax, yMin, yMax;
     };
-    const View views[] = {{400, 300, 0, 100, 0, 100}, {1000, 240, -50, 250, -100, 200}, {257, 431, 20, 60, 30, 70}};
+    const View views[] = {{400, 300, 0, 100, 0, 100}, {1000, 240, -800, 250, 0, 100}, {257, 431, 20, 60, 30, 70}};
     constexpr int SeriesCount = 10;
     for (const Row& row : rows) {
         for (const View& view : views) {
