@@ -1010,12 +1010,14 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
     const Expr* Call;
 };
 
-// x++ and x--.
+// x++ and x--. An Integer in a variable that keeps Integers as they are (declared Integer or
+// of a type without conversion) steps in place while it stays an Integer.
 template <bool Down>
 struct StepStmt final : StmtOf<TfsCallStmt> {
     StepStmt(TfsCallStmt& source, TfsCustomVariable* variable)
         : StmtOf(&Execute, source)
         , Variable(variable)
+        , KeepsIntegers(variable && (StoreOf(*variable) == Store::Int || StoreOf(*variable) == Store::AsIs))
     {
     }
     static void Execute(const Stmt* self) { Step(static_cast<const StepStmt*>(self)); }
@@ -1025,7 +1027,15 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
             return;
         constexpr TfsOpCode op = Down ? opMinus : opPlus;
         if (TfsCustomVariable* v = s->Variable) {
-            const Number current = NumberIn(v->StoredValue);
+            Variant& slot = v->StoredValue;
+            if (s->KeepsIntegers && slot.VarType() == qv::varInteger && !v->ValueHook && !v->ReadOnly) [[likely]] {
+                std::int32_t stepped;
+                if (!__builtin_add_overflow(IntOf(Bits(slot)), Down ? -1 : 1, &stepped)) [[likely]] {
+                    SetNumber(slot, IntegerNumber(stepped));
+                    return;
+                }
+            }
+            const Number current = NumberIn(slot);
             if (!v->ValueHook && current.Type != kNoNumber) [[likely]] {
                 const Number result = NumberOp(op, current, IntegerNumber(1));
                 if (result.Type != kNoNumber) [[likely]] {
@@ -1051,6 +1061,7 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
         designator.AssignValue(value);
     }
     TfsCustomVariable* Variable;
+    bool KeepsIntegers;
 };
 
 struct IfStmt final : StmtOf<TfsIfStmt> {
