@@ -1,7 +1,7 @@
 // Editor commands on large selections against QTextDocument on the same text: Bold and
 // Character Case over 10^3 to 10^5 selected paragraphs (against QTextCursor::mergeCharFormat
 // and a per-block case change), and Replace All of 10^3 to 10^4 matches (against a
-// QTextDocument::find / insertText loop). Prints both times and their ratio; the cost must grow
+// QTextDocument::find / insertText loop). Prints both times and their ratio ours / peer; the cost must grow
 // linearly with the size; Bold is timed as the best of five runs. Arguments "bold", "case" and "replace" run only those measurements.
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
@@ -12,6 +12,8 @@
 #include "richtext/ui/RVCharCase.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include "Ratio.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -89,7 +91,7 @@ std::unique_ptr<QTextDocument> Peer(const std::vector<std::string>& paragraphs)
 
 void Report(const char* what, int size, double ours, double peer)
 {
-    std::printf("%-16s %7d  ours %9.1f ms  peer %9.1f ms  ratio %5.2f\n", what, size, ours, peer, ours / peer);
+    std::printf("%-16s %7d  ours %9.1f ms  peer %9.1f ms  ours/peer %s\n", what, size, ours, peer, Ratio(ours, peer).c_str());
 }
 
 }

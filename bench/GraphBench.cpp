@@ -5,6 +5,8 @@
 #include "app/zorGraph.h"
 #include "platform/QtCanvas.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QImage>
 
@@ -151,19 +153,18 @@ double PaintPeer(int series, int points, bool adaptive, bool antialiased)
 }
 #endif
 
-void Compare(const char* what, int series, int points, bool antialiased, bool required)
+void Compare(const char* what, int series, int points, bool antialiased)
 {
     const double ours = PaintOurs(series, points, antialiased);
-    std::printf("%s: PaintTo %.1f ms", what, ours * 1e3);
+    std::printf("%s: PaintTo %.1f ms\n", what, ours * 1e3);
 #ifdef QV_HAVE_QCUSTOMPLOT
     for (bool adaptive : {false, true}) {
         const double peer = PaintPeer(series, points, adaptive, antialiased);
-        std::printf("; QCustomPlot (adaptive sampling %s) %.1f ms, PaintTo / QCustomPlot = %.2f%s", adaptive ? "on" : "off",
-            peer * 1e3, ours / peer, !adaptive && required ? " (at most 1.00)" : "");
+        std::printf("  QCustomPlot, adaptive sampling %-3s %7.1f ms  ours/peer %s\n", adaptive ? "on" : "off", peer * 1e3,
+            Ratio(ours, peer).c_str());
     }
-    std::printf("\n");
 #else
-    std::printf(" (QCustomPlot not built in: no peer ratio)\n");
+    std::printf("  (QCustomPlot not built in: no peer ratio)\n");
 #endif
 }
 
@@ -176,8 +177,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::printf("plot of %dx%d pixels\n", Width, Height);
     AddPointsToAShownGraph();
-    Compare("1 series of 1000000 points", 1, PointCount, false, true);
-    Compare("10 series of 100000 points", SeriesCount, SeriesPoints, false, false);
-    Compare("1 series of 1000000 points, anti-aliased", 1, PointCount, true, false);
+    Compare("1 series of 1000000 points", 1, PointCount, false);
+    Compare("10 series of 100000 points", SeriesCount, SeriesPoints, false);
+    Compare("1 series of 1000000 points, anti-aliased", 1, PointCount, true);
     return 0;
 }

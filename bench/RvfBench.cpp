@@ -7,6 +7,8 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVStyle.h"
 
+#include "Ratio.h"
+
 #include <QGuiApplication>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -76,8 +78,8 @@ void FillPeer(QTextDocument& doc, int paragraphs)
 
 void Row(const char* what, int paragraphs, double ours, double peer)
 {
-    std::printf("%-22s %7d  ours %8.3f us/par  peer %8.3f us/par  ratio %6.2f\n", what, paragraphs,
-        ours * 1e6 / paragraphs, peer * 1e6 / paragraphs, ours / peer);
+    std::printf("%-22s %7d  ours %8.3f us/par  peer %8.3f us/par  ours/peer %s\n", what, paragraphs,
+        ours * 1e6 / paragraphs, peer * 1e6 / paragraphs, Ratio(ours, peer).c_str());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/Rtl.h"
 #include "script/fs_iinterpreter.h"
 
+#include "Ratio.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@ struct Loop {
     // Passes of the loop (N); the tight loop takes more, so that its time is well above the
     // clock's grain.
     int Iterations;
+    // The most our time may be of Lua's.
+    double Target;
     const char* Pascal;
     const char* Cpp;
     const char* Js;
@@ -35,7 +39,7 @@ struct Loop {
 };
 
 const Loop kLoops[] = {
-    {"model loop (call, arithmetic, array store, text growth)", 1000000,
+    {"model loop (call, arithmetic, array store, text growth)", 1000000, 1.0,
         R"(var x, y, dt: Extended; i: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
@@ -97,7 +101,7 @@ for i = 1, N do
 end
 answer = math.floor(x + 0.5))"},
 
-    {"tight loop (s := s + i * 0.5, no call)", 10000000,
+    {"tight loop (s := s + i * 0.5, no call)", 10000000, 1.25,
         R"(var s: Extended; i: Integer;
 begin
   s := 0;
@@ -124,7 +128,7 @@ Answer = Round(s / N))",
 for i = 1, N do s = s + i * 0.5 end
 answer = math.floor(s / N + 0.5))"},
 
-    {"call loop (function of three parameters with a local)", 1000000,
+    {"call loop (function of three parameters with a local)", 1000000, 1.25,
         R"(var s: Extended; i: Integer;
 function Combine(a, b, c: Extended): Extended; var t: Extended; begin t := a * b; Result := t + c end;
 begin
@@ -263,8 +267,8 @@ int main(int argc, char** argv)
                 continue;
             const int answer = programs[i]->Answer();
             if (!ratios[i].empty())
-                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.1f\n", languages[i], Median(ourTimes[i]), answer,
-                    Median(ratios[i]));
+                std::printf("  %-13s %8.3f s  (answer %d)  ours/peer %s\n", languages[i], Median(ourTimes[i]), answer,
+                    RatioOf(Median(ratios[i]), loop.Target).c_str());
             else
                 std::printf("  %-13s %8.3f s  (answer %d)\n", languages[i], Median(ourTimes[i]), answer);
         }
