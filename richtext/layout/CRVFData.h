@@ -479,7 +479,9 @@ public:
     // What lies behind an item: the colour of its paragraph, else the document colour and, with a
     // background picture, a bitmap of rect (made when nullptr; the caller owns it) holding the
     // background there (useBitmap). With useItemSize rect becomes the item's image rectangle.
-    void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
+    // Painting asks it for an item drawn through a bitmap; a table cell answers with its own
+    // layers (selection, cell and table colours and pictures).
+    virtual void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
         std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap);
     // The resizing handles of the selected picture or control; nothing here (the editor's).
     virtual void DrawItemResizer(qv::Canvas&, int, int, int, int) { }

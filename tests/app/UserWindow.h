@@ -10,11 +10,13 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
+#include "support/PdfWords.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -163,6 +165,43 @@ struct UserWindow : testing::Test {
                 modal->close();
         });
     }
+
+    // ---- Modal windows and the printed lines -------------------------------------------------
+
+    // Runs `step` in the next modal window that opens, once it is shown and made active (from
+    // inside its modal loop, so `step` works in it as a user does). A window `step` leaves open
+    // is closed, so that a failing step never leaves the test waiting.
+    void WhenModal(std::function<void(QWidget&)> step)
+    {
+        QWidget* before = QApplication::activeModalWidget();
+        auto* timer = new QTimer(&window);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, before, step = std::move(step)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == before || !modal->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            // A new modal window is the active one, and when it closes the window below it is
+            // active again, as a window manager makes them.
+            QPointer<QWidget> below(before ? before : &window);
+            modal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }));
+            QPointer<QWidget> guard(modal);
+            step(*modal);
+            if (guard && guard->isVisible())
+                guard->close();
+            if (below) {
+                below->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([below] { return QApplication::activeWindow() == below; }));
+            }
+        });
+        timer->start(0);
+    }
+
+    // The lines of the printed PDF.
+    std::vector<PdfLine> PrintedLines() const { return PdfLines(ReadPdfWords(QString::fromStdString(printer.PdfPath))); }
+
+    // ------------------------------------------------------------------------------------------
 
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider useDialogs {dialogs};
