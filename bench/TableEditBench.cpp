@@ -220,7 +220,8 @@ struct Parts {
 // Structural changes and their undo, in milliseconds per operation.
 void RunRows(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
 {
-    for (const auto& [where, index] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
+    for (const auto& [where, at] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
+        const int index = at; // a plain variable, which the lambdas below may capture
         const std::string what = std::string("row insert ") + where;
         double insert = 1e9, undo = 1e9, remove = 1e9, undoRemove = 1e9;
         for (int r = 0; r < repeats; ++r) {
