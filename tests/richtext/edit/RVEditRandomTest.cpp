@@ -48,7 +48,7 @@ const char* const Documents[] = {
     "",
     "one two three",
     "ab|1:cd|ef\n#1>second paragraph\n{list 0}|item one\n{list 0}|item two\nend",
-    "2:unicode \xC5\x99\xC3\xA1" "dek|plain\n{hr}\n#2>x|^y",
+    ("2:unicode \xC5\x99\xC3\xA1" "dek|plain\n{hr}\n#2>x|^y"),
     "=page|{tab}|tabbed\n{list 2}|a\n{list 2.1}|b\n\n",
 };
 
