@@ -560,11 +560,13 @@ TfsCustomVariable* TfsScript::DeclareVariable(const std::string& name, const std
 {
     if (TfsCustomVariable* existing = FindSymbol(name))
         return existing;
-    auto* v = new TfsVariable(name, TypeOfName(typeName, *this), typeName);
+    // A value the type cannot take raises before the variable is the script's: it goes with it.
+    auto v = std::make_unique<TfsVariable>(name, TypeOfName(typeName, *this), typeName);
     v->AssignValue(value);
     v->ValueHook = OnGetVarValue;
-    AddItem(name, v);
-    return v;
+    TfsVariable* declared = v.get();
+    AddItem(name, v.release());
+    return declared;
 }
 
 void TfsScript::DeclareType(const std::string& name, TfsVarType type)
