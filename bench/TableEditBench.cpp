@@ -12,6 +12,7 @@
 // open on a cell of the top, the middle and the end rows (the key event, the cell laid out
 // again, the caret placed, the pending paints processed), against the same key events to the
 // QTextEdit with its caret in the same QTextTable cell; per key, flat.
+#include "platform/Messages.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVERVData.h"
@@ -151,6 +152,16 @@ struct Ours {
         change();
         editor.EndItemModify(0, width);
     }
+    // Undo as the command gives it: after a deletion, which leaves a cell editor open, the
+    // editor closes that editor and undoes from the event loop; that call is run, and the
+    // closed editor deleted, before the undo counts as done.
+    void Undo()
+    {
+        editor.Undo();
+        while (qv::PostedCallsWaiting())
+            QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 struct Peer {
@@ -226,9 +237,9 @@ void RunRows(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
         double insert = 1e9, undo = 1e9, remove = 1e9, undoRemove = 1e9;
         for (int r = 0; r < repeats; ++r) {
             insert = std::min(insert, Best(1, [&] { ours.Change([&] { ours.table->InsertRows(index, 1, index, false); }); }));
-            undo = std::min(undo, Best(1, [&] { ours.editor.Undo(); }));
+            undo = std::min(undo, Best(1, [&] { ours.Undo(); }));
             remove = std::min(remove, Best(1, [&] { ours.Change([&] { ours.table->DeleteRows(index, 1, false); }); }));
-            undoRemove = std::min(undoRemove, Best(1, [&] { ours.editor.Undo(); }));
+            undoRemove = std::min(undoRemove, Best(1, [&] { ours.Undo(); }));
         }
         if (ours.table->RowCount() != rows + 1)
             std::printf("the undone changes left %d rows\n", ours.table->RowCount());

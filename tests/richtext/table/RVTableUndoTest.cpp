@@ -380,6 +380,43 @@ TEST(RVTableUndo, ARowChangeFormatsOnlyItsRowsAndMovesTheRowsBelow)
     EXPECT_NE(far.DrawItems.Version(), before);
 }
 
+TEST(RVTableUndo, RowsInsertedAndDeletedOverAndOverAreUndoneToTheFirstTable)
+{
+    // As a program changes the table of an editor: the item's paragraph laid out around each
+    // change, then Undo. A deletion leaves a cell editor open, so the Undo after it closes that
+    // editor first and runs from the event loop: until then the rows stay deleted.
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(8, 3);
+    const std::string before = f.RVF();
+    const auto change = [&](const std::function<void()>& step) {
+        int width = 0;
+        f.editor.BeginItemModify(1, width);
+        step();
+        f.editor.EndItemModify(1, width);
+    };
+    for (const int row : {1, 4})
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", round " + std::to_string(round));
+            change([&] { table.InsertRows(row, 1, row, false); });
+            ASSERT_EQ(table.RowCount(), 9);
+            f.editor.Undo();
+            EXPECT_EQ(table.RowCount(), 8);
+            EXPECT_EQ(f.RVF(), before);
+            change([&] { table.DeleteRows(row, 1, false); });
+            ASSERT_EQ(table.RowCount(), 7);
+            ASSERT_NE(f.editor.InplaceEditEditor(), nullptr);
+            f.editor.Undo();
+            EXPECT_EQ(table.RowCount(), 7);
+            PumpCellEditors();
+            EXPECT_EQ(f.editor.InplaceEditEditor(), nullptr);
+            EXPECT_EQ(table.RowCount(), 8);
+            EXPECT_EQ(f.RVF(), before);
+            EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+            EXPECT_EQ(f.editor.CanRedo(), rvukModifyItem);
+            f.ExpectSound();
+        }
+}
+
 TEST(RVTableUndo, AChangeThatFailsHalfwayIsTakenBack)
 {
     TableEditor f;
