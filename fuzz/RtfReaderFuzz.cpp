@@ -1,7 +1,7 @@
 // Fuzz target for RTF import: the first byte picks the settings, the rest is the RTF. The reader
-// runs with every event handled, then the builder reads the same bytes into a styled document,
-// once as a file read onto its end (with header and footer documents and page parameters) and
-// once inserting into a document that already has text.
+// runs with every event handled, then the builder reads the same bytes into a styled document
+// (tables, notes and lists built), once as a file read onto its end (with header and footer
+// documents and page parameters) and once inserting into a document that already has text.
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
@@ -92,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     props.TextStyleMode = (switches & 16) ? rvrsAddIfNeeded : rvrsUseClosest;
     props.ParaStyleMode = (switches & 32) ? rvrsAddIfNeeded : rvrsUseClosest;
     props.UnicodeMode = static_cast<TRVReaderUnicode>((switches >> 6) % 3);
-    props.IgnoreTables = true;
     props.SkipHiddenText = switches & 1;
     props.LineBreaksAsParagraphs = switches & 2;
     {

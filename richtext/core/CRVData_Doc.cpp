@@ -575,6 +575,10 @@ void TCustomRVData::AddSeqInList(int itemNo)
     if (!item)
         return;
     TRVSeqList* list = GetSeqList(true);
+    // A document outside every numbered document (a cell of a table still being built) has no
+    // list: its items are numbered when it joins one.
+    if (!list)
+        return;
     // An item outside every list has no cached index, so a new item costs no search.
     if (item->IndexInList >= 0 && item->GetIndexInList(list) >= 0)
         return;
@@ -631,6 +635,8 @@ void TCustomRVData::AddMarkerInList(int itemNo)
     if (!marker)
         return;
     TRVMarkerList* list = GetMarkers(true);
+    if (!list)
+        return;
     if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
         return;
     InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
@@ -769,8 +775,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
     if (listedMarker) {
         for (int i = first; i <= last; ++i)
             AddMarkerInList(i);
-    } else if (!markers.empty()) {
-        TRVMarkerList* list = GetMarkers(true);
+    } else if (TRVMarkerList* list = markers.empty() ? nullptr : GetMarkers(true)) {
         TRVMarkerItemInfo* previous = FindPreviousMarker(first - 1);
         int index = 0;
         if (previous) {
@@ -790,8 +795,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
     if (listedSeq) {
         for (int i = first; i <= last; ++i)
             AddSeqInList(i);
-    } else if (!seqs.empty()) {
-        TRVSeqList* list = GetSeqList(true);
+    } else if (TRVSeqList* list = seqs.empty() ? nullptr : GetSeqList(true)) {
         TRVSeqItemInfo* previous = FindPreviousSeq(first - 1);
         int index = 0;
         if (previous) {

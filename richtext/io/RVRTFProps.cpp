@@ -306,7 +306,8 @@ int TRVRTFReaderProperties::Read(TCustomRVData* rvData, bool insert, int index,
         AttachReader(reader);
         result = run(reader);
         DetachReader();
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Also what a host's handler throws: the read ends with what it added.
         m_reader = nullptr;
         m_subData.clear();
         m_lists.reset();
