@@ -595,7 +595,7 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
     f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
     f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
     f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
-    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table"}) {
+    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table", "bookmarks-in-cells"}) {
         SCOPED_TRACE(name);
         open->OpenFile(f.editor, fixtures + name + ".rtf", 0, ffiRTF);
         ASSERT_TRUE(Record().Defined);
@@ -616,6 +616,36 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
             WriteFile((oracleDir + "/" + name + ".txt").toStdString(), text);
     }
     EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// Bookmarks in table cells are numbered on from the page's anchors, so that no two anchors of
+// the page share a name; with the option, they keep their names.
+TEST_F(FileActionsTest, AnchorsOfBookmarksInCellsAreUniqueOnThePage)
+{
+    f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
+    f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
+    open->OpenFile(f.editor, std::string(QV_TEST_DATA) + "/richtext/rtf/bookmarks-in-cells.rtf", 0, ffiRTF);
+    ASSERT_TRUE(Record().Defined);
+    auto anchors = [](const std::string& html) {
+        std::vector<std::string> names;
+        for (size_t at = html.find("<a name="); at != std::string::npos; at = html.find("<a name=", at + 1)) {
+            const size_t end = html.find('>', at);
+            std::string name = html.substr(at + 8, end - at - 8);
+            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+            names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<std::string> numbered{"ZozaRizaCheckpoint0", "ZozaRizaCheckpoint1", "ZozaRizaCheckpoint2"};
+    for (const auto& [options, expected] : {std::pair{TRVSaveOptions(0), numbered},
+             std::pair{TRVSaveOptions(rvsoUseCheckpointsNames), std::vector<std::string>{"top", "first", "second"}}}) {
+        exportAction->SaveOptions = options;
+        for (const TrvFileExportFilter format : {ffeHTML, ffeHTMLCSS}) {
+            SCOPED_TRACE(format);
+            ASSERT_TRUE(exportAction->ExportFile(f.editor, Path("page.html"), nullptr, 0, format));
+            EXPECT_EQ(anchors(ReadFile(Path("page.html"))), expected);
+        }
+    }
 }
 
 }
