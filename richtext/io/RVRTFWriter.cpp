@@ -188,29 +188,39 @@ private:
     void WriteItem(int itemNo, const TRVRTFRange& range, bool startsPara)
     {
         TCustomRVItemInfo* item = m_rvData.GetItem(itemNo);
-        const bool isText = item->IsText();
-        int textStyle = -1;
-        if (isText)
-            textStyle = m_rvData.GetActualStyle(*item);
-        else
-            textStyle = item->GetAssociatedTextStyleNo();
-        if (textStyle >= m_style.TextStyles().Count())
-            textStyle = 0;
         if (startsPara)
             StartParagraph(*item);
-        if (item->Checkpoint)
+        // A list marker's bookmark follows its list text: readers take a paragraph whose
+        // content starts before the list text for one without a number.
+        const bool bookmarkAfter = item->StyleNo == rvsListMarker;
+        if (item->Checkpoint && !bookmarkAfter)
             WriteBookmark(*item->Checkpoint, true);
+        WriteContent(itemNo, *item, range);
+        if (item->Checkpoint && bookmarkAfter)
+            WriteBookmark(*item->Checkpoint, true);
+    }
+
+    void WriteContent(int itemNo, TCustomRVItemInfo& item, const TRVRTFRange& range)
+    {
+        const bool isText = item.IsText();
+        int textStyle = -1;
+        if (isText)
+            textStyle = m_rvData.GetActualStyle(item);
+        else
+            textStyle = item.GetAssociatedTextStyleNo();
+        if (textStyle >= m_style.TextStyles().Count())
+            textStyle = 0;
         // A style marked as HTML code stands only in HTML.
         if (textStyle >= 0 && m_style.TextStyles().Count() > 0 && !WrittenToRTF(m_style.TextStyles()[textStyle]))
             return;
-        const bool jump = item->GetBoolValueEx(2, &m_style) && OpenHyperlink(itemNo, *item);
+        const bool jump = item.GetBoolValueEx(2, &m_style) && OpenHyperlink(itemNo, item);
         if (!isText && textStyle < 0) {
-            const bool rtl = m_rvData.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+            const bool rtl = m_rvData.GetParaBiDiMode(item.ParaNo) == rvbdRightToLeft;
             EndScriptRun();
             if (rtl)
                 m_stream.WriteString("\\ltrpar");
             if (!ExportedByControl(itemNo, false))
-                item->SaveRTF(m_stream, m_rvData, itemNo, m_tables);
+                item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
             if (rtl)
                 m_stream.WriteString("\\rtlpar");
@@ -225,9 +235,9 @@ private:
             }
             if (!isText) {
                 if (!ExportedByControl(itemNo, false))
-                    item->SaveRTF(m_stream, m_rvData, itemNo, m_tables);
+                    item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             } else
-                WriteText(itemNo, *item, textStyle, range);
+                WriteText(itemNo, item, textStyle, range);
         }
         if (jump) {
             m_stream.WriteString("}}");
