@@ -1171,6 +1171,13 @@ TRVTableRow* AppendEmptyRow(TRVTableItemInfo& table, int cols)
     return raw;
 }
 
+// A side's width in twips; a hairline is one pixel wide, as a paragraph's hairline border is.
+int BorderSideTwips(const TRVRTFBorderSide& side)
+{
+    constexpr int Hairline = 7;
+    return side.BorderType == Hairline ? RVRound(1440.0 / GetScreenPixelsPerInch()) : side.Width;
+}
+
 // The cell covering a position, or nullptr.
 TRVTableCellData* Covering(TRVTableItemInfo& table, int row, int col)
 {
@@ -1370,7 +1377,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     }
     for (int side = 0; side < 4; ++side) {
         if (styled(side)) {
-            b.RowBorderSum += row.Border.Sides[side]->Width;
+            b.RowBorderSum += BorderSideTwips(*row.Border.Sides[side]);
             ++b.RowBorderCount;
         }
         const bool horizontal = side == 0 || side == 2;
@@ -1526,7 +1533,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         for (int side = 0; side < 4; ++side) {
             const bool has = def.Border.StyleOf(side) != 0;
             if (has) {
-                b.CellBorderSum += def.Border.Sides[side]->Width;
+                b.CellBorderSum += BorderSideTwips(*def.Border.Sides[side]);
                 ++b.CellBorderCount;
             }
         }

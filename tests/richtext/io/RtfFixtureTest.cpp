@@ -10,6 +10,7 @@
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/table/RVTable.h"
 
 #include <QFile>
 
@@ -272,6 +273,30 @@ TEST(RtfFixtures, ABookmarkAtAListItemFollowsItsListText)
     for (int i = 0; i < again.GetItemCount(); ++i)
         marked = marked || (again.GetItemCheckpoint(i) && again.GetItemCheckpoint(i)->Name == "mark");
     EXPECT_TRUE(marked);
+}
+
+TEST(RtfFixtures, HairlineCellBordersAreShownAndWrittenBack)
+{
+    // LibreOffice's templates draw cell borders as hairlines; they are as visible as the
+    // single 0.75 pt borders of the second table.
+    Imported imported("hairline-borders");
+    ASSERT_EQ(imported.result, 0);
+    std::vector<TRVTableItemInfo*> tables;
+    for (int i = 0; i < imported.doc.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(imported.doc.GetItem(i)))
+            tables.push_back(table);
+    ASSERT_EQ(tables.size(), 2u);
+    for (TRVTableItemInfo* table : tables) {
+        EXPECT_EQ(table->CellBorderWidth, 1);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(table->GetCell(0, c)->VisibleBorders.IsEqualToValues(true, true, true, true));
+    }
+    // Both tables' cells are written with their four borders.
+    const std::string rtf = WrittenRTF(imported.doc, "hairline-borders");
+    size_t sides = 0;
+    for (size_t at = rtf.find("\\clbrdr"); at != std::string::npos; at = rtf.find("\\clbrdr", at + 1))
+        ++sides;
+    EXPECT_EQ(sides, 16u) << rtf;
 }
 
 }
