@@ -31,7 +31,7 @@ for which in original ours; do
     && office --convert-to html hairline-borders.rtf)
   text=$(sed '1s/^\xEF\xBB\xBF//' "$dir/bookmark-at-list-item.txt" | tr -d '\r')
   for item in "First item" "Second item"; do
-    if ! grep -q "^•[[:space:]]*$item\$" <<< "$text"; then
+    if ! grep -q "^[[:space:]]*•[[:space:]]*$item\$" <<< "$text"; then
       echo "$which bookmark-at-list-item: \"$item\" has no bullet in LibreOffice:" >&2
       echo "$text" >&2
       status=1
