@@ -1836,12 +1836,13 @@ void TRVRTFReaderProperties::CompletePendingMarker()
         const int oldMarker = lvl.MarkerIndent, oldLeft = lvl.LeftIndent, oldFirst = lvl.FirstIndent;
         lvl.MarkerIndent = RVRound((para.LeftIndent + para.FirstIndent) * m_factor);
         lvl.LeftIndent = RVRound(para.LeftIndent * m_factor);
-        int tab = para.ListTabPosition;
-        if (tab == RTFNoTabPosition || -para.FirstIndent < tab)
-            tab = tab == RTFNoTabPosition ? para.LeftIndent : tab;
-        if (tab != RTFNoTabPosition)
+        // The text after the marker starts at the paragraph's list tab, or at its left indent
+        // when that tab lies farther than the marker hangs out (-\fi). A paragraph without a
+        // list tab keeps the distance the level had from its marker to its text.
+        if (const int listTab = para.ListTabPosition; listTab != RTFNoTabPosition) {
+            const int tab = -para.FirstIndent < listTab ? para.LeftIndent : listTab;
             lvl.FirstIndent = RVRound(tab * m_factor) - lvl.LeftIndent;
-        else
+        } else
             lvl.FirstIndent = lvl.MarkerIndent + oldLeft + oldFirst - lvl.LeftIndent - oldMarker;
     }
     if (!rtfLevel.FontUpdated) {
@@ -1849,7 +1850,7 @@ void TRVRTFReaderProperties::CompletePendingMarker()
         const TRVRTFCharProperties& chr = m_reader->State().CharProps;
         if (!rtfLevel.FontSizeDefined)
             lvl.Font().SetSize(chr.Size);
-        lvl.Font().Style |= chr.FontStyles & (qv::fsBold | qv::fsItalic);
+        lvl.Font().Style |= chr.FontStyles;
         lvl.Font().Color = chr.Color;
     }
     doc->UpdateMarkerNumbering(index, true);
@@ -1914,12 +1915,19 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
     lvl.Font().SetSize(marker.FontSize);
     lvl.Font().Style = marker.FontStyles;
     lvl.Font().Color = marker.Color;
+    // A list style spelling the number "%s" is the same list.
+    const std::string format = lvl.FormatString;
+    const std::string shortForm = bullet ? format : marker.TextBefore + "%s" + marker.TextAfter;
     int found = -1;
-    for (int i = 0; i < m_style->ListStyles().Count(); ++i)
-        if (m_style->ListStyles()[i].Levels.Count() >= 1 && m_style->ListStyles()[i].Levels[0].IsEqualTo(lvl)) {
+    for (int i = 0; i < m_style->ListStyles().Count() && found < 0; ++i) {
+        const TRVListLevelCollection& levels = m_style->ListStyles()[i].Levels;
+        if (levels.Count() < 1)
+            continue;
+        lvl.FormatString = levels[0].FormatString == shortForm ? shortForm : format;
+        if (levels[0].IsEqualTo(lvl))
             found = i;
-            break;
-        }
+        lvl.FormatString = format;
+    }
     if (found < 0) {
         TRVListInfo& added = m_style->ListStyles().Add();
         added.Assign(wanted);
@@ -1940,6 +1948,9 @@ void TRVRTFReaderProperties::MakeListStyles()
     std::vector<bool> taken(m_style->ListStyles().Count(), false);
     for (const TRVRTFList97& list : m_reader->ListTable()) {
         TRVListInfo wanted;
+        // The level numbers spelt "%s" for the first level, as well as "%0:s": an existing list
+        // style with either spelling is the same list.
+        std::vector<std::string> shortForms;
         for (const TRVRTFListLevel97& level : list.Levels) {
             TRVListLevel& lvl = wanted.Levels.Add();
             switch (level.NumberType) {
@@ -1963,13 +1974,16 @@ void TRVRTFReaderProperties::MakeListStyles()
                 break;
             }
             const std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
-            std::string format;
+            std::string format, shortForm;
             for (char c : text) {
                 const unsigned char n = static_cast<unsigned char>(c);
-                if (n < 10)
+                if (n < 10) {
                     format += "%" + std::to_string(n) + ":s";
-                else
+                    shortForm += n == 0 ? "%s" : "%" + std::to_string(n) + ":s";
+                } else {
                     format.push_back(c);
+                    shortForm.push_back(c);
+                }
             }
             const std::string fontName = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size())
                 ? fonts[level.FontIndex].Name
@@ -1990,6 +2004,8 @@ void TRVRTFReaderProperties::MakeListStyles()
                 }
             } else
                 lvl.FormatString = format;
+            shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
+                                                                                                 : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));
             if (!fontName.empty()) {
                 lvl.Font().Name = fontName;
@@ -2008,9 +2024,24 @@ void TRVRTFReaderProperties::MakeListStyles()
             if (level.Legal)
                 lvl.Options |= rvloLegalStyleNumbering;
         }
+        auto matches = [&](const TRVListLevelCollection& levels) {
+            if (levels.Count() != wanted.Levels.Count())
+                return false;
+            for (int l = 0; l < levels.Count(); ++l) {
+                TRVListLevel& want = wanted.Levels[l];
+                const std::string format = want.FormatString;
+                if (levels[l].FormatString == shortForms[l])
+                    want.FormatString = shortForms[l];
+                const bool equal = levels[l].IsEqualTo(want);
+                want.FormatString = format;
+                if (!equal)
+                    return false;
+            }
+            return true;
+        };
         int found = -1;
         for (int i = 0; i < static_cast<int>(taken.size()); ++i)
-            if (!taken[i] && m_style->ListStyles()[i].Levels.IsEqualTo(wanted.Levels)) {
+            if (!taken[i] && matches(m_style->ListStyles()[i].Levels)) {
                 found = i;
                 taken[i] = true;
                 break;

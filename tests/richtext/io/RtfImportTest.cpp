@@ -302,6 +302,62 @@ TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
     EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
 }
 
+TEST_F(Import, AListStyleSpellingTheNumberPercentSIsReused)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read(ListRtf), 0);
+    ASSERT_EQ(style->ListStyles().Count(), 1);
+    // Read again, the list is the one read before, also when that spells its number "%s".
+    for (const char* format : {"%0:s.", "%s."}) {
+        SCOPED_TRACE(format);
+        style->ListStyles()[0].Levels[0].FormatString = format;
+        doc.Clear();
+        EXPECT_EQ(Read(ListRtf), 0);
+        EXPECT_EQ(style->ListStyles().Count(), 1);
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0))->ListNo, 0);
+    }
+}
+
+TEST_F(Import, ListLevelsTakeTheirParagraphsIndentsAndFont)
+{
+    const std::string head = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23"
+                             "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\fi-360\\li720";
+    const std::string tail = "}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                             "\\pard\\ls1";
+    const struct {
+        const char* name;
+        const char* level;
+        const char* paragraph;
+        int firstIndent;
+    } cases[] = {
+        // A list tab beyond the marker's hang gives way to the left indent.
+        {"far list tab", "", "\\li720\\fi-360\\jclisttab\\tx1000", 0},
+        {"near list tab", "", "\\li720\\fi-720\\jclisttab\\tx540", 36 - 48},
+        // Without a list tab of its own the paragraph keeps the level's room after the marker.
+        {"no list tab", "\\jclisttab\\tx1080", "\\li720\\fi-360", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = MakeStyleSheet(1, 1);
+        ImportDoc into(sheet.get());
+        into.Props.TextStyleMode = rvrsAddIfNeeded;
+        into.Props.ParaStyleMode = rvrsAddIfNeeded;
+        TRVMemoryStream stream;
+        stream.WriteString(head + c.level + tail + c.paragraph + "\\cf1\\ul\\b one\\par}");
+        stream.SetPosition(0);
+        int index = 0;
+        ASSERT_EQ(into.Props.InsertRTFFromStream(stream, &into, index), 0);
+        ASSERT_EQ(sheet->ListStyles().Count(), 1);
+        TRVListLevel& level = sheet->ListStyles()[0].Levels[0];
+        EXPECT_EQ(level.LeftIndent, 48);
+        EXPECT_EQ(level.FirstIndent, c.firstIndent);
+        // The level's font takes the paragraph text's colour and styles.
+        EXPECT_EQ(level.Font().Color, qv::clRed);
+        EXPECT_EQ(level.Font().Style, qv::fsBold | qv::fsUnderline);
+    }
+}
+
 TEST_F(Import, TablesWithoutTheTableItemFlowAsParagraphs)
 {
     doc.Props.IgnoreTables = true;
