@@ -987,42 +987,58 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFPicture* picture, std::unique_ptr<
     inserted = false;
     if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
         position = rtf_ts_NewPara;
-    if (!graphic) {
-        // A shape picture without a graphic leaves the choice to its \nonshppict alternative.
-        if (picture && picture->ShpPict)
-            return;
-        graphic = m_style->GetInvalidPicture().Clone();
-    }
     const bool hyperlink = InHyperlink();
     std::string target, hint;
-    TRVTag tag;
-    int styleNo = rvsPicture;
-    if (hyperlink) {
+    if (hyperlink)
         ReadHyperlinkField(target, hint);
-        m_curDoc->ReadHyperlink(target, std::string(), std::string(), tag, styleNo, rvlfRTF);
+    std::unique_ptr<TCustomRVItemInfo> item;
+    std::string itemText;
+    if (OnPicture) {
+        OnPicture(*m_curDoc, graphic, position, picture, hyperlink, itemText, item);
+        if (!item)
+            return;
+        if (hyperlink) {
+            int styleNo = item->StyleNo;
+            m_curDoc->ReadHyperlink(target, std::string(), itemText, item->Tag, styleNo, rvlfRTF);
+            item->StyleNo = styleNo;
+        }
+    } else {
+        if (!graphic) {
+            // A shape picture without a graphic leaves the choice to its \nonshppict alternative.
+            if (picture && picture->ShpPict)
+                return;
+            graphic = m_style->GetInvalidPicture().Clone();
+        }
+        TRVTag tag;
+        int styleNo = rvsPicture;
+        if (hyperlink)
+            m_curDoc->ReadHyperlink(target, std::string(), std::string(), tag, styleNo, rvlfRTF);
+        if (styleNo == rvsHotPicture)
+            item = std::make_unique<TRVHotGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+        else
+            item = std::make_unique<TRVGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+        item->Tag = tag;
     }
-    std::unique_ptr<TRVGraphicItemInfo> item;
-    if (styleNo == rvsHotPicture)
-        item = std::make_unique<TRVHotGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
-    else
-        item = std::make_unique<TRVGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
-    item->Tag = tag;
-    if (picture && (item->Image->IsMetafile() || picture->PicScaleX != 100 || picture->PicScaleY != 100)) {
-        const int w = picture->SuggestedWidth >= 1 ? picture->SuggestedWidth : item->Image->Width();
-        const int h = picture->SuggestedHeight >= 1 ? picture->SuggestedHeight : item->Image->Height();
-        item->ImageWidth = static_cast<int>(std::clamp(std::lround(w / 100.0 * picture->PicScaleX), 0L, 32767L));
-        item->ImageHeight = static_cast<int>(std::clamp(std::lround(h / 100.0 * picture->PicScaleY), 0L, 32767L));
-    } else if (picture && picture->SuggestedWidth > 0 && picture->SuggestedHeight > 0
-        && (picture->SuggestedWidth != item->Image->Width() || picture->SuggestedHeight != item->Image->Height())) {
-        item->ImageWidth = picture->SuggestedWidth;
-        item->ImageHeight = picture->SuggestedHeight;
+    auto* pictureItem = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+    if (picture && pictureItem && pictureItem->Image) {
+        const TRVGraphic& image = *pictureItem->Image;
+        if (image.IsMetafile() || picture->PicScaleX != 100 || picture->PicScaleY != 100) {
+            const int w = picture->SuggestedWidth >= 1 ? picture->SuggestedWidth : image.Width();
+            const int h = picture->SuggestedHeight >= 1 ? picture->SuggestedHeight : image.Height();
+            pictureItem->ImageWidth = static_cast<int>(std::clamp(std::lround(w / 100.0 * picture->PicScaleX), 0L, 32767L));
+            pictureItem->ImageHeight = static_cast<int>(std::clamp(std::lround(h / 100.0 * picture->PicScaleY), 0L, 32767L));
+        } else if (picture->SuggestedWidth > 0 && picture->SuggestedHeight > 0
+            && (picture->SuggestedWidth != image.Width() || picture->SuggestedHeight != image.Height())) {
+            pictureItem->ImageWidth = picture->SuggestedWidth;
+            pictureItem->ImageHeight = picture->SuggestedHeight;
+        }
     }
     item->Hint = hint;
     if (StoreImagesFileNames && !fileName.empty())
         item->SetExtraStrProperty(rvespImageFileName, fileName);
     item->ParaNo = ParaStyleForPosition(position);
     item->BeforeLoading(rvlfRTF);
-    AddItem(std::move(item), std::string(), position);
+    AddItem(std::move(item), std::move(itemText), position);
     inserted = true;
 }
 

@@ -278,6 +278,44 @@ TEST_F(Import, PicturesAndPlaceholders)
     EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1))->Image->ClassName(), std::string("TBitmap"));
 }
 
+TEST_F(Import, TheHostsPictureHookMakesThePictureItems)
+{
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    // The host takes the graphic of the first picture into an item of its own, drops the second
+    // and leaves the third without a graphic; the picture in a link gets the link's tag.
+    std::vector<std::string> seen;
+    doc.Props.OnPicture = [&](TCustomRVData& into, std::unique_ptr<TRVGraphic>& graphic, TRVRTFPosition,
+                              TRVRTFPicture* picture, bool hyperlink, std::string& itemText,
+                              std::unique_ptr<TCustomRVItemInfo>& item) {
+        seen.push_back(std::string(graphic ? graphic->ClassName() : "none") + (picture ? " pict" : "")
+            + (hyperlink ? " link" : ""));
+        if (seen.size() == 2)
+            return;
+        auto own = std::make_unique<TRVGraphicItemInfo>(&into,
+            graphic ? std::move(graphic) : std::make_unique<TRVBitmapGraphic>(qv::Bitmap(3, 3)), rvvaMiddle);
+        own->Alt = "host";
+        itemText = "pic" + std::to_string(seen.size());
+        item = std::move(own);
+    };
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\dibitmap " + dib + "}b{\\pict\\dibitmap " + dib + "}"
+                   "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt{\\pict\\jpegblip 0102}}}c}"),
+        0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"TBitmap pict", "TBitmap pict", "none pict link"}));
+    ASSERT_EQ(Items(), "a+<-3>+b+<-3>+c");
+    auto* first = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Alt, "host");
+    EXPECT_EQ(first->VAlign, rvvaMiddle);
+    EXPECT_EQ(first->Image->ToBitmap().GetPixel(0, 0), qv::clBlue);
+    EXPECT_EQ(doc.GetItemTextRaw(1), "pic1");
+    auto* linked = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(3));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(doc.GetItemTextRaw(3), "pic3");
+    EXPECT_EQ(linked->Tag.Text.value_or(""), "http://x/");
+    EXPECT_EQ(doc.Links, (std::vector<std::string>{"http://x/"}));
+}
+
 const char* const ListRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
                             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
                             "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
