@@ -456,7 +456,8 @@ void TCustomRVData::AddTextW(const std::string& rawUnicode, int styleNo, int par
     CheckUnicodeByteLength(rawUnicode.size());
     const int actual = ResolveForAdding(*this, styleNo < 0 ? INT_MAX : styleNo, paraNo);
     const int spaces = SpacesInTabOf(GetRVStyle());
-    if (StyleIsUnicode(GetRVStyle(), actual) || !GetRVStyle())
+    // Without a style sheet no item is Unicode: the text becomes 8-bit like any other.
+    if (StyleIsUnicode(GetRVStyle(), actual))
         AddRawTextItem(ReplaceTabsWithSpacesW(rawUnicode, spaces), styleNo, paraNo, std::move(tag));
     else
         AddRawTextItem(::ReplaceTabsWithSpaces(RawUnicodeToAnsi(GetStyleCodePage(actual), rawUnicode), spaces),

@@ -488,12 +488,13 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     // A file read onto the end is joined afterwards (LoadRTFFile); a text run that the join would
     // put onto the item this read added before it goes there at once, so the document never
     // holds the pieces.
+    // Only runs that both hold text are joined here: where one is empty the join decides which
+    // item stays, and that is the document's own join's to do.
     if (!m_insertMode && m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1
-        && !(item->ItemOptions & rvioPageBreakBefore)) {
+        && !(item->ItemOptions & rvioPageBreakBefore) && !text.empty()) {
         TRVItemEntry& previous = m_target->Items().Entries[m_lastInserted];
-        if (m_target->CanMergeByContent(previous.Item.get(), item.get(), previous.Text.empty(), text.empty(), false)) {
-            if (previous.Text.empty() && !text.empty())
-                previous.Item->StyleNo = item->StyleNo;
+        if (!previous.Text.empty()
+            && m_target->CanMergeByContent(previous.Item.get(), item.get(), false, false, false)) {
             previous.Text += text;
             return;
         }

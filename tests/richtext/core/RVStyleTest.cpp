@@ -436,6 +436,15 @@ TEST(RVStyle, BordersAndTabStops)
     drop.Add(999);
     own.DeleteList(drop);
     EXPECT_EQ(own.Count(), 2);
+
+    // A stop at 0 added to stops beyond it goes first, where Find looks for it.
+    TRVTabInfos atZero;
+    atZero.Add().SetPosition(0);
+    own.AddFrom(atZero);
+    ASSERT_EQ(own.Count(), 3);
+    EXPECT_EQ(own[0].Position(), 0);
+    EXPECT_EQ(own.Find(0), 0);
+    EXPECT_EQ(own.Find(120), 2);
 }
 
 TEST(RVStyle, MergeEqualCollectionsAddsNothing)

@@ -463,6 +463,28 @@ TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
     EXPECT_EQ(doc.LoadRTFFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
 }
 
+TEST_F(Import, RunsJoinedWhileAFileLoadsKeepTheirEncodingAndBookmark)
+{
+    // A bookmark opens the paragraph with an empty run; the Unicode run after it, which carries
+    // the bookmark, is what remains of the two.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("joined.rtf").toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi a\\par {\\*\\bkmkstart m}\\u381?\\par}");
+    file.close();
+    doc.Props.UnicodeMode = rvruMixed;
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    ASSERT_EQ(doc.GetItemCount(), 2);
+    EXPECT_TRUE(doc.IsParaStart(1));
+    EXPECT_TRUE(doc.GetItem(1)->IsUnicode());
+    EXPECT_EQ(doc.GetItemTextRaw(1), WideStringToRawUnicode(u"\u017D"));
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "m");
+    EXPECT_EQ(doc.CheckpointCount, 1);
+}
+
 TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
 {
     const std::string rtf = "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1440\\margb720"
