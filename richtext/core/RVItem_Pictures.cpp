@@ -3,9 +3,11 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/CtrlImg.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/core/RVItem.h"
 
 #include "platform/Canvas.h"
+#include "platform/MetafileCanvas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1275,12 +1277,13 @@ void TRVControlItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData)
         Control->SetParent(rvData->GetParentControl());
 }
 
-std::string TRVControlItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool, bool)
+std::string TRVControlItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool unicode, bool)
 {
     std::string text;
     if (rvData && Control)
         rvData->SaveComponentToFile(std::string(), Control.get(), rvsfText, text);
-    return text;
+    // The control's text comes in the default code page.
+    return unicode && rvData ? AnsiToRawUnicode(rvData->GetDefaultCodePage(), text) : text;
 }
 
 void TRVControlItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, const std::string&,

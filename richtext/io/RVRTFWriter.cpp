@@ -10,6 +10,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVHTMLWriter.h"
 #include "richtext/layout/RVDocParams.h"
+#include "richtext/table/RVTable.h"
 
 #include <algorithm>
 
@@ -34,6 +35,8 @@ struct TRVRTFRange {
     int EndOffs = 0;
     // The list marker that begins the paragraph of a selection starting after it.
     TRVMarkerItemInfo* LeadingMarker = nullptr;
+    // The table whose selected cells are the range (the range is that one item).
+    TRVTableItemInfo* Cells = nullptr;
     // Where the range ends before its ends are trimmed; the final "\par" depends on it.
     int OuterEndNo = -1;
     int OuterEndOffs = 0;
@@ -219,7 +222,9 @@ private:
             EndScriptRun();
             if (rtl)
                 m_stream.WriteString("\\ltrpar");
-            if (!ExportedByControl(itemNo, false))
+            if (&item == range.Cells)
+                range.Cells->SaveRTFSelection(m_stream, m_rvData, m_tables);
+            else if (!ExportedByControl(itemNo, false))
                 item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
             if (rtl)
@@ -330,9 +335,17 @@ bool GetRange(TCustomRVData& rvData, bool selectionOnly, TRVRTFRange& range)
         TRVMultiDrawItemPart* lastPart = nullptr;
         rvData.GetSelectionBounds(rvfssSelection, range.StartNo, range.StartOffs, range.EndNo, range.EndOffs,
             selectedItem, firstPart, lastPart);
-        // Cells selected inside one table: not a range of this document.
-        if (selectedItem)
-            return false;
+        // Cells selected inside one table: the range is the table, which writes only them.
+        if (selectedItem) {
+            range.Cells = dynamic_cast<TRVTableItemInfo*>(selectedItem);
+            const int itemNo = range.Cells ? rvData.GetItemNo(range.Cells) : -1;
+            if (itemNo < 0)
+                return false;
+            range.StartNo = range.EndNo = range.OuterEndNo = itemNo;
+            range.StartOffs = rvData.GetOffsBeforeItem(itemNo);
+            range.EndOffs = range.OuterEndOffs = rvData.GetOffsAfterItem(itemNo);
+            return true;
+        }
         if (range.StartNo < 0 || range.EndNo < 0 || range.StartNo >= count || range.EndNo >= count)
             return false;
         if (range.StartNo > range.EndNo || (range.StartNo == range.EndNo && range.StartOffs > range.EndOffs)) {
