@@ -15,9 +15,6 @@
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/table/RVTable.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,16 +54,6 @@ public:
     TRVRTFReaderProperties Props;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
 };
-
-// A file in memory that LoadRTFFile opens by its /proc path; made once per process.
-const std::string& MemoryFile(std::string_view bytes)
-{
-    static const int fd = memfd_create("rtf", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-        __builtin_trap();
-    return path;
-}
 
 // The numbering lists met and how many of their entries the walk found.
 struct Lists {

@@ -53,6 +53,16 @@ struct Import : ::testing::Test {
         int index = doc.GetItemCount();
         return doc.Props.InsertRTFFromStream(stream, &doc, index);
     }
+    // A file of the bytes in the folder; its path.
+    static std::string WriteFile(QTemporaryDir& dir, const char* name, const std::string& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    }
     // Items as "text@para" with "/" before a paragraph start.
     std::string Items()
     {
@@ -451,11 +461,7 @@ TEST_F(Import, InsertionAtAnIndexAndRefusal)
 TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
 {
     QTemporaryDir dir;
-    const std::string path = dir.filePath("a.rtf").toStdString();
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1 new{\\b0  text}}");
-    file.close();
+    const std::string path = WriteFile(dir, "a.rtf", "{\\rtf1 new{\\b0  text}}");
     doc.AddText("old", 0, 0);
     EXPECT_EQ(doc.LoadRTFFile(path), 0);
     EXPECT_EQ(Items(), "old/new text");
@@ -468,11 +474,7 @@ TEST_F(Import, RunsJoinedWhileAFileLoadsKeepTheirEncodingAndBookmark)
     // A bookmark opens the paragraph with an empty run; the Unicode run after it, which carries
     // the bookmark, is what remains of the two.
     QTemporaryDir dir;
-    const std::string path = dir.filePath("joined.rtf").toStdString();
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1\\ansi a\\par {\\*\\bkmkstart m}\\u381?\\par}");
-    file.close();
+    const std::string path = WriteFile(dir, "joined.rtf", "{\\rtf1\\ansi a\\par {\\*\\bkmkstart m}\\u381?\\par}");
     doc.Props.UnicodeMode = rvruMixed;
     doc.Props.TextStyleMode = rvrsAddIfNeeded;
     EXPECT_EQ(doc.LoadRTFFile(path), 0);
@@ -490,11 +492,7 @@ TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
     const std::string rtf = "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1440\\margb720"
                             "\\viewscale150\\viewzk2\\margmirror\\landscape\\headery567\\footery0 x}";
     QTemporaryDir dir;
-    const std::string path = dir.filePath("page.rtf").toStdString();
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf.data(), static_cast<qint64>(rtf.size()));
-    file.close();
+    const std::string path = WriteFile(dir, "page.rtf", rtf);
 
     const TRVDocParameters defaults;
     EXPECT_EQ(doc.LoadRTFFile(path), 0);
