@@ -15,6 +15,12 @@ void SetFormFont(QWidget& form, const char* faceName)
     form.setFont(font);
 }
 
+void SetDesignWidth(QWidget& control, int width)
+{
+    control.setMinimumWidth(width);
+    control.setSizePolicy(QSizePolicy::Fixed, control.sizePolicy().verticalPolicy());
+}
+
 void CenterOnScreen(QWidget& form)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -8,3 +8,8 @@ void SetFormFont(QWidget& form, const char* faceName);
 
 // Moves the window, at its present size, to the centre of the primary screen's free area.
 void CenterOnScreen(QWidget& form);
+
+// Gives a control the width in pixels that the window's design sets, or, when its text needs
+// more in the fonts of this platform, the width its text needs (its size hint, which follows its
+// font).
+void SetDesignWidth(QWidget& control, int width);

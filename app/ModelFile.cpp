@@ -321,6 +321,9 @@ void ReadDocument(XmlDom::IXmlDocument& document, const std::string& path, Model
 
     if (XmlRef<IXmlNode> model = root->FindChildElement("model")) {
         int language = model->GetAttributeAsInteger("lang", 0);
+        // A model in no language would compile to nothing.
+        if (language < 0 || language >= ModelText::kLanguageCount)
+            throw qv::Exception("File \"" + path + "\" names an unknown script language: " + std::to_string(language) + ".");
         ToTarget([&] { target.SetLanguage(language); });
         ModelText::Lines lines = ModelLinesFromFileText(model->GetText());
         ToTarget([&] { target.SetModelLines(lines); });

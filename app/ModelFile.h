@@ -86,8 +86,7 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes);
 class ModelFileTarget {
 public:
     virtual ~ModelFileTarget() = default;
-    // The language index of the file's model element (0 when it has none; any other integer as
-    // written, so -1 stands for no language).
+    // The language index of the file's model element (0 when it has none), 0 to 3.
     virtual void SetLanguage(int index) = 0;
     // The model text: markers turned back into section lines, one empty line appended.
     virtual void SetModelLines(const ModelText::Lines& lines) = 0;
@@ -109,8 +108,9 @@ ModelText::Lines ModelLinesFromFileText(std::string text);
 // graph by child positions (graph node first child of the panel; x axis, y axis and series
 // the graph node's first three children). A file that cannot be opened or parsed, a document
 // without an element, and a panel or graph node with too few children throw qv::Exception with
-// the library's message converted to UTF-8 (the path in it kept as it is). Exceptions that
-// `target` throws pass unchanged.
+// the library's message converted to UTF-8 (the path in it kept as it is); a language index
+// outside 0 to 3 throws 'File "…" names an unknown script language: N.' before anything of the
+// model is handed over. Exceptions that `target` throws pass unchanged.
 void ReadModelFile(const std::string& path, ModelFileTarget& target);
 
 }

@@ -4,6 +4,7 @@
 #include "app/unitModel.h"
 #include "app/unitParameters.h"
 #include "app/unitTrace.h"
+#include "platform/Dialogs.h"
 #include "richtext/ui/RVALocalize.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvix");
+    // The interface is Czech, and so are the toolkit's own dialogs and buttons when the system
+    // has their translation; without it they stay English.
+    qv::InstallToolkitTranslation("cs");
     unitModel::RegisterRunTimeModules();
     try {
         InitializeMessageLanguages();

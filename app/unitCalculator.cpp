@@ -41,7 +41,6 @@ TformCalculator::TformCalculator(QWidget* parent)
     btnVypocet = new QPushButton("=", this);
     btnVypocet->setObjectName("btnVypocet");
     btnVypocet->setGeometry(325, 20, 22, 21);
-    btnVypocet->setAutoDefault(false);
     Label2 = new QLabel(QString::fromUtf8("Výsledek"), this);
     Label2->setObjectName("Label2");
     Label2->setGeometry(5, 46, 60, 14);
@@ -52,6 +51,8 @@ TformCalculator::TformCalculator(QWidget* parent)
 
     connect(btnVypocet, &QPushButton::clicked, this, &TformCalculator::EvaluateCommand);
     connect(ExpressionE, &QLineEdit::returnPressed, this, &TformCalculator::EvaluateCommand);
+    // Enter evaluates through the expression edit, not through a default button.
+    qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };

@@ -373,6 +373,11 @@ void TframeGraph::InsertZone(QWidget* zone, int side)
     }
     m_root->show();
     zone->show();
+    // The new panel takes half of the dock site along its side and the panels there the other
+    // half, whatever size hints the splitter would go by.
+    const int extent = side <= 2 ? panelDock->width() : panelDock->height();
+    const int half = std::max(1, extent / 2);
+    splitter->setSizes({half, half});
     m_root = splitter;
     dockLayout->addWidget(splitter);
     splitter->show();

@@ -44,6 +44,19 @@ void FillItem(qv::Canvas& canvas, const qv::TRect& rect, bool selected)
     canvas.Pen().Width = 1;
 }
 
+// A series item shows its name and line in the series' own colour, which may be the selection
+// colour itself: a selected item keeps the window colour and is framed in the selection colour.
+void FillSerieItem(qv::Canvas& canvas, const qv::TRect& rect, bool selected)
+{
+    FillItem(canvas, rect, false);
+    if (!selected)
+        return;
+    canvas.Brush().Color = qv::clHighlight;
+    for (int inset = 0; inset < 2; ++inset)
+        canvas.FrameRect(qv::TRect {rect.Left + inset, rect.Top + inset, rect.Right - inset, rect.Bottom - inset});
+    canvas.Brush().Color = qv::clWindow;
+}
+
 // Text on one line, vertically centred in the rectangle, from `x` on.
 void ItemText(qv::Canvas& canvas, const qv::TRect& rect, int x, const std::string& text, qv::TColor color)
 {
@@ -413,7 +426,7 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
         cbSeriesEdit = new TOwnerDrawComboBox(tsEditSerie);
         cbSeriesEdit->setObjectName("cbSeriesEdit");
         cbSeriesEdit->DrawItem = [this](qv::Canvas& canvas, const qv::TRect& rect, int index, bool selected) {
-            FillItem(canvas, rect, selected);
+            FillSerieItem(canvas, rect, selected);
             if (!TargetGraph)
                 return;
             const int serie = TargetGraph->FindSerie(Ansi(cbSeriesEdit->itemText(index)));
@@ -446,6 +459,8 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
         form->addRow(buttons);
     }
     PageControl1->addTab(tsEditSerie, QString());
+    // No button is the default: Enter in a field must not close the dialog and drop what was typed.
+    qv::KeepDefaultButtonOnly(*this);
 }
 
 void TformSetupGraph::Guarded(const std::function<void()>& command)
@@ -503,6 +518,8 @@ void TformSetupGraph::PrepareGraphPage(TzorGraph* graph, const std::vector<std::
     graphLegenda->setChecked(graph->isLegend());
     chbCrosshair->setChecked(graph->isCrosshair());
     PageControl1->setCurrentWidget(tsGraph);
+    // Each showing starts in the title field, not on the button last pressed.
+    nadpisGraf->setFocus();
 }
 
 void TformSetupGraph::PrepareAddPage(TzorGraph* graph, const std::vector<std::string>& variables)

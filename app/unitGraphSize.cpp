@@ -2,6 +2,8 @@
 #include "app/unitGraphSize.h"
 
 #include "app/FormPlacement.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
 
@@ -12,6 +14,16 @@
 namespace {
 
 TformGraphSize* g_instance = nullptr;
+
+const char kSizeNotPositive[] = "Rozměr obrázku musí být větší než 0.";
+
+int ReadSize(const QLineEdit& edit)
+{
+    const int size = qv::StrToInt(qv::QStringToAnsi(edit.text()));
+    if (size <= 0)
+        throw qv::Exception(kSizeNotPositive);
+    return size;
+}
 
 }
 
@@ -40,8 +52,8 @@ TformGraphSize::TformGraphSize(QWidget* parent)
     btnOK = new QPushButton("OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setGeometry(152, 18, 55, 25);
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, &TformGraphSize::btnOKClick);
+    qv::KeepDefaultButtonOnly(*this);
 
     CenterOnScreen(*this);
     g_instance = this;
@@ -65,10 +77,25 @@ int TformGraphSize::ShowModal()
 
 int TformGraphSize::GraphWidth() const
 {
-    return qv::StrToInt(qv::QStringToAnsi(tbGraphWidth->text()));
+    return ReadSize(*tbGraphWidth);
 }
 
 int TformGraphSize::GraphHeight() const
 {
-    return qv::StrToInt(qv::QStringToAnsi(tbGraphHeight->text()));
+    return ReadSize(*tbGraphHeight);
+}
+
+void TformGraphSize::btnOKClick()
+{
+    // A text that is no integer is left to the caller that reads it, which reports it.
+    for (QLineEdit* edit : {tbGraphWidth, tbGraphHeight}) {
+        std::int32_t size = 0;
+        if (qv::TryStrToInt(qv::QStringToAnsi(edit->text()), size) && size <= 0) {
+            qv::ShowMessage(kSizeNotPositive);
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
+    accept();
 }

@@ -22,9 +22,14 @@ public:
     virtual int ShowModal();
 
     // The integers in the two edits; a text that is not an integer throws qv::Exception
-    // with the conversion error ("'abc' is not a valid integer value").
+    // with the conversion error ("'abc' is not a valid integer value"), and a size of 0 or
+    // below throws it with "Rozměr obrázku musí být větší než 0.".
     int GraphWidth() const;
     int GraphHeight() const;
+
+    // OK: closes the window, unless an edit holds a size of 0 or below, which it refuses with
+    // a message box, leaving the window open on that edit.
+    void btnOKClick();
 
     QLineEdit* tbGraphWidth;
     QLineEdit* tbGraphHeight;

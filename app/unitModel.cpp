@@ -290,7 +290,8 @@ void TformModel::CreatePages()
     cbLang = new QComboBox(ToolBar1);
     cbLang->setObjectName("cbLang");
     cbLang->addItems({"Pascal", "C++", "JavaScript", "Visual Basic"});
-    cbLang->setFixedWidth(89);
+    cbLang->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SetDesignWidth(*cbLang, 89);
     ToolBar1->addWidget(cbLang);
     ToolBar1->addActions({aNew, aOpen, aSave1, aSave2});
     ToolBar1->addSeparator();
@@ -579,7 +580,7 @@ void TformModel::LoadModel(const QString& path)
         }
         void SetLanguage(int index) override
         {
-            m_window.cbLang->setCurrentIndex(index < m_window.cbLang->count() ? index : -1);
+            m_window.cbLang->setCurrentIndex(index);
             m_window.cbLangChange(m_window.cbLang->currentIndex());
         }
         void SetModelLines(const ModelText::Lines& lines) override { m_window.codeEditor->SetModelLines(lines); }

@@ -3,6 +3,7 @@
 
 #include "app/FormPlacement.h"
 #include "app/unitModel.h"
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "script/fs_iinterpreter.h"
@@ -52,6 +53,7 @@ TformParameters::TformParameters(QWidget* parent)
     layout->addLayout(buttons);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnEdit, &QPushButton::clicked, this, &TformParameters::btnEditClick);
+    qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };

@@ -28,8 +28,8 @@
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,108 @@ QToolBar* NewToolBar(QWidget* parent, const char* name, const char* caption)
     bar->setMovable(false);
     return bar;
 }
+
+// The cool bar's bands: each tool bar as wide as all its buttons, side by side while they fit the
+// frame's width and wrapped onto further rows when they do not, so that no command is hidden
+// behind a tool bar's extension button. A band that starts a row always starts one. The bar is
+// never narrower than its widest band.
+class BandLayout : public QLayout {
+public:
+    explicit BandLayout(QWidget* parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~BandLayout() override
+    {
+        for (const Band& band : m_bands)
+            delete band.item;
+    }
+
+    void AddBand(QWidget* bar, bool startsRow)
+    {
+        addChildWidget(bar);
+        m_bands.push_back({new QWidgetItem(bar), startsRow});
+        invalidate();
+    }
+
+    void addItem(QLayoutItem* item) override { m_bands.push_back({item, false}); }
+    int count() const override { return int(m_bands.size()); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? m_bands[size_t(index)].item : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = m_bands[size_t(index)].item;
+        m_bands.erase(m_bands.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, std::max(width, Widest()), 0), false); }
+    QSize minimumSize() const override { return QSize(Widest(), heightForWidth(Widest())); }
+    QSize sizeHint() const override
+    {
+        // The rows the bands start themselves, each as wide as its bands.
+        int width = 0, row = 0;
+        for (const Band& band : m_bands) {
+            if (band.item->isEmpty())
+                continue;
+            if (band.startsRow)
+                row = 0;
+            row += band.item->sizeHint().width();
+            width = std::max(width, row);
+        }
+        return QSize(width, heightForWidth(width));
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+
+private:
+    struct Band {
+        QLayoutItem* item;
+        bool startsRow;
+    };
+
+    int Widest() const
+    {
+        int widest = 0;
+        for (const Band& band : m_bands)
+            if (!band.item->isEmpty())
+                widest = std::max(widest, band.item->sizeHint().width());
+        return widest;
+    }
+
+    // Places the bands in the rectangle (when `place`) and returns the height of their rows.
+    int Arrange(const QRect& rect, bool place) const
+    {
+        int x = rect.x(), y = rect.y(), rowHeight = 0;
+        for (const Band& band : m_bands) {
+            if (band.item->isEmpty())
+                continue;
+            const QSize size = band.item->sizeHint();
+            if (x > rect.x() && (band.startsRow || x + size.width() > rect.x() + rect.width())) {
+                x = rect.x();
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            if (place)
+                band.item->setGeometry(QRect(x, y, size.width(), size.height()));
+            x += size.width();
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return y + rowHeight - rect.y();
+    }
+
+    std::vector<Band> m_bands;
+};
 
 // The font sizes the size box applies, as the font dialog allows them.
 constexpr int kMinFontSize = 1;
@@ -108,26 +211,21 @@ void TframePublic::CreateComponents()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The cool bar: three bands on the first row, one band on each of the next two.
+    // The cool bar: three bands on the first row, one band on each of the next two; bands that
+    // do not fit the width wrap onto further rows.
     CoolBar1 = new QWidget(this);
     CoolBar1->setObjectName("CoolBar1");
-    auto* rows = new QVBoxLayout(CoolBar1);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    auto* firstRow = new QHBoxLayout();
-    firstRow->setSpacing(0);
+    auto* bands = new BandLayout(CoolBar1);
     ToolBarMain = NewToolBar(CoolBar1, "ToolBarMain", "Main");
     ToolBarCellBorders = NewToolBar(CoolBar1, "ToolBarCellBorders", "Cell Borders");
     ToolBarTable = NewToolBar(CoolBar1, "ToolBarTable", "Table");
-    firstRow->addWidget(ToolBarMain);
-    firstRow->addWidget(ToolBarCellBorders);
-    firstRow->addWidget(ToolBarTable);
-    firstRow->addStretch(1);
-    rows->addLayout(firstRow);
     ToolBarFormatting = NewToolBar(CoolBar1, "ToolBarFormatting", "Formatting");
-    rows->addWidget(ToolBarFormatting);
     ToolBarFont = NewToolBar(CoolBar1, "ToolBarFont", "Font");
-    rows->addWidget(ToolBarFont);
+    bands->AddBand(ToolBarMain, true);
+    bands->AddBand(ToolBarCellBorders, false);
+    bands->AddBand(ToolBarTable, false);
+    bands->AddBand(ToolBarFormatting, true);
+    bands->AddBand(ToolBarFont, true);
     layout->addWidget(CoolBar1);
 
     cmbFont = new TRVFontComboBox(ToolBarFont);

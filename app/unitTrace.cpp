@@ -2,6 +2,7 @@
 #include "app/unitTrace.h"
 
 #include "app/FormPlacement.h"
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ TformTrace::TformTrace(QWidget* parent)
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
+    qv::KeepDefaultButtonOnly(*this);
     g_instance = this;
 }
 

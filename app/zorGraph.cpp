@@ -733,7 +733,19 @@ void TzorGraph::Repaint()
 
 void TzorGraph::PaintPicture(qv::Canvas& canvas, int width, int height)
 {
-    PaintTo(canvas, width, height);
+    try {
+        PaintTo(canvas, width, height);
+    } catch (...) {
+        // The caller's canvas goes with the failed picture: the graph draws on its own image
+        // again, or, should even that fail, nowhere until its next paint.
+        m_paintCanvas = nullptr;
+        try {
+            Repaint();
+        } catch (...) {
+            // The picture's own failure is the one reported.
+        }
+        throw;
+    }
     Repaint();
 }
 

@@ -150,7 +150,8 @@ public:
     // must stay alive until the control paints itself again (Repaint).
     void PaintTo(qv::Canvas& canvas, int width, int height);
     // Paints the graph on `canvas` at the given size and at once repaints the control on its
-    // own image, so later points are drawn on screen again (pictures for export and insertion).
+    // own image, so later points are drawn on screen again (pictures for export and insertion);
+    // a failure part-way passes on, and the graph no longer draws on `canvas` then either.
     void PaintPicture(qv::Canvas& canvas, int width, int height);
     // Repaints the whole graph on the control's own image now and shows it.
     void Repaint();

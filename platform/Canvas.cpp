@@ -148,6 +148,16 @@ Canvas::Canvas(FontMetrics& metrics)
 
 Canvas::~Canvas() = default;
 
+void Canvas::SetFont(const TFont& font)
+{
+    const int pixelsPerInch = m_font.PixelsPerInch;
+    m_font = font;
+    if (pixelsPerInch > 0 && font.PixelsPerInch > 0 && font.PixelsPerInch != pixelsPerInch) {
+        m_font.PixelsPerInch = pixelsPerInch;
+        m_font.SetSize(font.GetSize());
+    }
+}
+
 unsigned Canvas::SetTextAlign(unsigned align)
 {
     unsigned previous = m_textAlign;

@@ -98,7 +98,11 @@ public:
     const TFont& Font() const { return m_font; }
     void SetPen(const TPen& pen) { m_pen = pen; }
     void SetBrush(const TBrush& brush) { m_brush = brush; }
-    void SetFont(const TFont& font) { m_font = font; }
+    // Takes the font as the class library assigns one to a canvas: everything but the pixels per
+    // inch, which stay the canvas font's (the device's), so that a font made for another
+    // resolution (a list level's or a header's screen font on a printer) keeps its size in
+    // points and gets the height of this device. Font() = font copies the height as it is.
+    void SetFont(const TFont& font);
 
     TPoint PenPos() const { return m_penPos; }
     void SetPenPos(TPoint p) { m_penPos = p; }

@@ -16,11 +16,15 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTranslator>
+
+#include <vector>
 
 namespace qv {
 
@@ -384,24 +388,81 @@ bool TPictureDialog::Execute()
     return true;
 }
 
+QTranslator* InstallToolkitTranslation(const std::string& language)
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    if (!translator->load("qtbase_" + QString::fromStdString(language), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
+}
+
+void KeepDefaultButtonOnly(QDialog& dialog)
+{
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    for (const QPushButton* button : buttons)
+        if (button->isDefault())
+            return;
+    for (QPushButton* button : buttons)
+        button->setAutoDefault(false);
+}
+
+namespace {
+
+// The patterns of a pattern list, split at ";", "," and blanks.
+std::vector<std::string> SplitPatterns(const std::string& list)
+{
+    std::vector<std::string> patterns;
+    std::string pattern;
+    for (const char c : list + ";") {
+        if (c == ';' || c == ',' || c == ' ' || c == '\t') {
+            if (!pattern.empty())
+                patterns.push_back(pattern);
+            pattern.clear();
+        } else {
+            pattern += c;
+        }
+    }
+    return patterns;
+}
+
+// The description without a trailing "(patterns)" that names exactly these patterns; the
+// description as it is when it ends otherwise.
+std::string WithoutOwnPatterns(const std::string& description, const std::vector<std::string>& patterns)
+{
+    if (description.empty() || description.back() != ')')
+        return description;
+    const size_t open = description.rfind('(');
+    if (open == std::string::npos
+        || SplitPatterns(description.substr(open + 1, description.size() - open - 2)) != patterns)
+        return description;
+    size_t end = open;
+    while (end > 0 && description[end - 1] == ' ')
+        --end;
+    return description.substr(0, end);
+}
+
+}
+
 std::string QtNameFilters(const std::string& filter)
 {
+    // Qt reads the patterns from the parentheses that end a name filter, split at blanks.
     std::string result;
     size_t start = 0;
     while (start < filter.size()) {
         size_t bar = filter.find('|', start);
         if (bar == std::string::npos)
             break;
-        std::string description = filter.substr(start, bar - start);
         size_t end = filter.find('|', bar + 1);
-        std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
-        for (char& c : patterns) {
-            if (c == ';')
-                c = ' ';
-        }
+        const std::vector<std::string> patterns
+            = SplitPatterns(filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1));
+        std::string shown;
+        for (const std::string& pattern : patterns)
+            shown += (shown.empty() ? "" : " ") + pattern;
+        const std::string description = WithoutOwnPatterns(filter.substr(start, bar - start), patterns);
         if (!result.empty())
             result += ";;";
-        result += description + " (" + patterns + ")";
+        result += description + (description.empty() ? "(" : " (") + shown + ")";
         if (end == std::string::npos)
             break;
         start = end + 1;

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+class QDialog;
+class QTranslator;
+
 namespace qv {
 
 // The kind of a message box: its icon and caption.
@@ -212,6 +215,20 @@ public:
 
 // The Qt name filter list ("Model (*.qvm);;…") of a filter in the "Description|pattern" form.
 // A pattern list "*.a;*.b" becomes "*.a *.b"; a trailing description without pattern is dropped.
+// A description that already ends with its patterns in parentheses ("Text (*.txt)|*.txt") shows
+// them once, written as Qt reads them.
 std::string QtNameFilters(const std::string& filter);
+
+// Installs the toolkit's own texts in `language` (for instance "cs"): the buttons of message
+// boxes and the texts of the file and print dialogs, from the system's translations of Qt. The
+// translator belongs to the application; nullptr when the system has none for that language.
+QTranslator* InstallToolkitTranslation(const std::string& language);
+
+// Enter in a field of a dialog presses the dialog's default push button, and no button at all in
+// a dialog that has none: Qt would otherwise make the first push button of such a dialog its
+// default (auto-default) when it shows, so that Enter pressed a button nobody chose. A dialog
+// with a default button keeps Qt's habit that a focused button answers Enter. Call it once the
+// dialog's push buttons exist.
+void KeepDefaultButtonOnly(QDialog& dialog);
 
 }

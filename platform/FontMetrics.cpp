@@ -1,5 +1,6 @@
 // GDI text metrics from the fonts' own tables (OS/2, hhea, post, head) through QRawFont, the
-// glyph drawing that uses the same advances, and the fixed-metrics backend.
+// fallback faces for characters a font lacks, the glyph drawing that uses the same advances, and
+// the fixed-metrics backend.
 #include "platform/FontMetrics.h"
 
 #include "platform/CodePage.h"
@@ -78,7 +79,7 @@ std::int32_t S32(const QByteArray& t, int offset) { return static_cast<std::int3
 
 struct QtFontMetrics::Impl {
     struct Glyph {
-        int Font = 0; // 0 the font itself, 1 the fallback
+        int Font = 0; // index into Face::Raw: 0 the font itself, above it a fallback face
         std::uint32_t Index = 0;
         int Advance = 0;
     };
@@ -91,7 +92,13 @@ struct QtFontMetrics::Impl {
     };
 
     struct Face {
-        QRawFont Raw[2];
+        // The font itself, then the fallback faces its characters were found in, each at the
+        // font's size.
+        std::vector<QRawFont> Raw;
+        // The family, weight and slant asked for, whose fallback faces are looked for.
+        QString Family;
+        bool Bold = false;
+        bool Italic = false;
         double Em = 0;     // pixels per em
         double ScaleX = 1; // horizontal scaling for a LOGFONT width
         TTextMetric Tm;
@@ -113,6 +120,10 @@ struct QtFontMetrics::Impl {
 
     using Key = std::tuple<std::string, int, int, bool, bool, int>;
     std::map<Key, Face> Faces;
+    // The face that the system's font fallback draws a character in, for a family, weight and
+    // slant (any size; an invalid font when no installed face has the character).
+    using FallbackKey = std::tuple<QString, bool, bool, char32_t>;
+    std::map<FallbackKey, QRawFont> Fallbacks;
     // The face of the last lookup: text is measured and drawn in one font many times in a row.
     std::map<Key, Face>::iterator Last = Faces.end();
     std::mutex Mutex;
@@ -130,6 +141,9 @@ struct QtFontMetrics::Impl {
         return LookUpGlyph(face, c);
     }
     Glyph LookUpGlyph(Face& face, char32_t c);
+    // The face the system's fallback takes for `c` in `face`'s family, as an index into
+    // face.Raw (added at the face's size when new), with the glyph; false when none has it.
+    bool FallbackGlyph(Face& face, char32_t c, int& fontIndex, std::uint32_t& glyph);
     int Advance(Face& face, int fontIndex, std::uint32_t glyph) const;
 };
 
@@ -147,6 +161,85 @@ QRawFont LoadRaw(const QString& family, bool bold, bool italic)
     return QRawFont::fromFont(qfont);
 }
 
+// The characters of one code point for the lookups of QRawFont; returns their count.
+int CharsOf(char32_t c, QChar (&chars)[2])
+{
+    if (c > 0xFFFF) {
+        chars[0] = QChar(QChar::highSurrogate(c));
+        chars[1] = QChar(QChar::lowSurrogate(c));
+        return 2;
+    }
+    chars[0] = QChar(char16_t(c));
+    return 1;
+}
+
+// The glyph of `c` in `raw`; 0 when the face has none.
+std::uint32_t GlyphIn(const QRawFont& raw, char32_t c)
+{
+    QChar chars[2];
+    const int count = CharsOf(c, chars);
+    quint32 indexes[2] = {0, 0};
+    int glyphCount = 2;
+    if (!raw.isValid() || !raw.glyphIndexesForChars(chars, count, indexes, &glyphCount))
+        return 0;
+    return indexes[0];
+}
+
+// The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
+// font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
+QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+{
+    QFont qfont(family);
+    qfont.setPixelSize(256);
+    qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(italic);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setStyleStrategy(QFont::PreferOutline);
+    qfont.setKerning(false);
+    QTextLayout layout(QString::fromUcs4(&c, 1), qfont);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        if (GlyphIn(raw, c) != 0)
+            return raw;
+    }
+    return QRawFont();
+}
+
+bool SameFace(const QRawFont& a, const QRawFont& b)
+{
+    return a.familyName() == b.familyName() && a.styleName() == b.styleName() && a.weight() == b.weight()
+        && a.style() == b.style();
+}
+
+}
+
+bool QtFontMetrics::Impl::FallbackGlyph(Face& face, char32_t c, int& fontIndex, std::uint32_t& glyph)
+{
+    const FallbackKey key{face.Family, face.Bold, face.Italic, c};
+    auto found = Fallbacks.find(key);
+    if (found == Fallbacks.end()) {
+        // Bounded like the faces: text in every script of the planes stays within it.
+        if (Fallbacks.size() >= 65536)
+            Fallbacks.clear();
+        found = Fallbacks.emplace(key, FindFallback(face.Family, face.Bold, face.Italic, c)).first;
+    }
+    const QRawFont& fallback = found->second;
+    glyph = GlyphIn(fallback, c);
+    if (glyph == 0)
+        return false;
+    for (size_t i = 1; i < face.Raw.size(); ++i)
+        if (SameFace(face.Raw[i], fallback)) {
+            fontIndex = int(i);
+            return true;
+        }
+    QRawFont sized = fallback;
+    sized.setPixelSize(face.Em);
+    face.Raw.push_back(sized);
+    fontIndex = int(face.Raw.size() - 1);
+    return true;
 }
 
 QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
@@ -172,11 +265,12 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     Last = Faces.emplace(Key{font.Name, font.Height, font.Width, font.IsBold(), font.IsItalic(), font.Charset}, Face{})
                .first;
     Face& face = Last->second;
-    QString family = ToQString(CodePageToUtf16(MapFaceName(font.Name), 0));
-    face.Raw[0] = LoadRaw(family, font.IsBold(), font.IsItalic());
-    face.Raw[1] = LoadRaw(QStringLiteral("DejaVu Sans"), font.IsBold(), font.IsItalic());
+    face.Family = ToQString(CodePageToUtf16(MapFaceName(font.Name), 0));
+    face.Bold = font.IsBold();
+    face.Italic = font.IsItalic();
+    face.Raw.push_back(LoadRaw(face.Family, face.Bold, face.Italic));
     if (!face.Raw[0].isValid())
-        face.Raw[0] = face.Raw[1];
+        face.Raw[0] = LoadRaw(QStringLiteral("DejaVu Sans"), face.Bold, face.Italic);
 
     const QRawFont& raw = face.Raw[0];
     QByteArray os2 = raw.fontTable("OS/2");
@@ -186,12 +280,23 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     int upem = U16(head, 18);
     if (upem <= 0)
         upem = int(raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 2048);
+    // Font units of a length that the face gives in pixels at its loading size.
+    const double loadedSize = raw.pixelSize() > 0 ? raw.pixelSize() : 256.0;
+    auto units = [&](double pixels) { return int(std::lround(pixels * upem / loadedSize)); };
     int winAscent = U16(os2, 74);
     int winDescent = U16(os2, 76);
     if (winAscent + winDescent <= 0) {
-        winAscent = std::max(S16(hhea, 4), 1);
+        winAscent = S16(hhea, 4);
         winDescent = std::abs(S16(hhea, 6));
     }
+    // A face without these tables (a Type 1 font) has its ascent and descent read from its own
+    // file by the font engine.
+    if (winAscent + winDescent <= 0) {
+        winAscent = units(raw.ascent());
+        winDescent = units(raw.descent());
+    }
+    winAscent = std::max(winAscent, 1);
+    const int maxCharUnits = hhea.size() >= 12 ? U16(hhea, 10) : units(raw.maxCharWidth());
     // Negative heights are the em (character height); positive ones the cell height.
     int height = font.Height == 0 ? 16 : font.Height;
     face.Em = height < 0 ? -double(height) : double(height) * upem / (winAscent + winDescent);
@@ -213,7 +318,7 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     tm.tmExternalLeading = std::max(0, px(hheaLineGap - ((winAscent + winDescent) - (hheaAscender - hheaDescender))));
     int avg = os2.size() >= 4 ? S16(os2, 2) : 0;
     tm.tmAveCharWidth = avg > 0 ? px(avg) : 0;
-    tm.tmMaxCharWidth = px(U16(hhea, 10));
+    tm.tmMaxCharWidth = px(maxCharUnits);
     tm.tmWeight = font.Weight();
     tm.tmItalic = font.IsItalic() ? 1 : 0;
     tm.tmUnderlined = (font.Style & fsUnderline) ? 1 : 0;
@@ -278,23 +383,12 @@ QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::LookUpGlyph(Face& face, char32_t
             return found->second;
     }
     Glyph glyph;
-    QChar chars[2];
-    int count = 1;
-    if (c > 0xFFFF) {
-        chars[0] = QChar(QChar::highSurrogate(c));
-        chars[1] = QChar(QChar::lowSurrogate(c));
-        count = 2;
-    } else {
-        chars[0] = QChar(char16_t(c));
-    }
-    for (int f = 0; f < 2; ++f) {
-        quint32 indexes[2] = {0, 0};
-        int glyphCount = 2;
-        if (face.Raw[f].isValid() && face.Raw[f].glyphIndexesForChars(chars, count, indexes, &glyphCount) && indexes[0] != 0) {
-            glyph.Font = f;
-            glyph.Index = indexes[0];
-            break;
-        }
+    glyph.Index = GlyphIn(face.Raw[0], c);
+    // A character the face lacks is measured and drawn in the face the fallback finds; without
+    // one, the face's own missing-glyph box stands for it.
+    if (glyph.Index == 0 && !FallbackGlyph(face, c, glyph.Font, glyph.Index)) {
+        glyph.Font = 0;
+        glyph.Index = 0;
     }
     glyph.Advance = Advance(face, glyph.Font, glyph.Index);
     if (c <= 0xFFFF) {
@@ -474,8 +568,9 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     QtFontMetrics::Impl& impl = QtFontMetrics::Shared().GetImpl();
     std::lock_guard lock(impl.Mutex);
     QtFontMetrics::Impl::Face& face = impl.Get(font);
-    QList<quint32> indexes[2];
-    QList<QPointF> positions[2];
+    // The glyphs of each face, the fallback faces' among them.
+    std::vector<QList<quint32>> indexes(1);
+    std::vector<QList<QPointF>> positions(1);
     indexes[0].reserve(qsizetype(text.size()));
     positions[0].reserve(qsizetype(text.size()));
     double x = 0;
@@ -494,12 +589,16 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
             fontIndex = g.Font;
             glyph = g.Index;
         }
-        indexes[fontIndex].append(glyph);
-        positions[fontIndex].append(QPointF(x / face.ScaleX, 0));
+        if (size_t(fontIndex) >= indexes.size()) {
+            indexes.resize(size_t(fontIndex) + 1);
+            positions.resize(size_t(fontIndex) + 1);
+        }
+        indexes[size_t(fontIndex)].append(glyph);
+        positions[size_t(fontIndex)].append(QPointF(x / face.ScaleX, 0));
         x += i < advances.size() ? advances[i] : 0;
     }
     auto draw = [&](QPointF origin) {
-        for (int f = 0; f < 2; ++f) {
+        for (size_t f = 0; f < indexes.size(); ++f) {
             if (indexes[f].isEmpty())
                 continue;
             QGlyphRun run;

@@ -75,7 +75,10 @@ public:
 };
 
 // Real fonts: the face mapped to its Linux family (MapFaceName), loaded with hinting off and
-// measured from its tables; metrics of each font are cached. Thread-compatible, not shared.
+// measured from its tables (from what the font engine reads of a face without them, such as a
+// Type 1 font); a character the face lacks is measured and drawn in the face the system's font
+// fallback gives it, as Qt's text layout would. Metrics of each font are cached.
+// Thread-compatible, not shared.
 class QtFontMetrics : public FontMetrics {
 public:
     QtFontMetrics();

@@ -126,11 +126,15 @@ public:
         return PrinterPaper{pixels.width(), pixels.height(), dpi, dpi};
     }
 
+    // The default printer; without one, the PDF file printer, so that a machine without a
+    // printer previews, sets up pages and prints to a file.
     PrinterDevice* CurrentPrinter() override
     {
         if (!m_current && !m_asked) {
             m_asked = true;
             m_current = QtPrinter::ForSystemPrinter();
+            if (!m_current)
+                m_current = QtPrinter::ForPdfFilePrinter();
         }
         return m_current.get();
     }
@@ -140,12 +144,14 @@ public:
         std::vector<std::string> names;
         for (const QString& name : QPrinterInfo::availablePrinterNames())
             names.push_back(name.toStdString());
+        names.push_back(PdfFilePrinterName);
         return names;
     }
 
     bool SelectPrinter(const std::string& name) override
     {
-        std::unique_ptr<QtPrinter> printer = QtPrinter::ForSystemPrinter(name);
+        std::unique_ptr<QtPrinter> printer
+            = name == PdfFilePrinterName ? QtPrinter::ForPdfFilePrinter() : QtPrinter::ForSystemPrinter(name);
         if (!printer || (m_current && m_current->Printing()))
             return false;
         m_current = std::move(printer);
@@ -161,6 +167,8 @@ private:
 PrinterSystem* g_printers = nullptr;
 
 }
+
+const char* const PdfFilePrinterName = "Print to File (PDF)";
 
 std::vector<PrinterChoice> PairPrinterChoices(const std::vector<std::string>& names, const std::vector<int>& ids)
 {
@@ -191,6 +199,8 @@ std::vector<PrinterChoice> StandardPaperSizes()
 struct QtPrinter::Impl {
     QPrinter Printer{QPrinter::HighResolution};
     bool Pdf = false;
+    // The PDF file printer the system's printers offer by its name.
+    bool PdfFilePrinter = false;
     bool PdfCopies = false;
     int PdfCopyCount = 1;
     TRect Margins;
@@ -265,6 +275,13 @@ std::unique_ptr<QtPrinter> QtPrinter::ForPdfFile(const std::string& path, int pi
     return printer;
 }
 
+std::unique_ptr<QtPrinter> QtPrinter::ForPdfFilePrinter()
+{
+    std::unique_ptr<QtPrinter> printer = ForPdfFile(QDir::home().filePath("print.pdf").toStdString());
+    printer->m_impl->PdfFilePrinter = true;
+    return printer;
+}
+
 QPrinter& QtPrinter::Device() { return m_impl->Printer; }
 
 void QtPrinter::SetUnprintableMargins(const TRect& margins)
@@ -278,7 +295,7 @@ void QtPrinter::SetSupportsCopies(bool value) { m_impl->PdfCopies = value; }
 std::string QtPrinter::Name() const
 {
     if (m_impl->Printer.outputFormat() == QPrinter::PdfFormat)
-        return "PDF";
+        return m_impl->PdfFilePrinter ? PdfFilePrinterName : "PDF";
     return m_impl->Printer.printerName().toStdString();
 }
 

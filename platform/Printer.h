@@ -113,6 +113,9 @@ public:
     // A PDF file at `path` (UTF-8) with `pixelsPerInch` device pixels per inch, A4 without
     // unprintable margins until the settings change.
     static std::unique_ptr<QtPrinter> ForPdfFile(const std::string& path, int pixelsPerInch = 600);
+    // The printer that writes a PDF file, which the system's printers always offer under
+    // PdfFilePrinterName: print.pdf in the home folder until the print dialog names another file.
+    static std::unique_ptr<QtPrinter> ForPdfFilePrinter();
     ~QtPrinter() override;
 
     // The Qt device, for the print dialog; its output file is the final name outside a job.
@@ -158,6 +161,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The name under which the system's printers offer the PDF file printer. It holds blanks, which
+// the name of a printer of the print system never does.
+extern const char* const PdfFilePrinterName;
+
 class PrinterSystem {
 public:
     virtual ~PrinterSystem() = default;
@@ -165,9 +172,11 @@ public:
     // or none is the default. May throw when the printer cannot be asked.
     virtual std::optional<PrinterPaper> DefaultPrinterPaper() = 0;
     // The printer object: the device chosen for printing (the default printer until another is
-    // selected); nullptr when there is none.
+    // selected; the system's printers fall back to the PDF file printer); nullptr when there is
+    // none.
     virtual PrinterDevice* CurrentPrinter() { return nullptr; }
-    // The names of the installed printers.
+    // The names of the installed printers (the system's: the print system's printers and then
+    // PdfFilePrinterName).
     virtual std::vector<std::string> PrinterNames() { return {}; }
     // Makes the named printer current; false (nothing changed) when there is no such printer.
     virtual bool SelectPrinter(const std::string&) { return false; }

@@ -422,6 +422,41 @@ void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
     }
 }
 
+// Sets the pixels, given in the order of a line walk: each run of neighbours along a row or a
+// column as one rectangle, so that a printer or a PDF file gets one mark for a line rather than
+// one for every device pixel; lone pixels as points.
+void DrawPixels(QPainter& painter, const QPolygon& pixels, const QColor& color)
+{
+    QPolygon single;
+    const qsizetype count = pixels.size();
+    for (qsizetype first = 0; first < count;) {
+        qsizetype last = first;
+        if (first + 1 < count) {
+            const QPoint step = pixels[first + 1] - pixels[first];
+            if (step.manhattanLength() == 1)
+                while (last + 1 < count && pixels[last + 1] - pixels[last] == step)
+                    ++last;
+        }
+        if (last == first)
+            single << pixels[first];
+        else
+            painter.fillRect(QRect(QPoint(std::min(pixels[first].x(), pixels[last].x()),
+                                       std::min(pixels[first].y(), pixels[last].y())),
+                                 QPoint(std::max(pixels[first].x(), pixels[last].x()),
+                                     std::max(pixels[first].y(), pixels[last].y()))),
+                color);
+        first = last + 1;
+    }
+    if (single.isEmpty())
+        return;
+    QPen pen(color);
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.drawPoints(single);
+}
+
 // GDI's cosmetic pen patterns in pixels, drawn runs first.
 std::vector<int> PixelPattern(TPenStyle style)
 {
@@ -543,17 +578,9 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
     QColor color = ToQColor(m_pen.Color);
     if (ApplyPenMode(*painter, m_pen.Mode, color)) {
         painter->setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(color);
-        pen.setWidth(1);
-        pen.setCosmetic(true);
-        pen.setCapStyle(Qt::SquareCap);
-        painter->setPen(pen);
-        painter->drawPoints(on);
-        if (!off.isEmpty() && GetBkMode() == OPAQUE) {
-            pen.setColor(m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(GetBkColor()));
-            painter->setPen(pen);
-            painter->drawPoints(off);
-        }
+        DrawPixels(*painter, on, color);
+        if (!off.isEmpty() && GetBkMode() == OPAQUE)
+            DrawPixels(*painter, off, m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(GetBkColor()));
     }
     painter->restore();
 }

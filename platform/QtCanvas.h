@@ -84,7 +84,8 @@ private:
 
 // Draws the UTF-16 units of `text` (glyph indexes when `glyphIndexes`) in `font` on the base line
 // at `baselineY`, unit i starting at originX plus the sum of the advances before it; glyphs come
-// from the real fonts of QtFontMetrics (with DejaVu Sans for characters the face lacks).
+// from the real fonts of QtFontMetrics (from the system's fallback faces for characters the face
+// lacks).
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY);
 

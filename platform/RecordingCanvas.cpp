@@ -309,7 +309,8 @@ std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model)
 {
     auto canvas = std::make_unique<RecordingCanvas>(model.Metrics(), model.DeviceSize().cx, model.DeviceSize().cy,
         model.PixelsPerInchY());
-    canvas->SetFont(model.Font());
+    // The model's font as it is selected there, its resolution included.
+    canvas->Font() = model.Font();
     canvas->SetPen(model.Pen());
     canvas->SetBrush(model.Brush());
     canvas->SetTextAlign(model.GetTextAlign());

@@ -8,6 +8,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include <string>
+
 namespace qv {
 
 namespace {
@@ -67,19 +69,36 @@ bool IsWebOrMailTarget(const std::string& target)
     }
     if (scheme == "mailto")
         return colon + 1 < target.size();
-    // Web addresses name a host.
-    return (scheme == "http" || scheme == "https") && target.compare(colon + 1, 2, "//") == 0
+    // Web and file-server addresses name a host.
+    return (scheme == "http" || scheme == "https" || scheme == "ftp") && target.compare(colon + 1, 2, "//") == 0
         && colon + 3 < target.size();
+}
+
+std::string LinkAddress(const std::string& target)
+{
+    // A prefix in any case, and a name after it.
+    auto startsWith = [&target](const char* prefix) {
+        const size_t length = std::char_traits<char>::length(prefix);
+        if (target.size() <= length)
+            return false;
+        for (size_t i = 0; i < length; ++i) {
+            const char c = target[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    if (startsWith("www."))
+        return "http://" + target;
+    if (startsWith("ftp."))
+        return "ftp://" + target;
+    return target;
 }
 
 LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message)
 {
     LinkOpenResult result = LinkOpenResult::Refused;
-    // A web address typed without its scheme ("www.example.org", as typed addresses become
-    // links) is a web page, as the system's browser takes it.
-    const bool bareWeb = target.size() > 4 && (target[0] | 0x20) == 'w' && (target[1] | 0x20) == 'w'
-        && (target[2] | 0x20) == 'w' && target[3] == '.' && target.find(':') == std::string::npos;
-    const std::string address = bareWeb ? "http://" + target : target;
+    const std::string address = LinkAddress(target);
     if (IsWebOrMailTarget(address))
         result = ShellOpen(address) ? LinkOpenResult::Opened : LinkOpenResult::Failed;
     if (result != LinkOpenResult::Opened)

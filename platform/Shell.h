@@ -16,15 +16,22 @@ bool ShellOpen(const std::string& target, ShowCommand show = ShowCommand::Normal
 
 enum class LinkOpenResult { Opened, Refused, Failed };
 
-// The one way a hyperlink's target leaves the program. Web and mail addresses (the schemes http,
-// https and mailto, in any case) go to ShellOpen; anything else (file: addresses, paths, other
-// schemes) is refused and never handed to the shell, so that a document cannot launch local
-// programs or files. An address starting "www." without a scheme opens as "http://" before it.
+// The address a link's target stands for: a target typed without its scheme that starts with
+// "www." (a web server) or "ftp." (a file server), in any case and followed by a name, gets
+// "http://" or "ftp://" before it, as a browser takes it; any other target comes back as it is.
+// Exported links and followed links both use it, so that a link goes where it went when typed.
+std::string LinkAddress(const std::string& target);
+
+// The one way a hyperlink's target leaves the program. Its address (LinkAddress) goes to
+// ShellOpen when it is a web, file-server or mail address (the schemes http, https, ftp and
+// mailto, in any case); anything else (file: addresses, paths, other schemes) is refused and
+// never handed to the shell, so that a document cannot launch local programs or files.
 // A refused target, or one that no handler took, shows `message` in a warning
 // box through Dialogs; an empty message names the target as in: Cannot navigate to "target".
 LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message = {});
 
-// Whether OpenLinkTarget hands the target to the shell: its scheme is http, https or mailto.
+// Whether OpenLinkTarget hands the address to the shell: its scheme is http, https, ftp (each
+// with a host) or mailto.
 bool IsWebOrMailTarget(const std::string& target);
 
 // A test seam: while a handler is installed, ShellOpen hands its targets to it in place of the

@@ -303,6 +303,21 @@ void TfsReflectedClass::ReleaseEvent(void* object, const std::string& name, TfsC
         Info.BindEvent(object, name, qv::EventHandler{});
 }
 
+void* TfsReflectedClass::OwnedComponent(void* object, std::string_view name, const TfsHostClass*& cls) const
+{
+    if (!object || &Info != ClassesInfo().Component)
+        return nullptr;
+    const TfsComponent* owner = HostObject<TfsComponent>(object);
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TfsComponent* owned = owner->Component(i);
+        if (qv::SameText(owned->Name, name)) {
+            cls = HostClassOf(*ClassesInfo().Component);
+            return AsVoid(owned);
+        }
+    }
+    return nullptr;
+}
+
 const TfsReflectedClass* HostClassOf(const qv::ClassInfo& info)
 {
     static auto* classes = new std::map<const qv::ClassInfo*, std::unique_ptr<TfsReflectedClass>>;
@@ -1117,14 +1132,14 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
             std::int64_t n = stream->Read(buffer.data(), count);
             buffer.resize(static_cast<std::size_t>(n));
             m.SetParamValue(0, qv::Variant(buffer));
-            result = qv::Variant(static_cast<int>(n));
+            result = qv::Variant::FromInt64(n);
         } else if (name == "WRITE") {
             // A count beyond the text writes the text only.
             std::string buffer = Str(arg(0));
             std::int64_t count = std::clamp<std::int64_t>(arg(1).AsInt64(), 0, static_cast<std::int64_t>(buffer.size()));
-            result = qv::Variant(static_cast<int>(stream->Write(buffer.data(), count)));
+            result = qv::Variant::FromInt64(stream->Write(buffer.data(), count));
         } else if (name == "SEEK") {
-            result = qv::Variant(static_cast<int>(stream->Seek(arg(0).AsInt64(), argInt(1))));
+            result = qv::Variant::FromInt64(stream->Seek(arg(0).AsInt64(), argInt(1)));
         } else if (name == "COPYFROM") {
             auto* source = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
             result = qv::Variant::FromInt64(stream->CopyFrom(*source, arg(1).AsInt64()));

@@ -35,6 +35,8 @@ public:
     int NewInstance() const override;
     bool SetEvent(void* object, const std::string& name, TfsCustomEvent* adapter) const override;
     void ReleaseEvent(void* object, const std::string& name, TfsCustomEvent* adapter) const override;
+    // The class library's TComponent answers; other reflected classes own nothing.
+    void* OwnedComponent(void* object, std::string_view name, const TfsHostClass*& cls) const override;
 
     const qv::ClassInfo& Info;
 };

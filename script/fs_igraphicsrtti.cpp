@@ -86,11 +86,28 @@ void TfsHostObject::SetOwner(TfsHostObject* owner)
         m_owner->m_owned.push_back(this);
 }
 
+TfsHostObject* TfsHostObject::FindOwned(std::string_view name) const
+{
+    for (TfsHostObject* owned : m_owned)
+        if (qv::SameText(owned->Name, name))
+            return owned;
+    return nullptr;
+}
+
 TfsRttiClass::TfsRttiClass(std::string name, const TfsHostClass* parent, Factory factory)
     : m_name(std::move(name))
     , m_parent(parent)
     , m_factory(factory)
 {
+}
+
+void* TfsRttiClass::OwnedComponent(void* object, std::string_view name, const TfsHostClass*& cls) const
+{
+    TfsHostObject* owned = object ? static_cast<TfsHostObject*>(object)->FindOwned(name) : nullptr;
+    if (!owned)
+        return nullptr;
+    cls = owned->Class();
+    return owned;
 }
 
 int TfsRttiClass::NewInstance() const

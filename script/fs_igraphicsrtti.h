@@ -41,6 +41,8 @@ public:
     // freed first leaves its owner's list.
     void SetOwner(TfsHostObject* owner);
     TfsHostObject* Owner() const { return m_owner; }
+    // The owned object named `name` (ignoring case); nullptr when there is none.
+    TfsHostObject* FindOwned(std::string_view name) const;
     std::string Name;
     int Tag = 0;
     // Called after a script renamed the object.
@@ -70,6 +72,7 @@ public:
     int NewInstance() const override;
     bool SetEvent(void* object, const std::string& name, TfsCustomEvent* adapter) const override;
     void ReleaseEvent(void* object, const std::string& name, TfsCustomEvent* adapter) const override;
+    void* OwnedComponent(void* object, std::string_view name, const TfsHostClass*& cls) const override;
     // Makes `parent` the ancestor of a root class (one declared below the class library's).
     void LinkParent(const TfsHostClass* parent) const { m_parent = parent; }
 

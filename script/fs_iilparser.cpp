@@ -388,7 +388,7 @@ bool TfsILParser::Match(int index)
         state.output.push_back("<dsgn pos=\"" + pos + "\">");
         state.output.push_back("<node text=\"Get\" pos=\"" + pos + "\"/>");
         state.output.push_back("<expr pos=\"" + pos + "\">");
-        state.output.push_back("<string text=\"" + EscapeAttribute("'" + token + "'") + "\" pos=\"" + pos + "\"/>");
+        state.output.push_back("<string text=\"" + EscapeAttribute("'" + token + "'", KeepReferences::Yes) + "\" pos=\"" + pos + "\"/>");
         state.output.push_back("</expr>");
         state.output.push_back("</dsgn>");
         break;
@@ -433,7 +433,7 @@ bool TfsILParser::Match(int index)
         if (!element.isRule)
             ApplyNode(element.node, true, start, startLine);
         if (!element.add.empty()) {
-            std::string text = EscapeAttribute(element.hasAddText ? element.addText : token);
+            std::string text = EscapeAttribute(element.hasAddText ? element.addText : token, KeepReferences::Yes);
             state.output.push_back("<" + element.add + " text=\"" + text + "\" pos=\"" + m_lexer.PositionText() + "\"/>");
         }
         for (int child : element.children) {
@@ -600,7 +600,7 @@ void TfsILParser::IncludeUnits(std::size_t startLine)
                     m_program->ErrorUnitName = unitName;
             }
         }
-        std::vector<std::string> group{"<uses unit=\"" + EscapeAttribute(unitName) + "\">", unitXml, "</uses>"};
+        std::vector<std::string> group{"<uses unit=\"" + EscapeAttribute(unitName, KeepReferences::Yes) + "\">", unitXml, "</uses>"};
         state.output.insert(state.output.begin() + static_cast<std::ptrdiff_t>(insertAt), group.begin(), group.end());
         insertAt += group.size();
     }

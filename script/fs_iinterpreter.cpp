@@ -133,6 +133,10 @@ TfsScript::TfsScript()
 
 TfsScript::~TfsScript()
 {
+    // A watcher may take itself off while it is told.
+    for (TfsScriptWatcher* watcher : std::vector<TfsScriptWatcher*>(m_watchers))
+        watcher->ScriptDestroyed(*this);
+    m_watchers.clear();
     ClearScript();
     DetachLibraryModules();
     m_root.reset();
@@ -141,6 +145,16 @@ TfsScript::~TfsScript()
     m_symbols.clear();
 }
 
+void TfsScript::AddWatcher(TfsScriptWatcher* watcher)
+{
+    if (std::find(m_watchers.begin(), m_watchers.end(), watcher) == m_watchers.end())
+        m_watchers.push_back(watcher);
+}
+
+void TfsScript::RemoveWatcher(TfsScriptWatcher* watcher)
+{
+    std::erase(m_watchers, watcher);
+}
 
 // ---- Symbol table -----------------------------------------------------------------------------
 

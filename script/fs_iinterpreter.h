@@ -56,6 +56,9 @@ public:
     // Called by an adapter that is being freed: an event of `object` that still points at it
     // must be cleared.
     virtual void ReleaseEvent(void* /*object*/, const std::string& /*name*/, TfsCustomEvent* /*adapter*/) const { }
+    // The component named `name` (ignoring case) that `object` owns, its class in `cls`;
+    // nullptr when the object owns no component of that name or is no component.
+    virtual void* OwnedComponent(void* /*object*/, std::string_view /*name*/, const TfsHostClass*& /*cls*/) const { return nullptr; }
     // True when this class is `ancestor` or derives from it.
     bool InheritsFrom(const TfsHostClass* ancestor) const;
 };
@@ -379,12 +382,15 @@ public:
     void InsertStep(int index, std::unique_ptr<TfsDesignatorItem> step);
     // Takes type, read-only mark and kind from the steps.
     void SettleKind();
+    // Moves `other`'s steps, kind, type and deferred source into this designator.
     void TakeOver(TfsDesignator& other);
 
     std::uint8_t DesignatorKind = 0;
     TfsScript* OwnerScript;
     TfsCustomVariable* IndexSource = nullptr;
     TfsDesignatorItem* IndexStep = nullptr;
+    // The path's intermediate form while it waits to be built at its first use; dropped once a
+    // build succeeds.
     std::unique_ptr<TfsXMLItem> DeferredSource;
 
 private:
@@ -584,8 +590,19 @@ void FreeGlobalScript();
 
 // ---- The script object ------------------------------------------------------------------------
 
+// Told when a script it watches is destroyed (the script's free notification). Does not own
+// the script.
+class TfsScriptWatcher {
+public:
+    // Called from the script's destructor, before its symbols go.
+    virtual void ScriptDestroyed(TfsScript& script) = 0;
+
+protected:
+    ~TfsScriptWatcher() = default;
+};
+
 // One script program: text, language, symbols, statements and run flags. Owns its symbols,
-// statements, module instances and event adapters; does not own its parent.
+// statements, module instances and event adapters; does not own its parent or its watchers.
 class TfsScript : public TfsNameLookup {
 public:
     TfsScript();
@@ -700,6 +717,11 @@ public:
     TfsCustomVariable* DeclareVariable(const std::string& name, const std::string& typeName, const qv::Variant& value);
     void DeclareType(const std::string& name, TfsVarType type);
 
+    // Adds a watcher told of this script's destruction (once, however often it is added);
+    // RemoveWatcher takes it off again.
+    void AddWatcher(TfsScriptWatcher* watcher);
+    void RemoveWatcher(TfsScriptWatcher* watcher);
+
     TfsStatement& RootStatements() { return *m_root; }
     // Takes an event adapter bound by this script; freed by ClearScript and with the script.
     void AddEvent(std::unique_ptr<TfsCustomEvent> adapter);
@@ -723,6 +745,7 @@ private:
     std::vector<std::unique_ptr<TfsRTTIModule>> m_modules;
     std::vector<std::unique_ptr<TfsCustomEvent>> m_events;
     std::unique_ptr<TfsStatement> m_root;
+    std::vector<TfsScriptWatcher*> m_watchers;
 };
 
 // Deepest nesting of routine calls, and the most stack they may use between them.
@@ -797,7 +820,9 @@ void RestartYieldClock();
 // ErrorMessage, ErrorPosition and ErrorUnitName; what was built before it stays.
 void IntermediateToProgram(TfsILParser& parser);
 // Builds a designator that was left unresolved at compile time from its intermediate source,
-// in `script`, with declarations required; raises the compile message when that fails.
+// in `script`, with declarations required; raises the compile message when that fails, and the
+// platform's conversion error ("Could not convert variant of type (Null) into type (Dispatch)",
+// "Variant is not an array" before an index) when a Variant on the path still holds nothing.
 std::unique_ptr<TfsDesignator> BuildDeferredDesignator(const TfsXMLItem& source, TfsScript& script);
 
 // Upper case of an 8-bit name, the key of symbol lookups.

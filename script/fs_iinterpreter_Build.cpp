@@ -9,6 +9,10 @@
 #include "script/fs_iilparser.h"
 #include "script/fs_xml.h"
 
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+
 namespace fs {
 
 namespace {
@@ -29,6 +33,18 @@ std::string Quoted(const std::string& name)
     return "'" + name + "'";
 }
 
+// The living object of a class that a value names as its reference; nullptr for Null, 0, a
+// value that is no integer and an integer that names no object.
+const TfsObjectTable::Entry* ObjectOf(const qv::Variant& value)
+{
+    try {
+        const TfsObjectTable::Entry* entry = value.IsOrdinal() ? ObjectTable().Find(value.AsInteger()) : nullptr;
+        return entry && entry->Class ? entry : nullptr;
+    } catch (const qv::Exception&) {
+        return nullptr;
+    }
+}
+
 class Builder {
 public:
     Builder(TfsILParser* parser, TfsScript* program, bool needDeclare)
@@ -40,6 +56,13 @@ public:
 
     void BuildBlock(TfsXMLItem* element, TfsScript& script);
     std::unique_ptr<TfsDesignator> BuildDesignator(const TfsXMLItem* element, TfsScript& script, int mode);
+    // Raises "Undeclared identifier" for the first name the program declared by using it and
+    // then only ever looked into: nothing can give it a value to look into.
+    void CheckImplicitNames();
+
+    // Set for a path built at its first use: a Variant on it that still holds nothing raises
+    // instead of deferring the path again. Applies to the next BuildDesignator only.
+    bool AtFirstUse = false;
 
     std::string ErrorPosition;
     std::string UnitName;
@@ -88,7 +111,10 @@ private:
         TfsStatement* list, const std::string& name);
     TfsVarType ResolveTypeName(std::string& name, TfsScript& script);
     void CheckAssignCompatible(const TfsCustomVariable& target, const TfsCustomVariable& value, TfsScript& script);
-    TfsCustomVariable* FindOrDeclareVariable(const std::string& name, TfsScript& script);
+    // How a designator uses the name it starts with: as a whole value, or only to look into it
+    // (a member or an index follows).
+    enum class NameUse { Whole, LookedInto };
+    TfsCustomVariable* FindOrDeclareVariable(const std::string& name, TfsScript& script, NameUse use = NameUse::Whole);
     TfsClassVariable* FindClassOrFail(const std::string& name, TfsScript& script);
     void CheckNotRedeclared(const std::string& name, TfsScript& script);
     std::unique_ptr<TfsDesignator> PlainDesignator(TfsCustomVariable* symbol, TfsScript& script);
@@ -96,6 +122,15 @@ private:
     int ResolveThroughWith(TfsDesignator& d, const std::string& name, const TfsXMLItem* element, TfsScript& script);
     void LateBoundSteps(TfsDesignator& d, const TfsXMLItem* element, int from, TfsScript& script);
     void CheckArguments(TfsDesignator& d, TfsScript& script);
+    TfsCustomVariable* OwnedComponent(TfsCustomVariable& owner, const std::string& name, TfsScript& script);
+
+    // A name declared by its first use in a language without required declarations.
+    struct ImplicitName {
+        TfsCustomVariable* Variable;
+        std::string Position; // of the first use that looked into it, empty while none did
+        std::string Unit;
+        bool Whole;           // used as a whole value somewhere
+    };
 
     TfsILParser* m_parser;
     TfsScript* m_program;
@@ -103,6 +138,8 @@ private:
     TfsXMLItem* m_programRoot = nullptr;
     std::vector<WithEntry> m_withList;
     int m_depth = 0;
+    std::vector<ImplicitName> m_implicit;
+    std::unordered_map<const TfsCustomVariable*, std::size_t> m_implicitIndex;
 };
 
 // ---- Blocks and declarations ------------------------------------------------------------------
@@ -719,16 +756,38 @@ void Builder::CheckAssignCompatible(const TfsCustomVariable& target, const TfsCu
         Fail(std::string(SIncompatibleTypes) + ": " + Quoted(target.DisplayTypeName()) + ", " + Quoted(value.DisplayTypeName()));
 }
 
-TfsCustomVariable* Builder::FindOrDeclareVariable(const std::string& name, TfsScript& script)
+TfsCustomVariable* Builder::FindOrDeclareVariable(const std::string& name, TfsScript& script, NameUse use)
 {
-    if (TfsCustomVariable* found = script.FindSymbol(name))
+    if (TfsCustomVariable* found = script.FindSymbol(name)) {
+        if (use == NameUse::Whole && !m_implicitIndex.empty()) {
+            auto it = m_implicitIndex.find(found);
+            if (it != m_implicitIndex.end())
+                m_implicit[it->second].Whole = true;
+        }
         return found;
+    }
     if (m_needDeclare)
         Fail(SIdUndeclared + Quoted(name));
     auto* v = new TfsVariable(name, fvtVariant, std::string());
     v->ValueHook = m_program->OnGetVarValue;
     m_program->AddItem(name, v);
+    m_implicitIndex.emplace(v, m_implicit.size());
+    if (use == NameUse::Whole)
+        m_implicit.push_back(ImplicitName{v, std::string(), std::string(), true});
+    else
+        m_implicit.push_back(ImplicitName{v, ErrorPosition, UnitName, false});
     return v;
+}
+
+void Builder::CheckImplicitNames()
+{
+    for (const ImplicitName& name : m_implicit) {
+        if (name.Whole || name.Position.empty())
+            continue;
+        ErrorPosition = name.Position;
+        UnitName = name.Unit;
+        Fail(SIdUndeclared + Quoted(name.Variable->SymbolName));
+    }
 }
 
 TfsClassVariable* Builder::FindClassOrFail(const std::string& name, TfsScript& script)
@@ -882,6 +941,7 @@ void Builder::LateBoundSteps(TfsDesignator& d, const TfsXMLItem* element, int fr
 std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* element, TfsScript& script, int mode)
 {
     DepthGuard depth(*this);
+    const bool atFirstUse = std::exchange(AtFirstUse, false);
     auto d = std::make_unique<TfsDesignator>(&script);
     int count = element->Count();
     for (int i = 0; i < count; ++i) {
@@ -896,8 +956,12 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
                 int with = ResolveThroughWith(*d, text, element, script);
                 if (with == 2)
                     return d;
-                if (with == 0)
-                    d->Step(0).StepSymbol = FindOrDeclareVariable(text, script);
+                if (with == 0) {
+                    bool lookedInto = false;
+                    for (int k = i + 1; k < count && !lookedInto; ++k)
+                        lookedInto = Lower(element->Items(k)->Name) == "node";
+                    d->Step(0).StepSymbol = FindOrDeclareVariable(text, script, lookedInto ? NameUse::LookedInto : NameUse::Whole);
+                }
                 if (mode == 1) {
                     auto* cls = dynamic_cast<TfsClassVariable*>(d->Step(d->StepCount() - 1).StepSymbol);
                     if (!cls)
@@ -930,6 +994,15 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
                 if (dynamic_cast<TfsVariable*>(p) || dynamic_cast<TfsParamItem*>(p))
                     value = p->RawValue();
                 if (value.IsNull() || value.IsEmpty()) {
+                    if (atFirstUse) {
+                        // Still nothing to look into: the errors that indexing the value or
+                        // calling a member of it late-bound would raise.
+                        if (text == "[")
+                            throw qv::EVariantInvalidArgError(qv::variant_internal::kNotArray);
+                        if (value.IsNull())
+                            qv::variant_internal::ThrowCastError(qv::varNull, qv::varDispatch);
+                        throw qv::EVariantTypeCastError(qv::variant_internal::kInvalidTypeCast);
+                    }
                     d->RemoveLastStep();
                     d->SettleKind();
                     d->DesignatorKind = 0; // resolved at its first use, through the general path
@@ -956,13 +1029,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
                 } else {
                     // Taken as an object reference; a number that names no object is reported
                     // as an unknown member rather than followed.
-                    const TfsObjectTable::Entry* entry = nullptr;
-                    try {
-                        entry = value.IsOrdinal() ? ObjectTable().Find(value.AsInteger()) : nullptr;
-                    } catch (const qv::Exception&) {
-                        entry = nullptr;
-                    }
-                    if (!entry || !entry->Class)
+                    const TfsObjectTable::Entry* entry = ObjectOf(value);
+                    if (!entry)
                         Fail(SIdUndeclared + Quoted(text));
                     typeName = entry->Class->ClassName();
                     t = fvtClass;
@@ -982,6 +1050,8 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
                     step.StepSymbol = cls->DefaultProperty;
                 } else {
                     step.StepSymbol = cls->Find(text);
+                    if (!step.StepSymbol)
+                        step.StepSymbol = OwnedComponent(*p, text, script);
                 }
                 if (!step.StepSymbol)
                     Fail(SIdUndeclared + Quoted(text));
@@ -1038,6 +1108,27 @@ std::unique_ptr<TfsDesignator> Builder::BuildDesignator(const TfsXMLItem* elemen
     return d;
 }
 
+TfsCustomVariable* Builder::OwnedComponent(TfsCustomVariable& owner, const std::string& name, TfsScript& script)
+{
+    // Only symbols that simply hold their value are read here: a variable, a parameter, or an
+    // owned component found earlier on the same path.
+    bool holdsValue = dynamic_cast<TfsVariable*>(&owner) || dynamic_cast<TfsParamItem*>(&owner)
+        || typeid(owner) == typeid(TfsCustomVariable);
+    const TfsObjectTable::Entry* entry = holdsValue ? ObjectOf(owner.RawValue()) : nullptr;
+    if (!entry)
+        return nullptr;
+    const TfsHostClass* cls = nullptr;
+    void* component = entry->Class->OwnedComponent(entry->Object, name, cls);
+    if (!component || !cls)
+        return nullptr;
+    int handle = ObjectTable().Register(component, cls);
+    auto* symbol = new TfsCustomVariable(std::string(), fvtClass, ObjectTable().Find(handle)->Class->ClassName());
+    symbol->StoredValue = qv::Variant(handle);
+    symbol->ReadOnly = true;
+    script.AddItem(std::string(), symbol);
+    return symbol;
+}
+
 void Builder::CheckArguments(TfsDesignator& d, TfsScript& script)
 {
     for (int i = 0; i < d.StepCount(); ++i) {
@@ -1075,6 +1166,7 @@ void IntermediateToProgram(TfsILParser& parser)
     Builder builder(&parser, program, parser.NeedDeclareVars());
     try {
         builder.BuildBlock(parser.Intermediate().Root(), *program);
+        builder.CheckImplicitNames();
         program->ErrorPosition.clear();
     } catch (const qv::Exception& error) {
         program->ErrorMessage = error.what();
@@ -1086,6 +1178,7 @@ void IntermediateToProgram(TfsILParser& parser)
 std::unique_ptr<TfsDesignator> BuildDeferredDesignator(const TfsXMLItem& source, TfsScript& script)
 {
     Builder builder(nullptr, &script, true);
+    builder.AtFirstUse = true;
     return builder.BuildDesignator(&source, script, 0);
 }
 

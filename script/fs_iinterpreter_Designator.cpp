@@ -84,12 +84,14 @@ void TfsDesignator::TakeOver(TfsDesignator& other)
     DeclaredTypeName = other.DeclaredTypeName;
     ReadOnly = other.ReadOnly;
     Target = other.Target;
+    DeferredSource = std::move(other.DeferredSource);
 }
 
 void TfsDesignator::ResolveDeferred()
 {
-    std::unique_ptr<TfsXMLItem> source = std::move(DeferredSource);
-    std::unique_ptr<TfsDesignator> built = BuildDeferredDesignator(*source, *OwnerScript);
+    // The source stays until a build succeeds: a path whose build raises raises again at its
+    // next use instead of being left as its bare prefix.
+    std::unique_ptr<TfsDesignator> built = BuildDeferredDesignator(*DeferredSource, *OwnerScript);
     TakeOver(*built);
 }
 

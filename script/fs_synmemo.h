@@ -156,8 +156,8 @@ public:
     void BlockUnindent();
     // Asks for the search text through OnAskSearchText and, when confirmed, finds it.
     void ShowSearch();
-    // Finds the remembered search text from the line after the caret's line (a one-line text:
-    // in its only line); true when found (the caret moves to the match). When not found the
+    // Finds the remembered search text from the line after the caret's line (a one-line text
+    // is never searched); true when found (the caret moves to the match). When not found the
     // footer shows 'Text "…" not found.' until the caret next moves.
     bool FindNext();
     const std::string& SearchText() const { return m_searchText; }

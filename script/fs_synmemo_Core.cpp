@@ -753,9 +753,8 @@ bool TfsSyntaxMemoEditor::FindNext()
 {
     std::string wanted = qv::AnsiUpperCase(m_searchText);
     if (!wanted.empty()) {
-        // From the line after the caret's; a text of one line is searched in that line.
-        int first = LineCount() < 2 ? 0 : m_caret.Line;
-        for (int i = first; i < LineCount(); ++i) {
+        // From the line after the caret's, so a text of one line is never searched.
+        for (int i = m_caret.Line; i < LineCount(); ++i) {
             std::size_t at = qv::AnsiUpperCase(Line(i)).find(wanted);
             if (at != std::string::npos) {
                 MoveCaret(TMemoPos{static_cast<int>(at) + 1, i + 1}, false);

@@ -162,10 +162,23 @@ std::string CategoryCaption(const std::string& text)
 
 } // namespace
 
+class TfsTree::ScriptWatch : public TfsScriptWatcher {
+public:
+    explicit ScriptWatch(TfsTree& tree)
+        : m_tree(tree)
+    {
+    }
+    void ScriptDestroyed(TfsScript& script) override { m_tree.RemoveNotice(&script); }
+
+private:
+    TfsTree& m_tree;
+};
+
 TfsTree::TfsTree(QWidget* parent)
     : QWidget(parent)
     , m_tree(new QTreeWidget(this))
     , m_description(std::make_unique<TfsXMLDocument>())
+    , m_scriptWatch(std::make_unique<ScriptWatch>(*this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,11 +208,17 @@ TfsTree::~TfsTree()
 {
     m_busy = true;
     QObject::disconnect(m_memoWatch);
+    if (m_script)
+        m_script->RemoveWatcher(m_scriptWatch.get());
 }
 
 void TfsTree::SetScript(TfsScript* script)
 {
+    if (m_script)
+        m_script->RemoveWatcher(m_scriptWatch.get());
     m_script = script;
+    if (m_script)
+        m_script->AddWatcher(m_scriptWatch.get());
     UpdateItems();
 }
 
@@ -213,8 +232,10 @@ void TfsTree::SetSyntaxMemo(TfsSyntaxMemo* memo)
 
 void TfsTree::RemoveNotice(const void* component)
 {
-    if (component == m_script)
+    if (m_script && component == m_script) {
+        m_script->RemoveWatcher(m_scriptWatch.get());
         m_script = nullptr;
+    }
     if (component == m_memo) {
         QObject::disconnect(m_memoWatch);
         m_memo = nullptr;

@@ -32,7 +32,7 @@ public:
     ~TfsTree() override;
 
     TfsScript* Script() const { return m_script; }
-    // Stores the script and rebuilds the tree.
+    // Stores the script and rebuilds the tree. Script is cleared when the script is destroyed.
     void SetScript(TfsScript* script);
     TfsSyntaxMemo* SyntaxMemo() const { return m_memo; }
     // The editor that receives a leaf's text on double click; cleared when it is destroyed.
@@ -61,9 +61,13 @@ private:
     void AddSection(const TfsXMLItem& section);
     void AddNodes(QTreeWidgetItem* parent, const TfsXMLItem& element, int kind);
 
+    class ScriptWatch;
+
     QTreeWidget* m_tree;
     std::unique_ptr<TfsXMLDocument> m_description;
     TfsScript* m_script = nullptr;
+    // Clears Script when the script is destroyed.
+    std::unique_ptr<ScriptWatch> m_scriptWatch;
     TfsSyntaxMemo* m_memo = nullptr;
     QMetaObject::Connection m_memoWatch;
     bool m_busy = false;

@@ -442,7 +442,7 @@ std::string TfsXMLDocument::SaveToString() const
 
 // ---- Attribute escaping -------------------------------------------------------------------
 
-std::string EscapeAttribute(std::string_view text)
+std::string EscapeAttribute(std::string_view text, KeepReferences keep)
 {
     std::string result;
     result.reserve(text.size());
@@ -459,11 +459,14 @@ std::string EscapeAttribute(std::string_view text)
             result += ';';
             break;
         case '&':
-            // An ampersand that UnescapeAttribute would take as a reference is escaped itself.
-            if (text.substr(i + 1, 1) == "#" || text.substr(i + 1, 5) == "quot;")
+            if (keep == KeepReferences::Yes && (text.substr(i + 1, 1) == "#" || text.substr(i + 1, 5) == "quot;")) {
                 result += "&#38;";
-            else
+            } else if (text.substr(i + 1, 5) == "quot;") {
+                result += "&#34;";
+                i += 5;
+            } else {
                 result += '&';
+            }
             break;
         default:
             result += c;

@@ -105,10 +105,14 @@ private:
 // Deepest element nesting the reader accepts; deeper input raises "Invalid file format".
 constexpr int XMLMaxDepth = 4096;
 
-// Attribute escaping: CR, LF, '"', '<' and '>' become decimal character references, and an
-// ampersand that would read back as the start of a reference becomes "&#38;", so that
-// UnescapeAttribute(EscapeAttribute(s)) == s for every s. A lone ampersand stays unchanged.
-std::string EscapeAttribute(std::string_view text);
+// Attribute escaping: CR, LF, '"', '<' and '>' become decimal character references, a complete
+// "&quot;" becomes "&#34;", and every other ampersand stays unchanged, so a value holding a
+// reference reads back as the character it names. With KeepReferences::Yes an ampersand that
+// would read back as the start of a reference becomes "&#38;" instead, so that
+// UnescapeAttribute(EscapeAttribute(s, KeepReferences::Yes)) == s for every s; the parser
+// writes a program's tokens so, which keeps string literals as they are written.
+enum class KeepReferences { No, Yes };
+std::string EscapeAttribute(std::string_view text, KeepReferences keep = KeepReferences::No);
 // "&#NNN;" becomes the character NNN (low 8 bits), "&quot;" a double quote, any other ampersand
 // stays. A reference without a closing semicolon is left unchanged; a reference whose
 // characters are not a number raises "'...' is not a valid integer value".

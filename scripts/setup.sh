@@ -4,8 +4,13 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libqscintilla2-qt6-dev libjpeg62-turbo-dev
           fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
+          # a face with the Chinese, Japanese and Korean characters that the fallback finds for
+          # the Western faces (the smaller fonts-droid-fallback has no Korean)
+          fonts-noto-cjk
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
+          # Qt's own dialogs and buttons in Czech (qtbase_cs)
+          qt6-translations-l10n
           # libwmf finds its font map only with the URW fonts, which apt would leave out as a recommendation.
           qt6-svg-dev libwmf-dev fonts-urw-base35 libemf2svg-dev xvfb xauth
           # pdfinfo, pdftotext and pdftoppm read back what the printing tests write.

@@ -790,8 +790,8 @@ private:
         AddNode(section, line, position);
     }
 
-    // Skips a document type declaration with its internal subset: brackets, quoted literals
-    // and comments inside it may hold ">".
+    // Skips a document type declaration with its internal subset: brackets, quoted literals,
+    // comments and processing instructions inside it may hold ">", and the last two quotes.
     void SkipDocumentType()
     {
         ExpectText("DOCTYPE");
@@ -815,6 +815,9 @@ private:
             } else if (c == '>') {
                 if (brackets == 0)
                     return;
+            } else if (c == '<' && brackets > 0 && m_source.Current() == '?') {
+                m_source.Advance();
+                ReadUpTo("?>");
             } else if (c == '<' && brackets > 0 && m_source.Current() == '!') {
                 m_source.Advance();
                 if (m_source.Current() == '-') {

@@ -124,6 +124,10 @@ constexpr TRVItemDrawStates rvidsControlFocused = 1 << 6;
 constexpr TRVItemDrawStates rvidsCanUseCustomPPI = 1 << 7;
 constexpr TRVItemDrawStates rvidsRTL = 1 << 8;
 constexpr TRVItemDrawStates rvidsShowSpecialCharacters = 1 << 9;
+// The preview and printing flags of the document's PaintTo (drawing on another canvas), which a
+// table hands on to its cells' documents; not the printing of pages (rvidsPrinting).
+constexpr TRVItemDrawStates rvidsPaintPreview = 1 << 10;
+constexpr TRVItemDrawStates rvidsPaintPrinting = 1 << 11;
 
 // The text draw states an item drawn in text colours uses: its selection, focus and hover.
 constexpr TRVTextDrawStates TextDrawStatesOfItem(TRVItemDrawStates state)

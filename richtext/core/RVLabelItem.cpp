@@ -329,7 +329,7 @@ void TRVLabelItemInfo::DrawLabel(const qv::TRect& rect, qv::Canvas& canvas, cons
     TRVStyle& rvStyle = const_cast<TRVStyle&>(constStyle);
     const TRVTextDrawStates textState = TextDrawStatesOfItem(state);
     rvStyle.ApplyStyle(canvas, TextStyleNo, rvbdUnspecified, state & rvidsCanUseCustomPPI, nullptr, false);
-    rvStyle.ApplyStyleColor(canvas, TextStyleNo, textState, state & rvidsPrinting, colorMode);
+    rvStyle.ApplyStyleColor(canvas, TextStyleNo, textState, state & (rvidsPrinting | rvidsPaintPrinting), colorMode);
     if (!(state & rvidsSelected)
         && (rvStyle.FieldHighlightType == rvfhAlways
             || (rvStyle.FieldHighlightType == rvfhCurrent && (state & rvidsCurrent) && (state & rvidsControlFocused)))) {

@@ -130,11 +130,13 @@ int TRVMarkerItemInfo::GetImageHeight(const TRVStyle* rvStyle)
 
 void TRVMarkerItemInfo::SelectMarkerFont(qv::Canvas& canvas, const TRVListLevel& level, const TRVStyle& rvStyle) const
 {
-    qv::TFont font = const_cast<TRVListLevel&>(level).Font();
+    // The level's font takes the canvas's resolution, so that the text drawn after the marker
+    // keeps the device's.
+    const qv::TFont& font = const_cast<TRVListLevel&>(level).Font();
+    canvas.SetFont(font);
     const int ppi = rvStyle.TextStyles().PixelsPerInch;
     if (ppi > 0 && font.GetSize() > 0)
-        font.Height = -(font.GetSize() * ppi / 72);
-    canvas.SetFont(font);
+        canvas.Font().Height = -(font.GetSize() * ppi / 72);
     canvas.SetTextCharacterExtra(0);
     canvas.SetTextAlign(0);
 }

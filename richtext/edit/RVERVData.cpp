@@ -44,6 +44,9 @@ void TRVEditRVData::ResetFormatting()
     FResizer.reset();
     ClearTypingTag();
     StateFlags &= ~rvstTextInsertion;
+    // The custom caret ends here: its timer is stopped, or it would keep running unseen and
+    // later turns of the interval to 0 could never stop it.
+    StopCustomCaretTimer();
     FCustomCaretShown = false;
     FCustomCaretBack.reset();
     TZozaRizaRVData::ResetFormatting();

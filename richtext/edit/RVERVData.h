@@ -203,11 +203,25 @@ public:
     // Text split into paragraphs, line breaks, page breaks and tab items, inserted at the caret.
     void InsertText(const std::string& text, bool takeTags, bool caretAtStart);
     void InsertTextW(const std::string& rawUnicode, bool takeTags, bool caretAtStart);
-    // The bytes of an 8-bit text file (zero bytes made blanks) or of a UTF-16 one, inserted as text.
+    // The bytes of an 8-bit text file (zero bytes made "?") or of a UTF-16 one, inserted as text;
+    // the UTF-16 form raises EZozaRizaError "Can't perform Unicode operation" for an odd count.
     void InsertTextFileBytes(std::string text);
     void InsertTextFileBytesW(const std::string& rawUnicode);
+    // The rest of the stream, inserted as above.
     void InsertTextFileStream(TStream& stream);
     void InsertTextFileStreamW(TStream& stream);
+    // The whole of a text file to insert (UTF-16 with unicode); false, with nothing read, when
+    // the file cannot be read (missing, not a regular file, too large) or a UTF-16 file has an
+    // odd number of bytes.
+    static bool ReadTextFile(const std::string& fileName, bool unicode, std::string& bytes);
+    // The bytes ReadTextFile gave, inserted at the caret; false when the insertion raised (what
+    // it changed before stays in the caller's undo action).
+    bool InsertReadTextFile(std::string bytes, bool unicode);
+    // A text file inserted at the caret (the caller began the insert action): false when it
+    // cannot be read (then nothing changes) or its insertion raised; an empty file inserts
+    // nothing and answers true.
+    bool InsertTextFromFile(const std::string& fileName);
+    bool InsertTextFromFileW(const std::string& fileName);
 
     // --- inserting RVF and RTF streams (RVERVData_Stream.cpp) ---
     // The stream's items at the caret (the caller began the insert action): the first through

@@ -394,13 +394,19 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
     if ((atStart || atEnd) && !lineBreak && !noEmptyListRule && item->IsText() && GetItemTextRaw(itemNo).empty()
         && itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker) {
         BeginUndoAction(rvukOtherTyping, true);
-        TRVUndoGroupScope group(*this);
-        if (!DeleteBackward(false, false, false)) {
-            FUndoList->DeleteEmptyLastAction();
-            return false;
+        bool removed = false;
+        {
+            TRVUndoGroupScope group(*this);
+            removed = DeleteBackward(false, false, false);
+            if (removed)
+                InsertNewLine(false, true);
         }
-        InsertNewLine(false, true);
-        return true;
+        // A marker that may not go (read-only paragraph, protected marker, a persistent
+        // checkpoint with nowhere to go) leaves no action behind: the group is closed first, or
+        // the empty action would stay.
+        if (!removed)
+            FUndoList->DeleteEmptyLastAction();
+        return removed;
     }
 
     int firstPiece = 0, lastPiece = 0;
@@ -952,17 +958,56 @@ void TRVEditRVData::InsertTextFileBytes(std::string text)
 
 void TRVEditRVData::InsertTextFileBytesW(const std::string& rawUnicode) { InsertTextW(rawUnicode, true, false); }
 
-void TRVEditRVData::InsertTextFileStream(TStream& stream)
+namespace {
+
+std::string RestOfStream(TStream& stream)
 {
     std::string text(static_cast<size_t>(std::max<std::int64_t>(0, stream.GetSize() - stream.GetPosition())), '\0');
     text.resize(static_cast<size_t>(stream.Read(text.data(), static_cast<std::int64_t>(text.size()))));
-    ReplaceZeroChars(text);
-    InsertText(text, true, false);
+    return text;
 }
 
-void TRVEditRVData::InsertTextFileStreamW(TStream& stream)
+}
+
+void TRVEditRVData::InsertTextFileStream(TStream& stream) { InsertTextFileBytes(RestOfStream(stream)); }
+
+void TRVEditRVData::InsertTextFileStreamW(TStream& stream) { InsertTextFileBytesW(RestOfStream(stream)); }
+
+bool TRVEditRVData::ReadTextFile(const std::string& fileName, bool unicode, std::string& bytes)
 {
-    std::string text(static_cast<size_t>(std::max<std::int64_t>(0, stream.GetSize() - stream.GetPosition())), '\0');
-    text.resize(static_cast<size_t>(stream.Read(text.data(), static_cast<std::int64_t>(text.size()))));
-    InsertTextW(text, true, false);
+    std::string read;
+    try {
+        read = RVReadFileBytes(fileName);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (unicode && read.size() % 2 != 0)
+        return false;
+    bytes = std::move(read);
+    return true;
+}
+
+bool TRVEditRVData::InsertReadTextFile(std::string bytes, bool unicode)
+{
+    try {
+        if (unicode)
+            InsertTextFileBytesW(bytes);
+        else
+            InsertTextFileBytes(std::move(bytes));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool TRVEditRVData::InsertTextFromFile(const std::string& fileName)
+{
+    std::string text;
+    return ReadTextFile(fileName, false, text) && InsertReadTextFile(std::move(text), false);
+}
+
+bool TRVEditRVData::InsertTextFromFileW(const std::string& fileName)
+{
+    std::string raw;
+    return ReadTextFile(fileName, true, raw) && InsertReadTextFile(std::move(raw), true);
 }

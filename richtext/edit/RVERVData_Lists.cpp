@@ -61,6 +61,38 @@ struct OldMarker {
     std::unique_ptr<TRVCPInfo> Checkpoint;
 };
 
+// The marker a paragraph gets: applied, the request's list and level (the old level when the
+// request gives none), the start value restarting the first paragraph when asked; re-levelled, the
+// old marker moved by the step within its list's levels. Old is a marker or an OldMarker.
+struct NewMarker {
+    int ListNo = -1;
+    int Level = 0;
+    int StartFrom = 1;
+    bool Reset = false;
+};
+
+template <class Old>
+NewMarker WantedMarker(TRVStyle* style, const ListRequest& request, const Old* old, bool first)
+{
+    NewMarker wanted;
+    if (request.Operation == rvloApply) {
+        wanted.ListNo = request.ListNo;
+        wanted.Level = request.LevelOrStep >= 0 ? request.LevelOrStep : old ? old->Level : 0;
+        wanted.StartFrom = request.StartFrom;
+        wanted.Reset = request.UseStartFrom && first;
+        return wanted;
+    }
+    wanted.ListNo = old->ListNo;
+    wanted.StartFrom = old->StartFrom;
+    wanted.Reset = old->Reset;
+    // A list without levels still takes level 0.
+    const int levels = style && wanted.ListNo >= 0 && wanted.ListNo < style->ListStyles().Count()
+        ? style->ListStyles()[wanted.ListNo].Levels.Count()
+        : 0;
+    wanted.Level = std::clamp(old->Level + request.LevelOrStep, 0, std::max(levels - 1, 0));
+    return wanted;
+}
+
 // The per-paragraph work of ApplyListOperation over first .. last (which follows the changes),
 // from the last paragraph to the first; the positions follow the inserted and deleted markers.
 void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first, int& last,
@@ -82,6 +114,14 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
             if (HasTextNumbering(style, marker->ListNo))
                 AddUnique(result.ListNos, marker->ListNo);
+            // A marker that is already as asked stays: replacing it by its equal would be an
+            // undo step that changes nothing.
+            if (request.Operation != rvloRemove) {
+                const NewMarker wanted = WantedMarker(style, request, marker, i == first);
+                if (wanted.ListNo == marker->ListNo && wanted.Level == marker->Level
+                    && wanted.StartFrom == marker->StartFrom && wanted.Reset == marker->Reset)
+                    continue;
+            }
             old.emplace();
             old->ListNo = marker->ListNo;
             old->Level = marker->Level;
@@ -126,24 +166,9 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
         }
 
         // The new marker.
-        int listNo = request.ListNo;
-        int level = 0;
-        int startFrom = request.StartFrom;
-        bool reset = false;
-        if (request.Operation == rvloApply) {
-            level = request.LevelOrStep >= 0 ? request.LevelOrStep : old ? old->Level : 0;
-            reset = request.UseStartFrom && i == first;
-        } else {
-            listNo = old->ListNo;
-            startFrom = old->StartFrom;
-            reset = old->Reset;
-            // A list without levels still takes level 0.
-            const int levels = style && listNo >= 0 && listNo < style->ListStyles().Count()
-                ? style->ListStyles()[listNo].Levels.Count()
-                : 0;
-            level = std::clamp(old->Level + request.LevelOrStep, 0, std::max(levels - 1, 0));
-        }
-        auto marker = std::make_unique<TRVMarkerItemInfo>(&data, listNo, level, startFrom, reset);
+        const NewMarker wanted = WantedMarker(style, request, old ? &*old : nullptr, i == first);
+        const int listNo = wanted.ListNo;
+        auto marker = std::make_unique<TRVMarkerItemInfo>(&data, listNo, wanted.Level, wanted.StartFrom, wanted.Reset);
         marker->ParaNo = paraNo;
         if (old) {
             marker->Checkpoint = std::move(old->Checkpoint);
@@ -231,6 +256,8 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             BuildCaretStops(drawItemOffs - 2);
             UpdateCaret(true, true, false);
         }
+        // Paragraphs that were as asked already leave no action behind.
+        FUndoList->DeleteEmptyLastAction();
         // The markers after the range continue from the last marker at or before its end.
         int markerIndex = -1;
         if (TRVMarkerList* markers = GetMarkers(false))

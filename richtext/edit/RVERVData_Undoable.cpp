@@ -676,6 +676,10 @@ void TRVEditRVData::UndoableSetBR(int itemNo, bool lineBreak, bool& fullReformat
     TCustomRVItemInfo* item = GetItem(itemNo);
     if ((item->GetSameAsPrev() || item->GetBR()) == lineBreak)
         return;
+    // Clearing the option of an item that continues its paragraph without it changes nothing: it
+    // is not recorded, or an undo step could consist of it alone.
+    if (!lineBreak && !item->GetBR())
+        return;
     if (TRVUndoList* list = GetUndoList())
         list->AddInfo(std::make_unique<TRVUndoBRInfo>(itemNo, item->GetBR()));
     const int before = CalculateParaMinWidthOnFormatCanvas(itemNo);

@@ -82,6 +82,7 @@ void TRVEditRVData::InsertPageBreak()
     BeginUndoAction(rvukInsertPageBreak, true);
     int itemNo = -1;
     bool hadBR = false;
+    bool full = false;
     {
         TRVUndoGroupScope group(*this);
         int caretItemNo = GetCaretItemNo();
@@ -95,14 +96,14 @@ void TRVEditRVData::InsertPageBreak()
             itemNo = GetCaretItemNo();
             if (itemNo >= 0) {
                 hadBR = GetItem(itemNo)->GetBR();
-                bool full = false;
                 UndoableSetBR(itemNo, false, full);
                 UndoableSetPageBreak(itemNo, true);
             }
         }
     }
+    // A line that becomes a paragraph may change the document's width: then all is formatted.
     if (itemNo >= 0 && hadBR)
-        ReformatAfterItemChange(false, true, false, itemNo, true);
+        ReformatAfterItemChange(full, true, false, itemNo, true);
     RefreshParentControl();
     Change();
 }

@@ -334,8 +334,12 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
     Modified = true;
     ClearSoftPageBreaks();
     data.DeactivateJumps();
-    if (clearRedo)
+    if (clearRedo) {
         data.FRedoList->Clear();
+        // An edit that recorded nothing (a style already there, a refused part) offers no undo
+        // step that would do nothing.
+        data.FUndoList->DeleteEmptyLastAction();
+    }
     if (OnChange)
         OnChange(*GetRootEditor());
     // Undo, Save and the formatting commands follow changes the program makes too.
@@ -482,7 +486,11 @@ void TCustomZozaRizaEdit::BeginUndoGroup(TRVUndoKind kind)
 
 void TCustomZozaRizaEdit::SetUndoGroupMode(bool on)
 {
-    EditData().SetUndoGroupMode(on);
+    TRVEditRVData& data = EditData();
+    data.SetUndoGroupMode(on);
+    // A group that recorded nothing (every edit in it refused) leaves no action behind.
+    if (!on)
+        data.FUndoList->DeleteEmptyLastAction();
 }
 
 void TCustomZozaRizaEdit::ClearUndo()

@@ -251,8 +251,9 @@ public:
     bool InsertTextWithTag(const std::string& text, const TRVTag& tag);
     void InsertText(const std::string& text, bool caretBefore = false);
     void InsertTextW(const std::u16string& text, bool caretBefore = false);
-    // 8-bit and UTF-16 text files: false when the file cannot be read; true (nothing inserted)
-    // when the editor refuses the change.
+    // 8-bit and UTF-16 text files: false when the file cannot be read or UTF-16 text has an odd
+    // length (nothing changes then), or when the insertion failed halfway (what it changed is
+    // one undoable change); true (nothing inserted) when the editor refuses the change.
     bool InsertTextFromFile(const std::string& fileName);
     bool InsertTextFromFileW(const std::string& fileName);
     // UTF-16 text (bytes, low byte first) from the keyboard, the input method or the clipboard,

@@ -43,15 +43,25 @@ private:
     bool m_open = false;
 };
 
-// The whole of a file to insert; false when it cannot be read (not a regular file, too large).
-bool ReadInsertedFile(const std::string& fileName, std::string& bytes)
+// A text file at the caret, replacing the selection; see InsertTextFromFile.
+bool InsertTextFile(TCustomZozaRizaEdit& editor, const std::string& fileName, bool unicode)
 {
-    try {
-        bytes = RVReadFileBytes(fileName);
-        return true;
-    } catch (const std::exception&) {
+    // The file is read and checked before anything changes: one that cannot be read, or UTF-16
+    // text of an odd length, leaves the document, the selection and the undo list as they were.
+    std::string bytes;
+    if (!TRVEditRVData::ReadTextFile(fileName, unicode, bytes))
         return false;
-    }
+    TRVEditRVData& data = editor.EditData();
+    TRVStateFlagScope inserting(data, rvstTextInsertion);
+    InsertionFrame frame(editor);
+    if (!frame.Begin())
+        return true;
+    if (unicode)
+        editor.SwitchToDefUnicodeStyle();
+    // An insertion that fails halfway still ends as one undoable, notified change.
+    const bool inserted = data.InsertReadTextFile(std::move(bytes), unicode);
+    frame.End();
+    return inserted;
 }
 
 // The editor's conversion handler for the length of one style operation.
@@ -277,37 +287,14 @@ bool TCustomZozaRizaEdit::InsertTextFromFile(const std::string& fileName)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertTextFromFile(fileName);
-    // The file is read before anything changes: one that cannot be read leaves the document,
-    // the selection and the undo list as they were.
-    std::string text;
-    if (!ReadInsertedFile(fileName, text))
-        return false;
-    TRVEditRVData& data = EditData();
-    TRVStateFlagScope inserting(data, rvstTextInsertion);
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return true;
-    data.InsertTextFileBytes(std::move(text));
-    frame.End();
-    return true;
+    return InsertTextFile(*this, fileName, false);
 }
 
 bool TCustomZozaRizaEdit::InsertTextFromFileW(const std::string& fileName)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertTextFromFileW(fileName);
-    std::string raw;
-    if (!ReadInsertedFile(fileName, raw))
-        return false;
-    TRVEditRVData& data = EditData();
-    TRVStateFlagScope inserting(data, rvstTextInsertion);
-    InsertionFrame frame(*this);
-    if (!frame.Begin())
-        return true;
-    SwitchToDefUnicodeStyle();
-    data.InsertTextFileBytesW(raw);
-    frame.End();
-    return true;
+    return InsertTextFile(*this, fileName, true);
 }
 
 void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)

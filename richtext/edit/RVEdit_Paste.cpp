@@ -138,12 +138,16 @@ const TRVUndoInfos* LastAction(TRVEditRVData& data) { return data.FUndoList ? da
 
 // An action begun after `before` (the last action then) that recorded nothing is dropped, so that
 // CanUndo does not name it and Undo has something to do; true when it was dropped (nothing
-// changed then).
+// changed then), also when the end of the editor's undo group dropped it already (outside a
+// group an action is always begun while undo is on).
 bool DropEmptyAction(TRVEditRVData& data, const TRVUndoInfos* before)
 {
     TRVUndoList* list = data.FUndoList.get();
-    if (!list || list->GroupModeCount > 0 || !list->Last() || list->Last() == before
-        || !list->Last()->Records.empty())
+    if (!list || list->GroupModeCount > 0 || list->Limit == 0)
+        return false;
+    if (list->Last() == before)
+        return true;
+    if (!list->Last() || !list->Last()->Records.empty())
         return false;
     list->DeleteEmptyLastAction();
     return true;
@@ -443,7 +447,20 @@ bool TCustomZozaRizaEdit::PasteMetafile(bool useText)
     if (graphic->Empty())
         return false;
     const std::string name = useText && qv::ClipboardHasFormat(qv::CF_TEXT) ? qv::ClipboardText() : std::string();
-    return InsertPicture(name, std::move(graphic), rvvaBaseline);
+    // The picture keeps the size the metafile declares (a placeable header without units per
+    // inch read at 1440), also where it is saved and read by others.
+    const TRVMetafileGraphic* metafile = graphic.get();
+    const int width = graphic->Width(), height = graphic->Height();
+    if (!InsertPicture(name, std::move(graphic), rvvaBaseline))
+        return false;
+    TRVEditRVData& data = EditData();
+    const int itemNo = data.GetCaretItemNo();
+    auto* picture = itemNo >= 0 ? dynamic_cast<TRVGraphicItemInfo*>(data.GetItem(itemNo)) : nullptr;
+    if (picture && picture->Image.get() == metafile) {
+        picture->SetExtraIntProperty(rvepImageWidth, width);
+        picture->SetExtraIntProperty(rvepImageHeight, height);
+    }
+    return true;
 }
 
 bool TCustomZozaRizaEdit::PasteGraphicFiles(bool useNames)
@@ -841,7 +858,7 @@ bool TCustomZozaRizaEdit::InsertDropped(DropState& drop, int& effect)
     if (drop.OwnFormat)
         return InsertDroppedFormat(drop, drop.OwnFormat);
     for (qv::ClipFormat format :
-        {CFRV_RVF, CFRV_RTF, CFRV_URL, qv::CF_UNICODETEXT, qv::CF_DIB, qv::CF_ENHMETAFILE, qv::CF_HDROP})
+        {CFRV_RVF, CFRV_RTF, CFRV_URL, qv::CF_TEXT, qv::CF_DIB, qv::CF_ENHMETAFILE, qv::CF_HDROP})
         if (InsertDroppedFormat(drop, format))
             return true;
     return false;
@@ -850,7 +867,8 @@ bool TCustomZozaRizaEdit::InsertDropped(DropState& drop, int& effect)
 bool TCustomZozaRizaEdit::InsertDroppedFormat(DropState& drop, qv::ClipFormat format)
 {
     qv::DataObject& object = *drop.Data;
-    // Text is one family: Unicode and 8-bit text in the order the current style prefers.
+    // Text is one family: 8-bit text first unless the current style is Unicode (or the drag's
+    // own format is Unicode text), so that 8-bit text does not switch the current style.
     const bool textFamily = format == qv::CF_TEXT || format == qv::CF_UNICODETEXT;
     const bool bitmapFamily = format == qv::CF_BITMAP || format == qv::CF_DIB;
     auto offered = [&](qv::ClipFormat f) { return OleCanAcceptFormat(f) && TRVDropTarget::HasFormat(object, f); };

@@ -452,6 +452,10 @@ bool RVFWriter::Write(qv::TColor color, TRVBackground* background, TRVLayoutInfo
     }
     if (m_startNo < 0 || m_startNo > m_endNo || m_endNo >= m_doc.GetItemCount())
         return true;
+    // A selection that has shrunk to the caret holds nothing, as no selection does: an empty
+    // item read back from it would only be an insertion that changes nothing.
+    if (m_scope == rvfssSelection && m_startNo == m_endNo && m_startOffs == m_endOffs)
+        return true;
     if (m_startNo == m_endNo
         && (m_startOffs > m_doc.GetOffsBeforeItem(m_startNo) || m_endOffs < m_doc.GetOffsAfterItem(m_endNo))) {
         WritePartial(m_startNo, m_startOffs, m_endOffs);

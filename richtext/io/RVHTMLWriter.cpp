@@ -5,6 +5,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
+#include "platform/Shell.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
@@ -158,6 +159,8 @@ std::string TRVHTMLDocWriter::HyperlinkTag(int itemNo, const std::string& caller
 {
     std::string target, extras;
     Doc.WriteHyperlink(Doc.GetItem(itemNo)->JumpIndex + Doc.FirstJumpNo, &Doc, itemNo, rvsfHTML, target, extras);
+    // A web address typed without its scheme would be a file beside the page.
+    target = qv::LinkAddress(target);
     const std::string caller = callerAttributes.empty() ? std::string() : " " + callerAttributes;
     const std::string extra = extras.empty() ? std::string() : " " + extras;
     if (!target.empty())

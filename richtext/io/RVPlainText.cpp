@@ -318,8 +318,11 @@ bool TCustomRVData::SaveTextToStream(const std::string& path, TStream& stream, i
         byteOrderMark();
         TextWriter writer(*this, stream, path, lineWidth, textOnly, unicode);
         if (selectionOnly) {
+            // A selection from the start of a list item carries its marker; one that starts
+            // inside the item's text carries no number or bullet that was not selected.
             const int lineStart = GetLineStartItem(startNo);
-            if (lineStart != startNo && GetItemStyle(lineStart) == rvsListMarker)
+            if (lineStart == startNo - 1 && GetItemStyle(lineStart) == rvsListMarker
+                && startOffs <= GetOffsBeforeItem(startNo))
                 writer.Item(lineStart, GetOffsBeforeItem(lineStart), GetOffsAfterItem(lineStart));
         }
         if (startNo == endNo) {

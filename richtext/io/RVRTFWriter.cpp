@@ -4,6 +4,7 @@
 #include "richtext/io/RVRTFWriter_Internal.h"
 
 #include "platform/CodePage.h"
+#include "platform/Shell.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
@@ -75,6 +76,7 @@ public:
             WriteItem(i, range, startsPara);
             first = false;
         }
+        CloseHyperlink();
         if (m_rvData.PendingCheckpoint)
             WriteBookmark(*m_rvData.PendingCheckpoint, false);
         EndScriptRun();
@@ -140,7 +142,10 @@ private:
         m_paraHasMarker = marker != nullptr;
     }
 
-    // The field instruction of a hyperlink item; false when it has neither a target nor extra code.
+    // Opens the field of a hyperlink item, or keeps the field of the item before it open when
+    // the item links to the same place: a link whose text runs over several items (characters
+    // outside the code page, a change of style) is one field. False when the item has neither a
+    // target nor extra code.
     bool OpenHyperlink(int itemNo, const TCustomRVItemInfo& item)
     {
         std::string target, extras;
@@ -150,9 +155,10 @@ private:
             // The switch goes before the bookmark name.
             extras = extras.find('\0') == std::string::npos ? "\\l" + std::string(1, '\0') + extras : "\\l " + extras;
         } else {
-            // A quote would end the field's argument; in an address it is written %22.
+            // A quote would end the field's argument; in an address it is written %22. A web
+            // address typed without its scheme would be a file beside the document.
             std::string address;
-            for (char c : target)
+            for (char c : qv::LinkAddress(target))
                 address += c == '"' ? std::string("%22") : std::string(1, c);
             target = EscapeRTFFieldText(address);
         }
@@ -170,13 +176,27 @@ private:
             before = EscapeRTFText(before, false, false) + " ";
         if (!after.empty())
             after = " " + EscapeRTFText(after, false, false);
-        EndScriptRun();
         // The instruction stands in a group of its own, as readers that take only grouped
         // instructions expect.
-        m_stream.WriteString(
-            "{\\field{\\*\\fldinst {HYPERLINK " + before + "\"" + target + "\"" + after + "}}{\\fldrslt ");
+        const std::string instruction = "{HYPERLINK " + before + "\"" + target + "\"" + after + "}";
+        if (m_linkOpen && instruction == m_openLink)
+            return true;
+        CloseHyperlink();
+        EndScriptRun();
+        m_stream.WriteString("{\\field{\\*\\fldinst " + instruction + "}{\\fldrslt ");
         m_textStyle = -1;
+        m_openLink = instruction;
+        m_linkOpen = true;
         return true;
+    }
+
+    void CloseHyperlink()
+    {
+        if (!m_linkOpen)
+            return;
+        m_stream.WriteString("}}");
+        m_textStyle = -1;
+        m_linkOpen = false;
     }
 
     bool ExportedByControl(int itemNo, bool unicode)
@@ -191,6 +211,9 @@ private:
     void WriteItem(int itemNo, const TRVRTFRange& range, bool startsPara)
     {
         TCustomRVItemInfo* item = m_rvData.GetItem(itemNo);
+        // The field of a link ends with its paragraph or with the first item outside the link.
+        if (startsPara || !item->GetBoolValueEx(2, &m_style))
+            CloseHyperlink();
         if (startsPara)
             StartParagraph(*item);
         // A list marker's bookmark follows its list text: readers take a paragraph whose
@@ -216,7 +239,8 @@ private:
         // A style marked as HTML code stands only in HTML.
         if (textStyle >= 0 && m_style.TextStyles().Count() > 0 && !WrittenToRTF(m_style.TextStyles()[textStyle]))
             return;
-        const bool jump = item.GetBoolValueEx(2, &m_style) && OpenHyperlink(itemNo, item);
+        if (item.GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, item))
+            CloseHyperlink();
         if (!isText && textStyle < 0) {
             const bool rtl = m_rvData.GetParaBiDiMode(item.ParaNo) == rvbdRightToLeft;
             EndScriptRun();
@@ -243,10 +267,6 @@ private:
                     item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             } else
                 WriteText(itemNo, item, textStyle, range);
-        }
-        if (jump) {
-            m_stream.WriteString("}}");
-            m_textStyle = -1;
         }
     }
 
@@ -320,6 +340,9 @@ private:
     int m_textStyle = -1;
     int m_bookmarkNo = 0;
     bool m_paraHasMarker = false;
+    // The instruction of the hyperlink field still open.
+    std::string m_openLink;
+    bool m_linkOpen = false;
 };
 
 // The range of the whole document or of the selection, with its skipped ends; false when it

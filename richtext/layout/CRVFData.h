@@ -178,6 +178,9 @@ struct TRVLineFillState {
     qv::Canvas* Canvas = nullptr;
     qv::TTextMetric Metrics;
     bool WordWrap = true;
+    // The last item of a word running over several items that was measured ahead and fits the
+    // current line; the items of the word before it are not measured ahead again. -1: none.
+    int WordFitsThrough = -1;
 };
 
 // Pending right and centre tabs.
@@ -476,7 +479,9 @@ public:
     // What lies behind an item: the colour of its paragraph, else the document colour and, with a
     // background picture, a bitmap of rect (made when nullptr; the caller owns it) holding the
     // background there (useBitmap). With useItemSize rect becomes the item's image rectangle.
-    void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
+    // Painting asks it for an item drawn through a bitmap; a table cell answers with its own
+    // layers (selection, cell and table colours and pictures).
+    virtual void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
         std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap);
     // The resizing handles of the selected picture or control; nothing here (the editor's).
     virtual void DrawItemResizer(qv::Canvas&, int, int, int, int) { }
@@ -804,6 +809,21 @@ private:
     void SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad);
     TRVRawByteString DisplayTextOf(int itemNo);
     int MeasurePieceText(int drawItemNo, TRVLineFillState& state, TRVScreenAndDevice& sad);
+    // Width of `count` shown characters of a text item from the 0-based `from`, in the item's own
+    // text style, which stays selected.
+    int MeasureItemText(int itemNo, int from, int count, TRVLineFillState& state, TRVScreenAndDevice& sad);
+    // The stored character of a text item at a 0-based index as UTF-16 (an 8-bit character read
+    // in its style's code page).
+    char16_t StoredCharAt(int itemNo, int index);
+    // Whether the text offers no break between the end of the text item before itemNo and the
+    // start of itemNo (both non-empty text in one paragraph): the two are one word.
+    bool GluedToPrevious(int itemNo);
+    // Width of what follows text item itemNo with no break between: the characters of the next
+    // text items of its paragraph up to the first place where their text offers a break; 0 when
+    // the item's end offers one. The search stops once the width passes `limit`. `lastItemNo`
+    // receives the last item the search reached (itemNo when none).
+    int GluedTailWidth(int itemNo, std::int64_t limit, int& lastItemNo, TRVLineFillState& state,
+        TRVScreenAndDevice& sad);
     // How many of the remaining characters from pos fit the room.
     int FitChars(const TextRun& run, int pos, int remaining, int room, TRVLineFillState& state, int itemNo,
         bool wraps);

@@ -14,6 +14,15 @@ constexpr char16_t ZeroWidthSpace = 0x200B;
 
 bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == rvsListMarker; }
 
+// Whether a line may break between two characters that follow each other with no blank between
+// them: after a blank, before one, or where the pair table allows it outright.
+bool BreakBetween(char16_t before, char16_t after)
+{
+    if (before == u' ' || after == u' ')
+        return true;
+    return LineBreakPairTable[GetLineBreakClass(before)][GetLineBreakClass(after)] == 0;
+}
+
 }
 
 // The characters of one FillLine call: stored and shown text, and the width of every prefix of
@@ -441,31 +450,25 @@ int TCustomRVFormattedData::NewLine(int itemNo, bool wrapping, TRVLineFillState&
     state.LineLeft = RVClampCoord(static_cast<std::int64_t>(sad.LeftMargin) + leftIndent);
     state.LineChars = 0;
     state.HasAbsItems = false;
+    state.WordFitsThrough = -1;
     return spacing;
 }
 
 int TCustomRVFormattedData::MeasurePieceText(int drawItemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
 {
-    TRVDrawLineInfo* piece = DrawItems.GetItem(drawItemNo);
-    TCustomRVItemInfo* item = GetItem(piece->ItemNo);
-    const int own = GetActualStyle(*item);
-    const int current = state.CurTextStyle;
-    const qv::TTextMetric metrics = state.Metrics;
-    const int raise = state.TextRaise;
-    qv::Canvas* canvas = state.Canvas;
-    SelectStyle(own, piece->ItemNo, state, sad);
-    const TRVRawByteString part = CopyItemText(DisplayTextOf(piece->ItemNo), piece->Offs, piece->Length,
-        item->ItemOptions);
-    const int width = GetItemTextWidth(part, *state.Canvas, item->IsUnicode() ? rvItemUnicodeFlag : 0);
-    if (own != current) {
-        // The text being placed keeps its metrics; its font is selected again before the next
-        // measurement.
-        state.Metrics = metrics;
-        state.TextRaise = raise;
-        state.Canvas = canvas;
-        state.CurTextStyle = -1;
-    }
-    return width;
+    const TRVDrawLineInfo* piece = DrawItems.GetItem(drawItemNo);
+    return MeasureItemText(piece->ItemNo, piece->Offs - 1, piece->Length, state, sad);
+}
+
+int TCustomRVFormattedData::MeasureItemText(int itemNo, int from, int count, TRVLineFillState& state,
+    TRVScreenAndDevice& sad)
+{
+    // The text being placed has read its metrics and measured its characters when its style was
+    // selected, so another style may stay selected after it.
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    SelectStyle(GetActualStyle(*item), itemNo, state, sad);
+    const TRVRawByteString part = CopyItemText(DisplayTextOf(itemNo), from + 1, count, item->ItemOptions);
+    return GetItemTextWidth(part, *state.Canvas, item->IsUnicode() ? rvItemUnicodeFlag : 0);
 }
 
 void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
@@ -487,6 +490,80 @@ void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillSta
     if (font.CharSpacing != 0 && sad.ppixScreen != sad.ppixDevice
         && (itemNo < 0 || GetItemBiDiMode(itemNo) == rvbdUnspecified))
         state.Canvas->SetTextCharacterExtra(ScreenToDeviceX(font.CharSpacing, &sad));
+}
+
+// --- words across items ------------------------------------------------------------------------------
+
+char16_t TCustomRVFormattedData::StoredCharAt(int itemNo, int index)
+{
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const TRVRawByteString& text = GetItemTextRaw(itemNo);
+    if (item->IsUnicode()) {
+        const size_t at = 2 * static_cast<size_t>(index);
+        return static_cast<char16_t>(static_cast<unsigned char>(text[at]) | (static_cast<unsigned char>(text[at + 1]) << 8));
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[static_cast<size_t>(index)]);
+    if (byte < 0x80)
+        return byte;
+    const std::u16string wide
+        = RawUnicodeToWideString(AnsiToRawUnicode(GetStyleCodePage(GetActualStyle(*item)), std::string(1, char(byte))));
+    // A lead byte of a double-byte code page is no character of its own: a letter as far as
+    // breaking goes.
+    return wide.size() == 1 ? wide[0] : u'A';
+}
+
+bool TCustomRVFormattedData::GluedToPrevious(int itemNo)
+{
+    if (itemNo <= 0 || !ContinuesPara(itemNo))
+        return false;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    TCustomRVItemInfo* previous = GetItem(itemNo - 1);
+    const int length = GetItemLength(itemNo);
+    const int previousLength = GetItemLength(itemNo - 1);
+    if (!item->IsText() || !previous->IsText() || length == 0 || previousLength == 0)
+        return false;
+    return !BreakBetween(StoredCharAt(itemNo - 1, previousLength - 1), StoredCharAt(itemNo, 0));
+}
+
+int TCustomRVFormattedData::GluedTailWidth(int itemNo, std::int64_t limit, int& lastItemNo, TRVLineFillState& state,
+    TRVScreenAndDevice& sad)
+{
+    lastItemNo = itemNo;
+    const int length = GetItemLength(itemNo);
+    if (length == 0)
+        return 0;
+    char16_t before = StoredCharAt(itemNo, length - 1);
+    std::int64_t width = 0;
+    for (int next = itemNo + 1; next < GetItemCount() && ContinuesPara(next); ++next) {
+        TCustomRVItemInfo* item = GetItem(next);
+        if (!item->IsText())
+            break;
+        const int count = GetItemLength(next);
+        // Within an item, 8-bit text breaks only at blanks, UTF-16 text where the pair table
+        // allows, as the item's own lines break.
+        const TRVRawByteString& raw = GetItemTextRaw(next);
+        int k = 0;
+        for (char16_t previous = before; k < count; ++k) {
+            if (k > 0 && !item->IsUnicode()) {
+                if (raw[static_cast<size_t>(k)] == ' ')
+                    break;
+                continue;
+            }
+            const char16_t c = StoredCharAt(next, k);
+            if (BreakBetween(previous, c))
+                break;
+            previous = c;
+        }
+        if (k > 0) {
+            width += MeasureItemText(next, 0, k, state, sad);
+            lastItemNo = next;
+        }
+        if (k < count || width > limit)
+            break;
+        if (count > 0)
+            before = StoredCharAt(next, count - 1);
+    }
+    return RVClampCoord(width);
 }
 
 // --- fitting text ----------------------------------------------------------------------------------
@@ -635,6 +712,10 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
     const bool swallow = GetFlags() & rvflTrim;
     const bool afterMarker = firstChunk && itemNo > 0 && IsMarker(GetItem(itemNo - 1));
     const bool nextContinues = itemNo + 1 < GetItemCount() && ContinuesPara(itemNo + 1);
+    // A word may run over several items (letters outside the code page, a change of style inside
+    // it): a line breaks between two items only where their text offers a break.
+    const bool gluedBefore = firstChunk && GluedToPrevious(itemNo);
+    const bool reachesEnd = offset + count == GetItemLength(itemNo);
     const TCursor cursor = style->TextStyles()[styleNo].JumpCursor;
     bool isNew = firstChunk && !continues;
     bool firstPiece = true;
@@ -666,18 +747,30 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             }
             n = std::min(ClusterEnd(itemNo, pos + 1) - pos, remaining);
         }
+        // The rest of the item fits, but the word it ends continues in the next items: the
+        // whole word must fit, else the line breaks before it as though its last character did
+        // not fit.
+        int limit = n;
+        if (n == remaining && reachesEnd && wraps && nextContinues && itemNo >= state.WordFitsThrough) {
+            const std::int64_t left = static_cast<std::int64_t>(state.AvailableWidth) - state.X - run.Width(pos, n);
+            int through = itemNo;
+            if (GluedTailWidth(itemNo, left, through, state, sad) > left)
+                limit = remaining - 1;
+            else
+                state.WordFitsThrough = through;
+        }
         bool skipBlank = false;
-        if (n < remaining) {
+        if (limit < remaining) {
             int b = -1;
             if (run.Unicode) {
-                b = FindLineBreakBefore(run.StoredW.data() + (pos - run.Start), n, remaining - n == 1);
+                b = FindLineBreakBefore(run.StoredW.data() + (pos - run.Start), limit, remaining - limit == 1);
             } else {
-                for (int k = remaining - n == 1 ? n - 1 : n; k >= 0 && b < 0; --k)
+                for (int k = remaining - limit == 1 ? limit - 1 : limit; k >= 0 && b < 0; --k)
                     if (run.StoredAt(pos + k) == u' ')
                         b = k;
             }
-            if (swallow && b < 0 && run.BlankAt(pos + n) && (n + 1 < remaining || nextContinues))
-                b = n;
+            if (swallow && b < 0 && run.BlankAt(pos + limit) && (limit + 1 < remaining || nextContinues))
+                b = limit;
             if (b >= 0) {
                 if (swallow && run.BlankAt(pos + b)) {
                     if (b == 0) {
@@ -690,13 +783,14 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                 } else {
                     n = b + 1;
                 }
-            } else if (!isNew && !markerCase) {
+            } else if (!isNew && !markerCase && !gluedBefore) {
                 // The word moves to the next line whole.
                 state.AfterHardBreak = false;
                 isNew = true;
                 continue;
             }
-            // Otherwise a word longer than the line is cut where it stops fitting.
+            // Otherwise a word longer than the line is cut where it stops fitting (a word that
+            // began at the start of the line and goes on in this item included).
         }
         const int start = pos;
         pos += n;

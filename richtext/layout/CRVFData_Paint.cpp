@@ -441,9 +441,9 @@ void TCustomRVFormattedData::PaintTo(qv::Canvas& canvas, const qv::TRect& clipRe
     if (GetFlags() & rvflCanUseCustomPPI)
         run.BaseItemState |= rvidsCanUseCustomPPI;
     if (preview)
-        run.BaseItemState |= rvidsPreview;
+        run.BaseItemState |= rvidsPaintPreview;
     if (printing)
-        run.BaseItemState |= rvidsPrinting;
+        run.BaseItemState |= rvidsPaintPrinting;
     run.Preview = preview;
     run.Printing = printing;
     run.CompletelySelected = StateFlags & rvstCompletelySelected;
@@ -580,6 +580,17 @@ void TCustomRVFormattedData::PaintTo(qv::Canvas& canvas, const qv::TRect& clipRe
                         TRVScreenAndDevice sad;
                         GetScaleInfo(canvas, sad);
                         qv::Bitmap bitmap(std::max(1, item->GetImageWidth(style)), std::max(1, item->GetImageHeight(style)));
+                        // The bitmap starts with what lies behind the item, so that a
+                        // transparent picture shows it.
+                        qv::TRect area;
+                        qv::TColor behindColor = qv::clNone;
+                        std::unique_ptr<qv::Bitmap> behind;
+                        bool useBehind = false;
+                        GetItemBackground(itemNo, area, true, behindColor, behind, useBehind);
+                        if (useBehind && behind)
+                            bitmap.GetCanvas().Draw(0, 0, *behind);
+                        else if (behindColor != qv::clNone)
+                            bitmap.Fill(behindColor);
                         if (item->PrintToBitmap(bitmap, preview, *this, piece, -1, rvcmColor))
                             DrawGraphicScaled(canvas, x + ScreenToDeviceX(item->GetBorderWidth(), &sad),
                                 y + ScreenToDeviceY(item->GetBorderHeight(), &sad), -1, -1, &sad, bitmap, false);

@@ -861,8 +861,7 @@ void TCustomZozaRiza::HandleDeferredEvent(const TRVMessageData& data)
         }
         break;
     case rvmkClick:
-        if (OnClick)
-            OnClick(*this);
+        Click();
         break;
     case rvmkDblClickControl:
         if (OnDblClick)
@@ -873,15 +872,40 @@ void TCustomZozaRiza::HandleDeferredEvent(const TRVMessageData& data)
             MouseMove(d->Shift, d->X, d->Y);
         break;
     case rvmkDragDrop:
-        if (auto* d = dynamic_cast<const TRVDNDMessageData*>(&data); d && OnDragDrop)
-            OnDragDrop(*this, d->Obj, d->X, d->Y);
+        if (auto* d = dynamic_cast<const TRVDNDMessageData*>(&data))
+            DragDrop(d->Obj, d->X, d->Y);
         break;
     case rvmkEndDrag:
-        if (auto* d = dynamic_cast<const TRVDNDMessageData*>(&data); d && OnEndDrag)
-            OnEndDrag(*this, d->Obj, d->X, d->Y);
+        if (auto* d = dynamic_cast<const TRVDNDMessageData*>(&data))
+            DoEndDrag(d->Obj, d->X, d->Y);
         break;
     default: break;
     }
+}
+
+void TCustomZozaRiza::Click()
+{
+    if (OnClick)
+        OnClick(*this);
+}
+
+void TCustomZozaRiza::DragDrop(QObject* source, int x, int y)
+{
+    if (OnDragDrop)
+        OnDragDrop(*this, source, x, y);
+}
+
+void TCustomZozaRiza::DragOver(QObject* source, int x, int y, int state, bool& accept)
+{
+    accept = static_cast<bool>(OnDragOver);
+    if (OnDragOver)
+        OnDragOver(*this, source, x, y, state, accept);
+}
+
+void TCustomZozaRiza::DoEndDrag(QObject* target, int x, int y)
+{
+    if (OnEndDrag)
+        OnEndDrag(*this, target, x, y);
 }
 
 // --- the text of an edit control ---------------------------------------------------------------------------------------
@@ -957,6 +981,7 @@ void TCustomZozaRiza::resizeEvent(QResizeEvent* event)
 
 void TCustomZozaRiza::mousePressEvent(QMouseEvent* event)
 {
+    m_clickPressed = event->button() == Qt::LeftButton;
     Guarded([&] {
         MouseDown(qv::MouseButtonOf(event->button()), qv::ShiftStateOf(event->modifiers(), event->buttons()),
             int(event->position().x()), int(event->position().y()));
@@ -973,9 +998,14 @@ void TCustomZozaRiza::mouseMoveEvent(QMouseEvent* event)
 
 void TCustomZozaRiza::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool click = m_clickPressed && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton)
+        m_clickPressed = false;
     Guarded([&] {
         MouseUp(qv::MouseButtonOf(event->button()), qv::ShiftStateOf(event->modifiers(), event->buttons()),
             int(event->position().x()), int(event->position().y()));
+        if (click && viewport()->rect().contains(event->position().toPoint()))
+            Click();
     });
 }
 

@@ -163,6 +163,7 @@ public:
     std::function<void(TCustomZozaRiza&)> OnDblClick;
     std::function<void(TCustomZozaRiza&, int shift, int x, int y)> OnMouseMove;
     std::function<void(TCustomZozaRiza&, QObject* source, int x, int y)> OnDragDrop;
+    std::function<void(TCustomZozaRiza&, QObject* source, int x, int y, int state, bool& accept)> OnDragOver;
     std::function<void(TCustomZozaRiza&, QObject* target, int x, int y)> OnEndDrag;
     // A right click asks first; a handler that sets handled keeps the menu closed. The point is
     // in the control's client coordinates.
@@ -350,6 +351,16 @@ public:
     // Replays one record (the posted call's work).
     void HandleDeferredEvent(const TRVMessageData& data);
 
+    // --- the standard control operations (a cell editor posts them to the root control) ---
+    // A left press and release inside the client area: fires OnClick.
+    virtual void Click();
+    // A control dragged with the class library's own drag (not OLE) is dropped at a client
+    // point: fires OnDragDrop. Over the control it asks OnDragOver, whose absence refuses.
+    virtual void DragDrop(QObject* source, int x, int y);
+    virtual void DragOver(QObject* source, int x, int y, int state, bool& accept);
+    // Such a drag of this control ended over target (nullptr: nowhere): fires OnEndDrag.
+    virtual void DoEndDrag(QObject* target, int x, int y);
+
     // --- the text of an edit control ---
     // With flag rvflTextMessages: the document becomes the text as plain paragraphs of style 0 and
     // is formatted; false without it.
@@ -413,6 +424,8 @@ private:
     int m_autoScrollH = 0;
     bool m_loadingLayout = false;
     Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
+    // A left press came in this control: its release inside the client area is a click.
+    bool m_clickPressed = false;
 };
 
 // The viewer as forms use it.

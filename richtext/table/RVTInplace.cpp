@@ -132,6 +132,20 @@ void TRVTableInplaceRVData::SetDocumentAreaSize(int width, int height, bool upda
     FAreaSizeSet = true;
 }
 
+int TRVTableInplaceRVData::GetHOffs()
+{
+    TRVTableCellData* cell = FPaintingInTable ? EditedCell(*this) : nullptr;
+    TRVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+    return table ? cell->GetHOffs() + table->CellHPadding : TRVEditRVData::GetHOffs();
+}
+
+int TRVTableInplaceRVData::GetVOffs()
+{
+    TRVTableCellData* cell = FPaintingInTable ? EditedCell(*this) : nullptr;
+    TRVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
+    return table ? cell->GetVOffs() + table->CellVPadding : TRVEditRVData::GetVOffs();
+}
+
 TRVBackground* TRVTableInplaceRVData::GetBackground()
 {
     TRVTableCellData* cell = EditedCell(*this);
@@ -172,6 +186,15 @@ void TRVTableInplaceRVData::PaintBackground(qv::Canvas& canvas, const qv::TRect&
     table->DrawCellBackgroundUnderEditor(canvas, *cell, rect);
     if (cell->BackgroundObject && cell->BackgroundObject->IsVisible() && cell->Color == qv::clNone)
         drawOwn(cell->BackgroundObject.get(), cell->Color);
+}
+
+void TRVTableInplaceRVData::GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
+    std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap)
+{
+    if (TRVTableCellData* cell = EditedCell(*this))
+        cell->GetItemBackground(itemNo, rect, useItemSize, color, bitmap, useBitmap);
+    else
+        TRVEditRVData::GetItemBackground(itemNo, rect, useItemSize, color, bitmap, useBitmap);
 }
 
 void TRVTableInplaceRVData::ShowRectangle(int x, int y, int width, int height)
@@ -502,8 +525,10 @@ void TRVTableInplaceEdit::LeaveCell(int direction)
     const int itemNo = table->GetMyItemNo();
     if (itemNo < 0 || row < 0 || row >= table->RowCount())
         return;
-    TRVTableCellData* cell = table->CellGrid->GetRow(row)->GetCell(col);
     const int rowCells = table->CellGrid->GetRow(row)->Count();
+    if (col < 0 || col >= rowCells)
+        return;
+    TRVTableCellData* cell = table->CellGrid->GetRow(row)->GetCell(col);
     int offset = -1;
     if (((direction == rvdLeft || direction == 7) && col == 0) || (direction == rvdUp && row == 0))
         offset = 0;
@@ -684,6 +709,29 @@ void TRVTableInplaceEdit::MouseUp(int button, int shift, int x, int y)
     else
         SetShownSelected(false);
 }
+
+void TRVTableInplaceEdit::Click()
+{
+    if (TCustomZozaRiza* root = RootControl())
+        root->PostDeferredEvent(std::make_unique<TRVClickMessageData>());
+}
+
+void TRVTableInplaceEdit::PostDragRecord(std::uint8_t kind, QObject* object, int x, int y)
+{
+    TCustomZozaRiza* root = RootControl();
+    if (!root)
+        return;
+    const QPoint point = root->viewport()->mapFromGlobal(viewport()->mapToGlobal(QPoint(x, y)));
+    auto record = std::make_unique<TRVDNDMessageData>(kind);
+    record->X = point.x();
+    record->Y = point.y();
+    record->Obj = object;
+    root->PostDeferredEvent(std::move(record));
+}
+
+void TRVTableInplaceEdit::DragDrop(QObject* source, int x, int y) { PostDragRecord(rvmkDragDrop, source, x, y); }
+
+void TRVTableInplaceEdit::DoEndDrag(QObject* target, int x, int y) { PostDragRecord(rvmkEndDrag, target, x, y); }
 
 void TRVTableInplaceEdit::mousePressEvent(QMouseEvent* event)
 {

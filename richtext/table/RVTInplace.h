@@ -27,6 +27,9 @@ public:
     // The document set its scrollable area (after a format that changed its size); read and
     // cleared by TRVTableInplaceEdit::TakeAreaSizeChanged.
     bool FAreaSizeSet = false;
+    // The table paints this document in its cell's place (drawing the document around it on
+    // another canvas): the offsets are then the cell's.
+    bool FPaintingInTable = false;
 
     // The editor this document belongs to; nullptr once it is closed.
     TRVTableInplaceEdit* InplaceEditor() const;
@@ -47,10 +50,17 @@ public:
     TRVDocParameters* GetDocParameters(bool allowCreate) override;
 
     void SetDocumentAreaSize(int width, int height, bool updateH) override;
+    // While painted in the table: the cell's offsets, moved by the paddings (this document's
+    // margins); otherwise the editor's scroll offsets.
+    int GetHOffs() override;
+    int GetVOffs() override;
     // The cell's picture, unless the cell shows selected; else the editor's.
     TRVBackground* GetBackground() override;
     // A transparent cell shows the document and the table behind it.
     void PaintBackground(qv::Canvas& canvas, const qv::TRect& rect) override;
+    // What lies behind an item: the cell's answer (its items are this document's meanwhile).
+    void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemSize, qv::TColor& color,
+        std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap) override;
     // A document that the editor cannot scroll is shown by scrolling the document around it.
     void ShowRectangle(int x, int y, int width, int height) override;
     // Hyperlink and double-click events go to the root control as deferred events.
@@ -171,6 +181,11 @@ public:
     void MouseDown(int button, int shift, int x, int y) override;
     void MouseMove(int shift, int x, int y) override;
     void MouseUp(int button, int shift, int x, int y) override;
+    // The click, a drop of the class library's drag and the end of such a drag are the root
+    // control's events: posted to it, with points in its client area.
+    void Click() override;
+    void DragDrop(QObject* source, int x, int y) override;
+    void DoEndDrag(QObject* target, int x, int y) override;
 
 protected:
     // Every event of the editor and of its viewport counts as busy time.
@@ -185,6 +200,8 @@ protected:
 
 private:
     void LeaveCell(int direction);
+    // Posts a drag record of a kind to the root control.
+    void PostDragRecord(std::uint8_t kind, QObject* object, int x, int y);
     void DeferredUndoOrRedo(bool redo);
     TRVTableInplaceRVData& InplaceData();
 

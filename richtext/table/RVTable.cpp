@@ -149,6 +149,22 @@ int TRVTableItemInfo::GetRootItemNo()
     return itemNo;
 }
 
+TCustomZozaRiza* TRVTableItemInfo::RootControl() const
+{
+    TCustomRVData* host = CellGrid ? CellGrid->HostDocument : nullptr;
+    auto* root = host ? dynamic_cast<TZozaRizaRVData*>(host->GetAbsoluteRootData()) : nullptr;
+    return root ? root->ZozaRiza : nullptr;
+}
+
+void TRVTableItemInfo::RespellLater()
+{
+    const int itemNo = CellGrid && CellGrid->HostDocument ? GetMyItemNo() : -1;
+    if (itemNo < 0)
+        return;
+    if (TCustomZozaRiza* control = RootControl())
+        control->LaterSpellCheckFrom(CellGrid->HostDocument, itemNo, 0);
+}
+
 // --- kind properties and the lifecycle hooks ---------------------------------------------------------
 
 bool TRVTableItemInfo::GetBoolValue(int prop) const

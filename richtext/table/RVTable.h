@@ -26,6 +26,7 @@ class TRVTableRow;
 class TRVTableRows;
 class TRVTableStreamSaveInfo;
 class TRVEditRVData;
+class TCustomZozaRiza;
 class TRVTablePrintInfo;
 class TRVTablePrintPart;
 class TRVTableTemporalEditor;
@@ -99,7 +100,8 @@ using TRVTableDrawBorderEvent = std::function<void(TRVTableItemInfo& sender, qv:
 
 // Paints a cell's document at a position; installed by the layer that paints formatted documents.
 // Arguments: the document, the canvas, the document's left and top on the canvas, the clip
-// rectangle in canvas coordinates and the item draw states passed on (1024, 2048).
+// rectangle in canvas coordinates and the item draw states passed on (rvidsPaintPreview and
+// rvidsPaintPrinting).
 using TRVCellContentPainter = std::function<void(TCustomRVFormattedData& document, qv::Canvas& canvas, int left,
     int top, const qv::TRect& clip, unsigned drawStates)>;
 
@@ -175,6 +177,9 @@ public:
     void AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
+    // After the background changed: an editor open on the cell is repainted and the table's
+    // document resets its animations.
+    void BackgroundChanged();
 
     // --- attributes ---
     // Colours, borders, alignment, background and hint; with includeSize also BestWidth div
@@ -231,6 +236,12 @@ public:
     // The cell as a sub-document: background, origin, active sub-document, focus
     // (RVTable_Focus.cpp)
     TRVBackground* GetBackground() override { return BackgroundObject.get(); }
+    // What lies behind an item of the cell, top layer first: its paragraph's colour, the
+    // selection colour of a selected cell, the cell's colour and picture, the table's colour and
+    // picture, and what lies behind the table in its document. With useItemRect, rect becomes
+    // the item's image rectangle in the cell box.
+    void GetItemBackground(int itemNo, qv::TRect& rect, bool useItemRect, qv::TColor& color,
+        std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap) override;
     // The table document's origin plus the table's and the cell content's place in it.
     void GetOriginEx(int& x, int& y) override;
     // After the inherited deselection, a cell left without a partially selected item stops being
@@ -626,6 +637,9 @@ public:
     void SetBackgroundImage(const TRVGraphic* value);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
+    // After the background changed: an editor open on the cell is repainted and the table's
+    // document resets its animations.
+    void BackgroundChanged();
     // Marks the layout for recomputation at the next formatting: the whole table is laid out
     // again.
     void Changed()
@@ -663,6 +677,11 @@ public:
     int GetMyItemNo();
     // The index, in the root document, of the item that contains this table.
     int GetRootItemNo();
+    // The control that shows the absolute root document around the table; nullptr when none.
+    TCustomZozaRiza* RootControl() const;
+    // The root control's live-spelling worker comes back to the table (nothing when the table is
+    // in no document).
+    void RespellLater();
 
     // --- device scaling ---
     int ScaleH(int n) const;
@@ -1151,6 +1170,13 @@ private:
 
     void Init(int rowCount, int colCount, TCustomRVData* rvData);
     void CheckPosition(int row, int col) const;
+    // An open cell editor takes the paddings given (nullptr: unchanged) as its margins, and its
+    // document is formatted again when its bounds are next set.
+    void PaddingsToEditor(const int* hPadding, const int* vPadding);
+    // A cell's (or the cell editor's) document painted by CellContentPainter when set, else by
+    // PaintCellContent.
+    static void PaintContent(TCustomRVFormattedData& document, qv::Canvas& canvas, int left, int top,
+        const qv::TRect& clip, unsigned drawStates);
     void PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int row, int col, int canvasLeft, int canvasTop,
         const qv::TRect& clip, TRVColorMode colorMode, TRVItemDrawStates state, const TRVStyle& rvStyle,
         bool editGrid, qv::TColor selColor);

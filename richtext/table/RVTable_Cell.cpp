@@ -3,6 +3,8 @@
 #include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVClasses.h"
+#include "richtext/layout/ZozaRiza.h"
+#include "richtext/table/RVTInplace.h"
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* row)
     : TRVItemFormattedData(row)
@@ -89,9 +91,19 @@ void TRVTableCellData::SetBackgroundImage(const TRVGraphic* value)
         if (BackgroundObject->IsEmpty())
             BackgroundObject.reset();
     }
-    if (TRVTableItemInfo* table = GetTable())
-        if (TCustomRVFormattedData* host = table->FormattedHost())
-            host->ResetAnimators();
+    BackgroundChanged();
+}
+
+void TRVTableCellData::BackgroundChanged()
+{
+    TRVTableItemInfo* table = GetTable();
+    if (!table)
+        return;
+    // An editor open on the cell shows the cell's background.
+    if (TRVTableInplaceEdit* editor = GetCellEditor())
+        editor->Invalidate();
+    if (TCustomRVFormattedData* host = table->FormattedHost())
+        host->ResetAnimators();
 }
 
 void TRVTableCellData::AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture)
@@ -105,6 +117,7 @@ void TRVTableCellData::AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture
         if (BackgroundObject->IsEmpty())
             BackgroundObject.reset();
     }
+    BackgroundChanged();
 }
 
 TRVItemBackgroundStyle TRVTableCellData::GetBackgroundStyle() const
@@ -123,6 +136,7 @@ void TRVTableCellData::SetBackgroundStyle(TRVItemBackgroundStyle value)
         if (BackgroundObject->IsEmpty())
             BackgroundObject.reset();
     }
+    BackgroundChanged();
 }
 
 // --- attributes ------------------------------------------------------------------------------------
@@ -354,6 +368,9 @@ void TRVTableCellData::MoveToUndo(void* undoRecord)
 {
     TRVTableItemInfo* table = GetTable();
     TCustomRVData* host = table ? GetRow()->CellGrid->HostDocument : nullptr;
+    // The live-spelling worker may be walking this cell: it leaves it first.
+    if (TCustomZozaRiza* control = table ? table->RootControl() : nullptr)
+        control->SpellCheckCellDeleted(this);
     for (int i = 0; i < GetItemCount(); ++i)
         GetItem(i)->MovingToUndoList(i, this, undoRecord);
     m_undoOwner = undoRecord;

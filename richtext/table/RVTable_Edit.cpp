@@ -205,6 +205,15 @@ bool TRVTableItemInfo::OpenCellEditor(int itemNo, int row, int col, bool activat
         if (control.OnMouseMove)
             control.OnMouseMove(control, shift, x + editor->x(), y + editor->y());
     };
+    editor->OnDragOver = [editor, &control](TCustomZozaRiza&, QObject* source, int x, int y, int state,
+                             bool& accept) {
+        if (control.OnDragOver)
+            control.OnDragOver(control, source, x + editor->x(), y + editor->y(), state, accept);
+    };
+    editor->OnDragDrop = [editor, &control](TCustomZozaRiza&, QObject* source, int x, int y) {
+        if (control.OnDragDrop)
+            control.OnDragDrop(control, source, x + editor->x(), y + editor->y());
+    };
     editor->EditorOptions = control.EditorOptions | rvoWantTabs;
     editor->CustomCaretInterval = control.CustomCaretInterval;
     editor->SetUndoLimit(control.GetUndoLimit() != 0 ? -1 : 0);
@@ -460,13 +469,15 @@ void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
     const TRVTableStates adjusting = TableState & rvtsAdjustingEditor;
     TableState |= rvtsAdjustingEditor;
     // Paddings changed meanwhile (by the table's setters, or their undo) are the editor's
-    // margins: its document is laid out with them before the rows are measured.
-    bool margins = false;
+    // margins: its document is laid out with them before the rows are measured, and need not be
+    // again when the editor is placed.
+    bool margins = TableState & rvtsEditorMarginsChanged;
     if (editor->LeftMargin != CellHPadding || editor->TopMargin != CellVPadding) {
         editor->LeftMargin = editor->RightMargin = CellHPadding;
         editor->TopMargin = editor->BottomMargin = CellVPadding;
         margins = true;
     }
+    TableState &= ~rvtsEditorMarginsChanged;
     const int before = editor->width();
     editor->resize(cell.Width, editor->height());
     if (editor->width() == before && (itemFlag1 || margins))

@@ -3,11 +3,115 @@
 // numbering, and the cell's own answers as an active or focused sub-document.
 #include "richtext/table/RVTable.h"
 
+#include "platform/Bitmap.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/table/RVTInplace.h"
 
+#include <algorithm>
+
 // --- the cell ------------------------------------------------------------------------------------------
+
+void TRVTableCellData::GetItemBackground(int itemNo, qv::TRect& rect, bool useItemRect, qv::TColor& color,
+    std::unique_ptr<qv::Bitmap>& bitmap, bool& useBitmap)
+{
+    useBitmap = false;
+    auto* content = dynamic_cast<TCustomRVFormattedData*>(GetRVData());
+    TRVStyle* style = GetRVStyle();
+    const bool validItem = content && itemNo >= 0 && itemNo < content->GetItemCount();
+    // The item's paragraph.
+    color = style && validItem ? style->ParaStyles()[content->GetItemPara(itemNo)].Background.Color : qv::clNone;
+    if (color != qv::clNone)
+        return;
+    TRVTableItemInfo* table = GetTable();
+    // A selected cell, or a table selected in its document.
+    if ((StateFlags & rvstCompletelySelected) || (table && table->IsSelectedInParent())) {
+        color = style ? style->SelColor : qv::clNone;
+        if (color != qv::clNone)
+            return;
+    }
+    color = Color;
+    if (useItemRect && validItem) {
+        const int piece = content->ItemToFirstDrawItem(itemNo);
+        if (piece >= 0) {
+            TCustomRVItemInfo* item = content->GetItem(itemNo);
+            const TRVDrawLineInfo* p = content->DrawItems.GetItem(piece);
+            rect = qv::Bounds(p->Left + item->GetBorderWidth(), p->Top + item->GetBorderHeight(),
+                item->GetImageWidth(style), item->GetImageHeight(style));
+            // The cell's own document has no margins: its content begins inside the paddings.
+            if (table && !GetCellEditor())
+                rect = qv::Bounds(rect.Left + table->CellHPadding, rect.Top + table->CellVPadding, rect.Width(),
+                    rect.Height());
+        }
+    }
+    auto prepare = [&](qv::TColor fill) {
+        useBitmap = true;
+        if (!bitmap)
+            bitmap = std::make_unique<qv::Bitmap>();
+        bitmap->SetSize(std::max(0, rect.Width()), std::max(0, rect.Height()));
+        if (fill != qv::clNone)
+            bitmap->Fill(fill);
+    };
+    auto drawOwnPicture = [&](qv::TColor fill) {
+        BackgroundObject->Draw(bitmap->GetCanvas(), rect, 0, 0, 0, 0, Width, BoxHeight(), fill, false, false);
+    };
+    // The cell's layer: 1 a colour, 2 a picture over the colour, 3 a picture the layers below
+    // show through, 0 nothing.
+    int cellKind = Color != qv::clNone ? 1 : 0;
+    if (GetBackgroundStyle() != rvbsColor && BackgroundObject)
+        cellKind = Color == qv::clNone && BackgroundObject->NeedsColorFill() ? 3 : 2;
+    if (cellKind == 1)
+        return;
+    if (cellKind == 2 || !table) {
+        if (cellKind != 0) {
+            prepare(color);
+            drawOwnPicture(color);
+        }
+        return;
+    }
+    // The table's layer, lined up with the table.
+    qv::TColor paraColor = qv::clNone;
+    if (style && table->ParaNo >= 0 && table->ParaNo < style->ParaStyles().Count())
+        paraColor = style->ParaStyles()[table->ParaNo].Background.Color;
+    const qv::TColor tableColor = table->Color != qv::clNone ? table->Color : paraColor;
+    TRVBackground* tablePicture = table->BackgroundObject.get();
+    int tableKind = tableColor != qv::clNone ? 1 : 0;
+    if (tablePicture && tablePicture->GetItemBackStyle() != rvbsColor)
+        tableKind = table->Color == qv::clNone && paraColor == qv::clNone && tablePicture->NeedsColorFill() ? 3 : 2;
+    const qv::TRect inTable = qv::Bounds(rect.Left + Left, rect.Top + BoxTop(), rect.Width(), rect.Height());
+    auto drawTablePicture = [&](qv::TColor fill) {
+        tablePicture->Draw(bitmap->GetCanvas(), inTable, 0, 0, 0, 0, table->FFormattingInfo.Width,
+            table->FFormattingInfo.Height, fill, false, false);
+    };
+    if (tableKind == 1 || tableKind == 2) {
+        color = tableColor;
+        if (tableKind == 2 || cellKind == 3)
+            prepare(tableColor);
+        if (tableKind == 2)
+            drawTablePicture(qv::clNone);
+        if (cellKind == 3)
+            drawOwnPicture(qv::clNone);
+        return;
+    }
+    // What lies behind the table in its document.
+    auto* document = table->FormattedHost();
+    const int tableNo = document ? table->GetMyItemNo() : -1;
+    int itemLeft = 0, itemTop = 0;
+    if (tableNo >= 0 && document->GetItemCoords(tableNo, itemLeft, itemTop)) {
+        qv::TRect inDocument = qv::Bounds(inTable.Left + itemLeft, inTable.Top + itemTop, rect.Width(), rect.Height());
+        document->GetItemBackground(tableNo, inDocument, false, color, bitmap, useBitmap);
+    }
+    if (tableKind == 3) {
+        if (!useBitmap)
+            prepare(color);
+        drawTablePicture(table->Color);
+    }
+    if (cellKind == 3) {
+        if (!useBitmap)
+            prepare(color);
+        drawOwnPicture(qv::clNone);
+    }
+}
 
 void TRVTableCellData::GetOriginEx(int& x, int& y)
 {

@@ -5,6 +5,9 @@
 
 #include "platform/Canvas.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/table/RVTInplace.h"
 
 #include <algorithm>
 
@@ -86,10 +89,18 @@ void TRVTableItemInfo::PaintFullWidth(int left, int, int top, qv::Canvas& canvas
     PaintTo(left, top, extraX, extraY, canvas, clip, rvcmColor, state, rvStyle);
 }
 
+void TRVTableItemInfo::PaintContent(TCustomRVFormattedData& document, qv::Canvas& canvas, int left, int top,
+    const qv::TRect& clip, unsigned drawStates)
+{
+    if (CellContentPainter)
+        CellContentPainter(document, canvas, left, top, clip, drawStates);
+    else
+        PaintCellContent(document, canvas, left, top, clip, drawStates);
+}
+
 void TRVTableItemInfo::PaintCellContent(TCustomRVFormattedData& cell, qv::Canvas& canvas, int left, int top,
     const qv::TRect& clip, unsigned drawStates)
 {
-    (void)drawStates;
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom)
         return;
     // The document draws the part of itself that crosses its clip rectangle (in its client
@@ -98,7 +109,8 @@ void TRVTableItemInfo::PaintCellContent(TCustomRVFormattedData& cell, qv::Canvas
     const std::int64_t h = cell.GetHOffs(), v = cell.GetVOffs();
     const qv::TRect documentClip{RVClampCoord(clip.Left - left - h), RVClampCoord(clip.Top - top - v),
         RVClampCoord(clip.Right - left - h), RVClampCoord(clip.Bottom - top - v)};
-    cell.PaintTo(canvas, documentClip, false, false, false, false, -clip.Left, -clip.Top);
+    cell.PaintTo(canvas, documentClip, false, false, drawStates & rvidsPaintPreview, drawStates & rvidsPaintPrinting,
+        -clip.Left, -clip.Top);
 }
 
 void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canvas& canvas,
@@ -115,8 +127,12 @@ void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canv
     const bool printing = state & rvidsPrinting;
     const bool vRules = VRuleWidth > 0 && VRuleColor != qv::clNone;
     const bool hRules = HRuleWidth > 0 && HRuleColor != qv::clNone;
-    const bool editGrid = TableState & rvtsEditMode;
     TCustomRVFormattedData* host = FormattedHost();
+    // The dotted grid shows where borders are invisible only to whoever can edit the table: not
+    // in a read-only editor.
+    auto* editHost = host ? dynamic_cast<TRVEditRVData*>(host->GetRootData()) : nullptr;
+    const bool editGrid = (TableState & rvtsEditMode)
+        && !(editHost && editHost->HasEditor() && editHost->Editor().GetReadOnly());
     bool focused = false;
     if (host && AnyInChainFocused)
         focused = AnyInChainFocused(*host->GetAbsoluteRootData());
@@ -250,10 +266,20 @@ void TRVTableItemInfo::PaintCell(qv::Canvas& canvas, TRVTableCellData& cell, int
             std::min(box.Right, clip.Right), std::min(box.Bottom, clip.Bottom)};
         const int contentLeft = box.Left + ScaleH(CellHPadding);
         const int contentTop = box.Top + ScaleV(CellVPadding) + cell.GetVAlignOffset();
-        if (CellContentPainter)
-            CellContentPainter(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
-        else
-            PaintCellContent(cell, canvas, contentLeft, contentTop, contentClip, state & (1024 | 2048));
+        const unsigned flags = state & (rvidsPaintPreview | rvidsPaintPrinting);
+        // Drawn on another canvas while the cell is edited, the cell shows the editor's document
+        // (the cell itself is empty meanwhile), its margins being the paddings.
+        TRVTableInplaceEdit* editor = (state & rvidsPaintPreview) ? cell.GetCellEditor() : nullptr;
+        if (editor && !editor->IsClosing()) {
+            auto& edited = static_cast<TRVTableInplaceRVData&>(editor->EditData());
+            edited.FPaintingInTable = true;
+            struct Done {
+                TRVTableInplaceRVData& data;
+                ~Done() { data.FPaintingInTable = false; }
+            } done{edited};
+            PaintContent(edited, canvas, box.Left, contentTop - ScaleV(CellVPadding), contentClip, flags);
+        }
+        PaintContent(cell, canvas, contentLeft, contentTop, contentClip, flags);
     });
 }
 
@@ -293,7 +319,8 @@ void TRVTableItemInfo::PaintCellBox(qv::Canvas& canvas, TRVTableCellData& cell, 
         shownSelected = false;
     qv::TColor color = shownSelected ? selColor : cell.Color;
     // The cell editor that cannot show its whole cell leaves the box hatched.
-    const bool hatched = !printing && !(state & 1024) && CellEditorClipped && CellEditorClipped(*this, cell);
+    const bool hatched
+        = !printing && !(state & rvidsPaintPreview) && CellEditorClipped && CellEditorClipped(*this, cell);
     if (hatched && color == qv::clNone)
         color = qv::clWindow;
     const bool picture = cell.BackgroundObject && cell.BackgroundObject->IsVisible();

@@ -8,6 +8,7 @@
 #include "platform/Reflection.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/table/RVTInplace.h"
 
 namespace {
 
@@ -180,8 +181,6 @@ QV_TABLE_SETTER(CellBorderWidth, int, true, true)
 QV_TABLE_SETTER(CellBorderColor, qv::TColor, false, false)
 QV_TABLE_SETTER(CellBorderLightColor, qv::TColor, false, false)
 QV_TABLE_SETTER(CellBorderStyle, TRVTableBorderStyle, false, false)
-QV_TABLE_SETTER(CellHPadding, int, true, true)
-QV_TABLE_SETTER(CellVPadding, int, true, true)
 QV_TABLE_SETTER(CellHSpacing, int, true, true)
 QV_TABLE_SETTER(CellVSpacing, int, false, true)
 QV_TABLE_SETTER(VRuleWidth, int, false, false)
@@ -191,6 +190,38 @@ QV_TABLE_SETTER(HRuleColor, qv::TColor, false, false)
 QV_TABLE_SETTER(Color, qv::TColor, false, false)
 
 #undef QV_TABLE_SETTER
+
+// The paddings are an open cell editor's margins: they change at once, and the editor's document
+// is formatted again when its bounds are next set.
+void TRVTableItemInfo::PaddingsToEditor(const int* hPadding, const int* vPadding)
+{
+    TRVTableInplaceEdit* editor = m_inplaceEditor;
+    if (!editor || editor->IsClosing())
+        return;
+    if (hPadding)
+        editor->LeftMargin = editor->RightMargin = *hPadding;
+    if (vPadding)
+        editor->TopMargin = editor->BottomMargin = *vPadding;
+    TableState |= rvtsEditorMarginsChanged;
+}
+
+void TRVTableItemInfo::SetCellHPadding(int value)
+{
+    PaddingsToEditor(&value, nullptr);
+    if (TableState & rvtsInserted)
+        SetPropertyNamed("CellHPadding", value, true, true);
+    else
+        CellHPadding = value;
+}
+
+void TRVTableItemInfo::SetCellVPadding(int value)
+{
+    PaddingsToEditor(nullptr, &value);
+    if (TableState & rvtsInserted)
+        SetPropertyNamed("CellVPadding", value, true, true);
+    else
+        CellVPadding = value;
+}
 
 void TRVTableItemInfo::SetVOutermostRule(bool value)
 {
@@ -212,6 +243,7 @@ int TRVTableItemInfo::GetCellPadding() const { return RVRound((CellHPadding + Ce
 
 void TRVTableItemInfo::SetCellPadding(int value)
 {
+    PaddingsToEditor(&value, &value);
     if (TableState & rvtsInserted) {
         // One undoable action for both, so that one Undo gives the old paddings back.
         BeginUndoGroup();

@@ -861,6 +861,7 @@ void TRVTableItemInfo::Structural(Change change, bool rowsOnly)
         throw;
     }
     EndUndoGroup();
+    RespellLater();
     if (rowsOnly)
         RowsChanged();
     else
@@ -902,16 +903,21 @@ void TRVTableItemInfo::DeleteRows(int index, int count, bool decreaseHeight)
     if (index < 0 || index >= RowCount() || count <= 0 || (index == 0 && count > RowCount()))
         BadIndex();
     // The edited cell is named by where it will be afterwards; a cell editor open on a deleted
-    // row goes to the row that moves into its place.
+    // row goes to the row that moves into its place. Without one, the caret goes to the first
+    // cell of the row after the deleted ones.
     int editedRow = -1, editedCol = -1;
-    const bool editing = GetEditedCell(editedRow, editedCol) != nullptr;
-    if (editing && editedRow >= index + count)
-        editedRow -= count;
+    if (GetEditedCell(editedRow, editedCol)) {
+        if (editedRow >= index + count)
+            editedRow -= count;
+    } else {
+        editedRow = index;
+        editedCol = 0;
+    }
     DestroyInplaceEditor(true);
     ClearCellSelection();
     // Without merged cells no cell is cut or shortened: the rows go and nothing else changes.
     Structural([&] { CellGrid->DeleteRowsAt(index, count, decreaseHeight); }, RowChangesLaidOutByRow());
-    if (editing && RowCount() > 0 && (Options & rvtoEditing))
+    if (RowCount() > 0 && (Options & rvtoEditing))
         ReopenCellEditor(std::min(editedRow, RowCount() - 1), std::min(editedCol, ColCount() - 1));
 }
 
@@ -922,13 +928,17 @@ void TRVTableItemInfo::DeleteCols(int index, int count, bool decreaseWidth)
     if (index < 0 || index >= ColCount() || count <= 0 || (index == 0 && count > ColCount()))
         BadIndex();
     int editedRow = -1, editedCol = -1;
-    const bool editing = GetEditedCell(editedRow, editedCol) != nullptr;
-    if (editing && editedCol >= index + count)
-        editedCol -= count;
+    if (GetEditedCell(editedRow, editedCol)) {
+        if (editedCol >= index + count)
+            editedCol -= count;
+    } else {
+        editedRow = 0;
+        editedCol = index;
+    }
     DestroyInplaceEditor(true);
     ClearCellSelection();
     Structural([&] { CellGrid->DeleteColsAt(index, count, decreaseWidth); });
-    if (editing && RowCount() > 0 && ColCount() > 0 && InEditorDocument() && (Options & rvtoEditing))
+    if (RowCount() > 0 && ColCount() > 0 && InEditorDocument() && (Options & rvtoEditing))
         ReopenCellEditor(std::min(editedRow, RowCount() - 1), std::min(editedCol, ColCount() - 1));
 }
 

@@ -20,6 +20,16 @@ TRVUndoList* TableUndoList(TRVEditRVData& rvData) { return rvData.GetUndoList();
 
 namespace {
 
+// The cell a record names; a record gone stale (outside the grid, or a position a merged cell
+// covers) raises the table's error rather than reaching a cell that is not there.
+TRVTableCellData& RecordedCell(TRVTableItemInfo& table, int row, int col)
+{
+    TRVTableCellData* cell = table.GetCell(row, col);
+    if (!cell)
+        throw EZozaRizaError("Invalid row or column index");
+    return *cell;
+}
+
 // A write by name undone: a cell's changes only its row's layout, the table's the whole layout.
 template <class Write>
 void UndoCellWrite(TRVTableItemInfo& table, int row, Write write)
@@ -38,10 +48,7 @@ qv::ObjectRef CellRef(TRVTableItemInfo& table, int row, int col)
 {
     if (row < 0 || col < 0)
         return table.ReflectionObject();
-    TRVTableCellData* cell = table.GetCell(row, col);
-    if (!cell)
-        throw EZozaRizaError("Invalid row or column index");
-    return {cell, &TRVTableItemInfo::CellReflectionClass()};
+    return {&RecordedCell(table, row, col), &TRVTableItemInfo::CellReflectionClass()};
 }
 
 }
@@ -114,12 +121,8 @@ void TRVUndoModifyVisibleBorders::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
     TRVBooleanRect* borders = &table.VisibleBorders;
-    if (Row >= 0 && Col >= 0) {
-        TRVTableCellData* cell = table.GetCell(Row, Col);
-        if (!cell)
-            throw EZozaRizaError("Invalid row or column index");
-        borders = &cell->VisibleBorders;
-    }
+    if (Row >= 0 && Col >= 0)
+        borders = &RecordedCell(table, Row, Col).VisibleBorders;
     if (auto* reverse = RecordTableUndo<TRVUndoModifyVisibleBorders>(rvData, ItemNo, false, false)) {
         reverse->Row = Row;
         reverse->Col = Col;
@@ -158,12 +161,8 @@ void TRVUndoModifyBackgroundImage::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
     std::unique_ptr<TRVBackground>* background = &table.BackgroundObject;
-    if (Row >= 0 && Col >= 0) {
-        TRVTableCellData* cell = table.GetCell(Row, Col);
-        if (!cell)
-            throw EZozaRizaError("Invalid row or column index");
-        background = &cell->BackgroundObject;
-    }
+    if (Row >= 0 && Col >= 0)
+        background = &RecordedCell(table, Row, Col).BackgroundObject;
     std::unique_ptr<TRVGraphic> present = DetachBackgroundImage(*background);
     if (auto* reverse = RecordTableUndo<TRVUndoModifyBackgroundImage>(rvData, ItemNo, false, false)) {
         reverse->Row = Row;
@@ -177,7 +176,7 @@ void TRVUndoModifyBackgroundImage::Undo(TRVEditRVData& rvData)
 void TRVUndoChangeEmptyCellStyles::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    TRVTableCellData* cell = &RecordedCell(table, Row, Col);
     if (auto* reverse = RecordTableUndo<TRVUndoChangeEmptyCellStyles>(rvData, ItemNo, true, true)) {
         reverse->Row = Row;
         reverse->Col = Col;
@@ -241,7 +240,7 @@ void TRVUndoSpreadOverEmptyCells::Undo(TRVEditRVData& rvData)
 void TRVUndoSpan::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    TRVTableCellData* cell = &RecordedCell(table, Row, Col);
     if (auto* reverse = RecordTableUndo<TRVUndoSpan>(rvData, ItemNo, true, true)) {
         reverse->IsColSpan = IsColSpan;
         reverse->Row = Row;
@@ -289,7 +288,7 @@ void TRVUndoInsertEmptyCell::Undo(TRVEditRVData& rvData)
 void TRVUndoCellSpitHorz::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    TRVTableCellData* cell = &RecordedCell(table, Row, Col);
     if (auto* reverse = RecordTableUndo<TRVUndoCellSpitHorz>(rvData, ItemNo, false, true)) {
         reverse->Flag = !Flag;
         reverse->Row = Row;
@@ -308,7 +307,7 @@ void TRVUndoCellSpitHorz::Undo(TRVEditRVData& rvData)
 void TRVUndoCellSpitVert::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    TRVTableCellData* cell = table.CellGrid->GetRow(Row)->GetCell(Col);
+    TRVTableCellData* cell = &RecordedCell(table, Row, Col);
     if (auto* reverse = RecordTableUndo<TRVUndoCellSpitVert>(rvData, ItemNo, true, true)) {
         reverse->Flag = !Flag;
         reverse->Row = Row;

@@ -135,6 +135,7 @@ void TfrmRVBase::FormCreate()
         HelpFile = QCoreApplication::applicationDirPath() + "/" + qv::AnsiToQString(helpFile);
         AddHelpButton();
     }
+    qv::KeepDefaultButtonOnly(*this);
 }
 
 void TfrmRVBase::MirrorAlignments()
@@ -192,13 +193,13 @@ void TfrmRVBase::SetModalResult(QPushButton* button, int modalResult)
     });
 }
 
-QHBoxLayout* TfrmRVBase::MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
+QHBoxLayout* TfrmRVBase::MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel, OkIsDefault okIsDefault)
 {
     ok = Named(new QPushButton(this), "btnOk");
     cancel = Named(new QPushButton(this), "btnCancel");
     SetModalResult(ok, qv::mrOk);
     SetModalResult(cancel, qv::mrCancel);
-    ok->setDefault(true);
+    ok->setDefault(okIsDefault == OkIsDefault::Yes);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);

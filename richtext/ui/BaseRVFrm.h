@@ -40,7 +40,8 @@ public:
 
     // The creation step: charset, the control panel's dialog font when installed, visual
     // styles, the mirror for Hebrew and Arabic tables, Localize, and the Help button when the
-    // active language has a help file.
+    // active language has a help file. A dialog without a default button gets none from Qt, so
+    // that Enter in a field presses no button.
     void FormCreate();
     // Gives the setting to the owned viewers, colour combos and office radio controls; colour grids
     // become flat only while visual styles are active.
@@ -122,10 +123,12 @@ protected:
         control->setObjectName(name);
         return control;
     }
-    // Makes "btnOk" (the default button, modal result OK) and "btnCancel" (modal result
-    // Cancel) and a row that holds them at its right end; widgets inserted at its start stand
-    // at the left.
-    QHBoxLayout* MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
+    // Whether OK is the dialog's default button, which Enter in a field presses.
+    enum class OkIsDefault { No, Yes };
+    // Makes "btnOk" (modal result OK; the default button unless told otherwise) and "btnCancel"
+    // (modal result Cancel) and a row that holds them at its right end; widgets inserted at its
+    // start stand at the left.
+    QHBoxLayout* MakeOkCancelRow(QPushButton*& ok, QPushButton*& cancel, OkIsDefault okIsDefault = OkIsDefault::Yes);
 
 private:
     void MirrorAlignments();

@@ -61,7 +61,7 @@ TfrmRVHypProp::TfrmRVHypProp(QWidget* parent)
     PlaceColorRows(gbHover, lblHoverText, cmbHoverText, lblHoverTextBack, cmbHoverTextBack);
     static_cast<QGridLayout*>(gbHover->layout())->addWidget(cbAsNormal, 2, 0, 1, 2);
 
-    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel, OkIsDefault::No);
     auto* main = new QVBoxLayout(this);
     main->addWidget(gbNormal);
     main->addWidget(gbHover);

@@ -71,7 +71,6 @@ TfrmInsTable::TfrmInsTable(QWidget* parent)
     btnCancel = Named(new QPushButton(this), "btnCancel");
     SetModalResult(btnOk, 1);
     SetModalResult(btnCancel, 2);
-    btnOk->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

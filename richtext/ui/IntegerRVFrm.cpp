@@ -35,7 +35,6 @@ TfrmInteger::TfrmInteger(QWidget* parent)
     btnCancel->setObjectName("btnCancel");
     SetModalResult(btnOk, 1);
     SetModalResult(btnCancel, 2);
-    btnOk->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

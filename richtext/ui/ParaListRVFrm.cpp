@@ -333,7 +333,7 @@ TfrmRVParaList::TfrmRVParaList(QWidget* parent)
     previewBox->addWidget(rv, 1);
     previewBox->addWidget(cbOneLevelPreview);
 
-    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel, OkIsDefault::No);
     auto* grid = new QGridLayout(this);
     grid->addWidget(gbLevels, 0, 0, 2, 1);
     grid->addWidget(gbListProperties, 0, 1);

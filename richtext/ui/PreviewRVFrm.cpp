@@ -177,7 +177,6 @@ TfrmRVPreview::TfrmRVPreview(QWidget* parent)
     SpeedButton4->setGeometry(426, 7, 24, 24);
     Button1 = Named(new QPushButton(Panel1), "Button1");
     SetModalResult(Button1, qv::mrCancel);
-    Button1->setAutoDefault(false);
 
     rvpp = Named(new TRVPrintPreview(this), "rvpp");
     rvpp->SetZoomOutCursor(crRVZoomOut);

@@ -101,7 +101,7 @@ TfrmRVTableBrdr::TfrmRVTableBrdr(QWidget* parent)
         rgBorderType->Items().Add().SetImageIndex(i);
     rgBorderType->setMinimumSize(330, 110);
 
-    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel);
+    QHBoxLayout* buttons = MakeOkCancelRow(btnOk, btnCancel, OkIsDefault::No);
     auto* main = new QVBoxLayout(this);
     main->addWidget(gbTableBorder);
     main->addWidget(rgBorderType);

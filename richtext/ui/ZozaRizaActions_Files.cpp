@@ -569,7 +569,8 @@ bool TrvActionSave::QueryCloseDocument(TCustomZozaRizaEdit& editor)
     }
 }
 
-bool TrvActionSave::AcceptLostFormat(int index, TrvFileSaveFilter format, int customFilterIndex, bool& asked)
+bool TrvActionSave::AcceptLostFormat(int index, const std::string& fileName, TrvFileSaveFilter format,
+    int customFilterIndex, bool& asked)
 {
     asked = false;
     if (!(LostFormatWarning & RVAFormatBit(format)))
@@ -579,7 +580,6 @@ bool TrvActionSave::AcceptLostFormat(int index, TrvFileSaveFilter format, int cu
         && (format != ffeCustom || record->WarnedCustomFilterIndex == customFilterIndex))
         return true;
     asked = true;
-    const std::string fileName = record ? record->FileName : std::string();
     return qv::MessageBox(MessageWithFile(224, fileName), Message(223), qv::MsgDlgType::Confirmation,
                qv::mbYes | qv::mbNo)
         == qv::mrYes;
@@ -598,7 +598,7 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
     }
     if (!skipWarning) {
         bool asked = false;
-        if (!AcceptLostFormat(index, record->FileFormat, record->CustomFilterIndex, asked))
+        if (!AcceptLostFormat(index, record->FileName, record->FileFormat, record->CustomFilterIndex, asked))
             return false;
         if (asked) {
             record->LostFormatWarned = true;
@@ -695,7 +695,7 @@ void TrvActionSaveAs::ExecuteTarget(QWidget* target)
     if (format > ffeCustom)
         return;
     bool asked = false;
-    if (!save->AcceptLostFormat(-1, format, customFilterIndex, asked))
+    if (!save->AcceptLostFormat(-1, *fileName, format, customFilterIndex, asked))
         return;
     save->SetDocumentInfo(*editor, *fileName, format, customFilterIndex, true, true, true, asked);
 }

@@ -137,9 +137,11 @@ public:
     bool QueryCloseDocument(TCustomZozaRizaEdit& editor);
     // The save-as action; raises qv::Exception "TrvActionSaveAs object is not assigned!".
     TrvActionSaveAs& FindSaveAsAction();
-    // Asks message 224 about the format unless the user accepted it for this record already;
-    // false on No.
-    bool AcceptLostFormat(int index, TrvFileSaveFilter format, int customFilterIndex, bool& asked);
+    // Asks message 224, naming the file to be written (without its folder), about the format
+    // unless the user accepted it for the record of that index already (-1: no record); false
+    // on No.
+    bool AcceptLostFormat(int index, const std::string& fileName, TrvFileSaveFilter format, int customFilterIndex,
+        bool& asked);
 
     void ExecuteTarget(QWidget* target) override;
 

@@ -20,7 +20,9 @@ bool SelectedParagraphs(TCustomZozaRizaEdit& editor, int& first, int& last)
 {
     TCustomRVFormattedData& data = editor.RVData();
     int firstOffs = 0, lastOffs = 0;
-    data.GetSelectionBounds(first, firstOffs, last, lastOffs, true);
+    // An empty selection left where the user clicked before typing on is no selection: the
+    // caret's paragraph counts.
+    data.GetSelectionOrCaretBounds(first, firstOffs, last, lastOffs, true);
     if (first < 0 || last < 0)
         first = last = editor.GetCurItemNo();
     if (first < 0 || first >= data.GetItemCount() || last >= data.GetItemCount())

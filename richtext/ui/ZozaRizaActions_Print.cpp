@@ -56,14 +56,11 @@ void DrawHeaderFooter(const THFInfo& info, bool header, int pageNo, int pageCoun
         return;
     const std::u16string text = ExpandHeaderFooterCodes(info.Text, pageNo, pageCount).toStdU16String();
     qv::CanvasStateSaver saver(canvas);
-    // The same size in points at the device's resolution, as a printer canvas's font has it.
-    qv::TFont font = info.Font;
-    const int points = font.GetSize();
-    font.PixelsPerInch = canvas.PixelsPerInchY();
-    font.SetSize(points);
-    canvas.SetFont(font);
+    // The canvas font keeps its resolution: the printer's on paper, and the printer's too in a
+    // preview, which draws the page in the printer's pixels mapped onto the screen.
+    canvas.SetFont(info.Font);
     const int height = canvas.TextHeightW(text);
-    const int gap = canvas.PixelsPerInchY() / 20;
+    const int gap = canvas.Font().PixelsPerInch / 20;
     const int top = header ? printAreaRect.Top - height - gap : printAreaRect.Bottom + gap;
     const int width = canvas.TextWidthW(text);
     int left = printAreaRect.Left;
@@ -184,10 +181,33 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
         return;
     window.actPrint->setEnabled(printAction != nullptr);
     window.rvpp->SetRVPrint(print);
-    window.rvpp->SetPageNo(1);
-    if (ActionPageSetup)
-        window.SetPageSetupAction(ActionPageSetup);
-    if (window.ShowModal() == qv::mrOk && printAction)
+    // The first page, with the page box and the page moves saying so.
+    window.actFirst->trigger();
+    // A page setup confirmed from the window's button shows in the window at once: while the
+    // window is open, the bound action's change formats the pages again after its own handler.
+    struct RefreshAfterPageSetup {
+        QPointer<TrvActionPageSetup> action;
+        std::function<void(TrvActionPageSetup&)> previous;
+        ~RefreshAfterPageSetup()
+        {
+            if (action)
+                action->OnChange = previous;
+        }
+    };
+    int result = qv::mrNone;
+    {
+        RefreshAfterPageSetup refresh{ActionPageSetup, ActionPageSetup ? ActionPageSetup->OnChange : nullptr};
+        if (ActionPageSetup) {
+            window.SetPageSetupAction(ActionPageSetup);
+            ActionPageSetup->OnChange = [&window, previous = refresh.previous](TrvActionPageSetup& sender) {
+                if (previous)
+                    previous(sender);
+                window.rvActionPageSetup1Change();
+            };
+        }
+        result = window.ShowModal();
+    }
+    if (result == qv::mrOk && printAction)
         printAction->ExecuteTarget(target);
 }
 

@@ -1,5 +1,6 @@
 #include "app/unitFrameGraph.h"
 
+#include "app/UserWindow.h"
 #include "app/unitGraphSize.h"
 #include "app/zorGraph.h"
 #include "platform/Bitmap.h"
@@ -385,4 +386,41 @@ TEST_F(FrameGraphWorkspace, ExportAsksForFileAndSize)
     frame.aExport->trigger();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(dialogs.Boxes().back().text, "'wide' is not a valid integer value");
+}
+
+// ---- The workspace as a user meets it on the graph page --------------------------------------
+
+namespace {
+
+struct GraphPageUser : UserWindow {
+    GraphPageUser() { ClickPage(1); }
+    TframeGraph& Graphs() { return *window.GraphFrame; }
+};
+
+}
+
+TEST_F(GraphPageUser, AGraphAddedAtAnySideTakesHalfTheDockSite)
+{
+    struct Case {
+        const char* side;
+        QAction* TframeGraph::*action;
+        Qt::Orientation along;
+    } cases[] = {
+        {"left", &TframeGraph::aAddLeftGraph, Qt::Horizontal},
+        {"right", &TframeGraph::aAddRightGraph, Qt::Horizontal},
+        {"top", &TframeGraph::aAddTopGraph, Qt::Vertical},
+        {"bottom", &TframeGraph::aAddBottomGraph, Qt::Vertical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        Graphs().DeleteAllGraphs();
+        Graphs().AddGraph(1);
+        ClickToolButtonOf(Graphs().*c.action);
+        QCoreApplication::processEvents();
+        const QWidget* added = Graphs().Panels().back()->Zone();
+        const QWidget* site = Graphs().panelDock;
+        const int extent = c.along == Qt::Horizontal ? site->width() : site->height();
+        const int got = c.along == Qt::Horizontal ? added->width() : added->height();
+        EXPECT_NEAR(got, extent / 2, 10) << "of " << extent << " pixels";
+    }
 }

@@ -229,6 +229,12 @@ TEST_F(LoadModelTest, FailuresLeaveTheWorkbenchAsSaid)
         QFile empty(PathOf("empty.qvm"));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
+    for (const char* language : {"-1", "4"}) {
+        QFile file(PathOf((std::string("lang") + language + ".qvm").c_str()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((std::string("<data>\r\n<model lang=\"") + language
+            + "\">\r\n<![CDATA[\r\nx := 1;\r\n]]>\r\n</model>\r\n<panels>\r\n</panels>\r\n</data>\r\n").c_str());
+    }
     struct Case {
         const char* what;
         QString path;
@@ -240,6 +246,8 @@ TEST_F(LoadModelTest, FailuresLeaveTheWorkbenchAsSaid)
         {"missing file", PathOf("missing.qvm"), "missing.qvm", true, {}},
         {"broken XML", Fixture("broken.qvm"), "(стр. ", true, {}},
         {"no element at all", PathOf("empty.qvm"), "holds no XML element", true, {}},
+        {"no language selected", PathOf("lang-1.qvm"), "names an unknown script language: -1", true, {}},
+        {"a language past the last", PathOf("lang4.qvm"), "names an unknown script language: 4", true, {}},
         {"graph node with two children", Fixture("short-graph.qvm"), "индекс", false, {"A", "B"}},
         {"panel without a child", Fixture("panel-without-child.qvm"), "индекс", false, {"Graf 1"}},
     };

@@ -108,7 +108,9 @@ const LanguageModel kModels[] = {
     {0, {"var t, a: Double;"}, {"t := 0; a := 1;"}, {"t := t + 1; a := a * 2;", "Display();", "if t >= 3 then Stop();"}},
     {1, {"double t, a;"}, {"t = 0; a = 1;"}, {"t = t + 1; a = a * 2;", "Display();", "if (t >= 3) Stop();"}},
     {2, {"var t, a;"}, {"t = 0; a = 1;"}, {"t = t + 1; a = a * 2;", "Display();", "if (t >= 3) Stop();"}},
-    {3, {"dim t, a"}, {"t = 0", "a = 1"}, {"t = t + 1", "a = a * 2", "Display()", "if t >= 3 then Stop()"}},
+    // Comments of BasicScript: lines of rem and ', and ' after a statement.
+    {3, {"rem the model's variables", "dim t, a ' two of them"}, {"' start values", "t = 0", "rem a starts at one", "a = 1"},
+        {"t = t + 1 ' one more", "rem doubled each step", "a = a * 2", "Display()", "if t >= 3 then Stop()"}},
 };
 
 TEST_F(ModelRunTest, EachLanguageCompilesParksStartsDrawsAndStops)
@@ -304,6 +306,24 @@ TEST_F(ModelRunTest, CompileErrorsOfCheckTextAndOfRunProgram)
     EXPECT_EQ(window.PageControl1->currentIndex(), 0);
     EXPECT_FALSE(window.aModelStart->isEnabled());
     EXPECT_EQ(window.fsScript1->GetItemCount(), 0);
+
+    // REM in capitals is no comment of BasicScript: its line is reported, not the rest of the
+    // model silently dropped.
+    SetModel(3, {"dim t"}, {"REM capitals", "t = 0"}, {});
+    window.CompileModel();
+    EXPECT_TRUE(window.tbErrorStatus->StatusText().contains("Statement expected")) << window.tbErrorStatus->StatusText().toStdString();
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+}
+
+TEST_F(ModelRunTest, AJScriptModelLookingIntoAnUndeclaredNameDoesNotCompile)
+{
+    SetModel(2, {"var x = 0.5, y;"}, {}, {"y = Math.sin(x);"});
+    window.CompileModel();
+    EXPECT_TRUE(window.tbErrorStatus->StatusText().contains("Undeclared identifier: 'Math'"))
+        << window.tbErrorStatus->StatusText().toStdString();
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+    // Nothing makes "Math" a variable of the model for the series dialog.
+    EXPECT_TRUE(window.GraphFrame->VariableNames.empty());
 }
 
 TEST_F(ModelRunTest, RunTimeErrorOfTheCompileRunLeavesCompile)

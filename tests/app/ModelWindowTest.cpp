@@ -1,6 +1,8 @@
 #include "app/ModelEditor.h"
+#include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitCalculator.h"
+#include "app/unitGraphSize.h"
 #include "app/unitModel.h"
 #include "app/unitParameters.h"
 #include "app/unitTrace.h"
@@ -25,11 +27,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -94,7 +100,7 @@ TEST_F(ModelWindowTest, WindowAndComponents)
     EXPECT_EQ(window.cbLang->itemText(0), "Pascal");
     EXPECT_EQ(window.cbLang->itemText(3), "Visual Basic");
     EXPECT_EQ(window.cbLang->currentIndex(), 0);
-    EXPECT_EQ(window.cbLang->width(), 89);
+    EXPECT_GE(window.cbLang->width(), 89) << "wider only where its texts need it";
     EXPECT_EQ(window.Gauge1->size(), QSize(100, 22));
     EXPECT_FALSE(window.Gauge1->isTextVisible());
     EXPECT_EQ(window.Gauge1->value(), 0);
@@ -557,6 +563,61 @@ TEST(SmallWindowsTest, CalculatorParametersAndTraceWindows)
     EXPECT_EQ(calculator.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
 }
 
+}
+
+// ---- The workbench's windows as a user meets them ----------------------------------------------
+
+namespace {
+
+struct WorkbenchUser : UserWindow {};
+
+}
+
+TEST_F(WorkbenchUser, TheLanguageBoxShowsEachLanguageWhole)
+{
+    QComboBox* box = window.cbLang;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = true;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)), field.width()) << box->itemText(i).toStdString();
+}
+
+TEST_F(WorkbenchUser, EnterInTheParametersAndPictureSizeWindowsPressesNoButton)
+{
+    TformParameters parameters;
+    bool acted = false;
+    WhenModalShows([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &parameters);
+        Click(parameters.paramListEditor->viewport());
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(parameters.isVisible()) << "Enter closed the parameters window";
+        acted = true;
+    });
+    ClickToolButtonOf(window.aEditParameters);
+    EXPECT_TRUE(acted);
+
+    // The picture size window of "Graf": the size typed stays until OK is pressed.
+    TformGraphSize size;
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    OpenPublication();
+    acted = false;
+    WhenModalShows([&](QWidget& modal) {
+        ASSERT_EQ(&modal, &size);
+        Click(size.tbGraphWidth);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("640");
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(size.isVisible()) << "Enter closed the size window";
+        Click(size.btnOK);
+        acted = true;
+    });
+    Click(window.framePublic->btnInsertGraph);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(size.tbGraphWidth->text(), "640");
 }
 
 #include "ModelWindowTest.moc"

@@ -1,5 +1,6 @@
 #include "app/unitPublic.h"
 
+#include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/unitGraphSize.h"
 #include "app/unitModel.h"
@@ -35,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -759,4 +761,128 @@ TEST_F(PublicPage, ClosingAsksAboutAModifiedPublicationFirst)
     EXPECT_TRUE(Close());
     EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
     EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// ---- The publication as a user meets it in the main window ------------------------------------
+
+namespace {
+
+struct PublicationUser : UserWindow {
+    TframePublic& Frame() { return *window.framePublic; }
+    TCustomZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+
+    // The 1-based place of a format's entry in a save or export filter, where the user picks it.
+    static int EntryOf(TrvFileExportFilterSet formats, TrvFileExportFilter format)
+    {
+        std::vector<int> entries;
+        BuildExportFilter(formats, entries, std::string(), nullptr);
+        const auto at = std::find(entries.begin(), entries.end(), int(format));
+        return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
+    }
+
+    static std::string FileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
+    // Ctrl+click in the middle of the editor's link of that index (links work while Ctrl is
+    // held).
+    void FollowLink(int index)
+    {
+        QTest::keyPress(Focus(), Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_LT(index, Editor().RVData().Jumps.Count());
+        const TRVJumpInfo& jump = *Editor().RVData().Jumps[index];
+        const QPoint centre(jump.Left + jump.Width / 2, jump.Top + jump.Height / 2);
+        QTest::mouseMove(PublicationViewport(), centre);
+        QTest::mouseClick(PublicationViewport(), Qt::LeftButton, Qt::ControlModifier, centre);
+        QTest::keyRelease(Focus(), Qt::Key_Control, Qt::NoModifier);
+    }
+};
+
+}
+
+TEST_F(PublicationUser, AddressesTypedWithoutSchemeExportAndOpenAsWebAndFileServerAddresses)
+{
+    OpenPublication();
+    Type("Viz www.seznam.cz a ftp.example.cz ");
+    // The links keep their targets as typed.
+    std::vector<std::string> targets;
+    for (int i = 0; i < Editor().GetItemCount(); ++i) {
+        const int styleNo = Editor().GetItem(i)->StyleNo;
+        if (styleNo >= 0 && Frame().RVStyle1->TextStyles()[styleNo].Jump)
+            targets.push_back(Editor().RVData().GetItemTag(i).Text.value_or(""));
+    }
+    ASSERT_EQ(targets, (std::vector<std::string>{"www.seznam.cz", "ftp.example.cz"}));
+
+    // A browser takes a link without a scheme as a file beside the page.
+    const QString page = PathOf("odkazy.html");
+    dialogs.ChooseNextFile(page.toStdString(), EntryOf(Frame().rvActionExport1->Filter, ffeHTML));
+    ClickToolButtonOf(Frame().rvActionExport1);
+    const std::string html = FileText(page);
+    EXPECT_NE(html.find("href=\"http://www.seznam.cz\""), std::string::npos) << html;
+    EXPECT_NE(html.find("href=\"ftp://ftp.example.cz\""), std::string::npos) << html;
+
+    const QString rtf = PathOf("odkazy.rtf");
+    dialogs.ChooseNextFile(rtf.toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeRTF));
+    dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
+    ClickToolButtonOf(Frame().rvActionSaveAs1);
+    const std::string fields = FileText(rtf);
+    EXPECT_NE(fields.find("HYPERLINK \"http://www.seznam.cz\""), std::string::npos) << fields;
+    EXPECT_NE(fields.find("HYPERLINK \"ftp://ftp.example.cz\""), std::string::npos) << fields;
+
+    // Following the links opens the same addresses.
+    qv::RecordingShell shell;
+    const size_t boxes = dialogs.Boxes().size();
+    FollowLink(0);
+    FollowLink(1);
+    EXPECT_EQ(shell.Opened, (std::vector<std::string>{"http://www.seznam.cz", "ftp://ftp.example.cz"}));
+    EXPECT_EQ(dialogs.Boxes().size(), boxes) << "a link was refused";
+}
+
+TEST_F(PublicationUser, TheLostFormatQuestionOfSaveAsNamesTheChosenFile)
+{
+    OpenPublication();
+    Type("Zpráva");
+    dialogs.ChooseNextFile(PathOf("zprava.txt").toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeTextANSI));
+    dialogs.AnswerNext(qv::mrNo);
+    ClickToolButtonOf(Frame().rvActionSaveAs1);
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().text.rfind("zprava.txt obsažený objekt nebo formátování", 0), 0u)
+        << dialogs.Boxes().back().text;
+    EXPECT_FALSE(QFile::exists(PathOf("zprava.txt"))) << "No saves nothing";
+}
+
+TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextLeavesOutItsNumber)
+{
+    OpenPublication();
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    Type("první");
+    Press(Qt::Key_Return);
+    Type("druhá");
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_Left, Qt::ShiftModifier);
+    Press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "uhá");
+    // A selection of the whole item carries its number.
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2. druhá");
+}
+
+TEST_F(PublicationUser, AtTheWindowsOwnSizeEveryToolBarCommandShows)
+{
+    window.resize(800, 601);
+    ClickPage(2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.width(), 800);
+    for (QToolBar* bar : Frame().CoolBar1->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QWidget* button = bar->widgetForAction(action);
+            EXPECT_TRUE(button && button->isVisible() && bar->rect().contains(button->geometry()))
+                << bar->objectName().toStdString() << ": " << action->objectName().toStdString() << " is hidden";
+        }
+    }
 }

@@ -1,16 +1,21 @@
 #include "app/unitGraph.h"
 
+#include "app/UserWindow.h"
 #include "app/unitFrameGraph.h"
 #include "app/zorGraph.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Exception.h"
+#include "platform/Graphics.h"
 #include "platform/Locale.h"
+#include "platform/QtConvert.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -296,4 +301,72 @@ TEST(SetupDrawing, OwnerDrawnItems)
     qv::RecordingCanvas dashed(200, 100);
     DrawLineStyleItem(dashed, rect, 3);
     EXPECT_NE(dashed.Text().find("psDashDot"), std::string::npos);
+}
+
+// ---- The setup dialog as a user meets it on the graph page -----------------------------------
+
+namespace {
+
+struct GraphSetupUser : UserWindow {
+    GraphSetupUser() { ClickPage(1); }
+    TframeGraph& Graphs() { return *window.GraphFrame; }
+    TformSetupGraph& SetupDialog() { return *window.GraphFrame->formSetupGraph; }
+};
+
+}
+
+TEST_F(GraphSetupUser, EnterInTheGraphSettingsClosesNothingAndEachShowingStartsInTheTitle)
+{
+    TzorGraph* graph = Graphs().CurrentGraph();
+    ASSERT_NE(graph, nullptr);
+    for (const char* title : {"Teploty", "Tlaky"}) {
+        SCOPED_TRACE(title);
+        bool acted = false;
+        WhenModalShows([&](QWidget& modal) {
+            ASSERT_EQ(&modal, &SetupDialog());
+            EXPECT_EQ(Focus(), SetupDialog().nadpisGraf);
+            Click(SetupDialog().nadpisGraf);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(title);
+            Press(Qt::Key_Return);
+            EXPECT_TRUE(SetupDialog().isVisible()) << "Enter closed the settings and dropped the title";
+            Click(SetupDialog().findChild<QPushButton*>("btnGeneral"));
+            acted = true;
+        });
+        ClickToolButtonOf(Graphs().aSetupGraph);
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(graph->nazevGrafu(), title);
+    }
+}
+
+TEST_F(GraphSetupUser, TheChosenSeriesStaysReadableInTheSeriesList)
+{
+    // A series may be drawn in the very colour that marks the chosen item.
+    const qv::TColor colour = qv::ColorToRGB(qv::clHighlight);
+    TSerie& serie = Graphs().CurrentGraph()->AddSerie("Teplota");
+    serie.SerieColor = colour;
+    bool looked = false;
+    WhenModalShows([&](QWidget&) {
+        Click(SetupDialog().cbSeriesEdit);
+        QAbstractItemView* list = SetupDialog().cbSeriesEdit->view();
+        ASSERT_TRUE(list->isVisible()) << "the series list did not open";
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        const QImage shown = list->viewport()->grab(row).toImage();
+        // Within the item, away from its edges: the name's pixels stand out from the ground.
+        int ground = 0, name = 0;
+        for (int y = 3; y < shown.height() - 3; ++y)
+            for (int x = 50; x < shown.width() - 3; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                if (qv::FromQRgb(pixel.rgb()) == colour)
+                    ++name;
+                else if (pixel.lightness() > 200)
+                    ++ground;
+            }
+        EXPECT_GT(name, 5) << "the name is not drawn in its colour";
+        EXPECT_GT(ground, name) << "the name stands on its own colour";
+        Press(Qt::Key_Escape);
+        looked = true;
+    });
+    ClickToolButtonOf(Graphs().aEditLine);
+    EXPECT_TRUE(looked);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "platform/QtCanvas.h"
+#include "platform/Exception.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Rtl.h"
 
@@ -541,6 +542,28 @@ TEST(ZorGraph, TheWidgetShowsItsImageAndFollowsTheMouse)
     QApplication::sendEvent(&graph, &move);
     EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 120}}));
     EXPECT_EQ(Pixel(graph.BackingImage(), 300, 120), 0x008000u);
+}
+
+// A picture that fails part-way (here its canvas refuses lines) leaves the graph drawing on its
+// own image, not on the canvas that goes with the failed picture.
+TEST(ZorGraph, APictureThatFailsPartWayLeavesTheGraphOnItsOwnImage)
+{
+    struct FailingCanvas : qv::RecordingCanvas {
+        using RecordingCanvas::RecordingCanvas;
+        void LineTo(int, int) override { throw qv::Exception("the picture cannot be drawn"); }
+    };
+    TzorGraph graph;
+    graph.resize(400, 300);
+    graph.AddSerie("s");
+    {
+        FailingCanvas picture(200, 100);
+        EXPECT_THROW(graph.PaintPicture(picture, 200, 100), qv::Exception);
+        EXPECT_NE(graph.PaintCanvas(), &picture);
+    }
+    graph.AddPoint(0, 10, 10);
+    graph.AddPoint(0, 20, 30);
+    EXPECT_EQ(graph.PaintWidth(), 400);
+    EXPECT_EQ(graph.Serie(0).Points.size(), 2u);
 }
 
 // A shown graph asks to show each new piece: the pieces added between two paints are all

@@ -772,6 +772,28 @@ TEST(RecordingCanvas, TextAlignmentWithTheCurrentPosition)
     EXPECT_NE(canvas.Text().find("TextOut 10,20"), std::string::npos);
 }
 
+TEST(RecordingCanvas, AFontOfAnotherResolutionKeepsItsSizeInPoints)
+{
+    FixedFontMetrics metrics;
+    RecordingCanvas printer(metrics, 4961, 7016, 600);
+    TFont screen;
+    screen.Name = "Arial";
+    screen.SetSize(12);
+    ASSERT_EQ(screen.Height, -16);
+    printer.SetFont(screen);
+    EXPECT_EQ(printer.Font().PixelsPerInch, 600);
+    EXPECT_EQ(printer.Font().Height, -100);
+    EXPECT_EQ(printer.Font().Name, "Arial");
+    // A font of the canvas's own resolution keeps its height, a cell height included.
+    TFont cell = printer.Font();
+    cell.Height = 37;
+    printer.SetFont(cell);
+    EXPECT_EQ(printer.Font().Height, 37);
+    // The height as it is, when that is wanted.
+    printer.Font() = screen;
+    EXPECT_EQ(printer.Font().Height, -16);
+}
+
 TEST(RecordingCanvas, CompatibleCanvasMeasuresLikeItsModel)
 {
     QImage image(300, 200, QImage::Format_RGB32);

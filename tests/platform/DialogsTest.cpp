@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -21,12 +23,29 @@ TEST(DialogsTest, FilterTextBecomesQtNameFilters)
         {"Model|*.qvm|Model (mxml)|*.mxml", "Model (*.qvm);;Model (mxml) (*.mxml)"},
         {"Obrázky|*.bmp;*.jpg", "Obrázky (*.bmp *.jpg)"},
         {"Model|*.qvm|Dangling", "Model (*.qvm)"},
+        // A description that names its patterns shows them once, as Qt splits them.
+        {"ZozaRiza soubory (*.rvf)|*.rvf", "ZozaRiza soubory (*.rvf)"},
+        {"Obrázky (*.bmp;*.jpg)|*.bmp;*.jpg|Text (ANSI)|*.txt", "Obrázky (*.bmp *.jpg);;Text (ANSI) (*.txt)"},
+        {"Jiné (*.rtf)|*.doc", "Jiné (*.rtf) (*.doc)"},
         {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(qv::QtNameFilters(c.filter), c.expected);
     }
+}
+
+TEST(DialogsTest, ToolkitButtonsSpeakCzechOnceItsTranslationIsInstalled)
+{
+    QTranslator* czech = qv::InstallToolkitTranslation("cs");
+    ASSERT_NE(czech, nullptr) << "qtbase_cs is missing (scripts/setup.sh installs qt6-translations-l10n)";
+    QMessageBox box;
+    EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), "&Ano");
+    EXPECT_EQ(box.addButton(QMessageBox::No)->text(), "&Ne");
+    EXPECT_EQ(box.addButton(QMessageBox::Cancel)->text(), QString::fromUtf8("Zrušit"));
+    QCoreApplication::removeTranslator(czech);
+    delete czech;
+    EXPECT_EQ(qv::InstallToolkitTranslation("xx"), nullptr) << "a language the system lacks";
 }
 
 TEST(DialogsTest, ScriptedAnswersComeInOrderAndEveryBoxIsRecorded)

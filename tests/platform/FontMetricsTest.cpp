@@ -3,6 +3,8 @@
 #include "platform/RecordingCanvas.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,82 @@ TEST_F(RealFontCanvas, TextMetricsOfArial)
     canvas.Font().Style = fsBold;
     EXPECT_GT(canvas.TextWidth("Hello"), regular);
     EXPECT_EQ(canvas.GetTextMetrics().tmWeight, 700);
+}
+
+TEST_F(RealFontCanvas, FacesWithoutMetricTablesTakeTheirHeightFromTheFontFile)
+{
+    // On Debian these are the URW Type 1 faces, which have no OS/2, hhea or head table.
+    for (const char* face : {"Helvetica", "Courier", "Times"}) {
+        SCOPED_TRACE(face);
+        canvas.Font().Name = face;
+        canvas.Font().Height = -100;
+        const TTextMetric tm = canvas.GetTextMetrics();
+        EXPECT_GE(tm.tmAscent, 70);
+        EXPECT_LE(tm.tmAscent, 120);
+        EXPECT_GE(tm.tmDescent, 15);
+        EXPECT_LE(tm.tmDescent, 40);
+        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        EXPECT_GT(tm.tmAveCharWidth, 20);
+        EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        // A positive height is the cell height there too.
+        canvas.Font().Height = tm.tmHeight;
+        EXPECT_EQ(canvas.GetTextMetrics().tmHeight, tm.tmHeight);
+    }
+}
+
+TEST_F(RealFontCanvas, CharactersTheFaceLacksComeFromAFaceThatHasThem)
+{
+    // Liberation Sans has no Chinese, Japanese or Korean characters; the system's fallback does.
+    canvas.Font() = Arial(-32);
+    const std::u16string ideographs = u"\u4F60\u597D\u3053\uC548";
+    // Full-width characters are about an em wide (Hangul a little narrower in some faces);
+    // Liberation Sans's missing-glyph box is three quarters of one.
+    for (char16_t c : ideographs) {
+        EXPECT_GE(canvas.TextWidthW(std::u16string(1, c)), 28) << int(c);
+        EXPECT_LE(canvas.TextWidthW(std::u16string(1, c)), 32) << int(c);
+    }
+    // Extents stay the sums of the advances across the faces.
+    const std::u16string mixed = u"ab\u4F60c\uC548d";
+    int sum = 0;
+    for (char16_t c : mixed)
+        sum += canvas.TextWidthW(std::u16string(1, c));
+    EXPECT_EQ(canvas.TextWidthW(mixed), sum);
+
+    // Drawn on an image and into a picture, each character shows its own glyph rather than the
+    // face's missing-glyph box, which would look the same for all of them.
+    auto drawn = [](char16_t c, bool picture) {
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        auto draw = [c](Canvas& target) {
+            target.Font() = Arial(-32);
+            target.Brush().Style = bsClear;
+            target.TextOutW(4, 4, std::u16string(1, c));
+        };
+        if (picture) {
+            QPicture recorded;
+            {
+                QtCanvas target(static_cast<QPaintDevice&>(recorded));
+                draw(target);
+            }
+            QPainter painter(&image);
+            painter.drawPicture(0, 0, recorded);
+        } else {
+            QtCanvas target(image);
+            draw(target);
+        }
+        return image;
+    };
+    for (bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "picture" : "image");
+        std::vector<QImage> images;
+        for (char16_t c : ideographs) {
+            images.push_back(drawn(c, picture));
+            EXPECT_NE(images.back(), drawn(u' ', picture)) << int(c);
+        }
+        for (size_t i = 0; i < images.size(); ++i)
+            for (size_t j = i + 1; j < images.size(); ++j)
+                EXPECT_NE(images[i], images[j]) << i << " " << j;
+    }
 }
 
 TEST_F(RealFontCanvas, OutlineMetricsOfLiberationSans)

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,51 @@ TEST(QtPrinterTest, PdfFileAppearsOnlyWhenTheJobEndsWell)
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_THROW(printer->NewPage(), Exception);
+}
+
+TEST(QtPrinterTest, LinesReachAPdfFileAsLinesNotAsPixels)
+{
+    // A table's rules across an A4 page at 600 pixels per inch: a mark for every device pixel
+    // would make megabytes of them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rules.pdf");
+    auto printer = QtPrinter::ForPdfFile(path.toStdString(), 600);
+    printer->BeginDoc();
+    Canvas& canvas = printer->GetCanvas();
+    for (int i = 0; i < 50; ++i) {
+        canvas.Pen().Style = i % 10 == 9 ? psDot : psSolid;
+        canvas.MoveTo(100, 100 + 100 * i);
+        canvas.LineTo(4800, 100 + 100 * i);
+        canvas.MoveTo(100 + 90 * i, 100);
+        canvas.LineTo(100 + 90 * i, 5100);
+    }
+    printer->EndDoc();
+    EXPECT_LT(QFileInfo(path).size(), 60000);
+}
+
+TEST(SystemPrinters, AlwaysOfferThePdfFilePrinter)
+{
+    // Whatever the machine has installed, a PDF file can be printed.
+    PrinterSystem& system = Printers();
+    ASSERT_NE(system.CurrentPrinter(), nullptr);
+    const std::string previous = system.CurrentPrinter()->Name();
+    const std::vector<std::string> names = system.PrinterNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), PdfFilePrinterName);
+    ASSERT_TRUE(system.SelectPrinter(PdfFilePrinterName));
+    auto* printer = dynamic_cast<QtPrinter*>(system.CurrentPrinter());
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->Name(), PdfFilePrinterName);
+    EXPECT_EQ(printer->Device().outputFileName(), QDir::home().filePath("print.pdf"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chosen.pdf");
+    // The file the user names in the print dialog.
+    printer->Device().setOutputFileName(path);
+    printer->BeginDoc();
+    printer->GetCanvas().Rectangle(10, 10, 100, 100);
+    printer->EndDoc();
+    EXPECT_EQ(ReadFile(path).rfind("%PDF", 0), 0u);
+    system.SelectPrinter(previous);
 }
 
 TEST(PrintDialog, ScriptedChoicesAndCancel)

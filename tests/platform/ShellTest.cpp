@@ -37,7 +37,7 @@ TEST(ShellTest, OpenHandsAddressesAndPathsToTheHandler)
     EXPECT_EQ(catcher.urls[1], QUrl::fromLocalFile("/tmp/model.qvm"));
 }
 
-TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
+TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebFileServerAndMailInAnyCase)
 {
     struct Case {
         const char* target;
@@ -48,7 +48,11 @@ TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
         {"WWW.Example.org", true, "http://WWW.Example.org"},
         {"www.", false},
         {"wwwx.example.org", false},
-        {"www.example.org:8080", false},
+        {"www.example.org:8080", true, "http://www.example.org:8080"},
+        {"ftp.example.cz/pub", true, "ftp://ftp.example.cz/pub"},
+        {"FTP.Example.cz", true, "ftp://FTP.Example.cz"},
+        {"ftp.", false},
+        {"ftpx.example.cz", false},
         {"http://example.org/", true},
         {"HTTPS://example.org/a?b=c", true},
         {"MailTo:someone@example.org", true},
@@ -59,7 +63,8 @@ TEST(ShellTest, LinkTargetsReachTheShellOnlyForWebAndMailInAnyCase)
         {"C:\\Windows\\system32\\calc.exe", false},
         {"model.qvm", false},
         {"javascript:alert(1)", false},
-        {"ftp://example.org/", false},
+        {"ftp://example.org/", true},
+        {"ftp:relative", false},
         {"smb://server/share", false},
         {"http:relative", false},
         {"http://", false},

@@ -110,11 +110,12 @@ TEST_F(ClassesRtti, StreamsInTemporaryFolder)
                  " S := TStringList.Create; S.LoadFromFile('"
         + file + "'); Print(S.Text);\n"
                  " F := TFileStream.Create('"
-        + file + "', fmOpenRead); Print(F.Seek(-2, soFromEnd)); n := F.Read(B, 2); Print(B); F.Free;\n"
+        + file + "', fmOpenRead); Print(F.Seek(-2, soFromEnd)); n := F.Read(B, 2); Print(B);\n"
+                 " Print(F.Seek(StrToInt64('5000000000'), soFromBeginning)); Print(F.Position); F.Free;\n"
                  " F := TFileStream.Create('"
         + file + "/missing', fmOpenRead) end.";
     std::string out = Run(program);
-    std::string expected = "5\n5\n5\n5\nhello\n2\n7\n7\nhelloab\r\n\n5\nab\nerror: Cannot open file \"" + file + "/missing\". Not a directory";
+    std::string expected = "5\n5\n5\n5\nhello\n2\n7\n7\nhelloab\r\n\n5\nab\n5000000000\n5000000000\nerror: Cannot open file \"" + file + "/missing\". Not a directory";
     EXPECT_EQ(out, expected);
 }
 

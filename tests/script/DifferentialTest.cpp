@@ -701,6 +701,92 @@ for i = 1 to 3 step 0
 next
 Show(n))", StepLimit, "n"},
 
+    // ---- Members of a Variant that holds nothing: each use raises and leaves the Variant
+    // alone, until it holds an object; the second run starts with the object ----
+    {"members of a Variant that holds nothing", "PascalScript", R"(var v, w, u: Variant; i: Integer;
+function E: Variant; begin end;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+procedure Touch(p: Variant); begin try p.Add('p'); Show(p.Count) except Err end end;
+begin
+  for i := 1 to 3 do begin
+    if i = 3 then v := TStringList.Create;
+    try v.Text := 'a'; Show('set') except Err end;
+    try Show(v.Count) except Err end;
+    try Show(v[0]) except Err end;
+    try with w do Add('x') except Err end;
+    Touch(v);
+    Show(VarType(v))
+  end;
+  u := E; try u.Text := 'e' except Err end; Show(VarType(u))
+end.)", RunTwice, "v.Count"},
+    {"members of a Variant that holds nothing", "C++Script", R"(Variant v, u; int i;
+Variant E() { }
+void Err() { Show(ExceptionClassName + ": " + ExceptionMessage); }
+void Touch(Variant p) { try { p.Add("p"); Show(p.Count); } except { Err(); } }
+{
+  for (i = 1; i <= 3; i++) {
+    if (i == 3) v = new TStringList;
+    try { v.Text = "a"; Show("set"); } except { Err(); }
+    try { Show(v.Count); } except { Err(); }
+    try { Show(v[0]); } except { Err(); }
+    Touch(v);
+    Show(VarType(v));
+  }
+  u = E(); try { u.Text = "e"; } except { Err(); } Show(VarType(u));
+})", RunTwice, "v.Count"},
+    {"members of a Variant that holds nothing", "JScript", R"(var v, w, i;
+function Err() { Show(ExceptionClassName + ": " + ExceptionMessage); }
+function Touch(p) { try { p.Add("p"); Show(p.Count); } except { Err(); } }
+for (i = 1; i <= 3; i++) {
+  if (i == 3) v = new TStringList;
+  try { v.Text = "a"; Show("set"); } except { Err(); }
+  try { Show(v.Count); } except { Err(); }
+  try { Show(v[0]); } except { Err(); }
+  try { with (w) Add("x"); } except { Err(); }
+  Touch(v);
+  Show(VarType(v));
+})", RunTwice, "v.Count"},
+    {"members of a Variant that holds nothing", "BasicScript", R"(dim v, w, i
+sub Err
+  Show(ExceptionClassName & ": " & ExceptionMessage)
+end sub
+sub Touch(p)
+  try
+    p.Add("p")
+    Show(p.Count)
+  catch
+    Err
+  end try
+end sub
+for i = 1 to 3
+  if i = 3 then v = new TStringList
+  try
+    v.Text = "a"
+    Show("set")
+  catch
+    Err
+  end try
+  try
+    Show(v.Count)
+  catch
+    Err
+  end try
+  try
+    Show(v[0])
+  catch
+    Err
+  end try
+  try
+    with w
+      Add("x")
+    end with
+  catch
+    Err
+  end try
+  Touch(v)
+  Show(VarType(v))
+next)", RunTwice, "v.Count"},
+
     // ---- The benchmark's predator-prey loop, short, in each language ----
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;

@@ -233,6 +233,32 @@ end.)");
     EXPECT_TRUE(button->font().bold());
 }
 
+// A member that the object's class lacks names a component the object owns: found on the value
+// a Variant holds at the path's first use, and at compile time on objects that exist then.
+TEST_F(FormsRtti, OwnedComponentsAreReachedByName)
+{
+    EXPECT_EQ(Run(R"(var F: TForm; B: TButton; v: Variant;
+begin
+  F := TForm.Create(Application); F.Name := 'MyForm';
+  B := TButton.Create(F); B.Name := 'Button1';
+  v := F;
+  v.Button1.Caption := 'Go';
+  Print(B.Caption);
+  Print(v.Button1 = B);
+end.)"),
+        "Go\nTrue\n");
+    // The form made by the first program is owned by the application and outlives the program.
+    EXPECT_EQ(Run(R"(begin
+  Print(Application.MyForm.Button1.Caption);
+  Application.MyForm.Button1.Caption := 'Again';
+  Print(Application.MyForm.Button1.Caption);
+  Application.MyForm.Free;
+end.)"),
+        "Go\nAgain\n");
+    EXPECT_EQ(host->Compile("PascalScript", "begin Print(Application.MyForm.Button1.Caption) end."),
+        "Undeclared identifier: 'MyForm' at 1:31");
+}
+
 TEST_F(FormsRtti, FailuresNilObjectsAndWrongHandles)
 {
     struct Case {

@@ -86,6 +86,8 @@ const RunCase kStatements[] = {
     // Compound assignment, ++ and strings joined with &.
     {"C++Script", "int x = 5; { x++; x++; x--; x *= 3; Print(x); }", "18\n"},
     {"BasicScript", "dim s\ns = \"n\"\ns = s & 1\nPrint(s)", "n1\n"},
+    // String literals keep what looks like character references.
+    {"JScript", "Print(\"&#65; &quot; &amp;\");", "&#65; &quot; &amp;\n"},
 };
 
 TEST(ScriptRun, StatementsInFourLanguages)
@@ -99,6 +101,10 @@ const RunCase kCompileMessages[] = {
     {"C++Script", "{ x = 1; }", "Undeclared identifier: 'x' at 1:4"},
     {"JScript", "function f() { y = 2; } f(); Print(y);", "2\n"}, // undeclared names become global Variants
     {"BasicScript", "sub S\n  y = 3\nend sub\nS\nPrint(y)", "3\n"},
+    // ... but a name only ever looked into, never given a value, can hold nothing to look into.
+    {"JScript", "var x = 0.5, y;\ny = Math.sin(x);\nPrint(y);", "Undeclared identifier: 'Math' at 2:9"},
+    {"BasicScript", "dim y\nsub S\n  y = Math.sin(0.5)\nend sub\nS", "Undeclared identifier: 'Math' at 3:11"},
+    {"JScript", "function f() { g.Add(\"a\"); Print(g.Count); }\ng = new TStringList;\nf();", "1\n"},
     {"PascalScript", "var a: Integer; a: String; begin end.", "Identifier redeclared: 'a' at 1:18"},
     {"PascalScript", "procedure P; var a, a: Integer; begin end; begin end.", "Identifier redeclared: 'a' at 1:22"},
     {"PascalScript", "var a: Integer; procedure P; var a: String; begin a := 'x' end; begin P end.", ""},

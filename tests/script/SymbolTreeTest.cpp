@@ -139,7 +139,8 @@ TEST_F(SymbolTreePanel, ScriptSymbolsOptionsAndRemoval)
     TfsTree tree;
     tree.ShowTypes = false;
     tree.ShowClasses = false;
-    TfsScript script;
+    auto owned = std::make_unique<TfsScript>();
+    TfsScript& script = *owned;
     script.DeclareVariable("Counter", "Integer", qv::Variant(0));
     tree.SetScript(&script);
     QTreeWidget& view = *tree.TreeView();
@@ -156,8 +157,8 @@ TEST_F(SymbolTreePanel, ScriptSymbolsOptionsAndRemoval)
     ASSERT_NE(bellNode, nullptr);
     EXPECT_EQ(Children(bellNode), std::vector<std::string>{"event OnRing"});
 
-    // Removing the script clears the property; the nodes stay until the next rebuild.
-    tree.RemoveNotice(&script);
+    // Destroying the script clears the property; the nodes stay until the next rebuild.
+    owned.reset();
     EXPECT_EQ(tree.Script(), nullptr);
     EXPECT_NE(ChildNamed(Section(view, "Variables"), "Counter: Integer"), nullptr);
     tree.UpdateItems();

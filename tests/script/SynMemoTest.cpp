@@ -443,7 +443,7 @@ TEST_F(SynMemoTest, MouseSelectsCellsWordsAndTakesDrops)
 
 // ---- Search ----------------------------------------------------------------------------------
 
-TEST_F(SynMemoTest, FindNextSearchesTheLinesAfterTheCaretAndAOneLineText)
+TEST_F(SynMemoTest, FindNextSearchesTheLinesAfterTheCaretOnly)
 {
     struct Case {
         std::string text;
@@ -453,8 +453,8 @@ TEST_F(SynMemoTest, FindNextSearchesTheLinesAfterTheCaretAndAOneLineText)
         TMemoPos caret;
     };
     const Case cases[] = {
-        {"hello world", {1, 1}, "WORLD", true, {7, 1}},        // a one-line text is searched
-        {"Hello", {3, 1}, "hello", true, {1, 1}},
+        {"hello world", {1, 1}, "WORLD", false, {1, 1}},       // a one-line text is not searched
+        {"Hello", {3, 1}, "hello", false, {3, 1}},
         {"find me\nx\nFind me", {1, 1}, "FIND", true, {1, 3}}, // the caret's own line is not
         {"a\nbb\nab", {2, 1}, "b", true, {1, 2}},
         {"a\nb\nneedle", {1, 3}, "needle", false, {1, 3}},    // from the last line: nothing
@@ -496,7 +496,7 @@ TEST_F(SynMemoTest, CtrlFAsksForTheTextRemembersItAndF3FindsItAgain)
     editor.SetText("one");
     Run({K('F', ssCtrl)});
     EXPECT_EQ(editor.Caret(), (TMemoPos{1, 1}));
-    EXPECT_EQ(editor.Message(), "");
+    EXPECT_EQ(editor.Message(), "Text \"ONE\" not found.");
 }
 
 // ---- Lines -----------------------------------------------------------------------------------
@@ -541,7 +541,7 @@ void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
     QApplication::sendEvent(&widget, &event);
 }
 
-TEST(SynMemoWidgetTest, TheControlForwardsKeysAndSearchesAOneLineText)
+TEST(SynMemoWidgetTest, TheControlForwardsKeysToItsEditor)
 {
     QWidget parent;
     auto* memo = new TfsSyntaxMemo(&parent);
@@ -563,7 +563,8 @@ TEST(SynMemoWidgetTest, TheControlForwardsKeysAndSearchesAOneLineText)
 
     memo->AskSearchText = [] { return TfsSyntaxMemoEditor::SearchAnswer{"E", true}; };
     SendKey(*memo, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(memo->Editor().Caret(), (TMemoPos{2, 1}));
+    EXPECT_EQ(memo->Editor().SearchText(), "E");
+    EXPECT_EQ(memo->Editor().Message(), "Text \"E\" not found."); // one line: not searched
 
     SendKey(*memo, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, "#");
     SendKey(*memo, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);

@@ -14,21 +14,28 @@ TEST(fs_xml, EscapeAndUnescapeAttributeValues)
     struct Case {
         const char* value;
         const char* escaped;
+        const char* kept; // with KeepReferences::Yes
+        const char* readBack;
     } cases[] = {
-        {"plain", "plain"},
-        {"a\"b", "a&#34;b"},
-        {"<x>", "&#60;x&#62;"},
-        {"line\r\nnext", "line&#13;&#10;next"},
-        {"a & b", "a & b"},             // a lone ampersand stays as it is
-        {"&quot;", "&#38;quot;"},       // would read back as a quote
-        {"'&#65;'", "'&#38;#65;'"},     // would read back as 'A'
-        {"&", "&"},
-        {"&#", "&#38;#"},
+        {"plain", "plain", "plain", "plain"},
+        {"a\"b", "a&#34;b", "a&#34;b", "a\"b"},
+        {"<x>", "&#60;x&#62;", "&#60;x&#62;", "<x>"},
+        {"line\r\nnext", "line&#13;&#10;next", "line&#13;&#10;next", "line\r\nnext"},
+        {"a & b", "a & b", "a & b", "a & b"}, // a lone ampersand stays as it is
+        {"&", "&", "&", "&"},
+        // A reference in the value is written as it stands and reads back as its character,
+        // unless it is kept.
+        {"&quot;", "&#34;", "&#38;quot;", "\""},
+        {"x&quot;quot;", "x&#34;quot;", "x&#38;quot;quot;", "x\"quot;"},
+        {"'&#65;'", "'&#65;'", "'&#38;#65;'", "'A'"},
+        {"&#", "&#", "&#38;#", "&#"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(EscapeAttribute(c.value), c.escaped);
-        EXPECT_EQ(UnescapeAttribute(EscapeAttribute(c.value)), c.value);
+        EXPECT_EQ(UnescapeAttribute(EscapeAttribute(c.value)), c.readBack);
+        EXPECT_EQ(EscapeAttribute(c.value, KeepReferences::Yes), c.kept);
+        EXPECT_EQ(UnescapeAttribute(EscapeAttribute(c.value, KeepReferences::Yes)), c.value);
     }
     EXPECT_EQ(UnescapeAttribute("&#60;&#62;&quot;&amp;"), "<>\"&amp;");
     EXPECT_EQ(UnescapeAttribute("&#321;"), "A"); // low 8 bits of the code
@@ -176,7 +183,7 @@ TEST(fs_xml, SaveAndLoadRoundTrip)
     doc.Root()->Name = "program";
     TfsXMLItem* item = doc.Root()->Add();
     item->Name = "string";
-    item->SetProp("text", "'&#65; \"q\" <tag> &quot;'");
+    item->SetProp("text", "'&#65; \"q\" <tag> &quot; &#38;'");
     TfsXMLItem* nested = doc.Root()->Add();
     nested->Name = "expr";
     nested->Add()->Name = "op";
@@ -186,5 +193,6 @@ TEST(fs_xml, SaveAndLoadRoundTrip)
     TfsXMLDocument again;
     again.LoadFromString(saved);
     EXPECT_EQ(again.SaveToString(), saved);
-    EXPECT_EQ(again.Root()->Items(0)->Prop("text"), "'&#65; \"q\" <tag> &quot;'");
+    EXPECT_EQ(saved.substr(saved.find("<string")), "<string text=\"'&#65; &#34;q&#34; &#60;tag&#62; &#34; &#38;'\"/><expr><op/></expr></program>");
+    EXPECT_EQ(again.Root()->Items(0)->Prop("text"), "'A \"q\" <tag> \" &'");
 }

@@ -196,6 +196,13 @@ TEST(XmlParser, InternalDocumentTypeSubsetIsSkipped)
     EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
 }
 
+TEST(XmlParser, InternalSubsetProcessingInstructionsMayHoldQuotesAndGreaterThan)
+{
+    auto document = FreshDocument();
+    document->LoadFromFile(DataPath("doctype-pi.xml"));
+    EXPECT_EQ(CanonicalDocument(document), ReadFile(DataPath("doctype-pi.c14n")));
+}
+
 TEST(XmlParser, ReferencesAboveByteRangeFollowTheEncoding)
 {
     // U+041F: no such letter in the ANSI page (Windows-1250); 0xCF in Windows-1251; two bytes

@@ -90,3 +90,22 @@ TEST(RVERVDataCustomCaret, NotDrawnWhileAPictureCanBeResized)
     f.editor.Timers().Fire(RVCustomCaretTimer);
     EXPECT_EQ(drawn, 1);
 }
+
+TEST(RVERVDataCustomCaret, ClearingTheDocumentEndsItSoThatAZeroIntervalSwitchesItOff)
+{
+    EditorFixture f;
+    edit_input::Focus(f);
+    int drawn = 0;
+    f.editor.OnDrawCustomCaret = [&](TCustomZozaRizaEdit&, qv::Canvas&, const qv::TRect&) { ++drawn; };
+    f.editor.CustomCaretInterval = 200;
+    f.Load("abc");
+    f.SetCaret(0, 2);
+    ASSERT_TRUE(f.editor.Timers().IsActive(RVCustomCaretTimer));
+    // Clearing drops the formatting and with it the custom caret and its timer; formatted again
+    // with the interval at 0, the editor has the platform caret alone.
+    f.editor.CustomCaretInterval = 0;
+    f.Load("abc");
+    f.SetCaret(0, 2);
+    EXPECT_FALSE(f.editor.Timers().IsActive(RVCustomCaretTimer));
+    EXPECT_EQ(qv::Caret::Current().Owner, &f.editor);
+}

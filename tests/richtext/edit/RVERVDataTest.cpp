@@ -480,6 +480,24 @@ TEST(RVERVDataUtil, PageBreaksSplitAndGoOnMarkers)
     EXPECT_FALSE(f.Data().GetItem(1)->GetPageBreakBefore());
 }
 
+TEST(RVERVDataUtil, APageBreakOnALineOfAListItemNarrowsTheDocumentItWidened)
+{
+    // The list's indent widens the document for the picture on the second line of the item; as a
+    // paragraph of its own, that line no longer needs the width.
+    EditorFixture f;
+    f.style->ListStyles()[lsNumbered].Levels[0].LeftIndent = 400;
+    f.Load("{list 0}|a|^{pic 600x20}");
+    const int wide = f.Data().DocumentWidth;
+    ASSERT_GE(wide, 1000);
+    f.SetCaret(2, 0);
+    f.editor.InsertPageBreak();
+    EXPECT_EQ(f.Dump(), "{list 0}|a\n={pic 600x20}");
+    const int width = f.Data().DocumentWidth;
+    EXPECT_LT(width, wide);
+    f.editor.Format();
+    EXPECT_EQ(f.Data().DocumentWidth, width);
+}
+
 TEST(RVERVDataUtil, CaretPositionTestsAndPersistentCheckpoints)
 {
     EditorFixture f;

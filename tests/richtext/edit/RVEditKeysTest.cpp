@@ -13,6 +13,8 @@
 #include <QFontInfo>
 #include <QImage>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace edit_input;
@@ -274,6 +276,44 @@ TEST(RVEditKeys, RefusedChangesLeaveTheDocumentUnmodified)
     EXPECT_EQ(f.Dump(), "abc\ndef");
     EXPECT_FALSE(f.editor.Modified);
     EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+}
+
+TEST(RVEditKeys, AnEnterThatCannotEndAListLeavesNoUndoStep)
+{
+    // Enter in an empty list item removes its marker; here the marker may not go.
+    const struct {
+        const char* name;
+        const char* document;
+        std::function<void(TRVEditRVData&)> prepare;
+    } cases[] = {
+        {"read-only paragraph", "a\n#3>{list 0}|", nullptr},
+        {"protected marker", "a\n{list 0}|",
+            [](TRVEditRVData& d) { d.GetItem(1)->SetExtraIntProperty(rvepDeleteProtect, 1); }},
+        {"persistent checkpoints", "a\n{list 0}|",
+            [](TRVEditRVData& d) {
+                // The marker's checkpoint has no neighbour to move to.
+                d.BeginUndoAction(rvukModifyItem, false);
+                for (int itemNo : {1, 2}) {
+                    auto checkpoint = std::make_unique<TRVCPInfo>();
+                    checkpoint->IsPersistent = true;
+                    d.UndoableAddCheckpoint(itemNo, std::move(checkpoint));
+                }
+                d.FUndoList->Clear();
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        f.Load(c.document);
+        if (c.prepare)
+            c.prepare(f.Data());
+        f.SetCaret(2, 1);
+        const std::string before = f.RVF();
+        Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_FALSE(f.editor.Modified);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    }
 }
 
 TEST(RVEditKeys, BackspaceAndDeleteThatRemoveNothingKeepModifiedAndRedo)

@@ -212,13 +212,15 @@ TEST(RVEditOps, RefusedInsertionsAnswerAsTheySay)
     QTemporaryDir dir;
     const std::string file = QDir(dir.path()).filePath("text.txt").toStdString();
     std::ofstream(file, std::ios::binary) << "from a file";
+    const std::string wide = QDir(dir.path()).filePath("wide.txt").toStdString();
+    std::ofstream(wide, std::ios::binary) << std::string("w\0i\0d\0e\0", 8);
     EditorFixture f;
     f.Load("ab");
     f.editor.OnChanging = [](TCustomZozaRizaEdit&, bool& canEdit) { canEdit = false; };
     EXPECT_FALSE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
     EXPECT_FALSE(f.editor.InsertTab());
     EXPECT_TRUE(f.editor.InsertTextFromFile(file));
-    EXPECT_TRUE(f.editor.InsertTextFromFileW(file));
+    EXPECT_TRUE(f.editor.InsertTextFromFileW(wide));
     EXPECT_EQ(f.Dump(), "ab");
     EXPECT_FALSE(f.editor.Modified);
     f.editor.OnChanging = nullptr;
@@ -233,6 +235,40 @@ TEST(RVEditOps, RefusedInsertionsAnswerAsTheySay)
     f.SetCaret(0, 1);
     EXPECT_TRUE(f.editor.InsertTextFromFile(file));
     EXPECT_EQ(f.Dump(), "from a fileab");
+}
+
+TEST(RVEditOps, ATextFileThatCannotBeInsertedLeavesTheSelectionAndTheUndoList)
+{
+    QTemporaryDir dir;
+    const std::string odd = QDir(dir.path()).filePath("odd.txt").toStdString();
+    std::ofstream(odd, std::ios::binary) << std::string("a\0b\0c", 5);
+    const std::string even = QDir(dir.path()).filePath("even.txt").toStdString();
+    std::ofstream(even, std::ios::binary) << std::string("x\0y\0", 4);
+    const std::string missing = even + ".missing";
+    EditorFixture f;
+    // Through the editor, over a selection: an odd UTF-16 file and an unreadable one change
+    // nothing at all.
+    for (const std::string& file : {odd, missing}) {
+        SCOPED_TRACE(file);
+        f.Load("one two");
+        f.Select(0, 2, 0, 5);
+        EXPECT_FALSE(f.editor.InsertTextFromFileW(file));
+        EXPECT_EQ(f.Dump(), "one two");
+        EXPECT_TRUE(f.Data().SelectionExists(false, false));
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        EXPECT_FALSE(f.editor.Modified);
+    }
+    // The document's own entry points answer false for both and insert a good file.
+    f.Load("one two");
+    f.SetCaret(0, 1);
+    TRVEditRVData& d = f.Data();
+    d.BeginUndoAction(rvukInsert, false);
+    EXPECT_FALSE(d.InsertTextFromFileW(odd));
+    EXPECT_FALSE(d.InsertTextFromFile(missing));
+    EXPECT_FALSE(d.InsertTextFromFileW(missing));
+    EXPECT_EQ(f.Dump(), "one two");
+    EXPECT_TRUE(d.InsertTextFromFileW(even));
+    EXPECT_EQ(f.Dump(), "xyone two");
 }
 
 TEST(RVEditOps, ConversionsWithoutHandlersAndProtectedStyles)

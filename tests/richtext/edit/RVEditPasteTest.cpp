@@ -355,6 +355,48 @@ TEST(RVEditPaste, DropsFromOtherProgramsEndSelectedAsOneAction)
     EXPECT_FALSE(f.editor.Modified);
 }
 
+TEST(RVEditPaste, DroppedTextIsTakenAsEightBitTextUnlessTheCurrentStyleIsUnicode)
+{
+    EditorFixture f;
+    f.style->DefUnicodeStyle = tsUnicode;
+    ForeignData foreign;
+    foreign.mime.setText(QString::fromUtf8("žluť Ж"));
+    // An 8-bit style keeps its style: what its code page lacks becomes "?".
+    f.Load("ab");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "ažluť ?b");
+    f.Load("2:ab");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "2:ažluť Жb");
+}
+
+TEST(RVEditPaste, APastedMetafileKeepsTheSizeItsHeaderDeclares)
+{
+    // A placeable WMF of 1440 x 720 units that gives no units per inch: read at 1440.
+    std::string wmf = std::string("\xD7\xCD\xC6\x9A", 4) + std::string(6, '\0') + std::string("\xA0\x05\xD0\x02", 4)
+        + std::string(8, '\0');
+    wmf += std::string("\x01\x00\x09\x00\x00\x03", 6) + std::string(12, '\0');
+    {
+        qv::ClipboardGuard clipboard;
+        clipboard.Clear();
+        clipboard.Put(qv::CF_ENHMETAFILE, wmf);
+    }
+    EditorFixture f;
+    f.Load("ab");
+    f.SetCaret(0, 2);
+    f.editor.Paste();
+    ASSERT_EQ(f.Data().GetItemCount(), 3);
+    auto* picture = dynamic_cast<TRVGraphicItemInfo*>(f.Data().GetItem(1));
+    ASSERT_NE(picture, nullptr);
+    int width = 0, height = 0;
+    EXPECT_TRUE(picture->GetExtraIntProperty(rvepImageWidth, width));
+    EXPECT_TRUE(picture->GetExtraIntProperty(rvepImageHeight, height));
+    EXPECT_EQ(width, 96);
+    EXPECT_EQ(height, 48);
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "ab");
+}
+
 TEST(RVEditPaste, DraggingNearTheTopOrBottomEdgeScrollsThatWay)
 {
     EditorFixture f;

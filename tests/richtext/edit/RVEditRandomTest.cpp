@@ -3,9 +3,11 @@
 // paragraph styles, lists, page breaks, tags and extra properties, some in group mode, and the
 // same through Qt key and input-method events (caret keys with Shift and Ctrl, editing keys,
 // typed words, composition results, Ctrl+Z followed by Ctrl+Shift+Z), RVF streams, copy and
-// paste by keys, and text dropped from another program. After every step the caret
-// stands on a valid stop and the layout equals a fresh full format; undoing everything gives the
-// first document byte for byte, redoing everything the last.
+// paste by keys, text dropped from another program, text files that can and cannot be inserted,
+// Enter refused in an empty list item, and a table whose rows and columns are deleted while no
+// cell is edited. After every step the caret stands on a valid stop, the layout equals a fresh
+// full format, and an undo action the step added changes the document when undone; undoing
+// everything gives the first document byte for byte, redoing everything the last.
 //
 // QV_EDIT_SEED replays one seed; QV_EDIT_STEPS sets the number of steps of the whole run and
 // QV_EDIT_EPISODE_STEPS those of one seed (to find the step that breaks a replay); QV_EDIT_VERBOSE
@@ -17,11 +19,15 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/layout/RVDragDrop.h"
+#include "richtext/table/RVTable.h"
 
+#include <QDir>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -47,6 +53,24 @@ const char* const Documents[] = {
 
 const char* const Words[] = {"a", "bc", "def", " ", ", ", "ř", "\xF0\x9D\x84\x9E", "Žluťoučký", "x y"};
 
+// Text files to insert: 8-bit text, UTF-16 text, UTF-16 of an odd length and a missing file.
+struct TextFiles {
+    TextFiles()
+    {
+        auto write = [&](const char* name, const std::string& bytes) {
+            const std::string path = QDir(dir.path()).filePath(name).toStdString();
+            std::ofstream(path, std::ios::binary) << bytes;
+            return path;
+        };
+        Ansi = write("ansi.txt", "file\r\nlines\tx");
+        Wide = write("wide.txt", std::string("w\0\n\0z\0", 6));
+        Odd = write("odd.txt", std::string("w\0\n", 3));
+        Missing = Ansi + ".missing";
+    }
+    QTemporaryDir dir;
+    std::string Ansi, Wide, Odd, Missing;
+};
+
 class RandomEditor {
 public:
     RandomEditor(EditorFixture& f, unsigned seed)
@@ -68,6 +92,7 @@ public:
 
     void RandomSelection()
     {
+        MayReplaceByEqual = true;
         TRVEditRVData& d = m_f.Data();
         const int a = Pick(d.GetItemCount()), b = Pick(d.GetItemCount());
         auto offs = [&](int item) {
@@ -82,8 +107,11 @@ public:
         TRVEditRVData& d = m_f.Data();
         if (Pick(3) == 0)
             RandomCaret();
-        const int kind = Pick(23);
+        const int kind = Pick(26);
         Current = "kind " + std::to_string(kind) + " at " + m_f.Caret();
+        // A stream, a paste, a drop or anything over a selection may put back what it replaced, as
+        // one undoable action.
+        MayReplaceByEqual = kind == 20 || kind == 21 || kind == 22;
         switch (kind) {
         case 0:
         case 1: {
@@ -230,6 +258,100 @@ public:
             target.Drop(object, qv::MK_LBUTTON, x, y, effect);
             return "drop";
         }
+        case 23: {
+            // A text file over a random selection; one that cannot be read changes nothing.
+            if (Pick(2))
+                RandomSelection();
+            static const TextFiles files;
+            const std::string before = m_f.RVF();
+            const int actions = d.FUndoList->Count();
+            switch (Pick(4)) {
+            case 0: EXPECT_TRUE(m_f.editor.InsertTextFromFile(files.Ansi)); return "text file";
+            case 1: EXPECT_TRUE(m_f.editor.InsertTextFromFileW(files.Wide)); return "utf-16 file";
+            case 2: EXPECT_FALSE(m_f.editor.InsertTextFromFileW(files.Odd)); break;
+            default: EXPECT_FALSE(m_f.editor.InsertTextFromFile(files.Missing));
+            }
+            EXPECT_EQ(m_f.RVF(), before);
+            EXPECT_EQ(d.FUndoList->Count(), actions);
+            return "unreadable file";
+        }
+        case 24: {
+            // Enter in an empty list item whose marker may not be deleted changes nothing (one with
+            // a page break loses the page break first).
+            int marker = -1;
+            for (int i = 0; i + 1 < d.GetItemCount() && marker < 0; ++i)
+                if (d.GetItemStyle(i) == rvsListMarker && !d.GetItem(i)->GetPageBreakBefore() && d.GetItem(i + 1)->IsText()
+                    && d.GetItemTextRaw(i + 1).empty() && d.GetItem(i + 1)->GetSameAsPrev()
+                    && (i + 2 == d.GetItemCount() || !d.GetItem(i + 2)->GetSameAsPrev()))
+                    marker = i;
+            if (marker < 0) {
+                // An Enter at the end of a list item makes one.
+                for (int i = 0; i + 1 < d.GetItemCount() && marker < 0; ++i)
+                    if (d.GetItemStyle(i) == rvsListMarker)
+                        marker = i;
+                if (marker >= 0) {
+                    int last = marker + 1;
+                    while (last + 1 < d.GetItemCount() && d.GetItem(last + 1)->GetSameAsPrev())
+                        ++last;
+                    d.Deselect(nullptr, false);
+                    m_f.SetCaret(last, d.GetOffsAfterItem(last));
+                    Enter(m_f, false);
+                }
+                return "enter ending a list item";
+            }
+            d.GetItem(marker)->SetExtraIntProperty(rvepDeleteProtect, 1);
+            d.Deselect(nullptr, false);
+            m_f.SetCaret(marker + 1, d.GetOffsBeforeItem(marker + 1));
+            const std::string before = m_f.RVF();
+            const int actions = d.FUndoList->Count();
+            Enter(m_f, false);
+            EXPECT_EQ(m_f.RVF(), before);
+            EXPECT_EQ(d.FUndoList->Count(), actions);
+            d.GetItem(marker)->SetExtraIntProperty(rvepDeleteProtect, 0);
+            return "refused enter";
+        }
+        case 25: {
+            // Rows or columns of a table deleted while no cell is edited, as the table commands do.
+            TRVTableItemInfo* table = nullptr;
+            for (int i = 0; i < d.GetItemCount() && !table; ++i)
+                table = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i));
+            if (!table) {
+                auto made = TRVTableItemInfo::CreateWithSize(2 + Pick(3), 2 + Pick(3), &d);
+                for (int r = 0; r < made->RowCount(); ++r)
+                    for (int c = 0; c < made->ColCount(); ++c) {
+                        TRVTableCellData* cell = made->GetCell(r, c);
+                        cell->Clear();
+                        cell->AddTextA(std::string(1, static_cast<char>('a' + r)) + std::to_string(c), 0, 0);
+                    }
+                m_f.editor.InsertItem("", std::move(made));
+                return "insert table";
+            }
+            if (!m_f.editor.CanChange())
+                return "table refused";
+            const bool rows = Pick(2);
+            const int count = rows ? table->RowCount() : table->ColCount();
+            if (count < 2)
+                return "table too small";
+            const int first = Pick(count);
+            const int n = 1 + Pick(std::max(1, count - first - (first == 0 ? 1 : 0)));
+            const int itemNo = table->GetMyItemNo();
+            int width = 0;
+            m_f.editor.BeginItemModify(itemNo, width);
+            if (rows) {
+                table->SelectRows(first, n);
+                table->DeleteSelectedRows();
+            } else {
+                table->SelectCols(first, n);
+                table->DeleteSelectedCols();
+            }
+            m_f.editor.EndItemModify(itemNo, width);
+            m_f.editor.Change();
+            // The caret went into the table; clicked out again.
+            int row = -1, col = -1;
+            EXPECT_NE(table->GetEditedCell(row, col), nullptr);
+            table->DestroyInplaceEditor(true);
+            return rows ? "delete rows" : "delete columns";
+        }
         default: {
             // Several inserts in group mode.
             m_f.editor.SetUndoGroupMode(true);
@@ -245,11 +367,26 @@ public:
 
     // The step being made (for an exception's message).
     std::string Current;
+    bool MayReplaceByEqual = false;
 
 private:
     EditorFixture& m_f;
     std::mt19937 m_random;
 };
+
+// Undo (Redo) and the calls it posts: with a cell editor open, the editor closes first.
+void UndoNow(EditorFixture& f, bool redo = false)
+{
+    const bool deferred = f.editor.GetInplaceEditor() != nullptr;
+    if (redo)
+        f.editor.Redo();
+    else
+        f.editor.Undo();
+    for (int i = 0; i < (deferred ? 3 : 0); ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 std::string OneLine(std::string text)
 {
@@ -293,6 +430,8 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
                 std::fclose(out);
                 std::fprintf(stderr, "before the last step: caret %s\n", f.Caret().c_str());
             }
+            const std::string beforeStep = f.RVF();
+            const int actionsBefore = f.Data().FUndoList->Count();
             std::string name;
             try {
                 name = random.Step();
@@ -322,17 +461,25 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
             const std::string layout = f.Layout();
             d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
             ASSERT_EQ(f.Layout(), layout);
+            // An action the step added does something: undone, the document changes (unless the
+            // step replaced content by its equal). Redo takes the step again.
+            if (d.FUndoList->Count() > actionsBefore && !(random.MayReplaceByEqual && f.RVF() == beforeStep)) {
+                const std::string before = f.RVF();
+                UndoNow(f);
+                ASSERT_NE(f.RVF(), before) << "an undo step that changes nothing";
+                UndoNow(f, true);
+            }
             if (::testing::Test::HasFatalFailure())
                 return;
         }
         const std::string last = f.RVF();
         int guard = 0;
         while (f.editor.CanUndo() != rvukNone && ++guard < 100000)
-            f.editor.Undo();
+            UndoNow(f);
         ASSERT_EQ(f.RVF(), first);
         guard = 0;
         while (f.editor.CanRedo() != rvukNone && ++guard < 100000)
-            f.editor.Redo();
+            UndoNow(f, true);
         ASSERT_EQ(f.RVF(), last);
     }
 }

@@ -148,14 +148,25 @@ TEST_F(TextFixture, SavingTextAndSelections)
         {"8-bit", false, false, false, "1. first\r\n\xC8" "au\r\nbreak\r\npage"},
         {"UTF-16 with its mark", false, true, true, "\xFF\xFE" + Raw(u"1. first\r\n\u010Cau\r\nbreak\r\npage")},
         {"UTF-16 without mark", false, true, false, Raw(u"1. first\r\n\u010Cau\r\nbreak\r\npage")},
-        {"selection inside a list paragraph", true, false, false, "1. irs"},
     };
-    doc.Select(1, 2, 1, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRVMemoryStream stream;
         ASSERT_TRUE(doc.SaveTextToStream("", stream, 80, c.selection, false, c.unicode, c.bom));
         EXPECT_EQ(StreamText(stream), c.expected);
+    }
+    // A selection from the start of a list item's text carries the marker; one that starts
+    // inside it carries no marker text.
+    const struct {
+        int startNo, startOffs;
+        const char* expected;
+    } selections[] = {{0, 0, "1. firs"}, {1, 1, "1. firs"}, {1, 2, "irs"}};
+    for (const auto& s : selections) {
+        SCOPED_TRACE(s.expected);
+        doc.Select(s.startNo, s.startOffs, 1, 5);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(doc.SaveTextToStream("", stream, 80, true, false, false, false));
+        EXPECT_EQ(StreamText(stream), s.expected);
     }
     const std::string file = ::testing::TempDir() + "/qv_text_save.txt";
     ASSERT_TRUE(doc.SaveTextToFile(file, 80, true));

@@ -62,10 +62,10 @@ TEST(CRVFDataFillTest, BreakingRules)
             {"|0 1+5 5,5 50x13", "|0 6+5 5,18 50x13"}},
         {"a word that does not fit after text moves whole", 50,
             [](Layout& l) {
-                l.doc.AddTextA("ab", 0, 0);
+                l.doc.AddTextA("ab ", 0, 0);
                 l.doc.AddTextA("cdef", 1, -1);
             },
-            {"|0 1+2 5,5 20x13", "|1 1+4 5,18 40x13"}},
+            {"|0 1+3 5,5 30x13", "|1 1+4 5,18 40x13"}},
         {"the blank at a wrap is on neither line", 60,
             [](Layout& l) { l.doc.AddTextA("aaaa bbbb", 0, 0); },
             {"|0 1+4 5,5 40x13", "|0 6+4 5,18 40x13"}},
@@ -143,6 +143,47 @@ TEST(CRVFDataFillTest, BreakingRules)
     }
 }
 
+TEST(CRVFDataFillTest, AWordOverSeveralItemsBreaksOnlyWhereItsTextDoes)
+{
+    // Letters outside the code page are UTF-16 items of their own (style 1) inside 8-bit words.
+    auto word = [](Layout& l, std::initializer_list<const char16_t*> parts) {
+        l.style->TextStyles()[1].Unicode = true;
+        bool first = true;
+        for (const char16_t* part : parts) {
+            const std::u16string text(part);
+            const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x7F; });
+            if (wide)
+                l.doc.AddTextW(Raw(text), 1, first ? 0 : -1);
+            else
+                l.doc.AddTextA(std::string(text.begin(), text.end()), 0, first ? 0 : -1);
+            first = false;
+        }
+    };
+    const Case cases[] = {
+        {"the word moves to the next line whole", 80,
+            [&](Layout& l) { word(l, {u"aaaa lu", u"\u0165", u"ou", u"\u010D", u"k\u00FD"}); },
+            {"|0 1+4 5,5 40x13", "|0 6+2 5,18 20x13", "1 1+1 25,18 10x13", "2 1+2 35,18 20x13",
+                "3 1+1 55,18 10x13", "4 1+2 65,18 20x13"}},
+        {"the word ends at a blank inside a later item", 80,
+            [&](Layout& l) { word(l, {u"xx aaaa", u"\u0165", u"bb cc"}); },
+            {"|0 1+2 5,5 20x13", "|0 4+4 5,18 40x13", "1 1+1 45,18 10x13", "2 1+2 55,18 20x13",
+                "|2 4+2 5,31 20x13"}},
+        {"a hyphen, a change of script and ideographs offer breaks between items", 50,
+            [&](Layout& l) { word(l, {u"aaaa-", u"bbbb", u"\u4F60\u597D"}); },
+            {"|0 1+5 5,5 50x13", "|1 1+4 5,18 40x13", "2 1+1 45,18 10x13", "|2 2+1 5,31 10x13"}},
+        {"a word longer than the line is cut where it stops fitting", 50,
+            [&](Layout& l) { word(l, {u"aaaaaaa", u"\u010D", u"ddd"}); },
+            {"|0 1+5 5,5 50x13", "|0 6+2 5,18 20x13", "1 1+1 25,18 10x13", "2 1+2 35,18 20x13",
+                "|2 3+1 5,31 10x13"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        c.build(layout);
+        EXPECT_EQ(layout.Format(c.textWidth), c.pieces);
+    }
+}
+
 TEST(CRVFDataFillTest, MaxLengthCountsCharactersAndItems)
 {
     Layout layout;
@@ -155,7 +196,7 @@ TEST(CRVFDataFillTest, MaxLengthCountsCharactersAndItems)
     items.doc.MaxLength = 3;
     items.doc.AddTextA("ab", 0, 0);
     items.doc.AddItem("", MakePicture(&items.doc, 10, 10));
-    items.doc.AddTextA("c", 0, -1);
+    items.doc.AddTextA("c ", 0, -1);
     items.doc.AddTextA("def", 0, -1);
     items.doc.AddItem("", MakePicture(&items.doc, 10, 10));
     std::vector<bool> starts;

@@ -90,21 +90,27 @@ TEST(CRVFDataFontCacheTest, TheLowResourceCacheSelectsAFontOnlyWhenTheStyleChang
     struct CountCase {
         TRVOptions options;
         std::vector<int> styles;
+        const char* text;
         int selections;
     };
     const CountCase cases[] = {
-        {0, {0, 0}, 1},
-        {0, {0, 1, 0, 1}, 4},
-        {rvoFastFormatting, {0, 1, 0, 1}, 2},
+        {0, {0, 0}, "ab ", 1},
+        {0, {0, 1, 0, 1}, "ab ", 4},
+        {rvoFastFormatting, {0, 1, 0, 1}, "ab ", 2},
+        // One word over four items: the first measures the rest of the word ahead in their
+        // styles, and the last of them stays selected for the item after it.
+        {0, {0, 1, 0, 1}, "ab", 6},
+        {rvoFastFormatting, {0, 1, 0, 1}, "ab", 2},
     };
     for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.text);
         qv::FixedFontMetrics metrics(10);
         Layout layout(metrics);
         int selections = 0;
         layout.style->OnApplyStyle = [&](TRVStyle&, qv::Canvas&, int, bool&) { ++selections; };
         layout.doc.Options = c.options;
         for (size_t i = 0; i < c.styles.size(); ++i)
-            layout.doc.AddTextA("ab", c.styles[i], i == 0 ? 0 : -1);
+            layout.doc.AddTextA(c.text, c.styles[i], i == 0 ? 0 : -1);
         layout.doc.FormatAll();
         EXPECT_EQ(selections, c.selections);
     }

@@ -144,16 +144,17 @@ TEST(PrintEndnotes, PageEndKeepsTheItemsOfALineTogether)
 {
     // An endnote on pages of its own: a two-line paragraph kept with the next, whose second line
     // holds two items, before a kept-together paragraph taller than a page. Its pages end at line
-    // starts, never between the two items of one line.
+    // starts, never between the two items of one line (one word; the other words end with a
+    // blank, which the wrap after them drops).
     PrintFixture f;
     f.AddLines(9);
     auto note = std::make_unique<TRVEndnoteItemInfo>(&f.Doc(), 0, 1, false);
     TCustomRVData& text = *note->Document;
-    text.AddText("a0" + std::string(36, 'x'), 0, 2);
+    text.AddText("a0" + std::string(36, 'x') + " ", 0, 2);
     text.AddText(std::string(20, 'b'), 0, -1);
     text.AddText(std::string(10, 'c'), 0, -1);
     for (int i = 0; i < 12; ++i)
-        text.AddText("k" + std::to_string(i) + std::string(36, 'x'), 0, i == 0 ? 1 : -1);
+        text.AddText("k" + std::to_string(i) + std::string(36, 'x') + (i < 11 ? " " : ""), 0, i == 0 ? 1 : -1);
     note->ParaNo = -1;
     f.Doc().AddItem("", std::move(note));
     f.Doc().AddSeqInList(f.Doc().GetItemCount() - 1);

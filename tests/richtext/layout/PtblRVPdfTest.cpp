@@ -2,6 +2,7 @@
 // read back by poppler-utils: the page count (pdfinfo), each page's text (pdftotext) and pixels
 // of the pages (pdftoppm).
 #include "RVPrintTestSupport.h"
+#include "support/PdfWords.h"
 
 #include "platform/Canvas.h"
 #include "richtext/io/RVRTFProps.h"
@@ -276,4 +277,43 @@ TEST(PrintPdf, RtfFixturePrintsItsTextAndItsMetafile)
     // 3.78 by 1.78 cm at 60 pixels per inch: about 89 by 42 pixels, half of it each colour.
     EXPECT_GT(red, 1000);
     EXPECT_GT(blue, 700);
+}
+
+TEST(PrintPdf, ListsPrintEachLineAtItsOwnHeight)
+{
+    if (!PopplerPresent())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A list marker's font once brought the screen's resolution to every text drawn after it:
+    // the lines came out a sixth of their height, on top of each other. The lines printed are
+    // LibreOffice's reading of the files (its text export of lo-lists.rtf, one line a paragraph).
+    const std::string data = std::string(QV_TEST_DATA) + "/richtext/";
+    QFile oracle(QString::fromStdString(data + "rtf/oracle/lo-lists.lo.txt"));
+    ASSERT_TRUE(oracle.open(QIODevice::ReadOnly));
+    std::vector<std::string> loLists;
+    for (const QString& line : QString::fromUtf8(oracle.readAll()).remove(QChar(0xFEFF)).split('\n', Qt::SkipEmptyParts))
+        loLists.push_back(line.trimmed().toStdString());
+    struct Case {
+        const char* File;
+        std::vector<std::string> Lines;
+    };
+    for (const Case& c : {Case{"print/numbered-paragraph.rtf", {"Alpha beta gamma delta epsilon zeta eta theta.", "1. First item of the list"}},
+             Case{"rtf/lo-lists.rtf", loLists}}) {
+        SCOPED_TRACE(c.File);
+        PdfFixture f;
+        TRVRTFReaderProperties props;
+        props.TextStyleMode = rvrsAddIfNeeded;
+        props.ParaStyleMode = rvrsAddIfNeeded;
+        props.UnicodeMode = rvruOnlyUnicode;
+        ASSERT_EQ(props.ReadRTFFile(data + c.File, &f.Doc()), 0);
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        f.Print->Print("lists", 1, false);
+        const std::vector<PdfLine> lines = PdfLines(ReadPdfWords(QString::fromStdString(f.Path)));
+        std::vector<std::string> texts;
+        for (const PdfLine& line : lines)
+            texts.push_back(line.Text);
+        EXPECT_EQ(texts, c.Lines);
+        // 12-point lines inside the 20 mm margins of an A4 page.
+        for (const std::string& fault : PdfLineFaults(lines, 12, 56.6, 538.6))
+            ADD_FAILURE() << fault;
+    }
 }

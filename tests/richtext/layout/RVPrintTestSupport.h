@@ -68,11 +68,13 @@ struct PrintFixture {
     TCustomRVData& Doc() { return Source->RVData(); }
     TPrintableRVData& Data() { return Print->Printable().PrintableData(); }
 
-    // A paragraph of `lines` lines of one word each (the text width holds one word of 40 characters).
+    // A paragraph of `lines` lines of one word each (the text width holds one word of 40 characters):
+    // a blank after each word but the last, which the wrap after it drops.
     void AddParagraph(int lines, int paraNo = 0, const std::string& word = "w")
     {
         for (int i = 0; i < lines; ++i)
-            Doc().AddText(word + std::to_string(i) + std::string(38 - (word.size() + 1), 'x'), 0, i == 0 ? paraNo : -1);
+            Doc().AddText(word + std::to_string(i) + std::string(38 - (word.size() + 1), 'x') + (i + 1 < lines ? " " : ""),
+                0, i == 0 ? paraNo : -1);
     }
 
     // `count` one-line paragraphs "line<first>", "line<first + 1>"…

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -762,4 +763,172 @@ TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
     EXPECT_EQ(editor.height(), cell.BoxHeight());
     EXPECT_EQ(editor.EditData().DrawItems.GetItem(0)->Left, 6);
     EXPECT_EQ(f.Cell(0, 1), "p01");
+}
+
+TEST(RVTableCellEdit, DeletingSelectedRowsOrColumnsLeavesTheCaretInTheTable)
+{
+    const struct {
+        const char* name;
+        std::function<void(TRVTableItemInfo&)> change;
+        const char* edited;
+        const char* cell;
+    } cases[] = {
+        {"row 1 of 3: the row moving up", [](TRVTableItemInfo& t) { t.SelectRows(1, 1); t.DeleteSelectedRows(); },
+            "1,0", "20"},
+        {"the last row: the row above", [](TRVTableItemInfo& t) { t.SelectRows(2, 1); t.DeleteSelectedRows(); },
+            "1,0", "10"},
+        {"column 1 of 3", [](TRVTableItemInfo& t) { t.SelectCols(1, 1); t.DeleteSelectedCols(); }, "0,1", "02"},
+        {"the last two columns", [](TRVTableItemInfo& t) { t.SelectCols(1, 2); t.DeleteSelectedCols(); }, "0,0",
+            "00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        TRVTableItemInfo& table = f.Start(3, 3);
+        ASSERT_EQ(f.Edited(), "none");
+        c.change(table);
+        CellEditor::Pump();
+        ASSERT_EQ(f.Edited(), c.edited);
+        EXPECT_EQ(f.InnerCaret(), "0:1");
+        EXPECT_EQ(f.Cell(f.Inplace()->FRow, f.Inplace()->FCol), c.cell);
+        // The change is one action, undone through the editor.
+        EXPECT_EQ(f.Actions(), 1);
+    }
+}
+
+TEST(RVTableCellEdit, TheCellEditorsClickAndDragsAreTheRootControlsEvents)
+{
+    CellEditor f;
+    f.Start(1, 2);
+    std::vector<std::string> events;
+    auto point = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+    f.editor.OnClick = [&](TCustomZozaRiza& sender) {
+        EXPECT_EQ(&sender, &f.editor);
+        events.push_back("click");
+    };
+    f.editor.OnDragDrop = [&](TCustomZozaRiza& sender, QObject* source, int x, int y) {
+        EXPECT_EQ(&sender, &f.editor);
+        EXPECT_EQ(source, &f.editor);
+        events.push_back("drop " + point(x, y));
+    };
+    f.editor.OnEndDrag = [&](TCustomZozaRiza&, QObject* target, int x, int y) {
+        EXPECT_EQ(target, nullptr);
+        events.push_back("end " + point(x, y));
+    };
+    f.editor.OnDragOver = [&](TCustomZozaRiza&, QObject*, int x, int y, int, bool& accept) {
+        events.push_back("over " + point(x, y));
+        accept = true;
+    };
+    f.Open(0, 1);
+    TRVTableInplaceEdit& cell = *f.Inplace();
+    const QPoint in = f.InCell(0, 1);
+    f.Press(in);
+    f.Release(in);
+    ASSERT_EQ(events, std::vector<std::string>{"click"});
+    // Drops and the end of a drag are posted; points are the control's client points.
+    const QPoint at = f.editor.viewport()->mapFromGlobal(cell.viewport()->mapToGlobal(QPoint(4, 5)));
+    cell.DragDrop(&f.editor, 4, 5);
+    cell.DoEndDrag(nullptr, 4, 5);
+    EXPECT_EQ(events.size(), 1u);
+    CellEditor::Pump();
+    bool accept = false;
+    cell.DragOver(&f.editor, 4, 5, 0, accept);
+    EXPECT_TRUE(accept);
+    cell.OnDragDrop(cell, &f.editor, 4, 5);
+    const std::string moved = point(4 + cell.x(), 5 + cell.y());
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "drop " + point(at.x(), at.y()), "end " + point(at.x(), at.y()),
+                          "over " + moved, "drop " + moved}));
+}
+
+TEST(RVTableCellEdit, DrawnOnAnotherCanvasAnEditedCellShowsItsText)
+{
+    CellEditor f;
+    f.Start(2, 2);
+    auto texts = [&] {
+        qv::RecordingCanvas canvas(f.metrics, 800, 600);
+        f.Data().PaintTo(canvas, {0, 0, 800, 600}, false, false, true, false, 0, 0);
+        return canvas.Lines("TextOut");
+    };
+    const std::vector<std::string> closed = texts();
+    f.Open(1, 1);
+    f.Inplace()->Clipped = true;
+    EXPECT_EQ(texts(), closed);
+}
+
+TEST(RVTableCellEdit, TheDottedGridShowsOnlyInAnEditorThatIsNotReadOnly)
+{
+    CellEditor f;
+    f.TableEditor::Start(1, 2, [](TRVTableItemInfo& t) {
+        t.BorderWidth = 0;
+        t.CellBorderWidth = 0;
+    });
+    auto dotted = [&] {
+        qv::RecordingCanvas canvas(f.metrics, 800, 600);
+        f.Data().PaintTo(canvas, {0, 0, 800, 600}, false, false, false, false, 0, 0);
+        const auto pens = canvas.Lines("Pen");
+        return std::any_of(pens.begin(), pens.end(),
+            [](const std::string& line) { return line.find("psDot") != std::string::npos; });
+    };
+    EXPECT_TRUE(dotted());
+    f.editor.SetReadOnly(true);
+    EXPECT_FALSE(dotted());
+}
+
+TEST(RVTableCellEdit, LeavingACellWhoseColumnIsGoneDoesNothing)
+{
+    CellEditor f;
+    f.Start(1, 2);
+    f.Open(0, 1);
+    TRVTableInplaceEdit& cell = *f.Inplace();
+    cell.FCol = 5;
+    testing::internal::CaptureStderr();
+    cell.PostLeaveCell(rvdRight);
+    CellEditor::Pump();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(f.Inplace(), &cell);
+    cell.FCol = 1;
+}
+
+TEST(RVTableCellEdit, APaddingBecomesTheOpenEditorsMarginAtOnce)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    f.Open(0, 1);
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    table.SetCellHPadding(7);
+    EXPECT_EQ(editor.LeftMargin, 7);
+    EXPECT_EQ(editor.RightMargin, 7);
+    EXPECT_TRUE(table.TableState & rvtsEditorMarginsChanged);
+    f.editor.Format();
+    EXPECT_FALSE(table.TableState & rvtsEditorMarginsChanged);
+    EXPECT_EQ(editor.EditData().DrawItems.GetItem(0)->Left, 7);
+}
+
+TEST(RVTableCellEdit, ACellsBackgroundChangedWhileItIsEditedShowsInItsEditor)
+{
+    qv::Bitmap red(8, 8);
+    red.Fill(qv::clRed);
+    const TRVBitmapGraphic picture(red);
+    const struct {
+        const char* name;
+        std::function<void(TRVTableCellData&)> change;
+        bool red;
+    } steps[] = {
+        {"a picture", [&](TRVTableCellData& c) { c.SetBackgroundImage(&picture); }, true},
+        {"its style back to colour", [](TRVTableCellData& c) { c.SetBackgroundStyle(rvbsColor); }, false},
+        {"its style stretched", [](TRVTableCellData& c) { c.SetBackgroundStyle(rvbsStretched); }, true},
+        {"no picture", [](TRVTableCellData& c) { c.SetBackgroundImage(nullptr); }, false},
+    };
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2);
+    table.GetCell(0, 1)->SetBackgroundStyle(rvbsStretched);
+    f.Open(0, 1);
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    editor.Picture();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(*table.GetCell(0, 1));
+        const QColor corner = editor.Picture().pixelColor(editor.width() - 2, editor.height() - 2);
+        EXPECT_EQ(corner == QColor(Qt::red), step.red);
+    }
 }

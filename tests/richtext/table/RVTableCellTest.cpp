@@ -2,6 +2,11 @@
 // answers as documents held inside a table; item documents in general.
 #include "RVTableTestSupport.h"
 
+#include "platform/Bitmap.h"
+#include "richtext/core/RVItem.h"
+
+#include <functional>
+
 namespace {
 
 TEST(RVItemFormattedData, AnswersFromItsListAndHasNoPlaceOfItsOwn)
@@ -113,6 +118,75 @@ TEST(RVTableCell, BackgroundStyleBackToColourFreesTheBackground)
     cell.SetBackgroundStyle(rvbsColor);
     EXPECT_FALSE(cell.BackgroundObject);
     EXPECT_EQ(cell.GetBackgroundStyle(), rvbsColor);
+}
+
+TEST(RVTableCell, AnItemsBackgroundIsTheTopmostLayerUnderIt)
+{
+    // A stretched picture of one colour, as a cell's or the table's background.
+    auto picture = [](qv::TColor color) {
+        qv::Bitmap bitmap(8, 8);
+        bitmap.Fill(color);
+        return TRVBitmapGraphic(bitmap);
+    };
+    const TRVBitmapGraphic red = picture(qv::clRed), blue = picture(qv::clBlue);
+    const struct {
+        const char* name;
+        std::function<void(TableHost&, TRVTableItemInfo&, TRVTableCellData&)> setup;
+        qv::TColor color;
+        qv::TColor pixel; // clNone: no bitmap
+    } cases[] = {
+        {"the paragraph's colour", [](TableHost& h, TRVTableItemInfo&, TRVTableCellData& c) {
+             h.style->ParaStyles()[1].Background.Color = qv::clAqua;
+             c.GetItem(0)->ParaNo = 1;
+             c.Color = qv::clYellow;
+         }, qv::clAqua, qv::clNone},
+        {"a selected cell", [](TableHost& h, TRVTableItemInfo&, TRVTableCellData& c) {
+             h.style->SelColor = qv::clMaroon;
+             c.Color = qv::clYellow;
+             c.StateFlags |= rvstCompletelySelected;
+         }, qv::clMaroon, qv::clNone},
+        {"the cell's colour", [](TableHost&, TRVTableItemInfo& t, TRVTableCellData& c) {
+             t.Color = qv::clLime;
+             c.Color = qv::clYellow;
+         }, qv::clYellow, qv::clNone},
+        {"the table's colour", [](TableHost&, TRVTableItemInfo& t, TRVTableCellData&) { t.Color = qv::clLime; },
+            qv::clLime, qv::clNone},
+        {"the table paragraph's colour", [](TableHost& h, TRVTableItemInfo& t, TRVTableCellData&) {
+             h.style->ParaStyles()[1].Background.Color = qv::clFuchsia;
+             t.ParaNo = 1;
+         }, qv::clFuchsia, qv::clNone},
+        {"the cell's picture", [&](TableHost&, TRVTableItemInfo& t, TRVTableCellData& c) {
+             t.Color = qv::clLime;
+             c.SetBackgroundImage(&blue);
+             c.SetBackgroundStyle(rvbsStretched);
+         }, qv::clNone, qv::clBlue},
+        {"the table's picture", [&](TableHost&, TRVTableItemInfo& t, TRVTableCellData&) {
+             t.SetBackgroundImage(&red);
+             t.SetBackgroundStyle(rvbsStretched);
+         }, qv::clNone, qv::clRed},
+        {"nothing: the document's", [](TableHost&, TRVTableItemInfo&, TRVTableCellData&) {}, qv::clNone,
+            qv::clNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableHost host;
+        TRVTableItemInfo& table = host.AddTable(1, 1);
+        TRVTableCellData& cell = *table.GetCell(0, 0);
+        SetCellText(cell, "x");
+        table.Color = qv::clNone;
+        c.setup(host, table, cell);
+        host.Format();
+        qv::TRect rect = qv::Bounds(2, 2, 4, 4);
+        qv::TColor color = qv::clBlack;
+        std::unique_ptr<qv::Bitmap> bitmap;
+        bool useBitmap = true;
+        static_cast<TCustomRVFormattedData&>(cell).GetItemBackground(0, rect, false, color, bitmap, useBitmap);
+        EXPECT_EQ(color, c.color);
+        EXPECT_EQ(useBitmap, c.pixel != qv::clNone);
+        if (useBitmap && bitmap && c.pixel != qv::clNone) {
+            EXPECT_EQ(bitmap->GetPixel(1, 1), c.pixel);
+        }
+    }
 }
 
 TEST(RVTableCell, MinimalWidths)

@@ -3,7 +3,9 @@
 // rows and columns crossing the clip visited.
 #include "RVTableTestSupport.h"
 
+#include "platform/Bitmap.h"
 #include "platform/QtCanvas.h"
+#include "richtext/core/RVItem.h"
 
 #include <QImage>
 
@@ -180,6 +182,38 @@ TEST(RVTablePaint, GridLinesOnlyInAnEditableEditor)
         // The table and both cells get a grid rectangle.
         EXPECT_EQ(host.canvas.Lines("Rectangle").size(), c.grid ? 3u : 0u);
     }
+}
+
+TEST(RVTablePaint, DrawnForPrintingACellShowsItsColourThroughATransparentPicture)
+{
+    TableHost host;
+    TRVTableItemInfo& table = host.AddTable(1, 1);
+    TRVTableCellData& cell = *table.GetCell(0, 0);
+    cell.Color = qv::clYellow;
+    // A 20 x 10 picture whose right half is transparent.
+    qv::Bitmap pixels(20, 10);
+    pixels.Fill(qv::clWhite);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pixels.SetPixel(x, y, qv::clBlue);
+    pixels.Transparent = true;
+    pixels.TransparentColor = qv::clWhite;
+    auto png = std::make_unique<TRVPngGraphic>();
+    png->Picture.Assign(pixels);
+    auto item = std::make_unique<TRVGraphicItemInfo>(&cell, std::move(png), rvvaBaseline);
+    item->Spacing = 0;
+    cell.Clear();
+    cell.AddItem("", std::move(item));
+    host.Format();
+    int left = 0, top = 0;
+    cell.GetOrigin(left, top);
+    const TRVDrawLineInfo& piece = *cell.DrawItems.GetItem(0);
+    left += piece.Left;
+    top += piece.Top;
+    ImageCanvas image(600, 200);
+    host.doc.PaintTo(image.canvas, {0, 0, 600, 200}, false, false, false, true, 0, 0);
+    EXPECT_EQ(image.Pixel(left + 3, top + 3), qv::clBlue);
+    EXPECT_EQ(image.Pixel(left + 15, top + 3), qv::clYellow);
 }
 
 TEST(RVTablePaint, AnInvisibleCellSideIsAGridLineUnlessTheNeighbourDrawsIt)

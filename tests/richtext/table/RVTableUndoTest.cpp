@@ -89,7 +89,9 @@ TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
         EXPECT_NE(after, before);
         EXPECT_EQ(f.Actions(), 1);
         EXPECT_EQ(f.editor.CanUndo(), rvukModifyItem);
+        // A deletion leaves the caret in a cell: its editor closes before the document undoes.
         f.editor.Undo();
+        PumpCellEditors();
         f.ExpectSound();
         EXPECT_EQ(f.RVF(), before);
         f.editor.Redo();
@@ -360,6 +362,7 @@ TEST(RVTableUndo, ARowChangeFormatsOnlyItsRowsAndMovesTheRowsBelow)
     ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.DeleteRows(2, 3, false); }));
     EXPECT_LT(far.BoxTop(), top);
     f.editor.Undo();
+    PumpCellEditors();
     EXPECT_EQ(far.BoxTop(), top);
     EXPECT_EQ(far.DrawItems.Version(), pieces);
     // A row holding the only cell with a width of its own lays the whole table out again as it
@@ -372,6 +375,7 @@ TEST(RVTableUndo, ARowChangeFormatsOnlyItsRowsAndMovesTheRowsBelow)
     EXPECT_NE(far.DrawItems.Version(), before);
     before = far.DrawItems.Version();
     f.editor.Undo();
+    PumpCellEditors();
     EXPECT_EQ(table.FFormattingInfo.ColWidths[1], widened);
     EXPECT_NE(far.DrawItems.Version(), before);
 }
@@ -503,4 +507,33 @@ TEST(RVTableUndo, ABackgroundPictureChangeKeepsTheOldPictureObject)
     f.editor.Undo();
     f.editor.Redo();
     EXPECT_EQ(f.RVF(), inserted);
+}
+
+TEST(RVTableUndo, AStaleRecordRaisesTheTablesErrorRatherThanReachAMissingCell)
+{
+    TableEditor f;
+    f.Start(2, 2);
+    // Position (0, 1) is covered by the merged cell (0, 0).
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.MergeCells(0, 0, 2, 1, false); }));
+    f.editor.ClearUndo();
+    const std::string before = f.RVF();
+    auto at = [](auto record) {
+        record->Row = 0;
+        record->Col = 1;
+        return record;
+    };
+    std::vector<std::unique_ptr<TRVUndoInfo>> records;
+    records.push_back(at(std::make_unique<TRVUndoChangeEmptyCellStyles>(1)));
+    records.push_back(at(std::make_unique<TRVUndoSpan>(1)));
+    records.push_back(at(std::make_unique<TRVUndoCellSpitHorz>(1)));
+    records.push_back(at(std::make_unique<TRVUndoCellSpitVert>(1)));
+    for (auto& record : records) {
+        try {
+            record->Undo(f.Data());
+            ADD_FAILURE() << "a stale record was undone";
+        } catch (const EZozaRizaError& e) {
+            EXPECT_STREQ(e.what(), "Invalid row or column index");
+        }
+        EXPECT_EQ(f.RVF(), before);
+    }
 }

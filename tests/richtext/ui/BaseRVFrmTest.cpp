@@ -5,12 +5,21 @@
 #include "platform/Locale.h"
 #include "platform/Rtl.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/FourSidesRVFrm.h"
+#include "richtext/ui/HypPropRVFrm.h"
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/ListRVFrm.h"
+#include "richtext/ui/ParaListRVFrm.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVColorGrid.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/TableBrdrRVFrm.h"
 #include "richtext/ui/ZozaRizaActions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -256,6 +266,37 @@ TEST(BaseForm, ShowModalIsAnsweredByTheTestAnswerer)
     EXPECT_FALSE(form.isVisible());
     EXPECT_THROW(form.ShowModal(), qv::Exception) << "an unexpected dialog fails the test";
     EXPECT_EQ(answers.Shown(), std::vector<std::string>(4, "TfrmTest"));
+}
+
+TEST_F(DialogSettings, EnterPressesADefaultButtonOnlyWhereTheDialogHasOne)
+{
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer use(answers);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TfrmRVBase>()> make;
+        bool okIsDefault;
+    };
+    const Case cases[] = {
+        {"insert table", [] { return std::make_unique<TfrmInsTable>(); }, false},
+        {"integer", [] { return std::make_unique<TfrmInteger>(); }, false},
+        {"split", [] { return std::make_unique<TfrmRVSplit>(); }, false},
+        {"table borders", [] { return std::make_unique<TfrmRVTableBrdr>(); }, false},
+        {"hyperlink attributes", [] { return std::make_unique<TfrmRVHypProp>(); }, false},
+        {"customize list", [] { return std::make_unique<TfrmRVParaList>(); }, false},
+        {"padding", [] { return std::make_unique<TfrmRVFourSides>(); }, true},
+        {"list", [] { return std::make_unique<TfrmRVList>(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfrmRVBase> dialog = c.make();
+        answers.AnswerNext([](TfrmRVBase& shown) {
+            QApplication::setActiveWindow(&shown);
+            PressKey(&shown, Qt::Key_Return);
+            return shown.isVisible() ? qv::mrCancel : qv::mrNone;
+        });
+        EXPECT_EQ(dialog->ShowModal(), c.okIsDefault ? qv::mrOk : qv::mrCancel);
+    }
 }
 
 }

@@ -77,7 +77,7 @@ TEST_F(TableDialogs, InsertTableShowsCzechAndClampsWhatTheUserTypes)
     EXPECT_EQ(dialog.GetRows(), 2);
     EXPECT_EQ(dialog.GetColumns(), 2);
 
-    // The user types 2000 and presses Enter: OK takes the field's limit, 1000.
+    // The user types 2000 and clicks OK: OK takes the field's limit, 1000.
     answers.AnswerNext([&](TfrmRVBase&) {
         QApplication::setActiveWindow(&dialog);
         dialog.rbFitManual->click();
@@ -86,8 +86,7 @@ TEST_F(TableDialogs, InsertTableShowsCzechAndClampsWhatTheUserTypes)
         dialog.seWidth->selectAll();
         TypeText(dialog.seWidth, "2000");
         EXPECT_EQ(dialog.seWidth->Value(), 2000);
-        PressKey(dialog.seWidth, Qt::Key_Return);
-        return qv::mrNone;
+        return PressOK(dialog);
     });
     ASSERT_EQ(dialog.ShowModal(), 1);
     EXPECT_EQ(dialog.seWidth->text(), "1000");

@@ -85,9 +85,11 @@ protected:
                     out += "-";
                     continue;
                 }
-                out += cell->GetItemCount() ? cell->GetItemTextA(0) : std::string();
-                for (int i = 1; i < cell->GetItemCount(); ++i)
-                    out += "+" + cell->GetItemTextA(i);
+                // The cell's items are in its editor's document while it is edited.
+                TCustomRVData& content = *cell->GetRVData();
+                out += content.GetItemCount() ? content.GetItemTextA(0) : std::string();
+                for (int i = 1; i < content.GetItemCount(); ++i)
+                    out += "+" + content.GetItemTextA(i);
                 if (cell->RowSpan > 1 || cell->ColSpan > 1)
                     out += "(" + std::to_string(cell->RowSpan) + "x" + std::to_string(cell->ColSpan) + ")";
             }
@@ -108,7 +110,12 @@ protected:
         EXPECT_TRUE(f.editor.Modified);
         ASSERT_NE(f.editor.CanUndo(), rvukNone);
         const std::string after = f.RVF();
+        // With the caret left in a cell, its editor closes first, from a posted call.
         f.editor.Undo();
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         EXPECT_EQ(f.RVF(), start);
         EXPECT_EQ(f.editor.CanUndo(), rvukNone);
         f.editor.Redo();

@@ -1,0 +1,343 @@
+// Documents that other programs wrote, opened in the publication page, shown in its editor and
+// printed to PDF with the real fonts, set against LibreOffice's reading of the same files: the
+// lines stand apart at LibreOffice's line height, every character comes back from the page, and
+// no word breaks between two of its letters.
+#include "app/unitFrameGraph.h"
+#include "app/unitPublic.h"
+#include "app/zorGraph.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/PrinterTestDouble.h"
+#include "platform/QtConvert.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/RVRVData.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const std::string Fixtures = std::string(QV_TEST_DATA) + "/richtext/print/";
+// The margins of the publication page's printing, in points: 20 mm.
+constexpr double Margin = 20 / 25.4 * 72;
+
+// A word of a PDF page as pdftotext places it, in points from the page's top-left corner.
+struct Word {
+    double Left, Top, Right, Bottom;
+    std::string Text;
+};
+
+std::string Unescape(std::string text)
+{
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"},
+        {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string(entity).size(), character);
+    return text;
+}
+
+// The words of every page of a PDF file (pdftotext -bbox); empty when poppler cannot read it.
+std::vector<Word> PdfWords(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-bbox", path, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    const QString page = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<Word> words;
+    for (auto match = word.globalMatch(page); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        words.push_back(Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+            m.captured(4).toDouble(), Unescape(m.captured(5).toStdString())});
+    }
+    return words;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Whether two words share more than `fraction` of the height of the lower of them.
+bool ShareHeight(const Word& a, const Word& b, double fraction)
+{
+    const double shared = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+    return shared > fraction * std::min(a.Bottom - a.Top, b.Bottom - b.Top);
+}
+
+// The tops of the lines of a page, top to bottom: a word that shares more than half its height
+// with the first word of a line stands on that line (words of other faces on the line reach
+// higher or lower).
+std::vector<double> LineTops(std::vector<Word> words)
+{
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.Top < b.Top; });
+    std::vector<double> tops;
+    const Word* first = nullptr;
+    for (const Word& w : words)
+        if (!first || !ShareHeight(*first, w, 0.5)) {
+            first = &w;
+            tops.push_back(w.Top);
+        }
+    return tops;
+}
+
+// The distance between the tops of neighbouring lines (the median; 0 for a single line).
+double Pitch(const std::vector<double>& tops)
+{
+    std::vector<double> steps;
+    for (size_t i = 1; i < tops.size(); ++i)
+        steps.push_back(tops[i] - tops[i - 1]);
+    return Median(steps);
+}
+
+// Pairs of words drawn over each other: sharing width and more than a quarter of their height.
+// pdftotext's boxes reach from the font's ascent to its descent, which is more than a line of
+// single spacing, so the boxes of neighbouring lines touch even in LibreOffice's own pages.
+std::vector<std::string> Overlaps(const std::vector<Word>& words)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const Word& a = words[i];
+            const Word& b = words[j];
+            if (std::min(a.Right, b.Right) - std::max(a.Left, b.Left) > 0.5 && ShareHeight(a, b, 0.25))
+                found.push_back(a.Text + " / " + b.Text);
+        }
+    return found;
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; in >> part;)
+        parts.push_back(part);
+    return parts;
+}
+
+// LibreOffice's page of each fixture: its lines, the distance between their tops and the median
+// height of pdftotext's word boxes, in points (made by scripts/print-oracles.sh).
+struct Oracle {
+    int Lines = 0;
+    double Pitch = 0;
+    double Height = 0;
+};
+
+std::map<std::string, Oracle> ReadOracles()
+{
+    std::map<std::string, Oracle> oracles;
+    std::ifstream in(Fixtures + "libreoffice.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string name;
+        Oracle oracle;
+        if (fields >> name >> oracle.Lines >> oracle.Pitch >> oracle.Height)
+            oracles[name] = oracle;
+    }
+    return oracles;
+}
+
+// The publication page with a default printer that writes PDF at 600 pixels per inch and measures
+// with the real fonts.
+struct PublicPrint : testing::Test {
+    PublicPrint()
+    {
+        printers.Paper = qv::PrinterPaper{4961, 7016, 600, 600};
+        printers.Device = &printer;
+        printer.PdfPath = dir.filePath("page.pdf").toStdString();
+        frame.Graphs = &graphs;
+        frame.resize(900, 600);
+        frame.show();
+        frame.rvePublic->Format();
+    }
+
+    void Open(const std::string& path)
+    {
+        frame.rvActionOpen1->OpenFile(*frame.rvePublic, path, 0, ffiRTF);
+    }
+
+    TZozaRizaRVData& Data() { return frame.rvePublic->RVData(); }
+
+    // The tops of the editor's lines, in screen pixels.
+    std::vector<double> ScreenLineTops()
+    {
+        std::vector<double> tops;
+        for (int i = 0; i < Data().DrawItems.Count(); ++i)
+            if (Data().DrawItems.GetItem(i)->StartsLine())
+                tops.push_back(Data().DrawItems.GetItem(i)->Top);
+        return tops;
+    }
+
+    // The character before each line of the editor that does not start a paragraph, with the
+    // line's first characters: a wrapped line follows a blank, not a letter of its word.
+    std::vector<std::string> WrapsInsideWords()
+    {
+        std::vector<std::string> wraps;
+        TZozaRizaRVData& data = Data();
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            if (!piece.StartsLine() || !data.GetItem(piece.ItemNo)->IsText())
+                continue;
+            int itemNo = piece.ItemNo;
+            int before = piece.Offs - 1;
+            if (before == 0) {
+                if (data.IsParaStart(itemNo))
+                    continue;
+                --itemNo;
+                before = data.GetItemLength(itemNo);
+            }
+            const TCustomRVItemInfo& item = *data.GetItem(itemNo);
+            const std::string& raw = data.GetItemTextRaw(itemNo);
+            if (!item.IsText() || before < 1 || before > data.GetItemLength(itemNo))
+                continue;
+            // A blank is the byte 32 of 8-bit text and the unit 32 of UTF-16 text.
+            const bool blank = item.IsUnicode() ? RawUnicodeToWideString(raw)[size_t(before) - 1] == u' '
+                                                : raw[size_t(before) - 1] == ' ';
+            if (!blank)
+                wraps.push_back("line " + std::to_string(i) + " after item " + std::to_string(itemNo));
+        }
+        return wraps;
+    }
+
+    qv::TestPrinter printer;
+    qv::FakePrinters printers;
+    qv::ScopedPrinters use {printers};
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider provider {dialogs};
+    QTemporaryDir dir;
+    TframeGraph graphs;
+    TframePublic frame;
+};
+
+} // namespace
+
+TEST_F(PublicPrint, DocumentsOfOtherProgramsShowAndPrintWithLibreOfficesLines)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const std::string czech = "P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl "
+                              "\u010F\u00E1belsk\u00E9 \u00F3dy. ";
+    std::string czechText;
+    for (int i = 0; i < 12; ++i)
+        czechText += czech;
+    const struct Case {
+        const char* File;
+        std::string Text;
+    } cases[] = {
+        // pandoc names Helvetica (and Courier) in every file it writes; Debian has them as Type 1 faces.
+        {"helvetica-zero-line-height.rtf", "First paragraph. Second paragraph. Third paragraph."},
+        // Liberation Sans has none of these characters.
+        {"cjk-prints-as-boxes.rtf",
+            "Chinese: \u4F60\u597D (ni hao), Japanese: \u3053\u3093\u306B\u3061\u306F (konnichiwa), Korean: "
+            "\uC548\uB155 (annyeong)."},
+        // Czech in a Western code page, as LibreOffice writes it: the letters outside the code page
+        // become items of their own inside the words.
+        {"mixed-unicode-word-split.rtf", czechText},
+    };
+    const std::map<std::string, Oracle> oracles = ReadOracles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(oracles.count(c.File));
+        const Oracle& oracle = oracles.at(c.File);
+        Open(Fixtures + c.File);
+
+        // On screen: lines as far apart as LibreOffice's (points at 96 pixels per inch), and every
+        // wrapped line starts a word.
+        // (The editor is wider than LibreOffice's page, so its paragraphs may take fewer lines.)
+        const std::vector<double> screenTops = ScreenLineTops();
+        ASSERT_EQ(screenTops.size() > 1, oracle.Lines > 1);
+        if (oracle.Lines > 1) {
+            EXPECT_NEAR(Pitch(screenTops), oracle.Pitch * 96 / 72, oracle.Pitch * 96 / 72 * 0.2);
+        }
+        EXPECT_EQ(WrapsInsideWords(), std::vector<std::string>());
+
+        // On paper: every word as it was written, none over another, the lines as far apart as
+        // LibreOffice's and as high.
+        QFile::remove(QString::fromStdString(printer.PdfPath));
+        frame.rvActionQuickPrint1->ExecuteTarget(frame.rvePublic);
+        const QString pdf = QString::fromStdString(printer.PdfPath);
+        // scripts/print-oracles.sh sets these pages beside LibreOffice's.
+        if (const QString keep = qEnvironmentVariable("QV_KEEP_PDF"); !keep.isEmpty())
+            QFile::copy(pdf, keep + "/" + QString(c.File).replace(".rtf", ".pdf"));
+        // The words of the text; the print action's page number stands in the top margin.
+        std::vector<Word> words = PdfWords(pdf);
+        words.erase(std::remove_if(words.begin(), words.end(), [](const Word& w) { return w.Bottom < Margin; }),
+            words.end());
+        std::vector<std::string> printed;
+        std::vector<double> heights;
+        for (const Word& w : words) {
+            printed.push_back(w.Text);
+            heights.push_back(w.Bottom - w.Top);
+        }
+        EXPECT_EQ(printed, Split(c.Text));
+        EXPECT_EQ(Overlaps(words), std::vector<std::string>());
+        const std::vector<double> tops = LineTops(words);
+        EXPECT_EQ(tops.size() > 1, oracle.Lines > 1);
+        if (oracle.Lines > 1) {
+            EXPECT_NEAR(Pitch(tops), oracle.Pitch, oracle.Pitch * 0.2);
+        }
+        EXPECT_NEAR(Median(heights), oracle.Height, oracle.Height * 0.2);
+    }
+}
+
+TEST_F(PublicPrint, ALinkOverLettersOutsideTheCodePageIsWrittenAsOneField)
+{
+    const QString rtf = dir.filePath("odkaz.rtf");
+    {
+        QFile file(rtf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Viz "
+                   "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt "
+                   "\\u382\\'3flu\\u357\\'3fou\\u269\\'3fk\\u253\\'fd k\\u367\\'3f\\u328\\'3f}}.\\par}");
+    }
+    TCustomZozaRizaEdit& editor = *frame.rvePublic;
+    // The link's text and target, one entry per item of the link.
+    auto links = [&] {
+        std::vector<std::string> items;
+        for (int i = 0; i < editor.GetItemCount(); ++i) {
+            const TCustomRVItemInfo& item = *editor.GetItem(i);
+            if (item.StyleNo >= 0 && frame.RVStyle1->TextStyles()[item.StyleNo].Jump)
+                items.push_back(qv::Utf16ToUtf8(qv::CodePageToUtf16(editor.RVData().GetItemTextA(i), 0)) + "|"
+                    + item.Tag.Text.value_or(""));
+        }
+        return items;
+    };
+    frame.rvActionOpen1->OpenFile(editor, rtf.toStdString(), 0, ffiRTF);
+    const std::vector<std::string> read = links();
+    ASSERT_GT(read.size(), 1u) << "the letters outside the code page are items of their own";
+
+    const QString saved = dir.filePath("ulozeno.rtf");
+    ASSERT_TRUE(frame.rvActionExport1->ExportFile(editor, saved.toStdString(), nullptr, 0, ffeRTF));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string written = file.readAll().toStdString();
+    size_t fields = 0;
+    for (size_t at = written.find("HYPERLINK"); at != std::string::npos; at = written.find("HYPERLINK", at + 1))
+        ++fields;
+    EXPECT_EQ(fields, 1u) << written;
+
+    frame.rvActionOpen1->OpenFile(editor, saved.toStdString(), 0, ffiRTF);
+    EXPECT_EQ(links(), read);
+}

@@ -1,0 +1,224 @@
+// Printing the publication as a user does: lists typed with the tool bar's numbering, bullets and
+// indent buttons, pictures, a graph and its data table, printed to the PDF test printer and read
+// back from the PDF; the print preview and the page setup opened from it.
+#include "UserWindow.h"
+
+#include "app/unitFrameGraph.h"
+#include "app/unitGraphSize.h"
+#include "app/zorGraph.h"
+#include "richtext/layout/RVPP.h"
+#include "richtext/ui/BaseRVFrm.h"
+#include "richtext/ui/PageSetupRVFrm.h"
+#include "richtext/ui/PreviewRVFrm.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The A4 page in points and its 20 mm margins.
+constexpr double kPageWidth = 595.0;
+constexpr double kMargin = 56.7;
+
+std::vector<std::string> Texts(const std::vector<PdfLine>& lines)
+{
+    std::vector<std::string> texts;
+    for (const PdfLine& line : lines)
+        texts.push_back(line.Text);
+    return texts;
+}
+
+// The box of the dark pixels of `area` (text, not the grey dots of the margins).
+QRect InkBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 96)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The sheet of paper the preview shows: the box of its white pixels.
+QRect PaperBox(const QImage& preview)
+{
+    QRect box;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            if ((preview.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+}
+
+TEST_F(UserWindow, ATypedListPrintsEachLineAtItsOwnHeight)
+{
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Úvod modelu populace."));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Type(QString::fromUtf8("Alfa první bod"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionIndentInc1);
+    Type(QString::fromUtf8("Beta vnořený bod"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionIndentDec1);
+    Type(QString::fromUtf8("Gama druhý bod"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionParaBullets1);
+    Type(QString::fromUtf8("Delta odrážka"));
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("Epsilon odrážka"));
+    Press(Qt::Key_Return);
+    // The bullets button on the empty item ends the list.
+    ClickToolButtonOf(frame.rvActionParaBullets1);
+    Type(QString::fromUtf8("Závěr textu."));
+
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+    const std::vector<PdfLine> lines = PrintedLines();
+    EXPECT_EQ(Texts(lines),
+        (std::vector<std::string> {"- 1 -", "Úvod modelu populace.", "1. Alfa první bod", "1. Beta vnořený bod",
+            "2. Gama druhý bod", "• Delta odrážka", "• Epsilon odrážka", "Závěr textu."}));
+    for (const std::string& fault : PdfLineFaults(lines, 8, kMargin, kPageWidth - kMargin))
+        ADD_FAILURE() << fault;
+}
+
+TEST_F(UserWindow, APublicationWithPicturesAGraphATableAndListsPrintsAsItsPreviewCounts)
+{
+    TformGraphSize pictureSize;
+    TzorGraph* graph = window.GraphFrame->Panels().front()->Graph();
+    graph->AddSerie("p");
+    for (int i = 0; i < 30; ++i)
+        graph->AddPoint(0, i, i * i % 17);
+    // A photograph of 640 x 480 pixels.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, ((x ^ y) * 7) & 255));
+    const QString photoPath = PathOf("photo.jpg");
+    ASSERT_TRUE(photo.save(photoPath, "JPEG", 85));
+
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Model populace"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Type(QString::fromUtf8("Počáteční stav"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionIndentInc1);
+    Type(QString::fromUtf8("Vnořený krok"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    ClickToolButtonOf(frame.rvActionParaBullets1);
+    Type(QString::fromUtf8("Odrážka pod číslem"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(frame.rvActionParaBullets1);
+    dialogs.ChooseNextFile(photoPath.toStdString());
+    ClickToolButtonOf(frame.rvActionInsertPicture1);
+    Press(Qt::Key_Return);
+    // The picture size window takes the proposed size with Enter.
+    WhenModal([](QWidget& sizeWindow) { Click(sizeWindow.findChild<QPushButton*>("btnOK")); });
+    Click(frame.btnInsertGraph);
+    Press(Qt::Key_Return);
+    Click(frame.btnInsertTable);
+    Type(QString::fromUtf8("Závěr."));
+
+    QString previewCount;
+    WhenModal([&previewCount](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        previewCount = preview.Label2->text();
+        Click(preview.Button1);
+    });
+    ClickToolButtonOf(frame.rvActionPrintPreview1);
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+
+    const std::vector<PdfLine> lines = PrintedLines();
+    ASSERT_FALSE(lines.empty());
+    const int pages = lines.back().Page;
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(previewCount, TfrmRVBase::RVText(559).replace("%d", QString::number(pages)));
+    // The typed lines in their order, among the header's page numbers and the table's rows.
+    const std::vector<std::string> typed {"Model populace", "1. Počáteční stav", "1. Vnořený krok",
+        "• Odrážka pod číslem", "[p] [p]", "Závěr."};
+    size_t found = 0;
+    for (const PdfLine& line : lines)
+        if (found < typed.size() && line.Text == typed[found])
+            ++found;
+    EXPECT_EQ(found, typed.size()) << "missing or out of order: " << typed[std::min(found, typed.size() - 1)];
+    for (const std::string& fault : PdfLineFaults(lines, 8, kMargin, kPageWidth - kMargin))
+        ADD_FAILURE() << fault;
+    // The pictures are embedded once each, compressed: the file stays within a few times their
+    // own size (the photograph's file and the graph's 400 x 300 pixels of 24 bits).
+    const qint64 pictures = QFileInfo(photoPath).size() + 400 * 300 * 3;
+    EXPECT_LT(QFileInfo(QString::fromStdString(printer.PdfPath)).size(), 3 * pictures);
+}
+
+TEST_F(UserWindow, PageSetupFromThePreviewShowsAtOnceWithHeaderAndFooterAsPrinted)
+{
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Text první strany."));
+    QString pageBox;
+    QImage shown;
+    WhenModal([&](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        pageBox = preview.txtPageNo->text();
+        // A larger window shows the whole page larger.
+        preview.resize(1100, 900);
+        WhenModal([](QWidget& dialog) {
+            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
+            Click(setup.rgOrientation->Buttons().at(1));
+            QTabBar* tabs = setup.pc->tabBar();
+            Click(tabs, tabs->tabRect(1).center());
+            Click(setup.txtFText);
+            Type(QString::fromUtf8("Zápatí &p"));
+            Click(setup.btnOk);
+        });
+        Click(preview.sbPageSetup);
+        shown = preview.rvpp->grab().toImage();
+        Click(preview.Button1);
+    });
+    ClickToolButtonOf(frame.rvActionPrintPreview1);
+    EXPECT_EQ(pageBox, "1");
+    const QRect paper = PaperBox(shown);
+    ASSERT_TRUE(paper.isValid());
+    EXPECT_GT(paper.width(), paper.height()) << "the preview shows the landscape page at once";
+
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+    const std::vector<PdfLine> lines = PrintedLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back().Text, "Zápatí 1");
+    // The printed page at the size of the sheet in the preview: header and footer stand where
+    // the preview shows them, as large.
+    const QString rendered = PathOf("page");
+    Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(paper.width()), "-scale-to-y",
+                        QString::number(paper.height()), QString::fromStdString(printer.PdfPath), rendered});
+    const QImage printed(rendered + ".png");
+    ASSERT_EQ(printed.size(), paper.size());
+    const int margin = paper.height() * 20 / 210;
+    struct Band {
+        const char* Name;
+        int Top;
+    };
+    for (const Band& band : {Band {"header", 0}, Band {"footer", paper.height() - margin}}) {
+        SCOPED_TRACE(band.Name);
+        const QRect inPrint = InkBox(printed, QRect(0, band.Top, paper.width(), margin));
+        const QRect inPreview
+            = InkBox(shown, QRect(paper.left(), paper.top() + band.Top, paper.width(), margin)).translated(-paper.topLeft());
+        ASSERT_TRUE(inPrint.isValid());
+        ASSERT_TRUE(inPreview.isValid());
+        EXPECT_NEAR(inPreview.top(), inPrint.top(), 2);
+        EXPECT_NEAR(inPreview.bottom(), inPrint.bottom(), 2);
+        EXPECT_NEAR(inPreview.left(), inPrint.left(), 3);
+        EXPECT_NEAR(inPreview.right(), inPrint.right(), 3);
+    }
+}

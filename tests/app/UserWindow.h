@@ -1,0 +1,214 @@
+// The program's main window as a user meets it: shown and active, with scripted answers to its
+// dialogs and a test printer that writes PDF, driven only by real key and mouse events sent
+// (through QTest) to the widget that has the keyboard focus or to the control under the mouse.
+// What a test checks is what the user would see: the focused widget, pixels of the window, the
+// saved file, the printed PDF read back by poppler-utils.
+#pragma once
+
+#include "app/unitModel.h"
+#include "app/unitPublic.h"
+#include "platform/DialogsTestDouble.h"
+#include "platform/PrinterTestDouble.h"
+#include "richtext/edit/RVEdit.h"
+#include "support/PdfWords.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct UserWindow : testing::Test {
+    UserWindow()
+    {
+        printer.PdfPath = folder.filePath("printed.pdf").toStdString();
+        printers.Paper = qv::PrinterPaper {4961, 7016, 600, 600};
+        printers.Device = &printer;
+        window.ProcessExit = [this](int code) { exitCodes.push_back(code); };
+        window.resize(1000, 760);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QString PathOf(const char* name) const { return folder.filePath(name); }
+
+    // The widget that has the keyboard focus (nullptr when none has).
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+
+    // Types the text key by key into the widget that has the focus at each key (a Tab may move
+    // it); characters beyond ASCII come as key events that carry the character, as an input
+    // method sends them.
+    static void Type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QWidget* target = Focus();
+            ASSERT_NE(target, nullptr) << "no widget has the focus to type into";
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+                QTest::keyClick(target, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
+    // Presses and releases a key with modifiers in the focused widget, as a keyboard does
+    // (shortcuts of the window see it first).
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = Focus();
+        ASSERT_NE(target, nullptr) << "no widget has the focus to press a key in";
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Clicks the widget at a point of its own (its centre by default).
+    static void Click(QWidget* widget, QPoint at = {}, Qt::MouseButton button = Qt::LeftButton,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
+    }
+
+    // Clicks the tool button that shows the action, as the user clicks it on a tool bar.
+    void ClickToolButtonOf(QAction* action)
+    {
+        ASSERT_NE(action, nullptr);
+        for (QToolButton* button : window.findChildren<QToolButton*>())
+            if (button->defaultAction() == action && button->isVisible()) {
+                Click(button);
+                return;
+            }
+        FAIL() << "no visible tool button shows " << action->text().toStdString();
+    }
+
+    // Switches to the page of that index by a click on its tab.
+    void ClickPage(int index)
+    {
+        QTabBar* tabs = window.PageControl1->tabBar();
+        Click(tabs, tabs->tabRect(index).center());
+        ASSERT_EQ(window.PageControl1->currentIndex(), index);
+    }
+
+    // Opens the text editor page by its tab and clicks into the publication editor near its
+    // top-left corner, as a user starting to write does.
+    void OpenPublication()
+    {
+        ClickPage(2);
+        QWidget* viewport = PublicationViewport();
+        Click(viewport, QPoint(20, 10));
+        ASSERT_TRUE(viewport->hasFocus() || window.framePublic->rvePublic->hasFocus())
+            << "a click into the publication does not focus it";
+    }
+
+    // The area of the publication editor that shows the document and takes the mouse.
+    QWidget* PublicationViewport() const { return window.framePublic->rvePublic->viewport(); }
+
+    // The window as it stands on the screen.
+    QImage Screen() { return window.grab().toImage(); }
+
+    // What a program prints on standard output for those arguments; empty when it is missing or
+    // fails.
+    static std::string Run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return {};
+        return process.readAllStandardOutput().toStdString();
+    }
+
+    // The text of the printed PDF as pdftotext gives it (with -bbox, the word boxes as XHTML).
+    std::string PrintedText(const QStringList& options = {"-layout"}) const
+    {
+        return Run("pdftotext", QStringList(options) << QString::fromStdString(printer.PdfPath) << "-");
+    }
+
+    // ---- Modal windows --------------------------------------------------------------------
+    // Acts as the user in the next modal window once it shows: `act` gets it, active and with
+    // its own message loop running (the test goes on to open it, for instance by a click). A
+    // window that `act` leaves open is closed as by its close box, so the test goes on. Without a
+    // window manager nothing makes the main window active again afterwards: a test that goes on
+    // typing there activates it first.
+    static void WhenModalShows(std::function<void(QWidget& modal)> act, int attempts = 1000)
+    {
+        QTimer::singleShot(0, [act = std::move(act), attempts]() mutable {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) {
+                if (attempts > 0)
+                    WhenModalShows(std::move(act), attempts - 1);
+                else
+                    ADD_FAILURE() << "no modal window showed";
+                return;
+            }
+            // A tool window counts as active with its parent; the keyboard goes to it only once
+            // it is the active window itself, as a window manager makes a new modal window.
+            modal->activateWindow();
+            QApplication::setActiveWindow(modal);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            EXPECT_EQ(QApplication::activeWindow(), modal);
+            act(*modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+    }
+
+    // ---- Modal windows and the printed lines -------------------------------------------------
+
+    // Runs `step` in the next modal window that opens, once it is shown and made active (from
+    // inside its modal loop, so `step` works in it as a user does). A window `step` leaves open
+    // is closed, so that a failing step never leaves the test waiting.
+    void WhenModal(std::function<void(QWidget&)> step)
+    {
+        QWidget* before = QApplication::activeModalWidget();
+        auto* timer = new QTimer(&window);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, before, step = std::move(step)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == before || !modal->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            // A new modal window is the active one, and when it closes the window below it is
+            // active again, as a window manager makes them.
+            QPointer<QWidget> below(before ? before : &window);
+            modal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }));
+            QPointer<QWidget> guard(modal);
+            step(*modal);
+            if (guard && guard->isVisible())
+                guard->close();
+            if (below) {
+                below->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([below] { return QApplication::activeWindow() == below; }));
+            }
+        });
+        timer->start(0);
+    }
+
+    // The lines of the printed PDF.
+    std::vector<PdfLine> PrintedLines() const { return PdfLines(ReadPdfWords(QString::fromStdString(printer.PdfPath))); }
+
+    // ------------------------------------------------------------------------------------------
+
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs {dialogs};
+    QTemporaryDir folder;
+    qv::TestPrinter printer;
+    qv::FakePrinters printers;
+    qv::ScopedPrinters usePrinters {printers};
+    TformModel window;
+    std::vector<int> exitCodes;
+};
