@@ -13,6 +13,7 @@
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
+#include "richtext/edit/RVEdit.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_iparser.h"
 #include "script/fs_itools.h"
@@ -68,6 +69,16 @@ void SetHint(QAction* action, const QString& hint)
     int bar = hint.indexOf('|');
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+// The rich-text editor whose document area has the keyboard focus: the editor itself or its
+// viewport (a table's cell editor is an editor of its own); nullptr for any other widget.
+TCustomZozaRizaEdit* FocusedRichTextEditor(QWidget* focused)
+{
+    if (auto* editor = qobject_cast<TCustomZozaRizaEdit*>(focused))
+        return editor;
+    auto* owner = focused ? qobject_cast<TCustomZozaRizaEdit*>(focused->parentWidget()) : nullptr;
+    return owner && owner->viewport() == focused ? owner : nullptr;
 }
 
 // The model file's view of the graph workspace: its visible panels in dock order.
@@ -248,12 +259,19 @@ void TformModel::CreateActions()
         });
     });
 
-    // The standard clipboard actions work on the focused edit control, whichever kind it is.
+    // The standard clipboard actions work on the focused edit control, whichever kind it is; in
+    // the publication (or one of its cell editors) they run the rich-text editor's own commands.
     enum class Clip { Paste, Cut, Copy };
-    auto onFocused = [](Clip what) {
-        return [what] {
+    auto onFocused = [this](Clip what) {
+        return [this, what] {
             QWidget* focused = QApplication::focusWidget();
-            if (auto* editor = qobject_cast<QsciScintilla*>(focused)) {
+            if (TCustomZozaRizaEdit* rich = FocusedRichTextEditor(focused)) {
+                Guarded([rich, what] {
+                    rich->ExecuteAction(what == Clip::Paste ? TRVEditAction::Paste
+                            : what == Clip::Cut             ? TRVEditAction::Cut
+                                                            : TRVEditAction::Copy);
+                });
+            } else if (auto* editor = qobject_cast<QsciScintilla*>(focused)) {
                 what == Clip::Paste ? editor->paste() : what == Clip::Cut ? editor->cut() : editor->copy();
             } else if (auto* line = qobject_cast<QLineEdit*>(focused)) {
                 what == Clip::Paste ? line->paste() : what == Clip::Cut ? line->cut() : line->copy();

@@ -8,12 +8,15 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStyleHints>
 #include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
@@ -332,6 +335,16 @@ int EffectOfQtDropAction(int qtAction)
 }
 
 // --- the drag loop -----------------------------------------------------------------------------------------
+
+int DragStartDistance() { return QGuiApplication::styleHints()->startDragDistance(); }
+
+int DragStartTime() { return QGuiApplication::styleHints()->startDragTime(); }
+
+bool DragStartReached(int pressX, int pressY, int x, int y, std::int64_t heldMilliseconds)
+{
+    const std::int64_t moved = std::abs(std::int64_t(x) - pressX) + std::abs(std::int64_t(y) - pressY);
+    return moved >= DragStartDistance() || heldMilliseconds >= DragStartTime();
+}
 
 DragRunner& DragDropRunner()
 {

@@ -167,6 +167,13 @@ public:
     virtual int DoDragDrop(QWidget* source, DataObject& data, DragSourceCallbacks& callbacks, int allowedEffects) = 0;
 };
 
+// The system's rule for the start of a drag: the pointer, with the button held, has moved at
+// least DragStartDistance pixels (the sum of both directions) from the press, or has been held
+// DragStartTime milliseconds.
+int DragStartDistance();
+int DragStartTime();
+bool DragStartReached(int pressX, int pressY, int x, int y, std::int64_t heldMilliseconds);
+
 // The runner in use: QDrag::exec unless a test installed its own. Qt reports no key state
 // while its drag runs, so the Qt runner asks QueryContinueDrag once, at the first pointer move.
 DragRunner& DragDropRunner();

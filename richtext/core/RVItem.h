@@ -48,6 +48,8 @@ constexpr TRVOptions rvoAutoCopyUnicodeText = 1u << 9;
 constexpr TRVOptions rvoAutoCopyRVF = 1u << 10;
 constexpr TRVOptions rvoAutoCopyImage = 1u << 11;
 constexpr TRVOptions rvoAutoCopyRTF = 1u << 12;
+// Kept in option sets as it is stored; a control paints its view anew after every format,
+// background and style sheet change whether it is set or not.
 constexpr TRVOptions rvoFormatInvalidate = 1u << 13;
 constexpr TRVOptions rvoDblClickSelectsWord = 1u << 14;
 constexpr TRVOptions rvoRClickDeselects = 1u << 15;

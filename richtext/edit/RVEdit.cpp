@@ -709,8 +709,10 @@ void TCustomZozaRizaEdit::focusOutEvent(QFocusEvent* event)
 
 bool TCustomZozaRizaEdit::focusNextPrevChild(bool next)
 {
-    // With rvoWantTabs the editor asks for Tab: it types a tab instead of moving the focus.
-    if ((EditorOptions & rvoWantTabs) && hasFocus())
+    // With rvoWantTabs the editor asks for Tab: it types a tab (a cell editor moves to the next
+    // cell) instead of moving the focus. It asks also while its window is not the active one
+    // (a dialog has just closed): the window's keys reach its focus widget all the same.
+    if ((EditorOptions & rvoWantTabs) && (hasFocus() || window()->focusWidget() == this))
         return false;
     return TCustomZozaRiza::focusNextPrevChild(next);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -675,6 +676,8 @@ public:
     virtual TCursor GetNormalCursor();
     // No drag is disallowed or already running from this control.
     virtual bool CanStartDrag();
+    // Whether a drag can start from the control of the document (the control-bound root).
+    virtual bool CanPostDragStart();
     // Posts the start of the drag that a press at the client point prepared; false without a
     // control to drag from.
     virtual bool PostDragStart(int x, int y);
@@ -708,6 +711,9 @@ public:
     // Runs the drag that a press at the client point prepared; a release without moving is a
     // plain click there. Returns the drop's effect.
     int StartDragging(QWidget* control, int x, int y);
+    // A plain click at the client point: an empty selection at the position there, in the
+    // document found there (the one that edits it).
+    void ClickAt(int x, int y);
 
     // --- copying (CRVFData_Copy.cpp) ---
     // Puts the selection on the clipboard in the formats the auto-copy options ask for, after
@@ -882,8 +888,19 @@ private:
     };
     TRVJumpIndex m_jumpIndex;
 
+    // The mouse-up handling of the pieces, the selection, links and events; MouseUp adds the
+    // click of a press on the selection that did not become a drag.
+    void ReleaseMouse(int button, int shift, int x, int y);
     // The source of the running drag of this document's selection.
     std::unique_ptr<TRVDropSource> m_dropSource;
+    // A press on the selection that becomes a drag once the pointer moves on far or long enough
+    // with the button held (client point, performance-counter ticks); none otherwise.
+    struct TRVDragPress {
+        int X = 0;
+        int Y = 0;
+        std::int64_t Ticks = 0;
+    };
+    std::optional<TRVDragPress> m_dragPress;
 
     // The depth of GetWordAt and GetPositionAt descending into nested sub-documents.
     int m_wordAtDepth = 0;

@@ -209,6 +209,21 @@ void TCustomRVFormattedData::DoneDragging(bool) { m_dropSource.reset(); }
 
 bool TCustomRVFormattedData::IsDragging() const { return m_dropSource != nullptr; }
 
+void TCustomRVFormattedData::ClickAt(int x, int y)
+{
+    TCustomRVFormattedData* where = nullptr;
+    int itemNo = -1, itemOffs = 0;
+    bool noScroll = false;
+    GetPositionAt(RVClampCoord(static_cast<std::int64_t>(x) + GetHOffs()),
+        RVClampCoord(static_cast<std::int64_t>(y) + GetVOffs()), where, itemNo, itemOffs, false, noScroll);
+    if (!where || itemNo < 0)
+        return;
+    if (auto* edited = dynamic_cast<TCustomRVFormattedData*>(where->Edit()))
+        where = edited;
+    where->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs);
+    where->InvalidateParentControl();
+}
+
 int TCustomRVFormattedData::StartDragging(QWidget* control, int x, int y)
 {
     TCustomRVFormattedData* root = AbsoluteRoot();
@@ -224,20 +239,9 @@ int TCustomRVFormattedData::StartDragging(QWidget* control, int x, int y)
             effect = qv::DragDropRunner().DoDragDrop(control, *source, *source, allowed);
             DoneDragging(effect == qv::DROPEFFECT_MOVE && (root->StateFlags & rvstDragMovePending));
         }
-        if (effect == qv::DROPEFFECT_NONE && (root->StateFlags & rvstPointerNotMoved)) {
-            // Released before moving: a plain click at the release point.
-            TCustomRVFormattedData* where = nullptr;
-            int itemNo = -1, itemOffs = 0;
-            bool noScroll = false;
-            GetPositionAt(RVClampCoord(static_cast<std::int64_t>(x) + GetHOffs()),
-                RVClampCoord(static_cast<std::int64_t>(y) + GetVOffs()), where, itemNo, itemOffs, false, noScroll);
-            if (where && itemNo >= 0) {
-                if (auto* edited = dynamic_cast<TCustomRVFormattedData*>(where->Edit()))
-                    where = edited;
-                where->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs);
-                where->InvalidateParentControl();
-            }
-        }
+        // Released before moving: a plain click at the press point.
+        if (effect == qv::DROPEFFECT_NONE && (root->StateFlags & rvstPointerNotMoved))
+            ClickAt(x, y);
     } catch (...) {
         m_dropSource.reset();
         root->StateFlags &= ~(rvstDragMovePending | rvstPointerNotMoved);

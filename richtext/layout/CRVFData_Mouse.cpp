@@ -2,6 +2,8 @@
 // activation, selecting by dragging, double-click word selection, the word and the position at a
 // point, and the notifications that the control-bound root turns into the control's events.
 #include "platform/Canvas.h"
+#include "platform/DragDrop.h"
+#include "platform/Messages.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
@@ -73,6 +75,7 @@ bool TCustomRVFormattedData::CanStartDrag()
         return root->CanStartDrag();
     return !(GetOptions() & rvoDisallowDrag) && !IsDragging();
 }
+bool TCustomRVFormattedData::CanPostDragStart() { QV_FORWARD_TO_ROOT(CanPostDragStart(), false) }
 bool TCustomRVFormattedData::PostDragStart(int x, int y) { QV_FORWARD_TO_ROOT(PostDragStart(x, y), false) }
 
 #undef QV_FORWARD_TO_ROOT
@@ -218,6 +221,21 @@ void TCustomRVFormattedData::MouseMove(int shift, int x, int y)
     TRVStyle* style = GetRVStyle();
     if (!style)
         return;
+    if (m_dragPress) {
+        TCustomRVFormattedData* root = AbsoluteRoot();
+        const TRVDragPress press = *m_dragPress;
+        const std::int64_t held = (qv::QueryPerformanceCounter() - press.Ticks) * 1000
+            / std::max<std::int64_t>(qv::QueryPerformanceFrequency(), 1);
+        if (!root || !(root->StateFlags & rvstDragStarting) || !(shift & LeftButtonDown)) {
+            // The button went up where the document did not hear of it: no drag.
+            m_dragPress.reset();
+            if (root)
+                root->StateFlags &= ~rvstDragStarting;
+        } else if (qv::DragStartReached(press.X, press.Y, x, y, held)) {
+            m_dragPress.reset();
+            root->PostDragStart(press.X, press.Y);
+        }
+    }
     if ((StateFlags & rvstSelectingByMouse) && !(shift & LeftButtonDown)) {
         // The button went up where the document did not hear of it.
         StateFlags &= ~(rvstSelectingByMouse | rvstSelectingLines);
@@ -367,10 +385,12 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
         int strictNo = -1, strictOffs = -1;
         FindDrawItemAtPos(RVClampCoord(dx), RVClampCoord(dy), strictNo, strictOffs, true);
         if (strictNo >= 0 && IsDrawItemPosInsideSelection(strictNo, strictOffs, true)) {
-            // The drag starts when the posted message arrives; the selection stays. A document
-            // without a control to drag from selects instead.
-            if (root && root->PostDragStart(x, y)) {
+            // A drag starts only when the pointer moves on with the button held (MouseMove); the
+            // selection stays meanwhile, and a release before that is a plain click (MouseUp). A
+            // document without a control to drag from selects instead.
+            if (root && root->CanPostDragStart()) {
                 root->StateFlags |= rvstDragStarting;
+                m_dragPress = TRVDragPress {x, y, qv::QueryPerformanceCounter()};
                 return;
             }
         }
@@ -385,6 +405,22 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
 }
 
 void TCustomRVFormattedData::MouseUp(int button, int shift, int x, int y)
+{
+    bool click = false;
+    if (button == LeftButton) {
+        m_dragPress.reset();
+        TCustomRVFormattedData* root = AbsoluteRoot();
+        click = root && (root->StateFlags & rvstDragStarting);
+        if (click)
+            root->StateFlags &= ~rvstDragStarting;
+    }
+    ReleaseMouse(button, shift, x, y);
+    // Released on the selection before a drag began: the press was a plain click there.
+    if (click)
+        ClickAt(x, y);
+}
+
+void TCustomRVFormattedData::ReleaseMouse(int button, int shift, int x, int y)
 {
     const bool hadSelection = SelectionExists(true, true);
     const int hOffs = GetHOffs();

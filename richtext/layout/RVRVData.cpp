@@ -303,12 +303,17 @@ void TZozaRizaRVData::FireJump(int id)
         ZozaRiza->OnJump(*ZozaRiza, id);
 }
 
+bool TZozaRizaRVData::CanPostDragStart() { return IsRoot(); }
+
 bool TZozaRizaRVData::PostDragStart(int x, int y)
 {
     if (!IsRoot())
         return false;
-    // The drag starts from the message loop, after the press has been handled.
+    // The drag starts from the message loop, after the mouse event has been handled; a release
+    // that came first (the drag-starting state is gone then) made the press a click.
     qv::PostCall(ZozaRiza, [this, x, y] {
+        if (!(StateFlags & rvstDragStarting))
+            return;
         try {
             StartDragging(ZozaRiza, x, y);
         } catch (const std::exception& error) {

@@ -128,6 +128,7 @@ public:
     void FireJump(int id) override;
     int GetFirstJumpNo() override;
     bool HasOnCopy() override;
+    bool CanPostDragStart() override;
     bool PostDragStart(int x, int y) override;
     void DoCopy() override;
     bool HasOnJump() override;

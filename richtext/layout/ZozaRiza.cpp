@@ -99,8 +99,7 @@ void TCustomZozaRiza::SetStyle(TRVStyle* style)
     m_style = style;
     if (m_style)
         m_style->FreeNotification(this, [this] { StyleFreed(); });
-    if (Options & rvoFormatInvalidate)
-        Invalidate();
+    Invalidate();
 }
 
 void TCustomZozaRiza::StyleFreed()
@@ -143,8 +142,7 @@ void TCustomZozaRiza::BackgroundChanged()
         return;
     FullRedraw = m_background->ScrollNeedsFullRedraw();
     m_background->UpdatePaletteInfo(GetDoInPaletteMode(), GetLogPalette());
-    if (Options & rvoFormatInvalidate)
-        Invalidate();
+    Invalidate();
     m_rvData->ResetAnimators();
 }
 
@@ -170,8 +168,7 @@ void TCustomZozaRiza::Format()
     if (!CanFormat())
         return;
     m_rvData->Format(false, true, false, 0, GetFormatCanvas(&GetCanvas()), false, true, false);
-    if (Options & rvoFormatInvalidate)
-        Invalidate();
+    Invalidate();
     if (m_animationMode == rvaniOnFormat)
         StartAnimation();
 }
@@ -181,8 +178,7 @@ void TCustomZozaRiza::Reformat()
     if (!CanFormat())
         return;
     m_rvData->Format(true, true, false, 0, GetFormatCanvas(&GetCanvas()), false, true, true);
-    if (Options & rvoFormatInvalidate)
-        Invalidate();
+    Invalidate();
 }
 
 void TCustomZozaRiza::Resized()

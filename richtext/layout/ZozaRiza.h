@@ -223,8 +223,8 @@ public:
 
     // --- the style sheet, colour, background ---
     TRVStyle* GetStyle() const { return m_style; }
-    // Stores the reference (not owned) and does not format. When the style sheet is destroyed
-    // first, the control forgets it and drops its formatting.
+    // Stores the reference (not owned) and does not format; the view is painted anew. When the
+    // style sheet is destroyed first, the control forgets it and drops its formatting.
     void SetStyle(TRVStyle* style);
     // Color, else the style sheet's colour, else clWindow.
     qv::TColor GetEffectiveColor() const;
@@ -234,7 +234,8 @@ public:
     void SetBackgroundBitmap(const TRVGraphic* picture);
     TBackgroundStyle GetBackgroundStyle() const;
     void SetBackgroundStyle(TBackgroundStyle value);
-    // The background changed: scrolling repaints all when the picture must not move.
+    // The background changed: the view is painted anew; scrolling repaints all when the picture
+    // must not move.
     void BackgroundChanged();
     void UpdatePaletteInfo() override;
 
@@ -246,8 +247,9 @@ public:
     // rvaniDisabled frees the animators and stops their timer.
     void SetAnimationMode(TRVAnimationMode value);
     void SetBiDiMode(TRVBiDiMode value) override;
-    // Whole format for the client width; invalidates with rvoFormatInvalidate and starts
-    // animations with rvaniOnFormat.
+    // Whole format for the client width; the view is painted anew at once, whatever
+    // rvoFormatInvalidate says (the window system keeps showing the last picture painted, also
+    // where a closed window uncovers the control); starts animations with rvaniOnFormat.
     void Format();
     // The same keeping the scroll position, top item and selection.
     void Reformat();

@@ -18,6 +18,7 @@
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -267,8 +269,16 @@ int TfrmRVBase::ShowModal()
 {
     if (isVisible())
         throw qv::Exception("Cannot make a visible window modal");
-    if (!g_answerer)
-        return exec();
+    if (!g_answerer) {
+        // The window that was active gets the activation back when the dialog closes, as the
+        // keyboard's owner: without a window manager that does it, no window would be active
+        // and what the dialog's command focused would not have the keyboard.
+        QPointer<QWidget> owner = QApplication::activeWindow();
+        const int result = exec();
+        if (owner && owner != this && owner->isVisible() && !owner->isActiveWindow())
+            owner->activateWindow();
+        return result;
+    }
     setResult(qv::mrNone);
     show();
     int answer = qv::mrNone;

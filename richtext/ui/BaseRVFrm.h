@@ -60,8 +60,9 @@ public:
     void AddHelpButton();
     void HelpButtonClick();
 
-    // Shows the dialog modally and returns its modal result. While a test answerer is
-    // installed, the dialog is shown and the answerer acts for the user instead.
+    // Shows the dialog modally and returns its modal result; the window active before it is
+    // active again afterwards. While a test answerer is installed, the dialog is shown and the
+    // answerer acts for the user instead.
     int ShowModal();
     // Makes clicking the button close the dialog with `modalResult`.
     static void SetModalResult(QPushButton* button, int modalResult);

@@ -7,12 +7,16 @@
 #include "platform/Exception.h"
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVUndo.h"
 #include "richtext/io/RVOfficeCnv.h"
+#include "richtext/layout/RVBack.h"
 #include "richtext/ui/RVALocalize.h"
 
 #include <QApplication>
@@ -25,8 +29,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace {
@@ -89,6 +95,134 @@ public:
     ~Hourglass() { QApplication::restoreOverrideCursor(); }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// The editor's document as it stands before a file is read into it, given back whole when the
+// reading fails: its items (kept as RVF, with their pictures and controls), the style sheet's
+// text, paragraph and list styles, colour, background, layout, selection, current styles, undo
+// and redo lists, modified flag and scroll position. The items come back at the same positions
+// with the same style numbers, so that the kept undo and redo records still fit them.
+class TKeptDocument {
+public:
+    // Closes an open cell editor first (its items and actions go back to the table); raises
+    // when the document cannot be kept, before anything is changed.
+    explicit TKeptDocument(TCustomZozaRizaEdit& editor)
+        : m_editor(editor)
+    {
+        editor.DestroyInplaceEditor();
+        {
+            TRVScopedValue<TRVFOptions> options(editor.RVFOptions,
+                rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveDocProperties);
+            if (!editor.SaveRVFToStream(m_items, false))
+                throw qv::Exception("The document cannot be kept while a file is opened");
+        }
+        if (TRVStyle* style = editor.GetStyle()) {
+            m_textStyles = std::make_unique<TFontInfos>(
+                [style] { return std::unique_ptr<TCustomRVInfo>(style->GetTextStyleClass()); }, style);
+            m_paraStyles = std::make_unique<TParaInfos>(
+                [style] { return std::unique_ptr<TCustomRVInfo>(style->GetParaStyleClass()); }, style);
+            m_listStyles = std::make_unique<TRVListInfos>(
+                [style] { return std::unique_ptr<TCustomRVInfo>(style->GetListStyleClass()); }, style);
+            CopyStyles(*style, *m_textStyles, *m_paraStyles, *m_listStyles);
+        }
+        m_color = editor.Color;
+        m_backgroundStyle = editor.GetBackgroundStyle();
+        if (const TRVGraphic* picture = editor.GetBackgroundBitmap())
+            m_backgroundPicture = picture->Clone();
+        m_margins = {editor.LeftMargin, editor.RightMargin, editor.TopMargin, editor.BottomMargin};
+        m_minTextWidth = editor.MinTextWidth;
+        m_maxTextWidth = editor.MaxTextWidth;
+        m_biDiMode = editor.GetBiDiMode();
+        TRVEditRVData& data = editor.EditData();
+        data.GetSelectionOrCaretBounds(m_selection[0], m_selection[1], m_selection[2], m_selection[3], false);
+        m_curTextStyleNo = editor.GetRawCurTextStyleNo();
+        m_curParaStyleNo = editor.GetCurParaStyleNo();
+        m_modified = editor.Modified;
+        m_vPos = editor.VPos();
+        m_hPos = editor.HPos();
+        // The reading gets fresh lists; the kept ones wait outside the document.
+        m_undoList = std::make_unique<TRVUndoList>(data.FUndoList->RVData);
+        m_undoList->Limit = data.FUndoList->Limit;
+        m_redoList = std::make_unique<TRVRedoList>(data.FRedoList->RVData);
+        m_redoList->Limit = data.FRedoList->Limit;
+        std::swap(m_undoList, data.FUndoList);
+        std::swap(m_redoList, data.FRedoList);
+    }
+
+    // Replaces whatever the failed reading left in the editor by the kept document and shows it.
+    void Restore()
+    {
+        TCustomZozaRizaEdit& editor = m_editor;
+        editor.Clear();
+        if (TRVStyle* style = editor.GetStyle(); style && m_textStyles)
+            CopyStyles(*m_textStyles, *m_paraStyles, *m_listStyles, *style);
+        m_items.Seek(0, 0);
+        {
+            // The kept RVF has no style tables, layout or background: its items keep their numbers.
+            TRVScopedValue<TRVFOptions> options(editor.RVFOptions, rvfoLoadDocProperties);
+            editor.LoadRVFFromStream(m_items);
+        }
+        editor.Color = m_color;
+        editor.SetBackgroundBitmap(m_backgroundPicture.get());
+        editor.SetBackgroundStyle(m_backgroundStyle);
+        editor.LeftMargin = m_margins[0];
+        editor.RightMargin = m_margins[1];
+        editor.TopMargin = m_margins[2];
+        editor.BottomMargin = m_margins[3];
+        editor.MinTextWidth = m_minTextWidth;
+        editor.MaxTextWidth = m_maxTextWidth;
+        editor.SetBiDiMode(m_biDiMode);
+        TRVEditRVData& data = editor.EditData();
+        data.FUndoList = std::move(m_undoList);
+        data.FRedoList = std::move(m_redoList);
+        editor.Format();
+        const int count = data.GetItemCount();
+        if (m_selection[0] >= 0 && m_selection[0] < count && m_selection[2] >= 0 && m_selection[2] < count)
+            data.SetSelectionBounds(m_selection[0], m_selection[1], m_selection[2], m_selection[3]);
+        editor.SetCurParaStyleNo(m_curParaStyleNo);
+        editor.SetCurTextStyleNo(m_curTextStyleNo);
+        editor.SetVPos(m_vPos, false);
+        editor.SetHPos(m_hPos);
+        editor.Modified = m_modified;
+        editor.Invalidate();
+    }
+
+private:
+    static void CopyStyles(const TRVStyle& from, TFontInfos& text, TParaInfos& para, TRVListInfos& lists)
+    {
+        text.Assign(from.TextStyles());
+        para.Assign(from.ParaStyles());
+        TRVScopedValue<bool> keepIds(lists.AllowAssignListID, true);
+        lists.Assign(from.ListStyles());
+    }
+    static void CopyStyles(const TFontInfos& text, const TParaInfos& para, const TRVListInfos& lists, TRVStyle& to)
+    {
+        to.TextStyles().Assign(text);
+        to.ParaStyles().Assign(para);
+        TRVScopedValue<bool> keepIds(to.ListStyles().AllowAssignListID, true);
+        to.ListStyles().Assign(lists);
+    }
+
+    TCustomZozaRizaEdit& m_editor;
+    TRVMemoryStream m_items;
+    std::unique_ptr<TFontInfos> m_textStyles;
+    std::unique_ptr<TParaInfos> m_paraStyles;
+    std::unique_ptr<TRVListInfos> m_listStyles;
+    qv::TColor m_color = qv::clNone;
+    TBackgroundStyle m_backgroundStyle = bsNoBitmap;
+    std::unique_ptr<TRVGraphic> m_backgroundPicture;
+    std::array<int, 4> m_margins {};
+    int m_minTextWidth = 0;
+    int m_maxTextWidth = 0;
+    TRVBiDiMode m_biDiMode = rvbdUnspecified;
+    std::array<int, 4> m_selection {-1, 0, -1, 0};
+    int m_curTextStyleNo = 0;
+    int m_curParaStyleNo = 0;
+    bool m_modified = false;
+    int m_vPos = 0;
+    int m_hPos = 0;
+    std::unique_ptr<TRVUndoList> m_undoList;
+    std::unique_ptr<TRVRedoList> m_redoList;
 };
 
 // Writes the document in one of the formats saving and exporting share.
@@ -435,8 +569,10 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     TrvActionSave& save = FindSaveAction();
     bool loaded = false;
     TrvFileSaveFilter saveFormat = ffeRVF;
+    std::optional<TKeptDocument> kept;
     {
         Hourglass hourglass;
+        kept.emplace(editor);
         editor.Clear();
         ResetDocument(editor);
         TRVImportPictureScope pictures(editor);
@@ -473,12 +609,20 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
             loaded = false;
         }
     }
+    if (!loaded) {
+        // A file that cannot be read changes nothing: the editor shows the document it held, under
+        // its own name, as modified as it was, with its undo; the message names the file.
+        kept->Restore();
+        DoMarginsChanged(this, &editor);
+        editor.DoCurTextStyleChanged();
+        editor.DoCurParaStyleChanged();
+        qv::MessageBox(fileName + "\r\r" + Message(227), Message(226), qv::MsgDlgType::Error, qv::mbOK);
+        return;
+    }
+    kept.reset();
     editor.ClearUndo();
-    // A file that could not be read is not the document's file: Save must not overwrite it.
-    save.SetDocumentInfo(editor, fileName, saveFormat, customFilterIndex, loaded, false, false, false);
-    editor.Modified = !loaded;
-    if (!loaded)
-        ShowFileError(227);
+    save.SetDocumentInfo(editor, fileName, saveFormat, customFilterIndex, true, false, false, false);
+    editor.Modified = false;
     DoMarginsChanged(this, &editor);
     editor.Format();
     if (RVA_AutoDeleteUnusedStyles)

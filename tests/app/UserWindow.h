@@ -48,12 +48,19 @@ struct UserWindow : testing::Test {
 
     QString PathOf(const char* name) const { return folder.filePath(name); }
 
-    // The widget that has the keyboard focus (nullptr when none has).
-    static QWidget* Focus() { return QApplication::focusWidget(); }
+    // The widget that has the keyboard focus; while no window is active (no window manager has
+    // activated one again), the focus widget of the main window, which its keys still reach.
+    // nullptr when there is none.
+    static QWidget* Focus()
+    {
+        if (QWidget* focused = QApplication::focusWidget())
+            return focused;
+        return TformModel::Instance() ? TformModel::Instance()->focusWidget() : nullptr;
+    }
 
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
     // it); characters beyond ASCII come as key events that carry the character, as an input
-    // method sends them.
+    // method sends them. What a key posts is handled before the next key, as between keystrokes.
     static void Type(const QString& text)
     {
         for (const QChar c : text) {
@@ -63,16 +70,22 @@ struct UserWindow : testing::Test {
                 QTest::keyClick(target, char(c.unicode()));
             else
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QCoreApplication::processEvents();
         }
     }
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
-    // (shortcuts of the window see it first).
+    // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter carries its control character
+    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* target = Focus();
         ASSERT_NE(target, nullptr) << "no widget has the focus to press a key in";
-        QTest::keyClick(target, key, modifiers);
+        if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+            QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
+        else
+            QTest::keyClick(target, key, modifiers);
+        QCoreApplication::processEvents();
     }
 
     // Clicks the widget at a point of its own (its centre by default).
@@ -81,6 +94,7 @@ struct UserWindow : testing::Test {
     {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
+        QCoreApplication::processEvents();
     }
 
     // Clicks the tool button that shows the action, as the user clicks it on a tool bar.
@@ -202,6 +216,26 @@ struct UserWindow : testing::Test {
     std::vector<PdfLine> PrintedLines() const { return PdfLines(ReadPdfWords(QString::fromStdString(printer.PdfPath))); }
 
     // ------------------------------------------------------------------------------------------
+
+    // ---- The publication's pixels ----------------------------------------------------------
+
+    // The publication's document area as the screen shows it now.
+    QImage PublicationOnScreen() { return PublicationViewport()->grab().toImage(); }
+    // The same area painted afresh from the document: what the screen must show.
+    QImage PublicationRepainted()
+    {
+        window.framePublic->rvePublic->Invalidate();
+        return PublicationOnScreen();
+    }
+    // The pixels of the image that are dark enough to be text.
+    static int InkPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) < 128;
+        return count;
+    }
 
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider useDialogs {dialogs};

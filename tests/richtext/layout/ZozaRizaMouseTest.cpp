@@ -165,7 +165,7 @@ TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
     EXPECT_EQ(jumped, (std::vector<int>{10}));
 }
 
-TEST(ZozaRizaMouseTest, PressInsideTheSelectionPostsTheDragAndItsClickCollapses)
+TEST(ZozaRizaMouseTest, APressInsideTheSelectionDragsOnlyWhenThePointerMovesOn)
 {
     Viewer v;
     v.viewer.Options |= rvoAllowSelection;
@@ -175,14 +175,25 @@ TEST(ZozaRizaMouseTest, PressInsideTheSelectionPostsTheDragAndItsClickCollapses)
     qv::ScriptedDragRunner runner;
     qv::ScopedDragRunner installed(runner);
     const QPoint inside = v.At(0, 3) + QPoint(2, 0);
+    // A press and a release: a click there, no drag.
     v.Press(inside);
-    // Posted, not started: the selection is unchanged until the message loop runs.
-    EXPECT_TRUE(v.viewer.RVData().StateFlags & rvstDragStarting);
+    QApplication::processEvents();
     EXPECT_EQ(runner.Runs, 0);
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 0, 6}));
+    v.Release(inside);
+    QApplication::processEvents();
+    EXPECT_EQ(runner.Runs, 0);
+    EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 3, 0, 3}));
+    EXPECT_FALSE(v.viewer.RVData().StateFlags & rvstDragStarting);
+
+    // Moved on as far as the system's drag distance with the button held: the drag starts, from
+    // the press point; the script drops nowhere, so the press ends as a click.
+    v.viewer.RVData().SetSelectionBounds(0, 1, 0, 6);
+    v.Press(inside);
+    v.DragTo(inside + QPoint(qv::DragStartDistance(), 0));
     EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 1, 0, 6}));
     QApplication::processEvents();
     EXPECT_EQ(runner.Runs, 1);
-    // Released without moving: a click there.
     EXPECT_EQ(v.ItemSelection(), (std::vector<int>{0, 3, 0, 3}));
     v.Release(inside);
 }

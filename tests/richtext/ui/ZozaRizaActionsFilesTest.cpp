@@ -164,19 +164,44 @@ TEST_F(FileActionsTest, TheLostFormatQuestionComesOncePerFormat)
     EXPECT_EQ(Record().FileFormat, ffeRTF);
 }
 
-TEST_F(FileActionsTest, AFileThatCannotBeReadIsNeverOverwrittenBySave)
+TEST_F(FileActionsTest, AFileThatCannotBeReadChangesNothingAndIsNeverOverwritten)
 {
+    // An RVF file whose style tables read before its items fail: reading it replaces the style
+    // sheet first.
+    EditorFixture other;
+    other.style->TextStyles().Clear();
+    other.style->TextStyles().Add().SetStandard(false);
+    other.style->ParaStyles().Clear();
+    other.style->ParaStyles().Add().SetStandard(false);
+    other.editor.RVFOptions = rvfoSaveTextStyles | rvfoSaveParaStyles;
+    other.Load("other");
     const std::string broken = Path("broken.rvf");
-    WriteFile(broken, "-8 1 0\nnot a document");
+    const std::string bytes = other.RVF() + "-8 1 0\r\nnot a document\r\n";
+    WriteFile(broken, bytes);
+
+    f.Load("1:bold|text\n{list 0}|one\n{list 0}|two");
+    f.SetCaret(0, 5);
+    f.editor.InsertText("!", false);
+    const std::string before = f.Dump();
+    const int textStyles = f.style->TextStyles().Count();
     open->OpenFile(f.editor, broken, 0, ffiRVF);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_NE(dialogs.Boxes()[0].text.find(broken), std::string::npos) << dialogs.Boxes()[0].text;
+    // The document, its styles, its changes and its undo are as they were, and no record names
+    // the file that could not be read.
+    EXPECT_EQ(f.Dump(), before);
+    EXPECT_EQ(f.style->TextStyles().Count(), textStyles);
+    EXPECT_EQ(f.style->TextStyles()[tsBold].Style, qv::fsBold);
+    EXPECT_EQ(f.Caret(), "0:6");
     EXPECT_TRUE(f.editor.Modified);
-    EXPECT_FALSE(Record().Defined);
+    EXPECT_EQ(save->FindDocumentInfo(&f.editor), -1);
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "1:bold|text\n{list 0}|one\n{list 0}|two");
     // Save asks for a name; cancelling leaves the unreadable file as it was.
     dialogs.ChooseNextFile(std::nullopt);
     save->Execute();
-    EXPECT_EQ(ReadFile(broken), "-8 1 0\nnot a document");
+    EXPECT_EQ(ReadFile(broken), bytes);
 }
 
 TEST_F(FileActionsTest, OpenReadsTextByItsKindAndSaveWritesItBack)

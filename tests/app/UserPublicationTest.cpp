@@ -1,0 +1,254 @@
+// The publication page as a user meets it: the clipboard keys, a table inserted with its dialog
+// and filled by Tab, a failed open, an opened document on the screen and a click on a selection,
+// all through key and mouse events into the shown main window.
+#include "UserWindow.h"
+
+#include "app/ModelEditor.h"
+#include "platform/Clipboard.h"
+#include "platform/DragDrop.h"
+#include "richtext/edit/RVClipboardFormats.h"
+#include "richtext/edit/RVLinear.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+struct UserPublication : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // What the publication holds, as the plain text of its lines ("\r" between them).
+    std::string Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)).toStdString(); }
+    static std::string Clipboard() { return QApplication::clipboard()->text().toStdString(); }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Whether the widget is the publication editor, its document area or a cell editor in it.
+    bool InPublication(QWidget* widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (widget == &Editor())
+                return true;
+        return false;
+    }
+    // The text of each cell of the publication's first table, row by row (the cell being edited
+    // as its editor holds it); empty without a table.
+    std::vector<std::string> CellTexts()
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < Editor().GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(i))) {
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c) {
+                        TCustomRVData* cell = table->GetCell(r, c)->GetRVData();
+                        std::string text;
+                        for (int j = 0; j < cell->GetItemCount(); ++j)
+                            text += cell->GetItemTextA(j);
+                        texts.push_back(text);
+                    }
+                break;
+            }
+        return texts;
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(UserPublication, ClipboardKeysCopyCutAndPasteInThePublicationAndTheModelEditor)
+{
+    OpenPublication();
+    Type("Ahoj");
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "Ahoj");
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(qv::HasFormat(*data, CFRV_RTF)) << data->formats().join(' ').toStdString();
+    EXPECT_TRUE(qv::HasFormat(*data, CFRV_RVF)) << data->formats().join(' ').toStdString();
+
+    Press(Qt::Key_End);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "AhojAhoj");
+
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Clipboard(), "AhojAhoj");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "AhojAhojAhojAhoj");
+    // Each key is one step to undo.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "AhojAhoj");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "AhojAhoj");
+
+    // The model editor keeps its own clipboard keys.
+    ClickPage(0);
+    Click(window.codeEditor->viewport(), QPoint(40, 10));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), window.codeEditor->text().toStdString());
+}
+
+TEST_F(UserPublication, TabMovesThroughTheCellsOfATableJustInserted)
+{
+    OpenPublication();
+    Type("Data");
+    Press(Qt::Key_Return);
+    // The dialog opens with two rows and two columns; its OK button confirms it.
+    WhenModal([](QWidget& dialog) { Click(dialog.findChild<QPushButton*>("btnOk")); });
+    ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    // The first cell's editor has the keyboard, as after a click into the cell.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && focused->inherits("TRVTableInplaceEdit"))
+        << (focused ? focused->metaObject()->className() : "no widget has the focus after the dialog");
+    const QString fontName = window.framePublic->cmbFont->currentText();
+    Type("a");
+    Press(Qt::Key_Tab);
+    Type("b");
+    Press(Qt::Key_Tab);
+    Type("c");
+    Press(Qt::Key_Tab);
+    Type("d");
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    Type("C");
+    Press(Qt::Key_Up);
+    Type("A");
+    EXPECT_TRUE(InPublication(Focus())) << Focus()->metaObject()->className();
+    EXPECT_EQ(window.framePublic->cmbFont->currentText(), fontName);
+    // The cells hold what was typed into them, and nothing follows the table.
+    EXPECT_EQ(Editor().GetItemCount(), 2);
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "b", "cC", "d"}));
+
+    // Another window takes the activation and closes: the main window's keys still reach the
+    // cell, and Tab still moves to the start of the next one.
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    QCoreApplication::processEvents();
+    Press(Qt::Key_Tab);
+    Type("B");
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "cC", "d"}));
+    EXPECT_EQ(window.framePublic->cmbFont->currentText(), fontName);
+
+    // The clipboard keys work in the cells as well.
+    Press(Qt::Key_End, Qt::ShiftModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "bcC", "d"}));
+}
+
+TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
+{
+    OpenPublication();
+    for (const char* line : {"First line of the text", "Second line", "Third line"}) {
+        Type(line);
+        Press(Qt::Key_Return);
+    }
+    const QString path = PathOf("shown.rvf");
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ASSERT_TRUE(QFile::exists(path));
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    const QImage cleared = PublicationOnScreen();
+    EXPECT_EQ(cleared, PublicationRepainted()) << "the old text stays on the screen";
+
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    const QImage shown = PublicationOnScreen();
+    EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
+    EXPECT_EQ(shown, PublicationRepainted());
+}
+
+TEST_F(UserPublication, AFailedOpenKeepsTheDocumentAndNamesTheFile)
+{
+    OpenPublication();
+    Type("Dobry den");
+    const QString good = PathOf("good.rvf");
+    dialogs.ChooseNextFile(good.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    Type("!");
+    const QString bad = PathOf("bad.rtf");
+    const QByteArray rtf = "{\\rtf1\\ansi Jiny text\\par}";
+    WriteFile(bad, rtf);
+
+    // Opened with the default filter of the editor's own format, the RTF file cannot be read.
+    dialogs.AnswerNext(qv::mrNo); // do not save the changes first
+    dialogs.ChooseNextFile(bad.toStdString());
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_NE(dialogs.Boxes().back().text.find(bad.toStdString()), std::string::npos) << dialogs.Boxes().back().text;
+
+    // The document is there, on the screen, with its undo, its name and its changes.
+    EXPECT_EQ(Text(), "Dobry den!");
+    const QImage shown = PublicationOnScreen();
+    EXPECT_GT(InkPixels(shown), 100);
+    EXPECT_EQ(shown, PublicationRepainted());
+    dialogs.AnswerNext(qv::mrCancel);
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    EXPECT_EQ(dialogs.Boxes().back().text, "Uložit provedené změny do good.rvf?") << dialogs.Boxes().back().text;
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), "Dobry den");
+    Type("?");
+    // Save writes the document's own file without asking; the unreadable file stays as it was.
+    const size_t requests = dialogs.FileRequests().size();
+    ClickToolButtonOf(window.framePublic->rvActionSave1);
+    EXPECT_EQ(dialogs.FileRequests().size(), requests);
+    EXPECT_EQ(ReadFile(bad), rtf);
+    EXPECT_TRUE(ReadFile(good).contains("Dobry den?"));
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(UserPublication, AShortClickOnASelectionPlacesTheCaretAndOnlyAMoveDrags)
+{
+    qv::ScriptedDragRunner drags;
+    qv::ScopedDragRunner useDrags {drags};
+    OpenPublication();
+    Type("jedna dva tri");
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(Editor().SelectionExists());
+    // A tap on the selected text, past its first word.
+    const QPoint between(5 + 55, 12);
+    Click(PublicationViewport(), between);
+    EXPECT_EQ(drags.Runs, 0) << "a click started a drag";
+    EXPECT_FALSE(Editor().SelectionExists());
+    Type("X");
+    const std::string text = Text();
+    EXPECT_EQ(text.size(), std::string("jedna dva tri").size() + 1) << text;
+    EXPECT_NE(text.find('X'), std::string::npos);
+    EXPECT_NE(text.find('X'), text.size() - 1) << "typing did not start at the click: " << text;
+
+    // A press on the selection that moves on with the button held drags it.
+    Press(Qt::Key_Home);
+    Press(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(Editor().SelectionExists());
+    const QPoint inside(5 + 30, 12);
+    QTest::mousePress(PublicationViewport(), Qt::LeftButton, {}, inside);
+    QTest::mouseMove(PublicationViewport(), inside + QPoint(QApplication::startDragDistance() + 5, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drags.Runs, 1);
+    QTest::mouseRelease(PublicationViewport(), Qt::LeftButton, {}, inside);
+}
+
+} // namespace
