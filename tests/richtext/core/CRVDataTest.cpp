@@ -275,12 +275,12 @@ TEST_F(DocFixture, JoiningKeepsEncodingTagHintAndBookmark)
     }
 }
 
-TEST_F(DocFixture, AddTextWithoutAStyleSheetIs8Bit)
+TEST_F(DocFixture, AddTextWithoutAStyleSheetKeepsUTF16)
 {
     TestDoc bare;
-    bare.AddTextW(Raw(u"ab"), 0, 0);
-    EXPECT_FALSE(bare.GetItem(0)->IsUnicode());
-    EXPECT_EQ(bare.GetItemTextRaw(0), "ab");
+    bare.AddTextW(Raw(u"a\u0436"), 0, 0);
+    EXPECT_TRUE(bare.GetItem(0)->IsUnicode());
+    EXPECT_EQ(bare.GetItemTextRaw(0), Raw(u"a\u0436"));
     EXPECT_EQ(bare.GetItemLength(0), 2);
 }
 

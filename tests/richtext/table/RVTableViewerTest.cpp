@@ -1,7 +1,7 @@
 // Tables in a viewer on the offscreen platform: a 3 x 3 table with a merged cell shown, a 10^4-row
 // table scrolled to its end, partial repaints, cell selection by dragging and from the outer
 // borders with their cursors, text, words and copying inside a cell, selected cells copied for
-// other programs, hyperlinks in cells, search through the cells, focus moves into and out of
+// other programs and dragged, hyperlinks in cells, search through the cells, focus moves into and out of
 // cells, and the right-click event.
 #include "RVTableTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "platform/Cursors.h"
 #include "platform/InputState.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/layout/RVDragDrop.h"
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 
@@ -403,6 +404,14 @@ TEST(RVTableViewer, SelectedCellsAreCopiedAsTextAndRTFForOtherPrograms)
     for (size_t at = rtf.find("\\cell}"); at != std::string::npos; at = rtf.find("\\cell}", at + 1))
         ++cells;
     EXPECT_EQ(cells, 4u) << rtf;
+
+    // Dragging the cells hands other programs the same text and RTF.
+    TRVDropSource source(v.Data());
+    std::string dragged;
+    ASSERT_TRUE(source.Render(qv::CF_UNICODETEXT, dragged));
+    EXPECT_EQ(dragged, WideStringToRawUnicode(data->text().toStdU16String()) + std::string(2, '\0'));
+    ASSERT_TRUE(source.Render(RVRTFClipboardFormat(), dragged));
+    EXPECT_EQ(dragged, rtf);
 }
 
 TEST(RVTableViewer, HyperlinksInCellsContinueTheNumberingHoverAndJump)
