@@ -278,13 +278,16 @@ void TframePublic::CreateComponents()
     rvePublic->Options = rvoAllowSelection | rvoScrollToEnd | rvoShowCheckpoints | rvoShowPageBreaks
         | rvoTagsArePChars | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage
         | rvoAutoCopyRTF | rvoDblClickSelectsWord | rvoRClickDeselects;
-    rvePublic->RTFOptions = rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg;
+    // The publication carries its page set-up: RTF and RVF write and read it.
+    rvePublic->RTFOptions = rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg | rvrtfSaveDocParameters;
     TRVRTFReaderProperties& rtf = rvePublic->RTFReadProperties();
     rtf.UnicodeMode = rvruMixed;
     rtf.TextStyleMode = rvrsAddIfNeeded;
     rtf.ParaStyleMode = rvrsAddIfNeeded;
+    rtf.ReadDocParameters = true;
     rvePublic->RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveBack
-        | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadBack | rvfoLoadLayout;
+        | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadBack | rvfoLoadLayout
+        | rvfoSaveDocProperties | rvfoLoadDocProperties;
     rvePublic->OnCurTextStyleChanged = [this](TCustomZozaRizaEdit&) { rvePublicCurTextStyleChanged(); };
     RVAPopupMenu1 = new TRVAPopupMenu(rvePublic);
     RVAPopupMenu1->setObjectName("RVAPopupMenu1");
@@ -295,6 +298,7 @@ void TframePublic::CreateComponents()
     layout->addWidget(rvePublic, 1);
 
     RVPrint1 = std::make_unique<TRVPrint>();
+    RVPrint1->Owner = this;
     RVPrint1->SetLeftMarginMM(20);
     RVPrint1->SetRightMarginMM(20);
     RVPrint1->SetTopMarginMM(20);

@@ -173,6 +173,10 @@ void TframePublic::CreateActions()
     // Pictures of an export go into files named img1, img2, ...
     rvActionExport1->ImagePrefix = "img";
     rvActionIndentInc1->IndentMax = 200;
+    // Shift+F3 changes the case of the selection wherever the focus is in the frame.
+    rvActionCharCase1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    rvActionCharCase1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(rvActionCharCase1);
 }
 
 void TframePublic::CreateToolBars()

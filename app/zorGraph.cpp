@@ -19,6 +19,15 @@
 #include <cstdint>
 #include <random>
 
+// A point's two pixel coordinates are computed together where the processor's paired
+// arithmetic gives the very results of the single one.
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(__FMA__)
+#define QV_GRAPH_PAIRED_PIXELS 1
+#include <emmintrin.h>
+#else
+#define QV_GRAPH_PAIRED_PIXELS 0
+#endif
+
 namespace {
 
 // Pixel coordinates are clamped to this magnitude, so values far outside the axes (or not
@@ -44,6 +53,380 @@ qv::TFont DefaultGraphFont()
 }
 
 constexpr qv::TColor CrosshairColor = qv::RGB(0, 128, 0);
+
+// The pixels of the canvas when drawing may write them straight into its image: `lines` and
+// the offset from a logical point to its pixel. False for any other canvas.
+bool DirectScanLines(qv::Canvas& canvas, Antialiased::ScanLines& lines, qv::TPoint& offset)
+{
+    auto* qtCanvas = dynamic_cast<qv::QtCanvas*>(&canvas);
+    QImage* image = qtCanvas ? qtCanvas->DirectImage(offset) : nullptr;
+    if (!image)
+        return false;
+    lines = Antialiased::ScanLines{reinterpret_cast<std::uint32_t*>(image->bits()),
+        image->bytesPerLine() / std::ptrdiff_t(sizeof(std::uint32_t)), image->width(), image->height()};
+    return true;
+}
+
+// The mapping from values to pixels and the rows of the plot band, for walking the points of a
+// series.
+struct SeriesMapping {
+    double scaleX;
+    double offsetX;
+    double scaleY;
+    double offsetY;
+    int top;
+    int bottom;
+
+    qv::TPoint PixelOf(const TPointXY& point) const
+    {
+        static_assert(sizeof(TPointXY) == 2 * sizeof(double) && offsetof(TPointXY, y) == sizeof(double));
+#if QV_GRAPH_PAIRED_PIXELS
+        // Both coordinates at once, with the very operations of ToPixel: a product and a sum
+        // (never fused, as no fused instruction is there to use), the limits (the maximum
+        // gives its second operand for what is not a number), and truncation.
+        __m128d v = _mm_loadu_pd(&point.x);
+        v = _mm_add_pd(_mm_mul_pd(v, _mm_set_pd(scaleY, scaleX)), _mm_set_pd(offsetY, offsetX));
+        v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-PixelLimit)), _mm_set1_pd(PixelLimit));
+        const std::int64_t both = _mm_cvtsi128_si64(_mm_cvttpd_epi32(v));
+        return qv::TPoint{int(std::int32_t(both)), int(std::int32_t(both >> 32))};
+#else
+        return qv::TPoint{ToPixel(scaleX * point.x + offsetX), ToPixel(scaleY * point.y + offsetY)};
+#endif
+    }
+    bool InBand(int y) const { return y >= top && y <= bottom; }
+};
+
+// The mapping of the graph's last PaintTo.
+SeriesMapping MappingOf(const TzorGraph& graph)
+{
+    return SeriesMapping{graph.ScaleX(), graph.OffsetX(), graph.ScaleY(), graph.OffsetY(), graph.MarginTop(),
+        graph.PaintHeight() - graph.MarginBottom()};
+}
+
+// Values [low, high] that fall on the pixels for which `inside` holds, where those form one run
+// and the mapping from value to pixel goes one way: the estimates of the two ends, each moved
+// inwards by a step that doubles until it falls inside. By that direction every value between
+// them falls inside too; the few values just inside the ends that are left out are still told
+// by their pixels. `valid` is false when the estimates are too far off.
+struct ValueRange {
+    double low = 0;
+    double high = -1;
+    bool valid = false;
+};
+
+template <typename Inside>
+ValueRange InwardRange(double first, double second, const Inside& inside)
+{
+    ValueRange range;
+    if (!std::isfinite(first) || !std::isfinite(second) || first == second)
+        return range;
+    const double low = std::min(first, second), high = std::max(first, second);
+    const double smallest = std::ldexp(high - low, -40);
+    auto moved = [&](double from, double direction) {
+        double step = smallest;
+        for (int tries = 0; tries < 30 && !inside(from); ++tries, step *= 2)
+            if (inside(from + direction * step))
+                return from + direction * step;
+        return from;
+    };
+    range.low = moved(low, 1);
+    range.high = moved(high, -1);
+    range.valid = range.low <= range.high && inside(range.low) && inside(range.high);
+    return range;
+}
+
+// The x values that fall in pixel column `column`, for a mapping that grows with x.
+ValueRange ColumnValues(const SeriesMapping& mapping, int column)
+{
+    if (!(mapping.scaleX > 0) || std::abs(column) > int(PixelLimit) - 2)
+        return {};
+    // Truncation gives a pixel the values from it up to the next one, and from the one before
+    // it down to it below zero (where pixel 0 takes both sides).
+    const double from = column > 0 ? column : column - 1;
+    const double to = column >= 0 ? column + 1 : column;
+    return InwardRange((from - mapping.offsetX) / mapping.scaleX, (to - mapping.offsetX) / mapping.scaleX,
+        [&](double x) { return mapping.PixelOf(TPointXY{x, 0}).X == column; });
+}
+
+// The y values that fall in the rows of the band.
+ValueRange BandValues(const SeriesMapping& mapping)
+{
+    if (mapping.scaleY == 0 || mapping.top <= 0 || mapping.bottom < mapping.top || mapping.bottom > int(PixelLimit) - 2)
+        return {};
+    return InwardRange((mapping.top - mapping.offsetY) / mapping.scaleY, (mapping.bottom + 1 - mapping.offsetY) / mapping.scaleY,
+        [&](double y) { return mapping.InBand(mapping.PixelOf(TPointXY{0, y}).Y); });
+}
+
+// The pen's way through the points of a series as the line is drawn: sink.Start(p) where the
+// pen moves to p without drawing (the first point, and every point outside the band, to which
+// no segment is drawn and from which the next one starts), sink.To(p) where a segment is drawn
+// from the pen to p.
+template <typename Sink>
+void WalkPoints(const std::vector<TPointXY>& points, const SeriesMapping& mapping, Sink& sink)
+{
+    bool first = true;
+    for (const TPointXY& point : points) {
+        const qv::TPoint p = mapping.PixelOf(point);
+        if (first || !mapping.InBand(p.Y))
+            sink.Start(p);
+        else
+            sink.To(p);
+        first = false;
+    }
+}
+
+// The points that follow one another in one pixel column and are joined by segments: the first
+// of them with how it was reached, and what the segments between them cover. Such segments are
+// vertical, so together they cover every pixel of the column from the lowest to the highest
+// point they reach. A one-pixel line leaves out its last pixel, so the latest point's pixel is
+// left out too when no earlier segment of the column covered it: exactly when the segment that
+// reached it was the first to go beyond the rows covered before. Wu's line takes both ends, so
+// it covers the whole span whenever the run holds a segment at all.
+class ColumnRun {
+public:
+    explicit ColumnRun(qv::TPoint p)
+        : m_x(p.X)
+        , m_first(p.Y)
+        , m_last(p.Y)
+        , m_low(p.Y)
+        , m_high(p.Y)
+    {
+    }
+    // Takes the points from `point` on while they fall in the run's column inside the band;
+    // gives the first point that does not. `band` holds the y values of the band's rows.
+    const TPointXY* Extend(const TPointXY* point, const TPointXY* end, const SeriesMapping& mapping, const ValueRange& band)
+    {
+        const TPointXY* const from = point;
+        const int top = mapping.top;
+        const unsigned rows = unsigned(mapping.bottom - mapping.top);
+        auto outside = [&](qv::TPoint p) { return (p.X != m_x) | (unsigned(p.Y - top) > rows); };
+        // The first points one by one: most columns of a sparse series end among them.
+        const TPointXY* const exactEnd = end - point > 16 ? point + 16 : end;
+        for (; point != exactEnd; ++point) {
+            const qv::TPoint p = mapping.PixelOf(*point);
+            if (outside(p))
+                return Done(point, from);
+            Take(p.Y);
+        }
+        const ValueRange column = point == end || !band.valid ? ValueRange() : ColumnValues(mapping, m_x);
+        if (!column.valid) {
+            for (; point != end; ++point) {
+                const qv::TPoint p = mapping.PixelOf(*point);
+                if (outside(p))
+                    break;
+                Take(p.Y);
+            }
+            return Done(point, from);
+        }
+        // A dense column: its points are told by their values, and only the lowest and the
+        // highest y and the latest points are turned into pixels. A point whose values lie
+        // outside the ranges is tried by its pixel.
+        while (point != end) {
+            const TPointXY* stop = point;
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (; stop != end; ++stop) {
+                const double x = stop->x, y = stop->y;
+                if (!((x >= column.low) & (x <= column.high) & (y >= band.low) & (y <= band.high)))
+                    break;
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+            if (stop != point)
+                TakeValues(point, stop, low, high, mapping);
+            point = stop;
+            if (point == end)
+                break;
+            const qv::TPoint p = mapping.PixelOf(*point);
+            if (outside(p))
+                break;
+            Take(p.Y);
+            ++point;
+        }
+        return Done(point, from);
+    }
+    // Gives the sink the few points after the first whose segments draw what the run's segments
+    // drew, in either kind of line: the ends of the span, the latest point last.
+    template <typename Sink>
+    void Finish(Sink& sink) const
+    {
+        if (!m_several)
+            return;
+        auto to = [&](int y) { sink.To(qv::TPoint{m_x, y}); };
+        if (m_low == m_high) {
+            to(m_last); // a segment of no length, which Wu's line still draws
+        } else if (m_last == m_high && !m_lastCovered) {
+            if (m_first != m_low)
+                to(m_low);
+            to(m_high);
+        } else if (m_last == m_low && !m_lastCovered) {
+            if (m_first != m_high)
+                to(m_high);
+            to(m_low);
+        } else if (m_last == m_high) {
+            if (m_first != m_high)
+                to(m_high);
+            to(m_low);
+            to(m_high);
+        } else {
+            if (m_first != m_low)
+                to(m_low);
+            to(m_high);
+            if (m_last != m_high)
+                to(m_last);
+        }
+    }
+
+private:
+    // The rows of the run so far: whether the latest point's row was covered by the segments
+    // before the one that reached it changes only where the row changes. Branch-free: the rows
+    // of a dense series jump up and down unpredictably.
+    void Take(int y)
+    {
+        const bool inside = unsigned(y - m_low) <= unsigned(m_high - m_low);
+        m_lastCovered = y != m_last ? inside : m_lastCovered;
+        m_low = std::min(m_low, y);
+        m_high = std::max(m_high, y);
+        m_last = y;
+    }
+    // Takes the points [first, stop) of the column, whose lowest and highest y are given, as
+    // Take would one by one: the mapping goes one way, so those two give the extreme rows.
+    void TakeValues(const TPointXY* first, const TPointXY* stop, double low, double high, const SeriesMapping& mapping)
+    {
+        auto rowOf = [&](double y) { return mapping.PixelOf(TPointXY{0, y}).Y; };
+        const int rowA = rowOf(low), rowB = rowOf(high);
+        const int last = rowOf(stop[-1].y);
+        // The points at the end on the latest row: the first of them decides whether it was
+        // covered, by the rows before it.
+        const TPointXY* streak = stop - 1;
+        while (streak != first && rowOf(streak[-1].y) == last)
+            --streak;
+        const int allLow = std::min({m_low, rowA, rowB}), allHigh = std::max({m_high, rowA, rowB});
+        if (streak == first) {
+            Take(last);
+        } else if (last > allLow && last < allHigh) {
+            m_lastCovered = true; // rows on both sides of it came before it
+        } else {
+            double beforeLow = HUGE_VAL, beforeHigh = -HUGE_VAL;
+            for (const TPointXY* point = first; point != streak; ++point) {
+                beforeLow = std::min(beforeLow, point->y);
+                beforeHigh = std::max(beforeHigh, point->y);
+            }
+            const int rowC = rowOf(beforeLow), rowD = rowOf(beforeHigh);
+            m_lastCovered = last >= std::min({m_low, rowC, rowD}) && last <= std::max({m_high, rowC, rowD});
+        }
+        m_low = allLow;
+        m_high = allHigh;
+        m_last = last;
+    }
+    const TPointXY* Done(const TPointXY* point, const TPointXY* from)
+    {
+        m_several = m_several || point != from;
+        return point;
+    }
+
+    int m_x;
+    int m_first;
+    int m_last;
+    int m_low;
+    int m_high;
+    bool m_lastCovered = false;
+    bool m_several = false;
+};
+
+// WalkPoints with the points of each run in one pixel column given as ColumnRun gives them, so
+// that a dense series costs a few segments per column. The pixels drawn are the same for a
+// solid one-pixel line and for Wu's line, wherever the segments of a series all write one
+// colour over what lies beneath them (nothing drawn between the segments, no raster operation
+// and no pattern).
+template <typename Sink>
+void WalkPointsByColumns(const std::vector<TPointXY>& points, const SeriesMapping& mapping, Sink& sink)
+{
+    if (points.empty())
+        return;
+    const TPointXY* point = points.data();
+    const TPointXY* const end = point + points.size();
+    const qv::TPoint start = mapping.PixelOf(*point);
+    sink.Start(start);
+    ColumnRun run(start);
+    const ValueRange band = BandValues(mapping);
+    while ((point = run.Extend(point + 1, end, mapping, band)) != end) {
+        run.Finish(sink);
+        const qv::TPoint p = mapping.PixelOf(*point);
+        if (mapping.InBand(p.Y))
+            sink.To(p);
+        else
+            sink.Start(p);
+        run = ColumnRun(p);
+    }
+    run.Finish(sink);
+}
+
+// Gathers the pen's way into polylines, a few thousand points at a time: a Start ends the
+// polyline and begins the next; a point on the pixel of the one before it adds nothing. A
+// polyline that fills the buffer goes on from its last point in the next one (a solid line has
+// no pattern to carry on).
+class PolylineSink {
+public:
+    explicit PolylineSink(qv::Canvas& canvas)
+        : m_canvas(canvas)
+    {
+    }
+    void Start(qv::TPoint p)
+    {
+        Flush();
+        m_run[m_count++] = p;
+    }
+    void To(qv::TPoint p)
+    {
+        if (m_run[m_count - 1] == p)
+            return;
+        if (m_count == Capacity) {
+            m_canvas.Polyline(m_run, m_count);
+            m_run[0] = m_run[m_count - 1];
+            m_count = 1;
+        }
+        m_run[m_count++] = p;
+    }
+    // Draws what is gathered and leaves the pen on the last point.
+    void Flush()
+    {
+        if (m_count >= 2)
+            m_canvas.Polyline(m_run, m_count);
+        if (m_count > 0)
+            m_canvas.MoveTo(m_run[m_count - 1].X, m_run[m_count - 1].Y);
+        m_count = 0;
+    }
+
+private:
+    static constexpr int Capacity = 4096;
+    qv::Canvas& m_canvas;
+    qv::TPoint m_run[Capacity];
+    int m_count = 0;
+};
+
+// Draws Wu's line for every segment of the pen's way straight into an image.
+class WuLineSink {
+public:
+    WuLineSink(const Antialiased::ScanLines& lines, qv::TPoint offset, const Antialiased::PixelRamp& ramp)
+        : m_lines(lines)
+        , m_offset(offset)
+        , m_ramp(ramp)
+    {
+    }
+    void Start(qv::TPoint p) { m_pen = p; }
+    void To(qv::TPoint p)
+    {
+        Antialiased::WuLineOnImage(m_lines, m_pen.X + m_offset.X, m_pen.Y + m_offset.Y, p.X + m_offset.X, p.Y + m_offset.Y, m_ramp);
+        m_pen = p;
+    }
+    qv::TPoint Pen() const { return m_pen; }
+
+private:
+    const Antialiased::ScanLines& m_lines;
+    qv::TPoint m_offset;
+    const Antialiased::PixelRamp& m_ramp;
+    qv::TPoint m_pen;
+};
 
 }
 
@@ -520,6 +903,8 @@ void TzorGraph::PaintTo(qv::Canvas& canvas, int width, int height)
             PaintSolidLine(canvas, *serie);
             continue;
         }
+        if (serie->LineStyle == qv::psSolid && serie->PointStyle == 0 && m_isAntialiased && PaintAntialiasedLine(canvas, *serie))
+            continue;
         bool first = true;
         for (const TPointXY& point : serie->Points) {
             canvas.Pen().Style = qv::TPenStyle(serie->LineStyle);
@@ -558,38 +943,48 @@ void TzorGraph::PaintSolidLine(qv::Canvas& canvas, const TSerie& serie)
 {
     // The same pixels as moving to the first point and drawing a line to every later one, but
     // drawn as polylines: a segment ending outside the band breaks the polyline, and a segment
-    // that stays on its pixel (which draws nothing) is left out. The points are turned into
-    // pixels in one pass, a few thousand at a time; a polyline that fills the buffer goes on
-    // from its last point in the next one (a solid line has no pattern to carry on).
+    // that stays on its pixel (which draws nothing) is left out. Where the canvas writes the
+    // pixels of its image itself, a pixel column takes a few segments however many points fall
+    // in it; any other canvas (a picture, a printer, one that clips) gets every point.
     canvas.Pen().Style = qv::psSolid;
-    constexpr int Capacity = 4096;
-    qv::TPoint run[Capacity];
-    int count = 0;
-    auto flush = [&] {
-        if (count >= 2)
-            canvas.Polyline(run, count);
-        if (count > 0)
-            canvas.MoveTo(run[count - 1].X, run[count - 1].Y);
-        count = 0;
-    };
-    const double scaleX = m_scaleX, offsetX = m_offsetX, scaleY = m_scaleY, offsetY = m_offsetY;
-    const int top = m_marginTop, bottom = m_paintHeight - m_marginBottom;
-    for (const TPointXY& point : serie.Points) {
-        const qv::TPoint p{ToPixel(scaleX * point.x + offsetX), ToPixel(scaleY * point.y + offsetY)};
-        if (count > 0) {
-            if (p.Y < top || p.Y > bottom) {
-                flush();
-            } else if (run[count - 1] == p) {
-                continue;
-            } else if (count == Capacity) {
-                canvas.Polyline(run, count);
-                run[0] = run[count - 1];
-                count = 1;
-            }
-        }
-        run[count++] = p;
+    PolylineSink sink(canvas);
+    Antialiased::ScanLines lines;
+    qv::TPoint offset;
+    if (canvas.Pen().Mode == qv::pmCopy && DirectScanLines(canvas, lines, offset))
+        WalkPointsByColumns(serie.Points, MappingOf(*this), sink);
+    else
+        WalkPoints(serie.Points, MappingOf(*this), sink);
+    sink.Flush();
+}
+
+bool TzorGraph::PaintAntialiasedLine(qv::Canvas& canvas, const TSerie& serie)
+{
+    // Wu's line sets the pixels of the image itself, so a pixel column takes a few segments
+    // however many points fall in it. A canvas whose pixels are set through it gets every point.
+    Antialiased::ScanLines lines;
+    qv::TPoint offset;
+    if (!DirectScanLines(canvas, lines, offset))
+        return false;
+    if (serie.Points.empty())
+        return true;
+    WuLineSink sink(lines, offset, RampFor(canvas.Pen().Color).pixels);
+    WalkPointsByColumns(serie.Points, MappingOf(*this), sink);
+    canvas.MoveTo(sink.Pen().X, sink.Pen().Y);
+    canvas.Pen().Style = qv::psSolid;
+    return true;
+}
+
+const TzorGraph::AntialiasRamp& TzorGraph::RampFor(qv::TColor color)
+{
+    const qv::TColor line = qv::ColorToRGB(color);
+    if (!m_ramp || m_ramp->line != line) {
+        if (!m_ramp)
+            m_ramp = std::make_unique<AntialiasRamp>();
+        m_ramp->line = line;
+        m_ramp->ramp = Antialiased::MakeRamp(Antialiased::Colour(line), Antialiased::Colour(qv::clWhite));
+        m_ramp->pixels = Antialiased::ToPixels(m_ramp->ramp);
     }
-    flush();
+    return *m_ramp;
 }
 
 void TzorGraph::MoveToXY(double x, double y)
@@ -607,23 +1002,14 @@ void TzorGraph::LineToXY(double x, double y)
         return;
     }
     if (canvas.Pen().Style == qv::psSolid && m_isAntialiased) {
-        const qv::TColor line = qv::ColorToRGB(canvas.Pen().Color);
-        if (!m_ramp || m_ramp->line != line) {
-            if (!m_ramp)
-                m_ramp = std::make_unique<AntialiasRamp>();
-            m_ramp->line = line;
-            m_ramp->ramp = Antialiased::MakeRamp(Antialiased::Colour(line), Antialiased::Colour(qv::clWhite));
-            m_ramp->pixels = Antialiased::ToPixels(m_ramp->ramp);
-        }
+        const AntialiasRamp& ramp = RampFor(canvas.Pen().Color);
         const qv::TPoint from = canvas.PenPos();
         qv::TPoint offset;
-        auto* qtCanvas = dynamic_cast<qv::QtCanvas*>(&canvas);
-        if (QImage* image = qtCanvas ? qtCanvas->DirectImage(offset) : nullptr) {
-            const Antialiased::ScanLines lines{reinterpret_cast<std::uint32_t*>(image->bits()),
-                image->bytesPerLine() / std::ptrdiff_t(sizeof(std::uint32_t)), image->width(), image->height()};
-            Antialiased::WuLineOnImage(lines, from.X + offset.X, from.Y + offset.Y, px + offset.X, py + offset.Y, m_ramp->pixels);
+        Antialiased::ScanLines lines;
+        if (DirectScanLines(canvas, lines, offset)) {
+            Antialiased::WuLineOnImage(lines, from.X + offset.X, from.Y + offset.Y, px + offset.X, py + offset.Y, ramp.pixels);
         } else {
-            Antialiased::WuLine(from.X, from.Y, px, py, m_ramp->ramp,
+            Antialiased::WuLine(from.X, from.Y, px, py, ramp.ramp,
                 [&canvas](int x, int y, Antialiased::Colour c) { canvas.SetPixel(x, y, qv::TColor(c)); });
         }
         canvas.MoveTo(px, py);

@@ -199,6 +199,9 @@ private:
     void PaintYAxis(qv::Canvas& canvas, int width, int height);
     void PaintXAxis(qv::Canvas& canvas, int width, int height);
     void PaintSolidLine(qv::Canvas& canvas, const TSerie& serie);
+    // Draws a solid anti-aliased line through the points straight into the canvas's image;
+    // false, drawing nothing, when the canvas sets its pixels only through its own calls.
+    bool PaintAntialiasedLine(qv::Canvas& canvas, const TSerie& serie);
     void MoveToXY(double x, double y);
     void LineToXY(double x, double y);
     void DrawMarker(int style, int px, int py);
@@ -239,4 +242,6 @@ private:
     // The anti-aliasing ramp of the last line colour.
     struct AntialiasRamp;
     std::unique_ptr<AntialiasRamp> m_ramp;
+    // The ramp between `color` and white.
+    const AntialiasRamp& RampFor(qv::TColor color);
 };

@@ -9,6 +9,8 @@
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/ZozaRizaActions.h"
 
+#include "Ratio.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QTextBlock>
@@ -199,7 +201,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     InitializeMessageLanguages();
-    std::printf("%-34s %7s %11s %11s %7s\n", "idle update of 100 actions", "paras", "ours (us)", "QTextEdit", "ratio");
+    std::printf("%-34s %7s %11s %11s  %s\n", "idle update of 100 actions", "paras", "ours (us)", "QTextEdit", "ours/peer");
     double first = 0;
     double last = 0;
     for (int count : {1000, 10000, 100000}) {
@@ -213,7 +215,7 @@ int main(int argc, char** argv)
         Peer peer(paragraphs);
         MedianMicros(1, 1000, [&] { peer.Update(); });
         const double q = MedianMicros(7, 200, [&] { peer.Update(); });
-        std::printf("%-34s %7d %11.2f %11.2f %7.2f\n", "", count, o, q, o / q);
+        std::printf("%-34s %7d %11.2f %11.2f  %s\n", "", count, o, q, Ratio(o, q).c_str());
         if (count == 1000)
             first = o;
         last = o;

@@ -1,8 +1,10 @@
 // Editor commands on large selections against QTextDocument on the same text: Bold and
 // Character Case over 10^3 to 10^5 selected paragraphs (against QTextCursor::mergeCharFormat
 // and a per-block case change), and Replace All of 10^3 to 10^4 matches (against a
-// QTextDocument::find / insertText loop). Prints both times and their ratio; the cost must grow
-// linearly with the size; Bold is timed as the best of five runs. Arguments "bold", "case" and "replace" run only those measurements.
+// QTextDocument::find / insertText loop). Prints both times and their ratio (ours / peer) with the
+// target beside it; the cost must grow linearly with the size. Bold and Replace All are timed in
+// runs that alternate ours and the peer (the machine may be shared), and the medians are printed.
+// Arguments "bold", "case" and "replace" run only those measurements.
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVStyle.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,13 +40,22 @@ double Millis(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// The best of five runs: a single run of a few milliseconds is mostly page faults and caches.
-double Best(const std::function<void()>& work)
+double Median(std::vector<double> values)
 {
-    double best = Millis(work);
-    for (int run = 1; run < 5; ++run)
-        best = std::min(best, Millis(work));
-    return best;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs ours and the peer in turn, `runs` times each; the medians of both. Alternating keeps a
+// load that comes and goes on the machine from falling on one side only.
+std::pair<double, double> Paired(int runs, const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    std::vector<double> mine, theirs;
+    for (int run = 0; run < runs; ++run) {
+        mine.push_back(Millis(ours));
+        theirs.push_back(Millis(peer));
+    }
+    return {Median(mine), Median(theirs)};
 }
 
 std::vector<std::string> Paragraphs(int count, const char* word)
@@ -87,9 +99,10 @@ std::unique_ptr<QTextDocument> Peer(const std::vector<std::string>& paragraphs)
     return document;
 }
 
-void Report(const char* what, int size, double ours, double peer)
+void Report(const char* what, int size, double ours, double peer, const char* target)
 {
-    std::printf("%-16s %7d  ours %9.1f ms  peer %9.1f ms  ratio %5.2f\n", what, size, ours, peer, ours / peer);
+    std::printf("%-16s %7d  ours %9.2f ms  peer %9.2f ms  ratio %5.2f  (target %s)\n", what, size, ours, peer,
+        ours / peer, target);
 }
 
 }
@@ -122,11 +135,10 @@ int main(int argc, char** argv)
             auto* bold = new TrvActionFontBold(&ours.owner);
             bold->SetControl(&ours.editor);
             ours.editor.SelectAll();
-            // Each run turns the selection bold or back to normal: the same work each time.
-            const double mine = Best([&] { bold->Execute(); });
             auto document = Peer(paragraphs);
             bool heavy = true;
-            const double peer = Best([&] {
+            // Each run turns the selection bold or back to normal: the same work each time.
+            const auto [mine, peer] = Paired(9, [&] { bold->Execute(); }, [&] {
                 QTextCursor cursor(document.get());
                 cursor.select(QTextCursor::Document);
                 QTextCharFormat format;
@@ -134,7 +146,7 @@ int main(int argc, char** argv)
                 cursor.mergeCharFormat(format);
                 heavy = !heavy;
             });
-            Report("Bold", count, mine, peer);
+            Report("Bold", count, mine, peer, "<= 1");
         }
         if (runs("case")) {
             Ours ours(paragraphs);
@@ -151,7 +163,7 @@ int main(int argc, char** argv)
                 }
                 cursor.endEditBlock();
             });
-            Report("Character Case", count, mine, peer);
+            Report("Character Case", count, mine, peer, "<= 1");
         }
     }
 
@@ -166,22 +178,28 @@ int main(int argc, char** argv)
         replace->SetControl(&ours.editor);
         replace->ShowReplaceAllSummary = false;
         replace->Execute();
-        replace->Dialog()->SetFindText("cat");
-        replace->Dialog()->SetReplaceText("dog");
-        int replaced = 0;
-        const double mine = Millis([&] { replaced = replace->ReplaceAll(); });
         auto document = Peer(paragraphs);
-        int peerReplaced = 0;
-        const double peer = Millis([&] {
+        // Each run replaces the word of the run before: "cat" by "dog", then "dog" by "cat".
+        int oursRun = 0, peerRun = 0;
+        bool allReplaced = true;
+        const auto [mine, peer] = Paired(5, [&] {
+            const bool forth = oursRun++ % 2 == 0;
+            replace->Dialog()->SetFindText(forth ? "cat" : "dog");
+            replace->Dialog()->SetReplaceText(forth ? "dog" : "cat");
+            allReplaced = replace->ReplaceAll() == count && allReplaced;
+        }, [&] {
+            const bool forth = peerRun++ % 2 == 0;
+            int replaced = 0;
             QTextCursor cursor(document.get());
-            while (!(cursor = document->find("cat", cursor)).isNull()) {
-                cursor.insertText("dog");
-                ++peerReplaced;
+            while (!(cursor = document->find(forth ? "cat" : "dog", cursor)).isNull()) {
+                cursor.insertText(forth ? "dog" : "cat");
+                ++replaced;
             }
+            allReplaced = replaced == count && allReplaced;
         });
-        if (replaced != count || peerReplaced != count)
-            std::printf("replaced %d and %d of %d\n", replaced, peerReplaced, count);
-        Report("Replace All", count, mine, peer);
+        if (!allReplaced)
+            std::printf("a run replaced fewer than %d\n", count);
+        Report("Replace All", count, mine, peer, "<= 1");
     }
     return 0;
 }

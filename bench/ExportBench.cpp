@@ -8,6 +8,8 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/io/RVRTFWriter.h"
 
+#include "Ratio.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -149,12 +151,12 @@ bool TimeOffice(const std::string& script, const std::string& file, double& rtf,
     return static_cast<bool>(in >> rtf >> html);
 }
 
-void Ratio(const char* what, double ours, double peer)
+void Compare(const char* what, double ours, double peer)
 {
     if (peer < 0)
         std::printf("  %-32s ours %8.3f s   peer not run\n", what, ours);
     else
-        std::printf("  %-32s ours %8.3f s   peer %8.3f s   peer/ours %6.2f\n", what, ours, peer, peer / ours);
+        std::printf("  %-32s ours %8.3f s   peer %8.3f s   ours/peer %s\n", what, ours, peer, Ratio(ours, peer).c_str());
 }
 
 } // namespace
@@ -189,10 +191,10 @@ int main(int argc, char** argv)
         double officeRtf = -1, officeHtml = -1;
         if (!TimeOffice(script, rtfFile, officeRtf, officeHtml))
             officeRtf = officeHtml = -1;
-        Ratio("RTF against pandoc", sizes[i].rtf, pandocRtf);
-        Ratio("HTML against pandoc", sizes[i].html, pandocHtml);
-        Ratio("RTF against LibreOffice (warm)", sizes[i].rtf, officeRtf);
-        Ratio("HTML against LibreOffice (warm)", sizes[i].html, officeHtml);
+        Compare("RTF against pandoc", sizes[i].rtf, pandocRtf);
+        Compare("HTML against pandoc", sizes[i].html, pandocHtml);
+        Compare("RTF against LibreOffice (warm)", sizes[i].rtf, officeRtf);
+        Compare("HTML against LibreOffice (warm)", sizes[i].html, officeHtml);
     }
     std::printf("twice the text: RTF %.2f x the time, HTML %.2f x the time (2 is linear)\n",
         sizes[1].rtf / sizes[0].rtf, sizes[1].html / sizes[0].html);

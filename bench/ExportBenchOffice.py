@@ -1,4 +1,4 @@
-# LibreOffice's side of ExportBench: starts a headless office, loads the RTF file given, saves
+# LibreOffice's side of qv_export_bench: starts a headless office, loads the RTF file given, saves
 # it once to warm up, then prints the seconds of one save as RTF and one as HTML on one line.
 # Run with the system's Python, which has the UNO bridge (python3-uno).
 import os

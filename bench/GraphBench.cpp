@@ -1,7 +1,7 @@
 // The plot control under load, next to QCustomPlot drawing the same lines in the same run:
 // the cost of adding a point to a shown graph as the series grows to a million points, a full
 // paint of a million points, and a full repaint of ten series of 100 000 points. Run by hand:
-//   QT_QPA_PLATFORM=offscreen ./build-bench/bench/qv_graph_bench
+//   QT_QPA_PLATFORM=offscreen ./build-bench/bench/qv_graph_bench [--paint]
 #include "app/zorGraph.h"
 #include "platform/QtCanvas.h"
 
@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -50,17 +52,6 @@ constexpr int SeriesPoints = 100000;
 
 double XOf(int i, int count) { return 100.0 * i / count; }
 double YOf(int i, int serie = 0) { return 50 + 4 * serie + 30 * std::sin(i * 0.001 + serie) + 5 * std::sin(i * 0.37); }
-
-double BestOf(int runs, const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        const auto from = Clock::now();
-        work();
-        best = std::min(best, Seconds(from, Clock::now()));
-    }
-    return best;
-}
 
 // Adds the points one by one to a shown graph, letting the GUI paint after every block of
 // points as a running model does; three times over. Run first, while the memory the series
@@ -99,71 +90,101 @@ void AddPointsToAShownGraph()
         perPoint.back(), perPoint.back() / perPoint.front());
 }
 
-// Our paint of the series, the fastest of a few.
-double PaintOurs(int series, int points, bool antialiased)
+// Our graph holding the series, ready to paint.
+std::unique_ptr<TzorGraph> OurGraph(int series, int points, bool antialiased)
 {
-    TzorGraph graph;
-    graph.SetxExponent(false);
-    graph.SetyExponent(false);
-    graph.SetisAntialiased(antialiased);
+    auto graph = std::make_unique<TzorGraph>();
+    graph->SetxExponent(false);
+    graph->SetyExponent(false);
+    graph->SetisAntialiased(antialiased);
     for (int s = 0; s < series; ++s) {
-        TSerie& serie = graph.AddSerie("bench");
+        TSerie& serie = graph->AddSerie("bench");
         serie.SerieColor = qv::RGB(20 * s, 0, 255 - 20 * s);
         serie.Points.reserve(size_t(points));
         for (int i = 0; i < points; ++i)
             serie.Points.push_back({XOf(i, points), YOf(i, s)});
     }
-    QImage image(Width, Height, QImage::Format_RGB32);
-    return BestOf(3, [&] {
-        qv::QtCanvas canvas(image);
-        graph.PaintTo(canvas, Width, Height);
-        canvas.EndPaint();
-    });
+    return graph;
+}
+
+double PaintOurs(TzorGraph& graph, QImage& image)
+{
+    const auto from = Clock::now();
+    qv::QtCanvas canvas(image);
+    graph.PaintTo(canvas, Width, Height);
+    canvas.EndPaint();
+    return Seconds(from, Clock::now());
 }
 
 #ifdef QV_HAVE_QCUSTOMPLOT
-// QCustomPlot drawing the same lines on an image of the same size, the fastest of a few.
-double PaintPeer(int series, int points, bool adaptive, bool antialiased)
+// QCustomPlot holding the same lines, drawn on an image of the same size.
+std::unique_ptr<QCustomPlot> PeerPlot(int series, int points, bool adaptive, bool antialiased)
 {
-    QCustomPlot plot;
-    plot.resize(Width, Height);
-    plot.setNotAntialiasedElements(QCP::aeAll);
+    auto plot = std::make_unique<QCustomPlot>();
+    plot->resize(Width, Height);
+    plot->setNotAntialiasedElements(QCP::aeAll);
     if (antialiased)
-        plot.setAntialiasedElements(QCP::aePlottables);
+        plot->setAntialiasedElements(QCP::aePlottables);
     for (int s = 0; s < series; ++s) {
         QVector<double> xs(points), ys(points);
         for (int i = 0; i < points; ++i) {
             xs[i] = XOf(i, points);
             ys[i] = YOf(i, s);
         }
-        QCPGraph* line = plot.addGraph();
+        QCPGraph* line = plot->addGraph();
         line->setData(xs, ys, true);
         line->setAdaptiveSampling(adaptive);
         line->setPen(QPen(QColor(20 * s, 0, 255 - 20 * s)));
     }
-    plot.xAxis->setRange(0, 100);
-    plot.yAxis->setRange(0, 100);
-    QImage image(Width, Height, QImage::Format_RGB32);
-    return BestOf(3, [&] {
-        QCPPainter painter(&image);
-        plot.toPainter(&painter, Width, Height);
-    });
+    plot->xAxis->setRange(0, 100);
+    plot->yAxis->setRange(0, 100);
+    return plot;
+}
+
+double PaintPeer(QCustomPlot& plot, QImage& image)
+{
+    const auto from = Clock::now();
+    QCPPainter painter(&image);
+    plot.toPainter(&painter, Width, Height);
+    return Seconds(from, Clock::now());
 }
 #endif
 
-void Compare(const char* what, int series, int points, bool antialiased, bool required)
+double Median(std::vector<double> values)
 {
-    const double ours = PaintOurs(series, points, antialiased);
-    std::printf("%s: PaintTo %.1f ms", what, ours * 1e3);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Paired runs: ours and the peer with and without adaptive sampling take turns, so that a
+// change in the load of the machine falls on all alike; each figure is the median of its runs.
+// The target is set against the peer with adaptive sampling, the faster of its two.
+void Compare(const char* what, int series, int points, bool antialiased)
+{
+    constexpr int Rounds = 15;
+    const std::unique_ptr<TzorGraph> graph = OurGraph(series, points, antialiased);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    std::vector<double> ours;
 #ifdef QV_HAVE_QCUSTOMPLOT
-    for (bool adaptive : {false, true}) {
-        const double peer = PaintPeer(series, points, adaptive, antialiased);
-        std::printf("; QCustomPlot (adaptive sampling %s) %.1f ms, PaintTo / QCustomPlot = %.2f%s", adaptive ? "on" : "off",
-            peer * 1e3, ours / peer, !adaptive && required ? " (at most 1.00)" : "");
+    const std::unique_ptr<QCustomPlot> adaptive = PeerPlot(series, points, true, antialiased);
+    const std::unique_ptr<QCustomPlot> plain = PeerPlot(series, points, false, antialiased);
+    std::vector<double> peerAdaptive, peerPlain;
+    for (int round = 0; round < Rounds; ++round) {
+        ours.push_back(PaintOurs(*graph, image));
+        peerAdaptive.push_back(PaintPeer(*adaptive, image));
+        if (round < 5)
+            peerPlain.push_back(PaintPeer(*plain, image));
     }
-    std::printf("\n");
+    const double oursMedian = Median(ours);
+    const double adaptiveMedian = Median(peerAdaptive);
+    const double plainMedian = Median(peerPlain);
+    std::printf("%s: PaintTo %.2f ms; QCustomPlot with adaptive sampling %.2f ms, ours / peer = %.2f (at most 1.00); "
+                "without it %.1f ms, ours / peer = %.2f\n",
+        what, oursMedian * 1e3, adaptiveMedian * 1e3, oursMedian / adaptiveMedian, plainMedian * 1e3, oursMedian / plainMedian);
 #else
-    std::printf(" (QCustomPlot not built in: no peer ratio)\n");
+    for (int round = 0; round < Rounds; ++round)
+        ours.push_back(PaintOurs(*graph, image));
+    std::printf("%s: PaintTo %.2f ms (QCustomPlot not built in: no peer ratio)\n", what, Median(ours) * 1e3);
 #endif
 }
 
@@ -174,10 +195,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("plot of %dx%d pixels\n", Width, Height);
-    AddPointsToAShownGraph();
-    Compare("1 series of 1000000 points", 1, PointCount, false, true);
-    Compare("10 series of 100000 points", SeriesCount, SeriesPoints, false, false);
-    Compare("1 series of 1000000 points, anti-aliased", 1, PointCount, true, false);
+    std::printf("plot of %dx%d pixels, medians of paired runs\n", Width, Height);
+    // With --paint only the full paints are measured.
+    if (!(argc > 1 && std::strcmp(argv[1], "--paint") == 0))
+        AddPointsToAShownGraph();
+    Compare("1 series of 1000000 points", 1, PointCount, false);
+    Compare("10 series of 100000 points", SeriesCount, SeriesPoints, false);
+    Compare("1 series of 1000000 points, anti-aliased", 1, PointCount, true);
     return 0;
 }

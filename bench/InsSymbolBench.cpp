@@ -7,6 +7,7 @@
 
 #include "richtext/ui/RVGrids.h"
 
+#include "Ratio.h"
 #include "RepaintTiming.h"
 
 #include <QAbstractTableModel>
@@ -102,14 +103,14 @@ int main(int argc, char** argv)
         int characters;
     };
     const Row rows[] = {{"Basic Latin", 4, 96}, {"All", 2340, 224}};
-    std::printf("%-12s %6s %6s %12s %12s %8s %14s\n", "block", "rows", "chars", "grid [us]", "QTable [us]", "ratio",
-        "grid/char [us]");
+    std::printf("%-12s %6s %6s %12s %12s %14s  %s\n", "block", "rows", "chars", "grid [us]", "QTable [us]", "grid/char [us]",
+        "ours/peer");
     double repaint[2] = {};
     for (int i = 0; i < 2; ++i) {
         const Times times = RepaintBlock(rows[i].block);
         repaint[i] = times.grid;
-        std::printf("%-12s %6d %6d %12.1f %12.1f %8.2f %14.2f\n", rows[i].block, rows[i].rows, rows[i].characters,
-            times.grid * 1e6, times.table * 1e6, times.table / times.grid, times.grid / rows[i].characters * 1e6);
+        std::printf("%-12s %6d %6d %12.1f %12.1f %14.2f  %s\n", rows[i].block, rows[i].rows, rows[i].characters,
+            times.grid * 1e6, times.table * 1e6, times.grid / rows[i].characters * 1e6, Ratio(times.grid, times.table).c_str());
     }
     std::printf("grid repaint, All (2340 rows) / Basic Latin (4 rows): %.2f (flat is 1)\n", repaint[1] / repaint[0]);
     return 0;

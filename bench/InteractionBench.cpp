@@ -1,9 +1,11 @@
 // Interaction speed: the cost of one mouse move over a formatted document (hit test, link hover)
 // at 10^3, 10^4 and 10^5 paragraphs holding 10^4 links in all, against the hit test and anchor
 // lookup of QTextDocument's layout; the cost must stay flat as the document grows. Then finding a
-// word of the last paragraph from the start, against QTextDocument::find (target: ratio <= 1.5).
+// word of the last paragraph from the start, against QTextDocument::find.
 #include "platform/QtCanvas.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
+
+#include "Ratio.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -149,8 +151,8 @@ void Run(int paragraphs)
         const QPointF at(p.first, p.second + peerTop);
         sink = sink + layout->hitTest(at, Qt::FuzzyHit) + static_cast<int>(layout->anchorAt(at).size());
     });
-    std::printf("%6d paragraphs, %d links: mouse move ours %8.0f ns  QTextDocument %8.0f ns  ratio %.2f\n",
-        paragraphs, ours.doc.Jumps.Count(), a, b, a / b);
+    std::printf("%6d paragraphs, %d links: mouse move ours %8.0f ns  QTextDocument %8.0f ns  ours/peer %s\n",
+        paragraphs, ours.doc.Jumps.Count(), a, b, Ratio(a, b).c_str());
 
     // A word in the last paragraph, found from the start.
     const int searches = paragraphs >= 100000 ? 5 : 50;
@@ -164,8 +166,8 @@ void Run(int paragraphs)
         peerFound = !peer.document.find(QString::fromLatin1(Needle), 0, QTextDocument::FindCaseSensitively).isNull()
             && peerFound;
     });
-    std::printf("        find a word of the last paragraph: ours %9.3f ms  QTextDocument %9.3f ms  ratio %.2f%s\n",
-        c / 1e6, d / 1e6, c / d, found && peerFound ? "" : "  (NOT FOUND)");
+    std::printf("        find a word of the last paragraph: ours %9.3f ms  QTextDocument %9.3f ms  ours/peer %s%s\n",
+        c / 1e6, d / 1e6, Ratio(c, d).c_str(), found && peerFound ? "" : "  (NOT FOUND)");
 }
 
 } // namespace

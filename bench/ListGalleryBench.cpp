@@ -10,6 +10,8 @@
 #include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -119,10 +121,10 @@ int main(int argc, char** argv)
     ActivateMessageLanguage("Czech");
     const double peer = OpenPeerDialog() * 1e3;
     std::printf("opening the Bullets and Numbering gallery, milliseconds\n");
-    std::printf("%10s %10s %10s %8s\n", "paragraphs", "ours", "Qt dialog", "ratio");
+    std::printf("%10s %10s %10s  %s\n", "paragraphs", "ours", "Qt dialog", "ours/peer");
     for (int paragraphs : {100, 1000, 10000}) {
         const double ours = OpenOurGallery(paragraphs) * 1e3;
-        std::printf("%10d %10.2f %10.2f %8.2f\n", paragraphs, ours, peer, ours / peer);
+        std::printf("%10d %10.2f %10.2f  %s\n", paragraphs, ours, peer, Ratio(ours, peer).c_str());
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "richtext/layout/PtblRV.h"
 #include "richtext/layout/ZozaRiza.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -148,8 +150,8 @@ int main(int argc, char** argv)
     std::printf("  ours:          %4d pages  %7.3f s  (pagination %.3f s, printing %.3f s)  %6.0f KB\n", best.Pages,
         bestOurs, best.Paginate, best.Print, QFile(ours).size() / 1024.0);
     std::printf("  QTextDocument: %4d pages  %7.3f s  %6.0f KB\n", qtPages, bestQt, QFile(peer).size() / 1024.0);
-    std::printf("  ratio ours / QTextDocument: %.2f (target <= 1.5); per page %.2f\n\n", bestOurs / bestQt,
-        (bestOurs / std::max(best.Pages, 1)) / (bestQt / std::max(qtPages, 1)));
+    std::printf("  ours/peer %s; per page %s\n\n", Ratio(bestOurs, bestQt).c_str(),
+        Ratio(bestOurs / std::max(best.Pages, 1), bestQt / std::max(qtPages, 1)).c_str());
 
     std::printf("time per page as documents grow (ours, best of three)\n");
     for (int pages : {10, 50, 100, 500}) {

@@ -12,6 +12,8 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/RVALocalize.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -144,15 +146,16 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--ours")
             oursOnly = true;
     }
-    std::printf("%8s %16s %16s %7s %16s %16s %7s\n", "points", "insert/row us", "QTextEdit", "ratio", "key us",
-        "QTextEdit", "ratio");
+    std::printf("%8s %16s %16s  %-21s %16s %16s  %s\n", "points", "insert/row us", "QTextEdit", "ours/peer", "key us",
+        "QTextEdit", "ours/peer");
     for (int points : {1000, 10000, 100000}) {
         if (onlySize && points != onlySize)
             continue;
         const Result ours = Ours(points);
         const Result peer = oursOnly ? Result{1, 1} : Peer(points);
-        std::printf("%8d %16.2f %16.2f %7.2f %16.1f %16.1f %7.2f\n", points, ours.insertPerRow, peer.insertPerRow,
-            ours.insertPerRow / peer.insertPerRow, ours.typePerKey, peer.typePerKey, ours.typePerKey / peer.typePerKey);
+        std::printf("%8d %16.2f %16.2f  %-21s %16.1f %16.1f  %s\n", points, ours.insertPerRow, peer.insertPerRow,
+            Ratio(ours.insertPerRow, peer.insertPerRow).c_str(), ours.typePerKey, peer.typePerKey,
+            Ratio(ours.typePerKey, peer.typePerKey).c_str());
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "platform/Graphics.h"
 #include "richtext/ui/RVFontCombos.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     const QString family = QFontDatabase::families().value(0);
     RefillScripts(100);
     RefillQt(family);
-    std::printf("%8s %16s %16s %8s\n", "faces", "script box [us]", "Qt list [us]", "ratio");
+    std::printf("%8s %16s %16s  %s\n", "faces", "script box [us]", "Qt list [us]", "ours/peer");
     double first = 0;
     double last = 0;
     for (int faces : {100, 1000, 10000}) {
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
         if (faces == 100)
             first = ours;
         last = ours;
-        std::printf("%8d %16.2f %16.2f %8.2f\n", faces, ours * 1e6, peer * 1e6, ours / peer);
+        std::printf("%8d %16.2f %16.2f  %s\n", faces, ours * 1e6, peer * 1e6, Ratio(ours, peer).c_str());
     }
     std::printf("script box refill at 10^4 faces / at 10^2 faces: %.2f (flat is 1)\n", last / first);
     return 0;

@@ -3,6 +3,7 @@
 // QTableWidget with the same rows and visible area is timed in the same run.
 #include "richtext/ui/RVGrids.h"
 
+#include "Ratio.h"
 #include "RepaintTiming.h"
 
 #include "platform/Canvas.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     // Fonts and glyph caches are loaded once before anything is timed.
     RepaintGrid(100);
     RepaintTable(100);
-    std::printf("%8s %14s %14s %8s\n", "rows", "TRVGrid [us]", "QTable [us]", "ratio");
+    std::printf("%8s %14s %14s  %s\n", "rows", "TRVGrid [us]", "QTable [us]", "ours/peer");
     double first = 0;
     double last = 0;
     for (int rows : {100, 1000, 10000}) {
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
         if (rows == 100)
             first = grid;
         last = grid;
-        std::printf("%8d %14.1f %14.1f %8.2f\n", rows, grid * 1e6, table * 1e6, table / grid);
+        std::printf("%8d %14.1f %14.1f  %s\n", rows, grid * 1e6, table * 1e6, Ratio(grid, table).c_str());
     }
     std::printf("TRVGrid repaint at 10^4 rows / at 10^2 rows: %.2f (flat is 1)\n", last / first);
     return 0;

@@ -7,6 +7,8 @@
 #include "richtext/core/RVUni.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
+#include "Ratio.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -108,8 +110,8 @@ void Compare(const char* name, const std::vector<std::string>& paragraphs)
         ours = std::min(ours, FormatOurs(paragraphs, pieces));
         qt = std::min(qt, FormatQt(paragraphs, lines));
     }
-    std::printf("%-34s ours %8.1f ms (%d pieces)  QTextDocument %8.1f ms (%d lines)  ratio %.2f\n", name,
-        ours * 1e3, pieces, qt * 1e3, lines, ours / qt);
+    std::printf("%-34s ours %8.1f ms (%d pieces)  QTextDocument %8.1f ms (%d lines)  ours/peer %s\n", name,
+        ours * 1e3, pieces, qt * 1e3, lines, Ratio(ours, qt).c_str());
 }
 
 // One keystroke and its undo, each followed by the partial reformat the editor makes.
@@ -220,8 +222,7 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    std::printf("Layout at %d pixels in Liberation Serif 16 px; ratio = ours / QTextDocument (target <= 1)\n",
-        Width);
+    std::printf("Layout at %d pixels in Liberation Serif 16 px, against QTextDocument\n", Width);
     Compare("500 pages (10^4 paragraphs)", Paragraphs(10000, 50, 1));
     std::string big;
     for (const std::string& text : Paragraphs(1, 160000, 2))

@@ -21,6 +21,8 @@
 #include "platform/QtCanvas.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
+#include "Ratio.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QImage>
@@ -49,7 +51,7 @@ struct Clock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<Clock>;
-    static constexpr bool is_steady = true;
+    [[maybe_unused]] static constexpr bool is_steady = true;
     static time_point now()
     {
         timespec now {};
@@ -287,8 +289,8 @@ void Run(int paragraphs, const char* saveTo, std::vector<std::pair<std::string, 
     }
     for (int p = 0; p < 3; ++p) {
         const Result r{Median(times[p][0]), Median(times[p][1]), Median(ratios[p]), Median(ofTop[p])};
-        std::printf("  %-7s ours %7.3f ms  QTextDocument %7.3f ms  ratio %.2f  (ours / our top %.2f)\n",
-            Places[p].name, r.ours, r.peer, r.ratio, r.ofTop);
+        std::printf("  %-7s ours %7.3f ms  QTextDocument %7.3f ms  ours/peer %s  (ours / our top %.2f)\n",
+            Places[p].name, r.ours, r.peer, RatioOf(r.ratio).c_str(), r.ofTop);
         summary.emplace_back(std::to_string(paragraphs) + " " + Places[p].name, r);
     }
 }
@@ -337,7 +339,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, Result>> summary;
     Run(1000, saveTo, summary);
     Run(100000, saveTo, summary);
-    std::printf("median ratios:");
+    std::printf("median ratios ours/peer (target <= 1):");
     for (const auto& [name, r] : summary)
         std::printf("  %s %.2f", name.c_str(), r.ratio);
     std::printf("\n");

@@ -7,6 +7,8 @@
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
 
+#include "Ratio.h"
+
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
     double qtInsert = 0;
     const double qtBuild = QtBuildAndInsert(Items, Inserts, qtInsert);
     double ourInsert = InsertInMiddle(*small, Inserts);
-    std::printf("peer QTextDocument, n = 10^5: build %.2f ms (ours/peer %.2f), 1000 inserts %.2f ms (ours/peer %.2f)\n",
-        qtBuild * 1e3, buildSmall / qtBuild, qtInsert * 1e3, ourInsert / qtInsert);
+    std::printf("peer QTextDocument, n = 10^5: build %.2f ms (ours/peer %s), 1000 inserts %.2f ms (ours/peer %s)\n",
+        qtBuild * 1e3, Ratio(buildSmall, qtBuild).c_str(), qtInsert * 1e3, Ratio(ourInsert, qtInsert).c_str());
     return 0;
 }

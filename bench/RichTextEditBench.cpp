@@ -5,6 +5,7 @@
 // keystroke, deleting all of 10^5 paragraphs and undoing it, Enter at the top of a numbered list
 // of 10^5 paragraphs; linear caret positions; and the undo bytes held after 10^5 typed characters.
 #include "CountingAllocator.h"
+#include "Ratio.h"
 
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
@@ -138,7 +139,7 @@ struct Peer {
 void Row(const char* what, int paragraphs, const char* where, double ours, double peer)
 {
     if (peer > 0)
-        std::printf("%-28s %7d %-6s %10.2f us %10.2f us  ratio %.2f\n", what, paragraphs, where, ours, peer, ours / peer);
+        std::printf("%-28s %7d %-6s %10.2f us %10.2f us  %s\n", what, paragraphs, where, ours, peer, Ratio(ours, peer).c_str());
     else
         std::printf("%-28s %7d %-6s %10.2f us %13s\n", what, paragraphs, where, ours, "-");
 }
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--size")
             onlySize = std::atoi(argv[i + 1]);
-    std::printf("%-28s %7s %-6s %13s %13s\n", "operation", "paras", "where", "ours", "QTextEdit");
+    std::printf("%-28s %7s %-6s %13s %13s  %s\n", "operation", "paras", "where", "ours", "QTextEdit", "ours/peer");
     for (int count : {1000, 10000, 100000}) {
         if (onlySize && count != onlySize)
             continue;

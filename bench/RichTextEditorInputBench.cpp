@@ -8,6 +8,8 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVERVData.h"
 
+#include "Ratio.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--ours")
             oursOnly = true;
     }
-    std::printf("%-14s %7s %-6s %13s %13s %9s\n", "key event", "paras", "where", "ours", "QTextEdit", "ratio");
+    std::printf("%-14s %7s %-6s %13s %13s  %s\n", "key event", "paras", "where", "ours", "QTextEdit", "ours/peer");
     double smallest = 0, largest = 0;
     for (int count : {1000, 10000, 100000}) {
         if (onlySize && count != onlySize)
@@ -171,7 +173,7 @@ int main(int argc, char** argv)
             const double q = oursOnly
                 ? 1
                 : MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(place.paragraph + r, 4); });
-            std::printf("%-14s %7d %-6s %10.1f us %10.1f us %9.2f\n", "character", count, place.name, o, q, o / q);
+            std::printf("%-14s %7d %-6s %10.1f us %10.1f us  %s\n", "character", count, place.name, o, q, Ratio(o, q).c_str());
             worst = std::max(worst, o);
         }
         if (count == 1000)
@@ -223,7 +225,7 @@ int main(int argc, char** argv)
         std::sort(peerTimes.begin(), peerTimes.end());
         const double o = oursTimes[1];
         const double q = oursOnly ? 1 : peerTimes[1];
-        std::printf("%-14s %7d %-6s %10.1f ms %10.1f ms %9.2f\n", "paste 1 MB", 1000, "middle", o, q, o / q);
+        std::printf("%-14s %7d %-6s %10.1f ms %10.1f ms  %s\n", "paste 1 MB", 1000, "middle", o, q, Ratio(o, q).c_str());
     }
     return 0;
 }

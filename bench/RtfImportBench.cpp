@@ -1,6 +1,6 @@
 // RTF import into a document next to LibreOffice's warm load, pandoc and unrtf, in one run.
 //
-// Usage: RtfImportBench [--runs N] [--peer-runs N] [--no-peers] [folder]
+// Usage: qv_rtf_import_bench [--runs N] [--peer-runs N] [--no-peers] [folder]
 //
 // The inputs are RTF files written by LibreOffice (bench/make-rtf-bench-input.py; the files
 // missing from the folder, build-bench/rtf-bench by default, are made first): 10 MB for the
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "Ratio.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void PrintRatio(const char* peer, double peerSeconds, double ourSeconds, const c
     if (peerSeconds < 0)
         std::printf("  %-34s not available\n", peer);
     else
-        std::printf("  %-34s %8.3f s   ours is %6.1fx faster%s\n", peer, peerSeconds, peerSeconds / ourSeconds, extra);
+        std::printf("  %-34s %8.3f s   ours/peer %s%s\n", peer, peerSeconds, Ratio(ourSeconds, peerSeconds).c_str(), extra);
 }
 
 }
@@ -276,7 +277,7 @@ int main(int argc, char** argv)
         const double rate = Megabytes(bytes) / run.seconds;
         if (firstRate == 0)
             firstRate = rate;
-        std::printf("  %5.1f MB: %8.3f s  %6.1f MB/s (%.2f of the 1 MB rate)  peak heap %.2f x the file\n",
+        std::printf("  %5.1f MB: %8.3f s  %6.1f MB/s (%.2f of the 1 MB rate, target >= 0.9)  peak heap %.2f x the file\n",
             Megabytes(bytes), run.seconds, rate, rate / firstRate,
             static_cast<double>(run.peakBytes) / static_cast<double>(bytes));
     }

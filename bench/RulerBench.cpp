@@ -16,6 +16,8 @@
 
 #include "platform/InputState.h"
 
+#include "Ratio.h"
+
 #include <QApplication>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -184,18 +186,18 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::printf("caret move into a table cell (ruler reads the row), microseconds per move\n");
-    std::printf("%8s %12s %12s %8s\n", "rows", "ours", "QTextDocument", "ratio");
+    std::printf("%8s %12s %12s  %s\n", "rows", "ours", "QTextDocument", "ours/peer");
     for (int rows : {100, 1000, 10000}) {
         const double ours = CaretMovesInOurTable(rows) * 1e6;
         const double peer = CaretMovesInPeerTable(rows) * 1e6;
-        std::printf("%8d %12.2f %12.2f %8.2f\n", rows, ours, peer, ours / peer);
+        std::printf("%8d %12.2f %12.2f  %s\n", rows, ours, peer, Ratio(ours, peer).c_str());
     }
     std::printf("\nmouse move during an indent drag (ruler and guide line), microseconds per move\n");
-    std::printf("%8s %12s %12s %8s\n", "paras", "ours", "QTextEdit", "ratio");
+    std::printf("%8s %12s %12s  %s\n", "paras", "ours", "QTextEdit", "ours/peer");
     for (int paragraphs : {1000, 10000, 100000}) {
         const double ours = IndentDragOverOurDocument(paragraphs) * 1e6;
         const double peer = GuideOverPeerDocument(paragraphs) * 1e6;
-        std::printf("%8d %12.2f %12.2f %8.2f\n", paragraphs, ours, peer, ours / peer);
+        std::printf("%8d %12.2f %12.2f  %s\n", paragraphs, ours, peer, Ratio(ours, peer).c_str());
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 // hexadecimal RVF, binary RVF and plain text. The cost per paragraph is printed for each size, so
 // a cost that grows with the document shows. The peer is Qt's QTextDocument on the same text:
 // its rich-text serialisation (toHtml/setHtml) against RVF, and toPlainText/setPlainText
-// against plain text.
+// against plain text; the plain-text rows alternate ours and the peer and print medians. The
+// target of every row is a ratio (ours / peer) of at most 1.
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVStyle.h"
 
@@ -12,11 +13,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,24 @@ double Time(const std::function<void()>& work)
     return best;
 }
 
+// Ours and the peer run in turn, seven times each; the medians of both, in seconds. Alternating
+// keeps a load that comes and goes on a shared machine from falling on one side only.
+std::pair<double, double> Paired(const std::function<void()>& ours, const std::function<void()>& peer)
+{
+    std::vector<double> mine, theirs;
+    for (int i = 0; i < 7; ++i) {
+        auto from = Clock::now();
+        ours();
+        mine.push_back(std::chrono::duration<double>(Clock::now() - from).count());
+        from = Clock::now();
+        peer();
+        theirs.push_back(std::chrono::duration<double>(Clock::now() - from).count());
+    }
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return {mine[mine.size() / 2], theirs[theirs.size() / 2]};
+}
+
 void Fill(BenchDoc& doc, int paragraphs)
 {
     for (int i = 0; i < paragraphs; ++i)
@@ -76,8 +98,8 @@ void FillPeer(QTextDocument& doc, int paragraphs)
 
 void Row(const char* what, int paragraphs, double ours, double peer)
 {
-    std::printf("%-22s %7d  ours %8.3f us/par  peer %8.3f us/par  ratio %6.2f\n", what, paragraphs,
-        ours * 1e6 / paragraphs, peer * 1e6 / paragraphs, ours / peer);
+    std::printf("%-22s %7d  ours %8.3f us/par  peer %8.3f us/par  ratio %6.2f  (target <= 1)\n", what,
+        paragraphs, ours * 1e6 / paragraphs, peer * 1e6 / paragraphs, ours / peer);
 }
 
 } // namespace
@@ -118,20 +140,18 @@ int main(int argc, char** argv)
             Row(binary ? "load RVF binary" : "load RVF hex", paragraphs, load, peerLoad);
         }
         QString plain;
-        const double peerTextSave = Time([&] { plain = peer.toPlainText(); });
-        const double peerTextLoad = Time([&] {
-            QTextDocument copy;
-            copy.setPlainText(plain);
-        });
         TRVMemoryStream text;
-        const double textSave = Time([&] {
+        const auto [textSave, peerTextSave] = Paired([&] {
             text.Clear();
             doc.SaveTextToStream("", text, 80, false, false, false, false);
-        });
-        const double textLoad = Time([&] {
+        }, [&] { plain = peer.toPlainText(); });
+        const auto [textLoad, peerTextLoad] = Paired([&] {
             BenchDoc copy(style);
             text.SetPosition(0);
             copy.LoadTextFromStream(text, 0, 0, false);
+        }, [&] {
+            QTextDocument copy;
+            copy.setPlainText(plain);
         });
         Row("save plain text", paragraphs, textSave, peerTextSave);
         Row("load plain text", paragraphs, textLoad, peerTextLoad);

@@ -32,6 +32,8 @@ struct Loop {
     const char* Basic;
     // The loop in Lua: sets `answer` to the value it prints beside its time.
     const char* Lua;
+    // The ratio ours / Lua this loop should stay at or under.
+    double Target;
 };
 
 const Loop kLoops[] = {
@@ -95,7 +97,8 @@ for i = 1, N do
   h[i % 100] = x
   if i % 1000 == 0 then s = s .. "x" end
 end
-answer = math.floor(x + 0.5))"},
+answer = math.floor(x + 0.5))",
+        1.0},
 
     {"tight loop (s := s + i * 0.5, no call)", 10000000,
         R"(var s: Extended; i: Integer;
@@ -122,7 +125,8 @@ next
 Answer = Round(s / N))",
         R"(local s = 0.0
 for i = 1, N do s = s + i * 0.5 end
-answer = math.floor(s / N + 0.5))"},
+answer = math.floor(s / N + 0.5))",
+        1.25},
 
     {"call loop (function of three parameters with a local)", 1000000,
         R"(var s: Extended; i: Integer;
@@ -158,7 +162,8 @@ Answer = Round(s / N))",
         R"(local function step(a, b, c) local t = a * b; return t + c end
 local s = 0.0
 for i = 1, N do s = step(i, 0.5, s) end
-answer = math.floor(s / N + 0.5))"},
+answer = math.floor(s / N + 0.5))",
+        1.25},
 };
 
 double Median(std::vector<double> values)
@@ -263,8 +268,8 @@ int main(int argc, char** argv)
                 continue;
             const int answer = programs[i]->Answer();
             if (!ratios[i].empty())
-                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.1f\n", languages[i], Median(ourTimes[i]), answer,
-                    Median(ratios[i]));
+                std::printf("  %-13s %8.3f s  (answer %d)  ours / Lua = %.2f  (target <= %.2f)\n", languages[i], Median(ourTimes[i]),
+                    answer, Median(ratios[i]), loop.Target);
             else
                 std::printf("  %-13s %8.3f s  (answer %d)\n", languages[i], Median(ourTimes[i]), answer);
         }

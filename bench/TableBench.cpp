@@ -11,6 +11,8 @@
 #include "richtext/table/RVTable.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
+#include "Ratio.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QImage>
@@ -209,19 +211,19 @@ int main(int argc, char** argv)
     for (bool publication : {true, false}) {
         std::printf("\n%s\n", publication ? "As the publication frame makes them (header cells 140 px: a fixed table)"
                                           : "Automatic width");
-        std::printf("%7s %9s %9s %9s %9s %9s %9s %8s %8s %8s %10s %9s\n", "N", "build", "layout", "reflow",
-            "hit us", "cell us", "B/cell", "top ms", "mid ms", "end ms", "Qt layout", "ratio");
+        std::printf("%7s %9s %9s %9s %9s %9s %9s %8s %8s %8s %10s  %s\n", "N", "build", "layout", "reflow",
+            "hit us", "cell us", "B/cell", "top ms", "mid ms", "end ms", "Qt layout", "ours/peer");
         for (int rows : {1000, 10000, 50000}) {
             Figures f = Run(rows, publication);
             double qt = 1e9;
             for (int run = 0; run < (rows > 10000 ? 1 : 3); ++run)
                 qt = std::min(qt, LayoutQt(rows));
             const double perRow = 1e6 / (rows + 1);
-            std::printf("%7d %9.2f %9.2f %9.2f %9.3f %9.1f %9.0f %8.2f %8.2f %8.2f %10.2f %9.2f\n", rows,
+            std::printf("%7d %9.2f %9.2f %9.2f %9.3f %9.1f %9.0f %8.2f %8.2f %8.2f %10.2f  %s\n", rows,
                 f.build * perRow, f.layout * perRow, f.reflow * perRow, f.hit * 1e6, f.cell * 1e6, f.bytesPerCell,
-                f.paintTop * 1e3, f.paintMiddle * 1e3, f.paintEnd * 1e3, qt * perRow, f.layout / qt);
+                f.paintTop * 1e3, f.paintMiddle * 1e3, f.paintEnd * 1e3, qt * perRow, Ratio(f.layout, qt).c_str());
         }
     }
-    std::printf("\nlayout and Qt layout: microseconds per row; ratio: our first layout / QTextDocument's.\n");
+    std::printf("\nlayout and Qt layout: microseconds per row; ours/peer: our first layout / QTextDocument's.\n");
     return 0;
 }

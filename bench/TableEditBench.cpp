@@ -20,6 +20,8 @@
 #include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTable.h"
 
+#include "Ratio.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,9 +184,22 @@ struct Peer {
 void Line(const char* what, int rows, const char* unit, double ours, double peer)
 {
     if (peer > 0)
-        std::printf("%-36s %6d %10.3f %-6s %10.3f %-6s ratio %6.2f\n", what, rows, ours, unit, peer, unit, ours / peer);
+        std::printf("%-36s %6d %10.3f %-6s %10.3f %-6s ours/peer %s\n", what, rows, ours, unit, peer, unit,
+            Ratio(ours, peer).c_str());
     else
         std::printf("%-36s %6d %10.3f %-6s %17s\n", what, rows, ours, unit, "-");
+}
+
+// Our keystroke and pagination costs by what was measured and the table's rows, for the growth
+// from the smallest table to the largest, which must stay within 1.3.
+std::map<std::string, std::map<int, double>> Growth;
+
+void PrintGrowth()
+{
+    for (const auto& [what, byRows] : Growth)
+        if (byRows.size() > 1)
+            std::printf("%s, %d rows / %d rows: %.2f (target <= 1.3)\n", what.c_str(), byRows.rbegin()->first,
+                byRows.begin()->first, byRows.rbegin()->second / byRows.begin()->second);
 }
 
 // A structural change: milliseconds per operation, and our time per table row.
@@ -204,7 +220,8 @@ struct Parts {
 // Structural changes and their undo, in milliseconds per operation.
 void RunRows(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
 {
-    for (const auto& [where, index] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
+    for (const auto& [where, at] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}}) {
+        const int index = at; // a plain variable, which the lambdas below may capture
         const std::string what = std::string("row insert ") + where;
         double insert = 1e9, undo = 1e9, remove = 1e9, undoRemove = 1e9;
         for (int r = 0; r < repeats; ++r) {
@@ -318,7 +335,9 @@ void RunKeys(Ours& ours, Peer& peer, int rows, const Parts& parts)
                 peer.edit.setTextCursor(peer.table->cellAt(row + r, 1).lastCursorPosition());
                 peer.edit.ensureCursorVisible();
             });
-        Line((std::string("keystroke in a cell, ") + where).c_str(), rows, "us/key", o, q);
+        const std::string what = std::string("keystroke in a cell, ") + where;
+        Line(what.c_str(), rows, "us/key", o, q);
+        Growth[what][rows] = o;
     }
     ours.table->DestroyInplaceEditor(true);
     ours.editor.hide();
@@ -353,6 +372,7 @@ void RunPages(Ours& ours, Peer& peer, int rows, int repeats, const Parts& parts)
     char what[64];
     std::snprintf(what, sizeof what, "pagination (%d/%d pp)", pages, qtPages);
     Line(what, rows, "us/pp", paginate * 1e6 / std::max(pages, 1), qPaginate * 1e6 / std::max(qtPages, 1));
+    Growth["pagination per page"][rows] = paginate / std::max(pages, 1);
 }
 
 void Run(int rows, const Parts& parts = {})
@@ -395,9 +415,12 @@ int main(int argc, char** argv)
     }
     // A first run warms the fonts and the allocator.
     Run(200);
+    Growth.clear();
     std::printf("\nTables of N x 4 cells; ours, QTextEdit with a QTextTable, ratio ours / Qt. Each row change\n"
                 "and undo is laid out; pagination: ours / Qt pages in brackets.\n");
     for (int rows : {1000, 10000, 50000})
         Run(rows);
+    std::printf("\n");
+    PrintGrowth();
     return 0;
 }

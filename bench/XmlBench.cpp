@@ -1,8 +1,8 @@
 // Parsing and writing large XML files with the XML document library next to pugixml and
 // libxml2 in one run: speed in MB/s, memory allocated while parsing and writing, and the ratios.
 //
-// Usage: XmlBench [file.xml ...]
-//        XmlBench --scaling [shape ...]   (only the scaling of the named shapes, or of all)
+// Usage: qv_xml_bench [file.xml ...]
+//        qv_xml_bench --scaling [shape ...]   (only the scaling of the named shapes, or of all)
 // Without arguments it measures its generated files and the large XML files that Debian
 // packages put on the machine (the shared MIME database, the Vulkan registry) when present.
 // Then it parses generated shapes (siblings, deep nesting, many attributes, long texts) of 1,
@@ -18,6 +18,8 @@
 // trimming, no mmap for blocks below 32 MB), so that the best of several runs measures the
 // libraries and not the cost of the first touch of fresh pages, which is high in virtual machines.
 #include "xml/XmlDom.h"
+
+#include "Ratio.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -50,7 +52,7 @@ struct Clock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<Clock>;
-    static constexpr bool is_steady = true;
+    [[maybe_unused]] static constexpr bool is_steady = true;
     static time_point now()
     {
         timespec now {};
@@ -626,8 +628,8 @@ void Scaling(const char* name, const std::function<std::string(int)>& make, cons
         std::printf("  %-18s failed at %s\n", name, row.error.c_str());
     } else {
         for (std::size_t i = 0; i < row.megabytes.size(); ++i)
-            std::printf("  %-18s %6.2f %9.1f %9.1f %8.2fx %9.1f %9.1f %9.1f\n", i == 0 ? name : "", row.megabytes[i], row.ours[i],
-                row.pugi[i], row.pugi[i] / row.ours[i], row.oursWrite[i], row.oursTree[i], row.pugiTree[i]);
+            std::printf("  %-18s %6.2f %9.1f %9.1f %9.1f %9.1f %9.1f  %s\n", i == 0 ? name : "", row.megabytes[i], row.ours[i],
+                row.pugi[i], row.oursWrite[i], row.oursTree[i], row.pugiTree[i], Ratio(row.pugi[i], row.ours[i], 2.5).c_str());
     }
     g_scaling.push_back(std::move(row));
 }
@@ -711,7 +713,8 @@ int main(int argc, char** argv)
         for (const Summary& row : g_summary)
             std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx %9.2fx\n", row.name.c_str(), row.parseVsPugi, row.parseVsLibxml,
                 row.writeVsPugi, row.writeVsLibxml, row.memVsPugi, row.memVsLibxml, row.binaryVsText);
-        std::printf("  %-46s %7.2fx %8.2fx %9s %8.2fx %9.2fx %9s %9.2fx\n", "(goal: at most)", 4.0, 0.5, "", 1.0, 1.5, "", 1.0);
+        std::printf("  %-46s %7.2fx %8.2fx %9.2fx %8.2fx %9.2fx %9.2fx %9.2fx\n", "(target: at most)", 2.5, 0.5, 1.0, 1.0, 1.5,
+            1.0, 1.0);
         std::printf("  (binary read/parse: reading our binary form of the tree against parsing its text)\n");
 
         std::printf("\n== Binary form of ours (no peer) ==\n");
@@ -720,9 +723,9 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n== Scaling: parse speed of ours and pugixml as the input grows (best of runs taken in turns) ==\n");
-    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "input", "parse", "parse", "parse", "write", "tree", "tree");
-    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "MB", "ours", "pugixml", "time", "ours", "ours", "pugixml");
-    std::printf("  %-18s %6s %9s %9s %9s %9s %9s %9s\n", "", "", "MB/s", "MB/s", "/pugixml", "MB/s", "MB", "MB");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s  %s\n", "", "input", "parse", "parse", "write", "tree", "tree", "parse time");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s  %s\n", "", "MB", "ours", "pugixml", "ours", "ours", "pugixml", "ours/peer");
+    std::printf("  %-18s %6s %9s %9s %9s %9s %9s\n", "", "", "MB/s", "MB/s", "MB/s", "MB", "MB");
     scaling("document", [](int n) { return GenerateDocument(static_cast<std::size_t>(n) << 20); });
     scaling("siblings", [](int n) { return "<r>" + Repeat("<e a=\"1\"/>", n * 100000) + "</r>"; });
     scaling("one long text", [](int n) { return "<r>" + Repeat("abc &amp; def ", n * 80000) + "</r>"; });

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""LibreOffice's warm load of a file: the peer of RtfImportBench.
+"""LibreOffice's warm load of a file: the peer of qv_rtf_import_bench.
 
 Usage: lo-warm-load.py FILE RUNS
 

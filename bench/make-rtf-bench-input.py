@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the input of RtfImportBench: an RTF file of about the given size written by LibreOffice.
+"""Writes the input of qv_rtf_import_bench: an RTF file of about the given size written by LibreOffice.
 
 Usage: make-rtf-bench-input.py MEGABYTES OUTPUT.rtf
 
@@ -10,7 +10,7 @@ and numbered lists, footnotes, hyperlinks, bookmarks and small tables, and Libre
     soffice --headless -env:UserInstallation=file://<scratch profile> --convert-to rtf --outdir <dir> doc.fodt
 
 A first conversion of a small sample gives the bytes per chapter; the document is then made with
-as many chapters as the wanted size needs. Run by hand (scripts/bench.sh runs RtfImportBench,
+as many chapters as the wanted size needs. Run by hand (scripts/bench.sh runs qv_rtf_import_bench,
 which calls this script for the files it lacks); never in CI.
 """
 import os

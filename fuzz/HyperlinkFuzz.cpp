@@ -6,7 +6,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
-#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/HyperlinkText.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // shown again exactly as typed.
 #include "platform/Rtl.h"
 #include "platform/Variant.h"
-#include "richtext/ui/ParaListRVFrm.h"
+#include "richtext/ui/ListFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -34,5 +34,8 @@ constexpr std::uint16_t VK_RIGHT = 0x27;
 constexpr std::uint16_t VK_DOWN = 0x28;
 constexpr std::uint16_t VK_INSERT = 0x2D;
 constexpr std::uint16_t VK_DELETE = 0x2E;
+constexpr std::uint16_t VK_APPS = 0x5D;
+constexpr std::uint16_t VK_F3 = 0x72;
+constexpr std::uint16_t VK_F10 = 0x79;
 
 }

@@ -76,7 +76,8 @@ std::vector<std::string> RecordingCanvas::Lines(std::string_view prefix) const
 
 void RecordingCanvas::Add(std::string line)
 {
-    m_log.push_back(std::move(line));
+    if (m_recording)
+        m_log.push_back(std::move(line));
 }
 
 void RecordingCanvas::UsePen()
@@ -275,6 +276,8 @@ void RecordingCanvas::DrawTextRun(const TextRun& run)
 
 void RecordingCanvas::Changed(Change change)
 {
+    if (!m_recording)
+        return;
     switch (change) {
     case Change::Mapping: {
         std::ostringstream out;
@@ -309,6 +312,7 @@ std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model)
 {
     auto canvas = std::make_unique<RecordingCanvas>(model.Metrics(), model.DeviceSize().cx, model.DeviceSize().cy,
         model.PixelsPerInchY());
+    canvas->m_recording = false;
     // The model's font as it is selected there, its resolution included.
     canvas->Font() = model.Font();
     canvas->SetPen(model.Pen());
@@ -320,6 +324,7 @@ std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model)
     canvas->SetWindowExtEx(model.GetWindowExt().cx, model.GetWindowExt().cy);
     canvas->SetViewportOrgEx(model.GetViewportOrg().X, model.GetViewportOrg().Y);
     canvas->SetViewportExtEx(model.GetViewportExt().cx, model.GetViewportExt().cy);
+    canvas->m_recording = true;
     canvas->Clear();
     return canvas;
 }

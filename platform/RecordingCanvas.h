@@ -67,6 +67,8 @@ protected:
     void Changed(Change change) override;
 
 private:
+    friend std::unique_ptr<RecordingCanvas> CreateCompatibleCanvas(const Canvas& model);
+
     void Add(std::string line);
     void UsePen();
     void UseBrush();
@@ -80,6 +82,9 @@ private:
     std::optional<TBrush> m_loggedBrush;
     std::optional<TFont> m_loggedFont;
     std::map<std::pair<int, int>, TColor> m_pixels;
+    // False while CreateCompatibleCanvas copies the model's state: lines that would be cleared
+    // at once are not written (a printed table makes such a canvas for every cell).
+    bool m_recording = true;
 };
 
 // A canvas that measures exactly like `model` (the same FontMetrics backend, resolution, font,

@@ -23,13 +23,25 @@ inline void Report(TfsStatement& statement)
         statement.OwnerScript->NotifyLine(statement.StatementUnit, statement.StatementPos);
 }
 
+// ReportLine and the stop test of a statement that acts, out of line: true when it must not
+// act; else one step is counted.
+[[gnu::noinline]] bool WatchedStep(TfsStatement& statement)
+{
+    Report(statement);
+    if (statement.OwnerScript->StopRequested)
+        return true;
+    CountStep();
+    return false;
+}
+
 // After each pass of a loop body: true when the loop must be left.
 inline bool LeaveLoop(TfsScript& script)
 {
     if (script.BreakPending || script.ExitPending)
         return true;
     script.ContinuePending = false;
-    CountStep();
+    if (StatementsWatched()) [[unlikely]]
+        CountStep();
     YieldPoint(script);
     // The host may have stopped the run at the yield point.
     return script.ExitPending;
@@ -62,40 +74,76 @@ inline std::int32_t IntegerOf(const Variant& value)
 
 // ---- Expression nodes -----------------------------------------------------------------------------
 
-// A number read in place: false for any other kind of value.
-[[gnu::always_inline]] inline bool NumberIn(const Variant& value, Number& n)
+// The number of an operand that reads no code, through its node's TryNumber; NoNumber when it
+// has none or a variable has a value hook (its reads run code then).
+[[gnu::always_inline]] inline Number PureNumber(const Operand& operand)
 {
-    const VarTypeCode type = value.VarType();
-    if (!IsFastNumber(type))
-        return false;
-    n = Number {type, Bits(value)};
-    return true;
+    if (!operand.HasNumber() || TfsValueHook::AnySet()) [[unlikely]]
+        return NoNumber();
+    return operand.Node->TryNumber(operand.Node);
 }
 
-struct ConstExpr final : Expr {
+// A leaf read in place, as its operand reads it.
+struct LeafExpr : Expr {
+    LeafExpr(EvalFn eval, const Variant* value)
+        : Expr(eval)
+        , Value(value)
+    {
+    }
+    const Variant* Value;
+};
+
+// The number of a slot that holds an Integer or a Double; NoNumber else.
+Number SlotNumber(const Expr* self)
+{
+    return NumberIn(*static_cast<const LeafExpr*>(self)->Value);
+}
+
+template <VarTypeCode Type>
+Number TypedSlotNumber(const Expr* self)
+{
+    const Variant& value = *static_cast<const LeafExpr*>(self)->Value;
+    return value.VarType() == Type ? Number {Type, Bits(value)} : NoNumber();
+}
+
+struct ConstExpr final : LeafExpr {
     explicit ConstExpr(Variant value)
-        : Expr(&Evaluate)
+        : LeafExpr(&Evaluate, &Value)
         , Value(std::move(value))
     {
-        TryNumber = &NumberOf;
+        if (Value.VarType() == qv::varInteger)
+            Kind = NumberKind::Int;
+        else if (Value.VarType() == qv::varDouble)
+            Kind = NumberKind::Double;
+        if (Kind != NumberKind::None)
+            TryNumber = &SlotNumber;
     }
     static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const ConstExpr*>(self)->Value; }
-    static bool NumberOf(const Expr* self, Number& n) { return NumberIn(static_cast<const ConstExpr*>(self)->Value, n); }
     Variant Value;
 };
 
 // A variable (TfsVariable) read in its slot, or through ReadValue while a value hook is set.
-struct VariableExpr final : Expr {
+// A variable declared Integer or Double holds that kind once it has been assigned, which its
+// number checks before it trusts it.
+struct VariableExpr final : LeafExpr {
     explicit VariableExpr(TfsCustomVariable* variable)
-        : Expr(&Evaluate)
+        : LeafExpr(&Evaluate, &variable->StoredValue)
         , Variable(variable)
     {
-        TryNumber = &NumberOf;
-    }
-    static bool NumberOf(const Expr* self, Number& n)
-    {
-        TfsCustomVariable* v = static_cast<const VariableExpr*>(self)->Variable;
-        return !v->ValueHook && NumberIn(v->StoredValue, n);
+        switch (variable->DeclaredType) {
+        case fvtInt:
+            Kind = NumberKind::Int;
+            TryNumber = &TypedSlotNumber<qv::varInteger>;
+            break;
+        case fvtFloat:
+            Kind = NumberKind::Double;
+            TryNumber = &TypedSlotNumber<qv::varDouble>;
+            break;
+        default:
+            Kind = NumberKind::Any;
+            TryNumber = &SlotNumber;
+            break;
+        }
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch)
     {
@@ -109,17 +157,15 @@ struct VariableExpr final : Expr {
     TfsCustomVariable* Variable;
 };
 
-// A symbol whose ReadValue is its stored value (a parameter).
-struct SlotExpr final : Expr {
+// A symbol whose ReadValue is its stored value (a parameter: it keeps what it is given).
+struct SlotExpr final : LeafExpr {
     explicit SlotExpr(TfsCustomVariable* symbol)
-        : Expr(&Evaluate)
-        , Symbol(symbol)
+        : LeafExpr(&Evaluate, &symbol->StoredValue)
     {
-        TryNumber = &NumberOf;
+        Kind = NumberKind::Any;
+        TryNumber = &SlotNumber;
     }
-    static bool NumberOf(const Expr* self, Number& n) { return NumberIn(static_cast<const SlotExpr*>(self)->Symbol->StoredValue, n); }
-    static const Variant* Evaluate(const Expr* self, Variant&) { return &static_cast<const SlotExpr*>(self)->Symbol->StoredValue; }
-    TfsCustomVariable* Symbol;
+    static const Variant* Evaluate(const Expr* self, Variant&) { return static_cast<const SlotExpr*>(self)->Value; }
 };
 
 // Anything else: the symbol's own ReadValue (string variables, designators, set constructors,
@@ -137,45 +183,6 @@ struct ReadExpr final : Expr {
     }
     TfsCustomVariable* Symbol;
 };
-
-// Where an operand's value is found: a variable's or parameter's slot and a constant are read
-// in place, anything else runs its node.
-enum class Shape { Node, Slot, Const };
-
-struct Operand {
-    Shape Kind = Shape::Node;
-    const Expr* Node = nullptr;
-    // Slot and Const: the value.
-    const Variant* Value = nullptr;
-    // Slot of a variable: read through ReadValue while it has a value hook.
-    TfsCustomVariable* Hooked = nullptr;
-    // Reading the operand runs no code: a slot, a constant or a pure node.
-    bool Pure() const { return Kind != Shape::Node || Node->TryNumber; }
-};
-
-// The operand as a number, for a pure operand; false, having changed nothing, when it is not
-// one.
-template <Shape S>
-[[gnu::always_inline]] inline bool FetchNumber(const Operand& operand, Number& n)
-{
-    if constexpr (S == Shape::Node) {
-        return operand.Node->TryNumber(operand.Node, n) && IsFastNumber(n.Type);
-    } else {
-        if constexpr (S == Shape::Slot)
-            if (operand.Hooked && operand.Hooked->ValueHook)
-                return false;
-        return NumberIn(*operand.Value, n);
-    }
-}
-
-[[gnu::always_inline]] inline bool FetchNumberAny(const Operand& operand, Number& n)
-{
-    switch (operand.Kind) {
-    case Shape::Slot: return FetchNumber<Shape::Slot>(operand, n);
-    case Shape::Const: return FetchNumber<Shape::Const>(operand, n);
-    default: return FetchNumber<Shape::Node>(operand, n);
-    }
-}
 
 template <Shape S>
 [[gnu::always_inline]] inline const Variant* Fetch(const Operand& operand, Variant& scratch)
@@ -196,48 +203,34 @@ template <Shape S>
 // Fetch with the shape known only at run time.
 [[gnu::always_inline]] inline const Variant* FetchAny(const Operand& operand, Variant& scratch)
 {
-    switch (operand.Kind) {
+    switch (operand.Form) {
     case Shape::Slot: return Fetch<Shape::Slot>(operand, scratch);
     case Shape::Const: return Fetch<Shape::Const>(operand, scratch);
     default: return Fetch<Shape::Node>(operand, scratch);
     }
 }
 
-struct BinaryExpr final : Expr {
-    BinaryExpr(EvalFn eval, TestFn test, TfsOpCode op, bool strCat, Operand left, Operand right)
-        : Expr(eval, test)
-        , Op(op)
-        , StrCat(strCat)
-        , Left(left)
-        , Right(right)
-    {
-    }
-    TfsOpCode Op;
-    bool StrCat;
-    Operand Left;
-    Operand Right;
-};
-
-// An arithmetic or comparison operator: numbers inline, anything else by the variant rules.
-// A number on the left is held by kind and bits while the right operand runs, so `scratch`
-// serves both operands.
+// An arithmetic or comparison operator with an operand that may run code: numbers inline,
+// anything else by the variant rules. A number on the left is held by kind and bits while the
+// right operand runs, so `scratch` serves both operands.
 template <TfsOpCode Op, Shape L, Shape R>
 [[gnu::always_inline]] inline const Variant* NumericValue(const Expr* self, Variant& scratch)
 {
     auto* node = static_cast<const BinaryExpr*>(self);
     const Variant* left = Fetch<L>(node->Left, scratch);
-    const VarTypeCode leftType = left->VarType();
-    if (IsFastNumber(leftType)) [[likely]] {
-        const std::uint64_t leftBits = Bits(*left);
+    const Number a = NumberIn(*left);
+    if (a.Type != kNoNumber) [[likely]] {
         const Variant* right = Fetch<R>(node->Right, scratch);
-        const VarTypeCode rightType = right->VarType();
-        Number result;
-        if (IsFastNumber(rightType) && NumberOp(Op, leftType, leftBits, rightType, Bits(*right), result)) [[likely]] {
-            SetNumber(scratch, result);
-            return &scratch;
+        const Number b = NumberIn(*right);
+        if (b.Type != kNoNumber) [[likely]] {
+            const Number result = NumberOp(Op, a, b);
+            if (result.Type != kNoNumber) [[likely]] {
+                SetNumber(scratch, result);
+                return &scratch;
+            }
         }
         Variant leftValue;
-        SetNumber(leftValue, Number {leftType, leftBits});
+        SetNumber(leftValue, a);
         Variant value = OperatorValue(Op, false, leftValue, *right);
         scratch = std::move(value);
         return &scratch;
@@ -257,80 +250,51 @@ const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
     return NumericValue<Op, L, R>(self, scratch);
 }
 
-// A pure node's number.
 template <TfsOpCode Op, Shape L, Shape R>
-[[gnu::always_inline]] inline bool BinaryNumber(const Expr* self, Number& n)
+[[gnu::noinline]] bool TestNumericSlow(const Expr* self)
 {
-    auto* node = static_cast<const BinaryExpr*>(self);
-    Number a;
-    Number b;
-    return FetchNumber<L>(node->Left, a) && FetchNumber<R>(node->Right, b) && NumberOp(Op, a.Type, a.Bits, b.Type, b.Bits, n);
-}
-
-// A pure node with a node among its operands: the number when there is one, else the
-// variant rules (reading the operands again runs no code).
-template <TfsOpCode Op, Shape L, Shape R>
-const Variant* EvaluatePure(const Expr* self, Variant& scratch)
-{
-    Number n;
-    if (BinaryNumber<Op, L, R>(self, n)) [[likely]] {
-        SetNumber(scratch, n);
-        return &scratch;
-    }
-    return NumericValue<Op, L, R>(self, scratch);
+    Variant scratch;
+    return Truth(*NumericValue<Op, L, R>(self, scratch));
 }
 
 // A comparison as a condition, without a Boolean variant in between.
 template <TfsOpCode Op, Shape L, Shape R>
-[[gnu::noinline]] bool TestNumericSlow(const Expr* self)
-{
-    auto* node = static_cast<const BinaryExpr*>(self);
-    Variant scratch;
-    const Variant* left = Fetch<L>(node->Left, scratch);
-    const VarTypeCode leftType = left->VarType();
-    if (IsFastNumber(leftType)) [[likely]] {
-        const std::uint64_t leftBits = Bits(*left);
-        const Variant* right = Fetch<R>(node->Right, scratch);
-        const VarTypeCode rightType = right->VarType();
-        Number result;
-        if (IsFastNumber(rightType) && NumberOp(Op, leftType, leftBits, rightType, Bits(*right), result)) [[likely]]
-            return result.Bits != 0;
-        Variant leftValue;
-        SetNumber(leftValue, Number {leftType, leftBits});
-        return Truth(OperatorValue(Op, false, leftValue, *right));
-    }
-    Variant leftValue = *left;
-    Variant rightScratch;
-    const Variant* right = Fetch<R>(node->Right, rightScratch);
-    return Truth(OperatorValue(Op, false, leftValue, *right));
-}
-
-template <TfsOpCode Op, Shape L, Shape R>
 bool TestNumeric(const Expr* self)
 {
-    if (self->TryNumber) {
-        Number n;
-        if (BinaryNumber<Op, L, R>(self, n)) [[likely]]
+    if (self->TryNumber && !TfsValueHook::AnySet()) [[likely]] {
+        const Number n = self->TryNumber(self);
+        if (n.Type != kNoNumber) [[likely]]
             return NumberTruth(n);
     }
     return TestNumericSlow<Op, L, R>(self);
 }
 
-// The functions of an operator for the shapes of its operands: evaluation, test and, for a
-// pure node, its number.
+// A pure node: its number when there is one, else the variant rules (reading the operands
+// again runs no code).
+template <TfsOpCode Op, Shape L, Shape R>
+const Variant* EvaluatePure(const Expr* self, Variant& scratch)
+{
+    if (!TfsValueHook::AnySet()) [[likely]] {
+        const Number n = self->TryNumber(self);
+        if (n.Type != kNoNumber) [[likely]] {
+            SetNumber(scratch, n);
+            return &scratch;
+        }
+    }
+    return NumericValue<Op, L, R>(self, scratch);
+}
+
+// The evaluation and test of an operator for the shapes of its operands.
 struct NumericFunctions {
     Expr::EvalFn Eval;
     Expr::TestFn Test;
-    Expr::NumberFn Number;
 };
 
 template <TfsOpCode Op, Shape L, Shape R>
 constexpr NumericFunctions NumericFor(bool pure)
 {
     constexpr bool comparison = Op >= opGreat && Op <= opEq;
-    constexpr bool withNode = L == Shape::Node || R == Shape::Node;
-    Expr::EvalFn eval = withNode && pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>;
-    return NumericFunctions {eval, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue, pure ? &BinaryNumber<Op, L, R> : nullptr};
+    return NumericFunctions {pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue};
 }
 
 template <TfsOpCode Op>
@@ -402,20 +366,15 @@ const Variant* EvaluateNegate(const Expr* self, Variant& scratch)
     return &scratch;
 }
 
-bool NegateNumber(const Expr* self, Number& n)
+Number NegateNumber(const Expr* self)
 {
     const Expr* operand = static_cast<const UnaryExpr*>(self)->Operand;
-    if (!operand->TryNumber(operand, n))
-        return false;
-    if (n.Type == qv::varDouble) {
-        n = DoubleNumber(-DoubleOf(n.Bits));
-        return true;
-    }
-    if (n.Type == qv::varInteger && IntOf(n.Bits) != INT32_MIN) {
-        n = IntegerNumber(-IntOf(n.Bits));
-        return true;
-    }
-    return false;
+    const Number n = operand->TryNumber(operand);
+    if (n.Type == qv::varDouble)
+        return DoubleNumber(-DoubleOf(n.Bits));
+    if (n.Type == qv::varInteger && IntOf(n.Bits) != INT32_MIN)
+        return IntegerNumber(-IntOf(n.Bits));
+    return NoNumber();
 }
 
 const Variant* EvaluateNot(const Expr* self, Variant& scratch)
@@ -509,10 +468,31 @@ inline Variant* ElementToWrite(Variant& value, const int* indices, int count)
 // An element of an array variable. The index values are assigned to the element object's
 // parameters, as the element object takes them; Integer indices that fit the array's
 // dimensions reach the element in place, anything else goes the element object's way.
+// Indices that read no code and are Integers reach the element without the parameters: the
+// element object reads its parameters only after they have been assigned again.
 struct ArrayElement {
     TfsCustomVariable* Array = nullptr;
     TfsCustomVariable* Element = nullptr;
     std::vector<Operand> Indices;
+    // Every index has a number and there are as many as the element object takes, at most
+    // three.
+    bool Direct = false;
+
+    // Integer indices read without running code, in `indices`; false, having changed nothing,
+    // when one is no Integer. Callers check value hooks first.
+    [[gnu::always_inline]] bool IntegerIndices(int* indices) const
+    {
+        if (!Direct)
+            return false;
+        for (std::size_t i = 0; i < Indices.size(); ++i) {
+            const Expr* index = Indices[i].Node;
+            const Number n = index->TryNumber(index);
+            if (n.Type != qv::varInteger)
+                return false;
+            indices[i] = IntOf(n.Bits);
+        }
+        return true;
+    }
 
     // Evaluates the indices; true when they are Integers as many as the element object's
     // parameters, at most three, with their values in `indices`.
@@ -523,8 +503,8 @@ struct ArrayElement {
         for (std::size_t i = 0; i < count; ++i) {
             TfsCustomVariable* param = Element->Param(static_cast<int>(i));
             const Operand& index = Indices[i];
-            Number n;
-            if (index.Pure() && FetchNumberAny(index, n)) {
+            const Number n = PureNumber(index);
+            if (n.Type != kNoNumber) {
                 if (!param->ReadOnly)
                     SetNumber(param->StoredValue, n);
             } else {
@@ -556,8 +536,33 @@ struct ArrayElement {
         return array;
     }
 
+    // The element read in place by Integer indices that read no code; nullptr, having changed
+    // nothing, when the element object must decide. Callers check value hooks first.
+    [[gnu::always_inline]] const Variant* DirectRead() const
+    {
+        int indices[3];
+        if (!IntegerIndices(indices))
+            return nullptr;
+        return ElementToRead(Array->StoredValue, indices, static_cast<int>(Indices.size()));
+    }
+
+    // The element to write in place, as DirectRead.
+    [[gnu::always_inline]] Variant* DirectWrite() const
+    {
+        int indices[3];
+        if (!IntegerIndices(indices))
+            return nullptr;
+        return ElementToWrite(Array->StoredValue, indices, static_cast<int>(Indices.size()));
+    }
+
     const Variant* Read(Variant& scratch) const
     {
+        if (!TfsValueHook::AnySet()) [[likely]] {
+            if (const Variant* element = DirectRead()) [[likely]] {
+                CopyValue(scratch, *element);
+                return &scratch;
+            }
+        }
         int indices[3];
         if (Evaluate(indices)) [[likely]] {
             // A copy: the caller may replace the array before it reads the value.
@@ -577,6 +582,12 @@ struct ArrayElement {
 
     void Write(const Variant& value) const
     {
+        if (!TfsValueHook::AnySet()) [[likely]] {
+            if (Variant* element = DirectWrite()) [[likely]] {
+                CopyValue(*element, value);
+                return;
+            }
+        }
         int indices[3];
         if (Evaluate(indices)) [[likely]] {
             if (Variant* element = ElementToWrite(Array->StoredValue, indices, static_cast<int>(Indices.size()))) [[likely]] {
@@ -596,6 +607,12 @@ struct ArrayElementExpr final : Expr {
     {
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch) { return static_cast<const ArrayElementExpr*>(self)->Element.Read(scratch); }
+    // The element's number, for an element with direct indices.
+    static Number NumberOf(const Expr* self)
+    {
+        const Variant* element = static_cast<const ArrayElementExpr*>(self)->Element.DirectRead();
+        return element ? NumberIn(*element) : NoNumber();
+    }
     ArrayElement Element;
 };
 
@@ -638,6 +655,17 @@ struct CallExpr final : Expr {
     {
         auto* node = static_cast<const CallExpr*>(self);
         TfsProcVariable& routine = *node->Routine;
+        // The common call: no recursion, no var parameter, arguments that are numbers.
+        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node, routine)) [[likely]] {
+            routine.ResultWanted = node->Designator->ResultWanted;
+            routine.Call(scratch);
+            return &scratch;
+        }
+        return General(node, scratch);
+    }
+    [[gnu::noinline]] static const Variant* General(const CallExpr* node, Variant& scratch)
+    {
+        TfsProcVariable& routine = *node->Routine;
         RecursionSaver saver(&routine);
         const std::size_t count = node->Args.size();
         if (node->NumberArgs && PassNumbers(*node, routine)) [[likely]] {
@@ -646,8 +674,8 @@ struct CallExpr final : Expr {
             ArgumentValues values(count);
             for (std::size_t i = 0; i < count; ++i) {
                 const Operand& arg = node->Args[i];
-                Number n;
-                if (arg.Pure() && FetchNumberAny(arg, n)) {
+                const Number n = PureNumber(arg);
+                if (n.Type != kNoNumber) {
                     SetNumber(values[i], n);
                     continue;
                 }
@@ -677,11 +705,16 @@ struct CallExpr final : Expr {
     // having changed nothing, when one is not a number.
     static bool PassNumbers(const CallExpr& node, TfsProcVariable& routine)
     {
+        if (TfsValueHook::AnySet())
+            return false;
         Number numbers[kMaxNumberArgs];
         const std::size_t count = node.Args.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (!FetchNumberAny(node.Args[i], numbers[i]))
+        for (std::size_t i = 0; i < count; ++i) {
+            const Expr* arg = node.Args[i].Node;
+            numbers[i] = arg->TryNumber(arg);
+            if (!IsFastNumber(numbers[i].Type))
                 return false;
+        }
         for (std::size_t i = 0; i < count; ++i)
             SetNumber(routine.Param(static_cast<int>(i))->StoredValue, numbers[i]);
         return true;
@@ -710,9 +743,17 @@ struct StmtOf : Stmt {
     {
     }
     // ReportLine, then true when the statement must not act because a stop is requested.
-    bool Stopped() const
+    [[gnu::always_inline]] bool Stopped() const
     {
-        Report(*From);
+        if (StatementsWatched()) [[unlikely]]
+            Report(*From);
+        return Script->StopRequested;
+    }
+    // Stopped, and for a statement that acts, one step counted against the run's limit.
+    [[gnu::always_inline]] bool StoppedCounting() const
+    {
+        if (StatementsWatched()) [[unlikely]]
+            return WatchedStep(*From);
         return Script->StopRequested;
     }
     Source* From;
@@ -728,7 +769,57 @@ struct ListStmt final : StmtOf<TfsStatement> {
     ListCode List;
 };
 
+// How a variable (TfsVariable) takes a number, by its declared type: a Double or an Integer
+// as it is into a variable of that type, any number as it is into one of a type without
+// conversion, and every other case through the conversion by type.
+enum class Store : std::uint8_t { Double, Int, AsIs, Convert };
+
+Store StoreOf(const TfsCustomVariable& variable)
+{
+    switch (variable.DeclaredType) {
+    case fvtFloat: return Store::Double;
+    case fvtInt: return Store::Int;
+    case fvtBool:
+    case fvtString: return Store::Convert;
+    default: return Store::AsIs;
+    }
+}
+
+// AssignVariable of a number, with the declared type known.
+template <Store S>
+[[gnu::always_inline]] inline void StoreNumber(TfsCustomVariable& variable, Number n)
+{
+    if constexpr (S == Store::Convert) {
+        AssignNumber(variable, n);
+    } else {
+        if (variable.ReadOnly)
+            return;
+        if constexpr (S == Store::Double) {
+            if (n.Type != qv::varDouble) [[unlikely]]
+                return AssignNumber(variable, n);
+        } else if constexpr (S == Store::Int) {
+            if (n.Type != qv::varInteger) [[unlikely]]
+                return AssignNumber(variable, n);
+        }
+        SetNumber(variable.StoredValue, n);
+    }
+}
+
+// The number a variable holds, as a variable of that declared type holds it once assigned;
+// NoNumber when it holds something else.
+template <Store S>
+[[gnu::always_inline]] inline Number HeldNumber(const Variant& value)
+{
+    if constexpr (S == Store::Double)
+        return value.VarType() == qv::varDouble ? Number {qv::varDouble, Bits(value)} : NoNumber();
+    else if constexpr (S == Store::Int)
+        return value.VarType() == qv::varInteger ? Number {qv::varInteger, Bits(value)} : NoNumber();
+    else
+        return NumberIn(value);
+}
+
 // x := e into a variable (TfsVariable), converted by its declared type.
+template <Store S>
 struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
     AssignVariableStmt(TfsAssignmentStmt& source, TfsCustomVariable* target, Operand value)
         : StmtOf(&Execute, source)
@@ -739,12 +830,11 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const AssignVariableStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
-        Number n;
-        if (s->Value.Pure() && FetchNumberAny(s->Value, n)) [[likely]] {
-            AssignNumber(*s->Target, n);
+        const Number n = PureNumber(s->Value);
+        if (n.Type != kNoNumber) [[likely]] {
+            StoreNumber<S>(*s->Target, n);
             return;
         }
         Slow(s);
@@ -768,9 +858,20 @@ struct AssignElementStmt final : StmtOf<TfsAssignmentStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const AssignElementStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
+        // A number and indices that read no code: the element is written in place.
+        const Number n = PureNumber(s->Value);
+        if (n.Type != kNoNumber) [[likely]] {
+            if (Variant* element = s->Element.DirectWrite()) [[likely]] {
+                SetNumber(*element, n);
+                return;
+            }
+        }
+        Slow(s);
+    }
+    [[gnu::noinline]] static void Slow(const AssignElementStmt* s)
+    {
         Variant value;
         const Variant* v = FetchAny(s->Value, value);
         if (v != &value)
@@ -791,9 +892,8 @@ struct AssignStmt final : StmtOf<TfsAssignmentStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const AssignStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
         Variant value;
         const Variant* v = FetchAny(s->Value, value);
         if (v != &value)
@@ -804,7 +904,7 @@ struct AssignStmt final : StmtOf<TfsAssignmentStmt> {
 };
 
 // x += e and its kin on a variable (TfsVariable): x is read as its ReadValue reads it.
-template <TfsOpCode Op>
+template <TfsOpCode Op, Store S>
 struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
     AssignOpVariableStmt(TfsAssignmentStmt& source, TfsCustomVariable* target, Operand value)
         : StmtOf(&Execute, source)
@@ -815,18 +915,20 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const AssignOpVariableStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
         TfsCustomVariable& target = *s->Target;
-        const VarTypeCode type = target.StoredValue.VarType();
-        if (!target.ValueHook && IsFastNumber(type)) [[likely]] {
-            const std::uint64_t bits = Bits(target.StoredValue);
-            Number number;
-            Number sum;
-            if (s->Value.Pure() && FetchNumberAny(s->Value, number) && NumberOp(Op, type, bits, number.Type, number.Bits, sum)) [[likely]] {
-                AssignNumber(target, sum);
-                return;
+        if (s->Value.HasNumber() && !TfsValueHook::AnySet()) [[likely]] {
+            const Number a = HeldNumber<S>(target.StoredValue);
+            if (a.Type != kNoNumber) [[likely]] {
+                const Number b = s->Value.Node->TryNumber(s->Value.Node);
+                if (IsFastNumber(b.Type)) [[likely]] {
+                    const Number result = NumberOp(Op, a, b);
+                    if (result.Type != kNoNumber) [[likely]] {
+                        StoreNumber<S>(target, result);
+                        return;
+                    }
+                }
             }
         }
         Slow(s);
@@ -836,18 +938,20 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
     [[gnu::noinline]] static void Slow(const AssignOpVariableStmt* s)
     {
         TfsCustomVariable& target = *s->Target;
-        const VarTypeCode type = target.StoredValue.VarType();
-        if (!target.ValueHook && IsFastNumber(type)) {
-            const std::uint64_t bits = Bits(target.StoredValue);
+        const Number a = NumberIn(target.StoredValue);
+        if (!target.ValueHook && a.Type != kNoNumber) {
             Variant operandScratch;
             const Variant* operand = FetchAny(s->Value, operandScratch);
-            Number result;
-            if (IsFastNumber(operand->VarType()) && NumberOp(Op, type, bits, operand->VarType(), Bits(*operand), result)) [[likely]] {
-                AssignNumber(target, result);
-                return;
+            const Number b = NumberIn(*operand);
+            if (b.Type != kNoNumber) [[likely]] {
+                const Number result = NumberOp(Op, a, b);
+                if (result.Type != kNoNumber) [[likely]] {
+                    StoreNumber<S>(target, result);
+                    return;
+                }
             }
             Variant current;
-            SetNumber(current, Number {type, bits});
+            SetNumber(current, a);
             AssignVariable(target, OperatorValue(Op, false, current, *operand));
             return;
         }
@@ -871,9 +975,8 @@ struct AssignOpStmt final : StmtOf<TfsAssignmentStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const AssignOpStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
         Variant current = s->From->WriteTarget->ReadValue();
         Variant operandScratch;
         const Variant* operand = FetchAny(s->Value, operandScratch);
@@ -893,9 +996,8 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const CallStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
         TfsDesignator& designator = *s->From->PathDesignator;
         designator.ResultWanted = false;
         if (s->Call) {
@@ -908,27 +1010,38 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
     const Expr* Call;
 };
 
-// x++ and x--.
+// x++ and x--. An Integer in a variable that keeps Integers as they are (declared Integer or
+// of a type without conversion) steps in place while it stays an Integer.
 template <bool Down>
 struct StepStmt final : StmtOf<TfsCallStmt> {
     StepStmt(TfsCallStmt& source, TfsCustomVariable* variable)
         : StmtOf(&Execute, source)
         , Variable(variable)
+        , KeepsIntegers(variable && (StoreOf(*variable) == Store::Int || StoreOf(*variable) == Store::AsIs))
     {
     }
     static void Execute(const Stmt* self) { Step(static_cast<const StepStmt*>(self)); }
     [[gnu::always_inline]] static void Step(const StepStmt* s)
     {
-        if (s->Stopped())
+        if (s->StoppedCounting())
             return;
-        CountStep();
         constexpr TfsOpCode op = Down ? opMinus : opPlus;
         if (TfsCustomVariable* v = s->Variable) {
-            Number result;
-            if (!v->ValueHook && IsFastNumber(v->StoredValue.VarType())
-                && NumberOp(op, v->StoredValue.VarType(), Bits(v->StoredValue), qv::varInteger, 1, result)) [[likely]] {
-                AssignNumber(*v, result);
-                return;
+            Variant& slot = v->StoredValue;
+            if (s->KeepsIntegers && slot.VarType() == qv::varInteger && !v->ValueHook && !v->ReadOnly) [[likely]] {
+                std::int32_t stepped;
+                if (!__builtin_add_overflow(IntOf(Bits(slot)), Down ? -1 : 1, &stepped)) [[likely]] {
+                    SetNumber(slot, IntegerNumber(stepped));
+                    return;
+                }
+            }
+            const Number current = NumberIn(slot);
+            if (!v->ValueHook && current.Type != kNoNumber) [[likely]] {
+                const Number result = NumberOp(op, current, IntegerNumber(1));
+                if (result.Type != kNoNumber) [[likely]] {
+                    AssignNumber(*v, result);
+                    return;
+                }
             }
         }
         Slow(s);
@@ -948,6 +1061,7 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
         designator.AssignValue(value);
     }
     TfsCustomVariable* Variable;
+    bool KeepsIntegers;
 };
 
 struct IfStmt final : StmtOf<TfsIfStmt> {
@@ -1120,23 +1234,23 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
         Variant current = start;
         TfsCustomVariable& variable = *s->From->LoopVariable;
         for (;;) {
-            Number test;
-            bool more;
-            if (IsFastNumber(current.VarType()) && IsFastNumber(end.VarType())
-                && (descending ? NumberOp(opGreatEq, current.VarType(), Bits(current), end.VarType(), Bits(end), test)
-                               : NumberOp(opLessEq, current.VarType(), Bits(current), end.VarType(), Bits(end), test)))
-                more = test.Bits != 0;
-            else
-                more = descending ? current >= end : current <= end;
+            const Number at = NumberIn(current);
+            const Number limit = NumberIn(end);
+            Number test = NoNumber();
+            if (at.Type != kNoNumber && limit.Type != kNoNumber)
+                test = NumberOp(descending ? opGreatEq : opLessEq, at, limit);
+            const bool more = test.Type != kNoNumber ? test.Bits != 0 : descending ? current >= end : current <= end;
             if (!more)
                 break;
             CopyValue(variable.StoredValue, current);
             RunList(s->Body);
             if (LeaveLoop(script))
                 break;
-            Number sum;
-            if (IsFastNumber(current.VarType()) && IsFastNumber(step.VarType())
-                && NumberOp(opPlus, current.VarType(), Bits(current), step.VarType(), Bits(step), sum))
+            const Number by = NumberIn(step);
+            Number sum = NoNumber();
+            if (by.Type != kNoNumber && NumberIn(current).Type != kNoNumber)
+                sum = NumberOp(opPlus, NumberIn(current), by);
+            if (sum.Type != kNoNumber)
                 SetNumber(current, sum);
             else
                 current = current + step;
@@ -1325,6 +1439,10 @@ public:
         if (d.DesignatorKind == 3 && IsPlainArray(d)) {
             auto* node = Make<ArrayElementExpr>();
             FillElement(node->Element, d);
+            if (node->Element.Direct) {
+                node->TryNumber = &ArrayElementExpr::NumberOf;
+                node->Kind = NumberKind::Any;
+            }
             return node;
         }
         if (d.DesignatorKind == 0 && d.StepCount() == 1) {
@@ -1351,8 +1469,11 @@ public:
         element.Array = d.Target;
         element.Element = d.IndexSource;
         std::size_t count = std::min(d.IndexStep->Args.size(), static_cast<std::size_t>(d.IndexSource->ParamCount()));
-        for (std::size_t i = 0; i < count; ++i)
+        element.Direct = count == static_cast<std::size_t>(d.IndexSource->ParamCount()) && count <= 3;
+        for (std::size_t i = 0; i < count; ++i) {
             element.Indices.push_back(OperandOf(*d.IndexStep->Args[i]));
+            element.Direct = element.Direct && element.Indices.back().HasNumber() && !d.IndexSource->Param(static_cast<int>(i))->ReadOnly;
+        }
     }
 
     const Expr* Symbol(TfsCustomVariable* symbol)
@@ -1378,9 +1499,9 @@ public:
             node->ParamsInPlace = node->ParamsInPlace && IsExactly(param, typeid(TfsParamItem)) && !param->ReadOnly;
             node->ByReference = node->ByReference || param->ByReference;
         }
-        node->NumberArgs = node->ParamsInPlace && count <= CallExpr::kMaxNumberArgs;
+        node->NumberArgs = node->ParamsInPlace && !node->ByReference && count <= CallExpr::kMaxNumberArgs;
         for (const Operand& arg : node->Args)
-            node->NumberArgs = node->NumberArgs && arg.Pure();
+            node->NumberArgs = node->NumberArgs && arg.HasNumber();
         return node;
     }
 
@@ -1394,17 +1515,31 @@ public:
         Operand operand;
         operand.Node = node;
         if (auto* v = dynamic_cast<const VariableExpr*>(node)) {
-            operand.Kind = Shape::Slot;
-            operand.Value = &v->Variable->StoredValue;
+            operand.Form = Shape::Slot;
+            operand.Value = v->Value;
             operand.Hooked = v->Variable;
         } else if (auto* p = dynamic_cast<const SlotExpr*>(node)) {
-            operand.Kind = Shape::Slot;
-            operand.Value = &p->Symbol->StoredValue;
+            operand.Form = Shape::Slot;
+            operand.Value = p->Value;
         } else if (auto* c = dynamic_cast<const ConstExpr*>(node)) {
-            operand.Kind = Shape::Const;
+            operand.Form = Shape::Const;
             operand.Value = &c->Value;
         }
+        if (node->TryNumber)
+            operand.Kind = LeafOf(operand.Form, node->Kind);
         return operand;
+    }
+
+    static Leaf LeafOf(Shape form, NumberKind kind)
+    {
+        constexpr Leaf none = Leaf::None;
+        switch (form) {
+        case Shape::Const: return kind == NumberKind::Int ? Leaf::ConstInt : kind == NumberKind::Double ? Leaf::ConstDouble : none;
+        case Shape::Slot:
+            return kind == NumberKind::Int ? Leaf::SlotInt : kind == NumberKind::Double ? Leaf::SlotDouble : kind == NumberKind::Any ? Leaf::SlotAny : none;
+        default:
+            return kind == NumberKind::Int ? Leaf::NodeInt : kind == NumberKind::Double ? Leaf::NodeDouble : kind == NumberKind::Any ? Leaf::NodeAny : none;
+        }
     }
 
 private:
@@ -1419,8 +1554,11 @@ private:
             return Make<UnaryExpr>(&EvaluateNot, Node(op.LeftNode));
         case opUnMinus: {
             auto* node = Make<UnaryExpr>(&EvaluateNegate, Node(op.LeftNode));
-            if (node->Operand->TryNumber)
+            const NumberKind kind = node->Operand->TryNumber ? node->Operand->Kind : NumberKind::None;
+            if (kind == NumberKind::Int || kind == NumberKind::Double || kind == NumberKind::Any) {
                 node->TryNumber = &NegateNumber;
+                node->Kind = kind;
+            }
             return node;
         }
         case opIs:
@@ -1445,11 +1583,14 @@ private:
         }
         Operand left = OperandOf(op.LeftNode);
         Operand right = OperandOf(op.RightNode);
-        const bool pure = left.Pure() && right.Pure();
-        NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue, nullptr}
-                                       : Numeric(op.OpCode, left.Kind, right.Kind, pure);
+        const Expr::NumberFn number = op.StrCat ? nullptr : BinaryNumberFn(op.OpCode, left.Kind, right.Kind);
+        NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue}
+                                       : Numeric(op.OpCode, left.Form, right.Form, number != nullptr);
         auto* node = Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
-        node->TryNumber = f.Number;
+        if (number) {
+            node->TryNumber = number;
+            node->Kind = BinaryKind(op.OpCode, left.Node->Kind, right.Node->Kind);
+        }
         return node;
     }
 
@@ -1468,7 +1609,7 @@ private:
         case opGreatEq: return NumericOf<opGreatEq>(left, right, pure);
         case opNonEq: return NumericOf<opNonEq>(left, right, pure);
         case opEq: return NumericOf<opEq>(left, right, pure);
-        default: return NumericFunctions {&EvaluateBinary, &Expr::TestValue, nullptr};
+        default: return NumericFunctions {&EvaluateBinary, &Expr::TestValue};
         }
     }
 
@@ -1594,7 +1735,7 @@ private:
     {
         Operand value = ExprCompiler::OperandOf(*a.ValueExpression);
         if (TfsCustomVariable* target = PlainVariable(a))
-            return Make<AssignVariableStmt>(a, target, value);
+            return AssignVariableOf(a, *target, value);
         TfsDesignator& d = *a.PathDesignator;
         if (a.WriteTarget == &d && !d.DeferredSource && d.DesignatorKind == 3 && ExprCompiler::IsPlainArray(d)) {
             auto* node = Make<AssignElementStmt>(a, value);
@@ -1602,6 +1743,16 @@ private:
             return node;
         }
         return Make<AssignStmt>(a, value);
+    }
+
+    const Stmt* AssignVariableOf(TfsAssignmentStmt& a, TfsCustomVariable& target, Operand value)
+    {
+        switch (StoreOf(target)) {
+        case Store::Double: return Make<AssignVariableStmt<Store::Double>>(a, &target, value);
+        case Store::Int: return Make<AssignVariableStmt<Store::Int>>(a, &target, value);
+        case Store::AsIs: return Make<AssignVariableStmt<Store::AsIs>>(a, &target, value);
+        default: return Make<AssignVariableStmt<Store::Convert>>(a, &target, value);
+        }
     }
 
     const Stmt* AssignOp(TfsAssignOpStmt& a)
@@ -1619,9 +1770,14 @@ private:
     template <TfsOpCode Op>
     const Stmt* AssignOpOf(TfsAssignOpStmt& a, TfsCustomVariable* target, Operand value)
     {
-        if (target)
-            return Make<AssignOpVariableStmt<Op>>(a, target, value);
-        return Make<AssignOpStmt<Op>>(a, value);
+        if (!target)
+            return Make<AssignOpStmt<Op>>(a, value);
+        switch (StoreOf(*target)) {
+        case Store::Double: return Make<AssignOpVariableStmt<Op, Store::Double>>(a, target, value);
+        case Store::Int: return Make<AssignOpVariableStmt<Op, Store::Int>>(a, target, value);
+        case Store::AsIs: return Make<AssignOpVariableStmt<Op, Store::AsIs>>(a, target, value);
+        default: return Make<AssignOpVariableStmt<Op, Store::Convert>>(a, target, value);
+        }
     }
 
     const Stmt* CppFor(TfsCppForStmt& f)

@@ -19,6 +19,11 @@ using qv::VarTypeCode;
 
 struct Number;
 
+// What a node's TryNumber yields when it yields a value (Expr::Kind): an Integer (or the
+// Int64 of an overflow), a Double, either of them, or a Boolean; None for a node without
+// TryNumber.
+enum class NumberKind : std::uint8_t { None, Int, Double, Any, Bool };
+
 // A compiled expression node. Eval either fills `scratch` and returns it, or returns a value
 // that lives elsewhere (a constant, a variable's slot), which the caller reads before it runs
 // anything else. The caller owns `scratch`.
@@ -26,10 +31,12 @@ struct Expr {
     using EvalFn = const Variant* (*)(const Expr* self, Variant& scratch);
     // The value as a condition (converted to a Boolean).
     using TestFn = bool (*)(const Expr* self);
-    // The value, when the node computes it inline, as a number or a Boolean (kind and bits);
-    // false, having run no code and changed nothing, when Eval must decide. Set on nodes that
-    // only read slots and constants and combine numbers (pure nodes), nullptr on the others.
-    using NumberFn = bool (*)(const Expr* self, Number& value);
+    // The value, when the node computes it inline, as a number or a Boolean (kind and bits), or
+    // a Number of kind kNoNumber, having run no code and changed nothing, when Eval must decide.
+    // Set on nodes that only read slots and constants and combine numbers (pure nodes), nullptr
+    // on the others. It reads slots without their value hooks: callers ask it only while no
+    // variable has one (TfsValueHook::AnySet()).
+    using NumberFn = Number (*)(const Expr* self);
     explicit Expr(EvalFn eval, TestFn test = &TestValue)
         : Eval(eval)
         , Test(test)
@@ -44,6 +51,7 @@ struct Expr {
     EvalFn Eval;
     TestFn Test;
     NumberFn TryNumber = nullptr;
+    NumberKind Kind = NumberKind::None;
 };
 
 // A compiled statement.
@@ -104,11 +112,20 @@ inline double DoubleOf(std::uint64_t bits)
     return std::bit_cast<double>(bits);
 }
 
-// A number, a Boolean or Empty as its kind and bits, held outside a variant.
+// A number, a Boolean or Empty as its kind and bits, held outside a variant. Returned by value
+// it travels in two registers.
 struct Number {
     VarTypeCode Type;
     std::uint64_t Bits;
 };
+
+// The kind of the Number that stands for no value: the variant rules must decide.
+inline constexpr VarTypeCode kNoNumber = 0xFFFF;
+
+[[gnu::always_inline]] inline Number NoNumber()
+{
+    return Number {kNoNumber, 0};
+}
 
 // A number as a condition, as AsBoolean takes it.
 [[gnu::always_inline]] inline bool NumberTruth(Number n)
@@ -169,47 +186,42 @@ inline bool IsFastNumber(VarTypeCode type)
     return type == qv::varInteger || type == qv::varDouble;
 }
 
-// The operation `op` on two numbers given by kind (Integer or Double) and bits, with the result
-// of the variant operation; false when the variant operation must decide (other operators,
-// division by zero, operands or results that are not finite). Inlined, so that a constant
-// operator leaves only its own case.
-[[gnu::always_inline]] inline bool NumberOp(TfsOpCode op, VarTypeCode ta, std::uint64_t a, VarTypeCode tb, std::uint64_t b, Number& result)
+// The value in a slot when it is an Integer or a Double; NoNumber else.
+[[gnu::always_inline]] inline Number NumberIn(const Variant& value)
 {
-    if (ta == qv::varInteger && tb == qv::varInteger) {
-        const std::int64_t x = IntOf(a);
-        const std::int64_t y = IntOf(b);
-        switch (op) {
-        case opPlus: result = WideIntegerNumber(x + y); return true;
-        case opMinus: result = WideIntegerNumber(x - y); return true;
-        case opMul: result = WideIntegerNumber(x * y); return true;
-        case opDivInt:
-            if (y == 0)
-                return false;
-            result = WideIntegerNumber(x / y);
-            return true;
-        case opMod:
-            if (y == 0)
-                return false;
-            result = WideIntegerNumber(x % y);
-            return true;
-        case opDivFloat:
-            if (y == 0)
-                return false;
-            result = DoubleNumber(static_cast<double>(x) / static_cast<double>(y));
-            return true;
-        case opGreat: result = BooleanNumber(x > y); return true;
-        case opLess: result = BooleanNumber(x < y); return true;
-        case opLessEq: result = BooleanNumber(x <= y); return true;
-        case opGreatEq: result = BooleanNumber(x >= y); return true;
-        case opNonEq: result = BooleanNumber(x != y); return true;
-        case opEq: result = BooleanNumber(x == y); return true;
-        default: return false;
-        }
+    const VarTypeCode type = value.VarType();
+    return IsFastNumber(type) ? Number {type, Bits(value)} : NoNumber();
+}
+
+// The operation `op` on two Integers, with the result of the variant operation; NoNumber when
+// the variant operation must decide (other operators, division by zero). Inlined, so that a
+// constant operator leaves only its own case.
+[[gnu::always_inline]] inline Number IntegerOp(TfsOpCode op, std::int64_t x, std::int64_t y)
+{
+    switch (op) {
+    case opPlus: return WideIntegerNumber(x + y);
+    case opMinus: return WideIntegerNumber(x - y);
+    case opMul: return WideIntegerNumber(x * y);
+    case opDivInt: return y == 0 ? NoNumber() : WideIntegerNumber(x / y);
+    case opMod: return y == 0 ? NoNumber() : WideIntegerNumber(x % y);
+    case opDivFloat: return y == 0 ? NoNumber() : DoubleNumber(static_cast<double>(x) / static_cast<double>(y));
+    case opGreat: return BooleanNumber(x > y);
+    case opLess: return BooleanNumber(x < y);
+    case opLessEq: return BooleanNumber(x <= y);
+    case opGreatEq: return BooleanNumber(x >= y);
+    case opNonEq: return BooleanNumber(x != y);
+    case opEq: return BooleanNumber(x == y);
+    default: return NoNumber();
     }
-    const double x = ta == qv::varInteger ? static_cast<double>(IntOf(a)) : DoubleOf(a);
-    const double y = tb == qv::varInteger ? static_cast<double>(IntOf(b)) : DoubleOf(b);
+}
+
+// The operation `op` on two doubles, with the result of the variant operation; NoNumber when
+// the variant operation must decide (other operators, division by zero, operands or results
+// that are not finite).
+[[gnu::always_inline]] inline Number DoubleOp(TfsOpCode op, double x, double y)
+{
     if (std::isnan(x) || std::isnan(y))
-        return false;
+        return NoNumber();
     double r;
     switch (op) {
     case opPlus: r = x + y; break;
@@ -217,28 +229,48 @@ inline bool IsFastNumber(VarTypeCode type)
     case opMul: r = x * y; break;
     case opDivFloat:
         if (y == 0)
-            return false;
+            return NoNumber();
         r = x / y;
         break;
-    case opGreat: result = BooleanNumber(x > y); return true;
-    case opLess: result = BooleanNumber(x < y); return true;
-    case opLessEq: result = BooleanNumber(x <= y); return true;
-    case opGreatEq: result = BooleanNumber(x >= y); return true;
-    case opNonEq: result = BooleanNumber(x != y); return true;
-    case opEq: result = BooleanNumber(x == y); return true;
-    default: return false;
+    case opGreat: return BooleanNumber(x > y);
+    case opLess: return BooleanNumber(x < y);
+    case opLessEq: return BooleanNumber(x <= y);
+    case opGreatEq: return BooleanNumber(x >= y);
+    case opNonEq: return BooleanNumber(x != y);
+    case opEq: return BooleanNumber(x == y);
+    default: return NoNumber();
     }
     if (!std::isfinite(r))
-        return false;
-    result = DoubleNumber(r);
-    return true;
+        return NoNumber();
+    return DoubleNumber(r);
 }
 
-// NumberOp into a variant.
-[[gnu::always_inline]] inline bool NumericOp(TfsOpCode op, VarTypeCode ta, std::uint64_t a, VarTypeCode tb, std::uint64_t b, Variant& result)
+// An Integer or a Double as a double.
+[[gnu::always_inline]] inline double DoubleValue(Number n)
 {
-    Number n;
-    if (!NumberOp(op, ta, a, tb, b, n))
+    return n.Type == qv::varInteger ? static_cast<double>(IntOf(n.Bits)) : DoubleOf(n.Bits);
+}
+
+// The operation `op` on two numbers, each an Integer or a Double, with the result of the
+// variant operation; NoNumber when the variant operation must decide. Where a kind is known
+// where this is inlined, only its own case is left.
+[[gnu::always_inline]] inline Number NumberOp(TfsOpCode op, Number a, Number b)
+{
+    if (a.Type == qv::varInteger && b.Type == qv::varInteger)
+        return IntegerOp(op, IntOf(a.Bits), IntOf(b.Bits));
+    return DoubleOp(op, DoubleValue(a), DoubleValue(b));
+}
+
+// NumberOp on two variants into a variant; false when one of them is no Integer or Double or
+// the variant operation must decide.
+[[gnu::always_inline]] inline bool NumericOp(TfsOpCode op, const Variant& left, const Variant& right, Variant& result)
+{
+    const Number a = NumberIn(left);
+    const Number b = NumberIn(right);
+    if (a.Type == kNoNumber || b.Type == kNoNumber)
+        return false;
+    const Number n = NumberOp(op, a, b);
+    if (n.Type == kNoNumber)
         return false;
     SetNumber(result, n);
     return true;
@@ -342,6 +374,56 @@ private:
     void Restore();
     std::vector<std::pair<TfsCustomVariable*, Variant>> m_saved;
 };
+
+// ---- Operands ---------------------------------------------------------------------------------
+
+// Where an operand's value is found: a variable's or parameter's slot and a constant are read
+// in place, anything else runs its node.
+enum class Shape : std::uint8_t { Node, Slot, Const };
+
+// An operand of a pure node as its number is read: a constant of a known kind, a slot whose
+// declared type promises a kind (checked at each read), a slot of any number, or a pure node
+// of a kind. Leaf::None for an operand without a numeric form.
+enum class Leaf : std::uint8_t { ConstInt, ConstDouble, SlotInt, SlotDouble, SlotAny, NodeInt, NodeDouble, NodeAny, None };
+inline constexpr int kLeafCount = static_cast<int>(Leaf::None);
+
+struct Operand {
+    Shape Form = Shape::Node;
+    Leaf Kind = Leaf::None;
+    // The operand's code (every shape has one; Slot and Const read their value in place).
+    const Expr* Node = nullptr;
+    // Slot and Const: the value.
+    const Variant* Value = nullptr;
+    // Slot of a variable: read through ReadValue while it has a value hook.
+    TfsCustomVariable* Hooked = nullptr;
+    // Reading the operand runs no code: a slot, a constant or a pure node.
+    bool Pure() const { return Form != Shape::Node || Node->TryNumber; }
+    // The operand's number through its node's TryNumber; callers check value hooks first.
+    bool HasNumber() const { return Node && Node->TryNumber; }
+};
+
+// A binary operator over two operands.
+struct BinaryExpr final : Expr {
+    BinaryExpr(EvalFn eval, TestFn test, TfsOpCode op, bool strCat, Operand left, Operand right)
+        : Expr(eval, test)
+        , Op(op)
+        , StrCat(strCat)
+        , Left(left)
+        , Right(right)
+    {
+    }
+    TfsOpCode Op;
+    bool StrCat;
+    Operand Left;
+    Operand Right;
+};
+
+// The TryNumber of an arithmetic or comparison operator over operands of these leaves; nullptr
+// for any other operator or an operand without a numeric form.
+Expr::NumberFn BinaryNumberFn(TfsOpCode op, Leaf left, Leaf right);
+// The kind of number an operator yields from operands of these kinds; None when it has no
+// numeric form.
+NumberKind BinaryKind(TfsOpCode op, NumberKind left, NumberKind right);
 
 inline bool Expr::TestValue(const Expr* self)
 {

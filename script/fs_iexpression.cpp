@@ -143,11 +143,7 @@ bool FastNumericOp(TfsOpCode op, const qv::Variant& left, const qv::Variant& rig
 {
     // 32-bit integers and doubles, the values of nearly every model expression, are combined
     // without the general variant machinery; whatever could fail is left to it.
-    const qv::VarTypeCode ta = left.VarType();
-    const qv::VarTypeCode tb = right.VarType();
-    if (!code::IsFastNumber(ta) || !code::IsFastNumber(tb))
-        return false;
-    return code::NumericOp(op, ta, code::Bits(left), tb, code::Bits(right), result);
+    return code::NumericOp(op, left, right, result);
 }
 
 qv::Variant TfsOperatorNode::ReadValue()

@@ -40,10 +40,16 @@ constexpr int kMaxCallsPerLook = 1024;
 
 std::atomic<int> TfsRunLineHandler::s_assigned {0};
 
+void TfsRunLineHandler::Count(int change)
+{
+    s_assigned.fetch_add(change, std::memory_order_relaxed);
+    detail::StatementWatchers.fetch_add(change, std::memory_order_relaxed);
+}
+
 TfsRunLineHandler::~TfsRunLineHandler()
 {
     if (m_handler)
-        s_assigned.fetch_sub(1, std::memory_order_relaxed);
+        Count(-1);
 }
 
 TfsRunLineHandler& TfsRunLineHandler::operator=(TfsRunLineEvent handler)
@@ -52,7 +58,7 @@ TfsRunLineHandler& TfsRunLineHandler::operator=(TfsRunLineEvent handler)
     m_handler = std::move(handler);
     const bool has = static_cast<bool>(m_handler);
     if (has != had)
-        s_assigned.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+        Count(has ? 1 : -1);
     return *this;
 }
 
@@ -61,8 +67,26 @@ TfsRunLineEvent TfsRunLineHandler::Take()
     TfsRunLineEvent handler = std::move(m_handler);
     m_handler = nullptr;
     if (handler)
-        s_assigned.fetch_sub(1, std::memory_order_relaxed);
+        Count(-1);
     return handler;
+}
+
+std::atomic<int> TfsValueHook::s_set {0};
+
+TfsValueHook::~TfsValueHook()
+{
+    if (m_hook)
+        s_set.fetch_sub(1, std::memory_order_relaxed);
+}
+
+TfsValueHook& TfsValueHook::operator=(TfsGetVariableValueEvent hook)
+{
+    const bool had = static_cast<bool>(m_hook);
+    m_hook = std::move(hook);
+    const bool has = static_cast<bool>(m_hook);
+    if (has != had)
+        s_set.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+    return *this;
 }
 
 // Out of line, so that the countdown in YieldPoint stays a few instructions.
@@ -281,14 +305,19 @@ void TfsScript::RunScript()
     RunsAsMain = true;
     bool outermost = g_runDepth == 0;
     std::int64_t savedSteps = detail::StepsLeft;
+    bool limited = false;
     if (outermost) {
         detail::StepsLeft = StepLimit > 0 ? StepLimit : -1;
+        limited = StepLimit > 0;
+        if (limited)
+            detail::StatementWatchers.fetch_add(1, std::memory_order_relaxed);
         RestartYieldClock();
     }
     ++g_runDepth;
     struct Restore {
         TfsScript& script;
         bool outermost;
+        bool limited;
         std::int64_t steps;
         ~Restore()
         {
@@ -300,8 +329,10 @@ void TfsScript::RunScript()
             --g_runDepth;
             if (outermost)
                 detail::StepsLeft = steps;
+            if (limited)
+                detail::StatementWatchers.fetch_sub(1, std::memory_order_relaxed);
         }
-    } restore{*this, outermost, savedSteps};
+    } restore{*this, outermost, limited, savedSteps};
     m_root->Execute();
 }
 

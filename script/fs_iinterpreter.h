@@ -28,6 +28,7 @@ class TfsXMLItem;
 class TfsILParser;
 namespace code {
 class StmtCode;
+struct Stmt;
 }
 
 using ERuntimeError = qv::ERuntimeError;
@@ -120,12 +121,36 @@ public:
     static bool AnyAssigned() { return s_assigned.load(std::memory_order_relaxed) > 0; }
 
 private:
+    // Counts a handler in or out, among the statement watchers too.
+    static void Count(int change);
     TfsRunLineEvent m_handler;
     static std::atomic<int> s_assigned;
 };
 
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const std::string& unitName, std::string& unitText)>;
 using TfsGetVariableValueEvent = std::function<qv::Variant(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue)>;
+
+// The read hook of a variable. The hooks set in the process are counted, so that compiled
+// code reads variables straight from their slots while no variable has one.
+class TfsValueHook {
+public:
+    TfsValueHook() = default;
+    ~TfsValueHook();
+    TfsValueHook(const TfsValueHook&) = delete;
+    TfsValueHook& operator=(const TfsValueHook&) = delete;
+    TfsValueHook& operator=(TfsGetVariableValueEvent hook);
+    explicit operator bool() const { return static_cast<bool>(m_hook); }
+    qv::Variant operator()(const std::string& varName, TfsVarType varTyp, const qv::Variant& oldValue) const
+    {
+        return m_hook(varName, varTyp, oldValue);
+    }
+    // True while any variable of the process has a hook.
+    static bool AnySet() { return s_set.load(std::memory_order_relaxed) > 0; }
+
+private:
+    TfsGetVariableValueEvent m_hook;
+    static std::atomic<int> s_set;
+};
 // Hands control to the host while a program keeps running; `sender` is the script whose loop
 // or routine call reached the yield point.
 using TfsYieldEvent = std::function<void(TfsScript& sender)>;
@@ -171,7 +196,7 @@ public:
     std::string DeclaredTypeName;
     std::string UpperName;
     qv::Variant StoredValue = qv::Variant::Null();
-    TfsGetVariableValueEvent ValueHook;
+    TfsValueHook ValueHook;
 
 protected:
     std::vector<std::unique_ptr<TfsParamItem>> m_params;
@@ -411,8 +436,9 @@ public:
     TfsStatement& operator=(const TfsStatement&) = delete;
 
     // Runs the statement; for a plain list, each item while no stop is requested, leaving
-    // after a pending break, continue or exit.
-    virtual void Execute();
+    // after a pending break, continue or exit. The code is compiled first when there is none
+    // or the owner script's statements changed since.
+    void Execute();
     void ReportLine();
     // Adding or clearing items counts as a change of the owner script's statements: code
     // compiled before it is made again at the next run.
@@ -429,7 +455,12 @@ protected:
     std::vector<std::unique_ptr<TfsStatement>> m_items;
 
 private:
+    void CompileAndExecute();
     std::unique_ptr<code::StmtCode> m_code;
+    // The root of m_code and its run function, and the epoch it was made at.
+    const code::Stmt* m_entryCode = nullptr;
+    void (*m_entry)(const code::Stmt*) = nullptr;
+    std::uint32_t m_entryEpoch = 0;
 };
 
 class TfsAssignmentStmt : public TfsStatement {
@@ -748,6 +779,14 @@ private:
     std::vector<TfsScriptWatcher*> m_watchers;
 };
 
+inline void TfsStatement::Execute()
+{
+    if (m_entryCode && m_entryEpoch == OwnerScript->CodeEpoch) [[likely]]
+        m_entry(m_entryCode);
+    else
+        CompileAndExecute();
+}
+
 // Deepest nesting of routine calls, and the most stack they may use between them.
 constexpr int ScriptMaxCallDepth = 2000;
 constexpr std::size_t ScriptMaxStackBytes = 3 * 1024 * 1024;
@@ -781,10 +820,19 @@ public:
 namespace detail {
 // Steps the running program may still take; -1 while no limit is in force.
 inline thread_local std::int64_t StepsLeft = -1;
+// Line handlers assigned and runs with a step limit going on, in the whole process: while
+// there are none, statements neither report their lines nor count their steps.
+inline std::atomic<int> StatementWatchers {0};
 // Yield points left before the next look at the clock.
 inline thread_local int CallsToClock = 1;
 [[noreturn]] void StepLimitReached();
 void LookAtClock(TfsScript& script);
+}
+
+// True while some script has a line handler or some run has a step limit.
+inline bool StatementsWatched()
+{
+    return detail::StatementWatchers.load(std::memory_order_relaxed) > 0;
 }
 
 // Counts one step of the running program against its step limit.

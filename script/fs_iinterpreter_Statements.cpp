@@ -31,17 +31,22 @@ void TfsStatement::Add(std::unique_ptr<TfsStatement> statement)
 void TfsStatement::Clear()
 {
     ++OwnerScript->CodeEpoch;
+    m_entryCode = nullptr;
+    m_entry = nullptr;
     m_code.reset();
     m_items.clear();
 }
 
-void TfsStatement::Execute()
+void TfsStatement::CompileAndExecute()
 {
-    if (!m_code || m_code->Epoch != OwnerScript->CodeEpoch) [[unlikely]] {
+    if (!m_code || m_code->Epoch != OwnerScript->CodeEpoch) {
         std::unique_ptr<code::StmtCode> code = code::CompileStatement(*this);
         code->Epoch = OwnerScript->CodeEpoch;
         code->Previous = std::move(m_code);
         m_code = std::move(code);
+        m_entryCode = m_code->Root;
+        m_entry = m_entryCode->Exec;
+        m_entryEpoch = m_code->Epoch;
     }
     m_code->Root->Run();
 }

@@ -240,17 +240,17 @@ qv::Variant TfsProcVariable::ReadValue()
 void TfsProcVariable::Call(qv::Variant& result)
 {
     TfsCallDepthGuard depth;
-    bool savedInProgress = CallInProgress;
-    CallInProgress = true;
-    TfsScript* main = nullptr;
-    TfsScript* savedActive = nullptr;
     TfsScript& body = *m_body;
+    TfsScript* main = body.ParentScript;
+    while (main && !main->RunsAsMain)
+        main = main->ParentScript;
+    // Put back however the body ends.
     struct Restore {
         TfsProcVariable& proc;
-        bool inProgress;
-        TfsScript*& main;
-        TfsScript*& active;
         TfsScript& body;
+        TfsScript* main;
+        TfsScript* active;
+        bool inProgress;
         ~Restore()
         {
             body.ExitPending = false;
@@ -262,36 +262,32 @@ void TfsProcVariable::Call(qv::Variant& result)
                 main->ActiveProcedureScript = active;
             proc.CallInProgress = inProgress;
         }
-    } restore{*this, savedInProgress, main, savedActive, body};
+    } restore{*this, body, main, main ? main->ActiveProcedureScript : nullptr, CallInProgress};
+    CallInProgress = true;
+    TfsCustomVariable* resultVariable = Target;
     if (IsFunction) {
         // Result starts as the empty value converted by the function's type.
-        switch (Target->DeclaredType) {
+        switch (resultVariable->DeclaredType) {
         case fvtInt:
-            if (!Target->ReadOnly)
-                code::SetInteger(Target->StoredValue, 0);
+            if (!resultVariable->ReadOnly)
+                code::SetInteger(resultVariable->StoredValue, 0);
             break;
         case fvtFloat:
-            if (!Target->ReadOnly)
-                code::SetDouble(Target->StoredValue, 0);
+            if (!resultVariable->ReadOnly)
+                code::SetDouble(resultVariable->StoredValue, 0);
             break;
         case fvtBool:
         case fvtString:
-            Target->AssignValue(qv::Variant());
+            resultVariable->AssignValue(qv::Variant());
             break;
         default:
-            if (!Target->ReadOnly)
-                code::SetNumber(Target->StoredValue, code::Number {qv::varEmpty, 0});
+            if (!resultVariable->ReadOnly)
+                code::SetNumber(resultVariable->StoredValue, code::Number {qv::varEmpty, 0});
             break;
         }
     }
-    for (TfsScript* s = body.ParentScript; s; s = s->ParentScript) {
-        if (s->RunsAsMain) {
-            main = s;
-            savedActive = s->ActiveProcedureScript;
-            s->ActiveProcedureScript = &body;
-            break;
-        }
-    }
+    if (main)
+        main->ActiveProcedureScript = &body;
     body.ExitPending = false;
     body.StopRequested = false;
     // Recursion without loops also hands control to the host; a stop given there ends the
@@ -300,10 +296,10 @@ void TfsProcVariable::Call(qv::Variant& result)
     body.RootStatements().Execute();
     if (!IsFunction)
         result = qv::Variant::Null();
-    else if (Target->ValueHook)
-        result = Target->ReadValue();
+    else if (resultVariable->ValueHook)
+        result = resultVariable->ReadValue();
     else
-        code::CopyValue(result, Target->StoredValue);
+        code::CopyValue(result, resultVariable->StoredValue);
 }
 
 // ---- Call depth ---------------------------------------------------------------------------------

@@ -162,7 +162,7 @@ std::string CategoryCaption(const std::string& text)
 
 } // namespace
 
-class TfsTree::ScriptWatch : public TfsScriptWatcher {
+class TfsTree::ScriptWatch final : public TfsScriptWatcher {
 public:
     explicit ScriptWatch(TfsTree& tree)
         : m_tree(tree)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the benchmark peers, builds the benchmarks into build-bench/ and runs them all
-# (or the ones named as arguments). Benchmarks are run by hand, never by CI.
+# (or the ones named as arguments, e.g. qv_xml_bench qv_script_bench). Each benchmark is a program
+# build-bench/bench/qv_<what>_bench. Benchmarks are run by hand, never by CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,7 +22,7 @@ cmake --build build-bench
 export QT_QPA_PLATFORM=offscreen
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  mapfile -t targets < <(find build-bench/bench -maxdepth 1 -type f -executable -printf '%f\n' | sort)
+  mapfile -t targets < <(find build-bench/bench -maxdepth 1 -type f -executable -name 'qv_*_bench' -printf '%f\n' | sort)
 fi
 for t in "${targets[@]}"; do
   echo "== $t"

@@ -4,28 +4,33 @@
 # executions and findings per target. Findings are left in build-fuzz/run/<Target>/findings/;
 # keep each as fuzz/crashes/<Target>-<short-name> once its cause is mended (fuzz/README.md).
 #
-#   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [Target ...]
+#   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-b BUILD_JOBS] [Target ...]
 #
 # -t  seconds per target (default 300)
 # -j  targets run at once (default 1; each target uses one core)
+# -b  compile jobs of the build (default: the processors, nproc; fewer on a shared machine)
 # Exit status 1 when any target found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=300
 jobs=1
-while getopts "t:j:h" option; do
+build_jobs=$(nproc)
+while getopts "t:j:b:h" option; do
   case "$option" in
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
-    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    b) build_jobs="$OPTARG" ;;
+    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-if ! [[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 && "$jobs" =~ ^[0-9]+$ && "$jobs" -gt 0 ]]; then
-  echo "fuzz.sh: -t and -j take positive whole numbers" >&2
-  exit 2
-fi
+for number in "$seconds" "$jobs" "$build_jobs"; do
+  if ! [[ "$number" =~ ^[0-9]+$ && "$number" -gt 0 ]]; then
+    echo "fuzz.sh: -t, -j and -b take positive whole numbers" >&2
+    exit 2
+  fi
+done
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -59,7 +64,7 @@ if ((${#missing[@]})); then
 fi
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=OFF > /dev/null
-cmake --build build-fuzz --target "${targets[@]}"
+cmake --build build-fuzz -j "$build_jobs" --target "${targets[@]}"
 
 # Leaks that only the process's end leaves behind in system libraries are those of the tests'
 # suppression list; every other leak is a finding.

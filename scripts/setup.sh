@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build ccache pkg-config
+packages=(build-essential cmake ninja-build ccache pkg-config lld
           qt6-base-dev libqscintilla2-qt6-dev libjpeg62-turbo-dev
           fonts-liberation fonts-dejavu-core libgtest-dev libgmock-dev libxml2-utils
           # a face with the Chinese, Japanese and Korean characters that the fallback finds for

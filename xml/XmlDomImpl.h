@@ -122,9 +122,23 @@ public:
     }
     void FreeObject(void* object, std::size_t size) noexcept
     {
+        KeepPlace(object, size);
+        Drop();
+    }
+    // Keeps the place of a destroyed object for the next one of its size, still counting it
+    // until DropObjects lets go of it with others.
+    void KeepPlace(void* object, std::size_t size) noexcept
+    {
         size = (size + 7) & ~std::size_t(7);
         *static_cast<void**>(object) = m_free[size / 8];
         m_free[size / 8] = object;
+    }
+    // Lets go of `count` objects whose places KeepPlace kept; may free the arena.
+    void DropObjects(std::size_t count) noexcept
+    {
+        if (count == 0)
+            return;
+        m_refs -= count - 1;
         Drop();
     }
     // Bytes that live as long as the arena (texts, arrays).
@@ -826,6 +840,16 @@ protected:
     // Lets go of the children when the node goes: a child list object that a caller still holds
     // keeps the nodes but loses its owner.
     void ReleaseChildren() noexcept;
+
+private:
+    class TTearDown;
+    // Destroys this node, which only its parent held and whose children are gone, without a
+    // virtual call; its place goes back to its arena.
+    void DestroyUnheld(TTearDown& tearDown) noexcept;
+    // The size of the object of this node's kind.
+    std::size_t ObjectSize() const noexcept;
+
+protected:
 
     XmlRef<TXmlNameTable> m_nameTable;
 

@@ -529,11 +529,114 @@ TXmlNode::~TXmlNode()
     ReleaseChildren();
 }
 
+// The nodes of a subtree that goes, taken apart without recursion: a child that only its
+// parent holds and whose children are stored as read is destroyed here, its children waiting
+// on a stack; any other child is let go of as usual. The places of the destroyed nodes go back
+// to their arenas, which are let go of once for all of their nodes.
+class TXmlNode::TTearDown {
+public:
+    TTearDown() = default;
+    TTearDown(const TTearDown&) = delete;
+    TTearDown& operator=(const TTearDown&) = delete;
+    ~TTearDown()
+    {
+        if (m_arena)
+            m_arena->DropObjects(m_freed);
+    }
+
+    // Lets go of the children [first, last) of `parent`, which no longer holds them.
+    void ReleaseChildren(const TXmlNode* parent, TXmlNode* const* first, TXmlNode* const* last) noexcept
+    {
+        for (; first != last; ++first) {
+            TXmlNode* child = *first;
+            if (child->Parent() == parent)
+                child->SetParent(nullptr);
+            if (child->RefCount() != 1 || (child->Bits() & TAGS) == LIST_TAG || child->Type() == DOCUMENT_NODE) {
+                child->Release();
+            } else if (!child->m_children) {
+                child->DestroyUnheld(*this);
+            } else {
+                try {
+                    m_pending.push_back(child);
+                } catch (...) {
+                    child->Release();
+                }
+            }
+        }
+    }
+    // Destroys the nodes waiting, and those that their children add.
+    void Run() noexcept
+    {
+        while (!m_pending.empty()) {
+            TXmlNode* node = m_pending.back();
+            m_pending.pop_back();
+            TXmlNode* single = node->SingleChild();
+            const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : node->Children();
+            node->m_children = nullptr;
+            ReleaseChildren(node, children.First, children.Last);
+            node->DestroyUnheld(*this);
+        }
+    }
+    void Free(TXmlNode* node, std::size_t size) noexcept
+    {
+        TXmlArena* arena = TXmlArena::Of(node);
+        if (arena != m_arena) {
+            if (m_arena)
+                m_arena->DropObjects(m_freed);
+            m_arena = arena;
+            m_freed = 0;
+        }
+        arena->KeepPlace(node, size);
+        ++m_freed;
+    }
+
+private:
+    std::vector<TXmlNode*> m_pending;
+    TXmlArena* m_arena = nullptr;
+    std::size_t m_freed = 0;
+};
+
+std::size_t TXmlNode::ObjectSize() const noexcept
+{
+    switch (m_type) {
+    case ELEMENT_NODE:
+        return sizeof(TXmlElement);
+    case TEXT_NODE:
+        return sizeof(TXmlText);
+    case CDATA_SECTION_NODE:
+        return sizeof(TXmlCDATASection);
+    case COMMENT_NODE:
+        return sizeof(TXmlComment);
+    default:
+        return sizeof(TXmlProcessingInstruction);
+    }
+}
+
+void TXmlNode::DestroyUnheld(TTearDown& tearDown) noexcept
+{
+    const std::size_t size = ObjectSize();
+    switch (m_type) {
+    case ELEMENT_NODE:
+        static_cast<TXmlElement*>(this)->TXmlElement::~TXmlElement();
+        break;
+    case TEXT_NODE:
+        static_cast<TXmlText*>(this)->TXmlText::~TXmlText();
+        break;
+    case CDATA_SECTION_NODE:
+        static_cast<TXmlCDATASection*>(this)->TXmlCDATASection::~TXmlCDATASection();
+        break;
+    case COMMENT_NODE:
+        static_cast<TXmlComment*>(this)->TXmlComment::~TXmlComment();
+        break;
+    default:
+        static_cast<TXmlProcessingInstruction*>(this)->TXmlProcessingInstruction::~TXmlProcessingInstruction();
+        break;
+    }
+    tearDown.Free(this, size);
+}
+
 void TXmlNode::ReleaseChildren() noexcept
 {
-    // The nodes of a tree as read lie in the order in which they go, most of them close
-    // together; a large tree lies beyond the caches, and its next nodes are fetched ahead.
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + 4096);
     if (!m_children)
         return;
     if (TXmlNodeList* list = ListObject()) {
@@ -549,11 +652,9 @@ void TXmlNode::ReleaseChildren() noexcept
     TXmlNode* single = SingleChild();
     const TXmlChildRange children = single ? TXmlChildRange { &single, &single + 1 } : Children();
     m_children = nullptr;
-    for (TXmlNode* child : children) {
-        if (child->Parent() == this)
-            child->SetParent(nullptr);
-        child->Release();
-    }
+    TTearDown tearDown;
+    tearDown.ReleaseChildren(this, children.First, children.Last);
+    tearDown.Run();
 }
 
 TXmlNodeList* TXmlNode::GetChildList()

@@ -5,6 +5,7 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Messages.h"
+#include "platform/Rtl.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVUni.h"
@@ -750,6 +751,8 @@ void TCustomRVData::Clear()
         --CheckpointCount;
     }
     FirstCheckpoint = LastCheckpoint = nullptr;
+    if (qv::TStringList* properties = GetDocProperties())
+        properties->Clear();
     if (!wasClearing)
         StateFlags &= ~rvstClearing;
 }

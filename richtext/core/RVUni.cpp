@@ -234,9 +234,14 @@ void ByteRange(const TRVRawByteString& text, int from, int count, unsigned flags
 
 TRVRawByteString CopyItemText(const TRVRawByteString& text, int from, int count, unsigned flags)
 {
+    return TRVRawByteString(ItemTextPart(text, from, count, flags));
+}
+
+std::string_view ItemTextPart(const TRVRawByteString& text, int from, int count, unsigned flags)
+{
     size_t start, length;
     ByteRange(text, from, count, flags, start, length);
-    return text.substr(start, length);
+    return std::string_view(text).substr(start, length);
 }
 
 void DeleteItemText(TRVRawByteString& text, int from, int count, unsigned flags)

@@ -36,6 +36,8 @@ void CheckUnicodeByteLength(size_t byteLength);
 // Item text; positions and counts in characters, positions from 1. Out-of-range parts are clipped.
 int GetItemTextLength(const TRVRawByteString& text, unsigned flags);
 TRVRawByteString CopyItemText(const TRVRawByteString& text, int from, int count, unsigned flags);
+// The bytes CopyItemText copies, in place.
+std::string_view ItemTextPart(const TRVRawByteString& text, int from, int count, unsigned flags);
 void DeleteItemText(TRVRawByteString& text, int from, int count, unsigned flags);
 // Inserts before the character at position (position past the end appends).
 void InsertItemText(const TRVRawByteString& inserted, TRVRawByteString& text, int position, unsigned flags);

@@ -237,7 +237,6 @@ public:
     void JoinInsertedRange(int& firstItemNo, int& lastItemNo, int& caretOffs, int& itemCountChange);
     // While a stream is inserted at the caret, its first item goes to the caret.
     bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override;
-    TRVRTFReaderProperties* GetRTFReadProperties() override;
 
     // --- drag and drop and the custom caret (RVERVData_Stream.cpp) ---
     // A drag of the selection may move it when the editor may delete it.

@@ -317,7 +317,9 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
             full = full || f;
         }
     }
-    if (tookParaStart && !GetItem(index)->GetBR() && ownPara >= 0 && ownPara != GetItem(index)->ParaNo
+    // An item that took a paragraph start gives the paragraph its own style; one that went after
+    // a list marker continues the marker's paragraph instead and keeps the marker's style.
+    if (tookParaStart && IsParaStart(index) && ownPara >= 0 && ownPara != GetItem(index)->ParaNo
         && GetItemStyle(index) != rvsBreak) {
         bool f = false;
         UndoableSetParaNo(index, GetParaEndItemNo(index), f, ownPara);

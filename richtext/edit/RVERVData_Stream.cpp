@@ -69,13 +69,6 @@ bool TRVEditRVData::InsertRVFItem(int& index, std::string& text, std::unique_ptr
     return true;
 }
 
-TRVRTFReaderProperties* TRVEditRVData::GetRTFReadProperties()
-{
-    if (GetAbsoluteRootData() != this || !HasEditor())
-        return TZozaRizaRVData::GetRTFReadProperties();
-    return &Editor().RTFReadProperties();
-}
-
 bool TRVEditRVData::InsertRVFFromStream(TStream& stream) { return InsertStreamAtCaret(stream, false); }
 
 bool TRVEditRVData::InsertRTFFromStream(TStream& stream)
@@ -137,6 +130,21 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
         bool f = false;
         FinishInsertItems(firstNo + 1, laterCount, f, record);
         full = full || f;
+        // The first item took the style of the paragraph it went into, and a reader may start a
+        // paragraph of its own where the stream had none; the lines that continue such a
+        // paragraph carry the style they had in the stream. They take the style of their
+        // paragraph, or one paragraph would hold two styles (and undoing a later split of it
+        // could not give them back). This comes after the insertion is finished, so that redoing
+        // the insertion finds the styles it found the first time.
+        const int lastInserted = firstNo + laterCount;
+        for (int start = firstNo; start <= lastInserted && start < GetItemCount();) {
+            const int end = GetParaEndItemNo(start);
+            if (end > start) {
+                UndoableSetParaNo(start + 1, end, f, GetItemPara(start));
+                full = full || f;
+            }
+            start = end + 1;
+        }
     } else if (firstNo < 0 && GetItemCount() > countBefore) {
         const int added = GetItemCount() - countBefore;
         const int from = std::clamp(readerIndex - added, 0, countBefore);

@@ -529,8 +529,19 @@ void TRVEditRVData::UndoableSetStyleNo(int itemNo, int styleNo)
     TCustomRVItemInfo* item = GetItem(itemNo);
     if (item->StyleNo < 0 || item->StyleNo == styleNo)
         return;
-    if (TRVUndoList* list = GetUndoList())
-        list->AddInfo(std::make_unique<TRVUndoStyleNoInfo>(itemNo, item->StyleNo));
+    if (TRVUndoList* list = GetUndoList()) {
+        // A change that follows another style change of the action joins its record.
+        TRVUndoInfos* action = list->Last();
+        TRVUndoStyleNosInfo* record = nullptr;
+        if (action && !action->Records.empty() && !action->IsTyping())
+            record = dynamic_cast<TRVUndoStyleNosInfo*>(action->Records.back().get());
+        if (!record) {
+            auto added = std::make_unique<TRVUndoStyleNosInfo>();
+            record = added.get();
+            list->AddInfo(std::move(added));
+        }
+        record->Entries.push_back({itemNo, item->StyleNo});
+    }
     const bool wasUnicode = IsUnicodeTextStyle(*this, item->StyleNo, item->ParaNo);
     const bool becomesUnicode = IsUnicodeTextStyle(*this, styleNo, item->ParaNo);
     if (wasUnicode && !becomesUnicode)

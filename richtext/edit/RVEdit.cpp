@@ -213,6 +213,14 @@ void TCustomZozaRizaEdit::AssignEvents(TCustomZozaRiza& source)
     OnCaretMove = editor->OnCaretMove;
     OnItemResize = editor->OnItemResize;
     OnKeyPress = editor->OnKeyPress;
+    OnPaste = editor->OnPaste;
+    OnDropFiles = editor->OnDropFiles;
+    OnOleDragEnter = editor->OnOleDragEnter;
+    OnOleDragOver = editor->OnOleDragOver;
+    OnOleDrop = editor->OnOleDrop;
+    OnOleDragLeave = editor->OnOleDragLeave;
+    OnDrawCustomCaret = editor->OnDrawCustomCaret;
+    OnMeasureCustomCaret = editor->OnMeasureCustomCaret;
 }
 
 void TCustomZozaRizaEdit::SetTabNavigation(TRVTabNavigationType value)
@@ -222,21 +230,33 @@ void TCustomZozaRizaEdit::SetTabNavigation(TRVTabNavigationType value)
     TCustomZozaRiza::SetTabNavigation(value);
 }
 
-TRVSmartPopupProperties& TCustomZozaRizaEdit::SmartPopupProperties()
+bool TCustomZozaRizaEdit::ShowSmartPopupButton()
 {
-    if (!m_smartPopupProperties)
-        m_smartPopupProperties = std::make_unique<TRVSmartPopupProperties>();
-    return *m_smartPopupProperties;
+    TCustomZozaRizaEdit* root = GetRootEditor();
+    TCustomZozaRizaEdit* inner = GetInnermostEditor();
+    if (!root || !inner || !root->GetStyle() || inner->GetCurItemNo() < 0)
+        return false;
+    TZozaRizaRVData& rootData = root->RVData();
+    if (!rootData.SmartPopupButton) {
+        rootData.SmartPopupButton = new TRVSmartPopupButton(*root, root->SmartPopupProperties());
+        rootData.SmartPopupButton->show();
+    }
+    SetSmartPopupTarget();
+    return rootData.SmartPopupButton != nullptr;
 }
 
-void TCustomZozaRizaEdit::SetSmartPopupProperties(const TRVSmartPopupProperties* value)
+void TCustomZozaRizaEdit::SetSmartPopupTarget()
 {
-    if (!value) {
-        m_smartPopupProperties.reset();
+    TCustomZozaRizaEdit* root = GetRootEditor();
+    TRVSmartPopupButton* button = root ? root->RVData().SmartPopupButton.data() : nullptr;
+    if (!button)
         return;
-    }
-    if (value != m_smartPopupProperties.get())
-        SmartPopupProperties().Assign(*value);
+    TCustomZozaRizaEdit* inner = GetInnermostEditor();
+    TRVEditRVData& data = inner->EditData();
+    button->RVData = dynamic_cast<TCustomRVFormattedData*>(data.GetSourceRVData());
+    button->ItemNo = data.GetCaretItemNo();
+    button->Item = button->ItemNo >= 0 && button->ItemNo < data.GetItemCount() ? data.GetItem(button->ItemNo) : nullptr;
+    root->RVData().PlaceSmartPopupButton();
 }
 
 // --- the chain of editors ---------------------------------------------------------------------------
@@ -350,6 +370,8 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
         else if (LiveSpellingMode == rvlspOnChange)
             StartLiveSpelling();
     }
+    if (TCustomZozaRizaEdit* root = GetRootEditor())
+        root->DestroySmartPopupButton();
 }
 
 void TCustomZozaRizaEdit::DoCurParaStyleChanged()
@@ -366,8 +388,11 @@ void TCustomZozaRizaEdit::DoCurTextStyleChanged()
 
 void TCustomZozaRizaEdit::DoCaretMove()
 {
-    if (OnCaretMove && !IsDestroying())
+    if (IsDestroying())
+        return;
+    if (OnCaretMove)
         OnCaretMove(*GetRootEditor());
+    SetSmartPopupTarget();
 }
 
 // --- read-only -------------------------------------------------------------------------------------
@@ -644,10 +669,9 @@ bool TCustomZozaRizaEdit::ExecuteAction(TRVEditAction action)
 {
     switch (action) {
     case TRVEditAction::Cut: CutDefault(); return true;
-    case TRVEditAction::Copy: CopyDefault(); return true;
     case TRVEditAction::Paste: Paste(); return true;
+    default: return TCustomZozaRiza::ExecuteAction(action);
     }
-    return false;
 }
 
 bool TCustomZozaRizaEdit::UpdateAction(TRVEditAction action, bool& enabled)
@@ -656,10 +680,19 @@ bool TCustomZozaRizaEdit::UpdateAction(TRVEditAction action, bool& enabled)
         return false;
     switch (action) {
     case TRVEditAction::Cut: enabled = !GetReadOnly() && SelectionExists(); return true;
-    case TRVEditAction::Copy: enabled = SelectionExists(); return true;
     case TRVEditAction::Paste: enabled = !GetReadOnly() && CanPaste(); return true;
+    default: return TCustomZozaRiza::UpdateAction(action, enabled);
     }
-    return false;
+}
+
+qv::TPoint TCustomZozaRizaEdit::KeyboardMenuPoint()
+{
+    TCustomZozaRizaEdit* inner = GetInnermostEditor();
+    const qv::TRect caret = inner->CaretClientRect();
+    if (caret.Right <= caret.Left)
+        return {0, 0};
+    const QPoint below = inner->viewport()->mapToGlobal(QPoint(caret.Left, caret.Bottom));
+    return qv::FromQPoint(viewport()->mapFromGlobal(below));
 }
 
 void TCustomZozaRizaEdit::AdjustPopupMenuPos(qv::TPoint& point)

@@ -99,9 +99,6 @@ bool KeyboardLayoutTypesUnicode(TRVCodePage codePage, unsigned languageId);
 // "sr_RS-Cyrl", "zh_TW-Hant"); ANSI_CHARSET (0) for a language without a set of its own.
 int CharsetOfInputLanguage(std::string_view locale);
 
-// The standard edit actions the editor serves while it has the focus.
-enum class TRVEditAction : std::uint8_t { Cut, Copy, Paste };
-
 class TCustomZozaRizaEdit : public TCustomZozaRiza, public TRVOleDropControl {
     Q_OBJECT
 public:
@@ -169,10 +166,12 @@ public:
     // Raises EZozaRizaError "Not supported in editor" for any value but rvtnNone.
     void SetTabNavigation(TRVTabNavigationType value);
 
-    // The smart pop-up button's settings, made on first use; Set copies them (nullptr frees them).
-    TRVSmartPopupProperties& SmartPopupProperties();
-    void SetSmartPopupProperties(const TRVSmartPopupProperties* value);
-    bool HasSmartPopupProperties() const { return m_smartPopupProperties != nullptr; }
+    // The smart pop-up button beside the caret's item of the innermost editor, made in the root
+    // document when it has none; false (no button) without a style sheet or a caret item.
+    bool ShowSmartPopupButton();
+    // When the root document has a smart pop-up button, it moves to the caret's item of the
+    // innermost editor (the caret moved).
+    void SetSmartPopupTarget();
 
     // --- the chain of editors ---
     // The editor that holds the caret: this one, or down the open cell editors.
@@ -306,8 +305,6 @@ public:
     void ConvertToPicture(int itemNo);
 
     // --- streams, the clipboard and drops (RVEdit_Paste.cpp) ---
-    // The RTF import settings, made on first use.
-    TRVRTFReaderProperties& RTFReadProperties();
     // True (nothing inserted) when the editor refuses the change; with a partially selected item
     // or a selection that may not be deleted a beep and true. Otherwise the stream's items
     // replace the selection as one action; false when the stream does not read.
@@ -440,16 +437,17 @@ public:
     void BeforeScroll() override;
     void VScrolled() override;
     void HScrolled() override;
-    // Cut, copy and paste aimed at the control: false when the action is not one it serves.
-    bool ExecuteAction(TRVEditAction action);
-    // While the control has the focus, whether the action is enabled; false (enabled unchanged)
-    // when not focused or not served.
-    bool UpdateAction(TRVEditAction action, bool& enabled);
+    // Cut and paste aimed at the control, copy through the viewer.
+    bool ExecuteAction(TRVEditAction action) override;
+    // While focused: cut needs a selection and paste something to paste, neither in read-only mode.
+    bool UpdateAction(TRVEditAction action, bool& enabled) override;
     // One tick of the caret's blinking (timer 4); the caret shows again after every move.
     void CaretBlinkTick();
     bool CaretBlinkShown() const { return m_caretBlinkShown; }
     // The context menu opens under a misspelt word at the caret.
     void AdjustPopupMenuPos(qv::TPoint& point) override;
+    // A context menu asked for from the keyboard opens below the caret of the innermost editor.
+    qv::TPoint KeyboardMenuPoint() override;
     // What the input method asks: the caret's rectangle, the current text style's font.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -519,12 +517,10 @@ private:
     // Hands a Qt drag event to the drop target; the target's answer becomes the event's action.
     void DeliverDrop(QDropEvent* event);
 
-    std::unique_ptr<TRVRTFReaderProperties> m_rtfReadProperties;
     std::unique_ptr<TRVDropTarget> m_dropTarget;
     bool m_readOnly = false;
     bool m_caretBlinkShown = true;
     std::u16string m_preeditText;
-    std::unique_ptr<TRVSmartPopupProperties> m_smartPopupProperties;
 };
 
 // The editor as forms use it.

@@ -264,12 +264,13 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
     return true;
 }
 
-void TCustomZozaRizaEdit::KeyUp(std::uint16_t key, int)
+void TCustomZozaRizaEdit::KeyUp(std::uint16_t key, int shift)
 {
-    if (key != VK_CONTROL)
-        return;
-    EditData().DeactivateJumps();
-    GenerateMouseMove();
+    if (key == VK_CONTROL) {
+        EditData().DeactivateJumps();
+        GenerateMouseMove();
+    }
+    DoKeyUpEvent(key, shift);
 }
 
 void TCustomZozaRizaEdit::KeyPress(char& key)
@@ -545,10 +546,11 @@ void TCustomZozaRizaEdit::keyPressEvent(QKeyEvent* event)
 
 void TCustomZozaRizaEdit::keyReleaseEvent(QKeyEvent* event)
 {
-    // A held key repeats its press, not its release.
+    // A held key repeats its press, not its release. The release is the editor's: the controls
+    // around it (a cell editor's editor) do not get it too.
     if (!event->isAutoRepeat())
         Guarded([&] { KeyUp(qv::VirtualKeyOf(*event), qv::ShiftStateOf(event->modifiers())); });
-    event->ignore();
+    event->accept();
 }
 
 void TCustomZozaRizaEdit::inputMethodEvent(QInputMethodEvent* event)

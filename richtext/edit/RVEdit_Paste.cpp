@@ -125,13 +125,6 @@ std::string RVTitleOfFileGroupDescriptor(std::string_view block)
 
 // --- streams and files -------------------------------------------------------------------------------------
 
-TRVRTFReaderProperties& TCustomZozaRizaEdit::RTFReadProperties()
-{
-    if (!m_rtfReadProperties)
-        m_rtfReadProperties = std::make_unique<TRVRTFReaderProperties>();
-    return *m_rtfReadProperties;
-}
-
 namespace {
 
 const TRVUndoInfos* LastAction(TRVEditRVData& data) { return data.FUndoList ? data.FUndoList->Last() : nullptr; }
@@ -239,6 +232,7 @@ bool TCustomZozaRizaEdit::InsertRTFFromFile(const std::string& fileName)
         return result;
     } catch (const std::exception&) {
         props.BasePath.clear();
+        props.ErrorCode = rtf_ec_FileOpenError;
         return false;
     }
 }

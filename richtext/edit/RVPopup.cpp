@@ -1,7 +1,17 @@
 // The smart pop-up button's settings and their published properties.
 #include "richtext/edit/RVPopup.h"
 
+#include "platform/Canvas.h"
+#include "platform/Dialogs.h"
+#include "platform/InputState.h"
+#include "platform/QtCanvas.h"
+#include "platform/QtConvert.h"
 #include "platform/Reflection.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/layout/ZozaRiza.h"
+
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <functional>
 #include <optional>
@@ -191,4 +201,111 @@ void TRVSmartPopupProperties::Assign(const TRVSmartPopupProperties& source)
     Menu = source.Menu;
     Position = source.Position;
     Repaint();
+}
+
+std::uint16_t RVShortCutOf(std::uint16_t key, int shift)
+{
+    std::uint16_t shortCut = key & 0xFF;
+    if (shift & qv::ssShift)
+        shortCut |= 0x2000;
+    if (shift & qv::ssCtrl)
+        shortCut |= 0x4000;
+    if (shift & qv::ssAlt)
+        shortCut |= 0x8000;
+    return shortCut;
+}
+
+// ---- the button --------------------------------------------------------------------------------------
+
+namespace {
+
+// Width of the arrow part of a drop-down button.
+constexpr int kArrowWidth = 8;
+
+}
+
+TRVSmartPopupButton::TRVSmartPopupButton(TCustomZozaRiza& control, TRVSmartPopupProperties& properties)
+    : QWidget(control.viewport())
+    , m_control(&control)
+    , m_properties(&properties)
+{
+    setObjectName("SmartPopupButton");
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover);
+    const TCustomImageList* images = properties.ImageList();
+    const int width = (images ? images->Width : 8) + 4 + (properties.ButtonType == rvsptDropDown ? kArrowWidth : 0);
+    const int height = (images ? images->Height : 8) + 4;
+    resize(width, height);
+    SetHint(properties.Hint());
+    properties.Button = this;
+}
+
+TRVSmartPopupButton::~TRVSmartPopupButton()
+{
+    if (m_properties->Button == this)
+        m_properties->Button = nullptr;
+}
+
+void TRVSmartPopupButton::SetHint(const std::string& hint) { setToolTip(qv::AnsiToQString(hint)); }
+
+void TRVSmartPopupButton::Click()
+{
+    if (m_properties->ButtonType == rvsptDropDown) {
+        if (QMenu* menu = m_properties->Menu)
+            menu->popup(mapToGlobal(QPoint(0, height())));
+        return;
+    }
+    if (m_control->OnSmartPopupClick)
+        m_control->OnSmartPopupClick(*m_control, this);
+}
+
+void TRVSmartPopupButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    qv::QtCanvas canvas(painter);
+    const qv::TRect client{0, 0, width(), height()};
+    canvas.Brush() = qv::TBrush{m_hovered ? m_properties->HoverColor() : m_properties->Color(), qv::bsSolid};
+    canvas.FillRect(client);
+    const qv::TColor line = m_hovered ? m_properties->HoverLineColor() : m_properties->LineColor();
+    canvas.Brush() = qv::TBrush{line, qv::bsSolid};
+    canvas.FrameRect(client);
+    if (const TCustomImageList* images = m_properties->ImageList())
+        images->Draw(canvas, 2, 2, m_properties->ImageIndex());
+    if (m_properties->ButtonType == rvsptDropDown) {
+        // A small arrow pointing down, in the line colour.
+        const int centre = width() - 2 - kArrowWidth / 2;
+        const int top = height() / 2 - 1;
+        canvas.Pen().Color = line;
+        for (int row = 0; row < 3; ++row) {
+            canvas.MoveTo(centre - 2 + row, top + row);
+            canvas.LineTo(centre + 3 - row, top + row);
+        }
+    }
+}
+
+void TRVSmartPopupButton::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void TRVSmartPopupButton::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void TRVSmartPopupButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    event->accept();
+    try {
+        Click();
+    } catch (const std::exception& error) {
+        qv::ShowErrorMessage(error.what());
+    }
 }

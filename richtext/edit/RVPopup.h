@@ -1,14 +1,20 @@
-// The settings of the editor's smart pop-up button: its images, colours, menu, hint, shortcut,
-// kind and place, stored with the form through the property registry.
+// The editor's smart pop-up button and its settings: images, colours, menu, hint, shortcut, kind
+// and place, stored with the form through the property registry.
 #pragma once
 
 #include "platform/Graphics.h"
 
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
 #include <cstdint>
 #include <string>
 
-class QMenu;
 class TCustomImageList;
+class TCustomRVFormattedData;
+class TCustomRVItemInfo;
+class TCustomZozaRiza;
 namespace qv {
 class ClassInfo;
 }
@@ -49,8 +55,8 @@ public:
     const std::string& Hint() const { return m_hint; }
     void SetHint(const std::string& value);
 
-    // Plain settings.
-    QMenu* Menu = nullptr;
+    // Plain settings. The menu is forgotten when it is destroyed.
+    QPointer<QMenu> Menu;
     // Ctrl+Shift+Down.
     std::uint16_t ShortCut = 0x6028;
     TRVSmartPopupType ButtonType = rvsptDropDown;
@@ -72,4 +78,42 @@ private:
     qv::TColor m_lineColor = qv::clHighlight;
     qv::TColor m_hoverLineColor = qv::clInfoText;
     std::string m_hint;
+};
+
+// The shortcut of a key with a shift state: the key code with 0x2000 for Shift, 0x4000 for Ctrl
+// and 0x8000 for Alt.
+std::uint16_t RVShortCutOf(std::uint16_t key, int shift);
+
+// The smart pop-up button: a small button beside an item of the editor's document that opens its
+// menu (drop-down kind) or raises the root control's OnSmartPopupClick (dialog and simple kinds).
+// A child of the root control's viewport, which it scrolls with; the root document deletes it.
+// Refers to the control, its settings and the item; owns none of them.
+class TRVSmartPopupButton : public QWidget, public TRVSmartPopupButtonView {
+    Q_OBJECT
+public:
+    TRVSmartPopupButton(TCustomZozaRiza& control, TRVSmartPopupProperties& properties);
+    ~TRVSmartPopupButton() override;
+
+    // The item the button stands beside: its document, index and object.
+    TCustomRVFormattedData* RVData = nullptr;
+    int ItemNo = -1;
+    TCustomRVItemInfo* Item = nullptr;
+
+    // The mouse is over the button: it shows the hover colours.
+    bool Hovered() const { return m_hovered; }
+    // The menu under the button (drop-down kind), or OnSmartPopupClick.
+    void Click();
+    void Invalidate() override { update(); }
+    void SetHint(const std::string& hint) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TCustomZozaRiza* m_control;
+    TRVSmartPopupProperties* m_properties;
+    bool m_hovered = false;
 };

@@ -326,6 +326,31 @@ void TRVUndoStyleNoInfo::Undo(TRVEditRVData& rvData)
     rvData.UndoableSetStyleNo(ItemNo, OldStyleNo);
 }
 
+void TRVUndoStyleNosInfo::GetAffectedRange(int& firstItemNo, int& lastItemNo, TRVEditRVData&)
+{
+    if (Entries.empty())
+        return;
+    firstItemNo = lastItemNo = Entries.front().ItemNo;
+    for (const Entry& entry : Entries) {
+        firstItemNo = std::min(firstItemNo, entry.ItemNo);
+        lastItemNo = std::max(lastItemNo, entry.ItemNo);
+    }
+}
+
+void TRVUndoStyleNosInfo::Undo(TRVEditRVData& rvData)
+{
+    FullReformat = false;
+    // Each entry leaves the record once it is set back: when one fails, the record keeps it and
+    // those before it for the next attempt.
+    while (!Entries.empty()) {
+        const Entry entry = Entries.back();
+        const int oldWidth = ParaWidth(rvData, entry.ItemNo);
+        rvData.UndoableSetStyleNo(entry.ItemNo, entry.OldStyleNo);
+        Entries.pop_back();
+        FullReformat = WidthChangeNeedsFullReformat(rvData, entry.ItemNo, oldWidth) || FullReformat;
+    }
+}
+
 void TRVUndoAssociatedTextStyleNoInfo::Undo(TRVEditRVData& rvData)
 {
     OldWidth = ParaWidth(rvData, ItemNo);

@@ -277,6 +277,28 @@ public:
     void Undo(TRVEditRVData& rvData) override;
 };
 
+// The text styles of items before a run of style changes, in the order they were changed; they
+// are set back from the last to the first, as separate records of each change would be. Style
+// changes that follow each other in an action share one record: applying a style to a long
+// selection keeps one entry per item instead of one record.
+class TRVUndoStyleNosInfo : public TRVUndoInfo {
+public:
+    TRVUndoStyleNosInfo()
+        : TRVUndoInfo(rvurkStyleNo)
+    {
+    }
+    struct Entry {
+        int ItemNo;
+        int OldStyleNo;
+    };
+    std::vector<Entry> Entries;
+    // Set by Undo: some item's paragraph changed its width as the width rule asks.
+    bool FullReformat = false;
+    bool RequiresFullReformatAfter(TRVEditRVData&) override { return FullReformat; }
+    void GetAffectedRange(int& firstItemNo, int& lastItemNo, TRVEditRVData& rvData) override;
+    void Undo(TRVEditRVData& rvData) override;
+};
+
 // The associated text style of a non-text item (a label).
 class TRVUndoAssociatedTextStyleNoInfo : public TRVUndoStyleNoInfo {
 public:

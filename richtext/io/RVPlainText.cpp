@@ -245,7 +245,7 @@ public:
     {
     }
 
-    void LineEnd() { m_stream.WriteString(m_unicode ? Utf16LineEnd : std::string("\r\n")); }
+    void LineEnd() { m_stream.WriteString(m_unicode ? std::string_view(Utf16LineEnd) : std::string_view("\r\n")); }
 
     // The part of item itemNo between two offsets.
     void Item(int itemNo, int fromOffs, int toOffs)
@@ -257,11 +257,17 @@ public:
             return;
         }
         if (item->IsText()) {
-            text = CopyItemText(m_doc.GetItemTextRaw(itemNo), fromOffs, toOffs - fromOffs, item->ItemOptions);
+            // Text stored in the output's form is written from the item, uncopied.
+            const std::string_view part
+                = ItemTextPart(m_doc.GetItemTextRaw(itemNo), fromOffs, toOffs - fromOffs, item->ItemOptions);
             if (item->IsUnicode() && !m_unicode)
-                text = RawUnicodeToAnsi(m_doc.GetDefaultCodePage(), text);
+                text = RawUnicodeToAnsi(m_doc.GetDefaultCodePage(), std::string(part));
             else if (!item->IsUnicode() && m_unicode)
-                text = AnsiToRawUnicode(m_doc.GetStyleCodePage(m_doc.GetActualStyle(*item)), text);
+                text = AnsiToRawUnicode(m_doc.GetStyleCodePage(m_doc.GetActualStyle(*item)), part);
+            else {
+                m_stream.WriteString(part);
+                return;
+            }
         } else {
             if (toOffs <= fromOffs)
                 return;

@@ -315,6 +315,7 @@ int TRVRTFReaderProperties::Read(TCustomRVData* rvData, bool insert, int index,
     }
     if (m_insertionRefused)
         result = rtf_ec_Exception;
+    ErrorCode = result;
     return result;
 }
 

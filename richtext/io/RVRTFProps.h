@@ -72,6 +72,9 @@ public:
         TRVRTFPicture* picture, bool hyperlink, std::string& itemText, std::unique_ptr<TCustomRVItemInfo>& item)>
         OnPicture;
 
+    // The result code of the last read (0 success).
+    int ErrorCode = 0;
+
     // Reads a file onto the end of the document; a result code of the reader (9 for an exception).
     int ReadRTFFile(const std::string& fileName, TCustomRVData* rvData);
     // Inserts RTF at index; index receives the index after the last inserted item (-1 when none).

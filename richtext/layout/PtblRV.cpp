@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 // --- the printing control ---------------------------------------------------------------------------------
 
@@ -542,14 +543,37 @@ int TCustomRVPrint::FormatEndnotes()
 
 // --- TRVPrint -------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Every print component, in the order they were made.
+std::vector<TRVPrint*>& PrintComponents()
+{
+    static std::vector<TRVPrint*> components;
+    return components;
+}
+
+}
+
 TRVPrint::TRVPrint()
 {
     m_control = std::make_unique<TPrintableRV>(*this);
+    PrintComponents().push_back(this);
 }
 
 TRVPrint::~TRVPrint()
 {
+    std::erase(PrintComponents(), this);
     ForgetSource();
+}
+
+TRVPrint* TRVPrint::FindOwnedBy(const QObject* owner)
+{
+    if (!owner)
+        return nullptr;
+    for (TRVPrint* print : PrintComponents())
+        if (print->Owner == owner)
+            return print;
+    return nullptr;
 }
 
 void TRVPrint::ForgetSource()

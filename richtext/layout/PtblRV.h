@@ -7,6 +7,8 @@
 #include "richtext/layout/PtRVData.h"
 #include "richtext/layout/ZozaRiza.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -208,6 +210,12 @@ public:
     void SetHeader(TCustomRVData* source);
     void SetFooter(TCustomRVData* source);
     void SendingToPrinter(int pageCompleted, TRVPrintingStep step) override;
+
+    // The form or frame the component belongs to (not owned); print actions look for the
+    // component of the editor's owner.
+    QPointer<QObject> Owner;
+    // The first print component whose Owner is owner; nullptr when none.
+    static TRVPrint* FindOwnedBy(const QObject* owner);
 
 private:
     void ForgetSource();

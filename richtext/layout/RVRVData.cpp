@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 
 #include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVPopup.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
@@ -30,6 +31,7 @@ TZozaRizaRVData::TZozaRizaRVData(TCustomZozaRiza& control, bool shareItems)
 
 TZozaRizaRVData::~TZozaRizaRVData()
 {
+    DestroySmartPopupButton();
     ZozaRiza->StopAnimation();
     if (Animators)
         Animators->Clear();
@@ -151,6 +153,16 @@ qv::Canvas* TZozaRizaRVData::GetCanvas() { return &ZozaRiza->GetCanvas(); }
 void* TZozaRizaRVData::GetParentControl() { return static_cast<QWidget*>(ZozaRiza); }
 std::string TZozaRizaRVData::GetDelimiters() { return ZozaRiza->Delimiters; }
 std::string TZozaRizaRVData::GetNoteText() { return IsRoot() ? ZozaRiza->NoteText : TRVControlData::GetNoteText(); }
+TRVRTFReaderProperties* TZozaRizaRVData::GetRTFReadProperties() { return &ZozaRiza->RTFReadProperties(); }
+
+TRVDocParameters* TZozaRizaRVData::GetDocParameters(bool allowCreate)
+{
+    if (!allowCreate && !ZozaRiza->HasDocParameters())
+        return nullptr;
+    return &ZozaRiza->DocParameters();
+}
+
+qv::TStringList* TZozaRizaRVData::GetDocProperties() { return IsRoot() ? &ZozaRiza->DocProperties() : nullptr; }
 std::unique_ptr<TRVGraphic> TZozaRizaRVData::ImportPicture(const std::string& location, int width, int height,
     bool& invalid)
 {
@@ -178,15 +190,89 @@ void TZozaRizaRVData::UnassignActiveSubRVData(TCustomRVData* rvData)
     ZozaRiza->UnassignActiveSubRVData(rvData);
 }
 
+void TZozaRizaRVData::AfterDeleteStyles(TRVDeleteUnusedStylesData& data)
+{
+    TRVControlData::AfterDeleteStyles(data);
+    if (auto* editor = dynamic_cast<TCustomZozaRiza*>(ZozaRiza->GetInplaceEditor()))
+        editor->RVData().AfterDeleteStyles(data);
+}
+
 void TZozaRizaRVData::DestroyInplaceEditor() { ZozaRiza->DestroyInplaceEditor(); }
 
 void* TZozaRizaRVData::GetInplaceEditor() { return static_cast<QWidget*>(ZozaRiza->GetInplaceEditor()); }
 
 void TZozaRizaRVData::Clear()
 {
+    // The live-spelling worker reads the items: it ends before they go.
+    ZozaRiza->StopLiveSpelling();
     if (ZozaRiza->GetAnimationMode() == rvaniOnFormat)
         ZozaRiza->StopAnimation();
+    DestroySmartPopupButton();
     TRVControlData::Clear();
+}
+
+// --- the smart pop-up button ----------------------------------------------------------------------------
+
+void TZozaRizaRVData::DestroySmartPopupButton() { delete SmartPopupButton.data(); }
+
+void TZozaRizaRVData::PlaceSmartPopupButton()
+{
+    TRVSmartPopupButton* button = SmartPopupButton;
+    if (!button)
+        return;
+    TCustomRVFormattedData* document = button->RVData;
+    int drawItemNo = -1;
+    if (document && button->ItemNo >= 0 && button->ItemNo < document->GetItemCount())
+        document->ItemToLastDrawItem(button->ItemNo, drawItemNo);
+    if (drawItemNo < 0 || drawItemNo >= document->DrawItems.Count()) {
+        DestroySmartPopupButton();
+        return;
+    }
+    const TRVDrawLineInfo* piece = document->DrawItems.GetItem(drawItemNo);
+    int originX = 0, originY = 0;
+    document->GetOriginEx(originX, originY);
+    std::int64_t x = static_cast<std::int64_t>(piece->Left) + originX;
+    std::int64_t y = static_cast<std::int64_t>(piece->Top) + originY;
+    const int buttonWidth = button->width();
+    const int buttonHeight = button->height();
+    switch (ZozaRiza->SmartPopupProperties().Position) {
+    case rvsppTopLeft:
+        y -= buttonHeight;
+        x -= buttonWidth;
+        break;
+    case rvsppTopRight:
+        y -= buttonHeight;
+        x += piece->Width;
+        break;
+    case rvsppBottomRight:
+        y += piece->Height;
+        x += piece->Width;
+        break;
+    case rvsppBottomLeft:
+        y += piece->Height;
+        x -= buttonWidth;
+        break;
+    }
+    const std::int64_t step = ZozaRiza->GetVSmallStep();
+    const std::int64_t areaWidth = std::max(ZozaRiza->AreaWidth(), ZozaRiza->ClientWidth());
+    const std::int64_t areaHeight = std::max<std::int64_t>(ZozaRiza->AreaHeight() * step, ZozaRiza->ClientHeight());
+    if (x + buttonWidth > areaWidth)
+        x = areaWidth - buttonWidth;
+    if (y + buttonHeight > areaHeight)
+        y = areaHeight - buttonHeight;
+    button->move(RVClampCoord(x - ZozaRiza->HPos()), button->y());
+    TRVScroller::SetChildTag(*button, y - static_cast<std::int64_t>(ZozaRiza->VPos()) * step);
+}
+
+void TZozaRizaRVData::ControlsPlaced(TCustomRVFormattedData* rvData)
+{
+    TRVSmartPopupButton* button = SmartPopupButton;
+    if (!button || !rvData || rvData != button->RVData)
+        return;
+    // The item may have moved in its document.
+    if (button->ItemNo < 0 || button->ItemNo >= rvData->GetItemCount() || rvData->GetItem(button->ItemNo) != button->Item)
+        button->ItemNo = button->Item ? rvData->GetItemNo(button->Item) : -1;
+    PlaceSmartPopupButton();
 }
 
 // --- font cache --------------------------------------------------------------------------------------------
@@ -484,8 +570,128 @@ void TZozaRizaRVData::WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, 
     // The hint as the extra code and the document's own target; a cell editor's document hands
     // the question to the document at the top.
     TRVControlData::WriteHyperlink(id, rvData, itemNo, format, target, extras);
-    if (GetAbsoluteRootData() != this || !ZozaRiza->OnWriteHyperlink)
+    if (GetAbsoluteRootData() != this)
         return;
-    target.clear();
-    ZozaRiza->OnWriteHyperlink(*ZozaRiza, id, rvData, itemNo, format, target, extras);
+    if (ZozaRiza->OnWriteHyperlink) {
+        target.clear();
+        ZozaRiza->OnWriteHyperlink(*ZozaRiza, id, rvData, itemNo, format, target, extras);
+    } else if (ZozaRiza->OnURLNeeded) {
+        target.clear();
+        ZozaRiza->OnURLNeeded(*ZozaRiza, id, target);
+    }
+}
+
+// --- the control's export and reading events --------------------------------------------------------------
+
+bool TZozaRizaRVData::SaveItemToFile(const std::string& path, TCustomRVData* rvData, int itemNo,
+    TRVSaveFormat format, bool unicode, std::string& text)
+{
+    if (!ZozaRiza->OnSaveItemToFile)
+        return false;
+    bool doDefault = true;
+    ZozaRiza->OnSaveItemToFile(*ZozaRiza, path, rvData, itemNo, format, unicode, text, doDefault);
+    return !doDefault;
+}
+
+bool TZozaRizaRVData::SaveComponentToFile(const std::string& path, TRVControl* control, TRVSaveFormat format,
+    std::string& text)
+{
+    text.clear();
+    if (ZozaRiza->OnSaveComponentToFile)
+        ZozaRiza->OnSaveComponentToFile(*ZozaRiza, path, control, format, text);
+    return !text.empty();
+}
+
+void TZozaRizaRVData::DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+    TCustomRVData* rvData)
+{
+    if (ZozaRiza->OnItemAction)
+        ZozaRiza->OnItemAction(*ZozaRiza, action, item, text, rvData);
+}
+
+void TZozaRizaRVData::ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item)
+{
+    if (IsRoot() && ZozaRiza->OnControlAction)
+        ZozaRiza->OnControlAction(*ZozaRiza, action, itemNo, item);
+}
+
+void TZozaRizaRVData::GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint)
+{
+    const std::string defaultText = hint;
+    hint = rvData && itemNo >= 0 && itemNo < rvData->GetItemCount() ? rvData->GetItem(itemNo)->Hint : std::string();
+    if (ZozaRiza->OnItemHint)
+        ZozaRiza->OnItemHint(*ZozaRiza, rvData, itemNo, hint);
+    if (hint.empty())
+        hint = defaultText;
+}
+
+std::unique_ptr<TRVGraphic> TZozaRizaRVData::RVFPictureNeeded(const std::string& name, const TRVTag& tag)
+{
+    std::unique_ptr<TRVGraphic> graphic;
+    if (ZozaRiza->OnRVFPictureNeeded)
+        ZozaRiza->OnRVFPictureNeeded(*ZozaRiza, name, tag, graphic);
+    return graphic;
+}
+
+std::unique_ptr<TRVControl> TZozaRizaRVData::RVFControlNeeded(const std::string& name, const TRVTag& tag)
+{
+    std::unique_ptr<TRVControl> control;
+    if (ZozaRiza->OnRVFControlNeeded)
+        ZozaRiza->OnRVFControlNeeded(*ZozaRiza, name, tag, control);
+    return control;
+}
+
+TCustomImageList* TZozaRizaRVData::RVFImageListNeeded(int imageListTag)
+{
+    TCustomImageList* imageList = nullptr;
+    if (ZozaRiza->OnRVFImageListNeeded)
+        ZozaRiza->OnRVFImageListNeeded(*ZozaRiza, imageListTag, imageList);
+    return imageList;
+}
+
+bool TZozaRizaRVData::HTMLSaveImage(TCustomRVData* rvData, int itemNo, const std::string& path,
+    qv::TColor backColor, std::string& location)
+{
+    if (!ZozaRiza->OnHTMLSaveImage)
+        return false;
+    bool doDefault = true;
+    ZozaRiza->OnHTMLSaveImage(*ZozaRiza, rvData, itemNo, path, backColor, location, doDefault);
+    return !doDefault;
+}
+
+void TZozaRizaRVData::SaveImage2(const TRVGraphic& graphic, TRVSaveFormat format, const std::string& path,
+    const std::string& imagesPrefix, int& imgSaveNo, std::string& location, bool& doDefault)
+{
+    doDefault = true;
+    if (ZozaRiza->OnSaveImage2)
+        ZozaRiza->OnSaveImage2(*ZozaRiza, graphic, format, path, imagesPrefix, imgSaveNo, location, doDefault);
+}
+
+void TZozaRizaRVData::SaveRTFExtra(TRVRTFSaveArea area, const TCustomRVInfo* style, const TCustomRVItemInfo* item,
+    int index1, int index2, bool inStyleSheet, std::string& rtfCode)
+{
+    rtfCode.clear();
+    if (ZozaRiza->OnSaveRTFExtra)
+        ZozaRiza->OnSaveRTFExtra(*ZozaRiza, area, style, item, index1, index2, inStyleSheet, rtfCode);
+}
+
+void TZozaRizaRVData::SaveHTMLExtra(TRVHTMLSaveArea area, bool css, std::string& htmlCode)
+{
+    htmlCode.clear();
+    if (ZozaRiza->OnSaveHTMLExtra)
+        ZozaRiza->OnSaveHTMLExtra(*ZozaRiza, area, css, htmlCode);
+}
+
+void TZozaRizaRVData::DoSaveParaToHTML(TCustomRVData* rvData, int itemNo, bool css, bool opening,
+    std::string& htmlCode)
+{
+    htmlCode.clear();
+    if (ZozaRiza->OnSaveParaToHTML)
+        ZozaRiza->OnSaveParaToHTML(*ZozaRiza, rvData, itemNo, css, opening, htmlCode);
+}
+
+void TZozaRizaRVData::DoAddStyle(TCustomRVInfo& styleInfo)
+{
+    if (IsRoot() && ZozaRiza->OnAddStyle)
+        ZozaRiza->OnAddStyle(*ZozaRiza, styleInfo);
 }

@@ -6,11 +6,14 @@
 
 #include "richtext/layout/RVCtrlData.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
 class TCustomZozaRiza;
 class TRVAnimatorList;
+class TRVSmartPopupButton;
 
 // Document flags the viewer uses beyond the formatting ones: the document is its control's own
 // root, and the control answers the text messages of an edit control.
@@ -39,6 +42,19 @@ public:
     std::function<void(TCustomZozaRiza&, int kind, const qv::TRect* rect)> NotifyHandler;
     // Optional custom display of item hints.
     std::function<void(const std::string& hint)> HintHandler;
+    // The editor's smart pop-up button while it is shown; a child of the control's viewport that
+    // this document deletes.
+    QPointer<TRVSmartPopupButton> SmartPopupButton;
+
+    // --- the smart pop-up button ---
+    // Puts the button beside the end of its item (by the settings' Position, inside the area and
+    // the client area) and keeps its top as the tag scrolling moves; frees it when its item has no
+    // piece.
+    void PlaceSmartPopupButton();
+    void DestroySmartPopupButton();
+    // After the controls of a document were placed: the button of an item of that document follows
+    // its item (and goes when the item is gone).
+    void ControlsPlaced(TCustomRVFormattedData* rvData) override;
 
     // --- answered from the control ---
     bool GetWordWrap() override;
@@ -89,6 +105,12 @@ public:
     bool IsMainDocument() const override { return true; }
     std::string GetDelimiters() override;
     std::string GetNoteText() override;
+    // The control's RTF import settings (made on first use).
+    TRVRTFReaderProperties* GetRTFReadProperties() override;
+    // The control's page parameters; nullptr when allowCreate is false and it has none yet.
+    TRVDocParameters* GetDocParameters(bool allowCreate) override;
+    // Root only: the control's document property strings (nullptr otherwise).
+    qv::TStringList* GetDocProperties() override;
     // The control's OnImportPicture; nullptr without one.
     std::unique_ptr<TRVGraphic> ImportPicture(const std::string& location, int width, int height,
         bool& invalid) override;
@@ -98,6 +120,8 @@ public:
     void AssignActiveSubRVData(TCustomRVData* rvData, TCustomRVItemInfo* item) override;
     void StoreActiveSubRVData(TCustomRVData* rvData) override;
     void UnassignActiveSubRVData(TCustomRVData* rvData) override;
+    // Styles no item used were deleted: an open cell editor's document takes the renumbering too.
+    void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
     // The control's in-place cell editor.
     void DestroyInplaceEditor() override;
     void* GetInplaceEditor() override;
@@ -152,11 +176,40 @@ public:
     bool IsProgressAssigned() override;
     // Root only: a link read in becomes a link item (a bullet a hot spot, a picture a hot picture)
     // and gets its tag from OnReadHyperlink; a link written out gets its target from
-    // OnWriteHyperlink when that is assigned.
+    // OnWriteHyperlink when that is assigned, else from OnURLNeeded.
     void ReadHyperlink(const std::string& target, const std::string& extra, const std::string& itemText,
         TRVTag& tag, int& styleNo, TRVLoadFormat format) override;
     void WriteHyperlink(int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat format, std::string& target,
         std::string& extras) override;
+    // --- the control's export and reading events ---
+    // OnSaveItemToFile with doDefault preset: true when the handler wrote the item (cleared
+    // doDefault); false without a handler.
+    bool SaveItemToFile(const std::string& path, TCustomRVData* rvData, int itemNo, TRVSaveFormat format,
+        bool unicode, std::string& text) override;
+    // Text cleared, then OnSaveComponentToFile; true when it gave text.
+    bool SaveComponentToFile(const std::string& path, TRVControl* control, TRVSaveFormat format,
+        std::string& text) override;
+    void DoItemAction(TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+        TCustomRVData* rvData) override;
+    // Root only: OnControlAction.
+    void ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
+    // The item's own hint through OnItemHint; the hint given when that leaves it empty.
+    void GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint) override;
+    std::unique_ptr<TRVGraphic> RVFPictureNeeded(const std::string& name, const TRVTag& tag) override;
+    std::unique_ptr<TRVControl> RVFControlNeeded(const std::string& name, const TRVTag& tag) override;
+    TCustomImageList* RVFImageListNeeded(int imageListTag) override;
+    // OnHTMLSaveImage with doDefault preset: true when the handler gave the location itself.
+    bool HTMLSaveImage(TCustomRVData* rvData, int itemNo, const std::string& path, qv::TColor backColor,
+        std::string& location) override;
+    void SaveImage2(const TRVGraphic& graphic, TRVSaveFormat format, const std::string& path,
+        const std::string& imagesPrefix, int& imgSaveNo, std::string& location, bool& doDefault) override;
+    void SaveRTFExtra(TRVRTFSaveArea area, const TCustomRVInfo* style, const TCustomRVItemInfo* item, int index1,
+        int index2, bool inStyleSheet, std::string& rtfCode) override;
+    void SaveHTMLExtra(TRVHTMLSaveArea area, bool css, std::string& htmlCode) override;
+    void DoSaveParaToHTML(TCustomRVData* rvData, int itemNo, bool css, bool opening, std::string& htmlCode) override;
+    // Root only: OnAddStyle.
+    void DoAddStyle(TCustomRVInfo& styleInfo) override;
+
     // Root only: the hint of the item under the mouse becomes the control's hint and is shown as
     // a tool tip at the cursor (an empty one hides it), unless HintHandler shows it.
     void ShowItemHint(const std::string& hint) override;

@@ -10,13 +10,20 @@
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
 #include "platform/QtInput.h"
+#include "platform/Rtl.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/edit/RVPopup.h"
+#include "richtext/io/RVHTMLWriter.h"
 #include "richtext/io/RVLayoutInfo.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVBack.h"
+#include "richtext/layout/RVDocParams.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
@@ -52,6 +59,7 @@ TCustomZozaRiza::TCustomZozaRiza(QWidget* parent, const TDocumentFactory& makeDo
     , RVFOptions(rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveDocProperties
           | rvfoLoadDocProperties)
     , Delimiters(DefaultDelimiters)
+    , m_docProperties(std::make_unique<qv::TStringList>())
 {
     static const bool cursorsRegistered = (RegisterCursorResources(), true);
     (void)cursorsRegistered;
@@ -207,6 +215,8 @@ void TCustomZozaRiza::SetBiDiMode(TRVBiDiMode value)
         return;
     TRVScroller::SetBiDiMode(value);
     m_rvData->Deselect(nullptr, true);
+    if ((DocFlags & rvflRoot) && OnBiDiModeChange)
+        OnBiDiModeChange(*this);
     if (!m_loadingLayout)
         Format();
 }
@@ -245,6 +255,57 @@ void TCustomZozaRiza::SetAnimationMode(TRVAnimationMode value)
 
 // --- the document -------------------------------------------------------------------------------------------
 
+namespace {
+
+// A part of the control made when it is first asked for.
+template <class Part>
+Part& MadeOnFirstUse(std::unique_ptr<Part>& part)
+{
+    if (!part)
+        part = std::make_unique<Part>();
+    return *part;
+}
+
+// Assigning a part copies the value into it (made when missing); nullptr frees it; the part
+// itself changes nothing.
+template <class Part>
+void AssignPart(std::unique_ptr<Part>& part, const Part* value)
+{
+    if (!value)
+        part.reset();
+    else if (value != part.get())
+        MadeOnFirstUse(part).Assign(*value);
+}
+
+}
+
+TRVRTFReaderProperties& TCustomZozaRiza::RTFReadProperties() { return MadeOnFirstUse(m_rtfReadProperties); }
+
+void TCustomZozaRiza::SetRTFReadProperties(const TRVRTFReaderProperties* value)
+{
+    AssignPart(m_rtfReadProperties, value);
+}
+
+TRVSmartPopupProperties& TCustomZozaRiza::SmartPopupProperties() { return MadeOnFirstUse(m_smartPopupProperties); }
+
+void TCustomZozaRiza::SetSmartPopupProperties(const TRVSmartPopupProperties* value)
+{
+    // The button shows these settings: it goes with them.
+    if (!value)
+        DestroySmartPopupButton();
+    AssignPart(m_smartPopupProperties, value);
+}
+
+void TCustomZozaRiza::DestroySmartPopupButton()
+{
+    if (m_rvData)
+        m_rvData->DestroySmartPopupButton();
+}
+
+TRVDocParameters& TCustomZozaRiza::DocParameters() { return MadeOnFirstUse(m_docParameters); }
+
+void TCustomZozaRiza::SetDocParameters(const TRVDocParameters* value) { AssignPart(m_docParameters, value); }
+
 void TCustomZozaRiza::AddItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item)
 {
     m_rvData->AddItem(name, std::move(item));
@@ -254,6 +315,41 @@ bool TCustomZozaRiza::AddTextBlock(const std::string& text, int styleNo, int fir
 {
     return m_rvData->AddTextBlock(text, styleNo, firstParaNo, otherParaNo);
 }
+
+void TCustomZozaRiza::AddTextToLastPara(const std::string& text, int styleNo, const TRVTag& tag)
+{
+    m_rvData->AddText(text, styleNo, -1, tag);
+}
+
+void TCustomZozaRiza::SetAllowNewParagraphs(bool value) { m_rvData->SetAllowNewParagraphs(value); }
+
+std::string TCustomZozaRiza::GetSelText() { return m_rvData->GetSelectionText(false); }
+
+std::u16string TCustomZozaRiza::GetSelTextW() { return RawUnicodeToWideString(m_rvData->GetSelectionText(true)); }
+
+int TCustomZozaRiza::GetJumpItemNo(int jumpNo) { return m_rvData->GetJumpItemNo(jumpNo); }
+
+bool TCustomZozaRiza::GetItemCoords(int itemNo, int& left, int& top)
+{
+    return m_rvData->GetItemCoords(itemNo, left, top);
+}
+
+int TCustomZozaRiza::GetListMarker(int itemNo, int& listNo, int& level, int& startFrom, bool& useStartFrom)
+{
+    return m_rvData->GetListMarker(itemNo, listNo, level, startFrom, useStartFrom);
+}
+
+int TCustomZozaRiza::SetListMarker(int itemNo, int listNo, int level, int startFrom, int paraNo, bool useStartFrom)
+{
+    return m_rvData->SetListMarker(itemNo, listNo, level, startFrom, paraNo, useStartFrom);
+}
+
+void TCustomZozaRiza::DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles)
+{
+    m_rvData->DeleteUnusedStyles(textStyles, paraStyles, listStyles);
+}
+
+void TCustomZozaRiza::MarkStylesInUse(TRVDeleteUnusedStylesData& data) { m_rvData->MarkStylesInUse(data); }
 
 bool TCustomZozaRiza::GetPageBreakBefore(int itemNo)
 {
@@ -281,6 +377,19 @@ void TCustomZozaRiza::ClearSoftPageBreaks()
 
 void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
 {
+    OnSaveComponentToFile = source.OnSaveComponentToFile;
+    OnSaveItemToFile = source.OnSaveItemToFile;
+    OnSaveParaToHTML = source.OnSaveParaToHTML;
+    OnURLNeeded = source.OnURLNeeded;
+    OnRVFPictureNeeded = source.OnRVFPictureNeeded;
+    OnRVFImageListNeeded = source.OnRVFImageListNeeded;
+    OnRVFControlNeeded = source.OnRVFControlNeeded;
+    OnControlAction = source.OnControlAction;
+    OnItemAction = source.OnItemAction;
+    OnKeyUp = source.OnKeyUp;
+    OnHTMLSaveImage = source.OnHTMLSaveImage;
+    OnSaveImage2 = source.OnSaveImage2;
+    OnItemHint = source.OnItemHint;
     OnSelect = source.OnSelect;
     OnRVDblClick = source.OnRVDblClick;
     OnRVRightClick = source.OnRVRightClick;
@@ -299,10 +408,33 @@ void TCustomZozaRiza::AssignEvents(TCustomZozaRiza& source)
     m_rvData->HintHandler = source.m_rvData->HintHandler;
 }
 
+bool TCustomZozaRiza::ExecuteAction(TRVEditAction action)
+{
+    if (action != TRVEditAction::Copy)
+        return false;
+    CopyDefault();
+    return true;
+}
+
+bool TCustomZozaRiza::UpdateAction(TRVEditAction action, bool& enabled)
+{
+    if (!HasFocus() || action != TRVEditAction::Copy)
+        return false;
+    enabled = SelectionExists();
+    return true;
+}
+
 bool TCustomZozaRiza::DoKeyDownEvent(std::uint16_t& key, int shift)
 {
     if (OnKeyDown)
         OnKeyDown(*this, key, shift);
+    return key != 0;
+}
+
+bool TCustomZozaRiza::DoKeyUpEvent(std::uint16_t& key, int shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(*this, key, shift);
     return key != 0;
 }
 
@@ -359,6 +491,118 @@ bool TCustomZozaRiza::SaveRVFToStream(TStream& stream, bool selectionOnly)
 {
     auto layout = CreateLayoutInfo();
     return m_rvData->SaveRVFToStream(stream, selectionOnly, Color, m_background.get(), layout.get());
+}
+
+bool TCustomZozaRiza::LoadRTF(const std::string& fileName)
+{
+    RTFReadProperties();
+    return m_rvData->LoadRTFFile(fileName) == 0;
+}
+
+bool TCustomZozaRiza::SaveRTF(const std::string& fileName, bool selectionOnly)
+{
+    if ((RTFOptions & rvrtfSaveHeaderFooter) && m_rtfReadProperties
+        && (m_rtfReadProperties->HeaderDocument || m_rtfReadProperties->FooterDocument))
+        return SaveRTFWithHeaderFooter(
+            m_rtfReadProperties->HeaderDocument, m_rtfReadProperties->FooterDocument, fileName);
+    return m_rvData->SaveRTFToFile(fileName, selectionOnly, Color, m_background.get());
+}
+
+bool TCustomZozaRiza::SaveRTFToStream(TStream& stream, bool selectionOnly)
+{
+    return m_rvData->SaveRTFToStream(stream, "", selectionOnly, 0, Color, m_background.get(), nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// Cuts a style collection back to its first count styles.
+template <class Collection>
+void DeleteStylesBeyond(Collection& styles, int count)
+{
+    while (styles.Count() > count)
+        styles.Delete(styles.Count() - 1);
+}
+
+}
+
+bool TCustomZozaRiza::SaveRTFWithHeaderFooter(TCustomRVData* header, TCustomRVData* footer,
+    const std::string& fileName)
+{
+    const int textStyles = m_style ? m_style->TextStyles().Count() : 0;
+    const int paraStyles = m_style ? m_style->ParaStyles().Count() : 0;
+    const int listStyles = m_style ? m_style->ListStyles().Count() : 0;
+    // A header or footer written with another style sheet is read into a viewer of this one first:
+    // the writer writes one style sheet for the body, the header and the footer.
+    std::unique_ptr<TZozaRiza> viewers[2];
+    TCustomRVData* parts[2] = {header, footer};
+    bool ok = false;
+    try {
+        for (int i = 0; i < 2; ++i) {
+            TCustomRVData* part = parts[i];
+            if (!part || part->GetRVStyle() == m_style)
+                continue;
+            auto viewer = std::make_unique<TZozaRiza>(parentWidget());
+            viewer->hide();
+            viewer->SetStyle(m_style);
+            viewer->resize(width(), viewer->height());
+            viewer->Options = part->GetOptions();
+            viewer->RVFOptions = part->GetRVFOptions();
+            viewer->RTFOptions = part->GetRTFOptions();
+            TRVMemoryStream stream;
+            if (!part->SaveRVFToStream(stream, false, qv::clNone, nullptr, nullptr))
+                throw EZozaRizaError("The header or footer could not be written");
+            stream.SetPosition(0);
+            if (!viewer->InsertRVFFromStream(stream, 0))
+                throw EZozaRizaError("The header or footer could not be read");
+            parts[i] = &viewer->RVData();
+            viewers[i] = std::move(viewer);
+        }
+        TRVMemoryStream stream;
+        const size_t slash = fileName.find_last_of('/');
+        const std::string path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+        ok = m_rvData->SaveRTFToStream(stream, path, false, 0, Color, m_background.get(), nullptr, parts[0], parts[1])
+            && RVHTMLWriteFile(fileName, stream);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    viewers[0].reset();
+    viewers[1].reset();
+    if (m_style) {
+        DeleteStylesBeyond(m_style->TextStyles(), textStyles);
+        DeleteStylesBeyond(m_style->ParaStyles(), paraStyles);
+        DeleteStylesBeyond(m_style->ListStyles(), listStyles);
+    }
+    return ok;
+}
+
+bool TCustomZozaRiza::SaveHTML(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,
+    TRVSaveOptions options)
+{
+    m_htmlImagePrefix = imagesPrefix;
+    m_htmlSaveOptions = options;
+    m_htmlBackColor = GetEffectiveColor();
+    m_htmlImageCounter = 0;
+    return m_rvData->SaveHTMLToFile(fileName, title, imagesPrefix, options, Color, m_htmlImageCounter, LeftMargin,
+        TopMargin, RightMargin, BottomMargin, m_background.get());
+}
+
+bool TCustomZozaRiza::SaveHTMLEx(const std::string& fileName, const std::string& title,
+    const std::string& imagesPrefix, const std::string& extraStyles, const std::string& externalCSS,
+    const std::string& cpPrefix, TRVSaveOptions options)
+{
+    m_htmlImagePrefix = imagesPrefix;
+    m_htmlSaveOptions = options;
+    m_htmlImageCounter = 0;
+    return m_rvData->SaveHTMLCSSToFile(fileName, title, imagesPrefix, extraStyles, externalCSS, cpPrefix, options,
+        Color, m_htmlBackColor, m_htmlImageCounter, LeftMargin, TopMargin, RightMargin, BottomMargin,
+        m_background.get());
+}
+
+std::string TCustomZozaRiza::SavePicture(TRVSaveFormat, const std::string& path, const TRVGraphic& graphic)
+{
+    const int pictureType = std::string_view(graphic.ClassName()) == "TJPEGImage" ? 1 : 0;
+    return m_rvData->SavePictureFile(pictureType, m_htmlImagePrefix, graphic, m_htmlBackColor,
+        m_htmlSaveOptions & rvsoOverrideImages, m_htmlImageCounter, path);
 }
 
 bool TCustomZozaRiza::LoadText(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph)
@@ -546,16 +790,18 @@ bool TCustomZozaRiza::IsPasteShortCut(int shift, std::uint16_t key)
 
 void TCustomZozaRiza::StartLiveSpelling()
 {
-    if (!OnSpellingCheck)
+    if (!(DocFlags & rvflRoot) || !OnSpellingCheck || !m_style)
         return;
-    if (m_wordEnumThread) {
-        m_wordEnumThread->ContinueDelayed();
-        return;
-    }
-    m_wordEnumThread = std::make_unique<TRVWordEnumThread>(*m_rvData,
-        [this](const std::string& word, int styleNo, bool& misspelled) {
-            OnSpellingCheck(*this, word, styleNo, misspelled);
-        });
+    if (m_wordEnumThread)
+        m_wordEnumThread->Stop(true);
+    else
+        m_wordEnumThread = std::make_unique<TRVWordEnumThread>(*m_rvData,
+            [this](const std::string& word, int styleNo, bool& misspelled) {
+                OnSpellingCheck(*this, word, styleNo, misspelled);
+            });
+    // From the top, over a document without marks.
+    ClearLiveSpellingResults();
+    m_wordEnumThread->Init();
     m_wordEnumThread->Resume();
 }
 
@@ -680,7 +926,48 @@ bool TCustomZozaRiza::KeyDown(std::uint16_t key, int shift)
         m_rvData->ExecuteFocused();
         return true;
     }
+    if (TCustomZozaRiza* root = RootControl()) {
+        TRVSmartPopupButton* button = root->RVData().SmartPopupButton;
+        if (button && root->HasSmartPopupProperties()
+            && RVShortCutOf(key, shift) == root->SmartPopupProperties().ShortCut) {
+            button->Click();
+            return true;
+        }
+    }
+    if ((key == qv::VK_APPS && !(shift & (qv::ssCtrl | qv::ssAlt)))
+        || (key == qv::VK_F10 && (shift & (qv::ssShift | qv::ssCtrl | qv::ssAlt)) == qv::ssShift)) {
+        KeyboardContextMenu();
+        return true;
+    }
     return handled;
+}
+
+TCustomZozaRiza* TCustomZozaRiza::RootControl()
+{
+    TCustomRVData* root = m_rvData->GetAbsoluteRootData();
+    auto* control = root ? qobject_cast<TCustomZozaRiza*>(static_cast<QWidget*>(root->GetParentControl())) : nullptr;
+    return control ? control : this;
+}
+
+void TCustomZozaRiza::KeyboardContextMenu()
+{
+    TCustomZozaRiza* root = RootControl();
+    if (root != this) {
+        root->KeyboardContextMenu();
+        return;
+    }
+    if (!m_style)
+        return;
+    qv::TPoint point = KeyboardMenuPoint();
+    AdjustPopupMenuPos(point);
+    ContextPopup(point);
+}
+
+void TCustomZozaRiza::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        Guarded([this] { KeyboardContextMenu(); });
 }
 
 void TCustomZozaRiza::MouseDown(int button, int shift, int x, int y)
@@ -720,7 +1007,11 @@ void TCustomZozaRiza::MouseUp(int button, int shift, int x, int y)
     if (m_style && button == qv::mbRight) {
         qv::TPoint point{x, y};
         AdjustPopupMenuPos(point);
-        ContextPopup(point);
+        // The control that shows the whole document (the one around a cell editor) answers.
+        TCustomZozaRiza* root = RootControl();
+        if (root != this)
+            point = qv::FromQPoint(root->viewport()->mapFromGlobal(viewport()->mapToGlobal(qv::ToQPoint(point))));
+        root->ContextPopup(point);
     }
 }
 
@@ -1055,6 +1346,16 @@ void TCustomZozaRiza::focusOutEvent(QFocusEvent* event)
 {
     TRVScroller::focusOutEvent(event);
     Guarded([&] { SelectionColoursChanged(); });
+}
+
+void TCustomZozaRiza::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        Guarded([&] {
+            std::uint16_t key = qv::VirtualKeyOf(*event);
+            DoKeyUpEvent(key, qv::ShiftStateOf(event->modifiers()));
+        });
+    event->accept();
 }
 
 bool TCustomZozaRiza::focusNextPrevChild(bool next)

@@ -1,7 +1,8 @@
-// The rich-text viewer: a scroller that owns one document, formats it for its client width,
-// paints it through an off-screen buffer over its background, scrolls by bars, keys and the
-// wheel, moves the focus with Tab, runs its autoscroll and animation timers, replays events that
-// cell editors post to it, and loads and saves its document.
+// The rich-text viewer: a scroller that owns one document with its page set-up, property strings
+// and import settings, formats it for its client width, paints it through an off-screen buffer
+// over its background, scrolls by bars, keys and the wheel, moves the focus with Tab, opens its
+// context menu, runs its autoscroll and animation timers, replays events that cell editors post
+// to it, answers its document's questions through its events, and loads and saves its document.
 #pragma once
 
 #include "richtext/layout/RVRVData.h"
@@ -12,7 +13,10 @@
 #include <string>
 
 class QMenu;
+class TRVDocParameters;
 class TRVGraphic;
+class TRVRTFReaderProperties;
+class TRVSmartPopupProperties;
 class TRVWordEnumThread;
 class TRVLayoutInfo;
 class TStream;
@@ -23,6 +27,9 @@ class TStringList;
 enum TRVAnimationMode : std::uint8_t { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
 enum TRVLiveSpellingMode : std::uint8_t { rvlspManualStart, rvlspOnChange };
 enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
+
+// The standard edit actions the viewer and the editor serve while they have the focus.
+enum class TRVEditAction : std::uint8_t { Cut, Copy, Paste };
 
 // Window timers of the viewer.
 constexpr int RVAutoScrollTimer = 1;
@@ -193,10 +200,67 @@ public:
     std::function<void(TCustomZozaRiza&, int id, TCustomRVData* rvData, int itemNo, TRVSaveFormat saveFormat,
         std::string& target, std::string& extras)>
         OnWriteHyperlink;
+    // The target of hyperlink id written out when OnWriteHyperlink is not assigned.
+    std::function<void(TCustomZozaRiza&, int id, std::string& url)> OnURLNeeded;
+    // An item is exported (text, RTF, HTML): a handler that clears doDefault writes outStr in
+    // place of the item.
+    std::function<void(TCustomZozaRiza&, const std::string& path, TCustomRVData* rvData, int itemNo,
+        TRVSaveFormat saveFormat, bool unicode, std::string& outStr, bool& doDefault)>
+        OnSaveItemToFile;
+    // The control of a control item is exported: outStr is written in its place (empty: nothing).
+    std::function<void(TCustomZozaRiza&, const std::string& path, TRVControl* saveMe, TRVSaveFormat saveFormat,
+        std::string& outStr)>
+        OnSaveComponentToFile;
+    // A control item's control is destroyed, moved to or from the undo list, saved or loaded.
+    std::function<void(TCustomZozaRiza&, TRVControlAction action, int itemNo, TCustomRVItemInfo* item)>
+        OnControlAction;
+    // An item is inserted, changes its text, goes to the undo list or is destroyed.
+    std::function<void(TCustomZozaRiza&, TRVItemAction action, TCustomRVItemInfo* item, std::string& text,
+        TCustomRVData* rvData)>
+        OnItemAction;
+    // RVF names a picture, a control or an image list that it does not hold: the handler supplies it.
+    std::function<void(TCustomZozaRiza&, const std::string& name, const TRVTag& tag,
+        std::unique_ptr<TRVGraphic>& graphic)>
+        OnRVFPictureNeeded;
+    std::function<void(TCustomZozaRiza&, const std::string& name, const TRVTag& tag,
+        std::unique_ptr<TRVControl>& control)>
+        OnRVFControlNeeded;
+    std::function<void(TCustomZozaRiza&, int imageListTag, TCustomImageList*& imageList)> OnRVFImageListNeeded;
+    // A reader added a style to the style sheet.
+    std::function<void(TCustomZozaRiza&, TCustomRVInfo& styleInfo)> OnAddStyle;
+    // The background picture of an HTML page (itemNo -1) is saved: a handler that clears doDefault
+    // gives the location itself.
+    std::function<void(TCustomZozaRiza&, TCustomRVData* rvData, int itemNo, const std::string& path,
+        qv::TColor backgroundColor, std::string& location, bool& doDefault)>
+        OnHTMLSaveImage;
+    // A picture of an HTML page is saved: a handler that clears doDefault gives the location
+    // itself (and may advance the picture counter).
+    std::function<void(TCustomZozaRiza&, const TRVGraphic& graphic, TRVSaveFormat saveFormat, const std::string& path,
+        const std::string& imagePrefix, int& imageSaveNo, std::string& location, bool& doDefault)>
+        OnSaveImage2;
+    // Extra RTF code for a style (style), a table row or cell (item) or the document.
+    std::function<void(TCustomZozaRiza&, TRVRTFSaveArea area, const TCustomRVInfo* style,
+        const TCustomRVItemInfo* item, int index1, int index2, bool inStyleSheet, std::string& rtfCode)>
+        OnSaveRTFExtra;
+    // Extra HTML code for an area of the page.
+    std::function<void(TCustomZozaRiza&, TRVHTMLSaveArea area, bool css, std::string& htmlCode)> OnSaveHTMLExtra;
+    // Extra HTML code when a paragraph opens or closes.
+    std::function<void(TCustomZozaRiza&, TCustomRVData* rvData, int itemNo, bool css, bool opening,
+        std::string& htmlCode)>
+        OnSaveParaToHTML;
+    // The hint of an item under the mouse; the handler may change it.
+    std::function<void(TCustomZozaRiza&, TCustomRVData* rvData, int itemNo, std::string& hintText)> OnItemHint;
+    // The editor's smart pop-up button was clicked (dialog and simple kinds).
+    std::function<void(TCustomZozaRiza&, QWidget* button)> OnSmartPopupClick;
+    // The text direction changed (root control only).
+    std::function<void(TCustomZozaRiza&)> OnBiDiModeChange;
+    // A key released, before the control handles the release.
+    std::function<void(TCustomZozaRiza&, std::uint16_t& key, int shift)> OnKeyUp;
 
     // --- live spelling ---
-    // Starts the worker over the document when OnSpellingCheck is assigned (continues it when it
-    // runs already). The control owns the worker and ends and joins it when destroyed.
+    // Starts the worker over the document from its top, all marks cleared, when the control is a
+    // root control with OnSpellingCheck and a style sheet (a running worker is stopped and starts
+    // over). The control owns the worker and ends and joins it when destroyed.
     void StartLiveSpelling();
     // The worker; nullptr before live spelling started.
     TRVWordEnumThread* WordEnumThread() { return m_wordEnumThread.get(); }
@@ -241,6 +305,24 @@ public:
 
     // --- the document ---
     TZozaRizaRVData& RVData() { return *m_rvData; }
+    // The RTF import settings, made on first use; Set copies them (nullptr frees them).
+    TRVRTFReaderProperties& RTFReadProperties();
+    void SetRTFReadProperties(const TRVRTFReaderProperties* value);
+    bool HasRTFReadProperties() const { return m_rtfReadProperties != nullptr; }
+    // The page set-up that travels with the document, made on first use; Set copies it (nullptr
+    // frees it).
+    TRVDocParameters& DocParameters();
+    void SetDocParameters(const TRVDocParameters* value);
+    bool HasDocParameters() const { return m_docParameters != nullptr; }
+    // The document's property strings (stored in RVF with rvfoSaveDocProperties).
+    qv::TStringList& DocProperties() { return *m_docProperties; }
+    // The smart pop-up button's settings (an editor shows the button), made on first use; Set
+    // copies them (nullptr frees them and the button).
+    TRVSmartPopupProperties& SmartPopupProperties();
+    void SetSmartPopupProperties(const TRVSmartPopupProperties* value);
+    bool HasSmartPopupProperties() const { return m_smartPopupProperties != nullptr; }
+    // Frees the smart pop-up button the document keeps; nothing without one.
+    void DestroySmartPopupButton();
     TRVTabNavigationType GetTabNavigation() const { return m_rvData->TabNavigation; }
     void SetTabNavigation(TRVTabNavigationType value) { m_rvData->TabNavigation = value; }
     TRVAnimationMode GetAnimationMode() const { return m_animationMode; }
@@ -262,6 +344,10 @@ public:
     std::unique_ptr<TRVLayoutInfo> CreateLayoutInfo() const;
 
     void AddText(const std::string& text, int styleNo, int paraNo) { m_rvData->AddText(text, styleNo, paraNo); }
+    void AddParaText(const std::string& text, int styleNo, int paraNo) { m_rvData->AddParaText(text, styleNo, paraNo); }
+    void AddTextToLastPara(const std::string& text, int styleNo, const TRVTag& tag = {});
+    // While off, items added with a paragraph style start a new line of the current paragraph.
+    void SetAllowNewParagraphs(bool value);
     void AddItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item);
     bool AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo);
     int GetItemCount() { return m_rvData->GetItemCount(); }
@@ -270,6 +356,21 @@ public:
     bool GetPageBreakBefore(int itemNo);
     int GetDocumentHeight() { return m_rvData->DocumentHeight; }
     void Deselect() { m_rvData->Deselect(nullptr, true); }
+    // The selection as 8-bit text and as UTF-16 text.
+    std::string GetSelText();
+    std::u16string GetSelTextW();
+    // The item of hyperlink jumpNo (an open cell editor's first); -1 when none.
+    int GetJumpItemNo(int jumpNo);
+    // The document coordinates of the item's first piece; false when it is not formatted.
+    bool GetItemCoords(int itemNo, int& left, int& top);
+    // The marker of the item's paragraph: its index, -1 when none.
+    int GetListMarker(int itemNo, int& listNo, int& level, int& startFrom, bool& useStartFrom);
+    // A marker for the item's paragraph (itemNo -1: a new paragraph of style paraNo at the end);
+    // its index.
+    int SetListMarker(int itemNo, int listNo, int level, int startFrom, int paraNo, bool useStartFrom);
+    // Styles no item uses are deleted (those asked for) and the items renumbered.
+    void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
+    void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
     void SelectAll() { m_rvData->SelectAll(); }
     bool SelectionExists() { return m_rvData->SelectionExists(); }
     // The page starts (from page 2) of a paginated document become soft page breaks.
@@ -279,8 +380,15 @@ public:
     // Takes over the events of another control (a cell editor behaves like the control it sits
     // in), the format-canvas hook and its document's repaint notification.
     void AssignEvents(TCustomZozaRiza& source);
-    // Fires OnKeyDown; false when the handler took the key (set it to 0).
+    // Fires OnKeyDown (OnKeyUp); false when the handler took the key (set it to 0).
     bool DoKeyDownEvent(std::uint16_t& key, int shift);
+    bool DoKeyUpEvent(std::uint16_t& key, int shift);
+    // The standard edit actions aimed at the control: the viewer serves copy (CopyDefault); false
+    // for an action it does not serve.
+    virtual bool ExecuteAction(TRVEditAction action);
+    // While the control has the focus, whether the action is enabled (copy: a selection exists);
+    // false (enabled unchanged) when not focused or not served.
+    virtual bool UpdateAction(TRVEditAction action, bool& enabled);
     // Invalidates the control and the in-place editors over it, down the chain.
     void RepaintChain();
 
@@ -290,6 +398,32 @@ public:
     bool InsertRVFFromStream(TStream& stream, int index);
     bool SaveRVF(const std::string& fileName, bool selectionOnly);
     bool SaveRVFToStream(TStream& stream, bool selectionOnly);
+    // Appends an RTF file; true when the reader's result code is 0 (the code stays in the RTF
+    // read properties).
+    bool LoadRTF(const std::string& fileName);
+    // With rvrtfSaveHeaderFooter and a header or footer document in the RTF read properties, the
+    // whole document with them (SaveRTFWithHeaderFooter); otherwise the document or selection.
+    bool SaveRTF(const std::string& fileName, bool selectionOnly);
+    bool SaveRTFToStream(TStream& stream, bool selectionOnly);
+    // The whole document with a header and a footer (either may be nullptr). One whose style
+    // sheet is not the control's is first read into a hidden viewer with the control's style
+    // sheet, which takes its styles; the style sheet is cut back to its styles afterwards. False
+    // when writing failed.
+    bool SaveRTFWithHeaderFooter(TCustomRVData* header, TCustomRVData* footer, const std::string& fileName);
+    // HTML in the attribute and the CSS dialect; pictures numbered from 1 for each page.
+    bool SaveHTML(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,
+        TRVSaveOptions options);
+    bool SaveHTMLEx(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,
+        const std::string& extraStyles, const std::string& externalCSS, const std::string& cpPrefix,
+        TRVSaveOptions options);
+    // A picture file of the HTML page being saved, named with its prefix and counter; its location
+    // for the page.
+    virtual std::string SavePicture(TRVSaveFormat saveFormat, const std::string& path, const TRVGraphic& graphic);
+    // The HTML save in progress: picture prefix, options, background colour and counter.
+    const std::string& HTMLImagePrefix() const { return m_htmlImagePrefix; }
+    TRVSaveOptions HTMLSaveOptions() const { return m_htmlSaveOptions; }
+    qv::TColor HTMLBackColor() const { return m_htmlBackColor; }
+    int HTMLImageCounter() const { return m_htmlImageCounter; }
     bool LoadText(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
     bool LoadTextW(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph);
     bool SaveText(const std::string& fileName, int lineWidth);
@@ -316,6 +450,14 @@ public:
     void Resized();
     // After a right click with a style sheet: OnContextPopup, then the popup menu at the point.
     void ContextPopup(qv::TPoint point);
+    // The context menu asked for from the keyboard (the Menu key, Shift+F10): the control of the
+    // absolute root document opens it at its keyboard menu point; nothing without a style sheet.
+    void KeyboardContextMenu();
+    // Where a context menu asked for from the keyboard opens, in client coordinates: the client
+    // area's corner here (an editor answers its caret).
+    virtual qv::TPoint KeyboardMenuPoint() { return {0, 0}; }
+    // The control that shows the absolute root document (this one for a root control).
+    TCustomZozaRiza* RootControl();
     // Where the context menu of a right click at a client point opens; the point as it is here
     // (an editor moves it below a misspelt word at its caret).
     virtual void AdjustPopupMenuPos(qv::TPoint&) { }
@@ -404,6 +546,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Menus of the mouse come from MouseUp; a keyboard request opens the context menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TZozaRizaRVData;
@@ -416,6 +561,10 @@ private:
     void FocusArrived(QWidget* from);
     void NotifyRepaint(int kind);
 
+    std::unique_ptr<TRVRTFReaderProperties> m_rtfReadProperties;
+    std::unique_ptr<TRVDocParameters> m_docParameters;
+    std::unique_ptr<qv::TStringList> m_docProperties;
+    std::unique_ptr<TRVSmartPopupProperties> m_smartPopupProperties;
     std::unique_ptr<TZozaRizaRVData> m_rvData;
     std::unique_ptr<TRVBackground> m_background;
     std::unique_ptr<TRVWordEnumThread> m_wordEnumThread;
@@ -425,6 +574,10 @@ private:
     int m_autoScrollV = 0;
     int m_autoScrollH = 0;
     bool m_loadingLayout = false;
+    std::string m_htmlImagePrefix;
+    TRVSaveOptions m_htmlSaveOptions = 0;
+    qv::TColor m_htmlBackColor = qv::clNone;
+    int m_htmlImageCounter = 0;
     Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
     // A left press came in this control: its release inside the client area is a click.
     bool m_clickPressed = false;

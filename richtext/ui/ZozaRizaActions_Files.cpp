@@ -17,6 +17,7 @@
 #include "richtext/edit/RVUndo.h"
 #include "richtext/io/RVOfficeCnv.h"
 #include "richtext/layout/RVBack.h"
+#include "richtext/layout/RVDocParams.h"
 #include "richtext/ui/RVALocalize.h"
 
 #include <QApplication>
@@ -233,7 +234,7 @@ bool WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, Trv
         case ffeRVF:
             return editor.SaveRVF(temporary, false);
         case ffeRTF:
-            return editor.RVData().SaveRTFToFile(temporary, false, editor.Color, &editor.Background());
+            return editor.SaveRTF(temporary, false);
         case ffeTextANSI:
             return editor.SaveText(temporary, 80);
         case ffeTextUnicode:
@@ -492,8 +493,8 @@ void TrvActionNew::ResetDocument(TCustomZozaRizaEdit& editor)
     editor.SetCurTextStyleNo(0);
     editor.SetCurParaStyleNo(0);
     if (editor.RVFOptions & rvfoSaveDocProperties) {
-        if (qv::TStringList* properties = editor.RVData().GetDocProperties())
-            properties->Clear();
+        editor.DocProperties().Clear();
+        editor.DocParameters().ResetInCurrentUnits();
     }
     if (OnNew)
         OnNew(*this);
@@ -585,7 +586,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
                 saveFormat = ffeRVF;
                 break;
             case ffiRTF:
-                loaded = editor.RVData().LoadRTFFile(fileName) == 0;
+                loaded = editor.LoadRTF(fileName);
                 saveFormat = ffeRTF;
                 break;
             case ffiTextANSI:
@@ -927,16 +928,10 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
                     ~RestorePrefix() { prefix = saved; }
                 } restore{ImagePrefix, ImagePrefix};
                 ImagePrefix = prefix;
-                int imageNo = 0;
-                qv::TColor fileColor = editor.Color;
                 saved = SaveThroughTemporaryFile(fileName, [&](const std::string& temporary) {
                     if (format == ffeHTMLCSS)
-                        return editor.RVData().SaveHTMLCSSToFile(temporary, title, prefix, "", "", "", SaveOptions,
-                            editor.Color, fileColor, imageNo, editor.LeftMargin, editor.TopMargin,
-                            editor.RightMargin, editor.BottomMargin, &editor.Background());
-                    return editor.RVData().SaveHTMLToFile(temporary, title, prefix, SaveOptions, editor.Color,
-                        imageNo, editor.LeftMargin, editor.TopMargin, editor.RightMargin, editor.BottomMargin,
-                        &editor.Background());
+                        return editor.SaveHTMLEx(temporary, title, prefix, "", "", "", SaveOptions);
+                    return editor.SaveHTML(temporary, title, prefix, SaveOptions);
                 });
                 // Only an empty folder goes: rmdir never removes what was written into it.
                 if (created) {

@@ -3,6 +3,7 @@
 // turning a typed address into a link, ending the link style after a link, following a link.
 #pragma once
 
+#include "richtext/ui/HyperlinkText.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QPointer>
@@ -20,16 +21,6 @@ enum TRVHyperlinkProperty : std::uint16_t {
     rvhlJump = 1 << 9,
 };
 using TRVHyperlinkProperties = std::uint16_t;
-
-// The target without carriage returns and line feeds, each space replaced by spaceFiller when
-// spaceFiller holds no space.
-std::string CleanHyperlinkTarget(const std::string& text, const std::string& spaceFiller);
-// The e-mail address or URL that ends just before the caret in an item's text (the caret before
-// 1-based position caret): true with the word's positions start .. end - 1 (1-based, end after
-// the word), whether a closing quote, bracket or punctuation mark was left out after it, and the
-// link target ("mailto:" before an address). An opening quote or bracket is left out before it.
-bool FindAutoLinkWord(std::u16string_view text, int caret, int& start, int& end, bool& trailingDropped,
-    std::string& target);
 
 // "Hyper&link...". Needs an editor with string tags (rvoTagsArePChars).
 class TrvActionInsertHyperlink : public TrvActionTextStyles {

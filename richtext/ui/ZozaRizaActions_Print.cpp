@@ -8,6 +8,7 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/PtRVData.h"
+#include "richtext/layout/RVDocParams.h"
 #include "richtext/layout/RVPP.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLocale>
+
+#include <cmath>
 
 QString ExpandHeaderFooterCodes(const QString& text, int pageNo, int pageCount)
 {
@@ -74,6 +77,97 @@ void DrawHeaderFooter(const THFInfo& info, bool header, int pageNo, int pageCoun
 
 bool HasPrinter() { return qv::Printers().CurrentPrinter() != nullptr; }
 
+// A length of the page parameters in millimetres (rounded, halves to even) and back.
+int ToMillimetres(const TRVDocParameters& parameters, double value)
+{
+    return static_cast<int>(std::nearbyint(value * 25.4 / TRVDocParameters::UnitsPerInch(parameters.Units)));
+}
+
+double FromMillimetres(const TRVDocParameters& parameters, double millimetres)
+{
+    return millimetres * TRVDocParameters::UnitsPerInch(parameters.Units) / 25.4;
+}
+
+bool SamePageSetup(const TRVDocParameters& a, const TRVDocParameters& b)
+{
+    return a.PageWidth == b.PageWidth && a.PageHeight == b.PageHeight && a.LeftMargin == b.LeftMargin
+        && a.RightMargin == b.RightMargin && a.TopMargin == b.TopMargin && a.BottomMargin == b.BottomMargin
+        && a.HeaderY == b.HeaderY && a.FooterY == b.FooterY && a.Units == b.Units && a.Orientation == b.Orientation
+        && a.ZoomPercent == b.ZoomPercent && a.ZoomMode == b.ZoomMode && a.MirrorMargins == b.MirrorMargins;
+}
+
+// The document whose page set-up the page setup dialog edits: the control panel's editor, else
+// the target's root control.
+TCustomZozaRiza* PageSetupDocument(QWidget* target)
+{
+    if (RVA_DefaultControl)
+        return RVA_DefaultControl;
+    auto* viewer = qobject_cast<TCustomZozaRiza*>(target);
+    return viewer ? viewer->RootControl() : nullptr;
+}
+
+}
+
+// The document sets its own page: its parameters differ from those of a reset (A4 upright,
+// margins of 1.25 and 1 inch, in whatever unit) in what printing uses.
+bool HasOwnPageSetup(TCustomZozaRiza& document)
+{
+    if (!document.HasDocParameters())
+        return false;
+    const TRVDocParameters& p = document.DocParameters();
+    TRVDocParameters reset;
+    reset.Units = p.Units;
+    reset.ResetInCurrentUnits();
+    const double tolerance = 1e-6 * TRVDocParameters::UnitsPerInch(p.Units);
+    auto same = [tolerance](double a, double b) { return std::abs(a - b) <= tolerance; };
+    return !(p.Orientation == reset.Orientation && p.MirrorMargins == reset.MirrorMargins
+        && same(p.PageWidth, reset.PageWidth) && same(p.PageHeight, reset.PageHeight)
+        && same(p.LeftMargin, reset.LeftMargin) && same(p.RightMargin, reset.RightMargin)
+        && same(p.TopMargin, reset.TopMargin) && same(p.BottomMargin, reset.BottomMargin));
+}
+
+void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print)
+{
+    if (!HasOwnPageSetup(document))
+        return;
+    const TRVDocParameters& p = document.DocParameters();
+    print.SetLeftMarginMM(ToMillimetres(p, p.LeftMargin));
+    print.SetRightMarginMM(ToMillimetres(p, p.RightMargin));
+    print.SetTopMarginMM(ToMillimetres(p, p.TopMargin));
+    print.SetBottomMarginMM(ToMillimetres(p, p.BottomMargin));
+    print.SetMirrorMargins(p.MirrorMargins);
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    if (!printer)
+        return;
+    const bool landscape = p.Orientation == poLandscape;
+    printer->SetOrientation(landscape ? qv::PrinterOrientation::Landscape : qv::PrinterOrientation::Portrait);
+    // The printer takes the paper as it stands in portrait, in tenths of a millimetre.
+    const int width = 10 * ToMillimetres(p, landscape ? p.PageHeight : p.PageWidth);
+    const int height = 10 * ToMillimetres(p, landscape ? p.PageWidth : p.PageHeight);
+    if (width > 0 && height > 0)
+        printer->SetPaperSize(qv::TSize{width, height});
+}
+
+void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
+{
+    TRVDocParameters& p = document.DocParameters();
+    p.LeftMargin = FromMillimetres(p, print.GetLeftMarginMM());
+    p.RightMargin = FromMillimetres(p, print.GetRightMarginMM());
+    p.TopMargin = FromMillimetres(p, print.GetTopMarginMM());
+    p.BottomMargin = FromMillimetres(p, print.GetBottomMarginMM());
+    p.MirrorMargins = print.GetMirrorMargins();
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    if (!printer)
+        return;
+    const bool landscape = printer->Orientation() == qv::PrinterOrientation::Landscape;
+    p.Orientation = landscape ? poLandscape : poPortrait;
+    const qv::TSize paper = printer->PaperSize();
+    if (paper.cx <= 0 || paper.cy <= 0)
+        return;
+    const double width = FromMillimetres(p, paper.cx / 10.0);
+    const double height = FromMillimetres(p, paper.cy / 10.0);
+    p.PageWidth = landscape ? height : width;
+    p.PageHeight = landscape ? width : height;
 }
 
 // ---- TrvCustomPrintAction ----------------------------------------------------------------------
@@ -97,12 +191,15 @@ void TrvCustomPrintAction::UpdateTarget(QWidget* target)
     }
 }
 
-TRVPrint* TrvCustomPrintAction::PreparePrint(bool& created)
+TRVPrint* TrvCustomPrintAction::PreparePrint(QObject* owner, bool& created)
 {
     created = false;
     TRVPrint* print = RVA_RVPrint.Get();
+    if (!print)
+        print = TRVPrint::FindOwnedBy(owner);
     if (!print) {
         print = new TRVPrint();
+        print->Owner = owner;
         created = true;
     }
     m_previousPrepaint = print->OnPagePrepaint;
@@ -140,6 +237,7 @@ bool TrvCustomPrintAction::StartPrint(TCustomZozaRizaEdit& editor, TRVPrint& pri
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
+        ApplyDocParametersToPrint(editor, print);
         print.AssignSource(&editor);
         print.FormatPages();
         if (RVA_ShowSoftPageBreaks)
@@ -167,22 +265,29 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
         return;
     TrvActionPrint* printAction = ActionPrint ? ActionPrint.data() : FindComponentOfClass<TrvActionPrint>(parent());
     bool created = false;
-    TRVPrint* print = PreparePrint(created);
+    TRVPrint* print = PreparePrint(editor->parent(), created);
     struct Finish {
         TrvCustomPrintAction& action;
         TRVPrint* print;
         bool created;
         ~Finish() { action.FinishPrint(print, created); }
     } finish{*this, print, created};
-    TfrmRVPreview window(QApplication::activeWindow());
+    TFormClass formClass;
+    if (OnGetPreviewFormClass)
+        OnGetPreviewFormClass(*this, formClass);
+    std::unique_ptr<QWidget> form = formClass ? formClass(QApplication::activeWindow())
+                                              : std::make_unique<TfrmRVPreview>(QApplication::activeWindow());
+    auto* window = dynamic_cast<TfrmRVPreview*>(form.get());
+    if (!window)
+        throw EZozaRizaError("Preview form must be inherited from TfrmRVPreview");
     if (Maximized)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
     if (!StartPrint(*editor, *print))
         return;
-    window.actPrint->setEnabled(printAction != nullptr);
-    window.rvpp->SetRVPrint(print);
+    window->actPrint->setEnabled(printAction != nullptr);
+    window->rvpp->SetRVPrint(print);
     // The first page, with the page box and the page moves saying so.
-    window.actFirst->trigger();
+    window->actFirst->trigger();
     // A page setup confirmed from the window's button shows in the window at once: while the
     // window is open, the bound action's change formats the pages again after its own handler.
     struct RefreshAfterPageSetup {
@@ -198,14 +303,14 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
     {
         RefreshAfterPageSetup refresh{ActionPageSetup, ActionPageSetup ? ActionPageSetup->OnChange : nullptr};
         if (ActionPageSetup) {
-            window.SetPageSetupAction(ActionPageSetup);
-            ActionPageSetup->OnChange = [&window, previous = refresh.previous](TrvActionPageSetup& sender) {
+            window->SetPageSetupAction(ActionPageSetup);
+            ActionPageSetup->OnChange = [window, previous = refresh.previous](TrvActionPageSetup& sender) {
                 if (previous)
                     previous(sender);
-                window.rvActionPageSetup1Change();
+                window->rvActionPageSetup1Change();
             };
         }
-        result = window.ShowModal();
+        result = window->ShowModal();
     }
     if (result == qv::mrOk && printAction)
         printAction->ExecuteTarget(target);
@@ -223,7 +328,7 @@ void TrvActionPrint::ExecuteTarget(QWidget* target)
     if (!editor)
         return;
     bool created = false;
-    TRVPrint* print = PreparePrint(created);
+    TRVPrint* print = PreparePrint(editor->parent(), created);
     struct Finish {
         TrvCustomPrintAction& action;
         TRVPrint* print;
@@ -294,7 +399,7 @@ void TrvActionQuickPrint::ExecuteTarget(QWidget* target)
     if (!editor)
         return;
     bool created = false;
-    TRVPrint* print = PreparePrint(created);
+    TRVPrint* print = PreparePrint(editor->parent(), created);
     struct Finish {
         TrvCustomPrintAction& action;
         TRVPrint* print;
@@ -320,7 +425,7 @@ void TrvActionPageSetup::UpdateTarget(QWidget*)
     SetEnabled(RVA_ActionsEnabled && !Disabled && RVA_RVPrint.Get() && HasPrinter());
 }
 
-void TrvActionPageSetup::ExecuteTarget(QWidget*)
+void TrvActionPageSetup::ExecuteTarget(QWidget* target)
 {
     // The dialog edits copies of the unit-wide header and footer, which take its values on OK.
     auto toSettings = [](const THFInfo& info) {
@@ -344,13 +449,26 @@ void TrvActionPageSetup::ExecuteTarget(QWidget*)
     TRVHFSettings header = toSettings(GetHeaderInfo());
     TRVHFSettings footer = toSettings(GetFooterInfo());
     int firstPage = FirstPageNumber;
-    TRVPageSetupTarget target{RVA_RVPrint.Get(), &header, &footer, &firstPage};
-    TfrmRVPageSetup dialog(target, QApplication::activeWindow());
+    // The dialog shows the page set-up of a document that has one, and the document keeps what
+    // the user chose.
+    TCustomZozaRiza* document = PageSetupDocument(target);
+    if (document && RVA_RVPrint.Get())
+        ApplyDocParametersToPrint(*document, *RVA_RVPrint.Get());
+    TRVPageSetupTarget setup{RVA_RVPrint.Get(), &header, &footer, &firstPage};
+    TfrmRVPageSetup dialog(setup, QApplication::activeWindow());
     if (MarginsUnits == rvpmuInches)
         dialog.UseInches();
     if (!dialog.Init() || dialog.ShowModal() != qv::mrOk)
         return;
     dialog.Apply();
+    if (document && RVA_RVPrint.Get()) {
+        const TRVDocParameters before = document->DocParameters();
+        StoreDocParametersFromPrint(*document, *RVA_RVPrint.Get());
+        // A new page set-up is a change of the document, which Save keeps.
+        auto* editor = qobject_cast<TCustomZozaRizaEdit*>(document);
+        if (editor && !SamePageSetup(before, document->DocParameters()))
+            editor->Modified = true;
+    }
     fromSettings(header, GetHeaderInfo());
     fromSettings(footer, GetFooterInfo());
     FirstPageNumber = firstPage;

@@ -27,9 +27,10 @@ public:
     // printer exists.
     void UpdateTarget(QWidget* target) override;
 
-    // The control panel's print component, or a new one (created true). Its page pre-paint
-    // handler becomes PagePrepaint until FinishPrint.
-    TRVPrint* PreparePrint(bool& created);
+    // The control panel's print component, else the first one owned by owner, else a new one
+    // owned by owner (created true). Its page pre-paint handler becomes PagePrepaint until
+    // FinishPrint.
+    TRVPrint* PreparePrint(QObject* owner, bool& created);
     // Puts the previous handler back; frees the component when it was made here.
     void FinishPrint(TRVPrint* print, bool created);
     // The previous handler, then the header and the footer.
@@ -45,6 +46,9 @@ private:
     TRVPagePrepaintEvent m_previousPrepaint;
 };
 
+// A window class: makes a window of the class with an owner.
+using TFormClass = std::function<std::unique_ptr<QWidget>(QWidget* owner)>;
+
 // "P&rint Preview": the pages in the preview window; its print button runs the print action.
 class TrvActionPrintPreview : public TrvCustomPrintAction {
     Q_OBJECT
@@ -53,6 +57,9 @@ public:
     QPointer<TrvActionPrint> ActionPrint;
     QPointer<TrvActionPageSetup> ActionPageSetup;
     bool Maximized = false;
+    // Asked for the class of the preview window (empty: TfrmRVPreview); a window of another
+    // family raises EZozaRizaError "Preview form must be inherited from TfrmRVPreview".
+    std::function<void(TrvActionPrintPreview&, TFormClass& formClass)> OnGetPreviewFormClass;
     void ExecuteTarget(QWidget* target) override;
 };
 
@@ -76,6 +83,15 @@ public:
 };
 
 enum TrvPaperMarginsUnits : std::uint8_t { rvpmuMillimeters, rvpmuInches };
+
+// The page set-up of a document that has its own (page parameters that differ in page size,
+// margins, orientation or mirrored margins from those of a reset, in any unit) becomes the print
+// component's margins and the current printer's orientation and paper; nothing otherwise (a new
+// document prints with the component's settings).
+void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print);
+// The print component's margins and the current printer's orientation and paper become the
+// document's page parameters (in their units).
+void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print);
 
 // "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and
 // the first page number.

@@ -13,6 +13,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
 #include "richtext/layout/RVRVData.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
@@ -32,8 +33,6 @@
 namespace {
 
 const std::string Fixtures = std::string(QV_TEST_DATA) + "/richtext/print/";
-// The margins of the publication page's printing, in points: 20 mm.
-constexpr double Margin = 20 / 25.4 * 72;
 
 // A word of a PDF page as pdftotext places it, in points from the page's top-left corner.
 struct Word {
@@ -276,14 +275,19 @@ TEST_F(PublicPrint, DocumentsOfOtherProgramsShowAndPrintWithLibreOfficesLines)
         // On paper: every word as it was written, none over another, the lines as far apart as
         // LibreOffice's and as high.
         QFile::remove(QString::fromStdString(printer.PdfPath));
+        // The pages are compared on the print action's own page: the document gives up the page
+        // set-up that the RTF reader took from the format's defaults (the files name none).
+        frame.rvePublic->SetDocParameters(nullptr);
         frame.rvActionQuickPrint1->ExecuteTarget(frame.rvePublic);
         const QString pdf = QString::fromStdString(printer.PdfPath);
         // scripts/print-oracles.sh sets these pages beside LibreOffice's.
         if (const QString keep = qEnvironmentVariable("QV_KEEP_PDF"); !keep.isEmpty())
             QFile::copy(pdf, keep + "/" + QString(c.File).replace(".rtf", ".pdf"));
         // The words of the text; the print action's page number stands in the top margin.
+        const double topMargin = frame.RVPrint1->GetTopMarginMM() / 25.4 * 72;
         std::vector<Word> words = PdfWords(pdf);
-        words.erase(std::remove_if(words.begin(), words.end(), [](const Word& w) { return w.Bottom < Margin; }),
+        words.erase(std::remove_if(words.begin(), words.end(),
+                        [topMargin](const Word& w) { return w.Bottom < topMargin; }),
             words.end());
         std::vector<std::string> printed;
         std::vector<double> heights;

@@ -21,6 +21,7 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
+#include "richtext/layout/RVDocParams.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/RVALocalize.h"
@@ -30,8 +31,10 @@
 #include "richtext/ui/RulerControl.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QAction>
@@ -48,6 +51,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -771,6 +775,15 @@ struct PublicationUser : UserWindow {
     TframePublic& Frame() { return *window.framePublic; }
     TCustomZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
 
+    // The document's text as it stands, item after item.
+    std::string Text()
+    {
+        std::string text;
+        for (int i = 0; i < Editor().GetItemCount(); ++i)
+            text += Editor().RVData().GetItemTextA(i);
+        return text;
+    }
+
     // The 1-based place of a format's entry in a save or export filter, where the user picks it.
     static int EntryOf(TrvFileExportFilterSet formats, TrvFileExportFilter format)
     {
@@ -885,4 +898,69 @@ TEST_F(PublicationUser, AtTheWindowsOwnSizeEveryToolBarCommandShows)
                 << bar->objectName().toStdString() << ": " << action->objectName().toStdString() << " is hidden";
         }
     }
+}
+
+TEST_F(PublicationUser, ShiftF3ChangesTheCaseOfTheSelectionInTurn)
+{
+    OpenPublication();
+    Type("two words");
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    for (const char* expected : {"TWO WORDS", "Two Words", "two words"}) {
+        Press(Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(Text(), expected);
+    }
+    // One Undo takes back the last change of case.
+    ClickToolButtonOf(Frame().rvActionUndo1);
+    EXPECT_EQ(Text(), "Two Words");
+}
+
+TEST_F(PublicationUser, TheMenuKeyAndShiftF10OpenTheContextMenuUnderTheCaret)
+{
+    OpenPublication();
+    Type("text");
+    TRVAPopupMenu& menu = *Frame().RVAPopupMenu1;
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key);
+        Press(key, modifiers);
+        ASSERT_TRUE(menu.isVisible());
+        const qv::TRect caret = Editor().CaretClientRect();
+        EXPECT_EQ(menu.pos(), PublicationViewport()->mapToGlobal(QPoint(caret.Left, caret.Bottom)));
+        EXPECT_FALSE(menu.actions().isEmpty());
+        menu.close();
+    }
+}
+
+TEST_F(PublicationUser, APublicationKeepsItsPageSetUpThroughSaveAndOpenAndPrintsWithIt)
+{
+    OpenPublication();
+    TframePublic& frame = Frame();
+    TCustomZozaRizaEdit& editor = Editor();
+    const std::string file = PathOf("page.rvf").toStdString();
+    Type("landscape");
+    TRVDocParameters& page = editor.DocParameters();
+    page.Units = rvuMillimeters;
+    page.Orientation = poLandscape;
+    page.PageWidth = 210;
+    page.PageHeight = 148;
+    page.LeftMargin = 12;
+    ASSERT_TRUE(editor.SaveRVF(file, false));
+
+    // New resets the set-up (an A4 page upright in the same unit), Open brings it back.
+    editor.Modified = false;
+    frame.rvActionNew1->ExecuteTarget(&editor);
+    EXPECT_EQ(editor.DocParameters().Orientation, poPortrait);
+    EXPECT_NEAR(editor.DocParameters().PageWidth, 210, 0.01);
+    EXPECT_NEAR(editor.DocParameters().LeftMargin, 31.75, 1e-9);
+    frame.rvActionOpen1->OpenFile(editor, file, 0, ffiRVF);
+    EXPECT_EQ(Text(), "landscape");
+    EXPECT_EQ(editor.DocParameters().Orientation, poLandscape);
+    EXPECT_DOUBLE_EQ(editor.DocParameters().LeftMargin, 12);
+
+    // Printing lays the pages out on it.
+    frame.rvActionQuickPrint1->ExecuteTarget(&editor);
+    ASSERT_EQ(printer.Jobs.size(), 1u);
+    EXPECT_EQ(printer.Orientation(), qv::PrinterOrientation::Landscape);
+    EXPECT_EQ(printer.PaperSize(), (qv::TSize{1480, 2100}));
+    EXPECT_EQ(frame.RVPrint1->GetLeftMarginMM(), 12);
 }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -449,6 +451,118 @@ TEST(ZorGraph, SolidPolylinesMatchSegmentBySegmentDrawing)
             for (int x = 0; x < 400; ++x)
                 differing += batched.pixel(x, y) != reference.pixel(x, y);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// A dense series is drawn with a few segments per pixel column, yet the picture is that of
+// every segment drawn on its own as points are added one by one: for the plain and the
+// anti-aliased line, ten series at once on plots of several sizes and axis ranges, over random
+// series that run forwards in x or jump about, leave the band, repeat points and rows, reach
+// beyond the image, and overlap. Series with a pattern or markers are drawn point by point and
+// must match as well.
+TEST(ZorGraph, DenseSeriesDrawTheSamePixelsAsEverySegmentOnItsOwn)
+{
+    struct Row {
+        const char* name;
+        int count;
+        int lineStyle;
+        int pointStyle;
+        std::function<TPointXY(std::mt19937&, int i, int count)> point;
+    };
+    auto uniform = [](std::mt19937& random, double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+    auto whole = [](std::mt19937& random, int from, int to) { return double(std::uniform_int_distribution<int>(from, to)(random)); };
+    double previous = 40;
+    int column = 0;
+    int serieNumber = 0;
+    const std::vector<Row> rows = {
+        {"forwards, noisy", 20000, 0, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, 50 + 30 * std::sin(i * 0.002) + uniform(r, -8, 8)}; }},
+        {"forwards, leaving the band", 20000, 0, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, uniform(r, -25, 125)}; }},
+        {"jumping about", 2000, 0, 0, [&](std::mt19937& r, int, int) { return TPointXY{uniform(r, -10, 110), uniform(r, -10, 110)}; }},
+        {"few rows, repeated", 20000, 0, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * (i / 3) / n * 3, 40 + whole(r, 0, 3)}; }},
+        // Short polylines, each in a pixel column of its own, started and ended by points
+        // outside the band: whether the last pixel of each is drawn depends on the rows
+        // reached before it. The series start with a point repeated and left at once.
+        {"short runs in columns of their own", 1200, 0, 0, [&](std::mt19937& r, int i, int) {
+             // Each series is shifted by a third of a column from the one before.
+             if (i <= 2) {
+                 column = 0;
+                 return TPointXY{serieNumber * 0.34, i < 2 ? 20.0 : 150.0};
+             }
+             const double x = column * 1.02 + serieNumber * 0.34;
+             if (whole(r, 0, 11) == 0) {
+                 ++column;
+                 return TPointXY{x + 1.02, 150};
+             }
+             previous = whole(r, 0, 1) == 0 ? previous : 40 + whole(r, 0, 5);
+             return TPointXY{x, previous};
+         }},
+        {"back and forth over a few columns", 20000, 0, 0, [&](std::mt19937& r, int i, int) { return TPointXY{50 + whole(r, -2, 2) * 0.3 + i * 1e-4, 50 + whole(r, -6, 6)}; }},
+        {"band edges and far away", 20000, 0, 0, [&](std::mt19937& r, int i, int n) {
+             // A line from far away walks every pixel of its way, so those stay few.
+             const TPointXY far[] = {{100.0 * i / n, 1e9}, {100.0 * i / n, -1e9}, {100.0 * i / n, std::nan("")}, {1e7, 50}};
+             const double near[] = {0, 100, 0.0001, 99.9999, 50, 100.5, -0.5};
+             if (i % 211 == 0)
+                 return far[std::uniform_int_distribution<int>(0, 3)(r)];
+             return TPointXY{100.0 * i / n, near[std::uniform_int_distribution<int>(0, 6)(r)]};
+         }},
+        {"dashed", 2000, 1, 0, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, 50 + uniform(r, -8, 8)}; }},
+        {"crosses", 2000, 0, 4, [&](std::mt19937& r, int i, int n) { return TPointXY{100.0 * i / n, 50 + uniform(r, -8, 8)}; }},
+    };
+    // Plot sizes and axis ranges: many points to a pixel column, few, and a view that cuts the
+    // series off on every side.
+    struct View {
+        int width;
+        int height;
+        double xMin, xMax, yMin, yMax;
+    };
+    const View views[] = {{400, 300, 0, 100, 0, 100}, {1000, 240, -800, 250, 0, 100}, {257, 431, 20, 60, 30, 70}};
+    constexpr int SeriesCount = 10;
+    for (const Row& row : rows) {
+        for (const View& view : views) {
+            for (const bool antialiased : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(view.width) + "x" + std::to_string(view.height)
+                    + (antialiased ? ", anti-aliased" : ""));
+                std::mt19937 random(20240611);
+                std::vector<std::vector<TPointXY>> series(SeriesCount);
+                const int count = std::max(row.count / 4, 300);
+                for (serieNumber = 0; serieNumber < SeriesCount; ++serieNumber)
+                    for (int i = 0; i < count; ++i)
+                        series[size_t(serieNumber)].push_back(row.point(random, i, count));
+                // Either all points at once, or each added to the painted graph.
+                auto paint = [&](bool addedOneByOne) {
+                    TzorGraph graph;
+                    graph.SetisAntialiased(antialiased);
+                    graph.SetxMax(view.xMax);
+                    graph.SetxMin(view.xMin);
+                    graph.SetyMax(view.yMax);
+                    graph.SetyMin(view.yMin);
+                    for (size_t s = 0; s < series.size(); ++s) {
+                        TSerie& serie = graph.AddSerie("s");
+                        serie.SerieColor = qv::RGB(int(25 * s), int(200 - 20 * s), int(40 + 21 * s));
+                        serie.LineStyle = std::uint8_t(row.lineStyle);
+                        serie.PointStyle = row.pointStyle;
+                        if (!addedOneByOne)
+                            serie.Points = series[s];
+                    }
+                    QImage image(view.width, view.height, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    qv::QtCanvas canvas(image);
+                    graph.PaintTo(canvas, view.width, view.height);
+                    for (size_t s = 0; addedOneByOne && s < series.size(); ++s)
+                        for (const TPointXY& point : series[s])
+                            graph.AddPoint(int(s), point.x, point.y);
+                    canvas.EndPaint();
+                    return image;
+                };
+                const QImage whole = paint(false);
+                const QImage pieces = paint(true);
+                int differing = 0;
+                for (int y = 0; y < view.height; ++y)
+                    for (int x = 0; x < view.width; ++x)
+                        differing += whole.pixel(x, y) != pieces.pixel(x, y);
+                EXPECT_EQ(differing, 0);
+            }
+        }
     }
 }
 

@@ -810,4 +810,12 @@ TEST(RecordingCanvas, CompatibleCanvasMeasuresLikeItsModel)
     EXPECT_EQ(memory->PixelsPerInchY(), 96);
     EXPECT_EQ(memory->LPtoDP(TPoint{100, 50}), (TPoint{50, 25}));
     EXPECT_TRUE(memory->Log().empty());
+    // Copying the model's state writes nothing, yet the first text drawn names the copied font,
+    // and a later change of the mapping is recorded.
+    memory->TextOut(1, 2, "a");
+    ASSERT_EQ(memory->Lines("Font").size(), 1u);
+    EXPECT_NE(memory->Lines("Font")[0].find("\"Times New Roman\""), std::string::npos);
+    EXPECT_EQ(memory->Lines("TextOut").size(), 1u);
+    memory->SetMapMode(MM_TEXT);
+    EXPECT_EQ(memory->Lines("Mapping").size(), 1u);
 }

@@ -354,6 +354,54 @@ TEST(XmlNodes, ChildrenAsReadChangeAndOutliveTheirParentLikeMadeOnes)
     EXPECT_EQ(ChildNames(Parse("<r><a/></r>", true)->GetDocumentElement()), "#text,a,#text");
 }
 
+TEST(XmlNodes, NodesHeldInsideAGoingTreeKeepTheirSubtrees)
+{
+    // A tree that goes is taken apart without recursion: what a caller still holds at any depth
+    // (a node, the node of a kept child list, a node whose children were changed) keeps its
+    // subtree, its values and its attributes, and has no parent any more.
+    std::string text = "<r>";
+    for (int i = 0; i < 900; ++i)
+        text += "<d n=\"" + std::to_string(i) + "\">";
+    text += "<leaf a=\"1\"><!--c--><![CDATA[x]]><?pi data?>t</leaf>";
+    for (int i = 0; i < 900; ++i)
+        text += "</d>";
+    text += "<s/><s>text</s></r>";
+    XmlRef<IXmlNode> deep, middle, changed;
+    XmlRef<IXmlNodeList> kept;
+    {
+        auto document = Parse(text);
+        XmlRef<IXmlNode> node = document->GetDocumentElement();
+        for (int depth = 0; depth <= 900; ++depth) {
+            node = node->FindChildElement(depth < 900 ? "d" : "leaf");
+            if (depth == 300)
+                middle = node;
+            if (depth == 600)
+                kept = node->GetChildNodes();
+            if (depth == 750) {
+                changed = node;
+                node->SetAttributeAsFloat("boxed", 2.5);
+                node->AppendNewText("more");
+            }
+        }
+        deep = node;
+        EXPECT_EQ(deep->GetNodeName(), "leaf");
+    }
+    // The kept list holds the nodes below it, down to the leaf.
+    EXPECT_EQ(deep->GetParentNode()->GetAttribute("n", ""), "899");
+    EXPECT_NE(deep->GetXml().find("<leaf a=\"1\"><!--c--><![CDATA[x]]><?pi data?>t</leaf>"), std::string::npos);
+    EXPECT_EQ(changed->GetParentNode()->GetAttribute("n", ""), "749");
+    EXPECT_EQ(middle->GetParentNode(), nullptr);
+    EXPECT_EQ(middle->GetAttribute("n", ""), "300");
+    int depth = 0;
+    for (XmlRef<IXmlNode> node = middle; node->FindChildElement("d"); node = node->FindChildElement("d"))
+        ++depth;
+    EXPECT_EQ(depth, 599);
+    ASSERT_EQ(kept->GetLength(), 1);
+    EXPECT_EQ(kept->Item(0)->GetAttribute("n", ""), "601");
+    EXPECT_EQ(changed->GetAttributeAsFloat("boxed", 0), 2.5);
+    EXPECT_EQ(ChildNames(changed), "d,#text");
+}
+
 TEST(XmlNodes, ChildLookupsByName)
 {
     auto document = FreshDocument("root");

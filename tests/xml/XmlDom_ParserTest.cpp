@@ -458,7 +458,7 @@ TEST(XmlParser, ProgramResources)
     EXPECT_EQ(document->GetXml(), fromFile->GetXml());
     for (const auto& [type, name] : { std::pair<std::string, std::string> { "XML", "nope" }, { "xml", "polkit-catalog" }, { "", "polkit-catalog" } }) {
         SCOPED_TRACE(type + "/" + name);
-        EXPECT_EQ(MessageOf([&] { document->LoadFromResource(type, name); }), "Resource " + name + " not found");
+        EXPECT_EQ(MessageOf([&, &type = type, &name = name] { document->LoadFromResource(type, name); }), "Resource " + name + " not found");
         EXPECT_EQ(document->GetXml(), fromFile->GetXml());
     }
 }

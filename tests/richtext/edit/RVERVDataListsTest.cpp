@@ -19,7 +19,7 @@ using namespace edit_keys;
 namespace {
 
 // A list style without levels (index 3 of the test style sheet).
-constexpr int lsNoLevels = 3;
+[[maybe_unused]] constexpr int lsNoLevels = 3;
 
 struct ListFixture : EditorFixture {
     ListFixture()

@@ -10,7 +10,7 @@
 namespace {
 
 // A text style whose items are converted whole (index tsCount).
-constexpr int tsSplitProtected = tsCount;
+[[maybe_unused]] constexpr int tsSplitProtected = tsCount;
 
 struct StyleFixture : EditorFixture {
     StyleFixture()

@@ -458,6 +458,34 @@ TEST(RVERVDataTyping, TextEndingWithABreakSplitsTheParagraphAndListsGrow)
     EXPECT_EQ(f.Dump(), "{list 0}|abc\n{list 0}|d\n{list 0}|e");
 }
 
+// Text typed into an empty paragraph after a list marker that stands alone joins the marker's
+// paragraph, and takes the marker's style with it.
+TEST(RVERVDataTyping, TextJoiningALoneListMarkerTakesItsParagraphStyle)
+{
+    struct Row {
+        const char* Document;
+        const char* Text;
+        const char* Expected;
+    };
+    const Row rows[] = {
+        {"#2>{list 0}\n#1>", "x", "#2>{list 0}|x"},
+        {"#2>{list 0}\n#1>", "x\fy", "#2>{list 0}|x\n#2>={list 0}|y"},
+        {"#2>{list 0}\n", "x\r\ny", "#2>{list 0}|x\n#2>{list 0}|y"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Document) + " + " + row.Text);
+        EditorFixture f;
+        f.Load(row.Document);
+        f.SetCaret(1, 1);
+        f.editor.SetCurParaStyleNo(psOne);
+        ExpectOneUndoableAction(f, [&] { f.editor.InsertText(row.Text); });
+        EXPECT_EQ(f.Dump(), row.Expected);
+        TRVEditRVData& d = f.Data();
+        for (int i = 1; i < d.GetItemCount(); ++i)
+            EXPECT_TRUE(d.GetItem(i)->IsParaStart() || d.GetItemPara(i) == d.GetItemPara(i - 1)) << "item " << i;
+    }
+}
+
 // --- page breaks and utilities ----------------------------------------------------------------
 
 TEST(RVERVDataUtil, PageBreaksSplitAndGoOnMarkers)

@@ -9,6 +9,7 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVClipboardFormats.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVDragDrop.h"
 
 #include <QClipboard>
@@ -305,7 +306,10 @@ TEST(RVEditPaste, FileListsAndDropsReadOnlyRegularFiles)
     f.Load("ab");
     for (const std::string& other : others) {
         SCOPED_TRACE(other);
+        f.editor.RTFReadProperties().ErrorCode = 0;
         EXPECT_FALSE(f.editor.InsertRTFFromFile(other));
+        // The file cannot be opened (read) as a file: the RTF read code says so.
+        EXPECT_EQ(f.editor.RTFReadProperties().ErrorCode, 8);
         EXPECT_FALSE(f.editor.InsertRVFFromFile(other));
         EXPECT_FALSE(f.editor.InsertTextFromFile(other));
         EXPECT_FALSE(f.editor.InsertTextFromFileW(other));
@@ -497,6 +501,56 @@ TEST(RVEditPaste, StreamsInsertAtTheCaretAndFailuresStayUndoable)
     TRVMemoryStream empty;
     EXPECT_TRUE(f.editor.InsertRTFFromStream(empty));
     EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+}
+
+// The lines of a stream that continue a paragraph take its style: the caret's paragraph, which the
+// first item joins, or one the reader starts; so the insertion, and a group that later splits the
+// paragraph (typing, a break, typing), undo and redo to the byte.
+TEST(RVEditPaste, StreamLinesContinuingAParagraphTakeItsStyle)
+{
+    struct Row {
+        const char* Document;
+        int ItemNo, Offs;
+        const char* Stream;
+    };
+    const Row rows[] = {
+        {"#1>abc", 0, 2, "#2>p|^q|^2:r"},
+        {"#1>{list 0}|item\nend", 1, 3, "#2>p|^q\nlast"},
+        {"#1>{list 0}|item", 1, 5, "s|^t"},
+        // Text after a horizontal line on its line is read as a paragraph of its own.
+        {"#1>abc", 0, 2, "#2>{hr}|x|^y"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Document) + " / " + row.Stream);
+        EditorFixture f;
+        EditorFixture other;
+        other.Load(row.Stream);
+        TRVMemoryStream rvf;
+        other.editor.SaveRVFToStream(rvf, false);
+        f.Load(row.Document);
+        f.SetCaret(row.ItemNo, row.Offs);
+        rvf.SetPosition(0);
+        ASSERT_TRUE(f.editor.InsertRVFFromStream(rvf));
+        TRVEditRVData& d = f.Data();
+        for (int i = 1; i < d.GetItemCount(); ++i)
+            EXPECT_TRUE(d.GetItem(i)->IsParaStart() || d.GetItemPara(i) == d.GetItemPara(i - 1))
+                << "item " << i << " of " << f.Dump();
+        const std::string inserted = f.RVF();
+        f.editor.Undo();
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), inserted);
+
+        f.SetCaret(row.ItemNo, row.Offs);
+        f.editor.SetUndoGroupMode(true);
+        f.editor.InsertText("g");
+        f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&d));
+        f.editor.InsertText("h");
+        f.editor.SetUndoGroupMode(false);
+        const std::string after = f.RVF();
+        f.editor.Undo();
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+    }
 }
 
 TEST(RVEditPaste, LinksReadAndWrittenGoThroughTheControlsEvents)

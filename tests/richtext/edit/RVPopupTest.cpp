@@ -1,10 +1,17 @@
 // The smart pop-up button's settings: defaults, a shown button repainted and given the hint,
-// copying, what is stored with a form, and the editor's property made on first use.
+// copying, what is stored with a form, and the editor's property made on first use; the button
+// itself beside the caret's item (placed, painted, clicked, its shortcut, freed), and the
+// context menu asked for from the keyboard.
+#include "RVEditInput.h"
 #include "RVEditTestSupport.h"
 
 #include "platform/ComponentStream.h"
 #include "platform/Reflection.h"
+#include "platform/InputState.h"
 #include "richtext/edit/RVPopup.h"
+
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -109,4 +116,157 @@ TEST(RVPopup, TheEditorMakesItsSettingsOnFirstUse)
     EXPECT_NE(&f.editor.SmartPopupProperties(), &other);
     f.editor.SetSmartPopupProperties(nullptr);
     EXPECT_FALSE(f.editor.HasSmartPopupProperties());
+}
+
+namespace {
+
+// The button's place expected for a position, from the end piece of the caret's item.
+QPoint Expected(TRVSmartPopupPosition position, const TRVDrawLineInfo& piece, QSize button, int vShift)
+{
+    switch (position) {
+    case rvsppTopLeft: return {piece.Left - button.width(), piece.Top + vShift - button.height()};
+    case rvsppTopRight: return {piece.Left + piece.Width, piece.Top + vShift - button.height()};
+    case rvsppBottomRight: return {piece.Left + piece.Width, piece.Top + vShift + piece.Height};
+    case rvsppBottomLeft: return {piece.Left - button.width(), piece.Top + vShift + piece.Height};
+    }
+    return {};
+}
+
+// A left click as the window system sends it.
+void Click(QWidget* widget)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at(3, 3);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+QRgb Rgb(qv::TColor color) { return qRgb(qv::GetRValue(color), qv::GetGValue(color), qv::GetBValue(color)); }
+
+} // namespace
+
+TEST(RVPopup, TheButtonBesideTheCaretsItemOpensItsMenuByMouseAndByShortcut)
+{
+    EditorFixture f;
+    edit_input::Focus(f);
+    std::string lines = "abc";
+    for (int i = 0; i < 60; ++i)
+        lines += "\nline";
+    f.Load(lines);
+    f.SetCaret(0, 2);
+    TRVSmartPopupProperties& settings = f.editor.SmartPopupProperties();
+    settings.SetColor(qv::clYellow);
+    settings.SetHoverColor(qv::clAqua);
+    settings.SetLineColor(qv::clBlue);
+    ASSERT_TRUE(f.editor.ShowSmartPopupButton());
+    QPointer<TRVSmartPopupButton> button = f.editor.RVData().SmartPopupButton.data();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(settings.Button, button.data());
+
+    // Beside the end of the item, at each of the four positions.
+    const TRVDrawLineInfo& piece = *f.Data().DrawItems.GetItem(0);
+    for (const TRVSmartPopupPosition position : {rvsppTopLeft, rvsppTopRight, rvsppBottomLeft, rvsppBottomRight}) {
+        SCOPED_TRACE(int(position));
+        settings.Position = position;
+        f.editor.SetSmartPopupTarget();
+        EXPECT_EQ(button->pos(), Expected(position, piece, button->size(), 0));
+    }
+    // Scrolling moves it with the text.
+    const QPoint shown = button->pos();
+    f.editor.ScrollToVPos(3);
+    EXPECT_EQ(button->pos(), shown - QPoint(0, 3 * f.editor.GetVSmallStep()));
+    f.editor.ScrollToVPos(0);
+
+    // The settings' colours, the hover colours while the mouse is over it.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(button->Hovered());
+    EXPECT_EQ(button->grab().toImage().pixel(3, 3), Rgb(qv::clYellow));
+    EXPECT_EQ(button->grab().toImage().pixel(0, 0), Rgb(qv::clBlue));
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(button->Hovered());
+    EXPECT_EQ(button->grab().toImage().pixel(3, 3), Rgb(qv::clAqua));
+    QApplication::sendEvent(button, &leave);
+
+    // A click and Ctrl+Shift+Down show the menu under the button.
+    QMenu menu;
+    menu.addAction("Možnost");
+    settings.Menu = &menu;
+    Click(button);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu.hide();
+    EXPECT_TRUE(edit_input::Key(f.editor, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    EXPECT_EQ(f.Caret(), "0:2");
+
+    // The dialog and simple kinds ask the application; another shortcut is honoured.
+    int clicks = 0;
+    f.editor.OnSmartPopupClick = [&](TCustomZozaRiza& sender, QWidget* clicked) {
+        ++clicks;
+        EXPECT_EQ(&sender, &f.editor);
+        EXPECT_EQ(clicked, button.data());
+    };
+    settings.ButtonType = rvsptShowDialog;
+    Click(button);
+    settings.ButtonType = rvsptSimple;
+    settings.ShortCut = RVShortCutOf('M', qv::ssCtrl);
+    edit_input::Key(f.editor, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(menu.isVisible());
+
+    // The caret moving takes it along; the end of a line keeps it inside the client area.
+    f.SetCaret(1, 3);
+    const TRVDrawLineInfo& second = *f.Data().DrawItems.GetItem(1);
+    EXPECT_EQ(button->y(), second.Top + second.Height);
+    // A line just short of the client width: a button after its end would stand beyond it.
+    f.Load(std::string(static_cast<size_t>((f.editor.ClientWidth() - 10) / 10), 'w'));
+    EXPECT_FALSE(button);
+    f.SetCaret(0, 1);
+    ASSERT_TRUE(f.editor.ShowSmartPopupButton());
+    button = f.editor.RVData().SmartPopupButton.data();
+    const TRVDrawLineInfo& line = *f.Data().DrawItems.GetItem(0);
+    ASSERT_GT(line.Left + line.Width + button->width(), f.editor.ClientWidth());
+    EXPECT_EQ(button->x() + button->width(), std::max(f.editor.AreaWidth(), f.editor.ClientWidth()));
+
+    // Every change frees it, and so does clearing the document.
+    edit_input::Type(f.editor, "x");
+    EXPECT_FALSE(button);
+    ASSERT_TRUE(f.editor.ShowSmartPopupButton());
+    button = f.editor.RVData().SmartPopupButton.data();
+    f.editor.Clear();
+    EXPECT_FALSE(button);
+    EXPECT_EQ(settings.Button, nullptr);
+}
+
+TEST(RVPopup, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret)
+{
+    EditorFixture f;
+    edit_input::Focus(f);
+    f.Load("first line\nsecond");
+    QMenu menu;
+    menu.addAction("Kopírovat");
+    f.editor.PopupMenu = &menu;
+    f.SetCaret(1, 4);
+    const qv::TRect caret = f.editor.CaretClientRect();
+    const QPoint atCaret = f.editor.viewport()->mapToGlobal(QPoint(caret.Left, caret.Bottom));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(edit_input::Key(f.editor, key, modifiers));
+        EXPECT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.pos(), atCaret);
+        menu.hide();
+    }
+    // F10 alone is not the menu's key; without a style sheet no menu opens.
+    edit_input::Key(f.editor, Qt::Key_F10);
+    EXPECT_FALSE(menu.isVisible());
+    f.editor.SetStyle(nullptr);
+    edit_input::Key(f.editor, Qt::Key_Menu);
+    EXPECT_FALSE(menu.isVisible());
 }

@@ -1,6 +1,6 @@
 // Form controls embedded in a viewer: live widgets in the viewport at their pieces, tags that keep
 // far-away controls in range while scrolling, component-stream bodies, RVF records and painting.
-#include "RVLayoutTestSupport.h"
+#include "ShownViewer.h"
 
 #include "platform/Bitmap.h"
 #include "richtext/core/RVClasses.h"
@@ -15,18 +15,7 @@
 
 namespace {
 
-struct Host {
-    Host()
-        : style(MakeLayoutStyleSheet())
-    {
-        viewer.SetStyle(style.get());
-        viewer.resize(300, 200);
-        viewer.show();
-        QApplication::processEvents();
-    }
-    std::unique_ptr<TRVStyle> style;
-    TZozaRiza viewer;
-
+struct Host : ShownViewer {
     TRVWidgetControl& AddEdit(const std::string& text)
     {
         auto control = std::make_unique<TRVWidgetControl>(qv::ControlKind::Edit);

@@ -1,6 +1,6 @@
 // The viewer under synthetic mouse events on the offscreen platform: a word drag, a double click
 // and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
-#include "RVLayoutTestSupport.h"
+#include "ShownViewer.h"
 
 #include "platform/DragDrop.h"
 #include "richtext/layout/RVThread.h"
@@ -13,18 +13,9 @@
 
 namespace {
 
-struct Viewer {
-    Viewer()
-        : style(MakeLayoutStyleSheet())
-    {
-        style->TextStyles()[1].Jump = true;
-        viewer.SetStyle(style.get());
-        viewer.resize(300, 200);
-        viewer.show();
-        QApplication::processEvents();
-    }
-    std::unique_ptr<TRVStyle> style;
-    TZozaRiza viewer;
+// Text style 1 is a link.
+struct Viewer : ShownViewer {
+    Viewer() { style->TextStyles()[1].Jump = true; }
 
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
@@ -217,4 +208,50 @@ TEST(ZozaRizaMouseTest, LiveSpellingMarksWordsAndEndsWithTheControl)
     EXPECT_TRUE(viewer->viewer.RVData().GetItem(0)->GetMisspellingAt(2, start, length));
     EXPECT_EQ(std::make_pair(start, length), std::make_pair(1, 3));
     viewer.reset();
+}
+
+TEST(ZozaRizaMouseTest, LiveSpellingStartsOverFromTheTopAndEndsBeforeTheItemsGo)
+{
+    Viewer v;
+    v.viewer.AddText("teh word", 0, 0);
+    v.viewer.Format();
+    std::string wrong = "teh";
+    v.viewer.OnSpellingCheck = [&](TCustomZozaRiza&, const std::string& word, int, bool& misspelled) {
+        misspelled = word == wrong;
+    };
+    auto checkedAll = [&] {
+        while (!v.viewer.WordEnumThread()->Suspended())
+            QApplication::processEvents();
+    };
+    auto marked = [&](int offset) {
+        int start = 0, length = 0;
+        return v.viewer.RVData().GetItem(0)->GetMisspellingAt(offset, start, length);
+    };
+    // Only a root control with a style sheet checks.
+    v.viewer.DocFlags &= ~rvflRoot;
+    v.viewer.StartLiveSpelling();
+    EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
+    v.viewer.DocFlags |= rvflRoot;
+    v.viewer.StartLiveSpelling();
+    ASSERT_NE(v.viewer.WordEnumThread(), nullptr);
+    checkedAll();
+    EXPECT_TRUE(marked(2));
+    // Started again, the worker forgets its marks and reads the document from its first word.
+    wrong = "word";
+    v.viewer.StartLiveSpelling();
+    checkedAll();
+    EXPECT_FALSE(marked(2));
+    EXPECT_TRUE(marked(6));
+    // Clearing the document ends the worker before the items it reads are freed; so does
+    // loading a document, which clears it first.
+    v.viewer.Clear();
+    EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
+    v.viewer.AddText("teh", 0, 0);
+    TRVMemoryStream stream;
+    ASSERT_TRUE(v.viewer.SaveRVFToStream(stream, false));
+    v.viewer.StartLiveSpelling();
+    ASSERT_NE(v.viewer.WordEnumThread(), nullptr);
+    stream.SetPosition(0);
+    ASSERT_TRUE(v.viewer.LoadRVFFromStream(stream));
+    EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
 }

@@ -274,7 +274,7 @@ TEST_F(CommandsTest, FillColourOfATableOrOfItsSelectedCellsIsOneUndoableChange)
     f.SetCaret(tableNo, 1);
     auto& fill = Make<TrvActionFillColor>();
     const qv::TColor red = qv::RGB(255, 0, 0);
-    const auto chooseRed = [red](TfrmRVBase& dialog) {
+    const auto chooseRed = [](TfrmRVBase& dialog) {
         auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
         fillDialog.ColorUndefined = false;
         fillDialog.SetColor(red);

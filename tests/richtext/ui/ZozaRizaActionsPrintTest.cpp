@@ -5,6 +5,13 @@
 #include "RVALTestSupport.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/layout/RVDocParams.h"
+#include "richtext/layout/RVPP.h"
+#include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/ui/PageSetupRVFrm.h"
+#include "richtext/ui/PreviewRVFrm.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/RVSpinEdit.h"
 
 #include <QDate>
 #include <QLocale>
@@ -71,6 +78,145 @@ TEST(PrintActions, QuickPrintPutsTheHeaderOnEveryPageAndFreesItsTemporaryPrintCo
         header = header || QString(line).remove(' ') == "-1-";
     EXPECT_TRUE(header) << text;
     EXPECT_NE(text.find("The first page"), std::string::npos) << text;
+}
+
+// A printer recording its pages and a stand-in for the user of the dialogs.
+struct PrintingUser {
+    PrintingUser() { printers.Device = &printer; }
+    qv::TestPrinter printer{nullptr};
+    qv::FakePrinters printers;
+    qv::ScopedPrinters usePrinters{printers};
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer use{answers};
+};
+
+// A preview window of the application's own class.
+class OwnPreview : public TfrmRVPreview {
+public:
+    using TfrmRVPreview::TfrmRVPreview;
+};
+
+TEST(PrintActions, PreviewWindowClassAndTheEditorsOwnPrintComponent)
+{
+    PrintingUser user;
+    ScriptedRVDialogs& answers = user.answers;
+    // The editor's owner (its form) holds a print component; no control panel component is set.
+    QWidget form;
+    auto* editor = new TZozaRizaEdit(&form);
+    const std::unique_ptr<TRVStyle> style = MakeEditStyleSheet();
+    editor->SetStyle(style.get());
+    form.resize(300, 200);
+    editor->resize(300, 200);
+    form.show();
+    editor->AddText("previewed", 0, 0);
+    editor->Format();
+    TRVPrint ownPrint;
+    ownPrint.Owner = &form;
+    QObject owner;
+    TrvActionPrintPreview preview(&owner);
+    preview.SetControl(editor);
+
+    // A class of another family is refused before anything is shown.
+    preview.OnGetPreviewFormClass = [](TrvActionPrintPreview&, TFormClass& formClass) {
+        formClass = [](QWidget* parent) { return std::make_unique<QDialog>(parent); };
+    };
+    try {
+        preview.ExecuteTarget(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const EZozaRizaError& error) {
+        EXPECT_STREQ(error.what(), "Preview form must be inherited from TfrmRVPreview");
+    }
+    EXPECT_TRUE(answers.Shown().empty());
+
+    // The application's preview class is shown, with the pages of the owner's print component.
+    preview.OnGetPreviewFormClass = [](TrvActionPrintPreview&, TFormClass& formClass) {
+        formClass = [](QWidget* parent) { return std::make_unique<OwnPreview>(parent); };
+    };
+    int pagesShown = 0;
+    bool own = false;
+    answers.AnswerNext([&](TfrmRVBase& dialog) {
+        own = dynamic_cast<OwnPreview*>(&dialog) != nullptr;
+        pagesShown = static_cast<TfrmRVPreview&>(dialog).rvpp->GetRVPrint()->GetPagesCount();
+        return qv::mrCancel;
+    });
+    preview.ExecuteTarget(nullptr);
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_TRUE(own);
+    EXPECT_EQ(pagesShown, 1);
+    EXPECT_EQ(ownPrint.GetPagesCount(), 1);
+    EXPECT_EQ(ownPrint.OnPagePrepaint, nullptr);
+}
+
+TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
+{
+    PrintingUser user;
+    qv::TestPrinter& printer = user.printer;
+    ScriptedRVDialogs& answers = user.answers;
+    EditorFixture f;
+    f.Load("text");
+    TRVPrint print;
+    RVA_RVPrint = &print;
+    RVA_DefaultControl = &f.editor;
+    struct Restore {
+        ~Restore()
+        {
+            RVA_DefaultControl = nullptr;
+            RVA_RVPrint = nullptr;
+        }
+    } restore;
+    QObject owner;
+    TrvActionPageSetup setup(&owner);
+
+    // A document with its own page set-up shows it in the dialog; OK stores what the user chose.
+    TRVDocParameters& page = f.editor.DocParameters();
+    page.Units = rvuMillimeters;
+    page.Orientation = poLandscape;
+    page.PageWidth = 210;
+    page.PageHeight = 148;
+    page.LeftMargin = 15;
+    int shownLeft = 0;
+    answers.AnswerNext([&](TfrmRVBase& dialog) {
+        auto& form = static_cast<TfrmRVPageSetup&>(dialog);
+        shownLeft = form.seLeft->text().toInt();
+        EXPECT_EQ(form.rgOrientation->ItemIndex(), 1);
+        form.seLeft->selectAll();
+        form.seLeft->insert("25");
+        form.seLeft->DoExit();
+        form.rgOrientation->SetItemIndex(0);
+        return PressOK(dialog);
+    });
+    setup.ExecuteTarget(nullptr);
+    EXPECT_EQ(shownLeft, 15);
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 25);
+    EXPECT_EQ(page.Orientation, poPortrait);
+    // The paper stands upright now: A5 is 148 by 210 millimetres.
+    EXPECT_NEAR(page.PageWidth, 148, 0.05);
+    EXPECT_NEAR(page.PageHeight, 210, 0.05);
+    EXPECT_TRUE(f.editor.Modified);
+
+    // Printing takes the document's page set-up again after the printer was changed elsewhere.
+    print.SetLeftMarginMM(5);
+    printer.SetOrientation(qv::PrinterOrientation::Landscape);
+    TrvActionQuickPrint quick(&owner);
+    quick.SetControl(&f.editor);
+    quick.ExecuteTarget(nullptr);
+    EXPECT_EQ(print.GetLeftMarginMM(), 25);
+    EXPECT_EQ(printer.Orientation(), qv::PrinterOrientation::Portrait);
+    EXPECT_EQ(printer.PaperSize(), (qv::TSize{1480, 2100}));
+    EXPECT_EQ(printer.Jobs.size(), 1u);
+
+    // A document without a page set-up of its own prints with the component's: one without
+    // parameters, and one whose parameters were reset (as New does) in its unit.
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset);
+        if (reset)
+            f.editor.DocParameters().ResetInCurrentUnits();
+        else
+            f.editor.SetDocParameters(nullptr);
+        print.SetLeftMarginMM(5);
+        quick.ExecuteTarget(nullptr);
+        EXPECT_EQ(print.GetLeftMarginMM(), 5);
+    }
 }
 
 TEST(PrintActions, PrintingIsOffWithoutAPrinterOrAnItem)
