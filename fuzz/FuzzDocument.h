@@ -1,8 +1,15 @@
-// A root document with its own style sheet for the fuzz targets of the rich-text readers.
+// A root document with its own style sheet for the fuzz targets of the rich-text readers, and a
+// file in memory for those that open files by name.
 #pragma once
 
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVStyle.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
 
 // A style sheet of four text styles (the second Unicode), three paragraph styles and one list
 // style, and a document that answers the options the readers ask for.
@@ -34,3 +41,14 @@ public:
     TRVFlags GetFlags() override { return Flags; }
     void SetFlags(TRVFlags value) override { Flags = value; }
 };
+
+// A file in memory holding the bytes, for readers that open files by name: its /proc path. One
+// file per process, refilled at each call.
+inline const std::string& MemoryFile(std::string_view bytes)
+{
+    static const int fd = memfd_create("fuzz-input", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+        __builtin_trap();
+    return path;
+}

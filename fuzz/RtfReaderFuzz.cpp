@@ -1,7 +1,9 @@
 // Fuzz target for RTF import: the first byte picks the settings, the rest is the RTF. The reader
-// runs with every event handled, then the builder reads the same bytes into a styled document,
-// once as a file read onto its end (with header and footer documents and page parameters) and
-// once inserting into a document that already has text.
+// runs with every event handled, then the builder reads the same bytes into a styled document
+// (tables, notes and lists built), once as a file read onto its end (with header and footer
+// documents and page parameters) and once inserting into a document that already has text.
+#include "fuzz/FuzzDocument.h"
+
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
@@ -9,9 +11,6 @@
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVDocParams.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,16 +35,6 @@ public:
 private:
     TRVStyle* m_style;
 };
-
-// A file in memory that ReadRTFFile opens by its /proc path; made once per process.
-const std::string& MemoryFile(std::string_view bytes)
-{
-    static const int fd = memfd_create("rtf", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-        __builtin_trap();
-    return path;
-}
 
 void Fill(TRVMemoryStream& stream, std::string_view bytes)
 {
@@ -92,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     props.TextStyleMode = (switches & 16) ? rvrsAddIfNeeded : rvrsUseClosest;
     props.ParaStyleMode = (switches & 32) ? rvrsAddIfNeeded : rvrsUseClosest;
     props.UnicodeMode = static_cast<TRVReaderUnicode>((switches >> 6) % 3);
-    props.IgnoreTables = true;
     props.SkipHiddenText = switches & 1;
     props.LineBreaksAsParagraphs = switches & 2;
     {

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
@@ -15,6 +16,7 @@
 #include <QPicture>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +282,24 @@ void Metafile::SaveToFile(const std::string& path) const
         throw Exception("Cannot create file \"" + path + "\"");
 }
 
+std::string Metafile::WindowsMetafileBytes() const
+{
+    if (!m_enhanced)
+        return m_data;
+    int width = Width, height = Height;
+    if (m_recording)
+        return WriteWmf(*m_recording, width, height);
+    if (m_data.empty() || width <= 0 || height <= 0)
+        return {};
+    QPicture picture;
+    {
+        QtCanvas canvas(static_cast<QPaintDevice&>(picture));
+        if (!Draw(canvas, TRect{0, 0, width, height}))
+            return {};
+    }
+    return WriteWmf(picture, width, height);
+}
+
 std::optional<std::string> Metafile::SingleBitmap() const
 {
     if (m_enhanced || m_data.empty())
@@ -358,6 +378,36 @@ void FitWmfHeader(std::string& bytes)
     Set32(bytes, body + 12, static_cast<std::uint32_t>(largest));
 }
 
+// libwmf places a bitmap both by the image's x and y and by the translation of its transform,
+// so a bitmap away from the picture's origin was drawn at twice its offset: the position stays
+// in the transform only.
+void PlaceImagesOnce(std::string& svg)
+{
+    static constexpr std::string_view Start = "<image x=\"";
+    for (std::size_t at = svg.find(Start); at != std::string::npos; at = svg.find(Start, at + 1)) {
+        const std::size_t end = svg.find('>', at);
+        const std::size_t matrix = svg.find("transform=\"matrix(", at);
+        if (end == std::string::npos || matrix == std::string::npos || matrix > end)
+            continue;
+        // x and y as written, then the six numbers of the matrix.
+        char* next = nullptr;
+        const double x = std::strtod(svg.data() + at + Start.size(), &next);
+        if (std::strncmp(next, "\" y=\"", 5) != 0)
+            continue;
+        const double y = std::strtod(next + 5, &next);
+        if (*next != '"')
+            continue;
+        const std::size_t numbers = static_cast<std::size_t>(next - svg.data());
+        char* cursor = svg.data() + matrix + 18;
+        double values[6];
+        for (double& value : values)
+            value = std::strtod(cursor, &cursor);
+        if (std::abs(x - values[4]) > 0.01 || std::abs(y - values[5]) > 0.01)
+            continue;
+        svg.replace(at, numbers + 1 - at, "<image x=\"0\" y=\"0\"");
+    }
+}
+
 std::string WmfToSvg(const std::string& data)
 {
     wmfAPI* api = nullptr;
@@ -392,6 +442,7 @@ std::string WmfToSvg(const std::string& data)
                     // The buffer belongs to the library's allocator and goes with the API.
                     if (buffer)
                         result.assign(buffer, length);
+                    PlaceImagesOnce(result);
                 } else if (ddata->out) {
                     char* buffer = nullptr;
                     unsigned long length = 0;

@@ -56,6 +56,10 @@ public:
     bool Draw(Canvas& canvas, const TRect& rect) const;
     // The drawing as SVG text; empty when it cannot be made.
     const std::string& Svg() const;
+    // The picture as an old-style metafile with its placeable header: a WMF's own bytes, else
+    // the drawing (recorded, or played from the EMF) written as WMF records, as large as the
+    // picture; empty for an empty picture or one the drawing libraries refuse.
+    std::string WindowsMetafileBytes() const;
     // For a WMF made of exactly one device-independent bitmap record (set-DIB-bits-to-device or
     // stretch-DIB-bits) and records that only set up the device: that bitmap as a BMP file;
     // nullopt otherwise.

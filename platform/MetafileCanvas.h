@@ -1,4 +1,5 @@
-// The canvas that records drawing into a metafile, and the EMF written from such a recording.
+// The canvas that records drawing into a metafile, and the EMF and WMF written from such a
+// recording.
 #pragma once
 
 #include "platform/QtCanvas.h"
@@ -48,5 +49,8 @@ private:
 // of a pixel, images as device-independent bitmaps, everything cut to the clip in force when
 // drawn.
 std::string WriteEmf(const QPicture& picture, int& width, int& height);
+// The same drawing as an old-style metafile (WMF) with its placeable header: coordinates in
+// 16-bit units of up to sixteen a pixel, as many as the larger side leaves room for.
+std::string WriteWmf(const QPicture& picture, int& width, int& height);
 
 }

@@ -403,18 +403,24 @@ bool StyleIsUnicode(TRVStyle* rvStyle, int styleNo)
     return rvStyle && styleNo >= 0 && styleNo < rvStyle->TextStyles().Count() && rvStyle->TextStyles()[styleNo].Unicode;
 }
 
+// Adds a text item holding the text as stored, UTF-16 when unicode says so.
+void AddTextItem(TCustomRVData& data, const std::string& text, int styleNo, int paraNo, TRVTag tag, bool unicode)
+{
+    std::unique_ptr<TCustomRVItemInfo> item = TextItemClass(&data);
+    item->StyleNo = styleNo < 0 ? INT_MAX : styleNo;
+    item->ParaNo = paraNo;
+    if (unicode)
+        item->ItemOptions |= rvioUnicode;
+    item->Tag = std::move(tag);
+    data.AddItem(text, std::move(item));
+}
+
 } // namespace
 
 void TCustomRVData::AddRawTextItem(const std::string& text, int styleNo, int paraNo, TRVTag tag)
 {
-    std::unique_ptr<TCustomRVItemInfo> item = TextItemClass(this);
-    item->StyleNo = styleNo < 0 ? INT_MAX : styleNo;
-    item->ParaNo = paraNo;
-    TRVStyle* rvStyle = GetRVStyle();
-    if (rvStyle && StyleIsUnicode(rvStyle, ResolveForAdding(*this, item->StyleNo, paraNo)))
-        item->ItemOptions |= rvioUnicode;
-    item->Tag = std::move(tag);
-    AddItem(text, std::move(item));
+    const bool unicode = StyleIsUnicode(GetRVStyle(), ResolveForAdding(*this, styleNo < 0 ? INT_MAX : styleNo, paraNo));
+    AddTextItem(*this, text, styleNo, paraNo, std::move(tag), unicode);
 }
 
 void TCustomRVData::AddAnsiTextItem(const std::string& text, int styleNo, int paraNo, TRVTag tag)
@@ -457,7 +463,11 @@ void TCustomRVData::AddTextW(const std::string& rawUnicode, int styleNo, int par
     CheckUnicodeByteLength(rawUnicode.size());
     const int actual = ResolveForAdding(*this, styleNo < 0 ? INT_MAX : styleNo, paraNo);
     const int spaces = SpacesInTabOf(GetRVStyle());
-    if (StyleIsUnicode(GetRVStyle(), actual) || !GetRVStyle())
+    // Without a style sheet there is no code page to narrow the text to: it stays UTF-16, and its
+    // item says so.
+    if (!GetRVStyle())
+        AddTextItem(*this, ReplaceTabsWithSpacesW(rawUnicode, spaces), styleNo, paraNo, std::move(tag), true);
+    else if (StyleIsUnicode(GetRVStyle(), actual))
         AddRawTextItem(ReplaceTabsWithSpacesW(rawUnicode, spaces), styleNo, paraNo, std::move(tag));
     else
         AddRawTextItem(::ReplaceTabsWithSpaces(RawUnicodeToAnsi(GetStyleCodePage(actual), rawUnicode), spaces),

@@ -51,10 +51,44 @@ void TCustomRVData::MoveItemsFrom(TCustomRVData* source)
 
 // --- joining text items ------------------------------------------------------------------------------
 
+namespace {
+
+// Joins the text item of `second` onto the one of `first` as the editor joins two items: an
+// empty item gives way to one with text, which keeps its encoding, style, tag and hint and takes
+// the empty one's place (its paragraph or line start) and its bookmark; otherwise the text of
+// `second` is appended and its bookmark goes along when `first` has none. Afterwards `first`
+// holds the joined item and `second` the one that went, which the caller frees.
+void JoinEntries(TRVItemEntry& first, TRVItemEntry& second)
+{
+    TCustomRVItemInfo& a = *first.Item;
+    TCustomRVItemInfo& b = *second.Item;
+    auto takeCheckpoint = [](TCustomRVItemInfo& to, TCustomRVItemInfo& from) {
+        if (to.Checkpoint || !from.Checkpoint)
+            return;
+        to.Checkpoint = std::move(from.Checkpoint);
+        to.Checkpoint->OwnerItem = &to;
+    };
+    if (first.Text.empty() && !second.Text.empty()) {
+        constexpr TRVItemOptions place = rvioSameAsPrev | rvioBR | rvioPageBreakBefore;
+        b.ItemOptions = (b.ItemOptions & ~place) | (a.ItemOptions & place);
+        b.ParaNo = a.ParaNo;
+        takeCheckpoint(b, a);
+        std::swap(first, second);
+        return;
+    }
+    first.Text += second.Text;
+    takeCheckpoint(a, b);
+}
+
+} // namespace
+
 bool TCustomRVData::CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,
     bool empty2, bool ignorePara)
 {
     if (!item1 || !item2 || !item1->IsText() || !item2->IsText())
+        return false;
+    // An item holds one bookmark: two stay apart.
+    if (item1->Checkpoint && item2->Checkpoint)
         return false;
     if (empty1 || empty2)
         return item2->GetSameAsPrev() || ignorePara;
@@ -71,6 +105,8 @@ bool TCustomRVData::CanMergeByContent(const TCustomRVItemInfo* item1, const TCus
         if (unicode1 != unicode2)
             return false;
     }
+    if (item1->IsUnicode() != item2->IsUnicode())
+        return false;
     if (item1->Hint != item2->Hint)
         return false;
     if (!TagsAreEqual(item1->Tag, item2->Tag, TagsArePChars()))
@@ -95,12 +131,8 @@ bool TCustomRVData::CanMergeTextItems(int index, const TCustomRVItemInfo* item1,
 void TCustomRVData::MergeTextItems(int index)
 {
     auto& entries = m_items->Entries;
-    TRVItemEntry& first = entries.at(index);
-    TRVItemEntry& second = entries.at(index + 1);
-    if (first.Text.empty() && !second.Text.empty())
-        first.Item->StyleNo = second.Item->StyleNo;
-    first.Text += second.Text;
-    FreeItem(std::move(second.Item), false);
+    JoinEntries(entries.at(index), entries.at(index + 1));
+    FreeItem(std::move(entries[index + 1].Item), false);
     entries.erase(entries.begin() + index + 1);
     m_checkpointNumbersValid = false;
     ItemsChanged();
@@ -113,44 +145,23 @@ void TCustomRVData::MergeAdjacentTextItems(int first, int last)
     if (first > last)
         return;
     auto& entries = m_items->Entries;
-    // Walking backwards, the texts joined onto an item wait in `tail` (last piece first) and are
-    // appended once, so a long run of joins costs its total length; freed entries are removed in
-    // one pass at the end, so every index still to visit stays valid.
-    std::vector<std::string> tail;
-    size_t tailLength = 0;
-    bool removed = false;
-    auto flushInto = [&](int index) {
-        if (tail.empty())
-            return;
-        std::string& text = entries[index].Text;
-        text.reserve(text.size() + tailLength);
-        for (auto it = tail.rbegin(); it != tail.rend(); ++it)
-            text += *it;
-        tail.clear();
-        tailLength = 0;
-    };
-    for (int i = last; i > first; --i) {
-        NormalizeSubDocuments(i);
-        TCustomRVItemInfo* item1 = entries[i - 1].Item.get();
-        TCustomRVItemInfo* item2 = entries[i].Item.get();
-        const bool empty2 = entries[i].Text.empty() && tailLength == 0;
-        if (CanMergeByContent(item1, item2, entries[i - 1].Text.empty(), empty2, false)) {
-            if (entries[i - 1].Text.empty() && !empty2)
-                item1->StyleNo = item2->StyleNo;
-            tailLength += entries[i].Text.size();
-            tail.push_back(std::move(entries[i].Text));
-            FreeItem(std::move(entries[i].Item), false);
-            removed = true;
-        } else
-            flushInto(i);
-    }
-    flushInto(first);
+    // Each item joins the one kept before it or is kept itself, moved down over the places of
+    // the items that went; what is left behind the last kept item is removed at the end.
+    int kept = first;
     NormalizeSubDocuments(first);
+    for (int i = first + 1; i <= last; ++i) {
+        NormalizeSubDocuments(i);
+        TRVItemEntry& into = entries[kept];
+        if (CanMergeByContent(into.Item.get(), entries[i].Item.get(), into.Text.empty(), entries[i].Text.empty(),
+                false)) {
+            JoinEntries(into, entries[i]);
+            FreeItem(std::move(entries[i].Item), false);
+        } else if (++kept != i)
+            entries[kept] = std::move(entries[i]);
+    }
     ItemsChanged();
-    if (removed) {
-        entries.erase(std::remove_if(entries.begin() + first, entries.begin() + last + 1,
-                          [](const TRVItemEntry& e) { return !e.Item; }),
-            entries.begin() + last + 1);
+    if (kept < last) {
+        entries.erase(entries.begin() + kept + 1, entries.begin() + last + 1);
         m_checkpointNumbersValid = false;
     }
 }
@@ -575,6 +586,10 @@ void TCustomRVData::AddSeqInList(int itemNo)
     if (!item)
         return;
     TRVSeqList* list = GetSeqList(true);
+    // A document outside every numbered document (a cell of a table still being built) has no
+    // list: its items are numbered when it joins one.
+    if (!list)
+        return;
     // An item outside every list has no cached index, so a new item costs no search.
     if (item->IndexInList >= 0 && item->GetIndexInList(list) >= 0)
         return;
@@ -631,6 +646,8 @@ void TCustomRVData::AddMarkerInList(int itemNo)
     if (!marker)
         return;
     TRVMarkerList* list = GetMarkers(true);
+    if (!list)
+        return;
     if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
         return;
     InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
@@ -769,8 +786,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
     if (listedMarker) {
         for (int i = first; i <= last; ++i)
             AddMarkerInList(i);
-    } else if (!markers.empty()) {
-        TRVMarkerList* list = GetMarkers(true);
+    } else if (TRVMarkerList* list = markers.empty() ? nullptr : GetMarkers(true)) {
         TRVMarkerItemInfo* previous = FindPreviousMarker(first - 1);
         int index = 0;
         if (previous) {
@@ -790,8 +806,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
     if (listedSeq) {
         for (int i = first; i <= last; ++i)
             AddSeqInList(i);
-    } else if (!seqs.empty()) {
-        TRVSeqList* list = GetSeqList(true);
+    } else if (TRVSeqList* list = seqs.empty() ? nullptr : GetSeqList(true)) {
         TRVSeqItemInfo* previous = FindPreviousSeq(first - 1);
         int index = 0;
         if (previous) {

@@ -67,7 +67,7 @@ int TCustomRVData::LoadRTFFile(const std::string& fileName)
     int result = 9;
     try {
         result = props->ReadRTFFile(fileName, this);
-    } catch (const std::exception&) {
+    } catch (...) {
         result = 9;
     }
     props->BasePath.clear();

@@ -2,6 +2,7 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVUni.h"
 
 #include "platform/Canvas.h"
 
@@ -200,9 +201,10 @@ void TRVBreakItemInfo::Print(qv::Canvas& canvas, int x, int y, int x2, bool, boo
         ScreenToDeviceY(1, &sad));
 }
 
-std::string TRVBreakItemInfo::AsText(int lineWidth, TCustomRVData*, const std::string&, bool, bool)
+std::string TRVBreakItemInfo::AsText(int lineWidth, TCustomRVData*, const std::string&, bool unicode, bool)
 {
-    return std::string(static_cast<size_t>(std::clamp(lineWidth, 1, 1 << 16)), LineWidth <= 1 ? '-' : '=');
+    const std::string line(static_cast<size_t>(std::clamp(lineWidth, 1, 1 << 16)), LineWidth <= 1 ? '-' : '=');
+    return unicode ? AnsiToRawUnicode(0, line) : line;
 }
 
 std::string TRVBreakItemInfo::GetRVFHeaderTail(TCustomRVData*) const

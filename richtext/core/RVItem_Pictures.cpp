@@ -3,9 +3,11 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/CtrlImg.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/core/RVItem.h"
 
 #include "platform/Canvas.h"
+#include "platform/MetafileCanvas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -277,6 +279,12 @@ void WriteDIBitmap(TStream& stream, const qv::Bitmap& bitmap, bool binary)
     WritePictureBytes(stream, bytes.size() > 14 ? std::string_view(bytes).substr(14) : std::string_view(), binary);
 }
 
+// An old-style metafile without its placeable header, which RTF does not carry.
+void WriteWindowsMetafile(TStream& stream, const std::string& bytes, bool binary)
+{
+    WritePictureBytes(stream, bytes.size() > 22 ? std::string_view(bytes).substr(22) : std::string_view(), binary);
+}
+
 // A metafile's size in 0.01 mm.
 int MetafileMM(int pixels) { return static_cast<int>(std::lround(pixels * 2540.0 / 96.0)); }
 
@@ -311,17 +319,19 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
         } else
             WriteDIBitmap(stream, bitmap->Picture, binary);
     } else if (metafile) {
-        const std::string& bytes = metafile->Picture.Bytes();
         const std::string mm = "\\picw" + std::to_string(MetafileMM(image->Width())) + "\\pich"
             + std::to_string(MetafileMM(image->Height())) + " ";
-        if (!metafile->Picture.Enhanced()) {
+        // An enhanced metafile saved as an old one is its drawing written again; one that cannot
+        // be drawn stays as it is.
+        const std::string old = !metafile->Picture.Enhanced() || (options & rvrtfSaveEMFAsWMF)
+            ? metafile->Picture.WindowsMetafileBytes()
+            : std::string();
+        if (!old.empty()) {
             RVFWrite(stream, "\\wmetafile8" + mm);
-            WritePictureBytes(stream, bytes.size() > 22 ? std::string_view(bytes).substr(22) : std::string_view(),
-                binary);
+            WriteWindowsMetafile(stream, old, binary);
         } else {
-            // An enhanced metafile cannot be turned into an old one here; it is written as it is.
             RVFWrite(stream, "\\emfblip" + mm);
-            WritePictureBytes(stream, bytes, binary);
+            WritePictureBytes(stream, metafile->Picture.Bytes(), binary);
         }
     } else if (auto* jpeg = dynamic_cast<const TRVJpegGraphic*>(image); jpeg && (options & rvrtfSaveJpegAsJpeg)) {
         RVFWrite(stream, "\\jpegblip\\picw" + std::to_string(image->Width()) + "\\pich"
@@ -329,9 +339,28 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
         WritePictureBytes(stream, jpeg->Picture.Bytes(), binary);
     } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image))
         writePng(png->Picture.Bytes(), png->Width(), png->Height());
-    else
-        // Any other picture is written as a bitmap of itself (no metafile can be recorded here).
+    else if (options & rvrtfSaveBitmapDefault)
         WriteDIBitmap(stream, image->ToBitmap(), binary);
+    else {
+        // Any other picture goes as a metafile with the picture drawn in it: enhanced, or an old
+        // one in pixels.
+        qv::Metafile drawn;
+        drawn.Width = image->Width();
+        drawn.Height = image->Height();
+        {
+            qv::MetafileCanvas canvas(drawn);
+            image->Draw(canvas, qv::TRect{0, 0, drawn.Width, drawn.Height});
+        }
+        if (options & rvrtfSaveEMFDefault) {
+            RVFWrite(stream, "\\emfblip\\picw" + std::to_string(MetafileMM(drawn.Width)) + "\\pich"
+                    + std::to_string(MetafileMM(drawn.Height)) + " ");
+            WritePictureBytes(stream, drawn.Bytes(), binary);
+        } else {
+            RVFWrite(stream, "\\wmetafile1\\picw" + std::to_string(drawn.Width) + "\\pich"
+                    + std::to_string(drawn.Height) + " ");
+            WriteWindowsMetafile(stream, drawn.WindowsMetafileBytes(), binary);
+        }
+    }
     RVFWrite(stream, "}");
 }
 
@@ -1275,12 +1304,13 @@ void TRVControlItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData)
         Control->SetParent(rvData->GetParentControl());
 }
 
-std::string TRVControlItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool, bool)
+std::string TRVControlItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool unicode, bool)
 {
     std::string text;
     if (rvData && Control)
         rvData->SaveComponentToFile(std::string(), Control.get(), rvsfText, text);
-    return text;
+    // The control's text comes in the default code page.
+    return unicode && rvData ? AnsiToRawUnicode(rvData->GetDefaultCodePage(), text) : text;
 }
 
 void TRVControlItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, const std::string&,

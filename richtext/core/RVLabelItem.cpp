@@ -5,6 +5,7 @@
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVUni.h"
 
 #include <algorithm>
 
@@ -210,7 +211,10 @@ void TRVLabelItemInfo::AfterLoading(TRVLoadFormat format)
     Invalidate();
 }
 
-std::string TRVLabelItemInfo::AsText(int, TCustomRVData*, const std::string&, bool, bool) { return Text; }
+std::string TRVLabelItemInfo::AsText(int, TCustomRVData* rvData, const std::string&, bool unicode, bool)
+{
+    return unicode ? AnsiToRawUnicode(rvData ? rvData->GetDefaultCodePage() : 0, Text) : Text;
+}
 
 void TRVLabelItemInfo::SaveToHTML(TStream& stream, TCustomRVData&, int, const std::string&, const TRVHTMLSaveContext&)
 {

@@ -4,9 +4,13 @@
 #include "richtext/core/RVItem.h"
 
 #include "platform/Canvas.h"
+#include "platform/Cursors.h"
 
 TRVStyle::TRVStyle()
 {
+    // The hyperlink cursor is the screen's own hand; the line-selection margin's arrow is the
+    // program's picture.
+    qv::LoadCursorResource(crRVFlipArrow, "RV_FLIPARROW_CURSOR");
     m_textStyles = std::make_unique<TFontInfos>([this] { return std::unique_ptr<TCustomRVInfo>(GetTextStyleClass()); }, this);
     m_paraStyles = std::make_unique<TParaInfos>([this] { return std::unique_ptr<TCustomRVInfo>(GetParaStyleClass()); }, this);
     m_listStyles = std::make_unique<TRVListInfos>([this] { return std::unique_ptr<TCustomRVInfo>(GetListStyleClass()); }, this);

@@ -438,6 +438,9 @@ void TRVTabInfos::AddFrom(const TRVTabInfos& value)
         const int index = Find(tab->Position());
         TRVTabInfo& own = index >= 0 ? *m_items[index] : Add();
         own.Assign(*tab);
+        // A new stop at the position a new one has (0) is not moved by taking its position.
+        if (index < 0)
+            SortTabs();
     }
 }
 

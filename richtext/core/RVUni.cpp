@@ -554,7 +554,11 @@ std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode)
         } else if (c == 0x00A0) {
             result += "&nbsp;";
         } else {
-            result += "&#" + std::to_string(unsigned(c)) + ";";
+            // A character beyond the basic plane is one reference, not one for each half.
+            unsigned code = c;
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+                code = 0x10000 + ((c - 0xD800u) << 10) + (wide[++i] - 0xDC00u);
+            result += "&#" + std::to_string(code) + ";";
             blankBefore = false;
         }
     }

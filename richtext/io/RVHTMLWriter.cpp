@@ -18,6 +18,13 @@
 
 namespace HTMLWriter {
 
+namespace {
+
+// The anchors of the page being written on this thread; nullptr between pages.
+thread_local TRVHTMLPageAnchors* CurrentPageAnchors = nullptr;
+
+} // namespace
+
 TRVHTMLDocWriter::TRVHTMLDocWriter(TCustomRVData& rvData, TStream& stream, const std::string& path,
     const std::string& imagesPrefix, TRVSaveOptions options, qv::TColor color, int& imgSaveNo,
     TRVList<TRVHTMLBulletInfo>& savedImages, bool css)
@@ -36,6 +43,21 @@ TRVHTMLDocWriter::TRVHTMLDocWriter(TCustomRVData& rvData, TStream& stream, const
     Context.SaveOptions = options;
     Context.UseCSS = css;
     Context.Bullets = &savedImages;
+    if (!CurrentPageAnchors)
+        CurrentPageAnchors = &m_ownAnchors;
+    m_anchors = CurrentPageAnchors;
+}
+
+TRVHTMLDocWriter::~TRVHTMLDocWriter()
+{
+    if (CurrentPageAnchors == &m_ownAnchors)
+        CurrentPageAnchors = nullptr;
+}
+
+void TRVHTMLDocWriter::SetCheckpointPrefix(const std::string& prefix)
+{
+    if (m_anchors == &m_ownAnchors)
+        m_ownAnchors.Prefix = prefix;
 }
 
 std::string TRVHTMLDocWriter::Page(std::string_view text) const
@@ -126,11 +148,11 @@ void TRVHTMLDocWriter::WriteCheckpoint(const TRVCPInfo& checkpoint)
     if ((Options & rvsoUseCheckpointsNames) && !checkpoint.Name.empty())
         Write("<a name=\"" + Page(EscapeHTMLAttribute(checkpoint.Name)) + "\"></a>");
     else {
-        const std::string name = CheckpointPrefix + std::to_string(CheckpointNo);
+        const std::string name = m_anchors->Prefix + std::to_string(m_anchors->Next);
         Write("<a name="
             + (XHTML() || !PlainName(name) ? "\"" + Page(EscapeHTMLAttribute(name)) + "\"" : name) + "></a>");
     }
-    ++CheckpointNo;
+    ++m_anchors->Next;
 }
 
 std::string TRVHTMLDocWriter::HyperlinkTag(int itemNo, const std::string& callerAttributes)

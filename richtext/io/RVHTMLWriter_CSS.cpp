@@ -268,7 +268,7 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         TRVHTMLDocWriter w(*this, out, path, imagesPrefix, options, color, imgSaveNo,
             savedImages ? *savedImages : ownImages, true);
         if (!cpPrefix.empty())
-            w.CheckpointPrefix = cpPrefix;
+            w.SetCheckpointPrefix(cpPrefix);
         const bool xhtml = options & rvsoXHTML;
         const bool inlineCSS = options & rvsoInlineCSS;
         if (!(options & (rvsoMiddleOnly | rvsoLastOnly))) {

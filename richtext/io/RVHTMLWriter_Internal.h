@@ -45,11 +45,22 @@ private:
     const TRVListLevelCollection* m_levels = nullptr;
 };
 
+// The numbered anchors of one page: the documents written into it (table cells, notes) number
+// theirs on from the page's counter, with the page's prefix, so that no two anchors of the page
+// share a name.
+struct TRVHTMLPageAnchors {
+    std::string Prefix = "ZozaRizaCheckpoint";
+    int Next = 0;
+};
+
 // One document's export: the caller's settings and the state both dialects keep.
 class TRVHTMLDocWriter {
 public:
     TRVHTMLDocWriter(TCustomRVData& rvData, TStream& stream, const std::string& path, const std::string& imagesPrefix,
         TRVSaveOptions options, qv::TColor color, int& imgSaveNo, TRVList<TRVHTMLBulletInfo>& savedImages, bool css);
+    ~TRVHTMLDocWriter();
+    TRVHTMLDocWriter(const TRVHTMLDocWriter&) = delete;
+    TRVHTMLDocWriter& operator=(const TRVHTMLDocWriter&) = delete;
 
     TCustomRVData& Doc;
     TStream& Out;
@@ -60,9 +71,9 @@ public:
     TRVList<TRVHTMLBulletInfo>& SavedImages;
     // The items' view of the export; CurrentFileColor follows the paragraph in the CSS dialect.
     TRVHTMLSaveContext Context;
-    // The prefix of numbered checkpoint anchors.
-    std::string CheckpointPrefix = "ZozaRizaCheckpoint";
-    int CheckpointNo = 0;
+    // The prefix of the page's numbered checkpoint anchors; set by the page's own writer only
+    // (the documents written into the page use the page's).
+    void SetCheckpointPrefix(const std::string& prefix);
 
     bool XHTML() const { return Options & rvsoXHTML; }
     bool UTF8() const { return Options & rvsoUTF8; }
@@ -108,6 +119,10 @@ public:
 
 private:
     void WriteNotesOfKind(bool css, bool footnotes);
+    TRVHTMLPageAnchors m_ownAnchors;
+    // The page's anchors: this writer's own when it writes the page, else those of the writer
+    // of the page it writes into.
+    TRVHTMLPageAnchors* m_anchors;
 };
 
 // A page as its parsers read it: characters neither HTML nor XML can hold (control characters,

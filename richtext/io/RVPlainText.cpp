@@ -5,6 +5,7 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/table/RVTable.h"
 
 #include <climits>
 
@@ -270,10 +271,9 @@ public:
         } else {
             if (toOffs <= fromOffs)
                 return;
-            // The item's text form is taken as 8-bit text.
-            text = item->AsText(m_lineWidth, &m_doc, m_doc.GetItemTextRaw(itemNo), false, m_textOnly);
-            if (m_unicode)
-                text = AnsiToRawUnicode(m_doc.GetDefaultCodePage(), text);
+            // Every kind answers in the form asked for: a table's cells, a Unicode bullet keep
+            // characters the default code page lacks.
+            text = item->AsText(m_lineWidth, &m_doc, m_doc.GetItemTextRaw(itemNo), m_unicode, m_textOnly);
         }
         m_stream.WriteString(text);
     }
@@ -293,14 +293,26 @@ bool TCustomRVData::SaveTextToStream(const std::string& path, TStream& stream, i
     bool textOnly, bool unicode, bool writeByteOrderMark)
 {
     try {
+        auto byteOrderMark = [&] {
+            if (unicode && writeByteOrderMark)
+                stream.WriteString(std::string("\xFF\xFE", 2));
+        };
         int startNo = 0, startOffs = 0, endNo = -1, endOffs = 0;
         if (selectionOnly) {
             TCustomRVItemInfo* selected = nullptr;
             TRVMultiDrawItemPart* firstPart = nullptr;
             TRVMultiDrawItemPart* lastPart = nullptr;
             GetSelectionBounds(rvfssSelection, startNo, startOffs, endNo, endOffs, selected, firstPart, lastPart);
-            if (selected)
+            // Cells selected in a table: their text, as the table writes its own.
+            if (selected) {
+                std::string text;
+                auto* table = dynamic_cast<TRVTableItemInfo*>(selected);
+                if (!table || !table->SelectionAsText(lineWidth, this, unicode, textOnly, text))
+                    return true;
+                byteOrderMark();
+                stream.WriteString(text);
                 return true;
+            }
         } else if (GetItemCount() > 0) {
             endNo = GetItemCount() - 1;
             startOffs = GetOffsBeforeItem(0);
@@ -309,8 +321,7 @@ bool TCustomRVData::SaveTextToStream(const std::string& path, TStream& stream, i
         if (startNo < 0 || startNo > endNo || endNo >= GetItemCount()
             || (startNo == endNo && startOffs >= endOffs && GetItem(startNo)->IsText()))
             return true;
-        if (unicode && writeByteOrderMark)
-            stream.WriteString(std::string("\xFF\xFE", 2));
+        byteOrderMark();
         TextWriter writer(*this, stream, path, lineWidth, textOnly, unicode);
         if (selectionOnly) {
             // A selection from the start of a list item carries its marker; one that starts

@@ -306,7 +306,8 @@ int TRVRTFReaderProperties::Read(TCustomRVData* rvData, bool insert, int index,
         AttachReader(reader);
         result = run(reader);
         DetachReader();
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Also what a host's handler throws: the read ends with what it added.
         m_reader = nullptr;
         m_subData.clear();
         m_lists.reset();
@@ -488,12 +489,13 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     // A file read onto the end is joined afterwards (LoadRTFFile); a text run that the join would
     // put onto the item this read added before it goes there at once, so the document never
     // holds the pieces.
+    // Only runs that both hold text are joined here: where one is empty the join decides which
+    // item stays, and that is the document's own join's to do.
     if (!m_insertMode && m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1
-        && !(item->ItemOptions & rvioPageBreakBefore)) {
+        && !(item->ItemOptions & rvioPageBreakBefore) && !text.empty()) {
         TRVItemEntry& previous = m_target->Items().Entries[m_lastInserted];
-        if (m_target->CanMergeByContent(previous.Item.get(), item.get(), previous.Text.empty(), text.empty(), false)) {
-            if (previous.Text.empty() && !text.empty())
-                previous.Item->StyleNo = item->StyleNo;
+        if (!previous.Text.empty()
+            && m_target->CanMergeByContent(previous.Item.get(), item.get(), false, false, false)) {
             previous.Text += text;
             return;
         }
@@ -987,42 +989,58 @@ void TRVRTFReaderProperties::NewPicture(TRVRTFPicture* picture, std::unique_ptr<
     inserted = false;
     if (LineBreaksAsParagraphs && position == rtf_ts_NewLine)
         position = rtf_ts_NewPara;
-    if (!graphic) {
-        // A shape picture without a graphic leaves the choice to its \nonshppict alternative.
-        if (picture && picture->ShpPict)
-            return;
-        graphic = m_style->GetInvalidPicture().Clone();
-    }
     const bool hyperlink = InHyperlink();
     std::string target, hint;
-    TRVTag tag;
-    int styleNo = rvsPicture;
-    if (hyperlink) {
+    if (hyperlink)
         ReadHyperlinkField(target, hint);
-        m_curDoc->ReadHyperlink(target, std::string(), std::string(), tag, styleNo, rvlfRTF);
+    std::unique_ptr<TCustomRVItemInfo> item;
+    std::string itemText;
+    if (OnPicture) {
+        OnPicture(*m_curDoc, graphic, position, picture, hyperlink, itemText, item);
+        if (!item)
+            return;
+        if (hyperlink) {
+            int styleNo = item->StyleNo;
+            m_curDoc->ReadHyperlink(target, std::string(), itemText, item->Tag, styleNo, rvlfRTF);
+            item->StyleNo = styleNo;
+        }
+    } else {
+        if (!graphic) {
+            // A shape picture without a graphic leaves the choice to its \nonshppict alternative.
+            if (picture && picture->ShpPict)
+                return;
+            graphic = m_style->GetInvalidPicture().Clone();
+        }
+        TRVTag tag;
+        int styleNo = rvsPicture;
+        if (hyperlink)
+            m_curDoc->ReadHyperlink(target, std::string(), std::string(), tag, styleNo, rvlfRTF);
+        if (styleNo == rvsHotPicture)
+            item = std::make_unique<TRVHotGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+        else
+            item = std::make_unique<TRVGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
+        item->Tag = tag;
     }
-    std::unique_ptr<TRVGraphicItemInfo> item;
-    if (styleNo == rvsHotPicture)
-        item = std::make_unique<TRVHotGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
-    else
-        item = std::make_unique<TRVGraphicItemInfo>(m_curDoc, std::move(graphic), rvvaBaseline);
-    item->Tag = tag;
-    if (picture && (item->Image->IsMetafile() || picture->PicScaleX != 100 || picture->PicScaleY != 100)) {
-        const int w = picture->SuggestedWidth >= 1 ? picture->SuggestedWidth : item->Image->Width();
-        const int h = picture->SuggestedHeight >= 1 ? picture->SuggestedHeight : item->Image->Height();
-        item->ImageWidth = static_cast<int>(std::clamp(std::lround(w / 100.0 * picture->PicScaleX), 0L, 32767L));
-        item->ImageHeight = static_cast<int>(std::clamp(std::lround(h / 100.0 * picture->PicScaleY), 0L, 32767L));
-    } else if (picture && picture->SuggestedWidth > 0 && picture->SuggestedHeight > 0
-        && (picture->SuggestedWidth != item->Image->Width() || picture->SuggestedHeight != item->Image->Height())) {
-        item->ImageWidth = picture->SuggestedWidth;
-        item->ImageHeight = picture->SuggestedHeight;
+    auto* pictureItem = dynamic_cast<TRVGraphicItemInfo*>(item.get());
+    if (picture && pictureItem && pictureItem->Image) {
+        const TRVGraphic& image = *pictureItem->Image;
+        if (image.IsMetafile() || picture->PicScaleX != 100 || picture->PicScaleY != 100) {
+            const int w = picture->SuggestedWidth >= 1 ? picture->SuggestedWidth : image.Width();
+            const int h = picture->SuggestedHeight >= 1 ? picture->SuggestedHeight : image.Height();
+            pictureItem->ImageWidth = static_cast<int>(std::clamp(std::lround(w / 100.0 * picture->PicScaleX), 0L, 32767L));
+            pictureItem->ImageHeight = static_cast<int>(std::clamp(std::lround(h / 100.0 * picture->PicScaleY), 0L, 32767L));
+        } else if (picture->SuggestedWidth > 0 && picture->SuggestedHeight > 0
+            && (picture->SuggestedWidth != image.Width() || picture->SuggestedHeight != image.Height())) {
+            pictureItem->ImageWidth = picture->SuggestedWidth;
+            pictureItem->ImageHeight = picture->SuggestedHeight;
+        }
     }
     item->Hint = hint;
     if (StoreImagesFileNames && !fileName.empty())
         item->SetExtraStrProperty(rvespImageFileName, fileName);
     item->ParaNo = ParaStyleForPosition(position);
     item->BeforeLoading(rvlfRTF);
-    AddItem(std::move(item), std::string(), position);
+    AddItem(std::move(item), std::move(itemText), position);
     inserted = true;
 }
 
@@ -1169,6 +1187,13 @@ TRVTableRow* AppendEmptyRow(TRVTableItemInfo& table, int cols)
     grid.InsertRowObject(grid.Count(), std::move(row));
     raw->InsertEmpty(0, cols);
     return raw;
+}
+
+// A side's width in twips; a hairline is one pixel wide, as a paragraph's hairline border is.
+int BorderSideTwips(const TRVRTFBorderSide& side)
+{
+    constexpr int Hairline = 7;
+    return side.BorderType == Hairline ? RVRound(1440.0 / GetScreenPixelsPerInch()) : side.Width;
 }
 
 // The cell covering a position, or nullptr.
@@ -1370,7 +1395,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     }
     for (int side = 0; side < 4; ++side) {
         if (styled(side)) {
-            b.RowBorderSum += row.Border.Sides[side]->Width;
+            b.RowBorderSum += BorderSideTwips(*row.Border.Sides[side]);
             ++b.RowBorderCount;
         }
         const bool horizontal = side == 0 || side == 2;
@@ -1526,7 +1551,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         for (int side = 0; side < 4; ++side) {
             const bool has = def.Border.StyleOf(side) != 0;
             if (has) {
-                b.CellBorderSum += def.Border.Sides[side]->Width;
+                b.CellBorderSum += BorderSideTwips(*def.Border.Sides[side]);
                 ++b.CellBorderCount;
             }
         }
@@ -1829,12 +1854,13 @@ void TRVRTFReaderProperties::CompletePendingMarker()
         const int oldMarker = lvl.MarkerIndent, oldLeft = lvl.LeftIndent, oldFirst = lvl.FirstIndent;
         lvl.MarkerIndent = RVRound((para.LeftIndent + para.FirstIndent) * m_factor);
         lvl.LeftIndent = RVRound(para.LeftIndent * m_factor);
-        int tab = para.ListTabPosition;
-        if (tab == RTFNoTabPosition || -para.FirstIndent < tab)
-            tab = tab == RTFNoTabPosition ? para.LeftIndent : tab;
-        if (tab != RTFNoTabPosition)
+        // The text after the marker starts at the paragraph's list tab, or at its left indent
+        // when that tab lies farther than the marker hangs out (-\fi). A paragraph without a
+        // list tab keeps the distance the level had from its marker to its text.
+        if (const int listTab = para.ListTabPosition; listTab != RTFNoTabPosition) {
+            const int tab = -para.FirstIndent < listTab ? para.LeftIndent : listTab;
             lvl.FirstIndent = RVRound(tab * m_factor) - lvl.LeftIndent;
-        else
+        } else
             lvl.FirstIndent = lvl.MarkerIndent + oldLeft + oldFirst - lvl.LeftIndent - oldMarker;
     }
     if (!rtfLevel.FontUpdated) {
@@ -1842,7 +1868,7 @@ void TRVRTFReaderProperties::CompletePendingMarker()
         const TRVRTFCharProperties& chr = m_reader->State().CharProps;
         if (!rtfLevel.FontSizeDefined)
             lvl.Font().SetSize(chr.Size);
-        lvl.Font().Style |= chr.FontStyles & (qv::fsBold | qv::fsItalic);
+        lvl.Font().Style |= chr.FontStyles;
         lvl.Font().Color = chr.Color;
     }
     doc->UpdateMarkerNumbering(index, true);
@@ -1907,12 +1933,19 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
     lvl.Font().SetSize(marker.FontSize);
     lvl.Font().Style = marker.FontStyles;
     lvl.Font().Color = marker.Color;
+    // A list style spelling the number "%s" is the same list.
+    const std::string format = lvl.FormatString;
+    const std::string shortForm = bullet ? format : marker.TextBefore + "%s" + marker.TextAfter;
     int found = -1;
-    for (int i = 0; i < m_style->ListStyles().Count(); ++i)
-        if (m_style->ListStyles()[i].Levels.Count() >= 1 && m_style->ListStyles()[i].Levels[0].IsEqualTo(lvl)) {
+    for (int i = 0; i < m_style->ListStyles().Count() && found < 0; ++i) {
+        const TRVListLevelCollection& levels = m_style->ListStyles()[i].Levels;
+        if (levels.Count() < 1)
+            continue;
+        lvl.FormatString = levels[0].FormatString == shortForm ? shortForm : format;
+        if (levels[0].IsEqualTo(lvl))
             found = i;
-            break;
-        }
+        lvl.FormatString = format;
+    }
     if (found < 0) {
         TRVListInfo& added = m_style->ListStyles().Add();
         added.Assign(wanted);
@@ -1933,6 +1966,9 @@ void TRVRTFReaderProperties::MakeListStyles()
     std::vector<bool> taken(m_style->ListStyles().Count(), false);
     for (const TRVRTFList97& list : m_reader->ListTable()) {
         TRVListInfo wanted;
+        // The level numbers spelt "%s" for the first level, as well as "%0:s": an existing list
+        // style with either spelling is the same list.
+        std::vector<std::string> shortForms;
         for (const TRVRTFListLevel97& level : list.Levels) {
             TRVListLevel& lvl = wanted.Levels.Add();
             switch (level.NumberType) {
@@ -1956,13 +1992,16 @@ void TRVRTFReaderProperties::MakeListStyles()
                 break;
             }
             const std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
-            std::string format;
+            std::string format, shortForm;
             for (char c : text) {
                 const unsigned char n = static_cast<unsigned char>(c);
-                if (n < 10)
+                if (n < 10) {
                     format += "%" + std::to_string(n) + ":s";
-                else
+                    shortForm += n == 0 ? "%s" : "%" + std::to_string(n) + ":s";
+                } else {
                     format.push_back(c);
+                    shortForm.push_back(c);
+                }
             }
             const std::string fontName = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size())
                 ? fonts[level.FontIndex].Name
@@ -1983,6 +2022,8 @@ void TRVRTFReaderProperties::MakeListStyles()
                 }
             } else
                 lvl.FormatString = format;
+            shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
+                                                                                                 : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));
             if (!fontName.empty()) {
                 lvl.Font().Name = fontName;
@@ -2001,9 +2042,24 @@ void TRVRTFReaderProperties::MakeListStyles()
             if (level.Legal)
                 lvl.Options |= rvloLegalStyleNumbering;
         }
+        auto matches = [&](const TRVListLevelCollection& levels) {
+            if (levels.Count() != wanted.Levels.Count())
+                return false;
+            for (int l = 0; l < levels.Count(); ++l) {
+                TRVListLevel& want = wanted.Levels[l];
+                const std::string format = want.FormatString;
+                if (levels[l].FormatString == shortForms[l])
+                    want.FormatString = shortForms[l];
+                const bool equal = levels[l].IsEqualTo(want);
+                want.FormatString = format;
+                if (!equal)
+                    return false;
+            }
+            return true;
+        };
         int found = -1;
         for (int i = 0; i < static_cast<int>(taken.size()); ++i)
-            if (!taken[i] && m_style->ListStyles()[i].Levels.IsEqualTo(wanted.Levels)) {
+            if (!taken[i] && matches(m_style->ListStyles()[i].Levels)) {
                 found = i;
                 taken[i] = true;
                 break;

@@ -62,6 +62,15 @@ public:
     int FooterYMM = -1;
     // Consulted by the closest-style searches: clear allowed to keep a style from being chosen.
     std::function<void(int styleNo, bool textStyle, bool& allowed)> OnStyleFilter;
+    // The host's own making of picture items: given the document being filled, the graphic read
+    // (nullptr when none could be; the hook takes it by moving it out, else it is freed), the
+    // position, the picture's RTF record (nullptr for a linked picture) and whether the picture
+    // stands in a HYPERLINK field, it gives the item and its text; no item inserts nothing. A
+    // hyperlink's target then gives the item its tag and style number as for the builder's own
+    // pictures. Unset: the builder makes picture items itself.
+    std::function<void(TCustomRVData& doc, std::unique_ptr<TRVGraphic>& graphic, TRVRTFPosition position,
+        TRVRTFPicture* picture, bool hyperlink, std::string& itemText, std::unique_ptr<TCustomRVItemInfo>& item)>
+        OnPicture;
 
     // The result code of the last read (0 success).
     int ErrorCode = 0;

@@ -11,6 +11,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVHTMLWriter.h"
 #include "richtext/layout/RVDocParams.h"
+#include "richtext/table/RVTable.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ struct TRVRTFRange {
     int EndOffs = 0;
     // The list marker that begins the paragraph of a selection starting after it.
     TRVMarkerItemInfo* LeadingMarker = nullptr;
+    // The table whose selected cells are the range (the range is that one item).
+    TRVTableItemInfo* Cells = nullptr;
     // Where the range ends before its ends are trimmed; the final "\par" depends on it.
     int OuterEndNo = -1;
     int OuterEndOffs = 0;
@@ -208,33 +211,45 @@ private:
     void WriteItem(int itemNo, const TRVRTFRange& range, bool startsPara)
     {
         TCustomRVItemInfo* item = m_rvData.GetItem(itemNo);
-        const bool isText = item->IsText();
-        int textStyle = -1;
-        if (isText)
-            textStyle = m_rvData.GetActualStyle(*item);
-        else
-            textStyle = item->GetAssociatedTextStyleNo();
-        if (textStyle >= m_style.TextStyles().Count())
-            textStyle = 0;
         // The field of a link ends with its paragraph or with the first item outside the link.
         if (startsPara || !item->GetBoolValueEx(2, &m_style))
             CloseHyperlink();
         if (startsPara)
             StartParagraph(*item);
-        if (item->Checkpoint)
+        // A list marker's bookmark follows its list text: readers take a paragraph whose
+        // content starts before the list text for one without a number.
+        const bool bookmarkAfter = item->StyleNo == rvsListMarker;
+        if (item->Checkpoint && !bookmarkAfter)
             WriteBookmark(*item->Checkpoint, true);
+        WriteContent(itemNo, *item, range);
+        if (item->Checkpoint && bookmarkAfter)
+            WriteBookmark(*item->Checkpoint, true);
+    }
+
+    void WriteContent(int itemNo, TCustomRVItemInfo& item, const TRVRTFRange& range)
+    {
+        const bool isText = item.IsText();
+        int textStyle = -1;
+        if (isText)
+            textStyle = m_rvData.GetActualStyle(item);
+        else
+            textStyle = item.GetAssociatedTextStyleNo();
+        if (textStyle >= m_style.TextStyles().Count())
+            textStyle = 0;
         // A style marked as HTML code stands only in HTML.
         if (textStyle >= 0 && m_style.TextStyles().Count() > 0 && !WrittenToRTF(m_style.TextStyles()[textStyle]))
             return;
-        if (item->GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, *item))
+        if (item.GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, item))
             CloseHyperlink();
         if (!isText && textStyle < 0) {
-            const bool rtl = m_rvData.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+            const bool rtl = m_rvData.GetParaBiDiMode(item.ParaNo) == rvbdRightToLeft;
             EndScriptRun();
             if (rtl)
                 m_stream.WriteString("\\ltrpar");
-            if (!ExportedByControl(itemNo, false))
-                item->SaveRTF(m_stream, m_rvData, itemNo, m_tables);
+            if (&item == range.Cells)
+                range.Cells->SaveRTFSelection(m_stream, m_rvData, m_tables);
+            else if (!ExportedByControl(itemNo, false))
+                item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
             if (rtl)
                 m_stream.WriteString("\\rtlpar");
@@ -249,9 +264,9 @@ private:
             }
             if (!isText) {
                 if (!ExportedByControl(itemNo, false))
-                    item->SaveRTF(m_stream, m_rvData, itemNo, m_tables);
+                    item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             } else
-                WriteText(itemNo, *item, textStyle, range);
+                WriteText(itemNo, item, textStyle, range);
         }
     }
 
@@ -343,9 +358,17 @@ bool GetRange(TCustomRVData& rvData, bool selectionOnly, TRVRTFRange& range)
         TRVMultiDrawItemPart* lastPart = nullptr;
         rvData.GetSelectionBounds(rvfssSelection, range.StartNo, range.StartOffs, range.EndNo, range.EndOffs,
             selectedItem, firstPart, lastPart);
-        // Cells selected inside one table: not a range of this document.
-        if (selectedItem)
-            return false;
+        // Cells selected inside one table: the range is the table, which writes only them.
+        if (selectedItem) {
+            range.Cells = dynamic_cast<TRVTableItemInfo*>(selectedItem);
+            const int itemNo = range.Cells ? rvData.GetItemNo(range.Cells) : -1;
+            if (itemNo < 0)
+                return false;
+            range.StartNo = range.EndNo = range.OuterEndNo = itemNo;
+            range.StartOffs = rvData.GetOffsBeforeItem(itemNo);
+            range.EndOffs = range.OuterEndOffs = rvData.GetOffsAfterItem(itemNo);
+            return true;
+        }
         if (range.StartNo < 0 || range.EndNo < 0 || range.StartNo >= count || range.EndNo >= count)
             return false;
         if (range.StartNo > range.EndNo || (range.StartNo == range.EndNo && range.StartOffs > range.EndOffs)) {

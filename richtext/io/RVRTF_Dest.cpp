@@ -254,7 +254,12 @@ int TRVRTFReader::ChangeDestination(int code, int param)
             st.Destination = rdsSkip;
         break;
     }
-    case idestFootnote:
+    case idestFootnote: {
+        // The text before the note is the paragraph's, not the note's, also where no \chftn
+        // ends it.
+        if (OnNote && !st.InNote && st.HFType == 0)
+            if (const int result = FlushAndSync(true); result != rtf_ec_OK)
+                return result;
         if (!OnNote || st.InNote || st.HFType != 0) {
             st.Destination = rdsSkip;
             break;
@@ -270,6 +275,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.InNote = true;
         m_tableLevel = 0;
         break;
+    }
     case idestPN:
         m_marker.emplace();
         st.Destination = rdsPN;

@@ -125,9 +125,11 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
         state.Y += FillItems(firstItem, lastItem, state, sad, *canvas, true);
     DrawItems.CompactDeleted();
 
-    // The spacing between the range's last line and what follows, as line filling adds it there.
+    // The spacing between the range's last line and what follows, as line filling adds it there:
+    // before a paragraph, and before an item that takes a whole line (even one marked as a line
+    // break, which such an item cannot be).
     const bool atEnd = lastItem >= itemCount - 1;
-    const bool nextStartsPara = !atEnd && StartsPara(lastItem + 1);
+    const bool nextStartsPara = !atEnd && (StartsPara(lastItem + 1) || GetItem(lastItem + 1)->GetBoolValue(0));
     if (itemCount > 0 && (atEnd || nextStartsPara))
         state.Descent += ScreenToDeviceY(ParaStyleOf(lastItem).SpaceAfter, &sad);
     if (nextStartsPara) {

@@ -822,6 +822,11 @@ public:
     // The cells' text, columns and rows ended by the separators (UTF-16 bytes with unicode).
     std::string AsText(int lineWidth, TCustomRVData* rvData, const std::string& text, bool unicode,
         bool textOnly) override;
+    // What other programs get of a selection of cells: the selected rectangle's text as AsText
+    // writes a table, and its rows as RTF at the context's nesting level (with columns as wide
+    // as they are here). False, and nothing written, when no cells are selected.
+    bool SelectionAsText(int lineWidth, TCustomRVData* rvData, bool unicode, bool textOnly, std::string& text);
+    bool SaveRTFSelection(TStream& stream, TCustomRVData& rvData, const TRVRTFSaveContext& context);
     // Empty for 0, the number for pixels, the number and "%" for a percentage (quoted with quote).
     static std::string HTMLLengthValue(TRVHTMLLength length, bool quote);
     // " name=value" (the value quoted in XHTML); empty when value is empty or equals def.
@@ -829,6 +834,12 @@ public:
         TRVSaveOptions options);
 
 private:
+    // The rows and columns of a rectangle of whole cells as text and as RTF: the table's export
+    // for the whole grid, the selection's for the selected cells (selectedOnly).
+    std::string CellsAsText(int top, int left, int rows, int cols, bool selectedOnly, int lineWidth,
+        TCustomRVData* rvData, bool unicode, bool textOnly);
+    void SaveCellsRTF(TStream& stream, TCustomRVData& rvData, const TRVRTFSaveContext& context, int top, int left,
+        int rows, int cols, bool selectedOnly);
     // Header, name, extra properties, "1" and the body (the component stream, made before
     // anything is written so that a table that cannot be written leaves no half record).
     void WriteRVFRecord(TStream& stream, TCustomRVData& rvData, int paraNo, const std::string& name,

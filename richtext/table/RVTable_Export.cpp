@@ -305,6 +305,21 @@ void TRVTableItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, cons
 {
     if (CellGrid->IsEmpty())
         return;
+    SaveCellsRTF(stream, rvData, context, 0, 0, RowCount(), ColCount(), false);
+}
+
+bool TRVTableItemInfo::SaveRTFSelection(TStream& stream, TCustomRVData& rvData, const TRVRTFSaveContext& context)
+{
+    int top, left, cols, rows;
+    if (!(TableState & rvtsCellsSelected) || !GetSelectionRect(false, top, left, cols, rows) || rows < 1 || cols < 1)
+        return false;
+    SaveCellsRTF(stream, rvData, context, top, left, rows, cols, true);
+    return true;
+}
+
+void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, const TRVRTFSaveContext& context,
+    int top, int left, int rowCount, int colCount, bool selectedOnly)
+{
     EnsureLayout(*this);
     const double t = context.TwipsPerPixel;
     const int level = context.Level;
@@ -316,10 +331,12 @@ void TRVTableItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, cons
         const TRVAlignment alignment = style->ParaStyles()[ParaNo].Alignment;
         align = alignment == rvaRight ? "\\trqr" : alignment == rvaCenter ? "\\trqc" : "";
     }
-    const int rows = RowCount();
-    const int cols = ColCount();
+    const int rows = top + rowCount;
+    const int cols = left + colCount;
     const TRVTableItemFormattingInfo& layout = FFormattingInfo;
-    for (int r = 0; r < rows; ++r) {
+    // A rectangle that does not begin at the first column stands at the table's left edge.
+    const int shift = left > 0 ? layout.ColStarts[left] - layout.ColStarts[0] : 0;
+    for (int r = top; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         std::string out = nested ? "{\\*\\nesttableprops" : "{";
         out += "\\trowd" + align + "\\trgaph" + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0)
@@ -333,7 +350,7 @@ void TRVTableItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, cons
             + "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
         const std::string hSpace = Twips(t, CellHSpacing / 2.0);
         out += "\\trspdl" + hSpace + "\\trspdr" + hSpace + "\\trspdfl3\\trspdfr3";
-        out += "\\trspdt" + Twips(t, (r == 0 ? BorderVSpacing : CellVSpacing) / 2.0) + "\\trspdft3";
+        out += "\\trspdt" + Twips(t, (r == top ? BorderVSpacing : CellVSpacing) / 2.0) + "\\trspdft3";
         out += "\\trspdb" + Twips(t, (r == rows - 1 ? BorderVSpacing : CellVSpacing) / 2.0) + "\\trspdfb3";
         if (BestWidth > 0)
             out += "\\trwWidth" + Twips(t, BestWidth + 2 * BorderWidth) + "\\trftsWidth3";
@@ -353,7 +370,7 @@ void TRVTableItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, cons
         std::string extra;
         rvData.SaveRTFExtra(rv_rtfs_RowProps, nullptr, this, r, -1, false, extra);
         out += extra;
-        for (int c = 0; c < cols; ++c) {
+        for (int c = left; c < cols; ++c) {
             int mainRow, mainCol;
             TRVTableCellData* cell = CellGrid->GetMainCellChecked(r, c, mainRow, mainCol);
             if (c > mainCol)
@@ -392,17 +409,17 @@ void TRVTableItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, cons
             rvData.SaveRTFExtra(rv_rtfs_CellProps, nullptr, this, r, c, false, extra);
             out += extra;
             const int last = std::min(mainCol + cell->ColSpan - 1, cols - 1);
-            out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] + CellHSpacing / 2.0);
+            out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] - shift + CellHSpacing / 2.0);
         }
         out += "\\pard\\intbl\\itap" + itap + "{";
         stream.WriteString(out);
-        for (int c = 0; c < cols; ++c) {
+        for (int c = left; c < cols; ++c) {
             int mainRow, mainCol;
             TRVTableCellData* cell = CellGrid->GetMainCellChecked(r, c, mainRow, mainCol);
             if (c > mainCol)
                 continue;
             stream.WriteString("{");
-            if (mainRow == r
+            if (mainRow == r && (!selectedOnly || IsCellSelected(r, c))
                 && !cell->GetRVData()->SaveRTFToStream(stream, context.Path, false, level + 1, qv::clNone, nullptr,
                     &context, nullptr, nullptr))
                 throw EZozaRizaError("A table cell could not be written");
@@ -523,6 +540,22 @@ void TRVTableItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, c
 std::string TRVTableItemInfo::AsText(int lineWidth, TCustomRVData* rvData, const std::string&, bool unicode,
     bool textOnly)
 {
+    return CellsAsText(0, 0, RowCount(), ColCount(), false, lineWidth, rvData, unicode, textOnly);
+}
+
+bool TRVTableItemInfo::SelectionAsText(int lineWidth, TCustomRVData* rvData, bool unicode, bool textOnly,
+    std::string& text)
+{
+    int top, left, cols, rows;
+    if (!(TableState & rvtsCellsSelected) || !GetSelectionRect(false, top, left, cols, rows) || rows < 1 || cols < 1)
+        return false;
+    text = CellsAsText(top, left, rows, cols, true, lineWidth, rvData, unicode, textOnly);
+    return true;
+}
+
+std::string TRVTableItemInfo::CellsAsText(int top, int left, int rows, int cols, bool selectedOnly, int lineWidth,
+    TCustomRVData* rvData, bool unicode, bool textOnly)
+{
     std::string rowSeparator = TextRowSeparator;
     std::string colSeparator = TextColSeparator;
     if (unicode) {
@@ -532,14 +565,13 @@ std::string TRVTableItemInfo::AsText(int lineWidth, TCustomRVData* rvData, const
         colSeparator = AnsiToRawUnicode(codePage, colSeparator);
     }
     TRVMemoryStream stream;
-    const int cols = ColCount();
-    for (int r = 0; r < RowCount(); ++r) {
+    for (int r = top; r < top + rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
-        for (int c = 0; c < cols; ++c) {
-            if (TRVTableCellData* cell = row->GetCell(c))
+        for (int c = left; c < left + cols; ++c) {
+            if (TRVTableCellData* cell = row->GetCell(c); cell && (!selectedOnly || IsCellSelected(r, c)))
                 if (!cell->GetRVData()->SaveTextToStream({}, stream, lineWidth, false, textOnly, unicode, false))
                     throw EZozaRizaError("A table cell could not be written");
-            if (c < cols - 1)
+            if (c < left + cols - 1)
                 stream.WriteString(colSeparator);
         }
         stream.WriteString(rowSeparator);

@@ -605,7 +605,8 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
                 loaded = false;
                 break;
             }
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Whatever a reader throws, the file is one that could not be read.
             loaded = false;
         }
     }

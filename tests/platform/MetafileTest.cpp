@@ -350,6 +350,38 @@ TEST(Metafile, ARecordingCanvasDrawsBackAndWritesAnEmfThatReadsBack)
     EXPECT_EQ(other.Lines("StretchDraw"), std::vector<std::string>{"StretchDraw 5,5,25,25 20x20"});
 }
 
+TEST(Metafile, AnEnhancedPictureAlsoGoesAsAnOldStyleMetafile)
+{
+    qv::Metafile metafile;
+    {
+        qv::MetafileCanvas canvas(metafile);
+        DrawSample(canvas);
+    }
+    qv::Metafile fromFile;
+    fromFile.LoadFromBytes(metafile.Bytes());
+    // Recorded, and played from its EMF: either way a WMF that reads back as the same picture.
+    for (const qv::Metafile* picture : {&metafile, &fromFile}) {
+        SCOPED_TRACE(picture == &metafile ? "recorded" : "read from its EMF");
+        const std::string wmf = picture->WindowsMetafileBytes();
+        ASSERT_TRUE(qv::WmfRecordsValid(wmf));
+        qv::Metafile old;
+        old.LoadFromBytes(wmf);
+        EXPECT_FALSE(old.Enhanced());
+        EXPECT_EQ(old.Width, metafile.Width);
+        EXPECT_EQ(old.Height, metafile.Height);
+        const QImage image = DrawnAt(old, 2 * metafile.Width, 2 * metafile.Height);
+        EXPECT_EQ(QColor(image.pixel(60, 40)), QColor(Qt::red));
+        EXPECT_EQ(QColor(image.pixel(60, 15)), QColor(Qt::white));
+        EXPECT_EQ(QColor(image.pixel(92, 68)), QColor(Qt::yellow));
+        EXPECT_EQ(QColor(image.pixel(4, 4)), QColor(Qt::green));
+        EXPECT_EQ(QColor(image.pixel(70, 10)), QColor(Qt::white)) << "the fill outside the clip";
+    }
+    // An old-style metafile is its own bytes.
+    qv::Metafile old;
+    old.LoadFromWindowsBits(TwoColourWmf(), 80, 40);
+    EXPECT_EQ(old.WindowsMetafileBytes(), old.Bytes());
+}
+
 TEST(Metafile, ARecordingKeepsTheSizeSetAndReplacesThePicture)
 {
     qv::Metafile metafile;

@@ -216,6 +216,74 @@ TEST_F(DocFixture, CanMergeTextItems)
     EXPECT_FALSE(doc.CanMergeTextItems(0, doc.GetItem(0), doc.GetItem(1), false));
 }
 
+TEST_F(DocFixture, JoiningKeepsEncodingTagHintAndBookmark)
+{
+    style->TextStyles()[2].Unicode = true;
+    // Both joins: the one at an index, and the one over a range.
+    for (bool range : {false, true}) {
+        SCOPED_TRACE(range);
+        auto join = [&](TestDoc& d) {
+            if (range)
+                d.MergeAdjacentTextItems(0, d.GetItemCount() - 1);
+            else
+                d.MergeTextItems(0);
+        };
+        // An empty 8-bit item gives way to the Unicode item with text, which starts its paragraph.
+        TestDoc wide(style.get());
+        wide.AddCheckpoint("start", false);
+        wide.AddText("", 0, 1);
+        wide.AddTextW(Raw(u"\u010D"), 2, -1);
+        wide.GetItem(1)->Tag = TRVTag::FromInt(7);
+        wide.GetItem(1)->Hint = "h";
+        ASSERT_TRUE(wide.CanMergeTextItems(0, wide.GetItem(0), wide.GetItem(1), false));
+        join(wide);
+        ASSERT_EQ(wide.GetItemCount(), 1);
+        EXPECT_TRUE(wide.GetItem(0)->IsUnicode());
+        EXPECT_EQ(wide.GetItemTextRaw(0), Raw(u"\u010D"));
+        EXPECT_EQ(wide.GetItem(0)->StyleNo, 2);
+        EXPECT_EQ(wide.GetItem(0)->ParaNo, 1);
+        EXPECT_TRUE(wide.IsParaStart(0));
+        EXPECT_EQ(wide.GetItem(0)->Tag.Value, 7);
+        EXPECT_EQ(wide.GetItem(0)->Hint, "h");
+        ASSERT_NE(wide.GetItemCheckpoint(0), nullptr);
+        EXPECT_EQ(wide.GetItemCheckpoint(0)->Name, "start");
+        EXPECT_EQ(wide.GetItemCheckpoint(0)->OwnerItem, wide.GetItem(0));
+        EXPECT_EQ(wide.FirstCheckpoint, wide.GetItemCheckpoint(0));
+
+        // The bookmark of an empty item joined onto text stays, on the text.
+        TestDoc marked(style.get());
+        marked.AddText("a", 0, 0);
+        marked.AddCheckpoint("end", false);
+        marked.AddText("", 0, -1);
+        join(marked);
+        ASSERT_EQ(marked.GetItemCount(), 1);
+        ASSERT_NE(marked.GetItemCheckpoint(0), nullptr);
+        EXPECT_EQ(marked.GetItemCheckpoint(0)->Name, "end");
+        EXPECT_EQ(marked.CheckpointCount, 1);
+
+        // Two bookmarks stay on two items.
+        TestDoc both(style.get());
+        both.AddCheckpoint("one", false);
+        both.AddText("", 0, 0);
+        both.AddCheckpoint("two", false);
+        both.AddText("b", 0, -1);
+        EXPECT_FALSE(both.CanMergeTextItems(0, both.GetItem(0), both.GetItem(1), false));
+        if (range) {
+            join(both);
+            EXPECT_EQ(both.GetItemCount(), 2);
+        }
+    }
+}
+
+TEST_F(DocFixture, AddTextWithoutAStyleSheetKeepsUTF16)
+{
+    TestDoc bare;
+    bare.AddTextW(Raw(u"a\u0436"), 0, 0);
+    EXPECT_TRUE(bare.GetItem(0)->IsUnicode());
+    EXPECT_EQ(bare.GetItemTextRaw(0), Raw(u"a\u0436"));
+    EXPECT_EQ(bare.GetItemLength(0), 2);
+}
+
 TEST_F(DocFixture, MergeAdjacentTextItemsJoinsRunsInOrder)
 {
     doc.AddText("a", 0, 0);

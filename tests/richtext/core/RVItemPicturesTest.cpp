@@ -7,6 +7,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Exception.h"
+#include "platform/MetafileCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -156,10 +157,48 @@ TEST(RVItemRTF, PngPicturesAreWrittenAsPngBlips)
     back.LoadFromBytes(RVFHexToString(asPng.substr(body, asPng.size() - body - 1)));
     EXPECT_EQ(back.Width(), 5);
 
+}
+
+TEST(RVItemRTF, OtherPicturesAndMetafilesFollowTheOptions)
+{
+    // An icon: a metafile with the icon drawn in it, old-style in pixels or enhanced, or a bitmap.
     auto icon = LoadGraphic("TIcon", ReadData("im-two-sizes.ico"));
-    EXPECT_EQ(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, icon.get(), 0, 0, 0); })
-                  .rfind("{\\pict\\dibitmap0\\wbmwidthbytes96\\picw32\\pich32", 0),
-        0u);
+    const struct {
+        TRVRTFOptions options;
+        const char* start;
+    } icons[] = {
+        {0, "{\\pict\\wmetafile1\\picw32\\pich32 "},
+        {rvrtfSaveEMFDefault, "{\\pict\\emfblip\\picw847\\pich847 "},
+        {rvrtfSaveBitmapDefault, "{\\pict\\dibitmap0\\wbmwidthbytes96\\picw32\\pich32"},
+    };
+    for (const auto& c : icons) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, icon.get(), 0, 0, c.options); }).rfind(c.start, 0), 0u);
+    }
+
+    // An enhanced metafile goes as it is, or, with rvrtfSaveEMFAsWMF, as an old-style one of
+    // the same drawing, which reads back.
+    TRVMetafileGraphic emf;
+    emf.Picture.Width = 40;
+    emf.Picture.Height = 20;
+    {
+        qv::MetafileCanvas canvas(emf.Picture);
+        canvas.Pen().Style = qv::psClear;
+        canvas.Brush().Color = qv::clRed;
+        canvas.Rectangle(0, 0, 20, 20);
+    }
+    EXPECT_EQ(Save([&](TStream& s) { RVSaveImageToRTF(s, 15, &emf, 0, 0, 0); }),
+        "{\\pict\\emfblip\\picw1058\\pich529 " + RVFStringToHex(emf.Picture.Bytes()) + "}");
+    const std::string rtf = Save([&](TStream& s) { RVSaveImageToRTF(s, 15, &emf, 0, 0, rvrtfSaveEMFAsWMF); });
+    const std::string start = "{\\pict\\wmetafile8\\picw1058\\pich529 ";
+    ASSERT_EQ(rtf.rfind(start, 0), 0u) << rtf;
+    qv::Metafile back;
+    back.LoadFromWindowsBits(RVFHexToString(rtf.substr(start.size(), rtf.size() - start.size() - 1)), 40, 20);
+    qv::Bitmap pixels(40, 20);
+    pixels.Fill(qv::clWhite);
+    ASSERT_TRUE(back.Draw(pixels.GetCanvas(), qv::TRect{0, 0, 40, 20}));
+    EXPECT_EQ(pixels.GetPixel(10, 10), qv::clRed);
+    EXPECT_EQ(pixels.GetPixel(30, 10), qv::clWhite);
 }
 
 TEST_F(PictureFixture, DamagedPicturesBecomeTheStyleSheetsInvalidPicture)

@@ -2,6 +2,11 @@
 
 #include "RVTestSupport.h"
 
+#include "platform/Cursors.h"
+
+#include <QCursor>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -436,6 +441,30 @@ TEST(RVStyle, BordersAndTabStops)
     drop.Add(999);
     own.DeleteList(drop);
     EXPECT_EQ(own.Count(), 2);
+
+    // A stop at 0 added to stops beyond it goes first, where Find looks for it.
+    TRVTabInfos atZero;
+    atZero.Add().SetPosition(0);
+    own.AddFrom(atZero);
+    ASSERT_EQ(own.Count(), 3);
+    EXPECT_EQ(own[0].Position(), 0);
+    EXPECT_EQ(own.Find(0), 0);
+    EXPECT_EQ(own.Find(120), 2);
+}
+
+TEST(RVStyle, LineSelectionCursorHasItsPicture)
+{
+    TRVStyle sheet;
+    EXPECT_EQ(sheet.LineSelectCursor, crRVFlipArrow);
+    EXPECT_EQ(qv::CursorResourceName(crRVFlipArrow), "RV_FLIPARROW_CURSOR");
+    Q_INIT_RESOURCE(richtext_cursors);
+    // An arrow pointing up and to the right: the hot spot is its tip, near the top and right of
+    // the middle.
+    const QCursor cursor = qv::ScreenCursor(crRVFlipArrow);
+    ASSERT_FALSE(cursor.pixmap().isNull());
+    EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
+    EXPECT_LT(cursor.hotSpot().y(), 4);
+    EXPECT_GT(cursor.hotSpot().x(), 16);
 }
 
 TEST(RVStyle, MergeEqualCollectionsAddsNothing)

@@ -203,6 +203,9 @@ TEST(RVUni, RawUnicodeToHTML)
         {u"a\u00A0 b", "a&nbsp; b", "a&nbsp; b"},
         {u" \u00A0 ", "&nbsp;&nbsp;&nbsp;", "&nbsp;&nbsp;&nbsp;"},
         {u"x&y>", "x&amp;y&gt;", "x&amp;y&gt;"},
+        // One reference for a character beyond the basic plane; a lone half keeps its own.
+        {u"\U0001D11E!", "&#119070;!", "\xF0\x9D\x84\x9E!"},
+        {std::u16string(1, char16_t(0xD834)) + u"a", "&#55348;a", "?a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qv::Utf16ToUtf8(c.text));

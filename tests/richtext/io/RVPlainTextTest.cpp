@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/io/RVPlainText.h"
+#include "richtext/table/RVTable.h"
 
 #include <cstdio>
 
@@ -172,6 +173,32 @@ TEST_F(TextFixture, SavingTextAndSelections)
     EXPECT_EQ(RVReadFileBytes(file).substr(0, 2), "\xFF\xFE");
     std::remove(file.c_str());
     EXPECT_FALSE(doc.SaveTextToFile("/nonexistent-folder/x.txt", 80, false));
+}
+
+TEST_F(TextFixture, ItemsAnswerUnicodeTextInUnicode)
+{
+    // A table whose cells hold letters no code page has together, a Unicode bullet and a line.
+    style->TextStyles()[2].Unicode = true;
+    TRVListLevel& level = style->ListStyles().Add().Levels.Add();
+    level.ListType = rvlstUnicodeBullet;
+    level.FormatStringW = std::u16string(1, u'\u25BA');
+    doc.AddItem("", std::make_unique<TRVMarkerItemInfo>(&doc, 0, 0, 1, false));
+    doc.AddMarkerInList(0);
+    doc.AddText("item", 0, -1);
+    auto table = TRVTableItemInfo::CreateWithSize(1, 2, &doc);
+    for (int c = 0; c < 2; ++c) {
+        TRVTableCellData& cell = *table->GetCell(0, c);
+        cell.Clear();
+        cell.AddTextW(Raw(c == 0 ? u"\u0416" : u"\u2264 \u010D"), 2, 0);
+    }
+    table->ParaNo = 0;
+    doc.AddItem("", std::move(table));
+    auto line = std::make_unique<TRVBreakItemInfo>(&doc, 1, rvbrsLine, qv::clNone);
+    line->ParaNo = 0;
+    doc.AddItem("", std::move(line));
+    TRVMemoryStream stream;
+    ASSERT_TRUE(doc.SaveTextToStream("", stream, 3, false, false, true, false));
+    EXPECT_EQ(StreamText(stream), Raw(u"\u25BA item\r\n\u0416\r\n\u2264 \u010D\r\n\r\n---"));
 }
 
 TEST_F(TextFixture, TextLoadsRoundTripThroughSaving)

@@ -10,11 +10,13 @@
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/table/RVTable.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -223,6 +225,78 @@ TEST(RtfFixtures, ShapePictureIsTakenAndItsAlternativeSkipped)
             EXPECT_EQ(pixels.GetPixel(13, 4), qv::clBlue);
         }
     EXPECT_EQ(pictures, 1);
+}
+
+
+// The RTF written of a document; with QV_RTF_ORACLE_DIR set also left there as <name>.rtf for
+// scripts/rtf-findings-oracle.sh, which reads it with LibreOffice.
+std::string WrittenRTF(TCustomRVData& doc, const std::string& name)
+{
+    TRVMemoryStream stream;
+    EXPECT_TRUE(doc.SaveRTFToStream(stream, "", false, 0, qv::clNone, nullptr, nullptr, nullptr, nullptr));
+    const std::string rtf(stream.Bytes());
+    if (const char* dir = std::getenv("QV_RTF_ORACLE_DIR")) {
+        QFile file(QString::fromStdString(std::string(dir) + "/" + name + ".rtf"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(rtf.data(), static_cast<qint64>(rtf.size()));
+    }
+    return rtf;
+}
+
+TEST(RtfFixtures, ABookmarkAtAListItemFollowsItsListText)
+{
+    // LibreOffice's list item that begins with a bookmark. Written back with the bookmark ahead
+    // of the list text, LibreOffice shows the item without its bullet.
+    Imported imported("bookmark-at-list-item");
+    ASSERT_EQ(imported.result, 0);
+    const std::vector<std::string> lines = imported.Lines(imported.doc);
+    EXPECT_EQ(Joined(lines), "Intro.\n\u2022 First item\n\u2022 Second item\n");
+    const std::string rtf = WrittenRTF(imported.doc, "bookmark-at-list-item");
+    const size_t text = rtf.find("First item");
+    const size_t bookmark = rtf.rfind("{\\*\\bkmkstart mark}", text);
+    const size_t listText = rtf.rfind("{\\listtext", text);
+    ASSERT_NE(text, std::string::npos);
+    ASSERT_NE(bookmark, std::string::npos);
+    ASSERT_NE(listText, std::string::npos);
+    EXPECT_LT(listText, bookmark) << rtf;
+    // Read back, the item keeps its bullet and the bookmark.
+    FixtureDoc again(imported.style.get());
+    again.Props.TextStyleMode = again.Props.ParaStyleMode = rvrsAddIfNeeded;
+    again.Props.UnicodeMode = rvruOnlyUnicode;
+    TRVMemoryStream stream;
+    stream.WriteString(rtf);
+    stream.SetPosition(0);
+    int index = 0;
+    EXPECT_EQ(again.Props.InsertRTFFromStream(stream, &again, index), 0);
+    EXPECT_EQ(Joined(imported.Lines(again)), Joined(lines));
+    bool marked = false;
+    for (int i = 0; i < again.GetItemCount(); ++i)
+        marked = marked || (again.GetItemCheckpoint(i) && again.GetItemCheckpoint(i)->Name == "mark");
+    EXPECT_TRUE(marked);
+}
+
+TEST(RtfFixtures, HairlineCellBordersAreShownAndWrittenBack)
+{
+    // LibreOffice's templates draw cell borders as hairlines; they are as visible as the
+    // single 0.75 pt borders of the second table.
+    Imported imported("hairline-borders");
+    ASSERT_EQ(imported.result, 0);
+    std::vector<TRVTableItemInfo*> tables;
+    for (int i = 0; i < imported.doc.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(imported.doc.GetItem(i)))
+            tables.push_back(table);
+    ASSERT_EQ(tables.size(), 2u);
+    for (TRVTableItemInfo* table : tables) {
+        EXPECT_EQ(table->CellBorderWidth, 1);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(table->GetCell(0, c)->VisibleBorders.IsEqualToValues(true, true, true, true));
+    }
+    // Both tables' cells are written with their four borders.
+    const std::string rtf = WrittenRTF(imported.doc, "hairline-borders");
+    size_t sides = 0;
+    for (size_t at = rtf.find("\\clbrdr"); at != std::string::npos; at = rtf.find("\\clbrdr", at + 1))
+        ++sides;
+    EXPECT_EQ(sides, 16u) << rtf;
 }
 
 }

@@ -53,6 +53,16 @@ struct Import : ::testing::Test {
         int index = doc.GetItemCount();
         return doc.Props.InsertRTFFromStream(stream, &doc, index);
     }
+    // A file of the bytes in the folder; its path.
+    static std::string WriteFile(QTemporaryDir& dir, const char* name, const std::string& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    }
     // Items as "text@para" with "/" before a paragraph start.
     std::string Items()
     {
@@ -278,6 +288,44 @@ TEST_F(Import, PicturesAndPlaceholders)
     EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1))->Image->ClassName(), std::string("TBitmap"));
 }
 
+TEST_F(Import, TheHostsPictureHookMakesThePictureItems)
+{
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    // The host takes the graphic of the first picture into an item of its own, drops the second
+    // and leaves the third without a graphic; the picture in a link gets the link's tag.
+    std::vector<std::string> seen;
+    doc.Props.OnPicture = [&](TCustomRVData& into, std::unique_ptr<TRVGraphic>& graphic, TRVRTFPosition,
+                              TRVRTFPicture* picture, bool hyperlink, std::string& itemText,
+                              std::unique_ptr<TCustomRVItemInfo>& item) {
+        seen.push_back(std::string(graphic ? graphic->ClassName() : "none") + (picture ? " pict" : "")
+            + (hyperlink ? " link" : ""));
+        if (seen.size() == 2)
+            return;
+        auto own = std::make_unique<TRVGraphicItemInfo>(&into,
+            graphic ? std::move(graphic) : std::make_unique<TRVBitmapGraphic>(qv::Bitmap(3, 3)), rvvaMiddle);
+        own->Alt = "host";
+        itemText = "pic" + std::to_string(seen.size());
+        item = std::move(own);
+    };
+    EXPECT_EQ(Read("{\\rtf1 a{\\pict\\dibitmap " + dib + "}b{\\pict\\dibitmap " + dib + "}"
+                   "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt{\\pict\\jpegblip 0102}}}c}"),
+        0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"TBitmap pict", "TBitmap pict", "none pict link"}));
+    ASSERT_EQ(Items(), "a+<-3>+b+<-3>+c");
+    auto* first = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Alt, "host");
+    EXPECT_EQ(first->VAlign, rvvaMiddle);
+    EXPECT_EQ(first->Image->ToBitmap().GetPixel(0, 0), qv::clBlue);
+    EXPECT_EQ(doc.GetItemTextRaw(1), "pic1");
+    auto* linked = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(3));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(doc.GetItemTextRaw(3), "pic3");
+    EXPECT_EQ(linked->Tag.Text.value_or(""), "http://x/");
+    EXPECT_EQ(doc.Links, (std::vector<std::string>{"http://x/"}));
+}
+
 const char* const ListRtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
                             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
                             "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
@@ -300,6 +348,62 @@ TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
     EXPECT_EQ(level.ListType, rvlstDecimal);
     EXPECT_EQ(level.FormatString, "%0:s.");
     EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
+}
+
+TEST_F(Import, AListStyleSpellingTheNumberPercentSIsReused)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read(ListRtf), 0);
+    ASSERT_EQ(style->ListStyles().Count(), 1);
+    // Read again, the list is the one read before, also when that spells its number "%s".
+    for (const char* format : {"%0:s.", "%s."}) {
+        SCOPED_TRACE(format);
+        style->ListStyles()[0].Levels[0].FormatString = format;
+        doc.Clear();
+        EXPECT_EQ(Read(ListRtf), 0);
+        EXPECT_EQ(style->ListStyles().Count(), 1);
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0))->ListNo, 0);
+    }
+}
+
+TEST_F(Import, ListLevelsTakeTheirParagraphsIndentsAndFont)
+{
+    const std::string head = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23"
+                             "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\fi-360\\li720";
+    const std::string tail = "}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                             "\\pard\\ls1";
+    const struct {
+        const char* name;
+        const char* level;
+        const char* paragraph;
+        int firstIndent;
+    } cases[] = {
+        // A list tab beyond the marker's hang gives way to the left indent.
+        {"far list tab", "", "\\li720\\fi-360\\jclisttab\\tx1000", 0},
+        {"near list tab", "", "\\li720\\fi-720\\jclisttab\\tx540", 36 - 48},
+        // Without a list tab of its own the paragraph keeps the level's room after the marker.
+        {"no list tab", "\\jclisttab\\tx1080", "\\li720\\fi-360", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = MakeStyleSheet(1, 1);
+        ImportDoc into(sheet.get());
+        into.Props.TextStyleMode = rvrsAddIfNeeded;
+        into.Props.ParaStyleMode = rvrsAddIfNeeded;
+        TRVMemoryStream stream;
+        stream.WriteString(head + c.level + tail + c.paragraph + "\\cf1\\ul\\b one\\par}");
+        stream.SetPosition(0);
+        int index = 0;
+        ASSERT_EQ(into.Props.InsertRTFFromStream(stream, &into, index), 0);
+        ASSERT_EQ(sheet->ListStyles().Count(), 1);
+        TRVListLevel& level = sheet->ListStyles()[0].Levels[0];
+        EXPECT_EQ(level.LeftIndent, 48);
+        EXPECT_EQ(level.FirstIndent, c.firstIndent);
+        // The level's font takes the paragraph text's colour and styles.
+        EXPECT_EQ(level.Font().Color, qv::clRed);
+        EXPECT_EQ(level.Font().Style, qv::fsBold | qv::fsUnderline);
+    }
 }
 
 TEST_F(Import, TablesWithoutTheTableItemFlowAsParagraphs)
@@ -357,11 +461,7 @@ TEST_F(Import, InsertionAtAnIndexAndRefusal)
 TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
 {
     QTemporaryDir dir;
-    const std::string path = dir.filePath("a.rtf").toStdString();
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1 new{\\b0  text}}");
-    file.close();
+    const std::string path = WriteFile(dir, "a.rtf", "{\\rtf1 new{\\b0  text}}");
     doc.AddText("old", 0, 0);
     EXPECT_EQ(doc.LoadRTFFile(path), 0);
     EXPECT_EQ(Items(), "old/new text");
@@ -369,16 +469,30 @@ TEST_F(Import, FilesLoadThroughTheImportSettingsAndJoinText)
     EXPECT_EQ(doc.LoadRTFFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
 }
 
+TEST_F(Import, RunsJoinedWhileAFileLoadsKeepTheirEncodingAndBookmark)
+{
+    // A bookmark opens the paragraph with an empty run; the Unicode run after it, which carries
+    // the bookmark, is what remains of the two.
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, "joined.rtf", "{\\rtf1\\ansi a\\par {\\*\\bkmkstart m}\\u381?\\par}");
+    doc.Props.UnicodeMode = rvruMixed;
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(doc.LoadRTFFile(path), 0);
+    ASSERT_EQ(doc.GetItemCount(), 2);
+    EXPECT_TRUE(doc.IsParaStart(1));
+    EXPECT_TRUE(doc.GetItem(1)->IsUnicode());
+    EXPECT_EQ(doc.GetItemTextRaw(1), WideStringToRawUnicode(u"\u017D"));
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "m");
+    EXPECT_EQ(doc.CheckpointCount, 1);
+}
+
 TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
 {
     const std::string rtf = "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1440\\margb720"
                             "\\viewscale150\\viewzk2\\margmirror\\landscape\\headery567\\footery0 x}";
     QTemporaryDir dir;
-    const std::string path = dir.filePath("page.rtf").toStdString();
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(rtf.data(), static_cast<qint64>(rtf.size()));
-    file.close();
+    const std::string path = WriteFile(dir, "page.rtf", rtf);
 
     const TRVDocParameters defaults;
     EXPECT_EQ(doc.LoadRTFFile(path), 0);

@@ -3,6 +3,7 @@
 // writer and by LibreOffice.
 #include "../core/RVDocTestSupport.h"
 
+#include "richtext/core/RVNote.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/table/RVTable.h"
 
@@ -170,6 +171,37 @@ TEST_F(TableImport, NestedTablesGoIntoTheirCells)
         0);
     EXPECT_EQ(Shape(doc), "[a,inner/[i,j]]/after");
     ExpectSoundTables(doc);
+}
+
+TEST_F(TableImport, NotesInCellsAreNumberedWithTheDocumentsNotes)
+{
+    // As pandoc and LibreOffice write a table with a footnote reference in a cell.
+    EXPECT_EQ(Read(ReadFile("rtf/footnote-in-table-cell.rtf")), 0);
+    EXPECT_EQ(Shape(doc), "[A]");
+    ExpectSoundTables(doc);
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 x{\\footnote one}\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl A{\\footnote two}\\cell"
+                   "\\pard\\intbl B{\\footnote three}\\cell\\row\\pard y{\\footnote four}\\par}"),
+        0);
+    EXPECT_EQ(Shape(doc), "x/[A,B]/y");
+    ExpectSoundTables(doc);
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+    auto collect = [&](TCustomRVData& data) {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(data.GetItem(i))) {
+                numbers.push_back(note->Counter);
+                texts.push_back(Shape(*note->Document));
+            }
+    };
+    collect(doc);
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(i))) {
+            collect(*table->GetCell(0, 0));
+            collect(*table->GetCell(0, 1));
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "four", "two", "three"}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 4, 2, 3}));
 }
 
 TEST_F(TableImport, ColumnsAndCellsAreBounded)

@@ -125,6 +125,30 @@ TEST(CRVFDataPartialTest, AReformatThatMovesTheViewRepaintsTheWholeClient)
     EXPECT_EQ(layout.doc.Invalidated.back(), (qv::TRect{0, 0, 110, 40}));
 }
 
+TEST(CRVFDataPartialTest, AHorizontalLineMarkedAsALineBreakKeepsItsSpacing)
+{
+    // RVF may mark a horizontal line as a line break; it still takes a line of its own with the
+    // spacing around a paragraph, after a partial reformat as after a full format.
+    Layout layout;
+    layout.style->ParaStyles()[0].SpaceBefore = 10;
+    layout.style->ParaStyles()[0].SpaceAfter = 5;
+    layout.doc.AddTextA("one", 0, 0);
+    layout.doc.AddTextA("two", 0, 0);
+    auto line = std::make_unique<TRVBreakItemInfo>(&layout.doc, 1, rvbrsLine, qv::clNone);
+    line->ParaNo = 0;
+    layout.doc.AddItem("", std::move(line));
+    layout.doc.GetItem(2)->SetBR(true);
+    layout.doc.ClientWidth = 110;
+    layout.doc.FormatAll();
+    const std::vector<int> before = Tops(layout.doc);
+    const int height = layout.doc.DocumentHeight;
+    layout.doc.SetItemTextRaw(1, "twox");
+    const int piece = layout.doc.ItemToFirstDrawItem(1);
+    layout.doc.ReformatChangedParas(piece, piece, false, 0);
+    EXPECT_EQ(Tops(layout.doc), before);
+    EXPECT_EQ(layout.doc.DocumentHeight, height);
+}
+
 TEST(CRVFDataPartialTest, ABadRangeIsRefused)
 {
     Layout layout;

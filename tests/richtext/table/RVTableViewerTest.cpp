@@ -1,19 +1,24 @@
 // Tables in a viewer on the offscreen platform: a 3 x 3 table with a merged cell shown, a 10^4-row
 // table scrolled to its end, partial repaints, cell selection by dragging and from the outer
-// borders with their cursors, text, words and copying inside a cell, hyperlinks in cells, search
-// through the cells, focus moves into and out of cells, and the right-click event.
+// borders with their cursors, text, words and copying inside a cell, selected cells copied for
+// other programs and dragged, hyperlinks in cells, search through the cells, focus moves into and out of
+// cells, and the right-click event.
 #include "RVTableTestSupport.h"
 
 #include "platform/Clipboard.h"
 #include "platform/Cursors.h"
 #include "platform/InputState.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/layout/RVDragDrop.h"
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace {
@@ -362,6 +367,51 @@ TEST(RVTableViewer, TextInACellIsSelectedCopiedAndItsWordsFound)
     v.Click(QPoint(v.viewer.ClientWidth() - 2, v.viewer.ClientHeight() - 2));
     EXPECT_EQ(v.viewer.GetActiveSubRVData(), nullptr);
     EXPECT_FALSE(cell.SelectionExists(false, false));
+}
+
+TEST(RVTableViewer, SelectedCellsAreCopiedAsTextAndRTFForOtherPrograms)
+{
+    TableViewer v;
+    v.viewer.Options |= rvoAutoCopyUnicodeText | rvoAutoCopyRTF | rvoAutoCopyRVF;
+    v.style->TextStyles()[2].Unicode = true;
+    v.viewer.AddText("outside", 0, 0);
+    TRVTableItemInfo& table = v.AddTable(2, 3);
+    const char* texts[2][3] = {{"a0", "b0", "c0"}, {"a1", "b1", "c1"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            SetCellText(*table.GetCell(r, c), texts[r][c]);
+    // A letter the code page lacks, in a Unicode text style.
+    table.GetCell(1, 2)->AddTextW(WideStringToRawUnicode(u" \u0436\u2264"), 2, -1);
+    v.viewer.Format();
+
+    // Dragging from the second cell of the first row to the last cell selects four cells.
+    v.Press(v.InCellText(table, 0, 1, 0, 1));
+    v.DragTo(v.InCellText(table, 1, 2, 0, 2));
+    v.Release(v.InCellText(table, 1, 2, 0, 2));
+    ASSERT_TRUE(table.TableState & rvtsCellsSelected);
+    qv::SetClipboardText("old");
+    ASSERT_TRUE(v.viewer.CopyDefault());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text().toStdString(), "b0\r\nc0\r\nb1\r\nc1 \u0436\u2264\r\n");
+    const std::string rtf = data->data("text/rtf").toStdString();
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    for (const char* text : {" b0\\cell", " c0\\cell", " b1\\cell", " c1", "\\u1078"})
+        EXPECT_NE(rtf.find(text), std::string::npos) << text << "\n" << rtf;
+    EXPECT_EQ(rtf.find(" a0\\cell"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("outside"), std::string::npos) << rtf;
+    size_t cells = 0;
+    for (size_t at = rtf.find("\\cell}"); at != std::string::npos; at = rtf.find("\\cell}", at + 1))
+        ++cells;
+    EXPECT_EQ(cells, 4u) << rtf;
+
+    // Dragging the cells hands other programs the same text and RTF.
+    TRVDropSource source(v.Data());
+    std::string dragged;
+    ASSERT_TRUE(source.Render(qv::CF_UNICODETEXT, dragged));
+    EXPECT_EQ(dragged, WideStringToRawUnicode(data->text().toStdU16String()) + std::string(2, '\0'));
+    ASSERT_TRUE(source.Render(RVRTFClipboardFormat(), dragged));
+    EXPECT_EQ(dragged, rtf);
 }
 
 TEST(RVTableViewer, HyperlinksInCellsContinueTheNumberingHoverAndJump)

@@ -6,7 +6,9 @@
 #include "platform/DialogsTestDouble.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/core/RVPictureFile.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 
 #include <QDir>
@@ -441,6 +443,58 @@ TEST_F(FileActionsTest, OpeningRtfLoadsLinkedPicturesThroughTheLoader)
     EXPECT_TRUE(f.editor.OnImportPicture);
 }
 
+// A footnote in a table cell, as pandoc and LibreOffice write tables with note references, opens
+// and inserts with the note in its cell, numbered with the document's notes.
+TEST_F(FileActionsTest, AFootnoteInATableCellOpensAndInserts)
+{
+    f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
+    f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
+    f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
+    const std::string path = std::string(QV_TEST_DATA) + "/richtext/rtf/footnote-in-table-cell.rtf";
+    auto notesIn = [](TCustomRVData& data) {
+        std::vector<int> numbers;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+                TRVTableCellData& cell = *table->GetCell(0, 0);
+                for (int j = 0; j < cell.GetItemCount(); ++j)
+                    if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(cell.GetItem(j)))
+                        numbers.push_back(note->Counter);
+            } else if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(data.GetItem(i)))
+                numbers.push_back(note->Counter);
+        return numbers;
+    };
+    open->OpenFile(f.editor, path, 0, ffiRTF);
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_TRUE(Record().Defined);
+    EXPECT_EQ(notesIn(f.Data()), (std::vector<int>{1}));
+
+    // Inserted after a footnote of the document: the cell's note is the second.
+    f.Load("before");
+    auto* insert = new TrvActionInsertFile(&owner);
+    insert->SetControl(&f.editor);
+    f.SetCaret(0, 7);
+    WriteFile(Path("note.rtf"), "{\\rtf1 x{\\footnote first}}");
+    ASSERT_TRUE(insert->InsertFile(f.editor, Path("note.rtf"), ffiRTF, 0, nullptr));
+    ASSERT_TRUE(insert->InsertFile(f.editor, path, ffiRTF, 0, nullptr));
+    EXPECT_EQ(notesIn(f.Data()), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// Whatever a reader or a handler it calls throws while a file opens, the file is reported as
+// one that could not be read and the program goes on.
+TEST_F(FileActionsTest, AnythingThrownWhileOpeningIsAFileThatCannotBeRead)
+{
+    WriteFile(Path("linked.rtf"), "{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"dot.bmp\"}{\\fldrslt }}\\par end\\par}");
+    f.editor.OnImportPicture = [](TCustomZozaRiza&, const std::string&, int, int, std::unique_ptr<TRVGraphic>&) {
+        throw 42;
+    };
+    open->OpenFile(f.editor, Path("linked.rtf"), 0, ffiRTF);
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_EQ(dialogs.Boxes()[0].text.rfind("Error loading file.", 0), 0u);
+    EXPECT_FALSE(Record().Defined);
+}
+
 // The active window is repainted as soon as the file dialog closes with a file, before loading.
 TEST_F(FileActionsTest, TheActiveWindowIsRepaintedAfterTheFileDialog)
 {
@@ -566,7 +620,7 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
     f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
     f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
     f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
-    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table"}) {
+    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table", "bookmarks-in-cells"}) {
         SCOPED_TRACE(name);
         open->OpenFile(f.editor, fixtures + name + ".rtf", 0, ffiRTF);
         ASSERT_TRUE(Record().Defined);
@@ -587,6 +641,36 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
             WriteFile((oracleDir + "/" + name + ".txt").toStdString(), text);
     }
     EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// Bookmarks in table cells are numbered on from the page's anchors, so that no two anchors of
+// the page share a name; with the option, they keep their names.
+TEST_F(FileActionsTest, AnchorsOfBookmarksInCellsAreUniqueOnThePage)
+{
+    f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
+    f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
+    open->OpenFile(f.editor, std::string(QV_TEST_DATA) + "/richtext/rtf/bookmarks-in-cells.rtf", 0, ffiRTF);
+    ASSERT_TRUE(Record().Defined);
+    auto anchors = [](const std::string& html) {
+        std::vector<std::string> names;
+        for (size_t at = html.find("<a name="); at != std::string::npos; at = html.find("<a name=", at + 1)) {
+            const size_t end = html.find('>', at);
+            std::string name = html.substr(at + 8, end - at - 8);
+            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+            names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<std::string> numbered{"ZozaRizaCheckpoint0", "ZozaRizaCheckpoint1", "ZozaRizaCheckpoint2"};
+    for (const auto& [options, expected] : {std::pair{TRVSaveOptions(0), numbered},
+             std::pair{TRVSaveOptions(rvsoUseCheckpointsNames), std::vector<std::string>{"top", "first", "second"}}}) {
+        exportAction->SaveOptions = options;
+        for (const TrvFileExportFilter format : {ffeHTML, ffeHTMLCSS}) {
+            SCOPED_TRACE(format);
+            ASSERT_TRUE(exportAction->ExportFile(f.editor, Path("page.html"), nullptr, 0, format));
+            EXPECT_EQ(anchors(ReadFile(Path("page.html"))), expected);
+        }
+    }
 }
 
 }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Reads with LibreOffice the RTF that our writer makes of the small files reduced from real
+# documents (tests/data/richtext/rtf), and checks that LibreOffice shows what the original shows:
+#
+# - bookmark-at-list-item: both list items keep their bullet (LibreOffice's text export gives
+#   each item with its bullet), for the original and for our RTF of it;
+# - hairline-borders: every cell of both tables has a border on each side (LibreOffice's HTML
+#   export writes the borders of each cell in its style attribute), for the original and ours.
+#
+# The test RtfFixtures.* of qv_richtext_tests leaves our RTF of each file in QV_RTF_ORACLE_DIR.
+# LibreOffice is an oracle, not a dependency: install it locally
+#   apt-get install libreoffice-writer-nogui
+# This script is not run in CI. It builds the tests in build/ when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v soffice > /dev/null || { echo "LibreOffice (soffice) is not installed" >&2; exit 2; }
+[ -x build/tests/qv_richtext_tests ] || cmake --build build -j3 --target qv_richtext_tests
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/ours" "$work/original"
+QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_tests \
+  --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
+cp tests/data/richtext/rtf/bookmark-at-list-item.rtf tests/data/richtext/rtf/hairline-borders.rtf "$work/original/"
+
+office() { soffice --headless "-env:UserInstallation=file://$work/profile" "$@" > /dev/null 2>&1; }
+
+status=0
+for which in original ours; do
+  dir="$work/$which"
+  (cd "$dir" && office --convert-to "txt:Text (encoded):UTF8" bookmark-at-list-item.rtf \
+    && office --convert-to html hairline-borders.rtf)
+  text=$(sed '1s/^\xEF\xBB\xBF//' "$dir/bookmark-at-list-item.txt" | tr -d '\r')
+  for item in "First item" "Second item"; do
+    if ! grep -q "^[[:space:]]*•[[:space:]]*$item\$" <<< "$text"; then
+      echo "$which bookmark-at-list-item: \"$item\" has no bullet in LibreOffice:" >&2
+      echo "$text" >&2
+      status=1
+    fi
+  done
+  # Each of the four cells: a border on each of its four sides.
+  cells=$(python3 - "$dir/hairline-borders.html" << 'EOF'
+import re
+import sys
+html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+cells = re.findall(r"<td[^>]*>", html, re.I)
+bordered = [c for c in cells if all(re.search(r"border-%s:\s*[0-9.]+[a-z]*\s+solid" % side, c, re.I)
+                                    or re.search(r"border:\s*[0-9.]+[a-z]*\s+solid", c, re.I)
+                                    for side in ("top", "bottom", "left", "right"))]
+print(len(bordered), len(cells))
+EOF
+)
+  if [ "$cells" != "4 4" ]; then
+    echo "$which hairline-borders: cells with four borders, of all cells: $cells" >&2
+    status=1
+  fi
+done
+[ "$status" = 0 ] && echo "LibreOffice reads our RTF of the reduced files as it reads the originals."
+exit "$status"
