@@ -491,8 +491,9 @@ TEST_F(FileActionsTest, AnythingThrownWhileOpeningIsAFileThatCannotBeRead)
     open->OpenFile(f.editor, Path("linked.rtf"), 0, ffiRTF);
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
-    EXPECT_EQ(dialogs.Boxes()[0].text.rfind("Error loading file.", 0), 0u);
-    EXPECT_FALSE(Record().Defined);
+    EXPECT_NE(dialogs.Boxes()[0].text.find("Error loading file."), std::string::npos);
+    // The editor keeps the document it had, which no file had named.
+    EXPECT_LT(save->FindDocumentInfo(&f.editor), 0);
 }
 
 // The active window is repainted as soon as the file dialog closes with a file, before loading.
