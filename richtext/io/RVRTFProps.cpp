@@ -23,6 +23,15 @@
 
 namespace {
 
+// Frees a stack of documents being read from its top: a table still being built in a cell of
+// an outer one refers to that cell until it goes, so the outer table must outlive it.
+template <typename Stack>
+void FreeFromTop(Stack& stack)
+{
+    while (!stack.empty())
+        stack.pop_back();
+}
+
 // A refusal of the first item by the document: ends the read.
 struct RefusedInsertion : std::exception {
     const char* what() const noexcept override { return "insertion refused"; }
@@ -309,7 +318,7 @@ int TRVRTFReaderProperties::Read(TCustomRVData* rvData, bool insert, int index,
     } catch (...) {
         // Also what a host's handler throws: the read ends with what it added.
         m_reader = nullptr;
-        m_subData.clear();
+        FreeFromTop(m_subData);
         m_lists.reset();
         result = rtf_ec_Exception;
     }
@@ -386,7 +395,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_firstInsert = true;
     m_pendingBookmark.clear();
     m_hiddenPosition = rtf_ts_ContinuePara;
-    m_subData.clear();
+    FreeFromTop(m_subData);
     m_textStyleCache.clear();
     m_lists = std::make_unique<ListMaps>();
     m_lists->FirstNewListStyle = m_style->ListStyles().Count();
@@ -397,7 +406,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
 void TRVRTFReaderProperties::DetachReader()
 {
     CompletePendingMarker();
-    m_subData.clear();
+    FreeFromTop(m_subData);
     m_lists.reset();
     m_reader = nullptr;
     m_curDoc = nullptr;
