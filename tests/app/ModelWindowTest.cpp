@@ -589,7 +589,7 @@ TEST_F(WorkbenchUser, EnterInTheParametersAndPictureSizeWindowsPressesNoButton)
 {
     TformParameters parameters;
     bool acted = false;
-    WhenModalShows([&](QWidget& modal) {
+    WhenModal([&](QWidget& modal) {
         ASSERT_EQ(&modal, &parameters);
         Click(parameters.paramListEditor->viewport());
         Press(Qt::Key_Return);
@@ -605,7 +605,7 @@ TEST_F(WorkbenchUser, EnterInTheParametersAndPictureSizeWindowsPressesNoButton)
     QApplication::setActiveWindow(&window);
     OpenPublication();
     acted = false;
-    WhenModalShows([&](QWidget& modal) {
+    WhenModal([&](QWidget& modal) {
         ASSERT_EQ(&modal, &size);
         Click(size.tbGraphWidth);
         Press(Qt::Key_A, Qt::ControlModifier);

@@ -322,7 +322,7 @@ TEST_F(GraphSetupUser, EnterInTheGraphSettingsClosesNothingAndEachShowingStartsI
     for (const char* title : {"Teploty", "Tlaky"}) {
         SCOPED_TRACE(title);
         bool acted = false;
-        WhenModalShows([&](QWidget& modal) {
+        WhenModal([&](QWidget& modal) {
             ASSERT_EQ(&modal, &SetupDialog());
             EXPECT_EQ(Focus(), SetupDialog().nadpisGraf);
             Click(SetupDialog().nadpisGraf);
@@ -346,7 +346,7 @@ TEST_F(GraphSetupUser, TheChosenSeriesStaysReadableInTheSeriesList)
     TSerie& serie = Graphs().CurrentGraph()->AddSerie("Teplota");
     serie.SerieColor = colour;
     bool looked = false;
-    WhenModalShows([&](QWidget&) {
+    WhenModal([&](QWidget&) {
         Click(SetupDialog().cbSeriesEdit);
         QAbstractItemView* list = SetupDialog().cbSeriesEdit->view();
         ASSERT_TRUE(list->isVisible()) << "the series list did not open";

@@ -151,35 +151,6 @@ struct UserWindow : testing::Test {
         return Run("pdftotext", QStringList(options) << QString::fromStdString(printer.PdfPath) << "-");
     }
 
-    // ---- Modal windows --------------------------------------------------------------------
-    // Acts as the user in the next modal window once it shows: `act` gets it, active and with
-    // its own message loop running (the test goes on to open it, for instance by a click). A
-    // window that `act` leaves open is closed as by its close box, so the test goes on. Without a
-    // window manager nothing makes the main window active again afterwards: a test that goes on
-    // typing there activates it first.
-    static void WhenModalShows(std::function<void(QWidget& modal)> act, int attempts = 1000)
-    {
-        QTimer::singleShot(0, [act = std::move(act), attempts]() mutable {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible()) {
-                if (attempts > 0)
-                    WhenModalShows(std::move(act), attempts - 1);
-                else
-                    ADD_FAILURE() << "no modal window showed";
-                return;
-            }
-            // A tool window counts as active with its parent; the keyboard goes to it only once
-            // it is the active window itself, as a window manager makes a new modal window.
-            modal->activateWindow();
-            QApplication::setActiveWindow(modal);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-            EXPECT_EQ(QApplication::activeWindow(), modal);
-            act(*modal);
-            if (modal->isVisible())
-                modal->close();
-        });
-    }
-
     // ---- Modal windows and the printed lines -------------------------------------------------
 
     // Runs `step` in the next modal window that opens, once it is shown and made active (from
@@ -198,7 +169,10 @@ struct UserWindow : testing::Test {
             // A new modal window is the active one, and when it closes the window below it is
             // active again, as a window manager makes them.
             QPointer<QWidget> below(before ? before : &window);
+            // A tool window counts as active with its parent; the keyboard goes to it only once
+            // it is the active window itself.
             modal->activateWindow();
+            QApplication::setActiveWindow(modal);
             EXPECT_TRUE(QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; }));
             QPointer<QWidget> guard(modal);
             step(*modal);
