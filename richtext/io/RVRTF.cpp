@@ -106,13 +106,13 @@ TRVRTFReader::~TRVRTFReader() = default;
 int TRVRTFReader::ReadFromFile(const std::string& fileName)
 {
     // Read whole, and only from a regular file: a pipe or a device named here never ends a read.
-    TRVMemoryStream stream;
+    std::string bytes;
     try {
-        stream.WriteString(RVReadFileBytes(fileName));
+        bytes = RVReadFileBytes(fileName);
     } catch (const std::exception&) {
         return rtf_ec_FileOpenError;
     }
-    stream.SetPosition(0);
+    TRVBytesStream stream(std::move(bytes));
     return ReadFromStream(stream);
 }
 
