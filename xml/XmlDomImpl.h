@@ -141,6 +141,17 @@ public:
         m_refs -= count - 1;
         Drop();
     }
+    // A node that a load put into its parent's children, held by the parent only.
+    void CountTreeNode() noexcept { ++m_treeNodes; }
+    // A node of the arena was held by something other than its parent, or a load made a value
+    // that owns memory elsewhere: the tree must be taken apart node by node.
+    void Touch() noexcept { m_touched = true; }
+    // True when every object of the arena is a node that a load put into the tree and that
+    // nothing but its parent has held since: the document, which holds the arena, is all that
+    // reaches them, so that the tree can go with the arena without a visit to each node.
+    bool HoldsOnlyUntouchedTree() const noexcept { return !m_touched && m_refs == m_treeNodes + 1; }
+    std::size_t TreeNodeCount() const noexcept { return m_treeNodes; }
+
     // Bytes that live as long as the arena (texts, arrays).
     void* AllocateBytes(std::size_t size, std::size_t alignment)
     {
@@ -203,6 +214,8 @@ private:
     BlockHeader* m_blocks = nullptr;
     LargeHeader* m_large = nullptr;
     std::size_t m_nextBlockSize = 0;
+    std::size_t m_treeNodes = 0;
+    bool m_touched = false;
     void* m_free[MAX_OBJECT_SIZE / 8 + 1] = {};
 };
 
@@ -404,6 +417,10 @@ public:
     }
     TXmlBase* ImplementingObject() noexcept override { return this; }
     int RefCount() const { return m_refCount; }
+    // The reference of a parent that a load gives the node it reads, without a virtual call.
+    void AddTreeRef() noexcept { ++m_refCount; }
+    // Lets go of `count` references of which at least one more stays.
+    void ReleaseHeld(std::size_t count) noexcept { m_refCount -= static_cast<int>(count); }
 
 protected:
     TXmlBase() = default;
@@ -422,17 +439,17 @@ public:
     explicit TXmlNameTable(int bucketCount);
 
     int GetNameId(const std::string& name) override { return NameId(name); }
-    std::string GetNameOfId(int nameId) override { return NameOf(nameId); }
+    std::string GetNameOfId(int nameId) override { return std::string(NameOf(nameId)); }
 
     int NameId(std::string_view name) { return NameId(name, Hash(name)); }
     // With the hash of the name already computed.
     int NameId(std::string_view name, std::uint32_t hash)
     {
-        const std::string* stored;
+        std::string_view stored;
         return NameId(name, hash, stored);
     }
     // Also gives the name as the table holds it, which stays in place as the table grows.
-    int NameId(std::string_view name, std::uint32_t hash, const std::string*& stored)
+    int NameId(std::string_view name, std::uint32_t hash, std::string_view& stored)
     {
         if (name.empty()) [[unlikely]]
             return Insert(name, hash, 0, stored);
@@ -443,16 +460,22 @@ public:
             if (entry.Id < 0)
                 return Insert(name, hash, slot, stored);
             if (entry.Hash == hash) {
-                const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
-                if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size())) {
-                    stored = &known;
+                const TName& known = m_names[static_cast<std::size_t>(entry.Id)];
+                if (known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
+                    stored = std::string_view(known.Data, known.Length);
                     return entry.Id;
                 }
             }
         }
     }
-    // "" for an ID the table does not hold.
-    const std::string& NameOf(int nameId) const;
+    // "" for an ID the table does not hold; the bytes stay in place while the table lives.
+    std::string_view NameOf(int nameId) const
+    {
+        if (nameId < 0 || nameId >= NameCount())
+            return std::string_view();
+        const TName& name = m_names[static_cast<std::size_t>(nameId)];
+        return std::string_view(name.Data, name.Length);
+    }
     int NameCount() const { return static_cast<int>(m_names.size()); }
     int BucketCount() const { return m_bucketCount; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
@@ -492,7 +515,7 @@ private:
         return true;
     }
     // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
-    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored);
+    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, std::string_view& stored);
     void GrowIndex();
     // Makes an index of 2^bits slots for every name.
     void Rebuild(int bits);
@@ -511,32 +534,36 @@ private:
     // neighbouring slots that grow with the table; a step of their own jumps out of the run,
     // while the first slots of such names stay close together in memory.
     static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
+    // Whether an index of 2^bits slots holds `count` names and stays at most three quarters
+    // full, where a search for a missing name still ends after a few slots.
+    static bool HasRoomFor(std::size_t count, int bits) { return count * 4 <= (std::size_t(1) << bits) * 3; }
 
-    // Names by ID in chunks, so that the table grows without moving the names it holds (NameOf
-    // gives references that stay valid) and without one block as large as all of them.
+    // A name: its bytes, which lie in the table's text blocks, and its hash.
+    struct TName {
+        const char* Data;
+        std::uint32_t Length;
+        std::uint32_t Hash;
+    };
+    // Names by ID in chunks, their bytes one after another in blocks, so that the table grows
+    // without moving the names it holds (NameOf gives views that stay valid), without one block
+    // as large as all of them, and without an allocation for each name.
     class TNames {
     public:
         std::size_t size() const { return m_size; }
-        const std::string& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
-        std::string& emplace_back(std::string_view name)
-        {
-            if (m_size >> SHIFT == m_chunks.size())
-                m_chunks.emplace_back(new std::string[CHUNK]);
-            std::string& place = m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)];
-            place.assign(name);
-            ++m_size;
-            return place;
-        }
-        void clear()
-        {
-            m_chunks.clear();
-            m_size = 0;
-        }
+        const TName& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
+        void emplace_back(std::string_view name, std::uint32_t hash);
+        void clear();
 
     private:
         static constexpr int SHIFT = 8;
         static constexpr std::size_t CHUNK = std::size_t(1) << SHIFT;
-        std::vector<std::unique_ptr<std::string[]>> m_chunks;
+        static constexpr std::size_t FIRST_TEXT_BLOCK = 1024;
+        static constexpr std::size_t MAX_TEXT_BLOCK = 64 * 1024;
+        std::vector<std::unique_ptr<TName[]>> m_chunks;
+        std::vector<std::unique_ptr<char[]>> m_texts;
+        char* m_cursor = nullptr;
+        char* m_textEnd = nullptr;
+        std::size_t m_nextTextBlock = FIRST_TEXT_BLOCK / 2;
         std::size_t m_size = 0;
     };
     // The slots of the index in segments of at most 2^16 (512 KB). A table of a million names
@@ -560,8 +587,8 @@ private:
     };
 
     TNames m_names;
-    std::vector<std::uint32_t> m_hashes;
-    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
+    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most three quarters
+    // full.
     TSlots m_index;
     int m_indexBits;
     int m_bucketCount;
@@ -658,6 +685,15 @@ public:
     static void operator delete(void* object, std::size_t size) { TXmlArena::Of(object)->FreeObject(object, size); }
     // Only when a constructor fails, which none does.
     static void operator delete(void*, TXmlArena& arena) { arena.Drop(); }
+
+    // A node held by more than its parent marks its arena (a document has none), so that its
+    // tree is taken apart node by node.
+    void AddRef() noexcept override
+    {
+        if (m_type != DOCUMENT_NODE)
+            TXmlArena::Of(this)->Touch();
+        TXmlBase::AddRef();
+    }
 
     // Virtual operations that the kinds override.
     virtual TXmlNodeList* GetChildList();
@@ -840,6 +876,9 @@ protected:
     // Lets go of the children when the node goes: a child list object that a caller still holds
     // keeps the nodes but loses its owner.
     void ReleaseChildren() noexcept;
+    // Forgets the children as read without a visit: only when their arena goes with them.
+    bool ChildrenAsRead() const { return (Bits() & TAGS) != LIST_TAG; }
+    void ForgetChildren() noexcept { m_children = nullptr; }
 
 private:
     class TTearDown;
@@ -1069,6 +1108,9 @@ public:
 private:
     // Removes children and attributes and starts a new arena for what is loaded next.
     void RemoveContent();
+    // Lets go of a tree that its arena alone holds all at once, with the arena's objects and
+    // the nodes' references to the name table; nothing when the tree must go node by node.
+    void ForgetUntouchedTree() noexcept;
 
     bool m_keepWhiteSpace;
     TXmlArena* m_arena = nullptr;
@@ -1098,7 +1140,8 @@ public:
             NextChunk();
         *m_slot++ = node;
         ++m_count;
-        node->AddRef();
+        node->AddTreeRef();
+        m_arena.CountTreeNode();
         node->SetParent(m_frames.back().Owner);
     }
     // Ends the open node: its children go into its child list.

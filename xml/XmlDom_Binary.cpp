@@ -511,6 +511,8 @@ public:
         , m_arena(document.Arena())
         , m_tree(m_arena)
     {
+        // Values of the binary form may be variants that own memory outside the arena.
+        m_arena.Touch();
     }
 
     void Load()

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <istream>
+#include <limits>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -618,7 +619,7 @@ private:
         const unsigned char c = m_source.Current();
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
-        const std::string* stored;
+        std::string_view stored;
         const int nameId = m_names->NameId(name, hash, stored);
         auto* element = new (m_arena) TXmlElement(m_names, nameId);
         AddNode(element, line, position);
@@ -639,7 +640,7 @@ private:
     // into its list before the tag is checked.
     void ReadEndTag()
     {
-        const std::string& name = *m_open.back();
+        const std::string_view name = m_open.back();
         m_open.pop_back();
         m_tree.Close();
         ExpectChar('/');
@@ -1053,19 +1054,32 @@ private:
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
     // The names of the open elements as the name table holds them, outermost first.
-    std::vector<const std::string*> m_open;
+    std::vector<std::string_view> m_open;
 };
+
+}
+
+namespace {
+
+// Texts too long to borrow from the arena are boxed on the heap (never from a shorter input).
+void MarkLongInput(std::uint64_t size, TXmlDocument& document)
+{
+    if (size >= std::numeric_limits<std::uint32_t>::max() - 1)
+        document.Arena().Touch();
+}
 
 }
 
 void ParseXmlText(std::string_view text, TXmlDocument& document)
 {
+    MarkLongInput(text.size(), document);
     TXmlStrSource source(text);
     TXmlParser(source, document).Parse();
 }
 
 void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlDocument& document)
 {
+    MarkLongInput(size, document);
     TXmlStmSource source(stream, size, 64 * 1024);
     TXmlParser(source, document).Parse();
 }
