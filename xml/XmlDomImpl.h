@@ -65,6 +65,51 @@ bool IsXmlAlphaNumeric(unsigned char c);
 // "_" or a letter, then letters, digits, "-", ".", ":" or "_".
 bool IsSimpleName(std::string_view name);
 
+// ---- Short byte runs ----
+
+// Byte equality of two short runs, without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; size > 0; --size)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
+// Copies `size` bytes; runs of at most 16 bytes (most names and values) without a call.
+inline void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
 // ---- Memory ----
 
 // The memory of the nodes, child lists, texts and arrays that one load of a document reads, and
@@ -175,7 +220,7 @@ public:
         if (text.empty())
             return "";
         auto* copy = static_cast<char*>(AllocateBytes(text.size(), 1));
-        std::memcpy(copy, text.data(), text.size());
+        CopyBytes(copy, text.data(), text.size());
         return copy;
     }
     template <class T>
@@ -498,22 +543,6 @@ public:
     int XmlId = -1;
 
 private:
-    // Byte equality of two short runs, without a call.
-    static bool SameBytes(const char* a, const char* b, std::size_t size)
-    {
-        for (; size >= 8; a += 8, b += 8, size -= 8) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a, 8);
-            std::memcpy(&y, b, 8);
-            if (x != y)
-                return false;
-        }
-        for (; size > 0; --size)
-            if (*a++ != *b++)
-                return false;
-        return true;
-    }
     // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
     [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, std::string_view& stored);
     void GrowIndex();
@@ -534,9 +563,9 @@ private:
     // neighbouring slots that grow with the table; a step of their own jumps out of the run,
     // while the first slots of such names stay close together in memory.
     static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
-    // Whether an index of 2^bits slots holds `count` names and stays at most three quarters
-    // full, where a search for a missing name still ends after a few slots.
-    static bool HasRoomFor(std::size_t count, int bits) { return count * 4 <= (std::size_t(1) << bits) * 3; }
+    // Whether an index of 2^bits slots holds `count` names and stays at most half full: fuller,
+    // a search for a new name tries more slots, each far from the last in a large index.
+    static bool HasRoomFor(std::size_t count, int bits) { return count * 2 <= (std::size_t(1) << bits); }
 
     // A name: its bytes, which lie in the table's text blocks, and its hash.
     struct TName {
@@ -587,8 +616,7 @@ private:
     };
 
     TNames m_names;
-    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most three quarters
-    // full.
+    // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     TSlots m_index;
     int m_indexBits;
     int m_bucketCount;
@@ -678,7 +706,11 @@ private:
 // with `new (arena)` and their memory goes back to their arena.
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
-    TXmlNode(TXmlNameTable* nameTable, int type);
+    TXmlNode(TXmlNameTable* nameTable, int type)
+        : m_nameTable(nameTable)
+        , m_type(static_cast<std::uint8_t>(type))
+    {
+    }
     ~TXmlNode() override;
 
     static void* operator new(std::size_t size, TXmlArena& arena) { return arena.AllocateObject(size); }

@@ -104,7 +104,7 @@ void TXmlNameTable::TNames::emplace_back(std::string_view name, std::uint32_t ha
             copy = m_cursor;
             m_cursor += name.size();
         }
-        std::memcpy(copy, name.data(), name.size());
+        CopyBytes(copy, name.data(), name.size());
         data = copy;
     }
     m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)] = TName { data, static_cast<std::uint32_t>(name.size()), hash };
@@ -546,12 +546,6 @@ void TXmlTreeBuilder::Finish()
 }
 
 // ---- TXmlNode ----
-
-TXmlNode::TXmlNode(TXmlNameTable* nameTable, int type)
-    : m_nameTable(nameTable)
-    , m_type(static_cast<std::uint8_t>(type))
-{
-}
 
 TXmlNode::~TXmlNode()
 {

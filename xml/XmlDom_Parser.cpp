@@ -426,6 +426,18 @@ public:
             Place(i)->~TXmlAttr();
         m_size = 0;
     }
+    // Moves every attribute, in order, into the places at `to`, leaving the stack empty (a
+    // value moved from owns nothing, so its place needs no destructor).
+    void MoveOutTo(TXmlAttr* to) noexcept
+    {
+        for (std::size_t first = 0; first < m_size; first += CHUNK) {
+            TXmlAttr* from = Place(first);
+            const std::size_t count = std::min(CHUNK, m_size - first);
+            for (std::size_t i = 0; i < count; ++i)
+                new (to++) TXmlAttr(std::move(from[i]));
+        }
+        m_size = 0;
+    }
 
 private:
     static constexpr std::size_t CHUNK = 1024;
@@ -652,8 +664,9 @@ private:
     // Reads attributes into `node`, which has none yet.
     void ReadAttributes(TXmlNode& node)
     {
-        // Repeated names replace the earlier value in place; a stamp per name ID finds them
-        // without searching, so that many attributes cost no more than a few.
+        // Repeated names replace the earlier value in place. The few attributes of most tags are
+        // searched; past SMALL_TAG a stamp per name ID finds them without searching, so that
+        // many attributes cost no more than a few.
         ++m_attributeSerial;
         m_attributes.clear();
         try {
@@ -668,12 +681,29 @@ private:
                 if (m_source.Current() != '\'' && m_source.Current() != '"')
                     Raise(XmlMsg::StringExpected);
                 TXmlValue value = ReadQuoted();
-                const auto slot = static_cast<std::size_t>(nameId);
-                if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
-                    m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
+                const std::size_t count = m_attributes.size();
+                int found = -1;
+                if (count <= SMALL_TAG) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (m_attributes[i].NameId() == nameId) {
+                            found = static_cast<int>(i);
+                            break;
+                        }
+                    }
                 } else {
-                    Stamp(nameId, static_cast<int>(m_attributes.size()));
+                    const auto slot = static_cast<std::size_t>(nameId);
+                    if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial)
+                        found = m_stamps[slot].Index;
+                }
+                if (found >= 0) {
+                    m_attributes[static_cast<std::size_t>(found)].SetValue(std::move(value));
+                } else {
                     m_attributes.emplace_back(nameId, std::move(value));
+                    if (count == SMALL_TAG)
+                        for (std::size_t i = 0; i < count; ++i)
+                            Stamp(m_attributes[i].NameId(), static_cast<int>(i));
+                    if (count >= SMALL_TAG)
+                        Stamp(nameId, static_cast<int>(count));
                 }
                 SkipWhiteSpace();
             }
@@ -690,10 +720,9 @@ private:
         if (m_attributes.empty())
             return;
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
-        for (std::size_t i = 0; i < m_attributes.size(); ++i)
-            new (block->Items() + block->Count++) TXmlAttr(std::move(m_attributes[i]));
+        block->Count = static_cast<std::uint32_t>(m_attributes.size());
+        m_attributes.MoveOutTo(block->Items());
         node.Attributes().Adopt(block);
-        m_attributes.clear();
     }
 
     void Stamp(int nameId, int index)
@@ -701,10 +730,12 @@ private:
         if (nameId < 0)
             return;
         const auto slot = static_cast<std::size_t>(nameId);
-        if (slot >= m_stamps.size())
-            m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2));
+        if (slot >= m_stamps.size()) [[unlikely]]
+            GrowStamps(slot);
         m_stamps[slot] = { m_attributeSerial, index };
     }
+
+    [[gnu::noinline]] void GrowStamps(std::size_t slot) { m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2)); }
 
     // A quoted value; the source stands on the quote.
     TXmlValue ReadQuoted()
@@ -850,11 +881,15 @@ private:
             h = h * 33 + c;
         }
         hash = h;
-        if (p != end) {
-            m_source.MoveTo(p);
-            return std::string_view(start, static_cast<std::size_t>(p - start));
-        }
-        // The name reaches the end of the window.
+        if (p == end) [[unlikely]]
+            return ReadNameAcrossWindows(start, p, hash);
+        m_source.MoveTo(p);
+        return std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+
+    // The rest of a name that reaches the end of the window at `p`.
+    [[gnu::noinline]] std::string_view ReadNameAcrossWindows(const char* start, const char* p, std::uint32_t& hash)
+    {
         m_name.assign(start, p);
         m_source.MoveTo(p);
         while (!m_source.AtEnd() && IsNameChar(m_source.Current())) {
@@ -991,7 +1026,7 @@ private:
     void ExpectEndName(std::string_view name)
     {
         const char* p = m_source.Ptr();
-        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() && std::memcmp(p, name.data(), name.size()) == 0) {
+        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() && SameBytes(p, name.data(), name.size())) {
             m_source.MoveTo(p + name.size());
             return;
         }
@@ -1032,6 +1067,9 @@ private:
             }
         }
     }
+
+    // The number of attributes of a tag that are searched for a repeated name.
+    static constexpr std::size_t SMALL_TAG = 8;
 
     struct AttributeStamp {
         unsigned Serial = 0;
