@@ -638,7 +638,11 @@ private:
         if (c <= ' ')
             ReadAttributes(*element);
         if (m_source.Current() == '/') {
-            ExpectText("/>");
+            const char* p = m_source.Ptr();
+            if (m_source.WindowEnd() - p >= 2 && p[1] == '>')
+                m_source.MoveTo(p + 2);
+            else
+                ExpectText("/>");
             return;
         }
         ExpectChar('>');
@@ -672,14 +676,17 @@ private:
         try {
             SkipWhiteSpace();
             while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
-                const int nameId = ReadNameId();
-                SkipWhiteSpace();
-                ExpectChar('=');
-                SkipWhiteSpace();
-                if (m_source.AtEnd())
-                    Raise(XmlMsg::AttrValueExpected);
-                if (m_source.Current() != '\'' && m_source.Current() != '"')
-                    Raise(XmlMsg::StringExpected);
+                int nameId;
+                if (!ReadNameUpToQuote(nameId)) {
+                    nameId = ReadNameId();
+                    SkipWhiteSpace();
+                    ExpectChar('=');
+                    SkipWhiteSpace();
+                    if (m_source.AtEnd())
+                        Raise(XmlMsg::AttrValueExpected);
+                    if (m_source.Current() != '\'' && m_source.Current() != '"')
+                        Raise(XmlMsg::StringExpected);
+                }
                 TXmlValue value = ReadQuoted();
                 const std::size_t count = m_attributes.size();
                 int found = -1;
@@ -712,6 +719,33 @@ private:
             throw;
         }
         GiveAttributes(node);
+    }
+
+    // An attribute's name, "=" and the opening quote, with the blanks between them, when the
+    // window holds them all: the name is interned and the source stands on the quote. False,
+    // with nothing read, for anything else, which the careful reader then reads with its
+    // messages.
+    bool ReadNameUpToQuote(int& nameId)
+    {
+        const char* p = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        const std::uint8_t* classes = m_classes;
+        const char* start = p;
+        std::uint32_t hash = static_cast<unsigned char>(*p);
+        for (++p; p < end && (classes[static_cast<unsigned char>(*p)] & NAME_CHAR); ++p)
+            hash = hash * 33 + static_cast<unsigned char>(*p);
+        const char* nameEnd = p;
+        while (p < end && static_cast<unsigned char>(*p) <= ' ')
+            ++p;
+        if (p == end || *p != '=')
+            return false;
+        for (++p; p < end && static_cast<unsigned char>(*p) <= ' ';)
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            return false;
+        nameId = m_names->NameId(std::string_view(start, static_cast<std::size_t>(nameEnd - start)), hash);
+        m_source.MoveTo(p);
+        return true;
     }
 
     // Moves the attributes read into one array of the node's arena.
@@ -997,8 +1031,16 @@ private:
 
     void SkipWhiteSpace()
     {
-        while (!m_source.AtEnd() && m_source.Current() <= ' ')
-            m_source.Advance();
+        while (!m_source.AtEnd()) {
+            const char* p = m_source.Ptr();
+            const char* end = m_source.WindowEnd();
+            while (p < end && static_cast<unsigned char>(*p) <= ' ')
+                ++p;
+            // At the window's end the next window is loaded, and its blanks skipped in turn.
+            m_source.MoveTo(p);
+            if (p != end)
+                return;
+        }
     }
 
     void ExpectChar(char expected)
