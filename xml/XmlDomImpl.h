@@ -865,6 +865,15 @@ public:
             return list;
         return m_children ? ListFromStored() : nullptr;
     }
+    // Takes `node`, with its reference and with this node as its parent, as its only child;
+    // false when it has children or a list.
+    bool TakeOnlyChild(TXmlNode* node)
+    {
+        if (m_children)
+            return false;
+        m_children = node;
+        return true;
+    }
     // Takes `count` nodes, with their references and with this node as their parent, as its
     // children: when it has none, in a block of `arena`, the arena of its own children as read,
     // which holds no list object; otherwise appended to its list.
@@ -1177,7 +1186,22 @@ public:
         node->SetParent(m_frames.back().Owner);
     }
     // Ends the open node: its children go into its child list.
-    void Close();
+    void Close()
+    {
+        const Frame& frame = m_frames.back();
+        // Mostly no child, or one in the current chunk that becomes the only child.
+        if (m_count == frame.Start) {
+            m_frames.pop_back();
+            return;
+        }
+        if (m_count == frame.Start + 1 && m_slot && m_slot != m_slotEnd - CHUNK && frame.Owner->TakeOnlyChild(m_slot[-1])) {
+            --m_slot;
+            --m_count;
+            m_frames.pop_back();
+            return;
+        }
+        CloseChildren();
+    }
     // Closes every open node.
     void Finish();
 
@@ -1189,6 +1213,8 @@ private:
         std::size_t Start;
     };
     void NextChunk();
+    // Close for the other cases.
+    void CloseChildren();
     // Moves the slot to the place of the pending node `index`.
     void SeekSlot(std::size_t index);
 

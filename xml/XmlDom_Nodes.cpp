@@ -514,7 +514,7 @@ void TXmlTreeBuilder::SeekSlot(std::size_t index)
     m_slotEnd = m_chunks[index / CHUNK].get() + CHUNK;
 }
 
-void TXmlTreeBuilder::Close()
+void TXmlTreeBuilder::CloseChildren()
 {
     const Frame frame = m_frames.back();
     const std::size_t count = m_count - frame.Start;

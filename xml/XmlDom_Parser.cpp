@@ -659,6 +659,13 @@ private:
         const std::string_view name = m_open.back();
         m_open.pop_back();
         m_tree.Close();
+        // Mostly "/name>" follows at once.
+        const char* p = m_source.Ptr();
+        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() + 1 && *p == '/' && p[name.size() + 1] == '>'
+            && SameBytes(p + 1, name.data(), name.size())) {
+            m_source.MoveTo(p + name.size() + 2);
+            return;
+        }
         ExpectChar('/');
         ExpectEndName(name);
         SkipWhiteSpace();
