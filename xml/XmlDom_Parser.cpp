@@ -631,8 +631,13 @@ private:
         const unsigned char c = m_source.Current();
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
-        std::string_view stored;
-        const int nameId = m_names->NameId(name, hash, stored);
+        // Mostly an element has the name of the element before it.
+        if (hash != m_lastElement.Hash || name.size() != m_lastElement.Name.size() || !SameBytes(name.data(), m_lastElement.Name.data(), name.size())) {
+            m_lastElement.Id = m_names->NameId(name, hash, m_lastElement.Name);
+            m_lastElement.Hash = hash;
+        }
+        const std::string_view stored = m_lastElement.Name;
+        const int nameId = m_lastElement.Id;
         auto* element = new (m_arena) TXmlElement(m_names, nameId);
         AddNode(element, line, position);
         if (c <= ' ')
@@ -1140,6 +1145,13 @@ private:
     TXmlAttrStack m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
+    // The name of the last element read as the name table holds it (names never move or
+    // change their IDs while the table lives).
+    struct {
+        std::string_view Name;
+        std::uint32_t Hash = 0;
+        int Id = -1;
+    } m_lastElement;
     // The names of the open elements as the name table holds them, outermost first.
     std::vector<std::string_view> m_open;
 };
