@@ -632,12 +632,8 @@ private:
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
         // Mostly an element has the name of the element before it.
-        if (hash != m_lastElement.Hash || name.size() != m_lastElement.Name.size() || !SameBytes(name.data(), m_lastElement.Name.data(), name.size())) {
-            m_lastElement.Id = m_names->NameId(name, hash, m_lastElement.Name);
-            m_lastElement.Hash = hash;
-        }
+        const int nameId = NameIdVia(m_lastElement, name, hash);
         const std::string_view stored = m_lastElement.Name;
-        const int nameId = m_lastElement.Id;
         auto* element = new (m_arena) TXmlElement(m_names, nameId);
         AddNode(element, line, position);
         if (c <= ' ')
@@ -755,7 +751,10 @@ private:
             ++p;
         if (p == end || (*p != '"' && *p != '\''))
             return false;
-        nameId = m_names->NameId(std::string_view(start, static_cast<std::size_t>(nameEnd - start)), hash);
+        // Mostly the attributes of a tag have the names of those of the tag before it.
+        const std::string_view name(start, static_cast<std::size_t>(nameEnd - start));
+        const std::size_t position = m_attributes.size();
+        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
         m_source.MoveTo(p);
         return true;
     }
@@ -1122,6 +1121,26 @@ private:
         }
     }
 
+    // A name as the name table holds it, with its hash and ID (names never move or change their
+    // IDs while the table lives).
+    struct TKnownName {
+        std::string_view Name;
+        std::uint32_t Hash = 0;
+        int Id = -1;
+    };
+    static constexpr std::size_t KNOWN_ATTRIBUTES = 8;
+
+    // The ID of a name: at once when it is the `known` one, else from the name table, and then
+    // it is the known one.
+    int NameIdVia(TKnownName& known, std::string_view name, std::uint32_t hash)
+    {
+        if (hash != known.Hash || name.size() != known.Name.size() || !SameBytes(name.data(), known.Name.data(), name.size())) {
+            known.Id = m_names->NameId(name, hash, known.Name);
+            known.Hash = hash;
+        }
+        return known.Id;
+    }
+
     // The number of attributes of a tag that are searched for a repeated name.
     static constexpr std::size_t SMALL_TAG = 8;
 
@@ -1145,13 +1164,10 @@ private:
     TXmlAttrStack m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
-    // The name of the last element read as the name table holds it (names never move or
-    // change their IDs while the table lives).
-    struct {
-        std::string_view Name;
-        std::uint32_t Hash = 0;
-        int Id = -1;
-    } m_lastElement;
+    // The name of the last element read, and those of the first attributes of the last tags
+    // by their place in the tag, as the name table holds them.
+    TKnownName m_lastElement;
+    std::array<TKnownName, KNOWN_ATTRIBUTES> m_lastAttributes;
     // The names of the open elements as the name table holds them, outermost first.
     std::vector<std::string_view> m_open;
 };
