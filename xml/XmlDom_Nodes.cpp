@@ -138,7 +138,8 @@ int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t
 
 void TXmlNameTable::GrowIndex()
 {
-    Rebuild(m_indexBits + 1);
+    // A large index grows four times at once, so that the names are placed anew fewer times.
+    Rebuild(m_indexBits + (m_indexBits >= 16 ? 2 : 1));
 }
 
 void TXmlNameTable::Rebuild(int bits)
