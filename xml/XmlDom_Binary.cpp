@@ -396,6 +396,8 @@ public:
             return ReadString8(arena);
         if (type == qv::varEmpty)
             return TXmlValue();
+        // A variant owns memory outside the arena: the tree must go node by node.
+        arena.Touch();
         return TXmlValue(ReadVariant(type));
     }
 
@@ -511,8 +513,6 @@ public:
         , m_arena(document.Arena())
         , m_tree(m_arena)
     {
-        // Values of the binary form may be variants that own memory outside the arena.
-        m_arena.Touch();
     }
 
     void Load()

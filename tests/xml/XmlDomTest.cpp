@@ -708,3 +708,40 @@ TEST(XmlNodes, NodesOutliveTheirDocumentAndItsLoads)
     EXPECT_EQ(element->GetAttribute("b", ""), "two");
     EXPECT_EQ(element->GetParentNode(), nullptr);
 }
+
+TEST(XmlDocument, TreesAsReadGoWithTheirDocumentWhateverItDid)
+{
+    // A tree that nothing outside its document ever held goes with the document at once: what
+    // the document itself changed in it goes too, and what it made from it lives on (the
+    // sanitizer build sees any memory left behind or read after it went).
+    const std::string text = "<r a='1'><e>x</e><!--c--></r>";
+    const auto table = MakeXmlNameTable();
+    auto read = [&] {
+        auto document = MakeXmlDocument("", "1.0", "", table);
+        document->LoadFromText(text);
+        return document;
+    };
+    read();
+    {
+        auto document = read();
+        document->SetChildElementText("r", std::string(40, 'z'));
+        EXPECT_EQ(document->GetXml(), "\r\n<r a=\"1\">" + std::string(40, 'z') + "</r>");
+    }
+    {
+        auto document = read();
+        document->LoadFromText(text);
+        EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
+        document->SetText("plain");
+    }
+    XmlRef<IXmlNode> copy;
+    XmlRef<IXmlNodeList> found;
+    {
+        auto document = read();
+        copy = document->CloneNode(true);
+        found = document->GetChildElementsByName("r");
+    }
+    EXPECT_EQ(copy->GetXml(), "\r\n<r a=\"1\">\r\n\t<e>x</e><!--c-->\r\n</r>");
+    ASSERT_EQ(found->GetLength(), 1);
+    EXPECT_EQ(found->Item(0)->GetAttribute("a", ""), "1");
+    EXPECT_EQ(table->GetNameId("e"), read()->GetNameTable()->GetNameId("e"));
+}
