@@ -723,7 +723,9 @@ TEST(XmlDocument, TreesAsReadGoWithTheirDocumentWhateverItDid)
     };
     read();
     {
-        auto document = read();
+        // An element without children takes a text that lives outside the arena.
+        auto document = MakeXmlDocument("", "1.0", "", table);
+        document->LoadFromText("<r a='1'/>");
         document->SetChildElementText("r", std::string(40, 'z'));
         EXPECT_EQ(document->GetXml(), "\r\n<r a=\"1\">" + std::string(40, 'z') + "</r>");
     }
