@@ -84,25 +84,28 @@ inline bool SameBytes(const char* a, const char* b, std::size_t size)
     return true;
 }
 
+// Copies `size` bytes, at least one word and at most two, as the first and the last word
+// (which overlap when the size is less than two words).
+template <class Word>
+inline void CopyHeadAndTail(char* to, const char* from, std::size_t size)
+{
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &head, sizeof(Word));
+    std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies `size` bytes; runs of at most 16 bytes (most names and values) without a call.
 inline void CopyBytes(char* to, const char* from, std::size_t size)
 {
     if (size > 16) {
         std::memcpy(to, from, size);
     } else if (size >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + size - 8, &tail, 8);
+        CopyHeadAndTail<std::uint64_t>(to, from, size);
     } else if (size >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + size - 4, &tail, 4);
+        CopyHeadAndTail<std::uint32_t>(to, from, size);
     } else if (size > 0) {
         to[0] = from[0];
         to[size / 2] = from[size / 2];

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace XmlDom;
@@ -575,24 +576,20 @@ TEST(XmlParser, EveryNodeKindReadsAlikeWhereverTheBufferEnds)
 
 namespace {
 
-// A small deterministic generator, so that every run reads the same documents.
+// Picks from a generator that every standard library makes alike, so that every run reads the
+// same documents.
 class RandomText {
 public:
     explicit RandomText(std::uint32_t seed)
-        : m_state(seed)
+        : m_engine(seed)
     {
     }
-    std::uint32_t Next()
-    {
-        m_state = m_state * 1664525u + 1013904223u;
-        return m_state >> 8;
-    }
-    int Below(int limit) { return static_cast<int>(Next() % static_cast<std::uint32_t>(limit)); }
+    int Below(int limit) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(limit)); }
     template <std::size_t N>
     const char* Pick(const char* const (&items)[N]) { return items[Below(static_cast<int>(N))]; }
 
 private:
-    std::uint32_t m_state;
+    std::minstd_rand m_engine;
 };
 
 const char* const kRandomNames[] = { "a", "b", "item", "x.y-z", "ns:tag", "_u", "\xE9l\xE9ment", "Very_Long_Element_Name_Beyond_Sixteen",
