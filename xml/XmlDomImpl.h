@@ -868,6 +868,9 @@ public:
             return list;
         return m_children ? ListFromStored() : nullptr;
     }
+    // The places of `count` children in a block of `arena`, which the caller fills at once with
+    // nodes as AddChildrenFromBuilder takes them; null when the node has children or a list.
+    TXmlNode** StartChildBlock(TXmlArena& arena, std::size_t count);
     // Takes `node`, with its reference and with this node as its parent, as its only child;
     // false when it has children or a list.
     bool TakeOnlyChild(TXmlNode* node)

@@ -520,20 +520,30 @@ void TXmlTreeBuilder::CloseChildren()
     const Frame frame = m_frames.back();
     const std::size_t count = m_count - frame.Start;
     if (count > 0) {
-        // Mostly the nodes lie in one chunk; otherwise they are gathered first.
+        // Mostly the nodes lie in one chunk; otherwise they are gathered first, straight into
+        // the block of a node without children.
         const std::size_t first = frame.Start;
         TXmlNode* const* nodes = m_chunks[first / CHUNK].get() + first % CHUNK;
         if (first % CHUNK + count > CHUNK) {
-            m_gathered.resize(count);
-            for (std::size_t copied = 0; copied < count;) {
-                const std::size_t index = first + copied;
-                const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
-                std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, m_gathered.data() + copied);
-                copied += run;
+            auto gather = [&](TXmlNode** to) {
+                for (std::size_t copied = 0; copied < count;) {
+                    const std::size_t index = first + copied;
+                    const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
+                    std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, to + copied);
+                    copied += run;
+                }
+            };
+            if (TXmlNode** items = frame.Owner->StartChildBlock(m_arena, count)) {
+                gather(items);
+                nodes = nullptr;
+            } else {
+                m_gathered.resize(count);
+                gather(m_gathered.data());
+                nodes = m_gathered.data();
             }
-            nodes = m_gathered.data();
         }
-        frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
+        if (nodes)
+            frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
         m_count = frame.Start;
         SeekSlot(m_count);
     }
@@ -712,6 +722,16 @@ TXmlNodeList* TXmlNode::ListFromStored()
     return list;
 }
 
+TXmlNode** TXmlNode::StartChildBlock(TXmlArena& arena, std::size_t count)
+{
+    if (m_children)
+        return nullptr;
+    auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
+    block->Count = count;
+    m_children = Tagged(block, BLOCK_TAG);
+    return block->Items();
+}
+
 void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count)
 {
     // Mostly one node or a few: a plain loop, since the compiler makes a string move of a
@@ -726,10 +746,7 @@ void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, 
             m_children = nodes[0];
             return;
         }
-        auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
-        block->Count = count;
-        copy(block->Items());
-        m_children = Tagged(block, BLOCK_TAG);
+        copy(StartChildBlock(arena, count));
         return;
     }
     TXmlNodeList* list = ExistingChildList();
