@@ -128,6 +128,7 @@ public:
     static constexpr std::size_t PAGE_ALIGNMENT = 32 * 1024;
     static constexpr std::size_t MAX_BLOCK_SIZE = 64 * 1024;
     static constexpr std::size_t MAX_OBJECT_SIZE = 256;
+    static constexpr std::size_t PREFETCH_DISTANCE = 1024;
 
     TXmlArena(const TXmlArena&) = delete;
     TXmlArena& operator=(const TXmlArena&) = delete;
@@ -161,6 +162,10 @@ public:
             if (start <= m_limit && size <= static_cast<std::size_t>(m_limit - start)) {
                 m_cursor = start + size;
                 object = start;
+                // The memory that the next objects fill is fetched for writing while this one
+                // is made; the first writes to a fresh line otherwise wait for it (a prefetch
+                // beyond the block is harmless).
+                __builtin_prefetch(start + PREFETCH_DISTANCE, 1);
             } else {
                 object = AllocateInPage(size, 8);
             }
