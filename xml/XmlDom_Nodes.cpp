@@ -95,8 +95,11 @@ void TXmlNameTable::TNames::emplace_back(std::string_view name, std::uint32_t ha
             copy = m_texts.back().get();
         } else {
             if (name.size() > static_cast<std::size_t>(m_textEnd - m_cursor)) {
-                // Blocks grow with the table, so that a small one takes little.
+                // Blocks grow with the table, so that a small one takes little, and hold at
+                // least the name (at most a quarter of the largest block).
                 m_nextTextBlock = std::min(MAX_TEXT_BLOCK, m_nextTextBlock * 2);
+                while (m_nextTextBlock < name.size())
+                    m_nextTextBlock *= 2;
                 m_texts.emplace_back(new char[m_nextTextBlock]);
                 m_cursor = m_texts.back().get();
                 m_textEnd = m_cursor + m_nextTextBlock;

@@ -76,6 +76,24 @@ TEST(XmlNameTable, ManyNamesKeepDenseIdsThroughGrowth)
     EXPECT_EQ(table->GetNameId("b"), first + count);
 }
 
+TEST(XmlNameTable, NamesOfEveryLengthKeepTheirBytes)
+{
+    // Short names share blocks that grow with the table; a name longer than the next block
+    // still fits whole, and very long ones get a block of their own.
+    auto table = MakeXmlNameTable();
+    std::vector<std::string> names;
+    for (const std::size_t length : { 1, 600, 3000, 2, 5000, 16384, 16385, 70000, 3 })
+        names.push_back(std::string(length - 1, static_cast<char>('a' + names.size())) + "z");
+    std::vector<int> ids;
+    for (const std::string& name : names)
+        ids.push_back(table->GetNameId(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table->GetNameOfId(ids[i]), names[i]);
+        EXPECT_EQ(table->GetNameId(names[i]), ids[i]);
+    }
+}
+
 TEST(XmlNameTable, LookupsInternNamesAndMovesTranslateThem)
 {
     auto document = FreshDocument("root");
