@@ -35,6 +35,7 @@ class TframePublic;
 namespace fs {
 class TfsTree;
 class TfsScript;
+class TfsSymbolRef;
 }
 
 // The frame of the whole application. Owns its components (through Qt parentage); does not own
@@ -256,6 +257,9 @@ private:
     int m_runStretch = 0;
     // The performance counter when a run last let the window handle its messages.
     std::int64_t m_lastRunMessages = 0;
+    // The variables Display reads, found once: the x and y variables of each series it shows,
+    // in the order it shows them.
+    std::vector<fs::TfsSymbolRef> m_displayVariables;
 };
 
 namespace unitModel {

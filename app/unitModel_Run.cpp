@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -51,6 +52,14 @@ bool LessNoCase(const std::string& a, const std::string& b)
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
     });
+}
+
+// The value of a model variable as a number, as ReadVariable(name).AsDouble() gives it; the
+// variable is looked up by name only when the reference no longer holds it.
+double ReadNumber(fs::TfsScript& script, fs::TfsSymbolRef& variable, const std::string& name)
+{
+    fs::TfsCustomVariable* symbol = variable.Find(script, name);
+    return (symbol ? symbol->ReadValue() : qv::Variant::Null()).AsDouble();
 }
 
 void ShowSerieFailure(const TSerie& serie, const TzorGraph& graph)
@@ -385,7 +394,11 @@ void TformModel::Display()
     if (!DisplayGateOpen())
         return;
     double x = 0.0;
-    for (TmyPanel* panel : GraphFrame->Panels()) {
+    std::size_t slot = 0;
+    // The panels are taken by position from the live list: the message box of a failure runs
+    // the event loop, which may close panels.
+    for (int p = 0; p < GraphFrame->PanelCount(); ++p) {
+        TmyPanel* panel = GraphFrame->PanelAt(p);
         if (!TframeGraph::IsPanelVisible(panel) || !panel->Graph())
             continue;
         TzorGraph& graph = *panel->Graph();
@@ -393,14 +406,21 @@ void TformModel::Display()
             TSerie& serie = graph.Serie(i);
             if (serie.Failed)
                 break;
+            if (m_displayVariables.size() < slot + 2)
+                m_displayVariables.resize(slot + 2);
+            fs::TfsSymbolRef& xVariable = m_displayVariables[slot++];
+            fs::TfsSymbolRef& yVariable = m_displayVariables[slot++];
             try {
                 if (serie.VarX != kNoVariable && serie.VarY != kNoVariable)
-                    x = fsScript1->ReadVariable(serie.VarX).AsDouble();
-                double y = fsScript1->ReadVariable(serie.VarY).AsDouble();
+                    x = ReadNumber(*fsScript1, xVariable, serie.VarX);
+                double y = ReadNumber(*fsScript1, yVariable, serie.VarY);
                 graph.AddPoint(i, x, y);
             } catch (const std::exception&) {
-                ShowSerieFailure(serie, graph);
                 serie.Failed = true;
+                const QPointer<TzorGraph> shown(&graph);
+                ShowSerieFailure(serie, graph);
+                if (!shown)
+                    return;
             }
         }
     }
