@@ -33,6 +33,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -72,7 +73,7 @@ void ShowSerieFailure(const TSerie& serie, const TzorGraph& graph)
 namespace unitModel {
 
 // The run-time module of the workbench: the iteration counter and the routines that wait,
-// draw, trace, stop and change the delay range. Calls reach the main window of the moment.
+// draw, trace, stop and change the delay range.
 class TFunctions : public fs::TfsRTTIModule {
 public:
     explicit TFunctions(fs::TfsScript* script)
@@ -80,34 +81,29 @@ public:
     {
         script->DeclareVariable(kIterationVariable, "Integer", qv::Variant(0));
         script->WriteVariable(kIterationVariable, qv::Variant(kMaxIter));
-        auto handler = [](void*, const fs::TfsHostClass*, const std::string& name, qv::Variant& params) {
-            return CallMethod(name, params);
+        // Each routine has a handler of its own, so that a call goes straight to its method
+        // (the wait step and Display are called at every iteration).
+        using Routine = void (*)(TformModel&, qv::Variant&);
+        const std::pair<const char*, Routine> routines[] = {
+            {"procedure Display()", [](TformModel& model, qv::Variant&) { model.Display(); }},
+            {"procedure Stop()", [](TformModel& model, qv::Variant&) { model.ModelStop(); }},
+            {"procedure ModelWait()", [](TformModel& model, qv::Variant&) { model.ModelWait(); }},
+            {"procedure Trace(s:variant)", [](TformModel& model, qv::Variant& params) { model.Trace(params.ArrayGet(0)); }},
+            {"procedure GraphXY(myGraphName, mySerieName: string; x, y: variant)",
+                [](TformModel& model, qv::Variant& params) {
+                    model.GraphXY(params.ArrayGet(0).AsString(), params.ArrayGet(1).AsString(), params.ArrayGet(2), params.ArrayGet(3));
+                }},
+            {"procedure ScrollBarWaitMax(max: integer)",
+                [](TformModel& model, qv::Variant& params) { model.ScrollBarWaitMax(params.ArrayGet(0).AsInteger()); }},
         };
-        for (const char* declaration : {"procedure Display()", "procedure Stop()", "procedure ModelWait()",
-                 "procedure Trace(s:variant)", "procedure GraphXY(myGraphName, mySerieName: string; x, y: variant)",
-                 "procedure ScrollBarWaitMax(max: integer)"})
-            script->DeclareMethod(declaration, "", handler);
-    }
-
-private:
-    static qv::Variant CallMethod(const std::string& name, qv::Variant& params)
-    {
-        TformModel* model = TformModel::Instance();
-        if (!model)
-            return qv::Variant::Null();
-        if (name == "DISPLAY")
-            model->Display();
-        else if (name == "STOP")
-            model->ModelStop();
-        else if (name == "MODELWAIT")
-            model->ModelWait();
-        else if (name == "TRACE")
-            model->Trace(params.ArrayGet(0));
-        else if (name == "GRAPHXY")
-            model->GraphXY(params.ArrayGet(0).AsString(), params.ArrayGet(1).AsString(), params.ArrayGet(2), params.ArrayGet(3));
-        else if (name == "SCROLLBARWAITMAX")
-            model->ScrollBarWaitMax(params.ArrayGet(0).AsInteger());
-        return qv::Variant::Null();
+        for (const auto& row : routines) {
+            script->DeclareMethod(row.first, "", [routine = row.second](void*, const fs::TfsHostClass*, const std::string&, qv::Variant& params) {
+                // Calls reach the main window of the moment.
+                if (TformModel* model = TformModel::Instance())
+                    routine(*model, params);
+                return qv::Variant::Null();
+            });
+        }
     }
 };
 

@@ -284,17 +284,20 @@ const Variant* EvaluatePure(const Expr* self, Variant& scratch)
     return NumericValue<Op, L, R>(self, scratch);
 }
 
-// The evaluation and test of an operator for the shapes of its operands.
+// The evaluation and test of an operator for the shapes of its operands, and for a comparison
+// the test when the numbers do not decide.
 struct NumericFunctions {
     Expr::EvalFn Eval;
     Expr::TestFn Test;
+    Expr::TestFn SlowTest = nullptr;
 };
 
 template <TfsOpCode Op, Shape L, Shape R>
 constexpr NumericFunctions NumericFor(bool pure)
 {
     constexpr bool comparison = Op >= opGreat && Op <= opEq;
-    return NumericFunctions {pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue};
+    return NumericFunctions {pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue,
+        comparison ? &TestNumericSlow<Op, L, R> : nullptr};
 }
 
 template <TfsOpCode Op>
@@ -710,8 +713,10 @@ struct CallExpr final : Expr {
         Number numbers[kMaxNumberArgs];
         const std::size_t count = node.Args.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const Expr* arg = node.Args[i].Node;
-            numbers[i] = arg->TryNumber(arg);
+            // A slot or a constant is read in place. A slot whose number is not of its declared
+            // kind gives the parameter the same value as the general path, which copies it.
+            const Operand& arg = node.Args[i];
+            numbers[i] = arg.Form != Shape::Node ? NumberIn(*arg.Value) : arg.Node->TryNumber(arg.Node);
             if (!IsFastNumber(numbers[i].Type))
                 return false;
         }
@@ -1231,8 +1236,12 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
         TfsScript& script = *s->Script;
         if (s->Stopped())
             return;
-        Variant current = start;
         TfsCustomVariable& variable = *s->From->LoopVariable;
+        if (start.VarType() == qv::varInteger && end.VarType() == qv::varInteger && step.VarType() == qv::varInteger) [[likely]] {
+            CountIntegers(s, IntOf(Bits(start)), IntOf(Bits(end)), IntOf(Bits(step)));
+            return;
+        }
+        Variant current = start;
         for (;;) {
             const Number at = NumberIn(current);
             const Number limit = NumberIn(end);
@@ -1254,6 +1263,23 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
                 SetNumber(current, sum);
             else
                 current = current + step;
+        }
+        script.BreakPending = false;
+    }
+    // The loop over Integer bounds and step, as the variant rules run it: the counter passes
+    // out of the Integer range only beyond the end, where the loop is over.
+    static void CountIntegers(const VbForStmt* s, std::int64_t at, std::int64_t end, std::int64_t step)
+    {
+        TfsScript& script = *s->Script;
+        Variant& slot = s->From->LoopVariable->StoredValue;
+        for (;;) {
+            if (step < 0 ? at < end : at > end)
+                break;
+            SetInteger(slot, static_cast<std::int32_t>(at));
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+            at += step;
         }
         script.BreakPending = false;
     }
@@ -1590,6 +1616,11 @@ private:
         if (number) {
             node->TryNumber = number;
             node->Kind = BinaryKind(op.OpCode, left.Node->Kind, right.Node->Kind);
+            // A comparison tests its operands' numbers in one function of its leaves.
+            if (f.SlowTest) {
+                node->SlowTest = f.SlowTest;
+                node->Test = BinaryTestFn(op.OpCode, left.Kind, right.Kind);
+            }
         }
         return node;
     }

@@ -701,6 +701,46 @@ for i = 1 to 3 step 0
 next
 Show(n))", StepLimit, "n"},
 
+    {"integer counters at their edges", "BasicScript", R"(dim i, n, s, k
+s = ""
+for i = 2147483645 to 2147483647
+  s = s & i & " "
+next
+Show(s)
+Show(i)
+s = ""
+for i = -2147483646 to -2147483648 step -1
+  s = s & i & " "
+next
+Show(s)
+Show(i)
+for i = 2147483600 to 2147483647 step 40
+  Show(i)
+next
+Show(i)
+k = -2
+n = 3
+for i = n * 3 to n step k
+  Show(i)
+  i = i + 100
+next
+Show(i)
+for i = 5 to 1
+  Show(-1)
+next
+Show(i)
+n = 0
+for i = 1 to 3
+  n = n + i
+  if i = 2 then break
+next
+Show(n)
+Show(i)
+for i = 1 to 2.5
+  Show(i)
+next
+Show(i))", TraceLines, "i"},
+
     // ---- Members of a Variant that holds nothing: each use raises and leaves the Variant
     // alone, until it holds an object; the second run starts with the object ----
     {"members of a Variant that holds nothing", "PascalScript", R"(var v, w, u: Variant; i: Integer;
