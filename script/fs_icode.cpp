@@ -659,7 +659,7 @@ struct CallExpr final : Expr {
         auto* node = static_cast<const CallExpr*>(self);
         TfsProcVariable& routine = *node->Routine;
         // The common call: no recursion, no var parameter, arguments that are numbers.
-        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node, routine)) [[likely]] {
+        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
             routine.ResultWanted = node->Designator->ResultWanted;
             routine.Call(scratch);
             return &scratch;
@@ -671,7 +671,7 @@ struct CallExpr final : Expr {
         TfsProcVariable& routine = *node->Routine;
         RecursionSaver saver(&routine);
         const std::size_t count = node->Args.size();
-        if (node->NumberArgs && PassNumbers(*node, routine)) [[likely]] {
+        if (node->NumberArgs && PassNumbers(*node)) [[likely]] {
             // The arguments were numbers read without running code.
         } else if (count > 0) {
             ArgumentValues values(count);
@@ -706,28 +706,33 @@ struct CallExpr final : Expr {
     }
     // Pure arguments, few enough: their numbers are all read first and then passed; false,
     // having changed nothing, when one is not a number.
-    static bool PassNumbers(const CallExpr& node, TfsProcVariable& routine)
+    static bool PassNumbers(const CallExpr& node)
     {
         if (TfsValueHook::AnySet())
             return false;
         Number numbers[kMaxNumberArgs];
         const std::size_t count = node.Args.size();
+        const Operand* args = node.Args.data();
         for (std::size_t i = 0; i < count; ++i) {
             // A slot or a constant is read in place. A slot whose number is not of its declared
             // kind gives the parameter the same value as the general path, which copies it.
-            const Operand& arg = node.Args[i];
-            numbers[i] = arg.Form != Shape::Node ? NumberIn(*arg.Value) : arg.Node->TryNumber(arg.Node);
-            if (!IsFastNumber(numbers[i].Type))
+            const Operand& arg = args[i];
+            const Number n = arg.Form != Shape::Node ? NumberIn(*arg.Value) : arg.Node->TryNumber(arg.Node);
+            if (!IsFastNumber(n.Type))
                 return false;
+            numbers[i] = n;
         }
+        Variant* const* slots = node.ParamSlots.data();
         for (std::size_t i = 0; i < count; ++i)
-            SetNumber(routine.Param(static_cast<int>(i))->StoredValue, numbers[i]);
+            SetNumber(*slots[i], numbers[i]);
         return true;
     }
     static constexpr std::size_t kMaxNumberArgs = 8;
     TfsDesignator* Designator = nullptr;
     TfsProcVariable* Routine = nullptr;
     std::vector<Operand> Args;
+    // The value slots of the parameters the arguments go to.
+    std::vector<Variant*> ParamSlots;
     // Every argument is pure, there are at most kMaxNumberArgs, and the parameters take
     // numbers as they are.
     bool NumberArgs = false;
@@ -1067,6 +1072,42 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
     }
     TfsCustomVariable* Variable;
     bool KeepsIntegers;
+};
+
+// Inc(x, k) and Dec(x, k) of the library on a variable that keeps Integers as they are, with
+// an Integer constant k: an Integer in the variable steps in place while the result stays an
+// Integer; everything else is the library's call.
+struct StepByStmt final : StmtOf<TfsCallStmt> {
+    StepByStmt(TfsCallStmt& source, TfsCustomVariable* variable, int sign, std::int32_t by)
+        : StmtOf(&Execute, source)
+        , Variable(variable)
+        , Sign(sign)
+        , By(by)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const StepByStmt*>(self);
+        if (s->StoppedCounting())
+            return;
+        TfsCustomVariable& v = *s->Variable;
+        Variant& slot = v.StoredValue;
+        if (slot.VarType() == qv::varInteger && !v.ValueHook && !v.ReadOnly) [[likely]] {
+            std::int32_t stepped;
+            const bool overflow = s->Sign > 0 ? __builtin_add_overflow(IntOf(Bits(slot)), s->By, &stepped)
+                                              : __builtin_sub_overflow(IntOf(Bits(slot)), s->By, &stepped);
+            if (!overflow) [[likely]] {
+                SetInteger(slot, stepped);
+                return;
+            }
+        }
+        TfsDesignator& designator = *s->From->PathDesignator;
+        designator.ResultWanted = false;
+        designator.ReadValue();
+    }
+    TfsCustomVariable* Variable;
+    int Sign;
+    std::int32_t By;
 };
 
 struct IfStmt final : StmtOf<TfsIfStmt> {
@@ -1522,6 +1563,7 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             node->Args.push_back(OperandOf(*step.Args[i]));
             TfsParamItem* param = routine.Param(static_cast<int>(i));
+            node->ParamSlots.push_back(&param->StoredValue);
             node->ParamsInPlace = node->ParamsInPlace && IsExactly(param, typeid(TfsParamItem)) && !param->ReadOnly;
             node->ByReference = node->ByReference || param->ByReference;
         }
@@ -1851,6 +1893,8 @@ private:
             return Make<ListStmt>(c); // not built yet: does nothing
         TfsDesignator& d = *c.PathDesignator;
         if (c.Modifier.empty()) {
+            if (const Stmt* step = StepBy(c, d))
+                return step;
             const Expr* call = nullptr;
             if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1 && d.Step(0).Routine
                 && !d.Step(0).Routine->MacroRoutine)
@@ -1863,6 +1907,27 @@ private:
         if (c.Modifier == "-")
             return Make<StepStmt<true>>(c, variable);
         return Make<StepStmt<false>>(c, variable);
+    }
+
+    // Inc or Dec of the library on a plain variable by an Integer constant; nullptr for any
+    // other call.
+    const Stmt* StepBy(TfsCallStmt& c, TfsDesignator& d)
+    {
+        if (d.DeferredSource || d.DesignatorKind != 0 || d.StepCount() != 1)
+            return nullptr;
+        TfsDesignatorItem& step = d.Step(0);
+        auto* routine = dynamic_cast<TfsMethodHelper*>(step.StepSymbol);
+        if (!routine || routine->StepSign == 0 || step.Args.size() != 2 || routine->ParamCount() != 2)
+            return nullptr;
+        const Operand target = ExprCompiler::OperandOf(*step.Args[0]);
+        const Operand by = ExprCompiler::OperandOf(*step.Args[1]);
+        if (target.Form != Shape::Slot || !IsExactly(target.Hooked, typeid(TfsVariable)) || by.Form != Shape::Const
+            || by.Value->VarType() != qv::varInteger)
+            return nullptr;
+        const Store store = StoreOf(*target.Hooked);
+        if (store != Store::Int && store != Store::AsIs)
+            return nullptr;
+        return Make<StepByStmt>(c, target.Hooked, routine->StepSign, IntOf(Bits(*by.Value)));
     }
 
     template <class Node, class... Args>

@@ -338,6 +338,10 @@ public:
     // The host's own number for the routine, so that its handler can dispatch on it instead of
     // comparing names; 0 when the host gave none.
     int RoutineId = 0;
+    // 1 for the library's Inc, which adds its second argument to its first (a var parameter)
+    // by the variant rules, -1 for its Dec, which subtracts it; 0 for every other routine.
+    // Compiled code steps an Integer variable in place for them.
+    int StepSign = 0;
 
 private:
     qv::Variant CallHandler();

@@ -741,6 +741,23 @@ for i = 1 to 2.5
 next
 Show(i))", TraceLines, "i"},
 
+    {"Inc and Dec at the edges of the Integers", "PascalScript", R"(var i, j: Integer; v: Variant;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  i := 2147483646; Inc(i); Show(i); try Inc(i) except Err end; Show(i);
+  i := -2147483647; Dec(i); Show(i); try Dec(i, 1) except Err end; Show(i);
+  i := 5; Inc(i, 10); Dec(i, 3); Show(i); try Dec(i, -2147483647 - 1) except Err end; Inc(i, -20); Show(i);
+  v := 2147483647; Inc(v); Show(v); Dec(v, 2); Show(v);
+  v := 2.5; Inc(v); Show(v); v := '4'; Inc(v); Show(v);
+  i := 0; for j := 1 to 5 do Inc(i, j); Show(i);
+  j := 3; Inc(i, j); Show(i)
+end.)", TraceLines},
+    {"Inc and Dec at the edges of the Integers", "JScript", R"(var i, k = 7;
+i = 2147483646; Inc(i); Show(i); Inc(i); Show(i);
+i = -5; Dec(i, 3); Show(i);
+i = "x"; try { Inc(i); } except { Show(ExceptionMessage); } Show(i);
+i = 1; Inc(i, k); Show(i);)"},
+
     // ---- Members of a Variant that holds nothing: each use raises and leaves the Variant
     // alone, until it holds an object; the second run starts with the object ----
     {"members of a Variant that holds nothing", "PascalScript", R"(var v, w, u: Variant; i: Integer;
