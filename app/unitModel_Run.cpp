@@ -42,6 +42,10 @@ const char kIterationVariable[] = "zorMaxIter";
 constexpr int kMaxIter = 2147483647;
 // Run time, at the most, between two message passes of a run that neither waits nor pauses.
 constexpr std::int64_t kMessageIntervalMs = 10;
+// Wait steps, at the most, between two looks at the clock: reading it costs about as much as a
+// small model's iteration, while a look every 16 steps of under a quarter of a millisecond
+// each keeps a message pass within a few milliseconds of its due time.
+constexpr int kMaxWaitsPerLook = 16;
 
 std::string Utf8OfAnsi(const std::string& ansi)
 {
@@ -364,10 +368,31 @@ void TformModel::ModelWait()
     const int delay = std::max(ScrollBarWait->value(), 0);
     if (delay > 0)
         qv::Sleep(unsigned(delay));
-    if (delay > 0 || qv::PostedCallsWaiting()
-        || qv::QueryPerformanceCounter() - m_lastRunMessages >= kMessageIntervalMs * qv::QueryPerformanceFrequency() / 1000)
+    if (delay > 0 || qv::PostedCallsWaiting() || MessageIntervalPassed())
         ProcessRunMessages();
     ended();
+}
+
+bool TformModel::MessageIntervalPassed()
+{
+    if (--m_waitsToClock > 0)
+        return false;
+    const std::int64_t now = qv::QueryPerformanceCounter();
+    const std::int64_t ticksPerMs = std::max<std::int64_t>(qv::QueryPerformanceFrequency() / 1000, 1);
+    // About four looks a millisecond: more steps between looks while steps are quick, fewer
+    // (down to every step) as soon as they are slow. A clock that counts whole milliseconds
+    // is looked at every step.
+    const std::int64_t target = std::max<std::int64_t>(ticksPerMs / 4, 1);
+    const std::int64_t sinceLook = now - m_lastClockLook;
+    m_lastClockLook = now;
+    if (sinceLook < 0)
+        m_waitsPerLook = 1; // another clock
+    else if (sinceLook < target / 2)
+        m_waitsPerLook = std::min(m_waitsPerLook * 2, kMaxWaitsPerLook);
+    else if (sinceLook > target * 2)
+        m_waitsPerLook = int(std::max<std::int64_t>(m_waitsPerLook * target / sinceLook, 1));
+    m_waitsToClock = m_waitsPerLook;
+    return now - m_lastRunMessages >= kMessageIntervalMs * ticksPerMs;
 }
 
 void TformModel::ModelStop()
