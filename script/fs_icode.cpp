@@ -8,6 +8,7 @@
 #include "platform/Rtl.h"
 #include "script/fs_iconst.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace fs::code {
@@ -704,15 +705,26 @@ struct CallExpr final : Expr {
         }
         return &scratch;
     }
-    // Pure arguments, few enough: their numbers are all read first and then passed; false,
-    // having changed nothing, when one is not a number.
+    // Pure arguments, few enough: their numbers are all read first and then passed; false when
+    // one is not a number, having changed nothing, or only parameters that the general path
+    // then passes again from arguments it reads unchanged.
     static bool PassNumbers(const CallExpr& node)
     {
         if (TfsValueHook::AnySet())
             return false;
-        Number numbers[kMaxNumberArgs];
         const std::size_t count = node.Args.size();
         const Operand* args = node.Args.data();
+        Variant* const* slots = node.ParamSlots.data();
+        if (node.ArgsInPlace) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const Number n = NumberIn(*args[i].Value);
+                if (!IsFastNumber(n.Type))
+                    return false;
+                SetNumber(*slots[i], n);
+            }
+            return true;
+        }
+        Number numbers[kMaxNumberArgs];
         for (std::size_t i = 0; i < count; ++i) {
             // A slot or a constant is read in place. A slot whose number is not of its declared
             // kind gives the parameter the same value as the general path, which copies it.
@@ -722,7 +734,6 @@ struct CallExpr final : Expr {
                 return false;
             numbers[i] = n;
         }
-        Variant* const* slots = node.ParamSlots.data();
         for (std::size_t i = 0; i < count; ++i)
             SetNumber(*slots[i], numbers[i]);
         return true;
@@ -733,6 +744,9 @@ struct CallExpr final : Expr {
     std::vector<Operand> Args;
     // The value slots of the parameters the arguments go to.
     std::vector<Variant*> ParamSlots;
+    // Every argument is a slot or a constant, and none is one of the parameters: reading one
+    // is not changed by passing another.
+    bool ArgsInPlace = false;
     // Every argument is pure, there are at most kMaxNumberArgs, and the parameters take
     // numbers as they are.
     bool NumberArgs = false;
@@ -1568,8 +1582,12 @@ public:
             node->ByReference = node->ByReference || param->ByReference;
         }
         node->NumberArgs = node->ParamsInPlace && !node->ByReference && count <= CallExpr::kMaxNumberArgs;
-        for (const Operand& arg : node->Args)
+        node->ArgsInPlace = true;
+        for (const Operand& arg : node->Args) {
             node->NumberArgs = node->NumberArgs && arg.HasNumber();
+            node->ArgsInPlace = node->ArgsInPlace && arg.Form != Shape::Node
+                && std::find(node->ParamSlots.begin(), node->ParamSlots.end(), arg.Value) == node->ParamSlots.end();
+        }
         return node;
     }
 

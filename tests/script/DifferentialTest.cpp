@@ -758,6 +758,18 @@ i = -5; Dec(i, 3); Show(i);
 i = "x"; try { Inc(i); } except { Show(ExceptionMessage); } Show(i);
 i = 1; Inc(i, k); Show(i);)"},
 
+    {"arguments that stop being numbers half way", "PascalScript", R"(var a, b, c: Variant; i: Integer;
+function F(p, q, r: Variant): String; begin Result := Desc(p) + ' ' + Desc(q) + ' ' + Desc(r) end;
+function Swap(p, q: Integer): Integer; begin if p > q then Result := Swap(q, p) else Result := p * 10 + q end;
+begin
+  a := 1; b := 2.5; c := 3;
+  for i := 1 to 3 do begin
+    Show(F(a, b, c)); Show(F(c, 7, a));
+    if i = 1 then b := 'text' else b := Null;
+  end;
+  Show(Swap(9, 4)); Show(Swap(i, 1))
+end.)"},
+
     // ---- Members of a Variant that holds nothing: each use raises and leaves the Variant
     // alone, until it holds an object; the second run starts with the object ----
     {"members of a Variant that holds nothing", "PascalScript", R"(var v, w, u: Variant; i: Integer;
