@@ -1034,6 +1034,22 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
     const Expr* Call;
 };
 
+// Adds `by` to the Integer a variable holds (subtracts it for Down), in place; false, having
+// changed nothing, when the variable holds no Integer, has a value hook or is read-only, or
+// the result is no Integer. For a variable that keeps Integers as they are.
+template <bool Down>
+[[gnu::always_inline]] inline bool StepInteger(TfsCustomVariable& v, std::int32_t by)
+{
+    Variant& slot = v.StoredValue;
+    if (slot.VarType() != qv::varInteger || v.ValueHook || v.ReadOnly) [[unlikely]]
+        return false;
+    std::int32_t stepped;
+    if (Down ? __builtin_sub_overflow(IntOf(Bits(slot)), by, &stepped) : __builtin_add_overflow(IntOf(Bits(slot)), by, &stepped)) [[unlikely]]
+        return false;
+    SetNumber(slot, IntegerNumber(stepped));
+    return true;
+}
+
 // x++ and x--. An Integer in a variable that keeps Integers as they are (declared Integer or
 // of a type without conversion) steps in place while it stays an Integer.
 template <bool Down>
@@ -1051,15 +1067,9 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
             return;
         constexpr TfsOpCode op = Down ? opMinus : opPlus;
         if (TfsCustomVariable* v = s->Variable) {
-            Variant& slot = v->StoredValue;
-            if (s->KeepsIntegers && slot.VarType() == qv::varInteger && !v->ValueHook && !v->ReadOnly) [[likely]] {
-                std::int32_t stepped;
-                if (!__builtin_add_overflow(IntOf(Bits(slot)), Down ? -1 : 1, &stepped)) [[likely]] {
-                    SetNumber(slot, IntegerNumber(stepped));
-                    return;
-                }
-            }
-            const Number current = NumberIn(slot);
+            if (s->KeepsIntegers && StepInteger<Down>(*v, 1)) [[likely]]
+                return;
+            const Number current = NumberIn(v->StoredValue);
             if (!v->ValueHook && current.Type != kNoNumber) [[likely]] {
                 const Number result = NumberOp(op, current, IntegerNumber(1));
                 if (result.Type != kNoNumber) [[likely]] {
@@ -1088,14 +1098,14 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
     bool KeepsIntegers;
 };
 
-// Inc(x, k) and Dec(x, k) of the library on a variable that keeps Integers as they are, with
-// an Integer constant k: an Integer in the variable steps in place while the result stays an
-// Integer; everything else is the library's call.
+// Inc(x, k) and Dec(x, k) of the library (Down) on a variable that keeps Integers as they
+// are, with an Integer constant k: an Integer in the variable steps in place while the result
+// stays an Integer; everything else is the library's call.
+template <bool Down>
 struct StepByStmt final : StmtOf<TfsCallStmt> {
-    StepByStmt(TfsCallStmt& source, TfsCustomVariable* variable, int sign, std::int32_t by)
+    StepByStmt(TfsCallStmt& source, TfsCustomVariable* variable, std::int32_t by)
         : StmtOf(&Execute, source)
         , Variable(variable)
-        , Sign(sign)
         , By(by)
     {
     }
@@ -1104,23 +1114,13 @@ struct StepByStmt final : StmtOf<TfsCallStmt> {
         auto* s = static_cast<const StepByStmt*>(self);
         if (s->StoppedCounting())
             return;
-        TfsCustomVariable& v = *s->Variable;
-        Variant& slot = v.StoredValue;
-        if (slot.VarType() == qv::varInteger && !v.ValueHook && !v.ReadOnly) [[likely]] {
-            std::int32_t stepped;
-            const bool overflow = s->Sign > 0 ? __builtin_add_overflow(IntOf(Bits(slot)), s->By, &stepped)
-                                              : __builtin_sub_overflow(IntOf(Bits(slot)), s->By, &stepped);
-            if (!overflow) [[likely]] {
-                SetInteger(slot, stepped);
-                return;
-            }
-        }
+        if (StepInteger<Down>(*s->Variable, s->By)) [[likely]]
+            return;
         TfsDesignator& designator = *s->From->PathDesignator;
         designator.ResultWanted = false;
         designator.ReadValue();
     }
     TfsCustomVariable* Variable;
-    int Sign;
     std::int32_t By;
 };
 
@@ -1945,7 +1945,9 @@ private:
         const Store store = StoreOf(*target.Hooked);
         if (store != Store::Int && store != Store::AsIs)
             return nullptr;
-        return Make<StepByStmt>(c, target.Hooked, routine->StepSign, IntOf(Bits(*by.Value)));
+        if (routine->StepSign < 0)
+            return Make<StepByStmt<true>>(c, target.Hooked, IntOf(Bits(*by.Value)));
+        return Make<StepByStmt<false>>(c, target.Hooked, IntOf(Bits(*by.Value)));
     }
 
     template <class Node, class... Args>
