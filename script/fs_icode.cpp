@@ -1010,11 +1010,13 @@ struct AssignOpStmt final : StmtOf<TfsAssignmentStmt> {
     Operand Value;
 };
 
-// A call whose value is dropped.
+// A call whose value is dropped. A host routine without parameters is called as the walk of
+// its one-step path calls it, without the walk.
 struct CallStmt final : StmtOf<TfsCallStmt> {
-    CallStmt(TfsCallStmt& source, const Expr* call)
+    CallStmt(TfsCallStmt& source, const Expr* call, TfsCustomHelper* routine)
         : StmtOf(&Execute, source)
         , Call(call)
+        , Routine(routine)
     {
     }
     static void Execute(const Stmt* self)
@@ -1027,11 +1029,19 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
         if (s->Call) {
             Variant scratch;
             s->Call->Run(scratch);
+        } else if (TfsCustomHelper* routine = s->Routine) {
+            routine->ParentSymbol = nullptr;
+            if (!routine->IncomingValue.IsNull())
+                routine->IncomingValue = Variant::Null();
+            routine->OwnerScript = designator.OwnerScript;
+            routine->ResultWanted = false;
+            routine->ReadValue();
         } else {
             designator.ReadValue();
         }
     }
     const Expr* Call;
+    TfsCustomHelper* Routine;
 };
 
 // Adds `by` to the Integer a variable holds (subtracts it for Down), in place; false, having
@@ -1914,10 +1924,15 @@ private:
             if (const Stmt* step = StepBy(c, d))
                 return step;
             const Expr* call = nullptr;
-            if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1 && d.Step(0).Routine
-                && !d.Step(0).Routine->MacroRoutine)
-                call = m_exprs.Call(d, *d.Step(0).Routine);
-            return Make<CallStmt>(c, call);
+            TfsCustomHelper* routine = nullptr;
+            if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1) {
+                TfsDesignatorItem& step = d.Step(0);
+                if (step.Routine && !step.Routine->MacroRoutine)
+                    call = m_exprs.Call(d, *step.Routine);
+                else if (step.IsHelper && !step.IsDesignator && step.Args.empty() && step.StepSymbol->ParamCount() == 0)
+                    routine = static_cast<TfsCustomHelper*>(step.StepSymbol);
+            }
+            return Make<CallStmt>(c, call, routine);
         }
         TfsCustomVariable* variable = nullptr;
         if (!d.DeferredSource && d.DesignatorKind == 1 && IsExactly(d.Target, typeid(TfsVariable)))
