@@ -52,12 +52,20 @@ inline bool LeaveLoop(TfsScript& script)
 struct ListCode {
     TfsScript* Script = nullptr;
     std::vector<const Stmt*> Items;
+    // The item of a list of one.
+    const Stmt* Single = nullptr;
 };
 
-// Each item while no stop is requested, leaving after a pending break, continue or exit.
+// Each item while no stop is requested, leaving after a pending break, continue or exit (a
+// lone item leaves the list whatever it leaves pending).
 inline void RunList(const ListCode& list)
 {
     TfsScript& script = *list.Script;
+    if (const Stmt* single = list.Single) {
+        if (!script.StopRequested)
+            single->Run();
+        return;
+    }
     for (const Stmt* item : list.Items) {
         if (script.StopRequested)
             break;
@@ -1820,6 +1828,7 @@ private:
         code.Script = list.OwnerScript;
         for (int i = 0; i < list.Count(); ++i)
             code.Items.push_back(Statement(*list.Item(i)));
+        code.Single = code.Items.size() == 1 ? code.Items.front() : nullptr;
     }
 
     // The code of an expression; Null for one the builder has not made yet (a routine run
