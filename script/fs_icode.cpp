@@ -437,6 +437,13 @@ inline bool ElementOffset(const qv::variant_internal::ArrayPayload& array, const
 {
     if (count != array.dims)
         return false;
+    if (count == 1) {
+        const long long i = static_cast<long long>(indices[0]) - array.low[0];
+        if (i < 0 || i >= array.count[0])
+            return false;
+        offset = static_cast<std::size_t>(i);
+        return true;
+    }
     std::size_t at = 0;
     for (int d = count - 1; d >= 0; --d) {
         const long long i = static_cast<long long>(indices[d]) - array.low[d];
