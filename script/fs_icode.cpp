@@ -723,22 +723,28 @@ struct CallExpr final : Expr {
     // Pure arguments, few enough: their numbers are all read first and then passed; false when
     // one is not a number, having changed nothing, or only parameters that the general path
     // then passes again from arguments it reads unchanged.
-    static bool PassNumbers(const CallExpr& node)
+    [[gnu::always_inline]] static bool PassNumbers(const CallExpr& node)
     {
         if (TfsValueHook::AnySet())
             return false;
+        if (!node.ArgsInPlace)
+            return PassComputedNumbers(node);
         const std::size_t count = node.Args.size();
         const Operand* args = node.Args.data();
         Variant* const* slots = node.ParamSlots.data();
-        if (node.ArgsInPlace) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const Number n = NumberIn(*args[i].Value);
-                if (!IsFastNumber(n.Type))
-                    return false;
-                SetNumber(*slots[i], n);
-            }
-            return true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Number n = NumberIn(*args[i].Value);
+            if (!IsFastNumber(n.Type))
+                return false;
+            SetNumber(*slots[i], n);
         }
+        return true;
+    }
+    // PassNumbers of arguments that may be nodes or the parameters themselves.
+    [[gnu::noinline]] static bool PassComputedNumbers(const CallExpr& node)
+    {
+        const std::size_t count = node.Args.size();
+        const Operand* args = node.Args.data();
         Number numbers[kMaxNumberArgs];
         for (std::size_t i = 0; i < count; ++i) {
             // A slot or a constant is read in place. A slot whose number is not of its declared
@@ -749,6 +755,7 @@ struct CallExpr final : Expr {
                 return false;
             numbers[i] = n;
         }
+        Variant* const* slots = node.ParamSlots.data();
         for (std::size_t i = 0; i < count; ++i)
             SetNumber(*slots[i], numbers[i]);
         return true;
