@@ -2,6 +2,7 @@
 #include "platform/Caret.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,15 @@ std::vector<std::pair<const void*, Caret::Listener>> g_listeners;
 void Notify(const Caret::State& before)
 {
     const Caret::State after = g_state;
-    // A listener may remove itself while it is told; walk a copy.
-    const auto listeners = g_listeners;
-    for (const auto& [owner, listener] : listeners)
-        if (listener && (owner == before.Owner || owner == after.Owner))
-            listener(before, after);
+    // A listener may remove itself while it is told; walk a copy of the ones to tell. An owner
+    // has one listener at most (SetListener replaces it), so at most the two owners' are told.
+    std::array<Caret::Listener, 2> told;
+    size_t count = 0;
+    for (const auto& [owner, listener] : g_listeners)
+        if (listener && (owner == before.Owner || owner == after.Owner) && count < told.size())
+            told[count++] = listener;
+    for (size_t i = 0; i < count; ++i)
+        told[i](before, after);
 }
 
 } // namespace
