@@ -1,6 +1,7 @@
 // The search actions.
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
+#include "platform/Caret.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -480,8 +481,9 @@ int TrvActionReplace::ReplaceAll()
             OnReplaceAllStart(this, &editor);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::optional<PaintingPaused> paused(std::in_place, editor);
-        // The view follows the caret to the start and to every match; it is told where it ended
-        // once, after the pass.
+        // The view and the caret follow the start and every match; they are told where they
+        // ended once, after the pass.
+        std::optional<qv::Caret::NoticesHeld> caretHeld(std::in_place);
         std::optional<TRVScrollNoticesHeld> scrollsHeld(std::in_place, editor);
         if (RVA_SearchScope == rvssGlobal)
             down ? CaretToStart(editor) : CaretToEnd(editor);
@@ -510,6 +512,7 @@ int TrvActionReplace::ReplaceAll()
         }
         batch.Apply();
         scrollsHeld.reset();
+        caretHeld.reset();
         paused.reset();
         if (OnReplaceAllEnd)
             OnReplaceAllEnd(this, &editor);
