@@ -108,7 +108,15 @@ Caret::NoticesHeld::NoticesHeld()
 
 Caret::NoticesHeld::~NoticesHeld()
 {
-    if (--g_held > 0 || g_heldOwners.empty())
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void Caret::NoticesHeld::Release()
+{
+    if (std::exchange(m_released, true) || --g_held > 0 || g_heldOwners.empty())
         return;
     const State before = g_heldFrom, after = g_state;
     RememberOwner(before.Owner);

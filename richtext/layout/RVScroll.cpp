@@ -384,8 +384,17 @@ TRVScrollNoticesHeld::TRVScrollNoticesHeld(TRVScroller& scroller)
 
 TRVScrollNoticesHeld::~TRVScrollNoticesHeld()
 {
-    if (m_scroller)
-        m_scroller->ReleaseScrollNotices();
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void TRVScrollNoticesHeld::Release()
+{
+    if (std::exchange(m_released, true) || !m_scroller)
+        return;
+    m_scroller->ReleaseScrollNotices();
 }
 
 void TRVScroller::VScrolled()

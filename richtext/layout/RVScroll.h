@@ -251,15 +251,19 @@ private:
 };
 
 // Holds back a scroller's scroll notices while it lives (see TRVScroller::HoldScrollNotices).
+// Release tells them (what the notices raise reaches the caller); a hold that ends without it
+// tells them and drops what they raise, as it may end while an exception leaves.
 class TRVScrollNoticesHeld {
 public:
     explicit TRVScrollNoticesHeld(TRVScroller& scroller);
     ~TRVScrollNoticesHeld();
     TRVScrollNoticesHeld(const TRVScrollNoticesHeld&) = delete;
     TRVScrollNoticesHeld& operator=(const TRVScrollNoticesHeld&) = delete;
+    void Release();
 
 private:
     QPointer<TRVScroller> m_scroller;
+    bool m_released = false;
 };
 
 // The in-place editor shown over a scroller, or nullptr.

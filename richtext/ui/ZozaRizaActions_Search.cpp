@@ -483,8 +483,8 @@ int TrvActionReplace::ReplaceAll()
         std::optional<PaintingPaused> paused(std::in_place, editor);
         // The view and the caret follow the start and every match; they are told where they
         // ended once, after the pass.
-        std::optional<qv::Caret::NoticesHeld> caretHeld(std::in_place);
-        std::optional<TRVScrollNoticesHeld> scrollsHeld(std::in_place, editor);
+        qv::Caret::NoticesHeld caretHeld;
+        TRVScrollNoticesHeld scrollsHeld(editor);
         if (RVA_SearchScope == rvssGlobal)
             down ? CaretToStart(editor) : CaretToEnd(editor);
         madeAtOnce = 0;
@@ -511,8 +511,8 @@ int TrvActionReplace::ReplaceAll()
             replaceSelection();
         }
         batch.Apply();
-        scrollsHeld.reset();
-        caretHeld.reset();
+        scrollsHeld.Release();
+        caretHeld.Release();
         paused.reset();
         if (OnReplaceAllEnd)
             OnReplaceAllEnd(this, &editor);
