@@ -72,6 +72,9 @@ public:
 
     // Every panel in dock order, hidden ones included.
     std::vector<TmyPanel*> Panels() const { return m_panels; }
+    // The number of panels, and the panel at a position of that order (the index in range).
+    int PanelCount() const { return int(m_panels.size()); }
+    TmyPanel* PanelAt(int index) const { return m_panels[std::size_t(index)]; }
     // The visible panels in dock order; the hidden ones are freed on the way.
     std::vector<TmyPanel*> CollectVisiblePanels();
     // Removes the panel from the dock site and frees it (with its graph).

@@ -35,6 +35,7 @@ class TframePublic;
 namespace fs {
 class TfsTree;
 class TfsScript;
+class TfsSymbolRef;
 }
 
 // The frame of the whole application. Owns its components (through Qt parentage); does not own
@@ -239,6 +240,9 @@ private:
     void ProcessRunMessages();
     // Frees the set-aside script objects that no run is inside any more.
     void ReleaseRetiredScripts();
+    // True when a run's messages have waited their interval; looks at the clock only every so
+    // many wait steps while the steps are quick.
+    bool MessageIntervalPassed();
     void ClearAllGraphSeries();
     bool DisplayGateOpen() const;
 
@@ -256,6 +260,14 @@ private:
     int m_runStretch = 0;
     // The performance counter when a run last let the window handle its messages.
     std::int64_t m_lastRunMessages = 0;
+    // Wait steps before the next look at the clock, the steps between two looks, and the
+    // performance counter at the last look.
+    int m_waitsToClock = 1;
+    int m_waitsPerLook = 1;
+    std::int64_t m_lastClockLook = 0;
+    // The variables Display reads, found once: the x and y variables of each series it shows,
+    // in the order it shows them.
+    std::vector<fs::TfsSymbolRef> m_displayVariables;
 };
 
 namespace unitModel {

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -40,6 +42,10 @@ const char kIterationVariable[] = "zorMaxIter";
 constexpr int kMaxIter = 2147483647;
 // Run time, at the most, between two message passes of a run that neither waits nor pauses.
 constexpr std::int64_t kMessageIntervalMs = 10;
+// Wait steps, at the most, between two looks at the clock: reading it costs about as much as a
+// small model's iteration, while a look every 16 steps of under a quarter of a millisecond
+// each keeps a message pass within a few milliseconds of its due time.
+constexpr int kMaxWaitsPerLook = 16;
 
 std::string Utf8OfAnsi(const std::string& ansi)
 {
@@ -53,6 +59,14 @@ bool LessNoCase(const std::string& a, const std::string& b)
     });
 }
 
+// The value of a model variable as a number, as ReadVariable(name).AsDouble() gives it; the
+// variable is looked up by name only when the reference no longer holds it.
+double ReadNumber(fs::TfsScript& script, fs::TfsSymbolRef& variable, const std::string& name)
+{
+    fs::TfsCustomVariable* symbol = variable.Find(script, name);
+    return (symbol ? symbol->ReadValue() : qv::Variant::Null()).AsDouble();
+}
+
 void ShowSerieFailure(const TSerie& serie, const TzorGraph& graph)
 {
     qv::ShowMessage("Průběh " + Utf8OfAnsi(serie.SerieName) + " v " + Utf8OfAnsi(graph.nazevGrafu()) + " nelze zobrazit.");
@@ -63,7 +77,7 @@ void ShowSerieFailure(const TSerie& serie, const TzorGraph& graph)
 namespace unitModel {
 
 // The run-time module of the workbench: the iteration counter and the routines that wait,
-// draw, trace, stop and change the delay range. Calls reach the main window of the moment.
+// draw, trace, stop and change the delay range.
 class TFunctions : public fs::TfsRTTIModule {
 public:
     explicit TFunctions(fs::TfsScript* script)
@@ -71,34 +85,29 @@ public:
     {
         script->DeclareVariable(kIterationVariable, "Integer", qv::Variant(0));
         script->WriteVariable(kIterationVariable, qv::Variant(kMaxIter));
-        auto handler = [](void*, const fs::TfsHostClass*, const std::string& name, qv::Variant& params) {
-            return CallMethod(name, params);
+        // Each routine has a handler of its own, so that a call goes straight to its method
+        // (the wait step and Display are called at every iteration).
+        using Routine = void (*)(TformModel&, qv::Variant&);
+        const std::pair<const char*, Routine> routines[] = {
+            {"procedure Display()", [](TformModel& model, qv::Variant&) { model.Display(); }},
+            {"procedure Stop()", [](TformModel& model, qv::Variant&) { model.ModelStop(); }},
+            {"procedure ModelWait()", [](TformModel& model, qv::Variant&) { model.ModelWait(); }},
+            {"procedure Trace(s:variant)", [](TformModel& model, qv::Variant& params) { model.Trace(params.ArrayGet(0)); }},
+            {"procedure GraphXY(myGraphName, mySerieName: string; x, y: variant)",
+                [](TformModel& model, qv::Variant& params) {
+                    model.GraphXY(params.ArrayGet(0).AsString(), params.ArrayGet(1).AsString(), params.ArrayGet(2), params.ArrayGet(3));
+                }},
+            {"procedure ScrollBarWaitMax(max: integer)",
+                [](TformModel& model, qv::Variant& params) { model.ScrollBarWaitMax(params.ArrayGet(0).AsInteger()); }},
         };
-        for (const char* declaration : {"procedure Display()", "procedure Stop()", "procedure ModelWait()",
-                 "procedure Trace(s:variant)", "procedure GraphXY(myGraphName, mySerieName: string; x, y: variant)",
-                 "procedure ScrollBarWaitMax(max: integer)"})
-            script->DeclareMethod(declaration, "", handler);
-    }
-
-private:
-    static qv::Variant CallMethod(const std::string& name, qv::Variant& params)
-    {
-        TformModel* model = TformModel::Instance();
-        if (!model)
-            return qv::Variant::Null();
-        if (name == "DISPLAY")
-            model->Display();
-        else if (name == "STOP")
-            model->ModelStop();
-        else if (name == "MODELWAIT")
-            model->ModelWait();
-        else if (name == "TRACE")
-            model->Trace(params.ArrayGet(0));
-        else if (name == "GRAPHXY")
-            model->GraphXY(params.ArrayGet(0).AsString(), params.ArrayGet(1).AsString(), params.ArrayGet(2), params.ArrayGet(3));
-        else if (name == "SCROLLBARWAITMAX")
-            model->ScrollBarWaitMax(params.ArrayGet(0).AsInteger());
-        return qv::Variant::Null();
+        for (const auto& row : routines) {
+            script->DeclareMethod(row.first, "", [routine = row.second](void*, const fs::TfsHostClass*, const std::string&, qv::Variant& params) {
+                // Calls reach the main window of the moment.
+                if (TformModel* model = TformModel::Instance())
+                    routine(*model, params);
+                return qv::Variant::Null();
+            });
+        }
     }
 };
 
@@ -359,10 +368,31 @@ void TformModel::ModelWait()
     const int delay = std::max(ScrollBarWait->value(), 0);
     if (delay > 0)
         qv::Sleep(unsigned(delay));
-    if (delay > 0 || qv::PostedCallsWaiting()
-        || qv::QueryPerformanceCounter() - m_lastRunMessages >= kMessageIntervalMs * qv::QueryPerformanceFrequency() / 1000)
+    if (delay > 0 || qv::PostedCallsWaiting() || MessageIntervalPassed())
         ProcessRunMessages();
     ended();
+}
+
+bool TformModel::MessageIntervalPassed()
+{
+    if (--m_waitsToClock > 0)
+        return false;
+    const std::int64_t now = qv::QueryPerformanceCounter();
+    const std::int64_t ticksPerMs = std::max<std::int64_t>(qv::QueryPerformanceFrequency() / 1000, 1);
+    // About four looks a millisecond: more steps between looks while steps are quick, fewer
+    // (down to every step) as soon as they are slow. A clock that counts whole milliseconds
+    // is looked at every step.
+    const std::int64_t target = std::max<std::int64_t>(ticksPerMs / 4, 1);
+    const std::int64_t sinceLook = now - m_lastClockLook;
+    m_lastClockLook = now;
+    if (sinceLook < 0)
+        m_waitsPerLook = 1; // another clock
+    else if (sinceLook < target / 2)
+        m_waitsPerLook = std::min(m_waitsPerLook * 2, kMaxWaitsPerLook);
+    else if (sinceLook > target * 2)
+        m_waitsPerLook = int(std::max<std::int64_t>(m_waitsPerLook * target / sinceLook, 1));
+    m_waitsToClock = m_waitsPerLook;
+    return now - m_lastRunMessages >= kMessageIntervalMs * ticksPerMs;
 }
 
 void TformModel::ModelStop()
@@ -385,7 +415,11 @@ void TformModel::Display()
     if (!DisplayGateOpen())
         return;
     double x = 0.0;
-    for (TmyPanel* panel : GraphFrame->Panels()) {
+    std::size_t slot = 0;
+    // The panels are taken by position from the live list: the message box of a failure runs
+    // the event loop, which may close panels.
+    for (int p = 0; p < GraphFrame->PanelCount(); ++p) {
+        TmyPanel* panel = GraphFrame->PanelAt(p);
         if (!TframeGraph::IsPanelVisible(panel) || !panel->Graph())
             continue;
         TzorGraph& graph = *panel->Graph();
@@ -393,14 +427,21 @@ void TformModel::Display()
             TSerie& serie = graph.Serie(i);
             if (serie.Failed)
                 break;
+            if (m_displayVariables.size() < slot + 2)
+                m_displayVariables.resize(slot + 2);
+            fs::TfsSymbolRef& xVariable = m_displayVariables[slot++];
+            fs::TfsSymbolRef& yVariable = m_displayVariables[slot++];
             try {
                 if (serie.VarX != kNoVariable && serie.VarY != kNoVariable)
-                    x = fsScript1->ReadVariable(serie.VarX).AsDouble();
-                double y = fsScript1->ReadVariable(serie.VarY).AsDouble();
+                    x = ReadNumber(*fsScript1, xVariable, serie.VarX);
+                double y = ReadNumber(*fsScript1, yVariable, serie.VarY);
                 graph.AddPoint(i, x, y);
             } catch (const std::exception&) {
-                ShowSerieFailure(serie, graph);
                 serie.Failed = true;
+                const QPointer<TzorGraph> shown(&graph);
+                ShowSerieFailure(serie, graph);
+                if (!shown)
+                    return;
             }
         }
     }

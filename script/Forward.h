@@ -9,6 +9,7 @@ class TfsParser;
 class TfsILParser;
 class TfsScript;
 class TfsNameLookup;
+class TfsSymbolRef;
 struct TfsRoutineDeclaration;
 struct TfsParamDeclaration;
 

@@ -8,6 +8,7 @@
 #include "platform/Rtl.h"
 #include "script/fs_iconst.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace fs::code {
@@ -51,12 +52,20 @@ inline bool LeaveLoop(TfsScript& script)
 struct ListCode {
     TfsScript* Script = nullptr;
     std::vector<const Stmt*> Items;
+    // The item of a list of one.
+    const Stmt* Single = nullptr;
 };
 
-// Each item while no stop is requested, leaving after a pending break, continue or exit.
+// Each item while no stop is requested, leaving after a pending break, continue or exit (a
+// lone item leaves the list whatever it leaves pending).
 inline void RunList(const ListCode& list)
 {
     TfsScript& script = *list.Script;
+    if (const Stmt* single = list.Single) {
+        if (!script.StopRequested)
+            single->Run();
+        return;
+    }
     for (const Stmt* item : list.Items) {
         if (script.StopRequested)
             break;
@@ -284,17 +293,20 @@ const Variant* EvaluatePure(const Expr* self, Variant& scratch)
     return NumericValue<Op, L, R>(self, scratch);
 }
 
-// The evaluation and test of an operator for the shapes of its operands.
+// The evaluation and test of an operator for the shapes of its operands, and for a comparison
+// the test when the numbers do not decide.
 struct NumericFunctions {
     Expr::EvalFn Eval;
     Expr::TestFn Test;
+    Expr::TestFn SlowTest = nullptr;
 };
 
 template <TfsOpCode Op, Shape L, Shape R>
 constexpr NumericFunctions NumericFor(bool pure)
 {
     constexpr bool comparison = Op >= opGreat && Op <= opEq;
-    return NumericFunctions {pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue};
+    return NumericFunctions {pure ? &EvaluatePure<Op, L, R> : &EvaluateNumeric<Op, L, R>, comparison ? &TestNumeric<Op, L, R> : &Expr::TestValue,
+        comparison ? &TestNumericSlow<Op, L, R> : nullptr};
 }
 
 template <TfsOpCode Op>
@@ -425,6 +437,13 @@ inline bool ElementOffset(const qv::variant_internal::ArrayPayload& array, const
 {
     if (count != array.dims)
         return false;
+    if (count == 1) {
+        const long long i = static_cast<long long>(indices[0]) - array.low[0];
+        if (i < 0 || i >= array.count[0])
+            return false;
+        offset = static_cast<std::size_t>(i);
+        return true;
+    }
     std::size_t at = 0;
     for (int d = count - 1; d >= 0; --d) {
         const long long i = static_cast<long long>(indices[d]) - array.low[d];
@@ -656,7 +675,7 @@ struct CallExpr final : Expr {
         auto* node = static_cast<const CallExpr*>(self);
         TfsProcVariable& routine = *node->Routine;
         // The common call: no recursion, no var parameter, arguments that are numbers.
-        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node, routine)) [[likely]] {
+        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
             routine.ResultWanted = node->Designator->ResultWanted;
             routine.Call(scratch);
             return &scratch;
@@ -668,7 +687,7 @@ struct CallExpr final : Expr {
         TfsProcVariable& routine = *node->Routine;
         RecursionSaver saver(&routine);
         const std::size_t count = node->Args.size();
-        if (node->NumberArgs && PassNumbers(*node, routine)) [[likely]] {
+        if (node->NumberArgs && PassNumbers(*node)) [[likely]] {
             // The arguments were numbers read without running code.
         } else if (count > 0) {
             ArgumentValues values(count);
@@ -701,28 +720,55 @@ struct CallExpr final : Expr {
         }
         return &scratch;
     }
-    // Pure arguments, few enough: their numbers are all read first and then passed; false,
-    // having changed nothing, when one is not a number.
-    static bool PassNumbers(const CallExpr& node, TfsProcVariable& routine)
+    // Pure arguments, few enough: their numbers are all read first and then passed; false when
+    // one is not a number, having changed nothing, or only parameters that the general path
+    // then passes again from arguments it reads unchanged.
+    [[gnu::always_inline]] static bool PassNumbers(const CallExpr& node)
     {
         if (TfsValueHook::AnySet())
             return false;
-        Number numbers[kMaxNumberArgs];
+        if (!node.ArgsInPlace)
+            return PassComputedNumbers(node);
         const std::size_t count = node.Args.size();
+        const Operand* args = node.Args.data();
+        Variant* const* slots = node.ParamSlots.data();
         for (std::size_t i = 0; i < count; ++i) {
-            const Expr* arg = node.Args[i].Node;
-            numbers[i] = arg->TryNumber(arg);
-            if (!IsFastNumber(numbers[i].Type))
+            const Number n = NumberIn(*args[i].Value);
+            if (!IsFastNumber(n.Type))
                 return false;
+            SetNumber(*slots[i], n);
         }
+        return true;
+    }
+    // PassNumbers of arguments that may be nodes or the parameters themselves.
+    [[gnu::noinline]] static bool PassComputedNumbers(const CallExpr& node)
+    {
+        const std::size_t count = node.Args.size();
+        const Operand* args = node.Args.data();
+        Number numbers[kMaxNumberArgs];
+        for (std::size_t i = 0; i < count; ++i) {
+            // A slot or a constant is read in place. A slot whose number is not of its declared
+            // kind gives the parameter the same value as the general path, which copies it.
+            const Operand& arg = args[i];
+            const Number n = arg.Form != Shape::Node ? NumberIn(*arg.Value) : arg.Node->TryNumber(arg.Node);
+            if (!IsFastNumber(n.Type))
+                return false;
+            numbers[i] = n;
+        }
+        Variant* const* slots = node.ParamSlots.data();
         for (std::size_t i = 0; i < count; ++i)
-            SetNumber(routine.Param(static_cast<int>(i))->StoredValue, numbers[i]);
+            SetNumber(*slots[i], numbers[i]);
         return true;
     }
     static constexpr std::size_t kMaxNumberArgs = 8;
     TfsDesignator* Designator = nullptr;
     TfsProcVariable* Routine = nullptr;
     std::vector<Operand> Args;
+    // The value slots of the parameters the arguments go to.
+    std::vector<Variant*> ParamSlots;
+    // Every argument is a slot or a constant, and none is one of the parameters: reading one
+    // is not changed by passing another.
+    bool ArgsInPlace = false;
     // Every argument is pure, there are at most kMaxNumberArgs, and the parameters take
     // numbers as they are.
     bool NumberArgs = false;
@@ -986,11 +1032,13 @@ struct AssignOpStmt final : StmtOf<TfsAssignmentStmt> {
     Operand Value;
 };
 
-// A call whose value is dropped.
+// A call whose value is dropped. A host routine without parameters is called as the walk of
+// its one-step path calls it, without the walk.
 struct CallStmt final : StmtOf<TfsCallStmt> {
-    CallStmt(TfsCallStmt& source, const Expr* call)
+    CallStmt(TfsCallStmt& source, const Expr* call, TfsCustomHelper* routine)
         : StmtOf(&Execute, source)
         , Call(call)
+        , Routine(routine)
     {
     }
     static void Execute(const Stmt* self)
@@ -1003,12 +1051,36 @@ struct CallStmt final : StmtOf<TfsCallStmt> {
         if (s->Call) {
             Variant scratch;
             s->Call->Run(scratch);
+        } else if (TfsCustomHelper* routine = s->Routine) {
+            routine->ParentSymbol = nullptr;
+            if (!routine->IncomingValue.IsNull())
+                routine->IncomingValue = Variant::Null();
+            routine->OwnerScript = designator.OwnerScript;
+            routine->ResultWanted = false;
+            routine->ReadValue();
         } else {
             designator.ReadValue();
         }
     }
     const Expr* Call;
+    TfsCustomHelper* Routine;
 };
+
+// Adds `by` to the Integer a variable holds (subtracts it for Down), in place; false, having
+// changed nothing, when the variable holds no Integer, has a value hook or is read-only, or
+// the result is no Integer. For a variable that keeps Integers as they are.
+template <bool Down>
+[[gnu::always_inline]] inline bool StepInteger(TfsCustomVariable& v, std::int32_t by)
+{
+    Variant& slot = v.StoredValue;
+    if (slot.VarType() != qv::varInteger || v.ValueHook || v.ReadOnly) [[unlikely]]
+        return false;
+    std::int32_t stepped;
+    if (Down ? __builtin_sub_overflow(IntOf(Bits(slot)), by, &stepped) : __builtin_add_overflow(IntOf(Bits(slot)), by, &stepped)) [[unlikely]]
+        return false;
+    SetNumber(slot, IntegerNumber(stepped));
+    return true;
+}
 
 // x++ and x--. An Integer in a variable that keeps Integers as they are (declared Integer or
 // of a type without conversion) steps in place while it stays an Integer.
@@ -1027,15 +1099,9 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
             return;
         constexpr TfsOpCode op = Down ? opMinus : opPlus;
         if (TfsCustomVariable* v = s->Variable) {
-            Variant& slot = v->StoredValue;
-            if (s->KeepsIntegers && slot.VarType() == qv::varInteger && !v->ValueHook && !v->ReadOnly) [[likely]] {
-                std::int32_t stepped;
-                if (!__builtin_add_overflow(IntOf(Bits(slot)), Down ? -1 : 1, &stepped)) [[likely]] {
-                    SetNumber(slot, IntegerNumber(stepped));
-                    return;
-                }
-            }
-            const Number current = NumberIn(slot);
+            if (s->KeepsIntegers && StepInteger<Down>(*v, 1)) [[likely]]
+                return;
+            const Number current = NumberIn(v->StoredValue);
             if (!v->ValueHook && current.Type != kNoNumber) [[likely]] {
                 const Number result = NumberOp(op, current, IntegerNumber(1));
                 if (result.Type != kNoNumber) [[likely]] {
@@ -1062,6 +1128,32 @@ struct StepStmt final : StmtOf<TfsCallStmt> {
     }
     TfsCustomVariable* Variable;
     bool KeepsIntegers;
+};
+
+// Inc(x, k) and Dec(x, k) of the library (Down) on a variable that keeps Integers as they
+// are, with an Integer constant k: an Integer in the variable steps in place while the result
+// stays an Integer; everything else is the library's call.
+template <bool Down>
+struct StepByStmt final : StmtOf<TfsCallStmt> {
+    StepByStmt(TfsCallStmt& source, TfsCustomVariable* variable, std::int32_t by)
+        : StmtOf(&Execute, source)
+        , Variable(variable)
+        , By(by)
+    {
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const StepByStmt*>(self);
+        if (s->StoppedCounting())
+            return;
+        if (StepInteger<Down>(*s->Variable, s->By)) [[likely]]
+            return;
+        TfsDesignator& designator = *s->From->PathDesignator;
+        designator.ResultWanted = false;
+        designator.ReadValue();
+    }
+    TfsCustomVariable* Variable;
+    std::int32_t By;
 };
 
 struct IfStmt final : StmtOf<TfsIfStmt> {
@@ -1231,8 +1323,12 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
         TfsScript& script = *s->Script;
         if (s->Stopped())
             return;
-        Variant current = start;
         TfsCustomVariable& variable = *s->From->LoopVariable;
+        if (start.VarType() == qv::varInteger && end.VarType() == qv::varInteger && step.VarType() == qv::varInteger) [[likely]] {
+            CountIntegers(s, IntOf(Bits(start)), IntOf(Bits(end)), IntOf(Bits(step)));
+            return;
+        }
+        Variant current = start;
         for (;;) {
             const Number at = NumberIn(current);
             const Number limit = NumberIn(end);
@@ -1254,6 +1350,23 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
                 SetNumber(current, sum);
             else
                 current = current + step;
+        }
+        script.BreakPending = false;
+    }
+    // The loop over Integer bounds and step, as the variant rules run it: the counter passes
+    // out of the Integer range only beyond the end, where the loop is over.
+    static void CountIntegers(const VbForStmt* s, std::int64_t at, std::int64_t end, std::int64_t step)
+    {
+        TfsScript& script = *s->Script;
+        Variant& slot = s->From->LoopVariable->StoredValue;
+        for (;;) {
+            if (step < 0 ? at < end : at > end)
+                break;
+            SetInteger(slot, static_cast<std::int32_t>(at));
+            RunList(s->Body);
+            if (LeaveLoop(script))
+                break;
+            at += step;
         }
         script.BreakPending = false;
     }
@@ -1496,12 +1609,17 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             node->Args.push_back(OperandOf(*step.Args[i]));
             TfsParamItem* param = routine.Param(static_cast<int>(i));
+            node->ParamSlots.push_back(&param->StoredValue);
             node->ParamsInPlace = node->ParamsInPlace && IsExactly(param, typeid(TfsParamItem)) && !param->ReadOnly;
             node->ByReference = node->ByReference || param->ByReference;
         }
         node->NumberArgs = node->ParamsInPlace && !node->ByReference && count <= CallExpr::kMaxNumberArgs;
-        for (const Operand& arg : node->Args)
+        node->ArgsInPlace = true;
+        for (const Operand& arg : node->Args) {
             node->NumberArgs = node->NumberArgs && arg.HasNumber();
+            node->ArgsInPlace = node->ArgsInPlace && arg.Form != Shape::Node
+                && std::find(node->ParamSlots.begin(), node->ParamSlots.end(), arg.Value) == node->ParamSlots.end();
+        }
         return node;
     }
 
@@ -1590,6 +1708,11 @@ private:
         if (number) {
             node->TryNumber = number;
             node->Kind = BinaryKind(op.OpCode, left.Node->Kind, right.Node->Kind);
+            // A comparison tests its operands' numbers in one function of its leaves.
+            if (f.SlowTest) {
+                node->SlowTest = f.SlowTest;
+                node->Test = BinaryTestFn(op.OpCode, left.Kind, right.Kind);
+            }
         }
         return node;
     }
@@ -1719,6 +1842,7 @@ private:
         code.Script = list.OwnerScript;
         for (int i = 0; i < list.Count(); ++i)
             code.Items.push_back(Statement(*list.Item(i)));
+        code.Single = code.Items.size() == 1 ? code.Items.front() : nullptr;
     }
 
     // The code of an expression; Null for one the builder has not made yet (a routine run
@@ -1820,11 +1944,18 @@ private:
             return Make<ListStmt>(c); // not built yet: does nothing
         TfsDesignator& d = *c.PathDesignator;
         if (c.Modifier.empty()) {
+            if (const Stmt* step = StepBy(c, d))
+                return step;
             const Expr* call = nullptr;
-            if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1 && d.Step(0).Routine
-                && !d.Step(0).Routine->MacroRoutine)
-                call = m_exprs.Call(d, *d.Step(0).Routine);
-            return Make<CallStmt>(c, call);
+            TfsCustomHelper* routine = nullptr;
+            if (!d.DeferredSource && d.DesignatorKind == 0 && d.StepCount() == 1) {
+                TfsDesignatorItem& step = d.Step(0);
+                if (step.Routine && !step.Routine->MacroRoutine)
+                    call = m_exprs.Call(d, *step.Routine);
+                else if (step.IsHelper && !step.IsDesignator && step.Args.empty() && step.StepSymbol->ParamCount() == 0)
+                    routine = static_cast<TfsCustomHelper*>(step.StepSymbol);
+            }
+            return Make<CallStmt>(c, call, routine);
         }
         TfsCustomVariable* variable = nullptr;
         if (!d.DeferredSource && d.DesignatorKind == 1 && IsExactly(d.Target, typeid(TfsVariable)))
@@ -1832,6 +1963,29 @@ private:
         if (c.Modifier == "-")
             return Make<StepStmt<true>>(c, variable);
         return Make<StepStmt<false>>(c, variable);
+    }
+
+    // Inc or Dec of the library on a plain variable by an Integer constant; nullptr for any
+    // other call.
+    const Stmt* StepBy(TfsCallStmt& c, TfsDesignator& d)
+    {
+        if (d.DeferredSource || d.DesignatorKind != 0 || d.StepCount() != 1)
+            return nullptr;
+        TfsDesignatorItem& step = d.Step(0);
+        auto* routine = dynamic_cast<TfsMethodHelper*>(step.StepSymbol);
+        if (!routine || routine->StepSign == 0 || step.Args.size() != 2 || routine->ParamCount() != 2)
+            return nullptr;
+        const Operand target = ExprCompiler::OperandOf(*step.Args[0]);
+        const Operand by = ExprCompiler::OperandOf(*step.Args[1]);
+        if (target.Form != Shape::Slot || !IsExactly(target.Hooked, typeid(TfsVariable)) || by.Form != Shape::Const
+            || by.Value->VarType() != qv::varInteger)
+            return nullptr;
+        const Store store = StoreOf(*target.Hooked);
+        if (store != Store::Int && store != Store::AsIs)
+            return nullptr;
+        if (routine->StepSign < 0)
+            return Make<StepByStmt<true>>(c, target.Hooked, IntOf(Bits(*by.Value)));
+        return Make<StepByStmt<false>>(c, target.Hooked, IntOf(Bits(*by.Value)));
     }
 
     template <class Node, class... Args>

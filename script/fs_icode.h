@@ -416,11 +416,17 @@ struct BinaryExpr final : Expr {
     bool StrCat;
     Operand Left;
     Operand Right;
+    // A comparison with a numeric form: its test when the numbers do not decide.
+    TestFn SlowTest = nullptr;
 };
 
 // The TryNumber of an arithmetic or comparison operator over operands of these leaves; nullptr
 // for any other operator or an operand without a numeric form.
 Expr::NumberFn BinaryNumberFn(TfsOpCode op, Leaf left, Leaf right);
+// The test of a comparison over operands of these leaves: the truth of its number, else the
+// node's SlowTest (also while a variable has a value hook); nullptr for any other operator or
+// an operand without a numeric form.
+Expr::TestFn BinaryTestFn(TfsOpCode op, Leaf left, Leaf right);
 // The kind of number an operator yields from operands of these kinds; None when it has no
 // numeric form.
 NumberKind BinaryKind(TfsOpCode op, NumberKind left, NumberKind right);

@@ -55,7 +55,7 @@ template <Leaf L>
 }
 
 template <TfsOpCode Op, Leaf L, Leaf R>
-Number BinaryNumber(const Expr* self)
+[[gnu::always_inline]] inline Number BinaryNumber(const Expr* self)
 {
     auto* node = static_cast<const BinaryExpr*>(self);
     const Number a = LoadNumber<L>(node->Left);
@@ -74,25 +74,45 @@ Number BinaryNumber(const Expr* self)
         return NumberOp(Op, a, b);
 }
 
-using Row = std::array<Expr::NumberFn, kLeafCount>;
-using Table = std::array<Row, kLeafCount>;
-
-template <TfsOpCode Op, Leaf L, std::size_t... R>
-constexpr Row MakeRow(std::index_sequence<R...>)
+// A comparison as a condition: BinaryNumber inlined, without a call through the node.
+template <TfsOpCode Op, Leaf L, Leaf R>
+bool TestBinary(const Expr* self)
 {
-    return Row {&BinaryNumber<Op, L, static_cast<Leaf>(R)>...};
+    if (!TfsValueHook::AnySet()) [[likely]] {
+        const Number n = BinaryNumber<Op, L, R>(self);
+        if (n.Type != kNoNumber) [[likely]]
+            return NumberTruth(n);
+    }
+    return static_cast<const BinaryExpr*>(self)->SlowTest(self);
 }
 
-template <TfsOpCode Op, std::size_t... L>
-constexpr Table MakeTable(std::index_sequence<L...>)
+// The functions of an operator for every pair of leaves, BinaryNumber's or TestBinary's.
+struct NumberOf {
+    template <TfsOpCode Op, Leaf L, Leaf R>
+    static constexpr Expr::NumberFn Get() { return &BinaryNumber<Op, L, R>; }
+};
+
+struct TestOf {
+    template <TfsOpCode Op, Leaf L, Leaf R>
+    static constexpr Expr::TestFn Get() { return &TestBinary<Op, L, R>; }
+};
+
+template <class Of, TfsOpCode Op, Leaf L, std::size_t... R>
+constexpr auto MakeRow(std::index_sequence<R...>)
 {
-    return Table {MakeRow<Op, static_cast<Leaf>(L)>(std::make_index_sequence<kLeafCount>())...};
+    return std::array {Of::template Get<Op, L, static_cast<Leaf>(R)>()...};
 }
 
-template <TfsOpCode Op>
-Expr::NumberFn Lookup(Leaf left, Leaf right)
+template <class Of, TfsOpCode Op, std::size_t... L>
+constexpr auto MakeTable(std::index_sequence<L...>)
 {
-    static constexpr Table table = MakeTable<Op>(std::make_index_sequence<kLeafCount>());
+    return std::array {MakeRow<Of, Op, static_cast<Leaf>(L)>(std::make_index_sequence<kLeafCount>())...};
+}
+
+template <TfsOpCode Op, class Of = NumberOf>
+auto Lookup(Leaf left, Leaf right)
+{
+    static constexpr auto table = MakeTable<Of, Op>(std::make_index_sequence<kLeafCount>());
     return table[static_cast<std::size_t>(left)][static_cast<std::size_t>(right)];
 }
 
@@ -115,6 +135,21 @@ Expr::NumberFn BinaryNumberFn(TfsOpCode op, Leaf left, Leaf right)
     case opGreatEq: return Lookup<opGreatEq>(left, right);
     case opNonEq: return Lookup<opNonEq>(left, right);
     case opEq: return Lookup<opEq>(left, right);
+    default: return nullptr;
+    }
+}
+
+Expr::TestFn BinaryTestFn(TfsOpCode op, Leaf left, Leaf right)
+{
+    if (left == Leaf::None || right == Leaf::None)
+        return nullptr;
+    switch (op) {
+    case opGreat: return Lookup<opGreat, TestOf>(left, right);
+    case opLess: return Lookup<opLess, TestOf>(left, right);
+    case opLessEq: return Lookup<opLessEq, TestOf>(left, right);
+    case opGreatEq: return Lookup<opGreatEq, TestOf>(left, right);
+    case opNonEq: return Lookup<opNonEq, TestOf>(left, right);
+    case opEq: return Lookup<opEq, TestOf>(left, right);
     default: return nullptr;
     }
 }

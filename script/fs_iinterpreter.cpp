@@ -167,6 +167,7 @@ TfsScript::~TfsScript()
     for (Entry& e : m_symbols)
         FreeEntry(e);
     m_symbols.clear();
+    SymbolsChanged();
 }
 
 void TfsScript::AddWatcher(TfsScriptWatcher* watcher)
@@ -186,6 +187,7 @@ void TfsScript::Insert(Entry entry)
 {
     auto it = std::lower_bound(m_symbols.begin(), m_symbols.end(), entry.Key, [](const Entry& e, const std::string& key) { return e.Key < key; });
     m_symbols.insert(it, std::move(entry));
+    SymbolsChanged();
 }
 
 void TfsScript::AddItem(const std::string& name, TfsCustomVariable* object)
@@ -207,6 +209,7 @@ void TfsScript::AddEvent(std::unique_ptr<TfsCustomEvent> adapter)
 void TfsScript::RemoveItem(TfsCustomVariable* object)
 {
     std::erase_if(m_symbols, [object](const Entry& e) { return e.Symbol == object; });
+    SymbolsChanged();
 }
 
 void TfsScript::FreeEntry(Entry& entry)
@@ -214,6 +217,7 @@ void TfsScript::FreeEntry(Entry& entry)
     if (entry.Owned)
         delete entry.Symbol;
     entry.Symbol = nullptr;
+    SymbolsChanged();
 }
 
 TfsCustomVariable* TfsScript::GetItem(int index) const
@@ -247,6 +251,15 @@ TfsCustomVariable* TfsScript::FindSymbol(std::string_view name) const
         if (TfsCustomVariable* found = s->FindLocalSymbol(name))
             return found;
     return nullptr;
+}
+
+void TfsSymbolRef::Resolve(const TfsScript& script, const std::string& name)
+{
+    m_script = &script;
+    m_parent = script.ParentScript;
+    m_epoch = TfsScript::SymbolsEpoch();
+    m_name = name;
+    m_symbol = script.FindSymbol(name);
 }
 
 TfsClassVariable* TfsScript::FindClass(std::string_view name) const

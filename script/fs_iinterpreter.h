@@ -338,6 +338,10 @@ public:
     // The host's own number for the routine, so that its handler can dispatch on it instead of
     // comparing names; 0 when the host gave none.
     int RoutineId = 0;
+    // 1 for the library's Inc, which adds its second argument to its first (a var parameter)
+    // by the variant rules, -1 for its Dec, which subtracts it; 0 for every other routine.
+    // Compiled code steps an Integer variable in place for them.
+    int StepSign = 0;
 
 private:
     qv::Variant CallHandler();
@@ -725,6 +729,9 @@ public:
 
     // The value of a visible symbol (running it for a script routine); Null when none.
     qv::Variant ReadVariable(std::string_view name);
+    // Counts the changes of every script's symbol table (an entry added, taken out or freed,
+    // a script destroyed): while it stays the same, a name finds the symbol it found before.
+    static std::uint64_t SymbolsEpoch() { return s_symbolsEpoch.load(std::memory_order_relaxed); }
     // Assigns a visible symbol, or declares a Variant variable of that name here.
     void WriteVariable(std::string_view name, const qv::Variant& value);
     // Compiles the expression as a function in this script's language, in the context of the
@@ -772,11 +779,35 @@ private:
     };
     void Insert(Entry entry);
     void FreeEntry(Entry& entry);
+    static void SymbolsChanged() { s_symbolsEpoch.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> s_symbolsEpoch {1};
     std::vector<Entry> m_symbols;
     std::vector<std::unique_ptr<TfsRTTIModule>> m_modules;
     std::vector<std::unique_ptr<TfsCustomEvent>> m_events;
     std::unique_ptr<TfsStatement> m_root;
     std::vector<TfsScriptWatcher*> m_watchers;
+};
+
+// A symbol found by name through a script and remembered: Find gives what FindSymbol gives,
+// and looks the name up again only when asked through another script or for another name, or
+// when the script's parent or any symbol table has changed since. Does not own the symbol.
+class TfsSymbolRef {
+public:
+    // The symbol `name` finds from `script`, as FindSymbol finds it; nullptr when none.
+    TfsCustomVariable* Find(const TfsScript& script, const std::string& name)
+    {
+        if (&script != m_script || script.ParentScript != m_parent || TfsScript::SymbolsEpoch() != m_epoch || name != m_name) [[unlikely]]
+            Resolve(script, name);
+        return m_symbol;
+    }
+
+private:
+    void Resolve(const TfsScript& script, const std::string& name);
+    const TfsScript* m_script = nullptr;
+    const TfsScript* m_parent = nullptr;
+    std::uint64_t m_epoch = 0;
+    std::string m_name;
+    TfsCustomVariable* m_symbol = nullptr;
 };
 
 inline void TfsStatement::Execute()

@@ -219,7 +219,9 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* script)
             handler = [this, id](void*, const TfsHostClass*, const std::string&, TfsMethodHelper& m) { return InvokeOther(id, m); };
             break;
         }
-        s.DeclareMethodEx(row.Declaration, *categories[row.Cat], std::move(handler), std::string(), row.Id);
+        TfsMethodHelper* method = s.DeclareMethodEx(row.Declaration, *categories[row.Cat], std::move(handler), std::string(), row.Id);
+        if (row.Id == rInc || row.Id == rDec)
+            method->StepSign = row.Id == rInc ? 1 : -1;
     }
 
     const std::pair<const char*, int> kinds[] = {

@@ -65,6 +65,54 @@ bool IsXmlAlphaNumeric(unsigned char c);
 // "_" or a letter, then letters, digits, "-", ".", ":" or "_".
 bool IsSimpleName(std::string_view name);
 
+// ---- Short byte runs ----
+
+// Byte equality of two short runs, without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; size > 0; --size)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
+// Copies `size` bytes, at least one word and at most two, as the first and the last word
+// (which overlap when the size is less than two words).
+template <class Word>
+inline void CopyHeadAndTail(char* to, const char* from, std::size_t size)
+{
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + size - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &head, sizeof(Word));
+    std::memcpy(to + size - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Copies `size` bytes; runs of at most 16 bytes (most names and values) without a call.
+inline void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        CopyHeadAndTail<std::uint64_t>(to, from, size);
+    } else if (size >= 4) {
+        CopyHeadAndTail<std::uint32_t>(to, from, size);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
 // ---- Memory ----
 
 // The memory of the nodes, child lists, texts and arrays that one load of a document reads, and
@@ -80,6 +128,7 @@ public:
     static constexpr std::size_t PAGE_ALIGNMENT = 32 * 1024;
     static constexpr std::size_t MAX_BLOCK_SIZE = 64 * 1024;
     static constexpr std::size_t MAX_OBJECT_SIZE = 256;
+    static constexpr std::size_t PREFETCH_DISTANCE = 1024;
 
     TXmlArena(const TXmlArena&) = delete;
     TXmlArena& operator=(const TXmlArena&) = delete;
@@ -113,6 +162,10 @@ public:
             if (start <= m_limit && size <= static_cast<std::size_t>(m_limit - start)) {
                 m_cursor = start + size;
                 object = start;
+                // The memory that the next objects fill is fetched for writing while this one
+                // is made; the first writes to a fresh line otherwise wait for it (a prefetch
+                // beyond the block is harmless).
+                __builtin_prefetch(start + PREFETCH_DISTANCE, 1);
             } else {
                 object = AllocateInPage(size, 8);
             }
@@ -141,6 +194,17 @@ public:
         m_refs -= count - 1;
         Drop();
     }
+    // A node that a load put into its parent's children, held by the parent only.
+    void CountTreeNode() noexcept { ++m_treeNodes; }
+    // A node of the arena was held by something other than its parent, or a load made a value
+    // that owns memory elsewhere: the tree must be taken apart node by node.
+    void Touch() noexcept { m_touched = true; }
+    // True when every object of the arena is a node that a load put into the tree and that
+    // nothing but its parent has held since: the document, which holds the arena, is all that
+    // reaches them, so that the tree can go with the arena without a visit to each node.
+    bool HoldsOnlyUntouchedTree() const noexcept { return !m_touched && m_refs == m_treeNodes + 1; }
+    std::size_t TreeNodeCount() const noexcept { return m_treeNodes; }
+
     // Bytes that live as long as the arena (texts, arrays).
     void* AllocateBytes(std::size_t size, std::size_t alignment)
     {
@@ -164,7 +228,7 @@ public:
         if (text.empty())
             return "";
         auto* copy = static_cast<char*>(AllocateBytes(text.size(), 1));
-        std::memcpy(copy, text.data(), text.size());
+        CopyBytes(copy, text.data(), text.size());
         return copy;
     }
     template <class T>
@@ -203,6 +267,8 @@ private:
     BlockHeader* m_blocks = nullptr;
     LargeHeader* m_large = nullptr;
     std::size_t m_nextBlockSize = 0;
+    std::size_t m_treeNodes = 0;
+    bool m_touched = false;
     void* m_free[MAX_OBJECT_SIZE / 8 + 1] = {};
 };
 
@@ -404,6 +470,10 @@ public:
     }
     TXmlBase* ImplementingObject() noexcept override { return this; }
     int RefCount() const { return m_refCount; }
+    // The reference of a parent that a load gives the node it reads, without a virtual call.
+    void AddTreeRef() noexcept { ++m_refCount; }
+    // Lets go of `count` references of which at least one more stays.
+    void ReleaseHeld(std::size_t count) noexcept { m_refCount -= static_cast<int>(count); }
 
 protected:
     TXmlBase() = default;
@@ -422,17 +492,17 @@ public:
     explicit TXmlNameTable(int bucketCount);
 
     int GetNameId(const std::string& name) override { return NameId(name); }
-    std::string GetNameOfId(int nameId) override { return NameOf(nameId); }
+    std::string GetNameOfId(int nameId) override { return std::string(NameOf(nameId)); }
 
     int NameId(std::string_view name) { return NameId(name, Hash(name)); }
     // With the hash of the name already computed.
     int NameId(std::string_view name, std::uint32_t hash)
     {
-        const std::string* stored;
+        std::string_view stored;
         return NameId(name, hash, stored);
     }
     // Also gives the name as the table holds it, which stays in place as the table grows.
-    int NameId(std::string_view name, std::uint32_t hash, const std::string*& stored)
+    int NameId(std::string_view name, std::uint32_t hash, std::string_view& stored)
     {
         if (name.empty()) [[unlikely]]
             return Insert(name, hash, 0, stored);
@@ -443,16 +513,22 @@ public:
             if (entry.Id < 0)
                 return Insert(name, hash, slot, stored);
             if (entry.Hash == hash) {
-                const std::string& known = m_names[static_cast<std::size_t>(entry.Id)];
-                if (known.size() == name.size() && SameBytes(known.data(), name.data(), name.size())) {
-                    stored = &known;
+                const TName& known = m_names[static_cast<std::size_t>(entry.Id)];
+                if (known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
+                    stored = std::string_view(known.Data, known.Length);
                     return entry.Id;
                 }
             }
         }
     }
-    // "" for an ID the table does not hold.
-    const std::string& NameOf(int nameId) const;
+    // "" for an ID the table does not hold; the bytes stay in place while the table lives.
+    std::string_view NameOf(int nameId) const
+    {
+        if (nameId < 0 || nameId >= NameCount())
+            return std::string_view();
+        const TName& name = m_names[static_cast<std::size_t>(nameId)];
+        return std::string_view(name.Data, name.Length);
+    }
     int NameCount() const { return static_cast<int>(m_names.size()); }
     int BucketCount() const { return m_bucketCount; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
@@ -475,24 +551,8 @@ public:
     int XmlId = -1;
 
 private:
-    // Byte equality of two short runs, without a call.
-    static bool SameBytes(const char* a, const char* b, std::size_t size)
-    {
-        for (; size >= 8; a += 8, b += 8, size -= 8) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a, 8);
-            std::memcpy(&y, b, 8);
-            if (x != y)
-                return false;
-        }
-        for (; size > 0; --size)
-            if (*a++ != *b++)
-                return false;
-        return true;
-    }
     // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
-    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored);
+    [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, std::string_view& stored);
     void GrowIndex();
     // Makes an index of 2^bits slots for every name.
     void Rebuild(int bits);
@@ -511,32 +571,36 @@ private:
     // neighbouring slots that grow with the table; a step of their own jumps out of the run,
     // while the first slots of such names stay close together in memory.
     static std::size_t Step(std::uint32_t hash, int bits) { return static_cast<std::size_t>((std::uint64_t(hash) >> bits) << 1 | 1); }
+    // Whether an index of 2^bits slots holds `count` names and stays at most half full: fuller,
+    // a search for a new name tries more slots, each far from the last in a large index.
+    static bool HasRoomFor(std::size_t count, int bits) { return count * 2 <= (std::size_t(1) << bits); }
 
-    // Names by ID in chunks, so that the table grows without moving the names it holds (NameOf
-    // gives references that stay valid) and without one block as large as all of them.
+    // A name: its bytes, which lie in the table's text blocks, and its hash.
+    struct TName {
+        const char* Data;
+        std::uint32_t Length;
+        std::uint32_t Hash;
+    };
+    // Names by ID in chunks, their bytes one after another in blocks, so that the table grows
+    // without moving the names it holds (NameOf gives views that stay valid), without one block
+    // as large as all of them, and without an allocation for each name.
     class TNames {
     public:
         std::size_t size() const { return m_size; }
-        const std::string& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
-        std::string& emplace_back(std::string_view name)
-        {
-            if (m_size >> SHIFT == m_chunks.size())
-                m_chunks.emplace_back(new std::string[CHUNK]);
-            std::string& place = m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)];
-            place.assign(name);
-            ++m_size;
-            return place;
-        }
-        void clear()
-        {
-            m_chunks.clear();
-            m_size = 0;
-        }
+        const TName& operator[](std::size_t id) const { return m_chunks[id >> SHIFT][id & (CHUNK - 1)]; }
+        void emplace_back(std::string_view name, std::uint32_t hash);
+        void clear();
 
     private:
         static constexpr int SHIFT = 8;
         static constexpr std::size_t CHUNK = std::size_t(1) << SHIFT;
-        std::vector<std::unique_ptr<std::string[]>> m_chunks;
+        static constexpr std::size_t FIRST_TEXT_BLOCK = 1024;
+        static constexpr std::size_t MAX_TEXT_BLOCK = 64 * 1024;
+        std::vector<std::unique_ptr<TName[]>> m_chunks;
+        std::vector<std::unique_ptr<char[]>> m_texts;
+        char* m_cursor = nullptr;
+        char* m_textEnd = nullptr;
+        std::size_t m_nextTextBlock = FIRST_TEXT_BLOCK / 2;
         std::size_t m_size = 0;
     };
     // The slots of the index in segments of at most 2^16 (512 KB). A table of a million names
@@ -560,7 +624,6 @@ private:
     };
 
     TNames m_names;
-    std::vector<std::uint32_t> m_hashes;
     // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     TSlots m_index;
     int m_indexBits;
@@ -651,13 +714,26 @@ private:
 // with `new (arena)` and their memory goes back to their arena.
 class TXmlNode : public TXmlBase, public virtual IXmlNode {
 public:
-    TXmlNode(TXmlNameTable* nameTable, int type);
+    TXmlNode(TXmlNameTable* nameTable, int type)
+        : m_nameTable(nameTable)
+        , m_type(static_cast<std::uint8_t>(type))
+    {
+    }
     ~TXmlNode() override;
 
     static void* operator new(std::size_t size, TXmlArena& arena) { return arena.AllocateObject(size); }
     static void operator delete(void* object, std::size_t size) { TXmlArena::Of(object)->FreeObject(object, size); }
     // Only when a constructor fails, which none does.
     static void operator delete(void*, TXmlArena& arena) { arena.Drop(); }
+
+    // A node held by more than its parent marks its arena (a document has none), so that its
+    // tree is taken apart node by node.
+    void AddRef() noexcept override
+    {
+        if (m_type != DOCUMENT_NODE)
+            TXmlArena::Of(this)->Touch();
+        TXmlBase::AddRef();
+    }
 
     // Virtual operations that the kinds override.
     virtual TXmlNodeList* GetChildList();
@@ -797,6 +873,18 @@ public:
             return list;
         return m_children ? ListFromStored() : nullptr;
     }
+    // The places of `count` children in a block of `arena`, which the caller fills at once with
+    // nodes as AddChildrenFromBuilder takes them; null when the node has children or a list.
+    TXmlNode** StartChildBlock(TXmlArena& arena, std::size_t count);
+    // Takes `node`, with its reference and with this node as its parent, as its only child;
+    // false when it has children or a list.
+    bool TakeOnlyChild(TXmlNode* node)
+    {
+        if (m_children)
+            return false;
+        m_children = node;
+        return true;
+    }
     // Takes `count` nodes, with their references and with this node as their parent, as its
     // children: when it has none, in a block of `arena`, the arena of its own children as read,
     // which holds no list object; otherwise appended to its list.
@@ -840,6 +928,9 @@ protected:
     // Lets go of the children when the node goes: a child list object that a caller still holds
     // keeps the nodes but loses its owner.
     void ReleaseChildren() noexcept;
+    // Forgets the children as read without a visit: only when their arena goes with them.
+    bool ChildrenAsRead() const { return (Bits() & TAGS) != LIST_TAG; }
+    void ForgetChildren() noexcept { m_children = nullptr; }
 
 private:
     class TTearDown;
@@ -1069,6 +1160,9 @@ public:
 private:
     // Removes children and attributes and starts a new arena for what is loaded next.
     void RemoveContent();
+    // Lets go of a tree that its arena alone holds all at once, with the arena's objects and
+    // the nodes' references to the name table; nothing when the tree must go node by node.
+    void ForgetUntouchedTree() noexcept;
 
     bool m_keepWhiteSpace;
     TXmlArena* m_arena = nullptr;
@@ -1098,11 +1192,27 @@ public:
             NextChunk();
         *m_slot++ = node;
         ++m_count;
-        node->AddRef();
+        node->AddTreeRef();
+        m_arena.CountTreeNode();
         node->SetParent(m_frames.back().Owner);
     }
     // Ends the open node: its children go into its child list.
-    void Close();
+    void Close()
+    {
+        const Frame& frame = m_frames.back();
+        // Mostly no child, or one in the current chunk that becomes the only child.
+        if (m_count == frame.Start) {
+            m_frames.pop_back();
+            return;
+        }
+        if (m_count == frame.Start + 1 && m_slot && m_slot != m_slotEnd - CHUNK && frame.Owner->TakeOnlyChild(m_slot[-1])) {
+            --m_slot;
+            --m_count;
+            m_frames.pop_back();
+            return;
+        }
+        CloseChildren();
+    }
     // Closes every open node.
     void Finish();
 
@@ -1114,6 +1224,8 @@ private:
         std::size_t Start;
     };
     void NextChunk();
+    // Close for the other cases.
+    void CloseChildren();
     // Moves the slot to the place of the pending node `index`.
     void SeekSlot(std::size_t index);
 

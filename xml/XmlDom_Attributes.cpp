@@ -26,7 +26,7 @@ int TXmlNode::GetAttributeNameIdAt(int index)
 
 std::string TXmlNode::GetAttributeNameAt(int index)
 {
-    return m_nameTable->NameOf(GetAttributeNameIdAt(index));
+    return std::string(m_nameTable->NameOf(GetAttributeNameIdAt(index)));
 }
 
 void TXmlNode::RemoveAttribute(const std::string& name)
@@ -80,7 +80,7 @@ Variant TXmlNode::RequireAttributeAsVariantById(int nameId)
 {
     const TXmlAttr* attribute = FindAttribute(nameId);
     if (!attribute)
-        XmlRaise(XmlMsg::AttrNotSet, { m_nameTable->NameOf(nameId) });
+        XmlRaise(XmlMsg::AttrNotSet, { std::string(m_nameTable->NameOf(nameId)) });
     return attribute->ToVariant();
 }
 
@@ -301,7 +301,7 @@ int TXmlNode::GetAttributeChoiceById(int nameId, const std::vector<std::string>&
             allowed += "\r\n";
         allowed += values[i];
     }
-    XmlRaise(XmlMsg::BadChoice, { m_nameTable->NameOf(nameId), GetNodeName(), allowed });
+    XmlRaise(XmlMsg::BadChoice, { std::string(m_nameTable->NameOf(nameId)), GetNodeName(), allowed });
 }
 
 int TXmlNode::RequireAttributeChoice(const std::string& name, const std::vector<std::string>& values)
@@ -312,7 +312,7 @@ int TXmlNode::RequireAttributeChoice(const std::string& name, const std::vector<
 int TXmlNode::RequireAttributeChoiceById(int nameId, const std::vector<std::string>& values)
 {
     if (!FindAttribute(nameId))
-        XmlRaise(XmlMsg::AttrNotFound, { m_nameTable->NameOf(nameId) });
+        XmlRaise(XmlMsg::AttrNotFound, { std::string(m_nameTable->NameOf(nameId)) });
     return GetAttributeChoiceById(nameId, values, -1);
 }
 

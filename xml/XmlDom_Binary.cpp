@@ -396,6 +396,8 @@ public:
             return ReadString8(arena);
         if (type == qv::varEmpty)
             return TXmlValue();
+        // A variant owns memory outside the arena: the tree must go node by node.
+        arena.Touch();
         return TXmlValue(ReadVariant(type));
     }
 

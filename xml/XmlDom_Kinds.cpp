@@ -148,7 +148,7 @@ void TXmlElement::SetValue(const Variant& value)
 
 void TXmlElement::WriteXml(TStringBuilder& builder, bool keepWhiteSpace)
 {
-    const std::string& name = m_nameTable->NameOf(m_nameId);
+    const std::string_view name = m_nameTable->NameOf(m_nameId);
     const TXmlChildRange children = Children();
     const bool hasChildren = children.Count() > 0;
     if (keepWhiteSpace) {
@@ -302,6 +302,7 @@ TXmlDocument::~TXmlDocument()
 {
     // The attributes and the child list may use the arena's memory: they go before it.
     m_attributes.Clear();
+    ForgetUntouchedTree();
     ReleaseChildren();
     if (m_arena)
         m_arena->Drop();
@@ -403,8 +404,21 @@ XmlRef<IXmlProcessingInstruction> TXmlDocument::CreateProcessingInstructionById(
     return XmlRef<IXmlProcessingInstruction>(new (Arena()) TXmlProcessingInstruction(m_nameTable.Get(), targetId, TXmlValue(Variant(data))));
 }
 
+void TXmlDocument::ForgetUntouchedTree() noexcept
+{
+    // Every node of such a tree lies in the arena, holds its name table (the document's, which
+    // a move of the whole tree changes with it) and owns no memory outside the arena.
+    if (!m_arena || !ChildrenAsRead() || !m_arena->HoldsOnlyUntouchedTree())
+        return;
+    const std::size_t count = m_arena->TreeNodeCount();
+    ForgetChildren();
+    m_nameTable->ReleaseHeld(count);
+    m_arena->DropObjects(count);
+}
+
 void TXmlDocument::RemoveContent()
 {
+    ForgetUntouchedTree();
     RemoveAllChildren();
     RemoveAllAttributes();
     // What is loaded next goes into an arena of its own; the old one is freed once nothing of

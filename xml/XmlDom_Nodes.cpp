@@ -1,6 +1,8 @@
 // The name table, the node list and the operations that every node shares.
 #include "xml/XmlDomImpl.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -78,17 +80,59 @@ TXmlNameTable::TXmlNameTable(int bucketCount)
     XmlId = NameId("xml");
 }
 
-int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t slot, const std::string*& stored)
+void TXmlNameTable::TNames::emplace_back(std::string_view name, std::uint32_t hash)
 {
-    static const std::string empty;
+    if (name.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    if (m_size >> SHIFT == m_chunks.size())
+        m_chunks.emplace_back(new TName[CHUNK]);
+    const char* data = "";
+    if (!name.empty()) {
+        char* copy;
+        if (name.size() > MAX_TEXT_BLOCK / 4) {
+            // A long name gets a block of its own, so that the rest of the current one stays in use.
+            m_texts.emplace_back(new char[name.size()]);
+            copy = m_texts.back().get();
+        } else {
+            if (name.size() > static_cast<std::size_t>(m_textEnd - m_cursor)) {
+                // Blocks grow with the table, so that a small one takes little, and hold at
+                // least the name (at most a quarter of the largest block).
+                m_nextTextBlock = std::min(MAX_TEXT_BLOCK, m_nextTextBlock * 2);
+                while (m_nextTextBlock < name.size())
+                    m_nextTextBlock *= 2;
+                m_texts.emplace_back(new char[m_nextTextBlock]);
+                m_cursor = m_texts.back().get();
+                m_textEnd = m_cursor + m_nextTextBlock;
+            }
+            copy = m_cursor;
+            m_cursor += name.size();
+        }
+        CopyBytes(copy, name.data(), name.size());
+        data = copy;
+    }
+    m_chunks[m_size >> SHIFT][m_size & (CHUNK - 1)] = TName { data, static_cast<std::uint32_t>(name.size()), hash };
+    ++m_size;
+}
+
+void TXmlNameTable::TNames::clear()
+{
+    m_chunks.clear();
+    m_texts.clear();
+    m_cursor = m_textEnd = nullptr;
+    m_nextTextBlock = FIRST_TEXT_BLOCK / 2;
+    m_size = 0;
+}
+
+int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t slot, std::string_view& stored)
+{
     if (name.empty()) {
-        stored = &empty;
+        stored = std::string_view();
         return -1;
     }
     const int id = static_cast<int>(m_names.size());
-    stored = &m_names.emplace_back(name);
-    m_hashes.push_back(hash);
-    if (m_names.size() * 2 > m_index.Mask() + 1)
+    m_names.emplace_back(name, hash);
+    stored = NameOf(id);
+    if (!HasRoomFor(m_names.size(), m_indexBits))
         GrowIndex();
     else
         m_index[slot] = Slot { hash, id };
@@ -97,7 +141,8 @@ int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t
 
 void TXmlNameTable::GrowIndex()
 {
-    Rebuild(m_indexBits + 1);
+    // A large index grows four times at once, so that the names are placed anew fewer times.
+    Rebuild(m_indexBits + (m_indexBits >= 16 ? 2 : 1));
 }
 
 void TXmlNameTable::Rebuild(int bits)
@@ -107,11 +152,11 @@ void TXmlNameTable::Rebuild(int bits)
     // A large index lies beyond the caches: the first slot of a name a few places ahead is
     // fetched while this one goes in.
     constexpr std::size_t AHEAD = 16;
-    const std::size_t count = m_hashes.size();
+    const std::size_t count = m_names.size();
     for (std::size_t id = 0; id < count; ++id) {
         if (id + AHEAD < count)
-            __builtin_prefetch(&index[m_hashes[id + AHEAD] & mask], 1);
-        const std::uint32_t hash = m_hashes[id];
+            __builtin_prefetch(&index[m_names[id + AHEAD].Hash & mask], 1);
+        const std::uint32_t hash = m_names[id].Hash;
         const std::size_t step = Step(hash, bits);
         std::size_t slot = hash & mask;
         while (index[slot].Id >= 0)
@@ -122,20 +167,12 @@ void TXmlNameTable::Rebuild(int bits)
     m_indexBits = bits;
 }
 
-const std::string& TXmlNameTable::NameOf(int nameId) const
-{
-    static const std::string empty;
-    if (nameId < 0 || nameId >= NameCount())
-        return empty;
-    return m_names[static_cast<std::size_t>(nameId)];
-}
-
 std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 {
     std::vector<std::pair<int, int>> entries; // bucket, ID
     entries.reserve(m_names.size());
     for (std::size_t id = 0; id < m_names.size(); ++id)
-        entries.emplace_back(static_cast<int>(m_hashes[id] % static_cast<std::uint32_t>(m_bucketCount)), static_cast<int>(id));
+        entries.emplace_back(static_cast<int>(m_names[id].Hash % static_cast<std::uint32_t>(m_bucketCount)), static_cast<int>(id));
     std::sort(entries.begin(), entries.end());
     std::vector<std::pair<int, std::vector<int>>> buckets;
     for (const auto& [bucket, id] : entries) {
@@ -150,14 +187,10 @@ void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
     m_names.clear();
     m_bucketCount = std::clamp(bucketCount, 1, 65536);
-    m_hashes.clear();
-    m_hashes.reserve(names.size());
-    for (const std::string& name : names) {
-        m_names.emplace_back(name);
-        m_hashes.push_back(Hash(name));
-    }
+    for (const std::string& name : names)
+        m_names.emplace_back(name, Hash(name));
     int bits = 6;
-    while ((std::size_t(1) << bits) < m_names.size() * 2)
+    while (!HasRoomFor(m_names.size(), bits))
         ++bits;
     Rebuild(bits);
 }
@@ -485,25 +518,35 @@ void TXmlTreeBuilder::SeekSlot(std::size_t index)
     m_slotEnd = m_chunks[index / CHUNK].get() + CHUNK;
 }
 
-void TXmlTreeBuilder::Close()
+void TXmlTreeBuilder::CloseChildren()
 {
     const Frame frame = m_frames.back();
     const std::size_t count = m_count - frame.Start;
     if (count > 0) {
-        // Mostly the nodes lie in one chunk; otherwise they are gathered first.
+        // Mostly the nodes lie in one chunk; otherwise they are gathered first, straight into
+        // the block of a node without children.
         const std::size_t first = frame.Start;
         TXmlNode* const* nodes = m_chunks[first / CHUNK].get() + first % CHUNK;
         if (first % CHUNK + count > CHUNK) {
-            m_gathered.resize(count);
-            for (std::size_t copied = 0; copied < count;) {
-                const std::size_t index = first + copied;
-                const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
-                std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, m_gathered.data() + copied);
-                copied += run;
+            auto gather = [&](TXmlNode** to) {
+                for (std::size_t copied = 0; copied < count;) {
+                    const std::size_t index = first + copied;
+                    const std::size_t run = std::min(count - copied, CHUNK - index % CHUNK);
+                    std::copy_n(m_chunks[index / CHUNK].get() + index % CHUNK, run, to + copied);
+                    copied += run;
+                }
+            };
+            if (TXmlNode** items = frame.Owner->StartChildBlock(m_arena, count)) {
+                gather(items);
+                nodes = nullptr;
+            } else {
+                m_gathered.resize(count);
+                gather(m_gathered.data());
+                nodes = m_gathered.data();
             }
-            nodes = m_gathered.data();
         }
-        frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
+        if (nodes)
+            frame.Owner->AddChildrenFromBuilder(m_arena, nodes, count);
         m_count = frame.Start;
         SeekSlot(m_count);
     }
@@ -517,12 +560,6 @@ void TXmlTreeBuilder::Finish()
 }
 
 // ---- TXmlNode ----
-
-TXmlNode::TXmlNode(TXmlNameTable* nameTable, int type)
-    : m_nameTable(nameTable)
-    , m_type(static_cast<std::uint8_t>(type))
-{
-}
 
 TXmlNode::~TXmlNode()
 {
@@ -688,6 +725,16 @@ TXmlNodeList* TXmlNode::ListFromStored()
     return list;
 }
 
+TXmlNode** TXmlNode::StartChildBlock(TXmlArena& arena, std::size_t count)
+{
+    if (m_children)
+        return nullptr;
+    auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
+    block->Count = count;
+    m_children = Tagged(block, BLOCK_TAG);
+    return block->Items();
+}
+
 void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, std::size_t count)
 {
     // Mostly one node or a few: a plain loop, since the compiler makes a string move of a
@@ -702,10 +749,7 @@ void TXmlNode::AddChildrenFromBuilder(TXmlArena& arena, TXmlNode* const* nodes, 
             m_children = nodes[0];
             return;
         }
-        auto* block = static_cast<ChildBlock*>(arena.AllocateBytes(sizeof(ChildBlock) + count * sizeof(TXmlNode*), alignof(ChildBlock)));
-        block->Count = count;
-        copy(block->Items());
-        m_children = Tagged(block, BLOCK_TAG);
+        copy(StartChildBlock(arena, count));
         return;
     }
     TXmlNodeList* list = ExistingChildList();
@@ -737,7 +781,7 @@ XmlRef<IXmlNameTable> TXmlNode::GetNameTable()
 
 std::string TXmlNode::GetNodeName()
 {
-    return m_nameTable->NameOf(GetNodeNameId());
+    return std::string(m_nameTable->NameOf(GetNodeNameId()));
 }
 
 Variant TXmlNode::GetValue()
@@ -932,6 +976,8 @@ void TXmlNode::SetChildElementText(const std::string& name, const std::string& t
 void TXmlNode::SetChildElementTextById(int nameId, const std::string& text)
 {
     if (TXmlNode* child = FindChildById(nameId)) {
+        // Held while it changes, which also tells its arena that it was reached.
+        const XmlRef<TXmlNode> keep(child);
         child->SetText(text);
         return;
     }
@@ -942,7 +988,7 @@ XmlRef<IXmlNode> TXmlNode::RequireChildElementById(int nameId)
 {
     TXmlNode* child = FindChildById(nameId);
     if (!child)
-        XmlRaise(XmlMsg::ChildNotFound, { m_nameTable->NameOf(nameId) });
+        XmlRaise(XmlMsg::ChildNotFound, { std::string(m_nameTable->NameOf(nameId)) });
     return XmlRef<IXmlNode>(child);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <istream>
+#include <limits>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -425,6 +426,18 @@ public:
             Place(i)->~TXmlAttr();
         m_size = 0;
     }
+    // Moves every attribute, in order, into the places at `to`, leaving the stack empty (a
+    // value moved from owns nothing, so its place needs no destructor).
+    void MoveOutTo(TXmlAttr* to) noexcept
+    {
+        for (std::size_t first = 0; first < m_size; first += CHUNK) {
+            TXmlAttr* from = Place(first);
+            const std::size_t count = std::min(CHUNK, m_size - first);
+            for (std::size_t i = 0; i < count; ++i)
+                new (to++) TXmlAttr(std::move(from[i]));
+        }
+        m_size = 0;
+    }
 
 private:
     static constexpr std::size_t CHUNK = 1024;
@@ -618,14 +631,19 @@ private:
         const unsigned char c = m_source.Current();
         if (!(c <= ' ' || c == '/' || c == '>'))
             XmlRaise(XmlMsg::ElementNameChar);
-        const std::string* stored;
-        const int nameId = m_names->NameId(name, hash, stored);
+        // Mostly an element has the name of the element before it.
+        const int nameId = NameIdVia(m_lastElement, name, hash);
+        const std::string_view stored = m_lastElement.Name;
         auto* element = new (m_arena) TXmlElement(m_names, nameId);
         AddNode(element, line, position);
         if (c <= ' ')
             ReadAttributes(*element);
         if (m_source.Current() == '/') {
-            ExpectText("/>");
+            const char* p = m_source.Ptr();
+            if (m_source.WindowEnd() - p >= 2 && p[1] == '>')
+                m_source.MoveTo(p + 2);
+            else
+                ExpectText("/>");
             return;
         }
         ExpectChar('>');
@@ -639,9 +657,16 @@ private:
     // into its list before the tag is checked.
     void ReadEndTag()
     {
-        const std::string& name = *m_open.back();
+        const std::string_view name = m_open.back();
         m_open.pop_back();
         m_tree.Close();
+        // Mostly "/name>" follows at once.
+        const char* p = m_source.Ptr();
+        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() + 1 && *p == '/' && p[name.size() + 1] == '>'
+            && SameBytes(p + 1, name.data(), name.size())) {
+            m_source.MoveTo(p + name.size() + 2);
+            return;
+        }
         ExpectChar('/');
         ExpectEndName(name);
         SkipWhiteSpace();
@@ -651,28 +676,49 @@ private:
     // Reads attributes into `node`, which has none yet.
     void ReadAttributes(TXmlNode& node)
     {
-        // Repeated names replace the earlier value in place; a stamp per name ID finds them
-        // without searching, so that many attributes cost no more than a few.
+        // Repeated names replace the earlier value in place. The few attributes of most tags are
+        // searched; past SMALL_TAG a stamp per name ID finds them without searching, so that
+        // many attributes cost no more than a few.
         ++m_attributeSerial;
         m_attributes.clear();
         try {
             SkipWhiteSpace();
             while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
-                const int nameId = ReadNameId();
-                SkipWhiteSpace();
-                ExpectChar('=');
-                SkipWhiteSpace();
-                if (m_source.AtEnd())
-                    Raise(XmlMsg::AttrValueExpected);
-                if (m_source.Current() != '\'' && m_source.Current() != '"')
-                    Raise(XmlMsg::StringExpected);
+                int nameId;
+                if (!ReadNameUpToQuote(nameId)) {
+                    nameId = ReadNameId();
+                    SkipWhiteSpace();
+                    ExpectChar('=');
+                    SkipWhiteSpace();
+                    if (m_source.AtEnd())
+                        Raise(XmlMsg::AttrValueExpected);
+                    if (m_source.Current() != '\'' && m_source.Current() != '"')
+                        Raise(XmlMsg::StringExpected);
+                }
                 TXmlValue value = ReadQuoted();
-                const auto slot = static_cast<std::size_t>(nameId);
-                if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
-                    m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
+                const std::size_t count = m_attributes.size();
+                int found = -1;
+                if (count <= SMALL_TAG) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (m_attributes[i].NameId() == nameId) {
+                            found = static_cast<int>(i);
+                            break;
+                        }
+                    }
                 } else {
-                    Stamp(nameId, static_cast<int>(m_attributes.size()));
+                    const auto slot = static_cast<std::size_t>(nameId);
+                    if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial)
+                        found = m_stamps[slot].Index;
+                }
+                if (found >= 0) {
+                    m_attributes[static_cast<std::size_t>(found)].SetValue(std::move(value));
+                } else {
                     m_attributes.emplace_back(nameId, std::move(value));
+                    if (count == SMALL_TAG)
+                        for (std::size_t i = 0; i < count; ++i)
+                            Stamp(m_attributes[i].NameId(), static_cast<int>(i));
+                    if (count >= SMALL_TAG)
+                        Stamp(nameId, static_cast<int>(count));
                 }
                 SkipWhiteSpace();
             }
@@ -683,16 +729,45 @@ private:
         GiveAttributes(node);
     }
 
+    // An attribute's name, "=" and the opening quote, with the blanks between them, when the
+    // window holds them all: the name is interned and the source stands on the quote. False,
+    // with nothing read, for anything else, which the careful reader then reads with its
+    // messages.
+    bool ReadNameUpToQuote(int& nameId)
+    {
+        const char* p = m_source.Ptr();
+        const char* end = m_source.WindowEnd();
+        const std::uint8_t* classes = m_classes;
+        const char* start = p;
+        std::uint32_t hash = static_cast<unsigned char>(*p);
+        for (++p; p < end && (classes[static_cast<unsigned char>(*p)] & NAME_CHAR); ++p)
+            hash = hash * 33 + static_cast<unsigned char>(*p);
+        const char* nameEnd = p;
+        while (p < end && static_cast<unsigned char>(*p) <= ' ')
+            ++p;
+        if (p == end || *p != '=')
+            return false;
+        for (++p; p < end && static_cast<unsigned char>(*p) <= ' ';)
+            ++p;
+        if (p == end || (*p != '"' && *p != '\''))
+            return false;
+        // Mostly the attributes of a tag have the names of those of the tag before it.
+        const std::string_view name(start, static_cast<std::size_t>(nameEnd - start));
+        const std::size_t position = m_attributes.size();
+        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
+        m_source.MoveTo(p);
+        return true;
+    }
+
     // Moves the attributes read into one array of the node's arena.
     void GiveAttributes(TXmlNode& node)
     {
         if (m_attributes.empty())
             return;
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
-        for (std::size_t i = 0; i < m_attributes.size(); ++i)
-            new (block->Items() + block->Count++) TXmlAttr(std::move(m_attributes[i]));
+        block->Count = static_cast<std::uint32_t>(m_attributes.size());
+        m_attributes.MoveOutTo(block->Items());
         node.Attributes().Adopt(block);
-        m_attributes.clear();
     }
 
     void Stamp(int nameId, int index)
@@ -700,10 +775,12 @@ private:
         if (nameId < 0)
             return;
         const auto slot = static_cast<std::size_t>(nameId);
-        if (slot >= m_stamps.size())
-            m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2));
+        if (slot >= m_stamps.size()) [[unlikely]]
+            GrowStamps(slot);
         m_stamps[slot] = { m_attributeSerial, index };
     }
+
+    [[gnu::noinline]] void GrowStamps(std::size_t slot) { m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2)); }
 
     // A quoted value; the source stands on the quote.
     TXmlValue ReadQuoted()
@@ -849,11 +926,15 @@ private:
             h = h * 33 + c;
         }
         hash = h;
-        if (p != end) {
-            m_source.MoveTo(p);
-            return std::string_view(start, static_cast<std::size_t>(p - start));
-        }
-        // The name reaches the end of the window.
+        if (p == end) [[unlikely]]
+            return ReadNameAcrossWindows(start, p, hash);
+        m_source.MoveTo(p);
+        return std::string_view(start, static_cast<std::size_t>(p - start));
+    }
+
+    // The rest of a name that reaches the end of the window at `p`.
+    [[gnu::noinline]] std::string_view ReadNameAcrossWindows(const char* start, const char* p, std::uint32_t& hash)
+    {
         m_name.assign(start, p);
         m_source.MoveTo(p);
         while (!m_source.AtEnd() && IsNameChar(m_source.Current())) {
@@ -961,8 +1042,16 @@ private:
 
     void SkipWhiteSpace()
     {
-        while (!m_source.AtEnd() && m_source.Current() <= ' ')
-            m_source.Advance();
+        while (!m_source.AtEnd()) {
+            const char* p = m_source.Ptr();
+            const char* end = m_source.WindowEnd();
+            while (p < end && static_cast<unsigned char>(*p) <= ' ')
+                ++p;
+            // At the window's end the next window is loaded, and its blanks skipped in turn.
+            m_source.MoveTo(p);
+            if (p != end)
+                return;
+        }
     }
 
     void ExpectChar(char expected)
@@ -990,7 +1079,7 @@ private:
     void ExpectEndName(std::string_view name)
     {
         const char* p = m_source.Ptr();
-        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() && std::memcmp(p, name.data(), name.size()) == 0) {
+        if (static_cast<std::size_t>(m_source.WindowEnd() - p) > name.size() && SameBytes(p, name.data(), name.size())) {
             m_source.MoveTo(p + name.size());
             return;
         }
@@ -1032,6 +1121,29 @@ private:
         }
     }
 
+    // A name as the name table holds it, with its hash and ID (names never move or change their
+    // IDs while the table lives).
+    struct TKnownName {
+        std::string_view Name;
+        std::uint32_t Hash = 0;
+        int Id = -1;
+    };
+    static constexpr std::size_t KNOWN_ATTRIBUTES = 8;
+
+    // The ID of a name: at once when it is the `known` one, else from the name table, and then
+    // it is the known one.
+    int NameIdVia(TKnownName& known, std::string_view name, std::uint32_t hash)
+    {
+        if (hash != known.Hash || name.size() != known.Name.size() || !SameBytes(name.data(), known.Name.data(), name.size())) {
+            known.Id = m_names->NameId(name, hash, known.Name);
+            known.Hash = hash;
+        }
+        return known.Id;
+    }
+
+    // The number of attributes of a tag that are searched for a repeated name.
+    static constexpr std::size_t SMALL_TAG = 8;
+
     struct AttributeStamp {
         unsigned Serial = 0;
         int Index = 0;
@@ -1052,20 +1164,37 @@ private:
     TXmlAttrStack m_attributes;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
+    // The name of the last element read, and those of the first attributes of the last tags
+    // by their place in the tag, as the name table holds them.
+    TKnownName m_lastElement;
+    std::array<TKnownName, KNOWN_ATTRIBUTES> m_lastAttributes;
     // The names of the open elements as the name table holds them, outermost first.
-    std::vector<const std::string*> m_open;
+    std::vector<std::string_view> m_open;
 };
+
+}
+
+namespace {
+
+// Texts too long to borrow from the arena are boxed on the heap (never from a shorter input).
+void MarkLongInput(std::uint64_t size, TXmlDocument& document)
+{
+    if (size >= std::numeric_limits<std::uint32_t>::max() - 1)
+        document.Arena().Touch();
+}
 
 }
 
 void ParseXmlText(std::string_view text, TXmlDocument& document)
 {
+    MarkLongInput(text.size(), document);
     TXmlStrSource source(text);
     TXmlParser(source, document).Parse();
 }
 
 void ParseXmlStream(std::istream& stream, std::uint64_t size, TXmlDocument& document)
 {
+    MarkLongInput(size, document);
     TXmlStmSource source(stream, size, 64 * 1024);
     TXmlParser(source, document).Parse();
 }

@@ -147,6 +147,30 @@ std::int64_t TRVMemoryStream::Seek(std::int64_t offset, int origin)
     return m_position;
 }
 
+std::int64_t TRVBytesStream::Read(void* buffer, std::int64_t count)
+{
+    const std::int64_t available = GetSize() - m_position;
+    if (m_position < 0 || count <= 0 || available <= 0)
+        return 0;
+    const std::int64_t n = std::min(count, available);
+    std::memcpy(buffer, m_bytes.data() + m_position, static_cast<size_t>(n));
+    m_position += n;
+    return n;
+}
+
+std::int64_t TRVBytesStream::Seek(std::int64_t offset, int origin)
+{
+    switch (origin) {
+    case 0: m_position = offset; break;
+    case 1: m_position += offset; break;
+    case 2: m_position = GetSize() + offset; break;
+    default: break;
+    }
+    return m_position;
+}
+
+void TRVBytesStream::SetSize(std::int64_t) { throw EStreamError("Stream write error"); }
+
 TRVIntegerList TRVIntegerList::CreateFilled(int count, std::int32_t value)
 {
     TRVIntegerList list;

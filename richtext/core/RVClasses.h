@@ -121,6 +121,27 @@ private:
     std::int64_t m_capacity = 0;
 };
 
+// A read-only stream over bytes it holds, such as a file read whole: the readers read them where
+// they are, with no copy into a memory stream's block. Writing writes nothing.
+class TRVBytesStream final : public TStream {
+public:
+    explicit TRVBytesStream(std::string bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    // The position is not limited to the size.
+    std::int64_t Seek(std::int64_t offset, int origin) override;
+    std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_bytes.size()); }
+    // Raises EStreamError "Stream write error": the bytes are not to be changed.
+    void SetSize(std::int64_t newSize) override;
+
+private:
+    std::string m_bytes;
+    std::int64_t m_position = 0;
+};
+
 // A list of objects that it owns; entries may be none. Most lists of the library derive from it.
 template <class T>
 class TRVList {

@@ -209,9 +209,7 @@ bool TCustomZozaRizaEdit::InsertRTFFromStream(TStream& stream)
 bool TCustomZozaRizaEdit::InsertRVFFromFile(const std::string& fileName)
 {
     try {
-        TRVMemoryStream stream;
-        stream.WriteString(RVReadFileBytes(fileName));
-        stream.SetPosition(0);
+        TRVBytesStream stream(RVReadFileBytes(fileName));
         return InsertRVFFromStream(stream);
     } catch (const std::exception&) {
         return false;
@@ -222,9 +220,7 @@ bool TCustomZozaRizaEdit::InsertRTFFromFile(const std::string& fileName)
 {
     TRVRTFReaderProperties& props = RTFReadProperties();
     try {
-        TRVMemoryStream stream;
-        stream.WriteString(RVReadFileBytes(fileName));
-        stream.SetPosition(0);
+        TRVBytesStream stream(RVReadFileBytes(fileName));
         const size_t slash = fileName.find_last_of('/');
         props.BasePath = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
         const bool result = InsertRTFFromStream(stream);

@@ -800,9 +800,7 @@ bool TCustomRVData::LoadRVFFromFile(const std::string& fileName, qv::TColor& col
     TRVLayoutInfo* layout)
 {
     try {
-        TRVMemoryStream stream;
-        stream.WriteString(RVReadFileBytes(fileName));
-        stream.SetPosition(0);
+        TRVBytesStream stream(RVReadFileBytes(fileName));
         return LoadRVFFromStream(stream, color, background, layout);
     } catch (const std::exception&) {
         return false;

@@ -208,9 +208,7 @@ bool TCustomRVData::LoadUnicodeTextFromStream(TStream& stream, int styleNo, int 
 bool TCustomRVData::LoadTextFromFile(const std::string& fileName, int styleNo, int paraNo, bool asSingleParagraph)
 {
     try {
-        TRVMemoryStream stream;
-        stream.WriteString(RVReadFileBytes(fileName));
-        stream.SetPosition(0);
+        TRVBytesStream stream(RVReadFileBytes(fileName));
         return LoadTextFromStream(stream, styleNo, paraNo, asSingleParagraph);
     } catch (const std::exception&) {
         return false;
@@ -221,9 +219,7 @@ bool TCustomRVData::LoadUnicodeTextFromFile(const std::string& fileName, int sty
     bool asSingleParagraph)
 {
     try {
-        TRVMemoryStream stream;
-        stream.WriteString(RVReadFileBytes(fileName));
-        stream.SetPosition(0);
+        TRVBytesStream stream(RVReadFileBytes(fileName));
         return LoadUnicodeTextFromStream(stream, styleNo, paraNo, asSingleParagraph);
     } catch (const std::exception&) {
         return false;

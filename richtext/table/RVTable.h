@@ -223,6 +223,9 @@ public:
     void ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
     TRVSeqList* GetSeqList(bool allowCreate) override;
     TRVMarkerList* GetMarkers(bool allowCreate) override;
+    // Whether the cell's items are numbered with its document's: its table and every table around
+    // it stand in their documents (not in an undo record, not still being read).
+    bool InNumberedDocument();
     // A cell reports no selection of its own to the control.
     void DoSelect() override { }
 

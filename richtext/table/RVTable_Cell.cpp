@@ -346,20 +346,28 @@ void TRVTableCellData::ControlAction(TRVControlAction action, int itemNo, TCusto
         host->GetAbsoluteRootData()->ControlAction(action, itemNo, item);
 }
 
+bool TRVTableCellData::InNumberedDocument()
+{
+    TRVTableCellData* cell = this;
+    // A table read into a cell of a table still being read stands in that cell, but the outer
+    // table stands nowhere yet: every level up to the first document that is no cell counts.
+    for (int depth = 0; cell && depth <= RVMaxNestingDepth; ++depth) {
+        TRVTableItemInfo* table = cell->GetTable();
+        if (cell->m_undoOwner || !table || table->GetMyItemNo() < 0)
+            return false;
+        cell = dynamic_cast<TRVTableCellData*>(table->CellGrid->HostDocument);
+    }
+    return !cell;
+}
+
 TRVSeqList* TRVTableCellData::GetSeqList(bool allowCreate)
 {
-    TRVTableItemInfo* table = GetTable();
-    if (m_undoOwner || !table || table->GetMyItemNo() < 0)
-        return nullptr;
-    return TRVItemFormattedData::GetSeqList(allowCreate);
+    return InNumberedDocument() ? TRVItemFormattedData::GetSeqList(allowCreate) : nullptr;
 }
 
 TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate)
 {
-    TRVTableItemInfo* table = GetTable();
-    if (m_undoOwner || !table || table->GetMyItemNo() < 0)
-        return nullptr;
-    return TRVItemFormattedData::GetMarkers(allowCreate);
+    return InNumberedDocument() ? TRVItemFormattedData::GetMarkers(allowCreate) : nullptr;
 }
 
 // --- undo support ----------------------------------------------------------------------------------

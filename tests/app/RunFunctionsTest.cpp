@@ -116,6 +116,28 @@ TEST_F(RunFunctionsTest, DisplayWalksTheSeriesAndStopsBeforeAFailedOne)
     EXPECT_EQ(BoxTexts().size(), 2u);
 }
 
+TEST_F(RunFunctionsTest, DisplayReadsTheVariablesTheSeriesNameNow)
+{
+    TSerie& serie = AddSerie(graph, "A", "t", "a");
+    // The series is edited while the run goes on: from its third point on it shows b.
+    std::function<void()> editAfterTwoPoints = [&] {
+        if (serie.Points.size() < 2) {
+            qv::PostCall(&window, editAfterTwoPoints);
+            return;
+        }
+        serie.VarY = "b";
+    };
+    RunPascal(kCounter, kCounterStart, {"t := t + 1; a := 10 * t; b := 100 * t;", "Display();", "if t = 4 then Stop();"},
+        [&] { qv::PostCall(&window, editAfterTwoPoints); });
+    EXPECT_EQ(serie.Points, (std::vector<TPointXY>{{1, 10}, {2, 20}, {3, 300}, {4, 400}}));
+
+    // A new program declares its variables anew, of other types and in another order.
+    RunPascal({"var pad: array[0..9] of Double; b, t: Double; a: Variant;"}, {"t := 0;"},
+        {"t := t + 0.5; a := t * 4; b := -t;", "Display();", "if t = 1 then Stop();"});
+    EXPECT_EQ(serie.Points, (std::vector<TPointXY>{{0.5, -0.5}, {1, -1}}));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
 TEST_F(RunFunctionsTest, DisplayAndGraphXYDoNothingOnAnotherPage)
 {
     AddSerie(graph, "A", "t", "t");

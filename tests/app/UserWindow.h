@@ -10,6 +10,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/ui/ZozaRizaActions.h"
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
@@ -211,6 +212,17 @@ struct UserWindow : testing::Test {
         return count;
     }
 
+    // The printed header and footer are the run's, kept by the actions for every window: what a
+    // test chooses in the page set-up goes with the test.
+    struct KeepHeaderAndFooter {
+        THFInfo Header = GetHeaderInfo();
+        THFInfo Footer = GetFooterInfo();
+        ~KeepHeaderAndFooter()
+        {
+            GetHeaderInfo() = Header;
+            GetFooterInfo() = Footer;
+        }
+    } keepHeaderAndFooter;
     qv::ScriptedDialogs dialogs;
     qv::ScopedDialogProvider useDialogs {dialogs};
     QTemporaryDir folder;

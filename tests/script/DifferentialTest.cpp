@@ -701,6 +701,75 @@ for i = 1 to 3 step 0
 next
 Show(n))", StepLimit, "n"},
 
+    {"integer counters at their edges", "BasicScript", R"(dim i, n, s, k
+s = ""
+for i = 2147483645 to 2147483647
+  s = s & i & " "
+next
+Show(s)
+Show(i)
+s = ""
+for i = -2147483646 to -2147483648 step -1
+  s = s & i & " "
+next
+Show(s)
+Show(i)
+for i = 2147483600 to 2147483647 step 40
+  Show(i)
+next
+Show(i)
+k = -2
+n = 3
+for i = n * 3 to n step k
+  Show(i)
+  i = i + 100
+next
+Show(i)
+for i = 5 to 1
+  Show(-1)
+next
+Show(i)
+n = 0
+for i = 1 to 3
+  n = n + i
+  if i = 2 then break
+next
+Show(n)
+Show(i)
+for i = 1 to 2.5
+  Show(i)
+next
+Show(i))", TraceLines, "i"},
+
+    {"Inc and Dec at the edges of the Integers", "PascalScript", R"(var i, j: Integer; v: Variant;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  i := 2147483646; Inc(i); Show(i); try Inc(i) except Err end; Show(i);
+  i := -2147483647; Dec(i); Show(i); try Dec(i, 1) except Err end; Show(i);
+  i := 5; Inc(i, 10); Dec(i, 3); Show(i); try Dec(i, -2147483647 - 1) except Err end; Inc(i, -20); Show(i);
+  v := 2147483647; Inc(v); Show(v); Dec(v, 2); Show(v);
+  v := 2.5; Inc(v); Show(v); v := '4'; Inc(v); Show(v);
+  i := 0; for j := 1 to 5 do Inc(i, j); Show(i);
+  j := 3; Inc(i, j); Show(i)
+end.)", TraceLines},
+    {"Inc and Dec at the edges of the Integers", "JScript", R"(var i, k = 7;
+i = 2147483646; Inc(i); Show(i); Inc(i); Show(i);
+i = -5; Dec(i, 3); Show(i);
+i = "x"; try { Inc(i); } except { Show(ExceptionMessage); } Show(i);
+i = 1; Inc(i, k); Show(i);)"},
+
+    {"arguments that stop being numbers half way", "PascalScript", R"(var a, b, c: Variant; i: Integer;
+function F(p, q, r: Variant): String; begin Result := Desc(p) + ' ' + Desc(q) + ' ' + Desc(r) end;
+function Swap(p, q: Integer): Integer; begin if p > q then Result := Swap(q, p) else Result := p * 10 + q end;
+begin
+  a := 1; b := 2.5; c := 3;
+  for i := 1 to 3 do begin
+    Show(F(a, b, c)); Show(F(c, 7, a));
+    if i = 1 then b := 'text' else b := Null;
+  end;
+  Show(Swap(9, 4)); Show(Swap(i, 1))
+end.)"},
+
     // ---- Members of a Variant that holds nothing: each use raises and leaves the Variant
     // alone, until it holds an object; the second run starts with the object ----
     {"members of a Variant that holds nothing", "PascalScript", R"(var v, w, u: Variant; i: Integer;

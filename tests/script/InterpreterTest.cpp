@@ -268,6 +268,35 @@ TEST(Interpreter, ReadAndWriteVariablesByName)
     EXPECT_EQ(host.Script.ReadVariable("c").AsString(), "text");
 }
 
+TEST(Interpreter, SymbolRefFindsWhatTheNameFindsNow)
+{
+    ScriptHost host;
+    host.Library.DeclareVariable("shared", "Integer", qv::Variant(1));
+    TfsSymbolRef ref;
+    EXPECT_EQ(ref.Find(host.Script, "shared"), host.Library.FindLocalSymbol("shared"));
+    // A program's declaration hides the parent's.
+    ASSERT_EQ(host.Compile("PascalScript", "var x, shared: Integer; begin x := 7; shared := 2 end."), "");
+    host.Script.RunScript();
+    EXPECT_EQ(ref.Find(host.Script, "shared")->ReadValue().AsInteger(), 2);
+    // Another name, found ignoring case; a name that finds nothing until it is declared.
+    EXPECT_EQ(ref.Find(host.Script, "X")->ReadValue().AsInteger(), 7);
+    EXPECT_EQ(ref.Find(host.Script, "later"), nullptr);
+    host.Script.WriteVariable("later", qv::Variant(3));
+    EXPECT_EQ(ref.Find(host.Script, "later")->ReadValue().AsInteger(), 3);
+    // A new program in the same script object: its own x, and the parent's shared again.
+    EXPECT_EQ(ref.Find(host.Script, "x")->ReadValue().AsInteger(), 7);
+    ASSERT_EQ(host.Compile("PascalScript", "var pad: array[0..9] of Integer; x: Double; begin x := 1.5 end."), "");
+    host.Script.RunScript();
+    EXPECT_EQ(ref.Find(host.Script, "x")->ReadValue().AsDouble(), 1.5);
+    EXPECT_EQ(ref.Find(host.Script, "shared")->ReadValue().AsInteger(), 1);
+    // Another parent, and another script.
+    TfsScript other;
+    other.DeclareVariable("shared", "Integer", qv::Variant(4));
+    host.Script.ParentScript = &other;
+    EXPECT_EQ(ref.Find(host.Script, "shared")->ReadValue().AsInteger(), 4);
+    EXPECT_EQ(ref.Find(other, "x"), nullptr);
+}
+
 TEST(Interpreter, ValueHookReplacesReadsUnlessItGivesNull)
 {
     ScriptHost host;

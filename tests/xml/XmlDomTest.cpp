@@ -76,6 +76,24 @@ TEST(XmlNameTable, ManyNamesKeepDenseIdsThroughGrowth)
     EXPECT_EQ(table->GetNameId("b"), first + count);
 }
 
+TEST(XmlNameTable, NamesOfEveryLengthKeepTheirBytes)
+{
+    // Short names share blocks that grow with the table; a name longer than the next block
+    // still fits whole, and very long ones get a block of their own.
+    auto table = MakeXmlNameTable();
+    std::vector<std::string> names;
+    for (const std::size_t length : { 1, 600, 3000, 2, 5000, 16384, 16385, 70000, 3 })
+        names.push_back(std::string(length - 1, static_cast<char>('a' + names.size())) + "z");
+    std::vector<int> ids;
+    for (const std::string& name : names)
+        ids.push_back(table->GetNameId(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table->GetNameOfId(ids[i]), names[i]);
+        EXPECT_EQ(table->GetNameId(names[i]), ids[i]);
+    }
+}
+
 TEST(XmlNameTable, LookupsInternNamesAndMovesTranslateThem)
 {
     auto document = FreshDocument("root");
@@ -707,4 +725,43 @@ TEST(XmlNodes, NodesOutliveTheirDocumentAndItsLoads)
     copy = nullptr;
     EXPECT_EQ(element->GetAttribute("b", ""), "two");
     EXPECT_EQ(element->GetParentNode(), nullptr);
+}
+
+TEST(XmlDocument, TreesAsReadGoWithTheirDocumentWhateverItDid)
+{
+    // A tree that nothing outside its document ever held goes with the document at once: what
+    // the document itself changed in it goes too, and what it made from it lives on (the
+    // sanitizer build sees any memory left behind or read after it went).
+    const std::string text = "<r a='1'><e>x</e><!--c--></r>";
+    const auto table = MakeXmlNameTable();
+    auto read = [&] {
+        auto document = MakeXmlDocument("", "1.0", "", table);
+        document->LoadFromText(text);
+        return document;
+    };
+    read();
+    {
+        // An element without children takes a text that lives outside the arena.
+        auto document = MakeXmlDocument("", "1.0", "", table);
+        document->LoadFromText("<r a='1'/>");
+        document->SetChildElementText("r", std::string(40, 'z'));
+        EXPECT_EQ(document->GetXml(), "\r\n<r a=\"1\">" + std::string(40, 'z') + "</r>");
+    }
+    {
+        auto document = read();
+        document->LoadFromText(text);
+        EXPECT_EQ(document->GetChildNodes()->GetLength(), 1);
+        document->SetText("plain");
+    }
+    XmlRef<IXmlNode> copy;
+    XmlRef<IXmlNodeList> found;
+    {
+        auto document = read();
+        copy = document->CloneNode(true);
+        found = document->GetChildElementsByName("r");
+    }
+    EXPECT_EQ(copy->GetXml(), "\r\n<r a=\"1\">\r\n\t<e>x</e><!--c-->\r\n</r>");
+    ASSERT_EQ(found->GetLength(), 1);
+    EXPECT_EQ(found->Item(0)->GetAttribute("a", ""), "1");
+    EXPECT_EQ(table->GetNameId("e"), read()->GetNameTable()->GetNameId("e"));
 }

@@ -3,10 +3,13 @@
 #include "XmlTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace XmlDom;
@@ -569,4 +572,163 @@ TEST(XmlParser, EveryNodeKindReadsAlikeWhereverTheBufferEnds)
             }
         }
     }
+}
+
+namespace {
+
+// Picks from a generator that every standard library makes alike, so that every run reads the
+// same documents.
+class RandomText {
+public:
+    explicit RandomText(std::uint32_t seed)
+        : m_engine(seed)
+    {
+    }
+    int Below(int limit) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(limit)); }
+    template <std::size_t N>
+    const char* Pick(const char* const (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+
+private:
+    std::minstd_rand m_engine;
+};
+
+const char* const kRandomNames[] = { "a", "b", "item", "x.y-z", "ns:tag", "_u", "\xE9l\xE9ment", "Very_Long_Element_Name_Beyond_Sixteen",
+    "r", "data", "v" };
+const char* const kRandomTexts[] = { "text", " ", "\r\n  ", "a&amp;b", "&lt;&gt;", "&#65;&#x42;", "&#300;", "&quot;&apos;", "\xE9\xE8",
+    "x\ry\nz", "]]", "long text that goes on for a while with words", "&#0;", "\t" };
+
+std::string RandomName(RandomText& random)
+{
+    if (random.Below(4) == 0)
+        return "n" + std::to_string(random.Below(300));
+    return random.Pick(kRandomNames);
+}
+
+void AppendRandomContent(std::string& text, RandomText& random, int depth)
+{
+    const int parts = random.Below(depth == 0 ? 3 : 6);
+    for (int part = 0; part < parts; ++part) {
+        switch (random.Below(9)) {
+        case 0:
+            text += "<!--" + std::string(random.Pick(kRandomTexts)) + "-->";
+            break;
+        case 1:
+            text += "<![CDATA[" + std::string(random.Pick(kRandomTexts)) + "]]>";
+            break;
+        case 2:
+            text += "<?" + RandomName(random) + (random.Below(2) ? " " : "") + random.Pick(kRandomTexts) + "?>";
+            break;
+        case 3:
+        case 4:
+            text += random.Pick(kRandomTexts);
+            break;
+        default: {
+            const std::string name = RandomName(random);
+            text += "<" + name;
+            const int attributes = random.Below(10) == 0 ? 40 : random.Below(4);
+            for (int i = 0; i < attributes; ++i) {
+                const char quote = random.Below(2) ? '"' : '\'';
+                text += (random.Below(5) == 0 ? "\r\n " : " ") + RandomName(random) + (random.Below(6) == 0 ? " = " : "=") + quote
+                    + random.Pick(kRandomTexts) + quote;
+            }
+            if (depth > 6 || random.Below(3) == 0) {
+                text += random.Below(2) ? "/>" : " />";
+                break;
+            }
+            text += ">";
+            AppendRandomContent(text, random, depth + 1);
+            text += "</" + name + (random.Below(5) == 0 ? " >" : ">");
+        }
+        }
+    }
+}
+
+// A random document; some are spoilt by a cut or a changed byte, so that errors and what was
+// read before them are compared too.
+std::string RandomDocument(RandomText& random)
+{
+    std::string text;
+    if (random.Below(3) == 0)
+        text += random.Below(2) ? "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" : "<?xml version='1.0'?>\r\n";
+    const std::string root = RandomName(random);
+    text += "<" + root + ">";
+    AppendRandomContent(text, random, 1);
+    text += "</" + root + ">";
+    switch (random.Below(6)) {
+    case 0:
+        text.resize(static_cast<std::size_t>(random.Below(static_cast<int>(text.size()) + 1)));
+        break;
+    case 1:
+        text[static_cast<std::size_t>(random.Below(static_cast<int>(text.size())))] = "<>&/='\"!?- x\r"[random.Below(13)];
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+// Everything that can be seen of a parse: the message, the tree in both written forms with
+// its nodes' places, the binary form, and the names in the order the table took them.
+std::string ParseOutcome(const std::string& text, bool keepWhiteSpace)
+{
+    auto document = FreshDocument();
+    document->SetKeepWhiteSpace(keepWhiteSpace);
+    std::string out;
+    try {
+        document->LoadFromText(text);
+    } catch (const qv::Exception& error) {
+        out += std::string("error: ") + error.what() + "\n";
+    }
+    out += document->GetXml() + "\n";
+    document->SetKeepWhiteSpace(!keepWhiteSpace);
+    out += document->GetXml() + "\n" + NodePlaces(document) + "\n" + document->GetBinaryForm() + "\n";
+    const auto names = document->GetNameTable();
+    for (int id = 0;; ++id) {
+        const std::string name = names->GetNameOfId(id);
+        if (name.empty())
+            break;
+        out += name + " ";
+    }
+    return out;
+}
+
+std::uint64_t Fnv1a(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+}
+
+TEST(XmlParser, RandomDocumentsReadAsTheyAlwaysHave)
+{
+    // Digests of what the parser made of random documents, well formed and spoilt, as recorded
+    // in random-documents.digests: a change in the reader that alters a tree, a place, a message
+    // or a byte written shows here with the number of the document. The document of a number
+    // is the one the generator makes after all those before it (see RandomDocument).
+    // Set QV_WRITE_DIGESTS to a file name to write the digests anew.
+    RandomText random(20261213);
+    std::string digests;
+    for (int index = 0; index < 600; ++index) {
+        const std::string text = RandomDocument(random);
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %016llx %016llx\n", index, static_cast<unsigned long long>(Fnv1a(ParseOutcome(text, false))),
+            static_cast<unsigned long long>(Fnv1a(ParseOutcome(text, true))));
+        digests += line;
+    }
+    if (const char* path = std::getenv("QV_WRITE_DIGESTS")) {
+        std::ofstream(path, std::ios::binary) << digests;
+        return;
+    }
+    const std::string expected = ReadFile(DataPath("random-documents.digests"));
+    ASSERT_FALSE(expected.empty());
+    std::istringstream want(expected), got(digests);
+    std::string wantLine, gotLine;
+    while (std::getline(want, wantLine)) {
+        ASSERT_TRUE(std::getline(got, gotLine));
+        EXPECT_EQ(gotLine, wantLine);
+    }
+    EXPECT_FALSE(std::getline(got, gotLine));
 }

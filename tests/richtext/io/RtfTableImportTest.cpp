@@ -4,6 +4,7 @@
 #include "../core/RVDocTestSupport.h"
 
 #include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/table/RVTable.h"
 
@@ -202,6 +203,50 @@ TEST_F(TableImport, NotesInCellsAreNumberedWithTheDocumentsNotes)
         }
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "four", "two", "three"}));
     EXPECT_EQ(numbers, (std::vector<int>{1, 4, 2, 3}));
+}
+
+// The texts of the notes in document order, nested tables' cells included, and their numbers.
+void CollectNotes(TCustomRVData& data, std::vector<std::string>& texts, std::vector<int>& numbers)
+{
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(data.GetItem(i))) {
+            texts.push_back(Shape(*note->Document));
+            numbers.push_back(note->Counter);
+        }
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        CollectNotes(*cell, texts, numbers);
+    }
+}
+
+TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
+{
+    // A table read into a cell stands in a table that stands nowhere yet: its notes are numbered
+    // when the outer table joins the document, in document order.
+    EXPECT_EQ(Read("{\\rtf1 x{\\footnote one}\\par\\trowd\\cellx3000\\intbl a{\\footnote two}\\par"
+                   "\\itap2 i{\\footnote three}\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
+                   "{\\nonesttables\\par}\\itap1 \\cell\\row\\pard y{\\footnote four}\\par}"),
+        0);
+    ExpectSoundTables(doc);
+    std::vector<std::string> texts;
+    std::vector<int> numbers;
+    CollectNotes(doc, texts, numbers);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_NE(doc.GetSeqList(false), nullptr);
+    EXPECT_EQ(doc.GetSeqList(false)->Count(), 4);
+
+    // A file that ends inside such tables drops them with their notes: the list keeps only the
+    // notes that stand in the document (it held a freed note before).
+    doc.Clear();
+    Read("{{\\footnote }a\\intbl{foot\\pard{\\*\\footnote}n}{\\footnote?}w\\cellx6ce\\row\n");
+    texts.clear();
+    numbers.clear();
+    CollectNotes(doc, texts, numbers);
+    const TRVSeqList* list = doc.GetSeqList(false);
+    EXPECT_EQ(list ? list->Count() : 0, static_cast<int>(texts.size()));
 }
 
 TEST_F(TableImport, ColumnsAndCellsAreBounded)

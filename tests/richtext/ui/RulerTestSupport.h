@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/ui/Ruler.h"
+#include "RVWidgetTestSupport.h"
 
 #include "platform/FormControls.h"
 #include "platform/QtCanvas.h"
@@ -65,11 +66,6 @@ inline QImage PaintRuler(TCustomRuler& ruler)
 inline qv::TColor Pixel(const QImage& image, int x, int y)
 {
     return qv::FromQRgb(image.pixel(x, y));
-}
-
-inline qv::TColor Rgb(qv::TColor color)
-{
-    return qv::ColorToRGB(color);
 }
 
 // An editor-like control whose picture is an image: the guide line is drawn into it.
