@@ -36,6 +36,23 @@ public:
     using Listener = std::function<void(const State& before, const State& after)>;
     static void SetListener(const void* owner, Listener listener);
     static void RemoveListener(const void* owner);
+
+    // While a hold lives, the caret changes at once but its listeners are told when the last
+    // hold ends, once: every owner it had meanwhile, with the state from when the hold began and
+    // the state then (a long command that moves the caret many times shows only where it ends).
+    // Release ends the hold (what a listener raises reaches the caller); a hold that ends
+    // without it drops what they raise, as it may end while an exception leaves.
+    class NoticesHeld {
+    public:
+        NoticesHeld();
+        ~NoticesHeld();
+        NoticesHeld(const NoticesHeld&) = delete;
+        NoticesHeld& operator=(const NoticesHeld&) = delete;
+        void Release();
+
+    private:
+        bool m_released = false;
+    };
 };
 
 }

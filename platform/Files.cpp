@@ -1,4 +1,4 @@
-// Regular files read whole through POSIX calls; "file:" addresses taken apart by QUrl.
+// Regular files read through POSIX calls; "file:" addresses taken apart by QUrl.
 #include "platform/Files.h"
 
 #include <QString>
@@ -14,34 +14,62 @@
 
 namespace qv {
 
-bool ReadRegularFile(const std::string& fileName, std::int64_t maxSize, std::string& bytes)
+RegularFileReader::RegularFileReader(const std::string& fileName, std::int64_t maxSize)
 {
-    bytes.clear();
     struct stat info {};
     if (fileName.empty() || fileName.find('\0') != std::string::npos || ::stat(fileName.c_str(), &info) != 0
         || !S_ISREG(info.st_mode) || info.st_size > maxSize)
-        return false;
+        return;
     // Not blocking: a pipe put in the file's place since the check is refused below instead of
     // waiting for a writer.
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return false;
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && info.st_size <= maxSize;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(info.st_size), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        bytes.resize(done);
+        return;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 || info.st_size > maxSize) {
+        ::close(fd);
+        return;
     }
-    ::close(fd);
-    return ok;
+    m_fd = fd;
+    m_size = info.st_size;
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::int64_t RegularFileReader::Read(void* buffer, std::int64_t count)
+{
+    if (m_fd < 0 || count <= 0)
+        return 0;
+    auto* bytes = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    count = std::min(count, m_size - m_position);
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, bytes + done, static_cast<size_t>(count - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            // A read error or a file that shrank: what is left of it is not read.
+            m_size = m_position + done;
+            break;
+        }
+        done += got;
+    }
+    m_position += done;
+    return done;
+}
+
+bool ReadRegularFile(const std::string& fileName, std::int64_t maxSize, std::string& bytes)
+{
+    bytes.clear();
+    RegularFileReader file(fileName, maxSize);
+    if (!file.IsOpen())
+        return false;
+    bytes.assign(static_cast<size_t>(file.Size()), '\0');
+    bytes.resize(static_cast<size_t>(file.Read(bytes.data(), file.Size())));
+    return true;
 }
 
 std::string LocalFileOfLocation(std::string location)

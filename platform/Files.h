@@ -15,6 +15,29 @@ namespace qv {
 // still holds.
 bool ReadRegularFile(const std::string& fileName, std::int64_t maxSize, std::string& bytes);
 
+// A regular file read from its start in pieces, opened with the checks ReadRegularFile makes:
+// only the size it has once open is read. Owns the open file.
+class RegularFileReader {
+public:
+    RegularFileReader(const std::string& fileName, std::int64_t maxSize);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    // False where ReadRegularFile would refuse the file.
+    bool IsOpen() const { return m_fd >= 0; }
+    // The bytes to read in all (fewer once a read fails or finds the file shorter).
+    std::int64_t Size() const { return m_size; }
+    std::int64_t Position() const { return m_position; }
+    // Reads up to count bytes at the position and returns how many: 0 at the end, fewer near it.
+    std::int64_t Read(void* buffer, std::int64_t count);
+
+private:
+    int m_fd = -1;
+    std::int64_t m_size = 0;
+    std::int64_t m_position = 0;
+};
+
 // The local file that a location taken from a document names, backslashes read as slashes: a
 // path as it stands, or the path of a "file:" address (any case, %hh escapes decoded). Empty for a
 // location that names no local file: an address of another scheme (a drive letter such as "C:"

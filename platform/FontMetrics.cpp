@@ -562,6 +562,60 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     return true;
 }
 
+namespace {
+
+// Glyphs that fall wholly outside a picture of pixels, left out of the drawing: a line of text
+// much longer than the picture (a sample page's, a long unwrapped line) then costs what its
+// visible part does. Only pictures made of pixels (images, pixmaps, windows) and a transform
+// without turning are culled, so that a PDF or a recorded picture keeps every glyph.
+class GlyphCulling {
+public:
+    GlyphCulling(const QPainter& painter, double em, double originX, double baselineY)
+    {
+        const QPaintDevice* device = painter.device();
+        const QTransform& transform = painter.deviceTransform();
+        if (!device || transform.type() > QTransform::TxScale)
+            return;
+        const int type = device->devType();
+        if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+            return;
+        m_on = true;
+        m_transform = transform;
+        m_originX = originX;
+        m_baselineY = baselineY;
+        // A glyph's ink stays within a few ems of its place (accents above, overhangs beside);
+        // the margin is far wider than any font draws.
+        const double scale = std::max(std::abs(transform.m11()), std::abs(transform.m22()));
+        m_margin = (4 * std::max(em, 1.0) + 4) * std::max(scale, 1.0);
+        const double ratio = std::max(1.0, device->devicePixelRatio());
+        m_width = device->width() * ratio;
+        m_height = device->height() * ratio;
+        const double y = transform.map(QPointF(originX, baselineY)).y();
+        m_allOutside = y + m_margin < 0 || y - m_margin > m_height;
+    }
+
+    // The glyph at x (from the origin) with that advance draws nothing in the picture.
+    bool Outside(double x, int advance) const
+    {
+        if (!m_on)
+            return false;
+        if (m_allOutside)
+            return true;
+        // Without turning, x maps on its own.
+        const double from = m_transform.m11() * (m_originX + x) + m_transform.dx();
+        const double to = from + m_transform.m11() * advance;
+        return std::max(from, to) + m_margin < 0 || std::min(from, to) - m_margin > m_width;
+    }
+
+private:
+    bool m_on = false;
+    bool m_allOutside = false;
+    QTransform m_transform;
+    double m_originX = 0, m_baselineY = 0, m_margin = 0, m_width = 0, m_height = 0;
+};
+
+} // namespace
+
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY)
 {
@@ -573,10 +627,16 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     std::vector<QList<QPointF>> positions(1);
     indexes[0].reserve(qsizetype(text.size()));
     positions[0].reserve(qsizetype(text.size()));
+    const GlyphCulling culling(painter, face.Em, originX, baselineY);
     double x = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         int fontIndex = 0;
         std::uint32_t glyph = text[i];
+        const int advance = i < advances.size() ? advances[i] : 0;
+        if (culling.Outside(x, advance)) {
+            x += advance;
+            continue;
+        }
         if (!glyphIndexes) {
             char32_t c = text[i];
             if (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) {

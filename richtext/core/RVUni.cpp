@@ -7,6 +7,7 @@
 #include "richtext/core/RVStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
 #include <cwctype>
@@ -616,14 +617,32 @@ namespace {
 
 // Maps the case of ANSI text through Unicode. A letter whose other case the code page lacks stays
 // as it was.
+// The ASCII characters of a case mapping, looked up in place of asking the C library for each
+// character; nullptr where the mapping could change while the program runs (no C.UTF-8 locale).
+const std::array<char16_t, 0x80>* AsciiCaseTable(char16_t (*mapChar)(char16_t))
+{
+    if (!Utf8Locale() || (mapChar != ToUpper && mapChar != ToLower))
+        return nullptr;
+    auto make = [](char16_t (*map)(char16_t)) {
+        std::array<char16_t, 0x80> table{};
+        for (char16_t c = 0; c < 0x80; ++c)
+            table[c] = map(c);
+        return table;
+    };
+    static const std::array<char16_t, 0x80> upper = make(ToUpper), lower = make(ToLower);
+    return mapChar == ToUpper ? &upper : &lower;
+}
+
 std::string AnsiMapCase(std::string_view text, char16_t (*mapChar)(char16_t))
 {
     // Text of ASCII letters only (the common case of searches and case changes) maps the same
     // without the round trip through the code page.
     std::string ascii(text);
     bool plain = true;
+    const std::array<char16_t, 0x80>* table = AsciiCaseTable(mapChar);
     for (char& c : ascii) {
-        const char16_t mapped = static_cast<unsigned char>(c) < 0x80 ? mapChar(char16_t(static_cast<unsigned char>(c))) : 0x80;
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char16_t mapped = byte < 0x80 ? (table ? (*table)[byte] : mapChar(char16_t(byte))) : 0x80;
         if (mapped >= 0x80) {
             plain = false;
             break;

@@ -307,6 +307,13 @@ std::vector<int> TRVEditRVData::CharacterBoundaries(int drawItemNo, int units)
     const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
     const std::string& text = GetItemTextRaw(piece.ItemNo);
     std::vector<int> boundaries{0};
+    boundaries.reserve(static_cast<size_t>(std::max(units, 0)) + 1);
+    // 8-bit text steps one unit a character.
+    if (!GetItem(piece.ItemNo)->IsUnicode()) {
+        for (int j = 1; j <= units; ++j)
+            boundaries.push_back(j);
+        return boundaries;
+    }
     for (int j = 0; j < units;) {
         j = std::clamp(NextCharOffs(text, piece.ItemNo, piece.Offs + j) - piece.Offs, j + 1, units);
         boundaries.push_back(j);

@@ -3,12 +3,15 @@
 // destinations and the group stack.
 #include "richtext/io/RVRTF.h"
 
+#include "platform/Files.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/io/RVRTF_Codes.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +21,56 @@ constexpr int MaxKeywordLength = 64;
 
 bool IsLetter(int ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+
+// A regular file as a stream read from its start, in blocks much larger than the reader's
+// buffer, so that a file is neither held whole in memory nor read by a call per buffer.
+class FileInputStream : public TStream {
+public:
+    explicit FileInputStream(qv::RegularFileReader& file)
+        : m_file(file)
+        , m_block(BlockSize, '\0')
+    {
+    }
+    std::int64_t Read(void* buffer, std::int64_t count) override
+    {
+        auto* out = static_cast<char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            if (m_blockPos == m_blockLength) {
+                m_blockLength = m_file.Read(m_block.data(), BlockSize);
+                m_blockPos = 0;
+                if (m_blockLength <= 0) {
+                    m_blockLength = 0;
+                    break;
+                }
+            }
+            const std::int64_t n = std::min(count - done, m_blockLength - m_blockPos);
+            std::memcpy(out + done, m_block.data() + m_blockPos, static_cast<size_t>(n));
+            m_blockPos += n;
+            done += n;
+        }
+        m_position += done;
+        return done;
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    // The reader reads on from the start and asks only where it is.
+    std::int64_t Seek(std::int64_t offset, int origin) override
+    {
+        if (offset != 0 || origin != 1)
+            throw EStreamError("Stream read error");
+        return m_position;
+    }
+    std::int64_t GetSize() const override { return m_file.Size(); }
+    void SetSize(std::int64_t) override { }
+
+private:
+    static constexpr std::int64_t BlockSize = 1 << 14;
+    qv::RegularFileReader& m_file;
+    std::string m_block;
+    std::int64_t m_blockLength = 0;
+    std::int64_t m_blockPos = 0;
+    std::int64_t m_position = 0;
+};
 
 int HexValue(int ch)
 {
@@ -105,14 +158,12 @@ TRVRTFReader::~TRVRTFReader() = default;
 
 int TRVRTFReader::ReadFromFile(const std::string& fileName)
 {
-    // Read whole, and only from a regular file: a pipe or a device named here never ends a read.
-    std::string bytes;
-    try {
-        bytes = RVReadFileBytes(fileName);
-    } catch (const std::exception&) {
+    // Only from a regular file, and only the size it has when opened: a pipe or a device named
+    // here never ends a read.
+    qv::RegularFileReader file(fileName, RVMaxDocumentFileSize);
+    if (!file.IsOpen())
         return rtf_ec_FileOpenError;
-    }
-    TRVBytesStream stream(std::move(bytes));
+    FileInputStream stream(file);
     return ReadFromStream(stream);
 }
 

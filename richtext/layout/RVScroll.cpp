@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 int ClampedTag(std::int64_t tag)
 {
@@ -286,6 +287,16 @@ void TRVScroller::SetVPos(int position, bool redraw)
         return;
     const int old = m_vPos;
     m_vPos = ClampV(position);
+    if (m_noticesHeld > 0) {
+        if (m_vPos != old) {
+            BeforeScroll();
+            ScrollChildren(0, Clamp32((static_cast<std::int64_t>(old) - m_vPos) * m_vSmallStep));
+            if (redraw)
+                Invalidate();
+            m_vScrolledHeld = true;
+        }
+        return;
+    }
     if (m_vScrollVisible) {
         const QSignalBlocker block(verticalScrollBar());
         verticalScrollBar()->setValue(m_vPos);
@@ -313,6 +324,15 @@ void TRVScroller::SetHPos(int position)
         return;
     const int old = m_hPos;
     m_hPos = ClampH(position);
+    if (m_noticesHeld > 0) {
+        if (m_hPos != old) {
+            BeforeScroll();
+            ScrollChildren(Clamp32(static_cast<std::int64_t>(old) - m_hPos), 0);
+            Invalidate();
+            m_hScrolledHeld = true;
+        }
+        return;
+    }
     if (m_hScrollVisible) {
         const QSignalBlocker block(horizontalScrollBar());
         horizontalScrollBar()->setValue(m_hPos);
@@ -330,6 +350,51 @@ void TRVScroller::SetHPos(int position)
         Update();
     }
     HScrolled();
+}
+
+void TRVScroller::ReleaseScrollNotices()
+{
+    if (m_noticesHeld <= 0 || --m_noticesHeld > 0)
+        return;
+    // The bars show the positions reached; a scroll that happened is told once.
+    if (m_handle && m_vScrollVisible) {
+        const QSignalBlocker block(verticalScrollBar());
+        verticalScrollBar()->setValue(m_vPos);
+    }
+    if (m_handle && m_hScrollVisible) {
+        const QSignalBlocker block(horizontalScrollBar());
+        horizontalScrollBar()->setValue(m_hPos);
+    }
+    const bool vertical = std::exchange(m_vScrolledHeld, false);
+    const bool horizontal = std::exchange(m_hScrolledHeld, false);
+    if (!vertical && !horizontal)
+        return;
+    Update();
+    if (horizontal)
+        HScrolled();
+    if (vertical)
+        VScrolled();
+}
+
+TRVScrollNoticesHeld::TRVScrollNoticesHeld(TRVScroller& scroller)
+    : m_scroller(&scroller)
+{
+    scroller.HoldScrollNotices();
+}
+
+TRVScrollNoticesHeld::~TRVScrollNoticesHeld()
+{
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void TRVScrollNoticesHeld::Release()
+{
+    if (std::exchange(m_released, true) || !m_scroller)
+        return;
+    m_scroller->ReleaseScrollNotices();
 }
 
 void TRVScroller::VScrolled()

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 
 #include <cstdint>
@@ -125,6 +126,11 @@ public:
     // The one place where the bars and page sizes are set: width in pixels, height in units.
     void UpdateScrollBars(int width, int height, bool updateH, bool keepVertAllowed);
     void ScrollToVPos(int position) { SetVPos(position, true); }
+    // While held (see TRVScrollNoticesHeld), scrolling moves the position and the child windows
+    // at once, but the scroll bars, the painting and VScrolled/HScrolled follow once, when the
+    // last hold is released: a command that moves the view many times then tells it once.
+    void HoldScrollNotices() { ++m_noticesHeld; }
+    void ReleaseScrollNotices();
     // y in pixels.
     void ScrollTo(int y);
     void ScrollToNoRedraw(int y);
@@ -233,12 +239,31 @@ private:
     std::unique_ptr<TRVLogPalette> m_logPalette;
     bool m_handle = false;
     int m_wheelAccumulator = 0;
+    int m_noticesHeld = 0;
+    bool m_vScrolledHeld = false;
+    bool m_hScrolledHeld = false;
 
     QImage m_backing;
     std::unique_ptr<qv::QtCanvas> m_canvas;
     // The part of the backing image that must be painted again before it is shown.
     QRegion m_dirty;
     qv::WindowTimers m_timers;
+};
+
+// Holds back a scroller's scroll notices while it lives (see TRVScroller::HoldScrollNotices).
+// Release tells them (what the notices raise reaches the caller); a hold that ends without it
+// tells them and drops what they raise, as it may end while an exception leaves.
+class TRVScrollNoticesHeld {
+public:
+    explicit TRVScrollNoticesHeld(TRVScroller& scroller);
+    ~TRVScrollNoticesHeld();
+    TRVScrollNoticesHeld(const TRVScrollNoticesHeld&) = delete;
+    TRVScrollNoticesHeld& operator=(const TRVScrollNoticesHeld&) = delete;
+    void Release();
+
+private:
+    QPointer<TRVScroller> m_scroller;
+    bool m_released = false;
 };
 
 // The in-place editor shown over a scroller, or nullptr.

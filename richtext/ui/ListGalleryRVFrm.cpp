@@ -26,8 +26,71 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 namespace {
+
+// The samples drawn so far in this run, by what they were drawn from: a gallery opens with the
+// same presets each time, and a sample depends on nothing but its list style (the sample sheet's
+// text and paragraph styles are the same in every gallery). Dropped whole when full.
+std::unordered_map<std::string, qv::Bitmap>& DrawnSamples()
+{
+    static std::unordered_map<std::string, qv::Bitmap> samples;
+    return samples;
+}
+constexpr size_t kMaxDrawnSamples = 64;
+
+// Everything of a list style that its sample shows, as bytes; empty when the sample cannot be
+// kept (a marker from an image list, whose pictures may change, or a picture other than a
+// bitmap).
+std::string SampleKey(const TRVListInfo& list)
+{
+    // A field added to a level or a font must be added to the key below.
+    static_assert(sizeof(TRVListLevel) == 136 && sizeof(qv::TFont) == 72, "a new field belongs in the key");
+    std::string key;
+    auto put = [&key](std::int64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    auto text = [&key, &put](std::string_view bytes) {
+        put(std::int64_t(bytes.size()));
+        key += bytes;
+    };
+    put(list.OneLevelPreview);
+    put(list.Levels.Count());
+    for (int i = 0; i < list.Levels.Count(); ++i) {
+        const TRVListLevel& level = list.Levels[i];
+        if (level.ImageList)
+            return {};
+        put(level.ListType);
+        put(level.ImageIndex);
+        text(level.FormatString);
+        text(std::string_view(reinterpret_cast<const char*>(level.FormatStringW.data()), level.FormatStringW.size() * 2));
+        put(level.LeftIndent);
+        put(level.FirstIndent);
+        put(level.MarkerIndent);
+        put(level.MarkerAlignment);
+        put(level.Options);
+        put(level.StartFrom);
+        if (const qv::TFont* font = level.FontOrNull()) {
+            text(font->Name);
+            for (std::int64_t value : {font->Height, font->Width, font->Color, int(font->Style), font->Charset,
+                     font->Escapement, font->Orientation, int(font->Pitch), font->PixelsPerInch})
+                put(value);
+        } else {
+            put(-1);
+        }
+        if (const TRVGraphic* picture = level.Picture()) {
+            const auto* bitmap = dynamic_cast<const TRVBitmapGraphic*>(picture);
+            if (!bitmap)
+                return {};
+            put(bitmap->Picture.Transparent);
+            put(bitmap->Picture.TransparentColor);
+            put(bitmap->Picture.PixelFormat());
+            text(bitmap->SaveToBytes());
+        } else {
+            put(-1);
+        }
+    }
+    return key;
+}
 
 // The marker fonts: 12 points for bullets and 10 points for numbers at 96 pixels per inch.
 constexpr int kBulletFontHeight = -16;
@@ -475,6 +538,20 @@ void TfrmRVListGallery::DrawSample(qv::Bitmap& bitmap, int listNo, const TRVStyl
         level.FirstIndent = RVRound(level.FirstIndent / 2.0);
         level.MarkerIndent = RVRound(level.MarkerIndent / 2.0);
     }
+    std::string key = SampleKey(list);
+    if (!key.empty()) {
+        if (auto drawn = DrawnSamples().find(key); drawn != DrawnSamples().end()) {
+            // The pixels only: the bitmap keeps its own format and transparency.
+            const qv::TPixelFormat format = bitmap.PixelFormat();
+            const bool transparent = bitmap.Transparent;
+            const qv::TColor transparentColor = bitmap.TransparentColor;
+            bitmap = drawn->second;
+            bitmap.SetPixelFormat(format);
+            bitmap.Transparent = transparent;
+            bitmap.TransparentColor = transparentColor;
+            return;
+        }
+    }
     report.SetStyle(rvstmp.get());
     TCustomRVData& doc = report.RVData();
     const std::string hyphens(104, '-');
@@ -498,7 +575,14 @@ void TfrmRVListGallery::DrawSample(qv::Bitmap& bitmap, int listNo, const TRVStyl
     report.PageClientWidth = qv::MulDiv(report.PageClientWidth, height, SampleHeight);
     report.PageClientHeight = height;
     helper->DrawPreview(1, bitmap.GetCanvas(), qv::TRect{0, 0, SampleWidth, SampleHeight});
+    if (!key.empty()) {
+        if (DrawnSamples().size() >= kMaxDrawnSamples)
+            DrawnSamples().clear();
+        DrawnSamples().insert_or_assign(std::move(key), bitmap);
+    }
 }
+
+void TfrmRVListGallery::ForgetDrawnSamples() { DrawnSamples().clear(); }
 
 void TfrmRVListGallery::RedrawSlot(Page page, int slot)
 {

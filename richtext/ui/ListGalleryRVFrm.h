@@ -118,7 +118,10 @@ public:
 
     // Draws list style listNo of rvStyle as a small page of three two-line paragraphs into the
     // bitmap (67 x 93); a list style without levels leaves the window colour.
+    // A sample drawn before in the run from an equal list style is copied, not drawn again.
     void DrawSample(qv::Bitmap& bitmap, int listNo, const TRVStyle& rvStyle);
+    // Forgets the samples drawn so far: each is drawn again when next needed.
+    static void ForgetDrawnSamples();
     // A list style of the document met at item itemNo (its start value counts only from
     // firstCountedItemNo on) takes a slot of its page unless it has one; with setShown that
     // slot is shown selected.

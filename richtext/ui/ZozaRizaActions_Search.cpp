@@ -1,6 +1,7 @@
 // The search actions.
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
+#include "platform/Caret.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -443,6 +444,7 @@ int TrvActionReplace::ReplaceAll()
     TCustomZozaRizaEdit& editor = *m_editor;
     const std::string text = m_dialog->FindText();
     const std::string replacement = m_dialog->ReplaceText();
+    const std::string ansiText = Ansi(text), ansiReplacement = Ansi(replacement);
     const bool down = m_dialog->Down();
     const unsigned options = SearchOptions(*m_dialog);
     const int findLength = CharacterCount(text);
@@ -456,7 +458,7 @@ int TrvActionReplace::ReplaceAll()
     // Matches in the editor's own document are gathered while searching and replaced together
     // at the end of each pass, as one change of each item's text; matches inside cells are
     // replaced at once through the cell editor. All of it is one undo step.
-    ReplacementBatch batch(editor, Ansi(replacement));
+    ReplacementBatch batch(editor, ansiReplacement);
     TRVEditRVData& data = editor.EditData();
     data.BeginUndoAction(rvukInsert, true);
     std::optional<TRVUndoGroupScope> group(std::in_place, data);
@@ -470,17 +472,21 @@ int TrvActionReplace::ReplaceAll()
             batch.CaretToLastTaken(!down);
             return;
         }
-        editor.GetInnermostEditor()->InsertText(Ansi(replacement), !down);
+        editor.GetInnermostEditor()->InsertText(ansiReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;
     };
     for (int pass = 1; pass <= 2; ++pass) {
         if (OnReplaceAllStart)
             OnReplaceAllStart(this, &editor);
-        if (RVA_SearchScope == rvssGlobal)
-            down ? CaretToStart(editor) : CaretToEnd(editor);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::optional<PaintingPaused> paused(std::in_place, editor);
+        // The view and the caret follow the start and every match; they are told where they
+        // ended once, after the pass.
+        qv::Caret::NoticesHeld caretHeld;
+        TRVScrollNoticesHeld scrollsHeld(editor);
+        if (RVA_SearchScope == rvssGlobal)
+            down ? CaretToStart(editor) : CaretToEnd(editor);
         madeAtOnce = 0;
         if (pass == 1) {
             const bool selected = SelectionEquals(editor, text, m_dialog->MatchCase());
@@ -488,7 +494,7 @@ int TrvActionReplace::ReplaceAll()
             if (selected)
                 replaceSelection();
         }
-        while (Search(editor, Ansi(text), options)) {
+        while (Search(editor, ansiText, options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
                 // replaced at once before it. Up: a match starting before pass 1's start, which
@@ -505,6 +511,8 @@ int TrvActionReplace::ReplaceAll()
             replaceSelection();
         }
         batch.Apply();
+        scrollsHeld.Release();
+        caretHeld.Release();
         paused.reset();
         if (OnReplaceAllEnd)
             OnReplaceAllEnd(this, &editor);

@@ -819,3 +819,55 @@ TEST(RecordingCanvas, CompatibleCanvasMeasuresLikeItsModel)
     memory->SetMapMode(MM_TEXT);
     EXPECT_EQ(memory->Lines("Mapping").size(), 1u);
 }
+
+// Text on an image leaves out the glyphs that fall wholly outside it: a small image showing a
+// window of a large one gets, pixel for pixel, what the large one shows there, in any mapping,
+// for lines running far beyond the small image on every side.
+TEST(ImageText, GlyphsOutsideTheImageChangeNothingInIt)
+{
+    std::mt19937 random(45);
+    const char* faces[] = {"Arial", "Times New Roman", "Courier New", "Symbol"};
+    const std::string texts[] = {std::string(104, '-'), "The quick brown fox jumps over the lazy dog",
+        CodePageToUtf8("\xd8\xed\x9a\x9d \x9e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd \x6b\xf9\xf2", 1250), "WWWWWWWWWWWWWWWWWWWW"};
+    int inked = 0;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        QImage large(600, 240, QImage::Format_RGB32), small(120, 60, QImage::Format_RGB32);
+        large.fill(Qt::white);
+        small.fill(Qt::white);
+        const int windowX = int(random() % 480), windowY = int(random() % 180);
+        const int scale = 300 + int(random() % 2000);
+        const int originX = int(random() % 200), originY = int(random() % 100);
+        TFont font;
+        font.Name = faces[random() % 4];
+        font.Height = -(6 + int(random() % 40));
+        font.Style = TFontStyles(random() % 4);
+        font.Color = clBlack;
+        QtCanvas big(large), part(small);
+        for (QtCanvas* canvas : {&big, &part}) {
+            canvas->SetMapMode(MM_ANISOTROPIC);
+            canvas->SetWindowExtEx(1000, 1000);
+            canvas->SetViewportExtEx(scale, scale);
+            canvas->Font() = font;
+            canvas->Brush().Style = bsClear;
+        }
+        big.SetViewportOrgEx(originX, originY);
+        part.SetViewportOrgEx(originX - windowX, originY - windowY);
+        for (int line = 0; line < 8; ++line) {
+            const std::string& text = texts[random() % 4];
+            const int x = int(random() % 1200) - 400, y = int(random() % 900) - 200;
+            big.TextOut(x, y, text);
+            part.TextOut(x, y, text);
+        }
+        big.EndPaint();
+        part.EndPaint();
+        const QImage window = large.copy(windowX, windowY, 120, 60);
+        EXPECT_TRUE(window == small);
+        bool anyInk = false;
+        for (int y = 0; y < 60 && !anyInk; ++y)
+            for (int x = 0; x < 120 && !anyInk; ++x)
+                anyInk = small.pixel(x, y) != qRgb(255, 255, 255);
+        inked += anyInk;
+    }
+    EXPECT_GT(inked, 20);
+}

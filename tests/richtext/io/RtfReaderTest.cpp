@@ -445,4 +445,48 @@ TEST(RtfReader, ProgressOnlyAboveTheThreshold)
     }
 }
 
+
+// A file is read in blocks as it is parsed: a file of many blocks, with binary runs and
+// pictures across their borders, gives the events and progress its bytes give from memory; a
+// name of no regular file gives the open error.
+TEST(RtfReader, FilesReadInBlocksAsFromMemory)
+{
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; rtf.size() < 150000; ++i) {
+        rtf += "para " + std::to_string(i) + " \\'e8\\u8364?{\\b bold}\\par ";
+        if (i % 97 == 0)
+            rtf += "{\\pict\\pngblip " + std::string(2 * (i % 500), 'a') + "}";
+        if (i % 131 == 0)
+            rtf += "{\\*\\bin" + std::to_string(i % 300) + " " + std::string(size_t(i % 300), '{') + "}";
+    }
+    rtf += "}";
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("big.rtf").toStdString();
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rtf.data(), qint64(rtf.size()));
+    }
+    auto progressOf = [](EventLog& run, std::vector<std::string>& stages) {
+        run.reader.OnProgress = [&stages](TRVRTFReader&, TRVRTFProgressStage stage, int percent) {
+            stages.push_back(std::to_string(stage) + ":" + std::to_string(percent));
+        };
+    };
+    EventLog fromMemory, fromFile;
+    std::vector<std::string> memoryStages, fileStages;
+    progressOf(fromMemory, memoryStages);
+    progressOf(fromFile, fileStages);
+    EXPECT_EQ(fromMemory.Read(rtf), 0);
+    EXPECT_EQ(fromFile.reader.ReadFromFile(path), 0);
+    EXPECT_EQ(fromFile.Text(), fromMemory.Text());
+    EXPECT_EQ(fileStages, memoryStages);
+    EXPECT_GT(fromMemory.log.size(), 3000u);
+
+    TRVRTFReader reader;
+    EXPECT_EQ(reader.ReadFromFile(dir.filePath("missing.rtf").toStdString()), rtf_ec_FileOpenError);
+    EXPECT_EQ(reader.ReadFromFile(dir.path().toStdString()), rtf_ec_FileOpenError);
+    const std::string fifo = dir.filePath("fifo.rtf").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(reader.ReadFromFile(fifo), rtf_ec_FileOpenError);
+}
 }

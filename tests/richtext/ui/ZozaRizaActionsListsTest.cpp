@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // List styles the tests add after the three of the editing style sheet.
@@ -576,4 +578,61 @@ TEST_F(ListActionsTest, SamplesAreSmallPagesOfThreeListParagraphs)
     EXPECT_TRUE(inkedRows(blank, 0, 67).empty());
 }
 
+
+// A sample drawn before in the run is copied into the next gallery pixel for pixel as it was
+// drawn; a list style changed in anything its sample shows is drawn afresh.
+TEST_F(ListActionsTest, SamplesDrawnBeforeComeBackAsDrawnAndChangedOnesAreDrawnAgain)
+{
+    auto same = [](const qv::Bitmap& a, const qv::Bitmap& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height())
+            return false;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                    return false;
+        return true;
+    };
+    auto pictures = [](const TfrmRVListGallery& gallery) {
+        std::vector<qv::Bitmap> all(gallery.il->Images.begin(), gallery.il->Images.end());
+        all.insert(all.end(), gallery.il2->Images.begin(), gallery.il2->Images.end());
+        return all;
+    };
+    TfrmRVListGallery::ForgetDrawnSamples();
+    std::vector<qv::Bitmap> drawn;
+    {
+        TfrmRVListGallery gallery;
+        drawn = pictures(gallery);
+    }
+    {
+        TfrmRVListGallery gallery;
+        const std::vector<qv::Bitmap> copied = pictures(gallery);
+        ASSERT_EQ(copied.size(), drawn.size());
+        for (size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_TRUE(same(copied[i], drawn[i])) << i;
+    }
+    // Numbered preset 1 (slot 0, picture 1) with another colour of its markers, another
+    // number format, a start value and a level shown otherwise: each is a new picture, the
+    // same as one drawn afresh.
+    const std::vector<std::function<void(TRVListLevel&)>> changes = {
+        [](TRVListLevel& level) { level.Font().Color = qv::clRed; },
+        [](TRVListLevel& level) { level.FormatString = "%0:s)"; },
+        [](TRVListLevel& level) { level.StartFrom = 7; },
+        [](TRVListLevel& level) { level.LeftIndent += 30; },
+    };
+    const size_t numberedFirst = drawn.size() / 2 + 1;
+    for (size_t c = 0; c < changes.size(); ++c) {
+        SCOPED_TRACE(c);
+        changes[c](GalleryNumberPresets().ListStyles()[0].Levels[0]);
+        qv::Bitmap changed;
+        {
+            TfrmRVListGallery gallery;
+            changed = gallery.il2->Images[1];
+        }
+        EXPECT_FALSE(same(changed, drawn[numberedFirst]));
+        TfrmRVListGallery::ForgetDrawnSamples();
+        TfrmRVListGallery gallery;
+        EXPECT_TRUE(same(gallery.il2->Images[1], changed));
+        drawn[numberedFirst] = changed;
+    }
+}
 } // namespace
