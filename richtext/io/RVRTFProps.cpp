@@ -389,6 +389,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_lastMarkerIndex = -1;
     m_lastMarkerDoc = nullptr;
     m_noteRefIndex = -1;
+    m_noteRefDoc = nullptr;
     m_insertedCount = 0;
     m_pageBreakPending = false;
     m_pageBreakDoc = nullptr;
@@ -482,8 +483,10 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         raw->AfterLoading(rvlfRTF);
         doc->AddSeqInList(index);
         doc->AddMarkerInList(index);
-        if (raw->StyleNo == rvsNoteReference)
+        if (raw->StyleNo == rvsNoteReference) {
             m_noteRefIndex = index;
+            m_noteRefDoc = doc;
+        }
         if (raw->StyleNo == rvsListMarker) {
             m_lastMarkerIndex = index;
             m_lastMarkerDoc = doc;
@@ -534,8 +537,10 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         m_target->InsertCheckpointInChain(cp, index);
     }
     raw->AfterLoading(rvlfRTF);
-    if (raw->StyleNo == rvsNoteReference)
+    if (raw->StyleNo == rvsNoteReference) {
         m_noteRefIndex = index;
+        m_noteRefDoc = m_target;
+    }
     if (raw->StyleNo == rvsListMarker) {
         m_lastMarkerIndex = index;
         m_lastMarkerDoc = m_target;
@@ -1097,12 +1102,19 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
         break;
     }
     case rtf_ne_Start: {
-        if (m_noteRefIndex < 0)
-            Note(rtf_ne_Character, position);
+        // The note takes the place of the reference a \chftn has just added here; without one
+        // (or with one left in another document, such as the cell of a note before) it makes
+        // its own.
         TCustomRVData* doc = m_curDoc;
-        const int index = m_noteRefIndex;
-        if (index < 0 || index >= doc->GetItemCount())
+        auto referenceHere = [this, doc] {
+            return m_noteRefDoc == doc && m_noteRefIndex >= 0 && m_noteRefIndex < doc->GetItemCount()
+                && dynamic_cast<TRVNoteReferenceItemInfo*>(doc->GetItem(m_noteRefIndex));
+        };
+        if (!referenceHere())
+            Note(rtf_ne_Character, position);
+        if (!referenceHere())
             throw qv::Exception("Note reference is missing");
+        const int index = m_noteRefIndex;
         TCustomRVItemInfo* reference = doc->GetItem(index);
         const int textStyle = reference->StyleNo >= 0 ? reference->StyleNo
             : dynamic_cast<TRVLabelItemInfo*>(reference) ? static_cast<TRVLabelItemInfo*>(reference)->TextStyleNo

@@ -191,7 +191,9 @@ private:
     bool m_pageBreakPending = false;
     int m_lastMarkerIndex = -1;
     TCustomRVData* m_lastMarkerDoc = nullptr;
+    // The note reference a \chftn added last, and the document it stands in.
     int m_noteRefIndex = -1;
+    TCustomRVData* m_noteRefDoc = nullptr;
     TRVRTFPosition m_hiddenPosition = rtf_ts_ContinuePara;
     std::vector<std::unique_ptr<SubData>> m_subData;
     std::unique_ptr<ListMaps> m_lists;

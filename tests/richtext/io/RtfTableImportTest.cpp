@@ -247,6 +247,21 @@ TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
     CollectNotes(doc, texts, numbers);
     const TRVSeqList* list = doc.GetSeqList(false);
     EXPECT_EQ(list ? list->Count() : 0, static_cast<int>(texts.size()));
+
+    // A note mark read in a cell of a note is no place for the next note of the text: that note
+    // makes its own reference and takes no other note's place (it took the first note's, which
+    // stayed in the list freed).
+    doc.Clear();
+    Read("{x{\\footnote\\pard\\intbl{l\\chftn}1}\\footnote");
+    texts.clear();
+    numbers.clear();
+    CollectNotes(doc, texts, numbers);
+    int topNotes = 0;
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        topNotes += dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(i)) != nullptr;
+    EXPECT_EQ(topNotes, 2);
+    list = doc.GetSeqList(false);
+    EXPECT_EQ(list ? list->Count() : 0, static_cast<int>(texts.size()));
 }
 
 TEST_F(TableImport, ColumnsAndCellsAreBounded)
