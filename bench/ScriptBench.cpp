@@ -7,6 +7,10 @@
 // same clock), which other programs on a busy machine disturb less than elapsed time. Each loop
 // runs several times, Lua and ours in turn; the medians are compared.
 //   ./build-bench/bench/qv_script_bench [runs]
+// With --one LOOP LANGUAGE PASSES (indices from 0, in the order above and Pascal, C++, JScript,
+// Basic) one program runs once without Lua, for counting its instructions under callgrind: the
+// difference of two pass counts divided by the difference of passes is the cost of one pass.
+//   valgrind --tool=callgrind ./build-bench/bench/qv_script_bench --one 0 0 100000
 #include "platform/Rtl.h"
 #include "script/fs_iinterpreter.h"
 
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,10 +237,24 @@ double RunLua(const char* loop, int iterations, int& answer)
 
 int main(int argc, char** argv)
 {
+    const char* const languages[] = {"PascalScript", "C++Script", "JScript", "BasicScript"};
+    if (argc == 5 && std::string(argv[1]) == "--one") {
+        const int loopIndex = std::atoi(argv[2]);
+        const int language = std::atoi(argv[3]);
+        if (loopIndex < 0 || loopIndex >= static_cast<int>(std::size(kLoops)) || language < 0 || language >= 4)
+            return 2;
+        const Loop& loop = kLoops[loopIndex];
+        const char* const texts[] = {loop.Pascal, loop.Cpp, loop.Js, loop.Basic};
+        OurProgram program(languages[language], texts[language], std::max(1, std::atoi(argv[4])));
+        if (!program.Compiled())
+            return 1;
+        program.Run();
+        std::printf("%s, %s: answer %d\n", loop.Name, languages[language], program.Answer());
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("medians of %d runs; each run of a language follows a run of Lua, and the ratio is the\n"
                 "median of the ratios of these pairs, so that a busy machine weighs on both sides alike\n", runs);
-    const char* const languages[] = {"PascalScript", "C++Script", "JScript", "BasicScript"};
     for (const Loop& loop : kLoops) {
         std::printf("\n%s, %d passes\n", loop.Name, loop.Iterations);
         const char* const texts[] = {loop.Pascal, loop.Cpp, loop.Js, loop.Basic};

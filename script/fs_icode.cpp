@@ -9,6 +9,7 @@
 #include "script/fs_iconst.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 namespace fs::code {
@@ -35,17 +36,27 @@ inline void Report(TfsStatement& statement)
     return false;
 }
 
+// Some run flag of the script is set: break, continue, exit or stop.
+[[gnu::always_inline]] inline bool AnyRunFlag(const TfsScript& script)
+{
+    static_assert(sizeof(TfsRunFlags) == sizeof(std::uint32_t));
+    std::uint32_t flags;
+    std::memcpy(&flags, static_cast<const TfsRunFlags*>(&script), sizeof flags);
+    return flags != 0;
+}
+
 // After each pass of a loop body: true when the loop must be left.
 inline bool LeaveLoop(TfsScript& script)
 {
-    if (script.BreakPending || script.ExitPending)
-        return true;
-    script.ContinuePending = false;
+    if (AnyRunFlag(script)) [[unlikely]] {
+        if (script.BreakPending || script.ExitPending)
+            return true;
+        script.ContinuePending = false;
+    }
     if (StatementsWatched()) [[unlikely]]
         CountStep();
-    YieldPoint(script);
-    // The host may have stopped the run at the yield point.
-    return script.ExitPending;
+    // No exit is pending here; only the host, called at the yield point, may stop the run.
+    return YieldPoint(script) && script.ExitPending;
 }
 
 // The code of a statement list: its items and the script whose flags it tests.
@@ -66,11 +77,12 @@ inline void RunList(const ListCode& list)
             single->Run();
         return;
     }
+    if (script.StopRequested)
+        return;
+    // A flag set by an item ends the list: a stop before the next item, the others after it.
     for (const Stmt* item : list.Items) {
-        if (script.StopRequested)
-            break;
         item->Run();
-        if (script.BreakPending || script.ContinuePending || script.ExitPending)
+        if (AnyRunFlag(script))
             break;
     }
 }

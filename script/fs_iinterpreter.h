@@ -638,7 +638,16 @@ protected:
 
 // One script program: text, language, symbols, statements and run flags. Owns its symbols,
 // statements, module instances and event adapters; does not own its parent or its watchers.
-class TfsScript : public TfsNameLookup {
+// The run flags of a script, shared by every run of it (nested runs included). They lie side
+// by side, so that compiled code tests all four in one load.
+struct TfsRunFlags {
+    bool BreakPending = false;
+    bool ContinuePending = false;
+    bool ExitPending = false;
+    bool StopRequested = false;
+};
+
+class TfsScript : public TfsNameLookup, public TfsRunFlags {
 public:
     TfsScript();
     virtual ~TfsScript();
@@ -669,11 +678,6 @@ public:
     // stands for the current folder.
     qv::TStringList UnitSearchPaths;
 
-    // Run flags, shared by every run of this script (nested runs included).
-    bool BreakPending = false;
-    bool ContinuePending = false;
-    bool ExitPending = false;
-    bool StopRequested = false;
     bool RunsAsMain = false;
     bool LibraryAttached = false;
     int LibraryMark = 0;
@@ -883,12 +887,14 @@ constexpr int YieldIntervalMs = 50;
 // A loop pass or a routine call of `script`. Cheap: only every so many calls is the clock read
 // (the platform's performance counter), the spacing adapting to how long the calls take; when
 // a run is executing and YieldIntervalMs have passed since the host last handled its messages,
-// the OnYield of the first script up the chain from `script` is called.
-inline void YieldPoint(TfsScript& script)
+// the OnYield of the first script up the chain from `script` is called. True when the clock
+// was read, so that the host may have stopped the run.
+inline bool YieldPoint(TfsScript& script)
 {
     if (--detail::CallsToClock > 0)
-        return;
+        return false;
     detail::LookAtClock(script);
+    return true;
 }
 // The host has just handled its messages: the next OnYield comes YieldIntervalMs from now at
 // the earliest. Every outermost run starts the clock this way too.
