@@ -71,8 +71,13 @@ int TRVSeqItemInfo::GetIndexInList(const TRVSeqList* list)
         return -1;
     if (IndexInList >= 0 && IndexInList < list->Count() && list->Items[IndexInList] == this)
         return IndexInList;
+    // Not found here, the item may still stand in another document's list (a sequence in a cell
+    // of a note's table is numbered with the main text, the note's own items with the note): its
+    // index there stays, or removing it from that list would think it in none.
     const auto it = std::find(list->Items.begin(), list->Items.end(), this);
-    IndexInList = it == list->Items.end() ? -1 : static_cast<int>(it - list->Items.begin());
+    if (it == list->Items.end())
+        return -1;
+    IndexInList = static_cast<int>(it - list->Items.begin());
     return IndexInList;
 }
 

@@ -221,6 +221,28 @@ void CollectNotes(TCustomRVData& data, std::vector<std::string>& texts, std::vec
     }
 }
 
+// Whether every numbered item, nested tables' and notes' included, knows its place in its
+// document's list (removing it from the list goes by that place).
+void ExpectSequencesKnowTheirPlaces(TCustomRVData& data)
+{
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+            const TRVSeqList* list = data.GetSeqList(false);
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(seq->IndexInList >= 0 && seq->IndexInList < list->Count() && (*list)[seq->IndexInList] == seq)
+                << "item " << i << " of a document of " << data.GetItemCount();
+        }
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item))
+            ExpectSequencesKnowTheirPlaces(*note->Document);
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        ExpectSequencesKnowTheirPlaces(*cell);
+    }
+}
+
 TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
 {
     // A table read into a cell stands in a table that stands nowhere yet: its notes are numbered
@@ -262,6 +284,13 @@ TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
     EXPECT_EQ(topNotes, 2);
     list = doc.GetSeqList(false);
     EXPECT_EQ(list ? list->Count() : 0, static_cast<int>(texts.size()));
+
+    // A sequence in a cell of a note's table stands in the main text's list, the note's own
+    // items in the note's: looking for the cell's sequence in the note's list, when the note's
+    // next sequence was numbered, made it forget its place in its own list.
+    doc.Clear();
+    Read("\\footnote\\itap{\\field{\\fldinst SEQ}\\cellx2\\row\\fldinst SEQ}");
+    ExpectSequencesKnowTheirPlaces(doc);
 }
 
 TEST_F(TableImport, ColumnsAndCellsAreBounded)
