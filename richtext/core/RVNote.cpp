@@ -31,6 +31,51 @@ void TCustomRVNoteItemInfo::SetRVData(TCustomRVData* rvData)
         Document->MainDocument = rvData->GetAbsoluteRootData();
 }
 
+namespace {
+
+// Numbers the items of the cells of a note's tables, which stand in the lists of the document
+// around the note; the items already numbered are left where they are.
+void NumberNoteTables(TCustomRVData& noteText, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    for (int i = 0; i < noteText.GetItemCount(); ++i) {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(noteText.GetItem(i));
+        if (!table)
+            continue;
+        for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < table->ColCount(); ++c) {
+                TRVTableCellData* cell = table->GetCell(r, c);
+                if (!cell)
+                    continue;
+                for (int j = 0; j < cell->GetItemCount(); ++j) {
+                    cell->AddSeqInList(j);
+                    cell->AddMarkerInList(j);
+                    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(cell->GetItem(j)))
+                        NumberNoteTables(*note->Document, depth + 1);
+                }
+                NumberNoteTables(*cell, depth + 1);
+            }
+    }
+}
+
+} // namespace
+
+// A note that joins a document with its text read (in a cell of a table that joins it) brings the
+// items of its tables' cells into the document's lists.
+void TCustomRVNoteItemInfo::Inserted(TCustomRVData* rvData, int itemNo)
+{
+    TRVSeqItemInfo::Inserted(rvData, itemNo);
+    if (rvData)
+        NumberNoteTables(*Document, 0);
+}
+
+void TCustomRVNoteItemInfo::AfterLoading(TRVLoadFormat format)
+{
+    TRVSeqItemInfo::AfterLoading(format);
+    NumberNoteTables(*Document, 0);
+}
+
 void TCustomRVNoteItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& data)
 {
     TRVSeqItemInfo::MarkStylesInUse(data);

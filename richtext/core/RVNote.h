@@ -25,6 +25,8 @@ public:
     // The number type comes from the style sheet; setting it does nothing.
     void SetNumberType(TRVSeqType) override { }
     void SetRVData(TCustomRVData* rvData) override;
+    void Inserted(TCustomRVData* rvData, int itemNo) override;
+    void AfterLoading(TRVLoadFormat format) override;
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
     void UpdateStyles(TRVDeleteUnusedStylesData& data) override;
     void AssignProperties(const TCustomRVItemInfo& source) override;

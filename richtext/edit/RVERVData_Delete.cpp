@@ -244,7 +244,9 @@ bool TRVEditRVData::DeleteSelection()
             full = full || f;
             caretItemNo = std::max(s - 1, 0);
             caretOffs = s > 0 ? GetOffsAfterItem(s - 1) : GetOffsBeforeItem(0);
-            if (keptTail && s < GetItemCount() && s > 0 && !GetItem(s)->GetSameAsPrev()) {
+            // A line or a table shares its line with nothing: the kept tail stays a paragraph.
+            if (keptTail && s < GetItemCount() && s > 0 && !GetItem(s)->GetSameAsPrev()
+                && !TakesWholeLine(GetItem(s - 1)) && !TakesWholeLine(GetItem(s))) {
                 UndoableNewLine(s, true, f, -1);
                 full = full || f;
             }
@@ -257,7 +259,8 @@ bool TRVEditRVData::DeleteSelection()
         }
         caretItemNo = s;
         caretOffs = so;
-        if (keptTail && tail < GetItemCount() && !GetItem(tail)->GetSameAsPrev()) {
+        if (keptTail && tail < GetItemCount() && !GetItem(tail)->GetSameAsPrev() && !TakesWholeLine(start)
+            && !TakesWholeLine(GetItem(tail))) {
             bool f = false;
             UndoableNewLine(tail, true, f, -1);
             full = full || f;

@@ -3,6 +3,8 @@
 #include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVLabelItem.h"
+#include "richtext/core/RVSubData.h"
 #include "richtext/layout/ZozaRiza.h"
 #include "richtext/table/RVTInplace.h"
 
@@ -350,14 +352,22 @@ bool TRVTableCellData::InNumberedDocument()
 {
     TRVTableCellData* cell = this;
     // A table read into a cell of a table still being read stands in that cell, but the outer
-    // table stands nowhere yet: every level up to the first document that is no cell counts.
-    for (int depth = 0; cell && depth <= RVMaxNestingDepth; ++depth) {
+    // table stands nowhere yet: every level up to the first document that is no cell counts. A
+    // note's text is numbered with the document around the note, so the walk goes on from a note
+    // that stands in a cell.
+    for (int depth = 0; depth <= 2 * RVMaxNestingDepth; ++depth) {
         TRVTableItemInfo* table = cell->GetTable();
         if (cell->m_undoOwner || !table || table->GetMyItemNo() < 0)
             return false;
-        cell = dynamic_cast<TRVTableCellData*>(table->CellGrid->HostDocument);
+        TCustomRVData* host = table->CellGrid->HostDocument;
+        if (auto* note = dynamic_cast<TRVSubData*>(host))
+            if (auto* owner = dynamic_cast<TRVLabelItemInfo*>(note->OwnerItem))
+                host = owner->RVData;
+        cell = dynamic_cast<TRVTableCellData*>(host);
+        if (!cell)
+            return true;
     }
-    return !cell;
+    return false;
 }
 
 TRVSeqList* TRVTableCellData::GetSeqList(bool allowCreate)

@@ -147,6 +147,10 @@ TEST(RVERVDataDelete, SelectionsAcrossParagraphsAndLists)
         {"whole text after a marker", "{list 0}|abc", 1, 1, 1, 4, "{list 0}|", "1:1"},
         {"start at a continuation's first offset", "ab|1:cd\nef", 1, 1, 2, 2, "abf", "0:3"},
         {"across a list", "ab\n{list 0}|cd\n{list 0}|ef\ngh", 0, 2, 4, 2, "af\ngh", "0:2"},
+        {"from after a line into the next paragraph", "ab\n{hr}\ncd", 1, 1, 2, 2, "ab\n{hr}\nd", "1:1"},
+        {"from a paragraph into a line", "ab\ncd\n{hr}", 0, 2, 2, 0, "a\n{hr}", "0:2"},
+        {"from a paragraph's end to a line's end", "ab\n{hr}\ncd", 0, 3, 1, 1, "ab\ncd", "0:3"},
+        {"from a paragraph's middle to after a line", "ab\nxy\n{hr}\ncd", 1, 2, 3, 2, "ab\nxd", "1:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

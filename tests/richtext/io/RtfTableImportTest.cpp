@@ -291,6 +291,32 @@ TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
     doc.Clear();
     Read("\\footnote\\itap{\\field{\\fldinst SEQ}\\cellx2\\row\\fldinst SEQ}");
     ExpectSequencesKnowTheirPlaces(doc);
+
+    // A sequence in a table of a note that stands in a cell is numbered with the main text once
+    // the cell's table joins it, and not before: a file ending there drops the outer table with
+    // the note, and the sequence stayed in the main text's list freed.
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 x{\\footnote one}\\par\\trowd\\cellx3000\\intbl a{\\footnote\\pard\\intbl"
+                   "{\\field{\\*\\fldinst SEQ t}{\\fldrslt 1}}\\cell\\trowd\\cellx500\\row}\\cell\\row"
+                   "\\pard y{\\field{\\*\\fldinst SEQ t}{\\fldrslt 2}}\\par}"),
+        0);
+    ExpectSoundTables(doc);
+    ExpectSequencesKnowTheirPlaces(doc);
+    list = doc.GetSeqList(false);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 4);
+    texts.clear();
+    numbers.clear();
+    CollectNotes(doc, texts, numbers);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+    auto* last = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(doc.GetItemCount() - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Counter, 2);
+    doc.Clear();
+    Read("{{\\footnote}\\intbl\\footnote\\pard\\intbl\\field{\\fldinst SEQ}\\cellx6\\row");
+    ExpectSequencesKnowTheirPlaces(doc);
+    list = doc.GetSeqList(false);
+    EXPECT_EQ(list ? list->Count() : 0, 1);
 }
 
 TEST_F(TableImport, ColumnsAndCellsAreBounded)
