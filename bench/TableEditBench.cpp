@@ -93,18 +93,29 @@ void TypeKey()
     QApplication::processEvents();
 }
 
+// `keys` keys typed into the focused widget, per key in microseconds.
+double TypeRun(int keys)
+{
+    QApplication::processEvents();
+    const auto from = Clock::now();
+    for (int i = 0; i < keys; ++i)
+        TypeKey();
+    return std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys;
+}
+
 // The median over `repeats` runs of `keys` keys each, per key in microseconds; `place` puts the
-// caret into the cell of run r.
+// caret into the cell of run r. The first runs in a part of the table not yet touched pay for
+// warming the caches and mapping fresh memory (up to five times a later run), so two runs go
+// before the measured ones and are not counted.
 double KeyMicros(int repeats, int keys, const std::function<void(int)>& place)
 {
+    constexpr int WarmRuns = 2;
     std::vector<double> times;
-    for (int r = 0; r < repeats; ++r) {
+    for (int r = 0; r < WarmRuns + repeats; ++r) {
         place(r);
-        QApplication::processEvents();
-        const auto from = Clock::now();
-        for (int i = 0; i < keys; ++i)
-            TypeKey();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
+        const double micros = TypeRun(keys);
+        if (r >= WarmRuns)
+            times.push_back(micros);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -201,8 +212,8 @@ void Line(const char* what, int rows, const char* unit, double ours, double peer
         std::printf("%-36s %6d %10.3f %-6s %17s\n", what, rows, ours, unit, "-");
 }
 
-// Our keystroke and pagination costs by what was measured and the table's rows, for the growth
-// from the smallest table to the largest, which must stay within 1.3.
+// Our pagination cost by the table's rows, for the growth from the smallest table to the largest,
+// which must stay within 1.3 (the keystroke's growth is measured in pairs, RunKeyGrowth).
 std::map<std::string, std::map<int, double>> Growth;
 
 void PrintGrowth()
@@ -325,8 +336,8 @@ void RunKeys(Ours& ours, Peer& peer, int rows, const Parts& parts)
     Focus(ours.editor);
     if (!parts.OursOnly)
         Focus(peer.edit);
-    for (const auto& [where, row] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}, {"end", rows - 8}}) {
-        const double o = KeyMicros(5, Keys, [&, row = row](int r) {
+    for (const auto& [where, row] : {std::pair<const char*, int>{"top", 1}, {"middle", rows / 2}, {"end", rows - 20}}) {
+        const double o = KeyMicros(15, Keys, [&, row = row](int r) {
             ours.editor.activateWindow();
             ours.table->OpenCellEditor(0, row + r, 1, false, false, true, false, true);
             int editedRow = -1, editedCol = -1;
@@ -348,7 +359,6 @@ void RunKeys(Ours& ours, Peer& peer, int rows, const Parts& parts)
             });
         const std::string what = std::string("keystroke in a cell, ") + where;
         Line(what.c_str(), rows, "us/key", o, q);
-        Growth[what][rows] = o;
     }
     ours.table->DestroyInplaceEditor(true);
     ours.editor.hide();
@@ -401,6 +411,42 @@ void Run(int rows, const Parts& parts = {})
         RunPages(ours, peer, rows, repeats, parts);
 }
 
+// The keystroke's growth from the smallest table to the largest, measured in pairs: runs in the
+// two tables alternate, so that both meet the same machine (the host's slower stretches last
+// several runs and would otherwise fall on one size only); the median of the pairs' ratios.
+void RunKeyGrowth(int smallRows, int largeRows)
+{
+    constexpr int Keys = 40;
+    constexpr int Pairs = 15;
+    Ours small(smallRows);
+    Ours large(largeRows);
+    for (const auto& [where, fraction] : {std::pair<const char*, double>{"top", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+        auto firstRow = [fraction = fraction](int rows) {
+            return std::clamp(static_cast<int>(rows * fraction), 1, rows - 2 * Pairs - 4);
+        };
+        const int smallRow = firstRow(smallRows), largeRow = firstRow(largeRows);
+        std::vector<double> ratios;
+        for (int r = 0; r < Pairs + 2; ++r) {
+            double times[2] = {};
+            Ours* tables[2] = {&small, &large};
+            const int rows[2] = {smallRow, largeRow};
+            for (int t = 0; t < 2; ++t) {
+                Focus(tables[t]->editor);
+                tables[t]->table->OpenCellEditor(0, rows[t] + r, 1, false, false, true, false, true);
+                times[t] = TypeRun(Keys);
+                tables[t]->table->DestroyInplaceEditor(true);
+                tables[t]->editor.hide();
+            }
+            // The first pairs warm each table's part.
+            if (r >= 2)
+                ratios.push_back(times[1] / times[0]);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("keystroke in a cell, %s, %d rows / %d rows, median of %d paired runs: %.2f (target <= 1.3)\n",
+            where, largeRows, smallRows, Pairs, ratios[ratios.size() / 2]);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -408,7 +454,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // For a profiler: --size N runs only tables of N rows, --part P only one part (rows, io, keys,
-    // pages), --ours without the peer.
+    // pages, growth: the paired keystroke growth alone), --ours without the peer.
     int onlySize = 0;
     Parts parts;
     for (int i = 1; i < argc; ++i) {
@@ -424,6 +470,10 @@ int main(int argc, char** argv)
         Run(onlySize, parts);
         return 0;
     }
+    if (parts.Only == "growth") {
+        RunKeyGrowth(1000, 50000);
+        return 0;
+    }
     // A first run warms the fonts and the allocator.
     Run(200);
     Growth.clear();
@@ -433,5 +483,6 @@ int main(int argc, char** argv)
         Run(rows);
     std::printf("\n");
     PrintGrowth();
+    RunKeyGrowth(1000, 50000);
     return 0;
 }
