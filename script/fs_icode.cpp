@@ -1427,6 +1427,97 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
     ListCode Step;
 };
 
+// for (init; i < b; step) whose condition compares a variable i with a constant or a slot b
+// (<, <=, > or >=) and whose step is a lone i++, i--, i += k or i -= k with an Integer constant
+// k, i a variable that keeps Integers as they are. While no variable has a value hook and i and
+// b hold Integers, the condition compares them inline as its own test does. After a pass that
+// leaves no flag set while no statement is watched and the host has not been called at the
+// yield point (so no stop can be pending), an Integer in i steps in place while it stays one,
+// as the step statement does, and the condition takes the stepped number. Everything else
+// (another kind in i or b, an overflow, a value hook, a watched or stopped step) goes through
+// the condition's test and the step list.
+template <TfsOpCode Op, bool Down>
+struct CountingForStmt final : StmtOf<TfsCppForStmt> {
+    CountingForStmt(TfsCppForStmt& source, const Expr* condition, TfsCustomVariable* counter, const Variant* bound, std::int32_t by)
+        : StmtOf(&Execute, source)
+        , Condition(condition)
+        , Counter(counter)
+        , Bound(bound)
+        , By(by)
+    {
+    }
+    [[gnu::always_inline]] static bool Compare(std::int32_t x, std::int32_t y)
+    {
+        if constexpr (Op == opLess)
+            return x < y;
+        else if constexpr (Op == opLessEq)
+            return x <= y;
+        else if constexpr (Op == opGreat)
+            return x > y;
+        else
+            return x >= y;
+    }
+    // The condition with the counter's Integer known (no value hook set).
+    [[gnu::always_inline]] bool MoreFrom(std::int32_t at) const
+    {
+        if (Bound->VarType() == qv::varInteger) [[likely]]
+            return Compare(at, IntOf(Bits(*Bound)));
+        return Condition->Holds();
+    }
+    bool More() const
+    {
+        const Variant& at = Counter->StoredValue;
+        if (!TfsValueHook::AnySet() && at.VarType() == qv::varInteger) [[likely]]
+            return MoreFrom(IntOf(Bits(at)));
+        return Condition->Holds();
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const CountingForStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (s->Stopped())
+            return;
+        RunList(s->Init);
+        if (script.StopRequested)
+            return;
+        TfsCustomVariable& counter = *s->Counter;
+        Variant& slot = counter.StoredValue;
+        bool more = s->More();
+        while (more) {
+            RunList(s->Body);
+            bool calm;
+            if (!AnyRunFlag(script) && !StatementsWatched()) [[likely]] {
+                calm = !YieldPoint(script);
+                if (!calm && script.ExitPending)
+                    break;
+            } else {
+                calm = false;
+                if (LeaveLoop(script))
+                    break;
+            }
+            if (calm && !TfsValueHook::AnySet() && slot.VarType() == qv::varInteger && !counter.ReadOnly) [[likely]] {
+                std::int32_t stepped;
+                const std::int32_t at = IntOf(Bits(slot));
+                if (!(Down ? __builtin_sub_overflow(at, s->By, &stepped) : __builtin_add_overflow(at, s->By, &stepped))) [[likely]] {
+                    SetInteger(slot, stepped);
+                    more = s->MoreFrom(stepped);
+                    continue;
+                }
+            }
+            RunList(s->Step);
+            more = s->More();
+        }
+        script.BreakPending = false;
+    }
+    const Expr* Condition;
+    TfsCustomVariable* Counter;
+    const Variant* Bound;
+    std::int32_t By;
+    ListCode Init;
+    ListCode Body;
+    ListCode Step;
+};
+
 struct TryStmt final : StmtOf<TfsTryStmt> {
     explicit TryStmt(TfsTryStmt& source)
         : StmtOf(&Execute, source)
@@ -1938,16 +2029,81 @@ private:
             body = &n->Body;
             steps = &n->Step;
         };
-        if (countBy > 0)
-            made(Make<CppForStmt<1>>(f, condition));
-        else if (countBy < 0)
-            made(Make<CppForStmt<-1>>(f, condition));
-        else
-            made(Make<CppForStmt<0>>(f, condition));
+        if (!CountingFor(f, condition, step, made)) {
+            if (countBy > 0)
+                made(Make<CppForStmt<1>>(f, condition));
+            else if (countBy < 0)
+                made(Make<CppForStmt<-1>>(f, condition));
+            else
+                made(Make<CppForStmt<0>>(f, condition));
+        }
         List(*f.InitStatements, *init);
         List(f, *body);
         *steps = std::move(step);
         return node;
+    }
+
+    // The counter and step of a step list that is a lone i++, i--, i += k or i -= k (k an
+    // Integer constant) on a variable that keeps Integers as they are; no counter else.
+    struct Counting {
+        TfsCustomVariable* Counter = nullptr;
+        bool Down = false;
+        std::int32_t By = 1;
+    };
+    static Counting CountingStep(const ListCode& step)
+    {
+        Counting c;
+        if (step.Items.size() != 1)
+            return c;
+        const Stmt* item = step.Items.front();
+        auto keeps = [](TfsCustomVariable* v) { return v && (StoreOf(*v) == Store::Int || StoreOf(*v) == Store::AsIs); };
+        auto byConstant = [&](const auto* a, bool down) {
+            if (a && keeps(a->Target) && a->Value.Form == Shape::Const && a->Value.Value->VarType() == qv::varInteger)
+                c = Counting {a->Target, down, IntOf(Bits(*a->Value.Value))};
+        };
+        if (auto* up = dynamic_cast<const StepStmt<false>*>(item); up && up->KeepsIntegers) {
+            c = Counting {up->Variable, false, 1};
+        } else if (auto* down = dynamic_cast<const StepStmt<true>*>(item); down && down->KeepsIntegers) {
+            c = Counting {down->Variable, true, 1};
+        } else {
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opPlus, Store::Int>*>(item), false);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opPlus, Store::AsIs>*>(item), false);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opMinus, Store::Int>*>(item), true);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opMinus, Store::AsIs>*>(item), true);
+        }
+        return c;
+    }
+
+    // Makes the counting loop of `f` when its condition compares the counter of its step with
+    // a constant or a slot; false else.
+    template <class Made>
+    bool CountingFor(TfsCppForStmt& f, const Expr* condition, const ListCode& step, Made& made)
+    {
+        const Counting c = CountingStep(step);
+        auto* test = dynamic_cast<const BinaryExpr*>(condition);
+        if (!c.Counter || !test || !test->SlowTest || f.StepStatements->OwnerScript != f.OwnerScript)
+            return false;
+        const Operand& left = test->Left;
+        const Operand& right = test->Right;
+        if (left.Form != Shape::Slot || left.Hooked != c.Counter || left.Value != &c.Counter->StoredValue
+            || (left.Kind != Leaf::SlotInt && left.Kind != Leaf::SlotAny))
+            return false;
+        if (right.Kind != Leaf::ConstInt && right.Kind != Leaf::SlotInt && right.Kind != Leaf::SlotAny)
+            return false;
+        auto make = [&]<TfsOpCode Op>() {
+            if (c.Down)
+                made(Make<CountingForStmt<Op, true>>(f, condition, c.Counter, right.Value, c.By));
+            else
+                made(Make<CountingForStmt<Op, false>>(f, condition, c.Counter, right.Value, c.By));
+            return true;
+        };
+        switch (test->Op) {
+        case opLess: return make.template operator()<opLess>();
+        case opLessEq: return make.template operator()<opLessEq>();
+        case opGreat: return make.template operator()<opGreat>();
+        case opGreatEq: return make.template operator()<opGreatEq>();
+        default: return false;
+        }
     }
 
     const Stmt* CallStatement(TfsCallStmt& c)

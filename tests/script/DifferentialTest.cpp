@@ -857,6 +857,76 @@ for i = 1 to 3
 next)", RunTwice, "v.Count"},
 
     // ---- The benchmark's predator-prey loop, short, in each language ----
+    {"counting loops whose body moves the counter or the bound", "C++Script", R"(int i, n, k;
+void Bump() { i = i + 2; }
+{
+  for (i = 0; i < 10; i++) { if (i == 3) i = 7; Show(i); }
+  Show(i);
+  n = 6;
+  for (i = 0; i < n; i++) { if (i == 1) n = 3; Show(i); }
+  Show(i);
+  for (i = 0; i < 8; i++) Bump();
+  Show(i);
+  for (i = 10; i >= 0; i -= 3) { Show(i); if (i == 7) i--; }
+  Show(i);
+  for (i = 0; i <= 9; i += 4) { if (i == 4) continue; Show(i); }
+  for (i = 0; i < 100; i += 5) { if (i == 10) break; Show(i); }
+  Show(i);
+  for (i = 5; i < 5; i++) Show(i);
+  for (i = 0; i > 3; i--) Show(i);
+  Show(i);
+  k = 0;
+  for (i = 0; i < 1000; i++) k = k + i;
+  Show(k); Show(i);
+})"},
+
+    {"counting loops at the edges of the Integers", "JScript", R"(var i, n;
+for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+Show(i);
+for (i = -2147483646; i >= -2147483648; i--) Show(i);
+Show(i);
+for (i = -2147483647; i > -2147483648; i -= 2147483647) Show(i);
+Show(i);
+for (i = 0; i < 3; i++) { if (i == 1) i = 1.5; Show(i); }
+Show(i);
+for (i = 0.5; i < 3; i++) Show(i);
+n = 2.5;
+for (i = 0; i <= n; i++) Show(i);
+n = "3";
+for (i = 0; i < n; i++) Show(i);
+n = 2;
+for (i = 0; i < n; i++) { Show(i); if (i == 1) n = "x"; }
+Show(i);)"},
+
+    {"counting loops at the edges of the Integers", "C++Script", R"(int i; float f;
+{
+  for (f = 0; f < 2; f++) Show(f);
+  for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+}
+)", Plain, "i"},
+
+    {"counting loops traced and stopped", "C++Script", R"(int i, n;
+int Find(int m) {
+  int j;
+  for (j = 0; j < 10; j++)
+    if (j == m) return j;
+  return -1;
+}
+{
+  n = 0;
+  for (i = 0; i < 3; i++)
+    n = n + Find(i + 1);
+  Show(n);
+  for (i = 0; i < 5; i++) { Show(i); if (i == 1) HostStop(); }
+  Show("after");
+})", TraceLines, "i"},
+
+    {"counting loops over hooked variables", "JScript", R"(var i, hooked, late;
+for (i = 0; i < hooked; i += 20) Show(i);
+Show(i);
+for (i = 0; i < 3; i++) Show(late);
+Show(i);)", ValueHook | RunTwice | LateHook, "i"},
+
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin

@@ -230,6 +230,106 @@ TEST(CompiledNumbers, RandomProgramsMatchTheVariantOperators)
     EXPECT_EQ(compiled, 4 * 150);
 }
 
+// Counting loops in the shapes for (i = a; i < b; i++), with <=, >, >=, i--, i += k and i -= k:
+// the counter and the bound change in the body, directly and through a routine, the counter
+// leaves the Integers or starts as another kind, the bound holds other kinds, the loop is left
+// by break, continue, return and a stop. Each program runs once as it is and once while a
+// variable has a value hook, which sends every pass through the condition's test and the step
+// statement; what the program shows and the error that ends it are the same.
+const std::pair<const char*, const char*> kCountingLoops[] = {
+    {"C++Script", R"(int i, n, k;
+void Bump() { i = i + 2; }
+int Find(int m) { int j; for (j = 0; j < 10; j++) if (j == m) return j; return -1; }
+{
+  for (i = 0; i < 10; i++) { if (i == 3) i = 7; Show(i); }
+  Show(i);
+  n = 6;
+  for (i = 0; i < n; i++) { if (i == 1) n = 3; Show(i); }
+  Show(i);
+  for (i = 0; i < 8; i++) Bump();
+  Show(i);
+  for (i = 10; i >= 0; i -= 3) { Show(i); if (i == 7) i--; }
+  Show(i);
+  for (i = 0; i <= 9; i += 4) { if (i == 4) continue; Show(i); }
+  for (i = 0; i < 100; i += 5) { if (i == 10) break; Show(i); }
+  Show(i);
+  for (i = 5; i < 5; i++) Show(i);
+  for (i = 0; i > 3; i--) Show(i);
+  Show(i);
+  k = 0;
+  for (i = 0; i < 1000; i++) k = k + Find(i % 12);
+  Show(k); Show(i);
+  for (i = 0; i < 5; i++) { Show(i); if (i == 1) HostStop(); }
+  Show(i);
+})"},
+    {"C++Script", R"(int i; float f;
+{
+  for (f = 0; f < 2; f++) Show(f);
+  for (i = -2147483646; i >= -2147483648; i--) Show(i);
+  for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+})"},
+    {"JScript", R"(var i, n;
+for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+Show(i);
+for (i = -2147483646; i >= -2147483648; i--) Show(i);
+Show(i);
+for (i = -2147483647; i > -2147483648; i -= 2147483647) Show(i);
+Show(i);
+for (i = 0; i < 3; i++) { if (i == 1) i = 1.5; Show(i); }
+Show(i);
+for (i = 0.5; i < 3; i++) Show(i);
+for (i = "0"; i < 3; i++) Show(i);
+n = 2.5;
+for (i = 0; i <= n; i++) Show(i);
+n = "3";
+for (i = 0; i < n; i++) Show(i);
+for (i = 0; i < Hooked + 3; i++) Show(i);
+n = 2;
+for (i = 0; i < n; i++) { Show(i); if (i == 1) n = "x"; }
+Show(i);)"},
+};
+
+std::string RunShowing(const char* language, const char* program, bool hooked)
+{
+    TfsScript library;
+    TfsScript script;
+    std::string shown;
+    library.AttachLibraryModules();
+    library.DeclareMethod("procedure Show(v: Variant)", "ctOther", [&shown](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
+        shown += Exact(args.ArrayGet(0)) + "\n";
+        return qv::Variant::Null();
+    });
+    library.DeclareMethod("procedure HostStop", "ctOther", [&script](void*, const TfsHostClass*, const std::string&, qv::Variant&) {
+        script.StopScript();
+        return qv::Variant::Null();
+    });
+    TfsCustomVariable* hook = library.DeclareVariable("Hooked", "Integer", qv::Variant(0));
+    if (hooked)
+        hook->ValueHook = [](const std::string&, TfsVarType, const qv::Variant&) { return qv::Variant::Null(); };
+    script.ParentScript = &library;
+    script.SyntaxType = language;
+    script.Lines.SetText(program);
+    if (!script.CompileScript())
+        return "compile: " + script.ErrorMessage + " at " + script.ErrorPosition;
+    try {
+        script.RunScript();
+    } catch (const std::exception& error) {
+        shown += std::string("error: ") + qv::RuntimeClassName(error) + ": " + error.what() + "\n";
+    }
+    return shown;
+}
+
+TEST(CompiledNumbers, CountingLoopsMatchTheGeneralLoop)
+{
+    qv::ScopedFormatSettings locale(qv::EnglishUSFormatSettings());
+    for (const auto& [language, program] : kCountingLoops) {
+        SCOPED_TRACE(std::string(language) + "\n" + program);
+        const std::string fast = RunShowing(language, program, false);
+        EXPECT_EQ(fast, RunShowing(language, program, true));
+        EXPECT_NE(fast.rfind("compile:", 0), 0u) << fast;
+    }
+}
+
 // The variant operator itself, without the inline arithmetic.
 qv::Variant VariantOperator(TfsOpCode op, const qv::Variant& a, const qv::Variant& b)
 {
