@@ -271,6 +271,98 @@ const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
     return NumericValue<Op, L, R>(self, scratch);
 }
 
+// Fetch of an operand as a number: its number when it is an Integer or a Double, else NoNumber
+// with `value` pointing at its value. A node with RunNumber gives its number without a variant,
+// and `value` is nullptr then.
+template <Shape S>
+[[gnu::always_inline]] inline Number FetchNumber(const Operand& operand, Variant& scratch, const Variant*& value)
+{
+    if constexpr (S == Shape::Node) {
+        if (const Expr::RunNumberFn run = operand.Node->RunNumber) {
+            const Number n = run(operand.Node, scratch);
+            value = n.Type == kNoNumber ? &scratch : nullptr;
+            return n;
+        }
+    }
+    value = Fetch<S>(operand, scratch);
+    return NumberIn(*value);
+}
+
+// The value FetchNumber gave, as a variant: a number that stands in none is put in `scratch`.
+[[gnu::always_inline]] inline const Variant& HeldValue(const Variant* value, Number n, Variant& scratch)
+{
+    if (value)
+        return *value;
+    SetNumber(scratch, n);
+    return scratch;
+}
+
+// NumericValue as the RunNumber of an arithmetic operator whose operand runs code: the same
+// operands read in the same order, the same value, given as a number when it is an Integer or a
+// Double.
+template <TfsOpCode Op, Shape L, Shape R>
+Number RunNumeric(const Expr* self, Variant& scratch)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    const Variant* left;
+    const Number a = FetchNumber<L>(node->Left, scratch, left);
+    if (a.Type != kNoNumber) [[likely]] {
+        const Variant* right;
+        const Number b = FetchNumber<R>(node->Right, scratch, right);
+        if (b.Type != kNoNumber) [[likely]] {
+            const Number result = NumberOp(Op, a, b);
+            if (IsFastNumber(result.Type)) [[likely]]
+                return result;
+            if (result.Type != kNoNumber) {
+                SetNumber(scratch, result);
+                return NoNumber();
+            }
+        }
+        // The left number is held by kind and bits, so `scratch` may hold the right value.
+        const Variant& rightValue = HeldValue(right, b, scratch);
+        Variant leftValue;
+        SetNumber(leftValue, a);
+        Variant value = OperatorValue(Op, false, leftValue, rightValue);
+        scratch = std::move(value);
+        return NoNumber();
+    }
+    // The left value is kept as it is now, whatever the right operand's code changes.
+    Variant leftValue = *left;
+    Variant rightScratch;
+    const Variant* right;
+    const Number b = FetchNumber<R>(node->Right, rightScratch, right);
+    Variant value = OperatorValue(Op, false, leftValue, HeldValue(right, b, rightScratch));
+    scratch = std::move(value);
+    return NoNumber();
+}
+
+template <TfsOpCode Op>
+Expr::RunNumberFn RunNumericOf(Shape left, Shape right)
+{
+    using S = Shape;
+    static constexpr Expr::RunNumberFn table[3][3] = {
+        {&RunNumeric<Op, S::Node, S::Node>, &RunNumeric<Op, S::Node, S::Slot>, &RunNumeric<Op, S::Node, S::Const>},
+        {&RunNumeric<Op, S::Slot, S::Node>, &RunNumeric<Op, S::Slot, S::Slot>, &RunNumeric<Op, S::Slot, S::Const>},
+        {&RunNumeric<Op, S::Const, S::Node>, &RunNumeric<Op, S::Const, S::Slot>, &RunNumeric<Op, S::Const, S::Const>},
+    };
+    return table[static_cast<int>(left)][static_cast<int>(right)];
+}
+
+// The RunNumber of an arithmetic operator over operands of these shapes; nullptr for any other
+// operator.
+Expr::RunNumberFn RunNumericFn(TfsOpCode op, Shape left, Shape right)
+{
+    switch (op) {
+    case opPlus: return RunNumericOf<opPlus>(left, right);
+    case opMinus: return RunNumericOf<opMinus>(left, right);
+    case opMul: return RunNumericOf<opMul>(left, right);
+    case opDivFloat: return RunNumericOf<opDivFloat>(left, right);
+    case opDivInt: return RunNumericOf<opDivInt>(left, right);
+    case opMod: return RunNumericOf<opMod>(left, right);
+    default: return nullptr;
+    }
+}
+
 template <TfsOpCode Op, Shape L, Shape R>
 [[gnu::noinline]] bool TestNumericSlow(const Expr* self)
 {
@@ -681,6 +773,14 @@ struct CallExpr final : Expr {
     CallExpr()
         : Expr(&Evaluate)
     {
+        RunNumber = &ValueNumber;
+    }
+    // The call's value as a number when it is an Integer or a Double; Evaluate leaves it in
+    // `scratch` in every case.
+    static Number ValueNumber(const Expr* self, Variant& scratch)
+    {
+        Evaluate(self, scratch);
+        return NumberIn(scratch);
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch)
     {
@@ -895,6 +995,16 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
             StoreNumber<S>(*s->Target, n);
             return;
         }
+        if (const Expr::RunNumberFn run = s->Value.Node->RunNumber) {
+            // A call or arithmetic over one: its number is stored without a variant.
+            Variant scratch;
+            const Number value = run(s->Value.Node, scratch);
+            if (value.Type != kNoNumber) [[likely]]
+                StoreNumber<S>(*s->Target, value);
+            else
+                AssignVariable(*s->Target, scratch);
+            return;
+        }
         Slow(s);
     }
     [[gnu::noinline]] static void Slow(const AssignVariableStmt* s)
@@ -988,8 +1098,34 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                     }
                 }
             }
+        } else if (const Expr::RunNumberFn run = s->Value.Node->RunNumber) {
+            // A call or arithmetic over one, as Slow takes it: the variable's number is read
+            // before the value runs, and the value's number is combined with it without a
+            // variant.
+            const Number a = NumberIn(target.StoredValue);
+            if (!target.ValueHook && a.Type != kNoNumber) [[likely]] {
+                Variant operandScratch;
+                const Number b = run(s->Value.Node, operandScratch);
+                if (b.Type != kNoNumber) [[likely]] {
+                    const Number result = NumberOp(Op, a, b);
+                    if (result.Type != kNoNumber) [[likely]] {
+                        StoreNumber<S>(target, result);
+                        return;
+                    }
+                    SetNumber(operandScratch, b);
+                }
+                Combine(target, a, operandScratch);
+                return;
+            }
         }
         Slow(s);
+    }
+    // The variable's number combined with a value by the variant rules.
+    [[gnu::noinline]] static void Combine(TfsCustomVariable& target, Number a, const Variant& operand)
+    {
+        Variant current;
+        SetNumber(current, a);
+        AssignVariable(target, OperatorValue(Op, false, current, operand));
     }
     // Everything but a number combined with a pure number. A pure operand is read again,
     // which runs no code.
@@ -1008,9 +1144,7 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                     return;
                 }
             }
-            Variant current;
-            SetNumber(current, a);
-            AssignVariable(target, OperatorValue(Op, false, current, *operand));
+            Combine(target, a, *operand);
             return;
         }
         Variant current = target.ReadValue();
@@ -1808,6 +1942,8 @@ private:
         NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue}
                                        : Numeric(op.OpCode, left.Form, right.Form, number != nullptr);
         auto* node = Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
+        if (!number && !op.StrCat && (left.Node->RunNumber || right.Node->RunNumber))
+            node->RunNumber = RunNumericFn(op.OpCode, left.Form, right.Form);
         if (number) {
             node->TryNumber = number;
             node->Kind = BinaryKind(op.OpCode, left.Node->Kind, right.Node->Kind);

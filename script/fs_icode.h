@@ -37,6 +37,11 @@ struct Expr {
     // on the others. It reads slots without their value hooks: callers ask it only while no
     // variable has one (TfsValueHook::AnySet()).
     using NumberFn = Number (*)(const Expr* self);
+    // Runs the node as Eval does and gives its value as a number when it is an Integer or a
+    // Double; else NoNumber, with the value (of any kind) in `scratch`. Set on calls of script
+    // routines and on arithmetic over them, so that their numbers reach the caller without a
+    // variant; nullptr on the others.
+    using RunNumberFn = Number (*)(const Expr* self, Variant& scratch);
     explicit Expr(EvalFn eval, TestFn test = &TestValue)
         : Eval(eval)
         , Test(test)
@@ -51,6 +56,7 @@ struct Expr {
     EvalFn Eval;
     TestFn Test;
     NumberFn TryNumber = nullptr;
+    RunNumberFn RunNumber = nullptr;
     NumberKind Kind = NumberKind::None;
 };
 

@@ -927,6 +927,56 @@ Show(i);
 for (i = 0; i < 3; i++) Show(late);
 Show(i);)", ValueHook | RunTwice | LateHook, "i"},
 
+    {"calls inside arithmetic and assignments", "PascalScript", R"(var x, k: Integer; d: Extended; v: Variant; s: String; b: Boolean;
+function Num(a: Variant): Variant; begin Result := a end;
+function Big: Integer; begin Result := 2147483647 end;
+function Half(a: Extended): Extended; begin Result := a / 2 end;
+function Bump: Integer; begin x := x + 100; Result := 1 end;
+function Nothing: Variant; begin end;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  x := 5; x := x + Bump; Show(x);
+  x := 5; x := Bump + x; Show(x);
+  d := 2; d := d * Half(3); Show(d);
+  d := Half(7); Show(d); k := Num(3.5); Show(k); k := Num(2.5); Show(k); s := Num(1.5); Show(s); b := Num(1); Show(b);
+  v := 3; v := v + Num('4'); Show(v);
+  v := 3; v := v - Num(2.5) * 2; Show(v);
+  v := Num(1) + Nothing; Show(v);
+  v := 2 * Num(True); Show(v);
+  v := Num('a') + Num('b'); Show(v);
+  v := Big + 1; Show(v);
+  v := Num(7) div Num(2); Show(v); v := Num(7) mod Num(-2); Show(v); v := Num(7) / Num(2); Show(v);
+  v := Num(2147483647) * Num(2); Show(v);
+  try v := 1e308 * Num(10); Show(v) except Err end;
+  d := 1; d := d + Nothing; Show(d);
+  try k := 1; k := k + Big; Show(k) except Err end;
+  try v := Num(1) / Num(0); Show(v) except Err end;
+  try v := Num(1) div Num(0); Show(v) except Err end;
+  try d := 1; d := d * Num('x'); Show(d) except Err end;
+  try d := 1; d := d / (Num(0) * 1); Show(d) except Err end;
+  try v := Num(Null) + 1; Show(v) except Err end;
+  Show(x); Show(k); Show(d)
+end.)"},
+
+    {"calls inside arithmetic and assignments", "JScript", R"(var x, v, s;
+function Num(a) { return a; }
+function Bump() { x = x + 100; return 1; }
+function Nothing() { }
+function Str() { return "7"; }
+x = 5; x = x + Bump(); Show(x);
+x = 5; x += Bump() * 2; Show(x);
+x = 5; x -= Str(); Show(x);
+x = 5; x = x * Num(2.5); Show(x);
+v = Num(3) + Str(); Show(v);
+v = Num(2147483647) + Num(1); Show(v);
+v = Num(-2147483647) - Num(2); Show(v);
+v = Num(1) + Nothing(); Show(v);
+v = 10 % Num(4); Show(v);
+v = Num(1.5) * Num(2); Show(v);
+s = 0; s += Num(0.1); s += Num(0.2); Show(s);
+Show(x);
+v = Num(1e308) * 10; Show(v);)"},
+
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
