@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace fs::code {
@@ -86,6 +87,23 @@ inline void RunList(const ListCode& list)
             break;
     }
 }
+
+// A scratch value for a node's RunNumber on a hot path: its destructor is left out inline while
+// it holds a number or nothing, the common case, which owns no payload.
+class NumberScratch {
+public:
+    NumberScratch() { new (&Value) Variant(); }
+    ~NumberScratch()
+    {
+        if (Value.VarType() > qv::varDouble) [[unlikely]]
+            Value.~Variant();
+    }
+    NumberScratch(const NumberScratch&) = delete;
+    NumberScratch& operator=(const NumberScratch&) = delete;
+    union {
+        Variant Value;
+    };
+};
 
 // The value of an expression as an integer, as the loops take their bounds.
 inline std::int32_t IntegerOf(const Variant& value)
@@ -997,12 +1015,12 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
         }
         if (const Expr::RunNumberFn run = s->Value.Node->RunNumber) {
             // A call or arithmetic over one: its number is stored without a variant.
-            Variant scratch;
-            const Number value = run(s->Value.Node, scratch);
+            NumberScratch scratch;
+            const Number value = run(s->Value.Node, scratch.Value);
             if (value.Type != kNoNumber) [[likely]]
                 StoreNumber<S>(*s->Target, value);
             else
-                AssignVariable(*s->Target, scratch);
+                AssignVariable(*s->Target, scratch.Value);
             return;
         }
         Slow(s);
@@ -1104,17 +1122,17 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
             // variant.
             const Number a = NumberIn(target.StoredValue);
             if (!target.ValueHook && a.Type != kNoNumber) [[likely]] {
-                Variant operandScratch;
-                const Number b = run(s->Value.Node, operandScratch);
+                NumberScratch operandScratch;
+                const Number b = run(s->Value.Node, operandScratch.Value);
                 if (b.Type != kNoNumber) [[likely]] {
                     const Number result = NumberOp(Op, a, b);
                     if (result.Type != kNoNumber) [[likely]] {
                         StoreNumber<S>(target, result);
                         return;
                     }
-                    SetNumber(operandScratch, b);
+                    SetNumber(operandScratch.Value, b);
                 }
-                Combine(target, a, operandScratch);
+                Combine(target, a, operandScratch.Value);
                 return;
             }
         }
