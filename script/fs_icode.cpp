@@ -793,11 +793,17 @@ struct CallExpr final : Expr {
     {
         RunNumber = &ValueNumber;
     }
-    // The call's value as a number when it is an Integer or a Double; Evaluate leaves it in
-    // `scratch` in every case.
+    // Evaluate, with the call's value given as a number when it is an Integer or a Double.
     static Number ValueNumber(const Expr* self, Variant& scratch)
     {
-        Evaluate(self, scratch);
+        auto* node = static_cast<const CallExpr*>(self);
+        TfsProcVariable& routine = *node->Routine;
+        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
+            routine.ResultWanted = node->Designator->ResultWanted;
+            const Number n = RunRoutine(routine, scratch, true);
+            return n.Type != kNoNumber ? n : NumberIn(scratch);
+        }
+        General(node, scratch);
         return NumberIn(scratch);
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch)
@@ -807,7 +813,7 @@ struct CallExpr final : Expr {
         // The common call: no recursion, no var parameter, arguments that are numbers.
         if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
             routine.ResultWanted = node->Designator->ResultWanted;
-            routine.Call(scratch);
+            RunRoutine(routine, scratch, false);
             return &scratch;
         }
         return General(node, scratch);
@@ -1540,23 +1546,41 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
     ListCode Body;
 };
 
+// The parts of for (init; condition; step).
+struct CppForParts : StmtOf<TfsCppForStmt> {
+    CppForParts(ExecFn exec, TfsCppForStmt& source, const Expr* condition)
+        : StmtOf(exec, source)
+        , Condition(condition)
+    {
+    }
+    // Reports the line and runs the init part; false when the loop must not run, a stop
+    // being requested.
+    [[gnu::always_inline]] bool Begin() const
+    {
+        if (Stopped())
+            return false;
+        RunList(Init);
+        return !Script->StopRequested;
+    }
+    const Expr* Condition;
+    ListCode Init;
+    ListCode Body;
+    ListCode Step;
+};
+
 // for (init; condition; step). A step that is a lone x++ or x-- (CountBy 1 or -1) runs
 // without going through the list.
 template <int CountBy>
-struct CppForStmt final : StmtOf<TfsCppForStmt> {
+struct CppForStmt final : CppForParts {
     CppForStmt(TfsCppForStmt& source, const Expr* condition)
-        : StmtOf(&Execute, source)
-        , Condition(condition)
+        : CppForParts(&Execute, source, condition)
     {
     }
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const CppForStmt*>(self);
         TfsScript& script = *s->Script;
-        if (s->Stopped())
-            return;
-        RunList(s->Init);
-        if (script.StopRequested)
+        if (!s->Begin())
             return;
         for (;;) {
             if (s->Condition && !s->Condition->Holds())
@@ -1573,10 +1597,6 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
         }
         script.BreakPending = false;
     }
-    const Expr* Condition;
-    ListCode Init;
-    ListCode Body;
-    ListCode Step;
 };
 
 // for (init; i < b; step) whose condition compares a variable i with a constant or a slot b
@@ -1589,10 +1609,9 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
 // (another kind in i or b, an overflow, a value hook, a watched or stopped step) goes through
 // the condition's test and the step list.
 template <TfsOpCode Op, bool Down>
-struct CountingForStmt final : StmtOf<TfsCppForStmt> {
+struct CountingForStmt final : CppForParts {
     CountingForStmt(TfsCppForStmt& source, const Expr* condition, TfsCustomVariable* counter, const Variant* bound, std::int32_t by)
-        : StmtOf(&Execute, source)
-        , Condition(condition)
+        : CppForParts(&Execute, source, condition)
         , Counter(counter)
         , Bound(bound)
         , By(by)
@@ -1627,10 +1646,7 @@ struct CountingForStmt final : StmtOf<TfsCppForStmt> {
     {
         auto* s = static_cast<const CountingForStmt*>(self);
         TfsScript& script = *s->Script;
-        if (s->Stopped())
-            return;
-        RunList(s->Init);
-        if (script.StopRequested)
+        if (!s->Begin())
             return;
         TfsCustomVariable& counter = *s->Counter;
         Variant& slot = counter.StoredValue;
@@ -1661,13 +1677,9 @@ struct CountingForStmt final : StmtOf<TfsCppForStmt> {
         }
         script.BreakPending = false;
     }
-    const Expr* Condition;
     TfsCustomVariable* Counter;
     const Variant* Bound;
     std::int32_t By;
-    ListCode Init;
-    ListCode Body;
-    ListCode Step;
 };
 
 struct TryStmt final : StmtOf<TfsTryStmt> {
@@ -2173,27 +2185,18 @@ private:
                 countBy = -1;
         }
         const Expr* condition = f.ConditionExpr ? Root(f.ConditionExpr.get()) : nullptr;
-        StmtOf<TfsCppForStmt>* node;
-        ListCode* init;
-        ListCode* body;
-        ListCode* steps;
-        auto made = [&](auto* n) {
-            node = n;
-            init = &n->Init;
-            body = &n->Body;
-            steps = &n->Step;
-        };
-        if (!CountingFor(f, condition, step, made)) {
+        CppForParts* node = CountingFor(f, condition, step);
+        if (!node) {
             if (countBy > 0)
-                made(Make<CppForStmt<1>>(f, condition));
+                node = Make<CppForStmt<1>>(f, condition);
             else if (countBy < 0)
-                made(Make<CppForStmt<-1>>(f, condition));
+                node = Make<CppForStmt<-1>>(f, condition);
             else
-                made(Make<CppForStmt<0>>(f, condition));
+                node = Make<CppForStmt<0>>(f, condition);
         }
-        List(*f.InitStatements, *init);
-        List(f, *body);
-        *steps = std::move(step);
+        List(*f.InitStatements, node->Init);
+        List(f, node->Body);
+        node->Step = std::move(step);
         return node;
     }
 
@@ -2228,35 +2231,32 @@ private:
         return c;
     }
 
-    // Makes the counting loop of `f` when its condition compares the counter of its step with
-    // a constant or a slot; false else.
-    template <class Made>
-    bool CountingFor(TfsCppForStmt& f, const Expr* condition, const ListCode& step, Made& made)
+    // The counting loop of `f` when its condition compares the counter of its step with a
+    // constant or a slot; nullptr else.
+    CppForParts* CountingFor(TfsCppForStmt& f, const Expr* condition, const ListCode& step)
     {
         const Counting c = CountingStep(step);
         auto* test = dynamic_cast<const BinaryExpr*>(condition);
         if (!c.Counter || !test || !test->SlowTest || f.StepStatements->OwnerScript != f.OwnerScript)
-            return false;
+            return nullptr;
         const Operand& left = test->Left;
         const Operand& right = test->Right;
         if (left.Form != Shape::Slot || left.Hooked != c.Counter || left.Value != &c.Counter->StoredValue
             || (left.Kind != Leaf::SlotInt && left.Kind != Leaf::SlotAny))
-            return false;
+            return nullptr;
         if (right.Kind != Leaf::ConstInt && right.Kind != Leaf::SlotInt && right.Kind != Leaf::SlotAny)
-            return false;
-        auto make = [&]<TfsOpCode Op>() {
+            return nullptr;
+        auto make = [&]<TfsOpCode Op>() -> CppForParts* {
             if (c.Down)
-                made(Make<CountingForStmt<Op, true>>(f, condition, c.Counter, right.Value, c.By));
-            else
-                made(Make<CountingForStmt<Op, false>>(f, condition, c.Counter, right.Value, c.By));
-            return true;
+                return Make<CountingForStmt<Op, true>>(f, condition, c.Counter, right.Value, c.By);
+            return Make<CountingForStmt<Op, false>>(f, condition, c.Counter, right.Value, c.By);
         };
         switch (test->Op) {
         case opLess: return make.template operator()<opLess>();
         case opLessEq: return make.template operator()<opLessEq>();
         case opGreat: return make.template operator()<opGreat>();
         case opGreatEq: return make.template operator()<opGreatEq>();
-        default: return false;
+        default: return nullptr;
         }
     }
 
