@@ -81,8 +81,11 @@ const char* const kUnit = "procedure UnitFail(n: Integer);\nbegin\n  Show(n);\n 
 // A host with the standard and class libraries and routines that look into the running program.
 class DiffHost {
 public:
-    explicit DiffHost(unsigned flags)
+    // Unwatched: no line handler, so that statements run without reporting their lines (the
+    // way a program mostly runs) and the output holds no line reports.
+    explicit DiffHost(unsigned flags, bool watched = true)
         : m_flags(flags)
+        , m_watched(watched)
     {
         Library.AttachLibraryModules();
         Library.DeclareMethod("procedure Show(v: Variant)", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
@@ -120,12 +123,13 @@ public:
             return qv::Variant::Null();
         });
         Script.ParentScript = &Library;
-        Script.OnRunLine = [this](TfsScript& sender, const std::string& unit, const std::string& pos) {
-            ++m_lineCount;
-            m_lastLine = (&sender == &Script ? "m " : "r ") + unit + (unit.empty() ? "" : " ") + pos;
-            if (m_flags & TraceLines)
-                m_trace += (m_trace.empty() ? "" : " ") + pos;
-        };
+        if (watched)
+            Script.OnRunLine = [this](TfsScript& sender, const std::string& unit, const std::string& pos) {
+                ++m_lineCount;
+                m_lastLine = (&sender == &Script ? "m " : "r ") + unit + (unit.empty() ? "" : " ") + pos;
+                if (m_flags & TraceLines)
+                    m_trace += (m_trace.empty() ? "" : " ") + pos;
+            };
         if (flags & ValueHook)
             Script.OnGetVarValue = [](const std::string& name, TfsVarType, const qv::Variant&) {
                 return qv::SameText(name, "hooked") ? qv::Variant(42) : qv::Variant::Null();
@@ -150,7 +154,8 @@ public:
             } catch (const std::exception& error) {
                 Output += "error: " + ErrorText(error) + "\n";
             }
-            Output += "lines " + std::to_string(m_lineCount) + ", last " + m_lastLine + "\n";
+            if (m_watched)
+                Output += "lines " + std::to_string(m_lineCount) + ", last " + m_lastLine + "\n";
             if (!m_trace.empty())
                 Output += "trace " + m_trace + "\n";
             if (Script.StopRequested || Script.ExitPending || Script.BreakPending || Script.ContinuePending)
@@ -178,6 +183,7 @@ public:
 
 private:
     unsigned m_flags;
+    bool m_watched;
     int m_lineCount = 0;
     std::string m_lastLine;
     std::string m_trace;
@@ -1055,6 +1061,19 @@ std::map<std::string, std::string> ReadRecorded(const std::string& path)
     return recorded;
 }
 
+// A recorded output without its line reports.
+std::string WithoutLineReports(const std::string& output)
+{
+    std::istringstream in(output);
+    std::string kept;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("lines ", 0) != 0 && line.rfind("trace ", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
 TEST(Differential, ProgramsGiveTheRecordedResults)
 {
     qv::ScopedFormatSettings locale(qv::EnglishUSFormatSettings());
@@ -1074,8 +1093,14 @@ TEST(Differential, ProgramsGiveTheRecordedResults)
         SCOPED_TRACE(CaseTitle(c));
         auto found = recorded.find(CaseTitle(c));
         ASSERT_NE(found, recorded.end());
-        DiffHost host(c.Flags);
-        EXPECT_EQ(host.Run(c), found->second);
+        {
+            DiffHost host(c.Flags);
+            EXPECT_EQ(host.Run(c), found->second);
+        }
+        // Unwatched (no line handler left in the process), statements take the paths that skip
+        // line reports and step counts: the same results but for the line reports.
+        DiffHost unwatched(c.Flags, false);
+        EXPECT_EQ(unwatched.Run(c), WithoutLineReports(found->second)) << "unwatched";
     }
 }
 
