@@ -1019,17 +1019,20 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
             StoreNumber<S>(*s->Target, n);
             return;
         }
-        if (const Expr::RunNumberFn run = s->Value.Node->RunNumber) {
-            // A call or arithmetic over one: its number is stored without a variant.
-            NumberScratch scratch;
-            const Number value = run(s->Value.Node, scratch.Value);
-            if (value.Type != kNoNumber) [[likely]]
-                StoreNumber<S>(*s->Target, value);
-            else
-                AssignVariable(*s->Target, scratch.Value);
-            return;
-        }
-        Slow(s);
+        if (s->Value.Node->RunNumber)
+            Running(s);
+        else
+            Slow(s);
+    }
+    // A call or arithmetic over one: its number is stored without a variant.
+    [[gnu::always_inline]] static void Running(const AssignVariableStmt* s)
+    {
+        NumberScratch scratch;
+        const Number value = s->Value.Node->RunNumber(s->Value.Node, scratch.Value);
+        if (value.Type != kNoNumber) [[likely]]
+            StoreNumber<S>(*s->Target, value);
+        else
+            AssignVariable(*s->Target, scratch.Value);
     }
     [[gnu::noinline]] static void Slow(const AssignVariableStmt* s)
     {
@@ -1122,27 +1125,32 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                     }
                 }
             }
-        } else if (const Expr::RunNumberFn run = s->Value.Node->RunNumber) {
-            // A call or arithmetic over one, as Slow takes it: the variable's number is read
-            // before the value runs, and the value's number is combined with it without a
-            // variant.
-            const Number a = NumberIn(target.StoredValue);
-            if (!target.ValueHook && a.Type != kNoNumber) [[likely]] {
-                NumberScratch operandScratch;
-                const Number b = run(s->Value.Node, operandScratch.Value);
-                if (b.Type != kNoNumber) [[likely]] {
-                    const Number result = NumberOp(Op, a, b);
-                    if (result.Type != kNoNumber) [[likely]] {
-                        StoreNumber<S>(target, result);
-                        return;
-                    }
-                    SetNumber(operandScratch.Value, b);
-                }
-                Combine(target, a, operandScratch.Value);
-                return;
-            }
+        } else if (s->Value.Node->RunNumber) {
+            Running(s);
+            return;
         }
         Slow(s);
+    }
+    // A call or arithmetic over one, as Slow takes it: the variable's number is read before
+    // the value runs, and the value's number is combined with it without a variant. Out of
+    // line, so that the pure path keeps its registers.
+    [[gnu::noinline]] static void Running(const AssignOpVariableStmt* s)
+    {
+        TfsCustomVariable& target = *s->Target;
+        const Number a = NumberIn(target.StoredValue);
+        if (target.ValueHook || a.Type == kNoNumber) [[unlikely]]
+            return Slow(s);
+        NumberScratch operandScratch;
+        const Number b = s->Value.Node->RunNumber(s->Value.Node, operandScratch.Value);
+        if (b.Type != kNoNumber) [[likely]] {
+            const Number result = NumberOp(Op, a, b);
+            if (result.Type != kNoNumber) [[likely]] {
+                StoreNumber<S>(target, result);
+                return;
+            }
+            SetNumber(operandScratch.Value, b);
+        }
+        Combine(target, a, operandScratch.Value);
     }
     // The variable's number combined with a value by the variant rules.
     [[gnu::noinline]] static void Combine(TfsCustomVariable& target, Number a, const Variant& operand)
