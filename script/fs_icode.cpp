@@ -931,12 +931,24 @@ struct StmtOf : Stmt {
             Report(*From);
         return Script->StopRequested;
     }
-    // Stopped, and for a statement that acts, one step counted against the run's limit.
+    // Stopped for a statement that tests it before it runs anything. Such a statement is run
+    // only from a statement list of its script, or as a loop's step, right after the list or
+    // the loop has found no stop requested; unless its line report has called the host since,
+    // none is.
+    [[gnu::always_inline]] bool StoppedAtStart() const
+    {
+        if (StatementsWatched()) [[unlikely]] {
+            Report(*From);
+            return Script->StopRequested;
+        }
+        return false;
+    }
+    // StoppedAtStart, and for a statement that acts, one step counted against the run's limit.
     [[gnu::always_inline]] bool StoppedCounting() const
     {
         if (StatementsWatched()) [[unlikely]]
             return WatchedStep(*From);
-        return Script->StopRequested;
+        return false;
     }
     Source* From;
     TfsScript* Script;
@@ -1343,7 +1355,7 @@ struct IfStmt final : StmtOf<TfsIfStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const IfStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedAtStart())
             return;
         if (s->Condition->Holds())
             RunList(s->Then);
