@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace fs::code {
@@ -86,6 +87,23 @@ inline void RunList(const ListCode& list)
             break;
     }
 }
+
+// A scratch value for a node's RunNumber on a hot path: its destructor is left out inline while
+// it holds a number or nothing, the common case, which owns no payload.
+class NumberScratch {
+public:
+    NumberScratch() { new (&Value) Variant(); }
+    ~NumberScratch()
+    {
+        if (Value.VarType() > qv::varDouble) [[unlikely]]
+            Value.~Variant();
+    }
+    NumberScratch(const NumberScratch&) = delete;
+    NumberScratch& operator=(const NumberScratch&) = delete;
+    union {
+        Variant Value;
+    };
+};
 
 // The value of an expression as an integer, as the loops take their bounds.
 inline std::int32_t IntegerOf(const Variant& value)
@@ -269,6 +287,98 @@ template <TfsOpCode Op, Shape L, Shape R>
 const Variant* EvaluateNumeric(const Expr* self, Variant& scratch)
 {
     return NumericValue<Op, L, R>(self, scratch);
+}
+
+// Fetch of an operand as a number: its number when it is an Integer or a Double, else NoNumber
+// with `value` pointing at its value. A node with RunNumber gives its number without a variant,
+// and `value` is nullptr then.
+template <Shape S>
+[[gnu::always_inline]] inline Number FetchNumber(const Operand& operand, Variant& scratch, const Variant*& value)
+{
+    if constexpr (S == Shape::Node) {
+        if (const Expr::RunNumberFn run = operand.Node->RunNumber) {
+            const Number n = run(operand.Node, scratch);
+            value = n.Type == kNoNumber ? &scratch : nullptr;
+            return n;
+        }
+    }
+    value = Fetch<S>(operand, scratch);
+    return NumberIn(*value);
+}
+
+// The value FetchNumber gave, as a variant: a number that stands in none is put in `scratch`.
+[[gnu::always_inline]] inline const Variant& HeldValue(const Variant* value, Number n, Variant& scratch)
+{
+    if (value)
+        return *value;
+    SetNumber(scratch, n);
+    return scratch;
+}
+
+// NumericValue as the RunNumber of an arithmetic operator whose operand runs code: the same
+// operands read in the same order, the same value, given as a number when it is an Integer or a
+// Double.
+template <TfsOpCode Op, Shape L, Shape R>
+Number RunNumeric(const Expr* self, Variant& scratch)
+{
+    auto* node = static_cast<const BinaryExpr*>(self);
+    const Variant* left;
+    const Number a = FetchNumber<L>(node->Left, scratch, left);
+    if (a.Type != kNoNumber) [[likely]] {
+        const Variant* right;
+        const Number b = FetchNumber<R>(node->Right, scratch, right);
+        if (b.Type != kNoNumber) [[likely]] {
+            const Number result = NumberOp(Op, a, b);
+            if (IsFastNumber(result.Type)) [[likely]]
+                return result;
+            if (result.Type != kNoNumber) {
+                SetNumber(scratch, result);
+                return NoNumber();
+            }
+        }
+        // The left number is held by kind and bits, so `scratch` may hold the right value.
+        const Variant& rightValue = HeldValue(right, b, scratch);
+        Variant leftValue;
+        SetNumber(leftValue, a);
+        Variant value = OperatorValue(Op, false, leftValue, rightValue);
+        scratch = std::move(value);
+        return NoNumber();
+    }
+    // The left value is kept as it is now, whatever the right operand's code changes.
+    Variant leftValue = *left;
+    Variant rightScratch;
+    const Variant* right;
+    const Number b = FetchNumber<R>(node->Right, rightScratch, right);
+    Variant value = OperatorValue(Op, false, leftValue, HeldValue(right, b, rightScratch));
+    scratch = std::move(value);
+    return NoNumber();
+}
+
+template <TfsOpCode Op>
+Expr::RunNumberFn RunNumericOf(Shape left, Shape right)
+{
+    using S = Shape;
+    static constexpr Expr::RunNumberFn table[3][3] = {
+        {&RunNumeric<Op, S::Node, S::Node>, &RunNumeric<Op, S::Node, S::Slot>, &RunNumeric<Op, S::Node, S::Const>},
+        {&RunNumeric<Op, S::Slot, S::Node>, &RunNumeric<Op, S::Slot, S::Slot>, &RunNumeric<Op, S::Slot, S::Const>},
+        {&RunNumeric<Op, S::Const, S::Node>, &RunNumeric<Op, S::Const, S::Slot>, &RunNumeric<Op, S::Const, S::Const>},
+    };
+    return table[static_cast<int>(left)][static_cast<int>(right)];
+}
+
+// The RunNumber of an arithmetic operator over operands of these shapes; nullptr for any other
+// operator.
+Expr::RunNumberFn RunNumericFn(TfsOpCode op, Shape left, Shape right)
+{
+    switch (op) {
+    case opPlus: return RunNumericOf<opPlus>(left, right);
+    case opMinus: return RunNumericOf<opMinus>(left, right);
+    case opMul: return RunNumericOf<opMul>(left, right);
+    case opDivFloat: return RunNumericOf<opDivFloat>(left, right);
+    case opDivInt: return RunNumericOf<opDivInt>(left, right);
+    case opMod: return RunNumericOf<opMod>(left, right);
+    default: return nullptr;
+    }
 }
 
 template <TfsOpCode Op, Shape L, Shape R>
@@ -681,6 +791,20 @@ struct CallExpr final : Expr {
     CallExpr()
         : Expr(&Evaluate)
     {
+        RunNumber = &ValueNumber;
+    }
+    // Evaluate, with the call's value given as a number when it is an Integer or a Double.
+    static Number ValueNumber(const Expr* self, Variant& scratch)
+    {
+        auto* node = static_cast<const CallExpr*>(self);
+        TfsProcVariable& routine = *node->Routine;
+        if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
+            routine.ResultWanted = node->Designator->ResultWanted;
+            const Number n = RunRoutine(routine, scratch, true);
+            return n.Type != kNoNumber ? n : NumberIn(scratch);
+        }
+        General(node, scratch);
+        return NumberIn(scratch);
     }
     static const Variant* Evaluate(const Expr* self, Variant& scratch)
     {
@@ -689,7 +813,7 @@ struct CallExpr final : Expr {
         // The common call: no recursion, no var parameter, arguments that are numbers.
         if (node->NumberArgs && !routine.CallInProgress && PassNumbers(*node)) [[likely]] {
             routine.ResultWanted = node->Designator->ResultWanted;
-            routine.Call(scratch);
+            RunRoutine(routine, scratch, false);
             return &scratch;
         }
         return General(node, scratch);
@@ -807,12 +931,24 @@ struct StmtOf : Stmt {
             Report(*From);
         return Script->StopRequested;
     }
-    // Stopped, and for a statement that acts, one step counted against the run's limit.
+    // Stopped for a statement that tests it before it runs anything. Such a statement is run
+    // only from a statement list of its script, or as a loop's step, right after the list or
+    // the loop has found no stop requested; unless its line report has called the host since,
+    // none is.
+    [[gnu::always_inline]] bool StoppedAtStart() const
+    {
+        if (StatementsWatched()) [[unlikely]] {
+            Report(*From);
+            return Script->StopRequested;
+        }
+        return false;
+    }
+    // StoppedAtStart, and for a statement that acts, one step counted against the run's limit.
     [[gnu::always_inline]] bool StoppedCounting() const
     {
         if (StatementsWatched()) [[unlikely]]
             return WatchedStep(*From);
-        return Script->StopRequested;
+        return false;
     }
     Source* From;
     TfsScript* Script;
@@ -895,7 +1031,20 @@ struct AssignVariableStmt final : StmtOf<TfsAssignmentStmt> {
             StoreNumber<S>(*s->Target, n);
             return;
         }
-        Slow(s);
+        if (s->Value.Node->RunNumber)
+            Running(s);
+        else
+            Slow(s);
+    }
+    // A call or arithmetic over one: its number is stored without a variant.
+    [[gnu::always_inline]] static void Running(const AssignVariableStmt* s)
+    {
+        NumberScratch scratch;
+        const Number value = s->Value.Node->RunNumber(s->Value.Node, scratch.Value);
+        if (value.Type != kNoNumber) [[likely]]
+            StoreNumber<S>(*s->Target, value);
+        else
+            AssignVariable(*s->Target, scratch.Value);
     }
     [[gnu::noinline]] static void Slow(const AssignVariableStmt* s)
     {
@@ -988,8 +1137,39 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                     }
                 }
             }
+        } else if (s->Value.Node->RunNumber) {
+            Running(s);
+            return;
         }
         Slow(s);
+    }
+    // A call or arithmetic over one, as Slow takes it: the variable's number is read before
+    // the value runs, and the value's number is combined with it without a variant. Out of
+    // line, so that the pure path keeps its registers.
+    [[gnu::noinline]] static void Running(const AssignOpVariableStmt* s)
+    {
+        TfsCustomVariable& target = *s->Target;
+        const Number a = NumberIn(target.StoredValue);
+        if (target.ValueHook || a.Type == kNoNumber) [[unlikely]]
+            return Slow(s);
+        NumberScratch operandScratch;
+        const Number b = s->Value.Node->RunNumber(s->Value.Node, operandScratch.Value);
+        if (b.Type != kNoNumber) [[likely]] {
+            const Number result = NumberOp(Op, a, b);
+            if (result.Type != kNoNumber) [[likely]] {
+                StoreNumber<S>(target, result);
+                return;
+            }
+            SetNumber(operandScratch.Value, b);
+        }
+        Combine(target, a, operandScratch.Value);
+    }
+    // The variable's number combined with a value by the variant rules.
+    [[gnu::noinline]] static void Combine(TfsCustomVariable& target, Number a, const Variant& operand)
+    {
+        Variant current;
+        SetNumber(current, a);
+        AssignVariable(target, OperatorValue(Op, false, current, operand));
     }
     // Everything but a number combined with a pure number. A pure operand is read again,
     // which runs no code.
@@ -1008,9 +1188,7 @@ struct AssignOpVariableStmt final : StmtOf<TfsAssignmentStmt> {
                     return;
                 }
             }
-            Variant current;
-            SetNumber(current, a);
-            AssignVariable(target, OperatorValue(Op, false, current, *operand));
+            Combine(target, a, *operand);
             return;
         }
         Variant current = target.ReadValue();
@@ -1177,7 +1355,7 @@ struct IfStmt final : StmtOf<TfsIfStmt> {
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const IfStmt*>(self);
-        if (s->Stopped())
+        if (s->StoppedAtStart())
             return;
         if (s->Condition->Holds())
             RunList(s->Then);
@@ -1388,23 +1566,41 @@ struct VbForStmt final : StmtOf<TfsVbForStmt> {
     ListCode Body;
 };
 
+// The parts of for (init; condition; step).
+struct CppForParts : StmtOf<TfsCppForStmt> {
+    CppForParts(ExecFn exec, TfsCppForStmt& source, const Expr* condition)
+        : StmtOf(exec, source)
+        , Condition(condition)
+    {
+    }
+    // Reports the line and runs the init part; false when the loop must not run, a stop
+    // being requested.
+    [[gnu::always_inline]] bool Begin() const
+    {
+        if (Stopped())
+            return false;
+        RunList(Init);
+        return !Script->StopRequested;
+    }
+    const Expr* Condition;
+    ListCode Init;
+    ListCode Body;
+    ListCode Step;
+};
+
 // for (init; condition; step). A step that is a lone x++ or x-- (CountBy 1 or -1) runs
 // without going through the list.
 template <int CountBy>
-struct CppForStmt final : StmtOf<TfsCppForStmt> {
+struct CppForStmt final : CppForParts {
     CppForStmt(TfsCppForStmt& source, const Expr* condition)
-        : StmtOf(&Execute, source)
-        , Condition(condition)
+        : CppForParts(&Execute, source, condition)
     {
     }
     static void Execute(const Stmt* self)
     {
         auto* s = static_cast<const CppForStmt*>(self);
         TfsScript& script = *s->Script;
-        if (s->Stopped())
-            return;
-        RunList(s->Init);
-        if (script.StopRequested)
+        if (!s->Begin())
             return;
         for (;;) {
             if (s->Condition && !s->Condition->Holds())
@@ -1421,10 +1617,89 @@ struct CppForStmt final : StmtOf<TfsCppForStmt> {
         }
         script.BreakPending = false;
     }
-    const Expr* Condition;
-    ListCode Init;
-    ListCode Body;
-    ListCode Step;
+};
+
+// for (init; i < b; step) whose condition compares a variable i with a constant or a slot b
+// (<, <=, > or >=) and whose step is a lone i++, i--, i += k or i -= k with an Integer constant
+// k, i a variable that keeps Integers as they are. While no variable has a value hook and i and
+// b hold Integers, the condition compares them inline as its own test does. After a pass that
+// leaves no flag set while no statement is watched and the host has not been called at the
+// yield point (so no stop can be pending), an Integer in i steps in place while it stays one,
+// as the step statement does, and the condition takes the stepped number. Everything else
+// (another kind in i or b, an overflow, a value hook, a watched or stopped step) goes through
+// the condition's test and the step list.
+template <TfsOpCode Op, bool Down>
+struct CountingForStmt final : CppForParts {
+    CountingForStmt(TfsCppForStmt& source, const Expr* condition, TfsCustomVariable* counter, const Variant* bound, std::int32_t by)
+        : CppForParts(&Execute, source, condition)
+        , Counter(counter)
+        , Bound(bound)
+        , By(by)
+    {
+    }
+    [[gnu::always_inline]] static bool Compare(std::int32_t x, std::int32_t y)
+    {
+        if constexpr (Op == opLess)
+            return x < y;
+        else if constexpr (Op == opLessEq)
+            return x <= y;
+        else if constexpr (Op == opGreat)
+            return x > y;
+        else
+            return x >= y;
+    }
+    // The condition with the counter's Integer known (no value hook set).
+    [[gnu::always_inline]] bool MoreFrom(std::int32_t at) const
+    {
+        if (Bound->VarType() == qv::varInteger) [[likely]]
+            return Compare(at, IntOf(Bits(*Bound)));
+        return Condition->Holds();
+    }
+    bool More() const
+    {
+        const Variant& at = Counter->StoredValue;
+        if (!TfsValueHook::AnySet() && at.VarType() == qv::varInteger) [[likely]]
+            return MoreFrom(IntOf(Bits(at)));
+        return Condition->Holds();
+    }
+    static void Execute(const Stmt* self)
+    {
+        auto* s = static_cast<const CountingForStmt*>(self);
+        TfsScript& script = *s->Script;
+        if (!s->Begin())
+            return;
+        TfsCustomVariable& counter = *s->Counter;
+        Variant& slot = counter.StoredValue;
+        bool more = s->More();
+        while (more) {
+            RunList(s->Body);
+            bool calm;
+            if (!AnyRunFlag(script) && !StatementsWatched()) [[likely]] {
+                calm = !YieldPoint(script);
+                if (!calm && script.ExitPending)
+                    break;
+            } else {
+                calm = false;
+                if (LeaveLoop(script))
+                    break;
+            }
+            if (calm && !TfsValueHook::AnySet() && slot.VarType() == qv::varInteger && !counter.ReadOnly) [[likely]] {
+                std::int32_t stepped;
+                const std::int32_t at = IntOf(Bits(slot));
+                if (!(Down ? __builtin_sub_overflow(at, s->By, &stepped) : __builtin_add_overflow(at, s->By, &stepped))) [[likely]] {
+                    SetInteger(slot, stepped);
+                    more = s->MoreFrom(stepped);
+                    continue;
+                }
+            }
+            RunList(s->Step);
+            more = s->More();
+        }
+        script.BreakPending = false;
+    }
+    TfsCustomVariable* Counter;
+    const Variant* Bound;
+    std::int32_t By;
 };
 
 struct TryStmt final : StmtOf<TfsTryStmt> {
@@ -1717,6 +1992,8 @@ private:
         NumericFunctions f = op.StrCat ? NumericFunctions {&EvaluateBinary, &Expr::TestValue}
                                        : Numeric(op.OpCode, left.Form, right.Form, number != nullptr);
         auto* node = Make<BinaryExpr>(f.Eval, f.Test, op.OpCode, op.StrCat, left, right);
+        if (!number && !op.StrCat && (left.Node->RunNumber || right.Node->RunNumber))
+            node->RunNumber = RunNumericFn(op.OpCode, left.Form, right.Form);
         if (number) {
             node->TryNumber = number;
             node->Kind = BinaryKind(op.OpCode, left.Node->Kind, right.Node->Kind);
@@ -1928,26 +2205,79 @@ private:
                 countBy = -1;
         }
         const Expr* condition = f.ConditionExpr ? Root(f.ConditionExpr.get()) : nullptr;
-        StmtOf<TfsCppForStmt>* node;
-        ListCode* init;
-        ListCode* body;
-        ListCode* steps;
-        auto made = [&](auto* n) {
-            node = n;
-            init = &n->Init;
-            body = &n->Body;
-            steps = &n->Step;
-        };
-        if (countBy > 0)
-            made(Make<CppForStmt<1>>(f, condition));
-        else if (countBy < 0)
-            made(Make<CppForStmt<-1>>(f, condition));
-        else
-            made(Make<CppForStmt<0>>(f, condition));
-        List(*f.InitStatements, *init);
-        List(f, *body);
-        *steps = std::move(step);
+        CppForParts* node = CountingFor(f, condition, step);
+        if (!node) {
+            if (countBy > 0)
+                node = Make<CppForStmt<1>>(f, condition);
+            else if (countBy < 0)
+                node = Make<CppForStmt<-1>>(f, condition);
+            else
+                node = Make<CppForStmt<0>>(f, condition);
+        }
+        List(*f.InitStatements, node->Init);
+        List(f, node->Body);
+        node->Step = std::move(step);
         return node;
+    }
+
+    // The counter and step of a step list that is a lone i++, i--, i += k or i -= k (k an
+    // Integer constant) on a variable that keeps Integers as they are; no counter else.
+    struct Counting {
+        TfsCustomVariable* Counter = nullptr;
+        bool Down = false;
+        std::int32_t By = 1;
+    };
+    static Counting CountingStep(const ListCode& step)
+    {
+        Counting c;
+        if (step.Items.size() != 1)
+            return c;
+        const Stmt* item = step.Items.front();
+        auto keeps = [](TfsCustomVariable* v) { return v && (StoreOf(*v) == Store::Int || StoreOf(*v) == Store::AsIs); };
+        auto byConstant = [&](const auto* a, bool down) {
+            if (a && keeps(a->Target) && a->Value.Form == Shape::Const && a->Value.Value->VarType() == qv::varInteger)
+                c = Counting {a->Target, down, IntOf(Bits(*a->Value.Value))};
+        };
+        if (auto* up = dynamic_cast<const StepStmt<false>*>(item); up && up->KeepsIntegers) {
+            c = Counting {up->Variable, false, 1};
+        } else if (auto* down = dynamic_cast<const StepStmt<true>*>(item); down && down->KeepsIntegers) {
+            c = Counting {down->Variable, true, 1};
+        } else {
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opPlus, Store::Int>*>(item), false);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opPlus, Store::AsIs>*>(item), false);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opMinus, Store::Int>*>(item), true);
+            byConstant(dynamic_cast<const AssignOpVariableStmt<opMinus, Store::AsIs>*>(item), true);
+        }
+        return c;
+    }
+
+    // The counting loop of `f` when its condition compares the counter of its step with a
+    // constant or a slot; nullptr else.
+    CppForParts* CountingFor(TfsCppForStmt& f, const Expr* condition, const ListCode& step)
+    {
+        const Counting c = CountingStep(step);
+        auto* test = dynamic_cast<const BinaryExpr*>(condition);
+        if (!c.Counter || !test || !test->SlowTest || f.StepStatements->OwnerScript != f.OwnerScript)
+            return nullptr;
+        const Operand& left = test->Left;
+        const Operand& right = test->Right;
+        if (left.Form != Shape::Slot || left.Hooked != c.Counter || left.Value != &c.Counter->StoredValue
+            || (left.Kind != Leaf::SlotInt && left.Kind != Leaf::SlotAny))
+            return nullptr;
+        if (right.Kind != Leaf::ConstInt && right.Kind != Leaf::SlotInt && right.Kind != Leaf::SlotAny)
+            return nullptr;
+        auto make = [&]<TfsOpCode Op>() -> CppForParts* {
+            if (c.Down)
+                return Make<CountingForStmt<Op, true>>(f, condition, c.Counter, right.Value, c.By);
+            return Make<CountingForStmt<Op, false>>(f, condition, c.Counter, right.Value, c.By);
+        };
+        switch (test->Op) {
+        case opLess: return make.template operator()<opLess>();
+        case opLessEq: return make.template operator()<opLessEq>();
+        case opGreat: return make.template operator()<opGreat>();
+        case opGreatEq: return make.template operator()<opGreatEq>();
+        default: return nullptr;
+        }
     }
 
     const Stmt* CallStatement(TfsCallStmt& c)

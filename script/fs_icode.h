@@ -37,6 +37,11 @@ struct Expr {
     // on the others. It reads slots without their value hooks: callers ask it only while no
     // variable has one (TfsValueHook::AnySet()).
     using NumberFn = Number (*)(const Expr* self);
+    // Runs the node as Eval does and gives its value as a number when it is an Integer or a
+    // Double; else NoNumber, with the value (of any kind) in `scratch`. Set on calls of script
+    // routines and on arithmetic over them, so that their numbers reach the caller without a
+    // variant; nullptr on the others.
+    using RunNumberFn = Number (*)(const Expr* self, Variant& scratch);
     explicit Expr(EvalFn eval, TestFn test = &TestValue)
         : Eval(eval)
         , Test(test)
@@ -51,6 +56,7 @@ struct Expr {
     EvalFn Eval;
     TestFn Test;
     NumberFn TryNumber = nullptr;
+    RunNumberFn RunNumber = nullptr;
     NumberKind Kind = NumberKind::None;
 };
 
@@ -374,6 +380,83 @@ private:
     void Restore();
     std::vector<std::pair<TfsCustomVariable*, Variant>> m_saved;
 };
+
+// Runs a script routine with the values its parameters hold (TfsProcVariable::Call): a
+// function's result goes to `result`, Null for a procedure. With `wantNumber`, a result that is
+// an Integer or a Double in a Result without a value hook is given as the number instead, and
+// `result` is left alone; NoNumber else. Inline, so that a compiled call enters the routine
+// without a call of its own.
+[[gnu::always_inline]] inline Number RunRoutine(TfsProcVariable& routine, Variant& result, bool wantNumber)
+{
+    TfsCallDepthGuard depth;
+    TfsScript& body = routine.BodyScript();
+    TfsScript* main = body.ParentScript;
+    while (main && !main->RunsAsMain)
+        main = main->ParentScript;
+    // Put back however the body ends.
+    struct Restore {
+        TfsProcVariable& proc;
+        TfsScript& body;
+        TfsScript* main;
+        TfsScript* active;
+        bool inProgress;
+        ~Restore()
+        {
+            body.ExitPending = false;
+            body.StopRequested = false;
+            // A stray break or continue ends at the routine's boundary.
+            body.BreakPending = false;
+            body.ContinuePending = false;
+            if (main)
+                main->ActiveProcedureScript = active;
+            proc.CallInProgress = inProgress;
+        }
+    } restore {routine, body, main, main ? main->ActiveProcedureScript : nullptr, routine.CallInProgress};
+    routine.CallInProgress = true;
+    TfsCustomVariable* resultVariable = routine.Target;
+    if (routine.IsFunction) {
+        // Result starts as the empty value converted by the function's type.
+        switch (resultVariable->DeclaredType) {
+        case fvtInt:
+            if (!resultVariable->ReadOnly)
+                SetInteger(resultVariable->StoredValue, 0);
+            break;
+        case fvtFloat:
+            if (!resultVariable->ReadOnly)
+                SetDouble(resultVariable->StoredValue, 0);
+            break;
+        case fvtBool:
+        case fvtString:
+            resultVariable->AssignValue(Variant());
+            break;
+        default:
+            if (!resultVariable->ReadOnly)
+                SetNumber(resultVariable->StoredValue, Number {qv::varEmpty, 0});
+            break;
+        }
+    }
+    if (main)
+        main->ActiveProcedureScript = &body;
+    body.ExitPending = false;
+    body.StopRequested = false;
+    // Recursion without loops also hands control to the host; a stop given there ends the
+    // body before its first statement.
+    YieldPoint(body);
+    body.RootStatements().Execute();
+    if (!routine.IsFunction) {
+        result = Variant::Null();
+    } else if (resultVariable->ValueHook) {
+        result = resultVariable->ReadValue();
+    } else {
+        if (wantNumber) {
+            const Number n = NumberIn(resultVariable->StoredValue);
+            if (n.Type != kNoNumber)
+                return n;
+        }
+        CopyValue(result, resultVariable->StoredValue);
+    }
+    return NoNumber();
+}
 
 // ---- Operands ---------------------------------------------------------------------------------
 

@@ -239,67 +239,7 @@ qv::Variant TfsProcVariable::ReadValue()
 
 void TfsProcVariable::Call(qv::Variant& result)
 {
-    TfsCallDepthGuard depth;
-    TfsScript& body = *m_body;
-    TfsScript* main = body.ParentScript;
-    while (main && !main->RunsAsMain)
-        main = main->ParentScript;
-    // Put back however the body ends.
-    struct Restore {
-        TfsProcVariable& proc;
-        TfsScript& body;
-        TfsScript* main;
-        TfsScript* active;
-        bool inProgress;
-        ~Restore()
-        {
-            body.ExitPending = false;
-            body.StopRequested = false;
-            // A stray break or continue ends at the routine's boundary.
-            body.BreakPending = false;
-            body.ContinuePending = false;
-            if (main)
-                main->ActiveProcedureScript = active;
-            proc.CallInProgress = inProgress;
-        }
-    } restore{*this, body, main, main ? main->ActiveProcedureScript : nullptr, CallInProgress};
-    CallInProgress = true;
-    TfsCustomVariable* resultVariable = Target;
-    if (IsFunction) {
-        // Result starts as the empty value converted by the function's type.
-        switch (resultVariable->DeclaredType) {
-        case fvtInt:
-            if (!resultVariable->ReadOnly)
-                code::SetInteger(resultVariable->StoredValue, 0);
-            break;
-        case fvtFloat:
-            if (!resultVariable->ReadOnly)
-                code::SetDouble(resultVariable->StoredValue, 0);
-            break;
-        case fvtBool:
-        case fvtString:
-            resultVariable->AssignValue(qv::Variant());
-            break;
-        default:
-            if (!resultVariable->ReadOnly)
-                code::SetNumber(resultVariable->StoredValue, code::Number {qv::varEmpty, 0});
-            break;
-        }
-    }
-    if (main)
-        main->ActiveProcedureScript = &body;
-    body.ExitPending = false;
-    body.StopRequested = false;
-    // Recursion without loops also hands control to the host; a stop given there ends the
-    // body before its first statement.
-    YieldPoint(body);
-    body.RootStatements().Execute();
-    if (!IsFunction)
-        result = qv::Variant::Null();
-    else if (resultVariable->ValueHook)
-        result = resultVariable->ReadValue();
-    else
-        code::CopyValue(result, resultVariable->StoredValue);
+    code::RunRoutine(*this, result, false);
 }
 
 // ---- Call depth ---------------------------------------------------------------------------------

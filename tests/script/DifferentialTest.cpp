@@ -81,8 +81,11 @@ const char* const kUnit = "procedure UnitFail(n: Integer);\nbegin\n  Show(n);\n 
 // A host with the standard and class libraries and routines that look into the running program.
 class DiffHost {
 public:
-    explicit DiffHost(unsigned flags)
+    // Unwatched: no line handler, so that statements run without reporting their lines (the
+    // way a program mostly runs) and the output holds no line reports.
+    explicit DiffHost(unsigned flags, bool watched = true)
         : m_flags(flags)
+        , m_watched(watched)
     {
         Library.AttachLibraryModules();
         Library.DeclareMethod("procedure Show(v: Variant)", "ctOther", [this](void*, const TfsHostClass*, const std::string&, qv::Variant& args) {
@@ -120,12 +123,13 @@ public:
             return qv::Variant::Null();
         });
         Script.ParentScript = &Library;
-        Script.OnRunLine = [this](TfsScript& sender, const std::string& unit, const std::string& pos) {
-            ++m_lineCount;
-            m_lastLine = (&sender == &Script ? "m " : "r ") + unit + (unit.empty() ? "" : " ") + pos;
-            if (m_flags & TraceLines)
-                m_trace += (m_trace.empty() ? "" : " ") + pos;
-        };
+        if (watched)
+            Script.OnRunLine = [this](TfsScript& sender, const std::string& unit, const std::string& pos) {
+                ++m_lineCount;
+                m_lastLine = (&sender == &Script ? "m " : "r ") + unit + (unit.empty() ? "" : " ") + pos;
+                if (m_flags & TraceLines)
+                    m_trace += (m_trace.empty() ? "" : " ") + pos;
+            };
         if (flags & ValueHook)
             Script.OnGetVarValue = [](const std::string& name, TfsVarType, const qv::Variant&) {
                 return qv::SameText(name, "hooked") ? qv::Variant(42) : qv::Variant::Null();
@@ -150,7 +154,8 @@ public:
             } catch (const std::exception& error) {
                 Output += "error: " + ErrorText(error) + "\n";
             }
-            Output += "lines " + std::to_string(m_lineCount) + ", last " + m_lastLine + "\n";
+            if (m_watched)
+                Output += "lines " + std::to_string(m_lineCount) + ", last " + m_lastLine + "\n";
             if (!m_trace.empty())
                 Output += "trace " + m_trace + "\n";
             if (Script.StopRequested || Script.ExitPending || Script.BreakPending || Script.ContinuePending)
@@ -178,6 +183,7 @@ public:
 
 private:
     unsigned m_flags;
+    bool m_watched;
     int m_lineCount = 0;
     std::string m_lastLine;
     std::string m_trace;
@@ -857,6 +863,126 @@ for i = 1 to 3
 next)", RunTwice, "v.Count"},
 
     // ---- The benchmark's predator-prey loop, short, in each language ----
+    {"counting loops whose body moves the counter or the bound", "C++Script", R"(int i, n, k;
+void Bump() { i = i + 2; }
+{
+  for (i = 0; i < 10; i++) { if (i == 3) i = 7; Show(i); }
+  Show(i);
+  n = 6;
+  for (i = 0; i < n; i++) { if (i == 1) n = 3; Show(i); }
+  Show(i);
+  for (i = 0; i < 8; i++) Bump();
+  Show(i);
+  for (i = 10; i >= 0; i -= 3) { Show(i); if (i == 7) i--; }
+  Show(i);
+  for (i = 0; i <= 9; i += 4) { if (i == 4) continue; Show(i); }
+  for (i = 0; i < 100; i += 5) { if (i == 10) break; Show(i); }
+  Show(i);
+  for (i = 5; i < 5; i++) Show(i);
+  for (i = 0; i > 3; i--) Show(i);
+  Show(i);
+  k = 0;
+  for (i = 0; i < 1000; i++) k = k + i;
+  Show(k); Show(i);
+})"},
+
+    {"counting loops at the edges of the Integers", "JScript", R"(var i, n;
+for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+Show(i);
+for (i = -2147483646; i >= -2147483648; i--) Show(i);
+Show(i);
+for (i = -2147483647; i > -2147483648; i -= 2147483647) Show(i);
+Show(i);
+for (i = 0; i < 3; i++) { if (i == 1) i = 1.5; Show(i); }
+Show(i);
+for (i = 0.5; i < 3; i++) Show(i);
+n = 2.5;
+for (i = 0; i <= n; i++) Show(i);
+n = "3";
+for (i = 0; i < n; i++) Show(i);
+n = 2;
+for (i = 0; i < n; i++) { Show(i); if (i == 1) n = "x"; }
+Show(i);)"},
+
+    {"counting loops at the edges of the Integers", "C++Script", R"(int i; float f;
+{
+  for (f = 0; f < 2; f++) Show(f);
+  for (i = 2147483640; i < 2147483647; i += 3) Show(i);
+}
+)", Plain, "i"},
+
+    {"counting loops traced and stopped", "C++Script", R"(int i, n;
+int Find(int m) {
+  int j;
+  for (j = 0; j < 10; j++)
+    if (j == m) return j;
+  return -1;
+}
+{
+  n = 0;
+  for (i = 0; i < 3; i++)
+    n = n + Find(i + 1);
+  Show(n);
+  for (i = 0; i < 5; i++) { Show(i); if (i == 1) HostStop(); }
+  Show("after");
+})", TraceLines, "i"},
+
+    {"counting loops over hooked variables", "JScript", R"(var i, hooked, late;
+for (i = 0; i < hooked; i += 20) Show(i);
+Show(i);
+for (i = 0; i < 3; i++) Show(late);
+Show(i);)", ValueHook | RunTwice | LateHook, "i"},
+
+    {"calls inside arithmetic and assignments", "PascalScript", R"(var x, k: Integer; d: Extended; v: Variant; s: String; b: Boolean;
+function Num(a: Variant): Variant; begin Result := a end;
+function Big: Integer; begin Result := 2147483647 end;
+function Half(a: Extended): Extended; begin Result := a / 2 end;
+function Bump: Integer; begin x := x + 100; Result := 1 end;
+function Nothing: Variant; begin end;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  x := 5; x := x + Bump; Show(x);
+  x := 5; x := Bump + x; Show(x);
+  d := 2; d := d * Half(3); Show(d);
+  d := Half(7); Show(d); k := Num(3.5); Show(k); k := Num(2.5); Show(k); s := Num(1.5); Show(s); b := Num(1); Show(b);
+  v := 3; v := v + Num('4'); Show(v);
+  v := 3; v := v - Num(2.5) * 2; Show(v);
+  v := Num(1) + Nothing; Show(v);
+  v := 2 * Num(True); Show(v);
+  v := Num('a') + Num('b'); Show(v);
+  v := Big + 1; Show(v);
+  v := Num(7) div Num(2); Show(v); v := Num(7) mod Num(-2); Show(v); v := Num(7) / Num(2); Show(v);
+  v := Num(2147483647) * Num(2); Show(v);
+  try v := 1e308 * Num(10); Show(v) except Err end;
+  d := 1; d := d + Nothing; Show(d);
+  try k := 1; k := k + Big; Show(k) except Err end;
+  try v := Num(1) / Num(0); Show(v) except Err end;
+  try v := Num(1) div Num(0); Show(v) except Err end;
+  try d := 1; d := d * Num('x'); Show(d) except Err end;
+  try d := 1; d := d / (Num(0) * 1); Show(d) except Err end;
+  try v := Num(Null) + 1; Show(v) except Err end;
+  Show(x); Show(k); Show(d)
+end.)"},
+
+    {"calls inside arithmetic and assignments", "JScript", R"(var x, v, s;
+function Num(a) { return a; }
+function Bump() { x = x + 100; return 1; }
+function Nothing() { }
+function Str() { return "7"; }
+x = 5; x = x + Bump(); Show(x);
+x = 5; x += Bump() * 2; Show(x);
+x = 5; x -= Str(); Show(x);
+x = 5; x = x * Num(2.5); Show(x);
+v = Num(3) + Str(); Show(v);
+v = Num(2147483647) + Num(1); Show(v);
+v = Num(-2147483647) - Num(2); Show(v);
+v = Num(1) + Nothing(); Show(v);
+v = 10 % Num(4); Show(v);
+v = Num(1.5) * Num(2); Show(v);
+s = 0; s += Num(0.1); s += Num(0.2); Show(s);
+Show(x);
+v = Num(1e308) * 10; Show(v);)"},
+
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
@@ -935,6 +1061,19 @@ std::map<std::string, std::string> ReadRecorded(const std::string& path)
     return recorded;
 }
 
+// A recorded output without its line reports.
+std::string WithoutLineReports(const std::string& output)
+{
+    std::istringstream in(output);
+    std::string kept;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("lines ", 0) != 0 && line.rfind("trace ", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
 TEST(Differential, ProgramsGiveTheRecordedResults)
 {
     qv::ScopedFormatSettings locale(qv::EnglishUSFormatSettings());
@@ -954,8 +1093,14 @@ TEST(Differential, ProgramsGiveTheRecordedResults)
         SCOPED_TRACE(CaseTitle(c));
         auto found = recorded.find(CaseTitle(c));
         ASSERT_NE(found, recorded.end());
-        DiffHost host(c.Flags);
-        EXPECT_EQ(host.Run(c), found->second);
+        {
+            DiffHost host(c.Flags);
+            EXPECT_EQ(host.Run(c), found->second);
+        }
+        // Unwatched (no line handler left in the process), statements take the paths that skip
+        // line reports and step counts: the same results but for the line reports.
+        DiffHost unwatched(c.Flags, false);
+        EXPECT_EQ(unwatched.Run(c), WithoutLineReports(found->second)) << "unwatched";
     }
 }
 
