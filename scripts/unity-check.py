@@ -4,8 +4,10 @@
 A batch compiles its files as one unit, so what one file keeps to itself reaches the files after
 it: two static functions or functions of anonymous namespaces with the same name and different
 parameters would become overloads, and a call in the later file could silently pick the earlier
-file's function. Same-named types and variables, macros defined by one file and named by a later
-one, and using-directives at file scope are reported too. Files that share a name compile on
+file's function; so could a file-local function named like a function a header of the project
+declares, when another file of the batch includes that header. Same-named types and variables,
+macros defined by one file and named by a later one, and using-directives at file scope are
+reported too. Files that share a name compile on
 their own (QV_SOLO_SOURCES in CMakeLists.txt) or rename the name.
 
 Usage: unity-check.py BUILD_DIR ... Reads the batches of the libraries (every
@@ -71,8 +73,9 @@ def declared_name(statement, scope, names):
         add('variable', m.group(1))
 
 
-def file_locals(path):
-    """(kind, name) of everything the file keeps to itself, and the macros it defines."""
+def file_locals(path, header=False):
+    """(kind, name) of everything the file keeps to itself (of a header: everything it declares
+    at namespace scope), the macros it defines and its using-directives."""
     source = strip(open(path, encoding='utf-8', errors='replace').read())
     macros = set(re.findall(r'^\s*#\s*define\s+(\w+)', source, re.M))
     directives = set(re.findall(r'^\s*using\s+namespace\s+([\w:]+)\s*;', source, re.M))
@@ -103,7 +106,7 @@ def file_locals(path):
         if not at_namespace_scope:
             continue
         head = re.sub(r'^(template ?<[^{;]*?> ?)+', '', re.sub(r'\s+', ' ', statement).strip())
-        if local or re.match(r'^((inline|constexpr|const|constinit) )*static\b', head):
+        if header or local or re.match(r'^((inline|constexpr|const|constinit) )*static\b', head):
             declared_name(statement, scope, names)
     return names, macros, directives
 
@@ -123,8 +126,23 @@ def batches(build_dirs):
                 yield unity, files
 
 
+def header_functions():
+    """The functions the project's headers declare at namespace scope, by name: a file-local
+    function of one of these names would join their overloads in a batch whose other files
+    include the header."""
+    project = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    found = {}
+    for folder in ('platform', 'xml', 'script', 'richtext', 'app'):
+        for header in sorted(glob.glob(os.path.join(project, folder, '**', '*.h'), recursive=True)):
+            for kind, name in file_locals(header, header=True)[0]:
+                if kind == 'function':
+                    found.setdefault(name, header)
+    return found
+
+
 def main():
     clashes = 0
+    declared = header_functions()
     for unity, files in batches(sys.argv[1:]):
         seen = {}
         macros_before = {}
@@ -136,6 +154,8 @@ def main():
                 if name in seen:
                     problems.append('%s %s also in %s' % (name[0], name[1], seen[name]))
                 seen.setdefault(name, path)
+                if name[0] == 'function' and name[1] in declared:
+                    problems.append('function %s also declared in %s' % (name[1], declared[name[1]]))
             if macros_before:
                 words = set(re.findall(r'\b\w+\b', strip(open(path, encoding='utf-8', errors='replace').read())))
                 for macro in sorted(words & set(macros_before)):
