@@ -18,7 +18,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           # the paper sources a printer reports come from CUPS.
           libcups2-dev
           # scripts/editor-shot.sh types into the editor through the virtual X server.
-          xdotool)
+          xdotool
+          # scripts/unity-check.py checks the batches of the libraries.
+          python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

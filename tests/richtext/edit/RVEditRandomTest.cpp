@@ -405,7 +405,12 @@ unsigned EnvUnsigned(const char* name, unsigned fallback)
 
 } // namespace
 
-TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
+// The seeds are dealt to a few parts, tests of their own, so that a sharded run spreads them.
+constexpr int Parts = 4;
+
+class RVEditRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
 {
     const unsigned firstSeed = EnvUnsigned("QV_EDIT_SEED", 1);
     const bool oneSeed = std::getenv("QV_EDIT_SEED") != nullptr;
@@ -413,7 +418,7 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
     const int episodes = oneSeed ? 1 : std::max(1, steps / StepsPerEpisode);
     const int stepsPerEpisode = static_cast<int>(EnvUnsigned("QV_EDIT_EPISODE_STEPS", StepsPerEpisode));
     const bool verbose = std::getenv("QV_EDIT_VERBOSE") != nullptr;
-    for (int episode = 0; episode < episodes; ++episode) {
+    for (int episode = GetParam(); episode < episodes; episode += Parts) {
         const unsigned seed = firstSeed + static_cast<unsigned>(episode);
         SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with QV_EDIT_SEED=" + std::to_string(seed) + ")");
         EditorFixture f;
@@ -495,3 +500,5 @@ TEST(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
         ASSERT_EQ(f.RVF(), last);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RVEditRandom, ::testing::Range(0, Parts));
