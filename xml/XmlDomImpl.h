@@ -509,15 +509,13 @@ public:
         const std::size_t mask = m_index.Mask();
         const std::size_t step = Step(hash, m_indexBits);
         for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
-            const Slot& entry = m_index[slot];
-            if (entry.Id < 0)
+            const int id = m_index[slot].Id;
+            if (id < 0)
                 return Insert(name, hash, slot, stored);
-            if (entry.Hash == hash) {
-                const TName& known = m_names[static_cast<std::size_t>(entry.Id)];
-                if (known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
-                    stored = std::string_view(known.Data, known.Length);
-                    return entry.Id;
-                }
+            const TName& known = m_names[static_cast<std::size_t>(id)];
+            if (known.Hash == hash && known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
+                stored = std::string_view(known.Data, known.Length);
+                return id;
             }
         }
     }
@@ -557,10 +555,11 @@ private:
     // Makes an index of 2^bits slots for every name.
     void Rebuild(int bits);
 
-    // A place of the index: the hash of a name beside its ID, so that a search touches the
-    // name itself only when the hashes agree.
+    // A place of the index: the ID of a name, whose hash the name keeps. Four bytes, so that a
+    // large index takes half the memory and half the time to fill and to fetch from that a
+    // hash beside the ID would; a search compares the hash of the name it finds, mostly one
+    // just read or made, whose entry is still in the cache.
     struct Slot {
-        std::uint32_t Hash;
         int Id;
     };
 
@@ -603,8 +602,8 @@ private:
         std::size_t m_nextTextBlock = FIRST_TEXT_BLOCK / 2;
         std::size_t m_size = 0;
     };
-    // The slots of the index in segments of at most 2^16 (512 KB). A table of a million names
-    // needs an index of tens of megabytes; as one block the allocator maps it afresh for every
+    // The slots of the index in segments of at most 2^16 (256 KB). A table of a million names
+    // needs an index of several megabytes; as one block the allocator maps it afresh for every
     // document and each of its pages costs a fault when first written, which makes such a
     // parse several times slower than one of a smaller table. Segments come from the heap and
     // are used again; finding one is a load from a short array that stays in the cache.

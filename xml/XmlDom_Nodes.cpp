@@ -64,7 +64,7 @@ TXmlNameTable::TSlots::TSlots(int bits)
     m_segments.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         m_segments.emplace_back(new Slot[segment]);
-        std::fill_n(m_segments.back().get(), segment, Slot { 0, -1 });
+        std::fill_n(m_segments.back().get(), segment, Slot { -1 });
     }
 }
 
@@ -135,7 +135,7 @@ int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t
     if (!HasRoomFor(m_names.size(), m_indexBits))
         GrowIndex();
     else
-        m_index[slot] = Slot { hash, id };
+        m_index[slot] = Slot { id };
     return id;
 }
 
@@ -161,7 +161,7 @@ void TXmlNameTable::Rebuild(int bits)
         std::size_t slot = hash & mask;
         while (index[slot].Id >= 0)
             slot = (slot + step) & mask;
-        index[slot] = Slot { hash, static_cast<int>(id) };
+        index[slot] = Slot { static_cast<int>(id) };
     }
     m_index = std::move(index);
     m_indexBits = bits;
