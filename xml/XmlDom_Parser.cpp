@@ -413,7 +413,7 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     TXmlAttr& operator[](std::size_t index) { return *Place(index); }
-    void emplace_back(int nameId, TXmlValue value)
+    [[gnu::always_inline]] void emplace_back(int nameId, TXmlValue value)
     {
         if (m_size / CHUNK == m_chunks.size())
             m_chunks.emplace_back(new Room[CHUNK]);
@@ -678,22 +678,24 @@ private:
     {
         // Repeated names replace the earlier value in place. The few attributes of most tags are
         // searched; past SMALL_TAG a stamp per name ID finds them without searching, so that
-        // many attributes cost no more than a few.
+        // many attributes cost no more than a few. Past LAZY_TAG the names are left for the
+        // name table to intern when it is next asked anything (which then also merges repeated
+        // names), so that a tree with very many names that goes unread never interns them.
         ++m_attributeSerial;
         m_attributes.clear();
+        m_pendingCount = 0;
+        m_pendingNameRead = false;
         try {
             SkipWhiteSpace();
             while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
+                if (m_attributes.size() >= LAZY_TAG) [[unlikely]] {
+                    ReadAttributesLeftToTable();
+                    break;
+                }
                 int nameId;
                 if (!ReadNameUpToQuote(nameId)) {
                     nameId = ReadNameId();
-                    SkipWhiteSpace();
-                    ExpectChar('=');
-                    SkipWhiteSpace();
-                    if (m_source.AtEnd())
-                        Raise(XmlMsg::AttrValueExpected);
-                    if (m_source.Current() != '\'' && m_source.Current() != '"')
-                        Raise(XmlMsg::StringExpected);
+                    ReadEqualsAndQuote();
                 }
                 TXmlValue value = ReadQuoted();
                 const std::size_t count = m_attributes.size();
@@ -724,9 +726,68 @@ private:
             }
         } catch (...) {
             GiveAttributes(node);
+            if (m_pendingCount > 0)
+                InternAfterFailure();
             throw;
         }
         GiveAttributes(node);
+    }
+
+    // The attributes of a tag past LAZY_TAG, whose names are kept to be interned later.
+    [[gnu::noinline]] void ReadAttributesLeftToTable()
+    {
+        m_pendingChunks.clear();
+        while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
+            std::string_view name;
+            std::uint32_t hash;
+            const bool simple = ScanNameUpToQuote(name, hash);
+            if (!simple)
+                name = ReadName(hash);
+            // Kept before the value is read: a name read is interned even when its value fails.
+            const std::size_t index = m_pendingCount;
+            AddPendingName(name, hash);
+            m_pendingNameRead = true;
+            if (!simple)
+                ReadEqualsAndQuote();
+            m_attributes.emplace_back(TXmlAttrArray::PendingId(index), ReadQuoted());
+            m_pendingNameRead = false;
+            SkipWhiteSpace();
+        }
+    }
+
+    // Keeps a name to intern later, in the arena.
+    void AddPendingName(std::string_view name, std::uint32_t hash)
+    {
+        const std::size_t place = m_pendingCount & (TXmlAttrArray::PENDING_CHUNK - 1);
+        if (place == 0)
+            m_pendingChunks.push_back(m_arena.AllocateArray<TXmlAttrArray::PendingName>(TXmlAttrArray::PENDING_CHUNK));
+        m_pendingChunks.back()[place] = TXmlAttrArray::PendingName { m_arena.CopyText(name), static_cast<std::uint32_t>(name.size()), hash };
+        ++m_pendingCount;
+    }
+
+    // After a failure in a tag with names left to intern: the names read go into the table
+    // now, in order, with the name whose value failed last.
+    [[gnu::noinline]] void InternAfterFailure()
+    {
+        m_names->ResolvePending();
+        if (m_pendingNameRead) {
+            const std::size_t last = m_pendingCount - 1;
+            const TXmlAttrArray::PendingName& name = m_pendingChunks[last >> TXmlAttrArray::PENDING_CHUNK_BITS][last & (TXmlAttrArray::PENDING_CHUNK - 1)];
+            m_names->NameId(std::string_view(name.Data, name.Length), name.Hash);
+        }
+    }
+
+    // Blanks, "=", blanks, and the opening quote of an attribute's value, on which the source
+    // stays.
+    void ReadEqualsAndQuote()
+    {
+        SkipWhiteSpace();
+        ExpectChar('=');
+        SkipWhiteSpace();
+        if (m_source.AtEnd())
+            Raise(XmlMsg::AttrValueExpected);
+        if (m_source.Current() != '\'' && m_source.Current() != '"')
+            Raise(XmlMsg::StringExpected);
     }
 
     // An attribute's name, "=" and the opening quote, with the blanks between them, when the
@@ -735,13 +796,26 @@ private:
     // messages.
     bool ReadNameUpToQuote(int& nameId)
     {
+        std::string_view name;
+        std::uint32_t hash;
+        if (!ScanNameUpToQuote(name, hash))
+            return false;
+        // Mostly the attributes of a tag have the names of those of the tag before it.
+        const std::size_t position = m_attributes.size();
+        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
+        return true;
+    }
+
+    // ReadNameUpToQuote without interning: gives the name (in the window) and its hash.
+    bool ScanNameUpToQuote(std::string_view& name, std::uint32_t& hash)
+    {
         const char* p = m_source.Ptr();
         const char* end = m_source.WindowEnd();
         const std::uint8_t* classes = m_classes;
         const char* start = p;
-        std::uint32_t hash = static_cast<unsigned char>(*p);
+        std::uint32_t h = static_cast<unsigned char>(*p);
         for (++p; p < end && (classes[static_cast<unsigned char>(*p)] & NAME_CHAR); ++p)
-            hash = hash * 33 + static_cast<unsigned char>(*p);
+            h = h * 33 + static_cast<unsigned char>(*p);
         const char* nameEnd = p;
         while (p < end && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -751,22 +825,39 @@ private:
             ++p;
         if (p == end || (*p != '"' && *p != '\''))
             return false;
-        // Mostly the attributes of a tag have the names of those of the tag before it.
-        const std::string_view name(start, static_cast<std::size_t>(nameEnd - start));
-        const std::size_t position = m_attributes.size();
-        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
+        name = std::string_view(start, static_cast<std::size_t>(nameEnd - start));
+        hash = h;
         m_source.MoveTo(p);
         return true;
     }
 
     // Moves the attributes read into one array of the node's arena.
-    void GiveAttributes(TXmlNode& node)
+    [[gnu::always_inline]] void GiveAttributes(TXmlNode& node)
     {
         if (m_attributes.empty())
             return;
+        if (m_pendingCount > (m_pendingNameRead ? 1 : 0)) [[unlikely]] {
+            GiveAttributesLeftToTable(node);
+            return;
+        }
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
         block->Count = static_cast<std::uint32_t>(m_attributes.size());
         m_attributes.MoveOutTo(block->Items());
+        node.Attributes().Adopt(block);
+    }
+
+    // GiveAttributes when some have names to intern (not only one whose value failed): the
+    // chunks of the names follow the attributes, and the node goes to the name table's list.
+    [[gnu::noinline]] void GiveAttributesLeftToTable(TXmlNode& node)
+    {
+        const std::size_t count = m_attributes.size();
+        const std::size_t extra = m_pendingChunks.size() * sizeof(TXmlAttrArray::PendingName*);
+        TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, count, extra);
+        block->Count = static_cast<std::uint32_t>(count);
+        m_attributes.MoveOutTo(block->Items());
+        std::memcpy(static_cast<void*>(block->PendingChunks()), m_pendingChunks.data(), extra);
+        block->Capacity |= TXmlAttrArray::PENDING;
+        m_names->AddPending(&node);
         node.Attributes().Adopt(block);
     }
 
@@ -783,7 +874,7 @@ private:
     [[gnu::noinline]] void GrowStamps(std::size_t slot) { m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2)); }
 
     // A quoted value; the source stands on the quote.
-    TXmlValue ReadQuoted()
+    [[gnu::always_inline]] TXmlValue ReadQuoted()
     {
         const char quote = static_cast<char>(m_source.Current());
         m_source.Advance();
@@ -1141,6 +1232,8 @@ private:
         return known.Id;
     }
 
+    // The number of attributes of a tag past which their names are left to the name table.
+    static constexpr std::size_t LAZY_TAG = 64;
     // The number of attributes of a tag that are searched for a repeated name.
     static constexpr std::size_t SMALL_TAG = 8;
 
@@ -1162,6 +1255,11 @@ private:
     std::string m_value;
     std::string m_referenceName;
     TXmlAttrStack m_attributes;
+    // The names of the attributes of the current tag past LAZY_TAG, in chunks of the arena;
+    // whether the last one's value is still being read.
+    std::vector<TXmlAttrArray::PendingName*> m_pendingChunks;
+    std::size_t m_pendingCount = 0;
+    bool m_pendingNameRead = false;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
     // The name of the last element read, and those of the first attributes of the last tags
