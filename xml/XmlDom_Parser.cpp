@@ -426,15 +426,15 @@ public:
             Place(i)->~TXmlAttr();
         m_size = 0;
     }
-    // Moves every attribute, in order, into the places at `to`, leaving the stack empty (a
-    // value moved from owns nothing, so its place needs no destructor).
+    // Moves every attribute, in order, into the places at `to`, leaving the stack empty. An
+    // attribute is a pointer and numbers that nothing points back to: its bytes move as they
+    // are, and its old place is forgotten, not destroyed (what it owned belongs to the copy).
     void MoveOutTo(TXmlAttr* to) noexcept
     {
         for (std::size_t first = 0; first < m_size; first += CHUNK) {
-            TXmlAttr* from = Place(first);
             const std::size_t count = std::min(CHUNK, m_size - first);
-            for (std::size_t i = 0; i < count; ++i)
-                new (to++) TXmlAttr(std::move(from[i]));
+            std::memcpy(static_cast<void*>(to), static_cast<const void*>(Place(first)), count * sizeof(TXmlAttr));
+            to += count;
         }
         m_size = 0;
     }
@@ -880,7 +880,13 @@ private:
         m_source.Advance();
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
-        const char* stop = FindAny(start, end, quote, '&', '<');
+        // Mostly a short value, whose first bytes are looked at without a call.
+        const char* stop = start;
+        const char* const shortEnd = end - start > SHORT_VALUE ? start + SHORT_VALUE : end;
+        while (stop < shortEnd && *stop != quote && *stop != '&' && *stop != '<')
+            ++stop;
+        if (stop == shortEnd)
+            stop = FindAny(stop, end, quote, '&', '<');
         if (stop != end && *stop == quote) {
             const std::size_t length = static_cast<std::size_t>(stop - start);
             const char* copy = m_arena.CopyText(std::string_view(start, length));
@@ -1232,6 +1238,8 @@ private:
         return known.Id;
     }
 
+    // The bytes of a value looked at one by one before the rest is searched in blocks.
+    static constexpr std::ptrdiff_t SHORT_VALUE = 8;
     // The number of attributes of a tag past which their names are left to the name table.
     static constexpr std::size_t LAZY_TAG = 64;
     // The number of attributes of a tag that are searched for a repeated name.
