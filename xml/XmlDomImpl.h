@@ -541,6 +541,21 @@ public:
             }
         }
     }
+    // The ID of a non-empty name that the table holds, -1 for one it does not (names that
+    // loads left to intern are not looked at).
+    int Find(std::string_view name, std::uint32_t hash) const
+    {
+        const std::size_t mask = m_index.Mask();
+        const std::size_t step = Step(hash, m_indexBits);
+        for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
+            const int id = m_index[slot].Id;
+            if (id < 0)
+                return -1;
+            const TName& known = m_names[static_cast<std::size_t>(id)];
+            if (known.Hash == hash && known.Length == name.size() && SameBytes(known.Data, name.data(), name.size()))
+                return id;
+        }
+    }
     // "" for an ID the table does not hold; the bytes stay in place while the table lives.
     std::string_view NameOf(int nameId) const
     {

@@ -678,9 +678,10 @@ private:
     {
         // Repeated names replace the earlier value in place. The few attributes of most tags are
         // searched; past SMALL_TAG a stamp per name ID finds them without searching, so that
-        // many attributes cost no more than a few. Past LAZY_TAG the names are left for the
-        // name table to intern when it is next asked anything (which then also merges repeated
-        // names), so that a tree with very many names that goes unread never interns them.
+        // many attributes cost no more than a few. Past LAZY_TAG the names that the table does
+        // not hold yet are left for it to intern when it is next asked anything (which then also
+        // merges repeated ones), so that a tree with very many names that goes unread never
+        // interns them.
         ++m_attributeSerial;
         m_attributes.clear();
         m_pendingCount = 0;
@@ -733,7 +734,8 @@ private:
         GiveAttributes(node);
     }
 
-    // The attributes of a tag past LAZY_TAG, whose names are kept to be interned later.
+    // The attributes of a tag past LAZY_TAG: names that the table holds take their IDs, the
+    // others are kept to be interned later.
     [[gnu::noinline]] void ReadAttributesLeftToTable()
     {
         m_pendingChunks.clear();
@@ -743,6 +745,23 @@ private:
             const bool simple = ScanNameUpToQuote(name, hash);
             if (!simple)
                 name = ReadName(hash);
+            // A name the table holds takes its ID at once, and a repeated one is found by its
+            // stamp; the table has none to give for a name that it has not interned yet.
+            const int nameId = m_names->Find(name, hash);
+            if (nameId >= 0) {
+                if (!simple)
+                    ReadEqualsAndQuote();
+                TXmlValue value = ReadQuoted();
+                const auto slot = static_cast<std::size_t>(nameId);
+                if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
+                    m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
+                } else {
+                    Stamp(nameId, static_cast<int>(m_attributes.size()));
+                    m_attributes.emplace_back(nameId, std::move(value));
+                }
+                SkipWhiteSpace();
+                continue;
+            }
             // Kept before the value is read: a name read is interned even when its value fails.
             const std::size_t index = m_pendingCount;
             AddPendingName(name, hash);
