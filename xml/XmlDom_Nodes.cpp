@@ -168,15 +168,17 @@ std::size_t TXmlNameTable::MergeRepeatedNames(TXmlAttr* items, std::size_t count
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const int nameId = items[i].NameId();
-        std::size_t slot = (static_cast<std::size_t>(static_cast<std::uint32_t>(nameId)) * 0x9E3779B97F4A7C15ull) & (size - 1);
-        while (seen[slot].NameId >= 0 && seen[slot].NameId != nameId)
-            slot = (slot + 1) & (size - 1);
-        if (seen[slot].NameId == nameId) {
-            items[seen[slot].Place].SetValue(std::move(items[i]));
-            items[i].~TXmlAttr();
-            continue;
+        if (nameId >= 0) {
+            std::size_t slot = (static_cast<std::size_t>(static_cast<std::uint32_t>(nameId)) * 0x9E3779B97F4A7C15ull) & (size - 1);
+            while (seen[slot].NameId >= 0 && seen[slot].NameId != nameId)
+                slot = (slot + 1) & (size - 1);
+            if (seen[slot].NameId == nameId) {
+                items[seen[slot].Place].SetValue(std::move(items[i]));
+                items[i].~TXmlAttr();
+                continue;
+            }
+            seen[slot] = Seen { nameId, static_cast<std::uint32_t>(kept) };
         }
-        seen[slot] = Seen { nameId, static_cast<std::uint32_t>(kept) };
         if (kept != i) {
             new (&items[kept]) TXmlAttr(std::move(items[i]));
             items[i].~TXmlAttr();
