@@ -751,7 +751,7 @@ private:
             if (nameId >= 0) {
                 if (!simple)
                     ReadEqualsAndQuote();
-                TXmlValue value = ReadQuoted();
+                TXmlValue value = ReadQuoted(true);
                 const auto slot = static_cast<std::size_t>(nameId);
                 if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
                     m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
@@ -768,7 +768,7 @@ private:
             m_pendingNameRead = true;
             if (!simple)
                 ReadEqualsAndQuote();
-            m_attributes.emplace_back(TXmlAttrArray::PendingId(index), ReadQuoted());
+            m_attributes.emplace_back(TXmlAttrArray::PendingId(index), ReadQuoted(true));
             m_pendingNameRead = false;
             SkipWhiteSpace();
         }
@@ -892,20 +892,25 @@ private:
 
     [[gnu::noinline]] void GrowStamps(std::size_t slot) { m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2)); }
 
-    // A quoted value; the source stands on the quote.
-    [[gnu::always_inline]] TXmlValue ReadQuoted()
+    // A quoted value; the source stands on the quote. `shortValues`: most values of the tag are
+    // a few bytes long (the many attributes of one tag).
+    [[gnu::always_inline]] TXmlValue ReadQuoted(bool shortValues = false)
     {
         const char quote = static_cast<char>(m_source.Current());
         m_source.Advance();
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
-        // Mostly a short value, whose first bytes are looked at without a call.
         const char* stop = start;
-        const char* const shortEnd = end - start > SHORT_VALUE ? start + SHORT_VALUE : end;
-        while (stop < shortEnd && *stop != quote && *stop != '&' && *stop != '<')
-            ++stop;
-        if (stop == shortEnd)
-            stop = FindAny(stop, end, quote, '&', '<');
+        if (shortValues) {
+            // Mostly a short value, whose first bytes are looked at without a call.
+            const char* const shortEnd = end - start > SHORT_VALUE ? start + SHORT_VALUE : end;
+            while (stop < shortEnd && *stop != quote && *stop != '&' && *stop != '<')
+                ++stop;
+            if (stop == shortEnd)
+                stop = FindAny(stop, end, quote, '&', '<');
+        } else {
+            stop = FindAny(start, end, quote, '&', '<');
+        }
         if (stop != end && *stop == quote) {
             const std::size_t length = static_cast<std::size_t>(stop - start);
             const char* copy = m_arena.CopyText(std::string_view(start, length));
