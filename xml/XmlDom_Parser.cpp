@@ -621,7 +621,7 @@ private:
     }
 
     // A start tag; an element with content is opened.
-    void ReadElement(int line, int position)
+    [[gnu::always_inline]] void ReadElement(int line, int position)
     {
         // The name is interned once it is known to end well.
         std::uint32_t hash;
