@@ -976,6 +976,8 @@ public:
             m_nameTable->ResolvePending();
         return m_attributeArray;
     }
+    // The attributes a load read for this node, which has none.
+    void AdoptReadAttributes(TXmlAttrArray::Block* block) { m_attributeArray.Adopt(block); }
     // Interns the names that a load left to the name table (which calls it) and merges repeated
     // names.
     void InternPendingNames(TXmlNameTable& table);

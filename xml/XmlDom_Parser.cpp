@@ -682,17 +682,12 @@ private:
         // not hold yet are left for it to intern when it is next asked anything (which then also
         // merges repeated ones), so that a tree with very many names that goes unread never
         // interns them.
+        // (No names are pending when a tag begins: the pending count goes back to 0 with them.)
         ++m_attributeSerial;
         m_attributes.clear();
-        m_pendingCount = 0;
-        m_pendingNameRead = false;
         try {
             SkipWhiteSpace();
             while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
-                if (m_attributes.size() >= LAZY_TAG) [[unlikely]] {
-                    ReadAttributesLeftToTable();
-                    break;
-                }
                 int nameId;
                 if (!ReadNameUpToQuote(nameId)) {
                     nameId = ReadNameId();
@@ -720,15 +715,23 @@ private:
                     if (count == SMALL_TAG)
                         for (std::size_t i = 0; i < count; ++i)
                             Stamp(m_attributes[i].NameId(), static_cast<int>(i));
-                    if (count >= SMALL_TAG)
+                    if (count >= SMALL_TAG) {
                         Stamp(nameId, static_cast<int>(count));
+                        if (count + 1 >= LAZY_TAG) [[unlikely]] {
+                            SkipWhiteSpace();
+                            ReadAttributesLeftToTable();
+                            break;
+                        }
+                    }
                 }
                 SkipWhiteSpace();
             }
         } catch (...) {
+            // The pending name whose value failed, if one did, follows those counted.
+            const std::size_t failed = m_pendingCount;
             GiveAttributes(node);
-            if (m_pendingCount > 0)
-                InternAfterFailure();
+            if (failed > 0 || m_pendingNameRead)
+                InternAfterFailure(failed);
             throw;
         }
         GiveAttributes(node);
@@ -763,6 +766,7 @@ private:
                 continue;
             }
             // Kept before the value is read: a name read is interned even when its value fails.
+            // (It counts among the pending names once its value is read.)
             const std::size_t index = m_pendingCount;
             AddPendingName(name, hash);
             m_pendingNameRead = true;
@@ -770,28 +774,29 @@ private:
                 ReadEqualsAndQuote();
             m_attributes.emplace_back(TXmlAttrArray::PendingId(index), ReadQuoted(true));
             m_pendingNameRead = false;
+            ++m_pendingCount;
             SkipWhiteSpace();
         }
     }
 
-    // Keeps a name to intern later, in the arena.
+    // Keeps a name to intern later, in the arena, as the pending name m_pendingCount.
     void AddPendingName(std::string_view name, std::uint32_t hash)
     {
         const std::size_t place = m_pendingCount & (TXmlAttrArray::PENDING_CHUNK - 1);
         if (place == 0)
             m_pendingChunks.push_back(m_arena.AllocateArray<TXmlAttrArray::PendingName>(TXmlAttrArray::PENDING_CHUNK));
         m_pendingChunks.back()[place] = TXmlAttrArray::PendingName { m_arena.CopyText(name), static_cast<std::uint32_t>(name.size()), hash };
-        ++m_pendingCount;
     }
 
     // After a failure in a tag with names left to intern: the names read go into the table
     // now, in order, with the name whose value failed last.
-    [[gnu::noinline]] void InternAfterFailure()
+    [[gnu::noinline]] void InternAfterFailure(std::size_t failed)
     {
+        m_pendingCount = 0;
         m_names->ResolvePending();
         if (m_pendingNameRead) {
-            const std::size_t last = m_pendingCount - 1;
-            const TXmlAttrArray::PendingName& name = m_pendingChunks[last >> TXmlAttrArray::PENDING_CHUNK_BITS][last & (TXmlAttrArray::PENDING_CHUNK - 1)];
+            m_pendingNameRead = false;
+            const TXmlAttrArray::PendingName& name = m_pendingChunks[failed >> TXmlAttrArray::PENDING_CHUNK_BITS][failed & (TXmlAttrArray::PENDING_CHUNK - 1)];
             m_names->NameId(std::string_view(name.Data, name.Length), name.Hash);
         }
     }
@@ -855,14 +860,14 @@ private:
     {
         if (m_attributes.empty())
             return;
-        if (m_pendingCount > (m_pendingNameRead ? 1 : 0)) [[unlikely]] {
+        if (m_pendingCount > 0) [[unlikely]] {
             GiveAttributesLeftToTable(node);
             return;
         }
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
         block->Count = static_cast<std::uint32_t>(m_attributes.size());
         m_attributes.MoveOutTo(block->Items());
-        node.Attributes().Adopt(block);
+        node.AdoptReadAttributes(block);
     }
 
     // GiveAttributes when some have names to intern (not only one whose value failed): the
@@ -877,7 +882,8 @@ private:
         std::memcpy(static_cast<void*>(block->PendingChunks()), m_pendingChunks.data(), extra);
         block->Capacity |= TXmlAttrArray::PENDING;
         m_names->AddPending(&node);
-        node.Attributes().Adopt(block);
+        node.AdoptReadAttributes(block);
+        m_pendingCount = 0;
     }
 
     void Stamp(int nameId, int index)
