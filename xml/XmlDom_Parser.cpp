@@ -431,6 +431,14 @@ public:
     // are, and its old place is forgotten, not destroyed (what it owned belongs to the copy).
     void MoveOutTo(TXmlAttr* to) noexcept
     {
+        if (m_size <= SHORT_MOVE) {
+            // The few attributes of most tags, without a call.
+            TXmlAttr* from = Place(0);
+            for (std::size_t i = 0; i < m_size; ++i)
+                new (to + i) TXmlAttr(std::move(from[i]));
+            m_size = 0;
+            return;
+        }
         for (std::size_t first = 0; first < m_size; first += CHUNK) {
             const std::size_t count = std::min(CHUNK, m_size - first);
             std::memcpy(static_cast<void*>(to), static_cast<const void*>(Place(first)), count * sizeof(TXmlAttr));
@@ -441,6 +449,7 @@ public:
 
 private:
     static constexpr std::size_t CHUNK = 1024;
+    static constexpr std::size_t SHORT_MOVE = 8;
     struct Room {
         alignas(TXmlAttr) unsigned char Bytes[sizeof(TXmlAttr)];
     };
