@@ -400,14 +400,33 @@ static_assert(sizeof(TXmlAttr) == 16, "an attribute takes 16 bytes");
 // read), or a block on the heap once changed, which grows in steps of 4, 16 and a quarter.
 class TXmlAttrArray {
 public:
-    // A block's count and places, followed by the attributes.
+    // A name that a load has not interned yet: its bytes in the arena and its hash.
+    struct PendingName {
+        const char* Data;
+        std::uint32_t Length;
+        std::uint32_t Hash;
+    };
+    // Pending names stand in chunks of the arena, of PENDING_CHUNK each.
+    static constexpr int PENDING_CHUNK_BITS = 10;
+    static constexpr std::size_t PENDING_CHUNK = std::size_t(1) << PENDING_CHUNK_BITS;
+    // A block's count and places, followed by the attributes (and, with PENDING, by the chunks
+    // of the names of the attributes whose ID is a placeholder).
     struct Block {
         std::uint32_t Count;
-        // Places of a heap block, or IN_ARENA.
+        // Places of a heap block, or IN_ARENA (with PENDING).
         std::uint32_t Capacity;
         TXmlAttr* Items() { return reinterpret_cast<TXmlAttr*>(this + 1); }
+        PendingName** PendingChunks() { return reinterpret_cast<PendingName**>(Items() + Count); }
+        const PendingName& PendingNameAt(std::size_t index) { return PendingChunks()[index >> PENDING_CHUNK_BITS][index & (PENDING_CHUNK - 1)]; }
     };
     static constexpr std::uint32_t IN_ARENA = 0x80000000u;
+    // An arena block whose last attributes have placeholder IDs (PendingId) for names that the
+    // name table has not interned yet: the node's attribute accessor interns them first.
+    static constexpr std::uint32_t PENDING = 0x40000000u;
+    // The placeholder ID of the attribute whose name is the block's pending name `index`.
+    static int PendingId(std::size_t index) { return -2 - static_cast<int>(index); }
+    static bool IsPendingId(int nameId) { return nameId <= -2; }
+    static std::size_t PendingIndex(int nameId) { return static_cast<std::size_t>(-2 - nameId); }
 
     TXmlAttrArray() = default;
     TXmlAttrArray(const TXmlAttrArray&) = delete;
@@ -430,13 +449,15 @@ public:
     void PushBack(TXmlAttr attribute);
     void Erase(std::size_t index);
     void Clear() noexcept;
-    // An empty block of `count` places in `arena`; the caller constructs the attributes and
-    // counts them in the block, then gives it to Adopt.
-    static Block* MakeInArena(TXmlArena& arena, std::size_t count)
+    bool HasPending() const { return m_block && (m_block->Capacity & PENDING); }
+    Block* RawBlock() const { return m_block; }
+    // An empty block of `count` places in `arena` and `extra` bytes after them; the caller
+    // constructs the attributes and counts them in the block, then gives it to Adopt.
+    static Block* MakeInArena(TXmlArena& arena, std::size_t count, std::size_t extra = 0)
     {
-        if (count >= IN_ARENA)
+        if (count >= PENDING)
             throw std::bad_alloc();
-        auto* block = static_cast<Block*>(arena.AllocateBytes(sizeof(Block) + count * sizeof(TXmlAttr), alignof(TXmlAttr)));
+        auto* block = static_cast<Block*>(arena.AllocateBytes(sizeof(Block) + count * sizeof(TXmlAttr) + extra, alignof(TXmlAttr)));
         block->Count = 0;
         block->Capacity = IN_ARENA;
         return block;
@@ -504,21 +525,35 @@ public:
     // Also gives the name as the table holds it, which stays in place as the table grows.
     int NameId(std::string_view name, std::uint32_t hash, std::string_view& stored)
     {
+        ResolvePending();
         if (name.empty()) [[unlikely]]
             return Insert(name, hash, 0, stored);
         const std::size_t mask = m_index.Mask();
         const std::size_t step = Step(hash, m_indexBits);
         for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
-            const Slot& entry = m_index[slot];
-            if (entry.Id < 0)
+            const int id = m_index[slot].Id;
+            if (id < 0)
                 return Insert(name, hash, slot, stored);
-            if (entry.Hash == hash) {
-                const TName& known = m_names[static_cast<std::size_t>(entry.Id)];
-                if (known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
-                    stored = std::string_view(known.Data, known.Length);
-                    return entry.Id;
-                }
+            const TName& known = m_names[static_cast<std::size_t>(id)];
+            if (known.Hash == hash && known.Length == name.size() && SameBytes(known.Data, name.data(), name.size())) {
+                stored = std::string_view(known.Data, known.Length);
+                return id;
             }
+        }
+    }
+    // The ID of a non-empty name that the table holds, -1 for one it does not (names that
+    // loads left to intern are not looked at).
+    int Find(std::string_view name, std::uint32_t hash) const
+    {
+        const std::size_t mask = m_index.Mask();
+        const std::size_t step = Step(hash, m_indexBits);
+        for (std::size_t slot = hash & mask;; slot = (slot + step) & mask) {
+            const int id = m_index[slot].Id;
+            if (id < 0)
+                return -1;
+            const TName& known = m_names[static_cast<std::size_t>(id)];
+            if (known.Hash == hash && known.Length == name.size() && SameBytes(known.Data, name.data(), name.size()))
+                return id;
         }
     }
     // "" for an ID the table does not hold; the bytes stay in place while the table lives.
@@ -529,12 +564,33 @@ public:
         const TName& name = m_names[static_cast<std::size_t>(nameId)];
         return std::string_view(name.Data, name.Length);
     }
-    int NameCount() const { return static_cast<int>(m_names.size()); }
+    int NameCount() const
+    {
+        ResolvePending();
+        return static_cast<int>(m_names.size());
+    }
     int BucketCount() const { return m_bucketCount; }
     // The buckets that hold IDs, in increasing order, each with its IDs in increasing order.
     std::vector<std::pair<int, std::vector<int>>> UsedBuckets() const;
     // Replaces the names and the bucket count (binary reading).
     void Replace(std::vector<std::string> names, int bucketCount);
+
+    // A load leaves the names of the attributes of a tag with very many of them to be interned
+    // later, in the order read, before the table is asked anything and before the node's
+    // attributes are looked at: a tree that goes with its table unread never interns them.
+    void AddPending(TXmlNode* node) { m_pendingNodes.push_back(node); }
+    // Interns the names that loads left, node by node in the order they were read.
+    void ResolvePending() const
+    {
+        if (!m_pendingNodes.empty()) [[unlikely]]
+            const_cast<TXmlNameTable*>(this)->ResolvePendingNodes();
+    }
+    // Forgets the names left to intern: only when the table goes with the nodes that hold them,
+    // so that nothing can ask for them any more.
+    void DiscardPending() noexcept { m_pendingNodes.clear(); }
+    // Gives every repeated name among `count` attributes, all with name IDs, its last value in
+    // the place of its first, and gives the count left.
+    std::size_t MergeRepeatedNames(TXmlAttr* items, std::size_t count);
 
     static std::uint32_t Hash(std::string_view name)
     {
@@ -552,15 +608,17 @@ public:
 
 private:
     // A name the index does not hold, whose search ended at the free `slot`; -1 for "".
+    [[gnu::noinline]] void ResolvePendingNodes();
     [[gnu::noinline]] int Insert(std::string_view name, std::uint32_t hash, std::size_t slot, std::string_view& stored);
     void GrowIndex();
     // Makes an index of 2^bits slots for every name.
     void Rebuild(int bits);
 
-    // A place of the index: the hash of a name beside its ID, so that a search touches the
-    // name itself only when the hashes agree.
+    // A place of the index: the ID of a name, whose hash the name keeps. Four bytes, so that a
+    // large index takes half the memory and half the time to fill and to fetch from that a
+    // hash beside the ID would; a search compares the hash of the name it finds, mostly one
+    // just read or made, whose entry is still in the cache.
     struct Slot {
-        std::uint32_t Hash;
         int Id;
     };
 
@@ -603,8 +661,8 @@ private:
         std::size_t m_nextTextBlock = FIRST_TEXT_BLOCK / 2;
         std::size_t m_size = 0;
     };
-    // The slots of the index in segments of at most 2^16 (512 KB). A table of a million names
-    // needs an index of tens of megabytes; as one block the allocator maps it afresh for every
+    // The slots of the index in segments of at most 2^16 (256 KB). A table of a million names
+    // needs an index of several megabytes; as one block the allocator maps it afresh for every
     // document and each of its pages costs a fault when first written, which makes such a
     // parse several times slower than one of a smaller table. Segments come from the heap and
     // are used again; finding one is a load from a short array that stays in the cache.
@@ -624,6 +682,8 @@ private:
     };
 
     TNames m_names;
+    // The nodes whose attributes have names to intern, in the order read.
+    std::vector<TXmlNode*> m_pendingNodes;
     // Open addressing by hash, double hashing; ID -1 marks a free slot; at most half full.
     TSlots m_index;
     int m_indexBits;
@@ -781,12 +841,12 @@ public:
     XmlRef<IXmlNode> FindChildElement(const std::string& name) override;
     XmlRef<IXmlElement> FindChildElementWithAttribute(const std::string& name, const std::string& attributeName, const Variant& value) override;
     XmlRef<IXmlNodeList> FindChildElementsWithAttribute(const std::string& name, const std::string& attributeName, const Variant& value) override;
-    int GetAttributeCount() override { return static_cast<int>(m_attributes.size()); }
+    int GetAttributeCount() override { return static_cast<int>(Attributes().size()); }
     int GetAttributeNameIdAt(int index) override;
     std::string GetAttributeNameAt(int index) override;
     void RemoveAttribute(const std::string& name) override;
     void RemoveAttributeById(int nameId) override;
-    void RemoveAllAttributes() override { m_attributes.Clear(); }
+    void RemoveAllAttributes() override { Attributes().Clear(); }
     bool HasAttributeById(int nameId) override { return FindAttribute(nameId) != nullptr; }
     bool HasAttribute(const std::string& name) override { return HasAttributeById(Intern(name)); }
     int GetAttributeTypeById(int nameId) override;
@@ -903,7 +963,24 @@ public:
     }
     int Intern(std::string_view name) { return m_nameTable->NameId(name); }
     TXmlAttr* FindAttribute(int nameId);
-    TXmlAttrArray& Attributes() { return m_attributes; }
+    // The attributes, their names all interned.
+    TXmlAttrArray& Attributes()
+    {
+        if (m_attributeArray.HasPending()) [[unlikely]]
+            m_nameTable->ResolvePending();
+        return m_attributeArray;
+    }
+    const TXmlAttrArray& Attributes() const
+    {
+        if (m_attributeArray.HasPending()) [[unlikely]]
+            m_nameTable->ResolvePending();
+        return m_attributeArray;
+    }
+    // The attributes a load read for this node, which has none.
+    void AdoptReadAttributes(TXmlAttrArray::Block* block) { m_attributeArray.Adopt(block); }
+    // Interns the names that a load left to the name table (which calls it) and merges repeated
+    // names.
+    void InternPendingNames(TXmlNameTable& table);
     // Moves this subtree into `table`, translating every name ID.
     void MoveToNameTable(TXmlNameTable* table);
     // True when `node` is this node or one of its ancestors.
@@ -967,8 +1044,9 @@ private:
     // Gives the children as read to a new list object, which the node keeps.
     TXmlNodeList* ListFromStored();
 
-protected:
-    TXmlAttrArray m_attributes;
+private:
+    // Only through Attributes(), which interns names that a load left.
+    TXmlAttrArray m_attributeArray;
 
 private:
     void MoveWithTranslation(TXmlNameTable* table, const std::vector<int>& translation);

@@ -11,7 +11,7 @@ namespace XmlDom {
 
 TXmlAttr* TXmlNode::FindAttribute(int nameId)
 {
-    for (auto& attribute : m_attributes)
+    for (auto& attribute : Attributes())
         if (attribute.NameId() == nameId)
             return &attribute;
     return nullptr;
@@ -21,7 +21,7 @@ int TXmlNode::GetAttributeNameIdAt(int index)
 {
     if (index < 0 || index >= GetAttributeCount())
         return -1;
-    return m_attributes[static_cast<std::size_t>(index)].NameId();
+    return Attributes()[static_cast<std::size_t>(index)].NameId();
 }
 
 std::string TXmlNode::GetAttributeNameAt(int index)
@@ -36,9 +36,9 @@ void TXmlNode::RemoveAttribute(const std::string& name)
 
 void TXmlNode::RemoveAttributeById(int nameId)
 {
-    for (std::size_t i = 0; i < m_attributes.size(); ++i)
-        if (m_attributes[i].NameId() == nameId) {
-            m_attributes.Erase(i);
+    for (std::size_t i = 0; i < Attributes().size(); ++i)
+        if (Attributes()[i].NameId() == nameId) {
+            Attributes().Erase(i);
             return;
         }
 }
@@ -68,7 +68,7 @@ void TXmlNode::SetAttributeAsVariantById(int nameId, const Variant& value)
         attribute->Set(value);
         return;
     }
-    m_attributes.PushBack(TXmlAttr(nameId, TXmlValue(value)));
+    Attributes().PushBack(TXmlAttr(nameId, TXmlValue(value)));
 }
 
 void TXmlNode::SetAttributeAsVariant(const std::string& name, const Variant& value)

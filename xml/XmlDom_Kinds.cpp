@@ -301,7 +301,14 @@ void TXmlProcessingInstruction::WriteXml(TStringBuilder& builder, bool)
 TXmlDocument::~TXmlDocument()
 {
     // The attributes and the child list may use the arena's memory: they go before it.
-    m_attributes.Clear();
+    Attributes().Clear();
+    // Names that a load left to intern need not be when the table goes with the tree: the
+    // document and the tree's nodes are all that hold it.
+    if (m_arena && ChildrenAsRead() && m_arena->HoldsOnlyUntouchedTree()
+        && static_cast<std::size_t>(m_nameTable->RefCount()) == m_arena->TreeNodeCount() + 1)
+        m_nameTable->DiscardPending();
+    else
+        m_nameTable->ResolvePending();
     ForgetUntouchedTree();
     ReleaseChildren();
     if (m_arena)
@@ -418,6 +425,7 @@ void TXmlDocument::ForgetUntouchedTree() noexcept
 
 void TXmlDocument::RemoveContent()
 {
+    m_nameTable->ResolvePending();
     ForgetUntouchedTree();
     RemoveAllChildren();
     RemoveAllAttributes();

@@ -64,7 +64,7 @@ TXmlNameTable::TSlots::TSlots(int bits)
     m_segments.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         m_segments.emplace_back(new Slot[segment]);
-        std::fill_n(m_segments.back().get(), segment, Slot { 0, -1 });
+        std::fill_n(m_segments.back().get(), segment, Slot { -1 });
     }
 }
 
@@ -135,8 +135,57 @@ int TXmlNameTable::Insert(std::string_view name, std::uint32_t hash, std::size_t
     if (!HasRoomFor(m_names.size(), m_indexBits))
         GrowIndex();
     else
-        m_index[slot] = Slot { hash, id };
+        m_index[slot] = Slot { id };
     return id;
+}
+
+void TXmlNameTable::ResolvePendingNodes()
+{
+    std::vector<TXmlNode*> nodes;
+    nodes.swap(m_pendingNodes);
+    std::size_t done = 0;
+    try {
+        for (; done < nodes.size(); ++done)
+            nodes[done]->InternPendingNames(*this);
+    } catch (...) {
+        // The node that failed keeps its placeholders and interns the rest another time.
+        m_pendingNodes.insert(m_pendingNodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(done), nodes.end());
+        throw;
+    }
+}
+
+std::size_t TXmlNameTable::MergeRepeatedNames(TXmlAttr* items, std::size_t count)
+{
+    // The places kept so far by name ID, in a set of twice as many slots as attributes.
+    std::size_t size = 16;
+    while (size < count * 2)
+        size *= 2;
+    struct Seen {
+        int NameId;
+        std::uint32_t Place;
+    };
+    std::vector<Seen> seen(size, Seen { -1, 0 });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int nameId = items[i].NameId();
+        if (nameId >= 0) {
+            std::size_t slot = (static_cast<std::size_t>(static_cast<std::uint32_t>(nameId)) * 0x9E3779B97F4A7C15ull) & (size - 1);
+            while (seen[slot].NameId >= 0 && seen[slot].NameId != nameId)
+                slot = (slot + 1) & (size - 1);
+            if (seen[slot].NameId == nameId) {
+                items[seen[slot].Place].SetValue(std::move(items[i]));
+                items[i].~TXmlAttr();
+                continue;
+            }
+            seen[slot] = Seen { nameId, static_cast<std::uint32_t>(kept) };
+        }
+        if (kept != i) {
+            new (&items[kept]) TXmlAttr(std::move(items[i]));
+            items[i].~TXmlAttr();
+        }
+        ++kept;
+    }
+    return kept;
 }
 
 void TXmlNameTable::GrowIndex()
@@ -161,7 +210,7 @@ void TXmlNameTable::Rebuild(int bits)
         std::size_t slot = hash & mask;
         while (index[slot].Id >= 0)
             slot = (slot + step) & mask;
-        index[slot] = Slot { hash, static_cast<int>(id) };
+        index[slot] = Slot { static_cast<int>(id) };
     }
     m_index = std::move(index);
     m_indexBits = bits;
@@ -169,6 +218,7 @@ void TXmlNameTable::Rebuild(int bits)
 
 std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 {
+    ResolvePending();
     std::vector<std::pair<int, int>> entries; // bucket, ID
     entries.reserve(m_names.size());
     for (std::size_t id = 0; id < m_names.size(); ++id)
@@ -185,6 +235,7 @@ std::vector<std::pair<int, std::vector<int>>> TXmlNameTable::UsedBuckets() const
 
 void TXmlNameTable::Replace(std::vector<std::string> names, int bucketCount)
 {
+    ResolvePending();
     m_names.clear();
     m_bucketCount = std::clamp(bucketCount, 1, 65536);
     for (const std::string& name : names)
@@ -563,7 +614,26 @@ void TXmlTreeBuilder::Finish()
 
 TXmlNode::~TXmlNode()
 {
+    // Names that a load left go into the table in their turn before the attributes go.
+    if (m_attributeArray.HasPending())
+        m_nameTable->ResolvePending();
     ReleaseChildren();
+}
+
+void TXmlNode::InternPendingNames(TXmlNameTable& table)
+{
+    TXmlAttrArray::Block* block = m_attributeArray.RawBlock();
+    TXmlAttr* items = block->Items();
+    const std::size_t count = block->Count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int nameId = items[i].NameId();
+        if (TXmlAttrArray::IsPendingId(nameId)) {
+            const TXmlAttrArray::PendingName& name = block->PendingNameAt(TXmlAttrArray::PendingIndex(nameId));
+            items[i].SetNameId(table.NameId(std::string_view(name.Data, name.Length), name.Hash));
+        }
+    }
+    block->Count = static_cast<std::uint32_t>(table.MergeRepeatedNames(items, count));
+    block->Capacity &= ~TXmlAttrArray::PENDING;
 }
 
 // The nodes of a subtree that goes, taken apart without recursion: a child that only its
@@ -1204,7 +1274,7 @@ void TXmlNode::MoveWithTranslation(TXmlNameTable* table, const std::vector<int>&
         return id >= 0 && static_cast<std::size_t>(id) < translation.size() ? translation[static_cast<std::size_t>(id)] : -1;
     };
     SetNodeNameId(translate(GetNodeNameId()));
-    for (auto& attribute : m_attributes)
+    for (auto& attribute : Attributes())
         attribute.SetNameId(translate(attribute.NameId()));
     m_nameTable = XmlRef<TXmlNameTable>(table);
     for (TXmlNode* child : Children())
@@ -1213,7 +1283,7 @@ void TXmlNode::MoveWithTranslation(TXmlNameTable* table, const std::vector<int>&
 
 void TXmlNode::WriteAttributes(TStringBuilder& builder)
 {
-    for (const auto& attribute : m_attributes) {
+    for (const auto& attribute : Attributes()) {
         builder.Append(' ');
         builder.Append(m_nameTable->NameOf(attribute.NameId()));
         builder.Append("=\"");
@@ -1224,9 +1294,9 @@ void TXmlNode::WriteAttributes(TStringBuilder& builder)
 
 void TXmlNode::CopyAttributes(const TXmlNode& from)
 {
-    m_attributes.Clear();
-    for (const TXmlAttr& attribute : from.m_attributes)
-        m_attributes.PushBack(TXmlAttr(attribute.NameId(), attribute.Copy()));
+    Attributes().Clear();
+    for (const TXmlAttr& attribute : from.Attributes())
+        Attributes().PushBack(TXmlAttr(attribute.NameId(), attribute.Copy()));
 }
 
 bool TXmlNode::IsSelfOrAncestor(const TXmlNode* node) const

@@ -413,7 +413,7 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     TXmlAttr& operator[](std::size_t index) { return *Place(index); }
-    void emplace_back(int nameId, TXmlValue value)
+    [[gnu::always_inline]] void emplace_back(int nameId, TXmlValue value)
     {
         if (m_size / CHUNK == m_chunks.size())
             m_chunks.emplace_back(new Room[CHUNK]);
@@ -426,21 +426,30 @@ public:
             Place(i)->~TXmlAttr();
         m_size = 0;
     }
-    // Moves every attribute, in order, into the places at `to`, leaving the stack empty (a
-    // value moved from owns nothing, so its place needs no destructor).
+    // Moves every attribute, in order, into the places at `to`, leaving the stack empty. An
+    // attribute is a pointer and numbers that nothing points back to: its bytes move as they
+    // are, and its old place is forgotten, not destroyed (what it owned belongs to the copy).
     void MoveOutTo(TXmlAttr* to) noexcept
     {
+        if (m_size <= SHORT_MOVE) {
+            // The few attributes of most tags, without a call.
+            TXmlAttr* from = Place(0);
+            for (std::size_t i = 0; i < m_size; ++i)
+                new (to + i) TXmlAttr(std::move(from[i]));
+            m_size = 0;
+            return;
+        }
         for (std::size_t first = 0; first < m_size; first += CHUNK) {
-            TXmlAttr* from = Place(first);
             const std::size_t count = std::min(CHUNK, m_size - first);
-            for (std::size_t i = 0; i < count; ++i)
-                new (to++) TXmlAttr(std::move(from[i]));
+            std::memcpy(static_cast<void*>(to), static_cast<const void*>(Place(first)), count * sizeof(TXmlAttr));
+            to += count;
         }
         m_size = 0;
     }
 
 private:
     static constexpr std::size_t CHUNK = 1024;
+    static constexpr std::size_t SHORT_MOVE = 8;
     struct Room {
         alignas(TXmlAttr) unsigned char Bytes[sizeof(TXmlAttr)];
     };
@@ -621,7 +630,7 @@ private:
     }
 
     // A start tag; an element with content is opened.
-    void ReadElement(int line, int position)
+    [[gnu::always_inline]] void ReadElement(int line, int position)
     {
         // The name is interned once it is known to end well.
         std::uint32_t hash;
@@ -678,7 +687,11 @@ private:
     {
         // Repeated names replace the earlier value in place. The few attributes of most tags are
         // searched; past SMALL_TAG a stamp per name ID finds them without searching, so that
-        // many attributes cost no more than a few.
+        // many attributes cost no more than a few. Past LAZY_TAG the names that the table does
+        // not hold yet are left for it to intern when it is next asked anything (which then also
+        // merges repeated ones), so that a tree with very many names that goes unread never
+        // interns them.
+        // (No names are pending when a tag begins: the pending count goes back to 0 with them.)
         ++m_attributeSerial;
         m_attributes.clear();
         try {
@@ -687,13 +700,7 @@ private:
                 int nameId;
                 if (!ReadNameUpToQuote(nameId)) {
                     nameId = ReadNameId();
-                    SkipWhiteSpace();
-                    ExpectChar('=');
-                    SkipWhiteSpace();
-                    if (m_source.AtEnd())
-                        Raise(XmlMsg::AttrValueExpected);
-                    if (m_source.Current() != '\'' && m_source.Current() != '"')
-                        Raise(XmlMsg::StringExpected);
+                    ReadEqualsAndQuote();
                 }
                 TXmlValue value = ReadQuoted();
                 const std::size_t count = m_attributes.size();
@@ -717,16 +724,103 @@ private:
                     if (count == SMALL_TAG)
                         for (std::size_t i = 0; i < count; ++i)
                             Stamp(m_attributes[i].NameId(), static_cast<int>(i));
-                    if (count >= SMALL_TAG)
+                    if (count >= SMALL_TAG) {
                         Stamp(nameId, static_cast<int>(count));
+                        if (count + 1 >= LAZY_TAG) [[unlikely]] {
+                            SkipWhiteSpace();
+                            ReadAttributesLeftToTable();
+                            break;
+                        }
+                    }
                 }
                 SkipWhiteSpace();
             }
         } catch (...) {
+            // The pending name whose value failed, if one did, follows those counted.
+            const std::size_t failed = m_pendingCount;
             GiveAttributes(node);
+            if (failed > 0 || m_pendingNameRead)
+                InternAfterFailure(failed);
             throw;
         }
         GiveAttributes(node);
+    }
+
+    // The attributes of a tag past LAZY_TAG: names that the table holds take their IDs, the
+    // others are kept to be interned later.
+    [[gnu::noinline]] void ReadAttributesLeftToTable()
+    {
+        m_pendingChunks.clear();
+        while (!m_source.AtEnd() && IsNameStart(m_source.Current())) {
+            std::string_view name;
+            std::uint32_t hash;
+            const bool simple = ScanNameUpToQuote(name, hash);
+            if (!simple)
+                name = ReadName(hash);
+            // A name the table holds takes its ID at once, and a repeated one is found by its
+            // stamp; the table has none to give for a name that it has not interned yet.
+            const int nameId = m_names->Find(name, hash);
+            if (nameId >= 0) {
+                if (!simple)
+                    ReadEqualsAndQuote();
+                TXmlValue value = ReadQuoted(true);
+                const auto slot = static_cast<std::size_t>(nameId);
+                if (slot < m_stamps.size() && m_stamps[slot].Serial == m_attributeSerial) {
+                    m_attributes[static_cast<std::size_t>(m_stamps[slot].Index)].SetValue(std::move(value));
+                } else {
+                    Stamp(nameId, static_cast<int>(m_attributes.size()));
+                    m_attributes.emplace_back(nameId, std::move(value));
+                }
+                SkipWhiteSpace();
+                continue;
+            }
+            // Kept before the value is read: a name read is interned even when its value fails.
+            // (It counts among the pending names once its value is read.)
+            const std::size_t index = m_pendingCount;
+            AddPendingName(name, hash);
+            m_pendingNameRead = true;
+            if (!simple)
+                ReadEqualsAndQuote();
+            m_attributes.emplace_back(TXmlAttrArray::PendingId(index), ReadQuoted(true));
+            m_pendingNameRead = false;
+            ++m_pendingCount;
+            SkipWhiteSpace();
+        }
+    }
+
+    // Keeps a name to intern later, in the arena, as the pending name m_pendingCount.
+    void AddPendingName(std::string_view name, std::uint32_t hash)
+    {
+        const std::size_t place = m_pendingCount & (TXmlAttrArray::PENDING_CHUNK - 1);
+        if (place == 0)
+            m_pendingChunks.push_back(m_arena.AllocateArray<TXmlAttrArray::PendingName>(TXmlAttrArray::PENDING_CHUNK));
+        m_pendingChunks.back()[place] = TXmlAttrArray::PendingName { m_arena.CopyText(name), static_cast<std::uint32_t>(name.size()), hash };
+    }
+
+    // After a failure in a tag with names left to intern: the names read go into the table
+    // now, in order, with the name whose value failed last.
+    [[gnu::noinline]] void InternAfterFailure(std::size_t failed)
+    {
+        m_pendingCount = 0;
+        m_names->ResolvePending();
+        if (m_pendingNameRead) {
+            m_pendingNameRead = false;
+            const TXmlAttrArray::PendingName& name = m_pendingChunks[failed >> TXmlAttrArray::PENDING_CHUNK_BITS][failed & (TXmlAttrArray::PENDING_CHUNK - 1)];
+            m_names->NameId(std::string_view(name.Data, name.Length), name.Hash);
+        }
+    }
+
+    // Blanks, "=", blanks, and the opening quote of an attribute's value, on which the source
+    // stays.
+    void ReadEqualsAndQuote()
+    {
+        SkipWhiteSpace();
+        ExpectChar('=');
+        SkipWhiteSpace();
+        if (m_source.AtEnd())
+            Raise(XmlMsg::AttrValueExpected);
+        if (m_source.Current() != '\'' && m_source.Current() != '"')
+            Raise(XmlMsg::StringExpected);
     }
 
     // An attribute's name, "=" and the opening quote, with the blanks between them, when the
@@ -735,13 +829,26 @@ private:
     // messages.
     bool ReadNameUpToQuote(int& nameId)
     {
+        std::string_view name;
+        std::uint32_t hash;
+        if (!ScanNameUpToQuote(name, hash))
+            return false;
+        // Mostly the attributes of a tag have the names of those of the tag before it.
+        const std::size_t position = m_attributes.size();
+        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
+        return true;
+    }
+
+    // ReadNameUpToQuote without interning: gives the name (in the window) and its hash.
+    bool ScanNameUpToQuote(std::string_view& name, std::uint32_t& hash)
+    {
         const char* p = m_source.Ptr();
         const char* end = m_source.WindowEnd();
         const std::uint8_t* classes = m_classes;
         const char* start = p;
-        std::uint32_t hash = static_cast<unsigned char>(*p);
+        std::uint32_t h = static_cast<unsigned char>(*p);
         for (++p; p < end && (classes[static_cast<unsigned char>(*p)] & NAME_CHAR); ++p)
-            hash = hash * 33 + static_cast<unsigned char>(*p);
+            h = h * 33 + static_cast<unsigned char>(*p);
         const char* nameEnd = p;
         while (p < end && static_cast<unsigned char>(*p) <= ' ')
             ++p;
@@ -751,23 +858,41 @@ private:
             ++p;
         if (p == end || (*p != '"' && *p != '\''))
             return false;
-        // Mostly the attributes of a tag have the names of those of the tag before it.
-        const std::string_view name(start, static_cast<std::size_t>(nameEnd - start));
-        const std::size_t position = m_attributes.size();
-        nameId = position < KNOWN_ATTRIBUTES ? NameIdVia(m_lastAttributes[position], name, hash) : m_names->NameId(name, hash);
+        name = std::string_view(start, static_cast<std::size_t>(nameEnd - start));
+        hash = h;
         m_source.MoveTo(p);
         return true;
     }
 
     // Moves the attributes read into one array of the node's arena.
-    void GiveAttributes(TXmlNode& node)
+    [[gnu::always_inline]] void GiveAttributes(TXmlNode& node)
     {
         if (m_attributes.empty())
             return;
+        if (m_pendingCount > 0) [[unlikely]] {
+            GiveAttributesLeftToTable(node);
+            return;
+        }
         TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, m_attributes.size());
         block->Count = static_cast<std::uint32_t>(m_attributes.size());
         m_attributes.MoveOutTo(block->Items());
-        node.Attributes().Adopt(block);
+        node.AdoptReadAttributes(block);
+    }
+
+    // GiveAttributes when some have names to intern (not only one whose value failed): the
+    // chunks of the names follow the attributes, and the node goes to the name table's list.
+    [[gnu::noinline]] void GiveAttributesLeftToTable(TXmlNode& node)
+    {
+        const std::size_t count = m_attributes.size();
+        const std::size_t extra = m_pendingChunks.size() * sizeof(TXmlAttrArray::PendingName*);
+        TXmlAttrArray::Block* block = TXmlAttrArray::MakeInArena(m_arena, count, extra);
+        block->Count = static_cast<std::uint32_t>(count);
+        m_attributes.MoveOutTo(block->Items());
+        std::memcpy(static_cast<void*>(block->PendingChunks()), m_pendingChunks.data(), extra);
+        block->Capacity |= TXmlAttrArray::PENDING;
+        m_names->AddPending(&node);
+        node.AdoptReadAttributes(block);
+        m_pendingCount = 0;
     }
 
     void Stamp(int nameId, int index)
@@ -782,14 +907,25 @@ private:
 
     [[gnu::noinline]] void GrowStamps(std::size_t slot) { m_stamps.resize(std::max<std::size_t>(slot + 1, m_stamps.size() * 2)); }
 
-    // A quoted value; the source stands on the quote.
-    TXmlValue ReadQuoted()
+    // A quoted value; the source stands on the quote. `shortValues`: most values of the tag are
+    // a few bytes long (the many attributes of one tag).
+    [[gnu::always_inline]] TXmlValue ReadQuoted(bool shortValues = false)
     {
         const char quote = static_cast<char>(m_source.Current());
         m_source.Advance();
         const char* start = m_source.Ptr();
         const char* end = m_source.WindowEnd();
-        const char* stop = FindAny(start, end, quote, '&', '<');
+        const char* stop = start;
+        if (shortValues) {
+            // Mostly a short value, whose first bytes are looked at without a call.
+            const char* const shortEnd = end - start > SHORT_VALUE ? start + SHORT_VALUE : end;
+            while (stop < shortEnd && *stop != quote && *stop != '&' && *stop != '<')
+                ++stop;
+            if (stop == shortEnd)
+                stop = FindAny(stop, end, quote, '&', '<');
+        } else {
+            stop = FindAny(start, end, quote, '&', '<');
+        }
         if (stop != end && *stop == quote) {
             const std::size_t length = static_cast<std::size_t>(stop - start);
             const char* copy = m_arena.CopyText(std::string_view(start, length));
@@ -1141,6 +1277,10 @@ private:
         return known.Id;
     }
 
+    // The bytes of a value looked at one by one before the rest is searched in blocks.
+    static constexpr std::ptrdiff_t SHORT_VALUE = 8;
+    // The number of attributes of a tag past which their names are left to the name table.
+    static constexpr std::size_t LAZY_TAG = 64;
     // The number of attributes of a tag that are searched for a repeated name.
     static constexpr std::size_t SMALL_TAG = 8;
 
@@ -1162,6 +1302,11 @@ private:
     std::string m_value;
     std::string m_referenceName;
     TXmlAttrStack m_attributes;
+    // The names of the attributes of the current tag past LAZY_TAG, in chunks of the arena;
+    // whether the last one's value is still being read.
+    std::vector<TXmlAttrArray::PendingName*> m_pendingChunks;
+    std::size_t m_pendingCount = 0;
+    bool m_pendingNameRead = false;
     std::vector<AttributeStamp> m_stamps;
     unsigned m_attributeSerial = 0;
     // The name of the last element read, and those of the first attributes of the last tags

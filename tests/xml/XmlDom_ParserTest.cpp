@@ -604,7 +604,12 @@ std::string RandomName(RandomText& random)
     return random.Pick(kRandomNames);
 }
 
-void AppendRandomContent(std::string& text, RandomText& random, int depth)
+// With many attributes, some tags have more than a table interns at once while reading.
+struct RandomShape {
+    bool ManyAttributes = false;
+};
+
+void AppendRandomContent(std::string& text, RandomText& random, int depth, const RandomShape& shape)
 {
     const int parts = random.Below(depth == 0 ? 3 : 6);
     for (int part = 0; part < parts; ++part) {
@@ -625,7 +630,9 @@ void AppendRandomContent(std::string& text, RandomText& random, int depth)
         default: {
             const std::string name = RandomName(random);
             text += "<" + name;
-            const int attributes = random.Below(10) == 0 ? 40 : random.Below(4);
+            int attributes = random.Below(10) == 0 ? 40 : random.Below(4);
+            if (shape.ManyAttributes && random.Below(3) == 0)
+                attributes = 60 + random.Below(150);
             for (int i = 0; i < attributes; ++i) {
                 const char quote = random.Below(2) ? '"' : '\'';
                 text += (random.Below(5) == 0 ? "\r\n " : " ") + RandomName(random) + (random.Below(6) == 0 ? " = " : "=") + quote
@@ -636,7 +643,7 @@ void AppendRandomContent(std::string& text, RandomText& random, int depth)
                 break;
             }
             text += ">";
-            AppendRandomContent(text, random, depth + 1);
+            AppendRandomContent(text, random, depth + 1, shape);
             text += "</" + name + (random.Below(5) == 0 ? " >" : ">");
         }
         }
@@ -645,14 +652,14 @@ void AppendRandomContent(std::string& text, RandomText& random, int depth)
 
 // A random document; some are spoilt by a cut or a changed byte, so that errors and what was
 // read before them are compared too.
-std::string RandomDocument(RandomText& random)
+std::string RandomDocument(RandomText& random, const RandomShape& shape = {})
 {
     std::string text;
     if (random.Below(3) == 0)
         text += random.Below(2) ? "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" : "<?xml version='1.0'?>\r\n";
     const std::string root = RandomName(random);
     text += "<" + root + ">";
-    AppendRandomContent(text, random, 1);
+    AppendRandomContent(text, random, 1, shape);
     text += "</" + root + ">";
     switch (random.Below(6)) {
     case 0:
@@ -700,19 +707,13 @@ std::uint64_t Fnv1a(std::string_view bytes)
     return hash;
 }
 
-}
-
-TEST(XmlParser, RandomDocumentsReadAsTheyAlwaysHave)
+// Compares the digests of `count` random documents with those recorded in `file`.
+void CheckRandomDocumentDigests(std::uint32_t seed, int count, const RandomShape& shape, const char* file)
 {
-    // Digests of what the parser made of random documents, well formed and spoilt, as recorded
-    // in random-documents.digests: a change in the reader that alters a tree, a place, a message
-    // or a byte written shows here with the number of the document. The document of a number
-    // is the one the generator makes after all those before it (see RandomDocument).
-    // Set QV_WRITE_DIGESTS to a file name to write the digests anew.
-    RandomText random(20261213);
+    RandomText random(seed);
     std::string digests;
-    for (int index = 0; index < 600; ++index) {
-        const std::string text = RandomDocument(random);
+    for (int index = 0; index < count; ++index) {
+        const std::string text = RandomDocument(random, shape);
         char line[64];
         std::snprintf(line, sizeof line, "%d %016llx %016llx\n", index, static_cast<unsigned long long>(Fnv1a(ParseOutcome(text, false))),
             static_cast<unsigned long long>(Fnv1a(ParseOutcome(text, true))));
@@ -722,7 +723,7 @@ TEST(XmlParser, RandomDocumentsReadAsTheyAlwaysHave)
         std::ofstream(path, std::ios::binary) << digests;
         return;
     }
-    const std::string expected = ReadFile(DataPath("random-documents.digests"));
+    const std::string expected = ReadFile(DataPath(file));
     ASSERT_FALSE(expected.empty());
     std::istringstream want(expected), got(digests);
     std::string wantLine, gotLine;
@@ -731,4 +732,116 @@ TEST(XmlParser, RandomDocumentsReadAsTheyAlwaysHave)
         EXPECT_EQ(gotLine, wantLine);
     }
     EXPECT_FALSE(std::getline(got, gotLine));
+}
+
+}
+
+TEST(XmlParser, RandomDocumentsReadAsTheyAlwaysHave)
+{
+    // Digests of what the parser made of random documents, well formed and spoilt, as recorded
+    // in random-documents.digests: a change in the reader that alters a tree, a place, a message
+    // or a byte written shows here with the number of the document. The document of a number
+    // is the one the generator makes after all those before it (see RandomDocument).
+    // Set QV_WRITE_DIGESTS to a file name to write the digests anew.
+    CheckRandomDocumentDigests(20261213, 600, {}, "random-documents.digests");
+}
+
+TEST(XmlParser, RandomDocumentsWithManyAttributesReadAsTheyAlwaysHave)
+{
+    // The same for tags of up to two hundred attributes, repeated names among them, whose
+    // names the table interns only when it is asked (random-many-attributes.digests).
+    CheckRandomDocumentDigests(20261214, 300, { true }, "random-many-attributes.digests");
+}
+
+namespace {
+
+// The names of a table from `first` on, in the order of their IDs.
+std::vector<std::string> NamesFrom(const XmlRef<IXmlNameTable>& table, int first)
+{
+    std::vector<std::string> names;
+    for (int id = first;; ++id) {
+        std::string name = table->GetNameOfId(id);
+        if (name.empty())
+            return names;
+        names.push_back(std::move(name));
+    }
+}
+
+// A tag `name` with attributes p0 … p<count-1>, then `tail` (which ends it).
+std::string TagWithManyAttributes(const std::string& name, int count, const std::string& tail)
+{
+    std::string text = "<" + name;
+    for (int i = 0; i < count; ++i)
+        text += " p" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return text + tail;
+}
+
+}
+
+TEST(XmlParser, NamesOfManyAttributesTakeTheirIdsInTheOrderRead)
+{
+    // A value that fails, and a name without "=" and a quote, after a hundred attributes: every
+    // name read is in the table, the failed one last, as when each name is interned at once.
+    for (const std::string& bad : { std::string(" bad='<'/>"), std::string(" bad=x/>") }) {
+        const auto table = MakeXmlNameTable();
+        const int first = table->GetNameId("r");
+        auto document = MakeXmlDocument("", "1.0", "", table);
+        const std::string text = "<doc>" + TagWithManyAttributes("r", 100, bad) + "</doc>";
+        EXPECT_FALSE(MessageOf([&] { document->LoadFromText(text); }).empty());
+        std::vector<std::string> expected { "r", "doc" };
+        for (int i = 0; i < 100; ++i)
+            expected.push_back("p" + std::to_string(i));
+        expected.push_back("bad");
+        EXPECT_EQ(NamesFrom(table, first), expected) << bad;
+        // What was read before the error stays.
+        EXPECT_EQ(document->GetDocumentElement()->GetChildNodes()->Item(0)->QueryElement()->GetAttributeCount(), 100);
+    }
+
+    // Documents that share a table: the names a tree left go in before those read later, also
+    // when the element that holds them has left its tree and gone, or its document has gone.
+    const auto table = MakeXmlNameTable();
+    const int first = table->GetNameId("first");
+    auto one = MakeXmlDocument("", "1.0", "", table);
+    one->LoadFromText("<one>" + TagWithManyAttributes("e", 80, "/>") + TagWithManyAttributes("f", 70, " last='1'/>") + "</one>");
+    auto two = MakeXmlDocument("", "1.0", "", table);
+    two->LoadFromText("<two/>");
+    const auto root = one->GetDocumentElement();
+    root->RemoveChild(root->GetChildNodes()->Item(0));
+    auto three = MakeXmlDocument("", "1.0", "", table);
+    three->LoadFromText(TagWithManyAttributes("three", 90, " again='1'/>"));
+    three = nullptr;
+    one = nullptr;
+    std::vector<std::string> expected { "first", "one", "e" };
+    for (int i = 0; i < 80; ++i)
+        expected.push_back("p" + std::to_string(i));
+    expected.insert(expected.end(), { "f", "last", "two", "three", "p80", "p81", "p82", "p83", "p84", "p85", "p86", "p87", "p88", "p89", "again" });
+    EXPECT_EQ(NamesFrom(table, first), expected);
+}
+
+TEST(XmlParser, ManyAttributesWithRepeatedNamesReadAlikeFromTextAndStream)
+{
+    // Five thousand attributes (more than a stream's window holds), names repeated far apart
+    // and close together: the last value stays in the place of the first.
+    std::string text = "<r";
+    for (int i = 0; i < 5000; ++i)
+        text += " n" + std::to_string(i * 7 % 1500) + (i % 3 == 0 ? " = " : "=") + "\"v" + std::to_string(i) + "\"";
+    text += "/>";
+    const auto fromText = Parse(text);
+    auto fromStream = FreshDocument();
+    fromStream->SetKeepWhiteSpace(false);
+    std::istringstream stream(text);
+    fromStream->LoadFromStream(stream);
+    const auto element = fromText->GetDocumentElement();
+    ASSERT_EQ(element->GetAttributeCount(), 1500);
+    EXPECT_EQ(element->GetAttributeNameAt(0), "n0");
+    EXPECT_EQ(element->GetAttributeNameAt(1), "n7");
+    EXPECT_EQ(element->GetAttribute("n0", ""), "v4500");
+    EXPECT_EQ(element->GetAttribute("n7", ""), "v4501");
+    EXPECT_EQ(fromStream->GetXml(), fromText->GetXml());
+    EXPECT_EQ(NamesFrom(fromStream->GetNameTable(), 0), NamesFrom(fromText->GetNameTable(), 0));
+    EXPECT_EQ(fromStream->GetBinaryForm(), fromText->GetBinaryForm());
+    // Trees that go unread with their table, whole or after a node was held.
+    Parse(text);
+    XmlRef<IXmlElement> held = Parse("<d>" + text + "</d>")->GetDocumentElement();
+    EXPECT_EQ(held->GetChildNodes()->Item(0)->QueryElement()->GetAttributeCount(), 1500);
 }
