@@ -203,8 +203,12 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
                     marker->ListNo = previousMarker->ListNo;
             }
             item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
-            item->ItemOptions |= caret->ItemOptions & (rvioSameAsPrev | rvioPageBreakBefore);
-            if (!isMarker)
+            item->ItemOptions |= caret->ItemOptions & rvioPageBreakBefore;
+            // A line or a table shares its line with nothing: in place of an empty line that
+            // continues a paragraph, it starts a paragraph of its own.
+            if (!fullLine)
+                item->ItemOptions |= caret->ItemOptions & rvioSameAsPrev;
+            if (!isMarker && !fullLine)
                 item->ItemOptions |= caret->ItemOptions & rvioBR;
             tookParaStart = caret->IsParaStart();
             bool f = false;

@@ -290,6 +290,12 @@ TEST(RVERVDataInsert, ItemsAtTheCaret)
     EXPECT_TRUE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
     EXPECT_EQ(f.Dump(), "ab\n{hr}\ncd");
     EXPECT_EQ(f.Caret(), "1:1");
+    // On an empty line after a line break the line starts a paragraph of its own (it continued
+    // the paragraph's line, which a saved file read back as a new paragraph).
+    f.Load("#1>ab|^");
+    f.SetCaret(1, 1);
+    EXPECT_TRUE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
+    EXPECT_EQ(f.Dump(), "#1>ab\n{hr}");
 
     // A list marker in text is dropped and the call succeeds.
     f.Load("abcd");
