@@ -507,7 +507,10 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
             changed = true;
         } else if (IsEmptyText(*this, itemNo - 1)) {
             const int empty = itemNo - 1;
-            const bool markerBefore = empty > 0 && GetItemStyle(empty - 1) == rvsListMarker;
+            // The empty item is a list item's text when it continues a marker's paragraph (a
+            // marker alone in the paragraph before is no part of it).
+            const bool markerBefore =
+                empty > 0 && GetItemStyle(empty - 1) == rvsListMarker && !GetItem(empty)->IsParaStart();
             if (IsItemProtected(empty, rvprDeleteProtect) || IsItemParaReadOnly(empty)
                 || (markerBefore && (ParaHasPersistentCheckpoint(empty) || ParaHasPersistentCheckpoint(itemNo))))
                 return refuse();

@@ -158,6 +158,18 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
     std::string tailText;
     bool splitTail = false;
     bool full = false;
+    // An item that cannot follow a list marker on its line, put at the start of the item after
+    // the marker, leaves the marker an empty text of its own: a marker never ends its paragraph.
+    auto keepMarkerText = [&] {
+        if (caretItemNo > 0 && GetItemStyle(caretItemNo - 1) == rvsListMarker
+            && (fullLine || (persistent && HasPersistent(GetItem(caretItemNo - 1))))) {
+            full = InsertEmptyTextItem(caretItemNo, TRVTag{}, false, true, FCurTextStyleNo,
+                       GetItem(caretItemNo - 1)->ParaNo)
+                || full;
+            index = caretItemNo + 1;
+            ++itemsAdded;
+        }
+    };
 
     if (!caret->IsText()) {
         if (isMarker) {
@@ -170,18 +182,10 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
                 startParagraph(FCurParaStyleNo);
         } else {
             index = caretItemNo;
-            if (caret->GetSameAsPrev()) {
-                if (caretItemNo > 0 && GetItemStyle(caretItemNo - 1) == rvsListMarker
-                    && (fullLine || (persistent && HasPersistent(GetItem(caretItemNo - 1))))) {
-                    full = InsertEmptyTextItem(caretItemNo, TRVTag{}, false, true, FCurTextStyleNo,
-                               GetItem(caretItemNo - 1)->ParaNo)
-                        || full;
-                    index = caretItemNo + 1;
-                    ++itemsAdded;
-                }
-            } else {
+            if (caret->GetSameAsPrev())
+                keepMarkerText();
+            else
                 takeLineStart = true;
-            }
         }
     } else if (GetItemTextRaw(caretItemNo).empty()) {
         if (IsSticking(caretItemNo - 1, true) || IsSticking(caretItemNo, true))
@@ -203,8 +207,12 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
                     marker->ListNo = previousMarker->ListNo;
             }
             item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
-            item->ItemOptions |= caret->ItemOptions & (rvioSameAsPrev | rvioPageBreakBefore);
-            if (!isMarker)
+            item->ItemOptions |= caret->ItemOptions & rvioPageBreakBefore;
+            // A line or a table shares its line with nothing: in place of an empty line that
+            // continues a paragraph, it starts a paragraph of its own.
+            if (!fullLine)
+                item->ItemOptions |= caret->ItemOptions & rvioSameAsPrev;
+            if (!isMarker && !fullLine)
                 item->ItemOptions |= caret->ItemOptions & rvioBR;
             tookParaStart = caret->IsParaStart();
             bool f = false;
@@ -250,7 +258,9 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
             if (IsSticking(caretItemNo - 1, true))
                 return refuse();
             index = caretItemNo;
-            if (!caret->GetSameAsPrev())
+            if (caret->GetSameAsPrev())
+                keepMarkerText();
+            else
                 takeLineStart = true;
         }
     }

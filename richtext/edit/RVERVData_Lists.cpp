@@ -295,10 +295,15 @@ void TRVEditRVData::CollectNumbering(int firstItemNo, int lastItemNo, bool befor
     for (int i = first; i <= last; ++i) {
         TCustomRVItemInfo* item = GetItem(i);
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            // Before a change, the place before the range's first marker of any list: a change
+            // that removes the range's markers removes those of bulleted lists too, and the
+            // place must stay before all of them.
+            if (beforeChange && markerIndex < 0)
+                markerIndex = marker->GetIndexInList(markers);
             if (!HasTextNumbering(style, marker->ListNo))
                 continue;
             AddUnique(listNos, marker->ListNo);
-            if (!beforeChange || markerIndex < 0)
+            if (!beforeChange)
                 markerIndex = marker->GetIndexInList(markers);
         } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
             const std::string name = AnsiLowerCase(seq->SeqName);

@@ -143,6 +143,27 @@ TEST(RVERVDataLists, UndoAndRedoOfADeletionRelayTheRenumberedLaterMarkers)
     f.ExpectFullLayout();
 }
 
+TEST(RVERVDataLists, ADeletionOfBulletsBeforeNumbersRelaysTheRenumberedLaterMarkers)
+{
+    // Three bulleted items and nine numbered ones go: "10." and "11." become "1." and "2.". The
+    // refresh started after the place of the first numbered marker, which the bullets' removal
+    // had moved past the markers left, so they kept the measure of their old numbers.
+    ListFixture f;
+    std::string document = "a\n{list 1}|b1\n{list 1}|b2\n{list 1}|b3";
+    for (int n = 1; n <= 11; ++n)
+        document += "\n{list 0}|n" + std::to_string(n);
+    f.Load(document);
+    f.Select(0, 2, 24, 3);
+    f.editor.DeleteSelection();
+    EXPECT_EQ(f.Numbers(), "1. 2.");
+    f.ExpectFullLayout();
+    f.editor.Undo();
+    f.ExpectFullLayout();
+    f.editor.Redo();
+    EXPECT_EQ(f.Numbers(), "1. 2.");
+    f.ExpectFullLayout();
+}
+
 TEST(RVERVDataLists, RemovingListsAndChangingLevels)
 {
     ListFixture f;

@@ -290,6 +290,18 @@ TEST(RVERVDataInsert, ItemsAtTheCaret)
     EXPECT_TRUE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
     EXPECT_EQ(f.Dump(), "ab\n{hr}\ncd");
     EXPECT_EQ(f.Caret(), "1:1");
+    // On an empty line after a line break the line starts a paragraph of its own (it continued
+    // the paragraph's line, which a saved file read back as a new paragraph).
+    f.Load("#1>ab|^");
+    f.SetCaret(1, 1);
+    EXPECT_TRUE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
+    EXPECT_EQ(f.Dump(), "#1>ab\n{hr}");
+    // At the start of a list item's text the marker keeps an empty text of its own (it was left
+    // alone in its paragraph, which later edits joined to other lines).
+    f.Load("{list 0}|item");
+    f.SetCaret(1, 1);
+    EXPECT_TRUE(f.editor.InsertItem("", std::make_unique<TRVBreakItemInfo>(&f.Data())));
+    EXPECT_EQ(f.Dump(), "{list 0}|\n{hr}\nitem");
 
     // A list marker in text is dropped and the call succeeds.
     f.Load("abcd");

@@ -566,3 +566,21 @@ TEST(RVEditKeys, TheKeyDownEventSeesKeysFirstAndMayTakeThem)
     EXPECT_EQ(f.Dump(), "ab\ncd");
     EXPECT_EQ(seen, (std::vector<std::uint16_t> {qv::VK_DELETE, qv::VK_RETURN}));
 }
+
+TEST(RVEditKeys, BackspaceUnderAnEmptyParagraphAfterALoneMarkerRemovesThatParagraph)
+{
+    // The empty paragraph follows a marker alone in its paragraph: it is no list item's text, so
+    // Backspace removes it as any empty paragraph (it joined the line to the marker's paragraph,
+    // laid out there only by a whole format).
+    EditorFixture f;
+    f.Load("#1>{list 2.1}\n#1>2:\n |2:fil\nend");
+    const std::string before = f.RVF();
+    f.SetCaret(2, 1);
+    edit_input::Key(f.editor, Qt::Key_Backspace);
+    EXPECT_EQ(f.Dump(), "#1>{list 2.1}\n |2:fil\nend");
+    const std::string layout = f.Layout();
+    f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+    EXPECT_EQ(f.Layout(), layout);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), before);
+}

@@ -519,6 +519,10 @@ TEST(RVEditPaste, StreamLinesContinuingAParagraphTakeItsStyle)
         {"#1>{list 0}|item", 1, 5, "s|^t"},
         // Text after a horizontal line on its line is read as a paragraph of its own.
         {"#1>abc", 0, 2, "#2>{hr}|x|^y"},
+        // A stream that starts with a line pasted at a paragraph's end or after a line break.
+        {"#1>abc", 0, 4, "{hr}\nh"},
+        {"#1>abc|^", 1, 1, "{hr}\nh"},
+        {"#1>abc|^", 1, 1, "#2>{hr}\n#1>uni|^"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.Document) + " / " + row.Stream);
