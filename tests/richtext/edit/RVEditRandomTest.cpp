@@ -99,7 +99,11 @@ public:
         auto offs = [&](int item) {
             return d.GetOffsBeforeItem(item) + Pick(d.GetOffsAfterItem(item) - d.GetOffsBeforeItem(item) + 1);
         };
-        m_f.Select(a, offs(a), b, offs(b));
+        // The draws in a fixed order (arguments are evaluated in an order each compiler
+        // chooses): every compiler walks the same documents.
+        const int endOffs = offs(b);
+        const int startOffs = offs(a);
+        m_f.Select(a, startOffs, b, endOffs);
     }
 
     // One random step; returns its name for the failure message.
@@ -149,7 +153,12 @@ public:
             if (Pick(2))
                 RandomSelection();
             switch (Pick(3)) {
-            case 0: m_f.editor.ApplyListStyle(Pick(3), Pick(2), 1, Pick(2) == 0); break;
+            case 0: {
+                const bool restart = Pick(2) == 0;
+                const int level = Pick(2);
+                m_f.editor.ApplyListStyle(Pick(3), level, 1, restart);
+                break;
+            }
             case 1: m_f.editor.RemoveLists(); break;
             default: m_f.editor.ChangeListLevels(Pick(2) ? 1 : -1);
             }
@@ -317,7 +326,9 @@ public:
             for (int i = 0; i < d.GetItemCount() && !table; ++i)
                 table = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i));
             if (!table) {
-                auto made = TRVTableItemInfo::CreateWithSize(2 + Pick(3), 2 + Pick(3), &d);
+                const int cols = 2 + Pick(3);
+                const int rows = 2 + Pick(3);
+                auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &d);
                 for (int r = 0; r < made->RowCount(); ++r)
                     for (int c = 0; c < made->ColCount(); ++c) {
                         TRVTableCellData* cell = made->GetCell(r, c);
