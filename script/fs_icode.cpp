@@ -2002,8 +2002,71 @@ private:
                 node->SlowTest = f.SlowTest;
                 node->Test = BinaryTestFn(op.OpCode, left.Kind, right.Kind);
             }
+            FuseTree(*node);
         }
         return node;
+    }
+
+    // A pure +, -, * or / whose operands are slots, Double constants and such operators, two
+    // to kMaxTreeOps operators in all, reads its leaves and computes its operators in one pass.
+    static void FuseTree(BinaryExpr& node)
+    {
+        Tree tree;
+        if (!GatherTree(node, tree))
+            return;
+        const Expr::NumberFn fused = TreeNumberFn(tree.Shape, tree.Length);
+        if (!fused)
+            return;
+        node.TreeLeaves = std::move(tree.Leaves);
+        node.TreeOps = std::move(tree.Ops);
+        node.PlainNumber = node.TryNumber;
+        node.TryNumber = fused;
+    }
+
+    // A tree as it is gathered: its shape (nodes in preorder from the lowest bit, 1 an
+    // operator), its leaves from left to right and its operators in the order they are computed.
+    struct Tree {
+        std::uint32_t Shape = 0;
+        int Length = 0;
+        std::vector<const Variant*> Leaves;
+        std::vector<TfsOpCode> Ops;
+    };
+
+    static bool GatherTree(const BinaryExpr& node, Tree& tree)
+    {
+        if (!node.TryNumber || node.StrCat
+            || (node.Op != opPlus && node.Op != opMinus && node.Op != opMul && node.Op != opDivFloat))
+            return false;
+        if (static_cast<int>(tree.Ops.size()) >= kMaxTreeOps)
+            return false;
+        tree.Shape |= 1u << tree.Length++;
+        if (!GatherOperand(node.Left, tree) || !GatherOperand(node.Right, tree))
+            return false;
+        tree.Ops.push_back(node.Op);
+        return static_cast<int>(tree.Ops.size()) <= kMaxTreeOps;
+    }
+
+    static bool GatherOperand(const Operand& operand, Tree& tree)
+    {
+        switch (operand.Form) {
+        case Shape::Const:
+            if (operand.Kind != Leaf::ConstDouble)
+                return false;
+            break;
+        case Shape::Slot:
+            if (operand.Kind != Leaf::SlotDouble && operand.Kind != Leaf::SlotAny)
+                return false;
+            break;
+        default: {
+            auto* inner = dynamic_cast<const BinaryExpr*>(operand.Node);
+            return inner && GatherTree(*inner, tree);
+        }
+        }
+        if (tree.Length >= 2 * kMaxTreeOps + 1)
+            return false;
+        ++tree.Length;
+        tree.Leaves.push_back(operand.Value);
+        return true;
     }
 
     static NumericFunctions Numeric(TfsOpCode op, Shape left, Shape right, bool pure)

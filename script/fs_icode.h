@@ -485,6 +485,9 @@ struct Operand {
     bool HasNumber() const { return Node && Node->TryNumber; }
 };
 
+// The most operators of a fused tree (BinaryExpr::TreeOps).
+inline constexpr int kMaxTreeOps = 5;
+
 // A binary operator over two operands.
 struct BinaryExpr final : Expr {
     BinaryExpr(EvalFn eval, TestFn test, TfsOpCode op, bool strCat, Operand left, Operand right)
@@ -501,7 +504,22 @@ struct BinaryExpr final : Expr {
     Operand Right;
     // A comparison with a numeric form: its test when the numbers do not decide.
     TestFn SlowTest = nullptr;
+    // A tree of +, -, * and / over Doubles that this node heads, two to kMaxTreeOps operators,
+    // run in one pass by the TryNumber of its shape (TreeNumberFn): the slots and constants it
+    // reads from left to right, and its operators in the order they are computed. PlainNumber
+    // is the node's own TryNumber, which decides every case the pass does not.
+    std::vector<const Variant*> TreeLeaves;
+    std::vector<TfsOpCode> TreeOps;
+    NumberFn PlainNumber = nullptr;
 };
+
+// The TryNumber of a fused tree of this shape: its nodes in preorder from the lowest bit, 1 an
+// operator and 0 a leaf, `length` of them. While every leaf holds a Double, no divisor is zero
+// or not finite and the result is finite, it gives the tree's Double computed in one pass, the
+// value its nodes compute one by one; every other case goes to the node's PlainNumber.
+// nullptr for a shape of more than kMaxTreeOps operators.
+Expr::NumberFn TreeNumberFn(std::uint32_t shape, int length);
+
 
 // The TryNumber of an arithmetic or comparison operator over operands of these leaves; nullptr
 // for any other operator or an operand without a numeric form.

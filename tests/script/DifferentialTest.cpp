@@ -983,6 +983,60 @@ s = 0; s += Num(0.1); s += Num(0.2); Show(s);
 Show(x);
 v = Num(1e308) * 10; Show(v);)"},
 
+    {"arithmetic trees over changing operands", "PascalScript", R"(var a, b, c: Extended; v, w: Variant; i: Integer;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+function T(p, q: Variant): Variant; begin Result := p * (1.5 - 0.25 * q) end;
+begin
+  a := 1.5; b := -2.25; c := 0.125;
+  Show(a * (b - c * a) + b); Show((a - b) * (c + a) - a / b); Show(a / (b * c) / (a - b));
+  try Show(a * b / (b + 2.25)) except Err end;
+  try Show(a / (b - b) * c) except Err end;
+  c := 1e300; try Show(c * c - a * b) except Err end;
+  try Show(a - c * (c * 0.5)) except Err end;
+  c := 0.125;
+  for i := 0 to 10 do begin
+    case i of
+      0: begin v := 1.5; w := 2.5 end;
+      1: begin v := 3; w := 0.5 end;
+      2: begin v := 2147483647; w := 2147483647 end;
+      3: begin v := '4'; w := 0.5 end;
+      4: begin v := Null; w := 1.5 end;
+      5: begin v := 1e300; w := 1e300 end;
+      6: begin v := 0.5; w := 0 end;
+      7: begin v := True; w := 2.5 end;
+      8: begin v := 5000000000; w := 2.5 end;
+      9: begin v := 'x'; w := 1 end;
+      10: begin v := 0.5; w := 2.5 end;
+    end;
+    try Show(v * (w - 0.25 * v) + w * w) except Err end;
+    try Show((v - w) / (w * 2.0 - 1.0) + c) except Err end;
+    try Show(v * w * (0.1 * v - 0.4)) except Err end;
+    try Show(v / w - v / 2.5 * a) except Err end;
+    try Show(T(v, w)) except Err end;
+    try a := a + c * v * (w - 0.5); Show(a) except Err end;
+  end;
+  Show(a)
+end.)"},
+    {"arithmetic trees over changing operands", "JScript", R"(var a, b, i, r, hooked;
+function T(p, q) { return p * (1.5 - 0.25 * q); }
+for (i = 0; i < 9; i++) {
+  if (i == 0) { a = 1.5; b = 2.5; }
+  if (i == 1) { a = 3; b = 0.5; }
+  if (i == 2) { a = 2147483647; b = 2147483647; }
+  if (i == 3) { a = "4"; b = 0.5; }
+  if (i == 4) { a = null; b = 1.5; }
+  if (i == 5) { a = 2.5; b = -0.5; }
+  if (i == 6) { a = true; b = 2.5; }
+  if (i == 7) { a = "ab"; b = 2.5; }
+  if (i == 8) { a = 0.25; b = 0.75; }
+  r = a * (b - 0.25 * a) + b * b; Show(r);
+  r = (a - b) * (a + b) * 0.5; Show(r);
+  r = a * hooked * (b + 0.5); Show(r);
+  r = 0.5 * b - (a + hooked * 0.5); Show(r);
+  r += a * b * 2.5; Show(r);
+  Show(T(a, b));
+}
+Show(a);)", ValueHook},
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
