@@ -618,6 +618,8 @@ struct ArrayElement {
     // Every index has a number and there are as many as the element object takes, at most
     // three.
     bool Direct = false;
+    // The number of indices, when Direct.
+    std::uint8_t DirectCount = 0;
 
     // Integer indices read without running code, in `indices`; false, having changed nothing,
     // when one is no Integer. Callers check value hooks first.
@@ -625,9 +627,13 @@ struct ArrayElement {
     {
         if (!Direct)
             return false;
-        for (std::size_t i = 0; i < Indices.size(); ++i) {
-            const Expr* index = Indices[i].Node;
-            const Number n = index->TryNumber(index);
+        const Operand* index = Indices.data();
+        for (int i = 0; i < DirectCount; ++i) {
+            // A slot that may hold an Integer is read in place: its number is an Integer just
+            // when the slot holds one.
+            const Number n = index[i].Kind == Leaf::SlotInt || index[i].Kind == Leaf::SlotAny
+                ? NumberIn(*index[i].Value)
+                : index[i].Node->TryNumber(index[i].Node);
             if (n.Type != qv::varInteger)
                 return false;
             indices[i] = IntOf(n.Bits);
@@ -1067,8 +1073,12 @@ struct AssignElementStmt final : StmtOf<TfsAssignmentStmt> {
         auto* s = static_cast<const AssignElementStmt*>(self);
         if (s->StoppedCounting())
             return;
-        // A number and indices that read no code: the element is written in place.
-        const Number n = PureNumber(s->Value);
+        // A number and indices that read no code: the element is written in place. A slot or a
+        // constant is read in place: a number it holds is what the slow path copies.
+        const Number n = TfsValueHook::AnySet() ? NoNumber()
+            : s->Value.Form != Shape::Node    ? NumberIn(*s->Value.Value)
+            : s->Value.HasNumber()            ? s->Value.Node->TryNumber(s->Value.Node)
+                                              : NoNumber();
         if (n.Type != kNoNumber) [[likely]] {
             if (Variant* element = s->Element.DirectWrite()) [[likely]] {
                 SetNumber(*element, n);
@@ -1874,6 +1884,7 @@ public:
             element.Indices.push_back(OperandOf(*d.IndexStep->Args[i]));
             element.Direct = element.Direct && element.Indices.back().HasNumber() && !d.IndexSource->Param(static_cast<int>(i))->ReadOnly;
         }
+        element.DirectCount = static_cast<std::uint8_t>(element.Direct ? count : 0);
     }
 
     const Expr* Symbol(TfsCustomVariable* symbol)

@@ -1037,6 +1037,26 @@ for (i = 0; i < 9; i++) {
   Show(T(a, b));
 }
 Show(a);)", ValueHook},
+    {"array stores from slots", "PascalScript", R"(var h: array[0..3] of Variant; e: array[0..3] of Extended; k: Integer; d: Extended; v, w: Variant; s: String;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  k := 1; d := 2.5; s := 'ab'; v := 2;
+  h[k] := d; h[v] := k; h[k + 1] := s; e[k] := k; e[v] := d; Show(h[1]); Show(h[2]); Show(e[1]); Show(e[2]);
+  v := '3'; h[v] := d; Show(h[3]);
+  v := 2.6; h[v] := s; Show(h[3]);
+  w := Null; h[0] := w; Show(h[0]); h[k] := 5000000000; Show(h[1]);
+  v := s; try e[k] := v; Show(e[1]) except Err end;
+  try v := 7; h[v] := k except Err end;
+  try v := Null; h[v] := k except Err end;
+  Show(h)
+end.)"},
+    {"array stores from slots", "JScript", R"(var h[4], i, x, hooked;
+i = 1; x = 2.5; h[i] = x; h[hooked - 40] = i; Show(h[1]); Show(h[2]);
+i = "3"; h[i] = x; Show(h[3]);
+i = 0.5; h[i] = "s"; Show(h[0]);
+i = 2; x = null; h[i] = x; Show(h[2]);
+x = "ab"; h[i] = x; Show(h[2]);
+Show(h);)", ValueHook},
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin
