@@ -2023,7 +2023,9 @@ private:
     static void FuseTree(BinaryExpr& node)
     {
         Tree tree;
-        if (!GatherTree(node, tree))
+        // A tree with no leaf known to be a Double may well compute Integers, which the pass
+        // leaves to the operators after it has read every leaf.
+        if (!GatherTree(node, tree) || !tree.KnownDouble)
             return;
         const Expr::NumberFn fused = TreeNumberFn(tree.Shape, tree.Length);
         if (!fused)
@@ -2041,6 +2043,8 @@ private:
         int Length = 0;
         std::vector<const Variant*> Leaves;
         std::vector<TfsOpCode> Ops;
+        // A leaf is a Double constant or a slot declared Double.
+        bool KnownDouble = false;
     };
 
     static bool GatherTree(const BinaryExpr& node, Tree& tree)
@@ -2075,6 +2079,7 @@ private:
         }
         if (tree.Length >= 2 * kMaxTreeOps + 1)
             return false;
+        tree.KnownDouble = tree.KnownDouble || operand.Kind == Leaf::ConstDouble || operand.Kind == Leaf::SlotDouble;
         ++tree.Length;
         tree.Leaves.push_back(operand.Value);
         return true;
