@@ -226,10 +226,9 @@ inline bool IsFastNumber(VarTypeCode type)
 // that are not finite).
 [[gnu::always_inline]] inline Number DoubleOp(TfsOpCode op, double x, double y)
 {
-    if (std::isnan(x) || std::isnan(y))
-        return NoNumber();
     double r;
     switch (op) {
+    // An operand that is a NaN gives a NaN here, which the test of the result hands over.
     case opPlus: r = x + y; break;
     case opMinus: r = x - y; break;
     case opMul: r = x * y; break;
@@ -238,13 +237,18 @@ inline bool IsFastNumber(VarTypeCode type)
             return NoNumber();
         r = x / y;
         break;
-    case opGreat: return BooleanNumber(x > y);
-    case opLess: return BooleanNumber(x < y);
-    case opLessEq: return BooleanNumber(x <= y);
-    case opGreatEq: return BooleanNumber(x >= y);
-    case opNonEq: return BooleanNumber(x != y);
-    case opEq: return BooleanNumber(x == y);
-    default: return NoNumber();
+    default:
+        if (std::isnan(x) || std::isnan(y))
+            return NoNumber();
+        switch (op) {
+        case opGreat: return BooleanNumber(x > y);
+        case opLess: return BooleanNumber(x < y);
+        case opLessEq: return BooleanNumber(x <= y);
+        case opGreatEq: return BooleanNumber(x >= y);
+        case opNonEq: return BooleanNumber(x != y);
+        case opEq: return BooleanNumber(x == y);
+        default: return NoNumber();
+        }
     }
     if (!std::isfinite(r))
         return NoNumber();
