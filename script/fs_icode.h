@@ -199,6 +199,21 @@ inline bool IsFastNumber(VarTypeCode type)
     return IsFastNumber(type) ? Number {type, Bits(value)} : NoNumber();
 }
 
+// The comparison `op` of two numbers of one type; NoNumber for any other operator.
+template <class T>
+[[gnu::always_inline]] inline Number CompareOp(TfsOpCode op, T x, T y)
+{
+    switch (op) {
+    case opGreat: return BooleanNumber(x > y);
+    case opLess: return BooleanNumber(x < y);
+    case opLessEq: return BooleanNumber(x <= y);
+    case opGreatEq: return BooleanNumber(x >= y);
+    case opNonEq: return BooleanNumber(x != y);
+    case opEq: return BooleanNumber(x == y);
+    default: return NoNumber();
+    }
+}
+
 // The operation `op` on two Integers, with the result of the variant operation; NoNumber when
 // the variant operation must decide (other operators, division by zero). Inlined, so that a
 // constant operator leaves only its own case.
@@ -211,13 +226,7 @@ inline bool IsFastNumber(VarTypeCode type)
     case opDivInt: return y == 0 ? NoNumber() : WideIntegerNumber(x / y);
     case opMod: return y == 0 ? NoNumber() : WideIntegerNumber(x % y);
     case opDivFloat: return y == 0 ? NoNumber() : DoubleNumber(static_cast<double>(x) / static_cast<double>(y));
-    case opGreat: return BooleanNumber(x > y);
-    case opLess: return BooleanNumber(x < y);
-    case opLessEq: return BooleanNumber(x <= y);
-    case opGreatEq: return BooleanNumber(x >= y);
-    case opNonEq: return BooleanNumber(x != y);
-    case opEq: return BooleanNumber(x == y);
-    default: return NoNumber();
+    default: return CompareOp(op, x, y);
     }
 }
 
@@ -240,15 +249,7 @@ inline bool IsFastNumber(VarTypeCode type)
     default:
         if (std::isnan(x) || std::isnan(y))
             return NoNumber();
-        switch (op) {
-        case opGreat: return BooleanNumber(x > y);
-        case opLess: return BooleanNumber(x < y);
-        case opLessEq: return BooleanNumber(x <= y);
-        case opGreatEq: return BooleanNumber(x >= y);
-        case opNonEq: return BooleanNumber(x != y);
-        case opEq: return BooleanNumber(x == y);
-        default: return NoNumber();
-        }
+        return CompareOp(op, x, y);
     }
     if (!std::isfinite(r))
         return NoNumber();
