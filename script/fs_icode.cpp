@@ -2018,8 +2018,10 @@ private:
         return node;
     }
 
-    // A pure +, -, * or / whose operands are slots, Double constants and such operators, two
-    // to kMaxTreeOps operators in all, reads its leaves and computes its operators in one pass.
+    // A pure +, -, * or / whose operands are slots, number constants and such operators, two
+    // to kMaxTreeOps operators in all, none of them between two Integer constants, reads its
+    // leaves and computes its operators in one pass. Each operator then meets a Double at run
+    // time, and an Integer constant takes part as the Double it converts to.
     static void FuseTree(BinaryExpr& node)
     {
         Tree tree;
@@ -2030,6 +2032,11 @@ private:
         const Expr::NumberFn fused = TreeNumberFn(tree.Shape, tree.Length);
         if (!fused)
             return;
+        node.TreeConstants.reserve(tree.IntegerLeaves.size());
+        for (const std::size_t leaf : tree.IntegerLeaves) {
+            node.TreeConstants.emplace_back(static_cast<double>(IntOf(Bits(*tree.Leaves[leaf]))));
+            tree.Leaves[leaf] = &node.TreeConstants.back();
+        }
         node.TreeLeaves = std::move(tree.Leaves);
         node.TreeOps = std::move(tree.Ops);
         node.PlainNumber = node.TryNumber;
@@ -2043,6 +2050,8 @@ private:
         int Length = 0;
         std::vector<const Variant*> Leaves;
         std::vector<TfsOpCode> Ops;
+        // The leaves that are Integer constants.
+        std::vector<std::size_t> IntegerLeaves;
         // A leaf is a Double constant or a slot declared Double.
         bool KnownDouble = false;
     };
@@ -2055,18 +2064,25 @@ private:
         if (static_cast<int>(tree.Ops.size()) >= kMaxTreeOps)
             return false;
         tree.Shape |= 1u << tree.Length++;
-        if (!GatherOperand(node.Left, tree) || !GatherOperand(node.Right, tree))
+        bool leftInteger = false;
+        bool rightInteger = false;
+        if (!GatherOperand(node.Left, tree, leftInteger) || !GatherOperand(node.Right, tree, rightInteger))
+            return false;
+        // Two Integers combine by the integer operations.
+        if (leftInteger && rightInteger)
             return false;
         tree.Ops.push_back(node.Op);
         return static_cast<int>(tree.Ops.size()) <= kMaxTreeOps;
     }
 
-    static bool GatherOperand(const Operand& operand, Tree& tree)
+    // `integer` is set for an Integer constant.
+    static bool GatherOperand(const Operand& operand, Tree& tree, bool& integer)
     {
         switch (operand.Form) {
         case Shape::Const:
-            if (operand.Kind != Leaf::ConstDouble)
+            if (operand.Kind != Leaf::ConstDouble && operand.Kind != Leaf::ConstInt)
                 return false;
+            integer = operand.Kind == Leaf::ConstInt;
             break;
         case Shape::Slot:
             if (operand.Kind != Leaf::SlotDouble && operand.Kind != Leaf::SlotAny)
@@ -2081,6 +2097,8 @@ private:
             return false;
         tree.KnownDouble = tree.KnownDouble || operand.Kind == Leaf::ConstDouble || operand.Kind == Leaf::SlotDouble;
         ++tree.Length;
+        if (integer)
+            tree.IntegerLeaves.push_back(tree.Leaves.size());
         tree.Leaves.push_back(operand.Value);
         return true;
     }

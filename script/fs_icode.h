@@ -515,6 +515,8 @@ struct BinaryExpr final : Expr {
     // is the node's own TryNumber, which decides every case the pass does not.
     std::vector<const Variant*> TreeLeaves;
     std::vector<TfsOpCode> TreeOps;
+    // The Doubles of the tree's Integer constants, which its leaves point at.
+    std::vector<Variant> TreeConstants;
     NumberFn PlainNumber = nullptr;
 };
 

@@ -1037,6 +1037,48 @@ for (i = 0; i < 9; i++) {
   Show(T(a, b));
 }
 Show(a);)", ValueHook},
+    {"arithmetic trees with Integer constants", "PascalScript", R"(var x, y, z, h, dx, dy, dz: Extended; v, w: Variant; i: Integer;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  x := 1; y := 1; z := 1; h := 0.001;
+  for i := 1 to 200 do begin
+    dx := 10 * (y - x); dy := x * (28 - z) - y; dz := x * y - 8 / 3 * z;
+    x := x + h * dx; y := y + h * dy; z := z + h * dz;
+  end;
+  Show(x); Show(y); Show(z);
+  for i := 0 to 6 do begin
+    case i of
+      0: v := 2.5;
+      1: v := 3;
+      2: v := 2147483647;
+      3: v := '4';
+      4: v := Null;
+      5: v := 1e300;
+      6: v := 0.0;
+    end;
+    try Show(10 * (v - 2) + 2147483647 * v) except Err end;
+    try Show(v * (28 - x) / (3 - v * 1)) except Err end;
+    try Show((1 - v) * 3 * v - 7 / 2 * 0.5) except Err end;
+    try Show(2 * v * 2147483647 * 2) except Err end;
+    try w := v; Show(0 - w * 1 + 2 * (w - 0.5)) except Err end;
+  end
+end.)"},
+    {"arithmetic trees with Integer constants", "BasicScript", R"(dim x, y, z, h, dx, dy, dz, i
+x = 1
+y = 1.5
+z = 1
+h = 0.001
+for i = 1 to 200
+  dx = 10 * (y - x)
+  dy = x * (28 - z) - y
+  dz = x * y - 8 / 3 * z
+  x = x + h * dx
+  y = y + h * dy
+  z = z + h * dz
+next
+Show(x)
+Show(y)
+Show(z))"},
     {"array stores from slots", "PascalScript", R"(var h: array[0..3] of Variant; e: array[0..3] of Extended; k: Integer; d: Extended; v, w: Variant; s: String;
 procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
 begin

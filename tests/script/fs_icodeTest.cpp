@@ -142,8 +142,8 @@ std::string RandomTree(std::mt19937& random, const Language& language, int depth
     std::uniform_int_distribution<int> pick(0, 99);
     const int choice = pick(random);
     if (depth == 0 || choice < 25) {
-        const char* const leaves[] = {"A", "B", "C", "A", "B", "C", "2.5", "0.5", "1e300", "0.0"};
-        return leaves[pick(random) % (choice < 5 ? std::size(leaves) : 8)];
+        const char* const leaves[] = {"A", "B", "C", "A", "B", "C", "2.5", "0.5", "3", "10", "1e300", "0.0", "0", "2147483647"};
+        return leaves[pick(random) % (choice < 5 ? std::size(leaves) : 10)];
     }
     const char* op = language.Arithmetic[static_cast<std::size_t>(pick(random)) % 4];
     return "(" + RandomTree(random, language, depth - 1) + " " + op + " " + RandomTree(random, language, depth - 1) + ")";
