@@ -618,6 +618,8 @@ struct ArrayElement {
     // Every index has a number and there are as many as the element object takes, at most
     // three.
     bool Direct = false;
+    // The number of indices, when Direct.
+    std::uint8_t DirectCount = 0;
 
     // Integer indices read without running code, in `indices`; false, having changed nothing,
     // when one is no Integer. Callers check value hooks first.
@@ -625,9 +627,13 @@ struct ArrayElement {
     {
         if (!Direct)
             return false;
-        for (std::size_t i = 0; i < Indices.size(); ++i) {
-            const Expr* index = Indices[i].Node;
-            const Number n = index->TryNumber(index);
+        const Operand* index = Indices.data();
+        for (int i = 0; i < DirectCount; ++i) {
+            // A slot that may hold an Integer is read in place: its number is an Integer just
+            // when the slot holds one.
+            const Number n = index[i].Kind == Leaf::SlotInt || index[i].Kind == Leaf::SlotAny
+                ? NumberIn(*index[i].Value)
+                : index[i].Node->TryNumber(index[i].Node);
             if (n.Type != qv::varInteger)
                 return false;
             indices[i] = IntOf(n.Bits);
@@ -1067,8 +1073,12 @@ struct AssignElementStmt final : StmtOf<TfsAssignmentStmt> {
         auto* s = static_cast<const AssignElementStmt*>(self);
         if (s->StoppedCounting())
             return;
-        // A number and indices that read no code: the element is written in place.
-        const Number n = PureNumber(s->Value);
+        // A number and indices that read no code: the element is written in place. A slot or a
+        // constant is read in place: a number it holds is what the slow path copies.
+        const Number n = TfsValueHook::AnySet() ? NoNumber()
+            : s->Value.Form != Shape::Node    ? NumberIn(*s->Value.Value)
+            : s->Value.HasNumber()            ? s->Value.Node->TryNumber(s->Value.Node)
+                                              : NoNumber();
         if (n.Type != kNoNumber) [[likely]] {
             if (Variant* element = s->Element.DirectWrite()) [[likely]] {
                 SetNumber(*element, n);
@@ -1874,6 +1884,7 @@ public:
             element.Indices.push_back(OperandOf(*d.IndexStep->Args[i]));
             element.Direct = element.Direct && element.Indices.back().HasNumber() && !d.IndexSource->Param(static_cast<int>(i))->ReadOnly;
         }
+        element.DirectCount = static_cast<std::uint8_t>(element.Direct ? count : 0);
     }
 
     const Expr* Symbol(TfsCustomVariable* symbol)
@@ -2002,8 +2013,94 @@ private:
                 node->SlowTest = f.SlowTest;
                 node->Test = BinaryTestFn(op.OpCode, left.Kind, right.Kind);
             }
+            FuseTree(*node);
         }
         return node;
+    }
+
+    // A pure +, -, * or / whose operands are slots, number constants and such operators, two
+    // to kMaxTreeOps operators in all, none of them between two Integer constants, reads its
+    // leaves and computes its operators in one pass. Each operator then meets a Double at run
+    // time, and an Integer constant takes part as the Double it converts to.
+    static void FuseTree(BinaryExpr& node)
+    {
+        Tree tree;
+        // A tree with no leaf known to be a Double may well compute Integers, which the pass
+        // leaves to the operators after it has read every leaf.
+        if (!GatherTree(node, tree) || !tree.KnownDouble)
+            return;
+        const Expr::NumberFn fused = TreeNumberFn(tree.Shape, tree.Length);
+        if (!fused)
+            return;
+        node.TreeConstants.reserve(tree.IntegerLeaves.size());
+        for (const std::size_t leaf : tree.IntegerLeaves) {
+            node.TreeConstants.emplace_back(static_cast<double>(IntOf(Bits(*tree.Leaves[leaf]))));
+            tree.Leaves[leaf] = &node.TreeConstants.back();
+        }
+        node.TreeLeaves = std::move(tree.Leaves);
+        node.TreeOps = std::move(tree.Ops);
+        node.PlainNumber = node.TryNumber;
+        node.TryNumber = fused;
+    }
+
+    // A tree as it is gathered: its shape (nodes in preorder from the lowest bit, 1 an
+    // operator), its leaves from left to right and its operators in the order they are computed.
+    struct Tree {
+        std::uint32_t Shape = 0;
+        int Length = 0;
+        std::vector<const Variant*> Leaves;
+        std::vector<TfsOpCode> Ops;
+        // The leaves that are Integer constants.
+        std::vector<std::size_t> IntegerLeaves;
+        // A leaf is a Double constant or a slot declared Double.
+        bool KnownDouble = false;
+    };
+
+    static bool GatherTree(const BinaryExpr& node, Tree& tree)
+    {
+        if (!node.TryNumber || node.StrCat
+            || (node.Op != opPlus && node.Op != opMinus && node.Op != opMul && node.Op != opDivFloat))
+            return false;
+        if (static_cast<int>(tree.Ops.size()) >= kMaxTreeOps)
+            return false;
+        tree.Shape |= 1u << tree.Length++;
+        bool leftInteger = false;
+        bool rightInteger = false;
+        if (!GatherOperand(node.Left, tree, leftInteger) || !GatherOperand(node.Right, tree, rightInteger))
+            return false;
+        // Two Integers combine by the integer operations.
+        if (leftInteger && rightInteger)
+            return false;
+        tree.Ops.push_back(node.Op);
+        return static_cast<int>(tree.Ops.size()) <= kMaxTreeOps;
+    }
+
+    // `integer` is set for an Integer constant.
+    static bool GatherOperand(const Operand& operand, Tree& tree, bool& integer)
+    {
+        switch (operand.Form) {
+        case Shape::Const:
+            if (operand.Kind != Leaf::ConstDouble && operand.Kind != Leaf::ConstInt)
+                return false;
+            integer = operand.Kind == Leaf::ConstInt;
+            break;
+        case Shape::Slot:
+            if (operand.Kind != Leaf::SlotDouble && operand.Kind != Leaf::SlotAny)
+                return false;
+            break;
+        default: {
+            auto* inner = dynamic_cast<const BinaryExpr*>(operand.Node);
+            return inner && GatherTree(*inner, tree);
+        }
+        }
+        if (tree.Length >= 2 * kMaxTreeOps + 1)
+            return false;
+        tree.KnownDouble = tree.KnownDouble || operand.Kind == Leaf::ConstDouble || operand.Kind == Leaf::SlotDouble;
+        ++tree.Length;
+        if (integer)
+            tree.IntegerLeaves.push_back(tree.Leaves.size());
+        tree.Leaves.push_back(operand.Value);
+        return true;
     }
 
     static NumericFunctions Numeric(TfsOpCode op, Shape left, Shape right, bool pure)

@@ -199,6 +199,21 @@ inline bool IsFastNumber(VarTypeCode type)
     return IsFastNumber(type) ? Number {type, Bits(value)} : NoNumber();
 }
 
+// The comparison `op` of two numbers of one type; NoNumber for any other operator.
+template <class T>
+[[gnu::always_inline]] inline Number CompareOp(TfsOpCode op, T x, T y)
+{
+    switch (op) {
+    case opGreat: return BooleanNumber(x > y);
+    case opLess: return BooleanNumber(x < y);
+    case opLessEq: return BooleanNumber(x <= y);
+    case opGreatEq: return BooleanNumber(x >= y);
+    case opNonEq: return BooleanNumber(x != y);
+    case opEq: return BooleanNumber(x == y);
+    default: return NoNumber();
+    }
+}
+
 // The operation `op` on two Integers, with the result of the variant operation; NoNumber when
 // the variant operation must decide (other operators, division by zero). Inlined, so that a
 // constant operator leaves only its own case.
@@ -211,13 +226,7 @@ inline bool IsFastNumber(VarTypeCode type)
     case opDivInt: return y == 0 ? NoNumber() : WideIntegerNumber(x / y);
     case opMod: return y == 0 ? NoNumber() : WideIntegerNumber(x % y);
     case opDivFloat: return y == 0 ? NoNumber() : DoubleNumber(static_cast<double>(x) / static_cast<double>(y));
-    case opGreat: return BooleanNumber(x > y);
-    case opLess: return BooleanNumber(x < y);
-    case opLessEq: return BooleanNumber(x <= y);
-    case opGreatEq: return BooleanNumber(x >= y);
-    case opNonEq: return BooleanNumber(x != y);
-    case opEq: return BooleanNumber(x == y);
-    default: return NoNumber();
+    default: return CompareOp(op, x, y);
     }
 }
 
@@ -226,10 +235,9 @@ inline bool IsFastNumber(VarTypeCode type)
 // that are not finite).
 [[gnu::always_inline]] inline Number DoubleOp(TfsOpCode op, double x, double y)
 {
-    if (std::isnan(x) || std::isnan(y))
-        return NoNumber();
     double r;
     switch (op) {
+    // An operand that is a NaN gives a NaN here, which the test of the result hands over.
     case opPlus: r = x + y; break;
     case opMinus: r = x - y; break;
     case opMul: r = x * y; break;
@@ -238,13 +246,10 @@ inline bool IsFastNumber(VarTypeCode type)
             return NoNumber();
         r = x / y;
         break;
-    case opGreat: return BooleanNumber(x > y);
-    case opLess: return BooleanNumber(x < y);
-    case opLessEq: return BooleanNumber(x <= y);
-    case opGreatEq: return BooleanNumber(x >= y);
-    case opNonEq: return BooleanNumber(x != y);
-    case opEq: return BooleanNumber(x == y);
-    default: return NoNumber();
+    default:
+        if (std::isnan(x) || std::isnan(y))
+            return NoNumber();
+        return CompareOp(op, x, y);
     }
     if (!std::isfinite(r))
         return NoNumber();
@@ -485,6 +490,9 @@ struct Operand {
     bool HasNumber() const { return Node && Node->TryNumber; }
 };
 
+// The most operators of a fused tree (BinaryExpr::TreeOps).
+inline constexpr int kMaxTreeOps = 5;
+
 // A binary operator over two operands.
 struct BinaryExpr final : Expr {
     BinaryExpr(EvalFn eval, TestFn test, TfsOpCode op, bool strCat, Operand left, Operand right)
@@ -501,7 +509,24 @@ struct BinaryExpr final : Expr {
     Operand Right;
     // A comparison with a numeric form: its test when the numbers do not decide.
     TestFn SlowTest = nullptr;
+    // A tree of +, -, * and / over Doubles that this node heads, two to kMaxTreeOps operators,
+    // run in one pass by the TryNumber of its shape (TreeNumberFn): the slots and constants it
+    // reads from left to right, and its operators in the order they are computed. PlainNumber
+    // is the node's own TryNumber, which decides every case the pass does not.
+    std::vector<const Variant*> TreeLeaves;
+    std::vector<TfsOpCode> TreeOps;
+    // The Doubles of the tree's Integer constants, which its leaves point at.
+    std::vector<Variant> TreeConstants;
+    NumberFn PlainNumber = nullptr;
 };
+
+// The TryNumber of a fused tree of this shape: its nodes in preorder from the lowest bit, 1 an
+// operator and 0 a leaf, `length` of them. While every leaf holds a Double, no divisor is zero
+// or not finite and the result is finite, it gives the tree's Double computed in one pass, the
+// value its nodes compute one by one; every other case goes to the node's PlainNumber.
+// nullptr for a shape of more than kMaxTreeOps operators.
+Expr::NumberFn TreeNumberFn(std::uint32_t shape, int length);
+
 
 // The TryNumber of an arithmetic or comparison operator over operands of these leaves; nullptr
 // for any other operator or an operand without a numeric form.

@@ -5,6 +5,8 @@
 #include "script/fs_icode.h"
 
 #include <array>
+#include <bit>
+#include <utility>
 
 namespace fs::code {
 
@@ -116,6 +118,116 @@ auto Lookup(Leaf left, Leaf right)
     return table[static_cast<std::size_t>(left)][static_cast<std::size_t>(right)];
 }
 
+// ---- Fused trees ----
+
+// Over Doubles, +, - and * give a result that is not finite once an operand is not (a NaN
+// stays a NaN; an infinity stays one or becomes a NaN), and so does / by a finite divisor other
+// than zero. A finite result of the pass thus means that no leaf was a NaN and every operator
+// gave a finite Double, which is where the nodes give their Doubles and where they give the
+// same ones, computed in the same order.
+
+constexpr int kMaxTreeLength = 2 * kMaxTreeOps + 1;
+
+constexpr bool ShapeBit(std::uint32_t shape, int at)
+{
+    return (shape >> at) & 1u;
+}
+
+// Where the subtree starting at `at` ends; -1 when the shape ends before it does.
+constexpr int SubtreeEnd(std::uint32_t shape, int length, int at)
+{
+    if (at >= length)
+        return -1;
+    if (!ShapeBit(shape, at))
+        return at + 1;
+    const int left = SubtreeEnd(shape, length, at + 1);
+    return left < 0 ? -1 : SubtreeEnd(shape, length, left);
+}
+
+constexpr int Operators(std::uint32_t shape, int length)
+{
+    int count = 0;
+    for (int i = 0; i < length; ++i)
+        count += ShapeBit(shape, i);
+    return count;
+}
+
+// The key `shape | 1 << length` names a tree that fuses: the whole code is one tree, of two
+// operators at least.
+constexpr bool FusedShape(std::uint32_t key)
+{
+    if (key == 0)
+        return false;
+    const int length = std::bit_width(key) - 1;
+    const std::uint32_t shape = key & ~(1u << length);
+    return length >= 1 && SubtreeEnd(shape, length, 0) == length && Operators(shape, length) >= 2;
+}
+
+// What a pass reads and whether it must leave the value to the nodes.
+struct TreePass {
+    const Variant* const* Leaves;
+    const TfsOpCode* Ops;
+    unsigned Others = 0;
+};
+
+// The subtree of `Shape` starting at `At`, whose first leaf is leaves[Leaf] and whose first
+// operator computed is ops[Op].
+template <std::uint32_t Shape, int Length, int At, int LeafAt, int OpAt>
+[[gnu::always_inline]] inline double RunTree(TreePass& pass)
+{
+    if constexpr (!ShapeBit(Shape, At)) {
+        const Variant& value = *pass.Leaves[LeafAt];
+        pass.Others |= static_cast<unsigned>(value.VarType() ^ qv::varDouble);
+        return DoubleOf(Bits(value));
+    } else {
+        constexpr int right = SubtreeEnd(Shape, Length, At + 1);
+        // The left subtree's leaves and operators come first.
+        constexpr int leftOps = Operators(Shape >> (At + 1), right - At - 1);
+        constexpr int leftLeaves = right - At - 1 - leftOps;
+        constexpr int end = SubtreeEnd(Shape, Length, right);
+        constexpr int rightOps = Operators(Shape >> right, end - right);
+        const double a = RunTree<Shape, Length, At + 1, LeafAt, OpAt>(pass);
+        const double b = RunTree<Shape, Length, right, LeafAt + leftLeaves, OpAt + leftOps>(pass);
+        switch (pass.Ops[OpAt + leftOps + rightOps]) {
+        case opPlus: return a + b;
+        case opMinus: return a - b;
+        case opMul: return a * b;
+        default:
+            if (b == 0 || !std::isfinite(b)) [[unlikely]] {
+                pass.Others = 1;
+                return 0;
+            }
+            return a / b;
+        }
+    }
+}
+
+template <std::uint32_t Key>
+Number TreeNumber(const Expr* self)
+{
+    constexpr int length = std::bit_width(Key) - 1;
+    constexpr std::uint32_t shape = Key & ~(1u << length);
+    auto* node = static_cast<const BinaryExpr*>(self);
+    TreePass pass {node->TreeLeaves.data(), node->TreeOps.data()};
+    const double result = RunTree<shape, length, 0, 0, 0>(pass);
+    if (pass.Others != 0 || !std::isfinite(result)) [[unlikely]]
+        return node->PlainNumber(self);
+    return DoubleNumber(result);
+}
+
+template <std::size_t... Key>
+constexpr auto MakeTreeTable(std::index_sequence<Key...>)
+{
+    return std::array<Expr::NumberFn, sizeof...(Key)> {[] {
+        if constexpr (FusedShape(Key))
+            return &TreeNumber<Key>;
+        else
+            return static_cast<Expr::NumberFn>(nullptr);
+    }()...};
+}
+
+constexpr auto kTreeFunctions = MakeTreeTable(std::make_index_sequence<(std::size_t {1} << (kMaxTreeLength + 1))>());
+
 } // namespace
 
 Expr::NumberFn BinaryNumberFn(TfsOpCode op, Leaf left, Leaf right)
@@ -152,6 +264,13 @@ Expr::TestFn BinaryTestFn(TfsOpCode op, Leaf left, Leaf right)
     case opEq: return Lookup<opEq, TestOf>(left, right);
     default: return nullptr;
     }
+}
+
+Expr::NumberFn TreeNumberFn(std::uint32_t shape, int length)
+{
+    if (length < 1 || length > kMaxTreeLength)
+        return nullptr;
+    return kTreeFunctions[shape | (1u << length)];
 }
 
 NumberKind BinaryKind(TfsOpCode op, NumberKind left, NumberKind right)

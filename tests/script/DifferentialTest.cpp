@@ -983,6 +983,122 @@ s = 0; s += Num(0.1); s += Num(0.2); Show(s);
 Show(x);
 v = Num(1e308) * 10; Show(v);)"},
 
+    {"arithmetic trees over changing operands", "PascalScript", R"(var a, b, c: Extended; v, w: Variant; i: Integer;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+function T(p, q: Variant): Variant; begin Result := p * (1.5 - 0.25 * q) end;
+begin
+  a := 1.5; b := -2.25; c := 0.125;
+  Show(a * (b - c * a) + b); Show((a - b) * (c + a) - a / b); Show(a / (b * c) / (a - b));
+  try Show(a * b / (b + 2.25)) except Err end;
+  try Show(a / (b - b) * c) except Err end;
+  c := 1e300; try Show(c * c - a * b) except Err end;
+  try Show(a - c * (c * 0.5)) except Err end;
+  c := 0.125;
+  for i := 0 to 10 do begin
+    case i of
+      0: begin v := 1.5; w := 2.5 end;
+      1: begin v := 3; w := 0.5 end;
+      2: begin v := 2147483647; w := 2147483647 end;
+      3: begin v := '4'; w := 0.5 end;
+      4: begin v := Null; w := 1.5 end;
+      5: begin v := 1e300; w := 1e300 end;
+      6: begin v := 0.5; w := 0 end;
+      7: begin v := True; w := 2.5 end;
+      8: begin v := 5000000000; w := 2.5 end;
+      9: begin v := 'x'; w := 1 end;
+      10: begin v := 0.5; w := 2.5 end;
+    end;
+    try Show(v * (w - 0.25 * v) + w * w) except Err end;
+    try Show((v - w) / (w * 2.0 - 1.0) + c) except Err end;
+    try Show(v * w * (0.1 * v - 0.4)) except Err end;
+    try Show(v / w - v / 2.5 * a) except Err end;
+    try Show(T(v, w)) except Err end;
+    try a := a + c * v * (w - 0.5); Show(a) except Err end;
+  end;
+  Show(a)
+end.)"},
+    {"arithmetic trees over changing operands", "JScript", R"(var a, b, i, r, hooked;
+function T(p, q) { return p * (1.5 - 0.25 * q); }
+for (i = 0; i < 9; i++) {
+  if (i == 0) { a = 1.5; b = 2.5; }
+  if (i == 1) { a = 3; b = 0.5; }
+  if (i == 2) { a = 2147483647; b = 2147483647; }
+  if (i == 3) { a = "4"; b = 0.5; }
+  if (i == 4) { a = null; b = 1.5; }
+  if (i == 5) { a = 2.5; b = -0.5; }
+  if (i == 6) { a = true; b = 2.5; }
+  if (i == 7) { a = "ab"; b = 2.5; }
+  if (i == 8) { a = 0.25; b = 0.75; }
+  r = a * (b - 0.25 * a) + b * b; Show(r);
+  r = (a - b) * (a + b) * 0.5; Show(r);
+  r = a * hooked * (b + 0.5); Show(r);
+  r = 0.5 * b - (a + hooked * 0.5); Show(r);
+  r += a * b * 2.5; Show(r);
+  Show(T(a, b));
+}
+Show(a);)", ValueHook},
+    {"arithmetic trees with Integer constants", "PascalScript", R"(var x, y, z, h, dx, dy, dz: Extended; v, w: Variant; i: Integer;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  x := 1; y := 1; z := 1; h := 0.001;
+  for i := 1 to 200 do begin
+    dx := 10 * (y - x); dy := x * (28 - z) - y; dz := x * y - 8 / 3 * z;
+    x := x + h * dx; y := y + h * dy; z := z + h * dz;
+  end;
+  Show(x); Show(y); Show(z);
+  for i := 0 to 6 do begin
+    case i of
+      0: v := 2.5;
+      1: v := 3;
+      2: v := 2147483647;
+      3: v := '4';
+      4: v := Null;
+      5: v := 1e300;
+      6: v := 0.0;
+    end;
+    try Show(10 * (v - 2) + 2147483647 * v) except Err end;
+    try Show(v * (28 - x) / (3 - v * 1)) except Err end;
+    try Show((1 - v) * 3 * v - 7 / 2 * 0.5) except Err end;
+    try Show(2 * v * 2147483647 * 2) except Err end;
+    try w := v; Show(0 - w * 1 + 2 * (w - 0.5)) except Err end;
+  end
+end.)"},
+    {"arithmetic trees with Integer constants", "BasicScript", R"(dim x, y, z, h, dx, dy, dz, i
+x = 1
+y = 1.5
+z = 1
+h = 0.001
+for i = 1 to 200
+  dx = 10 * (y - x)
+  dy = x * (28 - z) - y
+  dz = x * y - 8 / 3 * z
+  x = x + h * dx
+  y = y + h * dy
+  z = z + h * dz
+next
+Show(x)
+Show(y)
+Show(z))"},
+    {"array stores from slots", "PascalScript", R"(var h: array[0..3] of Variant; e: array[0..3] of Extended; k: Integer; d: Extended; v, w: Variant; s: String;
+procedure Err; begin Show(ExceptionClassName + ': ' + ExceptionMessage) end;
+begin
+  k := 1; d := 2.5; s := 'ab'; v := 2;
+  h[k] := d; h[v] := k; h[k + 1] := s; e[k] := k; e[v] := d; Show(h[1]); Show(h[2]); Show(e[1]); Show(e[2]);
+  v := '3'; h[v] := d; Show(h[3]);
+  v := 2.6; h[v] := s; Show(h[3]);
+  w := Null; h[0] := w; Show(h[0]); h[k] := 5000000000; Show(h[1]);
+  v := s; try e[k] := v; Show(e[1]) except Err end;
+  try v := 7; h[v] := k except Err end;
+  try v := Null; h[v] := k except Err end;
+  Show(h)
+end.)"},
+    {"array stores from slots", "JScript", R"(var h[4], i, x, hooked;
+i = 1; x = 2.5; h[i] = x; h[hooked - 40] = i; Show(h[1]); Show(h[2]);
+i = "3"; h[i] = x; Show(h[3]);
+i = 0.5; h[i] = "s"; Show(h[0]);
+i = 2; x = null; h[i] = x; Show(h[2]);
+x = "ab"; h[i] = x; Show(h[2]);
+Show(h);)", ValueHook},
     {"model loop", "PascalScript", R"(var x, y, dt: Extended; i, N: Integer; s: String; h: array[0..99] of Extended;
 function Rate(a, b: Extended): Extended; begin Result := a * (1.1 - 0.4 * b) end;
 begin

@@ -116,11 +116,19 @@ qv::Variant PoolValue(int index)
     case 13: return qv::Variant(std::int64_t {4294967296});
     case 14: return qv::Variant(std::string("3"));
     case 15: return qv::Variant(true);
+    // Doubles at the edges of the floating-point operations.
+    case 17: return qv::Variant(std::numeric_limits<double>::quiet_NaN());
+    case 18: return qv::Variant(std::numeric_limits<double>::infinity());
+    case 19: return qv::Variant(-std::numeric_limits<double>::infinity());
+    case 20: return qv::Variant(-0.0);
+    case 21: return qv::Variant(1e-310);
+    case 22: return qv::Variant::Null();
     default: return qv::Variant();
     }
 }
 constexpr int kOrdinaryValues = 7;
 constexpr int kPoolSize = 17;
+constexpr int kEdgePoolSize = 23;
 
 // Constants, the ordinary ones first.
 const char* const kConstants[] = {"1", "3", "2.5", "0.5", "7", "2147483647", "0", "1e300"};
@@ -128,6 +136,19 @@ constexpr int kOrdinaryConstants = 5;
 
 // A numeric expression: operands and arithmetic operators (the first four of the language's
 // operators and its integer ones), nested `depth` deep.
+// A tree of +, -, * and / over the host's variables and Double constants, `depth` deep.
+std::string RandomTree(std::mt19937& random, const Language& language, int depth)
+{
+    std::uniform_int_distribution<int> pick(0, 99);
+    const int choice = pick(random);
+    if (depth == 0 || choice < 25) {
+        const char* const leaves[] = {"A", "B", "C", "A", "B", "C", "2.5", "0.5", "3", "10", "1e300", "0.0", "0", "2147483647"};
+        return leaves[pick(random) % (choice < 5 ? std::size(leaves) : 10)];
+    }
+    const char* op = language.Arithmetic[static_cast<std::size_t>(pick(random)) % 4];
+    return "(" + RandomTree(random, language, depth - 1) + " " + op + " " + RandomTree(random, language, depth - 1) + ")";
+}
+
 std::string RandomExpression(std::mt19937& random, const Language& language, int depth)
 {
     std::uniform_int_distribution<int> pick(0, 99);
@@ -231,6 +252,35 @@ TEST(CompiledNumbers, RandomProgramsMatchTheVariantOperators)
 }
 
 // The variant operator itself, without the inline arithmetic.
+// Trees of +, -, * and / compute in one pass while their operands are Doubles: the same values
+// and errors as through the variant operators, also over NaNs, infinities, zeros of both signs,
+// values that overflow, and operands of every other kind.
+TEST(CompiledNumbers, ArithmeticTreesMatchTheVariantOperators)
+{
+    qv::ScopedFormatSettings locale(qv::EnglishUSFormatSettings());
+    std::mt19937 random(46);
+    std::uniform_int_distribution<int> type(0, 2);
+    std::uniform_int_distribution<int> value(0, kEdgePoolSize - 1);
+    for (const Language& language : kLanguages) {
+        for (int round = 0; round < 150; ++round) {
+            std::string program = language.Program;
+            for (int e = 1; e <= 4; ++e)
+                program = Replace(program, "E" + std::to_string(e), RandomTree(random, language, 3));
+            program = Replace(program, "E5", RandomTree(random, language, 2) + " " + language.Comparisons[2] + " " + RandomTree(random, language, 2));
+            Inputs inputs {};
+            for (int i = 0; i < 3; ++i) {
+                // Mostly Doubles, so that whole trees take the one pass.
+                inputs.Types[i] = round % 3 == 0 ? type(random) : 1;
+                inputs.Values[i] = round % 2 == 0 ? value(random) : 3 + value(random) % 4;
+            }
+            SCOPED_TRACE(std::string(language.Name) + "\n" + program);
+            const std::string fast = RunOnce(language, program, inputs, false);
+            EXPECT_EQ(fast, RunOnce(language, program, inputs, true));
+            EXPECT_NE(fast.rfind("compile:", 0), 0u) << fast;
+        }
+    }
+}
+
 qv::Variant VariantOperator(TfsOpCode op, const qv::Variant& a, const qv::Variant& b)
 {
     switch (op) {
