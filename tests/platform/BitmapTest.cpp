@@ -279,8 +279,10 @@ TEST(Bitmap, DamagedPicturesNeverCrashTheReaders)
     for (int round = 0; round < 300; ++round) {
         for (const std::string& original : originals) {
             std::string bytes = original;
-            for (int k = 0, n = 1 + int(next() % 6); k < n; ++k)
-                bytes[2 + next() % (bytes.size() - 2)] = char(next());
+            for (int k = 0, n = 1 + int(next() % 6); k < n; ++k) {
+                const char damage = char(next());
+                bytes[2 + next() % (bytes.size() - 2)] = damage;
+            }
             if (next() % 4 == 0)
                 bytes.resize(2 + next() % (bytes.size() - 2));
             try {
@@ -455,8 +457,10 @@ TEST(Icon, DamagedPngAndIconBytesNeverCrashTheReaders)
     for (int round = 0; round < 200; ++round) {
         for (const std::string* original : {&png, &ico}) {
             std::string bytes = *original;
-            for (int k = 0, n = 1 + int(next() % 4); k < n; ++k)
-                bytes[next() % bytes.size()] = char(next());
+            for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
+                const char damage = char(next());
+                bytes[next() % bytes.size()] = damage;
+            }
             if (next() % 4 == 0)
                 bytes.resize(next() % bytes.size());
             try {

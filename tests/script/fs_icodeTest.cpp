@@ -134,8 +134,6 @@ constexpr int kEdgePoolSize = 23;
 const char* const kConstants[] = {"1", "3", "2.5", "0.5", "7", "2147483647", "0", "1e300"};
 constexpr int kOrdinaryConstants = 5;
 
-// A numeric expression: operands and arithmetic operators (the first four of the language's
-// operators and its integer ones), nested `depth` deep.
 // A tree of +, -, * and / over the host's variables and Double constants, `depth` deep.
 std::string RandomTree(std::mt19937& random, const Language& language, int depth)
 {
@@ -146,9 +144,15 @@ std::string RandomTree(std::mt19937& random, const Language& language, int depth
         return leaves[pick(random) % (choice < 5 ? std::size(leaves) : 10)];
     }
     const char* op = language.Arithmetic[static_cast<std::size_t>(pick(random)) % 4];
-    return "(" + RandomTree(random, language, depth - 1) + " " + op + " " + RandomTree(random, language, depth - 1) + ")";
+    const std::string right = RandomTree(random, language, depth - 1);
+    const std::string left = RandomTree(random, language, depth - 1);
+    return "(" + left + " " + op + " " + right + ")";
 }
 
+// A numeric expression: operands and arithmetic operators (the first four of the language's
+// operators and its integer ones), nested `depth` deep. The parts are drawn in statements of
+// their own, the right operand first, since compilers evaluate the operands of one expression
+// in orders of their own.
 std::string RandomExpression(std::mt19937& random, const Language& language, int depth)
 {
     std::uniform_int_distribution<int> pick(0, 99);
@@ -162,14 +166,19 @@ std::string RandomExpression(std::mt19937& random, const Language& language, int
     if (choice < 38)
         return "(-(" + RandomExpression(random, language, depth - 1) + "))";
     const char* op = language.Arithmetic[static_cast<std::size_t>(pick(random)) % language.Arithmetic.size()];
-    return "(" + RandomExpression(random, language, depth - 1) + " " + op + " " + RandomExpression(random, language, depth - 1) + ")";
+    const std::string right = RandomExpression(random, language, depth - 1);
+    const std::string left = RandomExpression(random, language, depth - 1);
+    return "(" + left + " " + op + " " + right + ")";
 }
 
 // A comparison of two numeric expressions.
 std::string RandomCondition(std::mt19937& random, const Language& language)
 {
     std::uniform_int_distribution<std::size_t> pick(0, language.Comparisons.size() - 1);
-    return RandomExpression(random, language, 2) + " " + language.Comparisons[pick(random)] + " " + RandomExpression(random, language, 2);
+    const std::string right = RandomExpression(random, language, 2);
+    const char* const comparison = language.Comparisons[pick(random)];
+    const std::string left = RandomExpression(random, language, 2);
+    return left + " " + comparison + " " + right;
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)

@@ -577,7 +577,8 @@ TEST(XmlParser, EveryNodeKindReadsAlikeWhereverTheBufferEnds)
 namespace {
 
 // Picks from a generator that every standard library makes alike, so that every run reads the
-// same documents.
+// same documents. Each draw is a statement of its own, since compilers evaluate the operands
+// of one expression in orders of their own; the parts of a piece of text are drawn last first.
 class RandomText {
 public:
     explicit RandomText(std::uint32_t seed)
@@ -620,9 +621,13 @@ void AppendRandomContent(std::string& text, RandomText& random, int depth, const
         case 1:
             text += "<![CDATA[" + std::string(random.Pick(kRandomTexts)) + "]]>";
             break;
-        case 2:
-            text += "<?" + RandomName(random) + (random.Below(2) ? " " : "") + random.Pick(kRandomTexts) + "?>";
+        case 2: {
+            const char* const data = random.Pick(kRandomTexts);
+            const char* const gap = random.Below(2) ? " " : "";
+            const std::string target = RandomName(random);
+            text += "<?" + target + gap + data + "?>";
             break;
+        }
         case 3:
         case 4:
             text += random.Pick(kRandomTexts);
@@ -635,8 +640,11 @@ void AppendRandomContent(std::string& text, RandomText& random, int depth, const
                 attributes = 60 + random.Below(150);
             for (int i = 0; i < attributes; ++i) {
                 const char quote = random.Below(2) ? '"' : '\'';
-                text += (random.Below(5) == 0 ? "\r\n " : " ") + RandomName(random) + (random.Below(6) == 0 ? " = " : "=") + quote
-                    + random.Pick(kRandomTexts) + quote;
+                const char* const value = random.Pick(kRandomTexts);
+                const char* const equals = random.Below(6) == 0 ? " = " : "=";
+                const std::string attribute = RandomName(random);
+                const char* const space = random.Below(5) == 0 ? "\r\n " : " ";
+                text += space + attribute + equals + quote + value + quote;
             }
             if (depth > 6 || random.Below(3) == 0) {
                 text += random.Below(2) ? "/>" : " />";
@@ -665,9 +673,11 @@ std::string RandomDocument(RandomText& random, const RandomShape& shape = {})
     case 0:
         text.resize(static_cast<std::size_t>(random.Below(static_cast<int>(text.size()) + 1)));
         break;
-    case 1:
-        text[static_cast<std::size_t>(random.Below(static_cast<int>(text.size())))] = "<>&/='\"!?- x\r"[random.Below(13)];
+    case 1: {
+        const char replacement = "<>&/='\"!?- x\r"[random.Below(13)];
+        text[static_cast<std::size_t>(random.Below(static_cast<int>(text.size())))] = replacement;
         break;
+    }
     default:
         break;
     }

@@ -429,6 +429,8 @@ TEST(RVERVDataUndoable, RandomPrimitivesUndoAndRedoWhole)
     const unsigned seed = seedText ? static_cast<unsigned>(std::stoul(seedText)) : 20240617u;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    // Drawn once a statement at most: compilers evaluate the operands of one expression in
+    // orders of their own, and every build must walk the same steps.
     auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n)); };
     PrimitivesEditor f;
     f.Load("Alfa beta|2:gama\n{list 0}|delta\n#1>epsilon|{pic}|zeta\n{list 0}|eta");
@@ -467,7 +469,8 @@ TEST(RVERVDataUndoable, RandomPrimitivesUndoAndRedoWhole)
                 break;
             change = [&, t = texts[pick(static_cast<int>(texts.size()))]](TRVEditRVData& d) {
                 const int length = GetItemTextLength(d.GetItemTextRaw(t), d.GetItem(t)->ItemOptions);
-                d.UndoableInsertSubstring(t, 1 + pick(length + 1), letters(d.GetItem(t)->IsUnicode(), 1 + pick(3)));
+                const std::string typed = letters(d.GetItem(t)->IsUnicode(), 1 + pick(3));
+                d.UndoableInsertSubstring(t, 1 + pick(length + 1), typed);
             };
             break;
         case 2:
@@ -475,7 +478,8 @@ TEST(RVERVDataUndoable, RandomPrimitivesUndoAndRedoWhole)
                 break;
             change = [&, t = texts[pick(static_cast<int>(texts.size()))]](TRVEditRVData& d) {
                 const int length = GetItemTextLength(d.GetItemTextRaw(t), d.GetItem(t)->ItemOptions);
-                d.UndoableDeleteSubstring(t, 1 + pick(length), pick(3) - 1);
+                const int deleted = pick(3) - 1;
+                d.UndoableDeleteSubstring(t, 1 + pick(length), deleted);
             };
             break;
         case 3:
@@ -546,7 +550,8 @@ TEST(RVERVDataUndoable, RandomPrimitivesUndoAndRedoWhole)
                     fresh = NewText(d, pick(3), 0);
                     text = letters(false, pick(5));
                 } else {
-                    auto picture = NewPicture(d, 10 + pick(20), 10 + pick(20));
+                    const int height = 10 + pick(20);
+                    auto picture = NewPicture(d, 10 + pick(20), height);
                     picture->ParaNo = pick(3);
                     fresh = std::move(picture);
                 }
@@ -577,9 +582,10 @@ TEST(RVERVDataUndoable, RandomPrimitivesUndoAndRedoWhole)
             if (item->StyleNo != rvsPicture)
                 break;
             change = [&, itemNo](TRVEditRVData& d) {
-                if (pick(2))
-                    d.UndoableModifyItem(itemNo, std::string(), NewPicture(d, 5 + pick(30), 5 + pick(30)));
-                else
+                if (pick(2)) {
+                    const int height = 5 + pick(30);
+                    d.UndoableModifyItem(itemNo, std::string(), NewPicture(d, 5 + pick(30), height));
+                } else
                     d.UndoableSetExtraIntProperty(itemNo, rvepImageHeight, 5 + pick(30));
             };
             break;

@@ -296,6 +296,7 @@ TEST(RVLinear, CachedLookupsAgreeWithTheWalkOnRandomDocuments)
     auto style = MakeStyleSheet(2, 1);
     style->TextStyles()[1].Unicode = true;
     std::mt19937 random(20240617);
+    // Drawn once a statement at most, so that every compiler builds the same documents.
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::function<void(TCustomRVData&, int)> fill = [&](TCustomRVData& doc, int depth) {
         const int count = 1 + pick(8);
@@ -318,7 +319,10 @@ TEST(RVLinear, CachedLookupsAgreeWithTheWalkOnRandomDocuments)
                     fill(*cells.Cells[1], depth + 1);
                 break;
             }
-            default: AddText(doc, std::string(pick(5), 'a' + pick(26)), sameAsPrev, lineBreak);
+            default: {
+                const char letter = static_cast<char>('a' + pick(26));
+                AddText(doc, std::string(pick(5), letter), sameAsPrev, lineBreak);
+            }
             }
         }
     };

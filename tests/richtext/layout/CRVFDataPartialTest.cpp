@@ -218,6 +218,8 @@ public:
     {
     }
 
+    // Called once a statement at most: compilers evaluate the operands of one expression in
+    // orders of their own, and the documents must not depend on the compiler.
     int Next(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
 
     std::string Word(bool unicode)
@@ -271,7 +273,10 @@ public:
         } else if (kind < 9) {
             static const TRVVAlign aligns[] = {rvvaBaseline, rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom,
                 rvvaAbsMiddle};
-            auto picture = MakePicture(&m_doc, 5 + Next(60), 5 + Next(40), paraNo, aligns[Next(6)]);
+            const TRVVAlign align = aligns[Next(6)];
+            const int height = 5 + Next(40);
+            const int width = 5 + Next(60);
+            auto picture = MakePicture(&m_doc, width, height, paraNo, align);
             picture->VShift = Next(3) == 0 ? Next(40) - 20 : 0;
             picture->VShiftAbs = Next(2) == 0;
             item = std::move(picture);
@@ -351,7 +356,8 @@ public:
             const int length = GetItemTextLength(text, flags);
             if (length == 0)
                 return false;
-            DeleteItemText(text, 1 + Next(length), 1 + Next(3), flags);
+            const int deleted = 1 + Next(3);
+            DeleteItemText(text, 1 + Next(length), deleted, flags);
             m_doc.SetItemTextRaw(i, text);
             edit = {i, i, 0, "delete characters"};
             return true;

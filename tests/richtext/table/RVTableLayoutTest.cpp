@@ -263,6 +263,7 @@ LayoutSnapshot Snapshot(TRVTableItemInfo& t)
 TEST(RVTableLayout, PropertyOverRandomGrids)
 {
     std::mt19937 random(19);
+    // Drawn once a statement at most, so that every compiler builds the same grids.
     auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const std::string words[] = {"", "a", "xx", "wide words here", "xxxxxxxxxxxx", "1 2 3 4 5"};
     for (int round = 0; round < 150; ++round) {
@@ -288,8 +289,9 @@ TEST(RVTableLayout, PropertyOverRandomGrids)
                 }
         const int tableKind = pick(0, 3);
         table.BestWidth = tableKind == 1 ? pick(1, 600) : tableKind == 2 ? -pick(1, 100) : 0;
-        table.Options = static_cast<TRVTableOptions>(31 | (pick(0, 1) ? rvtoIgnoreContentWidth : 0)
-            | (pick(0, 1) ? rvtoIgnoreContentHeight : 0));
+        const int ignoreWidth = pick(0, 1) ? rvtoIgnoreContentWidth : 0;
+        const int ignoreHeight = pick(0, 1) ? rvtoIgnoreContentHeight : 0;
+        table.Options = static_cast<TRVTableOptions>(31 | ignoreWidth | ignoreHeight);
         table.CellHSpacing = pick(-2, 3);
         table.CellVSpacing = pick(-2, 3);
         table.BorderHSpacing = pick(-1, 3);
@@ -356,7 +358,8 @@ TEST(RVTableLayout, PropertyOverRandomGrids)
         int mainRow, mainCol;
         TRVTableCellData* cell = grid.GetMainCell(r, c, mainRow, mainCol);
         ASSERT_TRUE(cell);
-        SetCellText(*cell, words[pick(0, 5)] + " " + words[pick(0, 5)]);
+        const std::string& second = words[pick(0, 5)];
+        SetCellText(*cell, words[pick(0, 5)] + " " + second);
         table.ReformatCell(*cell);
         const LayoutSnapshot partial = Snapshot(table);
         table.Changed();

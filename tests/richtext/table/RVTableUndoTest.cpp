@@ -148,30 +148,40 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                 const int cols = t.ColCount();
                 int row, col;
                 switch (kind) {
-                case 0:
-                    t.InsertRows(static_cast<int>(random() % (rows + 1)), 1 + static_cast<int>(random() % 2),
-                        static_cast<int>(random() % rows), false);
+                case 0: {
+                    const int copyIndex = static_cast<int>(random() % rows);
+                    const int count = 1 + static_cast<int>(random() % 2);
+                    t.InsertRows(static_cast<int>(random() % (rows + 1)), count, copyIndex, false);
                     break;
-                case 1:
-                    t.InsertCols(static_cast<int>(random() % (cols + 1)), 1, static_cast<int>(random() % cols), false);
+                }
+                case 1: {
+                    const int copyIndex = static_cast<int>(random() % cols);
+                    t.InsertCols(static_cast<int>(random() % (cols + 1)), 1, copyIndex, false);
                     break;
+                }
                 case 2:
-                    if (rows > 2)
-                        t.DeleteRows(static_cast<int>(random() % rows), 1 + static_cast<int>(random() % 2), true);
+                    if (rows > 2) {
+                        const int count = 1 + static_cast<int>(random() % 2);
+                        t.DeleteRows(static_cast<int>(random() % rows), count, true);
+                    }
                     break;
                 case 3:
                     if (cols > 2)
                         t.DeleteCols(static_cast<int>(random() % cols), 1, true);
                     break;
                 case 4:
-                case 5:
+                case 5: {
                     RandomCell(t, random, row, col);
-                    t.MergeCells(row, col, 1 + static_cast<int>(random() % 3), 1 + static_cast<int>(random() % 3),
-                        random() % 2);
+                    const bool allowMergeRC = random() % 2;
+                    const int rowSpan = 1 + static_cast<int>(random() % 3);
+                    t.MergeCells(row, col, 1 + static_cast<int>(random() % 3), rowSpan, allowMergeRC);
                     break;
-                case 6:
-                    t.UnmergeCells(0, 0, cols, rows, random() % 2, random() % 2);
+                }
+                case 6: {
+                    const bool unmergeCols = random() % 2;
+                    t.UnmergeCells(0, 0, cols, rows, random() % 2, unmergeCols);
                     break;
+                }
                 case 7:
                     RandomCell(t, random, row, col);
                     if (t.ColCount() < 12) {
@@ -194,10 +204,14 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                     RandomCell(t, random, row, col);
                     t.ChangeCellBestWidth(static_cast<int>(random() % 200) - 100, row, col);
                     break;
-                case 11:
+                case 11: {
                     RandomCell(t, random, row, col);
-                    t.ChangeCellVisibleBorders(random() % 2, random() % 2, random() % 2, random() % 2, row, col);
+                    const bool bottom = random() % 2;
+                    const bool right = random() % 2;
+                    const bool top = random() % 2;
+                    t.ChangeCellVisibleBorders(random() % 2, top, right, bottom, row, col);
                     break;
+                }
                 case 12:
                     switch (random() % 5) {
                     case 0: t.SetCellHSpacing(static_cast<int>(random() % 8)); break;
@@ -218,7 +232,8 @@ TEST(RVTableUndo, RandomEditsUndoneAllTheWayGiveTheFirstTable)
                 default:
                     // A style applied to a rectangle of cells.
                     RandomCell(t, random, row, col);
-                    t.Select(row, col, static_cast<int>(random() % (rows - row)), static_cast<int>(random() % (cols - col)));
+                    const int colOffs = static_cast<int>(random() % (cols - col));
+                    t.Select(row, col, static_cast<int>(random() % (rows - row)), colOffs);
                     if (kind == 13)
                         f.editor.ApplyTextStyle(static_cast<int>(random() % 4));
                     else
@@ -307,7 +322,12 @@ TEST(RVTableUndo, RowsLaidOutAloneMatchAWholeLayout)
                     const int row = pick(rows), col = pick(t.ColCount());
                     switch (kind) {
                     case 0:
-                    case 1: t.InsertRows(pick(rows + 1), 1 + pick(2), kind == 0 ? pick(rows) : -1, false); break;
+                    case 1: {
+                        const int copyIndex = kind == 0 ? pick(rows) : -1;
+                        const int count = 1 + pick(2);
+                        t.InsertRows(pick(rows + 1), count, copyIndex, false);
+                        break;
+                    }
                     case 2:
                         if (rows > 2)
                             t.DeleteRows(row, 1 + pick(2), false);
