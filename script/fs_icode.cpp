@@ -2061,7 +2061,10 @@ private:
         if (!node.TryNumber || node.StrCat
             || (node.Op != opPlus && node.Op != opMinus && node.Op != opMul && node.Op != opDivFloat))
             return false;
-        if (static_cast<int>(tree.Ops.size()) >= kMaxTreeOps)
+        // Bounded by the nodes a tree may hold, counted as they are entered: operators are
+        // counted only once their operands are gathered, and a deep operand chain would go on
+        // past the shape's bits.
+        if (tree.Length >= 2 * kMaxTreeOps + 1)
             return false;
         tree.Shape |= 1u << tree.Length++;
         bool leftInteger = false;
