@@ -120,7 +120,7 @@ inline void CopyBytes(char* to, const char* from, std::size_t size)
 // all at once when the last object of the arena has gone and nothing holds the arena any more.
 // The place of a freed object is kept for the next object of its size. Pages are the pieces of
 // PAGE_ALIGNMENT bytes of blocks aligned to it (blocks grow from 4 KB to SMALL_BLOCK_LIMIT, and
-// in a large arena by an eighth of what it holds up to MAX_BLOCK_SIZE); each page starts with the
+// in a large arena by a sixteenth of what it holds up to MAX_BLOCK_SIZE); each page starts with the
 // arena's address, so that an object finds its arena from its own address.
 //
 // Texts and arrays in an arena are read by the objects of the same arena only, which keep it.

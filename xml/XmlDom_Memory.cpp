@@ -13,7 +13,7 @@ namespace XmlDom {
 namespace {
 
 // The first block is small, so that a small document takes little; later ones double up to
-// SMALL_BLOCK_LIMIT. A large arena takes blocks of an eighth of what it holds (whole pages, up
+// SMALL_BLOCK_LIMIT. A large arena takes blocks of a sixteenth of what it holds (whole pages, up
 // to MAX_BLOCK_SIZE), so that a large tree asks the heap for few blocks and reaches the next page
 // of its block, whose memory is fetched ahead, while the unused end of its last block stays a
 // small part of it. Bytes of more than a quarter of a page get a block of their own.
@@ -66,7 +66,7 @@ void TXmlArena::NextPage()
         m_blocks->Next = block;
         m_blockEnd = page + size;
         m_blockBytes += size;
-        const std::size_t share = (m_blockBytes / 8) & ~(PAGE_ALIGNMENT - 1);
+        const std::size_t share = (m_blockBytes / 16) & ~(PAGE_ALIGNMENT - 1);
         m_nextBlockSize = std::min(MAX_BLOCK_SIZE, std::max(std::min(SMALL_BLOCK_LIMIT, size * 2), share));
     }
     reinterpret_cast<PageHeader*>(page)->Arena = this;
