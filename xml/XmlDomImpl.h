@@ -119,14 +119,16 @@ inline void CopyBytes(char* to, const char* from, std::size_t size)
 // of the nodes made later in it: objects and bytes are cut from pages, which go back to the heap
 // all at once when the last object of the arena has gone and nothing holds the arena any more.
 // The place of a freed object is kept for the next object of its size. Pages are the pieces of
-// PAGE_ALIGNMENT bytes of blocks aligned to it (blocks grow from 4 KB to MAX_BLOCK_SIZE); each
-// page starts with the arena's address, so that an object finds its arena from its own address.
+// PAGE_ALIGNMENT bytes of blocks aligned to it (blocks grow from 4 KB to SMALL_BLOCK_LIMIT, and
+// in a large arena by a sixteenth of what it holds up to MAX_BLOCK_SIZE); each page starts with the
+// arena's address, so that an object finds its arena from its own address.
 //
 // Texts and arrays in an arena are read by the objects of the same arena only, which keep it.
 class TXmlArena {
 public:
     static constexpr std::size_t PAGE_ALIGNMENT = 32 * 1024;
-    static constexpr std::size_t MAX_BLOCK_SIZE = 64 * 1024;
+    static constexpr std::size_t SMALL_BLOCK_LIMIT = 64 * 1024;
+    static constexpr std::size_t MAX_BLOCK_SIZE = 1024 * 1024;
     static constexpr std::size_t MAX_OBJECT_SIZE = 256;
     static constexpr std::size_t PREFETCH_DISTANCE = 1024;
 
@@ -267,6 +269,8 @@ private:
     BlockHeader* m_blocks = nullptr;
     LargeHeader* m_large = nullptr;
     std::size_t m_nextBlockSize = 0;
+    // The bytes of all blocks.
+    std::size_t m_blockBytes = 0;
     std::size_t m_treeNodes = 0;
     bool m_touched = false;
     void* m_free[MAX_OBJECT_SIZE / 8 + 1] = {};

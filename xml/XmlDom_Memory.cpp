@@ -13,7 +13,10 @@ namespace XmlDom {
 namespace {
 
 // The first block is small, so that a small document takes little; later ones double up to
-// the largest size. Bytes of more than a quarter of a page get a block of their own.
+// SMALL_BLOCK_LIMIT. A large arena takes blocks of a sixteenth of what it holds (whole pages, up
+// to MAX_BLOCK_SIZE), so that a large tree asks the heap for few blocks and reaches the next page
+// of its block, whose memory is fetched ahead, while the unused end of its last block stays a
+// small part of it. Bytes of more than a quarter of a page get a block of their own.
 constexpr std::size_t FIRST_BLOCK_SIZE = 4096;
 constexpr std::size_t LARGE_THRESHOLD = TXmlArena::PAGE_ALIGNMENT / 4;
 
@@ -44,6 +47,7 @@ TXmlArena* TXmlArena::Create()
     arena->m_cursor = reinterpret_cast<char*>(arena + 1);
     arena->m_limit = arena->m_blockEnd = memory + FIRST_BLOCK_SIZE;
     arena->m_nextBlockSize = PAGE_ALIGNMENT;
+    arena->m_blockBytes = FIRST_BLOCK_SIZE;
     return arena;
 }
 
@@ -61,7 +65,9 @@ void TXmlArena::NextPage()
         block->Next = m_blocks->Next;
         m_blocks->Next = block;
         m_blockEnd = page + size;
-        m_nextBlockSize = std::min(MAX_BLOCK_SIZE, size * 2);
+        m_blockBytes += size;
+        const std::size_t share = (m_blockBytes / 16) & ~(PAGE_ALIGNMENT - 1);
+        m_nextBlockSize = std::min(MAX_BLOCK_SIZE, std::max(std::min(SMALL_BLOCK_LIMIT, size * 2), share));
     }
     reinterpret_cast<PageHeader*>(page)->Arena = this;
     m_cursor = page + sizeof(PageHeader);

@@ -346,6 +346,31 @@ TEST(XmlParser, NestingDepthIsLimited)
     EXPECT_THROW(document->LoadFromText(deep), qv::Exception);
 }
 
+// A tree of several megabytes lies in large blocks of many pages: a node in any page finds its
+// document's memory when it is taken out and when it makes new nodes.
+TEST(XmlParser, LargeTreesChangeInEveryPage)
+{
+    const int count = 60000;
+    std::string text = "<r>";
+    for (int i = 0; i < count; ++i)
+        text += "<e a=\"" + std::to_string(i) + "\"/>";
+    text += "</r>";
+    auto document = FreshDocument();
+    document->LoadFromText(text);
+    auto children = document->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(children->GetLength(), count);
+    for (int i = count - 1; i >= 0; i -= 2)
+        children->Delete(i);
+    std::string expected = "<r>";
+    for (int i = 0; i < count / 2; ++i) {
+        children->Item(i)->AppendNewElement("n")->SetText(std::to_string(i));
+        expected += "<e a=\"" + std::to_string(2 * i) + "\"><n>" + std::to_string(i) + "</n></e>";
+    }
+    expected += "</r>";
+    document->SetKeepWhiteSpace(true);
+    EXPECT_EQ(document->GetDocumentElement()->GetXml(), expected);
+}
+
 TEST(XmlParser, StreamsAndLoading)
 {
     std::istringstream stream("skip<a>text</a>");
