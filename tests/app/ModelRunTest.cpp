@@ -444,6 +444,9 @@ const LanguageModel kRunaways[] = {
     {1, {"int n;"}, {"n = 0;"}, {"while (true) n = n + 1;"}},
     {2, {"var n;"}, {"n = 0;"}, {"while (true) { n = n + 1; }"}},
     {3, {"dim n"}, {"n = 0"}, {"while true", "n = n + 1", "wend"}},
+    // Counting loops that step in place.
+    {1, {"int n; int i;"}, {"n = 0;"}, {"for (i = 0; i < 10; i += 0) n = n + 1;"}},
+    {2, {"var n; var i;"}, {"n = 0;"}, {"for (i = 0; i < 10; i += 0) { n = n + 1; }"}},
 };
 
 class RunawayModelTest : public ModelRunTest {
@@ -538,7 +541,7 @@ TEST_F(RunawayModelTest, ClosingTheWindowEndsTheProcessDuringARunThatNeverReache
         EXPECT_EQ(window.RunDepth(), 0);
         EXPECT_TRUE(dialogs.AllAnswersUsed());
     }
-    ASSERT_EQ(dialogs.Boxes().size(), 4u);
+    ASSERT_EQ(dialogs.Boxes().size(), std::size(kRunaways));
     EXPECT_EQ(dialogs.Boxes()[0].text, "Přejete si uložit aktuální model?");
 }
 }
