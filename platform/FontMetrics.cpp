@@ -185,6 +185,14 @@ std::uint32_t GlyphIn(const QRawFont& raw, char32_t c)
     return indexes[0];
 }
 
+// When no installed face has a character, Qt's layout draws it with a stand-in engine that draws
+// boxes: it has a glyph for every character, even a noncharacter, and no name (asking a QRawFont
+// of it for its family crashes). A real face has no glyph for U+FFFF.
+bool IsBoxFace(const QRawFont& raw)
+{
+    return GlyphIn(raw, U'\uFFFF') != 0;
+}
+
 // The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
 // font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
 QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
@@ -202,7 +210,7 @@ QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
     layout.endLayout();
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
-        if (GlyphIn(raw, c) != 0)
+        if (GlyphIn(raw, c) != 0 && !IsBoxFace(raw))
             return raw;
     }
     return QRawFont();

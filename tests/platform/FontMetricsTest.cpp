@@ -2,6 +2,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -350,5 +351,42 @@ TEST(FixedFontMetrics, ExtentExOfTextsOfEveryLength)
         fit = -1;
         EXPECT_EQ(canvas.GetTextExtentExPoint(text, c.maxChars * advance, &fit, nullptr).cx, int(c.length) * advance);
         EXPECT_EQ(fit, std::min(int(c.length), c.maxChars));
+    }
+}
+
+TEST_F(RealFontCanvas, CharactersNoFaceHasAreMeasuredAndDrawnAsTheMissingGlyphBox)
+{
+    // Letters followed by combining marks in scripts the installed faces may lack: Hindi,
+    // Bengali, Khmer. Whatever the system has, each is measured, and drawn on an image and into
+    // a picture, without a crash.
+    const std::u16string texts[] = {u"\u0939\u093F\u0928\u094D\u0926\u0940", u"\u09AC\u09BE\u0982\u09B2\u09BE",
+        u"\u1781\u17D2\u1798\u17C2\u179A"};
+    for (const std::u16string& text : texts) {
+        const int width = canvas.TextWidthW(text);
+        EXPECT_GT(width, 0);
+        int sum = 0;
+        for (char16_t c : text)
+            sum += canvas.TextWidthW(std::u16string(1, c));
+        EXPECT_EQ(width, sum);
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QtCanvas target(image);
+            target.Font() = Arial(-12);
+            target.TextOutW(2, 2, text);
+        }
+        QPicture picture;
+        {
+            QtCanvas target(static_cast<QPaintDevice&>(picture));
+            target.Font() = Arial(-12);
+            target.TextOutW(2, 2, text);
+        }
+    }
+    // Where no face has Devanagari, every character is the face's missing-glyph box, as wide as
+    // that of an unassigned code point.
+    if (QFontDatabase::families(QFontDatabase::Devanagari).isEmpty()) {
+        const int box = canvas.TextWidthW(u"\u0378");
+        EXPECT_GT(box, 0);
+        EXPECT_EQ(canvas.TextWidthW(texts[0]), 6 * box);
     }
 }
