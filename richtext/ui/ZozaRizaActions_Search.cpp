@@ -124,7 +124,7 @@ bool Search(TCustomZozaRizaEdit& editor, const std::string& text, unsigned optio
 // Only a match inside one text item of the editor's own document, with no cell edited, that the
 // editor would let the replacement delete is taken; the replacement then takes that item's style
 // and tag as an insertion in its place does. The caret ends where the last replacement (or the
-// last search) left it.
+// last search) left it, with nothing selected.
 class ReplacementBatch {
 public:
     ReplacementBatch(TCustomZozaRizaEdit& editor, std::string replacement)
@@ -215,7 +215,9 @@ private:
         int Length;
     };
 
-    // The caret where it was asked to be, moved by the replacements before it in its item.
+    // The caret where it was asked to be, moved by the replacements before it in its item, with
+    // nothing selected: the selection of the last match still has the offsets of the text that
+    // was replaced.
     void PlaceCaret()
     {
         if (m_caretItemNo < 0)
@@ -225,7 +227,7 @@ private:
             for (const Match& match : it->second)
                 if (match.Offs < m_caretOffs)
                     offs += m_growth[m_caretItemNo] - match.Length;
-        m_data.SetCaretToItem(m_caretItemNo, offs);
+        m_data.SetSelectionBounds(m_caretItemNo, offs, m_caretItemNo, offs);
         m_caretItemNo = -1;
     }
 

@@ -149,7 +149,8 @@ TEST_F(SearchTest, ReplaceTakesASelectionThatDiffersOnlyInCase)
 
 // Replace All changes every match as one undo step, in 8-bit and Unicode items of several
 // paragraphs, searching down or up; the caret ends after (down) or before (up) the last
-// replacement, protected text is left alone, and the document is laid out as if typed so.
+// replacement with nothing selected, protected text is left alone, and the document is laid out
+// as if typed so.
 TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
 {
     RVA_SearchScope = rvssGlobal;
@@ -180,6 +181,7 @@ TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
         if (std::string(c.name) != "a replacement with a tab") {
             EXPECT_EQ(f.Caret(), c.caret);
         }
+        EXPECT_FALSE(f.editor.SelectionExists()) << "the last match's old length stays selected";
         EXPECT_TRUE(f.editor.Modified);
         const std::string layout = f.Layout();
         const std::string after = f.RVF();
