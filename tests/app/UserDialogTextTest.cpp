@@ -1,22 +1,26 @@
-// Texts the user writes in the publication's dialogs, in Czech, Russian and Chinese: the texts to
-// find and to replace them with reach the document and the saved file with their characters. And
-// Replace All leaves the caret behind its last replacement with nothing selected, for the
-// clipboard keys and typing that follow.
+// Texts the user writes in the publication's dialogs, in Czech, Russian and Chinese: a link's
+// text and target, the texts to find and to replace them with; each reaches the document, the
+// screen's dialogs and the saved files with its characters. And Replace All leaves the caret
+// behind its last replacement with nothing selected, for the clipboard keys and typing that
+// follow.
 #include "UserWindow.h"
 
+#include "platform/CodePage.h"
 #include "platform/FindDialogs.h"
 #include "richtext/edit/RVLinear.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QTextDocument>
 
 namespace {
 
 // The export dialog's entries: RVF, RTF, text, Unicode text, HTML, simplified HTML.
-enum { ExportUnicodeText = 4 };
+enum { ExportRtf = 2, ExportUnicodeText = 4, ExportHtml = 5 };
 
 struct UserDialogText : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
@@ -35,6 +39,18 @@ struct UserDialogText : UserWindow {
     {
         QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
         return (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).trimmed().toStdString();
+    }
+    // The tag of the item that holds the character at that position of the text.
+    std::string TagAt(int position)
+    {
+        TCustomRVFormattedData& data = Editor().RVData();
+        for (int i = 0, start = 0; i < data.GetItemCount(); ++i) {
+            const int length = data.GetOffsAfterItem(i) - data.GetOffsBeforeItem(i);
+            if (position < start + length)
+                return data.GetItemTag(i).Text.value_or("");
+            start += length;
+        }
+        return {};
     }
     // The modeless find or replace dialog its tool button opened, active with the keyboard in
     // its text to find.
@@ -60,6 +76,76 @@ struct UserDialogText : UserWindow {
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
     }
 };
+
+struct Link {
+    const char* Text;
+    const char* Target;
+};
+const Link kLinks[] = {
+    {"Řešení úloh", "http://example.cz/Řešení"},
+    {"Решение задач", "http://пример.рф/задачи"},
+    {"解决问题", "https://example.cn/解决"},
+};
+
+TEST_F(UserDialogText, LinksWrittenInTheDialogKeepTheirCharactersInTheDocumentAndInEveryFile)
+{
+    OpenPublication();
+    Type("Odkazy: ");
+    for (const Link& link : kLinks) {
+        // The text box has the keyboard; Tab goes on to the target, Enter is OK.
+        WhenModal([&](QWidget&) {
+            Type(QString::fromUtf8(link.Text));
+            Press(Qt::Key_Tab);
+            Type(QString::fromUtf8(link.Target));
+            Press(Qt::Key_Return);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
+        Type(" ");
+    }
+    const std::string expected = "Odkazy: Řešení úloh Решение задач 解决问题 ";
+    EXPECT_EQ(Text(), expected);
+
+    // The link's dialog shows its target as it was written.
+    const QString text = QString::fromStdString(expected);
+    const int russian = int(text.indexOf(QString::fromUtf8("Решение")));
+    ASSERT_GE(russian, 0);
+    Press(Qt::Key_Home);
+    for (int i = 0; i < russian + 2; ++i)
+        Press(Qt::Key_Right);
+    QString shownTarget;
+    WhenModal([&](QWidget& dialog) {
+        shownTarget = dialog.findChild<QLineEdit*>("txtTarget")->text();
+        Press(Qt::Key_Escape);
+    });
+    ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
+    EXPECT_EQ(shownTarget.toStdString(), kLinks[1].Target);
+
+    // The page in the code page it names, Windows-1250: the Russian and Chinese letters as
+    // character references.
+    const QByteArray page = Exported("links.html", ExportHtml);
+    ASSERT_TRUE(page.contains("charset=Windows-1250"));
+    const QString html = QString::fromStdU16String(qv::CodePageToUtf16(page.toStdString(), 1250));
+    QTextDocument shown;
+    shown.setHtml(html);
+    EXPECT_EQ(shown.toPlainText().trimmed().toStdString(), "Odkazy: Řešení úloh Решение задач 解决问题");
+    EXPECT_TRUE(html.contains(QString::fromUtf8("href=\"http://example.cz/Řešení\""))) << html.toStdString();
+    EXPECT_TRUE(html.contains("href=\"http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"
+                              "%D0%B7%D0%B0%D0%B4%D0%B0%D1%87%D0%B8\""))
+        << html.toStdString();
+    EXPECT_EQ(FromUtf16(Exported("links.txt", ExportUnicodeText)), "Odkazy: Řešení úloh Решение задач 解决问题");
+    const QByteArray rtf = Exported("links.rtf", ExportRtf);
+    EXPECT_TRUE(rtf.contains("HYPERLINK \"http://example.cz/\\'d8e\\'9aen\\'ed\"")) << rtf.toStdString();
+
+    // The RTF file opened again holds the same text and targets.
+    dialogs.ChooseNextFile(PathOf("links.rtf").toStdString(), ExportRtf);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    EXPECT_EQ(QString::fromStdString(Text()).trimmed(), text.trimmed());
+    for (const Link& link : kLinks) {
+        SCOPED_TRACE(link.Text);
+        const int at = int(QString::fromStdString(Text()).indexOf(QString::fromUtf8(link.Text)));
+        EXPECT_EQ(qv::Utf16ToUtf8(LinkTargetToText(TagAt(at))), link.Target);
+    }
+}
 
 TEST_F(UserDialogText, ReplaceAllLeavesTheCaretAfterTheLastReplacementWithNothingSelected)
 {
