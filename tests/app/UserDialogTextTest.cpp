@@ -1,20 +1,26 @@
 // Texts the user writes in the publication's dialogs, in Czech, Russian and Chinese: a link's
-// text and target, the texts to find and to replace them with; each reaches the document, the
-// screen's dialogs and the saved files with its characters. And Replace All leaves the caret
-// behind its last replacement with nothing selected, for the clipboard keys and typing that
-// follow.
+// text and target, the texts to find and to replace them with, a printed header; each reaches the
+// document, the screen's dialogs, the saved files and the printed page with its characters. And
+// Replace All leaves the caret behind its last replacement with nothing selected, for the
+// clipboard keys and typing that follow.
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
 #include "platform/FindDialogs.h"
 #include "richtext/edit/RVLinear.h"
+#include "richtext/ui/PageSetupRVFrm.h"
+#include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 
 namespace {
@@ -202,6 +208,31 @@ TEST_F(UserDialogText, TextsToFindAndToReplaceKeepTheirCharacters)
     CloseWithEscape(find);
     Press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Решение");
+}
+
+TEST_F(UserDialogText, APrintedHeaderKeepsItsCharacters)
+{
+    OpenPublication();
+    Type("Text.");
+    WhenModal([&](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        WhenModal([](QWidget& dialog) {
+            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
+            QTabBar* tabs = setup.pc->tabBar();
+            Click(tabs, tabs->tabRect(1).center());
+            Click(setup.txtHText);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8("Řešení Решение 解决"));
+            Click(setup.btnOk);
+        });
+        Click(preview.sbPageSetup);
+        Click(preview.Button1);
+    });
+    ClickToolButtonOf(window.framePublic->rvActionPrintPreview1);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    const std::vector<PdfLine> lines = PrintedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().Text, "Řešení Решение 解决");
 }
 
 }

@@ -700,6 +700,26 @@ TEST_F(PopupTest, MisspeltWordsGetTheirSuggestionsInBold)
     EXPECT_EQ(f.Data().GetItemTextA(0), "rod");
 }
 
+// The word and its suggestions are 8-bit text in the code page of the word's style, on the menu
+// and back in the document.
+TEST_F(PopupTest, SuggestionsAreReadInTheCodePageOfTheWord)
+{
+    f.Load("prklad");
+    f.Data().GetItem(0)->AddMisspelling(1, 6);
+    menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int,
+                                         std::vector<std::string>& suggestions) {
+        suggestions = {"p\xF8\xEDklad", "\x9A" "kol"};
+    };
+    std::string replaced;
+    menu.OnLiveSpellWordReplace = [&](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&,
+                                      const std::string& correction, int) { replaced = correction; };
+    f.SetCaret(0, 3);
+    EXPECT_EQ(Items(), "příklad škol - TrvActionCut TrvActionCopy - TrvActionParaList - TrvActionInsertHyperlink");
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(f.Dump(), "příklad");
+    EXPECT_EQ(replaced, "p\xF8\xEDklad");
+}
+
 }
 
 namespace {
