@@ -72,12 +72,28 @@ struct Imported {
     FixtureDoc doc{style.get()};
     int result = -1;
 
-    explicit Imported(const std::string& name)
+    // The fixture read as a file, its text as Unicode or, with rvruNoUnicode, as 8-bit text in
+    // the code pages of its fonts.
+    explicit Imported(const std::string& name, TRVReaderUnicode unicode = rvruOnlyUnicode)
     {
         doc.Props.TextStyleMode = rvrsAddIfNeeded;
         doc.Props.ParaStyleMode = rvrsAddIfNeeded;
-        doc.Props.UnicodeMode = rvruOnlyUnicode;
-        result = doc.LoadRTFFile(Fixtures + name + ".rtf");
+        doc.Props.UnicodeMode = unicode;
+        if (!name.empty())
+            result = doc.LoadRTFFile(Fixtures + name + ".rtf");
+    }
+
+    // RTF text, such as what our writer made of a fixture, read into a new document with the
+    // same settings.
+    static std::unique_ptr<Imported> FromText(const std::string& rtf, TRVReaderUnicode unicode = rvruOnlyUnicode)
+    {
+        auto imported = std::make_unique<Imported>(std::string(), unicode);
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        int index = 0;
+        imported->result = imported->doc.Props.InsertRTFFromStream(stream, &imported->doc, index);
+        return imported;
     }
 
     // The text of an item as UTF-8.
@@ -86,7 +102,7 @@ struct Imported {
         const std::string& raw = data.GetItemTextRaw(i);
         if (data.GetItem(i)->ItemOptions & rvioUnicode)
             return qv::Utf16ToUtf8(RawUnicodeToWideString(raw));
-        return qv::CodePageToUtf8(raw, 1252);
+        return qv::CodePageToUtf8(raw, data.GetStyleCodePage(data.GetItem(i)->StyleNo));
     }
 
     // What a list marker shows.
@@ -297,6 +313,69 @@ TEST(RtfFixtures, HairlineCellBordersAreShownAndWrittenBack)
     for (size_t at = rtf.find("\\clbrdr"); at != std::string::npos; at = rtf.find("\\clbrdr", at + 1))
         ++sides;
     EXPECT_EQ(sides, 16u) << rtf;
+}
+
+// Tables as "[rows]" with rows separated by "|" and cells by ",", paragraphs by "/".
+std::string NestedShape(const Imported& imported, TCustomRVData& data)
+{
+    std::string out;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        if (i > 0 && data.IsParaStart(i))
+            out += "/";
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+            out += "[";
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        out += std::string(c > 0 ? "," : r > 0 ? "|" : "") + NestedShape(imported, *cell);
+            out += "]";
+        } else if (data.GetItem(i)->IsText())
+            out += imported.TextOf(data, i);
+    }
+    return out;
+}
+
+// The RTF without its groups that begin with the given destination, as a reader that skips the
+// destination sees it.
+std::string WithoutGroups(const std::string& rtf, const std::string& start)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = rtf.find(start, at)) != std::string::npos;) {
+        out += rtf.substr(at, found - at);
+        int depth = 0;
+        size_t i = found;
+        for (; i < rtf.size(); ++i) {
+            if (rtf[i] == '\\')
+                ++i;
+            else if (rtf[i] == '{')
+                ++depth;
+            else if (rtf[i] == '}' && --depth == 0)
+                break;
+        }
+        at = i + 1;
+    }
+    return out + (at < rtf.size() ? rtf.substr(at) : std::string());
+}
+
+TEST(RtfFixtures, TablesNestedThreeDeepAreWrittenAsNestedRows)
+{
+    RegisterTableItemKind();
+    const std::string shape = "Before the tables/[Outer A,Level two before/[[Deep A,Deep B]/Level two cell]/Outer B]"
+                              "/After the tables";
+    Imported imported("nested-table-three-levels");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(NestedShape(imported, imported.doc), shape);
+    const std::string rtf = WrittenRTF(imported.doc, "nested-table-three-levels");
+    // The cells of nested tables stand outside the group of their row's properties, which
+    // holds only the row's definition and its end.
+    const std::string cells = WithoutGroups(rtf, "{\\*\\nesttableprops");
+    for (const char* text : {"Deep A", "Deep B", "Level two cell", "Outer A", "Level two before", "Outer B"})
+        EXPECT_NE(cells.find(text), std::string::npos) << text << "\n" << rtf;
+    EXPECT_EQ(cells.find("\\nestrow"), std::string::npos) << rtf;
+    const auto again = Imported::FromText(rtf);
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(NestedShape(*again, again->doc), shape);
 }
 
 }
