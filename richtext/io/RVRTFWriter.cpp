@@ -301,8 +301,11 @@ private:
             RTFWriteUnicodeText(code, text, m_rvData.GetStyleCodePage(textStyle), m_options & rvrtfDuplicateUnicode,
                 true);
             m_stream.WriteString(BalancedRTFCode(code.Bytes()));
-        } else
-            m_stream.WriteString(rtfCode ? BalancedRTFCode(EscapeRTFText(text, true, true)) : EscapeRTFText(text, false, true));
+        } else {
+            const TRVCodePage codePage = m_rvData.GetStyleCodePage(textStyle);
+            m_stream.WriteString(rtfCode ? BalancedRTFCode(EscapeRTFText(text, true, true, codePage))
+                                         : EscapeRTFText(text, false, true, codePage));
+        }
     }
 
     // The document's own RTF code as it stands, with its groups kept within the item: a brace

@@ -378,4 +378,29 @@ TEST(RtfFixtures, TablesNestedThreeDeepAreWrittenAsNestedRows)
     EXPECT_EQ(NestedShape(*again, again->doc), shape);
 }
 
+TEST(RtfFixtures, DoubleByteTextIsWrittenByteForByte)
+{
+    // Japanese in code page 932 whose trail bytes are 0xA0, 0x7B "{", 0x5C "\" and the lead
+    // byte 0x95: each byte of a double-byte character is one \'xx, never a symbol of RTF.
+    const std::string text = "\u4E2D\u570B \u5BAE \u8868 \u30BD";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("dbcs-trail-bytes", unicode);
+        ASSERT_EQ(imported.result, 0);
+        ASSERT_EQ(Joined(imported.Lines(imported.doc)), text + "\n");
+        // Unicode text carries the same bytes as the fallback of each character.
+        imported.doc.RTFOptions = rvrtfDuplicateUnicode;
+        const std::string rtf = WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "dbcs-trail-bytes" : "dbcs-trail-bytes-unicode");
+        for (const char* bytes : {"\\'92\\'86", "\\'9a\\'a0", "\\'8b\\'7b", "\\'95\\'5c", "\\'83\\'5c"})
+            EXPECT_NE(rtf.find(bytes), std::string::npos) << bytes << "\n" << rtf;
+        const std::string body = rtf.substr(rtf.find("\\uc"));
+        for (const char* symbol : {"\\~", "\\bullet", "\\{", "\\\\"})
+            EXPECT_EQ(body.find(symbol), std::string::npos) << symbol << "\n" << rtf;
+        const auto again = Imported::FromText(rtf, unicode);
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), text + "\n");
+    }
+}
+
 }
