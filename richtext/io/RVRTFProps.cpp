@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -241,6 +242,8 @@ struct TRVRTFReaderProperties::ListMaps {
     int PendingIndex = -1; // where the marker went in PendingDoc
     int PendingOverride = -1;
     int PendingLevel = 0;
+    // The list overrides (index, level) whose start value has been applied.
+    std::set<std::pair<int, int>> StartedOverrides;
 };
 
 // --- settings -----------------------------------------------------------------------------------
@@ -1798,9 +1801,12 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
             return false;
         listNo = m_lists->ListTable[lo.ListIndex];
         level = para.ListLevel;
+        // An override's start value restarts the numbering where the override's numbering of
+        // that level begins, at its first paragraph; the paragraphs after it number on (Word
+        // writes a start of 1 into the override of almost every list).
         if (level < static_cast<int>(lo.Levels.size())) {
             start = lo.Levels[level].Start;
-            reset = lo.Levels[level].UseStart;
+            reset = lo.Levels[level].UseStart && !m_lists->StartedOverrides.contains({para.ListOverrideIndex, level});
         }
         kind = 2;
     } else
@@ -1814,6 +1820,8 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     // A marker the document refused or took in its own way waits for nothing.
     if (m_lastMarkerIndex < 0)
         return false;
+    if (kind == 2 && reset)
+        m_lists->StartedOverrides.emplace(para.ListOverrideIndex, level);
     m_lists->PendingKind = kind;
     m_lists->PendingMarker = raw;
     m_lists->PendingDoc = m_curDoc;

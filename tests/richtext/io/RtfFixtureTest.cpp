@@ -403,4 +403,18 @@ TEST(RtfFixtures, DoubleByteTextIsWrittenByteForByte)
     }
 }
 
+TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
+{
+    // Word's override with {\lfolevel\listoverridestartat\levelstartat1}: the list starts at 1
+    // and numbers on, as LibreOffice shows it.
+    Imported imported("word-list-override-start");
+    ASSERT_EQ(imported.result, 0);
+    const std::string lines = "The objectives are:\n1. To validate the requirements.\n2. To identify problems.\n"
+                              "3. To measure against expectations.\n4. To ensure no increase in risk.\nAfter the list.\n";
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "word-list-override-start"));
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+}
+
 }
