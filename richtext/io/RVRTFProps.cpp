@@ -2014,13 +2014,21 @@ void TRVRTFReaderProperties::MakeListStyles()
                 lvl.ListType = rvlstUpperRoman;
                 break;
             case 6:
+            case 7:
                 lvl.ListType = rvlstBullet;
                 break;
             default:
                 lvl.ListType = rvlstDecimal;
                 break;
             }
-            const std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
+            std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
+            std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
+            // A level without a number shows its level text as a bullet level does, without the
+            // places of the numbers.
+            if (level.NumberType == 7) {
+                std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 10; });
+                std::erase_if(textW, [](char16_t c) { return c < 10; });
+            }
             std::string format, shortForm;
             for (char c : text) {
                 const unsigned char n = static_cast<unsigned char>(c);
@@ -2037,7 +2045,6 @@ void TRVRTFReaderProperties::MakeListStyles()
                 : std::string();
             if (lvl.ListType == rvlstBullet) {
                 lvl.FormatString = text;
-                const std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
                 if (!textW.empty()) {
                     const char16_t c = textW[0];
                     const std::string upper = Upper(fontName);

@@ -417,4 +417,19 @@ TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
     EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
 }
 
+TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
+{
+    // \levelnfc255: the level shows its level text, here nothing, and no number; written back
+    // the level still has none.
+    Imported imported("levelnfc255-no-number");
+    ASSERT_EQ(imported.result, 0);
+    const std::string lines = "Heading without a number\nBody text.\n";
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    const std::string rtf = WrittenRTF(imported.doc, "levelnfc255-no-number");
+    EXPECT_NE(rtf.find("\\levelnfc255"), std::string::npos) << rtf;
+    const auto again = Imported::FromText(rtf);
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+}
+
 }

@@ -369,6 +369,25 @@ TEST_F(Import, AListOverridesStartRestartsOnlyItsFirstParagraph)
     EXPECT_EQ(counters, (std::vector<int>{5, 6, 1, 2}));
 }
 
+TEST_F(Import, ALevelWithoutANumberShowsItsTextWithoutTheNumbersPlaces)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\'01\\'00", ""}, {"\\'02\\'00.", "."}, {"\\'05Step ", "Step "}};
+    for (const auto& [levelText, shown] : cases) {
+        SCOPED_TRACE(levelText);
+        doc.Clear();
+        std::string rtf = ListRtf;
+        rtf.replace(rtf.find("\\levelnfc0"), std::string("\\levelnfc0").size(), "\\levelnfc255");
+        rtf.replace(rtf.find("\\'02\\'00."), std::string("\\'02\\'00.").size(), levelText);
+        EXPECT_EQ(Read(rtf), 0);
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->DisplayString, shown);
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->DisplayString, shown);
+    }
+}
+
 TEST_F(Import, AListStyleSpellingTheNumberPercentSIsReused)
 {
     doc.Props.ParaStyleMode = rvrsAddIfNeeded;
