@@ -1444,10 +1444,11 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     // new boundary that splits a column (its cells in the rows above widen across it) or adds one
     // at either end (the rows above get one empty cell down it).
     std::vector<int>& bounds = b.Boundaries;
-    auto filler = [&](TRVTableRow* into, int col, int colSpan, int rowSpan) {
+    auto filler = [&](TRVTableRow* into, int col, int colSpan, int rowSpan, bool withParagraph = true) {
         auto cell = std::make_unique<TRVTableCellData>(into);
         cell->Clear();
-        AddEmptyCellParagraph(*cell);
+        if (withParagraph)
+            AddEmptyCellParagraph(*cell);
         cell->VisibleBorders.SetAll(false);
         cell->ColSpan = colSpan;
         cell->RowSpan = rowSpan;
@@ -1526,6 +1527,8 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         filler(newRow, 0, col, 1);
     TRVTableCellData* last = nullptr;
     int lastEnd = -1;
+    // The last cell that took the content of one of the row's cells.
+    TRVTableCellData* lastContent = nullptr;
     auto content = [&](int i) -> TRVTableCellData* { return i < scratch->Count() ? scratch->GetCell(i) : nullptr; };
     auto moveInto = [&](TRVTableCellData& into, TRVTableCellData* from) {
         if (from && from->GetItemCount() > 0 && !(from->GetItemCount() == 1 && from->GetItemTextRaw(0).empty()
@@ -1545,6 +1548,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
                     col = end;
                 }
                 moveInto(*last, content(i));
+                lastContent = last;
             }
             continue;
         }
@@ -1554,6 +1558,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
             if (above && mainCol == col && mainRow + above->RowSpan == rowIndex) {
                 ++above->RowSpan;
                 moveInto(*above, content(i));
+                lastContent = above;
                 const int covered = col + above->ColSpan;
                 if (end > covered)
                     filler(newRow, covered, end - covered, 1);
@@ -1597,17 +1602,23 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         cell.VAlign = def.VAlign == 1 ? rvcBottom : def.VAlign == 2 ? rvcMiddle : rvcTop;
         cell.Clear();
         moveInto(cell, content(i));
-        last = &cell;
+        last = lastContent = &cell;
         lastEnd = end;
         col = end;
     }
-    // What the row has beyond its definitions goes into its last cell; positions it leaves free
-    // get an empty cell without borders.
+    // Positions the row leaves free get an empty cell without borders. What the row has beyond
+    // its definitions goes into the last cell that took content; in a row without any cell of
+    // its own (a \trowd again just before \row) into the cell that fills it.
+    const bool overflow = defs < scratch->Count();
+    if (col < cols) {
+        const bool takesOverflow = overflow && !lastContent;
+        filler(newRow, col, cols - col, 1, !takesOverflow);
+        if (takesOverflow)
+            lastContent = newRow->GetCell(col);
+    }
     for (int i = defs; i < scratch->Count(); ++i)
-        if (last)
-            moveInto(*last, content(i));
-    if (col < cols)
-        filler(newRow, col, cols - col, 1);
+        if (lastContent)
+            moveInto(*lastContent, content(i));
     if (row.Heading)
         table.HeadingRowCount = grid.Count();
 }

@@ -164,6 +164,22 @@ TEST_F(TableImport, AnUnfinishedRowFollowsItsTableAsParagraphs)
     EXPECT_EQ(Shape(doc), "a/b");
 }
 
+TEST_F(TableImport, TextOfCellsWithoutADefinitionStaysInTheRow)
+{
+    // A \trowd again just before \row leaves the row without any \cellx: its text goes into the
+    // cell that fills the row. Text beyond the definitions after a cell merged into the one
+    // above goes into that cell.
+    EXPECT_EQ(Read(ReadFile("rtf/trowd-without-cellx.rtf")), 0);
+    EXPECT_EQ(Shape(doc), "[A1]");
+    ExpectSoundTables(doc);
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1\\trowd\\clvmgf\\cellx1000\\intbl a\\cell\\row"
+                   "\\trowd\\clvmrg\\cellx1000\\intbl\\cell b\\cell\\row\\pard y\\par}"),
+        0);
+    EXPECT_EQ(Shape(doc), "[a/b]/y");
+    ExpectSoundTables(doc);
+}
+
 TEST_F(TableImport, NestedTablesGoIntoTheirCells)
 {
     EXPECT_EQ(Read("{\\rtf1\\trowd\\cellx1000\\cellx3000\\intbl a\\cell inner\\par"
