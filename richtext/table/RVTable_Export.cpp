@@ -338,8 +338,8 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     const int shift = left > 0 ? layout.ColStarts[left] - layout.ColStarts[0] : 0;
     for (int r = top; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
-        std::string out = "\\trowd" + align + "\\trgaph" + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0)
-            + "\\trleft0\\itap" + itap;
+        std::string out = "\\trowd" + align + "\\trgaph"
+            + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0) + "\\trleft0\\itap" + itap;
         if (r < HeadingRowCount)
             out += "\\trhdr";
         if (const int best = row->GetBestHeight(); best > 0)

@@ -390,7 +390,7 @@ TEST_F(TableImport, OurOwnTablesComeBackWithTheirShapesAndSizes)
         const char* shape;
     } cases[] = {
         {"table/merged.rtf", "Before the table/[r0c0{2x1},r0c2|r1c0,r1c1,r1c2{1x2}|r2c0,r2c1]/After the table"},
-        {"table/nested.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1/[r0c0,r0c1|r1c0,r1c1]]/After the table"},
+        {"table/nested.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1/[r0c0{1x2},r0c1|r1c1]]/After the table"},
         {"table/percent.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1]/After the table"},
         {"table/coloured.rtf", "Before the table/[r0c0,r0c1,r0c2|r1c0,r1c1,r1c2]/After the table"},
     };

@@ -212,6 +212,7 @@ TEST_F(TableExport, GoldenRTFOfSmallTables)
                 FillCells(table);
                 TRVTableCellData* cell = table.GetCell(1, 1);
                 TRVTableItemInfo& inner = t.host.Insert(TRVTableItemInfo::CreateWithSize(2, 2, cell), cell);
+                inner.CellGrid->MergeCells(0, 0, 1, 2, true, false);
                 FillCells(inner);
                 inner.CellBorderWidth = 1;
             }},
