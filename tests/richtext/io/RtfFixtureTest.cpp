@@ -1,7 +1,10 @@
 // RTF written by LibreOffice, pandoc and AbiWord (tests/data/richtext/rtf, made by its
 // make-fixtures.sh) imported and set against what LibreOffice makes of the same files: the
 // paragraphs with their list numbers and the notes; and the table boundaries the reader reports
-// for LibreOffice's nested table with merged cells, and its picture.
+// for LibreOffice's nested table with merged cells, and its picture. Small files reduced from
+// real documents are read and written back: double-byte text, tables nested three deep, list
+// numbering, bookmarks and borders (scripts/rtf-findings-oracle.sh reads our RTF of them with
+// LibreOffice).
 #include "../core/RVDocTestSupport.h"
 
 #include "platform/CodePage.h"
