@@ -238,4 +238,16 @@ bool IsDBCSLeadByte(unsigned char byte, CodePageId codePage)
     }
 }
 
+bool IsDBCSCodePage(CodePageId codePage)
+{
+    switch (Resolve(codePage)) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361: return true;
+    default: return false;
+    }
+}
+
 }

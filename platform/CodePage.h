@@ -44,4 +44,7 @@ bool IsCodePageSupported(CodePageId codePage);
 // True for a lead byte of a double-byte character set code page (932, 936, 949, 950, 1361).
 bool IsDBCSLeadByte(unsigned char byte, CodePageId codePage = 0);
 
+// True for a code page with double-byte characters (932, 936, 949, 950, 1361).
+bool IsDBCSCodePage(CodePageId codePage = 0);
+
 }
