@@ -87,11 +87,10 @@ int HexValue(int ch)
 
 // --- records ------------------------------------------------------------------------------------
 
-void TRVRTFCharProperties::Reset(int defLanguage, int defFontIndex)
+void TRVRTFCharProperties::Reset(int defLanguage)
 {
     *this = TRVRTFCharProperties();
     Language = defLanguage;
-    FontIndex = defFontIndex;
 }
 
 TRVRTFBorderSide& TRVRTFParaBorder::GetSide(int side)

@@ -92,7 +92,9 @@ struct TRVRTFCharProperties {
     qv::TColor Color = qv::clWindowText;
     qv::TColor BackColor = qv::clNone;
     qv::TColor UnderlineColor = qv::clNone;
-    int FontIndex = 0;
+    // Index into the font table; -1 for the default font (\deff), looked up when text is output
+    // so that text before the font table and after \plain takes the font the table names.
+    int FontIndex = -1;
     qv::TFontStyles FontStyles = 0;
     std::uint8_t StyleEx = 0; // bit 0: all capitals
     int HScale = 100;
@@ -103,7 +105,7 @@ struct TRVRTFCharProperties {
     std::string FontNameOverride;
     std::uint8_t UnderlineType = 0;
 
-    void Reset(int defLanguage, int defFontIndex);
+    void Reset(int defLanguage);
 };
 
 struct TRVRTFBorderSide {
@@ -452,8 +454,11 @@ public:
     int GroupDepth() const { return m_depth; }
     // The current field instruction (the state's).
     const std::string& FieldCode() const { return m_state.FieldCode; }
-    // The current font; nullptr when the font table is empty.
+    // The current font; nullptr when the font table has neither it nor the default font.
     const TRVRTFFont* CurrentFont() const;
+    // A font index of the character properties with -1 (the default font) looked up: the index of
+    // the default font, -1 when the table lacks it.
+    int ResolvedFontIndex(int index) const;
     // The charset of the current font, 1 without one.
     int CurrentCharset() const;
 
@@ -496,6 +501,10 @@ private:
     int ResetProperties(int code);
     int ChangeDestination(int code, int param);
     int EndDestination(TRVRTFDestination dest, TRVRTFReaderState& outer);
+    // The index of the font with this number, -1 when the table has none.
+    int IndexOfFontNumber(int number) const;
+    // The index of the font with this number, else of the default font; -1 when neither is in the
+    // table.
     int FontIndexOf(int number) const;
     TRVRTFBorderSide* CurrentBorderSide();
     qv::TColor ColorAt(int index, qv::TColor fallback, bool* found = nullptr) const;
@@ -567,5 +576,6 @@ private:
     std::unique_ptr<TRVGraphic> m_fieldPicture;
     std::string m_fieldPictureName;
     int m_defFontNumber = 0;
+    // The index of the font numbered m_defFontNumber, -1 when the table has none.
     int m_defFontIndex = -1;
 };

@@ -157,6 +157,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
     switch (code) {
     case idestFontTable:
         m_fonts.clear();
+        m_defFontIndex = -1;
         st.Destination = rdsFontTable;
         break;
     case idestStyleSheet:
@@ -357,7 +358,7 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
             for (const auto& s : suffixes)
                 if (font.Charset == s.Charset && EndsWithNoCase(font.Name, s.Suffix))
                     font.Name.resize(font.Name.size() - std::char_traits<char>::length(s.Suffix));
-        m_defFontIndex = -1;
+        m_defFontIndex = IndexOfFontNumber(m_defFontNumber);
         return rtf_ec_OK;
     }
     case rdsColorTable:
@@ -788,7 +789,7 @@ void TRVRTFReader::UpdateMarker()
         if (!(marker.FixedProperties & rtfmp_Color))
             marker.Color = chr.Color;
         if (!(marker.FixedProperties & rtfmp_FontIndex))
-            marker.FontIndex = chr.FontIndex;
+            marker.FontIndex = ResolvedFontIndex(chr.FontIndex);
         if (!(marker.FixedProperties & rtfmp_Size))
             marker.FontSize = chr.Size;
         const qv::TFontStyles bits = qv::fsBold | qv::fsItalic | qv::fsStrikeOut;

@@ -420,6 +420,21 @@ TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
     EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
 }
 
+TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
+{
+    // The font table's only font is \f1 Symbol, and no \deff names a default: the text is in
+    // the default font, as LibreOffice shows it, not a Symbol run drawn as Greek letters.
+    Imported imported("no-deff-first-font-symbol");
+    ASSERT_EQ(imported.result, 0);
+    ASSERT_EQ(imported.doc.GetItemCount(), 1);
+    EXPECT_EQ(imported.Lines(imported.doc), std::vector<std::string>{"Alpha"});
+    const TFontInfo& font = imported.style->TextStyles()[imported.doc.GetItem(0)->StyleNo];
+    EXPECT_EQ(font.FontName, "Arial");
+    EXPECT_NE(font.Charset, qv::SYMBOL_CHARSET);
+    const std::string rtf = WrittenRTF(imported.doc, "no-deff-first-font-symbol");
+    EXPECT_EQ(rtf.find("Symbol"), std::string::npos) << rtf;
+}
+
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
 {
     // \levelnfc255: the level shows its level text, here nothing, and no number; written back
