@@ -461,6 +461,11 @@ public:
     int ResolvedFontIndex(int index) const;
     // The charset of the current font, 1 without one.
     int CurrentCharset() const;
+    // The code page of the current font's 8-bit text as it is delivered: that of its charset; the
+    // document's (\ansicpg) for a font without a charset (DEFAULT_CHARSET, one unknown) and for
+    // text without a font; 1252 for charsets 254 and 77, whose text is delivered in it; 0 (the
+    // ANSI code page) for a symbol font, whose bytes are no characters of a code page.
+    unsigned TextCodePage() const;
 
     void FinishParagraph(TRVRTFParaProperties& props);
     void FinishRow(TRVRTFRowProperties& row);

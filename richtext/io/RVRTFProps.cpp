@@ -54,6 +54,9 @@ std::string Upper(std::string s)
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// A code page with 0 (the ANSI code page) named.
+unsigned ActualCodePage(unsigned codePage) { return codePage ? codePage : qv::AnsiCodePage(); }
+
 // The style, width and inner width of a paragraph border side by its RTF style.
 struct BorderLook {
     TRVBorderStyle Style = rvbNone;
@@ -582,14 +585,15 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     // An empty run that continues its paragraph carries nothing.
     if (position == rtf_ts_ContinuePara && (ansi ? ansi->empty() : wide->empty()))
         return;
-    const int charset = m_reader->CurrentCharset();
-    unsigned fontCodePage = CharsetToCodePage(charset);
+    // The code page of the run's 8-bit text: its font's, or the document's when the font names
+    // none.
+    const unsigned textCodePage = m_reader->TextCodePage();
     std::string converted;
     bool unicode = UnicodeMode == rvruOnlyUnicode;
     if (wide) {
         unicode = true;
         if (UnicodeMode == rvruMixed) {
-            const unsigned cp = fontCodePage ? fontCodePage : m_reader->CodePage();
+            const unsigned cp = textCodePage;
             const std::string raw = WideStringToRawUnicode(*wide);
             if (CanConvertToCodePage(cp, raw)) {
                 converted = RawUnicodeToAnsi(cp, raw);
@@ -617,9 +621,20 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             if (wide)
                 itemText = WideStringToRawUnicode(*wide);
             else
-                itemText = AnsiToRawUnicode(m_reader->Fonts().empty() ? 0 : fontCodePage, *ansi);
-        } else
-            itemText = wide ? m_reader->WideToAnsi(*wide) : *ansi;
+                itemText = AnsiToRawUnicode(textCodePage, *ansi);
+        } else {
+            // 8-bit text goes into the style in the code page the style shows it in. A style
+            // chosen for the run has it already; a specified or closest one may not. Symbol
+            // fonts' bytes are no characters and stay as they are.
+            const unsigned styleCodePage = m_curDoc->GetStyleCodePage(styleNo);
+            const bool symbol = font.Charset == qv::SYMBOL_CHARSET || m_reader->CurrentCharset() == qv::SYMBOL_CHARSET;
+            if (wide)
+                itemText = qv::Utf16ToCodePage(*wide, styleCodePage);
+            else if (symbol || ActualCodePage(textCodePage) == ActualCodePage(styleCodePage))
+                itemText = *ansi;
+            else
+                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, textCodePage), styleCodePage);
+        }
         if (!font.Unicode)
             TCustomRVData::ReplaceZeroChars(itemText);
         itemText = font.Unicode ? ReplaceTabsWithSpacesW(itemText, m_style->SpacesInTab)
@@ -662,6 +677,14 @@ int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
         charset = 2;
     if (charset == 254 || charset == 77)
         charset = 0;
+    // 8-bit text of a font without a charset is in the document's code page (\ansicpg); when the
+    // style sheet reads such a font's text in another one, the style names the document's.
+    if (!unicode && charset != qv::SYMBOL_CHARSET && CharsetToCodePage(charset) == 0) {
+        const unsigned codePage = ActualCodePage(m_reader->CodePage());
+        if (codePage != ActualCodePage(m_style->DefCodePage))
+            if (const int named = CodePageToCharset(codePage); named >= 0)
+                charset = named;
+    }
     const int size = chr.Size == 0 ? 1 : chr.Size;
     const int spacing = RVRound(chr.CharSpacingTw * m_factor);
     const int vshift = RVRound(chr.VShiftPt * 50.0 / size);

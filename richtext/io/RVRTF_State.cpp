@@ -4,6 +4,7 @@
 
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTF_Codes.h"
 
 #include <algorithm>
@@ -104,6 +105,17 @@ int TRVRTFReader::CurrentCharset() const
 {
     const TRVRTFFont* font = CurrentFont();
     return font ? font->Charset : 1;
+}
+
+unsigned TRVRTFReader::TextCodePage() const
+{
+    const int charset = CurrentCharset();
+    if (charset == 254 || charset == 77)
+        return 1252;
+    if (charset == qv::SYMBOL_CHARSET)
+        return 0;
+    const TRVCodePage codePage = CharsetToCodePage(charset);
+    return codePage ? codePage : m_codePage;
 }
 
 qv::TColor TRVRTFReader::ColorAt(int index, qv::TColor fallback, bool* found) const

@@ -420,6 +420,21 @@ TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
     EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
 }
 
+TEST(RtfFixtures, TextOfAFontWithoutACharsetIsReadInTheDocumentsCodePage)
+{
+    // \ansicpg1252 and no font table: the text is Windows-1252, not the program's own code page.
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("ansicpg-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), "Espa\u00F1ol caf\u00E9 na\u00EFve\n");
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "ansicpg-without-font-charset" : "ansicpg-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), "Espa\u00F1ol caf\u00E9 na\u00EFve\n");
+    }
+}
+
 TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
 {
     // The font table's only font is \f1 Symbol, and no \deff names a default: the text is in

@@ -156,6 +156,51 @@ TEST_F(Import, UnicodeModes)
     }
 }
 
+TEST_F(Import, TextIsKeptInTheCodePageOfItsStyle)
+{
+    // Lithuanian in Windows-1257 ("ąčęšž"), whose letters Windows-1250 has at other bytes, and
+    // "č" as \u. A font without a charset takes the document's code page; each item holds its
+    // text in the code page its style shows, or in UTF-16.
+    const std::string baltic = "{\\rtf1\\ansi\\ansicpg1257{\\fonttbl{\\f0 Arial;}}\\f0 \\'e0\\'e8\\'e6\\'f0\\'fe}";
+    const struct {
+        const char* rtf;
+        TRVReaderStyleMode mode;
+        TRVReaderUnicode unicode;
+        int charset; // of the item's style
+    } cases[] = {
+        // The sheet's one style, before the import adds one.
+        {baltic.c_str(), rvrsUseClosest, rvruNoUnicode, qv::DEFAULT_CHARSET},
+        {baltic.c_str(), rvrsUseSpecified, rvruNoUnicode, qv::DEFAULT_CHARSET},
+        {baltic.c_str(), rvrsAddIfNeeded, rvruNoUnicode, qv::BALTIC_CHARSET},
+        {baltic.c_str(), rvrsAddIfNeeded, rvruOnlyUnicode, qv::DEFAULT_CHARSET},
+        {"{\\rtf1\\ansi\\ansicpg1257 \\'e0\\'e8\\'e6\\'f0\\'fe}", rvrsAddIfNeeded, rvruNoUnicode,
+            qv::BALTIC_CHARSET},
+        {"{\\rtf1\\ansi\\ansicpg1252 \\u261?\\u269?\\u281?\\u353?\\u382?}", rvrsUseSpecified, rvruOnlyUnicode,
+            qv::DEFAULT_CHARSET},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rtf) + " mode " + std::to_string(c.mode) + " unicode " + std::to_string(c.unicode));
+        doc.Clear();
+        doc.Props.TextStyleMode = c.mode;
+        doc.Props.UnicodeMode = c.unicode;
+        EXPECT_EQ(Read(c.rtf), 0);
+        ASSERT_EQ(doc.GetItemCount(), 1);
+        const int styleNo = doc.GetItem(0)->StyleNo;
+        const std::string& raw = doc.GetItemTextRaw(0);
+        EXPECT_EQ(doc.GetItem(0)->IsUnicode() ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw))
+                                              : qv::CodePageToUtf8(raw, doc.GetStyleCodePage(styleNo)),
+            "\u0105\u010D\u0119\u0161\u017E");
+        EXPECT_EQ(style->TextStyles()[styleNo].Charset, c.charset);
+    }
+    // A document in the program's own code page adds no style with a charset of its own.
+    doc.Clear();
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    doc.Props.UnicodeMode = rvruNoUnicode;
+    EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0 \\'e8}"), 0);
+    EXPECT_EQ(style->TextStyles()[doc.GetItem(0)->StyleNo].Charset, qv::DEFAULT_CHARSET);
+    EXPECT_EQ(doc.GetItemTextRaw(0), "\xE8");
+}
+
 TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
 {
     // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
