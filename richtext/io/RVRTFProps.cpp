@@ -472,9 +472,11 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         item->Checkpoint = std::move(cp);
         m_pendingBookmark.clear();
     }
+    bool tookPageBreak = false;
     if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
         item->ItemOptions |= rvioPageBreakBefore;
         m_pageBreakPending = false;
+        tookPageBreak = true;
     }
     TCustomRVItemInfo* raw = item.get();
     if (m_curDoc != m_target) {
@@ -521,16 +523,26 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     std::unique_ptr<TRVCPInfo> checkpoint = std::move(item->Checkpoint);
     int index = m_insertIndex;
     std::unique_ptr<TCustomRVItemInfo> owned = std::move(item);
+    // An item the document refuses or takes over leaves its bookmark and its page break to the
+    // next item, rather than losing them with it.
+    auto passOn = [&] {
+        if (checkpoint)
+            m_pendingBookmark = checkpoint->Name;
+        if (tookPageBreak)
+            m_pageBreakPending = true;
+    };
     if (!m_target->InsertRVFItem(index, text, owned)) {
         if (m_firstInsert) {
             m_insertionRefused = true;
             throw RefusedInsertion();
         }
+        passOn();
         return;
     }
     if (!m_target->GetItemCount() || index >= m_target->GetItemCount() || m_target->GetItem(index) != raw) {
         // The document consumed the item; the next one is again the first.
         m_firstInsert = true;
+        passOn();
         return;
     }
     m_firstInsert = false;

@@ -26,6 +26,8 @@ public:
     TRVRTFReaderProperties Props;
     std::vector<std::string> Links;
     bool RefuseAll = false;
+    // Items with this text are refused, or taken over: accepted without being inserted.
+    std::string RefusedText = "\x01", TakenText = "\x01";
     TRVDocParameters Params;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
     TRVDocParameters* GetDocParameters(bool) override { return &Params; }
@@ -37,7 +39,9 @@ public:
     }
     bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override
     {
-        return !RefuseAll && TestDoc::InsertRVFItem(index, text, item);
+        if (text == TakenText)
+            return true;
+        return !RefuseAll && text != RefusedText && TestDoc::InsertRVFItem(index, text, item);
     }
 };
 
@@ -519,6 +523,20 @@ TEST_F(Import, BookmarksAndPageBreaks)
     EXPECT_EQ(doc.CheckpointCount, 1);
     EXPECT_FALSE(doc.GetPageBreakBefore(1));
     EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, ABookmarkOrPageBreakOfAnItemRefusedOrTakenOverGoesToTheNextItem)
+{
+    doc.RefusedText = "refused";
+    doc.TakenText = "taken";
+    EXPECT_EQ(Read("{\\rtf1 a\\par\\page {\\*\\bkmkstart one}refused\\par b\\par c{\\*\\bkmkstart two}taken{\\i d}}"), 0);
+    EXPECT_EQ(Items(), "a/b/c+d");
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "one");
+    EXPECT_TRUE(doc.GetPageBreakBefore(1));
+    ASSERT_NE(doc.GetItemCheckpoint(3), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(3)->Name, "two");
+    EXPECT_EQ(doc.CheckpointCount, 2);
 }
 
 TEST_F(Import, InsertionAtAnIndexAndRefusal)
