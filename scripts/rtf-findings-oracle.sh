@@ -11,7 +11,10 @@
 #   text export of our RTF equals that of the original, line for line with blanks collapsed;
 #   for the nested tables also the depth of the table that holds each line in its HTML export;
 # - no-deff-first-font-symbol: LibreOffice shows the text in no Symbol font, in the original
-#   (which has only a Symbol font in its table, and no \deff) and in ours.
+#   (which has only a Symbol font in its table, and no \deff) and in ours;
+# - link-targets-beyond-code-page: the targets of the links in LibreOffice's HTML export of our
+#   RTF are those of the original, with escapes decoded (the original has their Czech, Chinese
+#   and Russian letters as \u, ours has the letters the ANSI code page lacks escaped).
 #
 # The test RtfFixtures.* of qv_richtext_tests leaves our RTF of each file in QV_RTF_ORACLE_DIR.
 # LibreOffice is an oracle, not a dependency: install it locally
@@ -28,7 +31,8 @@ QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext
   --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
 alike=(dbcs-trail-bytes ansicpg-without-font-charset nested-table-three-levels word-list-override-start
   levelnfc255-no-number)
-for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol "${alike[@]}"; do
+for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol link-targets-beyond-code-page \
+  "${alike[@]}"; do
   cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
 done
 
@@ -82,6 +86,27 @@ EOF
     status=1
   fi
 done
+
+# The link targets of LibreOffice's HTML export, escapes decoded, one a line.
+targets() {
+  python3 - "$1" << 'HTML'
+import re
+import sys
+from urllib.parse import unquote
+html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+for href in re.findall(r'<a href="([^"]*)"', html):
+    print(unquote(href))
+HTML
+}
+for which in original ours; do
+  (cd "$work/$which" && office --convert-to html link-targets-beyond-code-page.rtf)
+done
+if [ "$(targets "$work/original/link-targets-beyond-code-page.html" | wc -l)" != 3 ] \
+  || ! diff -u <(targets "$work/original/link-targets-beyond-code-page.html") \
+    <(targets "$work/ours/link-targets-beyond-code-page.html") >&2; then
+  echo "link-targets-beyond-code-page: LibreOffice reads the link targets of our RTF otherwise (above)" >&2
+  status=1
+fi
 
 # Each line of LibreOffice's text export with blanks collapsed, empty lines dropped.
 lines() {

@@ -236,7 +236,7 @@ void TRVRTFReader::ResetReader()
     m_objectInserted = false;
     m_headerYTw = 720;
     m_footerYTw = 720;
-    m_bookmarkName.clear();
+    m_bookmarkName = TRVRTFMixedText();
     m_fieldPictureInserted = false;
     m_fieldPicture.reset();
     m_fieldPictureName.clear();

@@ -365,6 +365,16 @@ enum TRVRTFDestination : std::uint8_t {
 
 enum TRVRTFParserState : std::uint8_t { rpsNorm, rpsBin, rpsHex };
 
+// Text of a destination that names something (a field instruction, a bookmark) as read. Its text
+// is 8-bit, with each \u character in the code page (a "?" where the code page lacks it); its
+// first characters, up to the last \u character, are also kept in UTF-16, where such characters
+// stay what they are.
+struct TRVRTFMixedText {
+    std::string Text;
+    std::u16string Unicode; // Text[0, UnicodeUpTo) in UTF-16
+    size_t UnicodeUpTo = 0;
+};
+
 // The state of one group; copied on "{" and restored at "}".
 struct TRVRTFReaderState {
     int DefLanguage = 0;
@@ -377,7 +387,7 @@ struct TRVRTFReaderState {
     std::uint8_t BorderTarget = 1; // 0 character (ignored), 1 paragraph, 2 row, 3 cell
     TRVRTFDestination Destination = rdsNorm;
     TRVRTFParserState ParserState = rpsNorm;
-    std::string FieldCode;
+    TRVRTFMixedText FieldCode;
     bool SkipFieldResult = false;
     std::uint8_t HFType = 0; // 0 main text, 1 header, 2 footer
 
@@ -430,6 +440,8 @@ public:
     std::function<void(TRVRTFReader&, TRVRTFTableEventKind, bool& processed)> OnTable;
     std::function<void(TRVRTFReader&)> OnUpdateMarker;
     std::function<void(TRVRTFReader&)> OnRequiredPageBreak;
+    // The name in the 8-bit form of a link's target (core/LinkTarget.h), as a HYPERLINK field's
+    // \l switch names it.
     std::function<void(TRVRTFReader&, const std::string& name)> OnBookmarkStart;
     std::function<void(TRVRTFReader&)> OnEndParsing;
     std::function<void(TRVRTFReader&, TRVRTFProgressStage, int percentDone)> OnProgress;
@@ -453,7 +465,10 @@ public:
     int TableLevel() const { return m_tableLevel; }
     int GroupDepth() const { return m_depth; }
     // The current field instruction (the state's).
-    const std::string& FieldCode() const { return m_state.FieldCode; }
+    const std::string& FieldCode() const { return m_state.FieldCode.Text; }
+    // The current field instruction in UTF-16, with the characters that came as \u whether or not
+    // the code page has them.
+    std::u16string FieldCodeW() const;
     // The current font; nullptr when the font table has neither it nor the default font.
     const TRVRTFFont* CurrentFont() const;
     // A font index of the character properties with -1 (the default font) looked up: the index of
@@ -524,6 +539,10 @@ private:
     int RaiseTable(TRVRTFTableEventKind kind, bool& processed);
     void UpdateMarker();
     int DoUnicode(int param);
+    // Appends a \u character to the text unless it holds `limit` bytes.
+    void AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit) const;
+    // The text in UTF-16: its bytes in the code page of the current font's text.
+    std::u16string WideTextOf(const TRVRTFMixedText& text) const;
     int AddFontNameChar(unsigned char ch);
 
     // Fields and pictures
@@ -576,7 +595,7 @@ private:
     // Fields that groups do not restore.
     int m_headerYTw = 720;
     int m_footerYTw = 720;
-    std::string m_bookmarkName;
+    TRVRTFMixedText m_bookmarkName;
     bool m_fieldPictureInserted = false;
     std::unique_ptr<TRVGraphic> m_fieldPicture;
     std::string m_fieldPictureName;

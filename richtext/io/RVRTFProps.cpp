@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "richtext/core/CRVData.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVMapWht.h"
@@ -981,7 +982,9 @@ void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string
 {
     target.clear();
     hint.clear();
-    const std::string instruction = RTFFieldInstruction(m_reader->FieldCode());
+    // The instruction is read in UTF-8, so that the characters of an address that the document's
+    // code page lacks (\u in RTF) and those its escapes spell reach the tag.
+    const std::string instruction = RTFFieldInstruction(qv::Utf16ToUtf8(m_reader->FieldCodeW()));
     if (Upper(instruction).rfind("HYPERLINK", 0) != 0)
         return;
     size_t end = 0;
@@ -1020,11 +1023,14 @@ void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string
     }
     if (!bookmark.empty())
         target += bookmark[0] == '#' ? bookmark : "#" + bookmark;
-    target = DecodeURLEscapes(target, false);
+    target = DecodeLinkEscapes(target);
     const bool absolute = target.empty() || target[0] == '#' || target.find(':') != std::string::npos
         || target[0] == '/' || target.rfind("\\\\", 0) == 0;
     if (BasePathLinks && !absolute)
         target = RTFJoinBasePath(BasePath, target);
+    // The tag's form: the ANSI code page's characters, the others as escaped UTF-8.
+    target = LinkTargetFromText(qv::Utf8ToUtf16(target));
+    hint = qv::Utf8ToCodePage(hint);
 }
 
 // --- pictures -----------------------------------------------------------------------------------

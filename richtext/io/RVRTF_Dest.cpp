@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Rtl.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
@@ -17,6 +18,10 @@
 #include <cctype>
 
 namespace {
+
+// The longest field instruction and bookmark name kept; the rest is dropped.
+constexpr size_t MaxFieldCode = 65536;
+constexpr size_t MaxBookmarkName = 1024;
 
 // Bytes 0x80-0xFF of charset 254 (PC-437) and charset 77 (Macintosh) as Windows-1252.
 const unsigned char Charset254ToAnsi[128] = {
@@ -208,7 +213,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         const int result = FlushAndSync(true);
         if (result != rtf_ec_OK)
             return result;
-        m_bookmarkName.clear();
+        m_bookmarkName = TRVRTFMixedText();
         m_state.Destination = rdsBmkStart;
         break;
     }
@@ -221,7 +226,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
     }
     case idestFldInst:
         if (st.Destination == rdsField) {
-            st.FieldCode.clear();
+            st.FieldCode = TRVRTFMixedText();
             st.SkipFieldResult = false;
             m_fieldPictureInserted = false;
             m_fieldPicture.reset();
@@ -426,18 +431,18 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
     case rdsBmkStart:
         if (OnBookmarkStart) {
             try {
-                OnBookmarkStart(*this, m_bookmarkName);
+                OnBookmarkStart(*this, LinkTargetFromText(WideTextOf(m_bookmarkName)));
             } catch (const std::exception&) {
                 return rtf_ec_Aborted;
             }
         }
-        m_bookmarkName.clear();
+        m_bookmarkName = TRVRTFMixedText();
         return rtf_ec_OK;
     case rdsField: {
         int result = rtf_ec_OK;
         if (OnNewPicture && m_fieldPicture && !m_fieldPictureInserted) {
             std::unique_ptr<TRVGraphic> linked = std::move(m_fieldPicture);
-            const std::string saved = m_state.FieldCode;
+            const TRVRTFMixedText saved = m_state.FieldCode;
             m_state.FieldCode = outer.FieldCode;
             bool inserted = false;
             result = DeliverPicture(nullptr, linked, m_fieldPictureName, inserted);
@@ -552,12 +557,12 @@ int TRVRTFReader::ParseChar(unsigned char ch)
         return rtf_ec_OK;
     }
     case rdsBmkStart:
-        if (m_bookmarkName.size() < 1024)
-            m_bookmarkName.push_back(static_cast<char>(ch));
+        if (m_bookmarkName.Text.size() < MaxBookmarkName)
+            m_bookmarkName.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsFldInst:
-        if (m_state.FieldCode.size() < 65536)
-            m_state.FieldCode.push_back(static_cast<char>(ch));
+        if (m_state.FieldCode.Text.size() < MaxFieldCode)
+            m_state.FieldCode.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsPNTextAfter:
     case rdsPNTextBefore:
@@ -646,6 +651,16 @@ int TRVRTFReader::DoUnicode(int param)
         }
         return rtf_ec_OK;
     }
+    case rdsFldInst:
+    case rdsBmkStart:
+        // An address or a name may hold characters the code page lacks: its UTF-16 text keeps
+        // them.
+        m_skipCount = k;
+        if (m_state.Destination == rdsFldInst)
+            AddWideChar(m_state.FieldCode, ch, MaxFieldCode);
+        else
+            AddWideChar(m_bookmarkName, ch, MaxBookmarkName);
+        return rtf_ec_OK;
     default:
         if (k > 0) {
             m_skipCount = k;
@@ -803,7 +818,7 @@ void TRVRTFReader::UpdateMarker()
 
 int TRVRTFReader::FieldInstructionEnd()
 {
-    const std::string instruction = RTFFieldInstruction(m_state.FieldCode);
+    const std::string instruction = RTFFieldInstruction(m_state.FieldCode.Text);
     const std::string upper = Upper(instruction);
     // Linked pictures.
     if (OnNewPicture && (upper.rfind("INCLUDEPICTURE", 0) == 0 || upper.rfind("IMPORT", 0) == 0)) {
@@ -830,8 +845,8 @@ int TRVRTFReader::FieldInstructionEnd()
             if (loaded && graphic) {
                 if (!invalid) {
                     FinishParagraph(m_state.ParaProps);
-                    const std::string saved = m_state.FieldCode;
-                    m_state.FieldCode = m_saved.size() >= 2 ? m_saved[m_saved.size() - 2].FieldCode : std::string();
+                    const TRVRTFMixedText saved = m_state.FieldCode;
+                    m_state.FieldCode = m_saved.size() >= 2 ? m_saved[m_saved.size() - 2].FieldCode : TRVRTFMixedText();
                     bool inserted = false;
                     const int result = DeliverPicture(nullptr, graphic, name, inserted);
                     m_state.FieldCode = saved;
@@ -981,6 +996,23 @@ int TRVRTFReader::DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGrap
 }
 
 // --- code pages ---------------------------------------------------------------------------------
+
+void TRVRTFReader::AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit) const
+{
+    if (text.Text.size() >= limit)
+        return;
+    text.Unicode = WideTextOf(text);
+    text.Unicode.push_back(ch);
+    text.Text += WideToAnsi(std::u16string_view(&ch, 1));
+    text.UnicodeUpTo = text.Text.size();
+}
+
+std::u16string TRVRTFReader::WideTextOf(const TRVRTFMixedText& text) const
+{
+    return text.Unicode + AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), TextCodePage());
+}
+
+std::u16string TRVRTFReader::FieldCodeW() const { return WideTextOf(m_state.FieldCode); }
 
 std::u16string TRVRTFReader::AnsiToWide(std::string_view text, unsigned codePage)
 {

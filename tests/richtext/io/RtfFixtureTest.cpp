@@ -8,6 +8,7 @@
 #include "../core/RVDocTestSupport.h"
 
 #include "platform/CodePage.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
@@ -62,12 +63,24 @@ std::vector<std::string> NormalLines(const std::string& text)
     return lines;
 }
 
-// A document with import settings that keep everything: styles and lists added, text as Unicode.
+// A document with import settings that keep everything: styles and lists added, text as Unicode,
+// link targets as the tags of their items.
 class FixtureDoc : public TestDoc {
 public:
     using TestDoc::TestDoc;
     TRVRTFReaderProperties Props;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
+        TRVLoadFormat) override
+    {
+        tag = TRVTag::FromText(target);
+    }
+    void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, std::string& target,
+        std::string& extras) override
+    {
+        target = rvData->GetItemTag(itemNo).Text.value_or(std::string());
+        extras.clear();
+    }
 };
 
 struct Imported {
@@ -448,6 +461,33 @@ TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
     EXPECT_NE(font.Charset, qv::SYMBOL_CHARSET);
     const std::string rtf = WrittenRTF(imported.doc, "no-deff-first-font-symbol");
     EXPECT_EQ(rtf.find("Symbol"), std::string::npos) << rtf;
+}
+
+TEST(RtfFixtures, LinkTargetsKeepCharactersTheCodePageLacks)
+{
+    // LibreOffice's and pandoc's links, whose targets hold Czech, Chinese and Russian letters as
+    // \u: the tag holds what the ANSI code page lacks as escaped UTF-8, and the targets read as
+    // they were written, also from our RTF of them.
+    const std::vector<std::string> targets = {"http://example.cz/\u0158e\u0161en\u00ED",
+        "https://example.cn/\u89E3\u51B3", "http://\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444/"
+        "\u0437\u0430\u0434\u0430\u0447\u0438"};
+    // The target of each link (of its run of items) as the user reads it.
+    const auto linkTargets = [](TCustomRVData& data) {
+        std::vector<std::string> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (const std::optional<std::string>& tag = data.GetItemTag(i).Text;
+                tag && data.GetItem(i)->IsText() && (i == 0 || data.GetItemTag(i - 1).Text != tag))
+                found.push_back(qv::Utf16ToUtf8(LinkTargetToText(*tag)));
+        return found;
+    };
+    Imported imported("link-targets-beyond-code-page");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)),
+        "Odkazy: \u0158e\u0161en\u00ED a \u89E3\u51B3\n\u0420\u0435\u0448\u0435\u043D\u0438\u0435\n");
+    EXPECT_EQ(linkTargets(imported.doc), targets);
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "link-targets-beyond-code-page"));
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(linkTargets(again->doc), targets);
 }
 
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)

@@ -275,13 +275,26 @@ TEST_F(Import, HyperlinkTargets)
         {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/docs/", "\\\\server\\share"},
         // Word puts the instruction into a group of its own.
         {"{HYPERLINK \"http://x.org/\"}", "/docs/", "http://x.org/"},
+        // The target as the tag holds it: the characters of the ANSI code page (Windows-1250) in
+        // it, the others as escaped UTF-8, whether they come as \u, as bytes of the document's
+        // code page (Windows-1252) or as escapes.
+        {"HYPERLINK \"http://example.cz/\\u344?e\\u353?en\\u237?\"", "/docs/", "http://example.cz/\xD8" "e\x9A" "en\xED"},
+        {"HYPERLINK \"https://example.cn/\\u35299?\\u20915?\"", "/docs/", "https://example.cn/%E8%A7%A3%E5%86%B3"},
+        {"HYPERLINK \"http://x.org/se\\'f1or\"", "/docs/", "http://x.org/se%C3%B1or"},
+        {"HYPERLINK \"http://x.org/%d0%b7%C3%A9\"", "/docs/", "http://x.org/%D0%B7\xE9"},
+        // An escape that spells no character stays as written.
+        {"HYPERLINK \"http://x.org/%E9t%E9%0A\"", "/docs/", "http://x.org/%E9t%E9%0A"},
+        // The base path is a file name (UTF-8).
+        {"HYPERLINK \"doc.htm\"", "/dokumenty/\u0158e\u0161en\u00ED/", "/dokumenty/\xD8" "e\x9A" "en\xED/doc.htm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instruction);
         doc.Clear();
         doc.Links.clear();
         doc.Props.BasePath = c.basePath;
-        EXPECT_EQ(Read(std::string("{\\rtf1 a {\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt link}} b}"), 0);
+        EXPECT_EQ(Read(std::string("{\\rtf1\\ansi\\ansicpg1252 a {\\field{\\*\\fldinst ") + c.instruction
+                      + "}{\\fldrslt link}} b}"),
+            0);
         ASSERT_EQ(doc.Links.size(), 1u);
         EXPECT_EQ(doc.Links[0], c.target);
         EXPECT_EQ(Items(), "a +link+ b");
