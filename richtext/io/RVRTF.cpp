@@ -237,6 +237,7 @@ void TRVRTFReader::ResetReader()
     m_headerYTw = 720;
     m_footerYTw = 720;
     m_bookmarkName = TRVRTFMixedText();
+    m_levelText = TRVRTFMixedText();
     m_fieldPictureInserted = false;
     m_fieldPicture.reset();
     m_fieldPictureName.clear();

@@ -539,10 +539,16 @@ private:
     int RaiseTable(TRVRTFTableEventKind kind, bool& processed);
     void UpdateMarker();
     int DoUnicode(int param);
-    // Appends a \u character to the text unless it holds `limit` bytes.
-    void AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit) const;
-    // The text in UTF-16: its bytes in the code page of the current font's text.
-    std::u16string WideTextOf(const TRVRTFMixedText& text) const;
+    // Appends a \u character to the text unless it holds `limit` bytes; the bytes before it are
+    // in the code page.
+    void AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit, unsigned codePage) const;
+    // The text in UTF-16, its bytes in the code page.
+    std::u16string WideTextOf(const TRVRTFMixedText& text, unsigned codePage) const;
+    // The code page of a list level's text: that of its font's charset, else the document's.
+    unsigned LevelTextCodePage(const TRVRTFListLevel97& level) const;
+    // Gives the level being read its text, cut to the number of characters its first byte
+    // counts (a double-byte character counts once).
+    void FinishLevelText();
     int AddFontNameChar(unsigned char ch);
 
     // Fields and pictures
@@ -596,6 +602,9 @@ private:
     int m_headerYTw = 720;
     int m_footerYTw = 720;
     TRVRTFMixedText m_bookmarkName;
+    // The text of the list level being read, which takes it when the level ends (its font, which
+    // tells the code page, may come after it).
+    TRVRTFMixedText m_levelText;
     bool m_fieldPictureInserted = false;
     std::unique_ptr<TRVGraphic> m_fieldPicture;
     std::string m_fieldPictureName;

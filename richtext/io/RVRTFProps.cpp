@@ -2075,6 +2075,12 @@ void TRVRTFReaderProperties::MakeListStyles()
             }
             std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
             std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
+            const bool fontKnown = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size());
+            // A numbered level's text with characters that came as \u goes into the format in the
+            // code page that the level's font shows it in.
+            if (lvl.ListType != rvlstBullet && !textW.empty())
+                text = qv::Utf16ToCodePage(textW,
+                    qv::FontCharsetCodePage(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET));
             // A level without a number shows its level text as a bullet level does, without the
             // places of the numbers.
             if (level.NumberType == 7) {
@@ -2092,9 +2098,7 @@ void TRVRTFReaderProperties::MakeListStyles()
                     shortForm.push_back(c);
                 }
             }
-            const std::string fontName = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size())
-                ? fonts[level.FontIndex].Name
-                : std::string();
+            const std::string fontName = fontKnown ? fonts[level.FontIndex].Name : std::string();
             if (lvl.ListType == rvlstBullet) {
                 lvl.FormatString = text;
                 if (!textW.empty()) {

@@ -10,6 +10,7 @@
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVPictureFile.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTF_Codes.h"
 #include "richtext/io/RVRTFPicture.h"
 
@@ -22,6 +23,7 @@ namespace {
 // The longest field instruction and bookmark name kept; the rest is dropped.
 constexpr size_t MaxFieldCode = 65536;
 constexpr size_t MaxBookmarkName = 1024;
+constexpr size_t MaxLevelText = 256;
 
 // Bytes 0x80-0xFF of charset 254 (PC-437) and charset 77 (Macintosh) as Windows-1252.
 const unsigned char Charset254ToAnsi[128] = {
@@ -318,9 +320,11 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         break;
     case idestLevelText:
     case idestLevelNumbers:
-        if (st.Destination == rdsListLevel)
+        if (st.Destination == rdsListLevel) {
             st.Destination = code == idestLevelText ? rdsLevelText : rdsLevelNumbers;
-        else
+            if (code == idestLevelText)
+                m_levelText = TRVRTFMixedText();
+        } else
             st.Destination = rdsSkip;
         break;
     case idestListOverrideTable:
@@ -431,7 +435,7 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
     case rdsBmkStart:
         if (OnBookmarkStart) {
             try {
-                OnBookmarkStart(*this, LinkTargetFromText(WideTextOf(m_bookmarkName)));
+                OnBookmarkStart(*this, LinkTargetFromText(WideTextOf(m_bookmarkName, TextCodePage())));
             } catch (const std::exception&) {
                 return rtf_ec_Aborted;
             }
@@ -455,14 +459,8 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
     }
     case rdsFldInst:
         return FieldInstructionEnd();
-    case rdsLevelText:
-        if (!m_listTable.empty() && !m_listTable.back().Levels.empty()) {
-            auto& level = m_listTable.back().Levels.back();
-            if (!level.Text.empty())
-                level.Text.resize(std::min<size_t>(level.Text.size(), static_cast<unsigned char>(level.Text[0]) + 1u));
-            if (!level.TextW.empty())
-                level.TextW.resize(std::min<size_t>(level.TextW.size(), static_cast<size_t>(level.TextW[0]) + 1u));
-        }
+    case rdsListLevel:
+        FinishLevelText();
         return rtf_ec_OK;
     default:
         return rtf_ec_OK;
@@ -577,14 +575,8 @@ int TRVRTFReader::ParseChar(unsigned char ch)
             m_listTable.back().Name.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsLevelText:
-        if (!m_listTable.empty() && !m_listTable.back().Levels.empty()) {
-            auto& level = m_listTable.back().Levels.back();
-            if (level.Text.size() < 256) {
-                level.Text.push_back(static_cast<char>(ch));
-                if (!level.TextW.empty())
-                    level.TextW += AnsiToWide(std::string_view(reinterpret_cast<const char*>(&ch), 1), m_codePage);
-            }
-        }
+        if (m_levelText.Text.size() < MaxLevelText)
+            m_levelText.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsLevelNumbers:
         if (!m_listTable.empty() && !m_listTable.back().Levels.empty()
@@ -638,28 +630,20 @@ int TRVRTFReader::DoUnicode(int param)
         }
         return rtf_ec_OK;
     }
-    case rdsLevelText: {
+    case rdsLevelText:
         m_skipCount = k;
-        if (m_listTable.empty() || m_listTable.back().Levels.empty())
-            return rtf_ec_OK;
-        auto& level = m_listTable.back().Levels.back();
-        if (level.TextW.empty())
-            level.TextW = AnsiToWide(level.Text, m_codePage);
-        if (level.Text.size() < 256) {
-            level.TextW.push_back(ch);
-            level.Text += WideToAnsi(std::u16string_view(&ch, 1));
-        }
+        if (!m_listTable.empty() && !m_listTable.back().Levels.empty())
+            AddWideChar(m_levelText, ch, MaxLevelText, LevelTextCodePage(m_listTable.back().Levels.back()));
         return rtf_ec_OK;
-    }
     case rdsFldInst:
     case rdsBmkStart:
         // An address or a name may hold characters the code page lacks: its UTF-16 text keeps
         // them.
         m_skipCount = k;
         if (m_state.Destination == rdsFldInst)
-            AddWideChar(m_state.FieldCode, ch, MaxFieldCode);
+            AddWideChar(m_state.FieldCode, ch, MaxFieldCode, TextCodePage());
         else
-            AddWideChar(m_bookmarkName, ch, MaxBookmarkName);
+            AddWideChar(m_bookmarkName, ch, MaxBookmarkName, TextCodePage());
         return rtf_ec_OK;
     default:
         if (k > 0) {
@@ -997,22 +981,57 @@ int TRVRTFReader::DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGrap
 
 // --- code pages ---------------------------------------------------------------------------------
 
-void TRVRTFReader::AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit) const
+void TRVRTFReader::AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit, unsigned codePage) const
 {
     if (text.Text.size() >= limit)
         return;
-    text.Unicode = WideTextOf(text);
+    text.Unicode = WideTextOf(text, codePage);
     text.Unicode.push_back(ch);
     text.Text += WideToAnsi(std::u16string_view(&ch, 1));
     text.UnicodeUpTo = text.Text.size();
 }
 
-std::u16string TRVRTFReader::WideTextOf(const TRVRTFMixedText& text) const
+std::u16string TRVRTFReader::WideTextOf(const TRVRTFMixedText& text, unsigned codePage) const
 {
-    return text.Unicode + AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), TextCodePage());
+    return text.Unicode + AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), codePage);
 }
 
-std::u16string TRVRTFReader::FieldCodeW() const { return WideTextOf(m_state.FieldCode); }
+std::u16string TRVRTFReader::FieldCodeW() const { return WideTextOf(m_state.FieldCode, TextCodePage()); }
+
+unsigned TRVRTFReader::LevelTextCodePage(const TRVRTFListLevel97& level) const
+{
+    if (level.FontIndex < 0 || level.FontIndex >= static_cast<int>(m_fonts.size()))
+        return m_codePage;
+    const int charset = m_fonts[level.FontIndex].Charset;
+    // A symbol font's bytes are single glyphs, whatever the document's code page.
+    if (charset == qv::SYMBOL_CHARSET)
+        return 1252;
+    const TRVCodePage codePage = CharsetToCodePage(charset);
+    return codePage ? codePage : m_codePage;
+}
+
+void TRVRTFReader::FinishLevelText()
+{
+    TRVRTFMixedText text = std::move(m_levelText);
+    m_levelText = TRVRTFMixedText();
+    if (m_listTable.empty() || m_listTable.back().Levels.empty() || text.Text.empty())
+        return;
+    auto& level = m_listTable.back().Levels.back();
+    const unsigned codePage = LevelTextCodePage(level);
+    // The length byte counts characters: the bytes of a double-byte character are one.
+    const size_t count = static_cast<unsigned char>(text.Text[0]);
+    size_t end = 1;
+    for (size_t n = 0; n < count && end < text.Text.size(); ++n)
+        end += end + 1 < text.Text.size() && qv::IsDBCSLeadByte(static_cast<unsigned char>(text.Text[end]), codePage)
+            ? 2
+            : 1;
+    level.Text = text.Text.substr(0, end);
+    level.TextW.clear();
+    if (!text.Unicode.empty()) {
+        level.TextW = WideTextOf(text, codePage);
+        level.TextW.resize(std::min<size_t>(level.TextW.size(), static_cast<size_t>(level.TextW[0]) + 1u));
+    }
+}
 
 std::u16string TRVRTFReader::AnsiToWide(std::string_view text, unsigned codePage)
 {

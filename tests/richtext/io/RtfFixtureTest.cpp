@@ -129,7 +129,9 @@ struct Imported {
             return qv::Utf16ToUtf8(level->FormatStringW);
         if (level && level->ListType == rvlstBullet)
             return qv::CodePageToUtf8(marker.DisplayString, 1252);
-        return marker.DisplayString;
+        // Numbers with their text, in the code page of the level's font.
+        const qv::TFont* font = level ? level->FontOrNull() : nullptr;
+        return qv::CodePageToUtf8(marker.DisplayString, qv::FontCharsetCodePage(font ? font->Charset : qv::DEFAULT_CHARSET));
     }
 
     // One line per paragraph and per line break: list markers, text, the numbers of notes and
@@ -488,6 +490,32 @@ TEST(RtfFixtures, LinkTargetsKeepCharactersTheCodePageLacks)
     const auto again = Imported::FromText(WrittenRTF(imported.doc, "link-targets-beyond-code-page"));
     EXPECT_EQ(again->result, 0);
     EXPECT_EQ(linkTargets(again->doc), targets);
+}
+
+TEST(RtfFixtures, ALevelTextInADoubleByteCodePageCountsCharacters)
+{
+    // "第%s章" in code page 936, whose length byte counts three characters in five bytes: the
+    // numbers read "第1章". Our RTF of the list counts characters so too, in its level text and
+    // its level numbers; the level text has its characters as \u (with their bytes as fallback),
+    // which readers take whatever the document's code page, the list text both bytes of each
+    // as \'xx.
+    const std::string lines = "\u7B2C1\u7AE0 \u603B\u5219\n\u7B2C2\u7AE0 \u5B9A\u4E49\nAfter the list.\n";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("dbcs-level-text", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+        const std::string rtf = WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "dbcs-level-text" : "dbcs-level-text-unicode");
+        EXPECT_NE(rtf.find("{\\leveltext\\'03\\uc2\\u31532 \\'b5\\'da\\uc1 \\'00\\uc2\\u31456 \\'d5\\'c2\\uc1 ;}"
+                           "{\\levelnumbers\\'02;}"),
+            std::string::npos)
+            << rtf;
+        EXPECT_NE(rtf.find("\\'b5\\'da1\\'d5\\'c2\\tab}"), std::string::npos) << rtf;
+        const auto again = Imported::FromText(rtf, unicode);
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    }
 }
 
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
