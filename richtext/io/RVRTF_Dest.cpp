@@ -985,7 +985,7 @@ void TRVRTFReader::AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit,
 {
     if (text.Text.size() >= limit)
         return;
-    text.Unicode = WideTextOf(text, codePage);
+    text.Unicode += AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), codePage);
     text.Unicode.push_back(ch);
     text.Text += WideToAnsi(std::u16string_view(&ch, 1));
     text.UnicodeUpTo = text.Text.size();
