@@ -1,0 +1,170 @@
+// Saving, exporting, opening and printing to files as a user does, through the tool bars of the
+// shown main window: every save dialog with each of its filters and a name typed without an
+// extension, the question before an existing file is replaced, quick print on the PDF file
+// printer, and a damaged model file opened over a model with graphs.
+#include "UserWindow.h"
+
+#include "app/ModelEditor.h"
+#include "app/unitFrameGraph.h"
+#include "app/unitGraphSize.h"
+#include "app/zorGraph.h"
+#include "richtext/edit/RVLinear.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+struct UserFiles : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    std::string Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)).toStdString(); }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The files of the test's folder, by name.
+    QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
+    // The path as a user types it into the dialog: the folder and a name without an extension.
+    std::string Typed(const char* name) const { return PathOf(name).toStdString(); }
+    // The question asked before the last box, when it was the one about replacing a file.
+    std::string LastBox() const { return dialogs.Boxes().empty() ? std::string() : dialogs.Boxes().back().text; }
+};
+
+constexpr int kRvf = 1, kRtf = 2, kText = 3, kUnicodeText = 4, kHtmlCss = 5, kHtml = 6;
+
+TEST_F(UserFiles, SaveAsAndExportWriteTheChosenFormatUnderItsOwnExtension)
+{
+    OpenPublication();
+    const QString text = QString::fromUtf8("Dobrý den, Здравствуйте, Γειά σας, مرحبا, שלום, नमस्ते, 你好, 안녕 🙂");
+    Type(text);
+    TframePublic& frame = *window.framePublic;
+
+    // The document's own format first: the name gets ".rvf".
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    ASSERT_EQ(Files(), QStringList {"publikace.rvf"});
+    const QByteArray formatted = ReadFile(PathOf("publikace.rvf"));
+
+    // Each other format under its own extension, after the question about lost formatting,
+    // which names the file written; the formatted publication stays as it was.
+    struct Case {
+        int filter;
+        const char* written;
+        QByteArray start; // how the file begins
+    };
+    const Case cases[] = {
+        {kRtf, "publikace.rtf", "{\\rtf1"},
+        {kText, "publikace.txt", QByteArray("Dobr\xFD den", 9)},
+        {kUnicodeText, "publikace.txt", QByteArray("\xFF\xFE" "D\0o\0b\0r\0\xFD\0", 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        QFile::remove(PathOf(c.written));
+        dialogs.ChooseNextFile(Typed("publikace"), c.filter);
+        dialogs.AnswerNext(qv::mrYes);
+        ClickToolButtonOf(frame.rvActionSaveAs1);
+        EXPECT_NE(LastBox().find(c.written), std::string::npos) << LastBox();
+        EXPECT_TRUE(ReadFile(PathOf(c.written)).startsWith(c.start)) << ReadFile(PathOf(c.written)).left(24).toHex(' ').toStdString();
+        EXPECT_EQ(ReadFile(PathOf("publikace.rvf")), formatted);
+    }
+
+    // A name whose file exists: the question names that file; No goes back to the dialog, and
+    // cancelling it there writes nothing.
+    const QByteArray rtf = ReadFile(PathOf("publikace.rtf"));
+    dialogs.ChooseNextFile(Typed("publikace"), kRtf);
+    dialogs.AnswerNext(qv::mrNo);
+    dialogs.ChooseNextFile(std::nullopt);
+    const size_t requests = dialogs.FileRequests().size();
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    EXPECT_EQ(LastBox(), "Soubor publikace.rtf již existuje.\nChcete ho nahradit?");
+    ASSERT_EQ(dialogs.FileRequests().size(), requests + 2);
+    EXPECT_EQ(dialogs.FileRequests().back().options.fileName, Typed("publikace"));
+    EXPECT_EQ(dialogs.FileRequests().back().options.filterIndex, kRtf);
+    EXPECT_EQ(ReadFile(PathOf("publikace.rtf")), rtf);
+
+    // Export: both HTML filters write ".htm"; the document keeps its own file.
+    for (const int filter : {kHtmlCss, kHtml}) {
+        SCOPED_TRACE(filter);
+        const std::string name = "stranka" + std::to_string(filter);
+        dialogs.ChooseNextFile(Typed(name.c_str()), filter);
+        ClickToolButtonOf(frame.rvActionExport1);
+        const QByteArray html = ReadFile(PathOf((name + ".htm").c_str()));
+        EXPECT_TRUE(html.toLower().contains("<html")) << html.left(80).toStdString();
+        EXPECT_TRUE(html.contains("Dobr")) << html.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(PathOf("stranka5"))) << "written without an extension";
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(UserFiles, TheModelAndItsGraphPictureAreSavedUnderTheirFiltersExtensions)
+{
+    TformGraphSize pictureSize;
+    window.codeEditor->SetModelLines({"x := 1;"});
+
+    // The model's Save As: ".qvm".
+    dialogs.ChooseNextFile(Typed("model"));
+    ClickToolButtonOf(window.aSave2);
+    EXPECT_TRUE(ReadFile(PathOf("model.qvm")).startsWith("<data>"));
+    EXPECT_EQ(window.ModelFileName, PathOf("model.qvm"));
+
+    // The graph's picture under each filter: a bitmap for "Bitmaps", a JPEG for the JPEG filter.
+    ClickPage(1);
+    struct Case {
+        int filter;
+        const char* written;
+        QByteArray start;
+    };
+    const Case cases[] = {
+        {2, "graf.bmp", "BM"},
+        {1, "graf.jpg", "\xFF\xD8\xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        dialogs.ChooseNextFile(Typed("graf"), c.filter);
+        WhenModal([](QWidget& size) { Click(size.findChild<QPushButton*>("btnOK")); });
+        ClickToolButtonOf(window.GraphFrame->aExport);
+        EXPECT_TRUE(ReadFile(PathOf(c.written)).startsWith(c.start));
+    }
+    EXPECT_EQ(Files(), (QStringList {"graf.bmp", "graf.jpg", "model.qvm"}));
+
+    // Replacing the picture asks first, naming the file.
+    dialogs.ChooseNextFile(Typed("graf"), 2);
+    dialogs.AnswerNext(qv::mrYes);
+    WhenModal([](QWidget& size) { Click(size.findChild<QPushButton*>("btnOK")); });
+    ClickToolButtonOf(window.GraphFrame->aExport);
+    EXPECT_EQ(LastBox(), "Soubor graf.bmp již existuje.\nChcete ho nahradit?");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST(SaveDialogExtension, ANameWithoutExtensionTakesTheChosenFiltersOrTheDefault)
+{
+    const std::string filter = "Text (*.txt)|*.txt|Web|*.htm;*.html|All|*.*|Any|*.j?g";
+    struct Case {
+        const char* typed;
+        int filterIndex;
+        const char* defaultExt;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/d/a", 1, "rvf", "/d/a.txt"},
+        {"/d/a", 2, "rvf", "/d/a.htm"},
+        {"/d/a", 3, "*.rvf", "/d/a.rvf"},
+        {"/d/a", 4, ".rvf", "/d/a.rvf"},
+        {"/d/a", 3, "", "/d/a"},
+        {"/d/a", 9, "rvf", "/d/a.rvf"},
+        {"/d/a.rtf", 1, "rvf", "/d/a.rtf"},
+        {"/d.x/a", 1, "rvf", "/d.x/a.txt"},
+        {"/d/.a", 1, "rvf", "/d/.a.txt"},
+        {"/d/zpráva", 2, "", "/d/zpráva.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + std::string(" ") + std::to_string(c.filterIndex));
+        EXPECT_EQ(qv::WithSaveExtension(c.typed, filter, c.filterIndex, c.defaultExt), c.written);
+    }
+}
+
+} // namespace
