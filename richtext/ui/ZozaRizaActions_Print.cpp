@@ -406,8 +406,25 @@ void TrvActionQuickPrint::ExecuteTarget(QWidget* target)
         bool created;
         ~Finish() { action.FinishPrint(print, created); }
     } finish{*this, print, created};
-    if (StartPrint(*editor, *print))
-        print->Print(Title, 1, false);
+    if (!StartPrint(*editor, *print))
+        return;
+    // The PDF file printer writes a file, so it asks which one, as a printer that prints to files
+    // does; nothing is written without an answer.
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    if (printer && printer->Name() == qv::PdfFilePrinterName) {
+        const int pages = print->GetPagesCount();
+        qv::PrintDialogOptions options;
+        options.AllowPages = false;
+        options.MaxPage = pages;
+        options.ToPage = pages;
+        if (!qv::Dialogs().PrintDialog(options))
+            return;
+        // The paper may have changed in the dialog.
+        print->FormatPages();
+        if (RVA_ShowSoftPageBreaks)
+            editor->AssignSoftPageBreaks(print->Printable().PrintableData());
+    }
+    print->Print(Title, 1, false);
 }
 
 // ---- page setup --------------------------------------------------------------------------------

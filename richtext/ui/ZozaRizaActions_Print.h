@@ -73,7 +73,8 @@ public:
     void ExecuteTarget(QWidget* target) override;
 };
 
-// "&Print": every page once, without asking.
+// "&Print": every page once, without asking which; on the PDF file printer the print dialog
+// asks for the file first, and cancelling it prints nothing.
 class TrvActionQuickPrint : public TrvCustomPrintAction {
     Q_OBJECT
 public:

@@ -140,6 +140,44 @@ TEST_F(UserFiles, TheModelAndItsGraphPictureAreSavedUnderTheirFiltersExtensions)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, QuickPrintOnThePdfFilePrinterAsksForTheFileFirst)
+{
+    printer.PrinterName = qv::PdfFilePrinterName;
+    const QString pdf = QString::fromStdString(printer.PdfPath);
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier print");
+    }
+    OpenPublication();
+    Type(QString::fromUtf8("Tisk do souboru: žluťoučký kůň"));
+
+    // Cancelled: nothing is written over the file chosen before.
+    dialogs.ChooseNextPrint(std::nullopt);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    ASSERT_EQ(dialogs.PrintRequests().size(), 1u);
+    EXPECT_EQ(dialogs.PrintRequests()[0].Range, qv::PrintRange::All);
+    EXPECT_FALSE(dialogs.PrintRequests()[0].AllowPages);
+    EXPECT_EQ(ReadFile(pdf), "an earlier print");
+    EXPECT_TRUE(printer.Jobs.empty());
+
+    // Confirmed: the whole document, once.
+    qv::PrintDialogOptions all;
+    all.Copies = 1;
+    dialogs.ChooseNextPrint(all);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
+    EXPECT_NE(PrintedText().find("Tisk do souboru: žluťoučký kůň"), std::string::npos) << PrintedText();
+
+    // A printer of the print system prints at once.
+    printer.PrinterName = "Laser";
+    QFile::remove(pdf);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST(SaveDialogExtension, ANameWithoutExtensionTakesTheChosenFiltersOrTheDefault)
 {
     const std::string filter = "Text (*.txt)|*.txt|Web|*.htm;*.html|All|*.*|Any|*.j?g";
