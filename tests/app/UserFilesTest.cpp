@@ -178,6 +178,56 @@ TEST_F(UserFiles, QuickPrintOnThePdfFilePrinterAsksForTheFileFirst)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, ADamagedModelFileOpenedOverAModelKeepsTheModelAndItsGraphs)
+{
+    ClickPage(1);
+    ClickToolButtonOf(window.GraphFrame->aAddRightGraph);
+    ClickPage(0);
+    Click(window.codeEditor->viewport(), QPoint(40, 10));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(QString::fromUtf8("počet := 1; // žluťoučký kůň"));
+    dialogs.ChooseNextFile(Typed("model"));
+    ClickToolButtonOf(window.aSave2);
+    ASSERT_EQ(window.ModelFileName, PathOf("model.qvm"));
+    const int language = window.LanguageIndex();
+    const auto lines = window.codeEditor->ModelLines();
+    const auto titles = [this] {
+        std::vector<std::string> result;
+        for (TmyPanel* panel : window.GraphFrame->Panels())
+            result.push_back(panel->Graph()->nazevGrafu());
+        return result;
+    };
+    const std::vector<std::string> graphs = titles();
+    ASSERT_EQ(graphs.size(), 2u);
+
+    // A file whose model reads well but whose graph lacks its axes.
+    const QString damaged = PathOf("poškozený.qvm");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<data>\r\n<model lang=\"1\">\r\n<![CDATA[\r\nx = 2;\r\n]]>\r\n</model>\r\n<panels>\r\n"
+                   "    <panel type=\"g\" position=\"2\" width=\"10\" height=\"10\">\r\n"
+                   "          <graph title=\"Cizí\" legend=\"True\" crossHair=\"False\">\r\n"
+                   "          </graph>\r\n     </panel>\r\n</panels>\r\n</data>\r\n");
+    }
+    dialogs.ChooseNextFile(damaged.toStdString());
+    ClickToolButtonOf(window.aOpen);
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_NE(LastBox().find(damaged.toStdString()), std::string::npos) << LastBox();
+    EXPECT_EQ(titles(), graphs);
+    EXPECT_EQ(window.codeEditor->ModelLines(), lines);
+    EXPECT_EQ(window.LanguageIndex(), language);
+    EXPECT_EQ(window.ModelFileName, PathOf("model.qvm"));
+
+    // Save writes the model that is there, with both its graphs.
+    const QByteArray saved = ReadFile(PathOf("model.qvm"));
+    ClickToolButtonOf(window.aSave1);
+    EXPECT_EQ(ReadFile(PathOf("model.qvm")), saved);
+    EXPECT_EQ(saved.count("<panel "), 2);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST(SaveDialogExtension, ANameWithoutExtensionTakesTheChosenFiltersOrTheDefault)
 {
     const std::string filter = "Text (*.txt)|*.txt|Web|*.htm;*.html|All|*.*|Any|*.j?g";
