@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 struct UserFiles : UserWindow {
@@ -225,6 +228,69 @@ TEST_F(UserFiles, ADamagedModelFileOpenedOverAModelKeepsTheModelAndItsGraphs)
     ClickToolButtonOf(window.aSave1);
     EXPECT_EQ(ReadFile(PathOf("model.qvm")), saved);
     EXPECT_EQ(saved.count("<panel "), 2);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(UserFiles, OneDocumentsPaperAndMarginsDoNotCarryOverToTheNext)
+{
+    // The printed paper in points, and whether the line that begins with `text` starts a little
+    // inside the left margin of `margin` points (the document's own left margin of a few
+    // pixels added).
+    struct Page {
+        long Width = 0, Height = 0;
+        bool AtMargin = false;
+    };
+    const auto printed = [this](const std::string& text, double margin) {
+        const std::string xhtml = PrintedText({"-bbox"});
+        const size_t at = xhtml.find("<page width=\"");
+        double width = 0, height = 0;
+        if (at != std::string::npos)
+            std::sscanf(xhtml.c_str() + at, "<page width=\"%lf\" height=\"%lf\"", &width, &height);
+        Page page {std::lround(width), std::lround(height)};
+        for (const PdfLine& line : PrintedLines())
+            if (line.Text.rfind(text, 0) == 0)
+                page.AtMargin = line.Left >= margin && line.Left < margin + 6;
+        return page;
+    };
+    constexpr int kOpenRtf = 2;
+    constexpr double k10mm = 28.35, k20mm = 56.7;
+    OpenPublication();
+
+    // An A5 page with margins of 10 mm.
+    const QString a5 = PathOf("a5.rtf");
+    {
+        QFile file(a5);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi\\ansicpg1250\\paperw8391\\paperh11906\\margl567\\margr567\\margt567\\margb567"
+                   " Mal\\'e1 str\\'e1nka\\par}");
+    }
+    dialogs.ChooseNextFile(a5.toStdString(), kOpenRtf);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    Page page = printed("Malá", k10mm);
+    EXPECT_EQ(page.Width, 420);
+    EXPECT_EQ(page.Height, 595);
+    EXPECT_TRUE(page.AtMargin);
+
+    // A new document: A4 and the margins of 20 mm.
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    OpenPublication();
+    Type(QString::fromUtf8("Nová stránka"));
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    page = printed("Nová", k20mm);
+    EXPECT_EQ(page.Width, 595);
+    EXPECT_EQ(page.Height, 842);
+    EXPECT_TRUE(page.AtMargin);
+
+    // A file that gives no paper size: the same.
+    dialogs.AnswerNext(qv::mrNo);
+    dialogs.ChooseNextFile(std::string(QV_TEST_DATA) + "/richtext/rtf/pandoc.rtf", kOpenRtf);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    page = printed("A heading", k20mm);
+    EXPECT_EQ(page.Width, 595);
+    EXPECT_EQ(page.Height, 842);
+    EXPECT_TRUE(page.AtMargin);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
