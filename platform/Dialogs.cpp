@@ -96,6 +96,14 @@ int EscapeResult(MsgDlgButtons buttons)
     return mrCancel;
 }
 
+// A default extension without the "*." or "." it may be given with.
+std::string BareExtension(std::string ext)
+{
+    while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
+        ext.erase(ext.begin());
+    return ext;
+}
+
 // The picture of a file for a dialog's preview, read by the platform's own readers (the ones
 // the documents use); an empty image for a file they cannot read or draw.
 QImage PreviewImage(const QString& path)
@@ -211,9 +219,15 @@ public:
                 dialog.selectNameFilter(filters[index]);
         }
         // A save dialog returns the name as typed: PromptForFileName gives it the chosen filter's
-        // extension and asks about an existing file under the name it will have.
-        if (save)
+        // extension and asks about an existing file under the name it will have. An open dialog
+        // finds a name typed without its extension.
+        if (save) {
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            const std::string ext = BareExtension(options.defaultExt);
+            if (!ext.empty())
+                dialog.setDefaultSuffix(QString::fromStdString(ext));
+        }
         if (!options.initialDir.empty())
             dialog.setDirectory(QDir(QString::fromStdString(options.initialDir)).absolutePath());
         if (!options.fileName.empty())
@@ -492,11 +506,8 @@ std::string WithSaveExtension(const std::string& path, const std::string& filter
     if (!list.empty() && list.front().size() > 2 && list.front().compare(0, 2, "*.") == 0
         && list.front().find_first_of("*?", 2) == std::string::npos)
         ext = list.front().substr(2);
-    if (ext.empty()) {
-        ext = defaultExt;
-        while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
-            ext.erase(ext.begin());
-    }
+    if (ext.empty())
+        ext = BareExtension(defaultExt);
     return ext.empty() ? path : path + "." + ext;
 }
 
