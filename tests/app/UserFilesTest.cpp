@@ -8,7 +8,6 @@
 #include "app/unitFrameGraph.h"
 #include "app/unitGraphSize.h"
 #include "app/zorGraph.h"
-#include "richtext/edit/RVLinear.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
 
@@ -22,8 +21,6 @@
 namespace {
 
 struct UserFiles : UserWindow {
-    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
-    std::string Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)).toStdString(); }
     static QByteArray ReadFile(const QString& path)
     {
         QFile file(path);
@@ -33,7 +30,7 @@ struct UserFiles : UserWindow {
     QStringList Files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
     // The path as a user types it into the dialog: the folder and a name without an extension.
     std::string Typed(const char* name) const { return PathOf(name).toStdString(); }
-    // The question asked before the last box, when it was the one about replacing a file.
+    // The text of the last message box shown; empty when none was.
     std::string LastBox() const { return dialogs.Boxes().empty() ? std::string() : dialogs.Boxes().back().text; }
 };
 
