@@ -341,6 +341,9 @@ TEST_F(FileActionsTest, SaveKeepsTheModeOfTheFileAndTheLinkToIt)
         const std::string typed = std::string("through ") + link;
         f.editor.InsertText(typed);
         dialogs.ChooseNextFile(Path(link), 1);
+        // Replacing the file a link names is confirmed; the dangling link names no file yet.
+        if (target == std::string("new0.rvf"))
+            dialogs.AnswerNext(qv::mrYes);
         saveAs->Execute();
         struct stat status {};
         ASSERT_EQ(::lstat(Path(link).c_str(), &status), 0);
