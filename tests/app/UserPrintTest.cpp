@@ -204,10 +204,7 @@ TEST_F(UserWindow, PageSetupFromThePreviewShowsAtOnceWithHeaderAndFooterAsPrinte
     EXPECT_EQ(lines.back().Text, "Zápatí 1");
     // The printed page at the size of the sheet in the preview: header and footer stand where
     // the preview shows them, as large.
-    const QString rendered = PathOf("page");
-    Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(paper.width()), "-scale-to-y",
-                        QString::number(paper.height()), QString::fromStdString(printer.PdfPath), rendered});
-    const QImage printed(rendered + ".png");
+    const QImage printed = PrintedPage(paper.size());
     ASSERT_EQ(printed.size(), paper.size());
     const int margin = paper.height() * 20 / 210;
     struct Band {
@@ -286,10 +283,7 @@ TEST_F(UserWindow, ATableInsertedWithAutomaticSizeFitsThePrintedPageTheRtfAndThe
     ClickToolButtonOf(frame.rvActionPrintPreview1);
     const QRect paper = PaperBox(shown);
     ASSERT_TRUE(paper.isValid());
-    const QString rendered = PathOf("page");
-    Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(paper.width()), "-scale-to-y",
-                        QString::number(paper.height()), QString::fromStdString(printer.PdfPath), rendered});
-    const QImage printed(rendered + ".png");
+    const QImage printed = PrintedPage(paper.size());
     ASSERT_EQ(printed.size(), paper.size());
     const int margin = paper.width() * 20 / 210;
     const QRect textArea(margin, margin, paper.width() - 2 * margin, paper.height() - 2 * margin);
@@ -346,9 +340,7 @@ TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)
 
     // The page at a pixel a point: the picture spans the text area, red band included, in
     // the picture's proportions.
-    const QString rendered = PathOf("page");
-    Run("pdftoppm", {"-png", "-singlefile", "-r", "72", QString::fromStdString(printer.PdfPath), rendered});
-    const QImage page(rendered + ".png");
+    const QImage page = PrintedPage();
     ASSERT_FALSE(page.isNull());
     QRect red, picture;
     for (int y = 0; y < page.height(); ++y)

@@ -206,6 +206,20 @@ struct UserWindow : testing::Test {
         timer->start(0);
     }
 
+    // The first page of the printed PDF as pdftoppm renders it: scaled to `size`, or a pixel a
+    // point when no size is given; a null image when it cannot be rendered.
+    QImage PrintedPage(QSize size = {}) const
+    {
+        const QString rendered = folder.filePath("rendered-page");
+        QStringList arguments {"-png", "-singlefile"};
+        if (size.isValid())
+            arguments << "-scale-to-x" << QString::number(size.width()) << "-scale-to-y" << QString::number(size.height());
+        else
+            arguments << "-r" << "72";
+        Run("pdftoppm", arguments << QString::fromStdString(printer.PdfPath) << rendered);
+        return QImage(rendered + ".png");
+    }
+
     // The lines of the printed PDF.
     std::vector<PdfLine> PrintedLines() const { return PdfLines(ReadPdfWords(QString::fromStdString(printer.PdfPath))); }
 
