@@ -173,14 +173,16 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
 
 int PrintedTextWidth(TCustomZozaRiza& document)
 {
-    double sheet = 0;
-    int left = 0, right = 0;
+    double sheet = 0, left = 0, right = 0;
     if (HasOwnPageSetup(document)) {
-        // Printing gives the printer the document's sheet and margins in whole millimetres.
+        // Printing gives the printer the document's sheet and margins in whole millimetres
+        // (counted here in floating point: a document may hold any number).
         const TRVDocParameters& p = document.DocParameters();
-        sheet = ToMillimetres(p, p.PageWidth);
-        left = ToMillimetres(p, p.LeftMargin);
-        right = ToMillimetres(p, p.RightMargin);
+        const double perInch = TRVDocParameters::UnitsPerInch(p.Units);
+        auto millimetres = [perInch](double value) { return std::nearbyint(value * 25.4 / perInch); };
+        sheet = millimetres(p.PageWidth);
+        left = millimetres(p.LeftMargin);
+        right = millimetres(p.RightMargin);
     } else {
         qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
         std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;
@@ -197,7 +199,9 @@ int PrintedTextWidth(TCustomZozaRiza& document)
         right = print->GetRightMarginMM();
     }
     const double pixels = std::floor((sheet - left - right) * qv::ScreenPixelsPerInch / 25.4);
-    return std::max(static_cast<int>(std::clamp(pixels, 0.0, 1e6)) - document.LeftMargin - document.RightMargin, 0);
+    if (!(pixels > 0))
+        return 0;
+    return std::max(static_cast<int>(std::min(pixels, 1e6)) - document.LeftMargin - document.RightMargin, 0);
 }
 
 // ---- TrvCustomPrintAction ----------------------------------------------------------------------

@@ -96,7 +96,7 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print);
 // The width of the document's text on the printed page, in screen pixels, as printing lays it
 // out: the sheet (the document's own page set-up, else the current printer's paper) less the
 // margins printing uses and the document's own left and right margins. 0 when there is no
-// printer to ask.
+// printer to ask or the page leaves no width (or has no sensible size).
 int PrintedTextWidth(TCustomZozaRiza& document);
 
 // "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and

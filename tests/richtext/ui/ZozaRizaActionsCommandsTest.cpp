@@ -32,6 +32,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,10 @@ TEST_F(CommandsTest, ANewTableTakesTheTextWidthOfThePrintedPageWhenThatIsNarrowe
                 p.LeftMargin = p.RightMargin = 1;
             },
             297},
+        // A page read from a file may hold any number: the editor's width stands.
+        {"the document's own page of no number", true, 0,
+            [](TRVDocParameters& p) { p.PageWidth = std::numeric_limits<double>::quiet_NaN(); }, 381},
+        {"the document's own page beyond any sheet", true, 0, [](TRVDocParameters& p) { p.PageWidth = 1e300; }, 381},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
