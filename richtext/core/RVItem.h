@@ -996,6 +996,10 @@ public:
         TRVColorMode colorMode) override;
     std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData,
         const TRVScreenAndDevice& sad) override;
+    // The size in screen pixels at which the picture prints in its printing piece: its own, or,
+    // when printing laid the piece out narrower (a picture wider than the text area), the
+    // piece's width without the spacing, the height in proportion; at least 1 by 1.
+    qv::TSize PrintedImageSize(const TRVDrawLineInfo& piece, const TRVScreenAndDevice& sad);
     void SaveRVF(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
         bool forceSameAsPrev) override;
     bool ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo, int lineCount,

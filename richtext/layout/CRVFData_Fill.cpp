@@ -874,6 +874,15 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
     // A size read from a file below 0 is no size.
     width = std::clamp<std::int64_t>(width, 0, RVMaxCoord);
     height = std::clamp<std::int64_t>(height, 0, RVMaxCoord);
+    // On paper the text area is narrower than on the screen: a picture wider than it is scaled
+    // down to its width, in proportion, rather than cut off at the margin (a picture printed in
+    // parts over pages keeps its size).
+    if ((GetFlags() & rvflPrinting) && room > 0 && width > room && dynamic_cast<TRVGraphicItemInfo*>(item)
+        && !dynamic_cast<TRVMultiDrawItemInfo*>(piece.get())) {
+        height = std::max<std::int64_t>(1, height * room / width);
+        descent = static_cast<int>(static_cast<std::int64_t>(descent) * room / width);
+        width = room;
+    }
 
     const bool isTab = item->StyleNo == rvsTab;
     TRVTabAlign tabAlign = rvtaLeft;
