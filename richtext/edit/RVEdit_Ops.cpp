@@ -57,7 +57,7 @@ bool InsertTextFile(TCustomZozaRizaEdit& editor, const std::string& fileName, bo
     if (!frame.Begin())
         return true;
     if (unicode)
-        editor.SwitchToDefUnicodeStyle();
+        editor.SwitchToUnicodeStyleFor(RawUnicodeToWideString(bytes));
     // An insertion that fails halfway still ends as one undoable, notified change.
     const bool inserted = data.InsertReadTextFile(std::move(bytes), unicode);
     frame.End();
@@ -278,7 +278,7 @@ void TCustomZozaRizaEdit::InsertTextW(const std::u16string& text, bool caretBefo
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return;
-    SwitchToDefUnicodeStyle();
+    SwitchToUnicodeStyleFor(text);
     data.InsertTextW(WideStringToRawUnicode(text), true, caretBefore);
     frame.End();
 }
@@ -304,7 +304,7 @@ void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return;
-    SwitchToDefUnicodeStyle();
+    SwitchToUnicodeStyleFor(RawUnicodeToWideString(rawUnicode));
     data.InsertTextW(rawUnicode, true, false);
     frame.End();
 }
