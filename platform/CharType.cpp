@@ -127,11 +127,26 @@ bool IsRegionalIndicator(char32_t ch) { return ch >= 0x1F1E6 && ch <= 0x1F1FF; }
 bool IsEmojiModifier(char32_t ch) { return ch >= 0x1F3FB && ch <= 0x1F3FF; }
 bool IsTag(char32_t ch) { return ch >= 0xE0020 && ch <= 0xE007F; }
 
+// Characters after which a new cluster always begins: controls, line and paragraph separators,
+// and the format characters that are neither joiners, tags nor signs that prefix a number.
+bool IsClusterControl(char32_t ch)
+{
+    switch (QChar::category(ch)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    case QChar::Other_Format:
+        return !(ch == 0x200C || ch == 0x200D || IsTag(ch) || (ch >= 0x0600 && ch <= 0x0605) || ch == 0x06DD
+            || ch == 0x070F || ch == 0x0890 || ch == 0x0891 || ch == 0x08E2 || ch == 0x110BD || ch == 0x110CD);
+    default: return false;
+    }
+}
+
 // Characters that may share a cluster with a neighbour other than as a mark following its base:
-// marks, joiners and other format characters, CR and LF, conjoining jamo, regional indicators,
-// emoji modifiers, the vowels that Thai and Lao write as spacing marks, and the letters that
-// attach to the letter after them. A position with none of them on either side is a cluster
-// boundary in every script.
+// marks, the joiners, tags and signs that prefix a number, conjoining jamo, regional
+// indicators, emoji modifiers, the vowels that Thai and Lao write as spacing marks, and the
+// letters that attach to the letter after them. A position with none of them on either side, or
+// with a control on either side (CR LF aside), is a cluster boundary in every script.
 bool MayJoin(char32_t ch)
 {
     if (ch >= 0x1100 && ch <= 0x11FF)
@@ -148,9 +163,8 @@ bool MayJoin(char32_t ch)
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
-    case QChar::Other_Format:
-    case QChar::Other_Control:
     case QChar::Other_Surrogate: return true;
+    case QChar::Other_Format: return !IsClusterControl(ch);
     default: return false;
     }
 }
@@ -162,21 +176,6 @@ bool AttachesToPrevious(char32_t ch)
     return IsCombiningMark(ch) || ch == 0x200C || ch == 0x200D || IsEmojiModifier(ch) || IsTag(ch);
 }
 
-// Characters after which a new cluster always begins: controls, line and paragraph separators,
-// and the format characters that are neither joiners, tags nor signs that prefix a number.
-bool IsClusterControl(char32_t ch)
-{
-    switch (QChar::category(ch)) {
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph: return true;
-    case QChar::Other_Format:
-        return !(ch == 0x200C || ch == 0x200D || IsTag(ch) || (ch >= 0x0600 && ch <= 0x0605) || ch == 0x06DD
-            || ch == 0x070F || ch == 0x0890 || ch == 0x0891 || ch == 0x08E2 || ch == 0x110BD || ch == 0x110CD);
-    default: return false;
-    }
-}
-
 // Whether a cluster boundary lies at unit i for certain, whatever comes before and after the
 // characters on either side of it.
 template <class Units>
@@ -186,13 +185,25 @@ bool IsSureBoundary(const Units& text, size_t i)
         return true;
     if (IsLow(text[i]) && IsHigh(text[i - 1]))
         return false;
-    return !MayJoin(CodePointAt(text, i)) && !MayJoin(CodePointAt(text, CodePointStartBefore(text, i)));
+    const char32_t current = CodePointAt(text, i);
+    const char32_t previous = CodePointAt(text, CodePointStartBefore(text, i));
+    if (previous == U'\r' && current == U'\n')
+        return false;
+    if (IsClusterControl(previous) || IsClusterControl(current))
+        return true;
+    return !MayJoin(current) && !MayJoin(previous);
 }
+
+// The search for a sure boundary goes this many units at most: a longer cluster (thousands of
+// marks on one letter, a long row of flags) is taken in pieces of about that length, so that one
+// step costs at most that much whatever the text.
+constexpr size_t MaxClusterWindow = 1024;
 
 template <class Units>
 size_t SureBoundaryAtOrBefore(const Units& text, size_t i)
 {
-    while (!IsSureBoundary(text, i))
+    const size_t from = i;
+    while (!IsSureBoundary(text, i) && from - i < MaxClusterWindow)
         i = CodePointStartBefore(text, i);
     return i;
 }
@@ -200,9 +211,10 @@ size_t SureBoundaryAtOrBefore(const Units& text, size_t i)
 template <class Units>
 size_t SureBoundaryAfter(const Units& text, size_t i)
 {
+    const size_t from = i;
     do
         i = CodePointEndAfter(text, i);
-    while (!IsSureBoundary(text, i));
+    while (!IsSureBoundary(text, i) && i - from < MaxClusterWindow);
     return i;
 }
 

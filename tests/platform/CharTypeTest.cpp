@@ -100,6 +100,7 @@ TEST(CharTypeTest, ClustersKeepLettersWithTheirMarksInEveryScript)
         {"CR LF", u"a\r\nb", {1, 3, 4}},
         // A mark after a control begins a cluster of its own.
         {"Mark after a control", u"\t\u0301a", {1, 2, 3}},
+        {"Zero-width space", u"a\u200B\u0301b", {1, 2, 3, 4}},
         {"Lone surrogates", u"\xD800" "a\xDC00", {1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -129,13 +130,32 @@ TEST(CharTypeTest, ClustersKeepLettersWithTheirMarksInEveryScript)
     EXPECT_EQ(qv::PrevClusterBoundary(u"ab", 5), 1u);
 }
 
-TEST(CharTypeTest, ALetterWithThousandsOfMarksIsOneCluster)
+TEST(CharTypeTest, ALetterWithManyMarksIsOneClusterUpToABound)
 {
+    // Five hundred marks stay on their letter.
     std::u16string text = u"a";
-    text.append(5000, u'\u0301');
+    text.append(500, u'\u0301');
     text += u"b";
-    EXPECT_EQ(qv::NextClusterBoundary(text, 0), 5001u);
-    EXPECT_EQ(qv::NextClusterBoundary(text, 2500), 5001u);
-    EXPECT_EQ(qv::PrevClusterBoundary(text, 5001), 0u);
-    EXPECT_EQ(qv::PrevClusterBoundary(text, 5002), 5001u);
+    EXPECT_EQ(qv::NextClusterBoundary(text, 0), 501u);
+    EXPECT_EQ(qv::NextClusterBoundary(text, 250), 501u);
+    EXPECT_EQ(qv::PrevClusterBoundary(text, 501), 0u);
+    EXPECT_EQ(qv::PrevClusterBoundary(text, 502), 501u);
+
+    // Tens of thousands are taken in pieces, each step short, so that stepping over them costs
+    // no more than over ordinary text; the letter after them is still a step of its own.
+    std::u16string zalgo = u"a";
+    zalgo.append(50000, u'\u0301');
+    zalgo += u"b";
+    size_t steps = 0;
+    for (size_t at = 0, next = 0; at < 50001; at = next, ++steps) {
+        next = qv::NextClusterBoundary(zalgo, at);
+        ASSERT_GT(next, at);
+        ASSERT_LE(next - at, 2100u);
+    }
+    EXPECT_GT(steps, 10u);
+    EXPECT_EQ(qv::NextClusterBoundary(zalgo, 50001), 50002u);
+    EXPECT_EQ(qv::PrevClusterBoundary(zalgo, 50002), 50001u);
+    const size_t back = qv::PrevClusterBoundary(zalgo, 50001);
+    EXPECT_LT(back, 50001u);
+    EXPECT_GT(back, 50001u - 2100);
 }
