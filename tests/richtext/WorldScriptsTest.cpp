@@ -224,6 +224,21 @@ TEST(WorldScripts, EverySampleLaysOutPaintsAndPrints)
         EXPECT_GT(InkIn(screen, area), 0) << "nothing drawn at " << area.x() << "," << area.y();
     }
 
+    // In a column a few letters wide every sample wraps, and no line ends inside a letter.
+    w.editor.MinTextWidth = w.editor.MaxTextWidth = 40;
+    w.editor.Format();
+    for (int p = 0; p < w.Data().DrawItems.Count(); ++p) {
+        const TRVDrawLineInfo& piece = *w.Data().DrawItems.GetItem(p);
+        const WorldScriptSample& sample = samples[static_cast<size_t>(piece.ItemNo)];
+        SCOPED_TRACE(sample.Script);
+        const std::vector<int> ends = sample.LetterEnds();
+        const int start = piece.Offs - 1;
+        EXPECT_TRUE(start == 0 || std::find(ends.begin(), ends.end(), start) != ends.end())
+            << "a line starts at " << start;
+    }
+    w.editor.MinTextWidth = w.editor.MaxTextWidth = 0;
+    w.editor.Format();
+
     if (!PopplerPresent())
         GTEST_SKIP() << "poppler-utils are not installed";
     QTemporaryDir folder;
