@@ -27,7 +27,8 @@ TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage = 0
 // conjunct, a syllable of conjoining jamo, an emoji sequence with its modifiers and joiners, a
 // flag, CR LF. Positions are UTF-16 unit indexes; a cluster never ends inside a surrogate pair,
 // and a combining mark never starts one unless it follows a control character or starts the text.
-// The cost is that of the clusters around the position, not of the whole text.
+// The cost is that of the clusters around the position, not of the whole text: a cluster longer
+// than about a thousand units (thousands of marks on one letter) is taken in pieces.
 //
 // The first cluster boundary after pos (the end of the cluster that holds unit pos); the text's
 // length for pos at or past its end.
