@@ -594,14 +594,14 @@ void TCustomZozaRizaEdit::SwitchToUnicodeStyleFor(std::u16string_view text)
     if (current < 0 || current >= fonts.Count() || fonts[current].Unicode
         || CodePageHolds(EditData().GetStyleCodePage(current), WideStringToRawUnicode(text)))
         return;
-    // Without a default Unicode style (or with an 8-bit one) the text goes into a Unicode twin
+    // Without a default Unicode style (or with an 8-bit one) the text goes into a Unicode copy
     // of the current style, so that it keeps the look the user chose.
-    for (int i = 0; i < fonts.Count(); ++i)
-        if (fonts[i].Unicode && fonts[current].IsEqualExcept(fonts[i], rvfiUnicode)) {
-            SetCurTextStyleNo(i);
-            return;
-        }
-    SetCurTextStyleNo(AddTextStyleVariant(current, fonts[current].Charset, true));
+    TFontInfo copy;
+    copy.Assign(fonts[current]);
+    copy.Unicode = true;
+    copy.SetStandard(false);
+    const int found = fonts.FindSuchStyle(current, copy, RVAllFontInfoProperties);
+    SetCurTextStyleNo(found >= 0 ? found : AddTextStyleVariant(current, fonts[current].Charset, true));
 }
 
 int TCustomZozaRizaEdit::AddTextStyleVariant(int styleNo, int charset, bool unicode)

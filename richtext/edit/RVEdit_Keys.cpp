@@ -445,8 +445,10 @@ bool TCustomZozaRizaEdit::EightBitCharCode(char32_t character, unsigned& code)
     }
     const std::string raw = WideStringToRawUnicode(Utf16Of(character));
     const TRVCodePage codePage = EditData().GetStyleCodePage(current);
+    if (!CodePageHolds(codePage, raw))
+        return false;
     const std::string bytes = RawUnicodeToAnsi(codePage, raw);
-    if (bytes.size() != 1 || AnsiToRawUnicode(codePage, bytes) != raw)
+    if (bytes.size() != 1)
         return false;
     code = static_cast<unsigned char>(bytes[0]);
     return true;
