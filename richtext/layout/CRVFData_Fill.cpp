@@ -763,7 +763,13 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         if (limit < remaining) {
             int b = -1;
             if (run.Unicode) {
-                b = FindLineBreakBefore(run.StoredW.data() + (pos - run.Start), limit, remaining - limit == 1);
+                const char16_t* text = run.StoredW.data() + (pos - run.Start);
+                b = FindLineBreakBefore(text, limit, remaining - limit == 1);
+                // The break classes let a line end between a letter and a mark they do not know
+                // (one beyond the 16-bit plane, a variation selector after an ideograph): such a
+                // break gives way to one before it.
+                while (b >= 0 && ClusterEnd(itemNo, pos + b + 1) != pos + b + 1)
+                    b = b > 0 ? FindLineBreakBefore(text, b, false) : -1;
             } else {
                 for (int k = remaining - limit == 1 ? limit - 1 : limit; k >= 0 && b < 0; --k)
                     if (run.StoredAt(pos + k) == u' ')
