@@ -580,6 +580,10 @@ void TformModel::SaveModel(const QString& path)
 
 void TformModel::LoadModel(const QString& path)
 {
+    // The whole file is read and checked first: a file that cannot be loaded leaves the model,
+    // its graphs, its file name and its run state as they were.
+    const ModelFile::ModelContent content = ModelFile::ReadModelContent(path.toStdString());
+
     GraphFrame->VariableNames.clear();
     if (TformParameters* parameters = TformParameters::Instance())
         parameters->ClearRows();
@@ -589,7 +593,6 @@ void TformModel::LoadModel(const QString& path)
     aModelStop->setEnabled(false);
     GraphFrame->DeleteAllGraphs();
 
-    // Each part of the file is applied as it is read, so a failure part-way keeps what came before.
     class Workbench : public ModelFile::ModelFileTarget {
     public:
         explicit Workbench(TformModel& window)
@@ -641,7 +644,7 @@ void TformModel::LoadModel(const QString& path)
         TformModel& m_window;
         TzorGraph* m_graph = nullptr;
     } workbench(*this);
-    ModelFile::ReadModelFile(path.toStdString(), workbench);
+    content.ApplyTo(workbench);
 
     ModelFileName = path;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());

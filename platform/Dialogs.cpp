@@ -96,6 +96,14 @@ int EscapeResult(MsgDlgButtons buttons)
     return mrCancel;
 }
 
+// A default extension without the "*." or "." it may be given with.
+std::string BareExtension(std::string ext)
+{
+    while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
+        ext.erase(ext.begin());
+    return ext;
+}
+
 // The picture of a file for a dialog's preview, read by the platform's own readers (the ones
 // the documents use); an empty image for a file they cannot read or draw.
 QImage PreviewImage(const QString& path)
@@ -210,11 +218,16 @@ public:
             if (index >= 0 && index < filters.size())
                 dialog.selectNameFilter(filters[index]);
         }
-        std::string ext = options.defaultExt;
-        while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
-            ext.erase(ext.begin());
-        if (!ext.empty())
-            dialog.setDefaultSuffix(QString::fromStdString(ext));
+        // A save dialog returns the name as typed: PromptForFileName gives it the chosen filter's
+        // extension and asks about an existing file under the name it will have. An open dialog
+        // finds a name typed without its extension.
+        if (save) {
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            const std::string ext = BareExtension(options.defaultExt);
+            if (!ext.empty())
+                dialog.setDefaultSuffix(QString::fromStdString(ext));
+        }
         if (!options.initialDir.empty())
             dialog.setDirectory(QDir(QString::fromStdString(options.initialDir)).absolutePath());
         if (!options.fileName.empty())
@@ -339,7 +352,30 @@ void ShowErrorMessage(const std::string& text)
 
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options)
 {
-    return Dialogs().FileDialog(kind, options);
+    if (kind != FileDialogKind::Save && kind != FileDialogKind::SavePicture)
+        return Dialogs().FileDialog(kind, options);
+    FileDialogOptions asked = options;
+    int chosen = options.filterIndex;
+    asked.chosenFilterIndex = &chosen;
+    for (;;) {
+        std::optional<std::string> typed = Dialogs().FileDialog(kind, asked);
+        if (!typed)
+            return std::nullopt;
+        const std::string path = WithSaveExtension(*typed, options.filter, chosen, options.defaultExt);
+        const QFileInfo file(QString::fromStdString(path));
+        if (file.exists() && !file.isDir()) {
+            const std::string question = "Soubor " + QStringToUtf8(file.fileName()) + " již existuje.\nChcete ho nahradit?";
+            if (Dialogs().MessageBox(question, "Potvrdit uložení jako", MsgDlgType::Warning, mbYes | mbNo) != mrYes) {
+                // As in a Windows dialog, No goes back to the choice of a name.
+                asked.fileName = *typed;
+                asked.filterIndex = chosen;
+                continue;
+            }
+        }
+        if (options.chosenFilterIndex)
+            *options.chosenFilterIndex = chosen;
+        return path;
+    }
 }
 
 std::string GraphicFileFilter()
@@ -381,7 +417,7 @@ TPictureDialog::TPictureDialog(FileDialogKind kind)
 
 bool TPictureDialog::Execute()
 {
-    std::optional<std::string> path = Dialogs().FileDialog(m_kind, Options);
+    std::optional<std::string> path = PromptForFileName(m_kind, Options);
     if (!path)
         return false;
     Options.fileName = *path;
@@ -442,6 +478,37 @@ std::string WithoutOwnPatterns(const std::string& description, const std::vector
     return description.substr(0, end);
 }
 
+}
+
+std::string WithSaveExtension(const std::string& path, const std::string& filter, int filterIndex,
+    const std::string& defaultExt)
+{
+    const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot > nameStart)
+        return path;
+    // The patterns of the chosen pair: the filter's part 2 * index - 1, counted from 0.
+    std::string patterns;
+    size_t start = 0;
+    for (int part = 0; filterIndex >= 1 && start <= filter.size(); ++part) {
+        const size_t bar = filter.find('|', start);
+        const size_t end = bar == std::string::npos ? filter.size() : bar;
+        if (part == 2 * filterIndex - 1) {
+            patterns = filter.substr(start, end - start);
+            break;
+        }
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::string ext;
+    const std::vector<std::string> list = SplitPatterns(patterns);
+    if (!list.empty() && list.front().size() > 2 && list.front().compare(0, 2, "*.") == 0
+        && list.front().find_first_of("*?", 2) == std::string::npos)
+        ext = list.front().substr(2);
+    if (ext.empty())
+        ext = BareExtension(defaultExt);
+    return ext.empty() ? path : path + "." + ext;
 }
 
 std::string QtNameFilters(const std::string& filter)

@@ -337,6 +337,23 @@ void TCustomRVData::FreeOwnMarkers() { m_markers.reset(); }
 
 // --- adding items --------------------------------------------------------------------------------
 
+namespace {
+
+// The checkpoint an added item brings becomes the document's pending one as it is, with its name,
+// tag, event and persistence; a checkpoint already pending wins, and the item's record goes.
+void TakeItemCheckpoint(TCustomRVData& data, TCustomRVItemInfo& item)
+{
+    std::unique_ptr<TRVCPInfo> own = std::move(item.Checkpoint);
+    if (!own || data.PendingCheckpoint)
+        return;
+    own->NextCheckpoint = own->PrevCheckpoint = nullptr;
+    own->OwnerItem = nullptr;
+    data.PendingCheckpoint = std::move(own);
+    ++data.CheckpointCount;
+}
+
+}
+
 void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo> item)
 {
     auto& entries = m_items->Entries;
@@ -358,10 +375,7 @@ void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo>
         if (item->ParaNo == -1)
             item->ParaNo = 0;
     }
-    if (item->Checkpoint) {
-        std::unique_ptr<TRVCPInfo> own = std::move(item->Checkpoint);
-        AddCheckpoint(own->Name, own->RaiseEvent, std::move(own->Tag));
-    }
+    TakeItemCheckpoint(*this, *item);
     LinkPendingCheckpoint(item.get());
     item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
     item->Inserting(this, text, false);
@@ -373,12 +387,7 @@ void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo>
 
 void TCustomRVData::AddItemAsIs(std::string text, std::unique_ptr<TCustomRVItemInfo> item)
 {
-    if (item->Checkpoint && !PendingCheckpoint) {
-        // The item's record becomes the pending checkpoint, then is attached back to it.
-        PendingCheckpoint = std::move(item->Checkpoint);
-        PendingCheckpoint->NextCheckpoint = PendingCheckpoint->PrevCheckpoint = nullptr;
-        ++CheckpointCount;
-    }
+    TakeItemCheckpoint(*this, *item);
     LinkPendingCheckpoint(item.get());
     item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
     item->Inserting(this, text, false);

@@ -132,7 +132,9 @@ struct TRVRTFTab {
 
 // Marker properties shared by \pn records and list levels.
 struct TRVRTFCustomMarkerProperties {
-    int NumberType = 0; // 0 none, 1 decimal, 2 lower letters, 3 upper letters, 4 lower roman, 5 upper roman, 6 bullet
+    // 0 none, 1 decimal, 2 lower letters, 3 upper letters, 4 lower roman, 5 upper roman, 6 bullet,
+    // 7 no number (a list level that shows its level text only)
+    int NumberType = 0;
     int FontIndex = -1;
     int Indent = 0;
     int Spacing = 0;
@@ -207,6 +209,9 @@ struct TRVRTFSectionProperties {
 struct TRVRTFDocProperties {
     int PaperWidthTw = 12240;
     int PaperHeightTw = 15480;
+    // Whether the file gave \paperw and \paperh; without them a document gets the default paper.
+    bool PaperWidthGiven = false;
+    bool PaperHeightGiven = false;
     int LeftMarginTw = 1800;
     int TopMarginTw = 1440;
     int RightMarginTw = 1800;

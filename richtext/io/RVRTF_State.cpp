@@ -60,6 +60,8 @@ int ListNumberType(int levelNfc)
         return 2;
     case 23:
         return 6;
+    case 255:
+        return 7;
     default:
         return 1;
     }
@@ -698,9 +700,11 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropPaperWidth:
         m_state.DocProps.PaperWidthTw = param;
+        m_state.DocProps.PaperWidthGiven = true;
         break;
     case ipropPaperHeight:
         m_state.DocProps.PaperHeightTw = param;
+        m_state.DocProps.PaperHeightGiven = true;
         break;
     case ipropMarginLeft:
         m_state.DocProps.LeftMarginTw = param;

@@ -73,7 +73,8 @@ public:
     void ExecuteTarget(QWidget* target) override;
 };
 
-// "&Print": every page once, without asking.
+// "&Print": every page once, without asking which; on the PDF file printer the print dialog
+// asks for the file first, and cancelling it prints nothing.
 class TrvActionQuickPrint : public TrvCustomPrintAction {
     Q_OBJECT
 public:
@@ -86,8 +87,9 @@ enum TrvPaperMarginsUnits : std::uint8_t { rvpmuMillimeters, rvpmuInches };
 
 // The page set-up of a document that has its own (page parameters that differ in page size,
 // margins, orientation or mirrored margins from those of a reset, in any unit) becomes the print
-// component's margins and the current printer's orientation and paper; nothing otherwise (a new
-// document prints with the component's settings).
+// component's margins and the current printer's orientation and paper. A document without one
+// prints with the component's settings: each value that an earlier document's page put there,
+// and nobody changed since, goes back to what it was before that page.
 void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print);
 // The print component's margins and the current printer's orientation and paper become the
 // document's page parameters (in their units).

@@ -350,6 +350,44 @@ TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
     EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
 }
 
+TEST_F(Import, AListOverridesStartRestartsOnlyItsFirstParagraph)
+{
+    // Two overrides of one list, starting at 5 and at 1: each restarts the numbering at its own
+    // first paragraph, and the paragraphs after it number on.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    std::string rtf = ListRtf;
+    rtf.replace(rtf.find("\\listoverridecount0\\ls1}"), std::string("\\listoverridecount0\\ls1}").size(),
+        "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls1}"
+        "{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls2}");
+    rtf.replace(rtf.find("\\pard plain"), 0, "\\pard\\ls2 three\\par\\pard\\ls2 four\\par");
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "<-11>+one/<-11>+two/<-11>+three/<-11>+four/plain");
+    std::vector<int> counters;
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i)))
+            counters.push_back(marker->Counter);
+    EXPECT_EQ(counters, (std::vector<int>{5, 6, 1, 2}));
+}
+
+TEST_F(Import, ALevelWithoutANumberShowsItsTextWithoutTheNumbersPlaces)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\'01\\'00", ""}, {"\\'02\\'00.", "."}, {"\\'05Step ", "Step "}};
+    for (const auto& [levelText, shown] : cases) {
+        SCOPED_TRACE(levelText);
+        doc.Clear();
+        std::string rtf = ListRtf;
+        rtf.replace(rtf.find("\\levelnfc0"), std::string("\\levelnfc0").size(), "\\levelnfc255");
+        rtf.replace(rtf.find("\\'02\\'00."), std::string("\\'02\\'00.").size(), levelText);
+        EXPECT_EQ(Read(rtf), 0);
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->DisplayString, shown);
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->DisplayString, shown);
+    }
+}
+
 TEST_F(Import, AListStyleSpellingTheNumberPercentSIsReused)
 {
     doc.Props.ParaStyleMode = rvrsAddIfNeeded;
@@ -515,6 +553,26 @@ TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
     EXPECT_EQ(doc.Params.Orientation, poLandscape);
     EXPECT_NEAR(doc.Params.HeaderY, 10.0, 0.01);
     EXPECT_EQ(doc.Params.FooterY, defaults.FooterY) << "a distance of 0 leaves the footer";
+
+    // A paper size the file does not give is the default one (A4), not the last file's nor the
+    // reader's stand-in (612 x 774 points).
+    struct Case {
+        const char* rtf;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\pard text\\par}", 210, 297},
+        {"{\\rtf1\\paperw8391 x}", 148, 297},
+        {"{\\rtf1\\paperh11906 x}", 210, 210},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        doc.Params.PageWidth = 100;
+        doc.Params.PageHeight = 100;
+        EXPECT_EQ(doc.LoadRTFFile(WriteFile(dir, "paper.rtf", c.rtf)), 0);
+        EXPECT_NEAR(doc.Params.PageWidth, c.width, 0.05);
+        EXPECT_NEAR(doc.Params.PageHeight, c.height, 0.05);
+    }
 }
 
 TEST_F(Import, HeadersAndFootersGoToTheirDocumentsWhenGiven)

@@ -257,6 +257,19 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_EQ(ReadFile(Path("other.files")), "a file");
 }
 
+// A page takes its file's name as its title, in the page's own encoding.
+TEST_F(FileActionsTest, AnExportedPageIsTitledWithItsFileNameInThePagesEncoding)
+{
+    f.Load("text");
+    const std::string html = Path("Řešení úloh.htm");
+    ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
+    EXPECT_NE(ReadFile(html).find("<title>" + qv::Utf8ToCodePage("Řešení úloh.htm", 1250) + "</title>"), std::string::npos)
+        << ReadFile(html);
+    exportAction->SaveOptions = rvsoUTF8;
+    ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
+    EXPECT_NE(ReadFile(html).find("<title>Řešení úloh.htm</title>"), std::string::npos) << ReadFile(html);
+}
+
 TEST_F(FileActionsTest, ExportLeavesTheDocumentsRecordAlone)
 {
     f.Load("text");
@@ -328,6 +341,9 @@ TEST_F(FileActionsTest, SaveKeepsTheModeOfTheFileAndTheLinkToIt)
         const std::string typed = std::string("through ") + link;
         f.editor.InsertText(typed);
         dialogs.ChooseNextFile(Path(link), 1);
+        // Replacing the file a link names is confirmed; the dangling link names no file yet.
+        if (target == std::string("new0.rvf"))
+            dialogs.AnswerNext(qv::mrYes);
         saveAs->Execute();
         struct stat status {};
         ASSERT_EQ(::lstat(Path(link).c_str(), &status), 0);
