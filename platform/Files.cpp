@@ -1,6 +1,8 @@
 // Regular files read through POSIX calls; "file:" addresses taken apart by QUrl.
 #include "platform/Files.h"
 
+#include "platform/Rtl.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace qv {
 
@@ -70,6 +74,42 @@ bool ReadRegularFile(const std::string& fileName, std::int64_t maxSize, std::str
     bytes.assign(static_cast<size_t>(file.Size()), '\0');
     bytes.resize(static_cast<size_t>(file.Read(bytes.data(), file.Size())));
     return true;
+}
+
+namespace {
+
+[[noreturn]] void CreateError(const std::string& fileName, int error)
+{
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+}
+
+}
+
+void WriteFileReplacing(const std::string& fileName, std::string_view bytes)
+{
+    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+        CreateError(fileName, ENOENT);
+    const std::string temporary = fileName + ".tmp~";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        CreateError(fileName, errno);
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size() && error == 0) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno != EINTR)
+            error = errno;
+        else if (put > 0)
+            done += size_t(put);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), fileName.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        std::remove(temporary.c_str());
+        CreateError(fileName, error);
+    }
 }
 
 std::string LocalFileOfLocation(std::string location)

@@ -1,9 +1,11 @@
 // Reading files that documents, drops and the clipboard name: only regular local files, of a
-// bounded size, so that a name cannot make the program wait on a pipe or read a device without end.
+// bounded size, so that a name cannot make the program wait on a pipe or read a device without end;
+// and writing a file so that a failure leaves the old one.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -37,6 +39,11 @@ private:
     std::int64_t m_size = 0;
     std::int64_t m_position = 0;
 };
+
+// Writes the bytes to the named file through a temporary file beside it, which replaces the file
+// only once it is complete: when writing fails the old file stays as it was. Raises EFCreateError
+// "Cannot create file "%s". %s" with the name and the system's reason.
+void WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // The local file that a location taken from a document names, backslashes read as slashes: a
 // path as it stands, or the path of a "file:" address (any case, %hh escapes decoded). Empty for a
