@@ -1,5 +1,6 @@
 // Metafiles: record checks, the placeable header made for bare WMF records, a lone bitmap taken
 // out, and drawing through a canvas (pixel probes on an image).
+#include "QtMessages.h"
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Metafile.h"
@@ -514,6 +515,19 @@ TEST(Metafile, ARecordingCanvasDrawsBackAndWritesAnEmfThatReadsBack)
     qv::RecordingCanvas other(200, 200);
     EXPECT_TRUE(metafile.Draw(other, qv::TRect{5, 5, 25, 25}));
     EXPECT_EQ(other.Lines("StretchDraw"), std::vector<std::string>{"StretchDraw 5,5,25,25 20x20"});
+}
+
+TEST(Metafile, ARecordingIsWrittenWithoutWarnings)
+{
+    QtMessages messages;
+    qv::Metafile metafile;
+    {
+        qv::MetafileCanvas canvas(metafile);
+        DrawSample(canvas);
+    }
+    EXPECT_FALSE(metafile.Bytes().empty());
+    EXPECT_FALSE(metafile.WindowsMetafileBytes().empty());
+    EXPECT_EQ(messages.All, std::vector<std::string>());
 }
 
 TEST(Metafile, AnEnhancedPictureAlsoGoesAsAnOldStyleMetafile)
