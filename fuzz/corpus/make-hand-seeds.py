@@ -40,6 +40,16 @@ def emf_dib(kind, width, height, bits, colours, pixels):
                                at + 40 + len(colours), len(pixels), 0, 0x00CC0020, 50, 50], header + colours + pixels)
     return emf_record(94, [3, 0, 32, 40 + len(colours), 72 + len(colours), len(pixels)], header + colours + pixels)
 
+
+def text_seed(face, height, switches, text, code_points=False):
+    # TextDrawFuzz: face and style, height index, switches, then UTF-16 units or code points of
+    # three bytes.
+    if code_points:
+        body = b"".join(struct.pack("<I", ord(c))[:3] for c in text)
+    else:
+        body = text.encode("utf-16-le", "surrogatepass")
+    return bytes([face, height, switches | (2 if code_points else 0)]) + body
+
 gray4 = b"".join(struct.pack("<BBBB", v, v, v, 0) for v in (0, 85, 170, 255))
 two = struct.pack("<BBBB", 0, 0, 0, 0) + struct.pack("<BBBB", 255, 255, 255, 0)
 files = {
@@ -80,6 +90,24 @@ files = {
         emf_record(70, [12, 0x43494447, 2, 0]),
         emf_record(71, [0, 0, 9, 9, 48, 1, 32, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9]),
         emf_record(75, [0, 5])]),
+    # Text in many scripts (face: 0 Arial, 1 Times New Roman, 2 Courier New, 3 Tahoma, 5 Symbol,
+    # 8 Noto Sans CJK JP; heights: 0 is 13 pixels, 5 is 24; switches: 1 right to left, 0x20 the
+    # document, 0x40 the picture).
+    "TextDrawFuzz/czech": text_seed(0x00, 0, 0x60, "Příliš žluťoučký kůň úpěl ďábelské ódy."),
+    "TextDrawFuzz/russian-greek-bold": text_seed(0x11, 5, 0x20, "Съешь же ещё этих мягких булок. Ξεσκεπάζω τὴν ψυχοφθόρα."),
+    "TextDrawFuzz/arabic-rtl": text_seed(0x00, 4, 0x61, "مرحبا بالعالم ١٢٣ and 456 (نص)"),
+    "TextDrawFuzz/hebrew-rtl-italic": text_seed(0x21, 0, 0x21, "שלום עולם, עברית עם ניקוד: בְּרֵאשִׁית"),
+    "TextDrawFuzz/hindi-bengali": text_seed(0x00, 0, 0x60, "Hindi हिन्दी क्षत्रिय, বাংলা ভাষা, ខ្មែរ"),
+    "TextDrawFuzz/thai": text_seed(0x03, 6, 0x20, "ภาษาไทยมีวรรณยุกต์ ก่ ก้ ก๊ ก๋"),
+    "TextDrawFuzz/cjk": text_seed(0x08, 4, 0x60, "中文汉字 日本語のかなカナ 한국어 텍스트"),
+    "TextDrawFuzz/emoji-joiners": text_seed(0x00, 5, 0x40,
+        "👩‍👩‍👧‍👦 👍🏽 🇨🇿 ❤️ a\u200db\u200cc \u2066isolate\u2069 \u202eoverride\u202c", code_points=True),
+    "TextDrawFuzz/combining": text_seed(0x40, 3, 0x10, "e\u0301\u0302\u0303\u0304 Z\u0336\u0337 a\u20dd \u1e9b\u0323"),
+    "TextDrawFuzz/planes": text_seed(0x81, 7, 0x28,
+        "\U0001d11e \U00020000 \U0001f600 \U000e0041 \U0010ffff \U00012000 \U0001e900", code_points=True),
+    "TextDrawFuzz/lone-surrogates": text_seed(0x02, 2, 0x45, "a\udc00b\ud800\ud800c\udfff\ud83d"),
+    "TextDrawFuzz/symbol-glyphs": text_seed(0x05, 1, 0x64, "abc \u00b7\u00a8 \uf0b7\uf020"),
+    "TextDrawFuzz/huge-height": text_seed(0x0a, 14, 0x61, "Hi \u05d0 \u0939"),
     # Placeable WMF: key, handle, box 0,0..1440,720, 1440 units per inch, then the WMF header.
     "MetafileFuzz/placeable.wmf": struct.pack("<IH4hHIH", 0x9AC6CDD7, 0, 0, 0, 1440, 720, 1440, 0, 0)
         + struct.pack("<HHHIHIH", 1, 9, 0x300, 12, 0, 3, 0) + struct.pack("<IH", 3, 0),
