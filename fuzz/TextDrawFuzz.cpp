@@ -142,15 +142,23 @@ void Measure(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
     metrics.GetGlyphAdvances(font, units.data(), static_cast<int>(n), glyphAdvances.data());
 }
 
-// Draws the text as TextOutW and, clipped to a rectangle, as ExtTextOutW.
+// The rectangle that ExtTextOutW fills and clips the text to.
+const qv::TRect ClipRect{10, 20, 150, 60};
+
+// Draws the text as ExtTextOutW, its rectangle filled and the text clipped to it.
+void DrawClipped(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
+{
+    const unsigned options = qv::ETO_OPAQUE | qv::ETO_CLIPPED | ((switches & 1) ? qv::ETO_RTLREADING : 0)
+        | ((switches & 4) ? qv::ETO_GLYPH_INDEX : 0);
+    canvas.ExtTextOutW(12, 24, options, &ClipRect, text);
+}
+
+// Draws the text as TextOutW from its top-left corner and from its base line, and clipped.
 void Draw(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
 {
     canvas.SetTextAlign((switches & 1) ? qv::TA_RTLREADING : 0);
     canvas.TextOutW(4, 4, text);
-    const unsigned options = qv::ETO_OPAQUE | qv::ETO_CLIPPED | ((switches & 1) ? qv::ETO_RTLREADING : 0)
-        | ((switches & 4) ? qv::ETO_GLYPH_INDEX : 0);
-    const qv::TRect rect{10, 20, 150, 60};
-    canvas.ExtTextOutW(12, 24, options, &rect, text);
+    DrawClipped(canvas, text, switches);
     canvas.SetTextAlign(qv::TA_BASELINE);
     canvas.TextOutW(-5, 70, text);
 }
@@ -213,8 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     font.Color = qv::clBlack;
     const int extra = (switches & 0x10) ? static_cast<int>(size % 7) - 2 : 0;
 
-    // On an image: measured, then drawn; the clipped text leaves everything outside its
-    // rectangle as it was (the first TextOutW goes to another image).
+    // On an image: measured, then drawn clipped, which leaves everything outside the rectangle
+    // as it was; then drawn in every way.
     QImage image(160, 80, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -223,14 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         canvas.SetTextCharacterExtra(extra);
         Measure(canvas, text, switches);
         canvas.Brush().Color = qv::clYellow;
-        const unsigned options = qv::ETO_OPAQUE | qv::ETO_CLIPPED | ((switches & 1) ? qv::ETO_RTLREADING : 0)
-            | ((switches & 4) ? qv::ETO_GLYPH_INDEX : 0);
-        const qv::TRect rect{10, 20, 150, 60};
-        canvas.ExtTextOutW(12, 24, options, &rect, text);
+        DrawClipped(canvas, text, switches);
     }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (x < 10 || x >= 150 || y < 20 || y >= 60)
+            if (!ClipRect.Contains(x, y))
                 Require(image.pixel(x, y) == qRgb(255, 255, 255), "clipped text painted outside its rectangle");
     {
         qv::QtCanvas canvas(image);
