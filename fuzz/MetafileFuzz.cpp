@@ -7,11 +7,24 @@
 #include "platform/Metafile.h"
 #include "platform/RecordingCanvas.h"
 
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Text of a picture is drawn with the system's fonts, whose database a GUI application opens;
+    // it stays until the process ends.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
+    (void)application;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
