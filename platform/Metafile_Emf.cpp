@@ -157,6 +157,9 @@ bool EmfTextFits(const EmfRecord& r, bool wide)
     const std::uint32_t textAt = r.U32(48);
     const std::uint32_t options = r.U32(52);
     const unsigned unit = wide ? 2 : 1;
+    // Even without characters: the library looks glyph numbers up before it counts them.
+    if (options & EtoGlyphIndex)
+        r.PassOver();
     if (chars == 0)
         return true;
     if (!r.Holds(textAt, chars * unit))
@@ -165,11 +168,7 @@ bool EmfTextFits(const EmfRecord& r, bool wide)
     if (!r.Holds(dxField, 4))
         return false;
     const std::uint32_t dxAt = r.U32(dxField);
-    if (dxAt != 0 && !r.Holds(dxAt, chars * 4 * (options & EtoPdy ? 2 : 1)))
-        return false;
-    if (options & EtoGlyphIndex)
-        r.PassOver();
-    return true;
+    return dxAt == 0 || r.Holds(dxAt, chars * 4 * (options & EtoPdy ? 2 : 1));
 }
 
 // The characters of a text in the copy made fit for SVG character data (see EmfTextFits).

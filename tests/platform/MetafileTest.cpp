@@ -345,12 +345,13 @@ TEST(Metafile, EmfRecordsWhoseFieldsRunPastThemAreRefused)
 TEST(Metafile, EmfTextsAndFacesOfEveryKindDrawWithThePicture)
 {
     // Text whose characters would end its place in the SVG the drawing library writes, a face
-    // whose name would end its attribute, text in glyph numbers (which the library would look up
-    // in whatever face the system has), text without characters and a blit without a bitmap,
-    // all over a red box: the picture is drawn.
+    // whose name would end its attribute, text in glyph numbers with and without characters
+    // (which the library would look up in whatever face the system has, resetting the system's
+    // font configuration under the program), text without characters and a blit without a
+    // bitmap, all over a red box: the picture is drawn.
     std::vector<std::string> records = RedBox();
     for (const std::string& r : {FontRecord(u"Ar\"ial<&>"), EmfRecord(37, {2}), TextRecord(0, u"a]]>b\u000B\uFFFF"),
-             TextRecord(0, u"x]]>", false), TextRecord(0x10, u"\uFFFF\u1234"),
+             TextRecord(0, u"x]]>", false), TextRecord(0x10, u"\uFFFF\u1234"), TextRecord(0x10, u"", false),
              EmfRecord(108, {10, 10, 0, 0x100, 1, 0, 0}),
              EmfRecord(77, {0, 0, 9, 9, 0, 0, 9, 9, 0x00CC0020, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9})})
         records.push_back(r);
@@ -371,7 +372,7 @@ TEST(Metafile, EmfTextsAndFacesOfEveryKindDrawWithThePicture)
         at += static_cast<std::uint8_t>((*copy)[at + 4]) | static_cast<std::uint8_t>((*copy)[at + 5]) << 8;
     }
     EXPECT_EQ(kinds, (std::vector<std::uint32_t>{1, 39, 37, 37, 43, 82, 37, 84, 83, 0xFF0000FF, 0xFF0000FF,
-                         0xFF0000FF, 14}));
+                         0xFF0000FF, 0xFF0000FF, 14}));
     EXPECT_NE(copy->find(Utf16(u"Ar ial   ")), std::string::npos);
     EXPECT_NE(copy->find(Utf16(u"a]] b  ")), std::string::npos);
     EXPECT_NE(copy->find("x]] "), std::string::npos);
