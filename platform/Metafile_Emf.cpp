@@ -108,13 +108,7 @@ struct EmfRecord {
     {
         return offset <= Bytes.size() && length <= Bytes.size() - offset;
     }
-    void PassOver() const
-    {
-        if (!Copy)
-            return;
-        for (int i = 0; i < 4; ++i)
-            Copy[i] = static_cast<char>(0xFF);
-    }
+    void PassOver() const { Set32(0, PassedOver); }
     void Set32(std::size_t offset, std::uint32_t value) const
     {
         if (!Copy)
