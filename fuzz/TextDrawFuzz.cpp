@@ -169,7 +169,7 @@ void LayOut(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
     auto style = MakeLayoutStyleSheet(1, 1);
     TFontInfo& font = style->TextStyles()[0];
     font.FontName = canvas.Font().Name;
-    font.Size = canvas.Font().Height == INT_MIN ? INT_MAX : std::abs(canvas.Font().Height) * 3 / 4;
+    font.Size = static_cast<int>(std::min<long long>(std::llabs(canvas.Font().Height) * 3 / 4, INT_MAX));
     font.Style = canvas.Font().Style;
     font.Unicode = true;
     font.CharSpacing = static_cast<std::int8_t>(canvas.GetTextCharacterExtra());

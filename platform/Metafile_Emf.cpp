@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // Record kinds and flags of the enhanced format.
-enum : std::uint32_t {
+enum EmfRecordKind : std::uint32_t {
     EmfHeader = 1,
     EmfPolyBezier = 2,
     EmfPolygon = 3,
