@@ -181,10 +181,15 @@ void LayOut(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
     doc.ClientWidth = 120;
     doc.AddTextW(WideStringToRawUnicode(text), 0, 0);
     doc.FormatAll();
+    // Pieces inside the range of coordinates (a piece of characters narrower than a negative
+    // character extra is as wide as their sum, below 0).
     for (int i = 0; i < doc.DrawItems.Count(); ++i) {
-        const TRVDrawLineInfo& piece = *doc.DrawItems.GetItem(i);
-        Require(piece.Width >= 0 && piece.Width <= RVMaxCoord && piece.Height >= 0 && piece.Height <= RVMaxCoord,
-            "piece out of range");
+        TRVDrawLineInfo& piece = *doc.DrawItems.GetItem(i);
+        for (int value : {piece.Left, piece.Top, piece.Width, piece.Height}) {
+            if (value < -RVMaxCoord || value > RVMaxCoord)
+                std::fprintf(stderr, "piece %d: %s\n", i, PieceText(piece).c_str());
+            Require(value >= -RVMaxCoord && value <= RVMaxCoord, "piece out of range");
+        }
     }
     doc.PaintTo(canvas, qv::TRect{0, 0, 200, 200}, false, false, false, false, 0, 0);
 }
