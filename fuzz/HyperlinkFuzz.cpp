@@ -1,8 +1,10 @@
 // Fuzz target for what a hyperlink's target goes through: the cleaning of a typed or imported
-// target, the open policy (only web and mail addresses may reach the system's handlers) and the
-// scan that finds an address before the caret; and for the picture locations documents name,
-// which may only lead to local files. The first byte chooses the caret and the space filler; the
-// rest is the text, read both as 8-bit and as UTF-16 characters, and as a picture location.
+// target, the open policy (only web and mail addresses may reach the system's handlers), the
+// scan that finds an address before the caret, and the tag's 8-bit form read as the user reads it
+// and written back; and for the picture locations documents name, which may only lead to local
+// files. The first byte chooses the caret and the space filler; the rest is the text, read both
+// as 8-bit and as UTF-16 characters, and as a picture location.
+#include "platform/CodePage.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::ScriptedDialogs dialogs;
         qv::ScopedDialogProvider useDialogs(dialogs);
         qv::RecordingShell shell;
-        qv::OpenLinkTarget(cleaned, "refused");
+        qv::OpenLinkTarget(qv::Utf16ToUtf8(LinkTargetToText(cleaned)), "refused");
         for (const std::string& opened : shell.Opened)
             if (!qv::IsWebOrMailTarget(opened))
                 __builtin_trap();
@@ -40,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string text;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         text += char16_t(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8));
+    // A target written from text and read back as the user reads it is written to the same tag.
+    const std::string tag = LinkTargetFromText(text);
+    if (LinkTargetFromText(LinkTargetToText(tag)) != tag)
+        __builtin_trap();
     const int caret = text.empty() ? 1 : int((switches >> 2) % (text.size() + 2));
     int start = 0, end = 0;
     bool dropped = false;

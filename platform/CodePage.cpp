@@ -193,13 +193,22 @@ std::string Utf16ToCodePage(std::u16string_view text, CodePageId codePage)
 
 std::optional<std::string> Utf8ToCodePageExact(std::string_view utf8, CodePageId codePage)
 {
-    std::lock_guard lock(g_lock);
-    Descriptors* fromUtf8 = DescriptorsFor(CP_UTF8_ID);
-    Descriptors* toTarget = DescriptorsFor(Resolve(codePage));
     std::u16string wide;
+    {
+        std::lock_guard lock(g_lock);
+        Descriptors* fromUtf8 = DescriptorsFor(CP_UTF8_ID);
+        if (!fromUtf8 || !DecodeWith(fromUtf8, utf8, wide, Replace::No))
+            return std::nullopt;
+    }
+    return Utf16ToCodePageExact(wide, codePage);
+}
+
+std::optional<std::string> Utf16ToCodePageExact(std::u16string_view text, CodePageId codePage)
+{
+    std::lock_guard lock(g_lock);
+    Descriptors* d = DescriptorsFor(Resolve(codePage));
     std::string result;
-    if (!fromUtf8 || !toTarget || !DecodeWith(fromUtf8, utf8, wide, Replace::No)
-        || !EncodeWith(toTarget, wide, result, Replace::No))
+    if (!d || !EncodeWith(d, text, result, Replace::No))
         return std::nullopt;
     return result;
 }
@@ -225,6 +234,18 @@ bool IsDBCSLeadByte(unsigned char byte, CodePageId codePage)
     case 949:
     case 950: return byte >= 0x81 && byte <= 0xFE;
     case 1361: return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) || (byte >= 0xE0 && byte <= 0xF9);
+    default: return false;
+    }
+}
+
+bool IsDBCSCodePage(CodePageId codePage)
+{
+    switch (Resolve(codePage)) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361: return true;
     default: return false;
     }
 }

@@ -31,6 +31,9 @@ std::string CodePageToUtf8(std::string_view text, CodePageId codePage = 0);
 // UTF-8 to 8-bit text in `codePage` with nothing replaced: std::nullopt when the UTF-8 is
 // malformed or the code page lacks one of its characters. For data that must arrive intact.
 std::optional<std::string> Utf8ToCodePageExact(std::string_view utf8, CodePageId codePage = 0);
+// The same from UTF-16: std::nullopt when the code page lacks a character (or for a lone
+// surrogate).
+std::optional<std::string> Utf16ToCodePageExact(std::u16string_view text, CodePageId codePage = 0);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
@@ -40,5 +43,8 @@ bool IsCodePageSupported(CodePageId codePage);
 
 // True for a lead byte of a double-byte character set code page (932, 936, 949, 950, 1361).
 bool IsDBCSLeadByte(unsigned char byte, CodePageId codePage = 0);
+
+// True for a code page with double-byte characters (932, 936, 949, 950, 1361).
+bool IsDBCSCodePage(CodePageId codePage = 0);
 
 }

@@ -88,6 +88,8 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
     label->setBuddy(m_replaceWith);
     layout->addWidget(label, 1, 0);
     layout->addWidget(m_replaceWith, 1, 1);
+    // Tab goes from the text to find on to its replacement, as the fields stand.
+    setTabOrder(m_find, m_replaceWith);
     m_replace = new QPushButton(QStringLiteral("&Nahradit"), this);
     m_replaceAll = new QPushButton(QStringLiteral("Nahradit &vše"), this);
     auto* buttons = static_cast<QVBoxLayout*>(layout->itemAtPosition(0, 2)->layout());

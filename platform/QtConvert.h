@@ -58,10 +58,17 @@ inline std::string QStringToUtf8(const QString& text)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-// The widget text pair: 8-bit ANSI text (active ANSI code page) to and from QString, through
-// CodePage; characters the code page lacks become "?".
-inline QString AnsiToQString(std::string_view ansi) { return ToQString(CodePageToUtf16(ansi, 0)); }
-inline std::string QStringToAnsi(const QString& text) { return Utf16ToCodePage(FromQString(text), 0); }
+// The widget text pair: 8-bit text to and from QString through CodePage, in the active ANSI code
+// page or in the code page of the data it belongs to (a font's charset); characters the code page
+// lacks become "?".
+inline QString AnsiToQString(std::string_view ansi, CodePageId codePage = 0)
+{
+    return ToQString(CodePageToUtf16(ansi, codePage));
+}
+inline std::string QStringToAnsi(const QString& text, CodePageId codePage = 0)
+{
+    return Utf16ToCodePage(FromQString(text), codePage);
+}
 
 }
 

@@ -5,7 +5,11 @@
 # - bookmark-at-list-item: both list items keep their bullet (LibreOffice's text export gives
 #   each item with its bullet), for the original and for our RTF of it;
 # - hairline-borders: every cell of both tables has a border on each side (LibreOffice's HTML
-#   export writes the borders of each cell in its style attribute), for the original and ours.
+#   export writes the borders of each cell in its style attribute), for the original and ours;
+# - dbcs-trail-bytes (also written from Unicode text with its fallback bytes),
+#   nested-table-three-levels, word-list-override-start and levelnfc255-no-number: LibreOffice's
+#   text export of our RTF equals that of the original, line for line with blanks collapsed;
+#   for the nested tables also the depth of the table that holds each line in its HTML export.
 #
 # The test RtfFixtures.* of qv_richtext_tests leaves our RTF of each file in QV_RTF_ORACLE_DIR.
 # LibreOffice is an oracle, not a dependency: install it locally
@@ -20,7 +24,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/ours" "$work/original"
 QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_tests \
   --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
-cp tests/data/richtext/rtf/bookmark-at-list-item.rtf tests/data/richtext/rtf/hairline-borders.rtf "$work/original/"
+alike=(dbcs-trail-bytes nested-table-three-levels word-list-override-start levelnfc255-no-number)
+for name in bookmark-at-list-item hairline-borders "${alike[@]}"; do
+  cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
+done
 
 office() { soffice --headless "-env:UserInstallation=file://$work/profile" "$@" > /dev/null 2>&1; }
 
@@ -54,5 +61,45 @@ EOF
     status=1
   fi
 done
+
+# Each line of LibreOffice's text export with blanks collapsed, empty lines dropped.
+lines() {
+  sed '1s/^\xEF\xBB\xBF//; s/\r//g; s/\xC2\xA0/ /g; s/[[:space:]]\+/ /g; s/^ //; s/ $//' "$1" | grep -v '^$' || true
+}
+# Each run of text in LibreOffice's HTML export after the number of tables around it.
+depths() {
+  python3 - "$1" << 'HTML'
+import sys
+from html.parser import HTMLParser
+class Depths(HTMLParser):
+    depth = 0
+    def handle_starttag(self, tag, attrs):
+        self.depth += tag == "table"
+    def handle_endtag(self, tag):
+        self.depth -= tag == "table"
+    def handle_data(self, data):
+        text = " ".join(data.split())
+        if text:
+            print(self.depth, text)
+html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+Depths().feed(html[html.find("<body"):])
+HTML
+}
+cp "$work/original/dbcs-trail-bytes.rtf" "$work/original/dbcs-trail-bytes-unicode.rtf"
+for name in "${alike[@]}" dbcs-trail-bytes-unicode; do
+  for which in original ours; do
+    (cd "$work/$which" && office --convert-to "txt:Text (encoded):UTF8" "$name.rtf" && office --convert-to html "$name.rtf")
+  done
+  if ! diff -u <(lines "$work/original/$name.txt") <(lines "$work/ours/$name.txt") >&2; then
+    echo "$name: LibreOffice reads our RTF otherwise than the original (above)" >&2
+    status=1
+  fi
+  if [ "$name" = nested-table-three-levels ] \
+    && ! diff -u <(depths "$work/original/$name.html") <(depths "$work/ours/$name.html") >&2; then
+    echo "$name: LibreOffice nests the tables of our RTF otherwise than the original's (above)" >&2
+    status=1
+  fi
+done
+
 [ "$status" = 0 ] && echo "LibreOffice reads our RTF of the reduced files as it reads the originals."
 exit "$status"

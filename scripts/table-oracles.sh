@@ -44,7 +44,8 @@ for rtf in "$data"/*.rtf; do
       expect "$html" "LibreOffice ($base)" 7 '<td ' ;;
     nested)
       expect "$html" "LibreOffice ($base)" 2 '<table '
-      expect "$html" "LibreOffice ($base)" 8 '<td ' ;;
+      expect "$html" "LibreOffice ($base)" 1 'rowspan="2"'
+      expect "$html" "LibreOffice ($base)" 7 '<td ' ;;
     percent)
       expect "$html" "LibreOffice ($base)" 4 '<td ' ;;
     coloured)

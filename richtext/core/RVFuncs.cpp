@@ -681,12 +681,28 @@ std::string DecodeURLEscapes(std::string_view url, bool allowLineBreaks)
     return result;
 }
 
-std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials)
+std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials, unsigned codePage)
 {
     static const char hex[] = "0123456789abcdef";
     std::string result;
     result.reserve(text.size());
-    for (unsigned char c : text) {
+    // A trail byte may be "\\", "{" or "}", and a lead or trail byte may be 0x95 or 0xA0: in a
+    // double-byte code page none of them is RTF or a special character.
+    const bool doubleByte = qv::IsDBCSCodePage(codePage);
+    specials = specials && !doubleByte;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (doubleByte && qv::IsDBCSLeadByte(c, codePage)) {
+            const size_t end = std::min(i + 2, text.size());
+            for (; i < end; ++i) {
+                const unsigned char b = static_cast<unsigned char>(text[i]);
+                result += "\\'";
+                result += hex[b >> 4];
+                result += hex[b & 15];
+            }
+            --i;
+            continue;
+        }
         if (!isRTFCode && (c == '\\' || c == '{' || c == '}')) {
             result += '\\';
             result += char(c);
@@ -774,10 +790,8 @@ void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigne
         }
         out += "\\u" + std::to_string(static_cast<std::int16_t>(unit)) + " ";
         if (withFallback) {
-            // The bytes of a double-byte character are escaped as bytes: a trail byte 0xA0 or
-            // 0x95 is not a no-break space or a bullet.
             if (!fallback.empty())
-                out += EscapeRTFText(fallback, false, fallback.size() == 1);
+                out += EscapeRTFText(fallback, false, fallback.size() == 1, codePage);
             if (fallback.size() != 1)
                 out += "\\uc1 ";
         }

@@ -128,7 +128,11 @@ std::string GetHTMLStrValue(std::string_view value, TRVSaveOptions saveOptions);
 std::string DecodeURLEscapes(std::string_view url, bool allowLineBreaks);
 
 // RTF.
-std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials);
+// 8-bit text in the code page (0: the ANSI code page) as RTF text: \ { } escaped unless the text
+// is RTF code, bytes outside printable ASCII as \'xx, with specials the bullet and the no-break
+// space of a single-byte code page as their keywords. Both bytes of a double-byte character are
+// written as \'xx.
+std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials, unsigned codePage = 0);
 std::string EscapeRTFFieldText(std::string_view text);
 std::string ReplaceRTFSpecialChars(std::string_view text);
 std::string MakeRTFBookmarkName(std::string_view text);

@@ -221,9 +221,10 @@ void TRVLabelItemInfo::SaveToHTML(TStream& stream, TCustomRVData&, int, const st
     RVFWrite(stream, EscapeHTMLText(Text, false));
 }
 
-void TRVLabelItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFSaveContext&)
+void TRVLabelItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext&)
 {
-    RVFWrite(stream, EscapeRTFText(Text, false, true));
+    // The writer has set the label's text style, whose font tells readers the code page.
+    RVFWrite(stream, EscapeRTFText(Text, false, true, rvData.GetStyleCodePage(TextStyleNo)));
 }
 
 void TRVLabelItemInfo::AssignProperties(const TCustomRVItemInfo& source)

@@ -248,6 +248,9 @@ public:
     bool InsertTab();
     // One text item in the current text style with the tag; tabs become SpacesInTab blanks.
     bool InsertTextWithTag(const std::string& text, const TRVTag& tag);
+    // The same for UTF-16 text: a Unicode style keeps every character, an 8-bit one takes them
+    // in its code page.
+    bool InsertTextWithTagW(const std::u16string& text, const TRVTag& tag);
     void InsertText(const std::string& text, bool caretBefore = false);
     void InsertTextW(const std::u16string& text, bool caretBefore = false);
     // 8-bit and UTF-16 text files: false when the file cannot be read or UTF-16 text has an odd
@@ -478,6 +481,7 @@ protected:
 
 private:
     void UndoOrRedo(bool redo);
+    bool InsertTaggedText(const std::string& text, bool rawUnicode, const TRVTag& tag);
     // The caret changed: its blinking starts again in the shown phase.
     void CaretChanged(bool ownsVisibleCaret);
     // The area the text being composed covers (client coordinates).

@@ -233,8 +233,20 @@ bool TCustomZozaRizaEdit::InsertTab()
 
 bool TCustomZozaRizaEdit::InsertTextWithTag(const std::string& text, const TRVTag& tag)
 {
+    return InsertTaggedText(text, false, tag);
+}
+
+bool TCustomZozaRizaEdit::InsertTextWithTagW(const std::u16string& text, const TRVTag& tag)
+{
+    return InsertTaggedText(WideStringToRawUnicode(text), true, tag);
+}
+
+// The text (8-bit, or raw UTF-16 with rawUnicode) as one item in the current text style, stored
+// in the style's form: UTF-16 for a Unicode style, else 8-bit in the style's code page.
+bool TCustomZozaRizaEdit::InsertTaggedText(const std::string& text, bool rawUnicode, const TRVTag& tag)
+{
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
-        return inner->InsertTextWithTag(text, tag);
+        return inner->InsertTaggedText(text, rawUnicode, tag);
     TRVEditRVData& data = EditData();
     return InsertOneItem(*this, [&](std::string& stored) {
         std::unique_ptr<TCustomRVItemInfo> item = TextItemClass(&data);
@@ -242,11 +254,17 @@ bool TCustomZozaRizaEdit::InsertTextWithTag(const std::string& text, const TRVTa
         item->ParaNo = data.FCurParaStyleNo;
         item->Tag = CopyTag(tag, data.TagsArePChars());
         TRVStyle* style = GetStyle();
-        stored = ReplaceTabsWithSpaces(text, style ? style->SpacesInTab : 0);
+        const int spaces = style ? style->SpacesInTab : 0;
+        stored = rawUnicode ? ReplaceTabsWithSpacesW(text, spaces) : ReplaceTabsWithSpaces(text, spaces);
         const int resolved = data.ResolveStyleNo(item->StyleNo, item->ParaNo);
-        if (style && resolved >= 0 && resolved < style->TextStyles().Count() && style->TextStyles()[resolved].Unicode) {
-            stored = AnsiToRawUnicode(data.GetStyleCodePage(resolved), stored);
+        const bool unicodeStyle
+            = style && resolved >= 0 && resolved < style->TextStyles().Count() && style->TextStyles()[resolved].Unicode;
+        if (unicodeStyle) {
+            if (!rawUnicode)
+                stored = AnsiToRawUnicode(data.GetStyleCodePage(resolved), stored);
             item->ItemOptions |= rvioUnicode;
+        } else if (rawUnicode) {
+            stored = RawUnicodeToAnsi(data.GetStyleCodePage(resolved), stored);
         }
         return item;
     });

@@ -132,7 +132,9 @@ struct TRVRTFTab {
 
 // Marker properties shared by \pn records and list levels.
 struct TRVRTFCustomMarkerProperties {
-    int NumberType = 0; // 0 none, 1 decimal, 2 lower letters, 3 upper letters, 4 lower roman, 5 upper roman, 6 bullet
+    // 0 none, 1 decimal, 2 lower letters, 3 upper letters, 4 lower roman, 5 upper roman, 6 bullet,
+    // 7 no number (a list level that shows its level text only)
+    int NumberType = 0;
     int FontIndex = -1;
     int Indent = 0;
     int Spacing = 0;

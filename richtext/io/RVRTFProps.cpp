@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -241,6 +242,8 @@ struct TRVRTFReaderProperties::ListMaps {
     int PendingIndex = -1; // where the marker went in PendingDoc
     int PendingOverride = -1;
     int PendingLevel = 0;
+    // The list overrides (index, level) whose start value has been applied.
+    std::set<std::pair<int, int>> StartedOverrides;
 };
 
 // --- settings -----------------------------------------------------------------------------------
@@ -1441,10 +1444,11 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     // new boundary that splits a column (its cells in the rows above widen across it) or adds one
     // at either end (the rows above get one empty cell down it).
     std::vector<int>& bounds = b.Boundaries;
-    auto filler = [&](TRVTableRow* into, int col, int colSpan, int rowSpan) {
+    auto filler = [&](TRVTableRow* into, int col, int colSpan, int rowSpan, bool withParagraph = true) {
         auto cell = std::make_unique<TRVTableCellData>(into);
         cell->Clear();
-        AddEmptyCellParagraph(*cell);
+        if (withParagraph)
+            AddEmptyCellParagraph(*cell);
         cell->VisibleBorders.SetAll(false);
         cell->ColSpan = colSpan;
         cell->RowSpan = rowSpan;
@@ -1523,6 +1527,8 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         filler(newRow, 0, col, 1);
     TRVTableCellData* last = nullptr;
     int lastEnd = -1;
+    // The last cell that took the content of one of the row's cells.
+    TRVTableCellData* lastContent = nullptr;
     auto content = [&](int i) -> TRVTableCellData* { return i < scratch->Count() ? scratch->GetCell(i) : nullptr; };
     auto moveInto = [&](TRVTableCellData& into, TRVTableCellData* from) {
         if (from && from->GetItemCount() > 0 && !(from->GetItemCount() == 1 && from->GetItemTextRaw(0).empty()
@@ -1542,6 +1548,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
                     col = end;
                 }
                 moveInto(*last, content(i));
+                lastContent = last;
             }
             continue;
         }
@@ -1551,6 +1558,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
             if (above && mainCol == col && mainRow + above->RowSpan == rowIndex) {
                 ++above->RowSpan;
                 moveInto(*above, content(i));
+                lastContent = above;
                 const int covered = col + above->ColSpan;
                 if (end > covered)
                     filler(newRow, covered, end - covered, 1);
@@ -1594,17 +1602,23 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
         cell.VAlign = def.VAlign == 1 ? rvcBottom : def.VAlign == 2 ? rvcMiddle : rvcTop;
         cell.Clear();
         moveInto(cell, content(i));
-        last = &cell;
+        last = lastContent = &cell;
         lastEnd = end;
         col = end;
     }
-    // What the row has beyond its definitions goes into its last cell; positions it leaves free
-    // get an empty cell without borders.
+    // Positions the row leaves free get an empty cell without borders. What the row has beyond
+    // its definitions goes into the last cell that took content; in a row without any cell of
+    // its own (a \trowd again just before \row) into the cell that fills it.
+    const bool overflow = defs < scratch->Count();
+    if (col < cols) {
+        const bool takesOverflow = overflow && !lastContent;
+        filler(newRow, col, cols - col, 1, !takesOverflow);
+        if (takesOverflow)
+            lastContent = newRow->GetCell(col);
+    }
     for (int i = defs; i < scratch->Count(); ++i)
-        if (last)
-            moveInto(*last, content(i));
-    if (col < cols)
-        filler(newRow, col, cols - col, 1);
+        if (lastContent)
+            moveInto(*lastContent, content(i));
     if (row.Heading)
         table.HeadingRowCount = grid.Count();
 }
@@ -1798,9 +1812,12 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
             return false;
         listNo = m_lists->ListTable[lo.ListIndex];
         level = para.ListLevel;
+        // An override's start value restarts the numbering where the override's numbering of
+        // that level begins, at its first paragraph; the paragraphs after it number on (Word
+        // writes a start of 1 into the override of almost every list).
         if (level < static_cast<int>(lo.Levels.size())) {
             start = lo.Levels[level].Start;
-            reset = lo.Levels[level].UseStart;
+            reset = lo.Levels[level].UseStart && !m_lists->StartedOverrides.contains({para.ListOverrideIndex, level});
         }
         kind = 2;
     } else
@@ -1814,6 +1831,8 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     // A marker the document refused or took in its own way waits for nothing.
     if (m_lastMarkerIndex < 0)
         return false;
+    if (kind == 2 && reset)
+        m_lists->StartedOverrides.emplace(para.ListOverrideIndex, level);
     m_lists->PendingKind = kind;
     m_lists->PendingMarker = raw;
     m_lists->PendingDoc = m_curDoc;
@@ -2006,13 +2025,21 @@ void TRVRTFReaderProperties::MakeListStyles()
                 lvl.ListType = rvlstUpperRoman;
                 break;
             case 6:
+            case 7:
                 lvl.ListType = rvlstBullet;
                 break;
             default:
                 lvl.ListType = rvlstDecimal;
                 break;
             }
-            const std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
+            std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
+            std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
+            // A level without a number shows its level text as a bullet level does, without the
+            // places of the numbers.
+            if (level.NumberType == 7) {
+                std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 10; });
+                std::erase_if(textW, [](char16_t c) { return c < 10; });
+            }
             std::string format, shortForm;
             for (char c : text) {
                 const unsigned char n = static_cast<unsigned char>(c);
@@ -2029,7 +2056,6 @@ void TRVRTFReaderProperties::MakeListStyles()
                 : std::string();
             if (lvl.ListType == rvlstBullet) {
                 lvl.FormatString = text;
-                const std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
                 if (!textW.empty()) {
                     const char16_t c = textW[0];
                     const std::string upper = Upper(fontName);

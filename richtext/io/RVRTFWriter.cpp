@@ -251,6 +251,12 @@ private:
             else if (!ExportedByControl(itemNo, false))
                 item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
+            // A table inside a cell leaves the paragraph keywords of its own rows in effect: the
+            // paragraph after it sets its own again.
+            if (m_tables.Level > 0 && dynamic_cast<TRVTableItemInfo*>(&item)) {
+                m_paraNo = -1;
+                m_listLevel = nullptr;
+            }
             if (rtl)
                 m_stream.WriteString("\\rtlpar");
         } else {
@@ -295,8 +301,11 @@ private:
             RTFWriteUnicodeText(code, text, m_rvData.GetStyleCodePage(textStyle), m_options & rvrtfDuplicateUnicode,
                 true);
             m_stream.WriteString(BalancedRTFCode(code.Bytes()));
-        } else
-            m_stream.WriteString(rtfCode ? BalancedRTFCode(EscapeRTFText(text, true, true)) : EscapeRTFText(text, false, true));
+        } else {
+            const TRVCodePage codePage = m_rvData.GetStyleCodePage(textStyle);
+            m_stream.WriteString(rtfCode ? BalancedRTFCode(EscapeRTFText(text, true, true, codePage))
+                                         : EscapeRTFText(text, false, true, codePage));
+        }
     }
 
     // The document's own RTF code as it stands, with its groups kept within the item: a brace

@@ -312,9 +312,15 @@ void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, 
 
 namespace {
 
-int NumberFormat(TRVListType type)
+// The \levelnfc of a level. A bullet level whose text is not one character, none at all among
+// them, is a level without a number (255): readers show its text as it stands, where they would
+// show a bullet of their own for an empty text or only the first character of a longer one.
+int NumberFormat(const TRVListLevel& level)
 {
-    switch (type) {
+    if ((level.ListType == rvlstBullet && level.FormatString.size() != 1)
+        || (level.ListType == rvlstUnicodeBullet && level.FormatStringW.size() != 1))
+        return 255;
+    switch (level.ListType) {
     case rvlstDecimal:
     case rvlstImageListCounter: return 0;
     case rvlstLowerAlpha: return 4;
@@ -375,7 +381,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
     const TRVRTFSaveContext& tables)
 {
     const double tpp = tables.TwipsPerPixel;
-    const int nfc = NumberFormat(level.ListType);
+    const int nfc = NumberFormat(level);
     static const int justification[] = {0, 2, 1};
     std::string out = "{\\listlevel\\levelnfc" + std::to_string(nfc) + "\\leveljc"
         + std::to_string(justification[std::clamp(static_cast<int>(level.MarkerAlignment), 0, 2)]) + "\\li"

@@ -60,6 +60,8 @@ int ListNumberType(int levelNfc)
         return 2;
     case 23:
         return 6;
+    case 255:
+        return 7;
     default:
         return 1;
     }

@@ -338,9 +338,8 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     const int shift = left > 0 ? layout.ColStarts[left] - layout.ColStarts[0] : 0;
     for (int r = top; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
-        std::string out = nested ? "{\\*\\nesttableprops" : "{";
-        out += "\\trowd" + align + "\\trgaph" + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0)
-            + "\\trleft0\\itap" + itap;
+        std::string out = "\\trowd" + align + "\\trgaph"
+            + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0) + "\\trleft0\\itap" + itap;
         if (r < HeadingRowCount)
             out += "\\trhdr";
         if (const int best = row->GetBestHeight(); best > 0)
@@ -411,22 +410,37 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
             const int last = std::min(mainCol + cell->ColSpan - 1, cols - 1);
             out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] - shift + CellHSpacing / 2.0);
         }
-        out += "\\pard\\intbl\\itap" + itap + "{";
-        stream.WriteString(out);
+        // A row of the outermost table is one group: its definition, then its cells. A nested
+        // row has its cells first, each a run of paragraphs at its depth, and then its
+        // definition with the row's end in a group of their own, where readers look for it.
+        if (!nested)
+            stream.WriteString("{" + out + "\\pard\\intbl\\itap" + itap + "{");
         for (int c = left; c < cols; ++c) {
             int mainRow, mainCol;
             TRVTableCellData* cell = CellGrid->GetMainCellChecked(r, c, mainRow, mainCol);
             if (c > mainCol)
                 continue;
-            stream.WriteString("{");
+            if (!nested)
+                stream.WriteString("{");
+            const std::int64_t start = stream.GetPosition();
             if (mainRow == r && (!selectedOnly || IsCellSelected(r, c))
                 && !cell->GetRVData()->SaveRTFToStream(stream, context.Path, false, level + 1, qv::clNone, nullptr,
                     &context, nullptr, nullptr))
                 throw EZozaRizaError("A table cell could not be written");
-            stream.WriteString(nested ? "\\nestcell}" : "\\cell}");
+            // A nested cell that wrote nothing (covered by the cell above, or not selected) is an
+            // empty paragraph at the row's depth.
+            if (nested && stream.GetPosition() == start)
+                stream.WriteString("\\pard\\intbl\\itap" + itap + " ");
+            stream.WriteString(nested ? "\\nestcell" : "\\cell}");
         }
-        stream.WriteString("}\\pard\\intbl\\itap" + itap + (nested ? "\\nestrow}" : "\\row}"));
+        if (nested)
+            stream.WriteString("{\\*\\nesttableprops" + out + "\\nestrow}{\\nonesttables\\par}");
+        else
+            stream.WriteString("}\\pard\\intbl\\itap" + itap + "\\row}");
     }
+    // What follows a nested table in its cell stands at the cell's depth again.
+    if (nested)
+        stream.WriteString("\\pard\\intbl\\itap" + std::to_string(level));
     rvData.RTFSkipPar = true;
 }
 

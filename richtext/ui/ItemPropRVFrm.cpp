@@ -620,6 +620,7 @@ bool TfrmRVItemProp::FillFromItem(TCustomZozaRizaEdit& editor)
     if (itemNo < 0 || itemNo >= inner.EditData().GetItemCount())
         return false;
     TCustomRVItemInfo* item = inner.EditData().GetItem(itemNo);
+    m_textCodePage = inner.EditData().GetDefaultCodePage();
     if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item)) {
         FillFromPicture(*picture);
         return true;
@@ -670,7 +671,7 @@ void TfrmRVItemProp::FillFromPicture(const TRVGraphicItemInfo& item)
     if (item.Image && item.Image->IsIcon())
         gbSize->hide();
     seSpacing->SetValue(item.Spacing);
-    txtAlt->setText(qv::AnsiToQString(item.Alt));
+    txtAlt->setText(qv::AnsiToQString(item.Alt, m_textCodePage));
     m_vShiftUnit = cmbVShiftType->currentIndex();
     m_widthUnit = cmbWType->currentIndex();
     m_heightUnit = cmbHType->currentIndex();
@@ -922,7 +923,7 @@ void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
     data.UndoableSetExtraIntProperty(itemNo, rvepVShift, int(seVShift->GetRoundedValue()));
     if (!seSpacing->Indeterminate())
         data.UndoableSetExtraIntProperty(itemNo, rvepSpacing, int(seSpacing->GetRoundedValue()));
-    data.UndoableSetExtraStrProperty(itemNo, rvespAlt, qv::QStringToAnsi(txtAlt->text()));
+    data.UndoableSetExtraStrProperty(itemNo, rvespAlt, qv::QStringToAnsi(txtAlt->text(), data.GetDefaultCodePage()));
     if (StoreImageFileName && ImageChanged)
         data.UndoableSetExtraStrProperty(itemNo, rvespImageFileName, ImageFileName);
     data.EndItemModify(itemNo, width);

@@ -233,4 +233,6 @@ private:
     int m_widthUnit = -1;
     int m_heightUnit = -1;
     bool m_filling = false;
+    // The code page of the document's 8-bit texts (the picture's alternate text).
+    unsigned m_textCodePage = 0;
 };

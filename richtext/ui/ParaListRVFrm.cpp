@@ -59,6 +59,10 @@ bool Counts(TRVListType type)
         || type == rvlstUpperRoman || type == rvlstImageListCounter;
 }
 
+// The code page of a level's number text: that of its font's charset, in which the marker shows
+// the text.
+qv::CodePageId NumberCodePage(TRVListLevel& level) { return qv::FontCharsetCodePage(level.Font().Charset); }
+
 TRVSpinEdit* IndentEdit(QWidget* parent, const char* name)
 {
     auto* edit = new TRVSpinEdit(parent);
@@ -463,7 +467,7 @@ void TfrmRVParaList::LoadLevel(int index)
             gbListTextPos->setTitle(RVTextPadded(475));
         } else if (Counts(level.ListType)) {
             ShowNumberFont(level);
-            txtNumbers->setText(qv::AnsiToQString(FormatToDisplay(level.FormatString, index)));
+            txtNumbers->setText(qv::AnsiToQString(FormatToDisplay(level.FormatString, index), NumberCodePage(level)));
             cmbLevel->clear();
             for (int k = 1; k <= index; ++k)
                 cmbLevel->addItem(RVText(487).replace("%d", QString::number(k)));
@@ -708,7 +712,7 @@ void TfrmRVParaList::txtNumbersChange()
     TRVListLevel* level = Level();
     if (m_loading || !level)
         return;
-    level->FormatString = DisplayToFormat(qv::QStringToAnsi(txtNumbers->text()), SelectedLevel());
+    level->FormatString = DisplayToFormat(qv::QStringToAnsi(txtNumbers->text(), NumberCodePage(*level)), SelectedLevel());
     UpdateSample();
 }
 
@@ -738,7 +742,8 @@ void TfrmRVParaList::btnNumberFontClick()
         return;
     level->SetFont(&fd.Font);
     ShowNumberFont(*level);
-    UpdateSample();
+    // The text shown stays; the format holds it in the code page of the new font.
+    txtNumbersChange();
 }
 
 void TfrmRVParaList::seStartAtChange()

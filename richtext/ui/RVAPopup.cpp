@@ -1,6 +1,7 @@
 // The context menu of the editor.
 #include "richtext/ui/RVAPopup.h"
 
+#include "platform/QtConvert.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
@@ -61,8 +62,10 @@ void TRVAPopupMenuHelper::BuildContextMenu()
                 suggestions.resize(size_t(limit));
             const int charset = editor->GetStyle() && styleNo >= 0 ? editor->GetStyle()->TextStyles()[styleNo].Charset
                                                                    : 1;
+            // The suggestions are 8-bit text in the code page of the word's style, as the word is.
+            const qv::CodePageId codePage = editor->RVData().GetStyleCodePage(styleNo);
             for (const std::string& suggestion : suggestions)
-                m_menu.AddClickItem(QString::fromStdString(suggestion), charset, true, true,
+                m_menu.AddClickItem(qv::AnsiToQString(suggestion, codePage), charset, true, true,
                     [this](QAction* item) { SuggestionClick(item); });
             if (!suggestions.empty())
                 m_menu.AddSeparator();
@@ -131,9 +134,9 @@ void TRVAPopupMenuHelper::SuggestionClick(QAction* item)
     int styleNo = -1;
     if (!editor || !editor->GetCurrentMisspelling(true, word, styleNo))
         return;
-    const std::string correction = m_menu.GetItemCaption(item).remove('&').toStdString();
-    m_menu.ReplaceWord(*editor, word, styleNo, correction);
-    editor->GetInnermostEditor()->InsertTextW(QString::fromStdString(correction).toStdU16String());
+    const QString correction = m_menu.GetItemCaption(item).remove('&');
+    m_menu.ReplaceWord(*editor, word, styleNo, qv::QStringToAnsi(correction, editor->RVData().GetStyleCodePage(styleNo)));
+    editor->GetInnermostEditor()->InsertTextW(qv::FromQString(correction));
 }
 
 void TRVAPopupMenuHelper::IgnoreAllClick(QAction*)

@@ -2,6 +2,7 @@
 #include "richtext/ui/ZozaRizaActions_Files.h"
 
 #include "platform/Canvas.h"
+#include "platform/CodePage.h"
 #include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -890,7 +891,10 @@ void TrvActionExport::ExecuteTarget(QWidget* target)
 bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string& fileName,
     TRVOfficeConverter* converter, int customFilterIndex, TrvFileExportFilter format)
 {
-    const std::string title = FileTitle.empty() ? FileNameOnly(fileName) : FileTitle;
+    // The page's title is 8-bit text of the document; a file name is UTF-8.
+    const std::string title = FileTitle.empty()
+        ? qv::Utf8ToCodePage(FileNameOnly(fileName), editor.RVData().GetDefaultCodePage())
+        : FileTitle;
     bool saved = false;
     {
         Hourglass hourglass;

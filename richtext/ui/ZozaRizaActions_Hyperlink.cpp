@@ -73,11 +73,17 @@ bool FindCheckpoint(TCustomRVData& data, const std::string& name, std::vector<Ce
     return false;
 }
 
+// Message 354 about a target (the tag's 8-bit form), shown as the user reads it; the target is an
+// argument, never part of the format.
+QString CannotNavigateText(const std::string& target)
+{
+    return MessageTextQ(354).replace("%s", qv::ToQString(LinkTargetToText(target)));
+}
+
 void ShowCannotNavigate(const std::string& target)
 {
-    // The target is an argument, never part of the format.
-    const QString text = MessageTextQ(354).replace("%s", QString::fromStdString(target));
-    qv::MessageBox(text.toStdString(), MessageTextQ(226).toStdString(), qv::MsgDlgType::Warning, qv::mbOK);
+    qv::MessageBox(qv::QStringToUtf8(CannotNavigateText(target)), qv::QStringToUtf8(MessageTextQ(226)),
+        qv::MsgDlgType::Warning, qv::mbOK);
 }
 
 }
@@ -273,7 +279,7 @@ bool TrvActionInsertHyperlink::FindTarget(TCustomZozaRizaEdit& editor, std::stri
     return true;
 }
 
-bool TrvActionInsertHyperlink::AskUser(bool insertNew, std::string& text, std::string& target)
+bool TrvActionInsertHyperlink::AskUser(bool insertNew, std::u16string& text, std::u16string& target)
 {
     if (OnHyperlinkForm) {
         bool proceed = true;
@@ -287,11 +293,11 @@ bool TrvActionInsertHyperlink::AskUser(bool insertNew, std::string& text, std::s
     dialog.HoverBackColor = HoverBackColor;
     if (!insertNew) {
         dialog.txtText->setEnabled(false);
-        dialog.txtText->setText(text.empty() ? MessageTextQ(353) : QString::fromStdString(text));
+        dialog.txtText->setText(text.empty() ? MessageTextQ(353) : qv::ToQString(text));
         QPalette palette = dialog.txtText->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Button));
         dialog.txtText->setPalette(palette);
-        dialog.txtTarget->setText(QString::fromStdString(target));
+        dialog.txtTarget->setText(qv::ToQString(target));
     }
     if (dialog.ShowModal() != qv::mrOk)
         return false;
@@ -299,8 +305,8 @@ bool TrvActionInsertHyperlink::AskUser(bool insertNew, std::string& text, std::s
     BackColor = dialog.LinkBackColor;
     HoverColor = dialog.HoverColor;
     HoverBackColor = dialog.HoverBackColor;
-    text = dialog.txtText->text().toStdString();
-    target = dialog.txtTarget->text().toStdString();
+    text = qv::FromQString(dialog.txtText->text());
+    target = qv::FromQString(dialog.txtTarget->text());
     return true;
 }
 
@@ -313,12 +319,13 @@ void TrvActionInsertHyperlink::ExecuteTarget(QWidget* target)
     const bool selection = FindTarget(*editor, linkTarget);
     TCustomZozaRizaEdit& inner = Innermost(*editor);
     // The selected text as the user reads it; a text of several lines is not shown.
-    std::string text = QString::fromStdU16String(
-        RawUnicodeToWideString(inner.RVData().GetSelectionText(true))).toStdString();
-    if (text.find_first_of("\r\n") != std::string::npos)
+    std::u16string text = RawUnicodeToWideString(inner.RVData().GetSelectionText(true));
+    if (text.find_first_of(u"\r\n") != std::u16string::npos)
         text.clear();
-    if (!AskUser(!selection, text, linkTarget))
+    std::u16string shownTarget = LinkTargetToText(linkTarget);
+    if (!AskUser(!selection, text, shownTarget))
         return;
+    const TRVTag tag = TRVTag::FromText(CleanHyperlinkTarget(LinkTargetFromText(shownTarget)));
     const int previous = inner.GetCurTextStyleNo();
     struct Restore {
         TCustomZozaRizaEdit& editor;
@@ -326,11 +333,17 @@ void TrvActionInsertHyperlink::ExecuteTarget(QWidget* target)
         ~Restore() { editor.SetCurTextStyleNo(styleNo); }
     } restore{inner, previous};
     if (selection) {
-        ApplyHyperlink(*editor, CleanHyperlinkTarget(linkTarget));
-    } else {
-        inner.SetCurTextStyleNo(GetHyperlinkStyleIndex(inner, -1));
-        inner.InsertTextWithTag(text, TRVTag::FromText(CleanHyperlinkTarget(linkTarget)));
+        ApplyHyperlink(*editor, *tag.Text);
+        return;
     }
+    // The link text keeps every character: in the link style when its code page has them all,
+    // else in that style's Unicode copy.
+    const TRVAStyledText styled = RVAStyleForText(this, inner, GetHyperlinkStyleIndex(inner, -1), text);
+    inner.SetCurTextStyleNo(styled.StyleNo);
+    if (styled.Unicode)
+        inner.InsertTextWithTagW(text, tag);
+    else
+        inner.InsertTextWithTag(styled.Ansi, tag);
 }
 
 void TrvActionInsertHyperlink::ApplyHyperlink(TCustomZozaRizaEdit& editor, const std::string& target)
@@ -428,8 +441,9 @@ void TrvActionInsertHyperlink::OpenTarget(TCustomZozaRizaEdit& editor, const std
     if (tag.empty())
         return;
     if (tag[0] != '#') {
-        // Only web and mail addresses reach the system; the entry shows message 354 otherwise.
-        qv::OpenLinkTarget(tag, MessageTextQ(354).replace("%s", QString::fromStdString(tag)).toStdString());
+        // Only web and mail addresses reach the system, as the user reads them; the entry shows
+        // message 354 otherwise.
+        qv::OpenLinkTarget(qv::Utf16ToUtf8(LinkTargetToText(tag)), qv::QStringToUtf8(CannotNavigateText(tag)));
         return;
     }
     const std::string name = tag.substr(1);

@@ -39,8 +39,9 @@ public:
     bool SetToPictures = true;
     // Replaces the spaces of targets when it holds no space itself.
     std::string SpaceFiller = " ";
-    // Replaces the dialog: text and target in and out; proceed false cancels.
-    std::function<void(TrvActionInsertHyperlink&, bool insertNew, std::string& text, std::string& target,
+    // Replaces the dialog: text and target in and out, as the user reads them; proceed false
+    // cancels.
+    std::function<void(TrvActionInsertHyperlink&, bool insertNew, std::u16string& text, std::u16string& target,
         bool& proceed)>
         OnHyperlinkForm;
     std::function<void(TrvActionInsertHyperlink&, TCustomZozaRizaEdit&, TCustomRVData&, int itemNo,
@@ -80,7 +81,7 @@ public:
 
 private:
     bool FindTarget(TCustomZozaRizaEdit& editor, std::string& target);
-    bool AskUser(bool insertNew, std::string& text, std::string& target);
+    bool AskUser(bool insertNew, std::u16string& text, std::u16string& target);
     int StyleFor(TCustomZozaRizaEdit& editor, int styleNo, int userData);
     // Text style 0, the plain reference while a plain style is derived.
     TFontInfo* m_plainReference = nullptr;

@@ -12,6 +12,7 @@
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/edit/RVLinear.h"
 #include "richtext/layout/CRVFData.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,9 +58,8 @@ unsigned SearchOptions(const qv::TFindDialog& dialog)
     return (dialog.MatchCase() ? 1u : 0u) | (dialog.Down() ? 2u : 0u) | (dialog.WholeWord() ? 4u : 0u);
 }
 
-std::string Ansi(const std::string& utf8) { return qv::Utf8ToCodePage(utf8); }
-
-int CharacterCount(const std::string& utf8) { return int(QString::fromStdString(utf8).size()); }
+// The dialogs' texts (UTF-8) in the characters the document holds.
+std::u16string Wide(const std::string& utf8) { return qv::Utf8ToUtf16(utf8); }
 
 void CaretToStart(TCustomZozaRizaEdit& editor)
 {
@@ -100,39 +101,57 @@ bool WrapMakesSense(TCustomZozaRizaEdit& editor, bool down)
     return !editor.InplaceEditEditor() && !CaretAtEdge(editor, !down);
 }
 
-// The editor's selection equals the text (ignoring case unless matchCase).
-bool SelectionEquals(TCustomZozaRizaEdit& editor, const std::string& text, bool matchCase)
+// The editor's selection equals the text (ignoring case unless matchCase: by the ANSI comparison
+// when the code page has both, else by the Unicode upper case).
+bool SelectionEquals(TCustomZozaRizaEdit& editor, const std::u16string& text, bool matchCase)
 {
     TCustomZozaRizaEdit& inner = *editor.GetInnermostEditor();
-    const std::string selected = inner.RVData().GetSelectionText(false);
-    const std::string wanted = Ansi(text);
-    return matchCase ? selected == wanted : AnsiSameText(selected, wanted);
+    const std::u16string selected = RawUnicodeToWideString(inner.RVData().GetSelectionText(true));
+    if (matchCase)
+        return selected == text;
+    const std::optional<std::string> ansiSelected = qv::Utf16ToCodePageExact(selected);
+    const std::optional<std::string> ansiText = qv::Utf16ToCodePageExact(text);
+    if (ansiSelected && ansiText)
+        return AnsiSameText(*ansiSelected, *ansiText);
+    return WideUpperCase(selected) == WideUpperCase(text);
 }
 
-// The editor's search from the caret. From the very end downwards (the very start upwards)
-// nothing can be found, and the editor's search is not asked: it reads past its items there.
-bool Search(TCustomZozaRizaEdit& editor, const std::string& text, unsigned options)
+// The editor's search from the caret: in 8-bit text when the ANSI code page has every character
+// of the text, else in UTF-16. From the very end downwards (the very start upwards) nothing can
+// be found, and the editor's search is not asked: it reads past its items there.
+bool Search(TCustomZozaRizaEdit& editor, const std::u16string& text, unsigned options)
 {
     if (!editor.InplaceEditEditor() && !editor.SelectionExists() && CaretAtEdge(editor, options & 2))
         return false;
-    return editor.SearchText(text, options);
+    if (const std::optional<std::string> ansi = qv::Utf16ToCodePageExact(text))
+        return editor.SearchText(*ansi, options);
+    return editor.EditData().SearchText(options & 2, options & 1, options & 4, false, true, WideStringToRawUnicode(text));
+}
+
+// The selected text, when it is one line, as the text to find.
+void FillFindText(TCustomZozaRizaEdit& editor, qv::TFindDialog& dialog)
+{
+    const std::u16string selected = RawUnicodeToWideString(editor.GetInnermostEditor()->RVData().GetSelectionText(true));
+    if (!selected.empty() && selected.find_first_of(u"\r\n") == std::u16string::npos)
+        dialog.SetFindText(qv::Utf16ToUtf8(selected));
 }
 
 // Replacements of a Replace All in the editor's own document, gathered while the search goes on
 // and made together: each item's text changes once (one undo record an item) and the changed
 // paragraphs are formatted once, in place of an insertion with its formatting at every match.
 // Only a match inside one text item of the editor's own document, with no cell edited, that the
-// editor would let the replacement delete is taken; the replacement then takes that item's style
-// and tag as an insertion in its place does. The caret ends where the last replacement (or the
-// last search) left it.
+// editor would let the replacement delete, and whose item can hold every character of the
+// replacement, is taken; the replacement then takes that item's style and tag as an insertion in
+// its place does. The caret ends where the last replacement (or the last search) left it, with
+// nothing selected.
 class ReplacementBatch {
 public:
-    ReplacementBatch(TCustomZozaRizaEdit& editor, std::string replacement)
+    ReplacementBatch(TCustomZozaRizaEdit& editor, std::u16string replacement)
         : m_editor(editor)
         , m_data(editor.EditData())
         , m_replacement(std::move(replacement))
         // An insertion turns line and page breaks and tabs into items of their own.
-        , m_usable(m_replacement.find_first_of("\r\n\f\t") == std::string::npos)
+        , m_usable(m_replacement.find_first_of(u"\r\n\f\t") == std::u16string::npos)
     {
     }
 
@@ -143,7 +162,8 @@ public:
             return false;
         int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
         m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-        if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText())
+        if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText()
+            || !InsertedInto(startNo))
             return false;
         // A match the editor may not delete is left as it is, as an insertion over it would be.
         if (m_data.CanDeleteSelection() && !m_data.IsItemParaReadOnly(startNo) && m_editor.BeforeChange(false))
@@ -166,6 +186,20 @@ public:
         m_caretOffs = m_data.GetCaretItemOffset();
     }
 
+    // Makes the gathered replacements now, keeping the selection: it stands before all of them
+    // (searching up), where their changes move nothing.
+    void ApplyBeforeSelection()
+    {
+        if (m_items.empty())
+            return;
+        int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+        const int caretItemNo = std::exchange(m_caretItemNo, -1);
+        Apply();
+        m_caretItemNo = caretItemNo;
+        m_data.SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+    }
+
     // Makes the gathered replacements.
     void Apply()
     {
@@ -179,9 +213,7 @@ public:
             std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.Offs < b.Offs; });
             const std::string& stored = m_data.GetItemTextRaw(itemNo);
             const bool unicode = m_data.GetItem(itemNo)->IsUnicode();
-            const std::string inserted = unicode
-                ? AnsiToRawUnicode(m_data.GetStyleCodePage(m_data.GetActualStyle(*m_data.GetItem(itemNo))), m_replacement)
-                : m_replacement;
+            const std::string inserted = *InsertedInto(itemNo);
             const size_t unit = unicode ? 2 : 1;
             std::string changed;
             changed.reserve(stored.size() + matches.size() * inserted.size());
@@ -206,6 +238,7 @@ public:
         PlaceCaret();
         m_items.clear();
         m_growth.clear();
+        m_inserted.clear();
         m_editor.Change();
     }
 
@@ -215,7 +248,24 @@ private:
         int Length;
     };
 
-    // The caret where it was asked to be, moved by the replacements before it in its item.
+    // The replacement as text item itemNo stores it: UTF-16, or 8-bit in the code page of the
+    // item's style; nothing when that code page lacks one of its characters.
+    const std::optional<std::string>& InsertedInto(int itemNo)
+    {
+        auto it = m_inserted.find(itemNo);
+        if (it == m_inserted.end()) {
+            TCustomRVItemInfo& item = *m_data.GetItem(itemNo);
+            std::optional<std::string> inserted = item.IsUnicode()
+                ? WideStringToRawUnicode(m_replacement)
+                : qv::Utf16ToCodePageExact(m_replacement, m_data.GetStyleCodePage(m_data.GetActualStyle(item)));
+            it = m_inserted.emplace(itemNo, std::move(inserted)).first;
+        }
+        return it->second;
+    }
+
+    // The caret where it was asked to be, moved by the replacements before it in its item, with
+    // nothing selected: the selection of the last match still has the offsets of the text that
+    // was replaced.
     void PlaceCaret()
     {
         if (m_caretItemNo < 0)
@@ -225,14 +275,16 @@ private:
             for (const Match& match : it->second)
                 if (match.Offs < m_caretOffs)
                     offs += m_growth[m_caretItemNo] - match.Length;
-        m_data.SetCaretToItem(m_caretItemNo, offs);
+        m_data.SetSelectionBounds(m_caretItemNo, offs, m_caretItemNo, offs);
         m_caretItemNo = -1;
     }
 
     TCustomZozaRizaEdit& m_editor;
     TRVEditRVData& m_data;
-    std::string m_replacement;
+    std::u16string m_replacement;
     bool m_usable;
+    // The replacement in each item's form, once asked for.
+    std::map<int, std::optional<std::string>> m_inserted;
     // The matches of each item, in the order found (which is the items' order downwards).
     std::map<int, std::vector<Match>> m_items;
     std::map<int, int> m_growth;
@@ -250,8 +302,9 @@ bool Ask(const std::string& question)
 bool SearchWithWrap(TCustomZozaRizaEdit& editor, const qv::TFindDialog& dialog)
 {
     const std::string text = dialog.FindText();
+    const std::u16string wide = Wide(text);
     const unsigned options = SearchOptions(dialog);
-    if (Search(editor, Ansi(text), options))
+    if (Search(editor, wide, options))
         return true;
     const bool down = dialog.Down();
     if (WrapMakesSense(editor, down)) {
@@ -266,7 +319,7 @@ bool SearchWithWrap(TCustomZozaRizaEdit& editor, const qv::TFindDialog& dialog)
                 CaretToStart(editor);
             else
                 CaretToEnd(editor);
-            if (Search(editor, Ansi(text), options))
+            if (Search(editor, wide, options))
                 return true;
             SetLinearCaretPos(editor, position);
         }
@@ -332,11 +385,8 @@ void TrvActionFind::ExecuteTarget(QWidget* target)
         m_dialog->OnFind = [this](qv::TFindDialog&) { FindNext(); };
         m_dialog->OnClose = [this](qv::TFindDialog&) { m_shown = false; };
     }
-    if (!m_shown) {
-        const std::string selected = editor->GetInnermostEditor()->RVData().GetSelectionText(false);
-        if (!selected.empty() && selected.find('\r') == std::string::npos && selected.find('\n') == std::string::npos)
-            m_dialog->SetFindText(qv::CodePageToUtf8(selected));
-    }
+    if (!m_shown)
+        FillFindText(*editor, *m_dialog);
     m_shown = true;
     m_dialog->Execute();
 }
@@ -414,11 +464,8 @@ void TrvActionReplace::ExecuteTarget(QWidget* target)
         m_dialog->OnReplaceAll = [this](qv::TReplaceDialog&) { ReplaceAll(); };
         m_dialog->OnClose = [this](qv::TFindDialog&) { m_shown = false; };
     }
-    if (!m_shown) {
-        const std::string selected = editor->GetInnermostEditor()->RVData().GetSelectionText(false);
-        if (!selected.empty() && selected.find('\r') == std::string::npos && selected.find('\n') == std::string::npos)
-            m_dialog->SetFindText(qv::CodePageToUtf8(selected));
-    }
+    if (!m_shown)
+        FillFindText(*editor, *m_dialog);
     m_shown = true;
     m_dialog->Execute();
 }
@@ -428,11 +475,11 @@ void TrvActionReplace::Replace()
     if (!m_editor || !m_dialog)
         return;
     TCustomZozaRizaEdit& editor = *m_editor;
-    if (SelectionEquals(editor, m_dialog->FindText(), m_dialog->MatchCase())) {
+    if (SelectionEquals(editor, Wide(m_dialog->FindText()), m_dialog->MatchCase())) {
         const std::string replacement = m_dialog->ReplaceText();
         if (OnReplacing)
             OnReplacing(*this, *editor.GetRootEditor(), replacement);
-        editor.GetInnermostEditor()->InsertText(Ansi(replacement), !m_dialog->Down());
+        RVAInsertDialogText(this, editor, Wide(replacement), !m_dialog->Down());
     }
     SearchWithWrap(editor, *m_dialog);
 }
@@ -442,13 +489,12 @@ int TrvActionReplace::ReplaceAll()
     if (!m_editor || !m_dialog)
         return 0;
     TCustomZozaRizaEdit& editor = *m_editor;
-    const std::string text = m_dialog->FindText();
     const std::string replacement = m_dialog->ReplaceText();
-    const std::string ansiText = Ansi(text), ansiReplacement = Ansi(replacement);
+    const std::u16string text = Wide(m_dialog->FindText()), wideReplacement = Wide(replacement);
     const bool down = m_dialog->Down();
     const unsigned options = SearchOptions(*m_dialog);
-    const int findLength = CharacterCount(text);
-    const int growth = CharacterCount(replacement) - findLength;
+    const int findLength = int(text.size());
+    const int growth = int(wideReplacement.size()) - findLength;
     int count = 0;
     int remembered = -1;
     // Where pass 1 began, as a character position: pass 2 stops there, so that it never works
@@ -458,7 +504,7 @@ int TrvActionReplace::ReplaceAll()
     // Matches in the editor's own document are gathered while searching and replaced together
     // at the end of each pass, as one change of each item's text; matches inside cells are
     // replaced at once through the cell editor. All of it is one undo step.
-    ReplacementBatch batch(editor, ansiReplacement);
+    ReplacementBatch batch(editor, wideReplacement);
     TRVEditRVData& data = editor.EditData();
     data.BeginUndoAction(rvukInsert, true);
     std::optional<TRVUndoGroupScope> group(std::in_place, data);
@@ -472,7 +518,11 @@ int TrvActionReplace::ReplaceAll()
             batch.CaretToLastTaken(!down);
             return;
         }
-        editor.GetInnermostEditor()->InsertText(ansiReplacement, !down);
+        // An insertion in the document itself moves the items after it: searching up, the
+        // replacements gathered there are made first.
+        if (!down && !editor.InplaceEditEditor())
+            batch.ApplyBeforeSelection();
+        RVAInsertDialogText(this, editor, wideReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;
     };
@@ -494,7 +544,7 @@ int TrvActionReplace::ReplaceAll()
             if (selected)
                 replaceSelection();
         }
-        while (Search(editor, ansiText, options)) {
+        while (Search(editor, text, options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
                 // replaced at once before it. Up: a match starting before pass 1's start, which

@@ -1,6 +1,7 @@
 // The text-style and paragraph actions and the conversion they share.
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/Rtl.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -97,6 +99,42 @@ int RVAStyleForTextCopy(TrvAction* sender, TRVStyle& rvStyle, const TFontInfo& c
     added.SetStandard(false);
     DoAddStyle(sender, &added);
     return rvStyle.TextStyles().Count() - 1;
+}
+
+TRVAStyledText RVAStyleForText(TrvAction* sender, TCustomZozaRizaEdit& editor, int styleNo, std::u16string_view text)
+{
+    TRVStyle* rvStyle = editor.GetStyle();
+    if (!rvStyle || styleNo < 0 || styleNo >= rvStyle->TextStyles().Count())
+        return {styleNo, false, qv::Utf16ToCodePage(text)};
+    const TFontInfo& style = rvStyle->TextStyles()[styleNo];
+    if (!style.Unicode) {
+        if (std::optional<std::string> ansi = qv::Utf16ToCodePageExact(text, editor.RVData().GetStyleCodePage(styleNo)))
+            return {styleNo, false, std::move(*ansi)};
+        TFontInfo copy;
+        copy.Assign(style);
+        copy.Unicode = true;
+        copy.SetStandard(false);
+        styleNo = RVAStyleForTextCopy(sender, *rvStyle, copy, styleNo);
+    }
+    return {styleNo, true, std::string()};
+}
+
+void RVAInsertDialogText(TrvAction* sender, TCustomZozaRizaEdit& editor, std::u16string_view text, bool caretBefore)
+{
+    TCustomZozaRizaEdit& inner = Innermost(editor);
+    const int previous = inner.GetCurTextStyleNo();
+    const TRVAStyledText styled = RVAStyleForText(sender, inner, previous, text);
+    if (!styled.Unicode) {
+        inner.InsertText(styled.Ansi, caretBefore);
+        return;
+    }
+    inner.SetCurTextStyleNo(styled.StyleNo);
+    struct Restore {
+        TCustomZozaRizaEdit& editor;
+        int styleNo;
+        ~Restore() { editor.SetCurTextStyleNo(styleNo); }
+    } restore{inner, previous};
+    inner.InsertTextW(std::u16string(text), caretBefore);
 }
 
 int RVAStyleForParaCopy(TrvAction* sender, TRVStyle& rvStyle, const TParaInfo& copy, int baseStyle)

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class TFontInfo;
 class TParaInfo;
@@ -28,6 +30,24 @@ using TRVAParaStyleModifier = std::function<void(TCustomZozaRizaEdit& editor, TP
 // copy appended with Standard off (OnAddStyle raised for it).
 int RVAStyleForTextCopy(TrvAction* sender, TRVStyle& rvStyle, const TFontInfo& copy, int baseStyle);
 int RVAStyleForParaCopy(TrvAction* sender, TRVStyle& rvStyle, const TParaInfo& copy, int baseStyle);
+
+// Text the user wrote in a dialog, in the form a text style of the editor holds it without
+// losing a character.
+struct TRVAStyledText {
+    int StyleNo;
+    // UTF-16 in a Unicode style; else Ansi holds the text in the style's code page.
+    bool Unicode;
+    std::string Ansi;
+};
+// From text style styleNo: that style with the 8-bit text when it is no Unicode style and its code
+// page has every character; otherwise a Unicode style: styleNo itself when it is one, else its
+// copy with Unicode on (RVAStyleForTextCopy).
+TRVAStyledText RVAStyleForText(TrvAction* sender, TCustomZozaRizaEdit& editor, int styleNo, std::u16string_view text);
+// Inserts text the user wrote in a dialog at the caret of the (innermost) editor in place of its
+// selection, as one undoable insertion in the current text style, or in its Unicode copy when
+// that style cannot hold every character (the current style staying what it was); with
+// caretBefore the caret ends before the text.
+void RVAInsertDialogText(TrvAction* sender, TCustomZozaRizaEdit& editor, std::u16string_view text, bool caretBefore);
 
 // Runs the editor's text-style conversion with userData: each text style the selection (and the
 // typing style) uses is copied, changed by modify and replaced by RVAStyleForTextCopy; styles

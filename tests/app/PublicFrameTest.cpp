@@ -610,6 +610,24 @@ TEST_F(PublicFrame, DataTableListsEveryPointAndIsOneUndoStep)
     EXPECT_EQ(frame.rvePublic->CanUndo(), rvukNone);
 }
 
+// The graph chosen by its Czech title in the box heads its table with the Czech names of its
+// series and variables, in the code page of the model's text.
+TEST_F(PublicFrame, ADataTableOfACzechGraphKeepsItsLetters)
+{
+    TzorGraph* graph = AddGraph(qv::Utf8ToCodePage("Řešení úlohy"));
+    TSerie& serie = graph->AddSerie(qv::Utf8ToCodePage("výška"));
+    serie.VarX = qv::Utf8ToCodePage("čas");
+    serie.VarY = qv::Utf8ToCodePage("dráha");
+    graph->AddPoint(0, 1, 2);
+    frame.cbGraph->addItem(QString::fromUtf8("Řešení úlohy"));
+    frame.btnInsertTable->click();
+    std::vector<TCustomRVItemInfo*> tables = ItemsOfStyle(rvsTable);
+    ASSERT_EQ(tables.size(), 1u);
+    auto& table = static_cast<TRVTableItemInfo&>(*tables[0]);
+    EXPECT_EQ(qv::CodePageToUtf8(CellText(table, 0, 0)), "čas [výška]");
+    EXPECT_EQ(qv::CodePageToUtf8(CellText(table, 0, 1)), "dráha [výška]");
+}
+
 TEST_F(PublicFrame, NoDataMessageOnlyWhenNoSeriesHasAPoint)
 {
     const std::string noData = "Nejsou k dispozici žádná data";

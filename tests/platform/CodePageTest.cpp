@@ -78,7 +78,13 @@ TEST(CodePage, ExactConversionRefusesWhatItCannotCarry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
         EXPECT_EQ(Utf8ToCodePageExact(c.utf8, c.codePage), c.expected);
+        // The same text in UTF-16 (well-formed UTF-8 only) meets the same refusals.
+        const std::u16string wide = Utf8ToUtf16(c.utf8);
+        if (Utf16ToUtf8(wide) == c.utf8) {
+            EXPECT_EQ(Utf16ToCodePageExact(wide, c.codePage), c.expected);
+        }
     }
+    EXPECT_EQ(Utf16ToCodePageExact(u"a\xD800" u"b", 1252), std::nullopt) << "a lone surrogate";
 }
 
 TEST(CodePage, CodePagesOfTheMessageTablesAreKnown)

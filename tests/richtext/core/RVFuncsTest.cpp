@@ -170,6 +170,29 @@ TEST(RVFuncs, RTFText)
     EXPECT_EQ(ReplaceRTFSpecialChars("a\\{}\xE9"), "a___\\'e9");
     EXPECT_EQ(MakeRTFBookmarkName("a b-\xE8" "1"), "a_b_\\'e81");
 
+    // Both bytes of a double-byte character are \'xx, whatever a trail byte would be alone: "\",
+    // "{", a bullet or a no-break space; a lone lead byte at the end is one \'xx.
+    const struct {
+        const char* text;
+        unsigned codePage;
+        bool rtfCode;
+        const char* rtf;
+    } doubleByte[] = {
+        {"\x92\x86\x9a\xa0 \x8b\x7b \x95\x5c \x83\x5c", 932, false,
+            "\\'92\\'86\\'9a\\'a0 \\'8b\\'7b \\'95\\'5c \\'83\\'5c"},
+        {"{\xa0\xb1}", 932, false, "\\{\\'a0\\'b1\\}"},
+        {"\xd6\xd0\x95\x7b", 936, false, "\\'d6\\'d0\\'95\\'7b"},
+        {"\xb0\xa1\xa0", 949, false, "\\'b0\\'a1\\'a0"},
+        {"\xa5\x5c\xb3\x7d", 950, false, "\\'a5\\'5c\\'b3\\'7d"},
+        {"\\b \x95\x5c{", 932, true, "\\b \\'95\\'5c{"},
+        {"a\x81", 932, false, "a\\'81"},
+        {"\x95\xa0\x5c", 1250, false, "\\bullet \\~\\\\"},
+    };
+    for (const auto& c : doubleByte) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(EscapeRTFText(c.text, c.rtfCode, true, c.codePage), c.rtf);
+    }
+
     const struct {
         std::u16string text;
         unsigned codePage;
@@ -180,6 +203,7 @@ TEST(RVFuncs, RTFText)
         {u"\u0416", 1251, true, false, "\\u1046 \\'c6"},
         {u"\u0416", 1252, true, false, "\\u1046 ?"},
         {u"\u3042", 932, true, false, "\\uc2\\u12354 \\'82\\'a0\\uc1 "},
+        {u"\u30BD\u4E2D", 932, true, false, "\\uc2\\u12477 \\'83\\'5c\\uc1 \\uc2\\u20013 \\'92\\'86\\uc1 "},
         {u"\u0416", 1251, false, false, "\\u1046 "},
         {u"\uFF01", 1252, false, false, "\\u-255 "},
         {u"a{\u2014", 1252, true, false, "a\\{\\emdash "},

@@ -154,3 +154,54 @@ TEST(RtfExportRoundTrip, TextStylesListsAndNotes)
     EXPECT_EQ(Content(result), expected) << StreamText(rtf);
     RVScreenPixelsPerInchOverride = 0;
 }
+
+TEST(RtfExportRoundTrip, ListLevelsKeepTheirKindAndText)
+{
+    // A bullet whose text is not one character is written as a level without a number, which
+    // shows its text as it stands; read back it is a bullet with that text again.
+    const struct {
+        TRVListType type;
+        const char* format;
+        std::u16string formatW;
+        const char* levelnfc;
+        TRVListType typeBack;
+    } cases[] = {
+        {rvlstDecimal, "%0:s.", u"", "\\levelnfc0\\", rvlstDecimal},
+        {rvlstBullet, "\xB7", u"", "\\levelnfc23\\", rvlstBullet},
+        {rvlstBullet, "", u"", "\\levelnfc255\\", rvlstBullet},
+        {rvlstBullet, "->", u"", "\\levelnfc255\\", rvlstBullet},
+        {rvlstUnicodeBullet, "", u"\u2192", "\\levelnfc23\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"\u2192 ", "\\levelnfc255\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"", "\\levelnfc255\\", rvlstBullet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.levelnfc) + c.format + qv::Utf16ToUtf8(c.formatW));
+        auto style = MakeStyleSheet(1, 1);
+        TRVListLevel& level = style->ListStyles().Add().Levels.Add();
+        level.ListType = c.type;
+        level.FormatString = c.format;
+        level.FormatStringW = c.formatW;
+        ExportDoc doc(style.get());
+        doc.SetListMarker(-1, 0, 0, 1, 0, false);
+        doc.AddText("item", 0, -1);
+        TRVMemoryStream rtf;
+        ASSERT_TRUE(doc.SaveRTFToStream(rtf, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_NE(StreamText(rtf).find(c.levelnfc), std::string::npos) << StreamText(rtf);
+        auto readStyle = MakeStyleSheet(1, 1);
+        ImportDoc read(readStyle.get());
+        read.Props.TextStyleMode = rvrsAddIfNeeded;
+        read.Props.ParaStyleMode = rvrsAddIfNeeded;
+        rtf.SetPosition(0);
+        int at = 0;
+        ASSERT_EQ(read.Props.InsertRTFFromStream(rtf, &read, at), 0);
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(read.GetItem(0));
+        ASSERT_NE(marker, nullptr);
+        const TRVListLevel* back = marker->GetLevelInfo(readStyle.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->ListType, c.typeBack);
+        if (c.typeBack == rvlstUnicodeBullet)
+            EXPECT_EQ(back->FormatStringW, c.formatW);
+        else
+            EXPECT_EQ(back->FormatString, c.format);
+    }
+}

@@ -1,7 +1,10 @@
 // RTF written by LibreOffice, pandoc and AbiWord (tests/data/richtext/rtf, made by its
 // make-fixtures.sh) imported and set against what LibreOffice makes of the same files: the
 // paragraphs with their list numbers and the notes; and the table boundaries the reader reports
-// for LibreOffice's nested table with merged cells, and its picture.
+// for LibreOffice's nested table with merged cells, and its picture. Small files reduced from
+// real documents are read and written back: double-byte text, tables nested three deep, list
+// numbering, bookmarks and borders (scripts/rtf-findings-oracle.sh reads our RTF of them with
+// LibreOffice).
 #include "../core/RVDocTestSupport.h"
 
 #include "platform/CodePage.h"
@@ -72,12 +75,28 @@ struct Imported {
     FixtureDoc doc{style.get()};
     int result = -1;
 
-    explicit Imported(const std::string& name)
+    // The fixture read as a file, its text as Unicode or, with rvruNoUnicode, as 8-bit text in
+    // the code pages of its fonts.
+    explicit Imported(const std::string& name, TRVReaderUnicode unicode = rvruOnlyUnicode)
     {
         doc.Props.TextStyleMode = rvrsAddIfNeeded;
         doc.Props.ParaStyleMode = rvrsAddIfNeeded;
-        doc.Props.UnicodeMode = rvruOnlyUnicode;
-        result = doc.LoadRTFFile(Fixtures + name + ".rtf");
+        doc.Props.UnicodeMode = unicode;
+        if (!name.empty())
+            result = doc.LoadRTFFile(Fixtures + name + ".rtf");
+    }
+
+    // RTF text, such as what our writer made of a fixture, read into a new document with the
+    // same settings.
+    static std::unique_ptr<Imported> FromText(const std::string& rtf, TRVReaderUnicode unicode = rvruOnlyUnicode)
+    {
+        auto imported = std::make_unique<Imported>(std::string(), unicode);
+        TRVMemoryStream stream;
+        stream.WriteString(rtf);
+        stream.SetPosition(0);
+        int index = 0;
+        imported->result = imported->doc.Props.InsertRTFFromStream(stream, &imported->doc, index);
+        return imported;
     }
 
     // The text of an item as UTF-8.
@@ -86,7 +105,7 @@ struct Imported {
         const std::string& raw = data.GetItemTextRaw(i);
         if (data.GetItem(i)->ItemOptions & rvioUnicode)
             return qv::Utf16ToUtf8(RawUnicodeToWideString(raw));
-        return qv::CodePageToUtf8(raw, 1252);
+        return qv::CodePageToUtf8(raw, data.GetStyleCodePage(data.GetItem(i)->StyleNo));
     }
 
     // What a list marker shows.
@@ -297,6 +316,123 @@ TEST(RtfFixtures, HairlineCellBordersAreShownAndWrittenBack)
     for (size_t at = rtf.find("\\clbrdr"); at != std::string::npos; at = rtf.find("\\clbrdr", at + 1))
         ++sides;
     EXPECT_EQ(sides, 16u) << rtf;
+}
+
+// Tables as "[rows]" with rows separated by "|" and cells by ",", paragraphs by "/".
+std::string NestedShape(const Imported& imported, TCustomRVData& data)
+{
+    std::string out;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        if (i > 0 && data.IsParaStart(i))
+            out += "/";
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+            out += "[";
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        out += std::string(c > 0 ? "," : r > 0 ? "|" : "") + NestedShape(imported, *cell);
+            out += "]";
+        } else if (data.GetItem(i)->IsText())
+            out += imported.TextOf(data, i);
+    }
+    return out;
+}
+
+// The RTF without its groups that begin with the given destination, as a reader that skips the
+// destination sees it.
+std::string WithoutGroups(const std::string& rtf, const std::string& start)
+{
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = rtf.find(start, at)) != std::string::npos;) {
+        out += rtf.substr(at, found - at);
+        int depth = 0;
+        size_t i = found;
+        for (; i < rtf.size(); ++i) {
+            if (rtf[i] == '\\')
+                ++i;
+            else if (rtf[i] == '{')
+                ++depth;
+            else if (rtf[i] == '}' && --depth == 0)
+                break;
+        }
+        at = i + 1;
+    }
+    return out + (at < rtf.size() ? rtf.substr(at) : std::string());
+}
+
+TEST(RtfFixtures, TablesNestedThreeDeepAreWrittenAsNestedRows)
+{
+    RegisterTableItemKind();
+    const std::string shape = "Before the tables/[Outer A,Level two before/[[Deep A,Deep B]/Level two cell]/Outer B]"
+                              "/After the tables";
+    Imported imported("nested-table-three-levels");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(NestedShape(imported, imported.doc), shape);
+    const std::string rtf = WrittenRTF(imported.doc, "nested-table-three-levels");
+    // The cells of nested tables stand outside the group of their row's properties, which
+    // holds only the row's definition and its end.
+    const std::string cells = WithoutGroups(rtf, "{\\*\\nesttableprops");
+    for (const char* text : {"Deep A", "Deep B", "Level two cell", "Outer A", "Level two before", "Outer B"})
+        EXPECT_NE(cells.find(text), std::string::npos) << text << "\n" << rtf;
+    EXPECT_EQ(cells.find("\\nestrow"), std::string::npos) << rtf;
+    const auto again = Imported::FromText(rtf);
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(NestedShape(*again, again->doc), shape);
+}
+
+TEST(RtfFixtures, DoubleByteTextIsWrittenByteForByte)
+{
+    // Japanese in code page 932 whose trail bytes are 0xA0, 0x7B "{", 0x5C "\" and the lead
+    // byte 0x95: each byte of a double-byte character is one \'xx, never a symbol of RTF.
+    const std::string text = "\u4E2D\u570B \u5BAE \u8868 \u30BD";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("dbcs-trail-bytes", unicode);
+        ASSERT_EQ(imported.result, 0);
+        ASSERT_EQ(Joined(imported.Lines(imported.doc)), text + "\n");
+        // Unicode text carries the same bytes as the fallback of each character.
+        imported.doc.RTFOptions = rvrtfDuplicateUnicode;
+        const std::string rtf = WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "dbcs-trail-bytes" : "dbcs-trail-bytes-unicode");
+        for (const char* bytes : {"\\'92\\'86", "\\'9a\\'a0", "\\'8b\\'7b", "\\'95\\'5c", "\\'83\\'5c"})
+            EXPECT_NE(rtf.find(bytes), std::string::npos) << bytes << "\n" << rtf;
+        const std::string body = rtf.substr(rtf.find("\\uc"));
+        for (const char* symbol : {"\\~", "\\bullet", "\\{", "\\\\"})
+            EXPECT_EQ(body.find(symbol), std::string::npos) << symbol << "\n" << rtf;
+        const auto again = Imported::FromText(rtf, unicode);
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), text + "\n");
+    }
+}
+
+TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
+{
+    // Word's override with {\lfolevel\listoverridestartat\levelstartat1}: the list starts at 1
+    // and numbers on, as LibreOffice shows it.
+    Imported imported("word-list-override-start");
+    ASSERT_EQ(imported.result, 0);
+    const std::string lines = "The objectives are:\n1. To validate the requirements.\n2. To identify problems.\n"
+                              "3. To measure against expectations.\n4. To ensure no increase in risk.\nAfter the list.\n";
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "word-list-override-start"));
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+}
+
+TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
+{
+    // \levelnfc255: the level shows its level text, here nothing, and no number; written back
+    // the level still has none.
+    Imported imported("levelnfc255-no-number");
+    ASSERT_EQ(imported.result, 0);
+    const std::string lines = "Heading without a number\nBody text.\n";
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    const std::string rtf = WrittenRTF(imported.doc, "levelnfc255-no-number");
+    EXPECT_NE(rtf.find("\\levelnfc255"), std::string::npos) << rtf;
+    const auto again = Imported::FromText(rtf);
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
 }
 
 }

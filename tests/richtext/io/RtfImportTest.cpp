@@ -350,6 +350,44 @@ TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
     EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
 }
 
+TEST_F(Import, AListOverridesStartRestartsOnlyItsFirstParagraph)
+{
+    // Two overrides of one list, starting at 5 and at 1: each restarts the numbering at its own
+    // first paragraph, and the paragraphs after it number on.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    std::string rtf = ListRtf;
+    rtf.replace(rtf.find("\\listoverridecount0\\ls1}"), std::string("\\listoverridecount0\\ls1}").size(),
+        "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls1}"
+        "{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls2}");
+    rtf.replace(rtf.find("\\pard plain"), 0, "\\pard\\ls2 three\\par\\pard\\ls2 four\\par");
+    EXPECT_EQ(Read(rtf), 0);
+    EXPECT_EQ(Items(), "<-11>+one/<-11>+two/<-11>+three/<-11>+four/plain");
+    std::vector<int> counters;
+    for (int i = 0; i < doc.GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i)))
+            counters.push_back(marker->Counter);
+    EXPECT_EQ(counters, (std::vector<int>{5, 6, 1, 2}));
+}
+
+TEST_F(Import, ALevelWithoutANumberShowsItsTextWithoutTheNumbersPlaces)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\'01\\'00", ""}, {"\\'02\\'00.", "."}, {"\\'05Step ", "Step "}};
+    for (const auto& [levelText, shown] : cases) {
+        SCOPED_TRACE(levelText);
+        doc.Clear();
+        std::string rtf = ListRtf;
+        rtf.replace(rtf.find("\\levelnfc0"), std::string("\\levelnfc0").size(), "\\levelnfc255");
+        rtf.replace(rtf.find("\\'02\\'00."), std::string("\\'02\\'00.").size(), levelText);
+        EXPECT_EQ(Read(rtf), 0);
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(0));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->DisplayString, shown);
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->DisplayString, shown);
+    }
+}
+
 TEST_F(Import, AListStyleSpellingTheNumberPercentSIsReused)
 {
     doc.Props.ParaStyleMode = rvrsAddIfNeeded;

@@ -164,6 +164,22 @@ TEST_F(TableImport, AnUnfinishedRowFollowsItsTableAsParagraphs)
     EXPECT_EQ(Shape(doc), "a/b");
 }
 
+TEST_F(TableImport, TextOfCellsWithoutADefinitionStaysInTheRow)
+{
+    // A \trowd again just before \row leaves the row without any \cellx: its text goes into the
+    // cell that fills the row. Text beyond the definitions after a cell merged into the one
+    // above goes into that cell.
+    EXPECT_EQ(Read(ReadFile("rtf/trowd-without-cellx.rtf")), 0);
+    EXPECT_EQ(Shape(doc), "[A1]");
+    ExpectSoundTables(doc);
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1\\trowd\\clvmgf\\cellx1000\\intbl a\\cell\\row"
+                   "\\trowd\\clvmrg\\cellx1000\\intbl\\cell b\\cell\\row\\pard y\\par}"),
+        0);
+    EXPECT_EQ(Shape(doc), "[a/b]/y");
+    ExpectSoundTables(doc);
+}
+
 TEST_F(TableImport, NestedTablesGoIntoTheirCells)
 {
     EXPECT_EQ(Read("{\\rtf1\\trowd\\cellx1000\\cellx3000\\intbl a\\cell inner\\par"
@@ -374,7 +390,7 @@ TEST_F(TableImport, OurOwnTablesComeBackWithTheirShapesAndSizes)
         const char* shape;
     } cases[] = {
         {"table/merged.rtf", "Before the table/[r0c0{2x1},r0c2|r1c0,r1c1,r1c2{1x2}|r2c0,r2c1]/After the table"},
-        {"table/nested.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1/[r0c0,r0c1|r1c0,r1c1]]/After the table"},
+        {"table/nested.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1/[r0c0{1x2},r0c1|r1c1]]/After the table"},
         {"table/percent.rtf", "Before the table/[r0c0,r0c1|r1c0,r1c1]/After the table"},
         {"table/coloured.rtf", "Before the table/[r0c0,r0c1,r0c2|r1c0,r1c1,r1c2]/After the table"},
     };

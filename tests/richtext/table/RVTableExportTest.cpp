@@ -173,14 +173,21 @@ TEST_F(TableExport, NestedTablesAndPercentWidthsInRTF)
     TRVTableCellData* cell = table.GetCell(0, 1);
     TRVTableItemInfo& inner = host.Insert(TRVTableItemInfo::CreateWithSize(1, 1, cell), cell);
     SetCellText(*inner.GetCell(0, 0), "inner");
+    cell->AddTextA("after", 0, 0);
     const std::string rtf = Rtf();
     EXPECT_EQ(Count(rtf, "\\trwWidth2500\\trftsWidth2"), 1u);
-    EXPECT_EQ(Count(rtf, "{\\*\\nesttableprops\\trowd\\trgaph30\\trleft0\\itap2"), 1u);
-    EXPECT_EQ(Count(rtf, "\\nestcell}"), 1u);
-    EXPECT_EQ(Count(rtf, "}\\pard\\intbl\\itap2\\nestrow}"), 1u);
+    // The nested row: its cell, marked as lying two tables deep, then its definition and end in
+    // a group of their own.
+    const std::string row = Between(rtf, "\\itap2\\intbl", "{\\nonesttables\\par}");
+    EXPECT_NE(Between(row, "inner\\nestcell{\\*\\nesttableprops\\trowd\\trgaph30\\trleft0\\itap2", "\\nestrow}"), "")
+        << rtf;
+    EXPECT_EQ(Count(rtf, "\\nestcell"), 1u);
+    EXPECT_EQ(Count(rtf, "\\nestrow"), 1u);
     EXPECT_EQ(Count(rtf, "\\lastrow"), 1u);
-    // The inner table's text is marked as lying two tables deep.
-    EXPECT_NE(rtf.find("\\itap2\\intbl"), std::string::npos);
+    // The paragraph after it in the outer cell lies one table deep, with its own paragraph
+    // keywords again.
+    EXPECT_NE(Between(rtf, "{\\nonesttables\\par}", "after").find("\\pard\\fi0\\li0"), std::string::npos) << rtf;
+    EXPECT_NE(Between(rtf, "{\\nonesttables\\par}", "after").find("\\itap1\\intbl"), std::string::npos) << rtf;
 }
 
 TEST_F(TableExport, GoldenRTFOfSmallTables)
@@ -205,6 +212,7 @@ TEST_F(TableExport, GoldenRTFOfSmallTables)
                 FillCells(table);
                 TRVTableCellData* cell = table.GetCell(1, 1);
                 TRVTableItemInfo& inner = t.host.Insert(TRVTableItemInfo::CreateWithSize(2, 2, cell), cell);
+                inner.CellGrid->MergeCells(0, 0, 1, 2, true, false);
                 FillCells(inner);
                 inner.CellBorderWidth = 1;
             }},

@@ -3,9 +3,11 @@
 #include "RVALTestSupport.h"
 #include "RVWidgetTestSupport.h"
 #include "platform/FontListTestDouble.h"
+#include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/RVGrids.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -348,6 +350,38 @@ TEST_F(InsertSymbol, OptionsHideTheSetOrTheBlocks)
         EXPECT_EQ(charset, c.charset);
         EXPECT_EQ(dialog.Grid().RowCount(), c.charset == qv::DEFAULT_CHARSET ? 2340 : 8);
     }
+}
+
+// A Czech, a Russian and a Chinese letter picked in their blocks go into the document as
+// themselves, each in a Unicode style of the chosen face.
+TEST_F(InsertSymbol, LettersOfEveryScriptReachTheDocument)
+{
+    EditorFixture f;
+    f.Load("x");
+    f.SetCaret(0, 2);
+    QObject owner;
+    auto* action = new TrvActionInsertSymbol(&owner);
+    action->SetControl(&f.editor);
+    const struct {
+        const char* block;
+        char16_t letter;
+    } cases[] = {{"Latin Extended-A", u'Ř'}, {"Cyrillic", u'Ж'}, {"CJK Unified Ideographs", u'中'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        answers.AnswerNext([&](TfrmRVBase& base) {
+            auto& dialog = dynamic_cast<TfrmRVInsertSymbol&>(base);
+            Pick(dialog.cmbFont, dialog.cmbFont->findText("Arial"));
+            PickCharset(dialog, qv::DEFAULT_CHARSET);
+            PickBlock(dialog, c.block);
+            const int offset = c.letter - dialog.FirstCode();
+            dialog.Grid().SelectCell(offset % 28, offset / 28);
+            return PressOK(dialog);
+        });
+        action->Execute();
+    }
+    EXPECT_EQ(f.Dump(), "x|7:ŘЖ中");
+    EXPECT_TRUE(f.style->TextStyles()[7].Unicode);
+    EXPECT_EQ(f.style->TextStyles()[7].FontName, "Arial");
 }
 
 TEST_F(InsertSymbol, MagnifierFollowsTheCellAndLetsClicksThrough)

@@ -129,6 +129,34 @@ TEST_F(ItemPropDialog, JpegAtFiftyPercentStoresHalfItsWidthAsOneUndoableStep)
     EXPECT_EQ(f.editor.CanUndo(), rvukNone) << "the whole change was one step";
 }
 
+// The alternate text is 8-bit text in the document's code page, the one its HTML is written from.
+TEST_F(ItemPropDialog, TheAlternateTextIsHeldInTheDocumentsCodePage)
+{
+    const struct {
+        unsigned codePage;
+        const char* alt;
+        const char* stored;
+    } cases[] = {
+        {1250, "Schéma řešení", "Sch\xE9ma \xF8" "e\x9A" "en\xED"},
+        {1251, "Схема решения", "\xD1\xF5\xE5\xEC\xE0 \xF0\xE5\xF8\xE5\xED\xE8\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        f.style->DefCodePage = c.codePage;
+        PutPicture(Bmp(4, 4));
+        {
+            TfrmRVItemProp dialog;
+            Fill(dialog);
+            dialog.txtAlt->setText(QString::fromUtf8(c.alt));
+            dialog.ApplyToItem(f.editor);
+        }
+        EXPECT_EQ(static_cast<TRVGraphicItemInfo&>(*f.Data().GetItem(1)).Alt, c.stored);
+        TfrmRVItemProp dialog;
+        Fill(dialog);
+        EXPECT_EQ(dialog.txtAlt->text(), QString::fromUtf8(c.alt));
+    }
+}
+
 TEST_F(ItemPropDialog, FilledValuesBeyondTheFieldRangeAreKept)
 {
     TRVGraphicItemInfo& picture = PutPicture(Jpeg(64, 48));

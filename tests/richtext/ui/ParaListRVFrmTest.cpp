@@ -86,6 +86,28 @@ TEST_F(CustomizeList, NumberFormatsAreTypedWithLevelCountersAndStoredWithPlaceho
     EXPECT_EQ(dialog.txtNumbers->text(), "(<L2>)");
 }
 
+// The number text is held in the code page of the level's font, in which the marker shows it:
+// Czech in the ANSI code page of the default font, Russian in that of a Russian font, also when
+// the font is chosen after the text was typed.
+TEST_F(CustomizeList, NumberTextsAreHeldInTheCodePageOfTheLevelsFont)
+{
+    TfrmRVParaList dialog;
+    dialog.Init(Preset(true, 0));
+    TRVListLevel& level = dialog.EditedList().Levels[0];
+    dialog.txtNumbers->setText(QString::fromUtf8("Kapitola č. <L1>"));
+    EXPECT_EQ(level.FormatString, "Kapitola \xE8. %0:s");
+    dialog.txtNumbers->setText(QString::fromUtf8("Глава <L1>"));
+    qv::TFont russian = level.Font();
+    russian.Charset = qv::RUSSIAN_CHARSET;
+    boxes.ChooseNextFont(russian);
+    dialog.btnNumberFont->click();
+    EXPECT_EQ(dialog.txtNumbers->text(), QString::fromUtf8("Глава <L1>"));
+    EXPECT_EQ(level.FormatString, "\xC3\xEB\xE0\xE2\xE0 %0:s");
+    dialog.lstLevels->setCurrentRow(1);
+    dialog.lstLevels->setCurrentRow(0);
+    EXPECT_EQ(dialog.txtNumbers->text(), QString::fromUtf8("Глава <L1>"));
+}
+
 TEST_F(CustomizeList, SwitchingKindsRestoresWhatTheLevelHadBefore)
 {
     TfrmRVParaList dialog;

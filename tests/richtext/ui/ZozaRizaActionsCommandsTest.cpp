@@ -11,15 +11,18 @@
 #include "RVALTestSupport.h"
 #include "platform/Converters.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/QtConvert.h"
 #include "platform/Shell.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FillColorRVFrm.h"
+#include "richtext/ui/HypRVFrm.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include "richtext/table/RVTInplace.h"
 #include "richtext/ui/InsTableRVFrm.h"
@@ -422,12 +425,75 @@ TEST_F(HyperlinkTest, TypedAddressesBecomeLinksWithoutTheirPunctuation)
 
 TEST_F(HyperlinkTest, AUnicodeItemIsScannedInItsOwnCharacters)
 {
-    f.Load("");
-    f.editor.SetCurTextStyleNo(tsUnicode);
-    f.SetCaret(0, 1);
-    f.editor.InsertTextW(u"čtěte www.example.cz");
-    EXPECT_TRUE(link->AutoLinkWordBeforeCaret(f.editor));
-    EXPECT_EQ(f.Data().GetItemTag(f.Data().GetItemCount() - 1).Text.value_or(""), "www.example.cz");
+    const struct {
+        const char16_t* typed;
+        const char* tag;
+    } cases[] = {
+        {u"čtěte www.example.cz", "www.example.cz"},
+        {u"viz http://příklad.cz/Řešení", "http://p\xF8\xEDklad.cz/\xD8" "e\x9A" "en\xED"},
+        {u"см. http://пример.рф/", "http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        f.Load("");
+        f.SetCaret(0, 1);
+        f.editor.SetCurTextStyleNo(tsUnicode);
+        f.editor.InsertTextW(c.typed);
+        EXPECT_TRUE(link->AutoLinkWordBeforeCaret(f.editor));
+        EXPECT_EQ(f.Data().GetItemTag(f.Data().GetItemCount() - 1).Text.value_or(""), c.tag);
+    }
+}
+
+// The link's text and target as the user writes them in the dialog, in Czech, Russian and
+// Chinese: the text keeps its characters in the link style or its Unicode copy, the target goes
+// into the 8-bit tag without losing one, and the link's dialog shows both again as written.
+TEST_F(HyperlinkTest, TheDialogsTextAndTargetKeepTheirCharacters)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* target;
+        const char* tag;
+        bool unicode;
+    } cases[] = {
+        {u"Řešení úloh", u"http://example.cz/Řešení", "http://example.cz/\xD8" "e\x9A" "en\xED", false},
+        {u"Решение задач", u"http://пример.рф/", "http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/", true},
+        {u"解决问题 😀", u"https://example.cn/解决", "https://example.cn/%E8%A7%A3%E5%86%B3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qv::Utf16ToUtf8(c.text));
+        f.Load("A ");
+        f.SetCaret(0, 3);
+        answers.AnswerNext([&](TfrmRVBase& dialog) {
+            auto& hyperlink = dynamic_cast<TfrmRVHyp&>(dialog);
+            hyperlink.txtText->setText(qv::ToQString(c.text));
+            hyperlink.txtTarget->setText(qv::ToQString(c.target));
+            return PressOK(dialog);
+        });
+        link->Execute();
+        ASSERT_EQ(f.Data().GetItemCount(), 2);
+        TCustomRVItemInfo& item = *f.Data().GetItem(1);
+        EXPECT_EQ(item.IsUnicode(), c.unicode);
+        EXPECT_TRUE(TextStyleOf(1).Jump);
+        const std::string& stored = f.Data().GetItemTextRaw(1);
+        EXPECT_EQ(c.unicode ? RawUnicodeToWideString(stored) : qv::CodePageToUtf16(stored, 1250), c.text);
+        EXPECT_EQ(f.Data().GetItemTag(1).Text, c.tag);
+        EXPECT_EQ(f.editor.GetCurTextStyleNo(), tsNormal);
+
+        // The caret in the link: its dialog shows the text and the target as written.
+        f.SetCaret(1, 2);
+        QString shownText, shownTarget;
+        answers.AnswerNext([&](TfrmRVBase& dialog) {
+            auto& hyperlink = dynamic_cast<TfrmRVHyp&>(dialog);
+            shownText = hyperlink.txtText->text();
+            shownTarget = hyperlink.txtTarget->text();
+            return PressOK(dialog);
+        });
+        link->Execute();
+        EXPECT_EQ(qv::FromQString(shownText), c.text);
+        EXPECT_EQ(qv::FromQString(shownTarget), c.target);
+        EXPECT_EQ(f.Data().GetItemTag(1).Text, c.tag) << "OK keeps the target as it was";
+    }
+    EXPECT_TRUE(answers.AllAnswersUsed());
 }
 
 TEST_F(HyperlinkTest, ApplyingAndRemovingATargetIsOneUndoStepEach)
@@ -474,6 +540,45 @@ TEST_F(HyperlinkTest, OnlyWebAndMailTargetsReachTheSystem)
         EXPECT_EQ(boxes.Boxes().size() - boxesBefore, c.opened ? 0u : 1u);
     }
     EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/bin/sh\"");
+
+    // A tag's characters reach the system and the message as the user wrote them.
+    link->OpenTarget(f.editor, LinkTargetFromText(u"https://пример.рф/Řešení"));
+    EXPECT_EQ(shell.Opened.back(), "https://пример.рф/Řešení");
+    link->OpenTarget(f.editor, LinkTargetFromText(u"/úlohy/задачи"));
+    EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/úlohy/задачи\"");
+}
+
+// A target keeps every character in the 8-bit tag: what the ANSI code page has as it is, the rest
+// as escaped UTF-8; the user reads the tag as written, and writing it again gives the same tag.
+TEST(LinkTargetText, ATargetKeepsEveryCharacterInItsTag)
+{
+    const struct {
+        const char16_t* text;
+        const char* tag;
+    } cases[] = {
+        {u"http://příklad.cz/Řešení?x=1%20", "http://p\xF8\xEDklad.cz/\xD8" "e\x9A" "en\xED?x=1%20"},
+        {u"https://пример.рф/", "https://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"},
+        {u"#解决", "#%E8%A7%A3%E5%86%B3"},
+        {u"mailto:ja@example.cz?subject=😀€", "mailto:ja@example.cz?subject=%F0%9F%98%80\x80"},
+        {u"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(LinkTargetFromText(c.text), c.tag);
+        EXPECT_EQ(LinkTargetToText(c.tag), c.text);
+    }
+    // Escapes the user wrote stand as written: of characters the code page has, in lower case,
+    // broken, overlong or of a surrogate. A lone surrogate is no character.
+    for (const char* tag : {"%C5%98", "%d0%bf", "%D0", "%D0%", "%D0%41", "%C0%80", "%ED%A0%80", "100%", "%%D0%BF"}) {
+        SCOPED_TRACE(tag);
+        const std::u16string shown = LinkTargetToText(tag);
+        EXPECT_EQ(LinkTargetFromText(shown), tag);
+        if (std::string_view(tag) != "%%D0%BF") {
+            EXPECT_EQ(shown, qv::CodePageToUtf16(tag));
+        }
+    }
+    EXPECT_EQ(LinkTargetToText("%%D0%BF"), u"%п");
+    EXPECT_EQ(LinkTargetFromText(u"a\xD800" u"b"), "a?b");
 }
 
 TEST_F(HyperlinkTest, AHashTargetMovesTheCaretToTheCheckpointOfExactlyThatName)
@@ -593,6 +698,26 @@ TEST_F(PopupTest, MisspeltWordsGetTheirSuggestionsInBold)
     EXPECT_TRUE(menu.actions()[0]->font().bold());
     menu.actions()[1]->trigger();
     EXPECT_EQ(f.Data().GetItemTextA(0), "rod");
+}
+
+// The word and its suggestions are 8-bit text in the code page of the word's style, on the menu
+// and back in the document.
+TEST_F(PopupTest, SuggestionsAreReadInTheCodePageOfTheWord)
+{
+    f.Load("prklad");
+    f.Data().GetItem(0)->AddMisspelling(1, 6);
+    menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int,
+                                         std::vector<std::string>& suggestions) {
+        suggestions = {"p\xF8\xEDklad", "\x9A" "kol"};
+    };
+    std::string replaced;
+    menu.OnLiveSpellWordReplace = [&](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&,
+                                      const std::string& correction, int) { replaced = correction; };
+    f.SetCaret(0, 3);
+    EXPECT_EQ(Items(), "příklad škol - TrvActionCut TrvActionCopy - TrvActionParaList - TrvActionInsertHyperlink");
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(f.Dump(), "příklad");
+    EXPECT_EQ(replaced, "p\xF8\xEDklad");
 }
 
 }

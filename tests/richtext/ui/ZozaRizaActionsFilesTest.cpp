@@ -257,6 +257,19 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_EQ(ReadFile(Path("other.files")), "a file");
 }
 
+// A page takes its file's name as its title, in the page's own encoding.
+TEST_F(FileActionsTest, AnExportedPageIsTitledWithItsFileNameInThePagesEncoding)
+{
+    f.Load("text");
+    const std::string html = Path("Řešení úloh.htm");
+    ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
+    EXPECT_NE(ReadFile(html).find("<title>" + qv::Utf8ToCodePage("Řešení úloh.htm", 1250) + "</title>"), std::string::npos)
+        << ReadFile(html);
+    exportAction->SaveOptions = rvsoUTF8;
+    ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, ffeHTML));
+    EXPECT_NE(ReadFile(html).find("<title>Řešení úloh.htm</title>"), std::string::npos) << ReadFile(html);
+}
+
 TEST_F(FileActionsTest, ExportLeavesTheDocumentsRecordAlone)
 {
     f.Load("text");

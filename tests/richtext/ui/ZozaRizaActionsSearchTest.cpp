@@ -147,9 +147,45 @@ TEST_F(SearchTest, ReplaceTakesASelectionThatDiffersOnlyInCase)
     EXPECT_EQ(startOffs, 6);
 }
 
+// A text the ANSI code page lacks is searched in its own characters: its letters are no question
+// marks that match other letters, a selection of them fills the dialog, and a replacement the
+// code page lacks goes into an 8-bit item's place in a Unicode style.
+TEST_F(SearchTest, TextsOutsideTheCodePageKeepTheirCharacters)
+{
+    RVA_SearchScope = rvssFromCursor;
+    f.Load("2:Мирный мир|Položka");
+    // "Привет" has as many letters as "Мирный".
+    f.SetCaret(0, 1);
+    qv::TReplaceDialog& dialog = OpenReplace("Привет", "x");
+    dialog.FindNextButton()->click();
+    EXPECT_FALSE(f.editor.SelectionExists());
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text, "Search string 'Привет' not found.");
+    f.Select(0, 1, 0, 7);
+    dialog.ReplaceButton()->click();
+    EXPECT_EQ(f.Dump(), "2:Мирный мир|Položka") << "a selection of other letters is replaced";
+    dialog.close();
+
+    f.Select(0, 1, 0, 7);
+    find->Execute();
+    EXPECT_EQ(find->Dialog()->FindText(), "Мирный");
+    find->Dialog()->close();
+
+    f.Select(1, 1, 1, 8);
+    dialog.SetFindText("položka");
+    dialog.SetReplaceText("项目");
+    dialog.ReplaceButton()->click();
+    EXPECT_EQ(f.Dump(), "2:Мирный мир项目") << "in the Unicode style of the text before it";
+    EXPECT_EQ(f.editor.GetCurTextStyleNo(), tsNormal) << "typing goes on in the style it had";
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), "2:Мирный мир|Položka");
+}
+
 // Replace All changes every match as one undo step, in 8-bit and Unicode items of several
 // paragraphs, searching down or up; the caret ends after (down) or before (up) the last
-// replacement, protected text is left alone, and the document is laid out as if typed so.
+// replacement with nothing selected, protected text is left alone, and the document is laid out
+// as if typed so. Texts outside the code page keep their characters: an 8-bit item takes such a
+// replacement in a Unicode copy of its style (here the sheet's own Unicode style 2).
 TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
 {
     RVA_SearchScope = rvssGlobal;
@@ -168,6 +204,12 @@ TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
         {"case ignored", "Cat CAT cat", true, "cat", "dog", "dog dog dog", "0:12"},
         {"protected text stays", "cat|4:a cat b|cat", true, "cat", "dog", "dog|4:a cat b|dog", "2:4"},
         {"a replacement with a tab", "a cat here", true, "cat", "x\ty", "a x|{tab}|y here", "2:1"},
+        {"Cyrillic into 8-bit items", "Položka jedna\nPoložka dva", true, "Položka", "Пункт",
+            "2:Пункт| jedna\n2:Пункт| dva", "2:6"},
+        {"Chinese into Unicode items", "2:kůň a kůň", true, "kůň", "马", "2:马 a 马", "0:6"},
+        {"Cyrillic found ignoring case", "2:Пункт один|2:ПУНКТ", true, "пункт", "Bod", "2:Bod один|2:Bod", "1:4"},
+        {"up, into 8-bit and Unicode items of a line", "Položka a|2: Položka b", false, "Položka", "Пункт",
+            "2:Пункт| a|2: Пункт b", "0:1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +222,7 @@ TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
         if (std::string(c.name) != "a replacement with a tab") {
             EXPECT_EQ(f.Caret(), c.caret);
         }
+        EXPECT_FALSE(f.editor.SelectionExists()) << "the last match's old length stays selected";
         EXPECT_TRUE(f.editor.Modified);
         const std::string layout = f.Layout();
         const std::string after = f.RVF();
