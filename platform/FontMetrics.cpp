@@ -113,7 +113,7 @@ struct QtFontMetrics::Impl {
         std::array<std::unique_ptr<GlyphPage>, 256> Pages;
         std::unordered_map<char32_t, Glyph> Glyphs;
         std::unordered_map<std::uint32_t, int> GlyphAdvances;
-        static constexpr std::size_t MaxHashed = 65536;
+        static constexpr std::size_t MaxHashed = 8192;
 
         // A glyph index given by a caller (text drawn by ETO_GLYPH_INDEX): one the font does not
         // have is its missing glyph, as GDI draws it, not a glyph the font engine fails to load.
@@ -491,8 +491,10 @@ QtFontMetrics::~QtFontMetrics() = default;
 
 QtFontMetrics& QtFontMetrics::Shared()
 {
-    static QtFontMetrics shared;
-    return shared;
+    // Never destroyed: its faces are Qt's font engines, and when the program ends Qt's font
+    // library may be gone before a static of ours would hand the faces back to it.
+    static QtFontMetrics* shared = new QtFontMetrics;
+    return *shared;
 }
 
 TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)

@@ -95,7 +95,8 @@ public:
         bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
     bool HasLigatures(const TFont& font) override;
 
-    // The shared instance that Qt canvases use unless given another.
+    // The shared instance that Qt canvases use unless given another; it lives until the
+    // process ends.
     static QtFontMetrics& Shared();
 
     struct Impl;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 using namespace qv;
@@ -457,4 +458,23 @@ TEST_F(RealFontCanvas, GlyphIndexesBeyondTheFaceAreItsMissingGlyph)
             dark += qGray(drawn[0].pixel(x, y)) < 128;
     EXPECT_GT(dark, 10) << "the missing glyph's box";
     EXPECT_EQ(messages.All, std::vector<std::string>());
+}
+
+TEST(QtFontMetricsDeathTest, TheSharedMetricsOutliveTheFontEngineAtExit)
+{
+    // The program ends while the shared metrics still hold faces, Qt's font engine among the
+    // first things it takes down: ending must not release the faces into it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TFont font;
+            font.Name = "URW Gothic";
+            font.Height = -23;
+            QtFontMetrics::Shared().GetTextMetrics(font);
+            // Qt lets go of its own engines for the face (as it does of unused ones in time).
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+            QFontDatabase::removeAllApplicationFonts();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
