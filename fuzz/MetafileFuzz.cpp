@@ -2,27 +2,22 @@
 // unchanged, declares a size that is not negative, and is drawn (converted to SVG and rendered)
 // without fault; the copy of an EMF that goes to its drawing library is as long as the EMF, and
 // the SVG refers to nothing outside itself; a lone bitmap taken out of it loads or fails cleanly.
+#include "FuzzApplication.h"
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Metafile.h"
 #include "platform/RecordingCanvas.h"
 
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Text of a picture is drawn with the system's fonts, whose database a GUI application opens;
-    // it stays until the process ends.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-    (void)application;
+    StartGuiApplication(argc, argv);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 // longest prefix within it, a placement orders every character once and is as wide as the
 // characters, text clipped to a rectangle paints nothing outside it, and the EMF of a recorded
 // picture passes its own reader's checks.
+#include "FuzzApplication.h"
 #include "platform/Canvas.h"
 #include "platform/FontMetrics.h"
 #include "platform/Metafile.h"
@@ -24,7 +25,6 @@
 #include "richtext/core/RVUni.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPicture>
 
@@ -198,11 +198,7 @@ void LayOut(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // The fonts come from the system's font database, which a GUI application opens; it stays
-    // until the process ends, after the fonts measured with it.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-    (void)application;
+    StartGuiApplication(argc, argv);
     return 0;
 }
 
@@ -225,6 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     font.Escapement = (switches & 8) ? static_cast<int>(size % 3600) : 0;
     font.Color = qv::clBlack;
     const int extra = (switches & 0x10) ? static_cast<int>(size % 7) - 2 : 0;
+    auto setUp = [&](qv::Canvas& canvas) {
+        canvas.Font() = font;
+        canvas.SetTextCharacterExtra(extra);
+    };
 
     // On an image: measured, then drawn clipped, which leaves everything outside the rectangle
     // as it was; then drawn in every way.
@@ -232,8 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.fill(Qt::white);
     {
         qv::QtCanvas canvas(image);
-        canvas.Font() = font;
-        canvas.SetTextCharacterExtra(extra);
+        setUp(canvas);
         Measure(canvas, text, switches);
         canvas.Brush().Color = qv::clYellow;
         DrawClipped(canvas, text, switches);
@@ -244,8 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(image.pixel(x, y) == qRgb(255, 255, 255), "clipped text painted outside its rectangle");
     {
         qv::QtCanvas canvas(image);
-        canvas.Font() = font;
-        canvas.SetTextCharacterExtra(extra);
+        setUp(canvas);
         Draw(canvas, text, switches);
     }
 
@@ -254,8 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::Metafile metafile;
         {
             qv::MetafileCanvas canvas(metafile);
-            canvas.Font() = font;
-            canvas.SetTextCharacterExtra(extra);
+            setUp(canvas);
             Draw(canvas, text, switches);
         }
         Require(metafile.Bytes().empty() || qv::EmfRecordsValid(metafile.Bytes()), "a recorded picture's EMF is refused");
@@ -272,8 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QImage page(200, 200, QImage::Format_RGB32);
         page.fill(Qt::white);
         qv::QtCanvas canvas(page);
-        canvas.Font() = font;
-        canvas.SetTextCharacterExtra(extra);
+        setUp(canvas);
         LayOut(canvas, text, switches);
     }
     return 0;
