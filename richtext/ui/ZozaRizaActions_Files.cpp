@@ -569,6 +569,10 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     TrvFileOpenFilter format)
 {
     TrvActionSave& save = FindSaveAction();
+    // The document's record takes the format the file was read as and the custom index the
+    // custom handler reports; OnOpenFile hears the format and index the caller chose.
+    const TrvFileOpenFilter chosenFormat = format;
+    const int chosenCustomFilterIndex = customFilterIndex;
     bool loaded = false;
     TrvFileSaveFilter saveFormat = ffeRVF;
     std::optional<TKeptDocument> kept;
@@ -630,7 +634,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     if (RVA_AutoDeleteUnusedStyles)
         editor.RVData().DeleteUnusedStyles(true, true, true);
     if (OnOpenFile)
-        OnOpenFile(*this, editor, fileName, format, customFilterIndex);
+        OnOpenFile(*this, editor, fileName, chosenFormat, chosenCustomFilterIndex);
     editor.DoCurTextStyleChanged();
     editor.DoCurParaStyleChanged();
 }

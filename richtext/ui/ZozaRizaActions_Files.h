@@ -89,6 +89,8 @@ public:
     std::string CustomFilter;
     std::string DialogTitle;
     std::string InitialDir;
+    // Raised once a file is open, with the format and custom index that were asked for (text
+    // detected by its kind stays ffiTextAuto), whatever format the file was read as.
     std::function<void(TrvActionOpen&, TCustomZozaRizaEdit&, const std::string& fileName, TrvFileOpenFilter format,
         int customFilterIndex)>
         OnOpenFile;
