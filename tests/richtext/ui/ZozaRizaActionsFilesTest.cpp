@@ -4,6 +4,7 @@
 
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/Files.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVNote.h"
@@ -345,13 +346,13 @@ TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
 {
     const std::string path = Path("old.txt");
     WriteFile(path, "old contents");
-    EXPECT_FALSE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+    EXPECT_FALSE(qv::ReplaceFile(path, [](const std::string& temporary) {
         WriteFile(temporary, "half");
         return false;
     }));
     EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_TRUE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+    EXPECT_TRUE(qv::ReplaceFile(path, [](const std::string& temporary) {
         WriteFile(temporary, "new");
         return true;
     }));
