@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv {
@@ -211,6 +212,11 @@ public:
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             AddPicturePreview(dialog);
         }
+        // A desktop's own file dialog may report the first entry with the chosen patterns rather
+        // than the entry chosen; where entries share their patterns (two HTML dialects, two text
+        // encodings) only the toolkit's dialog tells them apart.
+        if (FilterPatternsRepeat(options.filter))
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
         QStringList filters = QString::fromStdString(QtNameFilters(options.filter)).split(";;", Qt::SkipEmptyParts);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
@@ -509,6 +515,28 @@ std::string WithSaveExtension(const std::string& path, const std::string& filter
     if (ext.empty())
         ext = BareExtension(defaultExt);
     return ext.empty() ? path : path + "." + ext;
+}
+
+bool FilterPatternsRepeat(const std::string& filter)
+{
+    std::vector<std::vector<std::string>> seen;
+    size_t start = 0;
+    while (start < filter.size()) {
+        const size_t bar = filter.find('|', start);
+        if (bar == std::string::npos)
+            break;
+        const size_t end = filter.find('|', bar + 1);
+        std::vector<std::string> patterns
+            = SplitPatterns(filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1));
+        std::sort(patterns.begin(), patterns.end());
+        if (std::find(seen.begin(), seen.end(), patterns) != seen.end())
+            return true;
+        seen.push_back(std::move(patterns));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string QtNameFilters(const std::string& filter)

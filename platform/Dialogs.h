@@ -232,6 +232,9 @@ public:
 // A description that already ends with its patterns in parentheses ("Text (*.txt)|*.txt") shows
 // them once, written as Qt reads them.
 std::string QtNameFilters(const std::string& filter);
+// Whether two entries of a filter in the "Description|pattern" form have the same patterns (in
+// any order), so that only their place in the list tells them apart.
+bool FilterPatternsRepeat(const std::string& filter);
 
 // Installs the toolkit's own texts in `language` (for instance "cs"): the buttons of message
 // boxes and the texts of the file and print dialogs, from the system's translations of Qt. The

@@ -1,7 +1,7 @@
 // Regular files read and written through POSIX calls; "file:" addresses taken apart by QUrl.
 #include "platform/Files.h"
 
-#include "platform/Exception.h"
+#include "platform/Rtl.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -203,6 +203,9 @@ bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
 Replacement Replace(const std::string& fileName, const FileWriter& write)
 {
+    // A name cut short by a zero byte would name another file.
+    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+        return {ENOENT, false};
     const std::string replaced = ReplacedFile(fileName);
     // The new file is never readable by more users than the file it replaces, not even while it
     // is written: it is created with that file's permissions, or as any new file is (0666 less
@@ -323,7 +326,7 @@ void WriteFileReplacing(const std::string& fileName, std::string_view bytes)
         + std::strerror(result.error > 0 ? result.error : EIO);
     if (result.changedInPlace)
         message += ". The file was written in place and may be incomplete.";
-    throw Exception(message);
+    throw EFCreateError(message);
 }
 
 ScopedRefusedFolderWrites::ScopedRefusedFolderWrites(Refused refused)

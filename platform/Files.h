@@ -1,6 +1,6 @@
 // Reading files that documents, drops and the clipboard name: only regular local files, of a
-// bounded size, so that a name cannot make the program wait on a pipe or read a device without end.
-// Writing a saved file whole: through a new file that replaces the old one only when complete.
+// bounded size, so that a name cannot make the program wait on a pipe or read a device without end;
+// and writing a file so that a failure leaves the old one.
 #pragma once
 
 #include <cstdint>
@@ -62,9 +62,9 @@ bool ReplaceFile(const std::string& fileName, const std::function<bool(const std
 
 // Writes `bytes` as the whole file fileName through ReplaceFile, flushed to the disk before it
 // replaces the old file. Written in place, the file's space is reserved before any of it changes,
-// so that a full disk leaves it as it was. Throws qv::Exception 'Cannot create file "fileName".
-// reason' when the file was not written; when writing in place failed part-way, the message says
-// that the file may be incomplete.
+// so that a full disk leaves it as it was. Raises EFCreateError "Cannot create file "%s". %s" with
+// the name and the system's reason when the file was not written; when writing in place failed
+// part-way, the message adds that the file may be incomplete.
 void WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // For tests, which may run as root, whom permission bits do not stop: while it lives, the folders

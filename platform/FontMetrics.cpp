@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -580,7 +581,11 @@ class GlyphCulling {
 public:
     GlyphCulling(const QPainter& painter, double em, double originX, double baselineY)
     {
-        const QPaintDevice* device = painter.device();
+        // The picture the pixels land in: a widget painted into its window's backing store, or
+        // into a parent's picture by grab(), is redirected there, and the device transform then
+        // holds the widget's offset in that picture, so the widget's own size is no bound.
+        const QPaintEngine* engine = painter.paintEngine();
+        const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
         const QTransform& transform = painter.deviceTransform();
         if (!device || transform.type() > QTransform::TxScale)
             return;

@@ -3,6 +3,7 @@
 #include "richtext/core/CRVData.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CharType.h"
 
 #include "platform/Messages.h"
 #include "platform/Rtl.h"
@@ -981,31 +982,13 @@ bool TCustomRVData::IsDelimiter(const std::string& text, int pos, TRVItemOptions
     return IsDelimiterA(text[pos - 1]);
 }
 
-namespace {
-
-bool IsCombiningMark(char16_t ch)
-{
-    return (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0x1AB0 && ch <= 0x1AFF) || (ch >= 0x1DC0 && ch <= 0x1DFF)
-        || (ch >= 0x20D0 && ch <= 0x20FF) || (ch >= 0xFE20 && ch <= 0xFE2F) || (ch >= 0xDC00 && ch <= 0xDFFF);
-}
-
-char16_t UnitAt(const std::string& raw, int index)
-{
-    return static_cast<unsigned char>(raw[2 * index]) | (static_cast<unsigned char>(raw[2 * index + 1]) << 8);
-}
-
-} // namespace
-
 int TCustomRVData::NextCharOffs(const std::string& text, int itemNo, int offset)
 {
-    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform)
+    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform || offset < 1 || static_cast<size_t>(offset) > text.size() / 2)
         return offset + 1;
-    const int count = static_cast<int>(text.size() / 2);
-    int next = offset + 1;
-    // A base character and its combining marks (and a surrogate pair) make one step.
-    while (next <= count && IsCombiningMark(UnitAt(text, next - 1)))
-        ++next;
-    return next;
+    // A whole character cluster makes one step: a letter with its marks, a surrogate pair, an
+    // emoji sequence.
+    return static_cast<int>(qv::NextClusterBoundaryLE(text, static_cast<size_t>(offset - 1))) + 1;
 }
 
 int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
@@ -1014,10 +997,7 @@ int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
         return offset - 1;
     if (offset <= 1)
         return 1;
-    int prev = offset - 1;
-    while (prev > 1 && IsCombiningMark(UnitAt(text, prev - 1)))
-        --prev;
-    return prev;
+    return static_cast<int>(qv::PrevClusterBoundaryLE(text, static_cast<size_t>(offset - 1))) + 1;
 }
 
 void TCustomRVData::ReplaceZeroChars(std::string& text) { std::replace(text.begin(), text.end(), '\0', '?'); }

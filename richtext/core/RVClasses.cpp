@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -170,6 +169,30 @@ std::int64_t TRVBytesStream::Seek(std::int64_t offset, int origin)
 }
 
 void TRVBytesStream::SetSize(std::int64_t) { throw EStreamError("Stream write error"); }
+
+void TRVFreeNotifier::Add(const void* client, std::function<void()> freed)
+{
+    for (auto& entry : m_clients)
+        if (entry.first == client) {
+            entry.second = std::move(freed);
+            return;
+        }
+    m_clients.emplace_back(client, std::move(freed));
+}
+
+void TRVFreeNotifier::Remove(const void* client)
+{
+    std::erase_if(m_clients, [client](const auto& entry) { return entry.first == client; });
+}
+
+void TRVFreeNotifier::Notify()
+{
+    // A client told may remove itself or others: the list is taken first.
+    const auto clients = std::move(m_clients);
+    m_clients.clear();
+    for (const auto& [client, freed] : clients)
+        freed();
+}
 
 TRVIntegerList TRVIntegerList::CreateFilled(int count, std::int32_t value)
 {

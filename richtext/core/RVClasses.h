@@ -267,6 +267,25 @@ private:
     std::vector<std::int32_t> m_items;
 };
 
+// The clients an object tells when it is destroyed, so that they forget their references to it;
+// the object calls Notify first thing in its destructor. One entry per client (adding it again
+// replaces its call); a client that goes first removes its entry (removing an unknown client does
+// nothing). A copy of the object is another object: copying leaves the clients with the original.
+class TRVFreeNotifier {
+public:
+    TRVFreeNotifier() = default;
+    TRVFreeNotifier(const TRVFreeNotifier&) { }
+    TRVFreeNotifier& operator=(const TRVFreeNotifier&) { return *this; }
+
+    void Add(const void* client, std::function<void()> freed);
+    void Remove(const void* client);
+    // Calls every client once and forgets them all; a call may add or remove clients.
+    void Notify();
+
+private:
+    std::vector<std::pair<const void*, std::function<void()>>> m_clients;
+};
+
 // A list of colours (TColor values).
 class TRVColorList : public TRVIntegerList {
 public:

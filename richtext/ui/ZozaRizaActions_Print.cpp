@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -279,6 +280,39 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
     const double height = FromMillimetres(p, paper.cy / 10.0);
     p.PageWidth = landscape ? height : width;
     p.PageHeight = landscape ? width : height;
+}
+
+int PrintedTextWidth(TCustomZozaRiza& document)
+{
+    double sheet = 0, left = 0, right = 0;
+    if (HasOwnPageSetup(document)) {
+        // Printing gives the printer the document's sheet and margins in whole millimetres
+        // (counted here in floating point: a document may hold any number).
+        const TRVDocParameters& p = document.DocParameters();
+        const double perInch = TRVDocParameters::UnitsPerInch(p.Units);
+        auto millimetres = [perInch](double value) { return std::nearbyint(value * 25.4 / perInch); };
+        sheet = millimetres(p.PageWidth);
+        left = millimetres(p.LeftMargin);
+        right = millimetres(p.RightMargin);
+    } else {
+        qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+        std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;
+        const int dpi = info ? info->GetDeviceCaps(qv::LOGPIXELSX) : 0;
+        if (dpi <= 0)
+            return 0;
+        sheet = info->GetDeviceCaps(qv::PHYSICALWIDTH) * 25.4 / dpi;
+        // The margins of the component the print actions would take (a new one has its defaults).
+        std::unique_ptr<TRVPrint> made;
+        TRVPrint* print = RVA_RVPrint.Get() ? RVA_RVPrint.Get() : TRVPrint::FindOwnedBy(document.parent());
+        if (!print)
+            print = (made = std::make_unique<TRVPrint>()).get();
+        left = print->GetLeftMarginMM();
+        right = print->GetRightMarginMM();
+    }
+    const double pixels = std::floor((sheet - left - right) * qv::ScreenPixelsPerInch / 25.4);
+    if (!(pixels > 0))
+        return 0;
+    return std::max(static_cast<int>(std::min(pixels, 1e6)) - document.LeftMargin - document.RightMargin, 0);
 }
 
 // ---- TrvCustomPrintAction ----------------------------------------------------------------------

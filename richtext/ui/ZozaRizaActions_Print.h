@@ -95,6 +95,12 @@ void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print);
 // document's page parameters (in their units).
 void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print);
 
+// The width of the document's text on the printed page, in screen pixels, as printing lays it
+// out: the sheet (the document's own page set-up, else the current printer's paper) less the
+// margins printing uses and the document's own left and right margins. 0 when there is no
+// printer to ask or the page leaves no width (or has no sensible size).
+int PrintedTextWidth(TCustomZozaRiza& document);
+
 // "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and
 // the first page number.
 class TrvActionPageSetup : public TrvCustomAction {
