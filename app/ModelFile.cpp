@@ -6,7 +6,6 @@
 #include "platform/Rtl.h"
 #include "xml/XmlDom.h"
 
-
 #include <exception>
 
 namespace ModelFile {
