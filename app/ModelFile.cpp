@@ -6,9 +6,6 @@
 #include "platform/Rtl.h"
 #include "xml/XmlDom.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <exception>
 
 namespace ModelFile {
@@ -213,24 +210,6 @@ std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLine
     return ModelText::JoinLines(BuildModelFile(languageIndex, editorLines, panels));
 }
 
-void WriteFileReplacing(const std::string& path, const std::string& bytes)
-{
-    QString name = QString::fromStdString(path);
-    QSaveFile file(name);
-    auto fail = [&](const QString& reason) {
-        throw qv::Exception("Cannot create file \"" + path + "\". " + reason.toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        QString reason = file.errorString();
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
-}
-
 // ---- Reading ----------------------------------------------------------------------------------
 
 namespace {
@@ -358,8 +337,54 @@ void ReadModelFile(const std::string& path, ModelFileTarget& target)
     } catch (const TargetFailure& failure) {
         std::rethrow_exception(failure.error);
     } catch (const qv::Exception& error) {
-        throw qv::Exception(MessageToUtf8(error.what(), path));
+        const std::string message = MessageToUtf8(error.what(), path);
+        // An index error of a panel or graph node does not say which file it is in.
+        if (message.find(path) == std::string::npos)
+            throw qv::Exception("File \"" + path + "\": " + message);
+        throw qv::Exception(message);
     }
+}
+
+void ModelContent::ApplyTo(ModelFileTarget& target) const
+{
+    if (language)
+        target.SetLanguage(*language);
+    if (lines)
+        target.SetModelLines(*lines);
+    for (const GraphPanel& panel : graphs) {
+        target.AddGraph(panel.position);
+        target.SetGraphTitle(panel.graph.title, panel.graph.legend, panel.graph.crossHair);
+        target.SetAxis(0, panel.graph.x);
+        target.SetAxis(1, panel.graph.y);
+        for (const Serie& serie : panel.graph.series)
+            target.AddSerie(serie);
+    }
+}
+
+ModelContent ReadModelContent(const std::string& path)
+{
+    class Collector : public ModelFileTarget {
+    public:
+        ModelContent content;
+        void SetLanguage(int index) override { content.language = index; }
+        void SetModelLines(const ModelText::Lines& lines) override { content.lines = lines; }
+        void AddGraph(int position) override { content.graphs.push_back({position, Graph {}}); }
+        void SetGraphTitle(const std::string& title, bool legend, bool crossHair) override
+        {
+            Graph& graph = content.graphs.back().graph;
+            graph.title = title;
+            graph.legend = legend;
+            graph.crossHair = crossHair;
+        }
+        void SetAxis(int which, const Axis& axis) override
+        {
+            Graph& graph = content.graphs.back().graph;
+            (which == 0 ? graph.x : graph.y) = axis;
+        }
+        void AddSerie(const Serie& serie) override { content.graphs.back().graph.series.push_back(serie); }
+    } collector;
+    ReadModelFile(path, collector);
+    return std::move(collector.content);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "app/ModelText.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,11 +77,6 @@ std::string EscapeAttribute(std::string_view value);
 // The bytes of the file: every line followed by CR LF.
 std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLines, const std::vector<Panel>& panels);
 
-// Writes `bytes` to `path` (UTF-8) through a temporary file in the same folder that replaces the
-// old file only once it is complete. Throws qv::Exception ("Cannot create file "…". reason")
-// and leaves any old file untouched when writing fails.
-void WriteFileReplacing(const std::string& path, const std::string& bytes);
-
 // What the reader hands over, in file order. A failure part-way leaves whatever was handed over
 // before it, so a target that applies each call at once keeps the graphs added until then.
 class ModelFileTarget {
@@ -108,9 +104,29 @@ ModelText::Lines ModelLinesFromFileText(std::string text);
 // graph by child positions (graph node first child of the panel; x axis, y axis and series
 // the graph node's first three children). A file that cannot be opened or parsed, a document
 // without an element, and a panel or graph node with too few children throw qv::Exception with
-// the library's message converted to UTF-8 (the path in it kept as it is); a language index
-// outside 0 to 3 throws 'File "…" names an unknown script language: N.' before anything of the
-// model is handed over. Exceptions that `target` throws pass unchanged.
+// the library's message converted to UTF-8 (the path in it kept as it is), after 'File "…": '
+// when the message does not name the file; a language index outside 0 to 3 throws
+// 'File "…" names an unknown script language: N.' before anything of the model is handed over.
+// Exceptions that `target` throws pass unchanged.
 void ReadModelFile(const std::string& path, ModelFileTarget& target);
+
+// The whole content of a model file, read before any of it is used.
+struct ModelContent {
+    struct GraphPanel {
+        int position = 0;
+        Graph graph;
+    };
+    // Both set when the file has a "model" element.
+    std::optional<int> language;
+    std::optional<ModelText::Lines> lines;
+    std::vector<GraphPanel> graphs;
+
+    // Hands the content to `target` in file order, as ReadModelFile does.
+    void ApplyTo(ModelFileTarget& target) const;
+};
+
+// Reads the model file at `path` whole: what ReadModelFile would hand over, or its exception,
+// thrown before anything is handed to anyone.
+ModelContent ReadModelContent(const std::string& path);
 
 }

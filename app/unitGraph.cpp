@@ -223,6 +223,10 @@ const std::vector<std::pair<qv::TColor, const char*>>& StandardColors()
 
 namespace {
 
+// The pages' margins and the room between their rows, in pixels.
+constexpr int kPageMargin = 6;
+constexpr int kRowSpacing = 4;
+
 TOwnerDrawComboBox* MakeColorPicker(QWidget* parent, const char* name)
 {
     auto* picker = new TOwnerDrawComboBox(parent);
@@ -332,19 +336,28 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
     connect(aEditGraph, &QAction::triggered, this, [this] { Guarded([this] { aEditGraphExecute(); }); });
     connect(aDeleteSerie, &QAction::triggered, this, [this] { Guarded([this] { aDeleteSerieExecute(); }); });
 
+    // The pages fill the window without a frame, their rows close together, so that each fits
+    // the size the workspace gives it (the edit page 250 x 250).
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(true);
     PageControl1->tabBar()->hide();
     layout->addWidget(PageControl1);
+    const auto compact = [](QLayout* page) {
+        page->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+        page->setSpacing(kRowSpacing);
+    };
 
     // Graph settings.
     tsGraph = new QWidget;
     tsGraph->setObjectName("tsGraph");
     {
         auto* page = new QVBoxLayout(tsGraph);
+        compact(page);
         auto* top = new QFormLayout;
+        top->setSpacing(kRowSpacing);
         nadpisGraf = MakeEdit(tsGraph, "nadpisGraf");
         top->addRow(Ui("Popis grafu"), nadpisGraf);
         page->addLayout(top);
@@ -361,6 +374,8 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
                              const char* gridName, const char* gridLabel) {
             auto* group = new QGroupBox(Ui(title), tsGraph);
             auto* form = new QFormLayout(group);
+            form->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+            form->setSpacing(kRowSpacing);
             caption = MakeEdit(group, captionName);
             form->addRow(Ui(captionLabel), caption);
             min = MakeEdit(group, minName);
@@ -395,6 +410,7 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
     tsAddSerie->setObjectName("tsAddSerie");
     {
         auto* form = new QFormLayout(tsAddSerie);
+        compact(form);
         cbOsaXAdd = MakeDropDown(tsAddSerie, "cbOsaXAdd");
         form->addRow(Ui("Osa X"), cbOsaXAdd);
         cbOsaYAdd = new QListWidget(tsAddSerie);
@@ -423,6 +439,7 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
     tsEditSerie->setObjectName("tsEditSerie");
     {
         auto* form = new QFormLayout(tsEditSerie);
+        compact(form);
         cbSeriesEdit = new TOwnerDrawComboBox(tsEditSerie);
         cbSeriesEdit->setObjectName("cbSeriesEdit");
         cbSeriesEdit->DrawItem = [this](qv::Canvas& canvas, const qv::TRect& rect, int index, bool selected) {
@@ -449,16 +466,22 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
         form->addRow(Ui("Typ čáry"), cbLineEdit);
         cbPointEdit = MakePointList(tsEditSerie, "cbPointEdit");
         form->addRow(Ui("Tvar bodu"), cbPointEdit);
+        // Lock beside the delete button, the two buttons that end the dialog below them: three
+        // buttons in a row would not fit the page's width.
+        auto* lockRow = new QHBoxLayout;
         cbLockEdit = MakeCheck(tsEditSerie, "cbLockEdit", "Lock");
-        form->addRow(cbLockEdit);
+        lockRow->addWidget(cbLockEdit);
+        lockRow->addStretch(1);
+        lockRow->addWidget(MakeButton(tsEditSerie, aDeleteSerie, "btnDeleteSerie"));
+        form->addRow(lockRow);
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(MakeButton(tsEditSerie, aDeleteSerie, "btnDeleteSerie"));
         buttons->addStretch(1);
         buttons->addWidget(MakeButton(tsEditSerie, aClose, "btnCloseEdit"));
         buttons->addWidget(MakeButton(tsEditSerie, aEditGraph, "btnEditGraph"));
         form->addRow(buttons);
     }
     PageControl1->addTab(tsEditSerie, QString());
+    ShowPage(tsGraph);
     // No button is the default: Enter in a field must not close the dialog and drop what was typed.
     qv::KeepDefaultButtonOnly(*this);
 }
@@ -495,6 +518,16 @@ qv::TColor TformSetupGraph::SelectedColor(const QComboBox* picker)
     return index < 0 ? qv::clBlack : qv::TColor(picker->itemData(index).toInt());
 }
 
+void TformSetupGraph::ShowPage(QWidget* page)
+{
+    PageControl1->setCurrentWidget(page);
+    // The window's least size is the shown page's: the tab widget on its own would ask for room
+    // for the largest of its pages and for its hidden tab bar. The layout sets the least size
+    // at once, so that a size given right after holds.
+    PageControl1->setMinimumSize(page->minimumSizeHint());
+    layout()->activate();
+}
+
 void TformSetupGraph::PrepareGraphPage(TzorGraph* graph, const std::vector<std::string>& variables)
 {
     FillCombo(cbOsaXAdd, variables);
@@ -517,7 +550,7 @@ void TformSetupGraph::PrepareGraphPage(TzorGraph* graph, const std::vector<std::
     graphGridY->setChecked(graph->yGrid());
     graphLegenda->setChecked(graph->isLegend());
     chbCrosshair->setChecked(graph->isCrosshair());
-    PageControl1->setCurrentWidget(tsGraph);
+    ShowPage(tsGraph);
     // Each showing starts in the title field, not on the button last pressed.
     nadpisGraf->setFocus();
 }
@@ -539,7 +572,7 @@ void TformSetupGraph::PrepareAddPage(TzorGraph* graph, const std::vector<std::st
     cbColorAdd->setCurrentIndex(0);
     cbLineAdd->setCurrentIndex(0);
     cbPointAdd->setCurrentIndex(0);
-    PageControl1->setCurrentWidget(tsAddSerie);
+    ShowPage(tsAddSerie);
 }
 
 void TformSetupGraph::PrepareEditPage(TzorGraph* graph, const std::vector<std::string>& variables)
@@ -552,7 +585,7 @@ void TformSetupGraph::PrepareEditPage(TzorGraph* graph, const std::vector<std::s
         cbSeriesEdit->addItem(qv::AnsiToQString(graph->Serie(i).SerieName));
     cbSeriesEdit->setCurrentIndex(graph->SerieCount() > 0 ? 0 : -1);
     LoadSelectedSerie();
-    PageControl1->setCurrentWidget(tsEditSerie);
+    ShowPage(tsEditSerie);
 }
 
 int TformSetupGraph::FindSelectedSerie() const

@@ -121,5 +121,8 @@ public:
 private:
     void Guarded(const std::function<void()>& command);
     void MarkModified();
+    // Shows the page; the window's least size becomes that page's alone, so the size the
+    // workspace gives each page holds.
+    void ShowPage(QWidget* page);
     int FindSelectedSerie() const;
 };

@@ -10,6 +10,7 @@
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
@@ -572,7 +573,7 @@ void TformModel::SaveModel(const QString& path)
 {
     std::vector<ModelFile::Panel> panels = m_panelSource->ModelFilePanels();
     std::string bytes = ModelFile::ModelFileBytes(LanguageIndex(), codeEditor->ModelLines(), panels);
-    ModelFile::WriteFileReplacing(path.toStdString(), bytes);
+    qv::WriteFileReplacing(path.toStdString(), bytes);
     ModelFileName = path;
     ModelModified = false;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());
@@ -580,6 +581,10 @@ void TformModel::SaveModel(const QString& path)
 
 void TformModel::LoadModel(const QString& path)
 {
+    // The whole file is read and checked first: a file that cannot be loaded leaves the model,
+    // its graphs, its file name and its run state as they were.
+    const ModelFile::ModelContent content = ModelFile::ReadModelContent(path.toStdString());
+
     GraphFrame->VariableNames.clear();
     if (TformParameters* parameters = TformParameters::Instance())
         parameters->ClearRows();
@@ -589,7 +594,6 @@ void TformModel::LoadModel(const QString& path)
     aModelStop->setEnabled(false);
     GraphFrame->DeleteAllGraphs();
 
-    // Each part of the file is applied as it is read, so a failure part-way keeps what came before.
     class Workbench : public ModelFile::ModelFileTarget {
     public:
         explicit Workbench(TformModel& window)
@@ -641,7 +645,7 @@ void TformModel::LoadModel(const QString& path)
         TformModel& m_window;
         TzorGraph* m_graph = nullptr;
     } workbench(*this);
-    ModelFile::ReadModelFile(path.toStdString(), workbench);
+    content.ApplyTo(workbench);
 
     ModelFileName = path;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());

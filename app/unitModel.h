@@ -131,9 +131,9 @@ public:
     bool SaveModelAsCommand();
     // Reads the model file at `path` (UTF-8): language (through the language-change handler, so
     // the model counts as modified), text and graphs, then the file name and compile. A file that
-    // cannot be read or parsed throws qv::Exception after the variable lists were emptied, Start
-    // disabled and the graphs removed, leaving text, language and file name as they were; a
-    // panel or graph node with too few children throws with the graphs added until then kept.
+    // cannot be read or parsed, or a panel or graph node with too few children, throws
+    // qv::Exception naming the file before anything changed: the model, its graphs, its file
+    // name and its run state stay as they were.
     void LoadModel(const QString& path);
     // "Otevřít model ...": asks to save, then the open dialog; on OK loads the file and shows
     // page 0. Returns false when the dialog was cancelled.

@@ -1,7 +1,14 @@
-// Character direction classes from Qt's Unicode tables.
+// Character direction classes from Qt's Unicode tables, and character clusters from Qt's
+// boundary finder, kept from splitting a letter from its marks.
 #include "platform/CharType.h"
 
 #include <QChar>
+#include <QString>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -70,5 +77,225 @@ TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage)
     }
     return LastCharDirectionW(CodePageToUtf16(text.substr(text.size() - 1), codePage));
 }
+
+
+// --- character clusters ---------------------------------------------------------------------------
+
+namespace {
+
+// UTF-16 held as bytes, low byte first.
+struct LittleEndianUnits {
+    std::string_view Bytes;
+    size_t size() const { return Bytes.size() / 2; }
+    char16_t operator[](size_t i) const
+    {
+        return static_cast<char16_t>(static_cast<std::uint8_t>(Bytes[2 * i])
+            | (static_cast<std::uint8_t>(Bytes[2 * i + 1]) << 8));
+    }
+};
+
+struct WideUnits {
+    std::u16string_view Text;
+    size_t size() const { return Text.size(); }
+    char16_t operator[](size_t i) const { return Text[i]; }
+};
+
+// The code point that starts at unit i (a lone surrogate stands for itself).
+template <class Units>
+char32_t CodePointAt(const Units& text, size_t i)
+{
+    const char16_t unit = text[i];
+    if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1]))
+        return QChar::surrogateToUcs4(unit, text[i + 1]);
+    return unit;
+}
+
+// The start of the code point that ends at unit i (i > 0).
+template <class Units>
+size_t CodePointStartBefore(const Units& text, size_t i)
+{
+    return i >= 2 && IsLow(text[i - 1]) && IsHigh(text[i - 2]) ? i - 2 : i - 1;
+}
+
+template <class Units>
+size_t CodePointEndAfter(const Units& text, size_t i)
+{
+    return IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? i + 2 : i + 1;
+}
+
+bool IsRegionalIndicator(char32_t ch) { return ch >= 0x1F1E6 && ch <= 0x1F1FF; }
+bool IsEmojiModifier(char32_t ch) { return ch >= 0x1F3FB && ch <= 0x1F3FF; }
+bool IsTag(char32_t ch) { return ch >= 0xE0020 && ch <= 0xE007F; }
+
+// Characters after which a new cluster always begins: controls, line and paragraph separators,
+// and the format characters that are neither joiners, tags nor signs that prefix a number.
+bool IsClusterControl(char32_t ch)
+{
+    switch (QChar::category(ch)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    case QChar::Other_Format:
+        return !(ch == 0x200C || ch == 0x200D || IsTag(ch) || (ch >= 0x0600 && ch <= 0x0605) || ch == 0x06DD
+            || ch == 0x070F || ch == 0x0890 || ch == 0x0891 || ch == 0x08E2 || ch == 0x110BD || ch == 0x110CD);
+    default: return false;
+    }
+}
+
+// Characters that may share a cluster with a neighbour other than as a mark following its base:
+// marks, the joiners, tags and signs that prefix a number, conjoining jamo, regional
+// indicators, emoji modifiers, the vowels that Thai and Lao write as spacing marks, and the
+// letters that attach to the letter after them. A position with none of them on either side, or
+// with a control on either side (CR LF aside), is a cluster boundary in every script.
+bool MayJoin(char32_t ch)
+{
+    if (ch >= 0x1100 && ch <= 0x11FF)
+        return true;
+    if ((ch >= 0xA960 && ch <= 0xA97F) || (ch >= 0xD7B0 && ch <= 0xD7FF))
+        return true;
+    if (IsRegionalIndicator(ch) || IsEmojiModifier(ch))
+        return true;
+    switch (ch) {
+    case 0x0E33: case 0x0EB3: case 0x0D4E: case 0x111C2: case 0x111C3: return true;
+    default: break;
+    }
+    switch (QChar::category(ch)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Surrogate: return true;
+    case QChar::Other_Format: return !IsClusterControl(ch);
+    default: return false;
+    }
+}
+
+// Characters that belong to the cluster of the character before them: marks, the joiners, emoji
+// modifiers and tags.
+bool AttachesToPrevious(char32_t ch)
+{
+    return IsCombiningMark(ch) || ch == 0x200C || ch == 0x200D || IsEmojiModifier(ch) || IsTag(ch);
+}
+
+// Whether a cluster boundary lies at unit i for certain, whatever comes before and after the
+// characters on either side of it.
+template <class Units>
+bool IsSureBoundary(const Units& text, size_t i)
+{
+    if (i == 0 || i >= text.size())
+        return true;
+    if (IsLow(text[i]) && IsHigh(text[i - 1]))
+        return false;
+    const char32_t current = CodePointAt(text, i);
+    const char32_t previous = CodePointAt(text, CodePointStartBefore(text, i));
+    if (previous == U'\r' && current == U'\n')
+        return false;
+    if (IsClusterControl(previous) || IsClusterControl(current))
+        return true;
+    return !MayJoin(current) && !MayJoin(previous);
+}
+
+// The search for a sure boundary goes this many units at most: a longer cluster (thousands of
+// marks on one letter, a long row of flags) is taken in pieces of about that length, so that one
+// step costs at most that much whatever the text.
+constexpr size_t MaxClusterWindow = 1024;
+
+template <class Units>
+size_t SureBoundaryAtOrBefore(const Units& text, size_t i)
+{
+    const size_t from = i;
+    while (!IsSureBoundary(text, i) && from - i < MaxClusterWindow)
+        i = CodePointStartBefore(text, i);
+    return i;
+}
+
+template <class Units>
+size_t SureBoundaryAfter(const Units& text, size_t i)
+{
+    const size_t from = i;
+    do
+        i = CodePointEndAfter(text, i);
+    while (!IsSureBoundary(text, i) && i - from < MaxClusterWindow);
+    return i;
+}
+
+// The cluster boundaries strictly between two sure boundaries, in order. Qt's finder splits some
+// scripts (Myanmar) between a letter and its marks, and pairs regional indicators that follow an
+// emoji wrongly; such boundaries are corrected.
+template <class Units>
+std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t end)
+{
+    QString window(static_cast<qsizetype>(end - start), Qt::Uninitialized);
+    for (size_t i = start; i < end; ++i)
+        window[static_cast<qsizetype>(i - start)] = QChar(text[i]);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    std::vector<size_t> boundaries;
+    // Regional indicators in a row before the current position: the flags are their pairs.
+    int indicators = 0;
+    for (size_t i = start; i < end;) {
+        const size_t next = CodePointEndAfter(text, i);
+        const char32_t current = CodePointAt(text, i);
+        if (i > start) {
+            const char32_t previous = CodePointAt(text, CodePointStartBefore(text, i));
+            finder.setPosition(static_cast<qsizetype>(i - start));
+            bool boundary = finder.isAtBoundary();
+            if (IsRegionalIndicator(current) && IsRegionalIndicator(previous))
+                boundary = indicators % 2 == 0;
+            else if (AttachesToPrevious(current) && !IsClusterControl(previous))
+                boundary = false;
+            if (boundary)
+                boundaries.push_back(i);
+        }
+        indicators = IsRegionalIndicator(current) ? indicators + 1 : 0;
+        i = next;
+    }
+    return boundaries;
+}
+
+template <class Units>
+size_t NextBoundary(const Units& text, size_t pos)
+{
+    if (pos >= text.size())
+        return text.size();
+    const size_t start = SureBoundaryAtOrBefore(text, pos);
+    const size_t end = SureBoundaryAfter(text, pos);
+    for (size_t boundary : BoundariesBetween(text, start, end))
+        if (boundary > pos)
+            return boundary;
+    return end;
+}
+
+template <class Units>
+size_t PrevBoundary(const Units& text, size_t pos)
+{
+    pos = std::min(pos, text.size());
+    if (pos == 0)
+        return 0;
+    const size_t start = SureBoundaryAtOrBefore(text, CodePointStartBefore(text, pos));
+    const size_t end = IsSureBoundary(text, pos) ? pos : SureBoundaryAfter(text, pos);
+    size_t result = start;
+    for (size_t boundary : BoundariesBetween(text, start, end)) {
+        if (boundary >= pos)
+            break;
+        result = boundary;
+    }
+    return result;
+}
+
+} // namespace
+
+bool IsCombiningMark(char32_t ch)
+{
+    switch (QChar::category(ch)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
+    }
+}
+
+size_t NextClusterBoundary(std::u16string_view text, size_t pos) { return NextBoundary(WideUnits{text}, pos); }
+size_t PrevClusterBoundary(std::u16string_view text, size_t pos) { return PrevBoundary(WideUnits{text}, pos); }
+size_t NextClusterBoundaryLE(std::string_view bytes, size_t pos) { return NextBoundary(LittleEndianUnits{bytes}, pos); }
+size_t PrevClusterBoundaryLE(std::string_view bytes, size_t pos) { return PrevBoundary(LittleEndianUnits{bytes}, pos); }
 
 }

@@ -1,4 +1,5 @@
-// Character types (GetStringTypeEx with CT_CTYPE2): the reading direction of a character.
+// Character types (GetStringTypeEx with CT_CTYPE2): the reading direction of a character; and the
+// character clusters of UTF-16 text that the caret steps over and deletion removes whole.
 #pragma once
 
 #include "platform/CodePage.h"
@@ -21,5 +22,25 @@ TCharDirection LastCharDirectionW(std::u16string_view text);
 // a double-byte character counts as one. Other for empty text.
 TCharDirection FirstCharDirectionA(std::string_view text, CodePageId codePage = 0);
 TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage = 0);
+
+// Character clusters (what a reader takes for one letter): a letter with its marks, an Indic
+// conjunct, a syllable of conjoining jamo, an emoji sequence with its modifiers and joiners, a
+// flag, CR LF. Positions are UTF-16 unit indexes; a cluster never ends inside a surrogate pair,
+// and a combining mark never starts one unless it follows a control character or starts the text.
+// The cost is that of the clusters around the position, not of the whole text: a cluster longer
+// than about a thousand units (thousands of marks on one letter) is taken in pieces.
+//
+// The first cluster boundary after pos (the end of the cluster that holds unit pos); the text's
+// length for pos at or past its end.
+size_t NextClusterBoundary(std::u16string_view text, size_t pos);
+// The last cluster boundary before pos (the start of the cluster that holds unit pos - 1); 0 for
+// pos 0. A pos past the end counts as the end.
+size_t PrevClusterBoundary(std::u16string_view text, size_t pos);
+// The same over UTF-16 held as bytes, low byte first (an odd last byte is ignored).
+size_t NextClusterBoundaryLE(std::string_view bytes, size_t pos);
+size_t PrevClusterBoundaryLE(std::string_view bytes, size_t pos);
+
+// True for a mark that combines with the character before it (general categories Mn, Mc, Me).
+bool IsCombiningMark(char32_t ch);
 
 }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <vector>
 
 namespace qv {
@@ -94,6 +95,14 @@ int EscapeResult(MsgDlgButtons buttons)
     if (buttons & mbOK)
         return mrOk;
     return mrCancel;
+}
+
+// A default extension without the "*." or "." it may be given with.
+std::string BareExtension(std::string ext)
+{
+    while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
+        ext.erase(ext.begin());
+    return ext;
 }
 
 // The picture of a file for a dialog's preview, read by the platform's own readers (the ones
@@ -203,6 +212,11 @@ public:
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             AddPicturePreview(dialog);
         }
+        // A desktop's own file dialog may report the first entry with the chosen patterns rather
+        // than the entry chosen; where entries share their patterns (two HTML dialects, two text
+        // encodings) only the toolkit's dialog tells them apart.
+        if (FilterPatternsRepeat(options.filter))
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
         QStringList filters = QString::fromStdString(QtNameFilters(options.filter)).split(";;", Qt::SkipEmptyParts);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
@@ -210,11 +224,16 @@ public:
             if (index >= 0 && index < filters.size())
                 dialog.selectNameFilter(filters[index]);
         }
-        std::string ext = options.defaultExt;
-        while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
-            ext.erase(ext.begin());
-        if (!ext.empty())
-            dialog.setDefaultSuffix(QString::fromStdString(ext));
+        // A save dialog returns the name as typed: PromptForFileName gives it the chosen filter's
+        // extension and asks about an existing file under the name it will have. An open dialog
+        // finds a name typed without its extension.
+        if (save) {
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            const std::string ext = BareExtension(options.defaultExt);
+            if (!ext.empty())
+                dialog.setDefaultSuffix(QString::fromStdString(ext));
+        }
         if (!options.initialDir.empty())
             dialog.setDirectory(QDir(QString::fromStdString(options.initialDir)).absolutePath());
         if (!options.fileName.empty())
@@ -339,7 +358,30 @@ void ShowErrorMessage(const std::string& text)
 
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options)
 {
-    return Dialogs().FileDialog(kind, options);
+    if (kind != FileDialogKind::Save && kind != FileDialogKind::SavePicture)
+        return Dialogs().FileDialog(kind, options);
+    FileDialogOptions asked = options;
+    int chosen = options.filterIndex;
+    asked.chosenFilterIndex = &chosen;
+    for (;;) {
+        std::optional<std::string> typed = Dialogs().FileDialog(kind, asked);
+        if (!typed)
+            return std::nullopt;
+        const std::string path = WithSaveExtension(*typed, options.filter, chosen, options.defaultExt);
+        const QFileInfo file(QString::fromStdString(path));
+        if (file.exists() && !file.isDir()) {
+            const std::string question = "Soubor " + QStringToUtf8(file.fileName()) + " již existuje.\nChcete ho nahradit?";
+            if (Dialogs().MessageBox(question, "Potvrdit uložení jako", MsgDlgType::Warning, mbYes | mbNo) != mrYes) {
+                // As in a Windows dialog, No goes back to the choice of a name.
+                asked.fileName = *typed;
+                asked.filterIndex = chosen;
+                continue;
+            }
+        }
+        if (options.chosenFilterIndex)
+            *options.chosenFilterIndex = chosen;
+        return path;
+    }
 }
 
 std::string GraphicFileFilter()
@@ -381,7 +423,7 @@ TPictureDialog::TPictureDialog(FileDialogKind kind)
 
 bool TPictureDialog::Execute()
 {
-    std::optional<std::string> path = Dialogs().FileDialog(m_kind, Options);
+    std::optional<std::string> path = PromptForFileName(m_kind, Options);
     if (!path)
         return false;
     Options.fileName = *path;
@@ -442,6 +484,59 @@ std::string WithoutOwnPatterns(const std::string& description, const std::vector
     return description.substr(0, end);
 }
 
+}
+
+std::string WithSaveExtension(const std::string& path, const std::string& filter, int filterIndex,
+    const std::string& defaultExt)
+{
+    const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot > nameStart)
+        return path;
+    // The patterns of the chosen pair: the filter's part 2 * index - 1, counted from 0.
+    std::string patterns;
+    size_t start = 0;
+    for (int part = 0; filterIndex >= 1 && start <= filter.size(); ++part) {
+        const size_t bar = filter.find('|', start);
+        const size_t end = bar == std::string::npos ? filter.size() : bar;
+        if (part == 2 * filterIndex - 1) {
+            patterns = filter.substr(start, end - start);
+            break;
+        }
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::string ext;
+    const std::vector<std::string> list = SplitPatterns(patterns);
+    if (!list.empty() && list.front().size() > 2 && list.front().compare(0, 2, "*.") == 0
+        && list.front().find_first_of("*?", 2) == std::string::npos)
+        ext = list.front().substr(2);
+    if (ext.empty())
+        ext = BareExtension(defaultExt);
+    return ext.empty() ? path : path + "." + ext;
+}
+
+bool FilterPatternsRepeat(const std::string& filter)
+{
+    std::vector<std::vector<std::string>> seen;
+    size_t start = 0;
+    while (start < filter.size()) {
+        const size_t bar = filter.find('|', start);
+        if (bar == std::string::npos)
+            break;
+        const size_t end = filter.find('|', bar + 1);
+        std::vector<std::string> patterns
+            = SplitPatterns(filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1));
+        std::sort(patterns.begin(), patterns.end());
+        if (std::find(seen.begin(), seen.end(), patterns) != seen.end())
+            return true;
+        seen.push_back(std::move(patterns));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string QtNameFilters(const std::string& filter)

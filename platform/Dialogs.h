@@ -57,7 +57,9 @@ struct FileDialogOptions {
     std::string title;      // empty: the toolkit's own title
     std::string filter;     // pairs "Description|pattern" joined by "|", patterns split by ";"
     int filterIndex = 1;    // 1-based index of the pair shown first
-    std::string defaultExt; // appended when the user types a name without extension; a leading "*." or "." is ignored
+    // The extension a save dialog gives a name typed without one when the chosen filter names
+    // none of its own ("*.*"); a leading "*." or "." is ignored.
+    std::string defaultExt;
     std::string initialDir; // the folder the dialog starts in
     std::string fileName;   // the preset file name (may include a folder)
     // When set, receives the 1-based index of the filter pair the user left chosen (filterIndex
@@ -134,7 +136,19 @@ int MessageBox(const std::string& text, const std::string& caption, MsgDlgType t
 void ShowMessage(const std::string& text);
 // The application's error box for a failure that reached a command: the message and an OK button.
 void ShowErrorMessage(const std::string& text);
+// The path the user chose in an open or save dialog, or nothing when the user cancelled. A save
+// dialog works as a Windows one does: a name typed without an extension takes the extension of
+// the chosen filter (its first pattern's, "*.txt" giving ".txt"), or defaultExt when that filter
+// names none; when the file of that name exists, a question naming it asks whether to replace
+// it, and No shows the dialog again.
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options);
+
+// The path a save dialog writes for `path` as the user typed it, with the 1-based filter pair
+// `filterIndex` of `filter` chosen: `path` as it is when its name has an extension (a dot after
+// its first character), else with the filter's extension or `defaultExt` appended; as it is
+// when neither gives one.
+std::string WithSaveExtension(const std::string& path, const std::string& filter, int filterIndex,
+    const std::string& defaultExt);
 
 // The filter of the picture dialogs before a caller sets its own: every picture type the
 // platform reads (BMP, JPEG, PNG, icons and metafiles), all of them first.
@@ -182,8 +196,8 @@ public:
 };
 
 // The open and save picture dialogs: file dialogs with a preview whose filter starts as
-// GraphicFileFilter(). Execute shows the dialog and, when the user chose a file, puts its path
-// into Options.fileName and returns true.
+// GraphicFileFilter(). Execute shows the dialog (through PromptForFileName) and, when the user
+// chose a file, puts its path into Options.fileName and returns true.
 class TPictureDialog {
 public:
     FileDialogOptions Options;
@@ -218,6 +232,9 @@ public:
 // A description that already ends with its patterns in parentheses ("Text (*.txt)|*.txt") shows
 // them once, written as Qt reads them.
 std::string QtNameFilters(const std::string& filter);
+// Whether two entries of a filter in the "Description|pattern" form have the same patterns (in
+// any order), so that only their place in the list tells them apart.
+bool FilterPatternsRepeat(const std::string& filter);
 
 // Installs the toolkit's own texts in `language` (for instance "cs"): the buttons of message
 // boxes and the texts of the file and print dialogs, from the system's translations of Qt. The

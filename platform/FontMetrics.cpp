@@ -8,13 +8,16 @@
 #include "platform/QtConvert.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -104,11 +107,18 @@ struct QtFontMetrics::Impl {
         TTextMetric Tm;
         bool HasOutline = false;
         TOutlineTextMetric Otm;
+        // The glyphs of the font itself (its maxp table); 0 when it does not say.
+        std::uint32_t GlyphCount = 0;
         // Every character is measured and drawn, so its glyph is found in a table: pages for
-        // the BMP, a hash for the planes above.
+        // the BMP, a hash for the planes above (at most MaxHashed of them).
         std::array<std::unique_ptr<GlyphPage>, 256> Pages;
         std::unordered_map<char32_t, Glyph> Glyphs;
         std::unordered_map<std::uint32_t, int> GlyphAdvances;
+        static constexpr std::size_t MaxHashed = 8192;
+
+        // A glyph index given by a caller (text drawn by ETO_GLYPH_INDEX): one the font does not
+        // have is its missing glyph, as GDI draws it, not a glyph the font engine fails to load.
+        std::uint32_t OwnGlyph(std::uint32_t glyph) const { return GlyphCount != 0 && glyph >= GlyphCount ? 0 : glyph; }
 
         void ClearGlyphs()
         {
@@ -193,9 +203,10 @@ bool IsBoxFace(const QRawFont& raw)
     return GlyphIn(raw, U'\uFFFF') != 0;
 }
 
-// The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
-// font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
-QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+// The font of the family, weight and slant that Qt's text layout is asked about (which face
+// draws a character, where characters land): one size, so that Qt finds its faces once for all
+// sizes.
+QFont ProbeFont(const QString& family, bool bold, bool italic)
 {
     QFont qfont(family);
     qfont.setPixelSize(256);
@@ -204,7 +215,59 @@ QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
     qfont.setHintingPreference(QFont::PreferNoHinting);
     qfont.setStyleStrategy(QFont::PreferOutline);
     qfont.setKerning(false);
-    QTextLayout layout(QString::fromUcs4(&c, 1), qfont);
+    return qfont;
+}
+
+// The writing system of a script that Qt draws only in a face with OpenType tables for it (the
+// scripts of India and its neighbours, Syriac, Thaana, Khmer, N'Ko); Any for the others.
+QFontDatabase::WritingSystem OpenTypeWritingSystem(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Syriac: return QFontDatabase::Syriac;
+    case QChar::Script_Thaana: return QFontDatabase::Thaana;
+    case QChar::Script_Devanagari: return QFontDatabase::Devanagari;
+    case QChar::Script_Bengali: return QFontDatabase::Bengali;
+    case QChar::Script_Gurmukhi: return QFontDatabase::Gurmukhi;
+    case QChar::Script_Gujarati: return QFontDatabase::Gujarati;
+    case QChar::Script_Oriya: return QFontDatabase::Oriya;
+    case QChar::Script_Tamil: return QFontDatabase::Tamil;
+    case QChar::Script_Telugu: return QFontDatabase::Telugu;
+    case QChar::Script_Kannada: return QFontDatabase::Kannada;
+    case QChar::Script_Malayalam: return QFontDatabase::Malayalam;
+    case QChar::Script_Sinhala: return QFontDatabase::Sinhala;
+    case QChar::Script_Khmer: return QFontDatabase::Khmer;
+    case QChar::Script_Nko: return QFontDatabase::Nko;
+    default: return QFontDatabase::Any;
+    }
+}
+
+// Whether `c` is of a script that Qt takes only from a face with OpenType tables for it, and no
+// installed face has them: the font database lists such faces under the script's writing
+// system. Asking Qt's layout for such a character makes it try every installed face and warn
+// about each (once for every font asked). The installed faces do not change while the program
+// runs, so each answer is kept.
+bool NoFaceDrawsScriptOf(char32_t c)
+{
+    const QFontDatabase::WritingSystem system = OpenTypeWritingSystem(QChar::script(c));
+    if (system == QFontDatabase::Any)
+        return false;
+    // 0 not asked yet, 1 a face has the script, 2 none has.
+    static std::array<std::atomic<int>, QFontDatabase::WritingSystemsCount> known{};
+    int state = known[system].load(std::memory_order_relaxed);
+    if (state == 0) {
+        state = QFontDatabase::families(system).isEmpty() ? 2 : 1;
+        known[system].store(state, std::memory_order_relaxed);
+    }
+    return state == 2;
+}
+
+// The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
+// font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
+QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+{
+    if (NoFaceDrawsScriptOf(c))
+        return QRawFont();
+    QTextLayout layout(QString::fromUcs4(&c, 1), ProbeFont(family, bold, italic));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -245,6 +308,9 @@ bool QtFontMetrics::Impl::FallbackGlyph(Face& face, char32_t c, int& fontIndex, 
         }
     QRawFont sized = fallback;
     sized.setPixelSize(face.Em);
+    // A face the font engine cannot make at this size (it may refuse) is no fallback.
+    if (!sized.isValid())
+        return false;
     face.Raw.push_back(sized);
     fontIndex = int(face.Raw.size() - 1);
     return true;
@@ -312,8 +378,13 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     face.Em = std::clamp(face.Em, 1.0, 16384.0);
     double scale = face.Em / upem;
     auto px = [scale](int units) { return int(std::lround(units * scale)); };
-    for (QRawFont& r : face.Raw)
-        r.setPixelSize(face.Em);
+    face.Raw[0].setPixelSize(face.Em);
+    // A face the font engine cannot make at this size draws in the default face.
+    if (!face.Raw[0].isValid()) {
+        face.Raw[0] = LoadRaw(QStringLiteral("DejaVu Sans"), face.Bold, face.Italic);
+        face.Raw[0].setPixelSize(face.Em);
+    }
+    face.GlyphCount = std::uint32_t(U16(raw.fontTable("maxp"), 4));
 
     TTextMetric& tm = face.Tm;
     tm.tmAscent = px(winAscent);
@@ -405,6 +476,8 @@ QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::LookUpGlyph(Face& face, char32_t
             page = std::make_unique<GlyphPage>();
         page->Glyphs[c & 0xFF] = glyph;
     } else {
+        if (face.Glyphs.size() >= Face::MaxHashed)
+            face.Glyphs.clear();
         face.Glyphs.emplace(c, glyph);
     }
     return glyph;
@@ -419,8 +492,10 @@ QtFontMetrics::~QtFontMetrics() = default;
 
 QtFontMetrics& QtFontMetrics::Shared()
 {
-    static QtFontMetrics shared;
-    return shared;
+    // Never destroyed: its faces are Qt's font engines, and when the program ends Qt's font
+    // library may be gone before a static of ours would hand the faces back to it.
+    static QtFontMetrics* shared = new QtFontMetrics;
+    return *shared;
 }
 
 TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)
@@ -477,9 +552,13 @@ void QtFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t* gly
     std::lock_guard lock(m_impl->Mutex);
     Impl::Face& face = m_impl->Get(font);
     for (int i = 0; i < count; ++i) {
-        auto found = face.GlyphAdvances.find(glyphs[i]);
-        if (found == face.GlyphAdvances.end())
-            found = face.GlyphAdvances.emplace(glyphs[i], m_impl->Advance(face, 0, glyphs[i])).first;
+        const std::uint32_t glyph = face.OwnGlyph(glyphs[i]);
+        auto found = face.GlyphAdvances.find(glyph);
+        if (found == face.GlyphAdvances.end()) {
+            if (face.GlyphAdvances.size() >= Impl::Face::MaxHashed)
+                face.GlyphAdvances.clear();
+            found = face.GlyphAdvances.emplace(glyph, m_impl->Advance(face, 0, glyph)).first;
+        }
         advances[i] = found->second;
     }
 }
@@ -519,10 +598,27 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     std::vector<size_t> visual(n);
     std::iota(visual.begin(), visual.end(), 0);
     if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
+        // A character that no installed face can draw stands in the layout as one of the same
+        // direction that every face draws (see NoFaceDrawsScriptOf): the bidirectional
+        // algorithm places it alike.
         QString qtext = ToQString(text);
-        QFont qfont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)));
-        qfont.setPixelSize(std::max(1, std::abs(font.Height)));
-        QTextLayout layout(qtext, qfont);
+        for (QChar& c : qtext) {
+            if (c.isSurrogate() || !NoFaceDrawsScriptOf(c.unicode()))
+                continue;
+            switch (c.direction()) {
+            case QChar::DirL: c = u'a'; break;
+            case QChar::DirR: c = u'\u05D0'; break;
+            case QChar::DirAL: c = u'\u0627'; break;
+            case QChar::DirNSM: c = u'\u0300'; break;
+            case QChar::DirEN: c = u'0'; break;
+            case QChar::DirAN: c = u'\u0660'; break;
+            case QChar::DirET: c = u'#'; break;
+            case QChar::DirON: c = u'!'; break;
+            default: break;
+            }
+        }
+        // Where characters land does not depend on the size.
+        QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
         QTextOption option;
         option.setTextDirection(rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         option.setWrapMode(QTextOption::NoWrap);
@@ -580,7 +676,11 @@ class GlyphCulling {
 public:
     GlyphCulling(const QPainter& painter, double em, double originX, double baselineY)
     {
-        const QPaintDevice* device = painter.device();
+        // The picture the pixels land in: a widget painted into its window's backing store, or
+        // into a parent's picture by grab(), is redirected there, and the device transform then
+        // holds the widget's offset in that picture, so the widget's own size is no bound.
+        const QPaintEngine* engine = painter.paintEngine();
+        const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
         const QTransform& transform = painter.deviceTransform();
         if (!device || transform.type() > QTransform::TxScale)
             return;
@@ -645,7 +745,9 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
             x += advance;
             continue;
         }
-        if (!glyphIndexes) {
+        if (glyphIndexes) {
+            glyph = face.OwnGlyph(glyph);
+        } else {
             char32_t c = text[i];
             if (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) {
                 x += i < advances.size() ? advances[i] : 0;
@@ -667,7 +769,7 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     }
     auto draw = [&](QPointF origin) {
         for (size_t f = 0; f < indexes.size(); ++f) {
-            if (indexes[f].isEmpty())
+            if (indexes[f].isEmpty() || !face.Raw[f].isValid())
                 continue;
             QGlyphRun run;
             run.setRawFont(face.Raw[f]);

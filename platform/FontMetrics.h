@@ -59,7 +59,8 @@ public:
     // Glyph index of every UTF-16 unit (0 where the font has none; 0 for a trailing surrogate).
     virtual void GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs) = 0;
 
-    // Advance of each glyph index (for text drawn by ETO_GLYPH_INDEX).
+    // Advance of each glyph index (for text drawn by ETO_GLYPH_INDEX); an index beyond the
+    // font's glyphs is its missing glyph.
     virtual void GetGlyphAdvances(const TFont& font, const std::uint32_t* glyphs, int count, int* advances) = 0;
 
     // Visual order, classes, advances and glyphs of `text`; with GCP_REORDER in `flags` the
@@ -77,7 +78,8 @@ public:
 // Real fonts: the face mapped to its Linux family (MapFaceName), loaded with hinting off and
 // measured from its tables (from what the font engine reads of a face without them, such as a
 // Type 1 font); a character the face lacks is measured and drawn in the face the system's font
-// fallback gives it, as Qt's text layout would. Metrics of each font are cached.
+// fallback gives it, as Qt's text layout would, and as the face's missing glyph when no installed
+// face has it. Metrics of each font are cached.
 // Thread-compatible, not shared.
 class QtFontMetrics : public FontMetrics {
 public:
@@ -93,7 +95,8 @@ public:
         bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
     bool HasLigatures(const TFont& font) override;
 
-    // The shared instance that Qt canvases use unless given another.
+    // The shared instance that Qt canvases use unless given another; it lives until the
+    // process ends.
     static QtFontMetrics& Shared();
 
     struct Impl;

@@ -26,9 +26,6 @@ extern "C" {
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
-// libemf2svg's record library (libuemf, which ships no header): 1 when the fields of the EMF
-// record that starts at `record` and is as long as its size field says stay inside it.
-int U_emf_record_safe(const char* record);
 }
 
 namespace qv {
@@ -103,32 +100,6 @@ double ClampSize(long long value) { return static_cast<double>(std::clamp(value,
 bool WmfRecordsValid(std::string_view bytes)
 {
     return WalkWmf(bytes, [](std::uint16_t, std::string_view) { return true; });
-}
-
-bool EmfRecordsValid(std::string_view bytes)
-{
-    if (!IsEmf(bytes))
-        return false;
-    std::size_t pos = 0;
-    bool first = true;
-    while (pos + 8 <= bytes.size()) {
-        const std::uint32_t type = MfU32(bytes, pos);
-        const std::uint32_t size = MfU32(bytes, pos + 4);
-        if (size < 8 || size % 4 != 0 || size > bytes.size() - pos)
-            return false;
-        if (first && type != 1)
-            return false;
-        first = false;
-        // The drawing library reads the records' fields without checking them against the
-        // record's size; records whose fields would run past it are refused here. Record kinds
-        // beyond the last one the format defines (122) are passed over by the library.
-        if (type <= 122 && U_emf_record_safe(bytes.data() + pos) != 1)
-            return false;
-        if (type == 14) // EMR_EOF
-            return true;
-        pos += size;
-    }
-    return false;
 }
 
 // --- the metafile -------------------------------------------------------------------------------
@@ -456,7 +427,8 @@ std::string WmfToSvg(const std::string& data)
     return result;
 }
 
-std::string EmfToSvg(const std::string& data, int width, int height)
+// `data` is the EMF as EmfForDrawing makes it.
+std::string EmfToSvg(std::string data, int width, int height)
 {
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");
@@ -467,13 +439,17 @@ std::string EmfToSvg(const std::string& data, int width, int height)
     options.svgDelimiter = true;
     options.imgWidth = std::max(width, 1);
     options.imgHeight = std::max(height, 1);
-    std::string copy = data;
+    // Zeros after the data that the library is not told of: its colour tables are read for every
+    // value a pixel may have and its unpacking of compressed rows runs a few bytes on, past the
+    // table or the bits a record declares but never this far.
+    const std::size_t length = data.size();
+    data.append(4096, '\0');
     char* out = nullptr;
-    size_t length = 0;
-    const int ok = emf2svg(copy.data(), copy.size(), &out, &length, &options);
+    size_t outLength = 0;
+    const int ok = emf2svg(data.data(), length, &out, &outLength, &options);
     std::string result;
     if (ok && out)
-        result.assign(out, length);
+        result.assign(out, outLength);
     std::free(out);
     return result;
 }
@@ -488,8 +464,8 @@ const std::string& Metafile::Svg() const
         if (m_data.empty() || m_data.size() > MaxDrawnBytes)
             return;
         if (m_enhanced) {
-            if (EmfRecordsValid(m_data))
-                m_drawing->svg = EmfToSvg(m_data, Width, Height);
+            if (std::optional<std::string> emf = EmfForDrawing(m_data))
+                m_drawing->svg = EmfToSvg(std::move(*emf), Width, Height);
         } else if (WmfRecordsValid(m_data))
             m_drawing->svg = WmfToSvg(m_data);
     });

@@ -79,8 +79,14 @@ private:
 };
 
 // Record checks used before the bytes reach the drawing libraries: true when the records of the
-// WMF (after an optional placeable header) or EMF tile the data and end with an end record.
+// WMF (after an optional placeable header) or EMF tile the data and end with an end record; an
+// EMF's records also hold every array, string and bitmap their counts and offsets declare.
 bool WmfRecordsValid(std::string_view bytes);
 bool EmfRecordsValid(std::string_view bytes);
+// The EMF as it goes to its drawing library: its records checked as EmfRecordsValid does, and
+// what the library would misread left out of the copy (the header's description, text in glyph
+// numbers, blits without a bitmap, text without characters) or made plain (characters in texts
+// and face names that would end their place in the SVG it writes); nullopt for a damaged EMF.
+std::optional<std::string> EmfForDrawing(std::string_view bytes);
 
 }

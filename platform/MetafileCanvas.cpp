@@ -538,6 +538,9 @@ protected:
         case PdmPhysicalDpiY: return 96;
         case PdmDepth: return 32;
         case PdmNumColors: return 0x7FFFFFFF;
+        // Asked by every painter that begins; without an answer Qt warns each time.
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
         default: return QPaintDevice::metric(metric);
         }
     }

@@ -43,6 +43,8 @@ public:
     explicit TestPrinter(FontMetrics* metrics = nullptr);
     ~TestPrinter() override;
 
+    // The name the printer goes by (PdfFilePrinterName: it stands for the PDF file printer).
+    std::string PrinterName = "Test printer";
     int PixelsPerInch = 600;
     // A4 at 600 pixels per inch.
     TSize Paper{4961, 7016};
@@ -80,7 +82,7 @@ public:
     // The backend text is measured with (nullptr: the real fonts).
     void SetMetrics(FontMetrics* metrics) { m_metrics = metrics; }
 
-    std::string Name() const override { return "Test printer"; }
+    std::string Name() const override { return PrinterName; }
     int Copies() const override { return m_copies; }
     void SetCopies(int copies) override { m_copies = copies < 1 ? 1 : copies; }
     bool SupportsCopies() const override { return DeviceCopies; }

@@ -1,6 +1,8 @@
 // The string list: sorted or unsorted lines with the runtime's Text, CommaText and Name=Value forms.
 #include "platform/Rtl.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -388,25 +390,7 @@ void TStringList::LoadFromFile(const std::string& fileName)
 
 void TStringList::SaveToFile(const std::string& fileName) const
 {
-    const std::string temporary = fileName + ".tmp~";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-        const std::string text = Text();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
-        }
-    }
-    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
-    }
+    WriteFileReplacing(fileName, Text());
 }
 
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace fs {
 
@@ -53,68 +54,51 @@ T* HostObject(void* object)
     return dynamic_cast<T*>(static_cast<TfsClassesObject*>(object));
 }
 
-// ---- Live XML items ----------------------------------------------------------------------
+// ---- XML items handed to scripts ----------------------------------------------------------
 
-// An XML item dies with its parent or document without telling anyone, so an item handle is
-// checked by finding the item in one of the live trees: the items a script created without
-// parent, and the roots of live documents.
-std::vector<std::unique_ptr<TfsXMLItem>>& ScriptXmlRoots()
-{
-    static auto* roots = new std::vector<std::unique_ptr<TfsXMLItem>>;
-    return *roots;
-}
+// An item a script holds reports its destruction, with its parent's or its document's, so that
+// the handle table forgets it and a stale handle raises "Invalid object reference: N".
 
 struct TfsXMLDocumentObject : TfsClassesObject {
     TfsXMLDocument Document;
 };
 
-std::vector<TfsXMLDocumentObject*>& LiveDocuments()
+// The items scripts created that stand in no tree: a parent or a document takes them from here,
+// and those still here when the outermost run ends are freed with their trees.
+std::unordered_map<TfsXMLItem*, std::unique_ptr<TfsXMLItem>>& ScriptXmlRoots()
 {
-    static auto* documents = new std::vector<TfsXMLDocumentObject*>;
-    return *documents;
+    static auto* roots = new std::unordered_map<TfsXMLItem*, std::unique_ptr<TfsXMLItem>>;
+    return *roots;
 }
 
-bool TreeHolds(const TfsXMLItem* root, const TfsXMLItem* target)
+void FreeScriptXmlRoots()
 {
-    std::vector<const TfsXMLItem*> stack{root};
-    while (!stack.empty()) {
-        const TfsXMLItem* item = stack.back();
-        stack.pop_back();
-        if (item == target)
-            return true;
-        for (int i = 0; i < item->Count(); ++i)
-            stack.push_back(item->Items(i));
-    }
-    return false;
+    // Taken first: freeing reports to the handle table, which must not see the list change.
+    auto roots = std::move(ScriptXmlRoots());
+    ScriptXmlRoots().clear();
+    roots.clear();
 }
 
-bool XmlItemAlive(const TfsXMLItem* item)
+TfsXMLItem* NewScriptXmlItem()
 {
-    for (const auto& root : ScriptXmlRoots())
-        if (TreeHolds(root.get(), item))
-            return true;
-    for (const TfsXMLDocumentObject* doc : LiveDocuments())
-        if (TreeHolds(doc->Document.Root(), item))
-            return true;
-    return false;
+    static const bool freedAtRunEnd = (AddRunEndHandler(&FreeScriptXmlRoots), true);
+    (void)freedAtRunEnd;
+    auto item = std::make_unique<TfsXMLItem>();
+    item->ReportDestruction();
+    TfsXMLItem* raw = item.get();
+    ScriptXmlRoots().emplace(raw, std::move(item));
+    return raw;
 }
 
-bool IsDocumentRoot(const TfsXMLItem* item)
-{
-    for (const TfsXMLDocumentObject* doc : LiveDocuments())
-        if (doc->Document.Root() == item)
-            return true;
-    return false;
-}
-
-// Takes a parentless script-made item out of the script's roots (its new parent owns it).
+// Takes a parentless script-made item out of the script's roots (its new parent owns it);
+// nullptr for any other item.
 std::unique_ptr<TfsXMLItem> TakeScriptRoot(TfsXMLItem* item)
 {
     auto& roots = ScriptXmlRoots();
-    auto it = std::find_if(roots.begin(), roots.end(), [item](const auto& r) { return r.get() == item; });
+    auto it = roots.find(item);
     if (it == roots.end())
         return nullptr;
-    std::unique_ptr<TfsXMLItem> owned = std::move(*it);
+    std::unique_ptr<TfsXMLItem> owned = std::move(it->second);
     roots.erase(it);
     return owned;
 }
@@ -128,9 +112,9 @@ void FreeXmlItem(TfsXMLItem* item)
                 break;
             }
     } else if (!TakeScriptRoot(item)) {
+        // The only other items without a parent that scripts reach are documents' roots.
         throw qv::Exception(SDocumentRoot);
     }
-    ObjectTable().Unregister(item);
 }
 
 // ---- Reflected classes of the module ------------------------------------------------------
@@ -206,21 +190,10 @@ TfsClassesInfo MakeClassesInfo()
     component.AddProperty(owner);
 
     ClassInfo& xmlItem = Reflection::RegisterClass("TfsXMLItem", &object);
-    xmlItem.SetFactory([](void*) {
-        ScriptXmlRoots().push_back(std::make_unique<TfsXMLItem>());
-        return static_cast<void*>(ScriptXmlRoots().back().get());
-    }, [](void* o) { FreeXmlItem(static_cast<TfsXMLItem*>(o)); });
+    xmlItem.SetFactory([](void*) { return static_cast<void*>(NewScriptXmlItem()); },
+        [](void* o) { FreeXmlItem(static_cast<TfsXMLItem*>(o)); });
     ClassInfo& xmlDocument = Reflection::RegisterClass("TfsXMLDocument", &object);
-    xmlDocument.SetFactory([](void*) {
-        auto* doc = new TfsXMLDocumentObject;
-        LiveDocuments().push_back(doc);
-        return AsVoid(doc);
-    }, [](void* o) {
-        auto* doc = HostObject<TfsXMLDocumentObject>(o);
-        auto& docs = LiveDocuments();
-        docs.erase(std::remove(docs.begin(), docs.end(), doc), docs.end());
-        delete doc;
-    });
+    HostFactory<TfsXMLDocumentObject>(xmlDocument);
 
     c.Object = &object;
     c.Persistent = &persistent;
@@ -364,12 +337,6 @@ void CheckClass(const TfsObjectTable::Entry& entry, const TfsHostClass* expected
         return;
     if (!entry.Class || !entry.Class->InheritsFrom(expected))
         throw qv::Exception(Fmt(SWrongClass, {qv::Variant(ClassNameOf(entry.Class)), qv::Variant(expected->ClassName())}));
-    const qv::ClassInfo* actual = ClassInfoOf(entry.Class);
-    if (actual && actual->InheritsFrom(ClassesInfo().XMLItem) && !XmlItemAlive(static_cast<TfsXMLItem*>(entry.Object))) {
-        int handle = ObjectTable().Register(entry.Object, entry.Class);
-        ObjectTable().Unregister(entry.Object);
-        throw qv::Exception(Fmt(SInvalidObject, {qv::Variant(handle)}));
-    }
 }
 
 } // namespace
@@ -812,9 +779,9 @@ void AdoptItem(TfsXMLItem* parent, TfsXMLItem* item, int insertAt)
 {
     std::unique_ptr<TfsXMLItem> owned;
     if (!item->Parent()) {
-        if (IsDocumentRoot(item))
-            throw qv::Exception(SDocumentRoot);
         owned = TakeScriptRoot(item);
+        if (!owned)
+            throw qv::Exception(SDocumentRoot);
     }
     try {
         if (insertAt < 0)
@@ -823,7 +790,7 @@ void AdoptItem(TfsXMLItem* parent, TfsXMLItem* item, int insertAt)
             parent->InsertItem(insertAt, item);
     } catch (...) {
         if (owned)
-            ScriptXmlRoots().push_back(std::move(owned));
+            ScriptXmlRoots().emplace(item, std::move(owned));
         throw;
     }
     (void)owned.release(); // the parent owns it now
@@ -831,8 +798,31 @@ void AdoptItem(TfsXMLItem* parent, TfsXMLItem* item, int insertAt)
 
 int ItemHandle(TfsXMLItem* item)
 {
+    if (item)
+        item->ReportDestruction();
     return HandleOf(item, *ClassesInfo().XMLItem);
 }
+
+// A script's stream as the source a document loads from.
+class TfsScriptStreamSource final : public TfsXMLSource {
+public:
+    explicit TfsScriptStreamSource(TfsStream& stream)
+        : m_stream(stream)
+    {
+    }
+    std::int64_t Read(char* buffer, std::int64_t count) override { return m_stream.Read(buffer, count); }
+    std::int64_t Seek(std::int64_t offset, int origin) override
+    {
+        try {
+            return m_stream.Seek(offset, origin);
+        } catch (const qv::Exception&) {
+            return -1;
+        }
+    }
+
+private:
+    TfsStream& m_stream;
+};
 
 // Members that reach into the C++ object work only on this module's own objects; a class
 // another module derived from one of them answers them with an error, never a wrong cast.
@@ -1197,7 +1187,8 @@ qv::Variant TFunctions::InvokeMember(void* instance, const TfsHostClass* cls, co
             stream->WriteAll(doc.SaveToString());
         } else if (name == "LOADFROMSTREAM") {
             auto* stream = static_cast<TfsStream*>(static_cast<TfsClassesObject*>(NeedObjectArg(arg(0), c.Stream).Object));
-            doc.LoadFromString(stream->ReadRest());
+            TfsScriptStreamSource source(*stream);
+            doc.LoadFromSource(source);
         } else if (name == "SAVETOFILE") {
             doc.SaveToFile(Str(arg(0)));
         } else if (name == "LOADFROMFILE") {

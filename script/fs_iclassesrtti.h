@@ -199,10 +199,10 @@ private:
     std::vector<TfsComponent*> m_components;
 };
 
-// The reflected classes of the class library, registered on first use. XML items are accepted
-// from scripts only while they stand in a tree this module made (an item a script created, or
-// a document's); an item freed with its parent or document then raises "Invalid object
-// reference: N".
+// The reflected classes of the class library, registered on first use. An XML item a script
+// holds stays valid while it lives: one freed with its parent or document raises "Invalid
+// object reference: N". Items a script created and left outside any tree are freed, with their
+// trees, when the outermost run ends.
 struct TfsClassesInfo {
     const qv::ClassInfo* Object;
     const qv::ClassInfo* Persistent;

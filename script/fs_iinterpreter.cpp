@@ -29,6 +29,12 @@ Finaliser g_finaliser;
 
 thread_local int g_runDepth = 0;
 
+std::vector<void (*)()>& RunEndHandlers()
+{
+    static auto* handlers = new std::vector<void (*)()>;
+    return *handlers;
+}
+
 // Yield points: the calls between two looks at the clock, and the counter's values at the
 // last look and when the host last handled its messages.
 thread_local int g_callsPerLook = 1;
@@ -145,6 +151,13 @@ void detail::StepLimitReached()
 void RestartYieldClock()
 {
     g_lastMessages = g_lastLook = qv::QueryPerformanceCounter();
+}
+
+void AddRunEndHandler(void (*handler)())
+{
+    auto& handlers = RunEndHandlers();
+    if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+        handlers.push_back(handler);
 }
 
 // ---- Lifetime ---------------------------------------------------------------------------------
@@ -344,6 +357,9 @@ void TfsScript::RunScript()
                 detail::StepsLeft = steps;
             if (limited)
                 detail::StatementWatchers.fetch_sub(1, std::memory_order_relaxed);
+            if (outermost)
+                for (void (*handler)() : RunEndHandlers())
+                    handler();
         }
     } restore{*this, outermost, limited, savedSteps};
     m_root->Execute();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fs {
@@ -85,7 +86,9 @@ public:
 
 private:
     std::vector<Entry> m_entries; // handle h is m_entries[h - 1]
-    std::vector<std::pair<void*, int>> m_index; // sorted by object
+    // The handle of each living object: found, added and dropped in constant time, so that
+    // freeing a large tree of objects costs what their number does.
+    std::unordered_map<void*, int> m_index;
 };
 TfsObjectTable& ObjectTable();
 
@@ -899,6 +902,11 @@ inline bool YieldPoint(TfsScript& script)
 // The host has just handled its messages: the next OnYield comes YieldIntervalMs from now at
 // the earliest. Every outermost run starts the clock this way too.
 void RestartYieldClock();
+
+// Adds a call made each time an outermost run ends, however it ends: a host module frees there
+// what the run's scripts made and left to it. Calls run in the order added, must not raise, and
+// are never removed; adding one twice adds it once.
+void AddRunEndHandler(void (*handler)());
 
 // The second step of a compile: builds the parser's intermediate document into the program
 // script (symbols, statements, expressions). The first failure goes to the program's

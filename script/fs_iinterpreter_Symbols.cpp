@@ -32,19 +32,16 @@ int TfsObjectTable::Register(void* object, const TfsHostClass* cls)
 {
     if (!object)
         return 0;
-    auto it = std::lower_bound(m_index.begin(), m_index.end(), object, [](const auto& e, void* o) { return e.first < o; });
-    if (it != m_index.end() && it->first == object)
-        return it->second;
-    m_entries.push_back(Entry{object, cls});
-    int handle = static_cast<int>(m_entries.size());
-    m_index.insert(it, {object, handle});
-    return handle;
+    const auto [it, added] = m_index.try_emplace(object, static_cast<int>(m_entries.size()) + 1);
+    if (added)
+        m_entries.push_back(Entry{object, cls});
+    return it->second;
 }
 
 void TfsObjectTable::Unregister(void* object)
 {
-    auto it = std::lower_bound(m_index.begin(), m_index.end(), object, [](const auto& e, void* o) { return e.first < o; });
-    if (it == m_index.end() || it->first != object)
+    auto it = m_index.find(object);
+    if (it == m_index.end())
         return;
     m_entries[static_cast<std::size_t>(it->second - 1)] = Entry{};
     m_index.erase(it);

@@ -2,11 +2,18 @@
 #include "script/fs_xml.h"
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Reflection.h"
 #include "platform/Rtl.h"
 #include "platform/Variant.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -45,28 +52,19 @@ bool LocateAttribute(std::string_view text, std::string_view name, std::size_t& 
     return true;
 }
 
-// Reads tags from a stream through a 4096-byte buffer, up to the size taken at creation.
+// Reads tags from a source through a 4096-byte buffer, up to the size taken at creation.
 class TfsXMLReader {
 public:
-    explicit TfsXMLReader(std::istream& stream)
-        : m_stream(stream)
+    explicit TfsXMLReader(TfsXMLSource& source)
+        : m_source(source)
     {
-        m_start = stream.tellg();
-        if (m_start < 0) {
-            stream.clear();
-            m_start = 0;
-        }
-        stream.seekg(0, std::ios::end);
-        std::streamoff end = stream.tellg();
-        stream.seekg(m_start);
+        m_start = std::max<std::int64_t>(source.Seek(0, 1), 0);
+        const std::int64_t end = source.Seek(0, 2);
+        source.Seek(m_start, 0);
         m_size = end > m_start ? end - m_start : 0;
     }
 
-    ~TfsXMLReader()
-    {
-        m_stream.clear();
-        m_stream.seekg(m_start + m_position);
-    }
+    ~TfsXMLReader() { m_source.Seek(m_start + m_position, 0); }
 
     // Reads the next tag; false with an empty name when the stream ended outside a tag or
     // inside a comment.
@@ -131,12 +129,11 @@ private:
         if (m_position >= m_size)
             return false;
         if (m_index >= m_fill) {
-            std::streamoff want = std::min<std::streamoff>(sizeof(m_buffer), m_size - m_position);
-            m_stream.read(m_buffer, want);
-            m_fill = static_cast<int>(m_stream.gcount());
+            const std::int64_t want = std::min<std::int64_t>(sizeof(m_buffer), m_size - m_position);
+            m_fill = static_cast<int>(std::clamp<std::int64_t>(m_source.Read(m_buffer, want), 0, want));
             m_index = 0;
             if (m_fill <= 0) {
-                m_size = m_position; // the stream was shorter than it said
+                m_size = m_position; // the source was shorter than it said
                 return false;
             }
         }
@@ -145,10 +142,10 @@ private:
         return true;
     }
 
-    std::istream& m_stream;
-    std::streamoff m_start = 0;
-    std::streamoff m_size = 0;
-    std::streamoff m_position = 0;
+    TfsXMLSource& m_source;
+    std::int64_t m_start = 0;
+    std::int64_t m_size = 0;
+    std::int64_t m_position = 0;
     char m_buffer[4096];
     int m_fill = 0;
     int m_index = 0;
@@ -209,7 +206,7 @@ private:
     std::string m_buffer;
 };
 
-void WriteElement(TfsXMLWriter& writer, const TfsXMLItem& item)
+void WriteStartTag(TfsXMLWriter& writer, const TfsXMLItem& item)
 {
     writer.Write("<");
     writer.Write(item.Name);
@@ -218,17 +215,107 @@ void WriteElement(TfsXMLWriter& writer, const TfsXMLItem& item)
             writer.Write(" ");
         writer.Write(item.Text);
     }
-    if (item.Count() == 0) {
-        writer.Write("/>");
-        return;
-    }
-    writer.Write(">");
-    for (int i = 0; i < item.Count(); ++i)
-        WriteElement(writer, *item.Items(i));
-    writer.Write("</");
-    writer.Write(item.Name);
-    writer.Write(">");
+    writer.Write(item.Count() == 0 ? "/>" : ">");
 }
+
+// Writes the element and its tree, the open elements kept on a list of their own rather than
+// on the call stack.
+void WriteElement(TfsXMLWriter& writer, const TfsXMLItem& root)
+{
+    WriteStartTag(writer, root);
+    // Each open element with the index of its next child to write.
+    std::vector<std::pair<const TfsXMLItem*, int>> open;
+    if (root.Count() > 0)
+        open.emplace_back(&root, 0);
+    while (!open.empty()) {
+        auto& [item, next] = open.back();
+        if (next == item->Count()) {
+            writer.Write("</");
+            writer.Write(item->Name);
+            writer.Write(">");
+            open.pop_back();
+            continue;
+        }
+        const TfsXMLItem& child = *item->Items(next++);
+        WriteStartTag(writer, child);
+        if (child.Count() > 0)
+            open.emplace_back(&child, 0);
+    }
+}
+
+// A standard input stream as a source.
+class TfsStreamSource final : public TfsXMLSource {
+public:
+    explicit TfsStreamSource(std::istream& stream)
+        : m_stream(stream)
+    {
+    }
+    std::int64_t Read(char* buffer, std::int64_t count) override
+    {
+        m_stream.read(buffer, static_cast<std::streamsize>(count));
+        return static_cast<std::int64_t>(m_stream.gcount());
+    }
+    std::int64_t Seek(std::int64_t offset, int origin) override
+    {
+        m_stream.clear();
+        m_stream.seekg(static_cast<std::streamoff>(offset),
+            origin == 0 ? std::ios::beg : origin == 1 ? std::ios::cur : std::ios::end);
+        const std::streamoff at = m_stream.tellg();
+        if (at < 0) {
+            m_stream.clear();
+            return -1;
+        }
+        return static_cast<std::int64_t>(at);
+    }
+
+private:
+    std::istream& m_stream;
+};
+
+// A file opened for reading as a source; owns the open file.
+class TfsFileSource final : public TfsXMLSource {
+public:
+    // Opens without waiting for a writer, so that a pipe in the file's place reads as empty
+    // instead of blocking; a folder is refused as the system refuses to read it.
+    explicit TfsFileSource(const std::string& fileName)
+    {
+        int error = 0;
+        if (fileName.empty() || fileName.find('\0') != std::string::npos)
+            error = ENOENT;
+        else if ((m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) < 0)
+            error = errno;
+        struct stat info {};
+        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode))
+            error = EISDIR;
+        if (error != 0)
+            throw qv::EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(error));
+    }
+    ~TfsFileSource() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TfsFileSource(const TfsFileSource&) = delete;
+    TfsFileSource& operator=(const TfsFileSource&) = delete;
+
+    std::int64_t Read(char* buffer, std::int64_t count) override
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, static_cast<size_t>(std::max<std::int64_t>(count, 0)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got < 0 ? 0 : static_cast<std::int64_t>(got);
+        }
+    }
+    std::int64_t Seek(std::int64_t offset, int origin) override
+    {
+        const off_t at = ::lseek(m_fd, static_cast<off_t>(offset), origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
+        return at < 0 ? -1 : static_cast<std::int64_t>(at);
+    }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -237,6 +324,8 @@ void WriteElement(TfsXMLWriter& writer, const TfsXMLItem& item)
 TfsXMLItem::~TfsXMLItem()
 {
     Clear();
+    if (m_reportDestruction)
+        qv::Reflection::ObjectDestroyed(this);
 }
 
 TfsXMLItem* TfsXMLItem::Root()
@@ -249,11 +338,19 @@ TfsXMLItem* TfsXMLItem::Root()
 
 void TfsXMLItem::Clear()
 {
-    // Children are destroyed from a moved-out list, so a child never sees a half-cleared parent.
-    std::vector<std::unique_ptr<TfsXMLItem>> items = std::move(m_items);
+    // The tree is taken apart from a list of its own: each item loses its children before it is
+    // destroyed, so freeing a tree of any depth never recurses, and no child sees a half-cleared
+    // parent.
+    std::vector<std::unique_ptr<TfsXMLItem>> pending = std::move(m_items);
     m_items.clear();
-    for (auto& item : items)
+    while (!pending.empty()) {
+        std::unique_ptr<TfsXMLItem> item = std::move(pending.back());
+        pending.pop_back();
         item->m_parent = nullptr;
+        for (auto& child : item->m_items)
+            pending.push_back(std::move(child));
+        item->m_items.clear();
+    }
 }
 
 TfsXMLItem* TfsXMLItem::Items(int index) const
@@ -266,9 +363,9 @@ TfsXMLItem* TfsXMLItem::Items(int index) const
 TfsXMLItem* TfsXMLItem::Add()
 {
     auto item = std::make_unique<TfsXMLItem>();
-    TfsXMLItem* raw = item.get();
-    AddItem(std::move(item));
-    return raw;
+    item->m_parent = this;
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItem::DetachChild(TfsXMLItem* child)
@@ -288,9 +385,11 @@ void TfsXMLItem::AddItem(TfsXMLItem* item)
 {
     if (!item)
         return;
-    for (TfsXMLItem* up = this; up; up = up->m_parent)
-        if (up == item)
-            throw qv::Exception("An XML element cannot be added to itself or to one of its descendants");
+    // Only an element with children can be an ancestor of another: a leaf needs no walk up.
+    if (item == this || item->Count() > 0)
+        for (TfsXMLItem* up = this; up; up = up->m_parent)
+            if (up == item)
+                throw qv::Exception("An XML element cannot be added to itself or to one of its descendants");
     std::unique_ptr<TfsXMLItem> owned = item->m_parent ? item->m_parent->DetachChild(item) : std::unique_ptr<TfsXMLItem>(item);
     owned->m_parent = this;
     m_items.push_back(std::move(owned));
@@ -369,16 +468,47 @@ void TfsXMLItem::SetProp(std::string_view name, std::string_view value)
     Text += piece;
 }
 
+void TfsXMLItem::CopyChildren(const TfsXMLItem& from, TfsXMLItem& to)
+{
+    // Pairs of a copied element and its copy whose children are still to copy.
+    std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> pending{{&from, &to}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        for (const auto& child : source->m_items) {
+            TfsXMLItem* copy = target->Add();
+            copy->Name = child->Name;
+            copy->Text = child->Text;
+            copy->Data = child->Data;
+            if (!child->m_items.empty())
+                pending.emplace_back(child.get(), copy);
+        }
+    }
+}
+
 void TfsXMLItem::CopyTree(const TfsXMLItem* source)
 {
+    // A source inside this tree would go with Clear: it is copied first.
+    std::unique_ptr<TfsXMLItem> kept;
+    if (source && source != this) {
+        for (const TfsXMLItem* up = source->m_parent; up; up = up->m_parent)
+            if (up == this) {
+                kept = std::make_unique<TfsXMLItem>();
+                kept->Name = source->Name;
+                kept->Text = source->Text;
+                kept->Data = source->Data;
+                CopyChildren(*source, *kept);
+                source = kept.get();
+                break;
+            }
+    }
     Clear();
     if (!source || source == this)
         return;
     Name = source->Name;
     Text = source->Text;
     Data = source->Data;
-    for (const auto& child : source->m_items)
-        Add()->CopyTree(child.get());
+    CopyChildren(*source, *this);
 }
 
 // ---- TfsXMLDocument -----------------------------------------------------------------------
@@ -392,8 +522,14 @@ TfsXMLDocument::~TfsXMLDocument() = default;
 
 void TfsXMLDocument::LoadFromStream(std::istream& stream)
 {
+    TfsStreamSource source(stream);
+    LoadFromSource(source);
+}
+
+void TfsXMLDocument::LoadFromSource(TfsXMLSource& source)
+{
     m_root->Clear();
-    TfsXMLReader reader(stream);
+    TfsXMLReader reader(source);
     std::string name, text;
     reader.ReadTag(name, text);
     if (name.compare(0, 4, "?xml") != 0)
@@ -410,21 +546,13 @@ void TfsXMLDocument::SaveToStream(std::ostream& stream) const
 
 void TfsXMLDocument::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw qv::Exception("Cannot open file \"" + fileName + "\"");
-    LoadFromStream(file);
+    TfsFileSource file(fileName);
+    LoadFromSource(file);
 }
 
 void TfsXMLDocument::SaveToFile(const std::string& fileName) const
 {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw qv::Exception("Cannot create file \"" + fileName + "\"");
-    SaveToStream(file);
-    file.flush();
-    if (!file)
-        throw qv::Exception("Cannot write file \"" + fileName + "\"");
+    qv::WriteFileReplacing(fileName, SaveToString());
 }
 
 void TfsXMLDocument::LoadFromString(std::string_view text)

@@ -12,7 +12,8 @@
 namespace fs {
 
 // One element: a name, the raw attribute text of its start tag, a user integer and its
-// children. Owns its children; text between tags is not kept. All text is 8-bit.
+// children. Owns its children; text between tags is not kept. All text is 8-bit. Trees of any
+// depth are freed, copied and written without recursion.
 class TfsXMLItem {
 public:
     TfsXMLItem() = default;
@@ -26,6 +27,10 @@ public:
     std::string Text;
     // Free for the user; CopyTree copies it, reading and writing ignore it.
     std::int32_t Data = 0;
+
+    // From now on the item calls qv::Reflection::ObjectDestroyed when it is destroyed, so that
+    // a handle table that gave it out forgets it. Items never handed out go silently.
+    void ReportDestruction() { m_reportDestruction = true; }
 
     // The element in whose child list this one stands; nullptr for a root.
     TfsXMLItem* Parent() const { return m_parent; }
@@ -63,14 +68,28 @@ public:
     void SetProp(std::string_view name, std::string_view value);
 
     // Clear(), then copies name, text, data and (recursively) the children of `source`;
-    // with a nullptr source only Clear().
+    // with a nullptr source only Clear(). A source inside this element's own tree is copied
+    // before the tree is cleared.
     void CopyTree(const TfsXMLItem* source);
 
 private:
     std::unique_ptr<TfsXMLItem> DetachChild(TfsXMLItem* child);
+    // Appends copies of the children of `from`, and of theirs, to `to`.
+    static void CopyChildren(const TfsXMLItem& from, TfsXMLItem& to);
 
+    bool m_reportDestruction = false;
     TfsXMLItem* m_parent = nullptr;
     std::vector<std::unique_ptr<TfsXMLItem>> m_items;
+};
+
+// Bytes with a position that a document loads from: Read gives up to `count` bytes at the
+// position and moves past them (fewer near the end, 0 there); Seek moves the position (origin 0
+// from the start, 1 from the position, 2 from the end) and gives the new one, -1 when it cannot.
+class TfsXMLSource {
+public:
+    virtual ~TfsXMLSource() = default;
+    virtual std::int64_t Read(char* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
 };
 
 // A document: one root element owned by the document. Loading replaces the root's content,
@@ -84,14 +103,21 @@ public:
 
     TfsXMLItem* Root() const { return m_root.get(); }
 
-    // Reads the declaration tag and the root element from the stream's position to its end.
-    // A structural fault raises "Invalid file format" and leaves in Root what was read so far;
-    // the stream is left just after the last character consumed.
+    // Reads the declaration tag and the root element from the source's position; reading
+    // stops where the root element ends. A structural fault raises "Invalid file format" and
+    // leaves in Root what was read so far; the source is left just after the last character
+    // consumed.
+    void LoadFromSource(TfsXMLSource& source);
     void LoadFromStream(std::istream& stream);
     // Writes the declaration and the tree as one line without line breaks.
     void SaveToStream(std::ostream& stream) const;
-    // The file is read whole; a file that cannot be opened raises "Cannot open file ...".
+    // Loads from the named file. One that cannot be opened, or a folder, raises EFOpenError
+    // "Cannot open file "%s". %s" with the name and the system's reason; a pipe or a device is
+    // not waited on.
     void LoadFromFile(const std::string& fileName);
+    // Saves through a temporary file that replaces the named one only when complete. One that
+    // cannot be written raises EFCreateError "Cannot create file "%s". %s" with the system's
+    // reason, and the old file stays.
     void SaveToFile(const std::string& fileName) const;
 
     // Shorthands over a string stream.

@@ -3,6 +3,7 @@
 #include "richtext/core/CRVData.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CharType.h"
 
 #include "platform/Messages.h"
 #include "platform/Rtl.h"
@@ -337,6 +338,23 @@ void TCustomRVData::FreeOwnMarkers() { m_markers.reset(); }
 
 // --- adding items --------------------------------------------------------------------------------
 
+namespace {
+
+// The checkpoint an added item brings becomes the document's pending one as it is, with its name,
+// tag, event and persistence; a checkpoint already pending wins, and the item's record goes.
+void TakeItemCheckpoint(TCustomRVData& data, TCustomRVItemInfo& item)
+{
+    std::unique_ptr<TRVCPInfo> own = std::move(item.Checkpoint);
+    if (!own || data.PendingCheckpoint)
+        return;
+    own->NextCheckpoint = own->PrevCheckpoint = nullptr;
+    own->OwnerItem = nullptr;
+    data.PendingCheckpoint = std::move(own);
+    ++data.CheckpointCount;
+}
+
+}
+
 void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo> item)
 {
     auto& entries = m_items->Entries;
@@ -358,10 +376,7 @@ void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo>
         if (item->ParaNo == -1)
             item->ParaNo = 0;
     }
-    if (item->Checkpoint) {
-        std::unique_ptr<TRVCPInfo> own = std::move(item->Checkpoint);
-        AddCheckpoint(own->Name, own->RaiseEvent, std::move(own->Tag));
-    }
+    TakeItemCheckpoint(*this, *item);
     LinkPendingCheckpoint(item.get());
     item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
     item->Inserting(this, text, false);
@@ -373,12 +388,7 @@ void TCustomRVData::AddItem(std::string text, std::unique_ptr<TCustomRVItemInfo>
 
 void TCustomRVData::AddItemAsIs(std::string text, std::unique_ptr<TCustomRVItemInfo> item)
 {
-    if (item->Checkpoint && !PendingCheckpoint) {
-        // The item's record becomes the pending checkpoint, then is attached back to it.
-        PendingCheckpoint = std::move(item->Checkpoint);
-        PendingCheckpoint->NextCheckpoint = PendingCheckpoint->PrevCheckpoint = nullptr;
-        ++CheckpointCount;
-    }
+    TakeItemCheckpoint(*this, *item);
     LinkPendingCheckpoint(item.get());
     item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
     item->Inserting(this, text, false);
@@ -972,31 +982,13 @@ bool TCustomRVData::IsDelimiter(const std::string& text, int pos, TRVItemOptions
     return IsDelimiterA(text[pos - 1]);
 }
 
-namespace {
-
-bool IsCombiningMark(char16_t ch)
-{
-    return (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0x1AB0 && ch <= 0x1AFF) || (ch >= 0x1DC0 && ch <= 0x1DFF)
-        || (ch >= 0x20D0 && ch <= 0x20FF) || (ch >= 0xFE20 && ch <= 0xFE2F) || (ch >= 0xDC00 && ch <= 0xDFFF);
-}
-
-char16_t UnitAt(const std::string& raw, int index)
-{
-    return static_cast<unsigned char>(raw[2 * index]) | (static_cast<unsigned char>(raw[2 * index + 1]) << 8);
-}
-
-} // namespace
-
 int TCustomRVData::NextCharOffs(const std::string& text, int itemNo, int offset)
 {
-    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform)
+    if (!GetItem(itemNo)->IsUnicode() || !IsNTPlatform || offset < 1 || static_cast<size_t>(offset) > text.size() / 2)
         return offset + 1;
-    const int count = static_cast<int>(text.size() / 2);
-    int next = offset + 1;
-    // A base character and its combining marks (and a surrogate pair) make one step.
-    while (next <= count && IsCombiningMark(UnitAt(text, next - 1)))
-        ++next;
-    return next;
+    // A whole character cluster makes one step: a letter with its marks, a surrogate pair, an
+    // emoji sequence.
+    return static_cast<int>(qv::NextClusterBoundaryLE(text, static_cast<size_t>(offset - 1))) + 1;
 }
 
 int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
@@ -1005,10 +997,7 @@ int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
         return offset - 1;
     if (offset <= 1)
         return 1;
-    int prev = offset - 1;
-    while (prev > 1 && IsCombiningMark(UnitAt(text, prev - 1)))
-        --prev;
-    return prev;
+    return static_cast<int>(qv::PrevClusterBoundaryLE(text, static_cast<size_t>(offset - 1))) + 1;
 }
 
 void TCustomRVData::ReplaceZeroChars(std::string& text) { std::replace(text.begin(), text.end(), '\0', '?'); }

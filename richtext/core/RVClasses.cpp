@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -171,6 +170,30 @@ std::int64_t TRVBytesStream::Seek(std::int64_t offset, int origin)
 
 void TRVBytesStream::SetSize(std::int64_t) { throw EStreamError("Stream write error"); }
 
+void TRVFreeNotifier::Add(const void* client, std::function<void()> freed)
+{
+    for (auto& entry : m_clients)
+        if (entry.first == client) {
+            entry.second = std::move(freed);
+            return;
+        }
+    m_clients.emplace_back(client, std::move(freed));
+}
+
+void TRVFreeNotifier::Remove(const void* client)
+{
+    std::erase_if(m_clients, [client](const auto& entry) { return entry.first == client; });
+}
+
+void TRVFreeNotifier::Notify()
+{
+    // A client told may remove itself or others: the list is taken first.
+    const auto clients = std::move(m_clients);
+    m_clients.clear();
+    for (const auto& [client, freed] : clients)
+        freed();
+}
+
 TRVIntegerList TRVIntegerList::CreateFilled(int count, std::int32_t value)
 {
     TRVIntegerList list;
@@ -276,18 +299,9 @@ std::string RVReadFileBytes(const std::string& fileName)
 
 void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes)
 {
-    const std::string temporary = fileName + ".tmp~";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            written = static_cast<bool>(out);
-        }
-    }
-    if (!written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw EStreamError("Cannot create file \"" + fileName + "\"");
+    try {
+        qv::WriteFileReplacing(fileName, bytes);
+    } catch (const qv::Exception& error) {
+        throw EStreamError(error.what());
     }
 }

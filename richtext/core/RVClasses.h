@@ -77,8 +77,8 @@ constexpr std::int64_t RVMaxDocumentFileSize = std::int64_t(1) << 30;
 // "Cannot open file "%s"" when it cannot be read, and for a name of a device, a pipe or a folder,
 // which could block the read or never end it (qv::ReadRegularFile).
 std::string RVReadFileBytes(const std::string& fileName);
-// Writes a file through a temporary file that replaces the old one only when complete; raises
-// EStreamError "Cannot create file "%s"" (the old file stays).
+// Writes a file whole as qv::WriteFileReplacing does; raises EStreamError with its message when
+// the file is not written.
 void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // A memory stream that grows in 256 KB steps, and at least by half its capacity, so that a document
@@ -265,6 +265,25 @@ public:
 
 private:
     std::vector<std::int32_t> m_items;
+};
+
+// The clients an object tells when it is destroyed, so that they forget their references to it;
+// the object calls Notify first thing in its destructor. One entry per client (adding it again
+// replaces its call); a client that goes first removes its entry (removing an unknown client does
+// nothing). A copy of the object is another object: copying leaves the clients with the original.
+class TRVFreeNotifier {
+public:
+    TRVFreeNotifier() = default;
+    TRVFreeNotifier(const TRVFreeNotifier&) { }
+    TRVFreeNotifier& operator=(const TRVFreeNotifier&) { return *this; }
+
+    void Add(const void* client, std::function<void()> freed);
+    void Remove(const void* client);
+    // Calls every client once and forgets them all; a call may add or remove clients.
+    void Notify();
+
+private:
+    std::vector<std::pair<const void*, std::function<void()>>> m_clients;
 };
 
 // A list of colours (TColor values).

@@ -319,6 +319,17 @@ public:
         , Height(height)
     {
     }
+    // A copy has the pictures; the clients told of the list's end stay with the original.
+    TCustomImageList(const TCustomImageList&) = default;
+    TCustomImageList& operator=(const TCustomImageList&) = default;
+    ~TCustomImageList() { m_freeNotifier.Notify(); }
+
+    // A client that keeps a reference to the list is told when the list is destroyed, so that
+    // it forgets it. One entry per client (registering again replaces the call); a client that
+    // goes first removes its entry.
+    void FreeNotification(const void* client, std::function<void()> freed) { m_freeNotifier.Add(client, std::move(freed)); }
+    void RemoveFreeNotification(const void* client) { m_freeNotifier.Remove(client); }
+
     int Width;
     int Height;
     int Tag = 0;
@@ -328,6 +339,9 @@ public:
     // Draws picture index at (x, y), transparent where it is white; blended 50 % with blend
     // unless blend is clNone. Nothing for an index outside the list.
     void Draw(qv::Canvas& canvas, int x, int y, int index, qv::TColor blend = qv::clNone) const;
+
+private:
+    TRVFreeNotifier m_freeNotifier;
 };
 
 // A window control embedded in a document. The widget layer implements it over Qt widgets;
@@ -996,6 +1010,10 @@ public:
         TRVColorMode colorMode) override;
     std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* rvData,
         const TRVScreenAndDevice& sad) override;
+    // The size in screen pixels at which the picture prints in its printing piece: its own, or,
+    // when printing laid the piece out narrower (a picture wider than the text area), the
+    // piece's width without the spacing, the height in proportion; at least 1 by 1.
+    qv::TSize PrintedImageSize(const TRVDrawLineInfo& piece, const TRVScreenAndDevice& sad);
     void SaveRVF(TStream& stream, TCustomRVData& rvData, int itemNo, int paraNo, const std::string& name,
         bool forceSameAsPrev) override;
     bool ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo, int lineCount,

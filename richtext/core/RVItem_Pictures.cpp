@@ -719,21 +719,43 @@ bool TRVGraphicItemInfo::PrintToBitmap(qv::Bitmap& bitmap, bool preview, TCustom
         }
     } else {
         const TRVGraphic* picture = preview && PaletteCopy ? PaletteCopy.get() : Image.get();
-        picture->Draw(canvas, qv::TRect{0, offset, picture->Width(), offset + picture->Height()});
+        int width = picture->Width(), height = picture->Height();
+        // A picture narrowed to the text area comes with a bitmap narrower than itself: it is
+        // drawn to the bitmap's width, in proportion.
+        if (part < 0 && bitmap.Width() < width && width > 0) {
+            height = std::max(1, RVMulDiv(height, bitmap.Width(), width));
+            width = bitmap.Width();
+        }
+        picture->Draw(canvas, qv::TRect{0, offset, width, offset + height});
     }
     return true;
 }
 
+qv::TSize TRVGraphicItemInfo::PrintedImageSize(const TRVDrawLineInfo& piece, const TRVScreenAndDevice& sad)
+{
+    int width = GetImageWidth(nullptr);
+    int height = GetImageHeight(nullptr);
+    if (piece.Width < ScreenToDeviceX(GetWidth(nullptr), &sad) && width > 0) {
+        const int shown = std::max(1, DeviceToScreenX(piece.Width, &sad) - 2 * Spacing);
+        if (shown < width) {
+            height = RVMulDiv(height, shown, width);
+            width = shown;
+        }
+    }
+    return qv::TSize{std::max(width, 1), std::max(height, 1)};
+}
+
 void TRVGraphicItemInfo::Print(qv::Canvas& canvas, int x, int y, int, bool, bool, const TRVScreenAndDevice& sad,
-    TCustomRVData&, TRVDrawLineInfo&, int, TRVColorMode)
+    TCustomRVData&, TRVDrawLineInfo& drawItem, int part, TRVColorMode)
 {
     if (!Image)
         return;
     const int level = canvas.SaveDC();
     const int left = x + ScreenToDeviceX(Spacing, &sad);
     const int top = y + ScreenToDeviceY(Spacing, &sad);
-    const qv::TRect rect{left, top, left + ScreenToDeviceX(GetImageWidth(nullptr), &sad),
-        top + ScreenToDeviceY(GetImageHeight(nullptr), &sad)};
+    const qv::TSize size = part < 0 ? PrintedImageSize(drawItem, sad)
+                                    : qv::TSize{GetImageWidth(nullptr), GetImageHeight(nullptr)};
+    const qv::TRect rect{left, top, left + ScreenToDeviceX(size.cx, &sad), top + ScreenToDeviceY(size.cy, &sad)};
     canvas.IntersectClipRect(rect);
     Image->Draw(canvas, rect);
     canvas.RestoreDC(level);

@@ -21,11 +21,7 @@ TRVStyle::TRVStyle()
 
 TRVStyle::~TRVStyle()
 {
-    // A client told may unregister itself or others from the call; the list is taken first.
-    const auto notifications = std::move(m_freeNotifications);
-    m_freeNotifications.clear();
-    for (const auto& [client, freed] : notifications)
-        freed();
+    m_freeNotifier.Notify();
     m_textStyles.reset();
     m_paraStyles.reset();
     m_listStyles.reset();
@@ -34,18 +30,10 @@ TRVStyle::~TRVStyle()
 
 void TRVStyle::FreeNotification(const void* client, std::function<void()> freed)
 {
-    for (auto& entry : m_freeNotifications)
-        if (entry.first == client) {
-            entry.second = std::move(freed);
-            return;
-        }
-    m_freeNotifications.emplace_back(client, std::move(freed));
+    m_freeNotifier.Add(client, std::move(freed));
 }
 
-void TRVStyle::RemoveFreeNotification(const void* client)
-{
-    std::erase_if(m_freeNotifications, [client](const auto& entry) { return entry.first == client; });
-}
+void TRVStyle::RemoveFreeNotification(const void* client) { m_freeNotifier.Remove(client); }
 
 const TRVGraphic& TRVStyle::GetInvalidPicture()
 {

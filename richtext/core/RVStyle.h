@@ -1143,7 +1143,7 @@ public:
     void RemoveFreeNotification(const void* client);
 
 private:
-    std::vector<std::pair<const void*, std::function<void()>>> m_freeNotifications;
+    TRVFreeNotifier m_freeNotifier;
     std::unique_ptr<TRVGraphic> m_invalidPicture;
     std::unique_ptr<TFontInfos> m_textStyles;
     std::unique_ptr<TParaInfos> m_paraStyles;

@@ -328,6 +328,11 @@ TRVRawByteString WideStringToRawUnicode(std::u16string_view text)
 
 bool CanConvertToCodePage(TRVCodePage, const TRVRawByteString&) { return false; }
 
+bool CodePageHolds(TRVCodePage codePage, const TRVRawByteString& rawUnicode)
+{
+    return AnsiToRawUnicode(codePage, RawUnicodeToAnsi(codePage, rawUnicode)) == rawUnicode;
+}
+
 void HandleUnicodeBOM(TRVUnicodeChar*& text, int count)
 {
     if (count <= 0 || !text)

@@ -53,6 +53,10 @@ std::u16string RawUnicodeToWideString(const TRVRawByteString& text);
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text);
 // Always false, so that callers keep such text in UTF-16.
 bool CanConvertToCodePage(TRVCodePage codePage, const TRVRawByteString& text);
+// True when UTF-16 text converts to 8-bit text of the code page and back unchanged (with the
+// conversions' fallbacks): an 8-bit item in that code page keeps every character of it. True for
+// empty text.
+bool CodePageHolds(TRVCodePage codePage, const TRVRawByteString& rawUnicode);
 // Steps over a leading byte-order mark; a reversed mark (U+FFFE) also swaps the bytes of the
 // remaining count - 1 characters. Nothing with count 0.
 void HandleUnicodeBOM(TRVUnicodeChar*& text, int count);

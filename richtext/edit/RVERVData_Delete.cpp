@@ -3,6 +3,7 @@
 // items, and the Backspace and Delete keys at every place the caret can stand.
 #include "richtext/edit/RVERVData.h"
 
+#include "platform/CharType.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
@@ -343,6 +344,33 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
 
 namespace {
 
+// The UTF-16 units Backspace removes before the caret in UTF-16 text: a combining mark that ends
+// a letter goes alone, as typing added it (a variation selector or keycap is part of its symbol,
+// not a mark a writer adds); otherwise the whole character cluster, so that no surrogate pair,
+// emoji sequence, flag or conjunct is left in pieces.
+int CharactersBackspaceRemoves(TRVEditRVData& data, const std::string& text, int itemNo, int caretOffs)
+{
+    const int a = caretOffs - 1; // units before the caret
+    if (a < 1)
+        return 1;
+    auto unit = [&](int i) {
+        return static_cast<char16_t>(
+            static_cast<unsigned char>(text[2 * i]) | (static_cast<unsigned char>(text[2 * i + 1]) << 8));
+    };
+    int lastUnits = 1;
+    char32_t last = unit(a - 1);
+    if (a >= 2 && last >= 0xDC00 && last <= 0xDFFF && unit(a - 2) >= 0xD800 && unit(a - 2) <= 0xDBFF) {
+        lastUnits = 2;
+        last = 0x10000 + ((static_cast<char32_t>(unit(a - 2)) - 0xD800) << 10) + (last - 0xDC00);
+    }
+    const int cluster = std::max(caretOffs - data.PrevCharOffs(text, itemNo, caretOffs), lastUnits);
+    const bool variationSelector = (last >= 0xFE00 && last <= 0xFE0F) || (last >= 0xE0100 && last <= 0xE01EF)
+        || (last >= 0x180B && last <= 0x180F);
+    if (cluster > lastUnits && qv::IsCombiningMark(last) && !variationSelector && last != 0x20E3)
+        return lastUnits;
+    return cluster;
+}
+
 // The characters Backspace removes before 1-based position a + 1 of a text item.
 int CharsToRemove(TRVEditRVData& data, int itemNo, int caretOffs, bool byWord, bool wholeCharacter)
 {
@@ -352,18 +380,8 @@ int CharsToRemove(TRVEditRVData& data, int itemNo, int caretOffs, bool byWord, b
     int a = caretOffs - 1; // the character before the caret
     if (wholeCharacter)
         return caretOffs - data.PrevCharOffs(text, itemNo, caretOffs);
-    if (!byWord) {
-        // A surrogate pair goes whole: a lone half would corrupt the text.
-        if (item->IsUnicode() && a >= 2) {
-            const char16_t low = static_cast<char16_t>(static_cast<unsigned char>(text[2 * (a - 1)])
-                | (static_cast<unsigned char>(text[2 * (a - 1) + 1]) << 8));
-            const char16_t high = static_cast<char16_t>(static_cast<unsigned char>(text[2 * (a - 2)])
-                | (static_cast<unsigned char>(text[2 * (a - 2) + 1]) << 8));
-            if (low >= 0xDC00 && low <= 0xDFFF && high >= 0xD800 && high <= 0xDBFF)
-                return 2;
-        }
-        return 1;
-    }
+    if (!byWord)
+        return item->IsUnicode() ? CharactersBackspaceRemoves(data, text, itemNo, caretOffs) : 1;
     auto isDelimiter = [&](int position) { return data.IsDelimiter(text, position, item->ItemOptions); };
     auto isSpace = [&](int position) { return IsSpaceAt(text, position, flags); };
     int count = 1;

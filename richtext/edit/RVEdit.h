@@ -231,6 +231,15 @@ public:
     // When the current text style is not Unicode and DefUnicodeStyle is a valid style, it
     // becomes the current text style.
     void SwitchToDefUnicodeStyle();
+    // SwitchToDefUnicodeStyle; then, when the current text style is still 8-bit and its code
+    // page lacks a character of text, a Unicode text style equal to it in all else becomes the
+    // current one (the first such style, else one added to the style sheet), so that text keeps
+    // every character. Nothing without a style sheet.
+    void SwitchToUnicodeStyleFor(std::u16string_view text);
+    // Adds a copy of text style styleNo, not Standard, with the charset and the Unicode flag
+    // given, tells the document (OnAddStyle) and answers the new style's index. Needs a style
+    // sheet.
+    int AddTextStyleVariant(int styleNo, int charset, bool unicode);
 
     // --- edit operations (RVEdit.cpp and RVEdit_Ops.cpp) ---
     // Each is called on the open cell editor instead when one is open, unless marked "own".
@@ -406,11 +415,17 @@ public:
     int UnicodeCharMessage(char32_t character);
     bool SysCharMessage(unsigned code);
     // One key as the window system delivers it: the key going down, then the characters it
-    // produced (UTF-16), each by the 8-bit path when the keyboard's code page holds it and by
-    // the Unicode path otherwise. False when the key was left to the dialog or not used.
+    // produced (UTF-16), each by the 8-bit path when the current text style takes it whole that
+    // way and by the Unicode path otherwise. False when the key was left to the dialog or not
+    // used.
     bool KeyInput(std::uint16_t key, int shift, std::u16string_view text);
     // One character as typed (the character part of KeyInput).
     void CharInput(char32_t character);
+    // The code by which a typed character reaches the current text style on the 8-bit path: in
+    // a Unicode style, which reads the code back in the keyboard's code page, its code there
+    // (two bytes, lead byte low, for a double-byte character); in an 8-bit style, its byte in the
+    // style's own code page. False when that path would lose the character.
+    bool EightBitCharCode(char32_t character, unsigned& code);
     // The keyboard's input language changed to a character set: with rvoAutoSwitchLang and an
     // 8-bit current text style, the current style becomes the one equal to it in that set (made
     // when missing). True when the message was handled.

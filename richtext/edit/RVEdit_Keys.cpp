@@ -252,9 +252,13 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
         return selectionChanged;
     }
 
-    // After the caret keys and Tab.
-    if (shiftHeld)
+    // After the caret keys and Tab. Tab moves no caret and set no anchor in the first pass: the
+    // anchor left by an earlier click or selection would otherwise become a selection.
+    if (shiftHeld) {
+        if (key == qv::VK_TAB)
+            data.CollapseSelectionToCaret();
         data.ExtendSelectionToCaret();
+    }
     else if (selectionChanged)
         data.DoSelect();
     if (selectionChanged)
@@ -401,14 +405,8 @@ int TCustomZozaRizaEdit::UnicodeCharMessage(char32_t character)
         return 1;
     TRVEditRVData& data = EditData();
     SwitchToDefUnicodeStyle();
-    if (!StyleIsUnicode(GetStyle(), GetCurTextStyleNo())) {
-        // An 8-bit style takes the character as the code page has it, else a question mark.
-        unsigned code = '?';
-        if (!KeyboardCode(character, code))
-            code = '?';
-        CharMessage(code);
+    if (!GetStyle())
         return 0;
-    }
     if (data.PartialSelectedItem) {
         data.Beep();
         return 0;
@@ -421,9 +419,16 @@ int TCustomZozaRizaEdit::UnicodeCharMessage(char32_t character)
     if (!allowed)
         return 0;
     data.DeleteSelection();
-    // A character beyond the 16-bit plane is typed as its surrogate pair.
+    // A character that the current 8-bit style's code page lacks goes into a Unicode style, so
+    // that it is not replaced by a question mark; one beyond the 16-bit plane as its surrogate pair.
     const std::u16string wide = Utf16Of(character);
-    data.InsertTypedText(WideStringToRawUnicode(wide), wide[0]);
+    SwitchToUnicodeStyleFor(wide);
+    const int current = GetCurTextStyleNo();
+    const std::string raw = WideStringToRawUnicode(wide);
+    if (StyleIsUnicode(GetStyle(), current))
+        data.InsertTypedText(raw, wide[0]);
+    else
+        data.InsertTypedText(RawUnicodeToAnsi(data.GetStyleCodePage(current), raw), wide[0]);
     return 0;
 }
 
@@ -431,6 +436,26 @@ bool TCustomZozaRizaEdit::SysCharMessage(unsigned code)
 {
     // Alt+Backspace has undone in KeyDown; the system must not beep for it.
     return code == VK_BACK && GetUndoLimit() != 0;
+}
+
+bool TCustomZozaRizaEdit::EightBitCharCode(char32_t character, unsigned& code)
+{
+    const int current = GetCurTextStyleNo();
+    if (StyleIsUnicode(GetStyle(), current))
+        return KeyboardCode(character, code);
+    if (character < 0x80) {
+        code = static_cast<unsigned>(character);
+        return true;
+    }
+    const std::string raw = WideStringToRawUnicode(Utf16Of(character));
+    const TRVCodePage codePage = EditData().GetStyleCodePage(current);
+    if (!CodePageHolds(codePage, raw))
+        return false;
+    const std::string bytes = RawUnicodeToAnsi(codePage, raw);
+    if (bytes.size() != 1)
+        return false;
+    code = static_cast<unsigned char>(bytes[0]);
+    return true;
 }
 
 void TCustomZozaRizaEdit::CharInput(char32_t character)
@@ -442,7 +467,7 @@ void TCustomZozaRizaEdit::CharInput(char32_t character)
     const bool unicodeInput
         = RVEditInputMode == 1 || KeyboardLayoutTypesUnicode(GetKeyboardCodePage(), GetKeyboardLanguageId());
     unsigned code = 0;
-    if (!unicodeInput && KeyboardCode(character, code)) {
+    if (!unicodeInput && EightBitCharCode(character, code)) {
         CharMessage(code);
         return;
     }
@@ -490,16 +515,8 @@ bool TCustomZozaRizaEdit::InputLangChange(int charset)
         return false;
     TFontInfos& fonts = style->TextStyles();
     int found = fonts.FindStyleWithCharset(current, charset);
-    if (found < 0) {
-        TFontInfo copy;
-        copy.Assign(fonts[current]);
-        TFontInfo& added = fonts.Add();
-        added.Assign(copy);
-        added.SetStandard(false);
-        added.Charset = charset;
-        data.DoAddStyle(added);
-        found = fonts.Count() - 1;
-    }
+    if (found < 0)
+        found = AddTextStyleVariant(current, charset, false);
     SetCurTextStyleNo(found);
     return true;
 }

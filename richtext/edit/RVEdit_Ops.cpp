@@ -57,7 +57,7 @@ bool InsertTextFile(TCustomZozaRizaEdit& editor, const std::string& fileName, bo
     if (!frame.Begin())
         return true;
     if (unicode)
-        editor.SwitchToDefUnicodeStyle();
+        editor.SwitchToUnicodeStyleFor(RawUnicodeToWideString(bytes));
     // An insertion that fails halfway still ends as one undoable, notified change.
     const bool inserted = data.InsertReadTextFile(std::move(bytes), unicode);
     frame.End();
@@ -296,7 +296,7 @@ void TCustomZozaRizaEdit::InsertTextW(const std::u16string& text, bool caretBefo
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return;
-    SwitchToDefUnicodeStyle();
+    SwitchToUnicodeStyleFor(text);
     data.InsertTextW(WideStringToRawUnicode(text), true, caretBefore);
     frame.End();
 }
@@ -322,7 +322,7 @@ void TCustomZozaRizaEdit::InsertRawUnicodeText(const std::string& rawUnicode)
     InsertionFrame frame(*this);
     if (!frame.Begin())
         return;
-    SwitchToDefUnicodeStyle();
+    SwitchToUnicodeStyleFor(RawUnicodeToWideString(rawUnicode));
     data.InsertTextW(rawUnicode, true, false);
     frame.End();
 }

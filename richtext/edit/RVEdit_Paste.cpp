@@ -260,6 +260,32 @@ bool TCustomZozaRizaEdit::InsertRTFBytes(const std::string& rtf, const std::stri
 
 // --- the clipboard -----------------------------------------------------------------------------------------
 
+namespace {
+
+// UTF-16 bytes up to the first zero unit; an odd last byte is no character.
+std::string UpToZeroUnit(const std::string& bytes)
+{
+    size_t units = bytes.size() / 2;
+    for (size_t i = 0; i < units; ++i)
+        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
+            units = i;
+            break;
+        }
+    return bytes.substr(0, units * 2);
+}
+
+// Whether 8-bit text offered beside UTF-16 text (cut at their first zero characters) stands for
+// it in the editor's current text style: read in that style's code page, it must be the UTF-16
+// text, or the 8-bit form would lose characters (question marks for what the ANSI code page
+// lacks) or mean others (in a style of another code page).
+bool EightBitFormKeepsText(TCustomZozaRizaEdit& editor, std::string_view ansi, const std::string& rawUnicode)
+{
+    const TRVCodePage codePage = editor.EditData().GetStyleCodePage(editor.GetCurTextStyleNo());
+    return AnsiToRawUnicode(codePage, ansi.substr(0, std::min(ansi.size(), ansi.find('\0')))) == rawUnicode;
+}
+
+} // namespace
+
 bool TCustomZozaRizaEdit::CanPasteRVF() { return qv::ClipboardHasFormat(CFRV_RVF); }
 
 bool TCustomZozaRizaEdit::CanPasteRTF() { return qv::ClipboardHasFormat(CFRV_RTF); }
@@ -321,7 +347,13 @@ void TCustomZozaRizaEdit::Paste()
         TRVStyle* style = GetStyle();
         const int cur = GetCurTextStyleNo();
         const bool unicodeStyle = style && cur >= 0 && cur < style->TextStyles().Count() && style->TextStyles()[cur].Unicode;
-        if (qv::ClipboardHasFormat(qv::CF_UNICODETEXT) && (unicodeStyle || !hasText)) {
+        // The 8-bit text is taken only when it holds every character of the Unicode text.
+        auto eightBitLoses = [&] {
+            const std::optional<std::string> ansi = qv::ClipboardGetFormat(qv::CF_TEXT);
+            const std::optional<std::string> wide = qv::ClipboardGetFormat(qv::CF_UNICODETEXT);
+            return !ansi || !wide || !EightBitFormKeepsText(*this, *ansi, UpToZeroUnit(*wide));
+        };
+        if (qv::ClipboardHasFormat(qv::CF_UNICODETEXT) && (unicodeStyle || !hasText || eightBitLoses())) {
             PasteTextW();
         } else if (!hasText) {
             if (qv::ClipboardHasFormat(qv::CF_BITMAP) || qv::ClipboardHasFormat(qv::CF_DIB))
@@ -394,15 +426,9 @@ void TCustomZozaRizaEdit::PasteTextW()
     const std::optional<std::string> text = qv::ClipboardGetFormat(qv::CF_UNICODETEXT);
     if (!text)
         return;
-    // Up to the first zero unit; an odd last byte is no character.
-    size_t units = text->size() / 2;
-    for (size_t i = 0; i < units; ++i)
-        if ((*text)[2 * i] == 0 && (*text)[2 * i + 1] == 0) {
-            units = i;
-            break;
-        }
-    if (units > 0)
-        InsertRawUnicodeText(text->substr(0, units * 2));
+    const std::string raw = UpToZeroUnit(*text);
+    if (!raw.empty())
+        InsertRawUnicodeText(raw);
 }
 
 bool TCustomZozaRizaEdit::PasteBitmap(bool useText)
@@ -918,8 +944,17 @@ bool TCustomZozaRizaEdit::InsertDroppedFormat(DropState& drop, qv::ClipFormat fo
     if (textFamily) {
         TRVStyle* style = GetStyle();
         const int cur = inner->GetCurTextStyleNo();
+        // The 8-bit text comes first only when it holds every character of the Unicode text.
+        auto eightBitLoses = [&] {
+            if (!offered(qv::CF_UNICODETEXT) || !offered(qv::CF_TEXT))
+                return false;
+            const std::optional<std::string> ansi = TRVDropTarget::GetAsText(object, qv::CF_TEXT);
+            const std::optional<std::string> wide = TRVDropTarget::GetAsUnicodeText(object);
+            return ansi && wide && !EightBitFormKeepsText(*inner, *ansi, *wide);
+        };
         const bool unicodeFirst = format == qv::CF_UNICODETEXT
-            || (style && cur >= 0 && cur < style->TextStyles().Count() && style->TextStyles()[cur].Unicode);
+            || (style && cur >= 0 && cur < style->TextStyles().Count() && style->TextStyles()[cur].Unicode)
+            || eightBitLoses();
         auto unicode = [&] {
             if (!offered(qv::CF_UNICODETEXT))
                 return false;

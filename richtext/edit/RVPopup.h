@@ -35,11 +35,16 @@ public:
 class TRVSmartPopupProperties {
 public:
     TRVSmartPopupProperties();
+    ~TRVSmartPopupProperties();
+    // Assign copies the settings; a copy of the object would not be told of its image list's end.
+    TRVSmartPopupProperties(const TRVSmartPopupProperties&) = delete;
+    TRVSmartPopupProperties& operator=(const TRVSmartPopupProperties&) = delete;
 
     // The registered class ("TRVSmartPopupProperties") of the published properties.
     static const qv::ClassInfo& Class();
 
-    // The appearance: a change makes a shown button repaint; the hint goes to it.
+    // The appearance: a change makes a shown button repaint; the hint goes to it. The image
+    // list is forgotten (and the button repaints without it) when the list is destroyed.
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int value);
     TCustomImageList* ImageList() const { return m_imageList; }
@@ -70,6 +75,8 @@ public:
 
 private:
     void Repaint();
+    // Refers to the list and asks to be told of its end (nullptr: none).
+    void WatchImageList(TCustomImageList* value);
 
     int m_imageIndex = 0;
     TCustomImageList* m_imageList = nullptr;

@@ -211,6 +211,9 @@ struct TRVRTFSectionProperties {
 struct TRVRTFDocProperties {
     int PaperWidthTw = 12240;
     int PaperHeightTw = 15480;
+    // Whether the file gave \paperw and \paperh; without them a document gets the default paper.
+    bool PaperWidthGiven = false;
+    bool PaperHeightGiven = false;
     int LeftMarginTw = 1800;
     int TopMarginTw = 1440;
     int RightMarginTw = 1800;

@@ -1795,8 +1795,13 @@ void TRVRTFReaderProperties::EndParsing()
     if (!params)
         return;
     const TRVRTFDocProperties& doc = m_reader->State().DocProps;
-    params->PageWidth = params->TwipsToUnits(doc.PaperWidthTw);
-    params->PageHeight = params->TwipsToUnits(doc.PaperHeightTw);
+    // A file without a paper size (pandoc writes none) gives the document the default paper of
+    // the page parameters, not the reader's stand-in of 612 by 774 points.
+    TRVDocParameters defaults;
+    defaults.Units = params->Units;
+    defaults.ResetInCurrentUnits();
+    params->PageWidth = doc.PaperWidthGiven ? params->TwipsToUnits(doc.PaperWidthTw) : defaults.PageWidth;
+    params->PageHeight = doc.PaperHeightGiven ? params->TwipsToUnits(doc.PaperHeightTw) : defaults.PageHeight;
     params->LeftMargin = params->TwipsToUnits(doc.LeftMarginTw);
     params->RightMargin = params->TwipsToUnits(doc.RightMarginTw);
     params->TopMargin = params->TwipsToUnits(doc.TopMarginTw);

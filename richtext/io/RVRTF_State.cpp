@@ -719,9 +719,11 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropPaperWidth:
         m_state.DocProps.PaperWidthTw = param;
+        m_state.DocProps.PaperWidthGiven = true;
         break;
     case ipropPaperHeight:
         m_state.DocProps.PaperHeightTw = param;
+        m_state.DocProps.PaperHeightGiven = true;
         break;
     case ipropMarginLeft:
         m_state.DocProps.LeftMarginTw = param;

@@ -763,7 +763,13 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         if (limit < remaining) {
             int b = -1;
             if (run.Unicode) {
-                b = FindLineBreakBefore(run.StoredW.data() + (pos - run.Start), limit, remaining - limit == 1);
+                const char16_t* text = run.StoredW.data() + (pos - run.Start);
+                b = FindLineBreakBefore(text, limit, remaining - limit == 1);
+                // The break classes let a line end between a letter and a mark they do not know
+                // (one beyond the 16-bit plane, a variation selector after an ideograph): such a
+                // break gives way to one before it.
+                while (b >= 0 && ClusterEnd(itemNo, pos + b + 1) != pos + b + 1)
+                    b = b > 0 ? FindLineBreakBefore(text, b, false) : -1;
             } else {
                 for (int k = remaining - limit == 1 ? limit - 1 : limit; k >= 0 && b < 0; --k)
                     if (run.StoredAt(pos + k) == u' ')
@@ -874,6 +880,15 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
     // A size read from a file below 0 is no size.
     width = std::clamp<std::int64_t>(width, 0, RVMaxCoord);
     height = std::clamp<std::int64_t>(height, 0, RVMaxCoord);
+    // On paper the text area is narrower than on the screen: a picture wider than it is scaled
+    // down to its width, in proportion, rather than cut off at the margin (a picture printed in
+    // parts over pages keeps its size).
+    if ((GetFlags() & rvflPrinting) && room > 0 && width > room && dynamic_cast<TRVGraphicItemInfo*>(item)
+        && !dynamic_cast<TRVMultiDrawItemInfo*>(piece.get())) {
+        height = std::max<std::int64_t>(1, height * room / width);
+        descent = static_cast<int>(static_cast<std::int64_t>(descent) * room / width);
+        width = room;
+    }
 
     const bool isTab = item->StyleNo == rvsTab;
     TRVTabAlign tabAlign = rvtaLeft;

@@ -579,7 +579,10 @@ void TCustomRVFormattedData::PaintTo(qv::Canvas& canvas, const qv::TRect& clipRe
                     if (printing && item->GetBoolValueEx(1, style)) {
                         TRVScreenAndDevice sad;
                         GetScaleInfo(canvas, sad);
-                        qv::Bitmap bitmap(std::max(1, item->GetImageWidth(style)), std::max(1, item->GetImageHeight(style)));
+                        qv::TSize size{std::max(1, item->GetImageWidth(style)), std::max(1, item->GetImageHeight(style))};
+                        if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item))
+                            size = picture->PrintedImageSize(piece, sad);
+                        qv::Bitmap bitmap(size.cx, size.cy);
                         // The bitmap starts with what lies behind the item, so that a
                         // transparent picture shows it.
                         qv::TRect area;
@@ -591,9 +594,12 @@ void TCustomRVFormattedData::PaintTo(qv::Canvas& canvas, const qv::TRect& clipRe
                             bitmap.GetCanvas().Draw(0, 0, *behind);
                         else if (behindColor != qv::clNone)
                             bitmap.Fill(behindColor);
+                        // The item may give its picture at its own size (a stretched picture):
+                        // it is stretched to the size the item takes.
                         if (item->PrintToBitmap(bitmap, preview, *this, piece, -1, rvcmColor))
                             DrawGraphicScaled(canvas, x + ScreenToDeviceX(item->GetBorderWidth(), &sad),
-                                y + ScreenToDeviceY(item->GetBorderHeight(), &sad), -1, -1, &sad, bitmap, false);
+                                y + ScreenToDeviceY(item->GetBorderHeight(), &sad), size.cx, size.cy, &sad, bitmap,
+                                true);
                     } else {
                         item->Paint(x, y, canvas, state, *style, piece);
                     }

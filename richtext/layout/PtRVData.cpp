@@ -279,6 +279,12 @@ void TCustomPrintableRVData::DrawItemPiece(qv::Canvas& canvas, TRVStyle& style, 
     int width = item->GetImageWidth(&style);
     if (item->GetBoolValue(0))
         width = DeviceToScreenX(leftMargin + TextWidth - piece.Left, &sad);
+    else if (auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item); picture && !multi) {
+        // A picture wider than the text area was laid out narrower: it prints at its piece's size.
+        const qv::TSize size = picture->PrintedImageSize(piece, sad);
+        width = size.cx;
+        height = size.cy;
+    }
     width = std::clamp(width, 1, std::max(1, DeviceToScreenX(GetWidth(), &sad)));
     height = std::clamp(height, 1, std::max(1, DeviceToScreenY(GetHeight(), &sad)));
     qv::Bitmap bitmap(width, height, qv::pf32bit);

@@ -170,6 +170,52 @@ private:
     TCustomRVData* m_root;
 };
 
+// Narrows the columns so that together they are no wider than `target`: each column keeps at
+// least its minimum, and the others share what is left in proportion to their widths (the last
+// of them taking the rounding rest). Nothing changes when the columns fit; columns whose
+// minimums alone pass the target end at their minimums.
+void NarrowColumns(std::vector<int>& widths, const std::vector<int>& minimums, std::int64_t target)
+{
+    const std::size_t count = widths.size();
+    if (std::accumulate(widths.begin(), widths.end(), std::int64_t(0)) <= target)
+        return;
+    std::vector<bool> atMinimum(count, false);
+    // Each round either settles the shares or sets at least one more column to its minimum.
+    for (std::size_t round = 0; round <= count; ++round) {
+        std::int64_t room = target, shared = 0;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (atMinimum[c])
+                room -= minimums[c];
+            else
+                shared += widths[c];
+        }
+        bool more = false;
+        for (std::size_t c = 0; c < count; ++c)
+            if (!atMinimum[c] && (room <= 0 || shared <= 0 || widths[c] * room / shared < minimums[c])) {
+                atMinimum[c] = true;
+                more = true;
+            }
+        if (more)
+            continue;
+        std::size_t last = count;
+        for (std::size_t c = 0; c < count; ++c)
+            if (!atMinimum[c])
+                last = c;
+        std::int64_t rest = room;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (atMinimum[c])
+                continue;
+            const std::int64_t share = c == last ? rest : widths[c] * room / shared;
+            rest -= share;
+            widths[c] = static_cast<int>(share);
+        }
+        break;
+    }
+    for (std::size_t c = 0; c < count; ++c)
+        if (atMinimum[c])
+            widths[c] = minimums[c];
+}
+
 // What is left of a gap dealt out over `count` rows or columns (gap / remaining each, the
 // rounding rest going to the later ones) after the first `done` shares.
 std::int64_t GapLeft(std::int64_t gap, int count, int done)
@@ -421,6 +467,7 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     // Step 6: column minimums with spanning cells spread over their columns.
     int raisedSum = 0;
     work.S = ColumnMinimums(work.Widths, scale, &raisedSum, screen ? nullptr : m_printCanvas);
+    const std::vector<int> minimums = work.Widths;
 
     std::int64_t width;
     if (BestWidth > 0) {
@@ -582,6 +629,13 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
             work.R = 0;
         }
     }
+    // On paper the text area is narrower than on the screen: a table whose widths were set for
+    // the screen (in pixels, or by its columns' pixel widths) would run past the right margin,
+    // where the page cuts it off. Printed, it is narrowed to the text area as far as its
+    // contents allow.
+    if (!screen)
+        NarrowColumns(work.Widths, minimums, static_cast<std::int64_t>(available) - overheadH - paddingsH);
+
     // The table is as wide as its columns with the gaps: in a fixed table by definition, else the
     // target width (or, when the minimums exceed it, the target grown by what they need beyond
     // it); summing keeps the two equal whatever the rounding of the shares.

@@ -238,9 +238,23 @@ void TfrmRVPreview::SetPageSetupAction(TrvActionPageSetup* action)
 {
     if (!action)
         return;
+    disconnect(m_pageSetupChanged);
     sbPageSetup->setDefaultAction(action);
     sbPageSetup->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbPageSetup->setText(QString());
+    ShowPageSetupPicture();
+    // Every change of the action (enabled, hint) gives the button the action's picture again,
+    // after the button has taken the action's state.
+    m_pageSetupChanged = connect(action, &QAction::changed, this, [this] { ShowPageSetupPicture(); });
+}
+
+void TfrmRVPreview::ShowPageSetupPicture()
+{
+    // An opener's action without a picture of its own (one its tool bars do not show) would
+    // leave the button blank.
+    const QAction* action = sbPageSetup->defaultAction();
+    if (action && action->icon().isNull())
+        sbPageSetup->setIcon(PreviewIcon(piPageSetup));
 }
 
 int TfrmRVPreview::PageCount() const

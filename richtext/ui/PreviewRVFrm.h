@@ -45,8 +45,9 @@ public:
     TrvActionPageSetup* rvActionPageSetup1;
 
     // Binds the page setup button to the page setup action, shown without its caption; the
-    // action's own OnChange then decides what follows a change. nullptr leaves the button as
-    // it is.
+    // action's own OnChange then decides what follows a change. The button shows the action's
+    // picture, or the window's own page setup picture when the action has none. nullptr leaves
+    // the button as it is.
     void SetPageSetupAction(TrvActionPageSetup* action);
 
     // The zoom box's text: "Page width" and "Full page" set those modes; a whole number from
@@ -78,4 +79,7 @@ protected:
 
 private:
     int PageCount() const;
+    void ShowPageSetupPicture();
+
+    QMetaObject::Connection m_pageSetupChanged;
 };

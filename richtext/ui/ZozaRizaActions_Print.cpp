@@ -17,7 +17,10 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 QString ExpandHeaderFooterCodes(const QString& text, int pageNo, int pageCount)
 {
@@ -96,6 +99,111 @@ bool SamePageSetup(const TRVDocParameters& a, const TRVDocParameters& b)
         && a.ZoomPercent == b.ZoomPercent && a.ZoomMode == b.ZoomMode && a.MirrorMargins == b.MirrorMargins;
 }
 
+// What a document's own page set-up governs: the print component's margins and the printer's
+// orientation and paper.
+struct PrintMargins {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+    bool Mirror = false;
+};
+
+PrintMargins MarginsOf(const TRVPrint& print)
+{
+    return {print.GetLeftMarginMM(), print.GetRightMarginMM(), print.GetTopMarginMM(), print.GetBottomMarginMM(),
+        print.GetMirrorMargins()};
+}
+
+struct PrinterPage {
+    qv::PrinterOrientation Orientation = qv::PrinterOrientation::Portrait;
+    qv::TSize Paper;
+};
+
+PrinterPage PageOf(const qv::PrinterDevice& printer) { return {printer.Orientation(), printer.PaperSize()}; }
+
+// What documents' own page set-ups replaced on a print component and on a printer (Before), and
+// what the last of them put there (Put). A document without its own page gets back every value
+// that a page put there and nobody has changed since, so one document's page never becomes the
+// next one's, and what the user set elsewhere stays.
+struct ReplacedMargins {
+    TRVPrintLink Print;
+    PrintMargins Before;
+    PrintMargins Put;
+};
+struct ReplacedPrinterPage {
+    const qv::PrinterDevice* Printer = nullptr;
+    std::string Name;
+    PrinterPage Before;
+    PrinterPage Put;
+};
+std::optional<ReplacedMargins> g_replacedMargins;
+std::optional<ReplacedPrinterPage> g_replacedPrinterPage;
+
+bool KeptFor(const TRVPrint& print) { return g_replacedMargins && g_replacedMargins->Print.Get() == &print; }
+
+bool KeptFor(const qv::PrinterDevice* printer)
+{
+    return g_replacedPrinterPage && printer && g_replacedPrinterPage->Printer == printer
+        && g_replacedPrinterPage->Name == printer->Name();
+}
+
+// Before a document's own page goes onto the component and the printer: what it replaces, unless
+// an earlier document's page replaced it and it is kept already.
+void KeepReplacedPageSettings(TRVPrint& print, const qv::PrinterDevice* printer)
+{
+    if (!KeptFor(print)) {
+        g_replacedMargins.emplace();
+        g_replacedMargins->Print = &print;
+        g_replacedMargins->Before = g_replacedMargins->Put = MarginsOf(print);
+    }
+    if (printer && !KeptFor(printer))
+        g_replacedPrinterPage = ReplacedPrinterPage{printer, printer->Name(), PageOf(*printer), PageOf(*printer)};
+}
+
+// After it went on: what the page put there.
+void NotePutPageSettings(const TRVPrint& print, const qv::PrinterDevice* printer)
+{
+    if (KeptFor(print))
+        g_replacedMargins->Put = MarginsOf(print);
+    if (KeptFor(printer))
+        g_replacedPrinterPage->Put = PageOf(*printer);
+}
+
+// The component and the printer keep what they hold now as their own settings.
+void ForgetReplacedPageSettings(const TRVPrint& print, const qv::PrinterDevice* printer)
+{
+    if (KeptFor(print))
+        g_replacedMargins.reset();
+    if (KeptFor(printer))
+        g_replacedPrinterPage.reset();
+}
+
+void RestoreReplacedPageSettings(TRVPrint& print, qv::PrinterDevice* printer)
+{
+    if (KeptFor(print)) {
+        const PrintMargins& before = g_replacedMargins->Before;
+        const PrintMargins& put = g_replacedMargins->Put;
+        if (print.GetLeftMarginMM() == put.Left)
+            print.SetLeftMarginMM(before.Left);
+        if (print.GetRightMarginMM() == put.Right)
+            print.SetRightMarginMM(before.Right);
+        if (print.GetTopMarginMM() == put.Top)
+            print.SetTopMarginMM(before.Top);
+        if (print.GetBottomMarginMM() == put.Bottom)
+            print.SetBottomMarginMM(before.Bottom);
+        if (print.GetMirrorMargins() == put.Mirror)
+            print.SetMirrorMargins(before.Mirror);
+        g_replacedMargins.reset();
+    }
+    if (KeptFor(printer)) {
+        const PrinterPage& before = g_replacedPrinterPage->Before;
+        const PrinterPage& put = g_replacedPrinterPage->Put;
+        if (printer->Orientation() == put.Orientation)
+            printer->SetOrientation(before.Orientation);
+        if (printer->PaperSize() == put.Paper)
+            printer->SetPaperSize(before.Paper);
+        g_replacedPrinterPage.reset();
+    }
+}
+
 // The document whose page set-up the page setup dialog edits: the control panel's editor, else
 // the target's root control.
 TCustomZozaRiza* PageSetupDocument(QWidget* target)
@@ -128,24 +236,28 @@ bool HasOwnPageSetup(TCustomZozaRiza& document)
 
 void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print)
 {
-    if (!HasOwnPageSetup(document))
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    if (!HasOwnPageSetup(document)) {
+        RestoreReplacedPageSettings(print, printer);
         return;
+    }
+    KeepReplacedPageSettings(print, printer);
     const TRVDocParameters& p = document.DocParameters();
     print.SetLeftMarginMM(ToMillimetres(p, p.LeftMargin));
     print.SetRightMarginMM(ToMillimetres(p, p.RightMargin));
     print.SetTopMarginMM(ToMillimetres(p, p.TopMargin));
     print.SetBottomMarginMM(ToMillimetres(p, p.BottomMargin));
     print.SetMirrorMargins(p.MirrorMargins);
-    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
-    if (!printer)
-        return;
-    const bool landscape = p.Orientation == poLandscape;
-    printer->SetOrientation(landscape ? qv::PrinterOrientation::Landscape : qv::PrinterOrientation::Portrait);
-    // The printer takes the paper as it stands in portrait, in tenths of a millimetre.
-    const int width = 10 * ToMillimetres(p, landscape ? p.PageHeight : p.PageWidth);
-    const int height = 10 * ToMillimetres(p, landscape ? p.PageWidth : p.PageHeight);
-    if (width > 0 && height > 0)
-        printer->SetPaperSize(qv::TSize{width, height});
+    if (printer) {
+        const bool landscape = p.Orientation == poLandscape;
+        printer->SetOrientation(landscape ? qv::PrinterOrientation::Landscape : qv::PrinterOrientation::Portrait);
+        // The printer takes the paper as it stands in portrait, in tenths of a millimetre.
+        const int width = 10 * ToMillimetres(p, landscape ? p.PageHeight : p.PageWidth);
+        const int height = 10 * ToMillimetres(p, landscape ? p.PageWidth : p.PageHeight);
+        if (width > 0 && height > 0)
+            printer->SetPaperSize(qv::TSize{width, height});
+    }
+    NotePutPageSettings(print, printer);
 }
 
 void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
@@ -168,6 +280,39 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
     const double height = FromMillimetres(p, paper.cy / 10.0);
     p.PageWidth = landscape ? height : width;
     p.PageHeight = landscape ? width : height;
+}
+
+int PrintedTextWidth(TCustomZozaRiza& document)
+{
+    double sheet = 0, left = 0, right = 0;
+    if (HasOwnPageSetup(document)) {
+        // Printing gives the printer the document's sheet and margins in whole millimetres
+        // (counted here in floating point: a document may hold any number).
+        const TRVDocParameters& p = document.DocParameters();
+        const double perInch = TRVDocParameters::UnitsPerInch(p.Units);
+        auto millimetres = [perInch](double value) { return std::nearbyint(value * 25.4 / perInch); };
+        sheet = millimetres(p.PageWidth);
+        left = millimetres(p.LeftMargin);
+        right = millimetres(p.RightMargin);
+    } else {
+        qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+        std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;
+        const int dpi = info ? info->GetDeviceCaps(qv::LOGPIXELSX) : 0;
+        if (dpi <= 0)
+            return 0;
+        sheet = info->GetDeviceCaps(qv::PHYSICALWIDTH) * 25.4 / dpi;
+        // The margins of the component the print actions would take (a new one has its defaults).
+        std::unique_ptr<TRVPrint> made;
+        TRVPrint* print = RVA_RVPrint.Get() ? RVA_RVPrint.Get() : TRVPrint::FindOwnedBy(document.parent());
+        if (!print)
+            print = (made = std::make_unique<TRVPrint>()).get();
+        left = print->GetLeftMarginMM();
+        right = print->GetRightMarginMM();
+    }
+    const double pixels = std::floor((sheet - left - right) * qv::ScreenPixelsPerInch / 25.4);
+    if (!(pixels > 0))
+        return 0;
+    return std::max(static_cast<int>(std::min(pixels, 1e6)) - document.LeftMargin - document.RightMargin, 0);
 }
 
 // ---- TrvCustomPrintAction ----------------------------------------------------------------------
@@ -406,8 +551,25 @@ void TrvActionQuickPrint::ExecuteTarget(QWidget* target)
         bool created;
         ~Finish() { action.FinishPrint(print, created); }
     } finish{*this, print, created};
-    if (StartPrint(*editor, *print))
-        print->Print(Title, 1, false);
+    if (!StartPrint(*editor, *print))
+        return;
+    // The PDF file printer writes a file, so it asks which one, as a printer that prints to files
+    // does; nothing is written without an answer.
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    if (printer && printer->Name() == qv::PdfFilePrinterName) {
+        const int pages = print->GetPagesCount();
+        qv::PrintDialogOptions options;
+        options.AllowPages = false;
+        options.MaxPage = pages;
+        options.ToPage = pages;
+        if (!qv::Dialogs().PrintDialog(options))
+            return;
+        // The paper may have changed in the dialog.
+        print->FormatPages();
+        if (RVA_ShowSoftPageBreaks)
+            editor->AssignSoftPageBreaks(print->Printable().PrintableData());
+    }
+    print->Print(Title, 1, false);
 }
 
 // ---- page setup --------------------------------------------------------------------------------
@@ -460,10 +622,21 @@ void TrvActionPageSetup::ExecuteTarget(QWidget* target)
         dialog.UseInches();
     if (!dialog.Init() || dialog.ShowModal() != qv::mrOk)
         return;
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    // What the dialog writes is the document's page: a document without one of its own gets back
+    // what the component and the printer had before.
+    if (document && RVA_RVPrint.Get())
+        KeepReplacedPageSettings(*RVA_RVPrint.Get(), printer);
     dialog.Apply();
     if (document && RVA_RVPrint.Get()) {
         const TRVDocParameters before = document->DocParameters();
         StoreDocParametersFromPrint(*document, *RVA_RVPrint.Get());
+        // A choice equal to the defaults leaves the document without a page of its own; the
+        // component and the printer keep it as theirs then.
+        if (HasOwnPageSetup(*document))
+            NotePutPageSettings(*RVA_RVPrint.Get(), printer);
+        else
+            ForgetReplacedPageSettings(*RVA_RVPrint.Get(), printer);
         // A new page set-up is a change of the document, which Save keeps.
         auto* editor = qobject_cast<TCustomZozaRizaEdit*>(document);
         if (editor && !SamePageSetup(before, document->DocParameters()))

@@ -73,7 +73,8 @@ public:
     void ExecuteTarget(QWidget* target) override;
 };
 
-// "&Print": every page once, without asking.
+// "&Print": every page once, without asking which; on the PDF file printer the print dialog
+// asks for the file first, and cancelling it prints nothing.
 class TrvActionQuickPrint : public TrvCustomPrintAction {
     Q_OBJECT
 public:
@@ -86,12 +87,19 @@ enum TrvPaperMarginsUnits : std::uint8_t { rvpmuMillimeters, rvpmuInches };
 
 // The page set-up of a document that has its own (page parameters that differ in page size,
 // margins, orientation or mirrored margins from those of a reset, in any unit) becomes the print
-// component's margins and the current printer's orientation and paper; nothing otherwise (a new
-// document prints with the component's settings).
+// component's margins and the current printer's orientation and paper. A document without one
+// prints with the component's settings: each value that an earlier document's page put there,
+// and nobody changed since, goes back to what it was before that page.
 void ApplyDocParametersToPrint(TCustomZozaRiza& document, TRVPrint& print);
 // The print component's margins and the current printer's orientation and paper become the
 // document's page parameters (in their units).
 void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print);
+
+// The width of the document's text on the printed page, in screen pixels, as printing lays it
+// out: the sheet (the document's own page set-up, else the current printer's paper) less the
+// margins printing uses and the document's own left and right margins. 0 when there is no
+// printer to ask or the page leaves no width (or has no sensible size).
+int PrintedTextWidth(TCustomZozaRiza& document);
 
 // "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and
 // the first page number.

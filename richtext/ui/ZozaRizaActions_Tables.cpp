@@ -8,10 +8,13 @@
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,7 +93,11 @@ std::unique_ptr<TRVTableItemInfo> TrvActionInsertTable::MakeTable(TCustomZozaRiz
     table->HOutermostRule = HOutermostRule;
     table->HeadingRowCount = HeadingRowCount;
     if (table->BestWidth == 0 && cols > 0) {
-        const int textWidth = Innermost(editor).RVData().TextWidth - 10;
+        // A table as wide as the editor's text would run past the margin of a narrower page.
+        int textWidth = Innermost(editor).RVData().TextWidth;
+        if (const int printed = PrintedTextWidth(editor); printed > 0)
+            textWidth = std::min(textWidth, printed);
+        textWidth -= 10;
         const int cellWidth = (textWidth - (cols - 1) * CellHSpacing - 2 * (BorderWidth + BorderHSpacing)
                                   - 2 * cols * CellBorderWidth)
             / cols;

@@ -40,7 +40,8 @@ public:
     void ExecuteTarget(QWidget* target) override;
     // A table of the size for the editor's document with the action's properties; with an
     // automatic width every cell gets an equal share of the text width of the editor holding
-    // the caret (a share below one pixel leaves the cells automatic).
+    // the caret, or of the printed page's text when that is narrower (a share below one pixel
+    // leaves the cells automatic).
     std::unique_ptr<TRVTableItemInfo> MakeTable(TCustomZozaRizaEdit& editor, int rows, int cols, TRVHTMLLength width);
 };
 

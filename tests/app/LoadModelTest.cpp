@@ -223,7 +223,7 @@ TEST_F(LoadModelTest, FileWithoutModelElementKeepsTextAndLanguage)
     EXPECT_EQ(window.ModelFileName, Fixture("panels-only.qvm"));
 }
 
-TEST_F(LoadModelTest, FailuresLeaveTheWorkbenchAsSaid)
+TEST_F(LoadModelTest, AFailedLoadNamesTheFileAndChangesNothing)
 {
     {
         QFile empty(PathOf("empty.qvm"));
@@ -239,54 +239,46 @@ TEST_F(LoadModelTest, FailuresLeaveTheWorkbenchAsSaid)
         const char* what;
         QString path;
         const char* message; // a part of the UTF-8 message
-        bool namesFile;
-        std::vector<std::string> graphsLeft;
     };
     const Case cases[] = {
-        {"missing file", PathOf("missing.qvm"), "missing.qvm", true, {}},
-        {"broken XML", Fixture("broken.qvm"), "(стр. ", true, {}},
-        {"no element at all", PathOf("empty.qvm"), "holds no XML element", true, {}},
-        {"no language selected", PathOf("lang-1.qvm"), "names an unknown script language: -1", true, {}},
-        {"a language past the last", PathOf("lang4.qvm"), "names an unknown script language: 4", true, {}},
-        {"graph node with two children", Fixture("short-graph.qvm"), "индекс", false, {"A", "B"}},
-        {"panel without a child", Fixture("panel-without-child.qvm"), "индекс", false, {"Graf 1"}},
+        {"missing file", PathOf("missing.qvm"), "missing.qvm"},
+        {"broken XML", Fixture("broken.qvm"), "(стр. "},
+        {"no element at all", PathOf("empty.qvm"), "holds no XML element"},
+        {"no language selected", PathOf("lang-1.qvm"), "names an unknown script language: -1"},
+        {"a language past the last", PathOf("lang4.qvm"), "names an unknown script language: 4"},
+        {"graph node with two children", Fixture("short-graph.qvm"), "индекс"},
+        {"panel without a child", Fixture("panel-without-child.qvm"), "индекс"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window.NewModel();
         window.cbLang->setCurrentIndex(2);
         window.codeEditor->SetModelLines({"before"});
+        window.GraphFrame->Panels().front()->Graph()->SetnazevGrafu("kept");
         window.SaveModel(PathOf("before.qvm"));
+        window.ModelModified = true;
         window.GraphFrame->VariableNames = {"--no variable--", "x"};
         window.aModelStart->setEnabled(true);
+        window.aModelStop->setEnabled(true);
+        const std::vector<LoadedPanel> panels = PanelsOf(window);
         try {
             Load(c.path);
             ADD_FAILURE() << "no exception";
         } catch (const qv::Exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-            if (c.namesFile) {
-                EXPECT_NE(std::string(error.what()).find(c.path.toStdString()), std::string::npos) << error.what();
-            }
+            EXPECT_NE(std::string(error.what()).find(c.path.toStdString()), std::string::npos) << error.what();
         }
-        EXPECT_TRUE(window.GraphFrame->VariableNames.empty());
-        EXPECT_FALSE(window.aModelStart->isEnabled());
-        EXPECT_FALSE(window.aModelStop->isEnabled());
+        EXPECT_EQ(window.GraphFrame->VariableNames, (std::vector<std::string> {"--no variable--", "x"}));
+        EXPECT_TRUE(window.aModelStart->isEnabled());
+        EXPECT_TRUE(window.aModelStop->isEnabled());
+        EXPECT_TRUE(window.ModelModified);
         EXPECT_EQ(window.codeEditor->ModelLines(), Lines {"before"});
         EXPECT_EQ(window.LanguageIndex(), 2);
         EXPECT_EQ(window.ModelFileName, PathOf("before.qvm"));
-        std::vector<std::string> titles;
-        for (const LoadedPanel& panel : PanelsOf(window))
-            titles.push_back(panel.graph.title);
-        EXPECT_EQ(titles, c.graphsLeft);
+        EXPECT_EQ(PanelsOf(window), panels);
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0].graph.title, "kept");
     }
-    // The partly read graph keeps what was read before the missing child.
-    window.NewModel();
-    EXPECT_THROW(Load(Fixture("short-graph.qvm")), qv::Exception);
-    std::vector<LoadedPanel> panels = PanelsOf(window);
-    ASSERT_EQ(panels.size(), 2u);
-    EXPECT_TRUE(panels[1].graph.legend);
-    EXPECT_EQ(panels[1].graph.x.title, "bx");
-    EXPECT_EQ(panels[1].graph.x.max, 5);
 }
 
 TEST_F(LoadModelTest, OpenCommandAsksToSaveThenLoadsTheChosenFile)

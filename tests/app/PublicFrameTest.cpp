@@ -802,21 +802,6 @@ struct PublicationUser : UserWindow {
         return text;
     }
 
-    // The 1-based place of a format's entry in a save or export filter, where the user picks it.
-    static int EntryOf(TrvFileExportFilterSet formats, TrvFileExportFilter format)
-    {
-        std::vector<int> entries;
-        BuildExportFilter(formats, entries, std::string(), nullptr);
-        const auto at = std::find(entries.begin(), entries.end(), int(format));
-        return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
-    }
-
-    static std::string FileText(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
-
     // Ctrl+click in the middle of the editor's link of that index (links work while Ctrl is
     // held).
     void FollowLink(int index)

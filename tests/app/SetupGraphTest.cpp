@@ -370,3 +370,45 @@ TEST_F(GraphSetupUser, TheChosenSeriesStaysReadableInTheSeriesList)
     ClickToolButtonOf(Graphs().aEditLine);
     EXPECT_TRUE(looked);
 }
+TEST_F(GraphSetupUser, EachPageOpensAtTheSizeItsCommandGivesWithItsControlsFillingIt)
+{
+    Graphs().CurrentGraph()->AddSerie("Teplota");
+    Graphs().VariableNames = {"--no variable--", "a", "b"};
+    struct Row {
+        QAction* command;
+        QWidget* page;
+        QSize size;
+        const char* lastButton;
+    };
+    const Row rows[] = {
+        {Graphs().aEditLine, SetupDialog().tsEditSerie, QSize(250, 250), "btnEditGraph"},
+        {Graphs().aAddLine, SetupDialog().tsAddSerie, QSize(250, 310), "btnAddGraph"},
+        {Graphs().aSetupGraph, SetupDialog().tsGraph, QSize(340, 360), "btnGeneral"},
+        // Once more after the larger pages: the window does not keep their size.
+        {Graphs().aEditLine, SetupDialog().tsEditSerie, QSize(250, 250), "btnEditGraph"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command->objectName().toStdString());
+        bool looked = false;
+        WhenModal([&](QWidget& modal) {
+            looked = true;
+            EXPECT_EQ(SetupDialog().PageControl1->currentWidget(), row.page);
+            EXPECT_EQ(std::make_pair(modal.width(), modal.height()), std::make_pair(row.size.width(), row.size.height()));
+            // Every control of the page shows whole inside the window.
+            const QRect window = modal.rect();
+            for (QWidget* control : row.page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisible())
+                    continue;
+                const QRect place(control->mapTo(&modal, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(window.contains(place)) << control->objectName().toStdString() << " lies outside the window";
+            }
+            // The buttons that end the dialog stand at its foot, not above an empty band.
+            auto* last = row.page->findChild<QPushButton*>(row.lastButton);
+            ASSERT_NE(last, nullptr);
+            EXPECT_GE(last->mapTo(&modal, QPoint(0, last->height())).y(), row.size.height() - 16);
+            Press(Qt::Key_Escape);
+        });
+        ClickToolButtonOf(row.command);
+        EXPECT_TRUE(looked);
+    }
+}

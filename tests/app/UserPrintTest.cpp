@@ -8,18 +8,23 @@
 #include "app/zorGraph.h"
 #include "richtext/layout/RVPP.h"
 #include "richtext/ui/BaseRVFrm.h"
+#include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
+#include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <regex>
 
 namespace {
 
@@ -199,10 +204,7 @@ TEST_F(UserWindow, PageSetupFromThePreviewShowsAtOnceWithHeaderAndFooterAsPrinte
     EXPECT_EQ(lines.back().Text, "Zápatí 1");
     // The printed page at the size of the sheet in the preview: header and footer stand where
     // the preview shows them, as large.
-    const QString rendered = PathOf("page");
-    Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(paper.width()), "-scale-to-y",
-                        QString::number(paper.height()), QString::fromStdString(printer.PdfPath), rendered});
-    const QImage printed(rendered + ".png");
+    const QImage printed = PrintedPage(paper.size());
     ASSERT_EQ(printed.size(), paper.size());
     const int margin = paper.height() * 20 / 210;
     struct Band {
@@ -221,4 +223,140 @@ TEST_F(UserWindow, PageSetupFromThePreviewShowsAtOnceWithHeaderAndFooterAsPrinte
         EXPECT_NEAR(inPreview.left(), inPrint.left(), 3);
         EXPECT_NEAR(inPreview.right(), inPrint.right(), 3);
     }
+}
+
+TEST_F(UserWindow, ATableInsertedWithAutomaticSizeFitsThePrintedPageTheRtfAndThePreview)
+{
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Tabulka"));
+    // The page set up from the preview (A4, 20 mm margins): the document carries it.
+    WhenModal([this](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVPageSetup&>(dialog).btnOk); });
+        Click(preview.sbPageSetup);
+        Click(preview.Button1);
+    });
+    ClickToolButtonOf(frame.rvActionPrintPreview1);
+    Press(Qt::Key_Return);
+    // Four columns, automatic size.
+    WhenModal([](QWidget& dialog) {
+        auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
+        Click(insert.seColumns);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("4");
+        Click(insert.btnOk);
+    });
+    ClickToolButtonOf(frame.rvActionInsertTable1);
+    const QStringList cells = {QString::fromUtf8("Čas"), "Rychlost", "Teplota", QString::fromUtf8("Čtvrtý sloupec"), "1",
+        "2", "3", QString::fromUtf8("Poslední buňka vpravo")};
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            Press(Qt::Key_Tab);
+        Type(cells[i]);
+    }
+
+    // Every word of every column is printed inside the margins.
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+    const std::vector<PdfWord> words = ReadPdfWords(QString::fromStdString(printer.PdfPath));
+    for (const QString& cell : cells)
+        for (const QString& text : cell.split(' ')) {
+            SCOPED_TRACE(text.toStdString());
+            const auto word = std::find_if(words.begin(), words.end(),
+                [&](const PdfWord& w) { return w.Text == text.toStdString(); });
+            ASSERT_NE(word, words.end()) << "not printed: " << PrintedText();
+            EXPECT_GE(word->XMin, kMargin - 1);
+            EXPECT_LE(word->XMax, kPageWidth - kMargin + 1);
+        }
+
+    // The preview shows the table where the page has it: its ink (the table's borders and text)
+    // ends where the printed one does, inside the right margin.
+    QImage shown;
+    WhenModal([&shown](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        // A larger window shows the whole page larger.
+        preview.resize(1100, 900);
+        QCoreApplication::processEvents();
+        shown = preview.rvpp->grab().toImage();
+        Click(preview.Button1);
+    });
+    ClickToolButtonOf(frame.rvActionPrintPreview1);
+    const QRect paper = PaperBox(shown);
+    ASSERT_TRUE(paper.isValid());
+    const QImage printed = PrintedPage(paper.size());
+    ASSERT_EQ(printed.size(), paper.size());
+    const int margin = paper.width() * 20 / 210;
+    const QRect textArea(margin, margin, paper.width() - 2 * margin, paper.height() - 2 * margin);
+    const QRect inPrint = InkBox(printed, textArea);
+    const QRect inPreview = InkBox(shown, textArea.translated(paper.topLeft())).translated(-paper.topLeft());
+    ASSERT_TRUE(inPrint.isValid());
+    ASSERT_TRUE(inPreview.isValid());
+    EXPECT_NEAR(inPreview.right(), inPrint.right(), 3);
+    EXPECT_NEAR(inPreview.bottom(), inPrint.bottom(), 3);
+    // The table's right border is on the page: ink reaches most of the text area's width.
+    EXPECT_GT(inPrint.right(), textArea.left() + textArea.width() * 9 / 10);
+
+    // The RTF keeps the table within the text width of the page it describes.
+    const QString rtf = PathOf("tabulka.rtf");
+    dialogs.ChooseNextFile(rtf.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeRTF));
+    dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    const std::string written = FileText(rtf);
+    auto keyword = [&written](const std::string& name) {
+        std::vector<int> values;
+        const std::regex pattern("\\\\" + name + "(-?[0-9]+)");
+        for (auto it = std::sregex_iterator(written.begin(), written.end(), pattern); it != std::sregex_iterator(); ++it)
+            values.push_back(std::stoi((*it)[1]));
+        return values;
+    };
+    const std::vector<int> paperWidth = keyword("paperw"), left = keyword("margl"), right = keyword("margr");
+    const std::vector<int> cellEnds = keyword("cellx");
+    ASSERT_EQ(paperWidth.size(), 1u) << written;
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    ASSERT_EQ(cellEnds.size(), 8u) << written;
+    EXPECT_LE(*std::max_element(cellEnds.begin(), cellEnds.end()), paperWidth[0] - left[0] - right[0]);
+}
+
+TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)
+{
+    // A picture of 760 x 190 pixels (as wide as the editor's text, wider than the page's):
+    // blue with a red band along its right edge.
+    QImage wide(760, 190, QImage::Format_RGB32);
+    wide.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = wide.width() - 40; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(255, 0, 0));
+    const QString path = PathOf("wide.png");
+    ASSERT_TRUE(wide.save(path, "PNG"));
+
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Obrázek"));
+    Press(Qt::Key_Return);
+    dialogs.ChooseNextFile(path.toStdString());
+    ClickToolButtonOf(frame.rvActionInsertPicture1);
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+
+    // The page at a pixel a point: the picture spans the text area, red band included, in
+    // the picture's proportions.
+    const QImage page = PrintedPage();
+    ASSERT_FALSE(page.isNull());
+    QRect red, picture;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            const bool isRed = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            const bool isBlue = c.blue() > 200 && c.red() < 60 && c.green() < 60;
+            if (isRed)
+                red |= QRect(x, y, 1, 1);
+            if (isRed || isBlue)
+                picture |= QRect(x, y, 1, 1);
+        }
+    ASSERT_TRUE(red.isValid()) << "the right edge of the picture is not printed";
+    EXPECT_GE(picture.left(), kMargin - 1);
+    EXPECT_LE(picture.right(), kPageWidth - kMargin + 1);
+    EXPECT_GT(picture.width(), (kPageWidth - 2 * kMargin) * 0.95);
+    EXPECT_NEAR(double(picture.height()) / picture.width(), 190.0 / 760.0, 0.01);
+    EXPECT_NEAR(double(red.width()) / picture.width(), 40.0 / 760.0, 0.01);
 }

@@ -11,11 +11,13 @@
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +135,22 @@ struct UserWindow : testing::Test {
     // The area of the publication editor that shows the document and takes the mouse.
     QWidget* PublicationViewport() const { return window.framePublic->rvePublic->viewport(); }
 
+    // The 1-based place of a format's entry in a save or export filter, where the user picks it.
+    static int EntryOf(TrvFileExportFilterSet formats, TrvFileExportFilter format)
+    {
+        std::vector<int> entries;
+        BuildExportFilter(formats, entries, std::string(), nullptr);
+        const auto at = std::find(entries.begin(), entries.end(), int(format));
+        return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
+    }
+
+    // The bytes of a file; empty when it cannot be read.
+    static std::string FileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+
     // The window as it stands on the screen.
     QImage Screen() { return window.grab().toImage(); }
 
@@ -185,6 +204,20 @@ struct UserWindow : testing::Test {
             }
         });
         timer->start(0);
+    }
+
+    // The first page of the printed PDF as pdftoppm renders it: scaled to `size`, or a pixel a
+    // point when no size is given; a null image when it cannot be rendered.
+    QImage PrintedPage(QSize size = {}) const
+    {
+        const QString rendered = folder.filePath("rendered-page");
+        QStringList arguments {"-png", "-singlefile"};
+        if (size.isValid())
+            arguments << "-scale-to-x" << QString::number(size.width()) << "-scale-to-y" << QString::number(size.height());
+        else
+            arguments << "-r" << "72";
+        Run("pdftoppm", arguments << QString::fromStdString(printer.PdfPath) << rendered);
+        return QImage(rendered + ".png");
     }
 
     // The lines of the printed PDF.

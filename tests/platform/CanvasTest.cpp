@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -818,6 +819,50 @@ TEST(RecordingCanvas, CompatibleCanvasMeasuresLikeItsModel)
     EXPECT_EQ(memory->Lines("TextOut").size(), 1u);
     memory->SetMapMode(MM_TEXT);
     EXPECT_EQ(memory->Lines("Mapping").size(), 1u);
+}
+
+// A control whose text is drawn through the canvas, as the dialogs' picture buttons and the ruler
+// draw their captions and numbers.
+class TextControl : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QtCanvas canvas(painter);
+        canvas.Brush() = TBrush{clWhite, bsSolid};
+        canvas.FillRect(TRect{0, 0, width(), height()});
+        canvas.Font().Name = "Arial";
+        canvas.Font().Height = -14;
+        canvas.Font().Color = clBlack;
+        canvas.SetBkMode(TRANSPARENT);
+        canvas.TextOutW(4, 4, u"Na výšku 12");
+    }
+};
+
+// A control standing anywhere in its window paints there what it paints on its own: painted into
+// the window's picture it is offset within a picture far larger than itself, and none of its
+// text is taken for lying outside it.
+TEST(WidgetText, AControlShowsItsTextWhereverItStandsInItsWindow)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* control = new TextControl(&window);
+    const QPoint places[] = {{0, 0}, {250, 20}, {20, 240}, {280, 250}};
+    for (const QPoint& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x() << "," << place.y());
+        control->setGeometry(QRect(place, QSize(110, 30)));
+        const QImage alone = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inWindow = window.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(control->geometry());
+        int ink = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                ink += qGray(alone.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 40) << "the control draws its text";
+        EXPECT_TRUE(inWindow == alone) << "the window shows the control as it paints itself";
+    }
 }
 
 // Text on an image leaves out the glyphs that fall wholly outside it: a small image showing a

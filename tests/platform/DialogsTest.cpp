@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -163,4 +167,80 @@ TEST(DialogsTest, QtBoxReturnsTheButtonPressedOrTheEscapeAnswer)
     }
 }
 
+}
+
+namespace {
+
+// The export dialog's entries: two HTML dialects and two text encodings share their patterns.
+const char* const kExportFilter = "ZozaRiza soubory (*.rvf)|*.rvf|Textové soubory (*.txt)|*.txt"
+                                  "|Textové soubory - Unicode (*.txt)|*.txt|HTML (*.htm;*.html)|*.htm;*.html"
+                                  "|HTML - zjednodušený (*.htm;*.html)|*.htm;*.html";
+
+} // namespace
+
+TEST(DialogsTest, EntriesSharingTheirPatternsAreFound)
+{
+    struct Case {
+        const char* filter;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {kExportFilter, true},
+        {"ZozaRiza soubory (*.rvf)|*.rvf|RTF soubory (*.rtf)|*.rtf", false},
+        {"A|*.htm;*.html|B|*.html;*.htm", true},
+        {"A|*.htm|B|*.htm;*.html", false},
+        {"Obrázky|*.bmp;*.jpg", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(qv::FilterPatternsRepeat(c.filter), c.repeat);
+    }
+}
+
+// The file dialog of the toolkit, driven as a user does: the entry chosen comes back as chosen,
+// also among entries that share their patterns, which a desktop's own dialog may report as the
+// first of them.
+TEST(DialogsTest, TheChosenFilterEntryComesBackAmongEntriesOfTheSamePatterns)
+{
+    struct Case {
+        const char* filter;
+        int entry; // 1-based
+        bool toolkitDialog;
+    };
+    const Case cases[] = {
+        {kExportFilter, 5, true},
+        {kExportFilter, 3, true},
+        {"ZozaRiza soubory (*.rvf)|*.rvf|RTF soubory (*.rtf)|*.rtf", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QTemporaryDir folder;
+        qv::FileDialogOptions options;
+        options.filter = c.filter;
+        options.filterIndex = 1;
+        options.initialDir = folder.path().toStdString();
+        int chosen = 0;
+        options.chosenFilterIndex = &chosen;
+        bool toolkitDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            toolkitDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!types || !name) {
+                dialog->reject();
+                FAIL() << "no file type box or name box";
+            }
+            types->setCurrentIndex(c.entry - 1);
+            emit types->activated(c.entry - 1);
+            name->setText("page");
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, options);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(chosen, c.entry);
+        EXPECT_EQ(toolkitDialog, c.toolkitDialog);
+    }
 }

@@ -1,4 +1,7 @@
+#include "QtMessages.h"
 #include "platform/FontMetrics.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 using namespace qv;
@@ -381,6 +385,17 @@ TEST_F(RealFontCanvas, CharactersNoFaceHasAreMeasuredAndDrawnAsTheMissingGlyphBo
             target.Font() = Arial(-12);
             target.TextOutW(2, 2, text);
         }
+        // A picture that keeps the drawing as a metafile, drawn again from its EMF.
+        Metafile metafile;
+        {
+            MetafileCanvas target(metafile);
+            target.Font() = Arial(-12);
+            target.TextOutW(2, 2, text);
+        }
+        Metafile reread;
+        reread.LoadFromBytes(metafile.Bytes());
+        QtCanvas target(image);
+        EXPECT_TRUE(reread.Draw(target, TRect{0, 0, 200, 40}));
     }
     // Where no face has Devanagari, every character is the face's missing-glyph box, as wide as
     // that of an unassigned code point.
@@ -389,4 +404,77 @@ TEST_F(RealFontCanvas, CharactersNoFaceHasAreMeasuredAndDrawnAsTheMissingGlyphBo
         EXPECT_GT(box, 0);
         EXPECT_EQ(canvas.TextWidthW(texts[0]), 6 * box);
     }
+}
+
+TEST(QtFontMetrics, ScriptsNoFaceHasAreLaidOutWithoutQtTryingEveryFace)
+{
+    // Hebrew beside Sinhala (a letter, a vowel sign, a sign) and Malayalam, in a font no other
+    // test lays out: measured, placed right to left and drawn. Where no face has these scripts,
+    // Qt's layout would try every installed face for them and warn about each.
+    const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD \u0DC3\u0DD2\u0D82 \u0D2E\u0D32";
+    // The same with letters and a mark of the same directions that every face has.
+    const std::u16string standIns = u"\u05E9\u05DC\u05D5\u05DD a\u0300a aa";
+    QtMessages messages;
+    QImage image(200, 40, QImage::Format_RGB32);
+    QtCanvas canvas(image);
+    canvas.Font().Name = "Courier New";
+    canvas.Font().Height = -17;
+    canvas.Font().Style = fsBold | fsItalic;
+    canvas.SetTextAlign(TA_RTLREADING);
+    EXPECT_GT(canvas.TextWidthW(text), 0);
+    TCharacterPlacement placed, expected;
+    ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER, placed));
+    ASSERT_TRUE(canvas.GetCharacterPlacementW(standIns, -1, GCP_REORDER, expected));
+    EXPECT_EQ(placed.Order, expected.Order);
+    canvas.TextOutW(2, 2, text);
+    if (QFontDatabase::families(QFontDatabase::Sinhala).isEmpty() && QFontDatabase::families(QFontDatabase::Malayalam).isEmpty()) {
+        EXPECT_EQ(messages.Containing("OpenType"), std::vector<std::string>());
+    }
+}
+
+TEST_F(RealFontCanvas, GlyphIndexesBeyondTheFaceAreItsMissingGlyph)
+{
+    // Glyph 0 is the face's missing glyph; Liberation Sans has far fewer than 65535 glyphs.
+    const std::uint32_t glyphs[] = {0, 65535, 40000};
+    int advances[3] = {};
+    QtFontMetrics::Shared().GetGlyphAdvances(canvas.Font(), glyphs, 3, advances);
+    EXPECT_GT(advances[0], 0);
+    EXPECT_EQ(advances[1], advances[0]);
+    EXPECT_EQ(advances[2], advances[0]);
+    QtMessages messages;
+    QImage drawn[2];
+    const std::u16string texts[] = {std::u16string(1, u'\0'), u"\uFFFF"};
+    for (int i = 0; i < 2; ++i) {
+        drawn[i] = QImage(30, 30, QImage::Format_RGB32);
+        drawn[i].fill(Qt::white);
+        QtCanvas target(drawn[i]);
+        target.Font() = Arial(-24);
+        target.ExtTextOutW(4, 2, ETO_GLYPH_INDEX, nullptr, texts[i]);
+    }
+    EXPECT_EQ(drawn[1], drawn[0]);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            dark += qGray(drawn[0].pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10) << "the missing glyph's box";
+    EXPECT_EQ(messages.All, std::vector<std::string>());
+}
+
+TEST(QtFontMetricsDeathTest, TheSharedMetricsOutliveTheFontEngineAtExit)
+{
+    // The program ends while the shared metrics still hold faces, Qt's font engine among the
+    // first things it takes down: ending must not release the faces into it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TFont font;
+            font.Name = "URW Gothic";
+            font.Height = -23;
+            QtFontMetrics::Shared().GetTextMetrics(font);
+            // Qt lets go of its own engines for the face (as it does of unused ones in time).
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+            QFontDatabase::removeAllApplicationFonts();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,6 @@
 // Metafiles: record checks, the placeable header made for bare WMF records, a lone bitmap taken
 // out, and drawing through a canvas (pixel probes on an image).
+#include "QtMessages.h"
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Metafile.h"
@@ -174,45 +175,212 @@ TEST(Metafile, DamagedRecordsAreRefused)
     }
 }
 
-// An EMF of a header, one POLYGON16 record without points and the end record; `points` is the
-// count the polygon declares.
-std::string PolygonEmf(int points)
+// ---- EMF records, built field by field --------------------------------------------------------
+
+void Put32(std::string& s, std::uint32_t v)
 {
-    auto put32 = [](std::string& s, std::uint32_t v) {
-        Put16(s, static_cast<int>(v & 0xFFFF));
-        Put16(s, static_cast<int>(v >> 16));
-    };
-    std::string emf;
-    put32(emf, 1);  // EMR_HEADER
-    put32(emf, 88); // its size
-    for (int i = 0; i < 8; ++i)
-        put32(emf, i % 4 < 2 ? 0 : 100); // bounds and frame
-    put32(emf, 0x464D4520);              // " EMF"
-    put32(emf, 0x10000);                 // version
-    put32(emf, 88 + 28 + 20);            // bytes
-    put32(emf, 3);                       // records
-    while (emf.size() < 88)
-        emf.push_back('\0');
-    put32(emf, 86); // EMR_POLYGON16
-    put32(emf, 28);
-    for (int i = 0; i < 4; ++i)
-        put32(emf, 0);
-    put32(emf, static_cast<std::uint32_t>(points));
-    put32(emf, 14); // EMR_EOF
-    put32(emf, 20);
-    for (int i = 0; i < 3; ++i)
-        put32(emf, i == 2 ? 20 : 0);
-    return emf;
+    Put16(s, static_cast<int>(v & 0xFFFF));
+    Put16(s, static_cast<int>(v >> 16));
+}
+
+// A record of that kind: its fields after the kind and size, then `tail`, padded to 4 bytes.
+std::string EmfRecord(std::uint32_t type, std::initializer_list<std::uint32_t> fields, std::string tail = {})
+{
+    std::string r;
+    Put32(r, type);
+    Put32(r, 0);
+    for (std::uint32_t f : fields)
+        Put32(r, f);
+    r += tail;
+    r.append((4 - r.size() % 4) % 4, '\0');
+    const std::string size = [&] { std::string b; Put32(b, static_cast<std::uint32_t>(r.size())); return b; }();
+    r.replace(4, 4, size);
+    return r;
+}
+
+std::string Utf16(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t c : text)
+        Put16(bytes, c);
+    return bytes;
+}
+
+// The header of a picture 100 x 50 pixels with four object slots; `tail` follows its 88 bytes.
+std::string EmfHeader(std::uint32_t descriptionLength = 0, std::uint32_t descriptionAt = 0, std::string tail = {})
+{
+    return EmfRecord(1, {0, 0, 99, 49, 0, 0, 2646, 1323, 0x464D4520, 0x10000, 0, 0, 4, descriptionLength, descriptionAt,
+                            0, 1024, 768, 320, 240},
+        std::move(tail));
+}
+
+std::string Emf(const std::vector<std::string>& records, const std::string& header = EmfHeader())
+{
+    std::string emf = header;
+    for (const std::string& r : records)
+        emf += r;
+    return emf + EmfRecord(14, {0, 0, 20});
+}
+
+// A red box over the whole picture, without outline.
+std::vector<std::string> RedBox()
+{
+    return {EmfRecord(39, {1, 0, 0x0000FF, 0}), EmfRecord(37, {1}), EmfRecord(37, {0x80000008}),
+        EmfRecord(43, {0, 0, 100, 50})};
+}
+
+// EXTTEXTOUTW (or A) of `text` at (10, 10) with its rectangle and advances.
+std::string TextRecord(std::uint32_t options, std::u16string_view text, bool wide = true, std::uint32_t chars = 0,
+    std::uint32_t dxAt = 0)
+{
+    std::string string = wide ? Utf16(text) : std::string(text.begin(), text.end());
+    string.append((4 - string.size() % 4) % 4, '\0');
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::string dx;
+    for (std::uint32_t i = 0; i < n; ++i)
+        Put32(dx, 7);
+    return EmfRecord(wide ? 84 : 83,
+        {0, 0, 0, 0, 1, 0, 0, 10, 10, chars ? chars : n, 76, options, 0, 0, 0, 0,
+            dxAt ? dxAt : 76 + static_cast<std::uint32_t>(string.size())},
+        string + dx);
+}
+
+// EXTCREATEFONTINDIRECTW of slot 2 with that face, 20 pixels high.
+std::string FontRecord(std::u16string_view face)
+{
+    std::string faceName = Utf16(face);
+    faceName.resize(64, '\0');
+    return EmfRecord(82, {2, static_cast<std::uint32_t>(-20), 0, 0, 0, 400, 0, 0}, faceName);
+}
+
+// STRETCHDIBITS of a DIB (header, colours, bits) over the left half; `bitsSize` 0: the bits given.
+std::string DibRecord(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t compression,
+    const std::string& colours, const std::string& bits, std::uint32_t bitsSize = 0, std::uint32_t headerAt = 80)
+{
+    std::string dib;
+    for (std::uint32_t v : {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        Put32(dib, v);
+    Put16(dib, 1);
+    Put16(dib, bitCount);
+    const auto colourCount = static_cast<std::uint32_t>(colours.size() / 4);
+    for (std::uint32_t v : {compression, static_cast<std::uint32_t>(bits.size()), 0u, 0u, colourCount, 0u})
+        Put32(dib, v);
+    const auto headerSize = static_cast<std::uint32_t>(40 + colours.size());
+    return EmfRecord(81,
+        {0, 0, 49, 49, 0, 0, 0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(std::abs(height)), headerAt,
+            headerSize, 80 + headerSize, bitsSize ? bitsSize : static_cast<std::uint32_t>(bits.size()), 0, 0x00CC0020, 50,
+            50},
+        dib + colours + bits);
+}
+
+// The picture drawn into a white image of 100 x 50; false when it is not drawn.
+bool DrawEmf(const std::string& emf, QImage* drawn = nullptr)
+{
+    qv::Metafile metafile;
+    metafile.LoadFromBytes(emf);
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    qv::QtCanvas canvas(image);
+    const bool ok = metafile.Draw(canvas, qv::TRect{0, 0, 100, 50});
+    canvas.EndPaint();
+    if (drawn)
+        *drawn = image;
+    return ok;
 }
 
 TEST(Metafile, EmfRecordsWhoseFieldsRunPastThemAreRefused)
 {
-    EXPECT_TRUE(qv::EmfRecordsValid(PolygonEmf(0)));
-    EXPECT_FALSE(qv::EmfRecordsValid(PolygonEmf(1000)));
-    qv::Metafile metafile;
-    metafile.LoadFromBytes(PolygonEmf(1000));
-    qv::RecordingCanvas canvas(8, 8);
-    EXPECT_FALSE(metafile.Draw(canvas, qv::TRect{0, 0, 8, 8}));
+    const std::string rgb24(48, '\x40');
+    const std::string pixel8 = std::string("\x01\x01\x00\x00", 4);
+    const std::string twoColours = std::string("\0\0\xFF\0\xFF\0\0\0", 8);
+    // Its bits before its header, which ends the record.
+    const std::string patternBrush = EmfRecord(94, {3, 0, 80, 40, 32, 48}, rgb24 + DibRecord(4, 4, 24, 0, "", rgb24).substr(80, 40));
+    std::string header100 = EmfHeader(0, 0, std::string(12, '\0'));
+    header100.replace(88, 8, std::string("\x28\0\0\0\x60\0\0\0", 8)); // 40 bytes of pixel format at 96
+    const struct {
+        const char* name;
+        std::string emf;
+    } cases[] = {
+        {"header description beyond the record", Emf(RedBox(), EmfHeader(136, 0x800))},
+        {"header pixel format beyond the record", Emf(RedBox(), header100)},
+        {"text beyond its record", Emf({TextRecord(0, u"abcd", true, 50)})},
+        {"8-bit text beyond its record", Emf({TextRecord(0, u"abcd", false, 500)})},
+        {"advances beyond the record", Emf({TextRecord(0, u"abcd", true, 0, 0x10000)})},
+        {"small text beyond its record", Emf({EmfRecord(108, {10, 10, 40, 0x100, 1, 0, 0}, Utf16(u"ab"))})},
+        {"points beyond the record", Emf({EmfRecord(86, {0, 0, 0, 0, 1000})})},
+        {"a polygon count past the points",
+            Emf({EmfRecord(91, {0, 0, 0, 0, 2, 5, 3, 4, 0, 0, 9, 0, 9, 9, 0, 9, 5, 5})})},
+        {"polygon counts that wrap 32 bits", Emf({EmfRecord(8, {0, 0, 0, 0, 0x40000000, 1, 1, 3, 3})})},
+        {"a Bezier without points", Emf({EmfRecord(85, {0, 0, 0, 0, 0})})},
+        {"rows beyond the bits", Emf({DibRecord(4, 4, 24, 0, "", rgb24.substr(0, 16))})},
+        {"bitmap header beyond the record", Emf({DibRecord(4, 4, 24, 0, "", rgb24, 0, 0x1000)})},
+        {"rows packed, which the library reads past", Emf({DibRecord(4, 1, 8, 1, twoColours, pixel8)})},
+        {"pattern brush bits read from its header on", Emf({patternBrush})},
+        {"comment data beyond the record", Emf({EmfRecord(70, {100, 0x43494447})})},
+        {"region rectangles beyond its data", Emf({EmfRecord(71, {0, 0, 0, 0, 32, 1, 32, 1, 5, 80, 0, 0, 0, 0})})},
+        {"a record shorter than its fields", Emf({EmfRecord(35, {0, 0})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qv::EmfRecordsValid(c.emf));
+        EXPECT_FALSE(DrawEmf(c.emf)) << "drawn as a picture that could not be read";
+    }
+    // The records of the cases whole: read and drawn.
+    const std::string sound[] = {
+        Emf(RedBox(), EmfHeader(13, 88, Utf16(std::u16string(u"Quorvix\0Obr\0\0", 13)))),
+        Emf(RedBox(), EmfHeader(0, 0, std::string("\x28\0\0\0\x60\0\0\0", 8) + std::string(44, '\0'))),
+        Emf({TextRecord(0, u"abcd"), TextRecord(0, u"abcd", false)}),
+        Emf({EmfRecord(86, {0, 0, 0, 0, 2, 0, 0, 9, 9}), EmfRecord(85, {0, 0, 0, 0, 1, 3, 3})}),
+        Emf({EmfRecord(91, {0, 0, 0, 0, 2, 7, 3, 4, 0, 0, 9, 0, 9, 9, 0, 9, 5, 5, 6, 6, 7, 7})}),
+        Emf({DibRecord(4, 4, 24, 0, "", rgb24), DibRecord(2, 2, 8, 0, twoColours, std::string("\0\1\0\0\1\0\0\0", 8))}),
+        Emf({EmfRecord(70, {8, 0x43494447, 0}), EmfRecord(71, {0, 0, 0, 0, 48, 1, 32, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9})}),
+    };
+    for (const std::string& emf : sound) {
+        SCOPED_TRACE(&emf - sound);
+        EXPECT_TRUE(qv::EmfRecordsValid(emf));
+        EXPECT_TRUE(DrawEmf(emf));
+    }
+}
+
+TEST(Metafile, EmfTextsAndFacesOfEveryKindDrawWithThePicture)
+{
+    // Text whose characters would end its place in the SVG the drawing library writes, a face
+    // whose name would end its attribute, text in glyph numbers with and without characters
+    // (which the library would look up in whatever face the system has, resetting the system's
+    // font configuration under the program), text without characters and a blit without a
+    // bitmap, all over a red box: the picture is drawn.
+    std::vector<std::string> records = RedBox();
+    for (const std::string& r : {FontRecord(u"Ar\"ial<&>"), EmfRecord(37, {2}), TextRecord(0, u"a]]>b\u000B\uFFFF"),
+             TextRecord(0, u"x]]>", false), TextRecord(0x10, u"\uFFFF\u1234"), TextRecord(0x10, u"", false),
+             EmfRecord(108, {10, 10, 0, 0x100, 1, 0, 0}),
+             EmfRecord(77, {0, 0, 9, 9, 0, 0, 9, 9, 0x00CC0020, 0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9})})
+        records.push_back(r);
+    const std::string emf = Emf(records, EmfHeader(13, 88, Utf16(std::u16string(u"Quorvix\0Obr\0\0", 13))));
+    QImage image;
+    ASSERT_TRUE(DrawEmf(emf, &image));
+    EXPECT_EQ(QColor(image.pixel(90, 40)), QColor(Qt::red));
+
+    // What goes to the library: no description, the glyph text, the empty text and the blit
+    // passed over, the texts and the face plain.
+    const std::optional<std::string> copy = qv::EmfForDrawing(emf);
+    ASSERT_TRUE(copy.has_value());
+    ASSERT_EQ(copy->size(), emf.size());
+    EXPECT_EQ(copy->substr(60, 8), std::string(8, '\0'));
+    std::vector<std::uint32_t> kinds;
+    for (std::size_t at = 0; at < copy->size();) {
+        kinds.push_back(static_cast<std::uint8_t>((*copy)[at]) | static_cast<std::uint8_t>((*copy)[at + 3]) << 24);
+        at += static_cast<std::uint8_t>((*copy)[at + 4]) | static_cast<std::uint8_t>((*copy)[at + 5]) << 8;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{1, 39, 37, 37, 43, 82, 37, 84, 83, 0xFF0000FF, 0xFF0000FF,
+                         0xFF0000FF, 0xFF0000FF, 14}));
+    EXPECT_NE(copy->find(Utf16(u"Ar ial   ")), std::string::npos);
+    EXPECT_NE(copy->find(Utf16(u"a]] b  ")), std::string::npos);
+    EXPECT_NE(copy->find("x]] "), std::string::npos);
+    // The same for 8-bit characters of a small text (which the library draws only when it is
+    // followed by many records).
+    const std::optional<std::string> small = qv::EmfForDrawing(Emf({EmfRecord(108, {10, 10, 3, 0x300, 1, 0, 0}, "]]>")}));
+    ASSERT_TRUE(small.has_value());
+    EXPECT_NE(small->find("]] "), std::string::npos);
 }
 
 TEST(Metafile, LoneBitmapIsTakenOut)
@@ -348,6 +516,19 @@ TEST(Metafile, ARecordingCanvasDrawsBackAndWritesAnEmfThatReadsBack)
     qv::RecordingCanvas other(200, 200);
     EXPECT_TRUE(metafile.Draw(other, qv::TRect{5, 5, 25, 25}));
     EXPECT_EQ(other.Lines("StretchDraw"), std::vector<std::string>{"StretchDraw 5,5,25,25 20x20"});
+}
+
+TEST(Metafile, ARecordingIsWrittenWithoutWarnings)
+{
+    QtMessages messages;
+    qv::Metafile metafile;
+    {
+        qv::MetafileCanvas canvas(metafile);
+        DrawSample(canvas);
+    }
+    EXPECT_FALSE(metafile.Bytes().empty());
+    EXPECT_FALSE(metafile.WindowsMetafileBytes().empty());
+    EXPECT_EQ(messages.All, std::vector<std::string>());
 }
 
 TEST(Metafile, AnEnhancedPictureAlsoGoesAsAnOldStyleMetafile)

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <sstream>
+
 namespace fs {
 namespace {
 
@@ -152,6 +154,56 @@ TEST_F(ClassesRtti, XmlClasses)
         SCOPED_TRACE(c.Name);
         std::string out = Run(c.Program);
         EXPECT_EQ(out.substr(0, std::strlen(c.Expected)), c.Expected) << out;
+    }
+}
+
+// A tree built item by item costs the same per item however large it grows (a chain 64,000
+// deep), and the items a run leaves outside any tree are freed with their trees when it ends.
+TEST_F(ClassesRtti, XmlItemsBuiltOneByOneAndFreedWhenTheRunEnds)
+{
+    const std::string out = Run("var R, X, L: TfsXMLItem; i: Integer; begin R := TfsXMLItem.Create; X := R;"
+                                " for i := 1 to 64000 do X := X.Add; X.Name := 'deepest'; L := TfsXMLItem.Create;"
+                                " Print(R); Print(X); Print(L); Print(TfsXMLItem(X.Root) = R) end.");
+    std::istringstream lines(out);
+    int root = 0, deepest = 0, lone = 0;
+    std::string last;
+    lines >> root >> deepest >> lone >> last;
+    ASSERT_EQ(last, "True") << out;
+    for (const int handle : {root, deepest, lone}) {
+        SCOPED_TRACE(handle);
+        ASSERT_GT(handle, 0);
+        EXPECT_THROW(ObjectTable().Find(handle), qv::Exception) << "the item outlived its run";
+    }
+    EXPECT_EQ(Run("var R: TfsXMLItem; begin R := TfsXMLItem.Create; R.Add.Name := 'again'; Print(R[0].Name) end."),
+        "again\n");
+}
+
+// A document loads from a script's stream up to its end and leaves the rest to be read; file
+// errors give the system's reason.
+TEST_F(ClassesRtti, XmlDocumentsReadOnlyTheirOwnBytesAndNameFileFaults)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    EXPECT_EQ(Run("var D: TfsXMLDocument; M: TMemoryStream; S: String; begin M := TMemoryStream.Create;"
+                  " M.Write('<?xml version=\"1.0\"?><a><b/></a>tail', 36); M.Position := 0; D := TfsXMLDocument.Create;"
+                  " D.LoadFromStream(M); Print(M.Position); M.Read(S, 10); Print(S); Print(D.Root[0].Name) end."),
+        "32\ntail\nb\n");
+    struct Row {
+        std::string call;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"LoadFromFile('" + folder + "/missing.xml')",
+            "Cannot open file \"" + folder + "/missing.xml\". No such file or directory"},
+        {"LoadFromFile('" + folder + "')", "Cannot open file \"" + folder + "\". Is a directory"},
+        {"SaveToFile('" + folder + "/no/such.xml')",
+            "Cannot create file \"" + folder + "/no/such.xml\". No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(Run("var D: TfsXMLDocument; begin D := TfsXMLDocument.Create; D." + row.call + " end."),
+            "error: " + row.message);
     }
 }
 

@@ -3,8 +3,15 @@
 
 #include "platform/Exception.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 using namespace fs;
@@ -195,4 +202,114 @@ TEST(fs_xml, SaveAndLoadRoundTrip)
     EXPECT_EQ(again.SaveToString(), saved);
     EXPECT_EQ(saved.substr(saved.find("<string")), "<string text=\"'&#65; &#34;q&#34; &#60;tag&#62; &#34; &#38;'\"/><expr><op/></expr></program>");
     EXPECT_EQ(again.Root()->Items(0)->Prop("text"), "'A \"q\" <tag> \" &'");
+}
+
+// Trees far deeper than any file may hold (scripts build them item by item) are copied, written
+// and freed without recursion; a copy from inside the target's own tree copies it before the
+// tree is cleared.
+TEST(fs_xml, DeepTreesAreCopiedWrittenAndFreedWithoutRecursion)
+{
+    constexpr int depth = 200000;
+    auto root = std::make_unique<TfsXMLItem>();
+    root->Name = "a";
+    TfsXMLItem* deepest = root.get();
+    for (int i = 0; i < depth; ++i) {
+        deepest = deepest->Add();
+        deepest->Name = "a";
+    }
+    EXPECT_EQ(deepest->Root(), root.get());
+    TfsXMLDocument doc;
+    doc.Root()->CopyTree(root.get());
+    const std::string saved = doc.SaveToString();
+    EXPECT_EQ(saved.size(), std::string("<?xml version=\"1.0\"?>").size() + depth * 7 + 4);
+    EXPECT_EQ(saved.find("<a/>"), std::string("<?xml version=\"1.0\"?>").size() + depth * 3) << "the deepest item";
+    root.reset();
+    // The middle of the document's own tree becomes its whole tree.
+    TfsXMLItem* middle = doc.Root();
+    for (int i = 0; i < depth / 2; ++i)
+        middle = middle->Items(0);
+    middle->Name = "m";
+    middle->Data = 7;
+    doc.Root()->CopyTree(middle);
+    EXPECT_EQ(doc.Root()->Name, "m");
+    EXPECT_EQ(doc.Root()->Data, 7);
+    int below = 0;
+    for (const TfsXMLItem* item = doc.Root(); item->Count() > 0; item = item->Items(0))
+        ++below;
+    EXPECT_EQ(below, depth / 2);
+}
+
+// Loading stops where the document ends, reading no further than the block it is in, and leaves
+// the source just after it.
+TEST(fs_xml, ASourceIsReadOnlyUpToTheEndOfTheDocument)
+{
+    class CountingSource : public TfsXMLSource {
+    public:
+        std::string Bytes;
+        std::int64_t Position = 0;
+        std::int64_t Delivered = 0;
+        std::int64_t Read(char* buffer, std::int64_t count) override
+        {
+            const std::int64_t n = std::min<std::int64_t>(count, std::int64_t(Bytes.size()) - Position);
+            std::copy_n(Bytes.data() + Position, n, buffer);
+            Position += n;
+            Delivered += n;
+            return n;
+        }
+        std::int64_t Seek(std::int64_t offset, int origin) override
+        {
+            Position = (origin == 0 ? 0 : origin == 1 ? Position : std::int64_t(Bytes.size())) + offset;
+            return Position;
+        }
+    };
+    const std::string document = "<?xml version=\"1.0\"?><a><b/></a>";
+    CountingSource source;
+    source.Bytes = document + std::string(1 << 20, 'x');
+    TfsXMLDocument doc;
+    doc.LoadFromSource(source);
+    EXPECT_EQ(doc.Root()->Items(0)->Name, "b");
+    EXPECT_EQ(source.Position, std::int64_t(document.size()));
+    EXPECT_LE(source.Delivered, 4096);
+}
+
+// File errors name the file and give the system's reason; a pipe is not waited on.
+TEST(fs_xml, FileErrorsGiveTheSystemsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const std::string fifo = folder + "/pipe.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        bool save;
+        std::string file;
+        std::string message;
+    };
+    const Row rows[] = {
+        {false, folder + "/missing.xml", "Cannot open file \"" + folder + "/missing.xml\". No such file or directory"},
+        {false, folder, "Cannot open file \"" + folder + "\". Is a directory"},
+        {false, fifo, "Invalid file format"},
+        {true, folder + "/no/such.xml", "Cannot create file \"" + folder + "/no/such.xml\". No such file or directory"},
+        {true, folder, "Cannot create file \"" + folder + "\". Is a directory"},
+    };
+    TfsXMLDocument doc;
+    doc.Root()->Name = "a";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        try {
+            if (row.save)
+                doc.SaveToFile(row.file);
+            else
+                doc.LoadFromFile(row.file);
+            ADD_FAILURE() << "no error";
+        } catch (const qv::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
+    doc.Root()->Name = "b";
+    doc.SaveToFile(folder + "/saved.xml");
+    TfsXMLDocument again;
+    again.LoadFromFile(folder + "/saved.xml");
+    EXPECT_EQ(again.Root()->Name, "b");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/saved.xml.tmp~")));
 }

@@ -479,7 +479,8 @@ TEST_F(DocFixture, MoveItemsFrom)
 {
     TestDoc source(style.get());
     source.AddText("a", 0, 0);
-    source.AddCheckpoint("cp", false);
+    source.AddCheckpoint("cp", true, TRVTag::FromInt(7));
+    source.PendingCheckpoint->IsPersistent = true;
     source.AddText("b", 0, -1);
     source.Options = rvoTagsArePChars;
     EXPECT_THROW(doc.MoveItemsFrom(&source), EZozaRizaError);
@@ -491,8 +492,14 @@ TEST_F(DocFixture, MoveItemsFrom)
     EXPECT_EQ(source.GetItemCount(), 0);
     EXPECT_EQ(source.CheckpointCount, 0);
     EXPECT_TRUE(doc.GetItem(2)->GetSameAsPrev());
-    ASSERT_NE(doc.GetItemCheckpoint(2), nullptr);
-    EXPECT_EQ(doc.GetItemCheckpoint(2)->Name, "cp");
+    const TRVCPInfo* moved = doc.GetItemCheckpoint(2);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Name, "cp");
+    EXPECT_TRUE(moved->RaiseEvent);
+    EXPECT_TRUE(moved->IsPersistent);
+    EXPECT_EQ(moved->Tag, TRVTag::FromInt(7));
+    EXPECT_EQ(moved->OwnerItem, doc.GetItem(2));
+    EXPECT_EQ(doc.FirstCheckpoint, moved);
     EXPECT_EQ(doc.CheckpointCount, 1);
 }
 

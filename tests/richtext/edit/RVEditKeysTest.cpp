@@ -164,12 +164,35 @@ TEST(RVEditKeys, CzechTypesIntoTheEightBitStyleAndCyrillicSwitchesToUnicode)
     Type(f.editor, "\xF0\x9D\x84\x9E");
     EXPECT_EQ(f.Dump(), pangram + "|2:ж\xF0\x9D\x84\x9E");
 
-    // Without a default Unicode style an 8-bit style takes a question mark.
+    // Without a default Unicode style the letter goes into a Unicode style equal to the current
+    // one, added to the style sheet when there is none: no letter becomes a question mark.
     KeyFixture g;
     g.style->DefUnicodeStyle = -1;
     g.Load("");
     Type(g.editor, "aж");
-    EXPECT_EQ(g.Dump(), "a?");
+    EXPECT_EQ(g.Dump(), "a|2:ж");
+    g.Load("5:a");
+    g.SetCaret(0, 2);
+    Type(g.editor, "жa");
+    ASSERT_EQ(g.style->TextStyles().Count(), tsCount + 1);
+    const TFontInfo& added = g.style->TextStyles()[tsCount];
+    EXPECT_TRUE(added.Unicode);
+    EXPECT_TRUE(added.Jump) << "the added style looks as the link it continues";
+    EXPECT_EQ(g.Dump(), "5:a|" + std::to_string(tsCount) + ":жa");
+    // Czech letters typed into the 8-bit style stay 8-bit; a character of a style's own code
+    // page is typed in that code page.
+    g.Load("");
+    Type(g.editor, "čš");
+    EXPECT_EQ(g.Data().GetItemTextRaw(0), "\xE8\x9A");
+    g.style->TextStyles()[tsBold].Charset = 204; // Cyrillic: code page 1251
+    g.Load("1:");
+    Type(g.editor, "жa");
+    ASSERT_EQ(g.Data().GetItemCount(), 1);
+    EXPECT_EQ(g.Data().GetItemTextRaw(0), "\xE6" "a");
+    Type(g.editor, "č");
+    ASSERT_EQ(g.Data().GetItemCount(), 2);
+    EXPECT_EQ(g.Data().GetItemStyle(1), tsCount + 1);
+    EXPECT_EQ(RawUnicodeToWideString(g.Data().GetItemTextRaw(1)), u"č");
 }
 
 TEST(RVEditKeys, DoubleByteCharactersOfTheKeyboardCodePage)

@@ -177,17 +177,22 @@ TEST(RVEditPaste, FormatsAreTakenInTheirOrder)
     EXPECT_FALSE(f.editor.CanPasteMessage(0));
     f.editor.SetReadOnly(false);
 
-    // Text: an 8-bit style takes the 8-bit text (what its code page lacks becomes "?"), a
-    // Unicode style the Unicode text.
-    qv::SetClipboardText(qv::Utf8ToCodePage("žluť", 1250));
-    {
+    // Text: an 8-bit style takes the 8-bit text when that holds every character, a Unicode
+    // style the Unicode text; text the 8-bit form would lose goes into a Unicode style.
+    auto putText = [](const char* utf8) {
         QMimeData* mime = new QMimeData;
-        mime->setText(QString::fromUtf8("žluť Ж"));
+        mime->setText(QString::fromUtf8(utf8));
         QGuiApplication::clipboard()->setMimeData(mime);
-    }
+    };
+    putText("žluť");
     f.Load("");
     f.editor.Paste();
-    EXPECT_EQ(f.Dump(), "žluť ?");
+    EXPECT_EQ(f.Dump(), "žluť");
+    EXPECT_FALSE(f.Data().GetItem(0)->IsUnicode());
+    putText("žluť Ж");
+    f.Load("");
+    f.editor.Paste();
+    EXPECT_EQ(f.Dump(), "2:žluť Ж");
     f.Load("2:");
     f.editor.Paste();
     EXPECT_EQ(f.Dump(), "2:žluť Ж");
@@ -359,16 +364,21 @@ TEST(RVEditPaste, DropsFromOtherProgramsEndSelectedAsOneAction)
     EXPECT_FALSE(f.editor.Modified);
 }
 
-TEST(RVEditPaste, DroppedTextIsTakenAsEightBitTextUnlessTheCurrentStyleIsUnicode)
+TEST(RVEditPaste, DroppedTextIsTakenAsEightBitTextOnlyWhenItKeepsEveryCharacter)
 {
     EditorFixture f;
     f.style->DefUnicodeStyle = tsUnicode;
     ForeignData foreign;
-    foreign.mime.setText(QString::fromUtf8("žluť Ж"));
-    // An 8-bit style keeps its style: what its code page lacks becomes "?".
+    // An 8-bit style keeps its style for text its code page holds.
+    foreign.mime.setText(QString::fromUtf8("žluť"));
     f.Load("ab");
     EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
-    EXPECT_EQ(f.Dump(), "ažluť ?b");
+    EXPECT_EQ(f.Dump(), "ažluťb");
+    // Text with a character its code page lacks goes in as Unicode.
+    foreign.mime.setText(QString::fromUtf8("žluť Ж"));
+    f.Load("ab");
+    EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
+    EXPECT_EQ(f.Dump(), "a|2:žluť Ж|b");
     f.Load("2:ab");
     EXPECT_EQ(DropAt(f, foreign.Object(), 0, 2), qv::DROPEFFECT_COPY);
     EXPECT_EQ(f.Dump(), "2:ažluť Жb");

@@ -270,3 +270,46 @@ TEST(RVPopup, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret)
     edit_input::Key(f.editor, Qt::Key_Menu);
     EXPECT_FALSE(menu.isVisible());
 }
+
+TEST(RVPopup, AnImageListThatGoesIsForgottenAndTheButtonPaintsWithoutIt)
+{
+    EditorFixture f;
+    f.Load("abc");
+    f.SetCaret(0, 2);
+    TRVSmartPopupProperties& settings = f.editor.SmartPopupProperties();
+    settings.SetColor(qv::clYellow);
+    settings.SetHoverColor(qv::clYellow);
+    auto images = std::make_unique<TCustomImageList>(8, 8);
+    qv::Bitmap red(8, 8);
+    red.Fill(qv::clRed);
+    images->Images.push_back(red);
+    settings.SetImageList(images.get());
+    {
+        // Other settings that refer to the list and go first are not told of its end later.
+        TRVSmartPopupProperties copy;
+        copy.Assign(settings);
+        EXPECT_EQ(copy.ImageList(), images.get());
+        auto other = std::make_unique<TRVSmartPopupProperties>();
+        other->SetImageList(images.get());
+    }
+    ASSERT_TRUE(f.editor.ShowSmartPopupButton());
+    QPointer<TRVSmartPopupButton> button = f.editor.RVData().SmartPopupButton.data();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clRed)) << "the list's picture";
+
+    images.reset();
+    EXPECT_EQ(settings.ImageList(), nullptr);
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clYellow)) << "painted without the list";
+    // A list set afterwards is shown again; the end of a copy of it is not its end.
+    TCustomImageList later(8, 8);
+    later.Images.push_back(red);
+    settings.SetImageList(&later);
+    {
+        TCustomImageList copied(later);
+        TCustomImageList assigned(1, 1);
+        assigned = later;
+    }
+    EXPECT_EQ(settings.ImageList(), &later);
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clRed));
+    settings.SetImageList(nullptr);
+}

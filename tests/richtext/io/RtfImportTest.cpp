@@ -629,6 +629,26 @@ TEST_F(Import, PageParametersOnlyWhenAskedAndNotInserting)
     EXPECT_EQ(doc.Params.Orientation, poLandscape);
     EXPECT_NEAR(doc.Params.HeaderY, 10.0, 0.01);
     EXPECT_EQ(doc.Params.FooterY, defaults.FooterY) << "a distance of 0 leaves the footer";
+
+    // A paper size the file does not give is the default one (A4), not the last file's nor the
+    // reader's stand-in (612 x 774 points).
+    struct Case {
+        const char* rtf;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\pard text\\par}", 210, 297},
+        {"{\\rtf1\\paperw8391 x}", 148, 297},
+        {"{\\rtf1\\paperh11906 x}", 210, 210},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        doc.Params.PageWidth = 100;
+        doc.Params.PageHeight = 100;
+        EXPECT_EQ(doc.LoadRTFFile(WriteFile(dir, "paper.rtf", c.rtf)), 0);
+        EXPECT_NEAR(doc.Params.PageWidth, c.width, 0.05);
+        EXPECT_NEAR(doc.Params.PageHeight, c.height, 0.05);
+    }
 }
 
 TEST_F(Import, HeadersAndFootersGoToTheirDocumentsWhenGiven)

@@ -642,21 +642,37 @@ TEST(PrintPages, FormattingEventsAndIds)
     EXPECT_EQ(f.Print->FormattingID, 0);
 }
 
-TEST(PrintPages, PictureWiderThanTheBitmapLimitPrintsWithinTheTextArea)
+TEST(PrintPages, PicturesWiderThanTheTextAreaPrintScaledDownToIt)
 {
-    // Stretched to 40000 screen pixels, the picture's print bitmap would pass the bitmap limit;
-    // it is made no larger than the text area (320 x 160 screen pixels) and the page prints.
-    PrintFixture f;
-    auto picture = std::make_unique<TRVGraphicItemInfo>(&f.Doc(),
-        std::make_unique<TRVBitmapGraphic>(qv::Bitmap(10, 10)), rvvaBaseline);
-    picture->Spacing = 0;
-    picture->ImageWidth = 40000;
-    picture->ImageHeight = 50;
-    f.Doc().AddItem("", std::move(picture));
-    ASSERT_EQ(f.Print->FormatPages(), 1);
-    EXPECT_NO_THROW(f.Print->Print("wide", 1, false));
-    EXPECT_EQ(PageLines(f.Printer.Jobs.back().Pages[0], "StretchDraw"),
-        (std::vector<std::string>{"StretchDraw 0,0,2000,313 10x10"}));
+    // The text area is 2000 device pixels (320 screen pixels) wide and 1000 high; 6.25 device
+    // pixels to a screen pixel. A picture is drawn from a bitmap of the size it prints at.
+    struct Case {
+        const char* Name;
+        int Width, Height; // of the bitmap
+        int ImageWidth, ImageHeight, Spacing;
+        const char* Drawn;
+    };
+    const Case cases[] = {
+        {"a picture that fits keeps its size", 200, 100, 0, 0, 0, "StretchDraw 0,0,1250,625 200x100"},
+        {"twice the width of the text area", 640, 100, 0, 0, 0, "StretchDraw 0,0,2000,313 320x50"},
+        {"its spacing stays inside the text area", 640, 100, 0, 0, 5, "StretchDraw 31,31,1969,331 310x48"},
+        {"stretched wider than the text area", 10, 10, 640, 100, 0, "StretchDraw 0,0,2000,313 10x10"},
+        // Stretched to 40000 screen pixels, the picture's print bitmap would pass the bitmap limit.
+        {"far wider than any bitmap", 10, 10, 40000, 50, 0, "StretchDraw 0,0,2000,6 10x10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f;
+        auto picture = std::make_unique<TRVGraphicItemInfo>(&f.Doc(),
+            std::make_unique<TRVBitmapGraphic>(qv::Bitmap(c.Width, c.Height)), rvvaBaseline);
+        picture->Spacing = c.Spacing;
+        picture->ImageWidth = c.ImageWidth;
+        picture->ImageHeight = c.ImageHeight;
+        f.Doc().AddItem("", std::move(picture));
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        EXPECT_NO_THROW(f.Print->Print("wide", 1, false));
+        EXPECT_EQ(PageLines(f.Printer.Jobs.back().Pages[0], "StretchDraw"), (std::vector<std::string>{c.Drawn}));
+    }
 }
 
 namespace {

@@ -932,3 +932,46 @@ TEST(RVTableCellEdit, ACellsBackgroundChangedWhileItIsEditedShowsInItsEditor)
         EXPECT_EQ(corner == QColor(Qt::red), step.red);
     }
 }
+
+TEST(RVTableCellEdit, APersistentBookmarkInACellStaysPersistentThroughItsEditor)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 1);
+    TRVTableCellData& cell = *table.GetCell(0, 0);
+    cell.Clear();
+    cell.AddTextA("jedna", 0, 0);
+    cell.AddCheckpoint("kotva", false, {});
+    cell.PendingCheckpoint->IsPersistent = true;
+    cell.AddTextA("dva", 0, 0);
+    f.editor.Format();
+    const auto persistent = [&cell] {
+        const TRVCPInfo* checkpoint = cell.GetItemCheckpoint(1);
+        return checkpoint && checkpoint->Name == "kotva" && checkpoint->IsPersistent;
+    };
+
+    // Twice through the editor: the paragraph that holds the bookmark cannot be joined to the
+    // one before it.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        f.Open(0, 0, true);
+        ASSERT_EQ(f.Edited(), "0,0");
+        f.Key(Qt::Key_Home);
+        ASSERT_EQ(f.InnerCaret(), "1:1");
+        f.Key(Qt::Key_Backspace, Qt::NoModifier, "\b");
+        EXPECT_EQ(f.Inplace()->EditData().GetItemCount(), 2);
+        EXPECT_TRUE(f.Inplace()->EditData().IsParaStart(1));
+        table.DestroyInplaceEditor(true);
+        ASSERT_EQ(f.Edited(), "none");
+        EXPECT_TRUE(persistent());
+    }
+
+    // The saved document keeps the flag.
+    TRVMemoryStream stream;
+    ASSERT_TRUE(f.editor.SaveRVFToStream(stream, false));
+    const std::string rvf(reinterpret_cast<const char*>(stream.Memory()), size_t(stream.GetSize()));
+    const size_t name = rvf.find("\r\nkotva\r\n");
+    ASSERT_NE(name, std::string::npos);
+    const std::string header = rvf.substr(rvf.rfind("\r\n", name - 1) + 2, name - rvf.rfind("\r\n", name - 1) - 2);
+    EXPECT_EQ(header.substr(0, 3), "-2 ");
+    EXPECT_EQ(header.back(), '1') << header;
+}

@@ -443,3 +443,68 @@ TEST(TablePrintPdf, HeadingOnEveryPageAndEachRowOnce)
     for (const auto& [word, count] : seen)
         EXPECT_EQ(count, 1) << word;
 }
+
+TEST(TablePrint, TablesSetWiderThanTheTextAreaAreNarrowedToItOnPaper)
+{
+    // The text area is 2000 device pixels (320 screen pixels); every cell holds a short word
+    // of 200 device pixels ("r0c0") unless said otherwise.
+    struct Case {
+        const char* Name;
+        std::function<void(TRVTableItemInfo&)> Setup;
+        int Width; // of the printed table
+        std::vector<int> Columns;
+    };
+    const auto cellWidths = [](int width) {
+        return [width](TRVTableItemInfo& t) {
+            for (int c = 0; c < t.ColCount(); ++c)
+                t.GetCell(0, c)->SetBestWidth(width);
+        };
+    };
+    // The last cell of the second row empty in a paragraph of that left indent, which its
+    // column needs.
+    const auto indented = [&](int indent) {
+        return [=](TRVTableItemInfo& t) {
+            cellWidths(150)(t);
+            TRVTableCellData& cell = *t.GetCell(1, 3);
+            cell.Clear();
+            cell.AddTextA("", 0, indent == 150 ? 4 : 5);
+        };
+    };
+    // Across four columns with the default properties the gaps take 3 x 2 + 2 x (0 + 2) and the
+    // paddings 4 x 2 screen pixels, 113 device pixels: the columns share 1887. A word of the
+    // first row needs 125.
+    const Case cases[] = {
+        {"columns of 150 screen pixels each", cellWidths(150), 2000, {471, 471, 471, 474}},
+        {"columns of 100, 150, 150 and 200", [](TRVTableItemInfo& t) {
+             const int widths[] = {100, 150, 150, 200};
+             for (int c = 0; c < 4; ++c)
+                 t.GetCell(0, c)->SetBestWidth(widths[c]);
+         }, 2000, {314, 471, 471, 631}},
+        {"a table of 600 screen pixels", [](TRVTableItemInfo& t) { t.SetBestWidth(600); }, 2000,
+            {471, 471, 471, 474}},
+        {"a table that fits keeps its width", [](TRVTableItemInfo& t) { t.SetBestWidth(200); }, 1250,
+            {284, 284, 284, 285}},
+        {"an indent a column must hold keeps that column", indented(150), 2000, {316, 316, 317, 938}},
+        {"columns at their minimums stay wider than the page", indented(250), 2051, {125, 125, 125, 1563}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f;
+        for (int indent : {150, 250}) {
+            TParaInfo& para = f.Style->ParaStyles().Add();
+            para.SetStandard(false);
+            para.LeftIndent = indent;
+        }
+        AddTable(f, 2, 4, nullptr, c.Setup);
+        const Pages pages = PrintPages(f);
+        TRVTablePrintInfo* info = PrintInfo(f);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->Width, c.Width);
+        std::vector<int> columns;
+        for (int i = 0; i < info->Layout.ColWidths.Count(); ++i)
+            columns.push_back(info->Layout.ColWidths[i]);
+        EXPECT_EQ(columns, c.Columns);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NE(pages[0].find("r0c3"), std::string::npos) << pages[0];
+    }
+}

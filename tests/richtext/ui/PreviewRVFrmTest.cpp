@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -205,6 +207,37 @@ TEST_F(PreviewWindow, AnotherPageSetupActionDecidesWhatFollowsAChange)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(fixture->Print->GetPagesCount(), 6) << "the window does not format the pages by itself";
     EXPECT_EQ(window->sbPageSetup->text(), QString());
+}
+
+
+// The page setup button shows a picture whichever action it is bound to: the action's own, or the
+// window's page setup picture for an action that has none, also after the action changes.
+TEST_F(PreviewWindow, ThePageSetupButtonAlwaysShowsAPicture)
+{
+    Open(1);
+    const auto shown = [this] { return window->sbPageSetup->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage own = shown();
+    ASSERT_FALSE(own.isNull());
+    ASSERT_NE(own.pixel(4, 4), own.pixel(0, 0)) << "the window's own picture is drawn";
+    QObject owner;
+    TrvActionPageSetup bare(&owner);
+    TrvActionPageSetup pictured(&owner);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    pictured.setIcon(QIcon(red));
+    const struct {
+        TrvActionPageSetup* action;
+        QImage expected;
+    } rows[] = {{&bare, own}, {&pictured, red.toImage().convertToFormat(QImage::Format_ARGB32)}, {&bare, own}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action == &bare ? "an action without a picture" : "an action with its own picture");
+        window->SetPageSetupAction(row.action);
+        EXPECT_TRUE(shown() == row.expected);
+        for (const bool enabled : {false, true}) {
+            row.action->setEnabled(enabled);
+            EXPECT_TRUE(shown() == row.expected) << "after the action was " << (enabled ? "enabled" : "disabled");
+        }
+    }
 }
 
 }

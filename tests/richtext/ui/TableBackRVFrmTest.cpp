@@ -149,6 +149,11 @@ TEST_F(TableBackDialog, SavingWantsAPictureAndOffersItsOwnKind)
     std::unique_ptr<TRVGraphic> again = LoadPictureFile(target);
     EXPECT_STREQ(again->ClassName(), "TJPEGImage");
     EXPECT_EQ(again->Width(), 16);
+
+    // A name typed without an extension takes the chosen filter's, not the dialog's "bmp".
+    boxes.ChooseNextFile(qv::QStringToUtf8(folder.filePath("kopie")), 3);
+    dialog.btnSave->click();
+    EXPECT_EQ(RVReadFileBytes(qv::QStringToUtf8(folder.filePath("kopie.jpeg"))), jpeg.SaveToBytes());
 }
 
 TEST(PictureFiles, ExtensionsChooseTheClassAndBadFilesRaise)

@@ -7,13 +7,16 @@
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include "RVALTestSupport.h"
 #include "platform/Converters.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/PrinterTestDouble.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
 #include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/layout/RVDocParams.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FillColorRVFrm.h"
@@ -32,6 +35,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,71 @@ TEST_F(CommandsTest, ANewTableSharesTheTextWidthAmongItsCells)
     EXPECT_EQ(insert.MakeTable(f.editor, 2, 2, 300)->GetCell(0, 0)->BestWidth, 0);
     f.Data().TextWidth = 10;
     EXPECT_EQ(insert.MakeTable(f.editor, 2, 2, 0)->GetCell(0, 0)->BestWidth, 0);
+}
+
+TEST_F(CommandsTest, ANewTableTakesTheTextWidthOfThePrintedPageWhenThatIsNarrower)
+{
+    // The editor's text is 784 pixels wide, its margins 5 each. Cells of a new table of two
+    // columns share W - 10 - 12 of the narrower text width W.
+    struct Case {
+        const char* Name;
+        bool Printer;
+        int ComponentMargins; // millimetres; 0: no print component
+        std::function<void(TRVDocParameters&)> OwnPage;
+        int CellWidth;
+    };
+    const Case cases[] = {
+        // 170 mm: 642 pixels, 632 within the editor's margins.
+        {"A4 with the margins of a new print component", true, 0, nullptr, 305},
+        // 110 mm: 415 pixels.
+        {"the print component's margins of 50 mm", true, 50, nullptr, 191},
+        {"no printer to ask", false, 0, nullptr, 381},
+        {"the document's own landscape A4, wider than the editor", false, 0,
+            [](TRVDocParameters& p) {
+                p.Units = rvuMillimeters;
+                p.PageWidth = 297;
+                p.PageHeight = 210;
+                p.Orientation = poLandscape;
+                p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 20;
+            },
+            381},
+        // 216 - 2 x 25 = 166 mm in whole millimetres, as printing takes them: 627 pixels.
+        {"the document's own Letter with margins of an inch", true, 50,
+            [](TRVDocParameters& p) {
+                p.Units = rvuInches;
+                p.PageWidth = 8.5;
+                p.PageHeight = 11;
+                p.LeftMargin = p.RightMargin = 1;
+            },
+            297},
+        // A page read from a file may hold any number: the editor's width stands.
+        {"the document's own page of no number", true, 0,
+            [](TRVDocParameters& p) { p.PageWidth = std::numeric_limits<double>::quiet_NaN(); }, 381},
+        {"the document's own page beyond any sheet", true, 0, [](TRVDocParameters& p) { p.PageWidth = 1e300; }, 381},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        qv::TestPrinter printer;
+        qv::FakePrinters printers;
+        printers.Device = c.Printer ? &printer : nullptr;
+        qv::ScopedPrinters usePrinters(printers);
+        std::unique_ptr<TRVPrint> component;
+        if (c.ComponentMargins) {
+            component = std::make_unique<TRVPrint>();
+            component->SetLeftMarginMM(c.ComponentMargins);
+            component->SetRightMarginMM(c.ComponentMargins);
+            RVA_RVPrint = component.get();
+        }
+        f.Load("text");
+        f.editor.LeftMargin = f.editor.RightMargin = 5;
+        f.editor.DocParameters().Reset();
+        if (c.OwnPage)
+            c.OwnPage(f.editor.DocParameters());
+        f.Data().TextWidth = 784;
+        auto& insert = Make<TrvActionInsertTable>();
+        EXPECT_EQ(insert.MakeTable(f.editor, 2, 2, 0)->GetCell(0, 1)->BestWidth, c.CellWidth);
+        RVA_RVPrint = nullptr;
+    }
 }
 
 TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)

@@ -206,7 +206,9 @@ TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
     EXPECT_EQ(printer.Jobs.size(), 1u);
 
     // A document without a page set-up of its own prints with the component's: one without
-    // parameters, and one whose parameters were reset (as New does) in its unit.
+    // parameters, and one whose parameters were reset (as New does) in its unit. The printer's
+    // paper and the margins the other document's page put there go back to what they were before
+    // it; a margin set elsewhere since stays.
     for (const bool reset : {false, true}) {
         SCOPED_TRACE(reset);
         if (reset)
@@ -216,6 +218,8 @@ TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
         print.SetLeftMarginMM(5);
         quick.ExecuteTarget(nullptr);
         EXPECT_EQ(print.GetLeftMarginMM(), 5);
+        EXPECT_EQ(print.GetTopMarginMM(), 20);
+        EXPECT_EQ(printer.PaperSize(), (qv::TSize{2100, 2970}));
     }
 }
 

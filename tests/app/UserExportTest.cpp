@@ -1,0 +1,115 @@
+// Exporting the publication as a user does: a document formatted with the tool bar's buttons,
+// the colour palette and the font size box, with a table inserted by its dialog, written through
+// the export dialog with each HTML filter and read back from the file.
+#include "UserWindow.h"
+
+#include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+struct UserExport : UserWindow {
+    TframePublic& Frame() { return *window.framePublic; }
+
+    // Selects the word before the caret, as Ctrl+Shift+Left does.
+    static void SelectWordBefore() { Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier); }
+
+    // Gives the selection the colour of the palette's button of that colour.
+    void ColourSelection(qv::TColor color)
+    {
+        ClickToolButtonOf(Frame().rvActionFontColor1);
+        TfrmColor* palette = Frame().rvActionFontColor1->Palette();
+        ASSERT_NE(palette, nullptr);
+        for (TRVPaletteButton* button : palette->Buttons())
+            if (button->Color == color) {
+                Click(button);
+                return;
+            }
+        FAIL() << "no button of the colour in the palette";
+    }
+
+    // Exports through the export dialog with the filter entry of that format; the file's text.
+    std::string Export(const char* name, TrvFileExportFilter format)
+    {
+        const QString page = PathOf(name);
+        dialogs.ChooseNextFile(page.toStdString(), EntryOf(Frame().rvActionExport1->Filter, format));
+        ClickToolButtonOf(Frame().rvActionExport1);
+        // scripts/html-dialect-oracle.sh has LibreOffice read the pages.
+        const QString oracleDir = qEnvironmentVariable("QV_HTML_ORACLE_DIR");
+        if (!oracleDir.isEmpty())
+            QFile::copy(page, oracleDir + "/" + name);
+        return FileText(page);
+    }
+
+    // xmllint's complaints about the page read as HTML; empty when it has none or is missing.
+    std::string LintHtml(const char* name)
+    {
+        if (QStandardPaths::findExecutable("xmllint").isEmpty())
+            return {};
+        QProcess lint;
+        lint.start("xmllint", {"--html", "--noout", PathOf(name)});
+        if (!lint.waitForFinished(60000))
+            return "xmllint did not finish";
+        return lint.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(UserExport, EachHtmlFilterWritesItsOwnDialect)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Tučný"));
+    SelectWordBefore();
+    ClickToolButtonOf(Frame().rvActionFontBold1);
+    Press(Qt::Key_End);
+    ClickToolButtonOf(Frame().rvActionFontBold1);
+    Type(QString::fromUtf8(" červený"));
+    SelectWordBefore();
+    ColourSelection(qv::RGB(255, 0, 0));
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("Velký"));
+    SelectWordBefore();
+    Click(Frame().cmbFontSize);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type("20");
+    Press(Qt::Key_Return);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    WhenModal([](QWidget& dialog) { Click(dialog.findChild<QPushButton*>("btnOk")); });
+    ClickToolButtonOf(Frame().rvActionInsertTable1);
+    Type(QString::fromUtf8("buňka"));
+
+    // The simplified page: formatting in tags and their attributes, no style sheet.
+    const std::string simple = Export("jednoduchy.html", ffeHTML);
+    // The page is in the ANSI code page: "\xe8" is "č", "\xfd" "ý".
+    for (const char* expected : {"<b>Tu\xe8n\xfd</b>", "<font color=\"#ff0000\">\xe8" "erven\xfd</font>", "<font size=6",
+             "<table border=1", "<td"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(simple.find(expected), std::string::npos) << simple;
+    }
+    for (const char* css : {"<style", "class=", "style="}) {
+        SCOPED_TRACE(css);
+        EXPECT_EQ(simple.find(css), std::string::npos) << simple;
+    }
+    EXPECT_EQ(LintHtml("jednoduchy.html"), "");
+
+    // The CSS page keeps its style sheet and classes.
+    const std::string css = Export("css.html", ffeHTMLCSS);
+    for (const char* expected : {"<style type=\"text/css\">", "font-weight: bold;", "color: #ff0000;", "font-size: 20pt;",
+             "class=rvts", "<table"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(css.find(expected), std::string::npos) << css;
+    }
+    EXPECT_EQ(css.find("<font"), std::string::npos) << css;
+    EXPECT_EQ(LintHtml("css.html"), "");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+} // namespace

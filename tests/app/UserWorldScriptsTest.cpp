@@ -1,0 +1,101 @@
+// Text in the world's scripts written into the publication of the shown main window as a user
+// writes it: typed key by key, committed by an input method and pasted with Ctrl+V, then saved
+// and opened again. The publication's one text style is 8-bit (code page 1250), so every letter
+// it lacks must find its way into a Unicode style, with the look of the style it was typed in.
+// The test runs a second time on a system with a single face (tests/CMakeLists.txt).
+#include "UserWindow.h"
+
+#include "richtext/edit/RVLinear.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "support/WorldScripts.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+
+namespace {
+
+struct UserWorldScripts : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // The publication's text, paragraphs separated by "\r", in UTF-8.
+    std::string Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)).toStdString(); }
+
+    // Each character by a key of its own, carrying it as a keyboard layout or an input method's
+    // direct keys deliver it (a letter with its marks is several keys).
+    static void TypeKeys(const QString& text)
+    {
+        for (char32_t ch : text.toUcs4()) {
+            QWidget* target = Focus();
+            ASSERT_NE(target, nullptr);
+            if (ch >= 0x20 && ch < 0x7F)
+                QTest::keyClick(target, static_cast<char>(ch));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&ch, 1), Qt::NoModifier);
+            QCoreApplication::processEvents();
+        }
+    }
+    // The input method commits one letter after another.
+    static void Compose(const QStringList& letters)
+    {
+        for (const QString& letter : letters) {
+            QInputMethodEvent commit;
+            commit.setCommitString(letter);
+            QApplication::sendEvent(Focus(), &commit);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(UserWorldScripts, TextInEveryScriptIsTypedComposedPastedAndSavedWhole)
+{
+    OpenPublication();
+    const QString font = window.framePublic->cmbFont->currentText();
+    const auto& samples = WorldScriptSamples();
+    QString all;
+    for (const WorldScriptSample& sample : samples)
+        all += (all.isEmpty() ? "" : "\r") + sample.Text();
+
+    for (const WorldScriptSample& sample : samples) {
+        TypeKeys(sample.Text());
+        Press(Qt::Key_Return);
+    }
+    for (const WorldScriptSample& sample : samples) {
+        Compose(sample.LetterList());
+        Press(Qt::Key_Return);
+    }
+    QString pasted = all;
+    QApplication::clipboard()->setText(pasted.replace(QChar('\r'), QChar('\n')));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::string expected = (all + "\r" + all + "\r" + all).toStdString();
+    EXPECT_EQ(Text(), expected);
+    // Letters of the publication's code page stay in its 8-bit style; the others went into one
+    // Unicode style of the same look.
+    EXPECT_FALSE(Editor().GetItem(0)->IsUnicode());
+    EXPECT_EQ(Editor().RVData().GetItemTextRaw(0), "Pr");
+    TRVStyle& style = *window.framePublic->RVStyle1;
+    ASSERT_EQ(style.TextStyles().Count(), 2);
+    EXPECT_TRUE(style.TextStyles()[1].Unicode);
+    EXPECT_EQ(style.TextStyles()[1].FontName, style.TextStyles()[0].FontName);
+    EXPECT_EQ(window.framePublic->cmbFont->currentText(), font);
+
+    // Backspace takes each of the last two letters whole, with its variation selector.
+    Press(Qt::Key_Backspace);
+    Press(Qt::Key_Backspace);
+    const QStringList last = samples.back().LetterList();
+    ASSERT_GE(last.size(), 2);
+    const std::string removed = (last[last.size() - 2] + last.back()).toStdString();
+    const std::string shortened = expected.substr(0, expected.size() - removed.size());
+    EXPECT_EQ(Text(), shortened);
+
+    const QString path = PathOf("world.rvf");
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    EXPECT_EQ(Text(), "");
+    dialogs.ChooseNextFile(path.toStdString(), 1);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    EXPECT_EQ(Text(), shortened);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
