@@ -9,9 +9,9 @@
 
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
-#include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVERVData.h"
-#include "richtext/edit/RVLinear.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/RVLinear.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

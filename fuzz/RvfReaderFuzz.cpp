@@ -7,7 +7,7 @@
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/RVClasses.h"
-#include "richtext/io/RVLayoutInfo.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/layout/RVBack.h"
 
 #include <cstddef>

@@ -4,11 +4,11 @@
 // repository root (see fuzz/README.md).
 #include "fuzz/FuzzDocument.h"
 
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/io/RVFWriter.h"
-#include "richtext/io/RVLayoutInfo.h"
 #include "richtext/layout/RVBack.h"
 
 #include <fstream>

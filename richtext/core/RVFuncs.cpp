@@ -1,8 +1,9 @@
 // Shared helpers of the rich-text library: scaling, colour modes, tags, text utilities,
-// numbering texts, HTML and RTF text, link recognition.
+// numbering texts, HTML and RTF text, the RTF font table and list-level fonts, link recognition.
 #include "richtext/core/RVFuncs.h"
 
 #include "platform/CodePage.h"
+#include "platform/Rtl.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
@@ -795,6 +796,79 @@ void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigne
             if (fallback.size() != 1)
                 out += "\\uc1 ";
         }
+    }
+    stream.WriteString(out);
+}
+
+// RTF tables shared by the writer and the list markers.
+
+int TRVRTFFontTable::Find(const std::string& fontName, int charset) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TRVRTFFontTableItem* item = Get(i);
+        if (item->Charset == charset && qv::AnsiSameText(item->FontName, fontName))
+            return i;
+    }
+    return -1;
+}
+
+int TRVRTFFontTable::AddUnique(const std::string& fontName, int charset)
+{
+    const int index = Find(fontName, charset);
+    if (index >= 0)
+        return index;
+    auto item = std::make_unique<TRVRTFFontTableItem>();
+    item->FontName = fontName;
+    item->Charset = charset;
+    return Add(std::move(item));
+}
+
+namespace RTFWriter {
+
+int ColorNumber(const TRVColorList& colors, qv::TColor color)
+{
+    const int index = colors.IndexOf(color);
+    return index < 0 ? 0 : index;
+}
+
+} // namespace RTFWriter
+
+unsigned RTFMarkerCodePage(const TRVListLevel& level, const TRVStyle& rvStyle)
+{
+    const int charset = level.FontOrNull() ? level.FontOrNull()->Charset : qv::DEFAULT_CHARSET;
+    if (charset == qv::SYMBOL_CHARSET)
+        return 1252;
+    if (const TRVCodePage codePage = charset == qv::DEFAULT_CHARSET ? 0 : CharsetToCodePage(charset))
+        return codePage;
+    return rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
+}
+
+void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
+    const TRVStyle& rvStyle, const TRVColorList& colors)
+{
+    std::string out;
+    const int fontNo = fontTable.Find(font.Name, font.Charset);
+    if (fontNo >= 0)
+        out += "\\f" + std::to_string(fontNo);
+    if (font.Style & qv::fsBold)
+        out += "\\b";
+    if (font.Style & qv::fsItalic)
+        out += "\\i";
+    if (font.Style & qv::fsUnderline)
+        out += "\\ul";
+    if (font.Style & qv::fsStrikeOut)
+        out += "\\strike";
+    out += "\\fs" + std::to_string(font.GetSize() * 2);
+    if (font.Charset != qv::DEFAULT_CHARSET && rvStyle.TextStyles().Count() > 0
+        && font.Charset != rvStyle.TextStyles()[0].Charset) {
+        const int language = CharsetToLanguage(font.Charset);
+        if (language != 0)
+            out += "\\lang" + std::to_string(language);
+    }
+    if (font.Color != qv::clWindowText) {
+        const int colorNo = colors.IndexOf(font.Color);
+        if (colorNo >= 0)
+            out += "\\cf" + std::to_string(colorNo);
     }
     stream.WriteString(out);
 }

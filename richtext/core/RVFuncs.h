@@ -1,9 +1,11 @@
 // Shared helpers of the rich-text library: scaling between screen and device pixels, colour
-// modes, line patterns, tags, small text utilities, numbering texts, HTML and RTF text.
+// modes, line patterns, tags, small text utilities, numbering texts, HTML and RTF text, and the
+// RTF tables that the writer and the list markers share.
 #pragma once
 
 #include "platform/Graphics.h"
 #include "richtext/core/Forward.h"
+#include "richtext/core/RVClasses.h"
 
 #include <cstdint>
 #include <functional>
@@ -140,6 +142,37 @@ std::string ReplaceRTFSpecialChars(std::string_view text);
 std::string RTFBookmarkName(std::string_view text);
 void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigned codePage, bool withFallback,
     bool isRTFCode);
+// One font of the font table of an RTF write.
+class TRVRTFFontTableItem {
+public:
+    std::string FontName;
+    int Charset = 0;
+};
+
+// The font table of one RTF write: every font name and character set once, in the order added.
+class TRVRTFFontTable : public TRVList<TRVRTFFontTableItem> {
+public:
+    // The first entry with the name (compared ignoring case) and the character set; -1 when none.
+    int Find(const std::string& fontName, int charset) const;
+    // Find, else append; the entry's index.
+    int AddUnique(const std::string& fontName, int charset);
+};
+
+// The character keywords of a list level's font: "\f" (when the font is in the table), "\b",
+// "\i", "\ul", "\strike", "\fs" in half points, "\lang" for a character set other than text
+// style 0's, and "\cf" unless the colour is clWindowText (when the colour is in the list).
+void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
+    const TRVStyle& rvStyle, const TRVColorList& colors);
+// The code page in which RTF readers take the 8-bit texts of a list level (its level text, its
+// markers' text), which are written in its font: the charset's, the document's (\ansicpg) for
+// DEFAULT_CHARSET, an unknown charset or no font, 1252 (single bytes) for a symbol font.
+unsigned RTFMarkerCodePage(const TRVListLevel& level, const TRVStyle& rvStyle);
+
+
+namespace RTFWriter {
+// The colour's index in the colour table of an RTF write; 0 (automatic) when it is not there.
+int ColorNumber(const TRVColorList& colors, qv::TColor color);
+} // namespace RTFWriter
 
 // Links. The test hook (unset in this program) may accept a text as a URL.
 extern std::function<bool(std::string_view)> RVIsCustomURL;

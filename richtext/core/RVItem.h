@@ -5,12 +5,12 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Graphics.h"
+#include "richtext/core/DLines.h"
 #include "richtext/core/Forward.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVWordPaint.h"
-#include "richtext/layout/DLines.h"
 
 #include <climits>
 #include <cstdint>

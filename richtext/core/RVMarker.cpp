@@ -8,8 +8,8 @@
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/io/RVRTFWriter.h"
 
 #include <algorithm>
 #include <climits>

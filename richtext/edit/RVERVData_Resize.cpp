@@ -5,11 +5,11 @@
 
 #include "platform/Canvas.h"
 #include "platform/InputState.h"
+#include "richtext/core/DLines.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/edit/RVResize.h"
-#include "richtext/layout/DLines.h"
 
 #include <algorithm>
 

@@ -12,9 +12,10 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEditScopes.h"
-#include "richtext/edit/RVPopup.h"
 #include "richtext/edit/RVResize.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/RVLinear.h"
+#include "richtext/layout/RVPopup.h"
 #include "richtext/layout/RVThread.h"
 
 #include <QApplication>
@@ -795,4 +796,29 @@ TZozaRizaEdit::TZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDo
     : TCustomZozaRizaEdit(parent, makeDocument)
 {
     setObjectName("TZozaRizaEdit");
+}
+
+// --- the caret as a linear position -----------------------------------------------------------------
+
+int GetLinearCaretPos(TCustomZozaRizaEdit& editor)
+{
+    TCustomZozaRizaEdit* inner = editor.GetInnermostEditor();
+    if (!inner)
+        inner = &editor;
+    TRVEditRVData& data = inner->EditData();
+    const int itemNo = data.GetCaretItemNo();
+    if (itemNo < 0)
+        return 0;
+    return GetLinearRootPos(editor.RVData(), itemNo, data.GetCaretItemOffset(), data);
+}
+
+void SetLinearCaretPos(TCustomZozaRizaEdit& editor, int position)
+{
+    TCustomRVData* found = nullptr;
+    int itemNo = -1, itemOffs = 0;
+    if (!LinearToItemPos(editor.RVData(), position, found, itemNo, itemOffs))
+        return;
+    if (auto* editing = dynamic_cast<TCustomRVFormattedData*>(found->Edit()))
+        editing->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs);
+    editor.Invalidate();
 }

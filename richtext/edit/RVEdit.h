@@ -551,3 +551,10 @@ public:
 protected:
     TZozaRizaEdit(QWidget* parent, const TEditDocumentFactory& makeDocument);
 };
+
+// The caret as a linear character position (richtext/layout/RVLinear). The caret of the innermost
+// editor (down the open cell editors) as a position in the editor's document; 0 without a caret.
+int GetLinearCaretPos(TCustomZozaRizaEdit& editor);
+// Puts the caret at a linear position, in the document that edits it (a cell opens its editor),
+// and repaints; nothing for a position beyond the document.
+void SetLinearCaretPos(TCustomZozaRizaEdit& editor, int position);

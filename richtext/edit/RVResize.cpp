@@ -3,9 +3,9 @@
 
 #include "platform/Canvas.h"
 #include "platform/InputState.h"
+#include "richtext/core/DLines.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
-#include "richtext/layout/DLines.h"
 
 #include <cstdlib>
 

@@ -8,9 +8,9 @@
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/io/RVLayoutInfo.h"
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
 

@@ -25,8 +25,6 @@ namespace RTFWriter {
 std::int32_t NextIdentifier();
 // Round(pixels × twipsPerPixel) as text.
 std::string Twips(double twipsPerPixel, int pixels);
-// The colour's index in the table; 0 (automatic) when it is not there.
-int ColorNumber(const TRVColorList& colors, qv::TColor color);
 // A font name with \ { } ; control bytes and bytes above 127 escaped.
 std::string EscapeFontName(std::string_view name);
 

@@ -13,29 +13,6 @@
 #include <algorithm>
 #include <random>
 
-// --- font table ----------------------------------------------------------------------------
-
-int TRVRTFFontTable::Find(const std::string& fontName, int charset) const
-{
-    for (int i = 0; i < Count(); ++i) {
-        const TRVRTFFontTableItem* item = Get(i);
-        if (item->Charset == charset && qv::AnsiSameText(item->FontName, fontName))
-            return i;
-    }
-    return -1;
-}
-
-int TRVRTFFontTable::AddUnique(const std::string& fontName, int charset)
-{
-    const int index = Find(fontName, charset);
-    if (index >= 0)
-        return index;
-    auto item = std::make_unique<TRVRTFFontTableItem>();
-    item->FontName = fontName;
-    item->Charset = charset;
-    return Add(std::move(item));
-}
-
 // --- identifiers ---------------------------------------------------------------------------
 
 namespace {
@@ -59,12 +36,6 @@ namespace RTFWriter {
 std::int32_t NextIdentifier() { return static_cast<std::int32_t>(IdGenerator()() % 2147483647u); }
 
 std::string Twips(double twipsPerPixel, int pixels) { return std::to_string(RVRound(pixels * twipsPerPixel)); }
-
-int ColorNumber(const TRVColorList& colors, qv::TColor color)
-{
-    const int index = colors.IndexOf(color);
-    return index < 0 ? 0 : index;
-}
 
 std::string EscapeFontName(std::string_view name)
 {
@@ -524,43 +495,3 @@ int WriteOverrideEntries(TStream& stream, const TRVStyle& rvStyle, const std::ve
 }
 
 } // namespace RTFWriter
-
-unsigned RTFMarkerCodePage(const TRVListLevel& level, const TRVStyle& rvStyle)
-{
-    const int charset = level.FontOrNull() ? level.FontOrNull()->Charset : qv::DEFAULT_CHARSET;
-    if (charset == qv::SYMBOL_CHARSET)
-        return 1252;
-    if (const TRVCodePage codePage = charset == qv::DEFAULT_CHARSET ? 0 : CharsetToCodePage(charset))
-        return codePage;
-    return rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
-}
-
-void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
-    const TRVStyle& rvStyle, const TRVColorList& colors)
-{
-    std::string out;
-    const int fontNo = fontTable.Find(font.Name, font.Charset);
-    if (fontNo >= 0)
-        out += "\\f" + std::to_string(fontNo);
-    if (font.Style & qv::fsBold)
-        out += "\\b";
-    if (font.Style & qv::fsItalic)
-        out += "\\i";
-    if (font.Style & qv::fsUnderline)
-        out += "\\ul";
-    if (font.Style & qv::fsStrikeOut)
-        out += "\\strike";
-    out += "\\fs" + std::to_string(font.GetSize() * 2);
-    if (font.Charset != qv::DEFAULT_CHARSET && rvStyle.TextStyles().Count() > 0
-        && font.Charset != rvStyle.TextStyles()[0].Charset) {
-        const int language = CharsetToLanguage(font.Charset);
-        if (language != 0)
-            out += "\\lang" + std::to_string(language);
-    }
-    if (font.Color != qv::clWindowText) {
-        const int colorNo = colors.IndexOf(font.Color);
-        if (colorNo >= 0)
-            out += "\\cf" + std::to_string(colorNo);
-    }
-    stream.WriteString(out);
-}

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "richtext/core/CRVData.h"
-#include "richtext/layout/DLines.h"
+#include "richtext/core/DLines.h"
 
 #include <cstdint>
 #include <memory>

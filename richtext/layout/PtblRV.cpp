@@ -5,9 +5,9 @@
 #include "platform/Canvas.h"
 #include "platform/Printer.h"
 #include "richtext/core/RVLabelItem.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
-#include "richtext/io/RVLayoutInfo.h"
 
 #include <algorithm>
 #include <optional>

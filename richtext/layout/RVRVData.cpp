@@ -8,8 +8,8 @@
 #include "platform/Messages.h"
 
 #include "richtext/core/RVStyle.h"
-#include "richtext/edit/RVPopup.h"
 #include "richtext/layout/RVAnimate.h"
+#include "richtext/layout/RVPopup.h"
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
 

@@ -2,7 +2,7 @@
 // events, the text of an edit control, loading and saving.
 #include "richtext/layout/ZozaRiza.h"
 
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 #include "richtext/layout/RVThread.h"
 
 #include "platform/Canvas.h"
@@ -12,15 +12,15 @@
 #include "platform/QtInput.h"
 #include "platform/Rtl.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/edit/RVPopup.h"
 #include "richtext/io/RVHTMLWriter.h"
-#include "richtext/io/RVLayoutInfo.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
+#include "richtext/layout/RVPopup.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

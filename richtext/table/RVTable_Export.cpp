@@ -6,8 +6,8 @@
 #include "platform/CodePage.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/io/RVRTFWriter_Internal.h"
 
 namespace {
 

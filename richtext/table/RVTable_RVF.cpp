@@ -7,7 +7,7 @@
 #include "platform/Reflection.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
-#include "richtext/io/RVLayoutInfo.h"
+#include "richtext/core/RVLayoutInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVEditScopes.h"
-#include "richtext/edit/RVLinear.h"
 #include "richtext/layout/CRVFData.h"
+#include "richtext/layout/RVLinear.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FindDialogs.h"
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"

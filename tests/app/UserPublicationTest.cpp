@@ -7,7 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "richtext/edit/RVClipboardFormats.h"
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"

@@ -5,7 +5,7 @@
 // The test runs a second time on a system with a single face (tests/CMakeLists.txt).
 #include "UserWindow.h"
 
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "support/WorldScripts.h"
 

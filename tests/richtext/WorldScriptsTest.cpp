@@ -12,9 +12,9 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
-#include "richtext/edit/RVLinear.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
+#include "richtext/layout/RVLinear.h"
 
 #include <QApplication>
 #include <QChar>

@@ -5,9 +5,9 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "richtext/core/DLines.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
-#include "richtext/layout/DLines.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -6,9 +6,9 @@
 
 #include "platform/Bitmap.h"
 #include "platform/InputState.h"
+#include "richtext/core/DLines.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVResize.h"
-#include "richtext/layout/DLines.h"
 
 #include <gtest/gtest.h>
 

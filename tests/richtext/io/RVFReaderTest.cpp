@@ -3,12 +3,12 @@
 #include "platform/ComponentStream.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVLabelItem.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
 #include "richtext/io/RVFReader.h"
 #include "richtext/io/RVFWriter.h"
-#include "richtext/io/RVLayoutInfo.h"
 #include "richtext/layout/RVBack.h"
 
 namespace {

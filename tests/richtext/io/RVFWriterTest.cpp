@@ -1,9 +1,9 @@
 #include "richtext/io/RVIOTestSupport.h"
 
 #include "richtext/core/RVFMisc.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
-#include "richtext/io/RVLayoutInfo.h"
 #include "richtext/layout/RVBack.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "RVTableTestSupport.h"
 #include "richtext/layout/RVPrintTestSupport.h"
 
-#include "richtext/io/RVLayoutInfo.h"
+#include "richtext/core/RVLayoutInfo.h"
 
 #include <QProcess>
 #include <QStandardPaths>

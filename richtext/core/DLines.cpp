@@ -1,5 +1,5 @@
 // Drawing pieces and their blocked list.
-#include "richtext/layout/DLines.h"
+#include "richtext/core/DLines.h"
 
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"

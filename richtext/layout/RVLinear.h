@@ -12,7 +12,6 @@
 
 class TCustomRVData;
 class TCustomZozaRiza;
-class TCustomZozaRizaEdit;
 
 // The characters a line break counts, and its text.
 constexpr int RVLinearLineBreakLength = 1;
@@ -35,6 +34,9 @@ bool FindLinearPos(TCustomRVData& rvData, int itemNo, int itemOffs, TCustomRVDat
 // the document holding it (a nested one, as its item walks it) and the item and offset there.
 // An item with sub-documents has offset 0 before and 1 after it. False beyond the document.
 bool LinearToItemPos(TCustomRVData& rvData, int position, TCustomRVData*& found, int& itemNo, int& itemOffs);
+// The linear position of item position (itemNo, itemOffs) of target (root or a document nested in
+// it) from the root document's start, its first line break not counted; 0 when target is not found.
+int GetLinearRootPos(TCustomRVData& root, int itemNo, int itemOffs, TCustomRVData& target);
 // The linear text of a range of rvData (positions as for LinearToItemPos; a negative length: up
 // to the end): UTF-16, with UTF-16 items as they are and 8-bit items through their style's code
 // page (one unit a byte for single-byte code pages). Empty for length 0.
@@ -49,12 +51,8 @@ bool LinearToItemPosByWalk(TCustomRVData& rvData, int position, TCustomRVData*& 
 std::u16string GetLinearTextRangeByWalk(TCustomRVData& rvData, int start, int length);
 
 // --- controls ---
-// The caret of the innermost editor (down the open cell editors) as a linear position in the
-// editor's document; 0 without a caret.
-int GetLinearCaretPos(TCustomZozaRizaEdit& editor);
-// Puts the caret at a linear position, in the document that edits it (a cell opens its editor),
-// and repaints; nothing for a position beyond the document.
-void SetLinearCaretPos(TCustomZozaRizaEdit& editor, int position);
+// (The editor's caret as a linear position, GetLinearCaretPos and SetLinearCaretPos, is the
+// editor's: richtext/edit/RVEdit.h.)
 // The selection (or caret) of the innermost active sub-document: its anchor as start and the
 // moving end minus the anchor as length (negative for a backward selection); 0, 0 without one.
 void GetLinearSelection(TCustomZozaRiza& viewer, int& start, int& length);

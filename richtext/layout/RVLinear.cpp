@@ -1,12 +1,10 @@
 // Linear character positions: lengths, position lookups both ways and the linear text, through
 // per-document prefix sums of item lengths, and the control-level routines built on them.
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/edit/RVEdit.h"
-#include "richtext/edit/RVERVData.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <algorithm>
@@ -498,14 +496,6 @@ TCustomRVData* InnermostActive(TCustomRVData& root)
     return rvData;
 }
 
-int RootPosition(TCustomRVData& root, int itemNo, int itemOffs, TCustomRVData& target)
-{
-    std::int64_t position = 0;
-    if (!FindCached(root, itemNo, itemOffs, target, position))
-        return 0;
-    return ClampToInt(std::max<std::int64_t>(position - LB, 0));
-}
-
 } // namespace
 
 // --- documents -------------------------------------------------------------------------------------
@@ -526,6 +516,14 @@ bool FindLinearPos(TCustomRVData& rvData, int itemNo, int itemOffs, TCustomRVDat
 bool LinearToItemPos(TCustomRVData& rvData, int position, TCustomRVData*& found, int& itemNo, int& itemOffs)
 {
     return LocateCached(rvData, position, found, itemNo, itemOffs, 0);
+}
+
+int GetLinearRootPos(TCustomRVData& root, int itemNo, int itemOffs, TCustomRVData& target)
+{
+    std::int64_t position = 0;
+    if (!FindCached(root, itemNo, itemOffs, target, position))
+        return 0;
+    return ClampToInt(std::max<std::int64_t>(position - LB, 0));
 }
 
 std::u16string GetLinearTextRangeW(TCustomRVData& rvData, int start, int length)
@@ -568,29 +566,6 @@ std::u16string GetLinearTextRangeByWalk(TCustomRVData& rvData, int start, int le
 
 // --- controls --------------------------------------------------------------------------------------
 
-int GetLinearCaretPos(TCustomZozaRizaEdit& editor)
-{
-    TCustomZozaRizaEdit* inner = editor.GetInnermostEditor();
-    if (!inner)
-        inner = &editor;
-    TRVEditRVData& data = inner->EditData();
-    const int itemNo = data.GetCaretItemNo();
-    if (itemNo < 0)
-        return 0;
-    return RootPosition(editor.RVData(), itemNo, data.GetCaretItemOffset(), data);
-}
-
-void SetLinearCaretPos(TCustomZozaRizaEdit& editor, int position)
-{
-    TCustomRVData* found = nullptr;
-    int itemNo = -1, itemOffs = 0;
-    if (!LinearToItemPos(editor.RVData(), position, found, itemNo, itemOffs))
-        return;
-    if (auto* editing = dynamic_cast<TCustomRVFormattedData*>(found->Edit()))
-        editing->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs);
-    editor.Invalidate();
-}
-
 void GetLinearSelection(TCustomZozaRiza& viewer, int& start, int& length)
 {
     start = 0;
@@ -602,8 +577,8 @@ void GetLinearSelection(TCustomZozaRiza& viewer, int& start, int& length)
     active->GetSelectionOrCaretBounds(startItemNo, startOffs, endItemNo, endOffs, false);
     if (startItemNo < 0 || endItemNo < 0)
         return;
-    start = RootPosition(viewer.RVData(), startItemNo, startOffs, *active);
-    length = RootPosition(viewer.RVData(), endItemNo, endOffs, *active) - start;
+    start = GetLinearRootPos(viewer.RVData(), startItemNo, startOffs, *active);
+    length = GetLinearRootPos(viewer.RVData(), endItemNo, endOffs, *active) - start;
 }
 
 void SetLinearSelection(TCustomZozaRiza& viewer, int start, int length)

@@ -1,9 +1,9 @@
 // The list of drawing pieces: the pending deleted range, texts of pieces, and the blocks with
 // their pending shifts checked against a plain vector.
-#include "RVLayoutTestSupport.h"
 #include "richtext/core/RVClasses.h"
-#include "richtext/core/RVUni.h"
 #include "richtext/core/RVTestSupport.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/layout/RVLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The RVF layout block.
-#include "richtext/io/RVLayoutInfo.h"
+#include "richtext/core/RVLayoutInfo.h"
 
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFMisc.h"

@@ -2,13 +2,13 @@
 // copying, what is stored with a form, and the editor's property made on first use; the button
 // itself beside the caret's item (placed, painted, clicked, its shortcut, freed), and the
 // context menu asked for from the keyboard.
-#include "RVEditInput.h"
-#include "RVEditTestSupport.h"
+#include "richtext/edit/RVEditInput.h"
+#include "richtext/edit/RVEditTestSupport.h"
 
 #include "platform/ComponentStream.h"
-#include "platform/Reflection.h"
 #include "platform/InputState.h"
-#include "richtext/edit/RVPopup.h"
+#include "platform/Reflection.h"
+#include "richtext/layout/RVPopup.h"
 
 #include <QMenu>
 #include <QMouseEvent>

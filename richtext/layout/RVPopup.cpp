@@ -1,5 +1,5 @@
 // The smart pop-up button's settings and their published properties.
-#include "richtext/edit/RVPopup.h"
+#include "richtext/layout/RVPopup.h"
 
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"

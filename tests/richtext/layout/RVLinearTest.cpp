@@ -1,10 +1,10 @@
 // Linear character positions: the examples of plain paragraphs, pictures, tabs and a two-cell
 // item; the cached lookups against the walks of the items one by one on random nested documents;
 // UTF-16 text; and the control routines on an editor.
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 
-#include "../core/RVDocTestSupport.h"
-#include "RVEditTestSupport.h"
+#include "richtext/core/RVDocTestSupport.h"
+#include "richtext/edit/RVEditTestSupport.h"
 
 #include "richtext/core/RVUni.h"
 
