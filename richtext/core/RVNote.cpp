@@ -1,6 +1,5 @@
-// Footnotes, endnotes and note references, and the registration of the registered item kinds.
+// Footnotes, endnotes and note references, and the registration of the core's registered item kinds.
 #include "richtext/core/RVNote.h"
-#include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVFMisc.h"
 
@@ -33,29 +32,25 @@ void TCustomRVNoteItemInfo::SetRVData(TCustomRVData* rvData)
 
 namespace {
 
-// Numbers the items of the cells of a note's tables, which stand in the lists of the document
-// around the note; the items already numbered are left where they are.
+// Numbers the items of the sub-documents of a note's items (the cells of its tables), which stand
+// in the lists of the document around the note; the items already numbered are left where they are.
 void NumberNoteTables(TCustomRVData& noteText, int depth)
 {
     if (depth > RVMaxNestingDepth)
         throw EZozaRizaError("Documents are nested too deeply");
     for (int i = 0; i < noteText.GetItemCount(); ++i) {
-        auto* table = dynamic_cast<TRVTableItemInfo*>(noteText.GetItem(i));
-        if (!table)
-            continue;
-        for (int r = 0; r < table->RowCount(); ++r)
-            for (int c = 0; c < table->ColCount(); ++c) {
-                TRVTableCellData* cell = table->GetCell(r, c);
-                if (!cell)
-                    continue;
-                for (int j = 0; j < cell->GetItemCount(); ++j) {
-                    cell->AddSeqInList(j);
-                    cell->AddMarkerInList(j);
-                    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(cell->GetItem(j)))
-                        NumberNoteTables(*note->Document, depth + 1);
-                }
-                NumberNoteTables(*cell, depth + 1);
+        TCustomRVItemInfo* holder = noteText.GetItem(i);
+        std::unique_ptr<TRVStoreSubRVData> state;
+        for (TCustomRVData* cell = holder->GetSubRVData(state, rvdFirst); cell;
+             cell = holder->GetSubRVData(state, rvdNext)) {
+            for (int j = 0; j < cell->GetItemCount(); ++j) {
+                cell->AddSeqInList(j);
+                cell->AddMarkerInList(j);
+                if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(cell->GetItem(j)))
+                    NumberNoteTables(*note->Document, depth + 1);
             }
+            NumberNoteTables(*cell, depth + 1);
+        }
     }
 }
 
@@ -399,5 +394,4 @@ void RegisterCoreItemKinds()
             // Another class already holds the number; the first registration stands.
         }
     }
-    RegisterTableItemKind();
 }

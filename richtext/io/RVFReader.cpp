@@ -13,6 +13,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
+#include "richtext/table/RVTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -258,6 +259,10 @@ bool RVFReader::ParseRVFHeader(const std::string& line, qv::TColor& color, TRVBa
         || static_cast<size_t>(h.LineCount) > m_data.size() - m_pos || !RVFReadParaStyleNo(m_style, cursor, h.ParaNo))
         return false;
     if (h.StyleNo != rvsCheckpoint && h.StyleNo != rvsBack && h.StyleNo != rvsDocProperty) {
+        // The table kind comes from the registry, which the table unit fills; asking for it here
+        // keeps it there in every program that reads RVF, whatever else the program links.
+        if (h.StyleNo == rvsTable)
+            RegisterTableItemKind();
         h.Item = CreateItemOfKind(h.StyleNo, &m_doc);
         if (h.Item)
             h.Item->BeforeLoading(rvlfRVF);

@@ -731,15 +731,31 @@ const qv::ClassInfo& TRVTableItemInfo::CellReflectionClass()
 
 qv::ObjectRef TRVTableItemInfo::ReflectionObject() { return {this, &ReflectionClass()}; }
 
+namespace {
+
+// Puts the table into the item-kind registry; when another class holds its number, the first
+// registration stands.
+bool RegisterTableKind()
+{
+    try {
+        RegisterItemKind(rvsTable, &MakeItemOfClass<TRVTableItemInfo>);
+    } catch (const EZozaRizaError&) {
+    }
+    return true;
+}
+
+// The table joins the registry when the program starts, so that the core finds it by its style
+// number before any table is made; its reflection classes, which make a style sheet first, wait
+// for the first table (RegisterTableItemKind).
+[[maybe_unused]] const bool TableKindRegisteredAtStart = RegisterTableKind();
+
+} // namespace
+
 void RegisterTableItemKind()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         EnsureClasses();
-        try {
-            RegisterItemKind(rvsTable, &MakeItemOfClass<TRVTableItemInfo>);
-        } catch (const EZozaRizaError&) {
-            // Another class already holds the number; the first registration stands.
-        }
+        RegisterTableKind();
     });
 }
