@@ -1,7 +1,5 @@
-// The document's RVF style maps and page parameters as the core answers them, and the RTF file
-// import through the import layer's reader.
+// The document's RVF style maps, page parameters and import settings as the core answers them.
 #include "richtext/core/CRVData.h"
-#include "richtext/io/RVRTFProps.h"
 
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVUni.h"
@@ -55,23 +53,3 @@ std::unique_ptr<TRVGraphic> TCustomRVData::ImportPicture(const std::string& loca
     TCustomRVData* root = GetRootData();
     return root && root != this ? root->ImportPicture(location, width, height, invalid) : nullptr;
 }
-
-int TCustomRVData::LoadRTFFile(const std::string& fileName)
-{
-    TRVRTFReaderProperties* props = GetRTFReadProperties();
-    if (!props)
-        return 6;
-    const int last = GetItemCount() - 1;
-    const size_t slash = fileName.find_last_of('/');
-    props->BasePath = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    int result = 9;
-    try {
-        result = props->ReadRTFFile(fileName, this);
-    } catch (...) {
-        result = 9;
-    }
-    props->BasePath.clear();
-    MergeAdjacentTextItems(std::max(last, 0), GetItemCount() - 1);
-    return result;
-}
-

@@ -417,6 +417,10 @@ private:
 
     // Reads the stream through the RVF (rtf false) or RTF reader.
     bool InsertStreamAtCaret(TStream& stream, bool rtf);
+    // The RTF reader's insertion of the stream at index through the import settings: the reader's
+    // result code, index coming back as that of the first inserted item (-1 when none). Defined
+    // with the settings (richtext/io).
+    int InsertRTFAt(TStream& stream, int& index);
 
     TCustomZozaRizaEdit* m_editor;
     // A stream is being inserted at the caret; its first item went to m_streamFirstNo with

@@ -6,7 +6,6 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVEditScopes.h"
-#include "richtext/io/RVRTFProps.h"
 
 #include <algorithm>
 
@@ -106,7 +105,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
         StreamInsertionScope scope(m_streamInsertion);
         if (rtf) {
             int at = index;
-            ok = GetRTFReadProperties()->InsertRTFFromStream(stream, this, at) == 0;
+            ok = InsertRTFAt(stream, at) == 0;
             readerIndex = at + 1;
         } else {
             TCustomZozaRizaEdit& editor = Editor();

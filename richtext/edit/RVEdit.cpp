@@ -13,7 +13,6 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/edit/RVResize.h"
-#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/layout/RVPopup.h"
 #include "richtext/layout/RVThread.h"

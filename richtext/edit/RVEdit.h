@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-class QMimeData;
 class TRVEditRVData;
 class TRVRTFReaderProperties;
 class TStream;

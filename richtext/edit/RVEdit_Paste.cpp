@@ -1,6 +1,8 @@
 // What the editor takes from outside: RVF and RTF streams and files at the caret, the clipboard in
 // its formats (the library's own, RTF, text, picture files, pictures) and data dropped on the
-// control, each as one undoable insertion; a drop ends with the dropped content selected.
+// control, each as one undoable insertion; a drop ends with the dropped content selected. The
+// insertions of RTF files, blocks and the clipboard's RTF, which set the RTF import settings' base
+// path, stand with those settings (richtext/io/RVRTFProps_Hosts.cpp).
 #include "richtext/edit/RVEdit.h"
 
 #include "platform/Clipboard.h"
@@ -15,13 +17,11 @@
 #include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEditScopes.h"
-#include "richtext/io/RVRTFProps.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
 
 #include <algorithm>
 #include <cstring>
@@ -216,46 +216,12 @@ bool TCustomZozaRizaEdit::InsertRVFFromFile(const std::string& fileName)
     }
 }
 
-bool TCustomZozaRizaEdit::InsertRTFFromFile(const std::string& fileName)
-{
-    TRVRTFReaderProperties& props = RTFReadProperties();
-    try {
-        TRVBytesStream stream(RVReadFileBytes(fileName));
-        const size_t slash = fileName.find_last_of('/');
-        props.BasePath = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-        const bool result = InsertRTFFromStream(stream);
-        props.BasePath.clear();
-        return result;
-    } catch (const std::exception&) {
-        props.BasePath.clear();
-        props.ErrorCode = rtf_ec_FileOpenError;
-        return false;
-    }
-}
-
 bool TCustomZozaRizaEdit::InsertRVFBlock(const std::string& rvf)
 {
     TRVMemoryStream stream;
     stream.WriteString(rvf);
     stream.SetPosition(0);
     return EditData().InsertRVFFromStream(stream);
-}
-
-bool TCustomZozaRizaEdit::InsertRTFBytes(const std::string& rtf, const std::string& basePath)
-{
-    TRVRTFReaderProperties& props = RTFReadProperties();
-    TRVMemoryStream stream;
-    stream.WriteString(rtf);
-    stream.SetPosition(0);
-    props.BasePath = basePath;
-    try {
-        const bool result = EditData().InsertRTFFromStream(stream);
-        props.BasePath.clear();
-        return result;
-    } catch (...) {
-        props.BasePath.clear();
-        throw;
-    }
 }
 
 // --- the clipboard -----------------------------------------------------------------------------------------
@@ -380,29 +346,6 @@ bool TCustomZozaRizaEdit::PasteRVF()
     stream.WriteString(*rvf);
     stream.SetPosition(0);
     return InsertRVFFromStream(stream);
-}
-
-bool TCustomZozaRizaEdit::PasteRTF()
-{
-    const std::optional<std::string> rtf = qv::ClipboardGetFormat(CFRV_RTF);
-    if (!rtf)
-        return false;
-    std::string basePath;
-    if (const std::optional<std::string> html = qv::ClipboardGetFormat(CFRV_HTML))
-        basePath = RVBasePathOfHtmlBlock(*html);
-    TRVRTFReaderProperties& props = RTFReadProperties();
-    TRVMemoryStream stream;
-    stream.WriteString(*rtf);
-    stream.SetPosition(0);
-    props.BasePath = basePath;
-    try {
-        InsertRTFFromStream(stream);
-    } catch (...) {
-        props.BasePath.clear();
-        throw;
-    }
-    props.BasePath.clear();
-    return true;
 }
 
 void TCustomZozaRizaEdit::PasteText()

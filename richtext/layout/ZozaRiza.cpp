@@ -1,5 +1,6 @@
 // The viewer control: construction, formatting, painting, background, timers, input, deferred
-// events, the text of an edit control, loading and saving.
+// events, the text of an edit control, loading and saving. Its RTF import settings and RTF file
+// save stand with the RTF units (richtext/io/RVRTFProps.cpp, RVRTFWriter.cpp).
 #include "richtext/layout/ZozaRiza.h"
 
 #include "richtext/layout/RVLinear.h"
@@ -15,8 +16,6 @@
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
-#include "richtext/io/RVHTMLWriter.h"
-#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
@@ -279,13 +278,6 @@ void AssignPart(std::unique_ptr<Part>& part, const Part* value)
 
 }
 
-TRVRTFReaderProperties& TCustomZozaRiza::RTFReadProperties() { return MadeOnFirstUse(m_rtfReadProperties); }
-
-void TCustomZozaRiza::SetRTFReadProperties(const TRVRTFReaderProperties* value)
-{
-    AssignPart(m_rtfReadProperties, value);
-}
-
 TRVSmartPopupProperties& TCustomZozaRiza::SmartPopupProperties() { return MadeOnFirstUse(m_smartPopupProperties); }
 
 void TCustomZozaRiza::SetSmartPopupProperties(const TRVSmartPopupProperties* value)
@@ -499,80 +491,9 @@ bool TCustomZozaRiza::LoadRTF(const std::string& fileName)
     return m_rvData->LoadRTFFile(fileName) == 0;
 }
 
-bool TCustomZozaRiza::SaveRTF(const std::string& fileName, bool selectionOnly)
-{
-    if ((RTFOptions & rvrtfSaveHeaderFooter) && m_rtfReadProperties
-        && (m_rtfReadProperties->HeaderDocument || m_rtfReadProperties->FooterDocument))
-        return SaveRTFWithHeaderFooter(
-            m_rtfReadProperties->HeaderDocument, m_rtfReadProperties->FooterDocument, fileName);
-    return m_rvData->SaveRTFToFile(fileName, selectionOnly, Color, m_background.get());
-}
-
 bool TCustomZozaRiza::SaveRTFToStream(TStream& stream, bool selectionOnly)
 {
     return m_rvData->SaveRTFToStream(stream, "", selectionOnly, 0, Color, m_background.get(), nullptr, nullptr, nullptr);
-}
-
-namespace {
-
-// Cuts a style collection back to its first count styles.
-template <class Collection>
-void DeleteStylesBeyond(Collection& styles, int count)
-{
-    while (styles.Count() > count)
-        styles.Delete(styles.Count() - 1);
-}
-
-}
-
-bool TCustomZozaRiza::SaveRTFWithHeaderFooter(TCustomRVData* header, TCustomRVData* footer,
-    const std::string& fileName)
-{
-    const int textStyles = m_style ? m_style->TextStyles().Count() : 0;
-    const int paraStyles = m_style ? m_style->ParaStyles().Count() : 0;
-    const int listStyles = m_style ? m_style->ListStyles().Count() : 0;
-    // A header or footer written with another style sheet is read into a viewer of this one first:
-    // the writer writes one style sheet for the body, the header and the footer.
-    std::unique_ptr<TZozaRiza> viewers[2];
-    TCustomRVData* parts[2] = {header, footer};
-    bool ok = false;
-    try {
-        for (int i = 0; i < 2; ++i) {
-            TCustomRVData* part = parts[i];
-            if (!part || part->GetRVStyle() == m_style)
-                continue;
-            auto viewer = std::make_unique<TZozaRiza>(parentWidget());
-            viewer->hide();
-            viewer->SetStyle(m_style);
-            viewer->resize(width(), viewer->height());
-            viewer->Options = part->GetOptions();
-            viewer->RVFOptions = part->GetRVFOptions();
-            viewer->RTFOptions = part->GetRTFOptions();
-            TRVMemoryStream stream;
-            if (!part->SaveRVFToStream(stream, false, qv::clNone, nullptr, nullptr))
-                throw EZozaRizaError("The header or footer could not be written");
-            stream.SetPosition(0);
-            if (!viewer->InsertRVFFromStream(stream, 0))
-                throw EZozaRizaError("The header or footer could not be read");
-            parts[i] = &viewer->RVData();
-            viewers[i] = std::move(viewer);
-        }
-        TRVMemoryStream stream;
-        const size_t slash = fileName.find_last_of('/');
-        const std::string path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-        ok = m_rvData->SaveRTFToStream(stream, path, false, 0, Color, m_background.get(), nullptr, parts[0], parts[1])
-            && RVHTMLWriteFile(fileName, stream);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    viewers[0].reset();
-    viewers[1].reset();
-    if (m_style) {
-        DeleteStylesBeyond(m_style->TextStyles(), textStyles);
-        DeleteStylesBeyond(m_style->ParaStyles(), paraStyles);
-        DeleteStylesBeyond(m_style->ListStyles(), listStyles);
-    }
-    return ok;
 }
 
 bool TCustomZozaRiza::SaveHTML(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,

@@ -31,6 +31,12 @@ enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 // The standard edit actions the viewer and the editor serve while they have the focus.
 enum class TRVEditAction : std::uint8_t { Cut, Copy, Paste };
 
+// Frees the RTF import settings. The RTF reader's unit (richtext/io) makes, copies and frees them
+// for the viewer, together with the viewer's RTF saving, so that this layer never includes it.
+struct TRVRTFReaderPropertiesDeleter {
+    void operator()(TRVRTFReaderProperties* properties) const;
+};
+
 // Window timers of the viewer.
 constexpr int RVAutoScrollTimer = 1;
 constexpr int RVAnimationTimer = 2;
@@ -561,7 +567,7 @@ private:
     void FocusArrived(QWidget* from);
     void NotifyRepaint(int kind);
 
-    std::unique_ptr<TRVRTFReaderProperties> m_rtfReadProperties;
+    std::unique_ptr<TRVRTFReaderProperties, TRVRTFReaderPropertiesDeleter> m_rtfReadProperties;
     std::unique_ptr<TRVDocParameters> m_docParameters;
     std::unique_ptr<qv::TStringList> m_docProperties;
     std::unique_ptr<TRVSmartPopupProperties> m_smartPopupProperties;
