@@ -20,33 +20,10 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+from cxx_source import strip
+
 NOT_NAMES = set('if while for switch return sizeof decltype alignof static_assert operator'.split())
-
-
-def strip(source):
-    """The source without comments, string and character literals."""
-    source = re.sub(r'R"(\w*)\((.*?)\)\1"', '""', source, flags=re.S)
-    out = []
-    i, n = 0, len(source)
-    while i < n:
-        c = source[i]
-        if source.startswith('//', i):
-            j = source.find('\n', i)
-            i = n if j < 0 else j
-        elif source.startswith('/*', i):
-            j = source.find('*/', i + 2)
-            out.append(' ')
-            i = n if j < 0 else j + 2
-        elif c in '"\'':
-            j = i + 1
-            while j < n and source[j] != c and source[j] != '\n':
-                j += 2 if source[j] == '\\' else 1
-            out.append(c + c)
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return ''.join(out)
 
 
 def declared_name(statement, scope, names):
