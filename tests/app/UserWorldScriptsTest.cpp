@@ -6,6 +6,7 @@
 #include "UserWindow.h"
 
 #include "richtext/edit/RVLinear.h"
+#include "richtext/ui/RVFontCombos.h"
 #include "support/WorldScripts.h"
 
 #include <QClipboard>
