@@ -6,9 +6,6 @@
 #include "platform/Rtl.h"
 #include "xml/XmlDom.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <exception>
 
 namespace ModelFile {
@@ -211,24 +208,6 @@ ModelText::Lines BuildModelFile(int languageIndex, const ModelText::Lines& edito
 std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLines, const std::vector<Panel>& panels)
 {
     return ModelText::JoinLines(BuildModelFile(languageIndex, editorLines, panels));
-}
-
-void WriteFileReplacing(const std::string& path, const std::string& bytes)
-{
-    QString name = QString::fromStdString(path);
-    QSaveFile file(name);
-    auto fail = [&](const QString& reason) {
-        throw qv::Exception("Cannot create file \"" + path + "\". " + reason.toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        QString reason = file.errorString();
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
 }
 
 // ---- Reading ----------------------------------------------------------------------------------

@@ -77,11 +77,6 @@ std::string EscapeAttribute(std::string_view value);
 // The bytes of the file: every line followed by CR LF.
 std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLines, const std::vector<Panel>& panels);
 
-// Writes `bytes` to `path` (UTF-8) through a temporary file in the same folder that replaces the
-// old file only once it is complete. Throws qv::Exception ("Cannot create file "…". reason")
-// and leaves any old file untouched when writing fails.
-void WriteFileReplacing(const std::string& path, const std::string& bytes);
-
 // What the reader hands over, in file order. A failure part-way leaves whatever was handed over
 // before it, so a target that applies each call at once keeps the graphs added until then.
 class ModelFileTarget {

@@ -10,6 +10,7 @@
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
@@ -572,7 +573,7 @@ void TformModel::SaveModel(const QString& path)
 {
     std::vector<ModelFile::Panel> panels = m_panelSource->ModelFilePanels();
     std::string bytes = ModelFile::ModelFileBytes(LanguageIndex(), codeEditor->ModelLines(), panels);
-    ModelFile::WriteFileReplacing(path.toStdString(), bytes);
+    qv::WriteFileReplacing(path.toStdString(), bytes);
     ModelFileName = path;
     ModelModified = false;
     SetStatusPanelText(1, " Model: " + QFileInfo(path).fileName());

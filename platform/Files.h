@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,15 +41,45 @@ private:
     std::int64_t m_position = 0;
 };
 
-// Writes the bytes to the named file through a temporary file beside it, which replaces the file
-// only once it is complete: when writing fails the old file stays as it was. Raises EFCreateError
-// "Cannot create file "%s". %s" with the name and the system's reason.
-void WriteFileReplacing(const std::string& fileName, std::string_view bytes);
-
 // The local file that a location taken from a document names, backslashes read as slashes: a
 // path as it stands, or the path of a "file:" address (any case, %hh escapes decoded). Empty for a
 // location that names no local file: an address of another scheme (a drive letter such as "C:"
 // counts as one), a "file:" address of another host, a "\\host" or "//host" share, or nothing.
 std::string LocalFileOfLocation(std::string location);
+
+// Puts a file in place through write(name), which writes the whole file at `name` and returns
+// whether it did. `name` is a new file beside fileName, which replaces fileName in one step once
+// write succeeded, so that a failure leaves the old file as it was. The new file has the
+// permission bits of the file it replaces from its creation on and keeps them (a file not there
+// yet gets 0666 less the umask); a symbolic link at fileName stays a link, and the file it names
+// is the one replaced.
+// When the folder refuses the new file or the replacement (a read-only folder, a sticky folder
+// where another user owns the file) and fileName is an existing regular file, `name` is that file
+// itself: write writes it in place, and a failure there may leave it incomplete.
+// A file that may not be written (its permission bits refuse it) is not replaced. False when the
+// file was not written; an exception of write counts as a failure.
+bool ReplaceFile(const std::string& fileName, const std::function<bool(const std::string& name)>& write);
+
+// Writes `bytes` as the whole file fileName through ReplaceFile, flushed to the disk before it
+// replaces the old file. Written in place, the file's space is reserved before any of it changes,
+// so that a full disk leaves it as it was. Raises EFCreateError "Cannot create file "%s". %s" with
+// the name and the system's reason when the file was not written; when writing in place failed
+// part-way, the message adds that the file may be incomplete.
+void WriteFileReplacing(const std::string& fileName, std::string_view bytes);
+
+// For tests, which may run as root, whom permission bits do not stop: while it lives, the folders
+// of saved files refuse what it names as a read-only folder does (EACCES), or as a sticky folder
+// does the replacement of another user's file (EPERM).
+class ScopedRefusedFolderWrites {
+public:
+    enum class Refused { NewFile, Replacement };
+    explicit ScopedRefusedFolderWrites(Refused refused);
+    ~ScopedRefusedFolderWrites();
+    ScopedRefusedFolderWrites(const ScopedRefusedFolderWrites&) = delete;
+    ScopedRefusedFolderWrites& operator=(const ScopedRefusedFolderWrites&) = delete;
+
+private:
+    int m_before;
+};
 
 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -300,18 +299,9 @@ std::string RVReadFileBytes(const std::string& fileName)
 
 void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes)
 {
-    const std::string temporary = fileName + ".tmp~";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            written = static_cast<bool>(out);
-        }
-    }
-    if (!written || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw EStreamError("Cannot create file \"" + fileName + "\"");
+    try {
+        qv::WriteFileReplacing(fileName, bytes);
+    } catch (const qv::Exception& error) {
+        throw EStreamError(error.what());
     }
 }

@@ -77,8 +77,8 @@ constexpr std::int64_t RVMaxDocumentFileSize = std::int64_t(1) << 30;
 // "Cannot open file "%s"" when it cannot be read, and for a name of a device, a pipe or a folder,
 // which could block the read or never end it (qv::ReadRegularFile).
 std::string RVReadFileBytes(const std::string& fileName);
-// Writes a file through a temporary file that replaces the old one only when complete; raises
-// EStreamError "Cannot create file "%s"" (the old file stays).
+// Writes a file whole as qv::WriteFileReplacing does; raises EStreamError with its message when
+// the file is not written.
 void RVWriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // A memory stream that grows in 256 KB steps, and at least by half its capacity, so that a document

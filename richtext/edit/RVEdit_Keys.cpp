@@ -252,9 +252,13 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
         return selectionChanged;
     }
 
-    // After the caret keys and Tab.
-    if (shiftHeld)
+    // After the caret keys and Tab. Tab moves no caret and set no anchor in the first pass: the
+    // anchor left by an earlier click or selection would otherwise become a selection.
+    if (shiftHeld) {
+        if (key == qv::VK_TAB)
+            data.CollapseSelectionToCaret();
         data.ExtendSelectionToCaret();
+    }
     else if (selectionChanged)
         data.DoSelect();
     if (selectionChanged)

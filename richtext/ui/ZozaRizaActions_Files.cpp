@@ -6,6 +6,7 @@
 #include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/Rtl.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVClasses.h"
@@ -26,13 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -230,7 +226,7 @@ private:
 // Writes the document in one of the formats saving and exporting share.
 bool WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, TrvFileSaveFilter format)
 {
-    return SaveThroughTemporaryFile(fileName, [&editor, format](const std::string& temporary) {
+    return qv::ReplaceFile(fileName, [&editor, format](const std::string& temporary) {
         switch (format) {
         case ffeRVF:
             return editor.SaveRVF(temporary, false);
@@ -335,111 +331,6 @@ void DecodeExportFilterIndex(const std::vector<int>& indexList, int index, TrvFi
 }
 
 // ---- files -------------------------------------------------------------------------------------
-
-namespace {
-
-// The file a save replaces: the file itself, or the one a symbolic link there points to, so that
-// the link stays a link. A link to a file not there yet names the file to create.
-std::string ReplacedFile(const std::string& fileName)
-{
-    QFileInfo info(QString::fromStdString(fileName));
-    if (!info.isSymLink())
-        return fileName;
-    const QString resolved = info.canonicalFilePath();
-    if (!resolved.isEmpty())
-        return resolved.toStdString();
-    // canonicalFilePath needs an existing file: follow a dangling chain link by link, as far as
-    // the system itself would.
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info = QFileInfo(info.symLinkTarget());
-    return info.isSymLink() ? fileName : info.absoluteFilePath().toStdString();
-}
-
-// A temporary file beside the file it will replace, removed unless kept.
-class TemporaryBeside {
-public:
-    // mode: the permissions asked for at creation, which the umask may narrow.
-    TemporaryBeside(const std::string& fileName, mode_t mode)
-    {
-        const QFileInfo info(QString::fromStdString(fileName));
-        const std::string prefix = (info.absolutePath() + "/." + info.fileName() + ".").toStdString();
-        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::random_device seed;
-        std::mt19937 random(seed());
-        std::uniform_int_distribution<int> pick(0, int(sizeof letters) - 2);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = prefix;
-            for (int i = 0; i < 6; ++i)
-                name += letters[pick(random)];
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0) {
-                if (errno == EEXIST)
-                    continue;
-                return;
-            }
-            struct stat status {};
-            const bool known = ::fstat(fd, &status) == 0;
-            ::close(fd);
-            m_name = name;
-            if (!known)
-                return;
-            m_createdMode = status.st_mode & 07777;
-            m_open = true;
-            return;
-        }
-    }
-    ~TemporaryBeside()
-    {
-        if (!m_name.empty() && !m_kept)
-            ::unlink(m_name.c_str());
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-
-    bool IsOpen() const { return m_open; }
-    const std::string& Name() const { return m_name; }
-    mode_t CreatedMode() const { return m_createdMode; }
-    void Keep() { m_kept = true; }
-
-private:
-    std::string m_name;
-    mode_t m_createdMode = 0;
-    bool m_open = false;
-    bool m_kept = false;
-};
-
-} // namespace
-
-bool SaveThroughTemporaryFile(const std::string& fileName, const std::function<bool(const std::string&)>& write)
-{
-    const std::string replaced = ReplacedFile(fileName);
-    // The temporary file is never readable by more users than the file it replaces, not even
-    // while it is written: it is created with that file's permissions, or as any new file is
-    // (0666 less the umask) when there is none.
-    struct stat old {};
-    const bool replacing = ::stat(replaced.c_str(), &old) == 0;
-    TemporaryBeside temporary(replaced, replacing ? (old.st_mode & 0777) : 0666);
-    if (!temporary.IsOpen())
-        return false;
-    bool written = false;
-    try {
-        written = write(temporary.Name());
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written)
-        return false;
-    // The saved file keeps the permissions of the one it replaces; a new one has those it was
-    // created with, also when the writer made the temporary file anew.
-    const mode_t mode = replacing ? (old.st_mode & 07777) : temporary.CreatedMode();
-    if (::chmod(temporary.Name().c_str(), mode) != 0)
-        return false;
-    // rename() replaces the file in one step; the temporary file is then gone.
-    if (std::rename(temporary.Name().c_str(), replaced.c_str()) != 0)
-        return false;
-    temporary.Keep();
-    return true;
-}
 
 bool IsDirectory(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); }
 
@@ -569,6 +460,10 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     TrvFileOpenFilter format)
 {
     TrvActionSave& save = FindSaveAction();
+    // The document's record takes the format the file was read as and the custom index the
+    // custom handler reports; OnOpenFile hears the format and index the caller chose.
+    const TrvFileOpenFilter chosenFormat = format;
+    const int chosenCustomFilterIndex = customFilterIndex;
     bool loaded = false;
     TrvFileSaveFilter saveFormat = ffeRVF;
     std::optional<TKeptDocument> kept;
@@ -630,7 +525,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     if (RVA_AutoDeleteUnusedStyles)
         editor.RVData().DeleteUnusedStyles(true, true, true);
     if (OnOpenFile)
-        OnOpenFile(*this, editor, fileName, format, customFilterIndex);
+        OnOpenFile(*this, editor, fileName, chosenFormat, chosenCustomFilterIndex);
     editor.DoCurTextStyleChanged();
     editor.DoCurParaStyleChanged();
 }
@@ -912,7 +807,7 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
                 break;
             }
             case ffeOfficeConverters:
-                saved = converter && SaveThroughTemporaryFile(fileName, [&](const std::string& temporary) {
+                saved = converter && qv::ReplaceFile(fileName, [&](const std::string& temporary) {
                     return converter->ExportDocumentToFile(temporary, editor.RVData(), customFilterIndex);
                 });
                 break;
@@ -932,7 +827,7 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
                     ~RestorePrefix() { prefix = saved; }
                 } restore{ImagePrefix, ImagePrefix};
                 ImagePrefix = prefix;
-                saved = SaveThroughTemporaryFile(fileName, [&](const std::string& temporary) {
+                saved = qv::ReplaceFile(fileName, [&](const std::string& temporary) {
                     if (format == ffeHTMLCSS)
                         return editor.SaveHTMLEx(temporary, title, prefix, "", "", "", SaveOptions);
                     return editor.SaveHTML(temporary, title, prefix, SaveOptions);

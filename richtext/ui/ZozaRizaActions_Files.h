@@ -89,6 +89,8 @@ public:
     std::string CustomFilter;
     std::string DialogTitle;
     std::string InitialDir;
+    // Raised once a file is open, with the format and custom index that were asked for (text
+    // detected by its kind stays ffiTextAuto), whatever format the file was read as.
     std::function<void(TrvActionOpen&, TCustomZozaRizaEdit&, const std::string& fileName, TrvFileOpenFilter format,
         int customFilterIndex)>
         OnOpenFile;
@@ -234,8 +236,3 @@ void MakeImageFolder(const std::string& fileName, bool create, bool& created, st
 void SeedImageFolderNumbers(unsigned seed);
 // Whether the path is an existing folder.
 bool IsDirectory(const std::string& path);
-// Writes the file through a temporary file in its folder that replaces it only when write
-// succeeded; false when write failed or the file could not be replaced (the old file stays).
-// The file keeps its permission bits (a new one gets 0666 less the umask), and a symbolic link
-// keeps pointing to the file it named, which is the one replaced.
-bool SaveThroughTemporaryFile(const std::string& fileName, const std::function<bool(const std::string&)>& write);

@@ -10,13 +10,19 @@
 #include "app/zorGraph.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
+#include "platform/Files.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -225,6 +231,76 @@ TEST_F(UserFiles, ADamagedModelFileOpenedOverAModelKeepsTheModelAndItsGraphs)
     ClickToolButtonOf(window.aSave1);
     EXPECT_EQ(ReadFile(PathOf("model.qvm")), saved);
     EXPECT_EQ(saved.count("<panel "), 2);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// The test's folder made read-only while it lives. Root, whom permission bits do not stop, as
+// CI runs the tests, meets a folder that refuses new files through the file helper's test seam.
+struct ReadOnlyFolder {
+    explicit ReadOnlyFolder(const QString& path)
+        : Path(path.toStdString())
+    {
+        EXPECT_EQ(::chmod(Path.c_str(), 0555), 0);
+        if (::geteuid() == 0)
+            Refused.emplace(qv::ScopedRefusedFolderWrites::Refused::NewFile);
+    }
+    ~ReadOnlyFolder() { ::chmod(Path.c_str(), 0755); }
+    std::string Path;
+    std::optional<qv::ScopedRefusedFolderWrites> Refused;
+};
+
+TEST_F(UserFiles, AWritableFileInAReadOnlyFolderIsSavedInPlaceAndAFullDiskIsReported)
+{
+    const auto typeModelLine = [this](const QString& text) {
+        ClickPage(0);
+        Click(window.codeEditor->viewport(), QPoint(40, 10));
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type(text);
+    };
+    // The model and the publication saved to their files while the folder may be written.
+    typeModelLine(QString::fromUtf8("počet := 1; // první uložení, delší než to další"));
+    dialogs.ChooseNextFile(Typed("model"));
+    ClickToolButtonOf(window.aSave2);
+    OpenPublication();
+    Type(QString::fromUtf8("Dobrý den"));
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ASSERT_EQ(Files(), (QStringList {"model.qvm", "publikace.rvf"}));
+    const QByteArray model = ReadFile(PathOf("model.qvm"));
+    ASSERT_TRUE(model.contains("po\xE8" "et := 1;")) << model.toStdString();
+
+    ReadOnlyFolder readOnly(folder.path());
+    // Save writes the publication in place, without a word.
+    Type(QString::fromUtf8(", světe"));
+    ClickToolButtonOf(window.framePublic->rvActionSave1);
+    EXPECT_TRUE(ReadFile(PathOf("publikace.rvf")).contains("Dobr\xFD den, sv\xECte"));
+    EXPECT_FALSE(window.framePublic->rvePublic->Modified);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << LastBox();
+
+    // A disk that fills while the model is written over its old content: the message names the
+    // file and says that it may be incomplete, and the model stays unsaved.
+    typeModelLine("x := 2;");
+    {
+        ScopedFileSizeLimit disk(64);
+        ASSERT_TRUE(disk.IsSet());
+        ClickToolButtonOf(window.aSave1);
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_NE(LastBox().find(PathOf("model.qvm").toStdString()), std::string::npos) << LastBox();
+    EXPECT_NE(LastBox().find("may be incomplete"), std::string::npos) << LastBox();
+    EXPECT_TRUE(window.ModelModified);
+    // Saved again with room on the disk, the model is written in place, whole.
+    ClickToolButtonOf(window.aSave1);
+    EXPECT_EQ(dialogs.Boxes().size(), 1u) << LastBox();
+    const QByteArray saved = ReadFile(PathOf("model.qvm"));
+    EXPECT_TRUE(saved.contains("\r\nx := 2;\r\n]]>")) << saved.toStdString();
+    // Nothing of the longer old file is left after the new one's end.
+    EXPECT_TRUE(saved.endsWith("</data>\r\n"));
+    EXPECT_EQ(saved.count("</data>"), 1) << saved.toStdString();
+    EXPECT_FALSE(window.ModelModified);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"model.qvm", "publikace.rvf"}));
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 

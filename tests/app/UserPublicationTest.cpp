@@ -251,4 +251,36 @@ TEST_F(UserPublication, AShortClickOnASelectionPlacesTheCaretAndOnlyAMoveDrags)
     QTest::mouseRelease(PublicationViewport(), Qt::LeftButton, {}, inside);
 }
 
+TEST_F(UserPublication, ShiftTabAtTheEndOfAListItemSelectsNothing)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Úvod: žluťoučký kůň"));
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+    Type(QString::fromUtf8("Здравствуйте"));
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("Γειά σας, 你好"));
+    const std::string typed = Text();
+    const QImage before = PublicationOnScreen();
+
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(Editor().SelectionExists());
+    // Nothing on the screen is highlighted: the selection colour is a dark blue, which neither
+    // the text nor the bullets have.
+    const auto highlighted = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                count += qBlue(pixel) > qRed(pixel) + 40 && qBlue(pixel) > qGreen(pixel) + 40;
+            }
+        return count;
+    };
+    ASSERT_EQ(highlighted(before), 0);
+    EXPECT_EQ(highlighted(PublicationOnScreen()), 0);
+    // The next character is typed at the caret and takes nothing with it.
+    Type("!");
+    EXPECT_EQ(Text(), typed + "!");
+}
+
 } // namespace

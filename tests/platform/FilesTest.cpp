@@ -1,5 +1,9 @@
-// Reading regular files only, of bounded size, and the local files that document locations name.
+// Reading regular files only, of bounded size, and the local files that document locations name;
+// writing a file whole, in place where its folder takes no new file.
 #include "platform/Files.h"
+
+#include "platform/Exception.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -74,6 +80,148 @@ TEST(FilesTest, LocationsNameLocalFilesOrNothing)
     for (const auto& [location, file] : cases) {
         SCOPED_TRACE(location);
         EXPECT_EQ(qv::LocalFileOfLocation(location), file);
+    }
+}
+
+// A folder with a file to replace, its bytes and mode, and a link to it.
+class FileWritingTest : public testing::Test {
+protected:
+    FileWritingTest()
+    {
+        Write(Path("model.qvm"), "the old content, longer than the new one");
+        ::chmod(Path("model.qvm").c_str(), 0640);
+        ::symlink("model.qvm", Path("link.qvm").c_str());
+    }
+    ~FileWritingTest() override { ::chmod(dir.path().toLocal8Bit().constData(), 0755); }
+
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    static std::string Read(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(none)");
+    }
+    static mode_t Mode(const std::string& path)
+    {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
+    }
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDir::Name);
+    }
+    // The message WriteFileReplacing throws; empty when it writes.
+    static std::string WriteError(const std::string& path, std::string_view bytes)
+    {
+        try {
+            qv::WriteFileReplacing(path, bytes);
+        } catch (const qv::Exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    // Writes the file through its link and the bytes writer, then through the named writer, in a
+    // folder that refuses new files or replacements: each time the file is written in place and
+    // stays the file the link names, with its mode, and no other file appears; a new file cannot
+    // be made there, and the failure says why.
+    void ExpectWrittenInPlace(const std::string& refusal)
+    {
+        EXPECT_EQ(WriteError(Path("link.qvm"), "new"), "");
+        EXPECT_EQ(Read(Path("model.qvm")), "new");
+        EXPECT_TRUE(qv::ReplaceFile(Path("model.qvm"), [](const std::string& name) {
+            Write(name, "žluťoučký kůň");
+            return true;
+        }));
+        EXPECT_EQ(Read(Path("model.qvm")), "žluťoučký kůň");
+        EXPECT_EQ(Mode(Path("model.qvm")) & 07777, mode_t(0640));
+        EXPECT_TRUE(S_ISLNK(Mode(Path("link.qvm"))));
+        EXPECT_EQ(WriteError(Path("new.qvm"), "new"),
+            "Cannot create file \"" + Path("new.qvm") + "\". " + refusal);
+        EXPECT_EQ(Entries(), (QStringList {"link.qvm", "model.qvm"}));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileWritingTest, AFolderThatRefusesNewFilesOrReplacementsGetsTheFileWrittenInPlace)
+{
+    using Refused = qv::ScopedRefusedFolderWrites::Refused;
+    for (const Refused refused : {Refused::NewFile, Refused::Replacement}) {
+        SCOPED_TRACE(refused == Refused::NewFile ? "new file refused" : "replacement refused");
+        Write(Path("model.qvm"), "the old content");
+        qv::ScopedRefusedFolderWrites folder(refused);
+        ExpectWrittenInPlace(refused == Refused::NewFile ? "Permission denied" : "Operation not permitted");
+    }
+}
+
+TEST_F(FileWritingTest, AReadOnlyFolderGetsTheFileWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root; the folder that refuses new files through the "
+                        "test seam stands in for this one";
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+    ExpectWrittenInPlace("Permission denied");
+}
+
+TEST_F(FileWritingTest, AWriteProtectedFileStaysAsItIs)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    const std::string old = Read(Path("model.qvm"));
+    ASSERT_EQ(::chmod(Path("model.qvm").c_str(), 0444), 0);
+    EXPECT_EQ(WriteError(Path("link.qvm"), "new"), "Cannot create file \"" + Path("link.qvm") + "\". Permission denied");
+    EXPECT_FALSE(qv::ReplaceFile(Path("model.qvm"), [](const std::string& name) {
+        Write(name, "new");
+        return true;
+    }));
+    EXPECT_EQ(Read(Path("model.qvm")), old);
+    EXPECT_EQ(Entries(), (QStringList {"link.qvm", "model.qvm"}));
+}
+
+// A disk that fills while the file is written: the old file stays whole when the new one is
+// written beside it, or when its space cannot be reserved in place; a failure part-way in place
+// says that the file may be incomplete.
+TEST_F(FileWritingTest, AFullDiskLeavesTheOldFileOrSaysThatItMayBeIncomplete)
+{
+    const std::string old = Read(Path("model.qvm"));
+    const std::string longer(4096, 'x');
+    const std::string shorter(20, 'y');
+    const std::string full = "File too large";
+    struct Case {
+        const char* what;
+        std::optional<qv::ScopedRefusedFolderWrites::Refused> refused;
+        const std::string& bytes;
+        std::string error;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"beside", std::nullopt, longer, full, old},
+        {"in place, reserved first", qv::ScopedRefusedFolderWrites::Refused::NewFile, longer, full, old},
+        {"in place, part-way", qv::ScopedRefusedFolderWrites::Refused::NewFile, shorter,
+            full + ". The file was written in place and may be incomplete.", shorter.substr(0, 10) + old.substr(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(Path("model.qvm"), old);
+        std::optional<qv::ScopedRefusedFolderWrites> folder;
+        if (c.refused)
+            folder.emplace(*c.refused);
+        std::string error;
+        {
+            ScopedFileSizeLimit disk(10);
+            ASSERT_TRUE(disk.IsSet());
+            error = WriteError(Path("model.qvm"), c.bytes);
+        }
+        EXPECT_EQ(error, "Cannot create file \"" + Path("model.qvm") + "\". " + c.error);
+        EXPECT_EQ(Read(Path("model.qvm")), c.content);
+        EXPECT_EQ(Entries(), (QStringList {"link.qvm", "model.qvm"}));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/Files.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVNote.h"
@@ -216,6 +217,63 @@ TEST_F(FileActionsTest, OpenReadsTextByItsKindAndSaveWritesItBack)
     EXPECT_FALSE(f.editor.Modified);
 }
 
+// OnOpenFile hears the format and custom index the user chose; the document's record keeps
+// the format the file was read as and the custom index the custom handler reported.
+TEST_F(FileActionsTest, OnOpenFileHearsTheChoiceAndTheRecordWhatWasRead)
+{
+    open->CustomFilter = "One (*.one)|*.one|Two (*.two)|*.two";
+    // The custom handler reads any file as plain text and says it read the second custom format.
+    RVAEvents().OnCustomFileOperation = [](TrvAction*, TCustomZozaRizaEdit* edit, const std::string& fileName,
+                                            TRVAFileOperation operation, TrvFileSaveFilter&, int& customFilterIndex,
+                                            bool& success) {
+        if (operation != rvafoOpen)
+            return;
+        success = edit->LoadText(fileName, 0, 0, false);
+        customFilterIndex = 2;
+    };
+    struct Reset {
+        ~Reset() { RVAEvents().OnCustomFileOperation = nullptr; }
+    } reset;
+    struct Heard {
+        TrvFileOpenFilter format;
+        int customFilterIndex;
+    };
+    std::vector<Heard> heard;
+    open->OnOpenFile = [&heard](TrvActionOpen&, TCustomZozaRizaEdit&, const std::string&, TrvFileOpenFilter format,
+                           int customFilterIndex) { heard.push_back({format, customFilterIndex}); };
+
+    WriteFile(Path("ansi.txt"), "P\xF8\xEDli\x9A \xBElu\x9Dou\xE8k\xFD k\xF9\xF2");
+    WriteFile(Path("wide.txt"), std::string("\xFF\xFE\x1F\x04\x40\x04\x38\x04", 8));
+    WriteFile(Path("data.one"), "custom");
+    struct Case {
+        const char* file;
+        int filterIndex; // the dialog's entry: RVF, RTF, detected text, ANSI, Unicode, One, Two
+        TrvFileOpenFilter heardFormat;
+        int heardCustomIndex;
+        TrvFileSaveFilter recordFormat;
+        int recordCustomIndex;
+    };
+    const Case cases[] = {
+        {"ansi.txt", 3, ffiTextAuto, 0, ffeTextANSI, 0},
+        {"wide.txt", 3, ffiTextAuto, 0, ffeTextUnicode, 0},
+        {"ansi.txt", 4, ffiTextANSI, 0, ffeTextANSI, 0},
+        {"data.one", 6, ffiCustom, 1, ffeCustom, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.filterIndex));
+        heard.clear();
+        dialogs.ChooseNextFile(Path(c.file), c.filterIndex);
+        open->Execute();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(int(heard[0].format), int(c.heardFormat));
+        EXPECT_EQ(heard[0].customFilterIndex, c.heardCustomIndex);
+        EXPECT_EQ(Record().FileName, Path(c.file));
+        EXPECT_EQ(int(Record().FileFormat), int(c.recordFormat));
+        EXPECT_EQ(Record().CustomFilterIndex, c.recordCustomIndex);
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
 {
     f.Load("text");
@@ -288,13 +346,13 @@ TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
 {
     const std::string path = Path("old.txt");
     WriteFile(path, "old contents");
-    EXPECT_FALSE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+    EXPECT_FALSE(qv::ReplaceFile(path, [](const std::string& temporary) {
         WriteFile(temporary, "half");
         return false;
     }));
     EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_TRUE(SaveThroughTemporaryFile(path, [](const std::string& temporary) {
+    EXPECT_TRUE(qv::ReplaceFile(path, [](const std::string& temporary) {
         WriteFile(temporary, "new");
         return true;
     }));
