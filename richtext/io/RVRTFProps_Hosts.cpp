@@ -160,7 +160,7 @@ bool TCustomZozaRizaEdit::InsertRTFBytes(const std::string& rtf, const std::stri
     stream.SetPosition(0);
     props.BasePath = basePath;
     try {
-        const bool result = EditData().InsertRTFFromStream(stream);
+        const bool result = InsertRTFFromStream(stream);
         props.BasePath.clear();
         return result;
     } catch (...) {
@@ -177,17 +177,6 @@ bool TCustomZozaRizaEdit::PasteRTF()
     std::string basePath;
     if (const std::optional<std::string> html = qv::ClipboardGetFormat(CFRV_HTML))
         basePath = RVBasePathOfHtmlBlock(*html);
-    TRVRTFReaderProperties& props = RTFReadProperties();
-    TRVMemoryStream stream;
-    stream.WriteString(*rtf);
-    stream.SetPosition(0);
-    props.BasePath = basePath;
-    try {
-        InsertRTFFromStream(stream);
-    } catch (...) {
-        props.BasePath.clear();
-        throw;
-    }
-    props.BasePath.clear();
+    InsertRTFBytes(*rtf, basePath);
     return true;
 }
