@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace fs {
 
@@ -35,9 +34,13 @@ int TfsObjectTable::Register(void* object, const TfsHostClass* cls)
         return 0;
     if (auto it = m_index.find(object); it != m_index.end())
         return it->second;
-    if (m_lastHandle == std::numeric_limits<int>::max())
+    if (m_entries.size() >= static_cast<std::size_t>(m_maxHandle))
         throw qv::Exception(SOutOfObjectReferences);
-    const int handle = ++m_lastHandle;
+    int handle = m_lastHandle;
+    do
+        handle = handle >= m_maxHandle ? 1 : handle + 1;
+    while (m_entries.count(handle));
+    m_lastHandle = handle;
     m_entries.emplace(handle, Entry{object, cls});
     m_index.emplace(object, handle);
     return handle;
