@@ -208,7 +208,7 @@ TEST_F(ClassesRtti, XmlDocumentsReadOnlyTheirOwnBytesAndNameFileFaults)
 }
 
 // Objects made and freed in a loop, run after run, leave the handle table as large as it was;
-// the handle of a freed object stays invalid however many objects come after it.
+// the handle of a freed object stays invalid while later objects take new handles.
 TEST_F(ClassesRtti, TheHandleTableHoldsOnlyLivingObjects)
 {
     const std::size_t before = ObjectTable().Count();
