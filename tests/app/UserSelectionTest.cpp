@@ -4,7 +4,7 @@
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
-#include "richtext/edit/RVLinear.h"
+#include "richtext/layout/RVLinear.h"
 
 #include <QClipboard>
 

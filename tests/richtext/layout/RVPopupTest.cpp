@@ -143,7 +143,7 @@ void Click(QWidget* widget)
     }
 }
 
-QRgb Rgb(qv::TColor color) { return qRgb(qv::GetRValue(color), qv::GetGValue(color), qv::GetBValue(color)); }
+QRgb PixelRgb(qv::TColor color) { return qRgb(qv::GetRValue(color), qv::GetGValue(color), qv::GetBValue(color)); }
 
 } // namespace
 
@@ -184,12 +184,12 @@ TEST(RVPopup, TheButtonBesideTheCaretsItemOpensItsMenuByMouseAndByShortcut)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     EXPECT_FALSE(button->Hovered());
-    EXPECT_EQ(button->grab().toImage().pixel(3, 3), Rgb(qv::clYellow));
-    EXPECT_EQ(button->grab().toImage().pixel(0, 0), Rgb(qv::clBlue));
+    EXPECT_EQ(button->grab().toImage().pixel(3, 3), PixelRgb(qv::clYellow));
+    EXPECT_EQ(button->grab().toImage().pixel(0, 0), PixelRgb(qv::clBlue));
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(button, &enter);
     EXPECT_TRUE(button->Hovered());
-    EXPECT_EQ(button->grab().toImage().pixel(3, 3), Rgb(qv::clAqua));
+    EXPECT_EQ(button->grab().toImage().pixel(3, 3), PixelRgb(qv::clAqua));
     QApplication::sendEvent(button, &leave);
 
     // A click and Ctrl+Shift+Down show the menu under the button.
@@ -295,11 +295,11 @@ TEST(RVPopup, AnImageListThatGoesIsForgottenAndTheButtonPaintsWithoutIt)
     ASSERT_TRUE(f.editor.ShowSmartPopupButton());
     QPointer<TRVSmartPopupButton> button = f.editor.RVData().SmartPopupButton.data();
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clRed)) << "the list's picture";
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), PixelRgb(qv::clRed)) << "the list's picture";
 
     images.reset();
     EXPECT_EQ(settings.ImageList(), nullptr);
-    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clYellow)) << "painted without the list";
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), PixelRgb(qv::clYellow)) << "painted without the list";
     // A list set afterwards is shown again; the end of a copy of it is not its end.
     TCustomImageList later(8, 8);
     later.Images.push_back(red);
@@ -310,6 +310,6 @@ TEST(RVPopup, AnImageListThatGoesIsForgottenAndTheButtonPaintsWithoutIt)
         assigned = later;
     }
     EXPECT_EQ(settings.ImageList(), &later);
-    EXPECT_EQ(button->grab().toImage().pixel(4, 4), Rgb(qv::clRed));
+    EXPECT_EQ(button->grab().toImage().pixel(4, 4), PixelRgb(qv::clRed));
     settings.SetImageList(nullptr);
 }
