@@ -1035,10 +1035,13 @@ public:
     void Execute(TCustomRVData* rvData) override;
 };
 
-// The RTF picture writer: "{\pict...}" for a picture; nothing for none.
+// The RTF picture writer: "{\pict...}" for a picture; nothing for none. With an animator, the
+// animation's first frame is written in place of the picture.
 void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* image, int imageWidth,
-    int imageHeight, TRVRTFOptions options);
-// The RTF form of one picture of an image list; nothing without a list or for a bad index.
+    int imageHeight, TRVRTFOptions options, TRVAnimator* animator = nullptr);
+// The RTF form of one picture of an image list: an old-style metafile with the picture drawn in
+// it, or the picture's bitmap under rvrtfSaveBitmapDefault; nothing without a list or for a bad
+// index.
 void RVSaveImageListImageToRTF(TStream& stream, const TCustomImageList* imageList, int imageIndex,
     TRVRTFOptions options);
 // Writes a picture for HTML once per export (a list picture when graphic is null) and returns its
