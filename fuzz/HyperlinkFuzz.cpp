@@ -1,9 +1,10 @@
 // Fuzz target for what a hyperlink's target goes through: the cleaning of a typed or imported
 // target, the open policy (only web and mail addresses may reach the system's handlers), the
-// scan that finds an address before the caret, and the tag's 8-bit form read as the user reads it
-// and written back; and for the picture locations documents name, which may only lead to local
-// files. The first byte chooses the caret and the space filler; the rest is the text, read both
-// as 8-bit and as UTF-16 characters, and as a picture location.
+// scan that finds an address before the caret, the tag's 8-bit form read as the user reads it
+// and written back, and the escapes of an address decoded; and for the picture locations
+// documents name, which may only lead to local files. The first byte chooses the caret and the
+// space filler; the rest is the text, read both as 8-bit and as UTF-16 characters, and as a
+// picture location.
 #include "platform/CodePage.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Files.h"
@@ -45,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A target written from text and read back as the user reads it is written to the same tag.
     const std::string tag = LinkTargetFromText(text);
     if (LinkTargetFromText(LinkTargetToText(tag)) != tag)
+        __builtin_trap();
+    // An address read from a document, escapes decoded: UTF-8 still, and no longer than it was.
+    const std::string address = qv::Utf16ToUtf8(text);
+    const std::string decoded = DecodeLinkEscapes(address);
+    if (decoded.size() > address.size() || qv::Utf16ToUtf8(qv::Utf8ToUtf16(decoded)) != decoded)
         __builtin_trap();
     const int caret = text.empty() ? 1 : int((switches >> 2) % (text.size() + 2));
     int start = 0, end = 0;

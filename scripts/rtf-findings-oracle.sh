@@ -6,10 +6,16 @@
 #   each item with its bullet), for the original and for our RTF of it;
 # - hairline-borders: every cell of both tables has a border on each side (LibreOffice's HTML
 #   export writes the borders of each cell in its style attribute), for the original and ours;
-# - dbcs-trail-bytes (also written from Unicode text with its fallback bytes),
+# - dbcs-trail-bytes, ansicpg-without-font-charset and dbcs-level-text (each also written from
+#   Unicode text),
 #   nested-table-three-levels, word-list-override-start and levelnfc255-no-number: LibreOffice's
 #   text export of our RTF equals that of the original, line for line with blanks collapsed;
-#   for the nested tables also the depth of the table that holds each line in its HTML export.
+#   for the nested tables also the depth of the table that holds each line in its HTML export;
+# - no-deff-first-font-symbol: LibreOffice shows the text in no Symbol font, in the original
+#   (which has only a Symbol font in its table, and no \deff) and in ours;
+# - link-targets-beyond-code-page: the targets of the links in LibreOffice's HTML export of our
+#   RTF are those of the original, with escapes decoded (the original has their Czech, Chinese
+#   and Russian letters as \u, ours has the letters the ANSI code page lacks escaped).
 #
 # The test RtfFixtures.* of qv_richtext_tests leaves our RTF of each file in QV_RTF_ORACLE_DIR.
 # LibreOffice is an oracle, not a dependency: install it locally
@@ -24,8 +30,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/ours" "$work/original"
 QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_tests \
   --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
-alike=(dbcs-trail-bytes nested-table-three-levels word-list-override-start levelnfc255-no-number)
-for name in bookmark-at-list-item hairline-borders "${alike[@]}"; do
+alike=(dbcs-trail-bytes ansicpg-without-font-charset dbcs-level-text nested-table-three-levels
+  word-list-override-start levelnfc255-no-number)
+for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol link-targets-beyond-code-page \
+  "${alike[@]}"; do
   cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
 done
 
@@ -60,7 +68,46 @@ EOF
     echo "$which hairline-borders: cells with four borders, of all cells: $cells" >&2
     status=1
   fi
+  # The font of the paragraph's text: its span's style, else the paragraph's, else the default.
+  (cd "$dir" && office --convert-to fodt no-deff-first-font-symbol.rtf)
+  font=$(python3 - "$dir/no-deff-first-font-symbol.fodt" << 'EOF'
+import re
+import sys
+doc = open(sys.argv[1], encoding="utf-8").read()
+def font(name):
+    style = re.search(r'<style:style style:name="%s"[^>]*>(.*?)</style:style>' % re.escape(name), doc, re.S)
+    found = style and re.search(r'style:font-name="([^"]*)"', style.group(1))
+    return found.group(1) if found else None
+para = re.search(r'<text:p text:style-name="([^"]*)">(?:<text:span text:style-name="([^"]*)">)?Alpha', doc)
+print(para and (para.group(2) and font(para.group(2)) or font(para.group(1)) or "default") or "no Alpha")
+EOF
+)
+  if [ "$font" = "no Alpha" ] || [[ "$font" == *Symbol* ]]; then
+    echo "$which no-deff-first-font-symbol: the text's font in LibreOffice: $font" >&2
+    status=1
+  fi
 done
+
+# The link targets of LibreOffice's HTML export, escapes decoded, one a line.
+targets() {
+  python3 - "$1" << 'HTML'
+import re
+import sys
+from urllib.parse import unquote
+html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+for href in re.findall(r'<a href="([^"]*)"', html):
+    print(unquote(href))
+HTML
+}
+for which in original ours; do
+  (cd "$work/$which" && office --convert-to html link-targets-beyond-code-page.rtf)
+done
+if [ "$(targets "$work/original/link-targets-beyond-code-page.html" | wc -l)" != 3 ] \
+  || ! diff -u <(targets "$work/original/link-targets-beyond-code-page.html") \
+    <(targets "$work/ours/link-targets-beyond-code-page.html") >&2; then
+  echo "link-targets-beyond-code-page: LibreOffice reads the link targets of our RTF otherwise (above)" >&2
+  status=1
+fi
 
 # Each line of LibreOffice's text export with blanks collapsed, empty lines dropped.
 lines() {
@@ -85,8 +132,11 @@ html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 Depths().feed(html[html.find("<body"):])
 HTML
 }
-cp "$work/original/dbcs-trail-bytes.rtf" "$work/original/dbcs-trail-bytes-unicode.rtf"
-for name in "${alike[@]}" dbcs-trail-bytes-unicode; do
+unicode=(dbcs-trail-bytes ansicpg-without-font-charset dbcs-level-text)
+for name in "${unicode[@]}"; do
+  cp "$work/original/$name.rtf" "$work/original/$name-unicode.rtf"
+done
+for name in "${alike[@]}" "${unicode[@]/%/-unicode}"; do
   for which in original ours; do
     (cd "$work/$which" && office --convert-to "txt:Text (encoded):UTF8" "$name.rtf" && office --convert-to html "$name.rtf")
   done

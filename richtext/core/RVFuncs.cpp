@@ -749,7 +749,7 @@ std::string ReplaceRTFSpecialChars(std::string_view text)
     return EscapeRTFText(replaced, true, false);
 }
 
-std::string MakeRTFBookmarkName(std::string_view text)
+std::string RTFBookmarkName(std::string_view text)
 {
     std::string name(text);
     for (char& c : name) {
@@ -757,7 +757,7 @@ std::string MakeRTFBookmarkName(std::string_view text)
         if (wide.size() != 1 || !IsCharAlphaNumericW(wide[0]))
             c = '_';
     }
-    return EscapeRTFText(name, true, false);
+    return name;
 }
 
 void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigned codePage, bool withFallback,

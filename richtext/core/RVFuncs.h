@@ -135,7 +135,9 @@ std::string DecodeURLEscapes(std::string_view url, bool allowLineBreaks);
 std::string EscapeRTFText(std::string_view text, bool isRTFCode, bool specials, unsigned codePage = 0);
 std::string EscapeRTFFieldText(std::string_view text);
 std::string ReplaceRTFSpecialChars(std::string_view text);
-std::string MakeRTFBookmarkName(std::string_view text);
+// A bookmark name (8-bit, ANSI code page) as RTF names bookmarks: each byte that is no letter or
+// digit of the code page replaced by "_". Not escaped.
+std::string RTFBookmarkName(std::string_view text);
 void RTFWriteUnicodeText(TStream& stream, const std::string& rawUnicode, unsigned codePage, bool withFallback,
     bool isRTFCode);
 

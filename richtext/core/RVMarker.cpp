@@ -495,7 +495,8 @@ void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, con
         RTFWriteUnicodeText(stream, WideStringToRawUnicode(level->FormatStringW),
             rvStyle ? rvStyle->DefCodePage : 0, rvData.GetRTFOptions() & rvrtfDuplicateUnicode, false);
     else
-        RVFWrite(stream, EscapeRTFText(DisplayString, false, true));
+        RVFWrite(stream,
+            EscapeRTFText(DisplayString, false, true, rvStyle ? RTFMarkerCodePage(*level, *rvStyle) : 0));
     int overrideNo = 0;
     if (ListNo >= 0) {
         if (Reset && level->HasNumbering() && context.ListOverrideOffsets2

@@ -346,28 +346,35 @@ void HandleUnicodeBOM(TRVUnicodeChar*& text, int count)
     }
 }
 
+namespace {
+
+// Charsets and the code pages of their 8-bit text. For a code page named twice the first
+// charset is its own: 1252 is ANSI_CHARSET's, 254 (the PC-8 charset of RTF) is read as 1252.
+constexpr struct {
+    int Charset;
+    TRVCodePage CodePage;
+} CharsetCodePages[] = {
+    {0, 1252}, {254, 1252}, {77, 2}, {128, 932}, {129, 949}, {130, 1361}, {134, 936}, {136, 950}, {161, 1253},
+    {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
+    {255, 1},
+};
+
+}
+
 TRVCodePage CharsetToCodePage(int charset)
 {
-    switch (charset) {
-    case 0: case 254: return 1252;
-    case 77: return 2;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 1;
-    default: return 0;
-    }
+    for (const auto& entry : CharsetCodePages)
+        if (entry.Charset == charset)
+            return entry.CodePage;
+    return 0;
+}
+
+int CodePageToCharset(TRVCodePage codePage)
+{
+    for (const auto& entry : CharsetCodePages)
+        if (entry.CodePage == codePage && codePage > 2)
+            return entry.Charset;
+    return -1;
 }
 
 int CharsetToLanguage(int charset)

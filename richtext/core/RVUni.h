@@ -61,6 +61,9 @@ bool CodePageHolds(TRVCodePage codePage, const TRVRawByteString& rawUnicode);
 // remaining count - 1 characters. Nothing with count 0.
 void HandleUnicodeBOM(TRVUnicodeChar*& text, int count);
 TRVCodePage CharsetToCodePage(int charset);
+// The charset whose 8-bit text is in this code page (ANSI_CHARSET for 1252); -1 when no charset
+// has it (0, 1 and 2 stand for the ANSI, OEM and Macintosh code pages, which no charset names).
+int CodePageToCharset(TRVCodePage codePage);
 int CharsetToLanguage(int charset);
 // The locale identifier of a primary language with the default sublanguage and sort order.
 unsigned MakeDefaultLcid(unsigned primaryLanguage);

@@ -87,11 +87,10 @@ int HexValue(int ch)
 
 // --- records ------------------------------------------------------------------------------------
 
-void TRVRTFCharProperties::Reset(int defLanguage, int defFontIndex)
+void TRVRTFCharProperties::Reset(int defLanguage)
 {
     *this = TRVRTFCharProperties();
     Language = defLanguage;
-    FontIndex = defFontIndex;
 }
 
 TRVRTFBorderSide& TRVRTFParaBorder::GetSide(int side)
@@ -237,7 +236,8 @@ void TRVRTFReader::ResetReader()
     m_objectInserted = false;
     m_headerYTw = 720;
     m_footerYTw = 720;
-    m_bookmarkName.clear();
+    m_bookmarkName = TRVRTFMixedText();
+    m_levelText = TRVRTFMixedText();
     m_fieldPictureInserted = false;
     m_fieldPicture.reset();
     m_fieldPictureName.clear();

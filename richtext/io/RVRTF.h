@@ -92,7 +92,9 @@ struct TRVRTFCharProperties {
     qv::TColor Color = qv::clWindowText;
     qv::TColor BackColor = qv::clNone;
     qv::TColor UnderlineColor = qv::clNone;
-    int FontIndex = 0;
+    // Index into the font table; -1 for the default font (\deff), looked up when text is output
+    // so that text before the font table and after \plain takes the font the table names.
+    int FontIndex = -1;
     qv::TFontStyles FontStyles = 0;
     std::uint8_t StyleEx = 0; // bit 0: all capitals
     int HScale = 100;
@@ -103,7 +105,7 @@ struct TRVRTFCharProperties {
     std::string FontNameOverride;
     std::uint8_t UnderlineType = 0;
 
-    void Reset(int defLanguage, int defFontIndex);
+    void Reset(int defLanguage);
 };
 
 struct TRVRTFBorderSide {
@@ -366,6 +368,16 @@ enum TRVRTFDestination : std::uint8_t {
 
 enum TRVRTFParserState : std::uint8_t { rpsNorm, rpsBin, rpsHex };
 
+// Text of a destination that names something (a field instruction, a bookmark) as read. Its text
+// is 8-bit, with each \u character in the code page (a "?" where the code page lacks it); its
+// first characters, up to the last \u character, are also kept in UTF-16, where such characters
+// stay what they are.
+struct TRVRTFMixedText {
+    std::string Text;
+    std::u16string Unicode; // Text[0, UnicodeUpTo) in UTF-16
+    size_t UnicodeUpTo = 0;
+};
+
 // The state of one group; copied on "{" and restored at "}".
 struct TRVRTFReaderState {
     int DefLanguage = 0;
@@ -378,7 +390,7 @@ struct TRVRTFReaderState {
     std::uint8_t BorderTarget = 1; // 0 character (ignored), 1 paragraph, 2 row, 3 cell
     TRVRTFDestination Destination = rdsNorm;
     TRVRTFParserState ParserState = rpsNorm;
-    std::string FieldCode;
+    TRVRTFMixedText FieldCode;
     bool SkipFieldResult = false;
     std::uint8_t HFType = 0; // 0 main text, 1 header, 2 footer
 
@@ -431,6 +443,8 @@ public:
     std::function<void(TRVRTFReader&, TRVRTFTableEventKind, bool& processed)> OnTable;
     std::function<void(TRVRTFReader&)> OnUpdateMarker;
     std::function<void(TRVRTFReader&)> OnRequiredPageBreak;
+    // The name in the 8-bit form of a link's target (core/LinkTarget.h), as a HYPERLINK field's
+    // \l switch names it.
     std::function<void(TRVRTFReader&, const std::string& name)> OnBookmarkStart;
     std::function<void(TRVRTFReader&)> OnEndParsing;
     std::function<void(TRVRTFReader&, TRVRTFProgressStage, int percentDone)> OnProgress;
@@ -454,11 +468,22 @@ public:
     int TableLevel() const { return m_tableLevel; }
     int GroupDepth() const { return m_depth; }
     // The current field instruction (the state's).
-    const std::string& FieldCode() const { return m_state.FieldCode; }
-    // The current font; nullptr when the font table is empty.
+    const std::string& FieldCode() const { return m_state.FieldCode.Text; }
+    // The current field instruction in UTF-16, with the characters that came as \u whether or not
+    // the code page has them.
+    std::u16string FieldCodeW() const;
+    // The current font; nullptr when the font table has neither it nor the default font.
     const TRVRTFFont* CurrentFont() const;
+    // A font index of the character properties with -1 (the default font) looked up: the index of
+    // the default font, -1 when the table lacks it.
+    int ResolvedFontIndex(int index) const;
     // The charset of the current font, 1 without one.
     int CurrentCharset() const;
+    // The code page of the current font's 8-bit text as it is delivered: that of its charset; the
+    // document's (\ansicpg) for a font without a charset (DEFAULT_CHARSET, one unknown) and for
+    // text without a font; 1252 for charsets 254 and 77, whose text is delivered in it; 0 (the
+    // ANSI code page) for a symbol font, whose bytes are no characters of a code page.
+    unsigned TextCodePage() const;
 
     void FinishParagraph(TRVRTFParaProperties& props);
     void FinishRow(TRVRTFRowProperties& row);
@@ -499,6 +524,10 @@ private:
     int ResetProperties(int code);
     int ChangeDestination(int code, int param);
     int EndDestination(TRVRTFDestination dest, TRVRTFReaderState& outer);
+    // The index of the font with this number, -1 when the table has none.
+    int IndexOfFontNumber(int number) const;
+    // The index of the font with this number, else of the default font; -1 when neither is in the
+    // table.
     int FontIndexOf(int number) const;
     TRVRTFBorderSide* CurrentBorderSide();
     qv::TColor ColorAt(int index, qv::TColor fallback, bool* found = nullptr) const;
@@ -513,6 +542,16 @@ private:
     int RaiseTable(TRVRTFTableEventKind kind, bool& processed);
     void UpdateMarker();
     int DoUnicode(int param);
+    // Appends a \u character to the text unless it holds `limit` bytes; the bytes before it are
+    // in the code page.
+    void AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit, unsigned codePage) const;
+    // The text in UTF-16, its bytes in the code page.
+    std::u16string WideTextOf(const TRVRTFMixedText& text, unsigned codePage) const;
+    // The code page of a list level's text: that of its font's charset, else the document's.
+    unsigned LevelTextCodePage(const TRVRTFListLevel97& level) const;
+    // Gives the level being read its text, cut to the number of characters its first byte
+    // counts (a double-byte character counts once).
+    void FinishLevelText();
     int AddFontNameChar(unsigned char ch);
 
     // Fields and pictures
@@ -565,10 +604,14 @@ private:
     // Fields that groups do not restore.
     int m_headerYTw = 720;
     int m_footerYTw = 720;
-    std::string m_bookmarkName;
+    TRVRTFMixedText m_bookmarkName;
+    // The text of the list level being read, which takes it when the level ends (its font, which
+    // tells the code page, may come after it).
+    TRVRTFMixedText m_levelText;
     bool m_fieldPictureInserted = false;
     std::unique_ptr<TRVGraphic> m_fieldPicture;
     std::string m_fieldPictureName;
     int m_defFontNumber = 0;
+    // The index of the font numbered m_defFontNumber, -1 when the table has none.
     int m_defFontIndex = -1;
 };

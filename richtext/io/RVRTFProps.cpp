@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "richtext/core/CRVData.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVMapWht.h"
@@ -53,6 +54,9 @@ std::string Upper(std::string s)
 }
 
 int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// A code page with 0 (the ANSI code page) named.
+unsigned ActualCodePage(unsigned codePage) { return codePage ? codePage : qv::AnsiCodePage(); }
 
 // The style, width and inner width of a paragraph border side by its RTF style.
 struct BorderLook {
@@ -469,9 +473,11 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         item->Checkpoint = std::move(cp);
         m_pendingBookmark.clear();
     }
+    bool tookPageBreak = false;
     if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
         item->ItemOptions |= rvioPageBreakBefore;
         m_pageBreakPending = false;
+        tookPageBreak = true;
     }
     TCustomRVItemInfo* raw = item.get();
     if (m_curDoc != m_target) {
@@ -518,16 +524,26 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     std::unique_ptr<TRVCPInfo> checkpoint = std::move(item->Checkpoint);
     int index = m_insertIndex;
     std::unique_ptr<TCustomRVItemInfo> owned = std::move(item);
+    // An item the document refuses or takes over leaves its bookmark and its page break to the
+    // next item, rather than losing them with it.
+    auto passOn = [&] {
+        if (checkpoint)
+            m_pendingBookmark = checkpoint->Name;
+        if (tookPageBreak)
+            m_pageBreakPending = true;
+    };
     if (!m_target->InsertRVFItem(index, text, owned)) {
         if (m_firstInsert) {
             m_insertionRefused = true;
             throw RefusedInsertion();
         }
+        passOn();
         return;
     }
     if (!m_target->GetItemCount() || index >= m_target->GetItemCount() || m_target->GetItem(index) != raw) {
         // The document consumed the item; the next one is again the first.
         m_firstInsert = true;
+        passOn();
         return;
     }
     m_firstInsert = false;
@@ -582,14 +598,15 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     // An empty run that continues its paragraph carries nothing.
     if (position == rtf_ts_ContinuePara && (ansi ? ansi->empty() : wide->empty()))
         return;
-    const int charset = m_reader->CurrentCharset();
-    unsigned fontCodePage = CharsetToCodePage(charset);
+    // The code page of the run's 8-bit text: its font's, or the document's when the font names
+    // none.
+    const unsigned textCodePage = m_reader->TextCodePage();
     std::string converted;
     bool unicode = UnicodeMode == rvruOnlyUnicode;
     if (wide) {
         unicode = true;
         if (UnicodeMode == rvruMixed) {
-            const unsigned cp = fontCodePage ? fontCodePage : m_reader->CodePage();
+            const unsigned cp = textCodePage;
             const std::string raw = WideStringToRawUnicode(*wide);
             if (CanConvertToCodePage(cp, raw)) {
                 converted = RawUnicodeToAnsi(cp, raw);
@@ -617,9 +634,20 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             if (wide)
                 itemText = WideStringToRawUnicode(*wide);
             else
-                itemText = AnsiToRawUnicode(m_reader->Fonts().empty() ? 0 : fontCodePage, *ansi);
-        } else
-            itemText = wide ? m_reader->WideToAnsi(*wide) : *ansi;
+                itemText = AnsiToRawUnicode(textCodePage, *ansi);
+        } else {
+            // 8-bit text goes into the style in the code page the style shows it in. A style
+            // chosen for the run has it already; a specified or closest one may not. Symbol
+            // fonts' bytes are no characters and stay as they are.
+            const unsigned styleCodePage = m_curDoc->GetStyleCodePage(styleNo);
+            const bool symbol = font.Charset == qv::SYMBOL_CHARSET || m_reader->CurrentCharset() == qv::SYMBOL_CHARSET;
+            if (wide)
+                itemText = qv::Utf16ToCodePage(*wide, styleCodePage);
+            else if (symbol || ActualCodePage(textCodePage) == ActualCodePage(styleCodePage))
+                itemText = *ansi;
+            else
+                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, textCodePage), styleCodePage);
+        }
         if (!font.Unicode)
             TCustomRVData::ReplaceZeroChars(itemText);
         itemText = font.Unicode ? ReplaceTabsWithSpacesW(itemText, m_style->SpacesInTab)
@@ -662,6 +690,14 @@ int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
         charset = 2;
     if (charset == 254 || charset == 77)
         charset = 0;
+    // 8-bit text of a font without a charset is in the document's code page (\ansicpg); when the
+    // style sheet reads such a font's text in another one, the style names the document's.
+    if (!unicode && charset != qv::SYMBOL_CHARSET && CharsetToCodePage(charset) == 0) {
+        const unsigned codePage = ActualCodePage(m_reader->CodePage());
+        if (codePage != ActualCodePage(m_style->DefCodePage))
+            if (const int named = CodePageToCharset(codePage); named >= 0)
+                charset = named;
+    }
     const int size = chr.Size == 0 ? 1 : chr.Size;
     const int spacing = RVRound(chr.CharSpacingTw * m_factor);
     const int vshift = RVRound(chr.VShiftPt * 50.0 / size);
@@ -946,7 +982,9 @@ void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string
 {
     target.clear();
     hint.clear();
-    const std::string instruction = RTFFieldInstruction(m_reader->FieldCode());
+    // The instruction is read in UTF-8, so that the characters of an address that the document's
+    // code page lacks (\u in RTF) and those its escapes spell reach the tag.
+    const std::string instruction = RTFFieldInstruction(qv::Utf16ToUtf8(m_reader->FieldCodeW()));
     if (Upper(instruction).rfind("HYPERLINK", 0) != 0)
         return;
     size_t end = 0;
@@ -985,11 +1023,14 @@ void TRVRTFReaderProperties::ReadHyperlinkField(std::string& target, std::string
     }
     if (!bookmark.empty())
         target += bookmark[0] == '#' ? bookmark : "#" + bookmark;
-    target = DecodeURLEscapes(target, false);
+    target = DecodeLinkEscapes(target);
     const bool absolute = target.empty() || target[0] == '#' || target.find(':') != std::string::npos
         || target[0] == '/' || target.rfind("\\\\", 0) == 0;
     if (BasePathLinks && !absolute)
         target = RTFJoinBasePath(BasePath, target);
+    // The tag's form: the ANSI code page's characters, the others as escaped UTF-8.
+    target = LinkTargetFromText(qv::Utf8ToUtf16(target));
+    hint = qv::Utf8ToCodePage(hint);
 }
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -2039,6 +2080,12 @@ void TRVRTFReaderProperties::MakeListStyles()
             }
             std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
             std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
+            const bool fontKnown = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size());
+            // A numbered level's text with characters that came as \u goes into the format in the
+            // code page that the level's font shows it in.
+            if (lvl.ListType != rvlstBullet && !textW.empty())
+                text = qv::Utf16ToCodePage(textW,
+                    qv::FontCharsetCodePage(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET));
             // A level without a number shows its level text as a bullet level does, without the
             // places of the numbers.
             if (level.NumberType == 7) {
@@ -2056,9 +2103,7 @@ void TRVRTFReaderProperties::MakeListStyles()
                     shortForm.push_back(c);
                 }
             }
-            const std::string fontName = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size())
-                ? fonts[level.FontIndex].Name
-                : std::string();
+            const std::string fontName = fontKnown ? fonts[level.FontIndex].Name : std::string();
             if (lvl.ListType == rvlstBullet) {
                 lvl.FormatString = text;
                 if (!textW.empty()) {

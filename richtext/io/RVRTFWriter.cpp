@@ -28,6 +28,37 @@ bool WrittenToRTF(const TFontInfo& style)
     return (style.Options & rvteoRTFCode) || !(style.Options & rvteoHTMLCode);
 }
 
+// 8-bit text of the ANSI code page that names something (a link's target or extra code, a
+// bookmark) as RTF text: its ASCII characters as `ascii` escapes them, every other one as \uN,
+// with its bytes in the code page as fallback when the body has fallbacks ("\uc1"). Readers take
+// bytes there in the code page of the font in force, which need not be the ANSI one.
+std::string NameText(std::string_view text, std::string (*ascii)(std::string_view), bool withFallback)
+{
+    std::string out;
+    std::u16string others;
+    const auto flushOthers = [&] {
+        if (others.empty())
+            return;
+        TRVMemoryStream code;
+        RTFWriteUnicodeText(code, WideStringToRawUnicode(others), qv::AnsiCodePage(), withFallback, true);
+        out += code.Bytes();
+        others.clear();
+    };
+    for (char16_t unit : qv::CodePageToUtf16(text)) {
+        if (unit >= 0x80) {
+            others += unit;
+            continue;
+        }
+        flushOthers();
+        const char c = static_cast<char>(unit);
+        out += ascii(std::string_view(&c, 1));
+    }
+    flushOthers();
+    return out;
+}
+
+std::string EscapedRTFText(std::string_view text) { return EscapeRTFText(text, false, false); }
+
 // The range of items a write covers, with its partly selected ends.
 struct TRVRTFRange {
     int StartNo = 0;
@@ -92,8 +123,9 @@ private:
 
     void WriteBookmark(const TRVCPInfo& checkpoint, bool advance)
     {
-        const std::string name = checkpoint.Name.empty() ? "ZozaRizaCheckpoint" + std::to_string(m_bookmarkNo)
-                                                         : MakeRTFBookmarkName(checkpoint.Name);
+        const std::string name = checkpoint.Name.empty()
+            ? "ZozaRizaCheckpoint" + std::to_string(m_bookmarkNo)
+            : NameText(RTFBookmarkName(checkpoint.Name), EscapedRTFText, m_options & rvrtfDuplicateUnicode);
         if (advance)
             ++m_bookmarkNo;
         m_stream.WriteString("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
@@ -151,7 +183,7 @@ private:
         std::string target, extras;
         m_rvData.WriteHyperlink(item.JumpIndex + m_rvData.FirstJumpNo, &m_rvData, itemNo, rvsfRTF, target, extras);
         if (!target.empty() && target[0] == '#') {
-            target = MakeRTFBookmarkName(target.substr(1));
+            target = NameText(RTFBookmarkName(target.substr(1)), EscapedRTFText, m_options & rvrtfDuplicateUnicode);
             // The switch goes before the bookmark name.
             extras = extras.find('\0') == std::string::npos ? "\\l" + std::string(1, '\0') + extras : "\\l " + extras;
         } else {
@@ -160,7 +192,7 @@ private:
             std::string address;
             for (char c : qv::LinkAddress(target))
                 address += c == '"' ? std::string("%22") : std::string(1, c);
-            target = EscapeRTFFieldText(address);
+            target = NameText(address, EscapeRTFFieldText, m_options & rvrtfDuplicateUnicode);
         }
         if (target.empty() && extras.empty())
             return false;
@@ -173,9 +205,9 @@ private:
             after = extras.substr(split + 1);
         }
         if (!before.empty())
-            before = EscapeRTFText(before, false, false) + " ";
+            before = NameText(before, EscapedRTFText, m_options & rvrtfDuplicateUnicode) + " ";
         if (!after.empty())
-            after = " " + EscapeRTFText(after, false, false);
+            after = " " + NameText(after, EscapedRTFText, m_options & rvrtfDuplicateUnicode);
         // The instruction stands in a group of its own, as readers that take only grouped
         // instructions expect.
         const std::string instruction = "{HYPERLINK " + before + "\"" + target + "\"" + after + "}";

@@ -33,6 +33,10 @@ public:
 // style 0's, and "\cf" unless the colour is clWindowText (when the colour is in the list).
 void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
     const TRVStyle& rvStyle, const TRVColorList& colors);
+// The code page in which RTF readers take the 8-bit texts of a list level (its level text, its
+// markers' text), which are written in its font: the charset's, the document's (\ansicpg) for
+// DEFAULT_CHARSET, an unknown charset or no font, 1252 (single bytes) for a symbol font.
+unsigned RTFMarkerCodePage(const TRVListLevel& level, const TRVStyle& rvStyle);
 
 // The list and template identifiers of the list table are random; seeding the generator makes
 // two writes of a document equal (tests, reproducible files).

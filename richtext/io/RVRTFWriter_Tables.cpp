@@ -344,10 +344,47 @@ std::string HexByte(int value)
 // The longest level text RTF can count in its length byte.
 constexpr size_t MaxLevelText = 255;
 
+// 8-bit text in the code page as a level text: its length byte, which counts characters (a
+// double-byte character once), and the text, at most MaxLevelText characters. A bullet's text
+// goes as its bytes (those of a double-byte character each as \'xx). A numbered level's text has
+// the bytes 0 to 8 for the levels' numbers, each written as \'0n and its place (1-based, in
+// characters) added to numbers; its characters beyond ASCII go as \uN with their bytes as
+// fallback, since readers take a level text's bytes in the document's code page (\ansicpg),
+// not in that of the level's font.
+std::string LevelText(std::string_view bytes, unsigned codePage, std::string* numbers)
+{
+    std::string body;
+    size_t count = 0;
+    for (size_t i = 0; i < bytes.size() && count < MaxLevelText; ++count) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const size_t length = i + 1 < bytes.size() && qv::IsDBCSLeadByte(c, codePage) ? 2 : 1;
+        const std::string_view character = bytes.substr(i, length);
+        i += length;
+        if (!numbers) {
+            body += EscapeRTFText(character, false, false, codePage);
+            continue;
+        }
+        if (c <= 8) {
+            body += HexByte(c);
+            *numbers += HexByte(static_cast<int>(count + 1));
+        } else if (c < 0x80)
+            body += EscapeRTFText(character, false, false, codePage);
+        else {
+            // The header reads "\uc1": each character has its fallback.
+            TRVMemoryStream unicode;
+            RTFWriteUnicodeText(unicode, WideStringToRawUnicode(qv::CodePageToUtf16(character, codePage)), codePage,
+                true, true);
+            body += unicode.Bytes();
+        }
+    }
+    return HexByte(static_cast<int>(count)) + body;
+}
+
 // The level text and level numbers of a numbered level. The format string is the document's:
 // it is formatted by the runtime's formatter with the bytes 0 to 8 standing for the levels'
 // numbers, so that its own text is escaped for RTF and the numbers' places are known.
-void NumberedLevelText(const TRVListLevel& level, int levelIndex, std::string& text, std::string& numbers)
+void NumberedLevelText(const TRVListLevel& level, int levelIndex, unsigned codePage, std::string& text,
+    std::string& numbers)
 {
     std::string format;
     for (char c : level.FormatString)
@@ -363,18 +400,7 @@ void NumberedLevelText(const TRVListLevel& level, int levelIndex, std::string& t
         // A format that does not fit the numbers shows the level's own number.
         formatted = std::string(1, char(std::clamp(levelIndex, 0, 8)));
     }
-    if (formatted.size() > MaxLevelText)
-        formatted.resize(MaxLevelText);
-    std::string body;
-    for (size_t k = 0; k < formatted.size(); ++k) {
-        const unsigned char c = static_cast<unsigned char>(formatted[k]);
-        if (c <= 8) {
-            body += HexByte(c);
-            numbers += HexByte(static_cast<int>(k + 1));
-        } else
-            body += EscapeRTFText(std::string_view(&formatted[k], 1), false, false);
-    }
-    text = HexByte(static_cast<int>(formatted.size())) + body;
+    text = LevelText(formatted, codePage, &numbers);
 }
 
 void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& rvStyle,
@@ -395,6 +421,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
         out += "\\levelnorestart1";
     stream.WriteString(out + "{\\leveltext");
     std::string numbers;
+    const unsigned codePage = RTFMarkerCodePage(level, rvStyle);
     switch (level.ListType) {
     case rvlstDecimal:
     case rvlstLowerAlpha:
@@ -403,7 +430,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
     case rvlstUpperRoman:
     case rvlstImageListCounter: {
         std::string text;
-        NumberedLevelText(level, levelIndex, text, numbers);
+        NumberedLevelText(level, levelIndex, codePage, text, numbers);
         stream.WriteString(text);
         break;
     }
@@ -417,13 +444,9 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
         RTFWriteUnicodeText(stream, WideStringToRawUnicode(bullet), codePage, true, false);
         break;
     }
-    case rvlstBullet: {
-        std::string bullet = level.FormatString;
-        if (bullet.size() > MaxLevelText)
-            bullet.resize(MaxLevelText);
-        stream.WriteString(HexByte(static_cast<int>(bullet.size())) + EscapeRTFText(bullet, false, false));
+    case rvlstBullet:
+        stream.WriteString(LevelText(level.FormatString, codePage, nullptr));
         break;
-    }
     default: stream.WriteString(HexByte(0)); break;
     }
     stream.WriteString(";}{\\levelnumbers" + numbers + ";}");
@@ -501,6 +524,16 @@ int WriteOverrideEntries(TStream& stream, const TRVStyle& rvStyle, const std::ve
 }
 
 } // namespace RTFWriter
+
+unsigned RTFMarkerCodePage(const TRVListLevel& level, const TRVStyle& rvStyle)
+{
+    const int charset = level.FontOrNull() ? level.FontOrNull()->Charset : qv::DEFAULT_CHARSET;
+    if (charset == qv::SYMBOL_CHARSET)
+        return 1252;
+    if (const TRVCodePage codePage = charset == qv::DEFAULT_CHARSET ? 0 : CharsetToCodePage(charset))
+        return codePage;
+    return rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
+}
 
 void WriteRTFMarkerFont(TStream& stream, const qv::TFont& font, const TRVRTFFontTable& fontTable,
     const TRVStyle& rvStyle, const TRVColorList& colors)

@@ -5,10 +5,12 @@
 
 #include "platform/CodePage.h"
 #include "platform/Rtl.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVPictureFile.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTF_Codes.h"
 #include "richtext/io/RVRTFPicture.h"
 
@@ -17,6 +19,11 @@
 #include <cctype>
 
 namespace {
+
+// The longest field instruction and bookmark name kept; the rest is dropped.
+constexpr size_t MaxFieldCode = 65536;
+constexpr size_t MaxBookmarkName = 1024;
+constexpr size_t MaxLevelText = 256;
 
 // Bytes 0x80-0xFF of charset 254 (PC-437) and charset 77 (Macintosh) as Windows-1252.
 const unsigned char Charset254ToAnsi[128] = {
@@ -157,6 +164,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
     switch (code) {
     case idestFontTable:
         m_fonts.clear();
+        m_defFontIndex = -1;
         st.Destination = rdsFontTable;
         break;
     case idestStyleSheet:
@@ -207,7 +215,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         const int result = FlushAndSync(true);
         if (result != rtf_ec_OK)
             return result;
-        m_bookmarkName.clear();
+        m_bookmarkName = TRVRTFMixedText();
         m_state.Destination = rdsBmkStart;
         break;
     }
@@ -220,7 +228,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
     }
     case idestFldInst:
         if (st.Destination == rdsField) {
-            st.FieldCode.clear();
+            st.FieldCode = TRVRTFMixedText();
             st.SkipFieldResult = false;
             m_fieldPictureInserted = false;
             m_fieldPicture.reset();
@@ -312,9 +320,11 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         break;
     case idestLevelText:
     case idestLevelNumbers:
-        if (st.Destination == rdsListLevel)
+        if (st.Destination == rdsListLevel) {
             st.Destination = code == idestLevelText ? rdsLevelText : rdsLevelNumbers;
-        else
+            if (code == idestLevelText)
+                m_levelText = TRVRTFMixedText();
+        } else
             st.Destination = rdsSkip;
         break;
     case idestListOverrideTable:
@@ -357,7 +367,7 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
             for (const auto& s : suffixes)
                 if (font.Charset == s.Charset && EndsWithNoCase(font.Name, s.Suffix))
                     font.Name.resize(font.Name.size() - std::char_traits<char>::length(s.Suffix));
-        m_defFontIndex = -1;
+        m_defFontIndex = IndexOfFontNumber(m_defFontNumber);
         return rtf_ec_OK;
     }
     case rdsColorTable:
@@ -425,18 +435,18 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
     case rdsBmkStart:
         if (OnBookmarkStart) {
             try {
-                OnBookmarkStart(*this, m_bookmarkName);
+                OnBookmarkStart(*this, LinkTargetFromText(WideTextOf(m_bookmarkName, TextCodePage())));
             } catch (const std::exception&) {
                 return rtf_ec_Aborted;
             }
         }
-        m_bookmarkName.clear();
+        m_bookmarkName = TRVRTFMixedText();
         return rtf_ec_OK;
     case rdsField: {
         int result = rtf_ec_OK;
         if (OnNewPicture && m_fieldPicture && !m_fieldPictureInserted) {
             std::unique_ptr<TRVGraphic> linked = std::move(m_fieldPicture);
-            const std::string saved = m_state.FieldCode;
+            const TRVRTFMixedText saved = m_state.FieldCode;
             m_state.FieldCode = outer.FieldCode;
             bool inserted = false;
             result = DeliverPicture(nullptr, linked, m_fieldPictureName, inserted);
@@ -449,14 +459,8 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
     }
     case rdsFldInst:
         return FieldInstructionEnd();
-    case rdsLevelText:
-        if (!m_listTable.empty() && !m_listTable.back().Levels.empty()) {
-            auto& level = m_listTable.back().Levels.back();
-            if (!level.Text.empty())
-                level.Text.resize(std::min<size_t>(level.Text.size(), static_cast<unsigned char>(level.Text[0]) + 1u));
-            if (!level.TextW.empty())
-                level.TextW.resize(std::min<size_t>(level.TextW.size(), static_cast<size_t>(level.TextW[0]) + 1u));
-        }
+    case rdsListLevel:
+        FinishLevelText();
         return rtf_ec_OK;
     default:
         return rtf_ec_OK;
@@ -551,12 +555,12 @@ int TRVRTFReader::ParseChar(unsigned char ch)
         return rtf_ec_OK;
     }
     case rdsBmkStart:
-        if (m_bookmarkName.size() < 1024)
-            m_bookmarkName.push_back(static_cast<char>(ch));
+        if (m_bookmarkName.Text.size() < MaxBookmarkName)
+            m_bookmarkName.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsFldInst:
-        if (m_state.FieldCode.size() < 65536)
-            m_state.FieldCode.push_back(static_cast<char>(ch));
+        if (m_state.FieldCode.Text.size() < MaxFieldCode)
+            m_state.FieldCode.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsPNTextAfter:
     case rdsPNTextBefore:
@@ -571,14 +575,8 @@ int TRVRTFReader::ParseChar(unsigned char ch)
             m_listTable.back().Name.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsLevelText:
-        if (!m_listTable.empty() && !m_listTable.back().Levels.empty()) {
-            auto& level = m_listTable.back().Levels.back();
-            if (level.Text.size() < 256) {
-                level.Text.push_back(static_cast<char>(ch));
-                if (!level.TextW.empty())
-                    level.TextW += AnsiToWide(std::string_view(reinterpret_cast<const char*>(&ch), 1), m_codePage);
-            }
-        }
+        if (m_levelText.Text.size() < MaxLevelText)
+            m_levelText.Text.push_back(static_cast<char>(ch));
         return rtf_ec_OK;
     case rdsLevelNumbers:
         if (!m_listTable.empty() && !m_listTable.back().Levels.empty()
@@ -632,19 +630,21 @@ int TRVRTFReader::DoUnicode(int param)
         }
         return rtf_ec_OK;
     }
-    case rdsLevelText: {
+    case rdsLevelText:
         m_skipCount = k;
-        if (m_listTable.empty() || m_listTable.back().Levels.empty())
-            return rtf_ec_OK;
-        auto& level = m_listTable.back().Levels.back();
-        if (level.TextW.empty())
-            level.TextW = AnsiToWide(level.Text, m_codePage);
-        if (level.Text.size() < 256) {
-            level.TextW.push_back(ch);
-            level.Text += WideToAnsi(std::u16string_view(&ch, 1));
-        }
+        if (!m_listTable.empty() && !m_listTable.back().Levels.empty())
+            AddWideChar(m_levelText, ch, MaxLevelText, LevelTextCodePage(m_listTable.back().Levels.back()));
         return rtf_ec_OK;
-    }
+    case rdsFldInst:
+    case rdsBmkStart:
+        // An address or a name may hold characters the code page lacks: its UTF-16 text keeps
+        // them.
+        m_skipCount = k;
+        if (m_state.Destination == rdsFldInst)
+            AddWideChar(m_state.FieldCode, ch, MaxFieldCode, TextCodePage());
+        else
+            AddWideChar(m_bookmarkName, ch, MaxBookmarkName, TextCodePage());
+        return rtf_ec_OK;
     default:
         if (k > 0) {
             m_skipCount = k;
@@ -788,7 +788,7 @@ void TRVRTFReader::UpdateMarker()
         if (!(marker.FixedProperties & rtfmp_Color))
             marker.Color = chr.Color;
         if (!(marker.FixedProperties & rtfmp_FontIndex))
-            marker.FontIndex = chr.FontIndex;
+            marker.FontIndex = ResolvedFontIndex(chr.FontIndex);
         if (!(marker.FixedProperties & rtfmp_Size))
             marker.FontSize = chr.Size;
         const qv::TFontStyles bits = qv::fsBold | qv::fsItalic | qv::fsStrikeOut;
@@ -802,7 +802,7 @@ void TRVRTFReader::UpdateMarker()
 
 int TRVRTFReader::FieldInstructionEnd()
 {
-    const std::string instruction = RTFFieldInstruction(m_state.FieldCode);
+    const std::string instruction = RTFFieldInstruction(m_state.FieldCode.Text);
     const std::string upper = Upper(instruction);
     // Linked pictures.
     if (OnNewPicture && (upper.rfind("INCLUDEPICTURE", 0) == 0 || upper.rfind("IMPORT", 0) == 0)) {
@@ -829,8 +829,8 @@ int TRVRTFReader::FieldInstructionEnd()
             if (loaded && graphic) {
                 if (!invalid) {
                     FinishParagraph(m_state.ParaProps);
-                    const std::string saved = m_state.FieldCode;
-                    m_state.FieldCode = m_saved.size() >= 2 ? m_saved[m_saved.size() - 2].FieldCode : std::string();
+                    const TRVRTFMixedText saved = m_state.FieldCode;
+                    m_state.FieldCode = m_saved.size() >= 2 ? m_saved[m_saved.size() - 2].FieldCode : TRVRTFMixedText();
                     bool inserted = false;
                     const int result = DeliverPicture(nullptr, graphic, name, inserted);
                     m_state.FieldCode = saved;
@@ -980,6 +980,58 @@ int TRVRTFReader::DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGrap
 }
 
 // --- code pages ---------------------------------------------------------------------------------
+
+void TRVRTFReader::AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit, unsigned codePage) const
+{
+    if (text.Text.size() >= limit)
+        return;
+    text.Unicode += AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), codePage);
+    text.Unicode.push_back(ch);
+    text.Text += WideToAnsi(std::u16string_view(&ch, 1));
+    text.UnicodeUpTo = text.Text.size();
+}
+
+std::u16string TRVRTFReader::WideTextOf(const TRVRTFMixedText& text, unsigned codePage) const
+{
+    return text.Unicode + AnsiToWide(std::string_view(text.Text).substr(text.UnicodeUpTo), codePage);
+}
+
+std::u16string TRVRTFReader::FieldCodeW() const { return WideTextOf(m_state.FieldCode, TextCodePage()); }
+
+unsigned TRVRTFReader::LevelTextCodePage(const TRVRTFListLevel97& level) const
+{
+    if (level.FontIndex < 0 || level.FontIndex >= static_cast<int>(m_fonts.size()))
+        return m_codePage;
+    const int charset = m_fonts[level.FontIndex].Charset;
+    // A symbol font's bytes are single glyphs, whatever the document's code page.
+    if (charset == qv::SYMBOL_CHARSET)
+        return 1252;
+    const TRVCodePage codePage = CharsetToCodePage(charset);
+    return codePage ? codePage : m_codePage;
+}
+
+void TRVRTFReader::FinishLevelText()
+{
+    TRVRTFMixedText text = std::move(m_levelText);
+    m_levelText = TRVRTFMixedText();
+    if (m_listTable.empty() || m_listTable.back().Levels.empty() || text.Text.empty())
+        return;
+    auto& level = m_listTable.back().Levels.back();
+    const unsigned codePage = LevelTextCodePage(level);
+    // The length byte counts characters: the bytes of a double-byte character are one.
+    const size_t count = static_cast<unsigned char>(text.Text[0]);
+    size_t end = 1;
+    for (size_t n = 0; n < count && end < text.Text.size(); ++n)
+        end += end + 1 < text.Text.size() && qv::IsDBCSLeadByte(static_cast<unsigned char>(text.Text[end]), codePage)
+            ? 2
+            : 1;
+    level.Text = text.Text.substr(0, end);
+    level.TextW.clear();
+    if (!text.Unicode.empty()) {
+        level.TextW = WideTextOf(text, codePage);
+        level.TextW.resize(std::min<size_t>(level.TextW.size(), static_cast<size_t>(level.TextW[0]) + 1u));
+    }
+}
 
 std::u16string TRVRTFReader::AnsiToWide(std::string_view text, unsigned codePage)
 {

@@ -4,6 +4,7 @@
 
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVFuncs.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/io/RVRTF_Codes.h"
 
 #include <algorithm>
@@ -71,21 +72,30 @@ int ListNumberType(int levelNfc)
 
 // --- lookups ------------------------------------------------------------------------------------
 
-int TRVRTFReader::FontIndexOf(int number) const
+int TRVRTFReader::IndexOfFontNumber(int number) const
 {
     for (size_t i = 0; i < m_fonts.size(); ++i)
         if (m_fonts[i].Number == number)
             return static_cast<int>(i);
-    if (number != m_defFontNumber)
-        for (size_t i = 0; i < m_fonts.size(); ++i)
-            if (m_fonts[i].Number == m_defFontNumber)
-                return static_cast<int>(i);
-    return 0;
+    return -1;
+}
+
+int TRVRTFReader::FontIndexOf(int number) const
+{
+    // A number the table lacks stands for the default font. Without that one too the text has no
+    // font of the table: the first entry is just another font, a Symbol font as likely as any.
+    const int index = IndexOfFontNumber(number);
+    return index >= 0 ? index : m_defFontIndex;
+}
+
+int TRVRTFReader::ResolvedFontIndex(int index) const
+{
+    return index >= 0 ? index : m_defFontIndex;
 }
 
 const TRVRTFFont* TRVRTFReader::CurrentFont() const
 {
-    const int index = m_state.CharProps.FontIndex;
+    const int index = ResolvedFontIndex(m_state.CharProps.FontIndex);
     if (index < 0 || index >= static_cast<int>(m_fonts.size()))
         return nullptr;
     return &m_fonts[index];
@@ -95,6 +105,17 @@ int TRVRTFReader::CurrentCharset() const
 {
     const TRVRTFFont* font = CurrentFont();
     return font ? font->Charset : 1;
+}
+
+unsigned TRVRTFReader::TextCodePage() const
+{
+    const int charset = CurrentCharset();
+    if (charset == 254 || charset == 77)
+        return 1252;
+    if (charset == qv::SYMBOL_CHARSET)
+        return 0;
+    const TRVCodePage codePage = CharsetToCodePage(charset);
+    return codePage ? codePage : m_codePage;
 }
 
 qv::TColor TRVRTFReader::ColorAt(int index, qv::TColor fallback, bool* found) const
@@ -194,9 +215,7 @@ int TRVRTFReader::ResetProperties(int code)
         m_state.ParaProps.Reset();
         return rtf_ec_OK;
     case ipropPlain:
-        if (m_defFontIndex < 0)
-            m_defFontIndex = FontIndexOf(m_defFontNumber);
-        m_state.CharProps.Reset(m_state.DefLanguage, m_defFontIndex);
+        m_state.CharProps.Reset(m_state.DefLanguage);
         return rtf_ec_OK;
     case ipropSectd:
         m_state.SectProps.Reset();
@@ -834,7 +853,7 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropDefFont:
         if (m_state.Destination == rdsNorm) {
             m_defFontNumber = param;
-            m_defFontIndex = -1;
+            m_defFontIndex = IndexOfFontNumber(param);
         }
         break;
     case ipropInTable:

@@ -58,6 +58,18 @@ struct UserDialogText : UserWindow {
         }
         return {};
     }
+    // The target that the link's dialog, opened by its tool button, shows for the link at the
+    // caret; Esc closes the dialog.
+    std::string ShownLinkTarget()
+    {
+        QString shown;
+        WhenModal([&](QWidget& dialog) {
+            shown = dialog.findChild<QLineEdit*>("txtTarget")->text();
+            Press(Qt::Key_Escape);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
+        return shown.toStdString();
+    }
     // The modeless find or replace dialog its tool button opened, active with the keyboard in
     // its text to find.
     template <class Action>
@@ -118,13 +130,7 @@ TEST_F(UserDialogText, LinksWrittenInTheDialogKeepTheirCharactersInTheDocumentAn
     Press(Qt::Key_Home);
     for (int i = 0; i < russian + 2; ++i)
         Press(Qt::Key_Right);
-    QString shownTarget;
-    WhenModal([&](QWidget& dialog) {
-        shownTarget = dialog.findChild<QLineEdit*>("txtTarget")->text();
-        Press(Qt::Key_Escape);
-    });
-    ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
-    EXPECT_EQ(shownTarget.toStdString(), kLinks[1].Target);
+    EXPECT_EQ(ShownLinkTarget(), kLinks[1].Target);
 
     // The page in the code page it names, Windows-1250: the Russian and Chinese letters as
     // character references.
@@ -140,7 +146,8 @@ TEST_F(UserDialogText, LinksWrittenInTheDialogKeepTheirCharactersInTheDocumentAn
         << html.toStdString();
     EXPECT_EQ(FromUtf16(Exported("links.txt", ExportUnicodeText)), "Odkazy: Řešení úloh Решение задач 解决问题");
     const QByteArray rtf = Exported("links.rtf", ExportRtf);
-    EXPECT_TRUE(rtf.contains("HYPERLINK \"http://example.cz/\\'d8e\\'9aen\\'ed\"")) << rtf.toStdString();
+    // Letters beyond ASCII go as \u characters, which readers take whatever the font's charset.
+    EXPECT_TRUE(rtf.contains("HYPERLINK \"http://example.cz/\\u344 e\\u353 en\\u237 \"")) << rtf.toStdString();
 
     // The RTF file opened again holds the same text and targets.
     dialogs.ChooseNextFile(PathOf("links.rtf").toStdString(), ExportRtf);
@@ -150,6 +157,41 @@ TEST_F(UserDialogText, LinksWrittenInTheDialogKeepTheirCharactersInTheDocumentAn
         SCOPED_TRACE(link.Text);
         const int at = int(QString::fromStdString(Text()).indexOf(QString::fromUtf8(link.Text)));
         EXPECT_EQ(qv::Utf16ToUtf8(LinkTargetToText(TagAt(at))), link.Target);
+    }
+}
+
+TEST_F(UserDialogText, TheLinksOfAnOpenedRtfFileShowTheirTargetsAsWritten)
+{
+    // LibreOffice and pandoc write the letters of a link's target that their code page lacks as
+    // \u in the field; the link's dialog shows the target with them, and the link keeps them in
+    // the RTF written of it.
+    OpenPublication();
+    dialogs.ChooseNextFile(std::string(QV_TEST_DATA) + "/richtext/rtf/link-targets-beyond-code-page.rtf", ExportRtf);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    const Link links[] = {
+        {"Řešení", "http://example.cz/Řešení"},
+        {"解决", "https://example.cn/解决"},
+        {"Решение", "http://пример.рф/задачи"},
+    };
+    const QString text = QString::fromStdString(Text());
+    EXPECT_EQ(text.toStdString(), "Odkazy: Řešení a 解决\rРешение");
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.Text);
+        const qsizetype at = text.indexOf(QString::fromUtf8(link.Text));
+        ASSERT_GE(at, 0);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        for (qsizetype i = 0; i < at + 1; ++i)
+            Press(Qt::Key_Right);
+        EXPECT_EQ(ShownLinkTarget(), link.Target);
+    }
+    Exported("links.rtf", ExportRtf);
+    dialogs.ChooseNextFile(PathOf("links.rtf").toStdString(), ExportRtf);
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    EXPECT_EQ(QString::fromStdString(Text()), text);
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.Text);
+        EXPECT_EQ(qv::Utf16ToUtf8(LinkTargetToText(TagAt(int(text.indexOf(QString::fromUtf8(link.Text)))))),
+            link.Target);
     }
 }
 

@@ -168,7 +168,7 @@ TEST(RVFuncs, RTFText)
     // A brace stays a brace in RTF: the field reads "\\{" from it, never a group.
     EXPECT_EQ(EscapeRTFFieldText("a\\b{}\xE9"), "a\\\\\\\\b\\\\\\{\\\\\\}\\'e9");
     EXPECT_EQ(ReplaceRTFSpecialChars("a\\{}\xE9"), "a___\\'e9");
-    EXPECT_EQ(MakeRTFBookmarkName("a b-\xE8" "1"), "a_b_\\'e81");
+    EXPECT_EQ(RTFBookmarkName("a b-\xE8" "1"), "a_b_\xE8" "1");
 
     // Both bytes of a double-byte character are \'xx, whatever a trail byte would be alone: "\",
     // "{", a bullet or a no-break space; a lone lead byte at the end is one \'xx.

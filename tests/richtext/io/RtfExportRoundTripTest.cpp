@@ -11,12 +11,17 @@
 
 namespace {
 
-// A document that reads RTF with its own import settings.
+// A document that reads RTF with its own import settings, a link's target into its item's tag.
 class ImportDoc : public ExportDoc {
 public:
     using ExportDoc::ExportDoc;
     TRVRTFReaderProperties Props;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
+        TRVLoadFormat) override
+    {
+        tag = TRVTag::FromText(target);
+    }
 };
 
 // Text in every kind of text style of the export style sheet that RTF carries as formatting,
@@ -153,6 +158,44 @@ TEST(RtfExportRoundTrip, TextStylesListsAndNotes)
     EXPECT_EQ(expected.size(), 12u);
     EXPECT_EQ(Content(result), expected) << StreamText(rtf);
     RVScreenPixelsPerInchOverride = 0;
+}
+
+TEST(RtfExportRoundTrip, LinkTargetsAndBookmarksKeepTheirLettersWhateverTheFontsCharset)
+{
+    // The text's fonts are Windows-1252 ones (ANSI_CHARSET) in a Windows-1250 document: the
+    // bookmark "Řešení", links to it, to an address with it and to one with Russian letters (as
+    // the tag holds them, escaped) come back as they were; LibreOffice reads them so too
+    // (scripts/rtf-findings-oracle.sh).
+    auto style = MakeExportStyleSheet();
+    style->TextStyles()[0].Charset = qv::ANSI_CHARSET;
+    style->TextStyles()[2].Charset = qv::ANSI_CHARSET;
+    const std::string name = "\xD8" "e\x9A" "en\xED";
+    const std::vector<std::string> tags = {"#" + name, "http://example.cz/" + name, "http://example.ru/%D0%B7"};
+    for (const bool fallbacks : {false, true}) {
+        SCOPED_TRACE(fallbacks);
+        ExportDoc doc(style.get());
+        doc.Options = rvoTagsArePChars;
+        doc.RTFOptions = fallbacks ? rvrtfDuplicateUnicode : 0;
+        doc.AddCheckpoint(name, false);
+        doc.AddText("Chapter", 0, 0);
+        for (const std::string& tag : tags)
+            doc.AddText(" link", 2, -1, TRVTag::FromText(tag));
+        TRVMemoryStream rtf;
+        ASSERT_TRUE(doc.SaveRTFToStream(rtf, "", false, 0, qv::clWindow, nullptr, nullptr, nullptr, nullptr));
+        auto readStyle = MakeStyleSheet(1, 1);
+        ImportDoc read(readStyle.get());
+        read.Props.TextStyleMode = rvrsAddIfNeeded;
+        rtf.SetPosition(0);
+        int at = 0;
+        ASSERT_EQ(read.Props.InsertRTFFromStream(rtf, &read, at), 0);
+        ASSERT_NE(read.GetItemCheckpoint(0), nullptr) << StreamText(rtf);
+        EXPECT_EQ(read.GetItemCheckpoint(0)->Name, name) << StreamText(rtf);
+        std::vector<std::string> readTags;
+        for (int i = 0; i < read.GetItemCount(); ++i)
+            if (const auto& tag = read.GetItemTag(i).Text; tag && (readTags.empty() || readTags.back() != *tag))
+                readTags.push_back(*tag);
+        EXPECT_EQ(readTags, tags) << StreamText(rtf);
+    }
 }
 
 TEST(RtfExportRoundTrip, ListLevelsKeepTheirKindAndText)

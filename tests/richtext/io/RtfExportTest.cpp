@@ -276,6 +276,41 @@ TEST_F(RtfExport, LevelTextFromTheDocumentsFormat)
     EXPECT_NE(rtf.find("{\\leveltext\\'ff" + std::string(255, 'x') + ";}{\\levelnumbers;}"), std::string::npos);
 }
 
+TEST_F(RtfExport, DoubleByteCharactersOfLevelAndListTexts)
+{
+    // Japanese in code page 932: "第%s表", whose last trail byte is "\", and the bullet "★". The
+    // length byte counts characters; numbered levels have their characters as \u with both bytes
+    // as fallback, bullets and list texts both bytes as \'xx (0x95 is no \bullet, 0x5C no "\").
+    const struct {
+        TRVListType type;
+        const char* format;
+        const char* text;
+        const char* numbers;
+        const char* listText;
+    } cases[] = {
+        {rvlstDecimal, "\x91\xE6%s\x95\x5C", "\\'03\\uc2\\u31532 \\'91\\'e6\\uc1 \\'00\\uc2\\u-30616 \\'95\\'5c\\uc1 ",
+            "\\'02", "\\'91\\'e61\\'95\\'5c\\tab}"},
+        {rvlstBullet, "\x81\x9A", "\\'01\\'81\\'9a", "", "\\'81\\'9a\\tab}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto style = MakeStyleSheet(1, 1);
+        TRVListLevel& level = style->ListStyles().Add().Levels.Add();
+        level.ListType = c.type;
+        level.FormatString = c.format;
+        level.Font().Name = "MS Mincho";
+        level.Font().Charset = qv::SHIFTJIS_CHARSET;
+        ExportDoc doc(style.get());
+        doc.SetListMarker(-1, 0, 0, 1, 0, false);
+        doc.AddText("x", 0, -1);
+        const std::string rtf = Rtf(doc);
+        EXPECT_NE(rtf.find(std::string("{\\leveltext") + c.text + ";}{\\levelnumbers" + c.numbers + ";}"),
+            std::string::npos)
+            << rtf;
+        EXPECT_NE(rtf.find(c.listText), std::string::npos) << rtf;
+    }
+}
+
 TEST_F(RtfExport, BookmarksAndHyperlinks)
 {
     auto style = MakeExportStyleSheet();

@@ -8,6 +8,7 @@
 #include "../core/RVDocTestSupport.h"
 
 #include "platform/CodePage.h"
+#include "richtext/core/LinkTarget.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
@@ -62,12 +63,24 @@ std::vector<std::string> NormalLines(const std::string& text)
     return lines;
 }
 
-// A document with import settings that keep everything: styles and lists added, text as Unicode.
+// A document with import settings that keep everything: styles and lists added, text as Unicode,
+// link targets as the tags of their items.
 class FixtureDoc : public TestDoc {
 public:
     using TestDoc::TestDoc;
     TRVRTFReaderProperties Props;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+    void ReadHyperlink(const std::string& target, const std::string&, const std::string&, TRVTag& tag, int&,
+        TRVLoadFormat) override
+    {
+        tag = TRVTag::FromText(target);
+    }
+    void WriteHyperlink(int, TCustomRVData* rvData, int itemNo, TRVSaveFormat, std::string& target,
+        std::string& extras) override
+    {
+        target = rvData->GetItemTag(itemNo).Text.value_or(std::string());
+        extras.clear();
+    }
 };
 
 struct Imported {
@@ -116,7 +129,9 @@ struct Imported {
             return qv::Utf16ToUtf8(level->FormatStringW);
         if (level && level->ListType == rvlstBullet)
             return qv::CodePageToUtf8(marker.DisplayString, 1252);
-        return marker.DisplayString;
+        // Numbers with their text, in the code page of the level's font.
+        const qv::TFont* font = level ? level->FontOrNull() : nullptr;
+        return qv::CodePageToUtf8(marker.DisplayString, qv::FontCharsetCodePage(font ? font->Charset : qv::DEFAULT_CHARSET));
     }
 
     // One line per paragraph and per line break: list markers, text, the numbers of notes and
@@ -418,6 +433,89 @@ TEST(RtfFixtures, AListOverridesStartAppliesWhereItsNumberingBegins)
     const auto again = Imported::FromText(WrittenRTF(imported.doc, "word-list-override-start"));
     EXPECT_EQ(again->result, 0);
     EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+}
+
+TEST(RtfFixtures, TextOfAFontWithoutACharsetIsReadInTheDocumentsCodePage)
+{
+    // \ansicpg1252 and no font table: the text is Windows-1252, not the program's own code page.
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("ansicpg-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), "Espa\u00F1ol caf\u00E9 na\u00EFve\n");
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "ansicpg-without-font-charset" : "ansicpg-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), "Espa\u00F1ol caf\u00E9 na\u00EFve\n");
+    }
+}
+
+TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
+{
+    // The font table's only font is \f1 Symbol, and no \deff names a default: the text is in
+    // the default font, as LibreOffice shows it, not a Symbol run drawn as Greek letters.
+    Imported imported("no-deff-first-font-symbol");
+    ASSERT_EQ(imported.result, 0);
+    ASSERT_EQ(imported.doc.GetItemCount(), 1);
+    EXPECT_EQ(imported.Lines(imported.doc), std::vector<std::string>{"Alpha"});
+    const TFontInfo& font = imported.style->TextStyles()[imported.doc.GetItem(0)->StyleNo];
+    EXPECT_EQ(font.FontName, "Arial");
+    EXPECT_NE(font.Charset, qv::SYMBOL_CHARSET);
+    const std::string rtf = WrittenRTF(imported.doc, "no-deff-first-font-symbol");
+    EXPECT_EQ(rtf.find("Symbol"), std::string::npos) << rtf;
+}
+
+TEST(RtfFixtures, LinkTargetsKeepCharactersTheCodePageLacks)
+{
+    // LibreOffice's and pandoc's links, whose targets hold Czech, Chinese and Russian letters as
+    // \u: the tag holds what the ANSI code page lacks as escaped UTF-8, and the targets read as
+    // they were written, also from our RTF of them.
+    const std::vector<std::string> targets = {"http://example.cz/\u0158e\u0161en\u00ED",
+        "https://example.cn/\u89E3\u51B3", "http://\u043F\u0440\u0438\u043C\u0435\u0440.\u0440\u0444/"
+        "\u0437\u0430\u0434\u0430\u0447\u0438"};
+    // The target of each link (of its run of items) as the user reads it.
+    const auto linkTargets = [](TCustomRVData& data) {
+        std::vector<std::string> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (const std::optional<std::string>& tag = data.GetItemTag(i).Text;
+                tag && data.GetItem(i)->IsText() && (i == 0 || data.GetItemTag(i - 1).Text != tag))
+                found.push_back(qv::Utf16ToUtf8(LinkTargetToText(*tag)));
+        return found;
+    };
+    Imported imported("link-targets-beyond-code-page");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)),
+        "Odkazy: \u0158e\u0161en\u00ED a \u89E3\u51B3\n\u0420\u0435\u0448\u0435\u043D\u0438\u0435\n");
+    EXPECT_EQ(linkTargets(imported.doc), targets);
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "link-targets-beyond-code-page"));
+    EXPECT_EQ(again->result, 0);
+    EXPECT_EQ(linkTargets(again->doc), targets);
+}
+
+TEST(RtfFixtures, ALevelTextInADoubleByteCodePageCountsCharacters)
+{
+    // "第%s章" in code page 936, whose length byte counts three characters in five bytes: the
+    // numbers read "第1章". Our RTF of the list counts characters so too, in its level text and
+    // its level numbers; the level text has its characters as \u (with their bytes as fallback),
+    // which readers take whatever the document's code page, the list text both bytes of each
+    // as \'xx.
+    const std::string lines = "\u7B2C1\u7AE0 \u603B\u5219\n\u7B2C2\u7AE0 \u5B9A\u4E49\nAfter the list.\n";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("dbcs-level-text", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+        const std::string rtf = WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "dbcs-level-text" : "dbcs-level-text-unicode");
+        EXPECT_NE(rtf.find("{\\leveltext\\'03\\uc2\\u31532 \\'b5\\'da\\uc1 \\'00\\uc2\\u31456 \\'d5\\'c2\\uc1 ;}"
+                           "{\\levelnumbers\\'02;}"),
+            std::string::npos)
+            << rtf;
+        EXPECT_NE(rtf.find("\\'b5\\'da1\\'d5\\'c2\\tab}"), std::string::npos) << rtf;
+        const auto again = Imported::FromText(rtf, unicode);
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    }
 }
 
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)

@@ -26,6 +26,8 @@ public:
     TRVRTFReaderProperties Props;
     std::vector<std::string> Links;
     bool RefuseAll = false;
+    // Items with this text are refused, or taken over: accepted without being inserted.
+    std::string RefusedText = "\x01", TakenText = "\x01";
     TRVDocParameters Params;
     TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
     TRVDocParameters* GetDocParameters(bool) override { return &Params; }
@@ -37,7 +39,9 @@ public:
     }
     bool InsertRVFItem(int& index, std::string& text, std::unique_ptr<TCustomRVItemInfo>& item) override
     {
-        return !RefuseAll && TestDoc::InsertRVFItem(index, text, item);
+        if (text == TakenText)
+            return true;
+        return !RefuseAll && text != RefusedText && TestDoc::InsertRVFItem(index, text, item);
     }
 };
 
@@ -156,6 +160,51 @@ TEST_F(Import, UnicodeModes)
     }
 }
 
+TEST_F(Import, TextIsKeptInTheCodePageOfItsStyle)
+{
+    // Lithuanian in Windows-1257 ("ąčęšž"), whose letters Windows-1250 has at other bytes, and
+    // "č" as \u. A font without a charset takes the document's code page; each item holds its
+    // text in the code page its style shows, or in UTF-16.
+    const std::string baltic = "{\\rtf1\\ansi\\ansicpg1257{\\fonttbl{\\f0 Arial;}}\\f0 \\'e0\\'e8\\'e6\\'f0\\'fe}";
+    const struct {
+        const char* rtf;
+        TRVReaderStyleMode mode;
+        TRVReaderUnicode unicode;
+        int charset; // of the item's style
+    } cases[] = {
+        // The sheet's one style, before the import adds one.
+        {baltic.c_str(), rvrsUseClosest, rvruNoUnicode, qv::DEFAULT_CHARSET},
+        {baltic.c_str(), rvrsUseSpecified, rvruNoUnicode, qv::DEFAULT_CHARSET},
+        {baltic.c_str(), rvrsAddIfNeeded, rvruNoUnicode, qv::BALTIC_CHARSET},
+        {baltic.c_str(), rvrsAddIfNeeded, rvruOnlyUnicode, qv::DEFAULT_CHARSET},
+        {"{\\rtf1\\ansi\\ansicpg1257 \\'e0\\'e8\\'e6\\'f0\\'fe}", rvrsAddIfNeeded, rvruNoUnicode,
+            qv::BALTIC_CHARSET},
+        {"{\\rtf1\\ansi\\ansicpg1252 \\u261?\\u269?\\u281?\\u353?\\u382?}", rvrsUseSpecified, rvruOnlyUnicode,
+            qv::DEFAULT_CHARSET},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rtf) + " mode " + std::to_string(c.mode) + " unicode " + std::to_string(c.unicode));
+        doc.Clear();
+        doc.Props.TextStyleMode = c.mode;
+        doc.Props.UnicodeMode = c.unicode;
+        EXPECT_EQ(Read(c.rtf), 0);
+        ASSERT_EQ(doc.GetItemCount(), 1);
+        const int styleNo = doc.GetItem(0)->StyleNo;
+        const std::string& raw = doc.GetItemTextRaw(0);
+        EXPECT_EQ(doc.GetItem(0)->IsUnicode() ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw))
+                                              : qv::CodePageToUtf8(raw, doc.GetStyleCodePage(styleNo)),
+            "\u0105\u010D\u0119\u0161\u017E");
+        EXPECT_EQ(style->TextStyles()[styleNo].Charset, c.charset);
+    }
+    // A document in the program's own code page adds no style with a charset of its own.
+    doc.Clear();
+    doc.Props.TextStyleMode = rvrsAddIfNeeded;
+    doc.Props.UnicodeMode = rvruNoUnicode;
+    EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0 \\'e8}"), 0);
+    EXPECT_EQ(style->TextStyles()[doc.GetItem(0)->StyleNo].Charset, qv::DEFAULT_CHARSET);
+    EXPECT_EQ(doc.GetItemTextRaw(0), "\xE8");
+}
+
 TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
 {
     // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
@@ -226,13 +275,26 @@ TEST_F(Import, HyperlinkTargets)
         {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/docs/", "\\\\server\\share"},
         // Word puts the instruction into a group of its own.
         {"{HYPERLINK \"http://x.org/\"}", "/docs/", "http://x.org/"},
+        // The target as the tag holds it: the characters of the ANSI code page (Windows-1250) in
+        // it, the others as escaped UTF-8, whether they come as \u, as bytes of the document's
+        // code page (Windows-1252) or as escapes.
+        {"HYPERLINK \"http://example.cz/\\u344?e\\u353?en\\u237?\"", "/docs/", "http://example.cz/\xD8" "e\x9A" "en\xED"},
+        {"HYPERLINK \"https://example.cn/\\u35299?\\u20915?\"", "/docs/", "https://example.cn/%E8%A7%A3%E5%86%B3"},
+        {"HYPERLINK \"http://x.org/se\\'f1or\"", "/docs/", "http://x.org/se%C3%B1or"},
+        {"HYPERLINK \"http://x.org/%d0%b7%C3%A9\"", "/docs/", "http://x.org/%D0%B7\xE9"},
+        // An escape that spells no character stays as written.
+        {"HYPERLINK \"http://x.org/%E9t%E9%0A\"", "/docs/", "http://x.org/%E9t%E9%0A"},
+        // The base path is a file name (UTF-8).
+        {"HYPERLINK \"doc.htm\"", "/dokumenty/\u0158e\u0161en\u00ED/", "/dokumenty/\xD8" "e\x9A" "en\xED/doc.htm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instruction);
         doc.Clear();
         doc.Links.clear();
         doc.Props.BasePath = c.basePath;
-        EXPECT_EQ(Read(std::string("{\\rtf1 a {\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt link}} b}"), 0);
+        EXPECT_EQ(Read(std::string("{\\rtf1\\ansi\\ansicpg1252 a {\\field{\\*\\fldinst ") + c.instruction
+                      + "}{\\fldrslt link}} b}"),
+            0);
         ASSERT_EQ(doc.Links.size(), 1u);
         EXPECT_EQ(doc.Links[0], c.target);
         EXPECT_EQ(Items(), "a +link+ b");
@@ -474,6 +536,20 @@ TEST_F(Import, BookmarksAndPageBreaks)
     EXPECT_EQ(doc.CheckpointCount, 1);
     EXPECT_FALSE(doc.GetPageBreakBefore(1));
     EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, ABookmarkOrPageBreakOfAnItemRefusedOrTakenOverGoesToTheNextItem)
+{
+    doc.RefusedText = "refused";
+    doc.TakenText = "taken";
+    EXPECT_EQ(Read("{\\rtf1 a\\par\\page {\\*\\bkmkstart one}refused\\par b\\par c{\\*\\bkmkstart two}taken{\\i d}}"), 0);
+    EXPECT_EQ(Items(), "a/b/c+d");
+    ASSERT_NE(doc.GetItemCheckpoint(1), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(1)->Name, "one");
+    EXPECT_TRUE(doc.GetPageBreakBefore(1));
+    ASSERT_NE(doc.GetItemCheckpoint(3), nullptr);
+    EXPECT_EQ(doc.GetItemCheckpoint(3)->Name, "two");
+    EXPECT_EQ(doc.CheckpointCount, 2);
 }
 
 TEST_F(Import, InsertionAtAnIndexAndRefusal)

@@ -368,6 +368,41 @@ TEST(RtfReader, CharacterAndParagraphProperties)
     EXPECT_EQ(ReadState("\\trowd\\trwWidth2500\\trftsWidth2 X").row->BestWidth, -2500);
 }
 
+TEST(RtfReader, TextWithoutAFontOfTheTableTakesTheDefaultFont)
+{
+    // The default font is the one \deff names (font 0 without it); a number the table lacks
+    // stands for it, and without it the text has no font of the table (its first entry is no
+    // better a guess than any other).
+    const struct {
+        const char* rtf;
+        const char* font; // the font of "X"; empty for none
+    } cases[] = {
+        {"{\\fonttbl{\\f1 Symbol;}}X", ""},
+        {"{\\fonttbl{\\f1 Courier;}{\\f2 Symbol;}}\\f5 X", ""},
+        {"{\\fonttbl{\\f1 Courier;}{\\f2 Symbol;}}\\f2\\plain X", ""},
+        {"{\\fonttbl{\\f1 Courier;}{\\f0 Arial;}}X", "Arial"},
+        {"\\deff2{\\fonttbl{\\f1 Courier;}{\\f2 Mono;}}X", "Mono"},
+        {"\\deff2{\\fonttbl{\\f1 Courier;}{\\f2 Mono;}}\\f1\\plain X", "Mono"},
+        {"\\deff2{\\fonttbl{\\f1 Courier;}{\\f2 Mono;}}\\f7 X", "Mono"},
+        {"{\\fonttbl{\\f1 Courier;}{\\f2 Mono;}}\\deff1 X", "Courier"},
+        {"\\deff1{\\fonttbl{\\f1 Courier;}{\\f2 Mono;}}\\f2 X", "Mono"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        TRVRTFReader reader;
+        std::string font = "(no text)";
+        reader.OnNewText = [&](TRVRTFReader& r, const std::string& text, TRVRTFPosition) {
+            if (text == "X")
+                font = r.CurrentFont() ? r.CurrentFont()->Name : std::string();
+        };
+        TRVMemoryStream stream;
+        stream.WriteString(std::string("{\\rtf1") + c.rtf + "}");
+        stream.SetPosition(0);
+        EXPECT_EQ(reader.ReadFromStream(stream), 0);
+        EXPECT_EQ(font, c.font);
+    }
+}
+
 TEST(RtfReader, UnicodeEscapesInListAndNumberingTexts)
 {
     TRVRTFReader reader;
