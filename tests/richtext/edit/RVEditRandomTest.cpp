@@ -489,13 +489,8 @@ TEST_P(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
                 const std::string before = f.RVF();
                 UndoNow(f);
                 ASSERT_NE(f.RVF(), before) << "an undo step that changes nothing";
-                const bool cellEdited = f.editor.GetInplaceEditor() != nullptr;
                 UndoNow(f, true);
-                // FIXME: an action whose undo leaves a table cell edited (seen with a group joined
-                // to a cell's action) does not come back whole by one Redo; the others must.
-                if (!cellEdited) {
-                    ASSERT_EQ(f.RVF(), before) << "redo gives back another document";
-                }
+                ASSERT_EQ(f.RVF(), before) << "redo gives back another document";
             }
             if (::testing::Test::HasFatalFailure())
                 return;
