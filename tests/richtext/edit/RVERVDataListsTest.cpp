@@ -164,6 +164,39 @@ TEST(RVERVDataLists, ADeletionOfBulletsBeforeNumbersRelaysTheRenumberedLaterMark
     f.ExpectFullLayout();
 }
 
+TEST(RVERVDataLists, TextStylesAppliedOverListItemsKeepEveryMarkerAsAFullLayoutMeasuresIt)
+{
+    // Selections that start on a marker, before one, inside an item and end in later items of
+    // bulleted, numbered and two-level lists; after each style, its undo and its redo, every
+    // marker (numbers of one and of two digits) measures as a whole format measures it.
+    std::string document = "a\n{list 1}|b1\n{list 1}|b2";
+    for (int n = 1; n <= 11; ++n)
+        document += "\n{list 0}|n" + std::to_string(n);
+    document += "\n{list 2}|t\n{list 2.1}|u\nend";
+    struct Range {
+        int startNo, startOffs, endNo, endOffs;
+    };
+    const Range ranges[] = {{0, 1, 2, 2}, {1, 0, 6, 1}, {2, 2, 30, 0}, {13, 1, 22, 2}, {21, 0, 28, 1},
+        {0, 0, 31, 3}};
+    for (int styleNo = 0; styleNo < tsCount; ++styleNo)
+        for (const Range& r : ranges) {
+            SCOPED_TRACE("style " + std::to_string(styleNo) + " from " + std::to_string(r.startNo) + ":"
+                + std::to_string(r.startOffs) + " to " + std::to_string(r.endNo) + ":" + std::to_string(r.endOffs));
+            ListFixture f;
+            f.Load(document);
+            ASSERT_LT(r.endNo, f.Data().GetItemCount());
+            f.Select(r.startNo, r.startOffs, r.endNo, r.endOffs);
+            f.editor.ApplyTextStyle(styleNo);
+            f.ExpectFullLayout();
+            if (f.editor.CanUndo() == rvukNone)
+                continue;
+            f.editor.Undo();
+            f.ExpectFullLayout();
+            f.editor.Redo();
+            f.ExpectFullLayout();
+        }
+}
+
 TEST(RVERVDataLists, RemovingListsAndChangingLevels)
 {
     ListFixture f;
