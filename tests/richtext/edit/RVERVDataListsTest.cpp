@@ -235,6 +235,42 @@ TEST(RVERVDataLists, RemovingListsAndChangingLevels)
     }
 }
 
+TEST(RVERVDataLists, ListsRemovedFromTheMiddleRenumberTheItemsBelowInEitherDirection)
+{
+    // Twelve items, the sixth and the last empty, plain paragraphs and a line before the last;
+    // the lists of the sixth to the eleventh go, so the last becomes "6.". The selection runs
+    // forward and backward; the numbers and their measures follow at once, after undo and after
+    // redo.
+    std::string document = "a";
+    for (int n = 1; n <= 11; ++n)
+        document += "\n{list 2}|" + (n == 6 ? std::string() : "n" + std::to_string(n));
+    document += "\n{hr}\nh\n\nz\n{list 2}|";
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        ListFixture f;
+        f.Load(document);
+        std::vector<int> markers;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i)
+            if (dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+                markers.push_back(i);
+        ASSERT_EQ(markers.size(), 12u);
+        const int first = markers[5] + 1, last = markers[10] + 1;
+        if (backward)
+            f.Select(last, 2, first, 0);
+        else
+            f.Select(first, 0, last, 2);
+        f.editor.RemoveLists();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6.");
+        f.ExpectFullLayout();
+        f.editor.Undo();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12.");
+        f.ExpectFullLayout();
+        f.editor.Redo();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6.");
+        f.ExpectFullLayout();
+    }
+}
+
 TEST(RVERVDataLists, RefusedListNumberAndPageBreaksKept)
 {
     ListFixture f;

@@ -491,6 +491,10 @@ TEST_P(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
                 ASSERT_NE(f.RVF(), before) << "an undo step that changes nothing";
                 UndoNow(f, true);
                 ASSERT_EQ(f.RVF(), before) << "redo gives back another document";
+                // Undo and redo lay out what they change as a whole format does.
+                const std::string redone = f.Layout();
+                d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
+                ASSERT_EQ(f.Layout(), redone) << "layout after redo";
             }
             if (::testing::Test::HasFatalFailure())
                 return;
