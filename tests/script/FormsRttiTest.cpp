@@ -59,16 +59,22 @@ protected:
         if (!m_form && dialog && dialog->isWindow() && dialog->windowTitle() == m_title) {
             m_form = dialog;
             // A modal form is shown just before its loop starts: the posted click runs in the loop.
-            qv::PostCall(this, [this] { Click(); });
+            qv::PostCall(this, [this] { Click(50); });
         }
         return false;
     }
 
 private:
-    void Click()
+    // A form not visible yet is tried again on the next rounds of the loop.
+    void Click(int rounds)
     {
-        if (!m_form || !m_form->isVisible())
+        if (!m_form)
             return;
+        if (!m_form->isVisible()) {
+            if (rounds > 0)
+                qv::PostCall(this, [this, rounds] { Click(rounds - 1); });
+            return;
+        }
         for (QPushButton* button : m_form->findChildren<QPushButton*>())
             if (button->text() == m_button) {
                 m_clicked = true;
