@@ -472,6 +472,10 @@ struct TRVHTMLSaveContext {
     TRVSaveOptions SaveOptions = 0;
     bool UseCSS = false;
     TRVList<TRVHTMLBulletInfo>* Bullets = nullptr;
+    // The code page of the page's 8-bit text (0: the ANSI code page); a UTF-8 page is UTF-8.
+    unsigned PageCodePage = 0;
+    // 8-bit HTML of a code page as the page holds it (with css, for a style element).
+    std::string PageText(unsigned codePage, std::string_view html, bool css = false) const;
 };
 
 // The tables an RTF write shares with the items and the nested documents it writes (none of

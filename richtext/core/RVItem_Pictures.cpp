@@ -226,15 +226,15 @@ std::mutex& ControlClassesMutex()
     return mutex;
 }
 
-std::string ForHTML(TCustomRVData& rvData, const std::string& text, TRVSaveOptions options)
+// An attribute value of the document's default code page, as the page holds it.
+std::string ForHTML(TCustomRVData& rvData, const std::string& text, const TRVHTMLSaveContext& context)
 {
-    const std::string escaped = EscapeHTMLAttribute(text);
-    return (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), escaped) : escaped;
+    return context.PageText(rvData.GetDefaultCodePage(), EscapeHTMLAttribute(text));
 }
 
-std::string TitleAttribute(TCustomRVData& rvData, const std::string& hint, TRVSaveOptions options)
+std::string TitleAttribute(TCustomRVData& rvData, const std::string& hint, const TRVHTMLSaveContext& context)
 {
-    return hint.empty() ? std::string() : "title=\"" + ForHTML(rvData, hint, options) + "\"";
+    return hint.empty() ? std::string() : "title=\"" + ForHTML(rvData, hint, context) + "\"";
 }
 
 } // namespace
@@ -957,12 +957,12 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
         AppendWithBlank(attrs, "width=" + GetHTMLIntValue(GetImageWidth(nullptr), options) + " height="
                 + GetHTMLIntValue(GetImageHeight(nullptr), options));
     if (!Alt.empty() || context.UseCSS)
-        AppendWithBlank(attrs, "alt=\"" + ForHTML(rvData, Alt, options) + "\"");
+        AppendWithBlank(attrs, "alt=\"" + ForHTML(rvData, Alt, context) + "\"");
     if (Spacing > 0)
         AppendWithBlank(attrs, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
                 + GetHTMLIntValue(Spacing, options));
     if (!Hint.empty())
-        AppendWithBlank(attrs, TitleAttribute(rvData, Hint, options));
+        AppendWithBlank(attrs, TitleAttribute(rvData, Hint, context));
     if (context.UseCSS) {
         const std::string align = GetCSSVerticalAlign(nullptr);
         if (!align.empty())
@@ -1204,9 +1204,9 @@ void TRVBulletItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
             AppendWithBlank(second, "style=\"" + align + "\"");
     }
     if (!Alt.empty() || context.UseCSS)
-        AppendWithBlank(second, "alt=\"" + ForHTML(rvData, Alt, options) + "\"");
+        AppendWithBlank(second, "alt=\"" + ForHTML(rvData, Alt, context) + "\"");
     if (!Hint.empty())
-        AppendWithBlank(second, TitleAttribute(rvData, Hint, options));
+        AppendWithBlank(second, TitleAttribute(rvData, Hint, context));
     if (Spacing > 0)
         AppendWithBlank(second, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
                 + GetHTMLIntValue(Spacing, options));

@@ -445,19 +445,19 @@ void TRVTableInplaceEdit::PostLeaveCell(int direction)
     });
 }
 
-void TRVTableInplaceEdit::PostUndo()
+void TRVTableInplaceEdit::PostUndo(bool handBack)
 {
-    qv::PostCall(this, [this] {
+    qv::PostCall(this, [this, handBack] {
         if (!m_closed)
-            Guarded([&] { DeferredUndoOrRedo(false); });
+            Guarded([&] { DeferredUndoOrRedo(false, handBack); });
     });
 }
 
-void TRVTableInplaceEdit::PostRedo()
+void TRVTableInplaceEdit::PostRedo(bool handBack)
 {
-    qv::PostCall(this, [this] {
+    qv::PostCall(this, [this, handBack] {
         if (!m_closed)
-            Guarded([&] { DeferredUndoOrRedo(true); });
+            Guarded([&] { DeferredUndoOrRedo(true, handBack); });
     });
 }
 
@@ -479,13 +479,18 @@ void TRVTableInplaceEdit::PostClose()
     });
 }
 
-void TRVTableInplaceEdit::DeferredUndoOrRedo(bool redo)
+void TRVTableInplaceEdit::DeferredUndoOrRedo(bool redo, bool handBack)
 {
+    // Without actions of its own the editor passes the step to the editor around; only a step
+    // of its own has a reverse to hand back.
+    const bool own = (redo ? CanRedo() : CanUndo()) != rvukNone;
     // The editor around keeps its read-only state: a read-only editor refuses the step.
     if (redo)
         Redo();
     else
         Undo();
+    if (handBack && own && !m_closed && OwnerTable)
+        OwnerTable->HandBackCellEditorStep(redo);
 }
 
 void TRVTableInplaceEdit::LeaveCell(int direction)

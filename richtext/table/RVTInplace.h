@@ -151,9 +151,10 @@ public:
     // The caret leaves the cell in a direction (TRVGetOutDirection, 6 next, 7 previous).
     void PostLeaveCell(int direction);
     // Undo (redo) the last action of the editor's own list (after the outer document gave it the
-    // actions of a cell record). The read-only state of the editor around stays as it is.
-    void PostUndo();
-    void PostRedo();
+    // actions of a cell record). The read-only state of the editor around stays as it is. With
+    // handBack the step's reverse goes to the cell record waiting for it in the document around.
+    void PostUndo(bool handBack = false);
+    void PostRedo(bool handBack = false);
     // The editor closes itself through its table and the control around it takes the focus.
     void PostClose();
 
@@ -202,7 +203,7 @@ private:
     void LeaveCell(int direction);
     // Posts a drag record of a kind to the root control.
     void PostDragRecord(std::uint8_t kind, QObject* object, int x, int y);
-    void DeferredUndoOrRedo(bool redo);
+    void DeferredUndoOrRedo(bool redo, bool handBack);
     TRVTableInplaceRVData& InplaceData();
 
     int m_busy = 0;

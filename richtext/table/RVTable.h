@@ -1061,6 +1061,10 @@ public:
     // lists (a TRVUndoCellModify record); without closing the editor gets new empty lists.
     void TransferCellEditorUndo(bool closing);
     void TransferUndoInfo() override { TransferCellEditorUndo(false); }
+    // After the editor undid (redo: redid) a step of a cell record that shares its action with
+    // other records: the editor's reverse actions go to the cell record waiting for them in the
+    // document's last redo (undo) action. Nothing when none waits there.
+    void HandBackCellEditorStep(bool redo);
     bool OwnsInplaceEditor(const void* editor) const override;
     // Remembers the edited cell with its selection and closes the editor; raises
     // ERVTableInplaceError while the editor is busy in one of its own handlers. Nothing without

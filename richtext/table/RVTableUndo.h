@@ -233,7 +233,10 @@ public:
 // The actions a cell editor recorded in one cell, held as one record of the document around the
 // table. Undoing it opens the editor on the cell again, gives the actions back to the editor's
 // undo list (redo list for a redo record) and lets the editor undo (redo) the last of them from
-// the message loop.
+// the message loop. When the record shares its action with other records (an undo group joined
+// to the cell's action), its reverse record goes into the reverse action at once, empty, and the
+// editor hands its step's reverse to it when the step is done: the reverse action then gives
+// back the whole group in one step. A record left empty does nothing.
 class TRVUndoCellModify : public TRVCompositeUndo {
 public:
     using TRVCompositeUndo::TRVCompositeUndo;
@@ -242,6 +245,8 @@ public:
     // The editor's caret when the actions were handed over.
     int CaretItemNo = -1;
     int CaretOffs = -1;
+    // A reverse record waiting for the editor's step.
+    bool AwaitsStep = false;
     // The document is formatted anew before: the cell's own layout is what the editor opens on.
     bool RequiresFormatFromScratch() override { return true; }
     void Undo(TRVEditRVData& rvData) override;
@@ -268,6 +273,9 @@ public:
     // those performed in the reverse record.
     void Undo(TRVEditRVData& rvData) override;
 };
+
+// Moves every action of one list to the end of another, in their order.
+void MoveUndoActions(TRVUndoList& from, TRVUndoList& to);
 
 // Adds an empty multi-cell record for the table at itemNo to the list the document records into
 // now; nullptr when it records nothing.

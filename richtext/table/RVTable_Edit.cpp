@@ -369,6 +369,31 @@ void TRVTableItemInfo::TransferCellEditorUndo(bool closing)
     handOver(data.FRedoList, *host->FRedoList, true);
 }
 
+void TRVTableItemInfo::HandBackCellEditorStep(bool redo)
+{
+    TRVTableInplaceEdit* editor = m_inplaceEditor;
+    TRVEditRVData* host = EditorDocument();
+    if (!editor || !host)
+        return;
+    // An undone step waits in the document's redo list, a redone one in its undo list.
+    TRVUndoInfos* action = redo ? host->FUndoList->Last() : host->FRedoList->Last();
+    if (!action)
+        return;
+    const int itemNo = GetUndoItemNo();
+    for (const std::unique_ptr<TRVUndoInfo>& record : action->Records) {
+        auto* waiting = dynamic_cast<TRVUndoCellModify*>(record.get());
+        if (!waiting || !waiting->AwaitsStep || waiting->ItemNo != itemNo || waiting->Row != editor->FRow
+            || waiting->Col != editor->FCol)
+            continue;
+        waiting->AwaitsStep = false;
+        TRVEditRVData& data = editor->EditData();
+        MoveUndoActions(redo ? *data.FUndoList : static_cast<TRVUndoList&>(*data.FRedoList), *waiting->UndoList);
+        waiting->CaretItemNo = editor->GetCurItemNo();
+        waiting->CaretOffs = editor->GetOffsetInCurItem();
+        return;
+    }
+}
+
 void TRVTableItemInfo::SaveAndCloseCellEditor()
 {
     TRVTableInplaceEdit* editor = m_inplaceEditor;

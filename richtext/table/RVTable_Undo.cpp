@@ -450,8 +450,20 @@ void TRVUndoCellsClear::Undo(TRVEditRVData& rvData)
 
 // --- changes inside one cell --------------------------------------------------------------------------
 
+void MoveUndoActions(TRVUndoList& from, TRVUndoList& to)
+{
+    std::vector<std::unique_ptr<TRVUndoInfos>> actions;
+    while (std::unique_ptr<TRVUndoInfos> action = from.PopLast())
+        actions.push_back(std::move(action));
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+        to.AddInfos(std::move(*it));
+}
+
 void TRVUndoCellModify::Undo(TRVEditRVData& rvData)
 {
+    // Without actions the editor would undo (redo) whatever else is in its lists.
+    if (!UndoList || UndoList->Count() == 0)
+        return;
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
     int row = -1, col = -1;
     TRVTableInplaceEdit* editor = table.GetEditedCell(row, col);
@@ -463,16 +475,24 @@ void TRVUndoCellModify::Undo(TRVEditRVData& rvData)
         throw EZozaRizaError("Invalid row or column index");
     TRVEditRVData& data = editor->EditData();
     TRVUndoList& target = IsRedo ? static_cast<TRVUndoList&>(*data.FRedoList) : *data.FUndoList;
-    // The actions go over in their order; the record is left empty, so its action is finished.
-    std::vector<std::unique_ptr<TRVUndoInfos>> actions;
-    while (std::unique_ptr<TRVUndoInfos> action = UndoList ? UndoList->PopLast() : nullptr)
-        actions.push_back(std::move(action));
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
-        target.AddInfos(std::move(*it));
+    // The record is left empty, so its action is finished.
+    MoveUndoActions(*UndoList, target);
     if (CaretItemNo >= 0 && CaretItemNo < data.GetItemCount())
         data.SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
+    // Joined to other records: the reverse record waits in the reverse action for the step.
+    const TRVUndoInfos* action = List ? List->Last() : nullptr;
+    bool handBack = false;
+    if (action && action->Records.size() > 1)
+        if (TRVUndoList* reverseList = rvData.GetUndoList()) {
+            auto reverse = std::make_unique<TRVUndoCellModify>(ItemNo, !IsRedo, std::make_unique<TRVUndoList>(&rvData));
+            reverse->Row = Row;
+            reverse->Col = Col;
+            reverse->AwaitsStep = true;
+            reverseList->AddInfo(std::move(reverse));
+            handBack = true;
+        }
     if (IsRedo)
-        editor->PostRedo();
+        editor->PostRedo(handBack);
     else
-        editor->PostUndo();
+        editor->PostUndo(handBack);
 }

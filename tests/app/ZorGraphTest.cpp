@@ -743,9 +743,29 @@ TEST(ZorGraph, CrosshairOnlyInsideThePlotArea)
     TzorGraph graph;
     graph.SetisCrosshair(true);
     graph.Repaint();
-    const int greenRow = 100;
-    graph.ShowCrosshair(200, greenRow);
-    EXPECT_EQ(Pixel(graph.BackingImage(), 300, greenRow), 0x008000u);
+    const int left = graph.MarginLeft(), right = graph.width() - graph.MarginRight();
+    const int top = graph.MarginTop(), bottom = graph.height() - graph.MarginBottom();
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    // On each edge of the plot area the crosshair is drawn; one pixel beyond it, nothing is.
+    struct Case {
+        int X, Y;
+        bool Drawn;
+    };
+    const Case cases[] = {
+        {left, 77, true}, {left - 1, 77, false}, {right, 77, true}, {right + 1, 77, false},
+        {123, top, true}, {123, top - 1, false}, {123, bottom, true}, {123, bottom + 1, false},
+        {5, 5, false},
+    };
+    for (const Case& c : cases) {
+        graph.ShowCrosshair(c.X, c.Y);
+        const QImage& image = graph.BackingImage();
+        SCOPED_TRACE(At(c.X, c.Y));
+        EXPECT_EQ(Pixel(image, c.X, midY) == 0x008000u, c.Drawn) << "vertical line";
+        EXPECT_EQ(Pixel(image, midX, c.Y) == 0x008000u, c.Drawn) << "horizontal line";
+    }
+    // The next move repaints the graph: the lines drawn before are gone.
+    graph.ShowCrosshair(200, 100);
+    EXPECT_EQ(Pixel(graph.BackingImage(), 300, 100), 0x008000u);
     graph.ShowCrosshair(5, 5);
-    EXPECT_NE(Pixel(graph.BackingImage(), 300, greenRow), 0x008000u);
+    EXPECT_NE(Pixel(graph.BackingImage(), 300, 100), 0x008000u);
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -35,24 +36,58 @@ protected:
     std::unique_ptr<test::ScriptHost> host = MakeHost();
 };
 
-// Clicks the first push button of the modal window once the modal loop runs; when no modal
-// window appears after some rounds, closes every window so that the loop ends and the test
-// fails instead of hanging.
-void ClickModalButtonLater(int rounds = 50)
-{
-    qv::PostCall(qApp, [rounds] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* button = modal->findChild<QPushButton*>()) {
+// Clicks the button captioned `button` on the form captioned `form` that a script shows while
+// the clicker lives, once the form waits in its modal loop. Other windows, modal or not, are left
+// alone, and a click not yet made is dropped with the clicker. Should the form lack the button,
+// it is closed, so that the modal loop ends and the test fails instead of hanging.
+class ModalFormClicker : public QObject {
+public:
+    ModalFormClicker(QString form, QString button)
+        : m_title(std::move(form))
+        , m_button(std::move(button))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ModalFormClicker() override { qApp->removeEventFilter(this); }
+
+    bool Clicked() const { return m_clicked; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(object) : nullptr;
+        if (!m_form && dialog && dialog->isWindow() && dialog->windowTitle() == m_title) {
+            m_form = dialog;
+            // A modal form is shown just before its loop starts: the posted click runs in the loop.
+            qv::PostCall(this, [this] { Click(50); });
+        }
+        return false;
+    }
+
+private:
+    // A form not visible yet is tried again on the next rounds of the loop.
+    void Click(int rounds)
+    {
+        if (!m_form)
+            return;
+        if (!m_form->isVisible()) {
+            if (rounds > 0)
+                qv::PostCall(this, [this, rounds] { Click(rounds - 1); });
+            return;
+        }
+        for (QPushButton* button : m_form->findChildren<QPushButton*>())
+            if (button->text() == m_button) {
+                m_clicked = true;
                 button->click();
                 return;
             }
-        }
-        if (rounds > 0)
-            ClickModalButtonLater(rounds - 1);
-        else
-            QApplication::closeAllWindows();
-    });
-}
+        m_form->close();
+    }
+
+    QString m_title, m_button;
+    QPointer<QDialog> m_form;
+    bool m_clicked = false;
+};
 
 TEST_F(FormsRtti, ModalFormClosedByItsButtonsScriptHandler)
 {
@@ -70,7 +105,14 @@ TEST_F(FormsRtti, ModalFormClosedByItsButtonsScriptHandler)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Handler);
-        ClickModalButtonLater();
+        // Another modal window that comes up over the form while it waits takes no click meant
+        // for the form.
+        QDialog other;
+        other.setWindowTitle("Other");
+        other.setModal(true);
+        new QPushButton("OK", &other);
+        qv::PostCall(&other, [&other] { other.show(); });
+        ModalFormClicker clicker("Dialog", "OK");
         std::string out = Run(std::string(R"(var F: TForm; B: TButton;
 procedure ButtonClick(Sender: TObject);
 begin
@@ -90,6 +132,7 @@ begin
     F.Free;
   end;
 end.)");
+        EXPECT_TRUE(clicker.Clicked());
         EXPECT_EQ(out.substr(0, 5), "True\n");
         EXPECT_EQ(out.substr(5, std::string(c.Expected).size()), c.Expected);
     }

@@ -164,6 +164,39 @@ TEST(RVERVDataLists, ADeletionOfBulletsBeforeNumbersRelaysTheRenumberedLaterMark
     f.ExpectFullLayout();
 }
 
+TEST(RVERVDataLists, TextStylesAppliedOverListItemsKeepEveryMarkerAsAFullLayoutMeasuresIt)
+{
+    // Selections that start on a marker, before one, inside an item and end in later items of
+    // bulleted, numbered and two-level lists; after each style, its undo and its redo, every
+    // marker (numbers of one and of two digits) measures as a whole format measures it.
+    std::string document = "a\n{list 1}|b1\n{list 1}|b2";
+    for (int n = 1; n <= 11; ++n)
+        document += "\n{list 0}|n" + std::to_string(n);
+    document += "\n{list 2}|t\n{list 2.1}|u\nend";
+    struct Range {
+        int startNo, startOffs, endNo, endOffs;
+    };
+    const Range ranges[] = {{0, 1, 2, 2}, {1, 0, 6, 1}, {2, 2, 30, 0}, {13, 1, 22, 2}, {21, 0, 28, 1},
+        {0, 0, 31, 3}};
+    for (int styleNo = 0; styleNo < tsCount; ++styleNo)
+        for (const Range& r : ranges) {
+            SCOPED_TRACE("style " + std::to_string(styleNo) + " from " + std::to_string(r.startNo) + ":"
+                + std::to_string(r.startOffs) + " to " + std::to_string(r.endNo) + ":" + std::to_string(r.endOffs));
+            ListFixture f;
+            f.Load(document);
+            ASSERT_LT(r.endNo, f.Data().GetItemCount());
+            f.Select(r.startNo, r.startOffs, r.endNo, r.endOffs);
+            f.editor.ApplyTextStyle(styleNo);
+            f.ExpectFullLayout();
+            if (f.editor.CanUndo() == rvukNone)
+                continue;
+            f.editor.Undo();
+            f.ExpectFullLayout();
+            f.editor.Redo();
+            f.ExpectFullLayout();
+        }
+}
+
 TEST(RVERVDataLists, RemovingListsAndChangingLevels)
 {
     ListFixture f;
@@ -198,6 +231,42 @@ TEST(RVERVDataLists, RemovingListsAndChangingLevels)
         f.Select(0, 1, 6, 2);
         f.editor.ChangeListLevels(c.step);
         EXPECT_EQ(f.Dump(), c.expected);
+        f.ExpectFullLayout();
+    }
+}
+
+TEST(RVERVDataLists, ListsRemovedFromTheMiddleRenumberTheItemsBelowInEitherDirection)
+{
+    // Twelve items, the sixth and the last empty, plain paragraphs and a line before the last;
+    // the lists of the sixth to the eleventh go, so the last becomes "6.". The selection runs
+    // forward and backward; the numbers and their measures follow at once, after undo and after
+    // redo.
+    std::string document = "a";
+    for (int n = 1; n <= 11; ++n)
+        document += "\n{list 2}|" + (n == 6 ? std::string() : "n" + std::to_string(n));
+    document += "\n{hr}\nh\n\nz\n{list 2}|";
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        ListFixture f;
+        f.Load(document);
+        std::vector<int> markers;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i)
+            if (dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+                markers.push_back(i);
+        ASSERT_EQ(markers.size(), 12u);
+        const int first = markers[5] + 1, last = markers[10] + 1;
+        if (backward)
+            f.Select(last, 2, first, 0);
+        else
+            f.Select(first, 0, last, 2);
+        f.editor.RemoveLists();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6.");
+        f.ExpectFullLayout();
+        f.editor.Undo();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12.");
+        f.ExpectFullLayout();
+        f.editor.Redo();
+        EXPECT_EQ(f.Numbers(), "1. 2. 3. 4. 5. 6.");
         f.ExpectFullLayout();
     }
 }

@@ -489,13 +489,12 @@ TEST_P(RVEditRandom, EveryStepKeepsTheCaretAndLayoutAndUndoesToTheByte)
                 const std::string before = f.RVF();
                 UndoNow(f);
                 ASSERT_NE(f.RVF(), before) << "an undo step that changes nothing";
-                const bool cellEdited = f.editor.GetInplaceEditor() != nullptr;
                 UndoNow(f, true);
-                // FIXME: an action whose undo leaves a table cell edited (seen with a group joined
-                // to a cell's action) does not come back whole by one Redo; the others must.
-                if (!cellEdited) {
-                    ASSERT_EQ(f.RVF(), before) << "redo gives back another document";
-                }
+                ASSERT_EQ(f.RVF(), before) << "redo gives back another document";
+                // Undo and redo lay out what they change as a whole format does.
+                const std::string redone = f.Layout();
+                d.Format(true, true, true, 0, d.GetFormatCanvas(), false, false, false);
+                ASSERT_EQ(f.Layout(), redone) << "layout after redo";
             }
             if (::testing::Test::HasFatalFailure())
                 return;

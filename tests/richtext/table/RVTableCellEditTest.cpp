@@ -283,6 +283,38 @@ TEST(RVTableCellEdit, UndoReopensTheEditedCellAndTakesBackItsLastCharacter)
     EXPECT_EQ(f.editor.CanUndo(), rvukModifyItem);
 }
 
+TEST(RVTableCellEdit, AGroupJoinedToACellsActionComesBackByOneRedo)
+{
+    CellEditor f;
+    f.Start(2, 2);
+    f.Open(0, 0, true);
+    f.Type("xy");
+    f.Table().DestroyInplaceEditor(true);
+    ASSERT_EQ(f.Actions(), 1);
+    // Edits in group mode join the cell's action.
+    f.SetCaret(0, 2);
+    f.editor.SetUndoGroupMode(true);
+    f.editor.InsertText("g");
+    f.editor.InsertText("h");
+    f.editor.SetUndoGroupMode(false);
+    ASSERT_EQ(f.Actions(), 1);
+    const std::string whole = "agh\n{TRVTableItemInfo}\nz 00xy";
+    ASSERT_EQ(f.Dump() + " " + f.Cell(0, 0), whole);
+    const std::string undone = "a\n{TRVTableItemInfo}\nz 00x";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+        EXPECT_EQ(f.Dump() + " " + f.Cell(0, 0), undone);
+        EXPECT_EQ(f.Edited(), "0,0");
+        f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "");
+        EXPECT_EQ(f.Dump() + " " + f.Cell(0, 0), whole);
+    }
+    // The cell's first character is still an undo step of its own.
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "");
+    EXPECT_EQ(f.Dump() + " " + f.Cell(0, 0), "a\n{TRVTableItemInfo}\nz 00");
+}
+
 TEST(RVTableCellEdit, UndoInAFreshEditorUndoesTheDocumentsLastAction)
 {
     CellEditor f;
