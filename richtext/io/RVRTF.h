@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 372 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 375 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);

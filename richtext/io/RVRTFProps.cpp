@@ -58,6 +58,14 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // A code page with 0 (the ANSI code page) named.
 unsigned ActualCodePage(unsigned codePage) { return codePage ? codePage : qv::AnsiCodePage(); }
 
+// Whether an 8-bit style of the style sheet can show text of the code page: the sheet's own code
+// page and those that a charset names can, the IBM PC and Macintosh code pages cannot.
+bool StyleShowsCodePage(unsigned codePage, unsigned sheetCodePage)
+{
+    const unsigned actual = ActualCodePage(codePage);
+    return actual == ActualCodePage(sheetCodePage) || CodePageToCharset(actual) >= 0;
+}
+
 // The style, width and inner width of a paragraph border side by its RTF style.
 struct BorderLook {
     TRVBorderStyle Style = rvbNone;
@@ -601,16 +609,38 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     // The code page of the run's 8-bit text: its font's, or the document's when the font names
     // none.
     const unsigned textCodePage = m_reader->TextCodePage();
+    // The code page of an 8-bit style for the run: that of the text, unless no charset names it
+    // (the IBM PC and Macintosh code pages of \pc, \pca and \mac): then the style sheet's.
+    const unsigned shownCodePage =
+        StyleShowsCodePage(textCodePage, m_style->DefCodePage) ? textCodePage : m_style->DefCodePage;
+    // The code page of `ansi`.
+    unsigned ansiCodePage = textCodePage;
     std::string converted;
+    std::u16string widened;
     bool unicode = UnicodeMode == rvruOnlyUnicode;
+    if (ansi && UnicodeMode == rvruMixed && shownCodePage != textCodePage) {
+        // Such text goes into an 8-bit style when the style sheet's code page holds all of it,
+        // else into a Unicode style, so that nothing is lost.
+        widened = qv::CodePageToUtf16(*ansi, textCodePage);
+        const std::string raw = WideStringToRawUnicode(widened);
+        if (CodePageHolds(shownCodePage, raw)) {
+            converted = RawUnicodeToAnsi(shownCodePage, raw);
+            ansi = &converted;
+            ansiCodePage = shownCodePage;
+        } else {
+            wide = &widened;
+            ansi = nullptr;
+        }
+    }
     if (wide) {
         unicode = true;
         if (UnicodeMode == rvruMixed) {
-            const unsigned cp = textCodePage;
+            const unsigned cp = shownCodePage;
             const std::string raw = WideStringToRawUnicode(*wide);
             if (CanConvertToCodePage(cp, raw)) {
                 converted = RawUnicodeToAnsi(cp, raw);
                 ansi = &converted;
+                ansiCodePage = cp;
                 wide = nullptr;
                 unicode = false;
             }
@@ -634,7 +664,7 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             if (wide)
                 itemText = WideStringToRawUnicode(*wide);
             else
-                itemText = AnsiToRawUnicode(textCodePage, *ansi);
+                itemText = AnsiToRawUnicode(ansiCodePage, *ansi);
         } else {
             // 8-bit text goes into the style in the code page the style shows it in. A style
             // chosen for the run has it already; a specified or closest one may not. Symbol
@@ -643,10 +673,10 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             const bool symbol = font.Charset == qv::SYMBOL_CHARSET || m_reader->CurrentCharset() == qv::SYMBOL_CHARSET;
             if (wide)
                 itemText = qv::Utf16ToCodePage(*wide, styleCodePage);
-            else if (symbol || ActualCodePage(textCodePage) == ActualCodePage(styleCodePage))
+            else if (symbol || ActualCodePage(ansiCodePage) == ActualCodePage(styleCodePage))
                 itemText = *ansi;
             else
-                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, textCodePage), styleCodePage);
+                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, ansiCodePage), styleCodePage);
         }
         if (!font.Unicode)
             TCustomRVData::ReplaceZeroChars(itemText);

@@ -450,6 +450,27 @@ TEST(RtfFixtures, TextOfAFontWithoutACharsetIsReadInTheDocumentsCodePage)
     }
 }
 
+TEST(RtfFixtures, TextOfAnIbmPcFileIsReadInItsCodePage)
+{
+    // \pc and no font charset: the bytes are code page 437's. The program's own code page lacks
+    // "ñ", "£" and "½": the mixed mode keeps them in Unicode items, as the Unicode mode does.
+    const std::string expected = "Gr\u00FC\u00DFe aus K\u00F6ln\nSe\u00F1or Mu\u00F1oz zahlt \u00A3 12 f\u00FCr \u00BD kg\n";
+    for (const TRVReaderUnicode unicode : {rvruMixed, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("pc-code-page-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), expected);
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruMixed ? "pc-code-page-without-font-charset" : "pc-code-page-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), expected);
+    }
+    // 8-bit styles only: what the program's code page has of it.
+    Imported narrow("pc-code-page-without-font-charset", rvruNoUnicode);
+    ASSERT_EQ(narrow.result, 0);
+    EXPECT_EQ(narrow.Lines(narrow.doc).at(0), "Gr\u00FC\u00DFe aus K\u00F6ln");
+}
+
 TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
 {
     // The font table's only font is \f1 Symbol, and no \deff names a default: the text is in

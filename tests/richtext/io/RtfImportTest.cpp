@@ -205,6 +205,40 @@ TEST_F(Import, TextIsKeptInTheCodePageOfItsStyle)
     EXPECT_EQ(doc.GetItemTextRaw(0), "\xE8");
 }
 
+TEST_F(Import, FilesOfThePcAndTheMacintoshAreReadInTheirCodePages)
+{
+    // \pc, \pca and \mac name the code pages 437, 850 and Mac OS Roman, in which the 8-bit text
+    // of a font without a charset is read. A run that the program's code page (Windows-1250)
+    // cannot hold is a Unicode item in the mixed mode; the others stay 8-bit.
+    const struct {
+        const char* rtf;
+        const char* text;
+        bool unicodeInMixedMode;
+    } cases[] = {
+        {"{\\rtf1\\pc \\'9b\\'81}", "\u00A2\u00FC", true},
+        {"{\\rtf1\\pca \\'9b\\'81}", "\u00F8\u00FC", true},
+        {"{\\rtf1\\mac \\'8e\\'9f}", "\u00E9\u00FC", false},
+        {"{\\rtf1\\pc{\\fonttbl{\\f0 Courier;}}\\f0 \\'81\\'94}", "\u00FC\u00F6", false},
+        // A font's own charset still decides.
+        {"{\\rtf1\\pc{\\fonttbl{\\f0\\fcharset204 Courier;}}\\f0 \\'c6}", "\u0416", false},
+    };
+    for (const auto& c : cases)
+        for (const TRVReaderUnicode unicode : {rvruMixed, rvruOnlyUnicode}) {
+            SCOPED_TRACE(std::string(c.rtf) + " unicode " + std::to_string(unicode));
+            doc.Clear();
+            doc.Props.TextStyleMode = rvrsAddIfNeeded;
+            doc.Props.UnicodeMode = unicode;
+            EXPECT_EQ(Read(c.rtf), 0);
+            ASSERT_EQ(doc.GetItemCount(), 1);
+            const bool isUnicode = doc.GetItem(0)->IsUnicode();
+            const std::string& raw = doc.GetItemTextRaw(0);
+            EXPECT_EQ(isUnicode ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw))
+                                : qv::CodePageToUtf8(raw, doc.GetStyleCodePage(doc.GetItem(0)->StyleNo)),
+                c.text);
+            EXPECT_EQ(isUnicode, unicode == rvruOnlyUnicode || c.unicodeInMixedMode);
+        }
+}
+
 TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
 {
     // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
