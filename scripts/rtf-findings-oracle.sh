@@ -6,8 +6,8 @@
 #   each item with its bullet), for the original and for our RTF of it;
 # - hairline-borders: every cell of both tables has a border on each side (LibreOffice's HTML
 #   export writes the borders of each cell in its style attribute), for the original and ours;
-# - dbcs-trail-bytes, ansicpg-without-font-charset, pc-code-page-without-font-charset and
-#   dbcs-level-text (each also written from Unicode text),
+# - dbcs-trail-bytes, ansicpg-without-font-charset, pc-code-page-without-font-charset,
+#   list-text-without-font-charset and dbcs-level-text (each also written from Unicode text),
 #   nested-table-three-levels, word-list-override-start and levelnfc255-no-number: LibreOffice's
 #   text export of our RTF equals that of the original, line for line with blanks collapsed;
 #   for the nested tables also the depth of the table that holds each line in its HTML export;
@@ -30,8 +30,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/ours" "$work/original"
 QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_tests \
   --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
-alike=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset dbcs-level-text
-  nested-table-three-levels word-list-override-start levelnfc255-no-number)
+alike=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset
+  list-text-without-font-charset dbcs-level-text nested-table-three-levels word-list-override-start
+  levelnfc255-no-number)
 for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol link-targets-beyond-code-page \
   "${alike[@]}"; do
   cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
@@ -132,7 +133,8 @@ html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 Depths().feed(html[html.find("<body"):])
 HTML
 }
-unicode=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset dbcs-level-text)
+unicode=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset
+  list-text-without-font-charset dbcs-level-text)
 for name in "${unicode[@]}"; do
   cp "$work/original/$name.rtf" "$work/original/$name-unicode.rtf"
 done

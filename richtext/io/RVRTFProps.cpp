@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -57,6 +58,24 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // A code page with 0 (the ANSI code page) named.
 unsigned ActualCodePage(unsigned codePage) { return codePage ? codePage : qv::AnsiCodePage(); }
+
+// The charset that a list level's font takes to show its 8-bit texts, read in textCodePage, as
+// they were read: a charset that names a code page stays; a font without one shows the ANSI code
+// page, so it takes the charset of the texts' code page, or, where no charset names that one (the
+// IBM PC and Macintosh code pages), keeps its own and the texts go into the ANSI code page.
+int MarkerTextCharset(int charset, unsigned textCodePage, std::initializer_list<std::string*> texts)
+{
+    if (charset == qv::SYMBOL_CHARSET || CharsetToCodePage(charset) != 0)
+        return charset;
+    const unsigned codePage = ActualCodePage(textCodePage);
+    if (codePage == qv::AnsiCodePage())
+        return charset;
+    if (const int named = CodePageToCharset(codePage); named >= 0)
+        return named;
+    for (std::string* text : texts)
+        *text = qv::Utf16ToCodePage(qv::CodePageToUtf16(*text, codePage), 0);
+    return charset;
+}
 
 // Whether an 8-bit style of the style sheet can show text of the code page: the sheet's own code
 // page and those that a charset names can, the IBM PC and Macintosh code pages cannot.
@@ -2000,10 +2019,15 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
     const TRVRTFParaProperties& para = m_reader->State().ParaProps;
     TRVListInfo wanted;
     TRVListLevel& lvl = wanted.Levels.Add();
+    const auto& fonts = m_reader->Fonts();
+    const bool fontKnown = marker.FontIndex >= 0 && marker.FontIndex < static_cast<int>(fonts.size());
+    std::string before = marker.TextBefore, after = marker.TextAfter;
+    const int charset = MarkerTextCharset(fontKnown ? fonts[marker.FontIndex].Charset : qv::DEFAULT_CHARSET,
+        m_reader->MarkerTextCodePage(marker), {&before, &after});
     const bool bullet = level == 11 || (level == 10 && marker.NumberType == 0) || marker.NumberType == 6;
     if (bullet) {
         lvl.ListType = rvlstBullet;
-        lvl.FormatString = marker.TextBefore;
+        lvl.FormatString = before;
     } else {
         switch (marker.NumberType) {
         case 2:
@@ -2022,7 +2046,7 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
             lvl.ListType = rvlstDecimal;
             break;
         }
-        lvl.FormatString = marker.TextBefore + "%0:s" + marker.TextAfter;
+        lvl.FormatString = before + "%0:s" + after;
     }
     const int L = RVRound(para.LeftIndent * m_factor), F = RVRound(para.FirstIndent * m_factor);
     const int I = RVRound(marker.Indent * m_factor), S = RVRound(marker.Spacing * m_factor);
@@ -2041,17 +2065,16 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
         break;
     }
     lvl.StartFrom = std::max(marker.Start, 0);
-    const auto& fonts = m_reader->Fonts();
-    if (marker.FontIndex >= 0 && marker.FontIndex < static_cast<int>(fonts.size())) {
+    if (fontKnown)
         lvl.Font().Name = fonts[marker.FontIndex].Name;
-        lvl.Font().Charset = fonts[marker.FontIndex].Charset;
-    }
+    if (fontKnown || charset != qv::DEFAULT_CHARSET)
+        lvl.Font().Charset = charset;
     lvl.Font().SetSize(marker.FontSize);
     lvl.Font().Style = marker.FontStyles;
     lvl.Font().Color = marker.Color;
     // A list style spelling the number "%s" is the same list.
     const std::string format = lvl.FormatString;
-    const std::string shortForm = bullet ? format : marker.TextBefore + "%s" + marker.TextAfter;
+    const std::string shortForm = bullet ? format : before + "%s" + after;
     int found = -1;
     for (int i = 0; i < m_style->ListStyles().Count() && found < 0; ++i) {
         const TRVListLevelCollection& levels = m_style->ListStyles()[i].Levels;
@@ -2111,11 +2134,12 @@ void TRVRTFReaderProperties::MakeListStyles()
             std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
             std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
             const bool fontKnown = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size());
+            const int charset = MarkerTextCharset(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET,
+                m_reader->MarkerTextCodePage(level), {&text});
             // A numbered level's text with characters that came as \u goes into the format in the
             // code page that the level's font shows it in.
             if (lvl.ListType != rvlstBullet && !textW.empty())
-                text = qv::Utf16ToCodePage(textW,
-                    qv::FontCharsetCodePage(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET));
+                text = qv::Utf16ToCodePage(textW, qv::FontCharsetCodePage(charset));
             // A level without a number shows its level text as a bullet level does, without the
             // places of the numbers.
             if (level.NumberType == 7) {
@@ -2152,10 +2176,10 @@ void TRVRTFReaderProperties::MakeListStyles()
             shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
                                                                                                  : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));
-            if (!fontName.empty()) {
+            if (!fontName.empty())
                 lvl.Font().Name = fontName;
-                lvl.Font().Charset = fonts[level.FontIndex].Charset;
-            }
+            if (!fontName.empty() || charset != qv::DEFAULT_CHARSET)
+                lvl.Font().Charset = charset;
             lvl.Font().Style = level.FontStyles;
             lvl.Font().Color = level.Color;
             lvl.Font().SetSize(level.FontSize);

@@ -539,6 +539,33 @@ TEST(RtfFixtures, ALevelTextInADoubleByteCodePageCountsCharacters)
     }
 }
 
+TEST(RtfFixtures, ListTextsOfAFontWithoutACharsetAreReadInTheDocumentsCodePage)
+{
+    // \ansicpg1252 and a font without a charset: a list level's text "Año %s." and the text
+    // before an old-style number "Pièce " are Windows-1252, as the paragraphs' text is; they
+    // showed as "Ańo" and "Pičce". In a file of the IBM PC (\pc, code page 437, which no charset
+    // names) the texts go into the program's code page.
+    const std::string lines = "A\u00F1o 1. Primero\nA\u00F1o 2. Segundo\nPi\u00E8ce 1. Premi\u00E8re\n";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("list-text-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "list-text-without-font-charset" : "list-text-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    }
+    const auto pc = Imported::FromText("{\\rtf1\\pc\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                       "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                                       "{\\leveltext\\'08St\\'81ck \\'00.;}{\\levelnumbers\\'07;}\\f0\\fi-360\\li720}"
+                                       "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                                       "\\pard\\ls1\\fi-360\\li720\\f0 Eins\\par\\pard{\\*\\pn\\pnlvlbody\\pnf0\\pndec\\pnstart1"
+                                       "{\\pntxtb Gr\\'94\\'e1e }}\\fi-360\\li720 Zwei\\par}");
+    ASSERT_EQ(pc->result, 0);
+    EXPECT_EQ(Joined(pc->Lines(pc->doc)), "St\u00FCck 1. Eins\nGr\u00F6\u00DFe 1 Zwei\n");
+}
+
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
 {
     // \levelnfc255: the level shows its level text, here nothing, and no number; written back
