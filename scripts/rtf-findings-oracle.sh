@@ -13,6 +13,9 @@
 #   for the nested tables also the depth of the table that holds each line in its HTML export;
 # - no-deff-first-font-symbol: LibreOffice shows the text in no Symbol font, in the original
 #   (which has only a Symbol font in its table, and no \deff) and in ours;
+# - two-bookmarks-one-place: LibreOffice finds each of the three bookmarks of our RTF in the
+#   paragraph where it begins (it reads the original's two bookmarks at one place as one, named
+#   after the second, and a copy of it);
 # - link-targets-beyond-code-page: the targets of the links in LibreOffice's HTML export of our
 #   RTF are those of the original, with escapes decoded (the original has their Czech, Chinese
 #   and Russian letters as \u, ours has the letters the ANSI code page lacks escaped).
@@ -34,7 +37,7 @@ alike=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-c
   list-text-without-font-charset dbcs-level-text nested-table-three-levels word-list-override-start
   levelnfc255-no-number)
 for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol link-targets-beyond-code-page \
-  "${alike[@]}"; do
+  two-bookmarks-one-place "${alike[@]}"; do
   cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
 done
 
@@ -107,6 +110,24 @@ if [ "$(targets "$work/original/link-targets-beyond-code-page.html" | wc -l)" !=
   || ! diff -u <(targets "$work/original/link-targets-beyond-code-page.html") \
     <(targets "$work/ours/link-targets-beyond-code-page.html") >&2; then
   echo "link-targets-beyond-code-page: LibreOffice reads the link targets of our RTF otherwise (above)" >&2
+  status=1
+fi
+
+# Each bookmark of LibreOffice's reading of our RTF with the text of its paragraph.
+(cd "$work/ours" && office --convert-to fodt two-bookmarks-one-place.rtf)
+bookmarks=$(python3 - "$work/ours/two-bookmarks-one-place.fodt" << 'EOF'
+import re
+import sys
+doc = open(sys.argv[1], encoding="utf-8").read()
+for para in re.findall(r"<text:p\b[^>]*>(.*?)</text:p>", doc, re.S):
+    text = re.sub(r"<[^>]*>", "", para)
+    for name in re.findall(r'<text:bookmark(?:-start)? text:name="([^"]*)"', para):
+        print("%s: %s" % (name, text))
+EOF
+)
+if [ "$bookmarks" != $'Contents: Introduction\nIntro: Introduction\nEnd: Body text.' ]; then
+  echo "two-bookmarks-one-place: LibreOffice's bookmarks of our RTF:" >&2
+  echo "$bookmarks" >&2
   status=1
 fi
 

@@ -416,7 +416,11 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
         reader.OnHeaderFooter = [this](TRVRTFReader&, TRVRTFHeaderFooterType type, bool starting,
                                     bool& supported) { HeaderFooter(type, starting, supported); };
     if (!IgnoreBookmarks)
-        reader.OnBookmarkStart = [this](TRVRTFReader&, const std::string& name) { m_pendingBookmark = name; };
+        reader.OnBookmarkStart = [this](TRVRTFReader&, const std::string& name) {
+            // The same name twice at one place is one bookmark.
+            if (std::find(m_pendingBookmarks.begin(), m_pendingBookmarks.end(), name) == m_pendingBookmarks.end())
+                m_pendingBookmarks.push_back(name);
+        };
     reader.DefCodePage = m_target->GetDefaultCodePage();
     reader.TabAsSeparateChar = m_style->SpacesInTab == 0;
 
@@ -428,7 +432,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_pageBreakPending = false;
     m_pageBreakDoc = nullptr;
     m_firstInsert = true;
-    m_pendingBookmark.clear();
+    m_pendingBookmarks.clear();
     m_hiddenPosition = rtf_ts_ContinuePara;
     FreeFromTop(m_subData);
     m_textStyleCache.clear();
@@ -441,6 +445,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
 void TRVRTFReaderProperties::DetachReader()
 {
     CompletePendingMarker();
+    PlacePendingBookmarks();
     FreeFromTop(m_subData);
     m_lists.reset();
     m_reader = nullptr;
@@ -493,13 +498,27 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         }
         break;
     }
-    if (!m_pendingBookmark.empty()) {
-        auto cp = std::make_unique<TRVCPInfo>();
-        cp->Name = m_pendingBookmark;
-        cp->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
-        item->Checkpoint = std::move(cp);
-        m_pendingBookmark.clear();
+    // An item holds one bookmark: where several begin at one place, those before the last go on
+    // empty text items there, the first of which takes the item's break (and page break), so
+    // that every name stays a place a link can go to. A marker, which begins its paragraph, and
+    // an item that takes a whole line leave them to the next item.
+    if (m_pendingBookmarks.size() > 1 && !item->Checkpoint && !isMarker && item->StyleNo != rvsTable
+        && !item->GetBoolValue(0)) {
+        TRVRTFPosition before = item->GetBR()           ? rtf_ts_NewLine
+                                : item->GetSameAsPrev() ? rtf_ts_ContinuePara
+                                                        : rtf_ts_NewPara;
+        // The item's paragraph has its marker already, when it has one.
+        TRVScopedValue<bool> suspended(m_markersSuspended, true);
+        while (m_pendingBookmarks.size() > 1) {
+            AddBookmarkItem(before);
+            before = rtf_ts_ContinuePara;
+        }
+        item->SetSameAsPrev(true);
     }
+    if (!m_pendingBookmarks.empty() && !item->Checkpoint)
+        TakePendingBookmark(*item);
+    if (item->Checkpoint)
+        item->Checkpoint->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
     bool tookPageBreak = false;
     if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
         item->ItemOptions |= rvioPageBreakBefore;
@@ -555,7 +574,7 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     // next item, rather than losing them with it.
     auto passOn = [&] {
         if (checkpoint)
-            m_pendingBookmark = checkpoint->Name;
+            m_pendingBookmarks.insert(m_pendingBookmarks.begin(), checkpoint->Name);
         if (tookPageBreak)
             m_pageBreakPending = true;
     };
@@ -714,6 +733,42 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     }
     item->ParaNo = ParaStyleForPosition(position);
     AddItem(std::move(item), std::move(itemText), position);
+}
+
+void TRVRTFReaderProperties::AddBookmarkItem(TRVRTFPosition position)
+{
+    const int styleNo = FindTextStyle(UnicodeMode == rvruOnlyUnicode, false);
+    std::unique_ptr<TCustomRVItemInfo> item = TextItemClass(m_curDoc);
+    item->BeforeLoading(rvlfRTF);
+    item->StyleNo = styleNo;
+    if (m_style->TextStyles()[styleNo].Unicode)
+        item->ItemOptions |= rvioUnicode;
+    item->ParaNo = ParaStyleForPosition(position);
+    TakePendingBookmark(*item);
+    AddItem(std::move(item), std::string(), position);
+}
+
+void TRVRTFReaderProperties::TakePendingBookmark(TCustomRVItemInfo& item)
+{
+    item.Checkpoint = std::make_unique<TRVCPInfo>();
+    item.Checkpoint->Name = m_pendingBookmarks.front();
+    m_pendingBookmarks.erase(m_pendingBookmarks.begin());
+}
+
+void TRVRTFReaderProperties::PlacePendingBookmarks()
+{
+    if (m_pendingBookmarks.empty())
+        return;
+    // A file that ends inside a cell, a note or a header leaves them to the document itself.
+    m_curDoc = m_target;
+    m_style = m_target->GetRVStyle();
+    while (!m_pendingBookmarks.empty()) {
+        const std::size_t waiting = m_pendingBookmarks.size();
+        AddBookmarkItem(rtf_ts_ContinuePara);
+        // A document that refuses or takes over the item keeps the bookmark waiting.
+        if (m_pendingBookmarks.size() >= waiting)
+            break;
+    }
 }
 
 // --- styles -------------------------------------------------------------------------------------

@@ -566,6 +566,48 @@ TEST(RtfFixtures, ListTextsOfAFontWithoutACharsetAreReadInTheDocumentsCodePage)
     EXPECT_EQ(Joined(pc->Lines(pc->doc)), "St\u00FCck 1. Eins\nGr\u00F6\u00DFe 1 Zwei\n");
 }
 
+TEST(RtfFixtures, EveryBookmarkIsKeptWhereItBegins)
+{
+    // Word's two bookmarks before one paragraph, and one after the last text: links go to all
+    // three. Each name stands on an item of the document (where a link finds it), "Contents"
+    // and "Intro" where "Introduction" begins, "End" in the last paragraph (on its text, which
+    // the empty item that held it at the end joined when the file was read); after a round trip
+    // through our RTF and through RVF as well.
+    const auto where = [](const Imported& imported, TCustomRVData& data) {
+        std::vector<std::string> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (const TRVCPInfo* checkpoint = data.GetItemCheckpoint(i)) {
+                // The text from the bookmark to the end of its paragraph.
+                std::string text;
+                for (int j = i; j < data.GetItemCount() && (j == i || !data.IsParaStart(j)); ++j)
+                    text += imported.TextOf(data, j);
+                found.push_back(checkpoint->Name + ": " + text);
+            }
+        return found;
+    };
+    const std::vector<std::string> bookmarks = {"Contents: Introduction", "Intro: Introduction", "End: Body text."};
+    const std::string lines = "See the contents, the introduction and the end.\nIntroduction\nBody text.\n";
+    Imported imported("two-bookmarks-one-place");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    EXPECT_EQ(where(imported, imported.doc), bookmarks);
+    EXPECT_EQ(imported.doc.CheckpointCount, 3);
+
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "two-bookmarks-one-place"));
+    ASSERT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    EXPECT_EQ(where(*again, again->doc), bookmarks);
+
+    TRVMemoryStream stream;
+    ASSERT_TRUE(imported.doc.SaveRVFToStream(stream, false, qv::clNone));
+    stream.SetPosition(0);
+    FixtureDoc fromRvf(imported.style.get());
+    qv::TColor color = qv::clNone;
+    ASSERT_TRUE(fromRvf.LoadRVFFromStream(stream, color));
+    EXPECT_EQ(Joined(imported.Lines(fromRvf)), lines);
+    EXPECT_EQ(where(imported, fromRvf), bookmarks);
+}
+
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
 {
     // \levelnfc255: the level shows its level text, here nothing, and no number; written back

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 // A document with import settings, recording the hyperlinks it is asked to read.
@@ -570,6 +572,49 @@ TEST_F(Import, BookmarksAndPageBreaks)
     EXPECT_EQ(doc.CheckpointCount, 1);
     EXPECT_FALSE(doc.GetPageBreakBefore(1));
     EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, EveryBookmarkGetsAnItemOfItsOwnWhereItBegins)
+{
+    // An item holds one bookmark: where several begin, the first ones go on empty text items in
+    // that place; those still waiting when the read ends, on empty items at its end. Items as
+    // Items() shows them, then the index and name of each bookmark.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    const struct {
+        const char* rtf;
+        const char* items;
+        const char* bookmarks;
+    } cases[] = {
+        {"{\\rtf1 a{\\*\\bkmkstart x}{\\*\\bkmkstart y}b}", "a++b", "1x 2y"},
+        {"{\\rtf1 a\\par{\\*\\bkmkstart x}{\\*\\bkmkstart y}{\\*\\bkmkstart z}b\\par c}", "a/++b/c", "1x 2y 3z"},
+        // The same name twice is one bookmark.
+        {"{\\rtf1{\\*\\bkmkstart x}{\\*\\bkmkstart x}a}", "a", "0x"},
+        // After the last text, also after its paragraph's end.
+        {"{\\rtf1 a{\\*\\bkmkstart x}}", "a+", "1x"},
+        {"{\\rtf1 a\\par{\\*\\bkmkstart x}{\\*\\bkmkstart y}}", "a++", "1x 2y"},
+        {"{\\rtf1{\\*\\bkmkstart x}}", "", "0x"},
+        // A list marker begins its paragraph with the first.
+        {"{\\rtf1{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb\\'b7}}{\\*\\bkmkstart x}{\\*\\bkmkstart y}{\\*\\bkmkstart z}a}",
+            "<-11>++a", "0x 1y 2z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.rtf), 0);
+        EXPECT_EQ(Items(), c.items);
+        std::string bookmarks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (const TRVCPInfo* checkpoint = doc.GetItemCheckpoint(i))
+                bookmarks += (bookmarks.empty() ? "" : " ") + std::to_string(i) + checkpoint->Name;
+        EXPECT_EQ(bookmarks, c.bookmarks);
+        // The chain holds them in order.
+        std::string chained;
+        for (const TRVCPInfo* checkpoint = doc.FirstCheckpoint; checkpoint; checkpoint = checkpoint->NextCheckpoint)
+            chained += checkpoint->Name;
+        std::string names = c.bookmarks;
+        std::erase_if(names, [](char ch) { return !std::isalpha(static_cast<unsigned char>(ch)); });
+        EXPECT_EQ(chained, names);
+    }
 }
 
 TEST_F(Import, ABookmarkOrPageBreakOfAnItemRefusedOrTakenOverGoesToTheNextItem)
