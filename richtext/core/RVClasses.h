@@ -286,6 +286,43 @@ private:
     std::vector<std::pair<const void*, std::function<void()>>> m_clients;
 };
 
+class TCustomImageList;
+
+// A reference to an image list that the list clears when it is destroyed, so that nothing draws
+// from a list that is gone. Does not own the list. A copy refers to the same list and is told of
+// its end on its own; the call given at construction (run after the reference was cleared) stays
+// with this object.
+class TRVImageListRef {
+public:
+    TRVImageListRef() = default;
+    explicit TRVImageListRef(std::function<void()> forgotten)
+        : m_forgotten(std::move(forgotten))
+    {
+    }
+    TRVImageListRef(TCustomImageList* list) { Set(list); }
+    TRVImageListRef(const TRVImageListRef& other) { Set(other.m_list); }
+    TRVImageListRef& operator=(const TRVImageListRef& other)
+    {
+        Set(other.m_list);
+        return *this;
+    }
+    TRVImageListRef& operator=(TCustomImageList* list)
+    {
+        Set(list);
+        return *this;
+    }
+    ~TRVImageListRef() { Set(nullptr); }
+
+    TCustomImageList* Get() const { return m_list; }
+    operator TCustomImageList*() const { return m_list; }
+    TCustomImageList* operator->() const { return m_list; }
+
+private:
+    void Set(TCustomImageList* list);
+    TCustomImageList* m_list = nullptr;
+    std::function<void()> m_forgotten;
+};
+
 // A list of colours (TColor values).
 class TRVColorList : public TRVIntegerList {
 public:

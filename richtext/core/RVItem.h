@@ -1055,7 +1055,7 @@ public:
     std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* rvData) const override;
     const char* ClassName() const override { return "TRVBulletItemInfo"; }
 
-    TCustomImageList* ImageList = nullptr;
+    TRVImageListRef ImageList; // cleared when the list is destroyed
     int ImageIndex = 0;
     bool NoHTMLImageSize = false;
     std::string Alt;

@@ -173,6 +173,21 @@ std::unique_ptr<TRVGraphic> RVMakeInvalidPicture()
     return picture;
 }
 
+void TRVImageListRef::Set(TCustomImageList* list)
+{
+    if (list == m_list)
+        return;
+    if (m_list)
+        m_list->RemoveFreeNotification(this);
+    m_list = list;
+    if (m_list)
+        m_list->FreeNotification(this, [this] {
+            m_list = nullptr;
+            if (m_forgotten)
+                m_forgotten();
+        });
+}
+
 void TCustomImageList::Draw(qv::Canvas& canvas, int x, int y, int index, qv::TColor blend) const
 {
     if (index < 0 || index >= Count())

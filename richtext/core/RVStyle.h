@@ -748,7 +748,7 @@ public:
     }
 
     TRVListType ListType = rvlstBullet;
-    TCustomImageList* ImageList = nullptr; // not owned
+    TRVImageListRef ImageList; // cleared when the list is destroyed
     int ImageIndex = 0;
     std::string FormatString = std::string(1, char(183));
     std::u16string FormatStringW;

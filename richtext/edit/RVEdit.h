@@ -512,7 +512,10 @@ private:
         int Y = 0;
         int KeyState = 0;
         bool Prepared = false;
+        // The undo group of the insertion, and the one a move of the editor's own selection
+        // opened before deleting it (that one holds the whole drop and ends with it).
         bool OpenedGroup = false;
+        bool MoveGroup = false;
         const TRVUndoInfos* ActionsBefore = nullptr;
         bool RedrawStopped = false;
         TCustomZozaRizaEdit* Target = nullptr;
@@ -530,8 +533,8 @@ private:
     void FinishDropInsertion(DropState& drop);
     // The format of a drag from this editor's own selection; 0 when none is accepted.
     qv::ClipFormat ChooseOwnDropFormat();
-    // Reads the RVF or RTF of a block at the caret (the caller holds the insertion frame).
-    bool InsertRVFBlock(const std::string& rvf);
+    // Inserts RTF at the caret as InsertRTFFromStream does, relative links read against the
+    // base path; the answer of InsertRTFFromStream.
     bool InsertRTFBytes(const std::string& rtf, const std::string& basePath);
     // Hands a Qt drag event to the drop target; the target's answer becomes the event's action.
     void DeliverDrop(QDropEvent* event);

@@ -233,14 +233,6 @@ bool TCustomZozaRizaEdit::InsertRTFFromFile(const std::string& fileName)
     }
 }
 
-bool TCustomZozaRizaEdit::InsertRVFBlock(const std::string& rvf)
-{
-    TRVMemoryStream stream;
-    stream.WriteString(rvf);
-    stream.SetPosition(0);
-    return EditData().InsertRVFFromStream(stream);
-}
-
 bool TCustomZozaRizaEdit::InsertRTFBytes(const std::string& rtf, const std::string& basePath)
 {
     TRVRTFReaderProperties& props = RTFReadProperties();
@@ -249,7 +241,7 @@ bool TCustomZozaRizaEdit::InsertRTFBytes(const std::string& rtf, const std::stri
     stream.SetPosition(0);
     props.BasePath = basePath;
     try {
-        const bool result = EditData().InsertRTFFromStream(stream);
+        const bool result = InsertRTFFromStream(stream);
         props.BasePath.clear();
         return result;
     } catch (...) {
@@ -390,18 +382,7 @@ bool TCustomZozaRizaEdit::PasteRTF()
     std::string basePath;
     if (const std::optional<std::string> html = qv::ClipboardGetFormat(CFRV_HTML))
         basePath = RVBasePathOfHtmlBlock(*html);
-    TRVRTFReaderProperties& props = RTFReadProperties();
-    TRVMemoryStream stream;
-    stream.WriteString(*rtf);
-    stream.SetPosition(0);
-    props.BasePath = basePath;
-    try {
-        InsertRTFFromStream(stream);
-    } catch (...) {
-        props.BasePath.clear();
-        throw;
-    }
-    props.BasePath.clear();
+    InsertRTFBytes(*rtf, basePath);
     return true;
 }
 
@@ -683,12 +664,15 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
     };
     try {
         const bool endsIncluded = move || (root && (root->StateFlags & rvstPointerNotMoved));
+        // A move deletes the dragged selection before anything is inserted: the change is asked
+        // for first, and a refusal leaves the document as it was.
+        const bool ownMove = move && rootEditor && data.IsDragging();
         if (!dropData || dropItemNo < 0 || dropItemNo >= dropData->GetItemCount()) {
             effect = qv::DROPEFFECT_NONE;
         } else if (dropData->IsInsideSelection(dropItemNo, dropOffs, endsIncluded)) {
             placeCaret();
             Invalidate();
-        } else if (dropData->CanInsertAt(dropItemNo, dropOffs)) {
+        } else if (dropData->CanInsertAt(dropItemNo, dropOffs) && (!ownMove || BeforeChange(false))) {
             if (data.IsDragging()) {
                 drop.OwnFormat = ChooseOwnDropFormat();
                 if (drop.OwnFormat) {
@@ -696,12 +680,13 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
                     if (!source || !source->FetchOwnData(drop.OwnFormat))
                         drop.OwnFormat = 0;
                 }
-                if (move && rootEditor) {
+                if (ownMove) {
                     rootEditor->setUpdatesEnabled(false);
                     drop.RedrawStopped = true;
+                    drop.ActionsBefore = LastAction(data);
                     BeginUndoGroup(rvukInsert);
                     SetUndoGroupMode(true);
-                    drop.OpenedGroup = true;
+                    drop.MoveGroup = true;
                     {
                         TRVStateFlagScope deleting(root ? static_cast<TCustomRVData&>(*root) : data,
                             rvstDeletingDraggedSelection);
@@ -736,10 +721,22 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
     } catch (const std::exception&) {
         data.Beep();
     }
+    // An insertion cut short by an exception still ends its group and selects what it inserted.
+    try {
+        FinishDropInsertion(drop);
+    } catch (const std::exception&) {
+        if (drop.OpenedGroup)
+            SetUndoGroupMode(false);
+    }
     if (caret && root)
         root->EndDropCaret();
-    if (drop.OpenedGroup)
+    // The move is one action, reported as a change also when the insertion failed after the
+    // dragged selection went.
+    if (drop.MoveGroup) {
         SetUndoGroupMode(false);
+        if (!DropEmptyAction(data, drop.ActionsBefore))
+            Change();
+    }
     if (drop.RedrawStopped && rootEditor) {
         rootEditor->setUpdatesEnabled(true);
         rootEditor->RepaintChain();
@@ -754,7 +751,7 @@ void TCustomZozaRizaEdit::PrepareDropInsertion(DropState& drop)
         return;
     drop.Prepared = true;
     TCustomZozaRizaEdit* root = GetRootEditor();
-    if (!drop.OpenedGroup) {
+    if (!drop.MoveGroup) {
         drop.ActionsBefore = LastAction(EditData());
         BeginUndoGroup(rvukInsert);
         SetUndoGroupMode(true);
@@ -909,7 +906,7 @@ bool TCustomZozaRizaEdit::InsertDroppedFormat(DropState& drop, qv::ClipFormat fo
         std::unique_ptr<TRVMemoryStream> stream = TRVDropTarget::GetAsStream(object, CFRV_RVF);
         if (!stream)
             return false;
-        inner->InsertRVFBlock(std::string(stream->Bytes()));
+        inner->InsertRVFFromStream(*stream);
         return recorded();
     }
     if (format == CFRV_RTF) {

@@ -130,22 +130,6 @@ const ClassInfo* RegisterClass()
 
 TRVSmartPopupProperties::TRVSmartPopupProperties() = default;
 
-TRVSmartPopupProperties::~TRVSmartPopupProperties() { WatchImageList(nullptr); }
-
-void TRVSmartPopupProperties::WatchImageList(TCustomImageList* value)
-{
-    if (value == m_imageList)
-        return;
-    if (m_imageList)
-        m_imageList->RemoveFreeNotification(this);
-    m_imageList = value;
-    if (m_imageList)
-        m_imageList->FreeNotification(this, [this] {
-            m_imageList = nullptr;
-            Repaint();
-        });
-}
-
 const qv::ClassInfo& TRVSmartPopupProperties::Class()
 {
     static const ClassInfo* registered = RegisterClass();
@@ -166,7 +150,7 @@ void TRVSmartPopupProperties::SetImageIndex(int value)
 
 void TRVSmartPopupProperties::SetImageList(TCustomImageList* value)
 {
-    WatchImageList(value);
+    m_imageList = value;
     Repaint();
 }
 
@@ -205,7 +189,7 @@ void TRVSmartPopupProperties::Assign(const TRVSmartPopupProperties& source)
 {
     if (&source == this)
         return;
-    WatchImageList(source.m_imageList);
+    m_imageList = source.m_imageList.Get();
     m_imageIndex = source.m_imageIndex;
     m_color = source.m_color;
     m_hoverColor = source.m_hoverColor;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Graphics.h"
+#include "richtext/core/RVClasses.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -35,8 +36,7 @@ public:
 class TRVSmartPopupProperties {
 public:
     TRVSmartPopupProperties();
-    ~TRVSmartPopupProperties();
-    // Assign copies the settings; a copy of the object would not be told of its image list's end.
+    // Assign copies the settings; a copy would repaint the button of the original.
     TRVSmartPopupProperties(const TRVSmartPopupProperties&) = delete;
     TRVSmartPopupProperties& operator=(const TRVSmartPopupProperties&) = delete;
 
@@ -47,7 +47,7 @@ public:
     // list is forgotten (and the button repaints without it) when the list is destroyed.
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int value);
-    TCustomImageList* ImageList() const { return m_imageList; }
+    TCustomImageList* ImageList() const { return m_imageList.Get(); }
     void SetImageList(TCustomImageList* value);
     qv::TColor Color() const { return m_color; }
     void SetColor(qv::TColor value);
@@ -75,11 +75,9 @@ public:
 
 private:
     void Repaint();
-    // Refers to the list and asks to be told of its end (nullptr: none).
-    void WatchImageList(TCustomImageList* value);
 
     int m_imageIndex = 0;
-    TCustomImageList* m_imageList = nullptr;
+    TRVImageListRef m_imageList{[this] { Repaint(); }};
     qv::TColor m_color = qv::clWindow;
     qv::TColor m_hoverColor = qv::clInfoBk;
     qv::TColor m_lineColor = qv::clHighlight;

@@ -107,6 +107,14 @@ void TRVHTMLDocWriter::WriteContentTypeMeta()
             + GetXHTMLTagEnd(Options) + ">");
 }
 
+void TRVHTMLDocWriter::WriteRaw(std::string_view text)
+{
+    if (auto* page = dynamic_cast<TRVPageStream*>(&Out))
+        page->WriteRaw(text);
+    else
+        Out.WriteString(text);
+}
+
 std::string TRVHTMLDocWriter::ExtraHTML(TRVHTMLSaveArea area, bool css)
 {
     std::string code;
@@ -179,7 +187,7 @@ void TRVHTMLDocWriter::WriteNonTextItem(int itemNo)
 {
     std::string exported;
     if (Doc.SaveItemToFile(Context.Path, &Doc, itemNo, rvsfHTML, UTF8(), exported)) {
-        Write(UTF8() ? qv::Utf16ToUtf8(RawUnicodeToWideString(exported)) : exported);
+        WriteRaw(UTF8() ? qv::Utf16ToUtf8(RawUnicodeToWideString(exported)) : exported);
         return;
     }
     Doc.GetItem(itemNo)->SaveToHTML(Out, Doc, itemNo, Doc.GetItemTextRaw(itemNo), Context);
@@ -190,7 +198,7 @@ void TRVHTMLDocWriter::WriteText(int itemNo, int styleNo, bool symbolFont)
     const TCustomRVItemInfo* item = Doc.GetItem(itemNo);
     std::string exported;
     if (Doc.SaveItemToFile(Context.Path, &Doc, itemNo, rvsfHTML, UTF8(), exported)) {
-        Write(UTF8() ? qv::Utf16ToUtf8(RawUnicodeToWideString(exported)) : exported);
+        WriteRaw(UTF8() ? qv::Utf16ToUtf8(RawUnicodeToWideString(exported)) : exported);
         return;
     }
     const std::string& text = Doc.GetItemTextRaw(itemNo);
@@ -201,14 +209,20 @@ void TRVHTMLDocWriter::WriteText(int itemNo, int styleNo, bool symbolFont)
         return;
     }
     const bool htmlCode = Style.TextStyles()[styleNo].Options & rvteoHTMLCode;
+    std::string html;
     if (symbolFont && !htmlCode)
-        Write(item->IsUnicode() ? SymbolCharsToHTMLW(text) : SymbolCharsToHTML(text));
+        html = item->IsUnicode() ? SymbolCharsToHTMLW(text) : SymbolCharsToHTML(text);
     else if (item->IsUnicode())
-        Write(UTF8() ? RawUnicodeToUTF8HTML(text, htmlCode) : RawUnicodeToHTML(text, htmlCode));
+        html = UTF8() ? RawUnicodeToUTF8HTML(text, htmlCode) : RawUnicodeToHTML(text, htmlCode);
     else {
         const std::string escaped = EscapeHTMLText(text, htmlCode);
-        Write(UTF8() ? AnsiToUTF8(Doc.GetStyleCodePage(styleNo), escaped) : escaped);
+        html = UTF8() ? AnsiToUTF8(Doc.GetStyleCodePage(styleNo), escaped) : escaped;
     }
+    // Text of a code-marked style is the document's own HTML: it goes into the page as it stands.
+    if (htmlCode)
+        WriteRaw(html);
+    else
+        Write(html);
 }
 
 void TRVHTMLDocWriter::WriteNotesOfKind(bool css, bool footnotes)
@@ -278,12 +292,12 @@ public:
             WriteItem(i);
         if (m_lists.ItemOpen()) {
             m_lists.CloseItem();
-            W.Write(W.ParaExtra(count, false, false));
+            W.WriteRaw(W.ParaExtra(count, false, false));
         }
         m_lists.CloseAll();
         if (m_paraOpen) {
             W.WriteLine("</div>");
-            W.Write(W.ParaExtra(count, false, false));
+            W.WriteRaw(W.ParaExtra(count, false, false));
         }
         if (wrap)
             W.WriteLine(W.Page(GetHTMLFontCloseTags(style.TextStyles()[0], style.TextStyles()[0], false)));
@@ -317,7 +331,7 @@ private:
 
     void OpenParagraph(int itemNo, const TCustomRVItemInfo& item)
     {
-        W.Write(W.ParaExtra(itemNo, false, true));
+        W.WriteRaw(W.ParaExtra(itemNo, false, true));
         W.Write(ParagraphTag(item));
         m_paraOpen = true;
     }
@@ -332,11 +346,11 @@ private:
             // A deeper list goes into the open list item.
             if (!m_lists.GoesDeeper(item))
                 m_lists.CloseItem();
-            W.Write(W.ParaExtra(itemNo, false, false));
+            W.WriteRaw(W.ParaExtra(itemNo, false, false));
         }
         if (m_paraOpen) {
             W.WriteLine("</div>");
-            W.Write(W.ParaExtra(itemNo, false, false));
+            W.WriteRaw(W.ParaExtra(itemNo, false, false));
             m_paraOpen = false;
         }
         if (item.StyleNo == rvsListMarker) {
@@ -348,7 +362,7 @@ private:
                 return;
             }
             m_lists.Enter(marker, W.Style.ListStyles()[marker.ListNo].Levels);
-            W.Write(W.ParaExtra(itemNo, false, true));
+            W.WriteRaw(W.ParaExtra(itemNo, false, true));
             if (level->HasNumbering())
                 W.Write("<li value=" + GetHTMLIntValue(marker.Counter, W.Options) + PageBreak(item) + ">");
             else
@@ -432,7 +446,7 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
             w.WriteXMLDeclaration();
             w.WriteTitle("<html><head>", title);
             w.WriteContentTypeMeta();
-            w.Write(w.ExtraHTML(rv_thms_Head, false));
+            w.WriteRaw(w.ExtraHTML(rv_thms_Head, false));
             w.WriteLine("</head>");
             w.Write("<body");
             if (color != qv::clNone)
@@ -440,16 +454,16 @@ bool TCustomRVData::SaveHTMLToStream(TStream& stream, const std::string& path, c
             w.Write(HTMLBackgroundAttributes(w, background));
             const std::string bodyAttributes = w.ExtraHTML(rv_thms_BodyAttribute, false);
             if (!bodyAttributes.empty())
-                w.Write(" " + bodyAttributes);
+                w.WriteRaw(" " + bodyAttributes);
             w.WriteLine(" leftmargin=" + GetHTMLIntValue(leftMargin, options) + " topmargin="
                 + GetHTMLIntValue(topMargin, options) + " rightmargin=" + GetHTMLIntValue(rightMargin, options)
                 + " bottommargin=" + GetHTMLIntValue(bottomMargin, options) + ">");
-            w.Write(w.ExtraHTML(rv_thms_Body, false));
+            w.WriteRaw(w.ExtraHTML(rv_thms_Body, false));
         }
         if (!(options & (rvsoFirstOnly | rvsoLastOnly)))
             TRVHTMLAttrBodyWriter(w).Write();
         if (!(options & (rvsoFirstOnly | rvsoMiddleOnly))) {
-            w.Write(w.ExtraHTML(rv_thms_End, false));
+            w.WriteRaw(w.ExtraHTML(rv_thms_End, false));
             w.WriteLine("</body></html>");
         }
         return true;
@@ -716,6 +730,14 @@ std::int64_t TRVPageStream::Write(const void* buffer, std::int64_t count)
     else
         m_target.WriteString(CleanPageText(piece, m_utf8, m_xhtml));
     return count;
+}
+
+void TRVPageStream::WriteRaw(std::string_view piece)
+{
+    if (m_page)
+        m_page->WriteRaw(piece);
+    else
+        m_target.WriteString(piece);
 }
 
 std::string CleanPageText(std::string_view html, bool utf8, bool xhtml)

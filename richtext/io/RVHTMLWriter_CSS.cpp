@@ -90,7 +90,7 @@ private:
             // A deeper list goes into the open list item.
             if (!item || !m_lists.GoesDeeper(*item))
                 m_lists.CloseItem();
-            W.Write(W.ParaExtra(itemNo, true, false));
+            W.WriteRaw(W.ParaExtra(itemNo, true, false));
             if (!item)
                 m_lists.CloseAll();
             return;
@@ -106,7 +106,7 @@ private:
                 W.Write("</div>");
             W.WriteLine("</div>");
         }
-        W.Write(W.ParaExtra(itemNo, true, false));
+        W.WriteRaw(W.ParaExtra(itemNo, true, false));
         m_para = Para::None;
         m_innerDiv = false;
     }
@@ -119,7 +119,7 @@ private:
         auto* marker = item.StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(&item) : nullptr;
         const TRVListLevel* level = marker ? marker->GetLevelInfo(&W.Style) : nullptr;
         if (level && (W.Options & rvsoMarkersAsText)) {
-            W.Write(W.ParaExtra(itemNo, true, true));
+            W.WriteRaw(W.ParaExtra(itemNo, true, true));
             std::string css = level->GetIndentCSS();
             if (item.GetPageBreakBefore())
                 AppendWithBlank(css, PageBreakCSS());
@@ -132,7 +132,7 @@ private:
         }
         if (level) {
             m_lists.Enter(*marker, W.Style.ListStyles()[marker->ListNo].Levels);
-            W.Write(W.ParaExtra(itemNo, true, true));
+            W.WriteRaw(W.ParaExtra(itemNo, true, true));
             std::string tag = level->HasNumbering() ? "<li value=" + GetHTMLIntValue(marker->Counter, W.Options)
                                                     : std::string("<li");
             // The list item's own style joins the paragraph's in one attribute.
@@ -152,7 +152,7 @@ private:
         m_lists.CloseAll();
         if (item.StyleNo == rvsBreak)
             return;
-        W.Write(W.ParaExtra(itemNo, true, true));
+        W.WriteRaw(W.ParaExtra(itemNo, true, true));
         const std::string attributes = Attributes(ParaClass(item), ParaCSS(item, false));
         const std::string spaced = attributes.empty() ? std::string() : " " + attributes;
         if (item.GetBoolValue(11)) {
@@ -303,22 +303,24 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
                     cssOptions |= cssSkipTextStyle0;
                 rvStyle->SaveCSSToStream(out, cssOptions);
             }
-            if (!extraStyles.empty())
-                w.WriteLine(w.Page(extraStyles));
+            if (!extraStyles.empty()) {
+                w.WriteRaw(w.Page(extraStyles));
+                w.WriteLine("");
+            }
             if (!xhtml)
                 w.Write("-->");
             w.WriteLine("</style>");
             if (!externalCSS.empty() && !inlineCSS)
                 w.WriteLine("<link type=\"text/css\" href=\"" + w.Page(EscapeHTMLAttribute(externalCSS))
                     + "\" rel=\"stylesheet\"" + GetXHTMLTagEnd(options) + ">");
-            w.Write(w.ExtraHTML(rv_thms_Head, true));
+            w.WriteRaw(w.ExtraHTML(rv_thms_Head, true));
             w.WriteLine("</head>");
             w.Write("<body");
             const std::string bodyAttributes = w.ExtraHTML(rv_thms_BodyAttribute, true);
             if (!bodyAttributes.empty())
-                w.Write(" " + bodyAttributes);
+                w.WriteRaw(" " + bodyAttributes);
             w.WriteLine(">");
-            w.Write(w.ExtraHTML(rv_thms_Body, true));
+            w.WriteRaw(w.ExtraHTML(rv_thms_Body, true));
         }
         if (!(options & (rvsoFirstOnly | rvsoLastOnly))) {
             TRVHTMLCSSBodyWriter(w).Write();
@@ -326,7 +328,7 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         }
         if (!(options & (rvsoFirstOnly | rvsoMiddleOnly))) {
             w.WriteLine("");
-            w.Write(w.ExtraHTML(rv_thms_End, true));
+            w.WriteRaw(w.ExtraHTML(rv_thms_End, true));
             w.WriteLine("</body></html>");
         }
         return true;

@@ -78,6 +78,9 @@ public:
     bool XHTML() const { return Options & rvsoXHTML; }
     bool UTF8() const { return Options & rvsoUTF8; }
     void Write(std::string_view text) { Out.WriteString(text); }
+    // Raw HTML that the document or the program gives (code-marked text, the extra HTML, the
+    // control's item export): written as it stands, past the page's cleaning.
+    void WriteRaw(std::string_view text);
     void WriteLine(std::string_view text)
     {
         Out.WriteString(text);
@@ -133,15 +136,19 @@ std::string CleanPageText(std::string_view html, bool utf8, bool xhtml);
 
 // The stream a page is written through: each piece written goes on through CleanPageText. The
 // writers and the items write whole tokens at a time (an entity, a UTF-8 character, a numeric
-// reference never spans two pieces), so cleaning piece by piece cleans the page.
+// reference never spans two pieces), so cleaning piece by piece cleans the page. Does not own
+// its target, which may be the page stream of the page a document is written into.
 class TRVPageStream : public TStream {
 public:
     TRVPageStream(TStream& target, TRVSaveOptions options)
         : m_target(target)
+        , m_page(dynamic_cast<TRVPageStream*>(&target))
         , m_utf8(options & rvsoUTF8)
         , m_xhtml(options & rvsoXHTML)
     {
     }
+    // Writes the piece to the page as it stands, not cleaned here nor by an enclosing page stream.
+    void WriteRaw(std::string_view piece);
     std::int64_t Read(void* buffer, std::int64_t count) override { return m_target.Read(buffer, count); }
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, int origin) override { return m_target.Seek(offset, origin); }
@@ -150,6 +157,7 @@ public:
 
 private:
     TStream& m_target;
+    TRVPageStream* m_page;
     bool m_utf8;
     bool m_xhtml;
 };

@@ -582,8 +582,8 @@ bool TCustomZozaRiza::SaveHTML(const std::string& fileName, const std::string& t
     m_htmlSaveOptions = options;
     m_htmlBackColor = GetEffectiveColor();
     m_htmlImageCounter = 0;
-    return m_rvData->SaveHTMLToFile(fileName, title, imagesPrefix, options, Color, m_htmlImageCounter, LeftMargin,
-        TopMargin, RightMargin, BottomMargin, m_background.get());
+    return m_rvData->SaveHTMLToFile(fileName, title, imagesPrefix, options, m_htmlBackColor, m_htmlImageCounter,
+        LeftMargin, TopMargin, RightMargin, BottomMargin, m_background.get());
 }
 
 bool TCustomZozaRiza::SaveHTMLEx(const std::string& fileName, const std::string& title,
@@ -594,7 +594,7 @@ bool TCustomZozaRiza::SaveHTMLEx(const std::string& fileName, const std::string&
     m_htmlSaveOptions = options;
     m_htmlImageCounter = 0;
     return m_rvData->SaveHTMLCSSToFile(fileName, title, imagesPrefix, extraStyles, externalCSS, cpPrefix, options,
-        Color, m_htmlBackColor, m_htmlImageCounter, LeftMargin, TopMargin, RightMargin, BottomMargin,
+        GetEffectiveColor(), m_htmlBackColor, m_htmlImageCounter, LeftMargin, TopMargin, RightMargin, BottomMargin,
         m_background.get());
 }
 

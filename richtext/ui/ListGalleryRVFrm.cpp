@@ -46,7 +46,7 @@ constexpr size_t kMaxDrawnSamples = 64;
 std::string SampleKey(const TRVListInfo& list)
 {
     // A field added to a level or a font must be added to the key below.
-    static_assert(sizeof(TRVListLevel) == 136 && sizeof(qv::TFont) == 72, "a new field belongs in the key");
+    static_assert(sizeof(TRVListLevel) == 168 && sizeof(qv::TFont) == 72, "a new field belongs in the key");
     std::string key;
     auto put = [&key](std::int64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     auto text = [&key, &put](std::string_view bytes) {

@@ -80,10 +80,19 @@ void DrawHeaderFooter(const THFInfo& info, bool header, int pageNo, int pageCoun
 
 bool HasPrinter() { return qv::Printers().CurrentPrinter() != nullptr; }
 
-// A length of the page parameters in millimetres (rounded, halves to even) and back.
+// The longest page length printing takes: a document may hold any number (a file's 1e300), the
+// print component, the printer and the page setup dialog hold what a sheet of paper can be.
+constexpr double LongestPageMillimetres = 10000;
+
+// A length of the page parameters as printing takes it: in whole millimetres (rounded, halves to
+// even) from 0 to LongestPageMillimetres, shorter and longer ones clamped to that range; 0 for
+// a value that is no number. And back.
 int ToMillimetres(const TRVDocParameters& parameters, double value)
 {
-    return static_cast<int>(std::nearbyint(value * 25.4 / TRVDocParameters::UnitsPerInch(parameters.Units)));
+    const double millimetres = std::nearbyint(value * 25.4 / TRVDocParameters::UnitsPerInch(parameters.Units));
+    if (!(millimetres > 0))
+        return 0;
+    return static_cast<int>(std::min(millimetres, LongestPageMillimetres));
 }
 
 double FromMillimetres(const TRVDocParameters& parameters, double millimetres)
@@ -223,6 +232,10 @@ bool HasOwnPageSetup(TCustomZozaRiza& document)
     if (!document.HasDocParameters())
         return false;
     const TRVDocParameters& p = document.DocParameters();
+    // A page with a length that is no finite number is none: the component's settings stay.
+    for (const double length : {p.PageWidth, p.PageHeight, p.LeftMargin, p.RightMargin, p.TopMargin, p.BottomMargin})
+        if (!std::isfinite(length))
+            return false;
     TRVDocParameters reset;
     reset.Units = p.Units;
     reset.ResetInCurrentUnits();
@@ -286,14 +299,11 @@ int PrintedTextWidth(TCustomZozaRiza& document)
 {
     double sheet = 0, left = 0, right = 0;
     if (HasOwnPageSetup(document)) {
-        // Printing gives the printer the document's sheet and margins in whole millimetres
-        // (counted here in floating point: a document may hold any number).
+        // Printing gives the printer the document's sheet and margins as ToMillimetres takes them.
         const TRVDocParameters& p = document.DocParameters();
-        const double perInch = TRVDocParameters::UnitsPerInch(p.Units);
-        auto millimetres = [perInch](double value) { return std::nearbyint(value * 25.4 / perInch); };
-        sheet = millimetres(p.PageWidth);
-        left = millimetres(p.LeftMargin);
-        right = millimetres(p.RightMargin);
+        sheet = ToMillimetres(p, p.PageWidth);
+        left = ToMillimetres(p, p.LeftMargin);
+        right = ToMillimetres(p, p.RightMargin);
     } else {
         qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
         std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;

@@ -3,6 +3,7 @@
 // the export dialog with each HTML filter and read back from the file.
 #include "UserWindow.h"
 
+#include "richtext/core/RVStyle.h"
 #include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Colors.h"
@@ -109,6 +110,30 @@ TEST_F(UserExport, EachHtmlFilterWritesItsOwnDialect)
     }
     EXPECT_EQ(css.find("<font"), std::string::npos) << css;
     EXPECT_EQ(LintHtml("css.html"), "");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// The publication's page colour comes from its style sheet when the editor has none of its own,
+// and a script the document holds as HTML code goes into both pages byte for byte.
+TEST_F(UserExport, PagesKeepTheStyleSheetsColourAndTheDocumentsOwnHtml)
+{
+    TRVStyle& sheet = *Frame().RVStyle1;
+    sheet.Color = qv::RGB(0xFF, 0xF8, 0xE0);
+    const int code = sheet.TextStyles().Count();
+    sheet.TextStyles().Add().Options = rvteoHTMLCode;
+    Frame().rvePublic->Color = qv::clNone;
+    OpenPublication();
+    Type(QString::fromUtf8("Žluťoučký kůň"));
+    const std::string script = "<script>if (a && b) document.title = 'x';</script>";
+    Frame().rvePublic->SetCurTextStyleNo(code);
+    Frame().rvePublic->InsertText(script);
+
+    const std::string simple = Export("barva.html", ffeHTML);
+    EXPECT_NE(simple.find("<body bgcolor=\"#fff8e0\""), std::string::npos) << simple;
+    EXPECT_NE(simple.find(script), std::string::npos) << simple;
+    const std::string css = Export("barva-css.html", ffeHTMLCSS);
+    EXPECT_NE(css.find("background-color: #fff8e0;"), std::string::npos) << css;
+    EXPECT_NE(css.find(script), std::string::npos) << css;
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
+#include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/edit/RVClipboardFormats.h"
@@ -14,6 +15,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -474,6 +476,146 @@ TEST(RVEditPaste, AMoveWithinTheEditorIsOneActionEndingSelected)
     };
     f.Data().StartDragging(&f.editor, x, y);
     EXPECT_EQ(f.Dump(), "alpha beta");
+}
+
+namespace {
+
+// A drop delivered as Qt's drag events to the editor's viewport at a client point; the action the
+// editor took (IgnoreAction when it refused).
+Qt::DropAction DropThroughQt(EditorFixture& f, const QMimeData& mime, qv::TPoint at)
+{
+    QWidget* viewport = f.editor.viewport();
+    const QPoint point(at.X, at.Y);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent over(point, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &over);
+    QDropEvent drop(QPointF(point), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// Counts the editor's change checks and notifications; refuses every change while Veto is set.
+struct ChangeWatch {
+    int Asked = 0;
+    int Changes = 0;
+    bool Veto = false;
+    explicit ChangeWatch(TCustomZozaRizaEdit& editor)
+    {
+        editor.OnChanging = [this](TCustomZozaRizaEdit&, bool& canEdit) {
+            ++Asked;
+            if (Veto)
+                canEdit = false;
+        };
+        editor.OnChange = [this](TCustomZozaRizaEdit&) { ++Changes; };
+    }
+};
+
+} // namespace
+
+TEST(RVEditPaste, DropsAskBeforeTheyChangeTheDocument)
+{
+    // The library's own format from another editor, RTF from another program, plain text.
+    EditorFixture other;
+    other.Load("kůň|2:Жук");
+    other.editor.SelectAll();
+    TRVDropSource source(other.Data());
+    const std::unique_ptr<QMimeData> rvf = qv::MimeDataFromObject(source);
+    QMimeData rtf;
+    rtf.setData("text/rtf", QByteArray("{\\rtf1\\ansi\\ansicpg1250 k\\'f9\\'f2 \\'9ela}"));
+    QMimeData text;
+    text.setText(QString::fromUtf8("žluťoučký"));
+    const struct {
+        const char* name;
+        const QMimeData* mime;
+    } cases[] = {{"RVF", rvf.get()}, {"RTF", &rtf}, {"text", &text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        ChangeWatch watch(f.editor);
+        f.Load("one two");
+        watch.Changes = 0;
+        watch.Veto = true;
+        EXPECT_EQ(DropThroughQt(f, *c.mime, PointOf(f.Data(), 0, 5)), Qt::IgnoreAction);
+        EXPECT_GT(watch.Asked, 0);
+        EXPECT_EQ(f.Dump(), "one two");
+        EXPECT_FALSE(f.editor.Modified);
+        EXPECT_EQ(watch.Changes, 0);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        // Allowed, the same drop inserts.
+        watch.Veto = false;
+        EXPECT_NE(DropThroughQt(f, *c.mime, PointOf(f.Data(), 0, 5)), Qt::IgnoreAction);
+        EXPECT_NE(f.Dump(), "one two");
+        EXPECT_TRUE(f.editor.Modified);
+        EXPECT_GT(watch.Changes, 0);
+        f.editor.Undo();
+        EXPECT_EQ(f.Dump(), "one two");
+    }
+}
+
+// A move of the editor's own selection asks before the dragged text goes; when the insertion then
+// fails (refused, data that holds nothing it takes, a handler that raises), the deletion is
+// reported as a change and one undo brings the text back.
+TEST(RVEditPaste, AMoveWithinTheEditorAsksBeforeAndReportsWhatItChanged)
+{
+    QMimeData unusable;
+    unusable.setHtml("<b>beta</b>");
+    qv::MimeDataObject foreign(unusable);
+    const struct {
+        const char* name;
+        int refuseFrom; // the change check refusing from this call on (0: never)
+        qv::DataObject* dropped; // what lands in place of the dragged data
+        bool handlerRaises;
+        const char* result;
+        int effect;
+    } cases[] = {
+        {"refused", 1, nullptr, false, "alpha beta gamma", qv::DROPEFFECT_NONE},
+        {"insertion refused", 2, nullptr, false, "beta gamma", qv::DROPEFFECT_NONE},
+        {"nothing taken", 0, &foreign, false, "beta gamma", qv::DROPEFFECT_NONE},
+        {"handler raises", 0, nullptr, true, "beta gamma", qv::DROPEFFECT_NONE},
+        {"moved", 0, nullptr, false, "beta alpha gamma", qv::DROPEFFECT_MOVE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        ChangeWatch watch(f.editor);
+        f.editor.OnChanging = [&](TCustomZozaRizaEdit&, bool& canEdit) {
+            canEdit = c.refuseFrom == 0 || ++watch.Asked < c.refuseFrom;
+        };
+        if (c.handlerRaises)
+            f.editor.OnOleDrop = [](TCustomZozaRizaEdit&, qv::DataObject&, int, int, int, TRVOleDropEffects, int&,
+                                     bool&) { throw qv::Exception("drop handler failed"); };
+        f.Load("alpha beta gamma");
+        watch.Changes = 0;
+        f.Select(0, 1, 0, 7);
+        const qv::TPoint at = PointOf(f.Data(), 0, 12);
+        qv::ScriptedDragRunner runner;
+        runner.Steps = {{qv::MK_LBUTTON, false}};
+        runner.Target = [&](qv::DataObject& data, int allowed) {
+            TRVDropTarget& target = *f.editor.DropTarget();
+            int effect = allowed;
+            target.DragEnter(data, qv::MK_LBUTTON, at.X, at.Y, effect);
+            effect = allowed;
+            target.Drop(c.dropped ? *c.dropped : data, qv::MK_LBUTTON, at.X, at.Y, effect);
+            return effect;
+        };
+        qv::ScopedDragRunner scoped(runner);
+        EXPECT_EQ(f.Data().StartDragging(&f.editor, at.X, at.Y), c.effect);
+        EXPECT_EQ(f.Dump(), c.result);
+        const bool changed = std::string(c.result) != "alpha beta gamma";
+        EXPECT_EQ(f.editor.Modified, changed);
+        EXPECT_EQ(watch.Changes > 0, changed);
+        EXPECT_EQ(f.Data().FUndoList->GroupModeCount, 0);
+        if (!changed) {
+            EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+            continue;
+        }
+        EXPECT_EQ(f.editor.CanUndo(), rvukInsert);
+        f.editor.Undo();
+        EXPECT_EQ(f.Dump(), "alpha beta gamma");
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    }
 }
 
 TEST(RVEditPaste, StreamsInsertAtTheCaretAndFailuresStayUndoable)

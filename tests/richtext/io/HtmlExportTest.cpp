@@ -2,6 +2,7 @@
 // the edge cases of areas, lists, spans, anchors, notes and picture files.
 #include "RtfExportDocuments.h"
 
+#include "platform/CodePage.h"
 #include "richtext/layout/RVBack.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ std::pair<int, std::string> RunOnFile(const std::string& command, const std::str
 TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
 {
     EveryKindDocument every;
-    every.doc.HeadExtra = "<meta name=\"x\" content=\"&copy;\" />";
+    // The program's own head HTML goes in as it stands: what both parsers read.
+    every.doc.HeadExtra = "<meta name=\"x\" content=\"&#169;\" />";
     // A text with what an XML page cannot hold: control characters and a lone surrogate.
     every.doc.AddTextW(Raw(u"bad\u0001\u0008 \xD800 end & <more>"), 3, 0);
     every.doc.AddText("\x02odd \xE8", 0, -1);
@@ -497,4 +499,58 @@ TEST_F(HtmlExport, ParagraphExtraHTMLAroundEachParagraph)
     EXPECT_EQ(Css(doc, rvsoMiddleOnly, counter),
         "\r\n{0<p>a</p>\r\n}1<ol style=\"text-indent: 0px; margin-left: 24px; list-style-position: outside;\">\r\n"
         "{1<li value=1>b</li>\r\n}3</ol>\r\n");
+}
+
+namespace {
+
+// A document whose control exports its horizontal lines itself.
+class RawItemDoc : public ExportDoc {
+public:
+    using ExportDoc::ExportDoc;
+    std::string LineHTML;
+    bool SaveItemToFile(const std::string&, TCustomRVData*, int itemNo, TRVSaveFormat format, bool unicode,
+        std::string& text) override
+    {
+        if (format != rvsfHTML || GetItemStyle(itemNo) != rvsBreak)
+            return false;
+        text = unicode ? Raw(qv::Utf8ToUtf16(LineHTML)) : LineHTML;
+        return true;
+    }
+};
+
+} // namespace
+
+// HTML that the document or the program gives goes into the page byte for byte in both dialects:
+// text of a code-marked style, the extra HTML of the areas, the control's export of an item; the
+// same characters in ordinary text are escaped.
+TEST_F(HtmlExport, RawHTMLGoesInAsItStands)
+{
+    auto style = MakeExportStyleSheet();
+    RawItemDoc doc(style.get());
+    const std::string script = "<script>if (a && b) c = '&nbsp'; // \x01</script>";
+    doc.HeadExtra = "<script>x &= 1; y = \"&copy\";</script>";
+    doc.BodyExtra = "<!-- a && b -->";
+    doc.EndExtra = "<noscript>&&</noscript>";
+    doc.LineHTML = "<hr data-q=\"a&b\">";
+    doc.AddText("a && b", 0, 0);
+    doc.AddText(script, 8, -1);
+    doc.AddItem("", std::make_unique<TRVBreakItemInfo>(&doc, 2, rvbrsLine, qv::clGreen));
+    for (const bool css : {false, true})
+        for (const TRVSaveOptions options :
+            std::initializer_list<TRVSaveOptions>{0, rvsoXHTML, rvsoUTF8, rvsoXHTML | rvsoUTF8 | rvsoInlineCSS}) {
+            SCOPED_TRACE(std::to_string(css) + " " + std::to_string(options));
+            int counter = 0;
+            const std::string page = css ? Css(doc, options, counter) : Html(doc, options, counter);
+            for (const std::string& raw : {script, doc.HeadExtra, doc.BodyExtra, doc.EndExtra, doc.LineHTML})
+                EXPECT_NE(page.find(raw), std::string::npos) << raw << "\n" << page;
+            EXPECT_NE(page.find("a &amp;&amp; b"), std::string::npos) << page;
+        }
+    // The caller's extra styles, too.
+    const std::string extra = "a[href*=\"?x=1&y=2\"] { color: red }";
+    TRVMemoryStream stream;
+    qv::TColor fileColor = qv::clNone;
+    int counter = 0;
+    ASSERT_TRUE(doc.SaveHTMLCSSToStream(stream, folder.Path, "", "img", extra, "", "", rvsoFirstOnly | rvsoXHTML,
+        qv::clWhite, fileColor, counter, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_NE(StreamText(stream).find(extra), std::string::npos) << StreamText(stream);
 }

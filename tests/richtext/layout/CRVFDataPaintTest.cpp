@@ -279,3 +279,41 @@ TEST(CRVFDataPaintTest, XorDrawingIsErasedByDrawingItAgain)
     EXPECT_FALSE(p.doc.XorDrawingShown);
     EXPECT_FALSE(p.doc.UsesXorDrawing(&Guide::Draw, nullptr));
 }
+
+// An image list that goes is forgotten by the list levels (of the style sheet, and copies of
+// them) and the pictures that showed it: the document lays out and paints without it.
+TEST(CRVFDataPaintTest, AnImageListThatGoesIsForgottenByListsAndPictures)
+{
+    Paint p;
+    auto images = std::make_unique<TCustomImageList>(8, 8);
+    qv::Bitmap red(8, 8);
+    red.Fill(qv::clRed);
+    images->Images.push_back(red);
+    const int listNo = p.style->ListStyles().Count();
+    TRVListLevel& level = p.style->ListStyles().Add().Levels.Add();
+    level.ListType = rvlstImageListCounter;
+    level.ImageList = images.get();
+    TRVListLevel copy(level);
+    {
+        // A level that goes first leaves the list nothing to tell it.
+        TRVListLevel shortLived(level);
+    }
+    p.doc.SetListMarker(-1, listNo, 0, 1, 0, false);
+    p.doc.AddTextA("item", 0, -1);
+    auto bullet = std::make_unique<TRVBulletItemInfo>(&p.doc);
+    bullet->ImageList = images.get();
+    bullet->ParaNo = 0;
+    TRVBulletItemInfo* picture = bullet.get();
+    p.doc.AddItem("", std::move(bullet));
+    p.Format(200);
+    p.PaintTo();
+    EXPECT_EQ(p.canvas.Lines("Draw").size(), 2u);
+
+    images.reset();
+    EXPECT_EQ(level.ImageList, nullptr);
+    EXPECT_EQ(copy.ImageList, nullptr);
+    EXPECT_EQ(picture->ImageList, nullptr);
+    p.doc.FormatAll();
+    p.PaintTo();
+    EXPECT_EQ(p.canvas.Lines("Draw").size(), 0u);
+}

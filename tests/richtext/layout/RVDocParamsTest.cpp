@@ -193,6 +193,12 @@ TEST(RVDocParameters, ReadingLines)
     EXPECT_EQ(page.UnitsToTwips(2), 2880) << "an unknown unit counts as inches";
     EXPECT_THROW(page.ReadDocParameterRVF("LeftMargin=2.5cm"), qv::EConvertError);
     EXPECT_THROW(page.ReadDocParameterRVF("TopMargin=1e999"), qv::EConvertError);
+    // A length is always a finite number; how far it may reach is for printing to decide.
+    for (const char* line : {"PageWidth=nan", "PageWidth=NaN", "PageHeight=inf", "PageHeight=-Infinity"})
+        EXPECT_THROW(page.ReadDocParameterRVF(line), qv::EConvertError) << line;
+    page.ReadDocParameterRVF("RightMargin=-1e300");
+    EXPECT_EQ(page.RightMargin, -1e300);
+    page.RightMargin = 1.25;
     EXPECT_THROW(page.ReadDocParameterRVF("ZoomPercent=99999999999"), qv::EConvertError);
     EXPECT_EQ(page.Units, 9);
     EXPECT_EQ(page.LeftMargin, 1.25);

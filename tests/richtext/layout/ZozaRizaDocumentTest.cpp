@@ -209,6 +209,35 @@ TEST(ZozaRizaDocument, HtmlSaveStateNumbersThePicturesOfEachPage)
     EXPECT_NE(FileBytes(folder.filePath("css.html")).find("text"), std::string::npos);
 }
 
+// A page takes the viewer's effective colour: its own, else its style sheet's, else the window
+// colour; in both dialects.
+TEST(ZozaRizaDocument, HtmlPagesTakeTheEffectiveColour)
+{
+    QTemporaryDir folder;
+    const std::string page = folder.filePath("page.html").toStdString();
+    Viewer v;
+    v.viewer.AddText("text", 0, 0);
+    const struct {
+        qv::TColor viewer, sheet;
+        const char* html;
+    } cases[] = {
+        {qv::clNone, qv::RGB(0xF0, 0xE0, 0xD0), "#f0e0d0"},
+        {qv::clYellow, qv::RGB(0xF0, 0xE0, 0xD0), "#ffff00"},
+        {qv::clNone, qv::clNone, "#ffffff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        v.viewer.Color = c.viewer;
+        v.style->Color = c.sheet;
+        ASSERT_TRUE(v.viewer.SaveHTML(page, "T", "img", 0));
+        EXPECT_NE(FileBytes(QString::fromStdString(page)).find("<body bgcolor=\"" + std::string(c.html) + "\""),
+            std::string::npos);
+        ASSERT_TRUE(v.viewer.SaveHTMLEx(page, "T", "img", "", "", "", 0));
+        EXPECT_NE(FileBytes(QString::fromStdString(page)).find("background-color: " + std::string(c.html) + ";"),
+            std::string::npos);
+    }
+}
+
 // Every event the document answers from, with a handler that records its call, on the control
 // itself and on a second control that took the events over.
 TEST(ZozaRizaDocument, DocumentAnswersComeFromTheControlsEvents)

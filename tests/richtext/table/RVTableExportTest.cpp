@@ -382,3 +382,20 @@ TEST_F(TableExport, ColoursGoToTheColourTableInTheirOrder)
     EXPECT_EQ(colors.Values(), (std::vector<int>{static_cast<int>(qv::clRed), static_cast<int>(qv::clLime),
                                    static_cast<int>(qv::clNavy), static_cast<int>(qv::clTeal)}));
 }
+
+// A cell writes into its table's page: its code-marked text goes in as it stands there too.
+TEST_F(TableExport, CodeMarkedTextOfACellGoesInAsItStands)
+{
+    const int code = host.style->TextStyles().Count();
+    host.style->TextStyles().Add().Options = rvteoHTMLCode;
+    TRVTableItemInfo& table = host.AddTable(1, 1);
+    const std::string script = "<script>if (a && b) c = '&lt';</script>";
+    table.GetCell(0, 0)->Clear();
+    table.GetCell(0, 0)->AddTextA(script, code, 0);
+    for (const bool css : {false, true})
+        for (const TRVSaveOptions options : std::initializer_list<TRVSaveOptions>{0, rvsoXHTML | rvsoUTF8}) {
+            SCOPED_TRACE(std::to_string(css) + " " + std::to_string(options));
+            const std::string html = Html(css, options);
+            EXPECT_EQ(Count(html, script), 1u) << html;
+        }
+}

@@ -275,9 +275,11 @@ TEST_F(CommandsTest, ANewTableTakesTheTextWidthOfThePrintedPageWhenThatIsNarrowe
                 p.LeftMargin = p.RightMargin = 1;
             },
             297},
-        // A page read from a file may hold any number: the editor's width stands.
+        // A page read from a file may hold any number. One of no number is not the document's
+        // own: printing and so the table take the printer's A4 with the component's margins.
         {"the document's own page of no number", true, 0,
-            [](TRVDocParameters& p) { p.PageWidth = std::numeric_limits<double>::quiet_NaN(); }, 381},
+            [](TRVDocParameters& p) { p.PageWidth = std::numeric_limits<double>::quiet_NaN(); }, 305},
+        // One beyond any sheet is printed 10 metres wide: the editor's width stands.
         {"the document's own page beyond any sheet", true, 0, [](TRVDocParameters& p) { p.PageWidth = 1e300; }, 381},
     };
     for (const Case& c : cases) {

@@ -223,6 +223,82 @@ TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
     }
 }
 
+// Page parameters read from a document may hold any number. Printing and the page setup dialog
+// take its lengths in whole millimetres from 0 to 10 metres; a page with a length that is no
+// finite number is not the document's own, so the component's settings stay.
+TEST(PrintActions, PageLengthsASheetCannotHaveAreClampedOrRefused)
+{
+    PrintingUser user;
+    qv::TestPrinter& printer = user.printer;
+    EditorFixture f;
+    f.Load("text");
+    TRVPrint print;
+    RVA_RVPrint = &print;
+    RVA_DefaultControl = &f.editor;
+    struct Restore {
+        ~Restore()
+        {
+            RVA_DefaultControl = nullptr;
+            RVA_RVPrint = nullptr;
+        }
+    } restore;
+    QObject owner;
+    TrvActionQuickPrint quick(&owner);
+    quick.SetControl(&f.editor);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double width, height, left, right;
+        int paperWidth, paperHeight, leftMM, rightMM;
+    } cases[] = {
+        {"huge and negative", 1e300, 297, -1e300, 1e300, 100000, 2970, 0, 10000},
+        {"below a tenth of a millimetre", 1e-300, -0.0, 4.4, 25.6, 2100, 2970, 4, 26},
+        {"not a number", nan, 297, 10, 10, 2100, 2970, 20, 20},
+        {"infinite", 210, 297, inf, 10, 2100, 2970, 20, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.SetPaperSize(qv::TSize{2100, 2970});
+        print.SetLeftMarginMM(20);
+        print.SetRightMarginMM(20);
+        TRVDocParameters& page = f.editor.DocParameters();
+        page.Reset();
+        page.ReadDocParameterRVF("Units=2");
+        page.PageWidth = c.width;
+        page.PageHeight = c.height;
+        page.LeftMargin = c.left;
+        page.RightMargin = c.right;
+        EXPECT_GE(PrintedTextWidth(f.editor), 0);
+        quick.ExecuteTarget(nullptr);
+        EXPECT_EQ(printer.PaperSize(), (qv::TSize{c.paperWidth, c.paperHeight}));
+        EXPECT_EQ(print.GetLeftMarginMM(), c.leftMM);
+        EXPECT_EQ(print.GetRightMarginMM(), c.rightMM);
+    }
+
+    // The page setup dialog shows the clamped margins, and OK keeps them as the document's.
+    TRVDocParameters& page = f.editor.DocParameters();
+    page.Reset();
+    page.ReadDocParameterRVF("Units=2");
+    page.ReadDocParameterRVF("LeftMargin=1e300");
+    page.ReadDocParameterRVF("TopMargin=-1e300");
+    EXPECT_DOUBLE_EQ(page.LeftMargin, 1e300);
+    std::string shownLeft, shownTop;
+    user.answers.AnswerNext([&](TfrmRVBase& dialog) {
+        auto& form = static_cast<TfrmRVPageSetup&>(dialog);
+        shownLeft = form.seLeft->text().toStdString();
+        shownTop = form.seTop->text().toStdString();
+        return PressOK(dialog);
+    });
+    TrvActionPageSetup setup(&owner);
+    setup.ExecuteTarget(nullptr);
+    EXPECT_EQ(shownLeft, "10000");
+    EXPECT_EQ(shownTop, "0");
+    EXPECT_TRUE(std::isfinite(page.LeftMargin));
+    EXPECT_LE(page.LeftMargin, 10000);
+    EXPECT_GE(page.TopMargin, 0);
+}
+
 TEST(PrintActions, PrintingIsOffWithoutAPrinterOrAnItem)
 {
     qv::FakePrinters printers;
