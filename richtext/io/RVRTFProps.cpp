@@ -1290,9 +1290,26 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
             break;
         auto endnote = std::make_unique<TRVEndnoteItemInfo>(doc, footnote->TextStyleNo, 1, false);
         endnote->AssignProperties(*footnote);
+        // That copied the footnote's document as well: the endnote takes its items instead.
+        endnote->Document->Clear();
         endnote->SeqName = "@endnote@";
-        // What was read of the note so far moves into the endnote's document.
-        endnote->Document->MoveItemsFrom(footnote->Document.get());
+        // What was read of the note so far moves into the endnote's document, and what refers
+        // to the footnote's document (the marker waiting for its formatting, the last marker,
+        // a pending page break) follows it there: the footnote goes.
+        TCustomRVData* from = footnote->Document.get();
+        TCustomRVData* to = endnote->Document.get();
+        to->MoveItemsFrom(from);
+        // Numbered items and markers stand in the numbering lists of their new document.
+        for (int i = 0; i < to->GetItemCount(); ++i) {
+            to->AddSeqInList(i);
+            to->AddMarkerInList(i);
+        }
+        for (TCustomRVData** refers : {&m_lastMarkerDoc, &m_noteRefDoc, &m_pageBreakDoc, &m_lists->PendingDoc})
+            if (*refers == from)
+                *refers = to;
+        for (const auto& data : m_subData)
+            if (data->Doc == from)
+                data->Doc = to;
         TakeCheckpoint(*endnote, *footnote);
         TCustomRVNoteItemInfo* raw = endnote.get();
         doc->DeleteSeqFromList(footnote, false);

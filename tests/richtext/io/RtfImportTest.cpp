@@ -361,6 +361,29 @@ TEST_F(Import, FootnotesEndnotesAndSequences)
     EXPECT_EQ(seq->StartFrom, 3);
 }
 
+TEST_F(Import, ANoteThatBecomesAnEndnoteAfterAListParagraphBeganKeepsItsMarker)
+{
+    // \ftnalt in the note's second paragraph, a list item: what was read of the note moves into
+    // the endnote once, the marker (still waiting for its paragraph's formatting) with it.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read("{\\rtf1 a{\\footnote n\\par{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb x}}t\\ftnalt u}}"), 0);
+    EXPECT_EQ(Items(), "a+<-204>");
+    auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(endnote, nullptr);
+    TCustomRVData& note = *endnote->Document;
+    std::string items;
+    for (int i = 0; i < note.GetItemCount(); ++i) {
+        items += i == 0 ? "" : note.IsParaStart(i) ? "/" : "+";
+        items += note.GetItem(i)->StyleNo == rvsListMarker ? "<marker>" : note.GetItemTextRaw(i);
+    }
+    EXPECT_EQ(items, "n/<marker>+tu");
+    // The marker stands in the numbering list of its new document.
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(note.GetItem(1));
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(note.GetMarkers(false), nullptr);
+    EXPECT_GE(marker->GetIndexInList(note.GetMarkers(false)), 0);
+}
+
 TEST_F(Import, PicturesAndPlaceholders)
 {
     // A 1 x 1 24-bit DIB: header, then one blue pixel padded to four bytes.
