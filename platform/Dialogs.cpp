@@ -4,6 +4,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/FontList.h"
 #include "platform/Printer.h"
 #include "platform/QtConvert.h"
 #include "platform/Rtl.h"
@@ -269,7 +270,8 @@ public:
             return std::nullopt;
         const QFont chosen = dialog.selectedFont();
         TFont result = font;
-        result.Name = QStringToAnsi(chosen.family());
+        // The family by its own name, as the font boxes list it, whichever foundry's face was picked.
+        result.Name = PlainFamilyName(QStringToAnsi(chosen.family()));
         result.SetSize(chosen.pointSize() > 0 ? chosen.pointSize() : Round(chosen.pixelSize() * 72.0 / result.PixelsPerInch));
         result.Style = TFontStyles((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0)
             | (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv {
 
@@ -55,23 +56,25 @@ class InstalledFonts : public FontList {
 public:
     std::vector<std::string> Faces() override
     {
+        // Each family once by its own name, whatever foundries provide it.
         std::vector<std::string> faces;
-        for (const QString& family : QFontDatabase::families()) {
-            if (!family.isEmpty() && !family.startsWith('@'))
-                faces.push_back(QStringToAnsi(family));
-        }
+        std::unordered_set<std::string> listed;
+        const auto add = [&](const std::string& face) {
+            if (!face.empty() && face.front() != '@' && listed.insert(FoldCase(face)).second)
+                faces.push_back(face);
+        };
+        for (const QString& family : QFontDatabase::families())
+            add(PlainFamilyName(QStringToAnsi(family)));
         // The Windows faces of the platform face table (Arial, the symbol faces drawn through
         // their Unicode tables, ...) are drawn on the family that stands for them, so they can
-        // be chosen wherever that family is installed: documents name them. They go into the
-        // list's alphabetical order.
+        // be chosen wherever that family is installed: documents name them.
         for (const std::string& mapped : MappedFaceNames()) {
-            const auto same = [&mapped](const std::string& face) { return FoldCase(face) == FoldCase(mapped); };
-            if (std::any_of(faces.begin(), faces.end(), same) || !Resolve(mapped))
-                continue;
-            const auto place = std::find_if(faces.begin(), faces.end(),
-                [&mapped](const std::string& face) { return AnsiCompareText(face, mapped) > 0; });
-            faces.insert(place, mapped);
+            if (Resolve(mapped))
+                add(mapped);
         }
+        // In alphabetical order, as the system's font list is.
+        std::stable_sort(faces.begin(), faces.end(),
+            [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
         return faces;
     }
 
@@ -112,8 +115,13 @@ private:
     {
         std::lock_guard lock(m_mutex);
         if (m_index.empty()) {
-            for (const QString& family : QFontDatabase::families())
-                m_index.emplace(FoldCase(QStringToAnsi(family)), family);
+            // A family by its own name and, as Qt lists it, with its foundry.
+            for (const QString& family : QFontDatabase::families()) {
+                const std::string name = QStringToAnsi(family);
+                const std::string plain = PlainFamilyName(name);
+                m_index.emplace(FoldCase(plain), plain == name ? family : AnsiToQString(plain));
+                m_index.emplace(FoldCase(name), family);
+            }
         }
         auto found = m_index.find(FoldCase(face));
         if (found == m_index.end())
@@ -184,6 +192,16 @@ bool IsFaceInstalled(std::string_view face)
         return true;
     const std::string mapped = MapFaceName(face);
     return mapped != face && !fonts.FamilyFonts(mapped).empty();
+}
+
+std::string PlainFamilyName(std::string_view family)
+{
+    if (family.empty() || family.back() != ']')
+        return std::string(family);
+    const size_t open = family.rfind(" [");
+    if (open == std::string_view::npos || open == 0)
+        return std::string(family);
+    return std::string(family.substr(0, open));
 }
 
 std::string CharsetScriptName(int charset)

@@ -28,9 +28,10 @@ public:
     virtual ~FontList() = default;
 
     // The faces of the screen in the system's order; names beginning with "@" (vertical
-    // variants) are not listed. The installed list adds the Windows faces of the platform face
-    // table ("Arial", "Symbol", "Wingdings", ...), which are drawn on the family that stands for
-    // them, when that family is installed.
+    // variants) are not listed. The installed list holds each family once by its own name, also
+    // one that several foundries provide, in alphabetical order (AnsiCompareText), and adds the
+    // Windows faces of the platform face table ("Arial", "Symbol", "Wingdings", ...), which are
+    // drawn on the family that stands for them, when that family is installed.
     virtual std::vector<std::string> Faces() = 0;
 
     // The fonts of one face: one TrueType entry for a scalable face, one entry per size for a
@@ -60,6 +61,10 @@ private:
 // True when the face is in the screen's list, or the Linux family that stands for it
 // (MapFaceName: "Tahoma" counts when DejaVu Sans is installed) is.
 bool IsFaceInstalled(std::string_view face);
+
+// A family name as Qt lists a family that several foundries provide, "Family [Foundry]", without
+// its foundry ("C059 [urw]" gives "C059"); any other name as it stands.
+std::string PlainFamilyName(std::string_view family);
 
 // The English Windows name of a character set's script ("Central European" for 238); empty
 // for a set without one.

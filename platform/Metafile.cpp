@@ -168,6 +168,11 @@ void Metafile::LoadFromWindowsBits(std::string_view bits, int widthPx, int heigh
             return static_cast<int>(std::clamp(e, 1LL, 32767LL));
         };
         const int x = extent(extX, widthPx), y = extent(extY, heightPx);
+        // A side not given in pixels is the extent's, as the mode draws it.
+        if (widthPx == 0 && extX > 0)
+            widthPx = static_cast<int>(std::clamp(x * ScreenPixelsPerInch / units, 1LL, 32767LL));
+        if (heightPx == 0 && extY > 0)
+            heightPx = static_cast<int>(std::clamp(y * ScreenPixelsPerInch / units, 1LL, 32767LL));
         std::string prefix;
         const auto record = [&](std::uint16_t function, std::initializer_list<int> params) {
             Put32(prefix, static_cast<std::uint32_t>(3 + params.size()));

@@ -37,8 +37,8 @@ public:
     // the given pixel size) so that the picture keeps its size. The size in pixels is widthPx by
     // heightPx. mappingMode is the picture's mapping mode (1 pixels, 2 to 6 the metric and English
     // modes, 7 and 8 scaled by the records' own window); in modes 1 to 6 extX by extY is the
-    // picture's extent in the mode's units (0: from the pixel size). Damaged records raise
-    // qv::Exception "Invalid metafile".
+    // picture's extent in the mode's units (0: from the pixel size), and a pixel side of 0 with
+    // an extent given is the extent's. Damaged records raise qv::Exception "Invalid metafile".
     void LoadFromWindowsBits(std::string_view records, int widthPx, int heightPx, int mappingMode = 8, int extX = 0,
         int extY = 0);
     const std::string& Bytes() const { return m_data; }

@@ -28,6 +28,7 @@ inline constexpr const char* SStackOverflow = "Stack overflow: script routines n
 inline constexpr const char* SStepLimit = "Script stopped: step limit reached";
 inline constexpr const char* SRangeError = "Range check error";
 inline constexpr const char* SInvalidObject = "Invalid object reference: %d";
+inline constexpr const char* SOutOfObjectReferences = "Out of object references";
 inline constexpr const char* SExpressionTooComplex = "Expression too complex";
 inline constexpr const char* STooManyOleArgs = "Too many arguments for an automation call";
 

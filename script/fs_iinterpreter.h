@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,28 +68,44 @@ public:
 
 // Host objects cross into scripts as 32-bit integers. The table hands out those integers and
 // checks them on the way back, so a wrong integer is an error instead of a stray pointer.
-// 0 stands for nil.
+// 0 stands for nil. Handles are given in turn from a running count that starts over at 1 after
+// the largest one, skipping the handles of living objects: a handle kept after its object was
+// freed names nothing until every other positive 32-bit handle has been given since. The table
+// holds the living objects only, so a long session that makes and frees objects keeps it at the
+// size of what lives.
 class TfsObjectTable {
 public:
     struct Entry {
         void* Object = nullptr;
         const TfsHostClass* Class = nullptr;
     };
-    // The handle of `object`, registering it on first use; 0 for nullptr.
+    // Hands out the handles after `lastHandle` up to `maxHandle`, then from 1 again (a test
+    // starts near the end of them or uses a few).
+    explicit TfsObjectTable(int lastHandle = 0, int maxHandle = std::numeric_limits<int>::max())
+        : m_lastHandle(lastHandle)
+        , m_maxHandle(maxHandle)
+    {
+    }
+    // The handle of `object`, registering it on first use; 0 for nullptr. Raises "Out of object
+    // references" when every handle belongs to a living object.
     int Register(void* object, const TfsHostClass* cls);
-    // Forgets an object that is being destroyed; its handle stays invalid from then on.
+    // Forgets an object that is being destroyed; its handle is invalid from then on.
     void Unregister(void* object);
-    // The entry of a handle; nullptr for 0; raises "Invalid object reference: N" for a handle
-    // that names no living object.
+    // The entry of a handle, valid until the object is unregistered; nullptr for 0; raises
+    // "Invalid object reference: N" for a handle that names no living object.
     const Entry* Find(int handle) const;
     // The object of a handle, nullptr for 0; raises as Find.
     void* Object(int handle) const;
+    // The number of objects registered and not yet unregistered.
+    std::size_t Count() const { return m_entries.size(); }
 
 private:
-    std::vector<Entry> m_entries; // handle h is m_entries[h - 1]
-    // The handle of each living object: found, added and dropped in constant time, so that
-    // freeing a large tree of objects costs what their number does.
+    // Both found, added and dropped in constant time, so that freeing a large tree of objects
+    // costs what their number does.
+    std::unordered_map<int, Entry> m_entries;
     std::unordered_map<void*, int> m_index;
+    int m_lastHandle;
+    int m_maxHandle;
 };
 TfsObjectTable& ObjectTable();
 

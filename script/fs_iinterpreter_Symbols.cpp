@@ -32,10 +32,18 @@ int TfsObjectTable::Register(void* object, const TfsHostClass* cls)
 {
     if (!object)
         return 0;
-    const auto [it, added] = m_index.try_emplace(object, static_cast<int>(m_entries.size()) + 1);
-    if (added)
-        m_entries.push_back(Entry{object, cls});
-    return it->second;
+    if (auto it = m_index.find(object); it != m_index.end())
+        return it->second;
+    if (m_entries.size() >= static_cast<std::size_t>(m_maxHandle))
+        throw qv::Exception(SOutOfObjectReferences);
+    int handle = m_lastHandle;
+    do
+        handle = handle >= m_maxHandle ? 1 : handle + 1;
+    while (m_entries.count(handle));
+    m_lastHandle = handle;
+    m_entries.emplace(handle, Entry{object, cls});
+    m_index.emplace(object, handle);
+    return handle;
 }
 
 void TfsObjectTable::Unregister(void* object)
@@ -43,7 +51,7 @@ void TfsObjectTable::Unregister(void* object)
     auto it = m_index.find(object);
     if (it == m_index.end())
         return;
-    m_entries[static_cast<std::size_t>(it->second - 1)] = Entry{};
+    m_entries.erase(it->second);
     m_index.erase(it);
 }
 
@@ -51,9 +59,10 @@ const TfsObjectTable::Entry* TfsObjectTable::Find(int handle) const
 {
     if (handle == 0)
         return nullptr;
-    if (handle < 0 || static_cast<std::size_t>(handle) > m_entries.size() || !m_entries[static_cast<std::size_t>(handle - 1)].Object)
+    auto it = m_entries.find(handle);
+    if (it == m_entries.end())
         throw qv::Exception(qv::Format(SInvalidObject, {qv::Variant(handle)}));
-    return &m_entries[static_cast<std::size_t>(handle - 1)];
+    return &it->second;
 }
 
 void* TfsObjectTable::Object(int handle) const

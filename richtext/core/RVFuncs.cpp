@@ -520,7 +520,6 @@ const std::array<std::string, 256>& SymbolTable()
         std::array<std::string, 256> t;
         for (int c = 32; c <= 126; ++c)
             t[c] = std::string(1, char(c));
-        t[176] = std::string(1, char(176));
         const std::pair<int, const char*> entries[] = {{34, "forall"}, {36, "exist"}, {39, "?"}, {64, "cong"},
             {65, "Alpha"}, {66, "Beta"}, {67, "Chi"}, {68, "Delta"}, {69, "Epsilon"}, {70, "Phi"}, {71, "Gamma"},
             {72, "Eta"}, {73, "Iota"}, {74, "#977"}, {75, "Kappa"}, {76, "Lambda"}, {77, "Mu"}, {78, "Nu"},
@@ -532,7 +531,7 @@ const std::array<std::string, 256>& SymbolTable()
             {116, "tau"}, {117, "upsilon"}, {118, "#982"}, {119, "omega"}, {120, "xi"}, {121, "psi"},
             {122, "zeta"}, {161, "#978"}, {162, "prime"}, {163, "le"}, {164, "frasl"}, {165, "infin"},
             {166, "fnof"}, {167, "clubs"}, {168, "diams"}, {169, "hearts"}, {170, "spades"}, {171, "harr"},
-            {172, "larr"}, {173, "uarr"}, {174, "rarr"}, {175, "darr"}, {177, "plusmn"}, {178, "Prime"},
+            {172, "larr"}, {173, "uarr"}, {174, "rarr"}, {175, "darr"}, {176, "#176"}, {177, "plusmn"}, {178, "Prime"},
             {179, "ge"}, {180, "times"}, {181, "prop"}, {182, "part"}, {183, "#8226"}, {184, "divide"},
             {185, "ne"}, {186, "equiv"}, {187, "asymp"}, {188, "hellip"}, {189, "|"}, {190, "-"}, {191, "crarr"},
             {192, "alefsym"}, {193, "image"}, {194, "real"}, {195, "weierp"}, {196, "otimes"}, {197, "oplus"},

@@ -6,6 +6,7 @@
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/core/RVMarker.h"
+#include "richtext/core/RVUni.h"
 
 #include <algorithm>
 #include <climits>
@@ -203,6 +204,11 @@ void TCustomRVItemInfo::AssignProperties(const TCustomRVItemInfo& source)
 }
 
 void TCustomRVItemInfo::SaveToHTML(TStream&, TCustomRVData&, int, const std::string&, const TRVHTMLSaveContext&) { }
+
+std::string TRVHTMLSaveContext::PageText(unsigned codePage, std::string_view html, bool css) const
+{
+    return AnsiHTMLToPage(codePage, html, (SaveOptions & rvsoUTF8) ? rvHTMLPageUTF8 : PageCodePage, css);
+}
 
 std::string TCustomRVItemInfo::AsText(int, TCustomRVData*, const std::string&, bool, bool) { return {}; }
 

@@ -472,6 +472,10 @@ struct TRVHTMLSaveContext {
     TRVSaveOptions SaveOptions = 0;
     bool UseCSS = false;
     TRVList<TRVHTMLBulletInfo>* Bullets = nullptr;
+    // The code page of the page's 8-bit text (0: the ANSI code page); a UTF-8 page is UTF-8.
+    unsigned PageCodePage = 0;
+    // 8-bit HTML of a code page as the page holds it (with css, for a style element).
+    std::string PageText(unsigned codePage, std::string_view html, bool css = false) const;
 };
 
 // The tables an RTF write shares with the items and the nested documents it writes (none of
@@ -1035,10 +1039,13 @@ public:
     void Execute(TCustomRVData* rvData) override;
 };
 
-// The RTF picture writer: "{\pict...}" for a picture; nothing for none.
+// The RTF picture writer: "{\pict...}" for a picture; nothing for none. With an animator, the
+// animation's first frame is written in place of the picture.
 void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* image, int imageWidth,
-    int imageHeight, TRVRTFOptions options);
-// The RTF form of one picture of an image list; nothing without a list or for a bad index.
+    int imageHeight, TRVRTFOptions options, TRVAnimator* animator = nullptr);
+// The RTF form of one picture of an image list: an old-style metafile with the picture drawn in
+// it, or the picture's bitmap under rvrtfSaveBitmapDefault; nothing without a list or for a bad
+// index.
 void RVSaveImageListImageToRTF(TStream& stream, const TCustomImageList* imageList, int imageIndex,
     TRVRTFOptions options);
 // Writes a picture for HTML once per export (a list picture when graphic is null) and returns its

@@ -254,13 +254,11 @@ std::string HTMLColorValue(qv::TColor color)
     return std::string(buffer, 7);
 }
 
-std::string HintAttribute(const std::string& hint, TCustomRVData& rvData, TRVSaveOptions options)
+std::string HintAttribute(const std::string& hint, TCustomRVData& rvData, const TRVHTMLSaveContext& context)
 {
     if (hint.empty())
         return {};
-    const std::string escaped = EscapeHTMLAttribute(hint);
-    const std::string text = (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), escaped) : escaped;
-    return "title=\"" + text + "\" ";
+    return "title=\"" + context.PageText(rvData.GetDefaultCodePage(), EscapeHTMLAttribute(hint)) + "\" ";
 }
 
 } // namespace
@@ -269,7 +267,7 @@ void TRVBreakItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, c
     const TRVHTMLSaveContext& context)
 {
     const TRVSaveOptions options = context.SaveOptions;
-    const std::string hint = HintAttribute(Hint, rvData, options);
+    const std::string hint = HintAttribute(Hint, rvData, context);
     const bool css = context.UseCSS || (options & rvsoForceNonTextCSS);
     std::string cssText;
     if (css) {
@@ -555,7 +553,7 @@ void TRVTabItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFS
 }
 
 void TRVTabItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, const std::string&,
-    const TRVHTMLSaveContext&)
+    const TRVHTMLSaveContext& context)
 {
     TRVStyle* rvStyle = rvData.GetRVStyle();
     int count = rvStyle ? rvStyle->SpacesInTab : 0;
@@ -564,7 +562,8 @@ void TRVTabItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, con
     std::string piece = " &nbsp;";
     int length = 2;
     if (!Leader.empty()) {
-        piece = EscapeHTMLText(Leader, false);
+        // The leader is drawn in the tab's text style.
+        piece = context.PageText(rvData.GetStyleCodePage(TextStyleNo), EscapeHTMLText(Leader, false));
         length = static_cast<int>(Leader.size());
     }
     const int times = (count + length - 1) / length;

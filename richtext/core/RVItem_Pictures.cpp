@@ -226,15 +226,15 @@ std::mutex& ControlClassesMutex()
     return mutex;
 }
 
-std::string ForHTML(TCustomRVData& rvData, const std::string& text, TRVSaveOptions options)
+// An attribute value of the document's default code page, as the page holds it.
+std::string ForHTML(TCustomRVData& rvData, const std::string& text, const TRVHTMLSaveContext& context)
 {
-    const std::string escaped = EscapeHTMLAttribute(text);
-    return (options & rvsoUTF8) ? AnsiToUTF8(rvData.GetDefaultCodePage(), escaped) : escaped;
+    return context.PageText(rvData.GetDefaultCodePage(), EscapeHTMLAttribute(text));
 }
 
-std::string TitleAttribute(TCustomRVData& rvData, const std::string& hint, TRVSaveOptions options)
+std::string TitleAttribute(TCustomRVData& rvData, const std::string& hint, const TRVHTMLSaveContext& context)
 {
-    return hint.empty() ? std::string() : "title=\"" + ForHTML(rvData, hint, options) + "\"";
+    return hint.empty() ? std::string() : "title=\"" + ForHTML(rvData, hint, context) + "\"";
 }
 
 } // namespace
@@ -294,6 +294,24 @@ void WriteDIBitmap(TStream& stream, const qv::Bitmap& bitmap, bool binary)
     WritePictureBytes(stream, bytes.size() > 14 ? std::string_view(bytes).substr(14) : std::string_view(), binary);
 }
 
+void WritePng(TStream& stream, const std::string& bytes, int width, int height, bool binary)
+{
+    RVFWrite(stream, "\\pngblip\\picw" + std::to_string(width) + "\\pich" + std::to_string(height) + " ");
+    WritePictureBytes(stream, bytes, binary);
+}
+
+// A bitmap as a PNG when that is asked for and a PNG class is registered, else as a DIB.
+void WriteBitmap(TStream& stream, const qv::Bitmap& bitmap, TRVRTFOptions options)
+{
+    const bool binary = options & rvrtfSavePicturesBinary;
+    if ((options & rvrtfPNGInsteadOfBitmap) && !RVPngGraphicClass().empty() && !bitmap.Empty()) {
+        qv::PngImage png;
+        png.Assign(bitmap);
+        WritePng(stream, png.Bytes(), png.Width(), png.Height(), binary);
+    } else
+        WriteDIBitmap(stream, bitmap, binary);
+}
+
 // An old-style metafile without its placeable header, which RTF does not carry.
 void WriteWindowsMetafile(TStream& stream, const std::string& bytes, bool binary)
 {
@@ -303,37 +321,66 @@ void WriteWindowsMetafile(TStream& stream, const std::string& bytes, bool binary
 // A metafile's size in 0.01 mm.
 int MetafileMM(int pixels) { return static_cast<int>(std::lround(pixels * 2540.0 / 96.0)); }
 
+// A drawing recorded in a metafile of width x height pixels, written enhanced (sizes in 0.01 mm)
+// or old-style (sizes in pixels). The old-style one also gets its size in twips: readers take
+// the sizes of a metafile for 0.01 mm whatever its mapping mode, and would show it a few
+// hundredths of its size.
+void WriteDrawnMetafile(TStream& stream, int width, int height, const std::function<void(qv::Canvas&)>& draw,
+    bool enhanced, bool binary)
+{
+    qv::Metafile drawn;
+    drawn.Width = width;
+    drawn.Height = height;
+    {
+        qv::MetafileCanvas canvas(drawn);
+        draw(canvas);
+    }
+    if (enhanced) {
+        RVFWrite(stream, "\\emfblip\\picw" + std::to_string(MetafileMM(drawn.Width)) + "\\pich"
+                + std::to_string(MetafileMM(drawn.Height)) + " ");
+        WritePictureBytes(stream, drawn.Bytes(), binary);
+    } else {
+        RVFWrite(stream, "\\wmetafile1\\picw" + std::to_string(drawn.Width) + "\\pich"
+                + std::to_string(drawn.Height) + "\\picwgoal" + std::to_string(drawn.Width * 15) + "\\pichgoal"
+                + std::to_string(drawn.Height * 15) + " ");
+        WriteWindowsMetafile(stream, drawn.WindowsMetafileBytes(), binary);
+    }
+}
+
 } // namespace
 
 void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* image, int imageWidth,
-    int imageHeight, TRVRTFOptions options)
+    int imageHeight, TRVRTFOptions options, TRVAnimator* animator)
 {
     if (!image)
         return;
     RVFWrite(stream, "{\\pict");
     const auto* metafile = dynamic_cast<const TRVMetafileGraphic*>(image);
-    int naturalWidth = image->Width(), naturalHeight = image->Height();
-    if (metafile && (!metafile->Picture.Enhanced() || (options & rvrtfSaveEMFAsWMF)) && twipsPerPixel > 0) {
-        naturalWidth = static_cast<int>(std::lround(MetafileMM(image->Width()) * 72.0 / (twipsPerPixel * 127.0)));
-        naturalHeight = static_cast<int>(std::lround(MetafileMM(image->Height()) * 72.0 / (twipsPerPixel * 127.0)));
+    // An animation that exports a frame of its own is written at that frame's size, unscaled.
+    if (!animator || !animator->HasExportFrame()) {
+        int naturalWidth = image->Width(), naturalHeight = image->Height();
+        if (metafile && (!metafile->Picture.Enhanced() || (options & rvrtfSaveEMFAsWMF)) && twipsPerPixel > 0) {
+            naturalWidth = static_cast<int>(std::lround(MetafileMM(image->Width()) * 72.0 / (twipsPerPixel * 127.0)));
+            naturalHeight
+                = static_cast<int>(std::lround(MetafileMM(image->Height()) * 72.0 / (twipsPerPixel * 127.0)));
+        }
+        if (imageWidth > 0 && naturalWidth > 0)
+            RVFWrite(stream, "\\picscalex" + std::to_string(std::lround(imageWidth * 100.0 / naturalWidth)));
+        if (imageHeight > 0 && naturalHeight > 0)
+            RVFWrite(stream, "\\picscaley" + std::to_string(std::lround(imageHeight * 100.0 / naturalHeight)));
     }
-    if (imageWidth > 0 && naturalWidth > 0)
-        RVFWrite(stream, "\\picscalex" + std::to_string(std::lround(imageWidth * 100.0 / naturalWidth)));
-    if (imageHeight > 0 && naturalHeight > 0)
-        RVFWrite(stream, "\\picscaley" + std::to_string(std::lround(imageHeight * 100.0 / naturalHeight)));
     const bool binary = options & rvrtfSavePicturesBinary;
-    auto writePng = [&](const std::string& bytes, int width, int height) {
-        RVFWrite(stream, "\\pngblip\\picw" + std::to_string(width) + "\\pich" + std::to_string(height) + " ");
-        WritePictureBytes(stream, bytes, binary);
-    };
-    if (auto* bitmap = dynamic_cast<const TRVBitmapGraphic*>(image)) {
-        if ((options & rvrtfPNGInsteadOfBitmap) && !RVPngGraphicClass().empty() && !bitmap->Picture.Empty()) {
-            qv::PngImage png;
-            png.Assign(bitmap->Picture);
-            writePng(png.Bytes(), png.Width(), png.Height());
-        } else
-            WriteDIBitmap(stream, bitmap->Picture, binary);
-    } else if (metafile) {
+    const auto* bitmap = dynamic_cast<const TRVBitmapGraphic*>(image);
+    // The size of what an animation exports: its first frame.
+    int frameWidth = 0, frameHeight = 0;
+    if (animator) {
+        animator->GetExportImageSize(frameWidth, frameHeight);
+        frameWidth = std::max(frameWidth, 0);
+        frameHeight = std::max(frameHeight, 0);
+    }
+    if (!animator && bitmap)
+        WriteBitmap(stream, bitmap->Picture, options);
+    else if (!animator && metafile) {
         const std::string mm = "\\picw" + std::to_string(MetafileMM(image->Width())) + "\\pich"
             + std::to_string(MetafileMM(image->Height())) + " ";
         // An enhanced metafile saved as an old one is its drawing written again; one that cannot
@@ -348,44 +395,49 @@ void RVSaveImageToRTF(TStream& stream, double twipsPerPixel, const TRVGraphic* i
             RVFWrite(stream, "\\emfblip" + mm);
             WritePictureBytes(stream, metafile->Picture.Bytes(), binary);
         }
-    } else if (auto* jpeg = dynamic_cast<const TRVJpegGraphic*>(image); jpeg && (options & rvrtfSaveJpegAsJpeg)) {
+    } else if (auto* jpeg = dynamic_cast<const TRVJpegGraphic*>(image);
+               !animator && jpeg && (options & rvrtfSaveJpegAsJpeg)) {
         RVFWrite(stream, "\\jpegblip\\picw" + std::to_string(image->Width()) + "\\pich"
                 + std::to_string(image->Height()) + " ");
         WritePictureBytes(stream, jpeg->Picture.Bytes(), binary);
-    } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image))
-        writePng(png->Picture.Bytes(), png->Width(), png->Height());
-    else if (options & rvrtfSaveBitmapDefault)
-        WriteDIBitmap(stream, image->ToBitmap(), binary);
-    else {
-        // Any other picture goes as a metafile with the picture drawn in it: enhanced, or an old
-        // one in pixels.
-        qv::Metafile drawn;
-        drawn.Width = image->Width();
-        drawn.Height = image->Height();
-        {
-            qv::MetafileCanvas canvas(drawn);
-            image->Draw(canvas, qv::TRect{0, 0, drawn.Width, drawn.Height});
-        }
-        if (options & rvrtfSaveEMFDefault) {
-            RVFWrite(stream, "\\emfblip\\picw" + std::to_string(MetafileMM(drawn.Width)) + "\\pich"
-                    + std::to_string(MetafileMM(drawn.Height)) + " ");
-            WritePictureBytes(stream, drawn.Bytes(), binary);
-        } else {
-            RVFWrite(stream, "\\wmetafile1\\picw" + std::to_string(drawn.Width) + "\\pich"
-                    + std::to_string(drawn.Height) + " ");
-            WriteWindowsMetafile(stream, drawn.WindowsMetafileBytes(), binary);
-        }
+    } else if (auto* png = dynamic_cast<const TRVPngGraphic*>(image); !animator && png)
+        WritePng(stream, png->Picture.Bytes(), png->Width(), png->Height(), binary);
+    else if ((options & rvrtfSaveBitmapDefault) || bitmap) {
+        if (animator) {
+            qv::Bitmap frame(frameWidth, frameHeight);
+            frame.Fill(qv::clWhite);
+            if (!frame.Empty())
+                animator->DrawForExport(frame.GetCanvas());
+            WriteBitmap(stream, frame, options);
+        } else
+            WriteBitmap(stream, image->ToBitmap(), options);
+    } else {
+        // Any other picture goes as a metafile with the picture (or the animation's first
+        // frame) drawn in it: enhanced, or an old one in pixels.
+        const bool enhanced = options & rvrtfSaveEMFDefault;
+        if (animator)
+            WriteDrawnMetafile(stream, frameWidth, frameHeight,
+                [animator](qv::Canvas& canvas) { animator->DrawForExport(canvas); }, enhanced, binary);
+        else
+            WriteDrawnMetafile(stream, image->Width(), image->Height(),
+                [image](qv::Canvas& canvas) { image->Draw(canvas, qv::TRect{0, 0, image->Width(), image->Height()}); },
+                enhanced, binary);
     }
     RVFWrite(stream, "}");
 }
 
 void RVSaveImageListImageToRTF(TStream& stream, const TCustomImageList* imageList, int imageIndex,
-    TRVRTFOptions)
+    TRVRTFOptions options)
 {
     if (!imageList || imageIndex < 0 || imageIndex >= imageList->Count())
         return;
+    // Hexadecimal whatever the options: the binary form is for pictures of items only.
     RVFWrite(stream, "{\\pict");
-    WriteDIBitmap(stream, imageList->Images[imageIndex], false);
+    if (options & rvrtfSaveBitmapDefault)
+        WriteDIBitmap(stream, imageList->Images[imageIndex], false);
+    else
+        WriteDrawnMetafile(stream, imageList->Width, imageList->Height,
+            [imageList, imageIndex](qv::Canvas& canvas) { imageList->Draw(canvas, 0, 0, imageIndex); }, false, false);
     RVFWrite(stream, "}");
 }
 
@@ -905,12 +957,12 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
         AppendWithBlank(attrs, "width=" + GetHTMLIntValue(GetImageWidth(nullptr), options) + " height="
                 + GetHTMLIntValue(GetImageHeight(nullptr), options));
     if (!Alt.empty() || context.UseCSS)
-        AppendWithBlank(attrs, "alt=\"" + ForHTML(rvData, Alt, options) + "\"");
+        AppendWithBlank(attrs, "alt=\"" + ForHTML(rvData, Alt, context) + "\"");
     if (Spacing > 0)
         AppendWithBlank(attrs, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
                 + GetHTMLIntValue(Spacing, options));
     if (!Hint.empty())
-        AppendWithBlank(attrs, TitleAttribute(rvData, Hint, options));
+        AppendWithBlank(attrs, TitleAttribute(rvData, Hint, context));
     if (context.UseCSS) {
         const std::string align = GetCSSVerticalAlign(nullptr);
         if (!align.empty())
@@ -925,7 +977,8 @@ void TRVGraphicItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int 
 
 void TRVGraphicItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext& context)
 {
-    RVSaveImageToRTF(stream, context.TwipsPerPixel, Image.get(), ImageWidth, ImageHeight, rvData.GetRTFOptions());
+    RVSaveImageToRTF(
+        stream, context.TwipsPerPixel, Image.get(), ImageWidth, ImageHeight, rvData.GetRTFOptions(), Animator.get());
 }
 
 TRVHotGraphicItemInfo::TRVHotGraphicItemInfo(TCustomRVData* rvData)
@@ -1151,9 +1204,9 @@ void TRVBulletItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
             AppendWithBlank(second, "style=\"" + align + "\"");
     }
     if (!Alt.empty() || context.UseCSS)
-        AppendWithBlank(second, "alt=\"" + ForHTML(rvData, Alt, options) + "\"");
+        AppendWithBlank(second, "alt=\"" + ForHTML(rvData, Alt, context) + "\"");
     if (!Hint.empty())
-        AppendWithBlank(second, TitleAttribute(rvData, Hint, options));
+        AppendWithBlank(second, TitleAttribute(rvData, Hint, context));
     if (Spacing > 0)
         AppendWithBlank(second, "hspace=" + GetHTMLIntValue(Spacing, options) + " vspace="
                 + GetHTMLIntValue(Spacing, options));

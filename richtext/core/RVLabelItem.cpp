@@ -216,9 +216,11 @@ std::string TRVLabelItemInfo::AsText(int, TCustomRVData* rvData, const std::stri
     return unicode ? AnsiToRawUnicode(rvData ? rvData->GetDefaultCodePage() : 0, Text) : Text;
 }
 
-void TRVLabelItemInfo::SaveToHTML(TStream& stream, TCustomRVData&, int, const std::string&, const TRVHTMLSaveContext&)
+void TRVLabelItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int, const std::string&,
+    const TRVHTMLSaveContext& context)
 {
-    RVFWrite(stream, EscapeHTMLText(Text, false));
+    // The text is drawn in the label's text style, whose font tells its code page.
+    RVFWrite(stream, context.PageText(rvData.GetStyleCodePage(TextStyleNo), EscapeHTMLText(Text, false)));
 }
 
 void TRVLabelItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext&)

@@ -629,16 +629,14 @@ void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
     const qv::TFont& font = level->Font();
     std::string open, close;
     if (context.UseCSS) {
-        std::string css = MarkerFontToCSS(font, true);
-        if (options & rvsoUTF8)
-            css = AnsiToUTF8(rvStyle->DefCodePage, css);
-        open = "<span style=\"" + css;
+        open = "<span style=\"" + context.PageText(rvStyle->DefCodePage, MarkerFontToCSS(font, true));
         if (level->MarkerIndent >= level->LeftIndent)
             open += " width: " + std::to_string(width) + "px;";
         open += "\">";
         close = "</span>";
     } else {
-        open = GetHTMLMarkerFontOpenTags(font, rvStyle->TextStyles()[0], true, options);
+        open = context.PageText(rvStyle->DefCodePage,
+            GetHTMLMarkerFontOpenTags(font, rvStyle->TextStyles()[0], true, options));
         close = GetHTMLMarkerFontCloseTags(font, rvStyle->TextStyles()[0], true);
     }
     std::string text;
@@ -649,8 +647,12 @@ void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
             text += "&#" + std::to_string(WingdingsToUnicode(c)) + ";";
     else if (AnsiSameText(font.Name, "Symbol"))
         text = SymbolCharsToHTML(DisplayString);
-    else
-        text = EscapeHTMLText(DisplayString, false);
+    else {
+        // The marker's text is drawn in the level's font, whose character set tells its code page.
+        const TRVCodePage codePage =
+            font.Charset == qv::DEFAULT_CHARSET ? rvStyle->DefCodePage : CharsetToCodePage(font.Charset);
+        text = context.PageText(codePage, EscapeHTMLText(DisplayString, false));
+    }
     RVFWrite(stream, open + text + close + "\r\n");
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
@@ -536,6 +537,51 @@ TRVRawByteString PrepareTextForDisplay(const TRVRawByteString& text, const TFont
     return WideStringToRawUnicode(wide);
 }
 
+namespace {
+
+// The character at text[i]; a surrogate pair is one character beyond the basic plane, and i is
+// left on its second half.
+unsigned CharacterAt(const std::u16string& text, size_t& i)
+{
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        return 0x10000 + ((c - 0xD800u) << 10) + (text[++i] - 0xDC00u);
+    return c;
+}
+
+// The code page a conversion uses for this one.
+TRVCodePage UsedCodePage(TRVCodePage codePage)
+{
+    return codePage == 0 || !qv::IsCodePageSupported(codePage) ? qv::AnsiCodePage() : codePage;
+}
+
+} // namespace
+
+std::string AnsiHTMLToPage(TRVCodePage codePage, std::string_view html, TRVCodePage pageCodePage, bool css)
+{
+    if (pageCodePage == rvHTMLPageUTF8)
+        return AnsiToUTF8(codePage, html);
+    const bool ascii = std::all_of(html.begin(), html.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || UsedCodePage(codePage) == UsedCodePage(pageCodePage))
+        return std::string(html);
+    const std::u16string wide = RawUnicodeToWideString(AnsiToRawUnicode(codePage, html));
+    std::string result;
+    result.reserve(html.size() * 2);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const unsigned c = CharacterAt(wide, i);
+        if (c < 0x80)
+            result += static_cast<char>(c);
+        else if (css) {
+            // A CSS escape ends at the blank after its digits, which it takes in.
+            char escape[12];
+            std::snprintf(escape, sizeof escape, "\\%X ", c);
+            result += escape;
+        } else
+            result += "&#" + std::to_string(c) + ";";
+    }
+    return result;
+}
+
 std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode)
 {
     const std::u16string wide = RawUnicodeToWideString(text);
@@ -568,10 +614,7 @@ std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode)
             result += "&nbsp;";
         } else {
             // A character beyond the basic plane is one reference, not one for each half.
-            unsigned code = c;
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
-                code = 0x10000 + ((c - 0xD800u) << 10) + (wide[++i] - 0xDC00u);
-            result += "&#" + std::to_string(code) + ";";
+            result += "&#" + std::to_string(CharacterAt(wide, i)) + ";";
             blankBefore = false;
         }
     }

@@ -130,6 +130,16 @@ TRVRawByteString PrepareTextForDisplay(const TRVRawByteString& text, const TFont
 std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode);
 std::string RawUnicodeToUTF8HTML(const TRVRawByteString& text, bool isHTMLCode);
 
+// The code page of an HTML page written in UTF-8, and of one that names no charset (whose text
+// keeps to ASCII).
+constexpr TRVCodePage rvHTMLPageUTF8 = 65001;
+constexpr TRVCodePage rvHTMLPageASCII = 20127;
+// 8-bit HTML in a code page (0: the ANSI code page) as a page in pageCodePage holds it: in UTF-8
+// on a UTF-8 page, as it is on a page of the same code page, and otherwise with every character
+// beyond ASCII as a numeric character reference, one for each character, also beyond the basic
+// plane. With css, where a style element does not read references, a CSS escape instead.
+std::string AnsiHTMLToPage(TRVCodePage codePage, std::string_view html, TRVCodePage pageCodePage, bool css = false);
+
 // Upper-casing of 8-bit text in the ANSI code page and of UTF-16 text.
 std::string AnsiUpperCase(std::string_view text);
 std::u16string WideUpperCase(std::u16string_view text);

@@ -163,7 +163,7 @@ public:
     void ConvertAssociatedTextStyle(int& styleNo, int paraNo, int userData, int itemNo) override;
     TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
     // The selection start; without a selection, the caret's stop.
-    void GetSelectionStart(int& drawItemNo, int& drawItemOffs);
+    void GetSelectionStart(int& drawItemNo, int& drawItemOffs) override;
     // Selects a range of one item's text without scrolling to it, then moves the caret to its
     // moving end (scrolling) and tells OnSelect.
     void SelectTextRange(int itemNo, int itemOffs, int length, bool backward);

@@ -43,6 +43,7 @@ TRVHTMLDocWriter::TRVHTMLDocWriter(TCustomRVData& rvData, TStream& stream, const
     Context.SaveOptions = options;
     Context.UseCSS = css;
     Context.Bullets = &savedImages;
+    Context.PageCodePage = PageCodePage();
     if (!CurrentPageAnchors)
         CurrentPageAnchors = &m_ownAnchors;
     m_anchors = CurrentPageAnchors;
@@ -62,25 +63,53 @@ void TRVHTMLDocWriter::SetCheckpointPrefix(const std::string& prefix)
 
 std::string TRVHTMLDocWriter::Page(std::string_view text) const
 {
-    return UTF8() ? AnsiToUTF8(Doc.GetDefaultCodePage(), text) : std::string(text);
+    return Context.PageText(Doc.GetDefaultCodePage(), text);
 }
 
-std::string TRVHTMLDocWriter::CharsetName() const
+std::string TRVHTMLDocWriter::PageCSS(std::string_view css) const
 {
-    if (UTF8())
-        return "UTF-8";
-    if (Style.TextStyles().Count() == 0)
-        return {};
-    const int charset = Style.TextStyles()[0].Charset;
+    return Context.PageText(Doc.GetDefaultCodePage(), css, true);
+}
+
+namespace {
+
+constexpr int OEMCharset = 255;
+
+// The character set whose name the page's charset is: text style 0's, the one of the ANSI code
+// page for the default character set; -1 when no charset name says it.
+int PageCharset(const TRVStyle& style)
+{
+    if (style.TextStyles().Count() == 0)
+        return -1;
+    const int charset = style.TextStyles()[0].Charset;
     if (charset != qv::DEFAULT_CHARSET)
-        return GetHTMLCharsetName(charset);
+        return GetHTMLCharsetName(charset).empty() ? -1 : charset;
     // The default character set is the system's ANSI code page: the page says which it is, so
     // that its 8-bit text is not read in another one.
     static const int known[] = {0, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
     for (int candidate : known)
         if (CharsetToCodePage(candidate) == static_cast<TRVCodePage>(qv::AnsiCodePage()))
-            return GetHTMLCharsetName(candidate);
-    return {};
+            return candidate;
+    return -1;
+}
+
+} // namespace
+
+std::string TRVHTMLDocWriter::CharsetName() const
+{
+    if (UTF8())
+        return "UTF-8";
+    const int charset = PageCharset(Style);
+    return charset < 0 ? std::string() : GetHTMLCharsetName(charset);
+}
+
+TRVCodePage TRVHTMLDocWriter::PageCodePage() const
+{
+    if (UTF8())
+        return rvHTMLPageUTF8;
+    // A page that names no charset, or ASCII, keeps its text to ASCII.
+    const int charset = PageCharset(Style);
+    return charset < 0 || charset == OEMCharset ? rvHTMLPageASCII : CharsetToCodePage(charset);
 }
 
 void TRVHTMLDocWriter::WriteXMLDeclaration()
@@ -215,8 +244,7 @@ void TRVHTMLDocWriter::WriteText(int itemNo, int styleNo, bool symbolFont)
     else if (item->IsUnicode())
         html = UTF8() ? RawUnicodeToUTF8HTML(text, htmlCode) : RawUnicodeToHTML(text, htmlCode);
     else {
-        const std::string escaped = EscapeHTMLText(text, htmlCode);
-        html = UTF8() ? AnsiToUTF8(Doc.GetStyleCodePage(styleNo), escaped) : escaped;
+        html = Context.PageText(Doc.GetStyleCodePage(styleNo), EscapeHTMLText(text, htmlCode));
     }
     // Text of a code-marked style is the document's own HTML: it goes into the page as it stands.
     if (htmlCode)

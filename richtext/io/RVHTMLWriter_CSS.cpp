@@ -45,7 +45,7 @@ private:
     {
         if (Inline()) {
             const TFontInfo& style = W.Style.TextStyles()[styleNo];
-            return "style=\"" + StreamedCSS([&](TStream& s) { style.SaveCSS(s, nullptr, false, W.UTF8()); }) + "\"";
+            return "style=\"" + W.Page(StreamedCSS([&](TStream& s) { style.SaveCSS(s, nullptr, false, false); })) + "\"";
         }
         return "class=" + GetHTMLStrValue("rvts" + std::to_string(styleNo), W.Options);
     }
@@ -297,14 +297,13 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
                 TRVCSSOptions cssOptions = 0;
                 if (options & rvsoNoDefCSSStyle)
                     cssOptions |= cssNoDefaultRules;
-                if (options & rvsoUTF8)
-                    cssOptions |= cssUTF8;
                 if (options & rvsoDefault0Style)
                     cssOptions |= cssSkipTextStyle0;
-                rvStyle->SaveCSSToStream(out, cssOptions);
+                // Names of fonts and styles in the default code page, as the page holds them.
+                w.Write(w.PageCSS(StreamedCSS([&](TStream& s) { rvStyle->SaveCSSToStream(s, cssOptions); })));
             }
             if (!extraStyles.empty()) {
-                w.WriteRaw(w.Page(extraStyles));
+                w.WriteRaw(w.PageCSS(extraStyles));
                 w.WriteLine("");
             }
             if (!xhtml)

@@ -86,10 +86,15 @@ public:
         Out.WriteString(text);
         Out.WriteString("\r\n");
     }
-    // 8-bit text of the style sheet's default code page, in UTF-8 when the page is.
+    // 8-bit HTML of the style sheet's default code page as the page holds it: in UTF-8 on a
+    // UTF-8 page, with character references for what the page's code page is not.
     std::string Page(std::string_view text) const;
+    // The same for CSS in the page's style element, with CSS escapes.
+    std::string PageCSS(std::string_view css) const;
     // The charset of the page: "UTF-8", or that of text style 0 (empty when it has none).
     std::string CharsetName() const;
+    // The code page the page is read in.
+    TRVCodePage PageCodePage() const;
     // The XML declaration (XHTML only) and "<title>" + the escaped title + "</title>" after
     // the given opening text.
     void WriteXMLDeclaration();

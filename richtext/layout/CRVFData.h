@@ -597,8 +597,9 @@ public:
     // with usePartial an item's own selection counts. allowReset drops an empty selection unless
     // the mouse is making it.
     bool SelectionExists(bool allowReset, bool usePartial);
-    // The anchor, not normalised (an empty selection is reset first).
-    void GetSelectionStart(int& drawItemNo, int& drawItemOffs);
+    // The anchor, not normalised (an empty selection is reset first); -1 without a selection.
+    // The editing document answers its caret then, which Shift+click extends from.
+    virtual void GetSelectionStart(int& drawItemNo, int& drawItemOffs);
     using TCustomRVData::GetSelectionBounds;
     void GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize);
     virtual void GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,

@@ -395,9 +395,14 @@ void TCustomRVFormattedData::MouseDown(int button, int shift, int x, int y)
             }
         }
     }
+    // Shift extends from the anchor: the selection's, or in an editor without one the caret,
+    // wherever the keyboard left it.
     SelEndNo = no;
     SelEndOffs = offs;
-    if (!shiftHeld || anchorNo < 0) {
+    if (shiftHeld && anchorNo >= 0) {
+        SelStartNo = anchorNo;
+        SelStartOffs = anchorOffs;
+    } else {
         SelStartNo = no;
         SelStartOffs = offs;
     }

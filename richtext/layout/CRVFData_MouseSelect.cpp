@@ -261,6 +261,9 @@ void TCustomRVFormattedData::StartMouseSelection(int x, int y, bool shift)
             GetWordBounds(SelStartNo, SelStartOffs, info.StartWordStart, info.StartWordEnd);
             info.Init(0);
         } else {
+            // A press between words is an empty word at the press, so that the word the pointer
+            // reaches is measured against the press on either side of it.
+            info.StartWordStart = info.StartWordEnd = SelStartOffs;
             info.Init(2);
         }
     }

@@ -113,6 +113,34 @@ TEST_F(UserExport, EachHtmlFilterWritesItsOwnDialect)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+// A Czech document with Japanese, Russian and Greek text in their own 8-bit code pages (in a
+// link, a list, a note and table cells too), opened through the open dialog and exported through
+// the export dialog with each HTML filter: the page, in the Czech code page, holds the other
+// texts as character references, so that xmllint reads it without an error and finds every text.
+TEST_F(UserExport, TextOfOtherCodePagesReadsRightInBothFilters)
+{
+    OpenPublication();
+    dialogs.ChooseNextFile(std::string(QV_TEST_DATA) + "/richtext/rtf/code-pages.rtf", OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(Frame().rvActionOpen1);
+    ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+
+    for (const auto& [name, format] : {std::pair{"jednoduchy.html", ffeHTML}, std::pair{"css.html", ffeHTMLCSS}}) {
+        SCOPED_TRACE(name);
+        const std::string page = Export(name, format);
+        EXPECT_NE(page.find("charset=Windows-1250"), std::string::npos) << page;
+        EXPECT_EQ(LintHtml(name), "");
+        // The text as a reader of the page decodes it.
+        const std::string text = Run("xmllint", {"--html", "--xpath", "string(/html/body)", PathOf(name)});
+        for (const char* expected : {"Příliš žluťoučký kůň úpěl ďábelské ódy.", "中國 宮 表 ソ、日本語の文章です。",
+                 "Съешь же ещё этих мягких французских булок.", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία.", "Пункт списка",
+                 "リンク", "Σημείωση", "Ячейка", "表のセル", "Υποσημείωση στα ελληνικά."}) {
+            SCOPED_TRACE(expected);
+            EXPECT_NE(text.find(expected), std::string::npos) << text;
+        }
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 // The publication's page colour comes from its style sheet when the editor has none of its own,
 // and a script the document holds as HTML code goes into both pages byte for byte.
 TEST_F(UserExport, PagesKeepTheStyleSheetsColourAndTheDocumentsOwnHtml)

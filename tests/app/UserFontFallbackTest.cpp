@@ -10,15 +10,6 @@
 namespace {
 
 struct UserFontFallback : UserWindow {
-    // The entry of the open dialog's filter that reads RTF (counted from 1).
-    static int RtfEntry()
-    {
-        std::vector<int> entries;
-        BuildImportFilter(RVAAllOpenFormats, entries, std::string(), nullptr);
-        const auto at = std::find(entries.begin(), entries.end(), int(ffiRTF));
-        return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
-    }
-
     // The columns of the image that hold dark pixels: from the first to the last.
     static std::pair<int, int> InkColumns(const QImage& image)
     {
@@ -38,7 +29,7 @@ TEST_F(UserFontFallback, HindiInArialOpensShowsAndPrints)
     // "Hindi " and a Hindi word of six letters and marks in Arial, which has none of them.
     const std::string path = std::string(QV_TEST_DATA) + "/app/publication/hindi-without-a-face.rtf";
     OpenPublication();
-    dialogs.ChooseNextFile(path, RtfEntry());
+    dialogs.ChooseNextFile(path, OpenEntryOf(ffiRTF));
     ClickToolButtonOf(window.framePublic->rvActionOpen1);
     ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
 

@@ -144,6 +144,15 @@ struct UserWindow : testing::Test {
         return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
     }
 
+    // The 1-based place of a format's entry in the open dialog's filter.
+    static int OpenEntryOf(TrvFileImportFilter format)
+    {
+        std::vector<int> entries;
+        BuildImportFilter(RVAAllOpenFormats, entries, std::string(), nullptr);
+        const auto at = std::find(entries.begin(), entries.end(), int(format));
+        return at == entries.end() ? 0 : int(at - entries.begin()) + 1;
+    }
+
     // The bytes of a file; empty when it cannot be read.
     static std::string FileText(const QString& path)
     {

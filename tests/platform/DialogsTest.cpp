@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -143,6 +145,26 @@ void PressWhenShown(QMessageBox::StandardButton button)
         else
             box->button(button)->click();
     });
+}
+
+TEST(DialogsTest, QtFontDialogNamesAFamilyOfSeveralFoundriesByItsOwnName)
+{
+    // Qt lists such a family once per foundry ("C059 [urw]"); fonts-urw-base35 has several.
+    QString listed;
+    for (const QString& family : QFontDatabase::families())
+        if (listed.isEmpty() && family.endsWith(']') && family.contains(" ["))
+            listed = family;
+    ASSERT_FALSE(listed.isEmpty()) << "no family of several foundries is installed";
+    QTimer::singleShot(0, [listed] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentFont(QFont(listed, 14));
+        dialog->accept();
+    });
+    const std::optional<qv::TFont> chosen = qv::Dialogs().FontDialog(qv::TFont{});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->Name, listed.left(listed.lastIndexOf(" [")).toStdString());
+    EXPECT_EQ(chosen->GetSize(), 14);
 }
 
 TEST(DialogsTest, QtBoxReturnsTheButtonPressedOrTheEscapeAnswer)

@@ -109,16 +109,21 @@ TEST(Metafile, RecordsOfAFixedMappingModeDrawInItsUnits)
     const struct {
         int mode, side, extX, extY;
         bool yUp;
+        int widthPx, heightPx;
     } cases[] = {
-        {6, 720, 1440, 720, true},  // twips, y upwards
-        {3, 1270, 2540, 1270, true}, // hundredths of a millimetre
-        {1, 48, 96, 48, false},     // pixels, y downwards
-        {6, 720, 0, 0, true},       // extents from the pixel size
+        {6, 720, 1440, 720, true, 96, 48},  // twips, y upwards
+        {3, 1270, 2540, 1270, true, 96, 48}, // hundredths of a millimetre
+        {1, 48, 96, 48, false, 96, 48},     // pixels, y downwards
+        {6, 720, 0, 0, true, 96, 48},       // extents from the pixel size
+        {1, 48, 96, 48, false, 0, 0},       // the pixel size from the extents
+        {6, 720, 1440, 720, true, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.widthPx);
         qv::Metafile metafile;
-        metafile.LoadFromWindowsBits(FixedModeWmf(c.side, c.yUp), 96, 48, c.mode, c.extX, c.extY);
+        metafile.LoadFromWindowsBits(FixedModeWmf(c.side, c.yUp), c.widthPx, c.heightPx, c.mode, c.extX, c.extY);
+        EXPECT_EQ(metafile.Width, 96);
+        EXPECT_EQ(metafile.Height, 48);
         QImage image(96, 48, QImage::Format_RGB32);
         image.fill(Qt::white);
         {

@@ -207,6 +207,31 @@ TEST_F(ClassesRtti, XmlDocumentsReadOnlyTheirOwnBytesAndNameFileFaults)
     }
 }
 
+// Objects made and freed in a loop, run after run, leave the handle table as large as it was;
+// the handle of a freed object stays invalid while later objects take new handles.
+TEST_F(ClassesRtti, TheHandleTableHoldsOnlyLivingObjects)
+{
+    const std::size_t before = ObjectTable().Count();
+    const std::string loop = "var S: TStringList; L: TList; R: TfsXMLItem; i: Integer; begin"
+                             " for i := 1 to 3000 do begin S := TStringList.Create; L := TList.Create;"
+                             " S.AddObject('x', L); L.Free; S.Free; R := TfsXMLItem.Create; R.Add.Add.Name := 'n';"
+                             " R.Free end; R := TfsXMLItem.Create; R.Add; Print(S) end.";
+    std::vector<std::string> stale;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        std::string out = Run(loop);
+        ASSERT_EQ(out.find("error"), std::string::npos) << out;
+        stale.push_back(out.substr(0, out.find('\n')));
+        EXPECT_EQ(ObjectTable().Count(), before);
+    }
+    for (const std::string& handle : stale) {
+        SCOPED_TRACE(handle);
+        EXPECT_EQ(Run("var S: TStringList; i: Integer; begin for i := 1 to 100 do begin S := TStringList.Create; S.Free end;"
+                      " Print(TStringList(" + handle + ").Count) end."),
+            "error: Invalid object reference: " + handle);
+    }
+}
+
 // The handle table keeps wrong integers and nil objects from reaching memory.
 TEST_F(ClassesRtti, HandleErrors)
 {

@@ -100,6 +100,8 @@ TEST(RVFuncs, HTMLText)
     EXPECT_EQ(SymbolCharsToHTMLW(Raw(u"\uF061\u00E0")), "&alpha;&loz;");
     // The characters markup takes stay text.
     EXPECT_EQ(SymbolCharsToHTML("<&>"), "&lt;&amp;&gt;");
+    // The degree sign is a reference, which every page reads alike.
+    EXPECT_EQ(SymbolCharsToHTML("90\xB0"), "90&#176;");
     EXPECT_THROW(SymbolCharsToHTMLW("abc"), EZozaRizaError);
     EXPECT_EQ(MakeHintAttribute(1, "say \"hi\""), "title=\"say 'hi'\"");
     EXPECT_EQ(MakeHintAttribute(2, "a{b}"), "\\o \"a_b_\"");

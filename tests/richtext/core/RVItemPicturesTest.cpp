@@ -167,7 +167,7 @@ TEST(RVItemRTF, OtherPicturesAndMetafilesFollowTheOptions)
         TRVRTFOptions options;
         const char* start;
     } icons[] = {
-        {0, "{\\pict\\wmetafile1\\picw32\\pich32 "},
+        {0, "{\\pict\\wmetafile1\\picw32\\pich32\\picwgoal480\\pichgoal480 "},
         {rvrtfSaveEMFDefault, "{\\pict\\emfblip\\picw847\\pich847 "},
         {rvrtfSaveBitmapDefault, "{\\pict\\dibitmap0\\wbmwidthbytes96\\picw32\\pich32"},
     };

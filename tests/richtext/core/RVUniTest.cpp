@@ -216,6 +216,35 @@ TEST(RVUni, RawUnicodeToHTML)
     EXPECT_EQ(RawUnicodeToUTF8HTML(Raw(u"<b>\u00E9"), true), "<b>\xC3\xA9");
 }
 
+TEST(RVUni, AnsiHTMLToPage)
+{
+    const struct {
+        TRVCodePage codePage;
+        const char* utf8;
+        TRVCodePage page;
+        bool css;
+        const char* expected;
+    } cases[] = {
+        // Text of the page's code page stays as it is (code page 0 is the ANSI one, 1250).
+        {1251, "Ёж &amp;", 1251, false, "\xA8\xE6 &amp;"},
+        {0, "kůň", 1250, false, "k\xF9\xF2"},
+        {1250, "kůň", 0, false, "k\xF9\xF2"},
+        // Other text: references, one for each character (here with a trail byte "\").
+        {1251, "Ёж &amp;", 1250, false, "&#1025;&#1078; &amp;"},
+        {932, "表ソ", 1250, false, "&#34920;&#12477;"},
+        {1250, "kůň", rvHTMLPageASCII, false, "k&#367;&#328;"},
+        {1253, "Ωμέγα", 1250, true, "\\3A9 \\3BC \\3AD \\3B3 \\3B1 "},
+        // A UTF-8 page holds it all in UTF-8.
+        {932, "表ソ", rvHTMLPageUTF8, false, "表ソ"},
+        {1250, "kůň", rvHTMLPageUTF8, true, "kůň"},
+        {1251, "plain", 1253, false, "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.utf8) + " " + std::to_string(c.codePage) + " on " + std::to_string(c.page));
+        EXPECT_EQ(AnsiHTMLToPage(c.codePage, qv::Utf8ToCodePage(c.utf8, c.codePage), c.page, c.css), c.expected);
+    }
+}
+
 TEST(RVUni, PrepareTextForDisplay)
 {
     TFontInfo style;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -114,12 +115,18 @@ TEST_F(HtmlExport, EveryItemKind)
 
 namespace {
 
-// The output of a program run on a file: its exit status and what it wrote to its error stream.
-std::pair<int, std::string> RunOnFile(const std::string& command, const std::string& file)
+// A program run on a file: its exit status and what it wrote to its output and error streams.
+struct RunResult {
+    int status;
+    std::string errors;
+    std::string output;
+};
+RunResult RunOnFile(const std::string& command, const std::string& file)
 {
     const std::string errors = file + ".err";
-    const int status = std::system((command + " '" + file + "' 2> '" + errors + "'").c_str());
-    return {status, ReadFileBytes(errors)};
+    const std::string output = file + ".out";
+    const int status = std::system((command + " '" + file + "' > '" + output + "' 2> '" + errors + "'").c_str());
+    return {status, ReadFileBytes(errors), ReadFileBytes(output)};
 }
 
 } // namespace
@@ -151,10 +158,153 @@ TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
         const std::string html = page.css ? Css(every.doc, page.options, counter) : Html(every.doc, page.options, counter);
         const std::string file = folder.Path + "page.html";
         std::ofstream(file, std::ios::binary) << html;
-        const auto [status, errors] = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(errors, "") << html;
+        const RunResult lint = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
+        EXPECT_EQ(lint.status, 0);
+        EXPECT_EQ(lint.errors, "") << html;
     }
+}
+
+namespace {
+
+// 8-bit text in eight code pages, each in a text style of its character set, with what the page
+// must show of it.
+struct CodePageText {
+    int Charset;
+    qv::CodePageId CodePage;
+    const char* Utf8;
+};
+const CodePageText kCodePageTexts[] = {
+    {238, 1250, "Příliš žluťoučký kůň úpěl ďábelské ódy."},
+    // Double-byte characters whose trail bytes are 0xA0, "{" and "\".
+    {128, 932, "中國 宮 表 ソ、日本語の文章です。"},
+    {204, 1251, "Съешь же ещё этих мягких французских булок."},
+    {161, 1253, "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία."},
+    {177, 1255, "דג סקרן שט בים מאוכזב ולפתע מצא חברה"},
+    {178, 1256, "نص حكيم له سر قاطع وذو شأن عظيم"},
+    {222, 874, "เป็นมนุษย์สุดประเสริฐเลิศคุณค่า"},
+    {129, 949, "다람쥐 헌 쳇바퀴에 타고파"},
+    {134, 936, "我能吞下玻璃而不伤身体"},
+};
+
+// A document of those texts: a paragraph of each, a hyperlink, a label and a note in Japanese,
+// Greek and Russian, a numbered list whose marker says "Глава", a hinted text and a picture with
+// alternative text in the default (Czech) code page. Text style 0 has the given character set,
+// which names the page's charset. Styles 1.. hold the texts; the last one is a Japanese link.
+struct CodePagesDocument {
+    explicit CodePagesDocument(int pageCharset)
+    {
+        const int count = int(std::size(kCodePageTexts));
+        style = MakeStyleSheet(count + 2, 1);
+        style->TextStyles()[0].Charset = pageCharset;
+        for (int i = 0; i < count; ++i)
+            style->TextStyles()[i + 1].Charset = kCodePageTexts[i].Charset;
+        TFontInfo& link = style->TextStyles()[count + 1];
+        link.Charset = 128;
+        link.Jump = true;
+        TRVListLevel& level = style->ListStyles().Add().Levels.Add();
+        level.ListType = rvlstDecimal;
+        level.FormatString = qv::Utf8ToCodePage("Глава %0:s.", 1251);
+        qv::TFont font;
+        font.Name = "Arial";
+        font.Charset = 204;
+        level.SetFont(&font);
+
+        doc = std::make_unique<ExportDoc>(style.get());
+        for (int i = 0; i < count; ++i)
+            doc->AddText(Bytes(i), i + 1, 0);
+        doc->AddText(qv::Utf8ToCodePage("リンク", 932), count + 1, 0, TRVTag::FromText("http://example.com/"));
+        auto label = std::make_unique<TRVLabelItemInfo>(doc.get(), 4, qv::Utf8ToCodePage("Σημείωση", 1253));
+        label->ParaNo = -1;
+        doc->AddItem("", std::move(label));
+        auto note = std::make_unique<TRVFootnoteItemInfo>(doc.get(), 0, 1, false);
+        note->Document->AddText(qv::Utf8ToCodePage("Υποσημείωση στα ελληνικά.", 1253), 4, 0);
+        note->ParaNo = -1;
+        doc->AddItem("", std::move(note));
+        doc->AddSeqInList(doc->GetItemCount() - 1);
+        doc->SetListMarker(-1, 0, 0, 1, 0, false);
+        doc->AddText(qv::Utf8ToCodePage("Пункт списка", 1251), 3, -1);
+        doc->AddText("hinted", 0, 0);
+        doc->GetItem(doc->GetItemCount() - 1)->Hint = qv::Utf8ToCodePage("Nápověda", 1250);
+        auto picture = std::make_unique<TRVGraphicItemInfo>(doc.get(),
+            std::make_unique<TRVBitmapGraphic>(ExportBitmap(4, 3, qv::clAqua)), rvvaBaseline);
+        picture->ParaNo = -1;
+        picture->Alt = qv::Utf8ToCodePage("Modrý obdélník", 1250);
+        doc->AddItem("", std::move(picture));
+    }
+    static std::string Bytes(int i) { return qv::Utf8ToCodePage(kCodePageTexts[i].Utf8, kCodePageTexts[i].CodePage); }
+
+    FixedLabelMetrics metrics;
+    std::unique_ptr<TRVStyle> style;
+    std::unique_ptr<ExportDoc> doc;
+};
+
+} // namespace
+
+// 8-bit text of a code page other than the page's goes into the page as character references, in
+// both dialects, so that xmllint reads the page without an error and finds every text in it;
+// text of the page's own code page stays as its bytes, and a UTF-8 page holds all in UTF-8.
+TEST_F(HtmlExport, TextOfOtherCodePagesReadsRight)
+{
+    const struct {
+        bool css;
+        TRVSaveOptions options;
+    } pages[] = {
+        {false, 0},
+        {false, rvsoXHTML | rvsoMarkersAsText},
+        {false, rvsoUTF8 | rvsoMarkersAsText},
+        {true, 0},
+        {true, rvsoMarkersAsText | rvsoInlineCSS},
+        {true, rvsoXHTML | rvsoMarkersAsText},
+        {true, rvsoXHTML | rvsoUTF8 | rvsoMarkersAsText},
+    };
+    // Pages in Windows-1250 (the ANSI code page) and in Windows-1251.
+    for (const int pageCharset : {qv::DEFAULT_CHARSET, 204}) {
+        CodePagesDocument every(pageCharset);
+        for (const auto& page : pages) {
+            SCOPED_TRACE(std::to_string(pageCharset) + (page.css ? " css " : " attributes ") + std::to_string(page.options));
+            int counter = 0;
+            const std::string html = page.css ? Css(*every.doc, page.options, counter) : Html(*every.doc, page.options, counter);
+            const std::string file = folder.Path + "page.html";
+            std::ofstream(file, std::ios::binary) << html;
+            const bool xhtml = page.options & rvsoXHTML;
+            const std::string xmllint = xhtml ? "xmllint" : "xmllint --html";
+            const std::string body = xhtml ? "/*[local-name()='html']/*[local-name()='body']" : "/html/body";
+            const auto text = RunOnFile(xmllint + " --xpath \"string(" + body + ")\"", file);
+            EXPECT_EQ(text.status, 0);
+            EXPECT_EQ(text.errors, "") << html;
+            for (const CodePageText& expected : kCodePageTexts)
+                EXPECT_NE(text.output.find(expected.Utf8), std::string::npos) << expected.Utf8 << "\n" << text.output;
+            const bool markers = page.options & rvsoMarkersAsText;
+            for (const char* expected : {"リンク", "Σημείωση", "Υποσημείωση στα ελληνικά.", "Пункт списка", markers ? "Глава 1." : ""})
+                EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+            const auto attributes = RunOnFile(xmllint + " --xpath \"//@title | //@alt\"", file);
+            EXPECT_EQ(attributes.output, " title=\"Nápověda\"\n alt=\"Modrý obdélník\"\n") << html;
+            // The page's own code page is written as it is.
+            if (page.options & rvsoUTF8)
+                continue;
+            const int own = pageCharset == 204 ? 2 : 0;
+            EXPECT_NE(html.find(CodePagesDocument::Bytes(own)), std::string::npos) << html;
+        }
+    }
+}
+
+// Font names, of the default code page, are character references on a page of another code
+// page, and CSS escapes in its style element, where references are not read.
+TEST_F(HtmlExport, FontNamesOfTheDefaultCodePageOnAPageOfAnother)
+{
+    auto style = MakeStyleSheet(2, 1);
+    style->TextStyles()[0].Charset = 204;
+    style->TextStyles()[1].FontName = qv::Utf8ToCodePage("Písmo", 1250);
+    ExportDoc doc(style.get());
+    doc.AddText("x", 1, 0);
+    int counter = 0;
+    EXPECT_NE(Html(doc, 0, counter).find("face=\"P&#237;smo\""), std::string::npos);
+    EXPECT_NE(Css(doc, 0, counter).find("font-family: 'P\\ED smo';"), std::string::npos);
+    EXPECT_NE(Css(doc, rvsoInlineCSS, counter).find("font-family: 'P&#237;smo';"), std::string::npos);
+    // On a page of the default code page they stay as they are.
+    style->TextStyles()[0].Charset = qv::DEFAULT_CHARSET;
+    EXPECT_NE(Html(doc, 0, counter).find("face=\"P\xEDsmo\""), std::string::npos);
+    EXPECT_NE(Css(doc, 0, counter).find("font-family: 'P\xEDsmo';"), std::string::npos);
 }
 
 TEST_F(HtmlExport, AreasAndTheirExtraHTML)

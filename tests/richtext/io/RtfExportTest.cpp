@@ -3,6 +3,7 @@
 #include "RtfExportDocuments.h"
 
 #include "richtext/io/RVRTFWriter.h"
+#include "richtext/layout/RVAnimate.h"
 
 #include <gtest/gtest.h>
 
@@ -490,4 +491,59 @@ TEST_F(RtfExport, ScriptRunsEndWithTheirParagraph)
     EXPECT_NE(rtf.find(raised + "up\\nosupersub\r\n\\par " + raised + "again\\nosupersub\\plain \\f0\\fs20 down"),
         std::string::npos)
         << rtf;
+}
+
+TEST_F(RtfExport, PictureFormsOfAnimationsBulletsAndHotspots)
+{
+    // An animation of 2 x 2 frames, frame 0 blue and the others red, yellow and grey (it is
+    // written as frame 0); a bullet in lime and a hotspot in fuchsia. The files are also read by
+    // the other programs of scripts/export-oracles.sh.
+    auto style = MakeStyleSheet(1, 1);
+    TCustomImageList images(16, 16);
+    images.Images.push_back(ExportBitmap(16, 16, qv::clLime));
+    images.Images.push_back(ExportBitmap(16, 16, qv::clFuchsia));
+    const struct {
+        TRVRTFOptions options;
+        const char* file;
+    } cases[] = {
+        {0, "pictures.rtf"},
+        {rvrtfSaveBitmapDefault, "pictures-bitmap.rtf"},
+        {rvrtfPNGInsteadOfBitmap, "pictures-png.rtf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExportDoc doc(style.get());
+        doc.RTFOptions = c.options;
+        doc.AddText("Animation ", 0, 0);
+        qv::Bitmap frames(32, 32);
+        const qv::TColor colours[] = {qv::clBlue, qv::clRed, qv::clYellow, qv::clGray};
+        for (int k = 0; k < 4; ++k)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    frames.SetPixel(16 * (k % 2) + x, 16 * (k / 2) + y, colours[k]);
+        auto animation = std::make_unique<TRVGraphicItemInfo>(&doc,
+            std::make_unique<TRVBitmapGraphic>(std::move(frames)), rvvaBaseline);
+        animation->ImageWidth = 16;
+        animation->ImageHeight = 16;
+        animation->Interval = 50;
+        animation->ParaNo = -1;
+        TRVGraphicItemInfo& animated = *animation;
+        doc.AddItem("", std::move(animation));
+        // The animator a viewer gives it, showing its second frame.
+        animated.Animator = std::make_unique<TRVBitmapAnimator>(&doc, &animated);
+        animated.Animator->ChangeFrame();
+        doc.AddText(" bullet ", 0, -1);
+        auto bullet = std::make_unique<TRVBulletItemInfo>(&doc);
+        bullet->ImageList = &images;
+        bullet->ParaNo = -1;
+        doc.AddItem("", std::move(bullet));
+        doc.AddText(" hotspot ", 0, -1);
+        auto hotspot = std::make_unique<TRVHotspotItemInfo>(&doc);
+        hotspot->ImageList = &images;
+        hotspot->ImageIndex = 1;
+        hotspot->HotImageIndex = 0;
+        hotspot->ParaNo = -1;
+        doc.AddItem("", std::move(hotspot));
+        ExpectGolden(c.file, Rtf(doc));
+    }
 }

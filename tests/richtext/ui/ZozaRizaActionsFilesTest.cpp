@@ -683,10 +683,10 @@ TEST_F(FileActionsTest, RtfOfOtherProgramsOpensAndInserts)
     }
 }
 
-// Documents read from other programs' RTF export as HTML in both dialects that xmllint reads
-// without an error. With QV_HTML_ORACLE_DIR set, the pages and the documents' text are written
-// there for scripts/html-export-oracle.sh, which sets pandoc's reading of each page against the
-// text.
+// Documents read from other programs' RTF, and one with 8-bit text in four code pages, export
+// as HTML in both dialects that xmllint reads without an error. With QV_HTML_ORACLE_DIR set, the
+// pages and the documents' text are written there for scripts/html-export-oracle.sh, which sets
+// pandoc's and LibreOffice's reading of each page against the text.
 TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
 {
     const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
@@ -695,7 +695,8 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
     f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
     f.editor.RTFReadProperties().TextStyleMode = rvrsAddIfNeeded;
     f.editor.RTFReadProperties().ParaStyleMode = rvrsAddIfNeeded;
-    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table", "bookmarks-in-cells"}) {
+    for (const char* name : {"lo-czech", "pandoc", "lo-styles", "lo-lists", "lo-table", "bookmarks-in-cells",
+             "code-pages"}) {
         SCOPED_TRACE(name);
         open->OpenFile(f.editor, fixtures + name + ".rtf", 0, ffiRTF);
         ASSERT_TRUE(Record().Defined);
