@@ -3,7 +3,8 @@
 # and with this program, reads both PDFs back with pdftotext -bbox and prints, for each file and
 # each program, the figures the tests compare: the lines of the page, the distance between their
 # tops and the median height of the word boxes (points), the words that overlap, and LibreOffice's
-# figures against those committed in tests/data/richtext/print/libreoffice.txt.
+# figures against those committed in tests/data/richtext/print/libreoffice.txt. It also checks
+# that LibreOffice keeps the table of our RTF of a new publication within the page's margins.
 # The program's pages come from the test program (build/tests/qv_app_tests, built beforehand),
 # which keeps the PDFs it prints in the folder QV_KEEP_PDF names.
 # LibreOffice is an oracle, not a dependency: install it locally
@@ -80,6 +81,50 @@ print('%-34s %-12s %6s %7.2f %7.2f' % ('', 'ratio', '', ratio(pitch, pitch2), ra
 " "$pitch" "$pitch2" "$height" "$height2"
   fi
 done
+
+# Our RTF of a new publication (no page of its own) with a table of automatic size, as the test
+# UserWindow.TheRtfOfAPublicationWithoutItsOwnPage* saves it: LibreOffice lays the table out
+# within the right margin of the page the file names (A4, 20 mm margins), as we print it.
+mkdir -p "$work/page"
+if [ -x build/tests/qv_app_tests ]; then
+  QV_RTF_ORACLE_DIR="$work/page" QT_QPA_PLATFORM=offscreen build/tests/qv_app_tests \
+    --gtest_filter='UserWindow.TheRtfOfAPublicationWithoutItsOwnPage*' > "$work/page.log" 2>&1 \
+    || { cat "$work/page.log" >&2; status=1; }
+fi
+if [ -f "$work/page/bez-stranky.rtf" ]; then
+  (cd "$work/page" && soffice --headless "-env:UserInstallation=file://$work/profile" --convert-to pdf \
+    bez-stranky.rtf > /dev/null 2>&1)
+  pdftoppm -r 72 -f 1 -l 1 -gray "$work/page/bez-stranky.pdf" "$work/page/page"
+  # The rightmost dark pixel of the page (the table's right border), in points.
+  right=$(python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    if data[pos:pos + 1] == b"#":
+        pos = data.index(b"\n", pos)
+        continue
+    end = pos
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[pos:end])
+    pos = end
+width, height = int(fields[1]), int(fields[2])
+pixels = data[pos + 1:]
+print(max((x for y in range(height) for x in range(width) if pixels[y * width + x] < 128), default=-1))
+' "$(ls "$work"/page/page*.pgm)")
+  echo "LibreOffice's page of our RTF of a new publication: ink ends at ${right} pt (right margin at 538 pt)"
+  if [ "$right" -lt 0 ] || [ "$right" -gt 539 ]; then
+    echo "bez-stranky.rtf: LibreOffice lays the table out past the right margin" >&2
+    status=1
+  fi
+else
+  echo "no RTF of a new publication (build build/tests/qv_app_tests first)" >&2
+  status=1
+fi
+
 if [ "$update" = 1 ]; then
   cp "$oracle" "$data/libreoffice.txt"
 elif ! diff -u "$data/libreoffice.txt" "$oracle"; then

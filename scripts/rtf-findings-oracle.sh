@@ -6,13 +6,16 @@
 #   each item with its bullet), for the original and for our RTF of it;
 # - hairline-borders: every cell of both tables has a border on each side (LibreOffice's HTML
 #   export writes the borders of each cell in its style attribute), for the original and ours;
-# - dbcs-trail-bytes, ansicpg-without-font-charset and dbcs-level-text (each also written from
-#   Unicode text),
+# - dbcs-trail-bytes, ansicpg-without-font-charset, pc-code-page-without-font-charset,
+#   list-text-without-font-charset and dbcs-level-text (each also written from Unicode text),
 #   nested-table-three-levels, word-list-override-start and levelnfc255-no-number: LibreOffice's
 #   text export of our RTF equals that of the original, line for line with blanks collapsed;
 #   for the nested tables also the depth of the table that holds each line in its HTML export;
 # - no-deff-first-font-symbol: LibreOffice shows the text in no Symbol font, in the original
 #   (which has only a Symbol font in its table, and no \deff) and in ours;
+# - two-bookmarks-one-place: LibreOffice finds each of the three bookmarks of our RTF in the
+#   paragraph where it begins (it reads the original's two bookmarks at one place as one, named
+#   after the second, and a copy of it);
 # - link-targets-beyond-code-page: the targets of the links in LibreOffice's HTML export of our
 #   RTF are those of the original, with escapes decoded (the original has their Czech, Chinese
 #   and Russian letters as \u, ours has the letters the ANSI code page lacks escaped).
@@ -30,10 +33,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/ours" "$work/original"
 QV_RTF_ORACLE_DIR="$work/ours" QT_QPA_PLATFORM=offscreen build/tests/qv_richtext_tests \
   --gtest_filter='RtfFixtures.*' > "$work/test.log" 2>&1 || { cat "$work/test.log" >&2; exit 1; }
-alike=(dbcs-trail-bytes ansicpg-without-font-charset dbcs-level-text nested-table-three-levels
-  word-list-override-start levelnfc255-no-number)
+alike=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset
+  list-text-without-font-charset dbcs-level-text nested-table-three-levels word-list-override-start
+  levelnfc255-no-number)
 for name in bookmark-at-list-item hairline-borders no-deff-first-font-symbol link-targets-beyond-code-page \
-  "${alike[@]}"; do
+  two-bookmarks-one-place "${alike[@]}"; do
   cp "tests/data/richtext/rtf/$name.rtf" "$work/original/"
 done
 
@@ -109,6 +113,24 @@ if [ "$(targets "$work/original/link-targets-beyond-code-page.html" | wc -l)" !=
   status=1
 fi
 
+# Each bookmark of LibreOffice's reading of our RTF with the text of its paragraph.
+(cd "$work/ours" && office --convert-to fodt two-bookmarks-one-place.rtf)
+bookmarks=$(python3 - "$work/ours/two-bookmarks-one-place.fodt" << 'EOF'
+import re
+import sys
+doc = open(sys.argv[1], encoding="utf-8").read()
+for para in re.findall(r"<text:p\b[^>]*>(.*?)</text:p>", doc, re.S):
+    text = re.sub(r"<[^>]*>", "", para)
+    for name in re.findall(r'<text:bookmark(?:-start)? text:name="([^"]*)"', para):
+        print("%s: %s" % (name, text))
+EOF
+)
+if [ "$bookmarks" != $'Contents: Introduction\nIntro: Introduction\nEnd: Body text.' ]; then
+  echo "two-bookmarks-one-place: LibreOffice's bookmarks of our RTF:" >&2
+  echo "$bookmarks" >&2
+  status=1
+fi
+
 # Each line of LibreOffice's text export with blanks collapsed, empty lines dropped.
 lines() {
   sed '1s/^\xEF\xBB\xBF//; s/\r//g; s/\xC2\xA0/ /g; s/[[:space:]]\+/ /g; s/^ //; s/ $//' "$1" | grep -v '^$' || true
@@ -132,7 +154,8 @@ html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 Depths().feed(html[html.find("<body"):])
 HTML
 }
-unicode=(dbcs-trail-bytes ansicpg-without-font-charset dbcs-level-text)
+unicode=(dbcs-trail-bytes ansicpg-without-font-charset pc-code-page-without-font-charset
+  list-text-without-font-charset dbcs-level-text)
 for name in "${unicode[@]}"; do
   cp "$work/original/$name.rtf" "$work/original/$name-unicode.rtf"
 done

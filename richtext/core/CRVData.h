@@ -257,6 +257,9 @@ public:
     virtual qv::TStringList* GetDocProperties() { return nullptr; }
     // The root's page parameters; nullptr here.
     virtual TRVDocParameters* GetDocParameters(bool allowCreate);
+    // The page an RTF file of the document names: the root's page parameters here; nullptr for
+    // the RTF writer's default page.
+    virtual const TRVDocParameters* GetRTFPage();
     virtual bool SupportsPageBreaks() { return true; }
     virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) { }
     virtual void* GetParentControl();

@@ -32,6 +32,11 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool allowCreate)
     return GetRootData() != this ? GetRootData()->GetDocParameters(allowCreate) : nullptr;
 }
 
+const TRVDocParameters* TCustomRVData::GetRTFPage()
+{
+    return GetRootData() != this ? GetRootData()->GetRTFPage() : GetDocParameters(false);
+}
+
 TRVRTFReaderProperties* TCustomRVData::GetRTFReadProperties()
 {
     TCustomRVData* root = GetRootData();

@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 372 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 375 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -484,6 +484,11 @@ public:
     // text without a font; 1252 for charsets 254 and 77, whose text is delivered in it; 0 (the
     // ANSI code page) for a symbol font, whose bytes are no characters of a code page.
     unsigned TextCodePage() const;
+    // The code page of the 8-bit texts of a list level or a \pn marker (its level text, its text
+    // before and after the number): that of its font's charset; the document's (\ansicpg, \pc)
+    // for a font without a charset and without a font; 1252 for a symbol font, whose bytes are
+    // single glyphs.
+    unsigned MarkerTextCodePage(const TRVRTFCustomMarkerProperties& marker) const;
 
     void FinishParagraph(TRVRTFParaProperties& props);
     void FinishRow(TRVRTFRowProperties& row);
@@ -547,8 +552,6 @@ private:
     void AddWideChar(TRVRTFMixedText& text, char16_t ch, size_t limit, unsigned codePage) const;
     // The text in UTF-16, its bytes in the code page.
     std::u16string WideTextOf(const TRVRTFMixedText& text, unsigned codePage) const;
-    // The code page of a list level's text: that of its font's charset, else the document's.
-    unsigned LevelTextCodePage(const TRVRTFListLevel97& level) const;
     // Gives the level being read its text, cut to the number of characters its first byte
     // counts (a double-byte character counts once).
     void FinishLevelText();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 
 namespace {
@@ -57,6 +58,32 @@ int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // A code page with 0 (the ANSI code page) named.
 unsigned ActualCodePage(unsigned codePage) { return codePage ? codePage : qv::AnsiCodePage(); }
+
+// The charset that a list level's font takes to show its 8-bit texts, read in textCodePage, as
+// they were read: a charset that names a code page stays; a font without one shows the ANSI code
+// page, so it takes the charset of the texts' code page, or, where no charset names that one (the
+// IBM PC and Macintosh code pages), keeps its own and the texts go into the ANSI code page.
+int MarkerTextCharset(int charset, unsigned textCodePage, std::initializer_list<std::string*> texts)
+{
+    if (charset == qv::SYMBOL_CHARSET || CharsetToCodePage(charset) != 0)
+        return charset;
+    const unsigned codePage = ActualCodePage(textCodePage);
+    if (codePage == qv::AnsiCodePage())
+        return charset;
+    if (const int named = CodePageToCharset(codePage); named >= 0)
+        return named;
+    for (std::string* text : texts)
+        *text = qv::Utf16ToCodePage(qv::CodePageToUtf16(*text, codePage), 0);
+    return charset;
+}
+
+// Whether an 8-bit style of the style sheet can show text of the code page: the sheet's own code
+// page and those that a charset names can, the IBM PC and Macintosh code pages cannot.
+bool StyleShowsCodePage(unsigned codePage, unsigned sheetCodePage)
+{
+    const unsigned actual = ActualCodePage(codePage);
+    return actual == ActualCodePage(sheetCodePage) || CodePageToCharset(actual) >= 0;
+}
 
 // The style, width and inner width of a paragraph border side by its RTF style.
 struct BorderLook {
@@ -389,7 +416,11 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
         reader.OnHeaderFooter = [this](TRVRTFReader&, TRVRTFHeaderFooterType type, bool starting,
                                     bool& supported) { HeaderFooter(type, starting, supported); };
     if (!IgnoreBookmarks)
-        reader.OnBookmarkStart = [this](TRVRTFReader&, const std::string& name) { m_pendingBookmark = name; };
+        reader.OnBookmarkStart = [this](TRVRTFReader&, const std::string& name) {
+            // The same name twice at one place is one bookmark.
+            if (std::find(m_pendingBookmarks.begin(), m_pendingBookmarks.end(), name) == m_pendingBookmarks.end())
+                m_pendingBookmarks.push_back(name);
+        };
     reader.DefCodePage = m_target->GetDefaultCodePage();
     reader.TabAsSeparateChar = m_style->SpacesInTab == 0;
 
@@ -401,7 +432,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
     m_pageBreakPending = false;
     m_pageBreakDoc = nullptr;
     m_firstInsert = true;
-    m_pendingBookmark.clear();
+    m_pendingBookmarks.clear();
     m_hiddenPosition = rtf_ts_ContinuePara;
     FreeFromTop(m_subData);
     m_textStyleCache.clear();
@@ -414,6 +445,7 @@ void TRVRTFReaderProperties::AttachReader(TRVRTFReader& reader)
 void TRVRTFReaderProperties::DetachReader()
 {
     CompletePendingMarker();
+    PlacePendingBookmarks();
     FreeFromTop(m_subData);
     m_lists.reset();
     m_reader = nullptr;
@@ -466,13 +498,27 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         }
         break;
     }
-    if (!m_pendingBookmark.empty()) {
-        auto cp = std::make_unique<TRVCPInfo>();
-        cp->Name = m_pendingBookmark;
-        cp->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
-        item->Checkpoint = std::move(cp);
-        m_pendingBookmark.clear();
+    // An item holds one bookmark: where several begin at one place, those before the last go on
+    // empty text items there, the first of which takes the item's break (and page break), so
+    // that every name stays a place a link can go to. A marker, which begins its paragraph, and
+    // an item that takes a whole line leave them to the next item.
+    if (m_pendingBookmarks.size() > 1 && !item->Checkpoint && !isMarker && item->StyleNo != rvsTable
+        && !item->GetBoolValue(0)) {
+        TRVRTFPosition before = item->GetBR()           ? rtf_ts_NewLine
+                                : item->GetSameAsPrev() ? rtf_ts_ContinuePara
+                                                        : rtf_ts_NewPara;
+        // The item's paragraph has its marker already, when it has one.
+        TRVScopedValue<bool> suspended(m_markersSuspended, true);
+        while (m_pendingBookmarks.size() > 1) {
+            AddBookmarkItem(before);
+            before = rtf_ts_ContinuePara;
+        }
+        item->SetSameAsPrev(true);
     }
+    if (!m_pendingBookmarks.empty() && !item->Checkpoint)
+        TakePendingBookmark(*item);
+    if (item->Checkpoint)
+        item->Checkpoint->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
     bool tookPageBreak = false;
     if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
         item->ItemOptions |= rvioPageBreakBefore;
@@ -528,7 +574,7 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
     // next item, rather than losing them with it.
     auto passOn = [&] {
         if (checkpoint)
-            m_pendingBookmark = checkpoint->Name;
+            m_pendingBookmarks.insert(m_pendingBookmarks.begin(), checkpoint->Name);
         if (tookPageBreak)
             m_pageBreakPending = true;
     };
@@ -601,16 +647,38 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     // The code page of the run's 8-bit text: its font's, or the document's when the font names
     // none.
     const unsigned textCodePage = m_reader->TextCodePage();
+    // The code page of an 8-bit style for the run: that of the text, unless no charset names it
+    // (the IBM PC and Macintosh code pages of \pc, \pca and \mac): then the style sheet's.
+    const unsigned shownCodePage =
+        StyleShowsCodePage(textCodePage, m_style->DefCodePage) ? textCodePage : m_style->DefCodePage;
+    // The code page of `ansi`.
+    unsigned ansiCodePage = textCodePage;
     std::string converted;
+    std::u16string widened;
     bool unicode = UnicodeMode == rvruOnlyUnicode;
+    if (ansi && UnicodeMode == rvruMixed && shownCodePage != textCodePage) {
+        // Such text goes into an 8-bit style when the style sheet's code page holds all of it,
+        // else into a Unicode style, so that nothing is lost.
+        widened = qv::CodePageToUtf16(*ansi, textCodePage);
+        const std::string raw = WideStringToRawUnicode(widened);
+        if (CodePageHolds(shownCodePage, raw)) {
+            converted = RawUnicodeToAnsi(shownCodePage, raw);
+            ansi = &converted;
+            ansiCodePage = shownCodePage;
+        } else {
+            wide = &widened;
+            ansi = nullptr;
+        }
+    }
     if (wide) {
         unicode = true;
         if (UnicodeMode == rvruMixed) {
-            const unsigned cp = textCodePage;
+            const unsigned cp = shownCodePage;
             const std::string raw = WideStringToRawUnicode(*wide);
             if (CanConvertToCodePage(cp, raw)) {
                 converted = RawUnicodeToAnsi(cp, raw);
                 ansi = &converted;
+                ansiCodePage = cp;
                 wide = nullptr;
                 unicode = false;
             }
@@ -634,7 +702,7 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             if (wide)
                 itemText = WideStringToRawUnicode(*wide);
             else
-                itemText = AnsiToRawUnicode(textCodePage, *ansi);
+                itemText = AnsiToRawUnicode(ansiCodePage, *ansi);
         } else {
             // 8-bit text goes into the style in the code page the style shows it in. A style
             // chosen for the run has it already; a specified or closest one may not. Symbol
@@ -643,10 +711,10 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             const bool symbol = font.Charset == qv::SYMBOL_CHARSET || m_reader->CurrentCharset() == qv::SYMBOL_CHARSET;
             if (wide)
                 itemText = qv::Utf16ToCodePage(*wide, styleCodePage);
-            else if (symbol || ActualCodePage(textCodePage) == ActualCodePage(styleCodePage))
+            else if (symbol || ActualCodePage(ansiCodePage) == ActualCodePage(styleCodePage))
                 itemText = *ansi;
             else
-                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, textCodePage), styleCodePage);
+                itemText = qv::Utf16ToCodePage(qv::CodePageToUtf16(*ansi, ansiCodePage), styleCodePage);
         }
         if (!font.Unicode)
             TCustomRVData::ReplaceZeroChars(itemText);
@@ -665,6 +733,42 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     }
     item->ParaNo = ParaStyleForPosition(position);
     AddItem(std::move(item), std::move(itemText), position);
+}
+
+void TRVRTFReaderProperties::AddBookmarkItem(TRVRTFPosition position)
+{
+    const int styleNo = FindTextStyle(UnicodeMode == rvruOnlyUnicode, false);
+    std::unique_ptr<TCustomRVItemInfo> item = TextItemClass(m_curDoc);
+    item->BeforeLoading(rvlfRTF);
+    item->StyleNo = styleNo;
+    if (m_style->TextStyles()[styleNo].Unicode)
+        item->ItemOptions |= rvioUnicode;
+    item->ParaNo = ParaStyleForPosition(position);
+    TakePendingBookmark(*item);
+    AddItem(std::move(item), std::string(), position);
+}
+
+void TRVRTFReaderProperties::TakePendingBookmark(TCustomRVItemInfo& item)
+{
+    item.Checkpoint = std::make_unique<TRVCPInfo>();
+    item.Checkpoint->Name = m_pendingBookmarks.front();
+    m_pendingBookmarks.erase(m_pendingBookmarks.begin());
+}
+
+void TRVRTFReaderProperties::PlacePendingBookmarks()
+{
+    if (m_pendingBookmarks.empty())
+        return;
+    // A file that ends inside a cell, a note or a header leaves them to the document itself.
+    m_curDoc = m_target;
+    m_style = m_target->GetRVStyle();
+    while (!m_pendingBookmarks.empty()) {
+        const std::size_t waiting = m_pendingBookmarks.size();
+        AddBookmarkItem(rtf_ts_ContinuePara);
+        // A document that refuses or takes over the item keeps the bookmark waiting.
+        if (m_pendingBookmarks.size() >= waiting)
+            break;
+    }
 }
 
 // --- styles -------------------------------------------------------------------------------------
@@ -1186,9 +1290,26 @@ void TRVRTFReaderProperties::Note(TRVRTFNoteEventType what, TRVRTFPosition posit
             break;
         auto endnote = std::make_unique<TRVEndnoteItemInfo>(doc, footnote->TextStyleNo, 1, false);
         endnote->AssignProperties(*footnote);
+        // That copied the footnote's document as well: the endnote takes its items instead.
+        endnote->Document->Clear();
         endnote->SeqName = "@endnote@";
-        // What was read of the note so far moves into the endnote's document.
-        endnote->Document->MoveItemsFrom(footnote->Document.get());
+        // What was read of the note so far moves into the endnote's document, and what refers
+        // to the footnote's document (the marker waiting for its formatting, the last marker,
+        // a pending page break) follows it there: the footnote goes.
+        TCustomRVData* from = footnote->Document.get();
+        TCustomRVData* to = endnote->Document.get();
+        to->MoveItemsFrom(from);
+        // Numbered items and markers stand in the numbering lists of their new document.
+        for (int i = 0; i < to->GetItemCount(); ++i) {
+            to->AddSeqInList(i);
+            to->AddMarkerInList(i);
+        }
+        for (TCustomRVData** refers : {&m_lastMarkerDoc, &m_noteRefDoc, &m_pageBreakDoc, &m_lists->PendingDoc})
+            if (*refers == from)
+                *refers = to;
+        for (const auto& data : m_subData)
+            if (data->Doc == from)
+                data->Doc = to;
         TakeCheckpoint(*endnote, *footnote);
         TCustomRVNoteItemInfo* raw = endnote.get();
         doc->DeleteSeqFromList(footnote, false);
@@ -1970,10 +2091,15 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
     const TRVRTFParaProperties& para = m_reader->State().ParaProps;
     TRVListInfo wanted;
     TRVListLevel& lvl = wanted.Levels.Add();
+    const auto& fonts = m_reader->Fonts();
+    const bool fontKnown = marker.FontIndex >= 0 && marker.FontIndex < static_cast<int>(fonts.size());
+    std::string before = marker.TextBefore, after = marker.TextAfter;
+    const int charset = MarkerTextCharset(fontKnown ? fonts[marker.FontIndex].Charset : qv::DEFAULT_CHARSET,
+        m_reader->MarkerTextCodePage(marker), {&before, &after});
     const bool bullet = level == 11 || (level == 10 && marker.NumberType == 0) || marker.NumberType == 6;
     if (bullet) {
         lvl.ListType = rvlstBullet;
-        lvl.FormatString = marker.TextBefore;
+        lvl.FormatString = before;
     } else {
         switch (marker.NumberType) {
         case 2:
@@ -1992,7 +2118,7 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
             lvl.ListType = rvlstDecimal;
             break;
         }
-        lvl.FormatString = marker.TextBefore + "%0:s" + marker.TextAfter;
+        lvl.FormatString = before + "%0:s" + after;
     }
     const int L = RVRound(para.LeftIndent * m_factor), F = RVRound(para.FirstIndent * m_factor);
     const int I = RVRound(marker.Indent * m_factor), S = RVRound(marker.Spacing * m_factor);
@@ -2011,17 +2137,16 @@ int TRVRTFReaderProperties::OldStyleListStyle(const TRVRTFMarkerProperties& mark
         break;
     }
     lvl.StartFrom = std::max(marker.Start, 0);
-    const auto& fonts = m_reader->Fonts();
-    if (marker.FontIndex >= 0 && marker.FontIndex < static_cast<int>(fonts.size())) {
+    if (fontKnown)
         lvl.Font().Name = fonts[marker.FontIndex].Name;
-        lvl.Font().Charset = fonts[marker.FontIndex].Charset;
-    }
+    if (fontKnown || charset != qv::DEFAULT_CHARSET)
+        lvl.Font().Charset = charset;
     lvl.Font().SetSize(marker.FontSize);
     lvl.Font().Style = marker.FontStyles;
     lvl.Font().Color = marker.Color;
     // A list style spelling the number "%s" is the same list.
     const std::string format = lvl.FormatString;
-    const std::string shortForm = bullet ? format : marker.TextBefore + "%s" + marker.TextAfter;
+    const std::string shortForm = bullet ? format : before + "%s" + after;
     int found = -1;
     for (int i = 0; i < m_style->ListStyles().Count() && found < 0; ++i) {
         const TRVListLevelCollection& levels = m_style->ListStyles()[i].Levels;
@@ -2081,11 +2206,12 @@ void TRVRTFReaderProperties::MakeListStyles()
             std::string text = level.Text.empty() ? std::string() : level.Text.substr(1);
             std::u16string textW = level.TextW.empty() ? std::u16string() : level.TextW.substr(1);
             const bool fontKnown = level.FontIndex >= 0 && level.FontIndex < static_cast<int>(fonts.size());
+            const int charset = MarkerTextCharset(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET,
+                m_reader->MarkerTextCodePage(level), {&text});
             // A numbered level's text with characters that came as \u goes into the format in the
             // code page that the level's font shows it in.
             if (lvl.ListType != rvlstBullet && !textW.empty())
-                text = qv::Utf16ToCodePage(textW,
-                    qv::FontCharsetCodePage(fontKnown ? fonts[level.FontIndex].Charset : qv::DEFAULT_CHARSET));
+                text = qv::Utf16ToCodePage(textW, qv::FontCharsetCodePage(charset));
             // A level without a number shows its level text as a bullet level does, without the
             // places of the numbers.
             if (level.NumberType == 7) {
@@ -2122,10 +2248,10 @@ void TRVRTFReaderProperties::MakeListStyles()
             shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
                                                                                                  : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));
-            if (!fontName.empty()) {
+            if (!fontName.empty())
                 lvl.Font().Name = fontName;
-                lvl.Font().Charset = fonts[level.FontIndex].Charset;
-            }
+            if (!fontName.empty() || charset != qv::DEFAULT_CHARSET)
+                lvl.Font().Charset = charset;
             lvl.Font().Style = level.FontStyles;
             lvl.Font().Color = level.Color;
             lvl.Font().SetSize(level.FontSize);

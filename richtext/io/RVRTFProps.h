@@ -151,6 +151,13 @@ private:
     int TableParaStyle(int alignment);
     // An empty paragraph in the cell text style for a cell that holds nothing.
     void AddEmptyCellParagraph(TRVTableCellData& cell);
+    // An empty text item in the current text style, added at `position`, which takes the first
+    // pending bookmark.
+    void AddBookmarkItem(TRVRTFPosition position);
+    // Gives the item the first pending bookmark as its checkpoint.
+    void TakePendingBookmark(TCustomRVItemInfo& item);
+    // Bookmarks still waiting when the read ends go on empty items at its end.
+    void PlacePendingBookmarks();
     void UpdateMarker();
     void EndParsing();
 
@@ -186,7 +193,8 @@ private:
     bool m_firstInsert = true;
     int m_insertedCount = 0;
     double m_factor = 1.0;
-    std::string m_pendingBookmark;
+    // Bookmarks begun since the last item, in their order; each becomes a checkpoint.
+    std::vector<std::string> m_pendingBookmarks;
     TCustomRVData* m_pageBreakDoc = nullptr;
     bool m_pageBreakPending = false;
     int m_lastMarkerIndex = -1;

@@ -584,10 +584,10 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (GetFirstFootnoteInData(this))
             head += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
         stream.WriteString(head);
-        // The page of the control's page parameters, else an A4 page with margins of 1.25 and
-        // 1 inch.
+        // The page the control names (its page parameters, or the page it is printed on), else
+        // an A4 page with margins of 1.25 and 1 inch.
         if (options & rvrtfSaveDocParameters) {
-            if (const TRVDocParameters* page = GetDocParameters(false))
+            if (const TRVDocParameters* page = GetRTFPage())
                 page->SaveDocParametersRTF(stream);
             else
                 stream.WriteString("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");

@@ -633,7 +633,7 @@ int TRVRTFReader::DoUnicode(int param)
     case rdsLevelText:
         m_skipCount = k;
         if (!m_listTable.empty() && !m_listTable.back().Levels.empty())
-            AddWideChar(m_levelText, ch, MaxLevelText, LevelTextCodePage(m_listTable.back().Levels.back()));
+            AddWideChar(m_levelText, ch, MaxLevelText, MarkerTextCodePage(m_listTable.back().Levels.back()));
         return rtf_ec_OK;
     case rdsFldInst:
     case rdsBmkStart:
@@ -998,11 +998,11 @@ std::u16string TRVRTFReader::WideTextOf(const TRVRTFMixedText& text, unsigned co
 
 std::u16string TRVRTFReader::FieldCodeW() const { return WideTextOf(m_state.FieldCode, TextCodePage()); }
 
-unsigned TRVRTFReader::LevelTextCodePage(const TRVRTFListLevel97& level) const
+unsigned TRVRTFReader::MarkerTextCodePage(const TRVRTFCustomMarkerProperties& marker) const
 {
-    if (level.FontIndex < 0 || level.FontIndex >= static_cast<int>(m_fonts.size()))
+    if (marker.FontIndex < 0 || marker.FontIndex >= static_cast<int>(m_fonts.size()))
         return m_codePage;
-    const int charset = m_fonts[level.FontIndex].Charset;
+    const int charset = m_fonts[marker.FontIndex].Charset;
     // A symbol font's bytes are single glyphs, whatever the document's code page.
     if (charset == qv::SYMBOL_CHARSET)
         return 1252;
@@ -1017,7 +1017,7 @@ void TRVRTFReader::FinishLevelText()
     if (m_listTable.empty() || m_listTable.back().Levels.empty() || text.Text.empty())
         return;
     auto& level = m_listTable.back().Levels.back();
-    const unsigned codePage = LevelTextCodePage(level);
+    const unsigned codePage = MarkerTextCodePage(level);
     // The length byte counts characters: the bytes of a double-byte character are one.
     const size_t count = static_cast<unsigned char>(text.Text[0]);
     size_t end = 1;

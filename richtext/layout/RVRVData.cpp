@@ -162,6 +162,13 @@ TRVDocParameters* TZozaRizaRVData::GetDocParameters(bool allowCreate)
     return &ZozaRiza->DocParameters();
 }
 
+const TRVDocParameters* TZozaRizaRVData::GetRTFPage()
+{
+    if (const TRVDocParameters* page = ZozaRiza->RTFPage())
+        return page;
+    return GetDocParameters(false);
+}
+
 qv::TStringList* TZozaRizaRVData::GetDocProperties() { return IsRoot() ? &ZozaRiza->DocProperties() : nullptr; }
 std::unique_ptr<TRVGraphic> TZozaRizaRVData::ImportPicture(const std::string& location, int width, int height,
     bool& invalid)

@@ -109,6 +109,8 @@ public:
     TRVRTFReaderProperties* GetRTFReadProperties() override;
     // The control's page parameters; nullptr when allowCreate is false and it has none yet.
     TRVDocParameters* GetDocParameters(bool allowCreate) override;
+    // The control's RTF page, else its page parameters.
+    const TRVDocParameters* GetRTFPage() override;
     // Root only: the control's document property strings (nullptr otherwise).
     qv::TStringList* GetDocProperties() override;
     // The control's OnImportPicture; nullptr without one.

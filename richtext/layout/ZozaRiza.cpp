@@ -298,6 +298,8 @@ TRVDocParameters& TCustomZozaRiza::DocParameters() { return MadeOnFirstUse(m_doc
 
 void TCustomZozaRiza::SetDocParameters(const TRVDocParameters* value) { AssignPart(m_docParameters, value); }
 
+void TCustomZozaRiza::SetRTFPage(const TRVDocParameters* value) { AssignPart(m_rtfPage, value); }
+
 void TCustomZozaRiza::AddItem(const std::string& name, std::unique_ptr<TCustomRVItemInfo> item)
 {
     m_rvData->AddItem(name, std::move(item));

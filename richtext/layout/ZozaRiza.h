@@ -320,6 +320,11 @@ public:
     TRVDocParameters& DocParameters();
     void SetDocParameters(const TRVDocParameters* value);
     bool HasDocParameters() const { return m_docParameters != nullptr; }
+    // The page an RTF file of the document names in place of its page parameters (the file
+    // actions set the page the document is printed on when it has none of its own); none: the
+    // page parameters, else the RTF writer's default page. Set copies it (nullptr frees it).
+    const TRVDocParameters* RTFPage() const { return m_rtfPage.get(); }
+    void SetRTFPage(const TRVDocParameters* value);
     // The document's property strings (stored in RVF with rvfoSaveDocProperties).
     qv::TStringList& DocProperties() { return *m_docProperties; }
     // The smart pop-up button's settings (an editor shows the button), made on first use; Set
@@ -569,6 +574,7 @@ private:
 
     std::unique_ptr<TRVRTFReaderProperties, TRVRTFReaderPropertiesDeleter> m_rtfReadProperties;
     std::unique_ptr<TRVDocParameters> m_docParameters;
+    std::unique_ptr<TRVDocParameters> m_rtfPage;
     std::unique_ptr<qv::TStringList> m_docProperties;
     std::unique_ptr<TRVSmartPopupProperties> m_smartPopupProperties;
     std::unique_ptr<TZozaRizaRVData> m_rvData;

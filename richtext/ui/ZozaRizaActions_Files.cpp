@@ -21,6 +21,7 @@
 #include "richtext/layout/RVBack.h"
 #include "richtext/layout/RVDocParams.h"
 #include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include <QApplication>
 #include <QDir>
@@ -230,8 +231,18 @@ bool WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, Trv
         switch (format) {
         case ffeRVF:
             return editor.SaveRVF(temporary, false);
-        case ffeRTF:
+        case ffeRTF: {
+            // A document without its own page names the page it is printed on, so that other
+            // programs give its text the width printing gives it (and a new table takes).
+            TRVDocParameters printed;
+            const bool named = PrinterPageOf(editor, printed);
+            editor.SetRTFPage(named ? &printed : nullptr);
+            struct Forget {
+                TCustomZozaRizaEdit& Editor;
+                ~Forget() { Editor.SetRTFPage(nullptr); }
+            } forget {editor};
             return editor.SaveRTF(temporary, false);
+        }
         case ffeTextANSI:
             return editor.SaveText(temporary, 80);
         case ffeTextUnicode:

@@ -295,6 +295,63 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print)
     p.PageHeight = landscape ? width : height;
 }
 
+namespace {
+
+// The sheet a document without its own page set-up is printed on, in millimetres as laid out:
+// the current printer's paper in its orientation, with the margins of the print component the
+// print actions would take (a new one's defaults when there is none).
+struct PrinterSheet {
+    double Width = 0, Height = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+    bool Landscape = false;
+    bool MirrorMargins = false;
+};
+
+// False when there is no printer to ask.
+bool FindPrinterSheet(TCustomZozaRiza& document, PrinterSheet& sheet)
+{
+    qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
+    std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;
+    const int dpiX = info ? info->GetDeviceCaps(qv::LOGPIXELSX) : 0;
+    const int dpiY = info ? info->GetDeviceCaps(qv::LOGPIXELSY) : 0;
+    if (dpiX <= 0 || dpiY <= 0)
+        return false;
+    sheet.Width = info->GetDeviceCaps(qv::PHYSICALWIDTH) * 25.4 / dpiX;
+    sheet.Height = info->GetDeviceCaps(qv::PHYSICALHEIGHT) * 25.4 / dpiY;
+    sheet.Landscape = printer->Orientation() == qv::PrinterOrientation::Landscape;
+    std::unique_ptr<TRVPrint> made;
+    TRVPrint* print = RVA_RVPrint.Get() ? RVA_RVPrint.Get() : TRVPrint::FindOwnedBy(document.parent());
+    if (!print)
+        print = (made = std::make_unique<TRVPrint>()).get();
+    sheet.Left = print->GetLeftMarginMM();
+    sheet.Right = print->GetRightMarginMM();
+    sheet.Top = print->GetTopMarginMM();
+    sheet.Bottom = print->GetBottomMarginMM();
+    sheet.MirrorMargins = print->GetMirrorMargins();
+    return true;
+}
+
+}
+
+bool PrinterPageOf(TCustomZozaRiza& document, TRVDocParameters& page)
+{
+    PrinterSheet sheet;
+    if (HasOwnPageSetup(document) || !FindPrinterSheet(document, sheet))
+        return false;
+    if (document.HasDocParameters())
+        page.Assign(document.DocParameters());
+    else
+        page.Reset();
+    page.PageWidth = FromMillimetres(page, sheet.Width);
+    page.PageHeight = FromMillimetres(page, sheet.Height);
+    page.LeftMargin = FromMillimetres(page, sheet.Left);
+    page.RightMargin = FromMillimetres(page, sheet.Right);
+    page.TopMargin = FromMillimetres(page, sheet.Top);
+    page.BottomMargin = FromMillimetres(page, sheet.Bottom);
+    page.Orientation = sheet.Landscape ? poLandscape : poPortrait;
+    page.MirrorMargins = sheet.MirrorMargins;
+    return true;
+}
+
 int PrintedTextWidth(TCustomZozaRiza& document)
 {
     double sheet = 0, left = 0, right = 0;
@@ -305,19 +362,12 @@ int PrintedTextWidth(TCustomZozaRiza& document)
         left = ToMillimetres(p, p.LeftMargin);
         right = ToMillimetres(p, p.RightMargin);
     } else {
-        qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
-        std::unique_ptr<qv::Canvas> info = printer ? printer->CreateInfoCanvas() : nullptr;
-        const int dpi = info ? info->GetDeviceCaps(qv::LOGPIXELSX) : 0;
-        if (dpi <= 0)
+        PrinterSheet printer;
+        if (!FindPrinterSheet(document, printer))
             return 0;
-        sheet = info->GetDeviceCaps(qv::PHYSICALWIDTH) * 25.4 / dpi;
-        // The margins of the component the print actions would take (a new one has its defaults).
-        std::unique_ptr<TRVPrint> made;
-        TRVPrint* print = RVA_RVPrint.Get() ? RVA_RVPrint.Get() : TRVPrint::FindOwnedBy(document.parent());
-        if (!print)
-            print = (made = std::make_unique<TRVPrint>()).get();
-        left = print->GetLeftMarginMM();
-        right = print->GetRightMarginMM();
+        sheet = printer.Width;
+        left = printer.Left;
+        right = printer.Right;
     }
     const double pixels = std::floor((sheet - left - right) * qv::ScreenPixelsPerInch / 25.4);
     if (!(pixels > 0))

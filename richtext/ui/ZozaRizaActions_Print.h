@@ -100,6 +100,12 @@ void StoreDocParametersFromPrint(TCustomZozaRiza& document, TRVPrint& print);
 // margins printing uses and the document's own left and right margins. 0 when there is no
 // printer to ask or the page leaves no width (or has no sensible size).
 int PrintedTextWidth(TCustomZozaRiza& document);
+// The page a document without its own page set-up is printed on, as page parameters: the
+// current printer's paper and orientation with the margins printing uses, the rest (units, zoom,
+// header and footer positions) from the document's page parameters or their defaults. False,
+// leaving the page as it was, when the document has its own page set-up or there is no printer
+// to ask.
+bool PrinterPageOf(TCustomZozaRiza& document, TRVDocParameters& page);
 
 // "Pa&ge Setup...": margins of the control panel's print component, paper, header, footer and
 // the first page number.

@@ -51,6 +51,30 @@ QRect InkBox(const QImage& image, const QRect& area)
     return box;
 }
 
+// The number of each keyword `name` of an RTF text, in order.
+std::vector<int> RtfNumbers(const std::string& rtf, const std::string& name)
+{
+    std::vector<int> values;
+    const std::regex pattern("\\\\" + name + "(-?[0-9]+)");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), pattern); it != std::sregex_iterator(); ++it)
+        values.push_back(std::stoi((*it)[1]));
+    return values;
+}
+
+// Inserts a table of four columns and automatic size with the insert-table dialog; its first
+// cell's editor has the keyboard.
+void InsertTableOfFourColumns(UserWindow& user)
+{
+    user.WhenModal([](QWidget& dialog) {
+        auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
+        UserWindow::Click(insert.seColumns);
+        UserWindow::Press(Qt::Key_A, Qt::ControlModifier);
+        UserWindow::Type("4");
+        UserWindow::Click(insert.btnOk);
+    });
+    user.ClickToolButtonOf(user.window.framePublic->rvActionInsertTable1);
+}
+
 // The sheet of paper the preview shows: the box of its white pixels.
 QRect PaperBox(const QImage& preview)
 {
@@ -239,15 +263,7 @@ TEST_F(UserWindow, ATableInsertedWithAutomaticSizeFitsThePrintedPageTheRtfAndThe
     });
     ClickToolButtonOf(frame.rvActionPrintPreview1);
     Press(Qt::Key_Return);
-    // Four columns, automatic size.
-    WhenModal([](QWidget& dialog) {
-        auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
-        Click(insert.seColumns);
-        Press(Qt::Key_A, Qt::ControlModifier);
-        Type("4");
-        Click(insert.btnOk);
-    });
-    ClickToolButtonOf(frame.rvActionInsertTable1);
+    InsertTableOfFourColumns(*this);
     const QStringList cells = {QString::fromUtf8("Čas"), "Rychlost", "Teplota", QString::fromUtf8("Čtvrtý sloupec"), "1",
         "2", "3", QString::fromUtf8("Poslední buňka vpravo")};
     for (int i = 0; i < cells.size(); ++i) {
@@ -302,20 +318,59 @@ TEST_F(UserWindow, ATableInsertedWithAutomaticSizeFitsThePrintedPageTheRtfAndThe
     dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
     ClickToolButtonOf(frame.rvActionSaveAs1);
     const std::string written = FileText(rtf);
-    auto keyword = [&written](const std::string& name) {
-        std::vector<int> values;
-        const std::regex pattern("\\\\" + name + "(-?[0-9]+)");
-        for (auto it = std::sregex_iterator(written.begin(), written.end(), pattern); it != std::sregex_iterator(); ++it)
-            values.push_back(std::stoi((*it)[1]));
-        return values;
-    };
-    const std::vector<int> paperWidth = keyword("paperw"), left = keyword("margl"), right = keyword("margr");
-    const std::vector<int> cellEnds = keyword("cellx");
+    const std::vector<int> paperWidth = RtfNumbers(written, "paperw"), left = RtfNumbers(written, "margl"),
+                           right = RtfNumbers(written, "margr"), cellEnds = RtfNumbers(written, "cellx");
     ASSERT_EQ(paperWidth.size(), 1u) << written;
     ASSERT_EQ(left.size(), 1u);
     ASSERT_EQ(right.size(), 1u);
     ASSERT_EQ(cellEnds.size(), 8u) << written;
     EXPECT_LE(*std::max_element(cellEnds.begin(), cellEnds.end()), paperWidth[0] - left[0] - right[0]);
+}
+
+TEST_F(UserWindow, TheRtfOfAPublicationWithoutItsOwnPageNamesThePrintedPageWhichHoldsItsNewTable)
+{
+    // A new publication has no page set-up: it is printed on the printer's A4 with the print
+    // component's 20 mm margins, and a table of automatic size takes that text width.
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    Type(QString::fromUtf8("Tabulka"));
+    Press(Qt::Key_Return);
+    InsertTableOfFourColumns(*this);
+    Type(QString::fromUtf8("Poslední buňka"));
+    TZozaRizaEdit& editor = *frame.rvePublic;
+    const bool hadPage = editor.HasDocParameters();
+    const QString rtf = PathOf("bez-stranky.rtf");
+    dialogs.ChooseNextFile(rtf.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeRTF));
+    dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    // scripts/print-oracles.sh has LibreOffice lay the file out.
+    if (const QString oracleDir = qEnvironmentVariable("QV_RTF_ORACLE_DIR"); !oracleDir.isEmpty())
+        QFile::copy(rtf, oracleDir + "/bez-stranky.rtf");
+
+    // The file names that page, and every cell of the table ends within its text width.
+    const std::string written = FileText(rtf);
+    const std::vector<int> paperWidth = RtfNumbers(written, "paperw"), left = RtfNumbers(written, "margl"),
+                           right = RtfNumbers(written, "margr"), cellEnds = RtfNumbers(written, "cellx");
+    EXPECT_EQ(paperWidth, std::vector<int> {11906}) << written;
+    EXPECT_EQ(RtfNumbers(written, "paperh"), std::vector<int> {16838});
+    for (const char* margin : {"margl", "margr", "margt", "margb"})
+        EXPECT_EQ(RtfNumbers(written, margin), std::vector<int> {1134}) << margin;
+    ASSERT_EQ(cellEnds.size(), 8u) << written; // two rows of four
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_LE(*std::max_element(cellEnds.begin(), cellEnds.end()), paperWidth[0] - left[0] - right[0]);
+    // The table takes most of that width.
+    EXPECT_GT(cellEnds.back(), (paperWidth[0] - left[0] - right[0]) * 9 / 10);
+
+    // The document keeps no page of its own, and the editor's RTF written by itself (with no
+    // action to name a printed page) keeps the A4 page with margins of 1.25 and 1 inch.
+    EXPECT_EQ(editor.HasDocParameters(), hadPage);
+    EXPECT_EQ(editor.RTFPage(), nullptr);
+    const QString plain = PathOf("sam.rtf");
+    ASSERT_TRUE(editor.SaveRTF(plain.toStdString(), false));
+    const std::string plainText = FileText(plain);
+    EXPECT_EQ(RtfNumbers(plainText, "margl"), std::vector<int> {1800});
+    EXPECT_EQ(RtfNumbers(plainText, "paperw"), std::vector<int> {11906});
 }
 
 TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)

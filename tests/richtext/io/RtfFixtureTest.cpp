@@ -450,6 +450,27 @@ TEST(RtfFixtures, TextOfAFontWithoutACharsetIsReadInTheDocumentsCodePage)
     }
 }
 
+TEST(RtfFixtures, TextOfAnIbmPcFileIsReadInItsCodePage)
+{
+    // \pc and no font charset: the bytes are code page 437's. The program's own code page lacks
+    // "ñ", "£" and "½": the mixed mode keeps them in Unicode items, as the Unicode mode does.
+    const std::string expected = "Gr\u00FC\u00DFe aus K\u00F6ln\nSe\u00F1or Mu\u00F1oz zahlt \u00A3 12 f\u00FCr \u00BD kg\n";
+    for (const TRVReaderUnicode unicode : {rvruMixed, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("pc-code-page-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), expected);
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruMixed ? "pc-code-page-without-font-charset" : "pc-code-page-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), expected);
+    }
+    // 8-bit styles only: what the program's code page has of it.
+    Imported narrow("pc-code-page-without-font-charset", rvruNoUnicode);
+    ASSERT_EQ(narrow.result, 0);
+    EXPECT_EQ(narrow.Lines(narrow.doc).at(0), "Gr\u00FC\u00DFe aus K\u00F6ln");
+}
+
 TEST(RtfFixtures, TextBeforeAnyFontWithoutDeffIsNotInTheTablesFirstFont)
 {
     // The font table's only font is \f1 Symbol, and no \deff names a default: the text is in
@@ -516,6 +537,75 @@ TEST(RtfFixtures, ALevelTextInADoubleByteCodePageCountsCharacters)
         EXPECT_EQ(again->result, 0);
         EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
     }
+}
+
+TEST(RtfFixtures, ListTextsOfAFontWithoutACharsetAreReadInTheDocumentsCodePage)
+{
+    // \ansicpg1252 and a font without a charset: a list level's text "Año %s." and the text
+    // before an old-style number "Pièce " are Windows-1252, as the paragraphs' text is; they
+    // showed as "Ańo" and "Pičce". In a file of the IBM PC (\pc, code page 437, which no charset
+    // names) the texts go into the program's code page.
+    const std::string lines = "A\u00F1o 1. Primero\nA\u00F1o 2. Segundo\nPi\u00E8ce 1. Premi\u00E8re\n";
+    for (const TRVReaderUnicode unicode : {rvruNoUnicode, rvruOnlyUnicode}) {
+        SCOPED_TRACE(unicode);
+        Imported imported("list-text-without-font-charset", unicode);
+        ASSERT_EQ(imported.result, 0);
+        EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+        const auto again = Imported::FromText(WrittenRTF(imported.doc,
+            unicode == rvruNoUnicode ? "list-text-without-font-charset" : "list-text-without-font-charset-unicode"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    }
+    const auto pc = Imported::FromText("{\\rtf1\\pc\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                       "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+                                       "{\\leveltext\\'08St\\'81ck \\'00.;}{\\levelnumbers\\'07;}\\f0\\fi-360\\li720}"
+                                       "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                                       "\\pard\\ls1\\fi-360\\li720\\f0 Eins\\par\\pard{\\*\\pn\\pnlvlbody\\pnf0\\pndec\\pnstart1"
+                                       "{\\pntxtb Gr\\'94\\'e1e }}\\fi-360\\li720 Zwei\\par}");
+    ASSERT_EQ(pc->result, 0);
+    EXPECT_EQ(Joined(pc->Lines(pc->doc)), "St\u00FCck 1. Eins\nGr\u00F6\u00DFe 1 Zwei\n");
+}
+
+TEST(RtfFixtures, EveryBookmarkIsKeptWhereItBegins)
+{
+    // Word's two bookmarks before one paragraph, and one after the last text: links go to all
+    // three. Each name stands on an item of the document (where a link finds it), "Contents"
+    // and "Intro" where "Introduction" begins, "End" in the last paragraph (on its text, which
+    // the empty item that held it at the end joined when the file was read); after a round trip
+    // through our RTF and through RVF as well.
+    const auto where = [](const Imported& imported, TCustomRVData& data) {
+        std::vector<std::string> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (const TRVCPInfo* checkpoint = data.GetItemCheckpoint(i)) {
+                // The text from the bookmark to the end of its paragraph.
+                std::string text;
+                for (int j = i; j < data.GetItemCount() && (j == i || !data.IsParaStart(j)); ++j)
+                    text += imported.TextOf(data, j);
+                found.push_back(checkpoint->Name + ": " + text);
+            }
+        return found;
+    };
+    const std::vector<std::string> bookmarks = {"Contents: Introduction", "Intro: Introduction", "End: Body text."};
+    const std::string lines = "See the contents, the introduction and the end.\nIntroduction\nBody text.\n";
+    Imported imported("two-bookmarks-one-place");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    EXPECT_EQ(where(imported, imported.doc), bookmarks);
+    EXPECT_EQ(imported.doc.CheckpointCount, 3);
+
+    const auto again = Imported::FromText(WrittenRTF(imported.doc, "two-bookmarks-one-place"));
+    ASSERT_EQ(again->result, 0);
+    EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
+    EXPECT_EQ(where(*again, again->doc), bookmarks);
+
+    TRVMemoryStream stream;
+    ASSERT_TRUE(imported.doc.SaveRVFToStream(stream, false, qv::clNone));
+    stream.SetPosition(0);
+    FixtureDoc fromRvf(imported.style.get());
+    qv::TColor color = qv::clNone;
+    ASSERT_TRUE(fromRvf.LoadRVFFromStream(stream, color));
+    EXPECT_EQ(Joined(imported.Lines(fromRvf)), lines);
+    EXPECT_EQ(where(imported, fromRvf), bookmarks);
 }
 
 TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)

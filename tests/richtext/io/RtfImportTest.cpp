@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 // A document with import settings, recording the hyperlinks it is asked to read.
@@ -205,6 +207,40 @@ TEST_F(Import, TextIsKeptInTheCodePageOfItsStyle)
     EXPECT_EQ(doc.GetItemTextRaw(0), "\xE8");
 }
 
+TEST_F(Import, FilesOfThePcAndTheMacintoshAreReadInTheirCodePages)
+{
+    // \pc, \pca and \mac name the code pages 437, 850 and Mac OS Roman, in which the 8-bit text
+    // of a font without a charset is read. A run that the program's code page (Windows-1250)
+    // cannot hold is a Unicode item in the mixed mode; the others stay 8-bit.
+    const struct {
+        const char* rtf;
+        const char* text;
+        bool unicodeInMixedMode;
+    } cases[] = {
+        {"{\\rtf1\\pc \\'9b\\'81}", "\u00A2\u00FC", true},
+        {"{\\rtf1\\pca \\'9b\\'81}", "\u00F8\u00FC", true},
+        {"{\\rtf1\\mac \\'8e\\'9f}", "\u00E9\u00FC", false},
+        {"{\\rtf1\\pc{\\fonttbl{\\f0 Courier;}}\\f0 \\'81\\'94}", "\u00FC\u00F6", false},
+        // A font's own charset still decides.
+        {"{\\rtf1\\pc{\\fonttbl{\\f0\\fcharset204 Courier;}}\\f0 \\'c6}", "\u0416", false},
+    };
+    for (const auto& c : cases)
+        for (const TRVReaderUnicode unicode : {rvruMixed, rvruOnlyUnicode}) {
+            SCOPED_TRACE(std::string(c.rtf) + " unicode " + std::to_string(unicode));
+            doc.Clear();
+            doc.Props.TextStyleMode = rvrsAddIfNeeded;
+            doc.Props.UnicodeMode = unicode;
+            EXPECT_EQ(Read(c.rtf), 0);
+            ASSERT_EQ(doc.GetItemCount(), 1);
+            const bool isUnicode = doc.GetItem(0)->IsUnicode();
+            const std::string& raw = doc.GetItemTextRaw(0);
+            EXPECT_EQ(isUnicode ? qv::Utf16ToUtf8(RawUnicodeToWideString(raw))
+                                : qv::CodePageToUtf8(raw, doc.GetStyleCodePage(doc.GetItem(0)->StyleNo)),
+                c.text);
+            EXPECT_EQ(isUnicode, unicode == rvruOnlyUnicode || c.unicodeInMixedMode);
+        }
+}
+
 TEST_F(Import, ParagraphBordersAndTheIndentsTheyWiden)
 {
     // A 30-twip (2-pixel) bottom border 60 twips (4 pixels) below the text: its style, width and
@@ -323,6 +359,29 @@ TEST_F(Import, FootnotesEndnotesAndSequences)
     EXPECT_EQ(seq->GetNumberType(), rvseqUpperRoman);
     EXPECT_TRUE(seq->Reset);
     EXPECT_EQ(seq->StartFrom, 3);
+}
+
+TEST_F(Import, ANoteThatBecomesAnEndnoteAfterAListParagraphBeganKeepsItsMarker)
+{
+    // \ftnalt in the note's second paragraph, a list item: what was read of the note moves into
+    // the endnote once, the marker (still waiting for its paragraph's formatting) with it.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read("{\\rtf1 a{\\footnote n\\par{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb x}}t\\ftnalt u}}"), 0);
+    EXPECT_EQ(Items(), "a+<-204>");
+    auto* endnote = dynamic_cast<TRVEndnoteItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(endnote, nullptr);
+    TCustomRVData& note = *endnote->Document;
+    std::string items;
+    for (int i = 0; i < note.GetItemCount(); ++i) {
+        items += i == 0 ? "" : note.IsParaStart(i) ? "/" : "+";
+        items += note.GetItem(i)->StyleNo == rvsListMarker ? "<marker>" : note.GetItemTextRaw(i);
+    }
+    EXPECT_EQ(items, "n/<marker>+tu");
+    // The marker stands in the numbering list of its new document.
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(note.GetItem(1));
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(note.GetMarkers(false), nullptr);
+    EXPECT_GE(marker->GetIndexInList(note.GetMarkers(false)), 0);
 }
 
 TEST_F(Import, PicturesAndPlaceholders)
@@ -536,6 +595,49 @@ TEST_F(Import, BookmarksAndPageBreaks)
     EXPECT_EQ(doc.CheckpointCount, 1);
     EXPECT_FALSE(doc.GetPageBreakBefore(1));
     EXPECT_TRUE(doc.GetPageBreakBefore(2));
+}
+
+TEST_F(Import, EveryBookmarkGetsAnItemOfItsOwnWhereItBegins)
+{
+    // An item holds one bookmark: where several begin, the first ones go on empty text items in
+    // that place; those still waiting when the read ends, on empty items at its end. Items as
+    // Items() shows them, then the index and name of each bookmark.
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    const struct {
+        const char* rtf;
+        const char* items;
+        const char* bookmarks;
+    } cases[] = {
+        {"{\\rtf1 a{\\*\\bkmkstart x}{\\*\\bkmkstart y}b}", "a++b", "1x 2y"},
+        {"{\\rtf1 a\\par{\\*\\bkmkstart x}{\\*\\bkmkstart y}{\\*\\bkmkstart z}b\\par c}", "a/++b/c", "1x 2y 3z"},
+        // The same name twice is one bookmark.
+        {"{\\rtf1{\\*\\bkmkstart x}{\\*\\bkmkstart x}a}", "a", "0x"},
+        // After the last text, also after its paragraph's end.
+        {"{\\rtf1 a{\\*\\bkmkstart x}}", "a+", "1x"},
+        {"{\\rtf1 a\\par{\\*\\bkmkstart x}{\\*\\bkmkstart y}}", "a++", "1x 2y"},
+        {"{\\rtf1{\\*\\bkmkstart x}}", "", "0x"},
+        // A list marker begins its paragraph with the first.
+        {"{\\rtf1{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb\\'b7}}{\\*\\bkmkstart x}{\\*\\bkmkstart y}{\\*\\bkmkstart z}a}",
+            "<-11>++a", "0x 1y 2z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.rtf), 0);
+        EXPECT_EQ(Items(), c.items);
+        std::string bookmarks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (const TRVCPInfo* checkpoint = doc.GetItemCheckpoint(i))
+                bookmarks += (bookmarks.empty() ? "" : " ") + std::to_string(i) + checkpoint->Name;
+        EXPECT_EQ(bookmarks, c.bookmarks);
+        // The chain holds them in order.
+        std::string chained;
+        for (const TRVCPInfo* checkpoint = doc.FirstCheckpoint; checkpoint; checkpoint = checkpoint->NextCheckpoint)
+            chained += checkpoint->Name;
+        std::string names = c.bookmarks;
+        std::erase_if(names, [](char ch) { return !std::isalpha(static_cast<unsigned char>(ch)); });
+        EXPECT_EQ(chained, names);
+    }
 }
 
 TEST_F(Import, ABookmarkOrPageBreakOfAnItemRefusedOrTakenOverGoesToTheNextItem)

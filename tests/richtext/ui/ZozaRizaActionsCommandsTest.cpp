@@ -668,6 +668,28 @@ TEST_F(HyperlinkTest, AHashTargetMovesTheCaretToTheCheckpointOfExactlyThatName)
     f.Data().GetItem(1)->Checkpoint.reset();
 }
 
+TEST_F(HyperlinkTest, LinksOfAnRTFFileReachItsTwoBookmarksAtOnePlaceAndTheOneAtItsEnd)
+{
+    // Word writes two bookmarks before a heading; the file also has one after its last text.
+    ASSERT_TRUE(f.editor.LoadRTF(std::string(QV_TEST_DATA) + "/richtext/rtf/two-bookmarks-one-place.rtf"));
+    f.editor.Format();
+    const struct {
+        const char* target;
+        const char* paragraph; // from the caret to the end of its paragraph, where the link goes
+    } cases[] = {{"#Contents", "Introduction"}, {"#Intro", "Introduction"}, {"#End", "Body text."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        f.SetCaret(0, 1);
+        link->OpenTarget(f.editor, c.target);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        const int itemNo = f.editor.GetCurItemNo();
+        std::string text = f.Data().GetItemTextA(itemNo).substr(f.editor.GetOffsetInCurItem() - 1);
+        for (int i = itemNo + 1; i < f.Data().GetItemCount() && !f.Data().IsParaStart(i); ++i)
+            text += f.Data().GetItemTextA(i);
+        EXPECT_EQ(text, c.paragraph);
+    }
+}
+
 TEST_F(HyperlinkTest, AHashTargetInACellOfANestedTableOpensTheCellEditorsDownToIt)
 {
     // A table in the document whose cell (1,1) holds "x" and a table with "p" and "q" in its
