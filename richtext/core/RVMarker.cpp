@@ -791,6 +791,22 @@ void AppendPrecedingParents(TRVMarkerList& list, const TRVMarkerItemInfo& marker
 
 } // namespace
 
+void TRVMarkerItemInfo::SetDisplayString(const TRVMarkerList& list, std::string text)
+{
+    if (text == DisplayString)
+        return;
+    if (EditOfTextBefore != list.Edit) {
+        TextBefore = std::move(DisplayString);
+        EditOfTextBefore = list.Edit;
+    }
+    DisplayString = std::move(text);
+}
+
+const std::string* TRVMarkerItemInfo::TextBeforeEdit(const TRVMarkerList& list) const
+{
+    return EditOfTextBefore == list.Edit && TextBefore != DisplayString ? &TextBefore : nullptr;
+}
+
 void TRVMarkerItemInfo::UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerList& list, int index)
 {
     std::vector<const TRVMarkerItemInfo*> parents;
@@ -805,7 +821,7 @@ void TRVMarkerItemInfo::UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerLi
         current = foundList;
         at = foundIndex;
     }
-    DisplayString = DisplayStringFor(*this, rvStyle, parents);
+    SetDisplayString(list, DisplayStringFor(*this, rvStyle, parents));
 }
 
 namespace {
@@ -861,7 +877,7 @@ void RenumberLastMarker(TRVMarkerList& list, const TRVStyle* rvStyle)
     marker->Counter = counter;
     if (list.PrecedingMarkers)
         AppendPrecedingParents(list, *marker, parents);
-    marker->DisplayString = DisplayStringFor(*marker, rvStyle, parents);
+    marker->SetDisplayString(list, DisplayStringFor(*marker, rvStyle, parents));
     marker->IndexInList = index;
 }
 
@@ -925,7 +941,7 @@ void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle)
                 parents.push_back(stack[j].Marker);
             if (list.PrecedingMarkers)
                 AppendPrecedingParents(list, *marker, parents);
-            marker->DisplayString = DisplayStringFor(*marker, rvStyle, parents);
+            marker->SetDisplayString(list, DisplayStringFor(*marker, rvStyle, parents));
             marker->IndexInList = i;
         }
         while (!stack.empty() && stack.back().Level >= k)

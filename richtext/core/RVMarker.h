@@ -15,6 +15,8 @@ class TRVMarkerList {
 public:
     std::vector<TRVMarkerItemInfo*> Items;
     TRVMarkerList* PrecedingMarkers = nullptr;
+    // Counts the edits of the document: a marker keeps the text it had when the current one began.
+    int Edit = 0;
     int Count() const { return static_cast<int>(Items.size()); }
     TRVMarkerItemInfo* operator[](int index) const { return Items.at(index); }
 };
@@ -33,6 +35,11 @@ public:
     bool Reset = false;
     int Counter = 1;
     std::string DisplayString;
+    // The text before the first renumbering within edit EditOfTextBefore of the list; the
+    // numbering refresh lays out again (and records for undo) the markers whose measure an edit
+    // changed, even where the edit's own layout already shows the new text.
+    std::string TextBefore;
+    int EditOfTextBefore = -1;
     bool NoHTMLImageSize = false;
     int IndexInList = -1;
     int CachedWidth = 0;
@@ -43,6 +50,10 @@ public:
     // nullptr without a list or level; a level beyond the last uses the last.
     TRVListLevel* GetLevelInfo(const TRVStyle* rvStyle) const;
     void UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerList& list, int index);
+    // Sets DisplayString, keeping the text it had before the list's current edit.
+    void SetDisplayString(const TRVMarkerList& list, std::string text);
+    // The text before the list's current edit changed it; nullptr while the edit left it alone.
+    const std::string* TextBeforeEdit(const TRVMarkerList& list) const;
     // -1 for no list; the cached index when still right, else found and cached.
     int GetIndexInList(const TRVMarkerList* list);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -378,9 +379,23 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
     }
 
     // The numbered items of this document up to it, and the paragraphs whose layout changed:
-    // those whose marker measures otherwise now, and those holding a numbered sequence item.
+    // those whose marker measures otherwise now than it is laid out, and those holding a numbered
+    // sequence item, are laid out again. Undo and redo lay out only the recorded paragraphs, so
+    // also recorded are those whose marker measures otherwise than before the edit, though the
+    // edit's own layout may show the new number already.
     std::vector<DirectEntry> directMarkers, directSeqs;
-    std::vector<std::pair<int, int>> paras;
+    std::vector<std::pair<int, int>> paras, recorded;
+    auto addPara = [this](std::vector<std::pair<int, int>>& to, int itemNo) {
+        int paraFirst = 0, paraLast = 0;
+        ExpandToParas(itemNo, itemNo, paraFirst, paraLast);
+        if (!to.empty() && paraFirst <= to.back().second + 1)
+            to.back().second = std::max(to.back().second, paraLast);
+        else
+            to.emplace_back(paraFirst, paraLast);
+    };
+    auto sameMeasure = [](const TRVMarkerItemInfo::Measure& a, const TRVMarkerItemInfo::Measure& b) {
+        return a.Width == b.Width && a.Height == b.Height && a.LeftAdjust == b.LeftAdjust;
+    };
     qv::Canvas* canvas = GetFormatCanvas();
     if (!elsewhere && later >= 0) {
         int first = 0, last = 0;
@@ -389,7 +404,7 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
         int piece = ItemToFirstDrawItem(first);
         for (int i = first; i <= last; ++i) {
             TCustomRVItemInfo* item = GetItem(i);
-            bool reformat = false;
+            bool reformat = false, record = false;
             if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && withMarkers && isListed(marker->ListNo)) {
                 const int index = marker->GetIndexInList(markers);
                 if (index > markerIndex)
@@ -404,6 +419,12 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
                     const TRVMarkerItemInfo::Measure m = marker->MeasureMarker(*canvas, this, nullptr);
                     reformat = m.Width != shown.Width - shown.JustifySpace || m.Height != shown.Height
                         || m.LeftAdjust != shown.LeftAdjust;
+                    if (const std::string* before = marker->TextBeforeEdit(*markers); before && !reformat) {
+                        std::string now = std::exchange(marker->DisplayString, *before);
+                        const TRVMarkerItemInfo::Measure old = marker->MeasureMarker(*canvas, this, nullptr);
+                        marker->DisplayString = std::move(now);
+                        record = !sameMeasure(old, m);
+                    }
                 }
             } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item); seq && withSeqs && isNamed(*seq)) {
                 const int index = seq->GetIndexInList(seqs);
@@ -411,14 +432,10 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
                     directSeqs.push_back({i, index});
                 reformat = true;
             }
-            if (!reformat)
-                continue;
-            int paraFirst = 0, paraLast = 0;
-            ExpandToParas(i, i, paraFirst, paraLast);
-            if (!paras.empty() && paraFirst <= paras.back().second + 1)
-                paras.back().second = std::max(paras.back().second, paraLast);
-            else
-                paras.emplace_back(paraFirst, paraLast);
+            if (reformat)
+                addPara(paras, i);
+            if (reformat || record)
+                addPara(recorded, i);
         }
         // Numbered items of the lists between this document's own ones live in sub-documents of
         // the range: their layout is the root's to make.
@@ -456,12 +473,13 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
         root->InvalidateParentControl();
         return;
     }
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
+        RecordReformatRange(it->first, it->second, false);
     // From the last paragraph to the first, so that the pieces of the earlier ones stay put.
     for (auto it = paras.rbegin(); it != paras.rend(); ++it) {
         const int firstPiece = ItemToFirstDrawItem(it->first);
         int lastPiece = -1;
         ItemToLastDrawItem(it->second, lastPiece);
-        RecordReformatRange(it->first, it->second, false);
         if (firstPiece >= 0 && lastPiece >= firstPiece)
             FormatParas(firstPiece, lastPiece, false, false, 0);
     }

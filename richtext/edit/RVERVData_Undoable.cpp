@@ -5,6 +5,7 @@
 
 #include "platform/Reflection.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVUndo.h"
@@ -138,6 +139,9 @@ bool TRVEditRVData::BeginUndoActionWithCaption(TRVUndoKind kind, const std::stri
 {
     if (handOver)
         TransferPendingItemUndo();
+    // The markers' texts before this edit are what the numbering refresh compares with.
+    if (TRVMarkerList* markers = GetMarkers(false))
+        ++markers->Edit;
     const bool begun = FUndoList->BeginAction(kind, caption, GetCaretItemNo(), GetCaretItemOffset());
     FUndoTarget = begun ? rvutUndo : rvutNone;
     return begun;

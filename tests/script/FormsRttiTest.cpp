@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace fs {
@@ -39,18 +41,25 @@ protected:
 // Clicks the button captioned `button` on the form captioned `form` that a script shows while
 // the clicker lives, once the form waits in its modal loop. Other windows, modal or not, are left
 // alone, and a click not yet made is dropped with the clicker. Should the form lack the button,
-// it is closed, so that the modal loop ends and the test fails instead of hanging.
+// it is closed, so that the modal loop ends and the test fails instead of hanging. Should the
+// clicker still live after a generous wait of the loop (the form never came, never became
+// visible, or stayed up after the click), it fails the test and closes every modal window, and
+// again each second after, so that whatever the script waits in ends.
 class ModalFormClicker : public QObject {
 public:
-    ModalFormClicker(QString form, QString button)
+    ModalFormClicker(QString form, QString button, int waitMs = 15000)
         : m_title(std::move(form))
         , m_button(std::move(button))
     {
         qApp->installEventFilter(this);
+        m_deadline.setSingleShot(false);
+        QObject::connect(&m_deadline, &QTimer::timeout, this, [this] { GiveUp(); });
+        m_deadline.start(waitMs);
     }
     ~ModalFormClicker() override { qApp->removeEventFilter(this); }
 
     bool Clicked() const { return m_clicked; }
+    bool GaveUp() const { return m_gaveUp; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -59,20 +68,19 @@ protected:
         if (!m_form && dialog && dialog->isWindow() && dialog->windowTitle() == m_title) {
             m_form = dialog;
             // A modal form is shown just before its loop starts: the posted click runs in the loop.
-            qv::PostCall(this, [this] { Click(50); });
+            qv::PostCall(this, [this] { Click(); });
         }
         return false;
     }
 
 private:
-    // A form not visible yet is tried again on the next rounds of the loop.
-    void Click(int rounds)
+    // A form not visible yet is tried again a little later, until the clicker gives up.
+    void Click()
     {
-        if (!m_form)
+        if (!m_form || m_gaveUp)
             return;
         if (!m_form->isVisible()) {
-            if (rounds > 0)
-                qv::PostCall(this, [this, rounds] { Click(rounds - 1); });
+            QTimer::singleShot(10, this, [this] { Click(); });
             return;
         }
         for (QPushButton* button : m_form->findChildren<QPushButton*>())
@@ -84,9 +92,24 @@ private:
         m_form->close();
     }
 
+    void GiveUp()
+    {
+        if (!m_gaveUp) {
+            m_gaveUp = true;
+            ADD_FAILURE() << "the modal form \"" << m_title.toStdString() << "\" was "
+                          << (m_clicked ? "clicked but stayed up" : m_form ? "never clicked" : "never shown");
+            m_deadline.setInterval(1000);
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
+                dialog->done(QDialog::Rejected);
+    }
+
     QString m_title, m_button;
     QPointer<QDialog> m_form;
+    QTimer m_deadline;
     bool m_clicked = false;
+    bool m_gaveUp = false;
 };
 
 TEST_F(FormsRtti, ModalFormClosedByItsButtonsScriptHandler)
@@ -135,6 +158,45 @@ end.)");
         EXPECT_TRUE(clicker.Clicked());
         EXPECT_EQ(out.substr(0, 5), "True\n");
         EXPECT_EQ(out.substr(5, std::string(c.Expected).size()), c.Expected);
+    }
+}
+
+TEST_F(FormsRtti, ModalFormClickerGivesUpInsteadOfHanging)
+{
+    // A form of another caption, and the right form whose button does not close it: after its
+    // wait the clicker fails the test and closes the form, and the script goes on.
+    const std::pair<const char*, const char*> cases[] = {
+        {"F.Caption := 'Elsewhere'", "never shown"},
+        {"F.Caption := 'Dialog'", "clicked but stayed up"},
+    };
+    for (const auto& [caption, failure] : cases) {
+        SCOPED_TRACE(caption);
+        std::string out;
+        bool gaveUp = false;
+        auto run = [&, caption = caption] {
+            ModalFormClicker clicker("Dialog", "OK", 300);
+            out = Run(std::string(R"(var F: TForm; B: TButton;
+procedure ButtonClick(Sender: TObject);
+begin
+end;
+begin
+  F := TForm.Create(nil);
+  )") + caption + R"(;
+  B := TButton.Create(F);
+  B.Parent := F;
+  B.Caption := 'OK';
+  B.OnClick := 'ButtonClick';
+  try
+    Print(F.ShowModal);
+  finally
+    F.Free;
+  end;
+end.)");
+            gaveUp = clicker.GaveUp();
+        };
+        EXPECT_NONFATAL_FAILURE(run(), failure);
+        EXPECT_TRUE(gaveUp);
+        EXPECT_EQ(out, "2\n");
     }
 }
 
