@@ -19,7 +19,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           libcups2-dev
           # scripts/editor-shot.sh types into the editor through the virtual X server.
           xdotool
-          # scripts/unity-check.py checks the batches of the libraries.
+          # scripts/unity-check.py checks the batches of the libraries and the tests.
           python3)
 missing=()
 for p in "${packages[@]}"; do

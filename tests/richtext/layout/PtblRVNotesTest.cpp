@@ -8,7 +8,7 @@
 
 namespace {
 
-using Starts = std::vector<std::string>;
+using NotePageStarts = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
 // The lines drawn on a recorded page from LineTo (the note separators).
@@ -25,7 +25,7 @@ TEST(PrintFootnotes, NoteGoesToThePageOfItsReference)
     f.AddLines(2, 9);
     // The last line of page 1 would leave no room for its note and the separator: it moves on.
     EXPECT_EQ(f.Print->FormatPages(), 2);
-    EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "9.0"}));
+    EXPECT_EQ(f.PageStarts(), (NotePageStarts{"0.0", "9.0"}));
     EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes, nullptr);
     ASSERT_NE(f.Data().Pages.Items(1).PageFootnotes, nullptr);
     EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes->Count(), 1);
@@ -45,7 +45,7 @@ TEST(PrintFootnotes, NotesTallerThanTheRoomBelowTheTextMoveDown)
     f.AddNote<TRVFootnoteItemInfo>(9);
     f.AddLines(3);
     EXPECT_EQ(f.Print->FormatPages(), 2);
-    EXPECT_EQ(f.PageStarts(), (Starts{"0.0", "2.0"}));
+    EXPECT_EQ(f.PageStarts(), (NotePageStarts{"0.0", "2.0"}));
     // Nine lines of note and the separator leave no room: the line stays, its note begins one
     // separator below it and runs past the bottom margin.
     const TRVFootnoteRefList& notes = *f.Data().Pages.Items(0).PageFootnotes;

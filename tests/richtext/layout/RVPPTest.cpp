@@ -35,7 +35,7 @@ struct PreviewFixture : PrintFixture {
     QRgb PixelAt(int x, int y) { return Preview.Picture().pixel(x, y); }
 };
 
-QRgb Rgb(qv::TColor colour)
+QRgb QRgbOf(qv::TColor colour)
 {
     const qv::TColor rgb = qv::ColorToRGB(colour);
     return qRgb(qv::GetRValue(rgb), qv::GetGValue(rgb), qv::GetBValue(rgb));
@@ -50,17 +50,17 @@ TEST(PrintPreviewControl, PaintsBackgroundShadowPaperBorderAndOutlines)
     f.Preview.Picture();
     const qv::TRect paper = f.Preview.PaperRect();
     // The border of 2 pixels on the paper's edge.
-    EXPECT_EQ(f.PixelAt(paper.Left + 1, paper.Top + 100), Rgb(qv::clHighlight));
+    EXPECT_EQ(f.PixelAt(paper.Left + 1, paper.Top + 100), QRgbOf(qv::clHighlight));
     f.Preview.SetPrintableAreaPen(qv::TPen{qv::clRed, qv::psSolid, 1, qv::pmCopy});
     f.Preview.SetMarginsPen(qv::TPen{qv::clBlue, qv::psSolid, 1, qv::pmCopy});
     f.Preview.Invalidate();
     f.Preview.Picture();
     EXPECT_EQ(paper.Width(), 320);
     EXPECT_EQ(paper.Height(), 160);
-    EXPECT_EQ(f.PixelAt(3, 3), Rgb(qv::clBtnShadow));
+    EXPECT_EQ(f.PixelAt(3, 3), QRgbOf(qv::clBtnShadow));
     // The shadow 4 pixels right and down, the white paper, the red printable area (the whole
     // paper here) over the border and the blue text area 10 mm in.
-    EXPECT_EQ(f.PixelAt(paper.Right + 2, paper.Bottom + 2), Rgb(qv::cl3DDkShadow));
+    EXPECT_EQ(f.PixelAt(paper.Right + 2, paper.Bottom + 2), QRgbOf(qv::cl3DDkShadow));
     EXPECT_EQ(f.PixelAt(paper.Left + 100, paper.Top + 100), qRgb(255, 255, 255));
     EXPECT_EQ(f.PixelAt(paper.Left, paper.Top + 100), qRgb(255, 0, 0));
     EXPECT_EQ(f.PixelAt(paper.Left + 38, paper.Top + 100), qRgb(0, 0, 255));
@@ -72,7 +72,7 @@ TEST(PrintPreviewControl, PaintsBackgroundShadowPaperBorderAndOutlines)
     f.Preview.Invalidate();
     f.Preview.Picture();
     EXPECT_EQ(f.PixelAt(paper.Left + 1, paper.Top + 100), qRgb(255, 255, 255));
-    EXPECT_EQ(f.PixelAt(paper.Right + 2, paper.Bottom + 2), Rgb(qv::clBtnShadow));
+    EXPECT_EQ(f.PixelAt(paper.Right + 2, paper.Bottom + 2), QRgbOf(qv::clBtnShadow));
 }
 
 TEST(PrintPreviewControl, WithoutAFormattedJobOnlyTheBackground)
@@ -82,7 +82,7 @@ TEST(PrintPreviewControl, WithoutAFormattedJobOnlyTheBackground)
     f.Preview.Invalidate();
     f.Preview.SetZoom(80);
     EXPECT_EQ(f.Preview.GetZoomPercent(), 80);
-    EXPECT_EQ(f.PixelAt(300, 200), Rgb(qv::clBtnShadow));
+    EXPECT_EQ(f.PixelAt(300, 200), QRgbOf(qv::clBtnShadow));
 }
 
 TEST(PrintPreviewControl, ClickSwitchesTheZoom)
