@@ -515,6 +515,8 @@ private:
         // opened before deleting it (that one holds the whole drop and ends with it).
         bool OpenedGroup = false;
         bool MoveGroup = false;
+        // The moved selection was in a table cell's editor.
+        bool MovedFromCell = false;
         const TRVUndoInfos* ActionsBefore = nullptr;
         bool RedrawStopped = false;
         TCustomZozaRizaEdit* Target = nullptr;

@@ -642,9 +642,13 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
                     SetUndoGroupMode(true);
                     drop.MoveGroup = true;
                     {
+                        // The dragged selection is the innermost editor's: a table cell's while
+                        // one is edited.
                         TRVStateFlagScope deleting(root ? static_cast<TCustomRVData&>(*root) : data,
                             rvstDeletingDraggedSelection);
-                        data.DeleteSelection();
+                        TCustomZozaRizaEdit* dragged = GetInnermostEditor();
+                        drop.MovedFromCell = dragged != this;
+                        dragged->EditData().DeleteSelection();
                     }
                     if (root)
                         root->StateFlags &= ~rvstDragMovePending;
@@ -687,6 +691,18 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
     // The move is one action, reported as a change also when the insertion failed after the
     // dragged selection went.
     if (drop.MoveGroup) {
+        // What the move changed in a table cell (the deletion in its editor, or the insertion)
+        // joins the action, so that one undo takes the whole move back. An action takes back
+        // the steps of one cell only: a move from one cell to another leaves the insertion a
+        // step of the cell it went to.
+        const bool insertedInCell = GetInnermostEditor() != this;
+        if (!(drop.MovedFromCell && insertedInCell)) {
+            try {
+                data.TransferPendingItemUndo();
+            } catch (const std::exception&) {
+                data.Beep();
+            }
+        }
         SetUndoGroupMode(false);
         if (!DropEmptyAction(data, drop.ActionsBefore))
             Change();

@@ -207,7 +207,13 @@ bool TCustomRVFormattedData::InitDragging(TRVDropSource*& source, int& allowedEf
 
 void TCustomRVFormattedData::DoneDragging(bool) { m_dropSource.reset(); }
 
-bool TCustomRVFormattedData::IsDragging() const { return m_dropSource != nullptr; }
+// A drag starts from the outermost document, also for a selection in a table cell's editor: the
+// documents inside it are dragging with it.
+bool TCustomRVFormattedData::IsDragging() const
+{
+    const TCustomRVFormattedData* root = const_cast<TCustomRVFormattedData*>(this)->AbsoluteRoot();
+    return (root ? root : this)->m_dropSource != nullptr;
+}
 
 void TCustomRVFormattedData::ClickAt(int x, int y)
 {

@@ -8,6 +8,7 @@
 #include "../ui/RulerTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/DragDrop.h"
 #include "platform/InputState.h"
 #include "platform/Messages.h"
 #include "richtext/table/RVTInplace.h"
@@ -16,7 +17,9 @@
 #include "richtext/ui/RVRuler.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 
 #include <algorithm>
 #include <functional>
@@ -45,12 +48,18 @@ struct CellEditor : TableEditor {
     ~CellEditor() { Pump(); }
 
     // TableEditor's document, the table with borders of one pixel.
-    TRVTableItemInfo& Start(int rows, int cols)
+    TRVTableItemInfo& Start(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& prepare = {},
+        const std::string& around = "a\nz")
     {
-        return TableEditor::Start(rows, cols, [](TRVTableItemInfo& table) {
-            table.BorderWidth = 1;
-            table.CellBorderWidth = 1;
-        });
+        return TableEditor::Start(
+            rows, cols,
+            [&](TRVTableItemInfo& table) {
+                table.BorderWidth = 1;
+                table.CellBorderWidth = 1;
+                if (prepare)
+                    prepare(table);
+            },
+            around);
     }
     TRVTableInplaceEdit* Inplace()
     {
@@ -1006,4 +1015,120 @@ TEST(RVTableCellEdit, APersistentBookmarkInACellStaysPersistentThroughItsEditor)
     const std::string header = rvf.substr(rvf.rfind("\r\n", name - 1) + 2, name - rvf.rfind("\r\n", name - 1) - 2);
     EXPECT_EQ(header.substr(0, 3), "-2 ");
     EXPECT_EQ(header.back(), '1') << header;
+}
+
+namespace {
+
+// The document around the table, then the cells of its first row.
+std::string TextWithCells(CellEditor& f)
+{
+    return f.Dump() + " [" + f.Cell(0, 0) + "|" + f.Cell(0, 1) + "]";
+}
+
+// The control's client point of a position in a paragraph of the document around the table.
+QPoint InOuterText(CellEditor& f, int itemNo, int itemOffs)
+{
+    TRVEditRVData& d = f.Data();
+    int no = -1, offs = 0;
+    d.ItemToDrawItem(itemNo, itemOffs, no, offs);
+    const TRVDrawLineInfo& piece = *d.DrawItems.GetItem(no);
+    return {piece.Left + (offs - 1) * 10 + 1 - d.GetHOffs(), piece.Top + 3 - d.GetVOffs()};
+}
+
+// Drops the dragged data as the window system does: Qt's drag events go to the widget under the
+// control's client point that takes drops (the open cell editor or the control itself).
+int DropThroughQt(CellEditor& f, qv::DataObject& data, int allowed, QPoint at)
+{
+    const QPointF global = f.editor.viewport()->mapToGlobal(QPointF(at));
+    QWidget* target = f.editor.viewport()->childAt(at);
+    if (!target)
+        target = f.editor.viewport();
+    while (!target->acceptDrops() && target->parentWidget())
+        target = target->parentWidget();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
+    const QPoint point = target->mapFromGlobal(global).toPoint();
+    const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
+    const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
+    QDragEnterEvent enter(point, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent over(point, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &over);
+    QDropEvent drop(QPointF(point), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
+}
+
+}
+
+// Selected text dragged with the mouse (no Ctrl) and dropped in the same cell, in another cell, in
+// the text around the table, or from that text into a cell: it leaves where it was, arrives at the
+// drop point, and one undo brings the document back (two from one cell to another: the insertion
+// is a step of the cell it went to).
+TEST(RVTableCellEdit, SelectedTextDraggedOutOfOrIntoACellMoves)
+{
+    const std::string start = "first line\n{TRVTableItemInfo}\nlast line [alpha beta|gamma]";
+    struct Case {
+        const char* name;
+        bool fromCell; // "alpha" selected in the first cell's editor, else "first" in the first line
+        std::function<QPoint(CellEditor&)> to;
+        const char* expected;
+        int undos = 1;
+    };
+    const Case cases[] = {
+        {"within the cell", true, [](CellEditor& f) { return f.InCell(0, 0, 101); },
+            "first line\n{TRVTableItemInfo}\nlast line [ betaalpha|gamma]"},
+        {"to another cell", true, [](CellEditor& f) { return f.InCell(0, 1, 51); },
+            "first line\n{TRVTableItemInfo}\nlast line [ beta|gammaalpha]", 2},
+        {"to the text around", true, [](CellEditor& f) { return InOuterText(f, 2, 10); },
+            "first line\n{TRVTableItemInfo}\nlast linealpha [ beta|gamma]"},
+        {"into a cell", false, [](CellEditor& f) { return f.InCell(0, 1, 51); },
+            " line\n{TRVTableItemInfo}\nlast line [alpha beta|gammafirst]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Start(1, 2, [](TRVTableItemInfo& table) {
+            const char* texts[] = {"alpha beta", "gamma"};
+            for (int col = 0; col < 2; ++col) {
+                TRVTableCellData* cell = table.GetCell(0, col);
+                cell->Clear();
+                cell->AddTextA(texts[col], 0, 0);
+            }
+            table.BestWidth = -100;
+        }, "first line\nlast line");
+        ASSERT_EQ(TextWithCells(f), start);
+        QPoint press;
+        if (c.fromCell) {
+            f.Open(0, 0);
+            for (int i = 0; i < 5; ++i)
+                f.Key(Qt::Key_Right, Qt::ShiftModifier);
+            ASSERT_EQ(f.Inplace()->GetSelText(), "alpha");
+            press = f.InCell(0, 0, 21);
+        } else {
+            f.Select(0, 1, 0, 6);
+            f.editor.Invalidate();
+            press = InOuterText(f, 0, 3);
+        }
+        qv::ScriptedDragRunner runner;
+        runner.Steps = {{qv::MK_LBUTTON, false}};
+        int effect = -1;
+        runner.Target = [&](qv::DataObject& data, int allowed) {
+            EXPECT_TRUE(allowed & qv::DROPEFFECT_MOVE);
+            effect = DropThroughQt(f, data, allowed, c.to(f));
+            return effect;
+        };
+        qv::ScopedDragRunner scoped(runner);
+        f.Press(press);
+        f.DragTo(press + QPoint(QApplication::startDragDistance() + 5, 0));
+        CellEditor::Pump();
+        ASSERT_EQ(runner.Runs, 1);
+        EXPECT_EQ(effect, qv::DROPEFFECT_MOVE);
+        EXPECT_EQ(TextWithCells(f), c.expected);
+        for (int i = 0; i < c.undos; ++i) {
+            f.editor.Undo();
+            CellEditor::Pump();
+        }
+        EXPECT_EQ(TextWithCells(f), start);
+    }
 }

@@ -10,11 +10,13 @@
 #include <string>
 
 struct TableEditor : EditorFixture {
-    // A document "a", a table of rows x cols whose cells hold "rc", and "z"; formatted, with
-    // empty undo lists. `prepare` sets the table up before it is inserted.
-    TRVTableItemInfo& Start(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& prepare = {})
+    // A document "a", a table of rows x cols whose cells hold "rc", and "z" (or the two paragraphs
+    // of `around`); formatted, with empty undo lists. `prepare` sets the table up before it is
+    // inserted.
+    TRVTableItemInfo& Start(int rows, int cols, const std::function<void(TRVTableItemInfo&)>& prepare = {},
+        const std::string& around = "a\nz")
     {
-        Load("a\nz");
+        Load(around);
         auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
