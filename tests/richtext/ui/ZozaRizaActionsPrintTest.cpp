@@ -147,6 +147,22 @@ TEST(PrintActions, PreviewWindowClassAndTheEditorsOwnPrintComponent)
     EXPECT_EQ(ownPrint.OnPagePrepaint, nullptr);
 }
 
+// The print component and the control the actions act on, for one test.
+struct PrintActionTargets {
+    PrintActionTargets(TRVPrint& print, TCustomZozaRizaEdit& control)
+    {
+        RVA_RVPrint = &print;
+        RVA_DefaultControl = &control;
+    }
+    ~PrintActionTargets()
+    {
+        RVA_DefaultControl = nullptr;
+        RVA_RVPrint = nullptr;
+    }
+    PrintActionTargets(const PrintActionTargets&) = delete;
+    PrintActionTargets& operator=(const PrintActionTargets&) = delete;
+};
+
 TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
 {
     PrintingUser user;
@@ -155,15 +171,7 @@ TEST(PrintActions, PageSetupIsTheDocumentsOwnAndPrintingUsesIt)
     EditorFixture f;
     f.Load("text");
     TRVPrint print;
-    RVA_RVPrint = &print;
-    RVA_DefaultControl = &f.editor;
-    struct Restore {
-        ~Restore()
-        {
-            RVA_DefaultControl = nullptr;
-            RVA_RVPrint = nullptr;
-        }
-    } restore;
+    const PrintActionTargets targets(print, f.editor);
     QObject owner;
     TrvActionPageSetup setup(&owner);
 
@@ -233,15 +241,7 @@ TEST(PrintActions, PageLengthsASheetCannotHaveAreClampedOrRefused)
     EditorFixture f;
     f.Load("text");
     TRVPrint print;
-    RVA_RVPrint = &print;
-    RVA_DefaultControl = &f.editor;
-    struct Restore {
-        ~Restore()
-        {
-            RVA_DefaultControl = nullptr;
-            RVA_RVPrint = nullptr;
-        }
-    } restore;
+    const PrintActionTargets targets(print, f.editor);
     QObject owner;
     TrvActionQuickPrint quick(&owner);
     quick.SetControl(&f.editor);
