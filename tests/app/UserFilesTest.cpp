@@ -304,6 +304,69 @@ TEST_F(UserFiles, AWritableFileInAReadOnlyFolderIsSavedInPlaceAndAFullDiskIsRepo
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, AFailedPublicationSaveSaysWhyAndWhenTheFileMayBeIncomplete)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Dobrý den, první uložení je delší než to další"));
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ASSERT_EQ(Files(), QStringList {"publikace.rvf"});
+    const std::string saving = "Chyba při ukládání souboru.";
+    const std::string file = PathOf("publikace.rvf").toStdString();
+
+    // A disk that fills while the file is written over its old content, in a folder that takes
+    // no new file: the message gives the reason and says that the file may be incomplete, and
+    // the publication stays unsaved.
+    for (int i = 0; i < 12; ++i)
+        Press(Qt::Key_Backspace);
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        ScopedFileSizeLimit disk(64);
+        ASSERT_TRUE(disk.IsSet());
+        ClickToolButtonOf(window.framePublic->rvActionSave1);
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_EQ(LastBox().rfind(saving, 0), 0u) << LastBox();
+    EXPECT_NE(LastBox().find("Cannot create file \"" + file + "\". File too large. The file was written in place and "
+                             "may be incomplete."),
+        std::string::npos)
+        << LastBox();
+    EXPECT_TRUE(window.framePublic->rvePublic->Modified);
+
+    // Saved into a folder that is not there, or over a folder: the message says so.
+    const struct {
+        const char* what;
+        std::string typed;
+        const char* reason;
+    } cases[] = {
+        {"a folder that is not there", Typed("chybí/publikace"), "No such file or directory"},
+        {"a folder in the file's place", Typed("složka"), "Is a directory"},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromUtf8("složka.rvf")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxes = dialogs.Boxes().size();
+        dialogs.ChooseNextFile(c.typed, kRvf);
+        ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+        ASSERT_GT(dialogs.Boxes().size(), boxes);
+        EXPECT_EQ(LastBox().rfind(saving, 0), 0u) << LastBox();
+        EXPECT_NE(LastBox().find("\". " + std::string(c.reason)), std::string::npos) << LastBox();
+        EXPECT_EQ(LastBox().find("may be incomplete"), std::string::npos) << LastBox();
+        EXPECT_TRUE(window.framePublic->rvePublic->Modified);
+    }
+
+    // With room on the disk, the publication is saved whole.
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    dialogs.AnswerNext(qv::mrYes);
+    const size_t boxes = dialogs.Boxes().size();
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    EXPECT_FALSE(window.framePublic->rvePublic->Modified);
+    EXPECT_TRUE(ReadFile(PathOf("publikace.rvf")).contains("Dobr\xFD den, prvn\xED ulo\x9E" "en\xED je del\x9A\xED"));
+    EXPECT_EQ(dialogs.Boxes().size(), boxes + 1) << "only the question before the file is replaced";
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST_F(UserFiles, OneDocumentsPaperAndMarginsDoNotCarryOverToTheNext)
 {
     // The printed paper in points, and whether the line that begins with `text` starts a little
