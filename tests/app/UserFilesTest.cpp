@@ -167,20 +167,32 @@ TEST_F(UserFiles, QuickPrintOnThePdfFilePrinterAsksForTheFileFirst)
     EXPECT_EQ(ReadFile(pdf), "an earlier print");
     EXPECT_TRUE(printer.Jobs.empty());
 
-    // Confirmed: the whole document, once.
-    qv::PrintDialogOptions all;
-    all.Copies = 1;
-    dialogs.ChooseNextPrint(all);
-    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
-    EXPECT_NE(PrintedText().find("Tisk do souboru: žluťoučký kůň"), std::string::npos) << PrintedText();
+    // Confirmed: the whole document, in as many copies as chosen there.
+    const auto printedCopies = [this] {
+        const std::string text = PrintedText();
+        int count = 0;
+        for (size_t at = text.find("Tisk do souboru: žluťoučký kůň"); at != std::string::npos;
+             at = text.find("Tisk do souboru: žluťoučký kůň", at + 1))
+            ++count;
+        return count;
+    };
+    for (const int copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        qv::PrintDialogOptions all;
+        all.Copies = copies;
+        dialogs.ChooseNextPrint(all);
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        EXPECT_EQ(printedCopies(), copies) << PrintedText();
+    }
+    EXPECT_EQ(dialogs.PrintRequests().size(), 3u);
 
     // A printer of the print system prints at once.
     printer.PrinterName = "Laser";
     QFile::remove(pdf);
     ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
+    EXPECT_EQ(dialogs.PrintRequests().size(), 3u);
     EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printedCopies(), 1) << "asked nothing, it prints once";
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
