@@ -1,7 +1,7 @@
 // Saving, exporting, opening and printing to files as a user does, through the tool bars of the
 // shown main window: every save dialog with each of its filters and a name typed without an
 // extension, the question before an existing file is replaced, quick print on the PDF file
-// printer, and a damaged model file opened over a model with graphs.
+// printer, a damaged model file opened over a model with graphs, and saves that fail.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
