@@ -300,8 +300,9 @@ void ReadDocument(XmlDom::IXmlDocument& document, const std::string& path, Model
 
     if (XmlRef<IXmlNode> model = root->FindChildElement("model")) {
         int language = model->GetAttributeAsInteger("lang", 0);
-        // A model in no language would compile to nothing.
-        if (language < 0 || language >= ModelText::kLanguageCount)
+        // -1 is what the writer stores when no language is selected; the model opens with none
+        // selected, and its compile says what is wrong. Any other number names no language.
+        if (language < -1 || language >= ModelText::kLanguageCount)
             throw qv::Exception("File \"" + path + "\" names an unknown script language: " + std::to_string(language) + ".");
         ToTarget([&] { target.SetLanguage(language); });
         ModelText::Lines lines = ModelLinesFromFileText(model->GetText());

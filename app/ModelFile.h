@@ -82,7 +82,8 @@ std::string ModelFileBytes(int languageIndex, const ModelText::Lines& editorLine
 class ModelFileTarget {
 public:
     virtual ~ModelFileTarget() = default;
-    // The language index of the file's model element (0 when it has none), 0 to 3.
+    // The language index of the file's model element (0 when it has none), 0 to 3, or -1 when
+    // the model was saved with no language selected.
     virtual void SetLanguage(int index) = 0;
     // The model text: markers turned back into section lines, one empty line appended.
     virtual void SetModelLines(const ModelText::Lines& lines) = 0;
@@ -105,7 +106,7 @@ ModelText::Lines ModelLinesFromFileText(std::string text);
 // the graph node's first three children). A file that cannot be opened or parsed, a document
 // without an element, and a panel or graph node with too few children throw qv::Exception with
 // the library's message converted to UTF-8 (the path in it kept as it is), after 'File "…": '
-// when the message does not name the file; a language index outside 0 to 3 throws
+// when the message does not name the file; a language index outside -1 to 3 throws
 // 'File "…" names an unknown script language: N.' before anything of the model is handed over.
 // Exceptions that `target` throws pass unchanged.
 void ReadModelFile(const std::string& path, ModelFileTarget& target);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace qv {
@@ -197,6 +198,10 @@ struct Replacement {
     bool changedInPlace = false;
 };
 
+// How the last file write of this thread failed, kept for the ReplaceFile whose writer it ran
+// in: such a writer often reports only that it failed, and ReplaceFile gives the reason.
+thread_local std::optional<Replacement> t_writeFailure;
+
 // Whether a folder's refusal is one that writing the file itself gets round: it refuses new
 // names or the replacement, not the file.
 bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
@@ -301,18 +306,43 @@ int WriteBytes(const std::string& name, std::string_view bytes, bool inPlace, bo
     return error;
 }
 
+[[noreturn]] void RaiseCreateError(const std::string& fileName, const Replacement& result)
+{
+    t_writeFailure = result;
+    std::string message = "Cannot create file \"" + fileName + "\". "
+        + std::strerror(result.error > 0 ? result.error : EIO);
+    if (result.changedInPlace)
+        message += ". The file was written in place and may be incomplete.";
+    throw EFCreateError(message);
+}
+
 } // namespace
 
-bool ReplaceFile(const std::string& fileName, const std::function<bool(const std::string& name)>& write)
+void ReplaceFile(const std::string& fileName, const std::function<bool(const std::string& name)>& write)
 {
-    return Replace(fileName, [&write](const std::string& name, bool, bool& changed) {
-        changed = true;
+    const Replacement result = Replace(fileName, [&write](const std::string& name, bool, bool& changed) {
+        t_writeFailure.reset();
+        bool written = false;
         try {
-            return write(name) ? 0 : -1;
+            written = write(name);
         } catch (const std::exception&) {
-            return -1;
         }
-    }).error == 0;
+        std::optional<Replacement> failure;
+        failure.swap(t_writeFailure);
+        if (written)
+            return 0;
+        if (failure && failure->error != 0) {
+            // Written through WriteFileReplacing, whose failure says why and whether the file it
+            // was given (in place: the file being replaced) changed.
+            changed = failure->changedInPlace;
+            return failure->error;
+        }
+        // Nothing says how far the writer came.
+        changed = true;
+        return -1;
+    });
+    if (result.error != 0)
+        RaiseCreateError(fileName, result);
 }
 
 void WriteFileReplacing(const std::string& fileName, std::string_view bytes)
@@ -320,13 +350,8 @@ void WriteFileReplacing(const std::string& fileName, std::string_view bytes)
     const Replacement result = Replace(fileName, [bytes](const std::string& name, bool inPlace, bool& changed) {
         return WriteBytes(name, bytes, inPlace, changed);
     });
-    if (result.error == 0)
-        return;
-    std::string message = "Cannot create file \"" + fileName + "\". "
-        + std::strerror(result.error > 0 ? result.error : EIO);
-    if (result.changedInPlace)
-        message += ". The file was written in place and may be incomplete.";
-    throw EFCreateError(message);
+    if (result.error != 0)
+        RaiseCreateError(fileName, result);
 }
 
 ScopedRefusedFolderWrites::ScopedRefusedFolderWrites(Refused refused)

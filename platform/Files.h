@@ -56,15 +56,18 @@ std::string LocalFileOfLocation(std::string location);
 // When the folder refuses the new file or the replacement (a read-only folder, a sticky folder
 // where another user owns the file) and fileName is an existing regular file, `name` is that file
 // itself: write writes it in place, and a failure there may leave it incomplete.
-// A file that may not be written (its permission bits refuse it) is not replaced. False when the
-// file was not written; an exception of write counts as a failure.
-bool ReplaceFile(const std::string& fileName, const std::function<bool(const std::string& name)>& write);
+// A file that may not be written (its permission bits refuse it) is not replaced.
+// Raises EFCreateError "Cannot create file "%s". %s" with fileName and the system's reason when
+// the file was not written; a write that returns false or throws counts as a failure, with the
+// reason of the WriteFileReplacing (or ReplaceFile) in it that failed, if one did. When write
+// failed in place, the message adds that the file may be incomplete, unless that inner write
+// tells that it changed nothing.
+void ReplaceFile(const std::string& fileName, const std::function<bool(const std::string& name)>& write);
 
-// Writes `bytes` as the whole file fileName through ReplaceFile, flushed to the disk before it
+// Writes `bytes` as the whole file fileName as ReplaceFile does, flushed to the disk before it
 // replaces the old file. Written in place, the file's space is reserved before any of it changes,
-// so that a full disk leaves it as it was. Raises EFCreateError "Cannot create file "%s". %s" with
-// the name and the system's reason when the file was not written; when writing in place failed
-// part-way, the message adds that the file may be incomplete.
+// so that a full disk leaves it as it was. Raises EFCreateError as ReplaceFile does; the message
+// adds that the file may be incomplete only when writing in place failed part-way.
 void WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 
 // For tests, which may run as root, whom permission bits do not stop: while it lives, the folders

@@ -10,9 +10,9 @@
 #include "richtext/ui/RVGrids.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -483,23 +483,7 @@ void TfrmRVInsertSymbol::showEvent(QShowEvent* event)
 
 bool TfrmRVInsertSymbol::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dg) {
-        if (event->type() == QEvent::FocusIn) {
-            dgEnter();
-        } else if (event->type() == QEvent::KeyPress) {
-            // The grid takes every key it is given; Enter and Escape are the dialog's, as they
-            // are for the other controls of a dialog.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (btnOk->isEnabled())
-                    btnOk->click();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                reject();
-                return true;
-            }
-        }
-    }
+    if (watched == dg && event->type() == QEvent::FocusIn)
+        dgEnter();
     return TfrmRVBase::eventFilter(watched, event);
 }

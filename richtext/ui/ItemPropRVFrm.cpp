@@ -883,16 +883,18 @@ void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
 {
     TRVEditRVData& data = editor.EditData();
     auto& old = static_cast<TRVGraphicItemInfo&>(*data.GetItem(itemNo));
-    if (!img->Picture())
-        return;
-    std::unique_ptr<TRVGraphic> graphic = img->Picture()->Clone();
+    // The preview shows no empty graphic (one a document could not give); such an item keeps its
+    // own, and the layout the user set still applies.
+    std::unique_ptr<TRVGraphic> graphic = img->Picture() ? img->Picture()->Clone()
+        : old.Image                                      ? old.Image->Clone()
+                                                         : nullptr;
     if (auto* bitmap = dynamic_cast<TRVBitmapGraphic*>(graphic.get())) {
         bitmap->Picture.Transparent = cbTransp->isChecked();
         const bool automatic = cmbColor->Indeterminate() || cmbColor->ChosenColor() == cmbColor->AutoColor();
         bitmap->Picture.TransparentColor = automatic ? qv::clDefault : cmbColor->ChosenColor();
     }
-    const int newWidth = graphic->Width();
-    const int newHeight = graphic->Height();
+    const int newWidth = graphic ? graphic->Width() : 0;
+    const int newHeight = graphic ? graphic->Height() : 0;
 
     // The picture information: the new picture and alignment, the item's name and tag kept. With
     // no alignment chosen the item keeps its own.

@@ -370,11 +370,18 @@ void TRVCustomGrid::Scroll(TRVScrollCode code, int position)
 
 void TRVCustomGrid::MouseWheel(int delta)
 {
+    // A fine wheel or a touch pad sends parts of a notch; they add up to whole rows, and a fast
+    // turn reported at once moves as many rows as it has notches.
+    constexpr int kWheelNotch = 120;
+    if ((delta > 0) != (m_wheelRest > 0))
+        m_wheelRest = 0;
+    m_wheelRest += delta;
+    const int rows = m_wheelRest / kWheelNotch;
+    m_wheelRest -= rows * kWheelNotch;
     const int last = std::max(0, m_rowCount - m_rowsVisible);
-    if (delta > 0 && m_topRow > 0)
-        SetTopRow(m_topRow - 1);
-    else if (delta < 0 && m_topRow < last)
-        SetTopRow(m_topRow + 1);
+    const int top = std::clamp(m_topRow - rows, 0, last);
+    if (top != m_topRow)
+        SetTopRow(top);
 }
 
 void TRVCustomGrid::UpdateScrollBar()
@@ -594,14 +601,20 @@ void TRVGridControl::mouseMoveEvent(QMouseEvent* event)
 
 void TRVGridControl::keyPressEvent(QKeyEvent* event)
 {
+    // Of the keys a dialog uses, the grid takes only the arrows; Enter and Escape go on to the
+    // hosting dialog's default and cancel buttons, and every other key on to its parents.
     const std::uint16_t key = GridKeyCode(event->key());
-    if (key == 0) {
-        QWidget::keyPressEvent(event);
-        m_grid->KeyDown(0, GridShiftState(event->modifiers()));
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+        event->ignore();
         return;
     }
-    m_grid->KeyDown(key, GridShiftState(event->modifiers()));
-    event->accept();
+    const bool moves = key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END || key == VK_LEFT
+        || key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
+    m_grid->KeyDown(moves ? key : 0, GridShiftState(event->modifiers()));
+    if (moves)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TRVGridControl::wheelEvent(QWheelEvent* event)

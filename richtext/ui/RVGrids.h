@@ -127,7 +127,8 @@ public:
     void MouseMove(int shift, int x, int y);
     void KeyDown(std::uint16_t key, int shift);
     void Scroll(TRVScrollCode code, int position = 0);
-    // One wheel notch (positive up): moves TopRow by one row within its bounds.
+    // A turn of the wheel by `delta` (120 a notch, positive up): TopRow moves one row per whole
+    // notch within its bounds; parts of a notch add up over calls in the same direction.
     void MouseWheel(int delta);
     // Sends the scroll bar state to the window.
     void UpdateScrollBar();
@@ -161,6 +162,7 @@ private:
     int m_col = 0;
     int m_row = 0;
     int m_topRow = 0;
+    int m_wheelRest = 0;
     int m_cellWidth1000 = 16000;
     int m_cellHeight1000 = 16000;
 };

@@ -20,6 +20,8 @@
 
 namespace {
 
+bool IsTableDrag(TRulerDragKind kind) { return kind == dkTableBorder || kind == dkTableColumn || kind == dkTableRow; }
+
 // Holds a flag for the length of a block, cleared also when an exception leaves it.
 class FlagScope {
 public:
@@ -188,6 +190,12 @@ void TRVRuler::UnhookEditor()
 
 void TRVRuler::CaretMoved(TCustomZozaRizaEdit& sender)
 {
+    // The paragraph style at the caret need not change when the caret leaves a table, enters
+    // one or moves to another cell, so the table is checked here as well.
+    if (EditedCellChanged()) {
+        LoadFromEditor();
+        LoadParagraph();
+    }
     UpdateListIndents();
     if (m_savedCaretMove)
         m_savedCaretMove(sender);
@@ -554,12 +562,6 @@ void TRVRuler::DoLevelButtonUp(int direction)
     ed.ChangeListLevels(direction);
 }
 
-namespace {
-
-bool IsTableDrag(TRulerDragKind kind) { return kind == dkTableBorder || kind == dkTableColumn || kind == dkTableRow; }
-
-} // namespace
-
 void TRVRuler::DoRulerItemSelect(TRulerDragKind kind, int x)
 {
     // The table's cell editor is closed while its columns or rows are dragged, and remembered.
@@ -638,11 +640,32 @@ bool TRVRuler::FindEditedCell(TCustomZozaRizaEdit*& editor, TRVTableItemInfo*& t
     return row >= 0 && col >= 0;
 }
 
+bool TRVRuler::EditedCellChanged()
+{
+    if (!m_editor || m_busy)
+        return false;
+    LoadedCell now;
+    if (m_editor->GetInplaceEditor()) {
+        TCustomZozaRizaEdit* editor = nullptr;
+        TRVTableItemInfo* table = nullptr;
+        if (TableEditor().Visible() != tevNever && FindEditedCell(editor, table, now.row, now.col)) {
+            now.editor = editor;
+            now.table = table;
+        } else {
+            now.row = now.col = -1;
+        }
+    } else if (IsTableDrag(DragKind())) {
+        return false;
+    }
+    return now != m_loadedCell;
+}
+
 void TRVRuler::LoadFromEditor()
 {
     if (!m_editor)
         return;
     const bool listWasActive = ListEditor().Active();
+    m_loadedCell = LoadedCell();
     {
         FlagScope busy(m_busy);
         TRulerTableEditor& te = TableEditor();
@@ -657,6 +680,7 @@ void TRVRuler::LoadFromEditor()
             if (!FindEditedCell(editor, table, row, col)) {
                 te.SetActive(false);
             } else {
+                m_loadedCell = {editor, table, row, col};
                 const double k = 1 / PixelsPerUnit();
                 te.SetCellIndex(col);
                 te.SetRowIndex(row);

@@ -104,6 +104,10 @@ private:
     int ConvertParaStyle(int styleNo);
     // The table at the caret and its edited cell; false when there is none.
     bool FindEditedCell(TCustomZozaRizaEdit*& editor, TRVTableItemInfo*& table, int& row, int& col);
+    // Whether the edited cell at the caret is another than the table editor was last loaded
+    // with (none counts): the caret entered or left a table, or moved to another cell. False
+    // while a table drag has closed the cell editor, which comes back on release.
+    bool EditedCellChanged();
     void LoadTableColumns(TRVTableItemInfo& table, int row, TCustomZozaRizaEdit& editor);
     void LoadTableRows(TRVTableItemInfo& table, TCustomZozaRizaEdit& editor);
     // The width a percent width of a table in the editor's document refers to, in pixels.
@@ -127,4 +131,13 @@ private:
     std::function<void(TRVScroller&)> m_savedResize;
     // Each ruler row's table row (rows covered wholly from above have no ruler row).
     std::vector<int> m_rowTableRows;
+    // The edited cell the table editor was last loaded with; compared, never followed.
+    struct LoadedCell {
+        const TCustomZozaRizaEdit* editor = nullptr;
+        const TRVTableItemInfo* table = nullptr;
+        int row = -1;
+        int col = -1;
+        friend bool operator==(const LoadedCell&, const LoadedCell&) = default;
+    };
+    LoadedCell m_loadedCell;
 };

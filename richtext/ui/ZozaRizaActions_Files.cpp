@@ -82,9 +82,11 @@ std::string MessageWithFile(std::uint32_t id, const std::string& fileName)
     return MessageTextQ(id).replace("%s", QString::fromStdString(FileNameOnly(fileName))).toStdString();
 }
 
-void ShowFileError(std::uint32_t id)
+// The message, and after it the reason when one is known.
+void ShowFileError(std::uint32_t id, const std::string& reason = std::string())
 {
-    qv::MessageBox(Message(id), Message(226), qv::MsgDlgType::Error, qv::mbOK);
+    qv::MessageBox(reason.empty() ? Message(id) : Message(id) + "\r\r" + reason, Message(226), qv::MsgDlgType::Error,
+        qv::mbOK);
 }
 
 // The hourglass for the length of a scope.
@@ -224,10 +226,11 @@ private:
     std::unique_ptr<TRVRedoList> m_redoList;
 };
 
-// Writes the document in one of the formats saving and exporting share.
-bool WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, TrvFileSaveFilter format)
+// Writes the document in one of the formats saving and exporting share. Raises EFCreateError
+// with the reason when it was not written.
+void WriteDocument(TCustomZozaRizaEdit& editor, const std::string& fileName, TrvFileSaveFilter format)
 {
-    return qv::ReplaceFile(fileName, [&editor, format](const std::string& temporary) {
+    qv::ReplaceFile(fileName, [&editor, format](const std::string& temporary) {
         switch (format) {
         case ffeRVF:
             return editor.SaveRVF(temporary, false);
@@ -659,6 +662,7 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
         }
     }
     bool saved = false;
+    std::string reason;
     {
         Hourglass hourglass;
         if (OnSaving)
@@ -668,7 +672,12 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
             int customFilterIndex = record->CustomFilterIndex;
             saved = DoCustomFileOperation(this, &editor, record->FileName, rvafoSave, format, customFilterIndex);
         } else {
-            saved = WriteDocument(editor, record->FileName, record->FileFormat);
+            try {
+                WriteDocument(editor, record->FileName, record->FileFormat);
+                saved = true;
+            } catch (const std::exception& error) {
+                reason = error.what();
+            }
         }
     }
     if (saved)
@@ -676,7 +685,7 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
     else
         record->Defined = false;
     if (!saved)
-        ShowFileError(229);
+        ShowFileError(229, reason);
     DocumentFileChanged(index);
     return saved;
 }
@@ -802,6 +811,7 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
         ? qv::Utf8ToCodePage(FileNameOnly(fileName), editor.RVData().GetDefaultCodePage())
         : FileTitle;
     bool saved = false;
+    std::string reason;
     {
         Hourglass hourglass;
         try {
@@ -810,7 +820,8 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
             case ffeRTF:
             case ffeTextANSI:
             case ffeTextUnicode:
-                saved = WriteDocument(editor, fileName, format);
+                WriteDocument(editor, fileName, format);
+                saved = true;
                 break;
             case ffeCustom: {
                 TrvFileSaveFilter saveFormat = ffeCustom;
@@ -818,9 +829,12 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
                 break;
             }
             case ffeOfficeConverters:
-                saved = converter && qv::ReplaceFile(fileName, [&](const std::string& temporary) {
-                    return converter->ExportDocumentToFile(temporary, editor.RVData(), customFilterIndex);
-                });
+                if (converter) {
+                    qv::ReplaceFile(fileName, [&](const std::string& temporary) {
+                        return converter->ExportDocumentToFile(temporary, editor.RVData(), customFilterIndex);
+                    });
+                    saved = true;
+                }
                 break;
             case ffeHTMLCSS:
             case ffeHTML: {
@@ -838,25 +852,34 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
                     ~RestorePrefix() { prefix = saved; }
                 } restore{ImagePrefix, ImagePrefix};
                 ImagePrefix = prefix;
-                saved = qv::ReplaceFile(fileName, [&](const std::string& temporary) {
+                // Only an empty folder goes: rmdir never removes what was written into it.
+                struct RemoveEmptyFolder {
+                    bool created;
+                    const std::string& fileName;
+                    const std::string& folder;
+                    ~RemoveEmptyFolder()
+                    {
+                        if (created)
+                            QDir(QFileInfo(QString::fromStdString(fileName)).absolutePath())
+                                .rmdir(QString::fromStdString(folder));
+                    }
+                } removeEmpty{created, fileName, folder};
+                qv::ReplaceFile(fileName, [&](const std::string& temporary) {
                     if (format == ffeHTMLCSS)
                         return editor.SaveHTMLEx(temporary, title, prefix, "", "", "", SaveOptions);
                     return editor.SaveHTML(temporary, title, prefix, SaveOptions);
                 });
-                // Only an empty folder goes: rmdir never removes what was written into it.
-                if (created) {
-                    const QFileInfo info(QString::fromStdString(fileName));
-                    QDir(info.absolutePath()).rmdir(QString::fromStdString(folder));
-                }
+                saved = true;
                 break;
             }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             saved = false;
+            reason = error.what();
         }
     }
     if (!saved)
-        ShowFileError(229);
+        ShowFileError(229, reason);
     return saved;
 }
 

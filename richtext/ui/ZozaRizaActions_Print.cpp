@@ -615,10 +615,11 @@ void TrvActionQuickPrint::ExecuteTarget(QWidget* target)
         return;
     // The PDF file printer writes a file, so it asks which one, as a printer that prints to files
     // does; nothing is written without an answer.
+    // Once, unless the user chose more copies in that dialog.
+    qv::PrintDialogOptions options;
     qv::PrinterDevice* printer = qv::Printers().CurrentPrinter();
     if (printer && printer->Name() == qv::PdfFilePrinterName) {
         const int pages = print->GetPagesCount();
-        qv::PrintDialogOptions options;
         options.AllowPages = false;
         options.MaxPage = pages;
         options.ToPage = pages;
@@ -629,7 +630,7 @@ void TrvActionQuickPrint::ExecuteTarget(QWidget* target)
         if (RVA_ShowSoftPageBreaks)
             editor->AssignSoftPageBreaks(print->Printable().PrintableData());
     }
-    print->Print(Title, 1, false);
+    print->Print(Title, std::max(options.Copies, 1), options.Collate);
 }
 
 // ---- page setup --------------------------------------------------------------------------------

@@ -212,6 +212,28 @@ TEST_F(LoadModelTest, EscapedValuesOfTheWriterReadBack)
     EXPECT_EQ(PanelsOf(window), (std::vector<LoadedPanel> {{3, graph}}));
 }
 
+TEST_F(LoadModelTest, ModelSavedWithNoLanguageOpensWithNone)
+{
+    const Lines text {S(0), "x := 1;", S(1), S(2), ""};
+    window.cbLang->setCurrentIndex(-1);
+    window.codeEditor->SetModelLines(text);
+    window.SaveModel(PathOf("none.qvm"));
+    QFile saved(PathOf("none.qvm"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<model lang=\"-1\">"));
+
+    window.NewModel();
+    ASSERT_EQ(window.LanguageIndex(), 0);
+    Load(PathOf("none.qvm"));
+    EXPECT_EQ(window.LanguageIndex(), -1);
+    EXPECT_EQ(window.codeEditor->ModelLines(), text);
+    EXPECT_EQ(window.ModelFileName, PathOf("none.qvm"));
+    EXPECT_EQ(PanelsOf(window), (std::vector<LoadedPanel> {{1, NewGraph("Graf 1")}}));
+    // Nothing runs in no language: the user picks one and compiles.
+    EXPECT_EQ(window.RunDepth(), 0);
+    EXPECT_FALSE(window.aModelStart->isEnabled());
+}
+
 TEST_F(LoadModelTest, FileWithoutModelElementKeepsTextAndLanguage)
 {
     window.cbLang->setCurrentIndex(3);
@@ -229,7 +251,7 @@ TEST_F(LoadModelTest, AFailedLoadNamesTheFileAndChangesNothing)
         QFile empty(PathOf("empty.qvm"));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
-    for (const char* language : {"-1", "4"}) {
+    for (const char* language : {"-2", "4"}) {
         QFile file(PathOf((std::string("lang") + language + ".qvm").c_str()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write((std::string("<data>\r\n<model lang=\"") + language
@@ -244,7 +266,7 @@ TEST_F(LoadModelTest, AFailedLoadNamesTheFileAndChangesNothing)
         {"missing file", PathOf("missing.qvm"), "missing.qvm"},
         {"broken XML", Fixture("broken.qvm"), "(стр. "},
         {"no element at all", PathOf("empty.qvm"), "holds no XML element"},
-        {"no language selected", PathOf("lang-1.qvm"), "names an unknown script language: -1"},
+        {"a language before the first", PathOf("lang-2.qvm"), "names an unknown script language: -2"},
         {"a language past the last", PathOf("lang4.qvm"), "names an unknown script language: 4"},
         {"graph node with two children", Fixture("short-graph.qvm"), "индекс"},
         {"panel without a child", Fixture("panel-without-child.qvm"), "индекс"},

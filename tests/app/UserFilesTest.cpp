@@ -1,7 +1,7 @@
 // Saving, exporting, opening and printing to files as a user does, through the tool bars of the
 // shown main window: every save dialog with each of its filters and a name typed without an
 // extension, the question before an existing file is replaced, quick print on the PDF file
-// printer, and a damaged model file opened over a model with graphs.
+// printer, a damaged model file opened over a model with graphs, and saves that fail.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
@@ -167,20 +167,32 @@ TEST_F(UserFiles, QuickPrintOnThePdfFilePrinterAsksForTheFileFirst)
     EXPECT_EQ(ReadFile(pdf), "an earlier print");
     EXPECT_TRUE(printer.Jobs.empty());
 
-    // Confirmed: the whole document, once.
-    qv::PrintDialogOptions all;
-    all.Copies = 1;
-    dialogs.ChooseNextPrint(all);
-    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
-    EXPECT_NE(PrintedText().find("Tisk do souboru: žluťoučký kůň"), std::string::npos) << PrintedText();
+    // Confirmed: the whole document, in as many copies as chosen there.
+    const auto printedCopies = [this] {
+        const std::string text = PrintedText();
+        int count = 0;
+        for (size_t at = text.find("Tisk do souboru: žluťoučký kůň"); at != std::string::npos;
+             at = text.find("Tisk do souboru: žluťoučký kůň", at + 1))
+            ++count;
+        return count;
+    };
+    for (const int copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        qv::PrintDialogOptions all;
+        all.Copies = copies;
+        dialogs.ChooseNextPrint(all);
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        EXPECT_EQ(printedCopies(), copies) << PrintedText();
+    }
+    EXPECT_EQ(dialogs.PrintRequests().size(), 3u);
 
     // A printer of the print system prints at once.
     printer.PrinterName = "Laser";
     QFile::remove(pdf);
     ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-    EXPECT_EQ(dialogs.PrintRequests().size(), 2u);
+    EXPECT_EQ(dialogs.PrintRequests().size(), 3u);
     EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printedCopies(), 1) << "asked nothing, it prints once";
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
@@ -301,6 +313,69 @@ TEST_F(UserFiles, AWritableFileInAReadOnlyFolderIsSavedInPlaceAndAFullDiskIsRepo
     EXPECT_EQ(saved.count("</data>"), 1) << saved.toStdString();
     EXPECT_FALSE(window.ModelModified);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList {"model.qvm", "publikace.rvf"}));
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(UserFiles, AFailedPublicationSaveSaysWhyAndWhenTheFileMayBeIncomplete)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Dobrý den, první uložení je delší než to další"));
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    ASSERT_EQ(Files(), QStringList {"publikace.rvf"});
+    const std::string saving = "Chyba při ukládání souboru.";
+    const std::string file = PathOf("publikace.rvf").toStdString();
+
+    // A disk that fills while the file is written over its old content, in a folder that takes
+    // no new file: the message gives the reason and says that the file may be incomplete, and
+    // the publication stays unsaved.
+    for (int i = 0; i < 12; ++i)
+        Press(Qt::Key_Backspace);
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        ScopedFileSizeLimit disk(64);
+        ASSERT_TRUE(disk.IsSet());
+        ClickToolButtonOf(window.framePublic->rvActionSave1);
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+    EXPECT_EQ(LastBox().rfind(saving, 0), 0u) << LastBox();
+    EXPECT_NE(LastBox().find("Cannot create file \"" + file + "\". File too large. The file was written in place and "
+                             "may be incomplete."),
+        std::string::npos)
+        << LastBox();
+    EXPECT_TRUE(window.framePublic->rvePublic->Modified);
+
+    // Saved into a folder that is not there, or over a folder: the message says so.
+    const struct {
+        const char* what;
+        std::string typed;
+        const char* reason;
+    } cases[] = {
+        {"a folder that is not there", Typed("chybí/publikace"), "No such file or directory"},
+        {"a folder in the file's place", Typed("složka"), "Is a directory"},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromUtf8("složka.rvf")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxes = dialogs.Boxes().size();
+        dialogs.ChooseNextFile(c.typed, kRvf);
+        ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+        ASSERT_GT(dialogs.Boxes().size(), boxes);
+        EXPECT_EQ(LastBox().rfind(saving, 0), 0u) << LastBox();
+        EXPECT_NE(LastBox().find("\". " + std::string(c.reason)), std::string::npos) << LastBox();
+        EXPECT_EQ(LastBox().find("may be incomplete"), std::string::npos) << LastBox();
+        EXPECT_TRUE(window.framePublic->rvePublic->Modified);
+    }
+
+    // With room on the disk, the publication is saved whole.
+    dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+    dialogs.AnswerNext(qv::mrYes);
+    const size_t boxes = dialogs.Boxes().size();
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    EXPECT_FALSE(window.framePublic->rvePublic->Modified);
+    EXPECT_TRUE(ReadFile(PathOf("publikace.rvf")).contains("Dobr\xFD den, prvn\xED ulo\x9E" "en\xED je del\x9A\xED"));
+    EXPECT_EQ(dialogs.Boxes().size(), boxes + 1) << "only the question before the file is replaced";
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include "platform/Exception.h"
+#include "platform/Rtl.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -127,6 +129,17 @@ protected:
         return {};
     }
 
+    // The message ReplaceFile throws; empty when it writes.
+    static std::string ReplaceError(const std::string& path, const std::function<bool(const std::string&)>& write)
+    {
+        try {
+            qv::ReplaceFile(path, write);
+        } catch (const qv::Exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+
     // Writes the file through its link and the bytes writer, then through the named writer, in a
     // folder that refuses new files or replacements: each time the file is written in place and
     // stays the file the link names, with its mode, and no other file appears; a new file cannot
@@ -135,7 +148,7 @@ protected:
     {
         EXPECT_EQ(WriteError(Path("link.qvm"), "new"), "");
         EXPECT_EQ(Read(Path("model.qvm")), "new");
-        EXPECT_TRUE(qv::ReplaceFile(Path("model.qvm"), [](const std::string& name) {
+        EXPECT_NO_THROW(qv::ReplaceFile(Path("model.qvm"), [](const std::string& name) {
             Write(name, "žluťoučký kůň");
             return true;
         }));
@@ -177,10 +190,12 @@ TEST_F(FileWritingTest, AWriteProtectedFileStaysAsItIs)
     const std::string old = Read(Path("model.qvm"));
     ASSERT_EQ(::chmod(Path("model.qvm").c_str(), 0444), 0);
     EXPECT_EQ(WriteError(Path("link.qvm"), "new"), "Cannot create file \"" + Path("link.qvm") + "\". Permission denied");
-    EXPECT_FALSE(qv::ReplaceFile(Path("model.qvm"), [](const std::string& name) {
-        Write(name, "new");
-        return true;
-    }));
+    EXPECT_THROW(qv::ReplaceFile(Path("model.qvm"),
+                     [](const std::string& name) {
+                         Write(name, "new");
+                         return true;
+                     }),
+        qv::EFCreateError);
     EXPECT_EQ(Read(Path("model.qvm")), old);
     EXPECT_EQ(Entries(), (QStringList {"link.qvm", "model.qvm"}));
 }
@@ -222,6 +237,64 @@ TEST_F(FileWritingTest, AFullDiskLeavesTheOldFileOrSaysThatItMayBeIncomplete)
         EXPECT_EQ(error, "Cannot create file \"" + Path("model.qvm") + "\". " + c.error);
         EXPECT_EQ(Read(Path("model.qvm")), c.content);
         EXPECT_EQ(Entries(), (QStringList {"link.qvm", "model.qvm"}));
+    }
+}
+
+// A save whose writer reports only that it failed, as the document writers do, still says why:
+// the reason of the file write inside it, or of the replacement itself, and whether the file,
+// written in place, may be incomplete.
+TEST_F(FileWritingTest, AFailedReplacementSaysWhy)
+{
+    const std::string old = Read(Path("model.qvm"));
+    const std::string longer(4096, 'x');
+    const std::string shorter(20, 'y');
+    // Writes through the file helper and says only whether it did.
+    const auto quietly = [](const std::string& bytes) {
+        return [bytes](const std::string& name) {
+            try {
+                qv::WriteFileReplacing(name, bytes);
+                return true;
+            } catch (const qv::Exception&) {
+                return false;
+            }
+        };
+    };
+    const std::string incomplete = ". The file was written in place and may be incomplete.";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    struct Case {
+        const char* what;
+        std::string path;
+        bool refused;
+        std::function<bool(const std::string&)> write;
+        std::string error;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"disk full beside", Path("model.qvm"), false, quietly(longer), "File too large", old},
+        {"disk full in place, reserved first", Path("model.qvm"), true, quietly(longer), "File too large", old},
+        {"disk full in place, part-way", Path("model.qvm"), true, quietly(shorter), "File too large" + incomplete,
+            shorter.substr(0, 10) + old.substr(10)},
+        {"a writer that does not say how far it came, in place", Path("model.qvm"), true,
+            [](const std::string&) { return false; }, "Input/output error" + incomplete, old},
+        {"a folder in the file's place", Path("folder"), false, quietly("new"), "Is a directory", "(none)"},
+        {"a folder that is not there", Path("missing/model.qvm"), false, quietly("new"), "No such file or directory",
+            "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(Path("model.qvm"), old);
+        std::optional<qv::ScopedRefusedFolderWrites> folder;
+        if (c.refused)
+            folder.emplace(qv::ScopedRefusedFolderWrites::Refused::NewFile);
+        std::string error;
+        {
+            ScopedFileSizeLimit disk(10);
+            ASSERT_TRUE(disk.IsSet());
+            error = ReplaceError(c.path, c.write);
+        }
+        EXPECT_EQ(error, "Cannot create file \"" + c.path + "\". " + c.error);
+        EXPECT_EQ(Read(c.path), c.content);
+        EXPECT_EQ(Entries(), (QStringList {"folder", "link.qvm", "model.qvm"}));
     }
 }
 

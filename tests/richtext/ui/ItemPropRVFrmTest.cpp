@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 enum { Percent = 0, Pixels = 1 };
@@ -171,6 +173,46 @@ TEST_F(ItemPropDialog, FilledValuesBeyondTheFieldRangeAreKept)
     EXPECT_EQ(after.ImageWidth, 640) << "not clamped to 500";
     EXPECT_EQ(after.VAlign, rvvaMiddle);
     EXPECT_EQ(after.Spacing, 3) << "a blank spacing keeps the item's";
+}
+
+// A picture a document could not give has an empty graphic; the dialog shows no preview for it
+// and still applies the layout the user set.
+TEST_F(ItemPropDialog, APictureWithAnEmptyGraphicTakesTheLayoutSet)
+{
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<TRVGraphic>()> make;
+        const char* className;
+    } cases[] = {
+        {"empty bitmap", [] { return std::make_unique<TRVBitmapGraphic>(); }, "TBitmap"},
+        {"empty JPEG", [] { return std::make_unique<TRVJpegGraphic>(); }, "TJPEGImage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutPicture(c.make());
+        {
+            TfrmRVItemProp dialog;
+            Fill(dialog);
+            dialog.cmbAlignTo->setCurrentIndex(1);
+            dialog.seWidth->setText("120");
+            dialog.seHeight->setText("80");
+            dialog.seVShift->setText("4");
+            dialog.seSpacing->setText("7");
+            dialog.txtAlt->setText("Graf");
+            dialog.ApplyToItem(f.editor);
+        }
+        auto& after = static_cast<TRVGraphicItemInfo&>(*f.Data().GetItem(1));
+        EXPECT_EQ(after.VAlign, rvvaMiddle);
+        EXPECT_EQ(after.ImageWidth, 120);
+        EXPECT_EQ(after.ImageHeight, 80);
+        EXPECT_EQ(after.VShift, 4);
+        EXPECT_EQ(after.Spacing, 7);
+        EXPECT_EQ(after.Alt, "Graf");
+        ASSERT_TRUE(after.Image);
+        EXPECT_STREQ(after.Image->ClassName(), c.className);
+        EXPECT_TRUE(after.Image->Empty());
+        EXPECT_EQ(f.editor.CanUndo(), rvukModifyItem);
+    }
 }
 
 TEST_F(ItemPropDialog, UnitSwitches)

@@ -4,9 +4,15 @@
 #include "platform/FormControls.h"
 #include "platform/Rtl.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -77,6 +83,67 @@ TEST_F(ScrollingGrid, KeysMoveTheCurrentCellAndStopAtTheEdges)
     EXPECT_FALSE(grid.SelectCell(-1, 3)) << "an out-of-range column fails and stays";
     EXPECT_EQ(grid.Col(), 4);
     EXPECT_EQ(grid.Row(), 3);
+}
+
+TEST_F(ScrollingGrid, TheWheelScrollsByItsAngle)
+{
+    auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(10, 10), control.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&control, &wheel);
+    };
+    const struct {
+        const char* what;
+        std::vector<int> deltas;
+        int top;
+    } cases[] = {
+        {"one notch", {-120}, 1},
+        {"three notches at once", {-360}, 3},
+        {"a notch in eight parts", {-15, -15, -15, -15, -15, -15, -15, -15}, 1},
+        {"half a notch", {-60}, 0},
+        {"half a notch each way", {-60, 60, -60}, 0},
+        {"up from the top", {120}, 0},
+        {"past the last row", {-120 * 30}, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.Scroll(SB_TOP);
+        for (int delta : c.deltas)
+            turn(delta);
+        EXPECT_EQ(grid.TopRow(), c.top);
+        turn(120 * 30); // back to the top, leaving no part of a notch behind
+    }
+}
+
+// The grid asks its dialog for the arrow keys only: Enter presses the dialog's default button and
+// Escape cancels it, as on any other control of the dialog.
+TEST(Grid, AHostingDialogKeepsEnterAndEscape)
+{
+    const struct {
+        int key;
+        int result;
+    } cases[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Enter, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* control = new TRVGridControl(&dialog);
+        auto* ok = new QPushButton("OK", &dialog);
+        layout->addWidget(control);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        dialog.setResult(-1);
+        dialog.show();
+        control->setFocus();
+        PressKey(control, Qt::Key_Down);
+        PressKey(control, Qt::Key_Right);
+        EXPECT_EQ(control->Grid().Row(), 1) << "the arrows are the grid's";
+        EXPECT_EQ(control->Grid().Col(), 1);
+        PressKey(control, c.key);
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 TEST(Grid, GeometryByCellAndByGrid)

@@ -5,6 +5,7 @@
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/Files.h"
+#include "platform/Rtl.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVNote.h"
@@ -346,13 +347,15 @@ TEST_F(FileActionsTest, AFailedWriteKeepsTheOldFile)
 {
     const std::string path = Path("old.txt");
     WriteFile(path, "old contents");
-    EXPECT_FALSE(qv::ReplaceFile(path, [](const std::string& temporary) {
-        WriteFile(temporary, "half");
-        return false;
-    }));
+    EXPECT_THROW(qv::ReplaceFile(path,
+                     [](const std::string& temporary) {
+                         WriteFile(temporary, "half");
+                         return false;
+                     }),
+        qv::EFCreateError);
     EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_TRUE(qv::ReplaceFile(path, [](const std::string& temporary) {
+    EXPECT_NO_THROW(qv::ReplaceFile(path, [](const std::string& temporary) {
         WriteFile(temporary, "new");
         return true;
     }));
