@@ -99,3 +99,39 @@ TEST_F(UserWorldScripts, TextInEveryScriptIsTypedComposedPastedAndSavedWhole)
     EXPECT_EQ(Text(), shortened);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
+
+TEST_F(UserWorldScripts, AUnicodeTextFileOpensWithEveryCharacterUnderBothItsFilters)
+{
+    // Text in every script saved as Unicode text: opened again with the Unicode filter and with
+    // automatic detection it comes back letter for letter, though the publication's one text
+    // style is 8-bit, and saved again it writes the same file.
+    OpenPublication();
+    QString all;
+    for (const WorldScriptSample& sample : WorldScriptSamples())
+        all += (all.isEmpty() ? "" : "\n") + sample.Text();
+    QApplication::clipboard()->setText(all);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::string expected = QString(all).replace(QChar('\n'), QChar('\r')).toStdString();
+    ASSERT_EQ(Text(), expected);
+
+    TframePublic& frame = *window.framePublic;
+    const QString path = PathOf("svet.txt");
+    dialogs.ChooseNextFile(path.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeTextUnicode));
+    dialogs.AnswerNext(qv::mrYes);
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    const std::string saved = FileText(path);
+    ASSERT_EQ(saved.substr(0, 2), "\xFF\xFE");
+
+    for (const TrvFileImportFilter filter : {ffiTextUnicode, ffiTextAuto}) {
+        SCOPED_TRACE(filter);
+        ClickToolButtonOf(frame.rvActionNew1);
+        ASSERT_EQ(Text(), "");
+        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(filter));
+        ClickToolButtonOf(frame.rvActionOpen1);
+        EXPECT_EQ(Text(), expected);
+        dialogs.AnswerNext(qv::mrYes);
+        ClickToolButtonOf(frame.rvActionSave1);
+        EXPECT_EQ(FileText(path), saved);
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
