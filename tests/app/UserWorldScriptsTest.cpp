@@ -100,11 +100,12 @@ TEST_F(UserWorldScripts, TextInEveryScriptIsTypedComposedPastedAndSavedWhole)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
-TEST_F(UserWorldScripts, AUnicodeTextFileOpensWithEveryCharacterUnderBothItsFilters)
+TEST_F(UserWorldScripts, ATextFileOpensWithEveryCharacterUnderEachTextFilter)
 {
     // Text in every script saved as Unicode text: opened again with the Unicode filter and with
     // automatic detection it comes back letter for letter, though the publication's one text
-    // style is 8-bit, and saved again it writes the same file.
+    // style is 8-bit, and saved again it writes the same file. Czech saved as 8-bit text opens
+    // whole under the two other filters.
     OpenPublication();
     QString all;
     for (const WorldScriptSample& sample : WorldScriptSamples())
@@ -132,6 +133,25 @@ TEST_F(UserWorldScripts, AUnicodeTextFileOpensWithEveryCharacterUnderBothItsFilt
         dialogs.AnswerNext(qv::mrYes);
         ClickToolButtonOf(frame.rvActionSave1);
         EXPECT_EQ(FileText(path), saved);
+    }
+
+    // Text of the code page saved as 8-bit text opens alike under the 8-bit filter and automatic
+    // detection.
+    ClickToolButtonOf(frame.rvActionNew1);
+    OpenPublication();
+    const QString czech = QString::fromUtf8("Příliš žluťoučký kůň");
+    Type(czech);
+    const QString ansi = PathOf("cesky.txt");
+    dialogs.ChooseNextFile(ansi.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeTextANSI));
+    dialogs.AnswerNext(qv::mrYes);
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    for (const TrvFileImportFilter filter : {ffiTextANSI, ffiTextAuto}) {
+        SCOPED_TRACE(filter);
+        ClickToolButtonOf(frame.rvActionNew1);
+        ASSERT_EQ(Text(), "");
+        dialogs.ChooseNextFile(ansi.toStdString(), OpenEntryOf(filter));
+        ClickToolButtonOf(frame.rvActionOpen1);
+        EXPECT_EQ(Text(), czech.toStdString());
     }
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
