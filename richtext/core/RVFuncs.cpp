@@ -348,8 +348,9 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
 std::string GetHTMLFontOpenTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
     bool onlyDifferences, TRVSaveOptions saveOptions)
 {
-    std::string tags = FontAttributes(textStyle.Size, textStyle.Color,
-        HTMLFontFace(textStyle.FontName, textStyle.Charset, StyleSheetCodePage(textStyle)), !onlyDifferences || textStyle.Size != baseStyle.Size, !onlyDifferences || textStyle.Color != baseStyle.Color,
+    const std::string face = HTMLFontFace(textStyle.FontName, textStyle.Charset, StyleSheetCodePage(textStyle));
+    std::string tags = FontAttributes(textStyle.Size, textStyle.Color, face,
+        !onlyDifferences || textStyle.Size != baseStyle.Size, !onlyDifferences || textStyle.Color != baseStyle.Color,
         !onlyDifferences || !AnsiSameText(textStyle.FontName, baseStyle.FontName), saveOptions);
     if (onlyDifferences)
         OpenStylesOver(tags, textStyle.Style, baseStyle.Style);
@@ -379,8 +380,8 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions)
 {
-    std::string tags = FontAttributes(font.GetSize(), font.Color,
-        HTMLFontFace(font.Name, font.Charset, StyleSheetCodePage(baseStyle)), font.GetSize() != baseStyle.Size,
+    const std::string face = HTMLFontFace(font.Name, font.Charset, StyleSheetCodePage(baseStyle));
+    std::string tags = FontAttributes(font.GetSize(), font.Color, face, font.GetSize() != baseStyle.Size,
         font.Color != baseStyle.Color, useFace && !AnsiSameText(font.Name, baseStyle.FontName), saveOptions);
     OpenStylesOver(tags, font.Style, baseStyle.Style);
     return tags;

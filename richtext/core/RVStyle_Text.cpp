@@ -352,9 +352,8 @@ void TCustomRVFontInfo::SaveCSS(TStream& stream, const TCustomRVFontInfo* base, 
         std::string family;
         if (AnsiSameText(FontName, "Symbol"))
             family = "'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif";
-        else {
+        else
             family = CSSFontFamily(FontName, Charset, StyleSheetCodePage(*this), utf8);
-        }
         write("font-family: " + family + ";");
     }
     if (!base || (Style & qv::fsItalic) != (base->Style & qv::fsItalic))
