@@ -5,7 +5,7 @@
 // hold together: every table's grid is sound and no cell is left without an item, every numbered
 // item (note, sequence, list marker) stands in the numbering list of its document and every
 // entry of a list is such an item, and the chain of bookmarks visits each bookmark of its
-// document once, in item order.
+// document once, in item order. Written as RVF, it must read back with the same text.
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/RVItem.h"
@@ -124,5 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(found == list->Count(), "numbering list holds an item of no document");
     for (const auto& [list, found] : lists.Markers)
         Require(found == list->Count(), "marker list holds an item of no document");
+    RequireRVFReadsBack(doc, false);
+    RequireRVFReadsBack(doc, true);
     return 0;
 }

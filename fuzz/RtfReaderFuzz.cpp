@@ -1,7 +1,8 @@
 // Fuzz target for RTF import: the first byte picks the settings, the rest is the RTF. The reader
 // runs with every event handled, then the builder reads the same bytes into a styled document
 // (tables, notes and lists built), once as a file read onto its end (with header and footer
-// documents and page parameters) and once inserting into a document that already has text.
+// documents and page parameters) and once inserting into a document that already has text. Each
+// document read is written as RVF, which must read back with the same text.
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/CRVData.h"
@@ -27,10 +28,14 @@ public:
     }
     ~FuzzDoc() override { Clear(); }
     TRVStyle* GetRVStyle() override { return m_style; }
-    TRVFlags GetFlags() override { return 0; }
-    void SetFlags(TRVFlags) override { }
+    TRVFlags GetFlags() override { return Flags; }
+    void SetFlags(TRVFlags value) override { Flags = value; }
+    TRVFOptions GetRVFOptions() override { return Options; }
+    void SetRVFOptions(TRVFOptions value) override { Options = value; }
     TRVDocParameters* GetDocParameters(bool) override { return &Params; }
     TRVDocParameters Params;
+    TRVFlags Flags = 0;
+    TRVFOptions Options = 0;
 
 private:
     TRVStyle* m_style;
@@ -92,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         props.FooterDocument = &footer;
         props.ReadDocParameters = true;
         props.ReadRTFFile(MemoryFile(rtf), &doc);
+        RequireRVFReadsBack(doc, false);
+        RequireRVFReadsBack(doc, true);
         props.HeaderDocument = props.FooterDocument = nullptr;
         props.ReadDocParameters = false;
     }
@@ -105,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         props.InsertRTFFromStream(stream, &doc, index);
         if (index > doc.GetItemCount())
             __builtin_trap();
+        RequireRVFReadsBack(doc, false);
+        RequireRVFReadsBack(doc, true);
     }
     return 0;
 }

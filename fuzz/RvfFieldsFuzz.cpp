@@ -69,9 +69,10 @@ void FieldReaders(std::string_view line, bool tagsArePChars, bool quotedAllowed)
             __builtin_trap();
         if (tag.Text && tag.Text->empty())
             tag = TRVTag{};
-        // A record lies on one line: line breaks in a text tag are written as blanks.
+        // A record lies on one line: line breaks in a text tag are encoded, a zero byte becomes a
+        // blank (and the bytes that encode line breaks read back as them).
         if (tag.Text)
-            tag.Text = RVFOneLine(*tag.Text);
+            tag.Text = RVFDecodeLineBreaks(RVFEncodeLineBreaks(*tag.Text));
         if (!(reread == tag))
             __builtin_trap();
         return true;
@@ -94,11 +95,13 @@ void FieldReaders(std::string_view line, bool tagsArePChars, bool quotedAllowed)
         return true;
     });
 
-    // What the writers quote reads back unchanged.
+    // What the writers quote reads back unchanged, but for zero bytes and the bytes that encode
+    // line breaks.
     const std::string quoted = RVFQuote(line);
     std::string_view cursor = quoted;
     std::string text;
-    if (!RVFReadQuotedString(cursor, text) || text != line || !cursor.empty())
+    if (!RVFReadQuotedString(cursor, text) || text != RVFDecodeLineBreaks(RVFEncodeLineBreaks(line)) || !cursor.empty()
+        || quoted.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         __builtin_trap();
 }
 
@@ -126,7 +129,8 @@ void HexDecoders(std::string_view text)
         wide += static_cast<char16_t>(static_cast<unsigned char>(text[i]) | (static_cast<unsigned char>(text[i + 1]) << 8));
     if (RVFHexToWide(RVFWideToHex(wide)) != wide)
         __builtin_trap();
-    if (text.find_first_of("\x01\x02") == std::string_view::npos && RVFDecodeLineBreaks(RVFEncodeLineBreaks(text)) != text)
+    if (text.find_first_of(std::string_view("\x01\x02\0", 3)) == std::string_view::npos
+        && RVFDecodeLineBreaks(RVFEncodeLineBreaks(text)) != text)
         __builtin_trap();
 }
 

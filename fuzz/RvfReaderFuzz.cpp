@@ -3,7 +3,7 @@
 // 0, bit 2 the style tables are mapped instead of merged, bit 3 editing mode, bit 4 the document
 // already holds text. The rest is the stream, nested notes included. Whatever was read is then
 // written in hexadecimal and binary form and read again: what the writer produces the reader
-// must accept.
+// must accept, with the same text.
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/RVClasses.h"
@@ -12,28 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-
-namespace {
-
-void WriteAndReadBack(FuzzDocument& doc, TRVFOptions options)
-{
-    doc.Options = options;
-    TRVMemoryStream written;
-    if (!doc.SaveRVFToStream(written, false, qv::clNone))
-        return;
-    written.SetPosition(0);
-    FuzzDocument copy;
-    copy.Options = options;
-    qv::TColor color = qv::clNone;
-    if (!copy.LoadRVFFromStream(written, color)) {
-        std::fprintf(stderr, "the reader refused what the writer wrote:\n%s\n", std::string(written.Bytes()).c_str());
-        __builtin_trap();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -58,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.ReadRVF(stream, index, -1, switches & 1, false, switches & 8, color, &background, &layout, added, raised);
     if (index < 0 || index > doc.GetItemCount())
         __builtin_trap();
-    WriteAndReadBack(doc, rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody);
-    WriteAndReadBack(doc, rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSavePicturesBody | rvfoSaveBinary);
+    RequireRVFReadsBack(doc, false);
+    RequireRVFReadsBack(doc, true);
     return 0;
 }

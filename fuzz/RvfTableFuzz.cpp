@@ -4,7 +4,8 @@
 // with bit 1 in the binary form, where the lines end at the line "1" and the rest is the body's
 // 32-bit length and bytes. Bit 2 ignores unknown picture formats. A record or document that is
 // accepted must leave every table's grid sound, and the record the writer then writes of each
-// table must be read back and written again to the same bytes, in both body forms.
+// table must be read back and written again to the same bytes, in both body forms; the whole
+// document written must read back with the same text.
 #include "fuzz/FuzzDocument.h"
 
 #include "richtext/core/RVClasses.h"
@@ -167,5 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     WrittenTwiceTheSame(doc, false);
     WrittenTwiceTheSame(doc, true);
+    RequireRVFReadsBack(doc, false);
+    RequireRVFReadsBack(doc, true);
     return 0;
 }

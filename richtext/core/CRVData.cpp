@@ -571,6 +571,40 @@ TRVCodePage TCustomRVData::GetStyleCodePage(int styleNo)
     return CharsetToCodePage(rvStyle->TextStyles()[styleNo].Charset);
 }
 
+int TCustomRVData::GetTextStyleHolding(int styleNo, std::u16string_view text)
+{
+    TRVStyle* rvStyle = GetRVStyle();
+    if (!rvStyle || styleNo < 0 || styleNo >= rvStyle->TextStyles().Count())
+        return styleNo;
+    TFontInfos& fonts = rvStyle->TextStyles();
+    if (fonts[styleNo].Unicode || CodePageHolds(GetStyleCodePage(styleNo), WideStringToRawUnicode(text)))
+        return styleNo;
+    if (rvStyle->DefUnicodeStyle >= 0 && rvStyle->DefUnicodeStyle < fonts.Count()
+        && fonts[rvStyle->DefUnicodeStyle].Unicode)
+        return rvStyle->DefUnicodeStyle;
+    // The text goes into a Unicode copy of the style, so that it keeps the look the style gives.
+    TFontInfo copy;
+    copy.Assign(fonts[styleNo]);
+    copy.Unicode = true;
+    copy.SetStandard(false);
+    const int found = fonts.FindSuchStyle(styleNo, copy, RVAllFontInfoProperties);
+    return found >= 0 ? found : AddTextStyleVariant(styleNo, fonts[styleNo].Charset, true);
+}
+
+int TCustomRVData::AddTextStyleVariant(int styleNo, int charset, bool unicode)
+{
+    TFontInfos& fonts = GetRVStyle()->TextStyles();
+    TFontInfo copy;
+    copy.Assign(fonts[styleNo]);
+    TFontInfo& added = fonts.Add();
+    added.Assign(copy);
+    added.SetStandard(false);
+    added.Charset = charset;
+    added.Unicode = unicode;
+    DoAddStyle(added);
+    return fonts.Count() - 1;
+}
+
 unsigned TCustomRVData::GetStyleLocale(int styleNo)
 {
     TRVStyle* rvStyle = GetRVStyle();

@@ -464,6 +464,15 @@ public:
     TRVCodePage GetStyleCodePage(int styleNo);
     unsigned GetStyleLocale(int styleNo);
     TRVCodePage GetDefaultCodePage();
+    // The text style in which text keeps every character: styleNo when it is a Unicode style or
+    // its code page holds them all; otherwise the style sheet's default Unicode style when that
+    // is a Unicode style, else a Unicode style equal to styleNo in all else (the first such, else
+    // one added). styleNo as it is without a style sheet or when it names no style.
+    int GetTextStyleHolding(int styleNo, std::u16string_view text);
+    // Adds a copy of text style styleNo, not Standard, with the charset and the Unicode flag
+    // given, tells the document (DoAddStyle) and answers the new style's index. Needs a style
+    // sheet.
+    int AddTextStyleVariant(int styleNo, int charset, bool unicode);
 
     // --- checkpoints ---
     void LinkPendingCheckpoint(TCustomRVItemInfo* item);

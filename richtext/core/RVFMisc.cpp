@@ -39,6 +39,8 @@ void RVFWriteLine(TStream& stream, std::string_view text)
     stream.WriteString("\r\n");
 }
 
+void RVFWriteStringLine(TStream& stream, std::string_view text) { RVFWriteLine(stream, RVFEncodeLineBreaks(text)); }
+
 void RVFWriteItemText(TStream& stream, const std::string& text, bool unicode, bool hex)
 {
     if (unicode && hex) {
@@ -183,7 +185,7 @@ bool RVFReadQuotedString(std::string_view& cursor, std::string& text)
     }
     cursor.remove_prefix(i);
     SkipBlank(cursor);
-    text = std::move(result);
+    text = RVFDecodeLineBreaks(result);
     return true;
 }
 
@@ -272,19 +274,10 @@ bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& 
     return ReadStyleNo(rvStyle ? &rvStyle->ParaStyles() : nullptr, cursor, paraNo);
 }
 
-std::string RVFOneLine(std::string_view text)
-{
-    std::string line(text);
-    for (char& c : line)
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    return line;
-}
-
 std::string RVFQuote(std::string_view text)
 {
     std::string result = "\"";
-    for (char c : text) {
+    for (char c : RVFEncodeLineBreaks(text)) {
         if (c == '"')
             result += '"';
         result += c;
@@ -298,20 +291,20 @@ std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag)
         return std::to_string(tag.Value);
     if (!tag.Text || tag.Text->empty())
         return "0";
-    return RVFQuote(RVFOneLine(*tag.Text));
+    return RVFQuote(*tag.Text);
 }
 
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo)
 {
     if (useStyleNames && rvStyle && styleNo >= 0)
-        return RVFQuote(RVFOneLine(rvStyle->TextStyles()[styleNo].StyleName()));
+        return RVFQuote(rvStyle->TextStyles()[styleNo].StyleName());
     return std::to_string(styleNo);
 }
 
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo)
 {
     if (useStyleNames && rvStyle && paraNo >= 0)
-        return RVFQuote(RVFOneLine(rvStyle->ParaStyles()[paraNo].StyleName()));
+        return RVFQuote(rvStyle->ParaStyles()[paraNo].StyleName());
     return std::to_string(paraNo);
 }
 
@@ -323,6 +316,8 @@ std::string RVFEncodeLineBreaks(std::string_view text)
             c = '\x01';
         else if (c == '\n')
             c = '\x02';
+        else if (c == '\0')
+            c = ' ';
     }
     return result;
 }

@@ -11,6 +11,9 @@
 void RVFWrite(TStream& stream, std::string_view text);
 // Text and CR LF.
 void RVFWriteLine(TStream& stream, std::string_view text);
+// A string field of a record on a line of its own: RVFEncodeLineBreaks of the text, and CR LF.
+// Its reader takes the line back through RVFDecodeLineBreaks.
+void RVFWriteStringLine(TStream& stream, std::string_view text);
 // The stored text of a text item: hexadecimal for UTF-16 with hex; else the bytes followed by
 // CR LF (8-bit) or by U+2029 (raw UTF-16).
 void RVFWriteItemText(TStream& stream, const std::string& text, bool unicode, bool hex);
@@ -36,7 +39,8 @@ bool RVFReadWord(std::string_view& cursor, std::string& word);
 // An optional minus sign and decimal digits ended by a blank or the end; false when anything
 // else is met (the cursor stays where it stopped).
 bool RVFReadInteger(std::string_view& cursor, int& value);
-// A double-quoted string with doubled inner quotes; false when it is not one.
+// A double-quoted string with doubled inner quotes, its line breaks decoded (RVFQuote); false
+// when it is not one.
 bool RVFReadQuotedString(std::string_view& cursor, std::string& text);
 bool RVFReadTag(std::string_view& cursor, bool tagsArePChars, bool quotedAllowed, TRVTag& tag);
 // A number, or a quoted style name (the first style with exactly that name; 0 when none).
@@ -46,13 +50,13 @@ bool RVFReadParaStyleNo(const TRVStyle* rvStyle, std::string_view& cursor, int& 
 std::string RVFTagToStr(bool tagsArePChars, const TRVTag& tag);
 std::string RVFTextStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int styleNo);
 std::string RVFParaStyleNoToStr(const TRVStyle* rvStyle, bool useStyleNames, int paraNo);
-// A field or line of a record lies within one line: CR, LF and zero bytes become blanks (a
-// bookmark name or a tooltip read from RTF may hold them).
-std::string RVFOneLine(std::string_view text);
-// A quoted field: the text in double quotes with inner quotes doubled (callers writing records
-// pass it through RVFOneLine first).
+// A quoted field: the text with its line breaks encoded (RVFEncodeLineBreaks), in double quotes
+// with inner quotes doubled.
 std::string RVFQuote(std::string_view text);
 
-// CR becomes the byte 1 and LF the byte 2, so that the text stays on one line; and back.
+// A string of a record kept within one line (a bookmark name, a tooltip or a sequence name read
+// from RTF may hold line breaks): CR becomes the byte 1 and LF the byte 2, and a zero byte, which
+// no line holds, a blank. Decoding turns the bytes 1 and 2 back into CR and LF; a line written
+// without the encoding holds neither and reads unchanged.
 std::string RVFEncodeLineBreaks(std::string_view text);
 std::string RVFDecodeLineBreaks(std::string_view text);

@@ -329,6 +329,7 @@ const char* ScriptTag(const TCustomRVFontInfo& style)
     return nullptr;
 }
 
+// face: the value of the face attribute, escaped.
 std::string FontAttributes(int size, qv::TColor color, const std::string& face, bool sizeDiffers, bool colorDiffers,
     bool faceDiffers, TRVSaveOptions saveOptions)
 {
@@ -338,7 +339,7 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
     if (colorDiffers)
         attributes += " color=" + ColorToHTMLColor(color, true);
     if (faceDiffers)
-        attributes += " face=\"" + EscapeHTMLAttribute(face) + "\"";
+        attributes += " face=\"" + face + "\"";
     return attributes.empty() ? attributes : "<font" + attributes + ">";
 }
 
@@ -347,7 +348,8 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
 std::string GetHTMLFontOpenTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
     bool onlyDifferences, TRVSaveOptions saveOptions)
 {
-    std::string tags = FontAttributes(textStyle.Size, textStyle.Color, textStyle.FontName,
+    const std::string face = HTMLFontFace(textStyle.FontName, textStyle.Charset, StyleSheetCodePage(textStyle));
+    std::string tags = FontAttributes(textStyle.Size, textStyle.Color, face,
         !onlyDifferences || textStyle.Size != baseStyle.Size, !onlyDifferences || textStyle.Color != baseStyle.Color,
         !onlyDifferences || !AnsiSameText(textStyle.FontName, baseStyle.FontName), saveOptions);
     if (onlyDifferences)
@@ -378,7 +380,8 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions)
 {
-    std::string tags = FontAttributes(font.GetSize(), font.Color, font.Name, font.GetSize() != baseStyle.Size,
+    const std::string face = HTMLFontFace(font.Name, font.Charset, StyleSheetCodePage(baseStyle));
+    std::string tags = FontAttributes(font.GetSize(), font.Color, face, font.GetSize() != baseStyle.Size,
         font.Color != baseStyle.Color, useFace && !AnsiSameText(font.Name, baseStyle.FontName), saveOptions);
     OpenStylesOver(tags, font.Style, baseStyle.Style);
     return tags;
@@ -394,7 +397,7 @@ std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFon
     return tags;
 }
 
-std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
+std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage)
 {
     std::string css;
     if (font.Style & qv::fsBold)
@@ -410,7 +413,7 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
         if (AnsiSameText(font.Name, "Symbol") || AnsiSameText(font.Name, "Wingdings"))
             AppendWithBlank(css, "font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial';");
         else
-            AppendWithBlank(css, "font-family: " + CSSQuotedString(font.Name) + ";");
+            AppendWithBlank(css, "font-family: " + CSSQuotedFontName(font.Name, font.Charset, defaultCodePage) + ";");
     }
     std::string decoration;
     if (font.Style & qv::fsUnderline)
@@ -423,21 +426,93 @@ std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily)
     return css;
 }
 
+namespace {
+
+// A CSS escape ends at the blank after its digits, which it takes in.
+void AppendCSSEscape(std::string& text, unsigned c)
+{
+    char escape[12];
+    std::snprintf(escape, sizeof escape, "\\%X ", c);
+    text += escape;
+}
+
+bool CSSStringNeedsEscape(unsigned c, char quote)
+{
+    return c == '\\' || c == static_cast<unsigned char>(quote) || c == '<' || c == '>' || c == '&' || c < 32;
+}
+
+// A font's name in the default code page: `ascii` appends the characters below 0x80, the code
+// page's bytes (UTF-8 with utf8) stand for the others it holds, `other` appends the rest.
+template <class Ascii, class Other>
+std::string FontNameInCodePage(std::string_view name, int charset, unsigned defaultCodePage, bool utf8, Ascii ascii,
+    Other other)
+{
+    const TRVCodePage codePage = charset == qv::DEFAULT_CHARSET ? defaultCodePage : CharsetToCodePage(charset);
+    const std::u16string wide = RawUnicodeToWideString(AnsiToRawUnicode(codePage, name));
+    std::string result;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const size_t start = i;
+        unsigned c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800u) << 10) + (wide[++i] - 0xDC00u);
+        if (c < 0x80) {
+            ascii(result, c);
+            continue;
+        }
+        const std::u16string_view letter(wide.data() + start, i + 1 - start);
+        const TRVRawByteString raw = WideStringToRawUnicode(letter);
+        if (utf8)
+            result += qv::Utf16ToUtf8(letter);
+        else if (CodePageHolds(defaultCodePage, raw))
+            result += RawUnicodeToAnsi(defaultCodePage, raw);
+        else
+            other(result, c);
+    }
+    return result;
+}
+
+} // namespace
+
 std::string CSSQuotedString(std::string_view text, char quote)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string result(1, quote);
     for (unsigned char c : text) {
-        if (c == '\\' || c == static_cast<unsigned char>(quote) || c == '<' || c == '>' || c == '&' || c < 32) {
-            result += '\\';
-            if (c >= 16)
-                result += hex[c >> 4];
-            result += hex[c & 15];
-            result += ' ';
-        } else
+        if (CSSStringNeedsEscape(c, quote))
+            AppendCSSEscape(result, c);
+        else
             result += char(c);
     }
     return result + quote;
+}
+
+unsigned StyleSheetCodePage(const TCustomRVInfo& style)
+{
+    const TCustomRVInfos* collection = style.Collection();
+    return collection && collection->Owner() ? collection->Owner()->DefCodePage : 0;
+}
+
+std::string HTMLFontFace(std::string_view name, int charset, unsigned defaultCodePage)
+{
+    return FontNameInCodePage(
+        name, charset, defaultCodePage, false,
+        [](std::string& text, unsigned c) { text += EscapeHTMLAttribute(std::string(1, char(c))); },
+        [](std::string& text, unsigned c) { text += "&#" + std::to_string(c) + ";"; });
+}
+
+std::string CSSQuotedFontName(std::string_view name, int charset, unsigned defaultCodePage, bool utf8)
+{
+    const char quote = '\'';
+    return quote
+        + FontNameInCodePage(
+            name, charset, defaultCodePage, utf8,
+            [](std::string& text, unsigned c) {
+                if (CSSStringNeedsEscape(c, quote))
+                    AppendCSSEscape(text, c);
+                else
+                    text += char(c);
+            },
+            AppendCSSEscape)
+        + quote;
 }
 
 std::string CSSCommentText(std::string_view text)

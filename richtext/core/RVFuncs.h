@@ -106,10 +106,22 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions);
 std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace);
-std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily);
+// defaultCodePage: the style sheet's, the code page of the page text the CSS is written in.
+std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage);
 // A CSS string in the quotes given; \, the quote and the characters markup would take (< > &)
 // and control characters become CSS escapes, so the string stays one string in any page.
 std::string CSSQuotedString(std::string_view text, char quote = '\'');
+// The default code page of the style sheet that holds the style (0, the system's ANSI code page,
+// for a style in none).
+unsigned StyleSheetCodePage(const TCustomRVInfo& style);
+// A font's name, 8-bit in the code page of the font's character set (as a document gives it;
+// the default code page for the default character set), for the HTML writers, which take the
+// text of a page as text of the style sheet's default code page: the letters that code page
+// holds as its bytes (or all in UTF-8, with utf8), every other one beyond ASCII as a character
+// reference in an attribute's value (escaped as EscapeHTMLAttribute escapes) or a CSS escape in
+// a quoted CSS string (as CSSQuotedString quotes).
+std::string HTMLFontFace(std::string_view name, int charset, unsigned defaultCodePage);
+std::string CSSQuotedFontName(std::string_view name, int charset, unsigned defaultCodePage, bool utf8 = false);
 // Text for a CSS comment: "*/" cannot end the comment early, and < > & become entities so that
 // an XHTML style element stays well-formed.
 std::string CSSCommentText(std::string_view text);

@@ -73,7 +73,7 @@ void RVFWriteExtraIntProperty(TStream& stream, int prop, int value)
 
 void RVFWriteExtraStrProperty(TStream& stream, int prop, std::string_view value)
 {
-    RVFWriteLine(stream, std::string(ExtraStrPropertyName(prop)) + "=" + std::string(value));
+    RVFWriteStringLine(stream, std::string(ExtraStrPropertyName(prop)) + "=" + std::string(value));
 }
 
 std::string EscapeHTMLAttribute(std::string_view text)
@@ -332,7 +332,7 @@ void TCustomRVItemInfo::ReadRVFExtraProperty(std::string_view line)
     if (eq == std::string_view::npos)
         return;
     const std::string key(line.substr(0, eq));
-    const std::string value(line.substr(eq + 1));
+    const std::string value = RVFDecodeLineBreaks(line.substr(eq + 1));
     if (const int prop = ExtraIntPropertyFromName(key)) {
         int number = 0;
         std::string_view cursor(value);

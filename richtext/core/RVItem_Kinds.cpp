@@ -86,7 +86,7 @@ void TRVTextItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int p
                                              : RVFParaStyleNoToStr(rvData.GetRVStyle(), useNames, paraNo);
     RVFWriteLine(stream, style + " 1 " + para + " " + std::to_string(RVFItemOptions(forceSameAsPrev)) + " "
             + std::to_string(readMode) + " " + RVFTagToStr(rvData.TagsArePChars(), Tag)
-            + (Hint.empty() ? std::string() : " " + RVFQuote(RVFOneLine(Hint))));
+            + (Hint.empty() ? std::string() : " " + RVFQuote(Hint)));
     RVFWriteItemText(stream, name, unicode, readMode == rvfrmUnicodeHex);
 }
 

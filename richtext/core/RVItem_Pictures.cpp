@@ -848,7 +848,7 @@ void TRVGraphicItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, in
     const bool body = (options & rvfoSavePicturesBody) && Image;
     const int mode = !body ? rvfrmNoBody : (options & rvfoSaveBinary) ? rvfrmBinary : rvfrmHex;
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + (body ? 3 : 1), paraNo, forceSameAsPrev, mode);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     if (!body) {
         SaveRVFExtraProperties(stream);
         return;
@@ -880,7 +880,7 @@ bool TRVGraphicItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
 {
     if (readMode == rvfrmNoBody) {
         if (lineNo == 0) {
-            name = line;
+            name = RVFDecodeLineBreaks(line);
             if (rvData)
                 Image = rvData->RVFPictureNeeded(name, Tag);
         } else {
@@ -894,7 +894,7 @@ bool TRVGraphicItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
     if (readMode != rvfrmHex && readMode != rvfrmBinary)
         return false;
     if (lineNo == 0)
-        name = line;
+        name = RVFDecodeLineBreaks(line);
     else if (lineNo == 1) {
         Image = RVCreateGraphic(line);
         if (!Image) {
@@ -1140,7 +1140,7 @@ bool TRVBulletItemInfo::ReadRVFLine(const std::string& line, TCustomRVData*, int
     TRVFReadLineState&)
 {
     if (lineNo == 0)
-        name = line;
+        name = RVFDecodeLineBreaks(line);
     else
         ReadRVFExtraProperty(line);
     return true;
@@ -1150,7 +1150,7 @@ void TRVBulletItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int
     bool forceSameAsPrev)
 {
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 1, paraNo, forceSameAsPrev, rvfrmHex);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
 }
 
@@ -1530,7 +1530,7 @@ void TRVControlItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int ite
     const bool body = (options & rvfoSaveControlsBody) && Control;
     const int mode = !body ? rvfrmNoBody : (options & rvfoSaveBinary) ? rvfrmBinary : rvfrmHex;
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + (body ? 3 : 1), paraNo, forceSameAsPrev, mode);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     if (!body) {
         SaveRVFExtraProperties(stream);
         return;
@@ -1552,7 +1552,7 @@ bool TRVControlItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
 {
     if (readMode == rvfrmNoBody) {
         if (lineNo == 0) {
-            name = line;
+            name = RVFDecodeLineBreaks(line);
             if (rvData)
                 Control = rvData->RVFControlNeeded(name, Tag);
             AdoptControl(rvData);
@@ -1563,7 +1563,7 @@ bool TRVControlItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
     if (readMode != rvfrmHex && readMode != rvfrmBinary)
         return false;
     if (lineNo == 0)
-        name = line;
+        name = RVFDecodeLineBreaks(line);
     else if (lineNo == 1)
         Control = RVCreateControl(line);
     else if (lineNo == lineCount - 1) {

@@ -282,9 +282,9 @@ void TRVLabelItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int 
     bool forceSameAsPrev)
 {
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 6, paraNo, forceSameAsPrev, rvfrmHex);
-    RVFWriteLine(stream, Text);
+    RVFWriteStringLine(stream, Text);
     WriteLabelLines(stream, rvData);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
 }
 
@@ -292,13 +292,13 @@ bool TRVLabelItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvDat
     std::string& name, TRVFReadLineState&)
 {
     if (lineNo == 0) {
-        SetText(line);
+        SetText(RVFDecodeLineBreaks(line));
         return true;
     }
     if (lineNo <= 4)
         return ReadLabelLine(lineNo - 1, line, rvData);
     if (lineNo == 5) {
-        name = line;
+        name = RVFDecodeLineBreaks(line);
         SetRVData(rvData);
         return true;
     }

@@ -629,7 +629,8 @@ void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
     const qv::TFont& font = level->Font();
     std::string open, close;
     if (context.UseCSS) {
-        open = "<span style=\"" + context.PageText(rvStyle->DefCodePage, MarkerFontToCSS(font, true));
+        open = "<span style=\""
+            + context.PageText(rvStyle->DefCodePage, MarkerFontToCSS(font, true, rvStyle->DefCodePage));
         if (level->MarkerIndent >= level->LeftIndent)
             open += " width: " + std::to_string(width) + "px;";
         open += "\">";

@@ -137,7 +137,7 @@ void TCustomRVNoteItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int,
     WriteLabelLines(stream, rvData);
     RVFWriteLine(stream, Reset ? "1" : "0");
     RVFWriteLine(stream, std::to_string(StartFrom));
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
     TRVMemoryStream body;
     // A note text that cannot be written fails the whole save instead of being cut short.
@@ -162,7 +162,7 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* 
         ok = RVFStrToInt(line, value);
         StartFrom = value;
     } else if (lineNo == 6) {
-        name = line;
+        name = RVFDecodeLineBreaks(line);
         SetRVData(rvData);
     } else if (lineNo == lineCount - 1) {
         TRVMemoryStream body;
@@ -308,7 +308,7 @@ bool TRVNoteReferenceItemInfo::ReadRVFLine(const std::string& line, TCustomRVDat
     if (lineNo <= 3)
         return ReadLabelLine(lineNo, line, rvData);
     if (lineNo == 4) {
-        name = line;
+        name = RVFDecodeLineBreaks(line);
         SetRVData(rvData);
         if (rvData)
             SetText(rvData->GetNoteText());
@@ -323,7 +323,7 @@ void TRVNoteReferenceItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, i
 {
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 5, paraNo, forceSameAsPrev, rvfrmHex);
     WriteLabelLines(stream, rvData);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
 }
 

@@ -111,13 +111,13 @@ void TRVSeqItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int, int pa
     bool forceSameAsPrev)
 {
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 10, paraNo, forceSameAsPrev, rvfrmHex);
-    RVFWriteLine(stream, SeqName);
+    RVFWriteStringLine(stream, SeqName);
     RVFWriteLine(stream, std::to_string(static_cast<int>(GetNumberType())));
     RVFWriteLine(stream, Reset ? "1" : "0");
     RVFWriteLine(stream, std::to_string(StartFrom));
     WriteLabelLines(stream, rvData);
-    RVFWriteLine(stream, name);
-    RVFWriteLine(stream, FormatString);
+    RVFWriteStringLine(stream, name);
+    RVFWriteStringLine(stream, FormatString);
     SaveRVFExtraProperties(stream);
 }
 
@@ -126,7 +126,7 @@ bool TRVSeqItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData,
 {
     int value = 0;
     switch (lineNo) {
-    case 0: SeqName = line; return true;
+    case 0: SeqName = RVFDecodeLineBreaks(line); return true;
     case 1:
         if (!RVFStrToInt(line, value) || value < rvseqDecimal || value > rvseqUpperRoman)
             return false;
@@ -143,10 +143,10 @@ bool TRVSeqItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData,
     case 6:
     case 7: return ReadLabelLine(lineNo - 4, line, rvData);
     case 8:
-        name = line;
+        name = RVFDecodeLineBreaks(line);
         SetRVData(rvData);
         return true;
-    case 9: FormatString = line; return true;
+    case 9: FormatString = RVFDecodeLineBreaks(line); return true;
     default: ReadRVFExtraProperty(line); return true;
     }
 }

@@ -25,7 +25,7 @@ const char* BiDiName(TRVBiDiMode mode)
     }
 }
 
-std::string CSSFontFamily(const std::string& face)
+std::string CSSFontFamily(const std::string& face, int charset, unsigned defaultCodePage, bool utf8)
 {
     static const std::pair<const char*, const char*> families[] = {
         {"Arial", "'Arial', 'Helvetica', sans-serif"},
@@ -48,7 +48,7 @@ std::string CSSFontFamily(const std::string& face)
     for (const auto& [name, family] : families)
         if (AnsiSameText(face, name))
             return family;
-    return CSSQuotedString(face);
+    return CSSQuotedFontName(face, charset, defaultCodePage, utf8);
 }
 
 std::string VerticalAlign(const TCustomRVFontInfo& style)
@@ -352,11 +352,8 @@ void TCustomRVFontInfo::SaveCSS(TStream& stream, const TCustomRVFontInfo* base, 
         std::string family;
         if (AnsiSameText(FontName, "Symbol"))
             family = "'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif";
-        else {
-            family = CSSFontFamily(FontName);
-            if (utf8)
-                family = AnsiToUTF8(0, family);
-        }
+        else
+            family = CSSFontFamily(FontName, Charset, StyleSheetCodePage(*this), utf8);
         write("font-family: " + family + ";");
     }
     if (!base || (Style & qv::fsItalic) != (base->Style & qv::fsItalic))

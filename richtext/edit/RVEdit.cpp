@@ -586,36 +586,12 @@ void TCustomZozaRizaEdit::SwitchToDefUnicodeStyle()
 void TCustomZozaRizaEdit::SwitchToUnicodeStyleFor(std::u16string_view text)
 {
     SwitchToDefUnicodeStyle();
-    TRVStyle* style = GetStyle();
-    if (!style)
+    if (!GetStyle())
         return;
-    TFontInfos& fonts = style->TextStyles();
     const int current = GetCurTextStyleNo();
-    if (current < 0 || current >= fonts.Count() || fonts[current].Unicode
-        || CodePageHolds(EditData().GetStyleCodePage(current), WideStringToRawUnicode(text)))
-        return;
-    // Without a default Unicode style (or with an 8-bit one) the text goes into a Unicode copy
-    // of the current style, so that it keeps the look the user chose.
-    TFontInfo copy;
-    copy.Assign(fonts[current]);
-    copy.Unicode = true;
-    copy.SetStandard(false);
-    const int found = fonts.FindSuchStyle(current, copy, RVAllFontInfoProperties);
-    SetCurTextStyleNo(found >= 0 ? found : AddTextStyleVariant(current, fonts[current].Charset, true));
-}
-
-int TCustomZozaRizaEdit::AddTextStyleVariant(int styleNo, int charset, bool unicode)
-{
-    TFontInfos& fonts = GetStyle()->TextStyles();
-    TFontInfo copy;
-    copy.Assign(fonts[styleNo]);
-    TFontInfo& added = fonts.Add();
-    added.Assign(copy);
-    added.SetStandard(false);
-    added.Charset = charset;
-    added.Unicode = unicode;
-    EditData().DoAddStyle(added);
-    return fonts.Count() - 1;
+    const int holding = EditData().GetTextStyleHolding(current, text);
+    if (holding != current)
+        SetCurTextStyleNo(holding);
 }
 
 // --- messages, focus, scrolling and actions --------------------------------------------------------

@@ -233,12 +233,9 @@ public:
     // SwitchToDefUnicodeStyle; then, when the current text style is still 8-bit and its code
     // page lacks a character of text, a Unicode text style equal to it in all else becomes the
     // current one (the first such style, else one added to the style sheet), so that text keeps
-    // every character. Nothing without a style sheet.
+    // every character (TCustomRVData::GetTextStyleHolding, which a text file's loader takes as
+    // well). Nothing without a style sheet.
     void SwitchToUnicodeStyleFor(std::u16string_view text);
-    // Adds a copy of text style styleNo, not Standard, with the charset and the Unicode flag
-    // given, tells the document (OnAddStyle) and answers the new style's index. Needs a style
-    // sheet.
-    int AddTextStyleVariant(int styleNo, int charset, bool unicode);
 
     // --- edit operations (RVEdit.cpp and RVEdit_Ops.cpp) ---
     // Each is called on the open cell editor instead when one is open, unless marked "own".

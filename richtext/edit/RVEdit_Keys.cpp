@@ -516,7 +516,7 @@ bool TCustomZozaRizaEdit::InputLangChange(int charset)
     TFontInfos& fonts = style->TextStyles();
     int found = fonts.FindStyleWithCharset(current, charset);
     if (found < 0)
-        found = AddTextStyleVariant(current, charset, false);
+        found = data.AddTextStyleVariant(current, charset, false);
     SetCurTextStyleNo(found);
     return true;
 }

@@ -477,7 +477,7 @@ void RVFReader::DataLine(const std::string& line, TRVBackground* background, TRV
     else if (h.StyleNo == rvsCheckpoint) {
         if (!m_pending && !m_pendingIsDocs) {
             m_pending = std::make_unique<TRVCPInfo>();
-            m_pending->Name = line;
+            m_pending->Name = RVFDecodeLineBreaks(line);
             m_pending->Tag = CopyTag(h.Tag, m_tagsArePChars);
             m_pending->RaiseEvent = h.RaiseEvent;
             m_pending->IsPersistent = h.Persistent;

@@ -164,7 +164,7 @@ void RVFWriter::WriteDocProperties()
     if (qv::TStringList* properties = m_doc.GetDocProperties(); properties && properties->Count() > 0) {
         RVFWriteLine(m_stream, "-9 " + std::to_string(properties->Count()) + " 0 0 0 0 5");
         for (int i = 0; i < properties->Count(); ++i)
-            RVFWriteLine(m_stream, RVFEncodeLineBreaks((*properties)[i]));
+            RVFWriteStringLine(m_stream, (*properties)[i]);
     }
     const TRVDocParameters* parameters = m_doc.GetDocParameters(false);
     RVFWriteLine(m_stream, "-9 " + std::to_string(parameters ? parameters->GetNonDefaultCount() : 0) + " 0 0 0 0 7");
@@ -221,7 +221,7 @@ void RVFWriter::WriteCheckpoint(const TRVCPInfo& checkpoint)
 {
     RVFWriteLine(m_stream, "-2 1 0 0 0 " + RVFTagToStr(m_tagsArePChars, checkpoint.Tag) + " "
             + (checkpoint.RaiseEvent ? "1" : "0") + " " + (checkpoint.IsPersistent ? "1" : "0"));
-    RVFWriteLine(m_stream, RVFOneLine(checkpoint.Name));
+    RVFWriteStringLine(m_stream, checkpoint.Name);
 }
 
 void RVFWriter::WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int paraNo, int options,
@@ -249,7 +249,7 @@ void RVFWriter::WriteTextRecord(const TCustomRVItemInfo& item, int styleNo, int 
     }
     RVFWriteLine(m_stream, TextStyleField(styleNo) + " " + std::to_string(lines.size()) + " " + ParaField(paraNo) + " "
             + std::to_string(options) + " " + (hex ? "3" : "0") + " " + RVFTagToStr(m_tagsArePChars, tag)
-            + (hint.empty() ? std::string() : " " + RVFQuote(RVFOneLine(hint))));
+            + (hint.empty() ? std::string() : " " + RVFQuote(hint)));
     for (const std::string* text : lines)
         RVFWriteItemText(m_stream, *text, unicode, hex);
     m_forceContinue = false;

@@ -117,6 +117,9 @@ void TCustomRVData::AddUnicodeTextLines(const std::string& rawUnicode, int style
     TRVUnicodeChar* begin = units.data();
     HandleUnicodeBOM(begin, static_cast<int>(units.size()));
     const std::u16string_view text(begin, units.size() - static_cast<size_t>(begin - units.data()));
+    // Characters the style's code page lacks are kept: the text goes into a Unicode style, as
+    // typed or pasted text does.
+    styleNo = GetTextStyleHolding(styleNo, text);
     if (text.empty()) {
         if (firstParaNo != -1)
             AddParaText(std::string(), styleNo, firstParaNo);

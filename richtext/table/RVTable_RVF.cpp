@@ -594,7 +594,7 @@ void TRVTableItemInfo::WriteRVFRecord(TStream& stream, TCustomRVData& rvData, in
     const bool binary = rvData.GetRVFOptions() & rvfoSaveBinary;
     WriteRVFHeader(stream, rvData, GetRVFExtraPropertyCount() + 3, paraNo, forceSameAsPrev,
         binary ? rvfrmBinary : rvfrmHex);
-    RVFWriteLine(stream, name);
+    RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
     RVFWriteLine(stream, "1");
     if (binary) {
@@ -614,7 +614,7 @@ bool TRVTableItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvDat
     if (lineCount < 3)
         return false;
     if (lineNo == 0) {
-        name = line;
+        name = RVFDecodeLineBreaks(line);
         return true;
     }
     if (lineNo == lineCount - 2) {

@@ -99,3 +99,59 @@ TEST_F(UserWorldScripts, TextInEveryScriptIsTypedComposedPastedAndSavedWhole)
     EXPECT_EQ(Text(), shortened);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
+
+TEST_F(UserWorldScripts, ATextFileOpensWithEveryCharacterUnderEachTextFilter)
+{
+    // Text in every script saved as Unicode text: opened again with the Unicode filter and with
+    // automatic detection it comes back letter for letter, though the publication's one text
+    // style is 8-bit, and saved again it writes the same file. Czech saved as 8-bit text opens
+    // whole under the two other filters.
+    OpenPublication();
+    QString all;
+    for (const WorldScriptSample& sample : WorldScriptSamples())
+        all += (all.isEmpty() ? "" : "\n") + sample.Text();
+    QApplication::clipboard()->setText(all);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::string expected = QString(all).replace(QChar('\n'), QChar('\r')).toStdString();
+    ASSERT_EQ(Text(), expected);
+
+    TframePublic& frame = *window.framePublic;
+    const QString path = PathOf("svet.txt");
+    dialogs.ChooseNextFile(path.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeTextUnicode));
+    dialogs.AnswerNext(qv::mrYes);
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    const std::string saved = FileText(path);
+    ASSERT_EQ(saved.substr(0, 2), "\xFF\xFE");
+
+    for (const TrvFileImportFilter filter : {ffiTextUnicode, ffiTextAuto}) {
+        SCOPED_TRACE(filter);
+        ClickToolButtonOf(frame.rvActionNew1);
+        ASSERT_EQ(Text(), "");
+        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(filter));
+        ClickToolButtonOf(frame.rvActionOpen1);
+        EXPECT_EQ(Text(), expected);
+        dialogs.AnswerNext(qv::mrYes);
+        ClickToolButtonOf(frame.rvActionSave1);
+        EXPECT_EQ(FileText(path), saved);
+    }
+
+    // Text of the code page saved as 8-bit text opens alike under the 8-bit filter and automatic
+    // detection.
+    ClickToolButtonOf(frame.rvActionNew1);
+    OpenPublication();
+    const QString czech = QString::fromUtf8("Příliš žluťoučký kůň");
+    Type(czech);
+    const QString ansi = PathOf("cesky.txt");
+    dialogs.ChooseNextFile(ansi.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeTextANSI));
+    dialogs.AnswerNext(qv::mrYes);
+    ClickToolButtonOf(frame.rvActionSaveAs1);
+    for (const TrvFileImportFilter filter : {ffiTextANSI, ffiTextAuto}) {
+        SCOPED_TRACE(filter);
+        ClickToolButtonOf(frame.rvActionNew1);
+        ASSERT_EQ(Text(), "");
+        dialogs.ChooseNextFile(ansi.toStdString(), OpenEntryOf(filter));
+        ClickToolButtonOf(frame.rvActionOpen1);
+        EXPECT_EQ(Text(), czech.toStdString());
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}

@@ -122,4 +122,17 @@ TEST(RVFMisc, StyleFields)
     const std::string text = "a\r\nb";
     EXPECT_EQ(RVFEncodeLineBreaks(text), "a\x01\x02" "b");
     EXPECT_EQ(RVFDecodeLineBreaks(RVFEncodeLineBreaks(text)), text);
+    // A zero byte, which ends a line, is written as a blank.
+    EXPECT_EQ(RVFEncodeLineBreaks(std::string("a\0b", 3)), "a b");
+    // A quoted field keeps its line breaks within the line; one written without the encoding
+    // reads as it stands.
+    const std::string quoted = RVFQuote("x\r\n\"y\"");
+    EXPECT_EQ(quoted, "\"x\x01\x02\"\"y\"\"\"");
+    std::string read;
+    cursor = quoted;
+    EXPECT_TRUE(RVFReadQuotedString(cursor, read));
+    EXPECT_EQ(read, "x\r\n\"y\"");
+    cursor = "\"x  \"\"y\"\"\"";
+    EXPECT_TRUE(RVFReadQuotedString(cursor, read));
+    EXPECT_EQ(read, "x  \"y\"");
 }

@@ -154,12 +154,30 @@ TEST(RVFuncs, HTMLFontTags)
     marker.Style = qv::fsBold | qv::fsStrikeOut;
     EXPECT_EQ(GetHTMLMarkerFontOpenTags(marker, base, true, 0), "<s>");
     EXPECT_EQ(GetHTMLMarkerFontCloseTags(marker, base, true), "</s>");
-    EXPECT_EQ(MarkerFontToCSS(marker, true),
+    EXPECT_EQ(MarkerFontToCSS(marker, true, 1250),
         "font-weight: bold; font-size: 10pt; font-family: 'Arial'; text-decoration: line-through; color: #000000;");
     marker.Name = "wingdings";
     marker.Style = 0;
-    EXPECT_EQ(MarkerFontToCSS(marker, true),
+    EXPECT_EQ(MarkerFontToCSS(marker, true, 1250),
         "font-size: 10pt; font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial'; color: #000000;");
+}
+
+TEST(RVFuncs, FontNamesAreReadInTheCodePageOfTheirCharset)
+{
+    // A name in Shift-JIS whose second letter's trail byte is a backslash, and one of the default
+    // code page: each letter the default code page lacks becomes a reference or a CSS escape, the
+    // others keep their bytes; the markup's own characters are escaped as ever.
+    const std::string japanese = "\x82\x6C\x95\x5C &'";
+    EXPECT_EQ(HTMLFontFace(japanese, 128, 1250), "&#65325;&#34920; &amp;'");
+    EXPECT_EQ(CSSQuotedFontName(japanese, 128, 1250), "'\\FF2D \\8868  \\26 \\27 '");
+    EXPECT_EQ(CSSQuotedFontName(japanese, 128, 1250, true), "'\uFF2D\u8868 \\26 \\27 '");
+    EXPECT_EQ(HTMLFontFace("P\xEDsmo", qv::DEFAULT_CHARSET, 1250), "P\xEDsmo");
+    EXPECT_EQ(CSSQuotedFontName("P\xEDsmo", 238, 1250), "'P\xEDsmo'");
+    qv::TFont marker;
+    marker.Name = japanese;
+    marker.Charset = 128;
+    marker.SetSize(10);
+    EXPECT_NE(MarkerFontToCSS(marker, true, 1250).find("font-family: '\\FF2D \\8868  \\26 \\27 ';"), std::string::npos);
 }
 
 TEST(RVFuncs, RTFText)

@@ -3,6 +3,7 @@
 #include "RtfExportDocuments.h"
 
 #include "platform/CodePage.h"
+#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVBack.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,58 @@ TEST_F(HtmlExport, FontNamesOfTheDefaultCodePageOnAPageOfAnother)
     style->TextStyles()[0].Charset = qv::DEFAULT_CHARSET;
     EXPECT_NE(Html(doc, 0, counter).find("face=\"P\xEDsmo\""), std::string::npos);
     EXPECT_NE(Css(doc, 0, counter).find("font-family: 'P\xEDsmo';"), std::string::npos);
+}
+
+namespace {
+
+// A document read from an RTF file as the publication reads one: styles added as its text needs
+// them, text as Unicode where its code page lacks a character.
+class ImportedExportDoc : public ExportDoc {
+public:
+    explicit ImportedExportDoc(TRVStyle* style)
+        : ExportDoc(style)
+    {
+        Props.TextStyleMode = rvrsAddIfNeeded;
+        Props.ParaStyleMode = rvrsAddIfNeeded;
+        Props.UnicodeMode = rvruMixed;
+    }
+    TRVRTFReaderProperties Props;
+    TRVRTFReaderProperties* GetRTFReadProperties() override { return &Props; }
+};
+
+} // namespace
+
+// A font whose name the document gives in the code page of its character set (Shift-JIS, in a
+// Japanese RTF file) is written through that code page: the Windows-1250 page names it with
+// character references or, in its style sheet, CSS escapes, and is well formed in both dialects.
+TEST_F(HtmlExport, AFontNameInTheCodePageOfItsCharsetIsWrittenThroughIt)
+{
+    auto style = MakeStyleSheet(1, 1);
+    ImportedExportDoc doc(style.get());
+    ASSERT_EQ(doc.LoadRTFFile(std::string(QV_TEST_DATA) + "/richtext/rtf/font-name-in-shift-jis.rtf"), 0);
+    const std::string gothic = "\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+    const std::string escaped = "'\\FF2D \\FF33  \\30B4 \\30B7 \\30C3 \\30AF '";
+    const struct {
+        bool css;
+        TRVSaveOptions options;
+    } pages[] = {{false, 0}, {false, rvsoXHTML}, {true, 0}, {true, rvsoXHTML}, {true, rvsoInlineCSS}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE((page.css ? "css " : "attributes ") + std::to_string(page.options));
+        int counter = 0;
+        const std::string html = page.css ? Css(doc, page.options, counter) : Html(doc, page.options, counter);
+        EXPECT_NE(html.find("charset=Windows-1250"), std::string::npos) << html;
+        const std::string file = folder.Path + "page.html";
+        std::ofstream(file, std::ios::binary) << html;
+        const std::string xmllint = (page.options & rvsoXHTML) ? "xmllint" : "xmllint --html";
+        const RunResult lint = RunOnFile(xmllint + " --noout", file);
+        EXPECT_EQ(lint.status, 0);
+        EXPECT_EQ(lint.errors, "") << html;
+        if (page.css)
+            EXPECT_NE(html.find("font-family: " + escaped + ";"), std::string::npos) << html;
+        else
+            EXPECT_NE(RunOnFile(xmllint + " --xpath \"//@face\"", file).output.find(" face=\"" + gothic + "\""),
+                std::string::npos) << html;
+    }
 }
 
 TEST_F(HtmlExport, AreasAndTheirExtraHTML)

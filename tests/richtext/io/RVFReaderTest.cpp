@@ -10,6 +10,9 @@
 #include "richtext/io/RVFReader.h"
 #include "richtext/io/RVFWriter.h"
 #include "richtext/layout/RVBack.h"
+#include "richtext/table/RVTable.h"
+
+#include <functional>
 
 namespace {
 
@@ -270,6 +273,113 @@ TEST_F(ReaderFixture, EightBitTextWithLineBreaksReadsBack)
     IODoc copy(style.get());
     ASSERT_TRUE(Insert(copy, Save(doc, 0)));
     EXPECT_EQ(copy.GetItemTextRaw(0), "z?");
+}
+
+TEST_F(ReaderFixture, EveryStringFieldKeepsItsLineBreaks)
+{
+    // Each string that an item, a style or the document writes into a line of its record (or
+    // into a quoted field of a header line), holding line breaks, blanks and quotes, reads back
+    // whole from both forms, and the items after it stay as they were.
+    const std::string value = "a\r\nb \"c\"\n\rd\r";
+    struct Field {
+        const char* name;
+        std::function<void(IODoc&)> set;
+        std::function<std::string(IODoc&)> get;
+    };
+    const Field fields[] = {
+        {"sequence name", [&](IODoc& d) { d.AddItem("", std::make_unique<TRVSeqItemInfo>(&d, value, rvseqDecimal, 0, 1, false)); },
+            [](IODoc& d) { return dynamic_cast<TRVSeqItemInfo&>(*d.GetItem(0)).SeqName; }},
+        {"sequence format", [&](IODoc& d) {
+                auto seq = std::make_unique<TRVSeqItemInfo>(&d, "fig", rvseqDecimal, 0, 1, false);
+                seq->FormatString = value;
+                d.AddItem("", std::move(seq));
+            },
+            [](IODoc& d) { return dynamic_cast<TRVSeqItemInfo&>(*d.GetItem(0)).FormatString; }},
+        {"label text", [&](IODoc& d) { d.AddItem("", std::make_unique<TRVLabelItemInfo>(&d, 0, value)); },
+            [](IODoc& d) { return dynamic_cast<TRVLabelItemInfo&>(*d.GetItem(0)).Text; }},
+        {"item name", [&](IODoc& d) { d.AddItem(value, std::make_unique<TRVLabelItemInfo>(&d, 0, "x")); },
+            [](IODoc& d) { return d.GetItemTextRaw(0); }},
+        {"note name", [&](IODoc& d) { d.AddItem(value, std::make_unique<TRVFootnoteItemInfo>(&d, 0, 1, false)); },
+            [](IODoc& d) { return d.GetItemTextRaw(0); }},
+        {"picture name, alt text and file name", [&](IODoc& d) {
+                auto picture = std::make_unique<TRVGraphicItemInfo>(&d, std::make_unique<TRVBitmapGraphic>(qv::Bitmap(1, 1)), rvvaBaseline);
+                picture->Alt = value + "alt";
+                picture->ImageFileName = value + "file";
+                d.AddItem(value, std::move(picture));
+            },
+            [](IODoc& d) {
+                auto& picture = dynamic_cast<TRVGraphicItemInfo&>(*d.GetItem(0));
+                return d.GetItemTextRaw(0) + "|" + picture.Alt + "|" + picture.ImageFileName;
+            }},
+        {"table background file", [&](IODoc& d) {
+                auto table = std::make_unique<TRVTableItemInfo>(1, 1, &d);
+                table->BackgroundFileName = value;
+                d.AddItem(value, std::move(table));
+            },
+            [](IODoc& d) { return d.GetItemTextRaw(0) + "|" + dynamic_cast<TRVTableItemInfo&>(*d.GetItem(0)).BackgroundFileName; }},
+        {"hint of a text", [&](IODoc& d) { d.AddText("x", 0, 0); d.GetItem(0)->Hint = value; },
+            [](IODoc& d) { return d.GetItem(0)->Hint; }},
+        {"hint of a picture", [&](IODoc& d) {
+                d.AddItem("", std::make_unique<TRVBreakItemInfo>(&d, 1, rvbrsLine, qv::clBlue));
+                d.GetItem(0)->Hint = value;
+            },
+            [](IODoc& d) { return d.GetItem(0)->Hint; }},
+        {"text tag", [&](IODoc& d) {
+                d.Options = rvoTagsArePChars;
+                d.AddText("x", 0, 0, TRVTag::FromText(value));
+            },
+            [](IODoc& d) { return d.GetItem(0)->Tag.Text.value_or("none"); }},
+        {"checkpoint name", [&](IODoc& d) { d.AddCheckpoint(value, false); d.AddText("x", 0, 0); },
+            [](IODoc& d) { return d.GetItem(0)->Checkpoint ? d.GetItem(0)->Checkpoint->Name : "none"; }},
+        {"text and paragraph style names", [&](IODoc& d) {
+                TRVStyle& sheet = *d.GetRVStyle();
+                sheet.TextStyles()[2].SetStyleName(value + "text");
+                sheet.TextStyles()[2].FontName = value + "font";
+                sheet.ParaStyles()[1].SetStyleName(value + "para");
+                d.AddText("x", 2, 1);
+            },
+            [](IODoc& d) {
+                const TCustomRVItemInfo& item = *d.GetItem(0);
+                TRVStyle& sheet = *d.GetRVStyle();
+                return std::to_string(item.StyleNo) + " " + sheet.TextStyles()[item.StyleNo].StyleName() + "|"
+                    + sheet.TextStyles()[item.StyleNo].FontName + "|" + std::to_string(item.ParaNo) + " "
+                    + sheet.ParaStyles()[item.ParaNo].StyleName();
+            }},
+        {"document property", [&](IODoc& d) {
+                d.HasProperties = true;
+                d.Properties.Add(value);
+                d.AddText("x", 0, 0);
+            },
+            [](IODoc& d) { return d.Properties.Count() == 1 ? d.Properties[0] : std::string("none"); }},
+    };
+    for (const Field& field : fields) {
+        for (TRVFOptions binary : {TRVFOptions(0), rvfoSaveBinary}) {
+            SCOPED_TRACE(std::string(field.name) + (binary ? " binary" : " hex"));
+            auto sheet = MakeStyleSheet(4, 3);
+            IODoc source(sheet.get());
+            field.set(source);
+            const std::string expected = field.get(source);
+            source.AddText("after", 3, 2);
+            source.Flags = rvflSaveStyles;
+            const std::string bytes = Save(source, binary | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoUseStyleNames
+                    | rvfoSavePicturesBody | rvfoSaveDocProperties);
+            auto other = MakeStyleSheet(1, 1);
+            IODoc copy(other.get());
+            copy.Options = source.Options;
+            copy.HasProperties = true;
+            copy.RVFOptions = rvfoLoadDocProperties;
+            TRVMemoryStream stream;
+            Fill(stream, bytes);
+            qv::TColor color = qv::clNone;
+            if (!copy.LoadRVFFromStream(stream, color) || copy.GetItemCount() != source.GetItemCount()) {
+                ADD_FAILURE() << "the saved document does not read back";
+                continue;
+            }
+            EXPECT_EQ(field.get(copy), expected);
+            EXPECT_EQ(copy.GetItemTextRaw(copy.GetItemCount() - 1), "after");
+            EXPECT_EQ(DescribeItems(copy), DescribeItems(source));
+        }
+    }
 }
 
 TEST_F(ReaderFixture, BadInputFailsKeepingEarlierItems)

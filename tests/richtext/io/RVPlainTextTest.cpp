@@ -104,6 +104,33 @@ TEST_F(TextFixture, Utf16Lines)
     EXPECT_THROW(doc.AddUnicodeTextLines("abc", 2, false, 0, 0), EZozaRizaError);
 }
 
+TEST_F(TextFixture, Utf16TextAnEightBitStyleCannotHoldGoesIntoAUnicodeStyle)
+{
+    // Text that the 8-bit style's code page holds stays in it; other text goes into the style
+    // sheet's default Unicode style, or else into a Unicode copy of the style, found again by a
+    // second load; every character is kept.
+    const auto load = [&](const std::u16string& text) {
+        doc.Clear();
+        TRVMemoryStream stream;
+        EXPECT_TRUE(doc.LoadUnicodeTextFromStream(Fill(stream, Raw(text)), 1, 0, false));
+        const std::string shape = doc.GetItem(0)->IsUnicode() ? Shape() : qv::CodePageToUtf8(Shape(), 1250);
+        return shape + " " + std::to_string(doc.GetItem(0)->StyleNo) + "/" + std::to_string(doc.GetItem(1)->StyleNo);
+    };
+    style->TextStyles()[1].FontName = "Tahoma";
+    EXPECT_EQ(load(u"\u010Ce\u0161tina\r\nx"), "\u010Ce\u0161tina|x 1/1");
+    EXPECT_EQ(style->TextStyles().Count(), 3);
+    EXPECT_EQ(load(u"\u010Cesky\r\n\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F44D"),
+        "\u010Cesky|\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F44D 3/3");
+    ASSERT_EQ(style->TextStyles().Count(), 4);
+    EXPECT_TRUE(style->TextStyles()[3].Unicode);
+    EXPECT_EQ(style->TextStyles()[3].FontName, "Tahoma");
+    EXPECT_EQ(load(u"\u03A3\r\n\u05E9"), "\u03A3|\u05E9 3/3");
+    EXPECT_EQ(style->TextStyles().Count(), 4);
+    style->TextStyles()[2].Unicode = true;
+    style->DefUnicodeStyle = 2;
+    EXPECT_EQ(load(u"\u03A3\r\n\u05E9"), "\u03A3|\u05E9 2/2");
+}
+
 TEST_F(TextFixture, CzechFilesInCodePagesAndUtf16)
 {
     const std::string dir = std::string(QV_TEST_DATA) + "/richtext/text/";

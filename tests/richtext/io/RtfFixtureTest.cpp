@@ -623,4 +623,36 @@ TEST(RtfFixtures, ALevelWithoutANumberShowsOnlyItsText)
     EXPECT_EQ(Joined(again->Lines(again->doc)), lines);
 }
 
+TEST(RtfFixtures, ASequenceWhoseNameHoldsALineBreakIsSavedAsRVFThatReadsBack)
+{
+    // Two figures numbered by a sequence whose name holds CR LF: saved as RVF, in both forms,
+    // the document reads back with the text after them, both figures in the one sequence of that
+    // name.
+    Imported imported("seq-name-line-break");
+    ASSERT_EQ(imported.result, 0);
+    const std::string lines = "Figure 1 text\nFigure 2 more\n";
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), lines);
+    const auto names = [](TCustomRVData& data) {
+        std::vector<std::string> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(data.GetItem(i)))
+                found.push_back(seq->SeqName);
+        return found;
+    };
+    const std::vector<std::string> seqs = {"Fig\r\nure", "Fig\r\nure"};
+    EXPECT_EQ(names(imported.doc), seqs);
+    for (TRVFOptions options : {TRVFOptions(0), TRVFOptions(rvfoSaveBinary)}) {
+        SCOPED_TRACE(options);
+        imported.doc.RVFOptions = options;
+        TRVMemoryStream stream;
+        ASSERT_TRUE(imported.doc.SaveRVFToStream(stream, false, qv::clNone));
+        stream.SetPosition(0);
+        FixtureDoc fromRvf(imported.style.get());
+        qv::TColor color = qv::clNone;
+        ASSERT_TRUE(fromRvf.LoadRVFFromStream(stream, color));
+        EXPECT_EQ(Joined(imported.Lines(fromRvf)), lines);
+        EXPECT_EQ(names(fromRvf), seqs);
+    }
+}
+
 }

@@ -791,7 +791,7 @@ TEST_F(Import, NamesAndHintsWithLineBreaksSurviveAnRVFRoundTrip)
     qv::TColor color = qv::clNone;
     ASSERT_TRUE(copy.LoadRVFFromStream(stream, color));
     ASSERT_EQ(copy.GetItemCount(), doc.GetItemCount());
-    // The line breaks become blanks; everything else comes back.
+    // The line breaks come back with everything else.
     std::vector<std::string> names, hints;
     for (int i = 0; i < copy.GetItemCount(); ++i) {
         if (const TRVCPInfo* cp = copy.GetItem(i)->Checkpoint.get())
@@ -799,6 +799,6 @@ TEST_F(Import, NamesAndHintsWithLineBreaksSurviveAnRVFRoundTrip)
         if (!copy.GetItem(i)->Hint.empty())
             hints.push_back(copy.GetItem(i)->Hint);
     }
-    EXPECT_EQ(names, std::vector<std::string> {"x y"});
-    EXPECT_EQ(hints, std::vector<std::string> {"tip  line"});
+    EXPECT_EQ(names, std::vector<std::string> {"x\ny"});
+    EXPECT_EQ(hints, std::vector<std::string> {"tip\r\nline"});
 }
