@@ -205,6 +205,56 @@ TEST_F(FileActionsTest, AFileThatCannotBeReadChangesNothingAndIsNeverOverwritten
     EXPECT_EQ(ReadFile(broken), bytes);
 }
 
+// A picture that cannot be written as RVF, as one whose picture data cannot be saved.
+class UnwritablePicture : public TRVGraphicItemInfo {
+public:
+    using TRVGraphicItemInfo::TRVGraphicItemInfo;
+    void SaveRVF(TStream&, TCustomRVData&, int, int, const std::string&, bool) override
+    {
+        throw EZozaRizaError("the picture cannot be written");
+    }
+};
+
+// A document that cannot be kept while a file is read (its RVF cannot be written) is replaced as
+// the user agreed: the file is read, and a file that cannot be read is reported. The editor then
+// holds what was read of it under no file name, so that Save asks for one.
+TEST_F(FileActionsTest, OpenReadsAFileOverADocumentThatCannotBeKept)
+{
+    auto makeUnkeepable = [this] {
+        f.Load("text|{pic}");
+        TRVItemEntry& entry = f.Data().Items().Entries.at(1);
+        auto picture = std::make_unique<UnwritablePicture>(&f.Data());
+        picture->ImageWidth = picture->ImageHeight = 20;
+        picture->ItemOptions = entry.Item->ItemOptions;
+        picture->ParaNo = entry.Item->ParaNo;
+        entry.Item = std::move(picture);
+        f.editor.Format();
+    };
+    makeUnkeepable();
+    const std::string text = Path("plain.txt");
+    WriteFile(text, "read");
+    EXPECT_NO_THROW(open->OpenFile(f.editor, text, 0, ffiTextANSI));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(f.Dump(), "read");
+    EXPECT_EQ(Record().FileName, text);
+    EXPECT_TRUE(Record().Defined);
+    EXPECT_FALSE(f.editor.Modified);
+
+    makeUnkeepable();
+    const std::string broken = Path("broken.rvf");
+    WriteFile(broken, "-8 1 0\r\nnot a document\r\n");
+    EXPECT_NO_THROW(open->OpenFile(f.editor, broken, 0, ffiRVF));
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_NE(dialogs.Boxes()[0].text.find(broken), std::string::npos) << dialogs.Boxes()[0].text;
+    EXPECT_EQ(Record().FileName, RVA_DefaultFileName);
+    EXPECT_FALSE(Record().Defined);
+    EXPECT_TRUE(f.editor.Modified);
+    dialogs.ChooseNextFile(std::nullopt);
+    save->Execute();
+    EXPECT_EQ(ReadFile(broken), "-8 1 0\r\nnot a document\r\n");
+}
+
 TEST_F(FileActionsTest, OpenReadsTextByItsKindAndSaveWritesItBack)
 {
     const std::string path = Path("plain.txt");
