@@ -45,6 +45,22 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// Why xmllint refuses the file read as HTML (it fails); empty when it reads it. A missing xmllint
+// is a refusal too (scripts/setup.sh installs it).
+std::string LintHtml(const std::string& path)
+{
+    if (QStandardPaths::findExecutable("xmllint").isEmpty())
+        return "xmllint is not installed";
+    QProcess lint;
+    lint.start("xmllint", {"--html", "--noout", QString::fromStdString(path)});
+    if (!lint.waitForFinished(60000))
+        return "xmllint did not finish";
+    if (lint.exitCode() == 0)
+        return {};
+    const std::string errors = lint.readAllStandardError().toStdString();
+    return errors.empty() ? "xmllint failed" : errors;
+}
+
 TEST(FileFilters, OpenAndExportFiltersDecodeTheirEntries)
 {
     std::vector<int> list;
@@ -333,12 +349,7 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing was written into it";
     EXPECT_NE(ReadFile(html).find("text"), std::string::npos);
     EXPECT_EQ(exportAction->ImagePrefix, "img");
-    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
-        QProcess lint;
-        lint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
-        ASSERT_TRUE(lint.waitForFinished(60000));
-        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-    }
+    EXPECT_EQ(LintHtml(html), "");
 
     // A folder that holds something stays; a file of that name gets a numbered folder.
     const QString bitmap = dir.path() + "/dot.bmp";
@@ -739,7 +750,6 @@ TEST_F(FileActionsTest, RtfOfOtherProgramsOpensAndInserts)
 // pandoc's and LibreOffice's reading of each page against the text.
 TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
 {
-    const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
     const QString oracleDir = qEnvironmentVariable("QV_HTML_ORACLE_DIR");
     const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
     f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
@@ -754,12 +764,7 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
         for (const auto& [format, suffix] : {std::pair{ffeHTML, "attr"}, std::pair{ffeHTMLCSS, "css"}}) {
             const std::string html = Path((std::string(name) + "-" + suffix + ".html").c_str());
             ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, format));
-            if (lint) {
-                QProcess xmllint;
-                xmllint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
-                ASSERT_TRUE(xmllint.waitForFinished(60000));
-                EXPECT_EQ(xmllint.exitCode(), 0) << suffix << ": " << xmllint.readAllStandardError().toStdString();
-            }
+            EXPECT_EQ(LintHtml(html), "") << suffix;
             if (!oracleDir.isEmpty())
                 QFile::copy(QString::fromStdString(html), oracleDir + "/" + QFileInfo(QString::fromStdString(html)).fileName());
         }
