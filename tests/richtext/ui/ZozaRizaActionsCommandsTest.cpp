@@ -905,7 +905,23 @@ TEST_F(CommandsTest, FillColorOffersWhatTheCaretStandsInAndOnlyCommonPadding)
         return PressCancel(dialog);
     });
     fill.Execute();
+    // A new colour for both paragraphs leaves each its own left padding.
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
+        fillDialog.cmb->setCurrentIndex(1);
+        EXPECT_EQ(fillDialog.SelectedTarget(), rvfctParagraph);
+        fillDialog.SetColor(qv::RGB(0, 255, 0));
+        return int(qv::mrOk);
+    });
+    fill.Execute();
     EXPECT_TRUE(answers.AllAnswersUsed());
+    for (const auto& [itemNo, left] : {std::pair{0, 4}, std::pair{1, 8}}) {
+        SCOPED_TRACE(itemNo);
+        const TParaInfo& para = f.style->ParaStyles()[f.Data().GetItemPara(itemNo)];
+        EXPECT_EQ(para.Background.Color, qv::RGB(0, 255, 0));
+        EXPECT_EQ(para.Background.BorderOffsets.Left, left);
+        EXPECT_EQ(para.Background.BorderOffsets.Top, 6);
+    }
 }
 
 }
