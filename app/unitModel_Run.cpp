@@ -469,6 +469,8 @@ void TformModel::GraphXY(const std::string& graphName, const std::string& serieN
     }
     // Not an array: the bound cannot be read, which ends the run as a run-time error.
     const int high = x.ArrayHighBound(1);
+    // The message box of a failure runs the event loop, which may close the graph.
+    const QPointer<TzorGraph> shown(graph);
     for (int i = 0; i <= high; ++i) {
         try {
             double px = x.ArrayGet(i).AsDouble();
@@ -476,8 +478,10 @@ void TformModel::GraphXY(const std::string& graphName, const std::string& serieN
             graph->AddPoint(index, px, py);
         } catch (const std::exception&) {
             TSerie& serie = graph->Serie(index);
-            ShowSerieFailure(serie, *graph);
             serie.Failed = true;
+            ShowSerieFailure(serie, *graph);
+            if (!shown)
+                return;
         }
     }
     graph->Serie(index).Locked = true;

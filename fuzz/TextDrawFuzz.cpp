@@ -13,8 +13,9 @@
 //
 // Promises: widths add up (an extent is the sum of its advances), what fits a width is the
 // longest prefix within it, a placement orders every character once and is as wide as the
-// characters, text clipped to a rectangle paints nothing outside it, and the EMF of a recorded
-// picture passes its own reader's checks.
+// characters, a character's own glyph is as wide as the character and a run of glyph indexes
+// as wide as their advances (none negative), text clipped to a rectangle paints nothing outside
+// it, and the EMF of a recorded picture passes its own reader's checks.
 #include "FuzzApplication.h"
 #include "platform/Canvas.h"
 #include "platform/FontMetrics.h"
@@ -133,13 +134,30 @@ void Measure(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
         Require(n == 0, "placement failed");
     }
 
+    // Glyphs: a character the face draws with a glyph of its own is as wide as that glyph.
     std::vector<std::uint32_t> glyphs(n);
     metrics.GetGlyphIndices(font, text, glyphs.data());
     std::vector<int> glyphAdvances(n);
     metrics.GetGlyphAdvances(font, glyphs.data(), static_cast<int>(n), glyphAdvances.data());
-    // The units themselves as glyph indexes, as ETO_GLYPH_INDEX text hands them.
+    for (std::size_t i = 0; i < n; ++i) {
+        Require(glyphAdvances[i] >= 0, "negative glyph advance");
+        Require(glyphs[i] == 0 || glyphAdvances[i] == advances[i], "a glyph is not as wide as its character");
+    }
+    // The units themselves as glyph indexes, as ETO_GLYPH_INDEX text hands them: drawn, they
+    // move the pen by their advances and the character extra.
     std::vector<std::uint32_t> units(text.begin(), text.end());
     metrics.GetGlyphAdvances(font, units.data(), static_cast<int>(n), glyphAdvances.data());
+    long long run = 0;
+    for (int a : glyphAdvances) {
+        Require(a >= 0, "negative glyph advance");
+        run += a + extra;
+    }
+    std::unique_ptr<qv::RecordingCanvas> recorder = qv::CreateCompatibleCanvas(canvas);
+    recorder->Font().Escapement = 0;
+    recorder->SetTextAlign(qv::TA_UPDATECP);
+    recorder->MoveTo(0, 0);
+    recorder->ExtTextOutW(0, 0, qv::ETO_GLYPH_INDEX, nullptr, text);
+    Require(recorder->PenPos().X == run, "a run of glyphs is not as wide as their advances");
 }
 
 // The rectangle that ExtTextOutW fills and clips the text to.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -623,8 +624,12 @@ void TCustomRVParaInfo::SaveCSS(TStream& stream, const TCustomRVParaInfo* base, 
     if ((!base && LineSpacingType == rvlsPercent && LineSpacing != 100)
         || (base && LineSpacingType == rvlsPercent && base->LineSpacingType == rvlsPercent
             && LineSpacing != base->LineSpacing)) {
+        // The sign goes in front of the whole number: a negative percentage has a negative
+        // remainder too.
+        const long long magnitude = std::llabs(static_cast<long long>(LineSpacing));
         char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "line-height: %d.%02d;", LineSpacing / 100, LineSpacing % 100);
+        std::snprintf(buffer, sizeof buffer, "line-height: %s%lld.%02lld;", LineSpacing < 0 ? "-" : "",
+            magnitude / 100, magnitude % 100);
         write(buffer);
     } else if (base && base->LineSpacingType == rvlsPercent && base->LineSpacing != 100
         && LineSpacingType == rvlsSpaceBetween) {

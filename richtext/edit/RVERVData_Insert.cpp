@@ -447,8 +447,10 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             SetCurTextStyleNo(textStyle);
         }
         const bool nextIsBreakContinuation = itemNo + 1 < GetItemCount() && GetItem(itemNo + 1)->GetBR();
-        if (!lineBreak && !nextIsBreakContinuation) {
-            const TParaInfo& para = style->ParaStyles()[std::clamp(item->ParaNo, 0, style->ParaStyles().Count() - 1)];
+        // A style sheet without paragraph styles (a damaged document's) has no next one to take.
+        const int paraCount = style->ParaStyles().Count();
+        if (!lineBreak && !nextIsBreakContinuation && paraCount > 0) {
+            const TParaInfo& para = style->ParaStyles()[std::clamp(item->ParaNo, 0, paraCount - 1)];
             if (readOnly)
                 SetCurParaStyleNo(para.NextParaNo < 0 ? 0 : para.NextParaNo);
             else if (atEnd && para.NextParaNo != -1)

@@ -384,7 +384,9 @@ public:
     // match case, bit 1 downwards, bit 2 whole word. False when there is none. Own.
     bool SearchText(const std::string& text, unsigned options);
     // The misspelt word at the caret (or at the start of the text item after a non-text caret
-    // item): its text (8-bit) and style, selected with select; false when the caret is in none.
+    // item): its text (8-bit, in the code page of its style) and the text style it is drawn in
+    // (its paragraph's own for an item that names none), selected with select; false when the
+    // caret is in none.
     bool GetCurrentMisspelling(bool select, std::string& word, int& styleNo);
 
     // --- keyboard and character input (RVEdit_Keys.cpp) ---

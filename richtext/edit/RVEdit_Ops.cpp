@@ -789,8 +789,9 @@ bool TCustomZozaRizaEdit::GetCurrentMisspelling(bool select, std::string& word, 
         return false;
     const unsigned flags = item->IsUnicode() ? rvItemUnicodeFlag : 0;
     const std::string part = CopyItemText(data.GetItemTextRaw(itemNo), start, length, flags);
-    word = item->IsUnicode() ? RawUnicodeToAnsi(data.GetStyleCodePage(data.GetActualStyle(*item)), part) : part;
-    styleNo = item->StyleNo;
+    // The style the word is drawn in: a text item in its paragraph's own style names none.
+    styleNo = data.GetActualStyle(*item);
+    word = item->IsUnicode() ? RawUnicodeToAnsi(data.GetStyleCodePage(styleNo), part) : part;
     if (select) {
         data.SetSelectionBounds(itemNo, start, itemNo, start + length);
         Invalidate();

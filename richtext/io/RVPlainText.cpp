@@ -323,11 +323,10 @@ bool TCustomRVData::SaveTextToStream(const std::string& path, TStream& stream, i
         byteOrderMark();
         TextWriter writer(*this, stream, path, lineWidth, textOnly, unicode);
         if (selectionOnly) {
-            // A selection from the start of a list item carries its marker; one that starts
-            // inside the item's text carries no number or bullet that was not selected.
+            // A selection that starts in a list item's line begins with the item's number or
+            // bullet, as the item's paragraph does in the RTF of the selection.
             const int lineStart = GetLineStartItem(startNo);
-            if (lineStart == startNo - 1 && GetItemStyle(lineStart) == rvsListMarker
-                && startOffs <= GetOffsBeforeItem(startNo))
+            if (lineStart != startNo && GetItemStyle(lineStart) == rvsListMarker)
                 writer.Item(lineStart, GetOffsBeforeItem(lineStart), GetOffsAfterItem(lineStart));
         }
         if (startNo == endNo) {

@@ -1281,7 +1281,9 @@ int BorderAt(int coord, int extent, int count, const TRVIntegerList& starts, int
         position = extent - outer / 2;
         return count;
     }
-    // The nearest inner border by binary search over the starts.
+    // The nearest inner border by binary search over the starts; a single row or column has none.
+    if (count < 2)
+        return -1;
     const int i = std::clamp(TRVTableItemInfo::FindColumnStart(coord + inner / 2, starts), 1, count - 1);
     for (int k = std::max(1, i - 1); k <= std::min(count - 1, i + 1); ++k) {
         const int centre = starts[k] - inner / 2;

@@ -9,6 +9,7 @@
 #include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -30,6 +31,28 @@ std::vector<std::unique_ptr<TRVUndoInfos>> TakeActions(TRVUndoList& list)
         taken.push_back(std::move(action));
     std::reverse(taken.begin(), taken.end());
     return taken;
+}
+
+// What the actions of the list have left to perform, in steps: one to take each action off the
+// list and, before that, one per character of a typing run and the steps of a nested list. Every
+// step of a sound action lowers it.
+std::int64_t StepsLeft(const TRVUndoList& list)
+{
+    std::int64_t steps = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TRVUndoInfos& action = *list.Get(i);
+        ++steps;
+        if (action.Records.empty())
+            continue;
+        const TRVUndoInfo* first = action.Records[0].get();
+        if (const auto* typing = dynamic_cast<const TRVUndoTypingInfo*>(first))
+            steps += std::max(typing->Count, 0);
+        else if (const auto* redoTyping = dynamic_cast<const TRVRedoTypingInfo*>(first))
+            steps += static_cast<std::int64_t>(redoTyping->Text.size());
+        else if (const auto* composite = dynamic_cast<const TRVCompositeUndo*>(first); composite && composite->UndoList)
+            steps += StepsLeft(*composite->UndoList);
+    }
+    return steps;
 }
 
 // The actions that recorded something move into the record under the cell's position (they are
@@ -314,9 +337,14 @@ void TRVUndoMultiCellsModify::Undo(TRVEditRVData& rvData)
             }
             try {
                 TRVStateFlagScope noFormatting(data, rvstFormattingInProgress);
-                // Every action the cell gave, the last first.
-                while (data.FUndoList->Count() > 0)
+                // Every action the cell gave, the last first. A step that leaves as much to do
+                // as before would be taken again for ever: the undo fails instead.
+                while (data.FUndoList->Count() > 0) {
+                    const std::int64_t left = StepsLeft(*data.FUndoList);
                     data.FUndoList->Undo(data);
+                    if (StepsLeft(*data.FUndoList) >= left)
+                        throw EZozaRizaError("Undo error");
+                }
             } catch (...) {
                 // What was performed goes to the reverse record; what was not stays first here.
                 GatherCellActions(*data.FRedoList, reverse, row, col);

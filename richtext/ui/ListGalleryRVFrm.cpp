@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -45,8 +46,24 @@ constexpr size_t kMaxDrawnSamples = 64;
 // bitmap).
 std::string SampleKey(const TRVListInfo& list)
 {
-    // A field added to a level or a font must be added to the key below.
-    static_assert(sizeof(TRVListLevel) == 168 && sizeof(qv::TFont) == 72, "a new field belongs in the key");
+    // A field added to a level or a font must be added to the key below: a level's fields are
+    // those of this copy of its layout, and a font's are bound one by one below, so that a field
+    // added to either stops the build here whatever the sizes of the library's types.
+    struct LevelFields {
+        TRVListType ListType;
+        TRVImageListRef ImageList;
+        int ImageIndex;
+        std::string FormatString;
+        std::u16string FormatStringW;
+        int LeftIndent, FirstIndent, MarkerIndent;
+        TRVMarkerAlignment MarkerAlignment;
+        TRVListLevelOptions Options;
+        int StartFrom;
+        std::unique_ptr<TRVMarkerFont> Font;
+        std::unique_ptr<TRVGraphic> Picture;
+        TRVListLevelCollection* Collection;
+    };
+    static_assert(sizeof(TRVListLevel) == sizeof(LevelFields), "a new field of a level belongs in the key");
     std::string key;
     auto put = [&key](std::int64_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     auto text = [&key, &put](std::string_view bytes) {
@@ -70,9 +87,11 @@ std::string SampleKey(const TRVListInfo& list)
         put(level.Options);
         put(level.StartFrom);
         if (const qv::TFont* font = level.FontOrNull()) {
-            text(font->Name);
-            for (std::int64_t value : {font->Height, font->Width, font->Color, int(font->Style), font->Charset,
-                     font->Escapement, font->Orientation, int(font->Pitch), font->PixelsPerInch})
+            const auto& [name, height, width, color, style, charset, escapement, orientation, pitch, pixelsPerInch] =
+                *font;
+            text(name);
+            for (std::int64_t value :
+                {height, width, color, int(style), charset, escapement, orientation, int(pitch), pixelsPerInch})
                 put(value);
         } else {
             put(-1);

@@ -60,8 +60,10 @@ void TRVAPopupMenuHelper::BuildContextMenu()
             const int limit = m_menu.GetMaxSuggestionsCount();
             if (limit > 0 && int(suggestions.size()) > limit)
                 suggestions.resize(size_t(limit));
-            const int charset = editor->GetStyle() && styleNo >= 0 ? editor->GetStyle()->TextStyles()[styleNo].Charset
-                                                                   : 1;
+            const TRVStyle* sheet = editor->GetStyle();
+            const int charset = sheet && styleNo >= 0 && styleNo < sheet->TextStyles().Count()
+                ? sheet->TextStyles()[styleNo].Charset
+                : qv::DEFAULT_CHARSET;
             // The suggestions are 8-bit text in the code page of the word's style, as the word is.
             const qv::CodePageId codePage = editor->RVData().GetStyleCodePage(styleNo);
             for (const std::string& suggestion : suggestions)

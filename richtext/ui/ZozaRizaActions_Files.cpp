@@ -483,7 +483,13 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     std::optional<TKeptDocument> kept;
     {
         Hourglass hourglass;
-        kept.emplace(editor);
+        // A document that cannot be kept (its RVF cannot be written) is replaced all the same,
+        // as the user agreed: a file that then cannot be read leaves what was read of it.
+        try {
+            kept.emplace(editor);
+        } catch (const std::exception& e) {
+            qWarning("The document cannot be kept while \"%s\" is opened: %s", fileName.c_str(), e.what());
+        }
         editor.Clear();
         ResetDocument(editor);
         TRVImportPictureScope pictures(editor);
@@ -522,9 +528,20 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     }
     if (!loaded) {
         // A file that cannot be read changes nothing: the editor shows the document it held, under
-        // its own name, as modified as it was, with its undo; the message names the file.
-        kept->Restore();
-        DoMarginsChanged(this, &editor);
+        // its own name, as modified as it was, with its undo; the message names the file. Without
+        // a kept document it shows what was read, modified and under no file name, so that the
+        // next Save overwrites neither the file nor the document's own file.
+        if (kept) {
+            kept->Restore();
+            DoMarginsChanged(this, &editor);
+        } else {
+            editor.ClearUndo();
+            editor.Modified = true;
+            save.SetDocumentInfo(editor, RVA_DefaultFileName, RVA_DefaultFileFormat, RVA_DefaultCustomFilterIndex,
+                false, false, false, false);
+            DoMarginsChanged(this, &editor);
+            editor.Format();
+        }
         editor.DoCurTextStyleChanged();
         editor.DoCurParaStyleChanged();
         qv::MessageBox(fileName + "\r\r" + Message(227), Message(226), qv::MsgDlgType::Error, qv::mbOK);

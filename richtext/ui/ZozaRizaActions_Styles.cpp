@@ -18,6 +18,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -393,6 +395,14 @@ TrvActionTextRTL::TrvActionTextRTL(QObject* owner)
 
 // ---- size steps --------------------------------------------------------------------------------
 
+namespace {
+
+// The steps are worked out in 64 bits: a size (or a limit or percentage) from a damaged document
+// may lie anywhere in the range of an integer, and its step stays within that range.
+int SizeInRange(std::int64_t size) { return static_cast<int>(std::clamp<std::int64_t>(size, INT_MIN, INT_MAX)); }
+
+}
+
 TrvActionFontShrinkGrow::TrvActionFontShrinkGrow(QObject* owner)
     : TrvActionTextStyles(owner)
 {
@@ -406,10 +416,10 @@ TrvActionFontGrow::TrvActionFontGrow(QObject* owner)
 
 int TrvActionFontGrow::GrownSize(int size) const
 {
-    int n = static_cast<int>(qv::Round(static_cast<double>(size * (100 + Percent)) / 100.0));
+    std::int64_t n = qv::Round(static_cast<double>(std::int64_t(size) * (100 + std::int64_t(Percent))) / 100.0);
     if (n == size)
-        n = size > 0 ? size + 1 : size - 1;
-    return std::min(n, MaxSize);
+        n = size > 0 ? n + 1 : n - 1;
+    return SizeInRange(std::min<std::int64_t>(n, MaxSize));
 }
 
 void TrvActionFontGrow::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)
@@ -425,14 +435,14 @@ TrvActionFontShrink::TrvActionFontShrink(QObject* owner)
 
 int TrvActionFontShrink::ShrunkSize(int size) const
 {
-    int n = static_cast<int>(qv::Round(static_cast<double>(size * (100 - Percent)) / 100.0));
+    std::int64_t n = qv::Round(static_cast<double>(std::int64_t(size) * (100 - std::int64_t(Percent))) / 100.0);
     if (n == size)
-        n = n > 0 ? size - 1 : size + 1;
+        n = n > 0 ? n - 1 : n + 1;
     if (n > 0 && n < MinSize)
         n = MinSize;
     if (n == 0)
         n = 1;
-    return n;
+    return SizeInRange(n);
 }
 
 void TrvActionFontShrink::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)
@@ -448,10 +458,11 @@ TrvActionFontGrowOnePoint::TrvActionFontGrowOnePoint(QObject* owner)
 
 int TrvActionFontGrowOnePoint::GrownSize(int size) const
 {
-    const int limit = std::abs(MaxSize);
-    if (size > 0)
-        return std::min(size + 1, limit);
-    return -size + 1 > limit ? -limit : size - 1;
+    const std::int64_t limit = std::abs(std::int64_t{MaxSize});
+    const std::int64_t wide = size;
+    if (wide > 0)
+        return SizeInRange(std::min(wide + 1, limit));
+    return SizeInRange(1 - wide > limit ? -limit : wide - 1);
 }
 
 void TrvActionFontGrowOnePoint::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)
@@ -467,10 +478,11 @@ TrvActionFontShrinkOnePoint::TrvActionFontShrinkOnePoint(QObject* owner)
 
 int TrvActionFontShrinkOnePoint::ShrunkSize(int size) const
 {
-    const int limit = std::abs(MinSize);
-    if (size > 0)
-        return std::max(size - 1, limit);
-    return -size - 1 < limit ? -limit : size + 1;
+    const std::int64_t limit = std::abs(std::int64_t{MinSize});
+    const std::int64_t wide = size;
+    if (wide > 0)
+        return SizeInRange(std::max(wide - 1, limit));
+    return SizeInRange(-1 - wide < limit ? -limit : wide + 1);
 }
 
 void TrvActionFontShrinkOnePoint::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)

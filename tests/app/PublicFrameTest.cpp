@@ -869,7 +869,7 @@ TEST_F(PublicationUser, TheLostFormatQuestionOfSaveAsNamesTheChosenFile)
     EXPECT_FALSE(QFile::exists(PathOf("zprava.txt"))) << "No saves nothing";
 }
 
-TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextLeavesOutItsNumber)
+TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextBeginsWithItsNumber)
 {
     OpenPublication();
     ClickToolButtonOf(Frame().rvActionParaNumbering1);
@@ -879,8 +879,8 @@ TEST_F(PublicationUser, CopyingPartOfANumberedParagraphAsTextLeavesOutItsNumber)
     for (int i = 0; i < 3; ++i)
         Press(Qt::Key_Left, Qt::ShiftModifier);
     Press(Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "uhá");
-    // A selection of the whole item carries its number.
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2. uhá");
+    // A selection of the whole item carries its number once.
     Press(Qt::Key_Home, Qt::ShiftModifier);
     Press(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2. druhá");

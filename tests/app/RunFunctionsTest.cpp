@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -180,6 +181,35 @@ TEST_F(RunFunctionsTest, GraphXYDrawsOnceAndLocksTheSeries)
     // The locked series takes no more points, yet the missing elements are reported again.
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>(4, "Průběh Q v G1 nelze zobrazit.")));
     EXPECT_EQ(graph->SerieCount(), 2);
+}
+
+// Message boxes that run an action of the user's while the first one is up, as a real box runs
+// the event loop.
+class BusyDialogs : public qv::ScriptedDialogs {
+public:
+    std::function<void()> WhileShown;
+    int MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons) override
+    {
+        if (std::function<void()> action = std::exchange(WhileShown, nullptr))
+            action();
+        return ScriptedDialogs::MessageDlg(text, type, buttons);
+    }
+};
+
+// The graphs are deleted while GraphXY's message about a failing point is up: the call ends
+// there, without another message or a point for a graph that is gone.
+TEST_F(RunFunctionsTest, GraphXYEndsWhenItsGraphGoesDuringItsMessage)
+{
+    BusyDialogs busy;
+    busy.WhileShown = [this] { window.GraphFrame->DeleteAllGraphs(); };
+    qv::ScopedDialogProvider useBusy(busy);
+    RunPascal({"var i: Integer; x, y: Variant;"},
+        {"x := VarArrayCreate([0, 4], 12); y := VarArrayCreate([0, 2], 12);", "for i := 0 to 4 do x[i] := i;",
+            "for i := 0 to 2 do y[i] := i;"},
+        {"GraphXY('G1', 'Q', x, y);", "Stop();"});
+    EXPECT_EQ(window.GraphFrame->PanelCount(), 0);
+    ASSERT_EQ(busy.Boxes().size(), 1u);
+    EXPECT_EQ(busy.Boxes()[0].text, "Průběh Q v G1 nelze zobrazit.");
 }
 
 TEST_F(RunFunctionsTest, GraphXYWithoutArrayEndsTheRunWithAnError)

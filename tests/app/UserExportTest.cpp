@@ -49,11 +49,12 @@ struct UserExport : UserWindow {
         return FileText(page);
     }
 
-    // xmllint's complaints about the page read as HTML; empty when it has none or is missing.
+    // xmllint's complaints about the page read as HTML; empty when it has none. A missing xmllint
+    // is a complaint too (scripts/setup.sh installs it).
     std::string LintHtml(const char* name)
     {
         if (QStandardPaths::findExecutable("xmllint").isEmpty())
-            return {};
+            return "xmllint is not installed";
         QProcess lint;
         lint.start("xmllint", {"--html", "--noout", PathOf(name)});
         if (!lint.waitForFinished(60000))

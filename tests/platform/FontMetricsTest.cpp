@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <vector>
 
 using namespace qv;
 
@@ -412,8 +413,10 @@ TEST(QtFontMetrics, ScriptsNoFaceHasAreLaidOutWithoutQtTryingEveryFace)
     // test lays out: measured, placed right to left and drawn. Where no face has these scripts,
     // Qt's layout would try every installed face for them and warn about each.
     const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD \u0DC3\u0DD2\u0D82 \u0D2E\u0D32";
-    // The same with letters and a mark of the same directions that every face has.
-    const std::u16string standIns = u"\u05E9\u05DC\u05D5\u05DD a\u0300a aa";
+    // In a right-to-left paragraph the Hebrew word (0-3) runs right to left from the right edge;
+    // the blank after it (4) lies between it and the left-to-right run of Sinhala and Malayalam
+    // (5-10, the blank 8 inside it), which stands left of it in its own order.
+    const std::vector<unsigned> visualPositions = {10, 9, 8, 7, 6, 0, 1, 2, 3, 4, 5};
     QtMessages messages;
     QImage image(200, 40, QImage::Format_RGB32);
     QtCanvas canvas(image);
@@ -422,10 +425,9 @@ TEST(QtFontMetrics, ScriptsNoFaceHasAreLaidOutWithoutQtTryingEveryFace)
     canvas.Font().Style = fsBold | fsItalic;
     canvas.SetTextAlign(TA_RTLREADING);
     EXPECT_GT(canvas.TextWidthW(text), 0);
-    TCharacterPlacement placed, expected;
+    TCharacterPlacement placed;
     ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER, placed));
-    ASSERT_TRUE(canvas.GetCharacterPlacementW(standIns, -1, GCP_REORDER, expected));
-    EXPECT_EQ(placed.Order, expected.Order);
+    EXPECT_EQ(placed.Order, visualPositions);
     canvas.TextOutW(2, 2, text);
     if (QFontDatabase::families(QFontDatabase::Sinhala).isEmpty() && QFontDatabase::families(QFontDatabase::Malayalam).isEmpty()) {
         EXPECT_EQ(messages.Containing("OpenType"), std::vector<std::string>());

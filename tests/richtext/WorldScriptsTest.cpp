@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ TEST(WorldScripts, EverySampleLaysOutPaintsAndPrints)
     const auto& samples = WorldScriptSamples();
     ASSERT_EQ(w.Data().GetItemCount(), static_cast<int>(samples.size()));
     const QImage screen = w.editor.viewport()->grab().toImage();
+    // A column narrower than every sample on its line, and a few letters wide at most.
+    int column = 40;
     for (int i = 0; i < w.Data().GetItemCount(); ++i) {
         SCOPED_TRACE(samples[static_cast<size_t>(i)].Script);
         QRect area;
@@ -222,20 +225,26 @@ TEST(WorldScripts, EverySampleLaysOutPaintsAndPrints)
         }
         ASSERT_FALSE(area.isEmpty());
         EXPECT_GT(InkIn(screen, area), 0) << "nothing drawn at " << area.x() << "," << area.y();
+        column = std::min(column, area.width() - 1);
     }
 
-    // In a column a few letters wide every sample wraps, and no line ends inside a letter.
-    w.editor.MinTextWidth = w.editor.MaxTextWidth = 40;
+    // In that column every sample wraps, and no line ends inside a letter.
+    w.editor.MinTextWidth = w.editor.MaxTextWidth = column;
     w.editor.Format();
+    // The tops of each sample's lines.
+    std::vector<std::set<int>> lines(samples.size());
     for (int p = 0; p < w.Data().DrawItems.Count(); ++p) {
         const TRVDrawLineInfo& piece = *w.Data().DrawItems.GetItem(p);
         const WorldScriptSample& sample = samples[static_cast<size_t>(piece.ItemNo)];
         SCOPED_TRACE(sample.Script);
+        lines[static_cast<size_t>(piece.ItemNo)].insert(piece.Top);
         const std::vector<int> ends = sample.LetterEnds();
         const int start = piece.Offs - 1;
         EXPECT_TRUE(start == 0 || std::find(ends.begin(), ends.end(), start) != ends.end())
             << "a line starts at " << start;
     }
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_GE(lines[i].size(), 2u) << samples[i].Script << " does not wrap";
     w.editor.MinTextWidth = w.editor.MaxTextWidth = 0;
     w.editor.Format();
 

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest-spi.h>
@@ -41,20 +40,19 @@ protected:
 // Clicks the button captioned `button` on the form captioned `form` that a script shows while
 // the clicker lives, once the form waits in its modal loop. Other windows, modal or not, are left
 // alone, and a click not yet made is dropped with the clicker. Should the form lack the button,
-// it is closed, so that the modal loop ends and the test fails instead of hanging. Should the
-// clicker still live after a generous wait of the loop (the form never came, never became
-// visible, or stayed up after the click), it fails the test and closes every modal window, and
-// again each second after, so that whatever the script waits in ends.
+// it is closed, so that the modal loop ends and the test fails instead of hanging. Once a dialog
+// has come up, the clicker counts the turns of the event loop (it keeps the loop turning, and
+// waits for no clock): should its form not have been clicked and closed after many turns (the
+// form never came, never became visible, or stayed up after the click), it fails the test and
+// closes every modal window, and again at each turn after, so that whatever the script waits in
+// ends.
 class ModalFormClicker : public QObject {
 public:
-    ModalFormClicker(QString form, QString button, int waitMs = 15000)
+    ModalFormClicker(QString form, QString button)
         : m_title(std::move(form))
         , m_button(std::move(button))
     {
         qApp->installEventFilter(this);
-        m_deadline.setSingleShot(false);
-        QObject::connect(&m_deadline, &QTimer::timeout, this, [this] { GiveUp(); });
-        m_deadline.start(waitMs);
     }
     ~ModalFormClicker() override { qApp->removeEventFilter(this); }
 
@@ -65,22 +63,32 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(object) : nullptr;
-        if (!m_form && dialog && dialog->isWindow() && dialog->windowTitle() == m_title) {
+        if (!dialog || !dialog->isWindow())
+            return false;
+        if (!m_form && dialog->windowTitle() == m_title) {
             m_form = dialog;
             // A modal form is shown just before its loop starts: the posted click runs in the loop.
             qv::PostCall(this, [this] { Click(); });
+        }
+        if (!m_watching) {
+            m_watching = true;
+            qv::PostCall(this, [this] { Turn(); });
         }
         return false;
     }
 
 private:
-    // A form not visible yet is tried again a little later, until the clicker gives up.
+    // The turns of the event loop the clicker waits for its form to be clicked and closed: the
+    // form is clicked in the first turn of its loop, and whatever comes later comes of it.
+    static constexpr int kPatience = 1000;
+
+    // A form not visible yet is tried again at the next turn, until the clicker gives up.
     void Click()
     {
         if (!m_form || m_gaveUp)
             return;
         if (!m_form->isVisible()) {
-            QTimer::singleShot(10, this, [this] { Click(); });
+            qv::PostCall(this, [this] { Click(); });
             return;
         }
         for (QPushButton* button : m_form->findChildren<QPushButton*>())
@@ -92,13 +100,23 @@ private:
         m_form->close();
     }
 
+    void Turn()
+    {
+        if (m_clicked && !(m_form && m_form->isVisible())) {
+            m_watching = false;
+            return;
+        }
+        if (m_gaveUp || ++m_turns > kPatience)
+            GiveUp();
+        qv::PostCall(this, [this] { Turn(); });
+    }
+
     void GiveUp()
     {
         if (!m_gaveUp) {
             m_gaveUp = true;
             ADD_FAILURE() << "the modal form \"" << m_title.toStdString() << "\" was "
                           << (m_clicked ? "clicked but stayed up" : m_form ? "never clicked" : "never shown");
-            m_deadline.setInterval(1000);
         }
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
@@ -107,7 +125,8 @@ private:
 
     QString m_title, m_button;
     QPointer<QDialog> m_form;
-    QTimer m_deadline;
+    int m_turns = 0;
+    bool m_watching = false;
     bool m_clicked = false;
     bool m_gaveUp = false;
 };
@@ -164,7 +183,7 @@ end.)");
 TEST_F(FormsRtti, ModalFormClickerGivesUpInsteadOfHanging)
 {
     // A form of another caption, and the right form whose button does not close it: after its
-    // wait the clicker fails the test and closes the form, and the script goes on.
+    // turns the clicker fails the test and closes the form, and the script goes on.
     const std::pair<const char*, const char*> cases[] = {
         {"F.Caption := 'Elsewhere'", "never shown"},
         {"F.Caption := 'Dialog'", "clicked but stayed up"},
@@ -174,7 +193,7 @@ TEST_F(FormsRtti, ModalFormClickerGivesUpInsteadOfHanging)
         std::string out;
         bool gaveUp = false;
         auto run = [&, caption = caption] {
-            ModalFormClicker clicker("Dialog", "OK", 300);
+            ModalFormClicker clicker("Dialog", "OK");
             out = Run(std::string(R"(var F: TForm; B: TButton;
 procedure ButtonClick(Sender: TObject);
 begin

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -341,13 +343,21 @@ TEST(RVStyle, ParagraphStyleCSS)
     EXPECT_EQ(Css(shaded, &left),
         " background: #ffff00;\r\n padding: 5px 5px 5px 5px;\r\n margin: -5px -5px -5px 15px;\r\n");
 
-    TParaInfo doubleSpaced, slightly, between;
+    // A percent line height as a number with two decimals, a negative one (which a damaged
+    // document may hold) with its sign in front.
+    const std::pair<int, const char*> heights[] = {{200, " line-height: 2.00;\r\n"},
+        {105, " line-height: 1.05;\r\n"}, {-50, " line-height: -0.50;\r\n"}, {-105, " line-height: -1.05;\r\n"},
+        {INT_MIN, " line-height: -21474836.48;\r\n"}};
+    for (const auto& [spacing, css] : heights) {
+        SCOPED_TRACE(spacing);
+        TParaInfo spaced;
+        spaced.LineSpacing = spacing;
+        EXPECT_EQ(Css(spaced, &left), css);
+    }
+    TParaInfo doubleSpaced, between;
     doubleSpaced.LineSpacing = 200;
-    slightly.LineSpacing = 105;
     between.LineSpacingType = rvlsSpaceBetween;
     between.LineSpacing = 4;
-    EXPECT_EQ(Css(doubleSpaced, &left), " line-height: 2.00;\r\n");
-    EXPECT_EQ(Css(slightly, &left), " line-height: 1.05;\r\n");
     EXPECT_EQ(Css(between, &doubleSpaced), " line-height: normal;\r\n");
 
     TParaInfo framed;

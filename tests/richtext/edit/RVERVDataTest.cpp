@@ -352,6 +352,23 @@ TEST(RVERVDataInsert, EnterAndShiftEnter)
     }
 }
 
+// A style sheet without paragraph styles (a damaged document's): Enter breaks the paragraph,
+// and there is no next paragraph style to take.
+TEST(RVERVDataInsert, EnterWithoutParagraphStyles)
+{
+    EditorFixture f;
+    f.Load("abcd");
+    f.style->ParaStyles().Clear();
+    f.editor.Format();
+    for (int offs : {5, 3}) {
+        SCOPED_TRACE(offs);
+        f.SetCaret(0, offs);
+        EXPECT_TRUE(Enter(f));
+        EXPECT_EQ(f.editor.GetCurParaStyleNo(), 0);
+    }
+    EXPECT_EQ(f.Dump(), "ab\ncd\n");
+}
+
 TEST(RVERVDataInsert, NumbersFollowANewListItem)
 {
     EditorFixture f;

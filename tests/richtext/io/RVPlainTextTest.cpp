@@ -182,12 +182,11 @@ TEST_F(TextFixture, SavingTextAndSelections)
         ASSERT_TRUE(doc.SaveTextToStream("", stream, 80, c.selection, false, c.unicode, c.bom));
         EXPECT_EQ(StreamText(stream), c.expected);
     }
-    // A selection from the start of a list item's text carries the marker; one that starts
-    // inside it carries no marker text.
+    // A selection that starts in a list item's line begins with the marker's text, once.
     const struct {
         int startNo, startOffs;
         const char* expected;
-    } selections[] = {{0, 0, "1. firs"}, {1, 1, "1. firs"}, {1, 2, "irs"}};
+    } selections[] = {{0, 0, "1. firs"}, {1, 1, "1. firs"}, {1, 2, "1. irs"}};
     for (const auto& s : selections) {
         SCOPED_TRACE(s.expected);
         doc.Select(s.startNo, s.startOffs, 1, 5);

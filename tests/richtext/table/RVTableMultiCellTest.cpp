@@ -274,3 +274,45 @@ TEST(RVTableMultiCell, AFailingUndoLeavesTheItemsInTheirCellsAndTheRestToUndo)
     f.editor.Undo();
     EXPECT_EQ(f.RVF(), before);
 }
+
+namespace {
+
+// A record of a typing run whose undo takes back nothing: its action never leaves the list.
+struct StuckTypingRecord : TRVUndoTypingInfo {
+    StuckTypingRecord()
+        : TRVUndoTypingInfo(0, 1, false)
+    {
+    }
+    void Undo(TRVEditRVData&) override { }
+};
+
+}
+
+TEST(RVTableMultiCell, AnActionThatNeverLeavesFailsTheUndoInsteadOfHanging)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(1, 3);
+    const std::string before = f.RVF();
+    table.Select(0, 0, 0, 2);
+    f.editor.ApplyTextStyle(tsBold);
+    TRVUndoMultiCellsModify* record = MultiCellRecord(f);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->UndoList->Count(), 3);
+    // The action the second cell gave begins with a typing run that is never taken back.
+    TRVUndoInfos& second = *record->UndoList->Get(1);
+    second.Records.insert(second.Records.begin(), std::make_unique<StuckTypingRecord>());
+    second.Records.front()->List = record->UndoList.get();
+    EXPECT_THROW(f.editor.Undo(), EZozaRizaError);
+    EXPECT_FALSE(TemporalEditorLeft());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(table.GetCell(0, c)->GetItemTextA(0), "0" + std::to_string(c));
+    EXPECT_EQ(table.GetCell(0, 2)->GetItemStyle(0), tsBold);
+    // The action stays in the record with the cells after it.
+    EXPECT_EQ(record->Cols, (std::vector<int>{1, 2}));
+    ASSERT_EQ(record->UndoList->Count(), 2);
+    TRVUndoInfos& stuck = *record->UndoList->Get(0);
+    stuck.Records.erase(stuck.Records.begin());
+    f.editor.Format();
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), before);
+}

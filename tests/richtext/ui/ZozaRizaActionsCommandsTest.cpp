@@ -813,6 +813,38 @@ TEST_F(PopupTest, SuggestionsAreReadInTheCodePageOfTheWord)
     EXPECT_EQ(replaced, "p\xF8\xEDklad");
 }
 
+// A word in its paragraph's own text style (the text item names no style of its own) is read,
+// and its suggestions shown and put back, in that style's code page; the spelling events hear
+// that style's number.
+TEST_F(PopupTest, AWordInItsParagraphsStyleIsSpeltInThatStyle)
+{
+    TFontInfo& russian = f.style->TextStyles().Add();
+    russian.Charset = 204;
+    const int russianNo = f.style->TextStyles().Count() - 1;
+    f.style->ParaStyles()[0].DefStyleNo = russianNo;
+    f.editor.Clear();
+    f.Data().AddText("\xEF\xF0\xE2\xE5\xF2", -1, 0); // "првет" in Windows-1251
+    f.editor.Format();
+    f.Data().GetItem(0)->AddMisspelling(1, 5);
+    std::vector<int> heard;
+    menu.OnLiveSpellGetSuggestions = [&heard](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&, int styleNo,
+                                         std::vector<std::string>& suggestions) {
+        heard.push_back(styleNo);
+        suggestions = {"\xEF\xF0\xE8\xE2\xE5\xF2"};
+    };
+    std::string replaced;
+    menu.OnLiveSpellWordReplace = [&](TRVAPopupMenu&, TCustomZozaRizaEdit&, const std::string&,
+                                      const std::string& correction, int styleNo) {
+        heard.push_back(styleNo);
+        replaced = correction;
+    };
+    f.SetCaret(0, 3);
+    EXPECT_EQ(Items(), "привет - TrvActionCut TrvActionCopy - TrvActionParaList - TrvActionInsertHyperlink");
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(replaced, "\xEF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(heard, (std::vector<int>{russianNo, russianNo}));
+}
+
 }
 
 namespace {
@@ -873,7 +905,23 @@ TEST_F(CommandsTest, FillColorOffersWhatTheCaretStandsInAndOnlyCommonPadding)
         return PressCancel(dialog);
     });
     fill.Execute();
+    // A new colour for both paragraphs leaves each its own left padding.
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& fillDialog = dynamic_cast<TfrmRVFillColor&>(dialog);
+        fillDialog.cmb->setCurrentIndex(1);
+        EXPECT_EQ(fillDialog.SelectedTarget(), rvfctParagraph);
+        fillDialog.SetColor(qv::RGB(0, 255, 0));
+        return int(qv::mrOk);
+    });
+    fill.Execute();
     EXPECT_TRUE(answers.AllAnswersUsed());
+    for (const auto& [itemNo, left] : {std::pair{0, 4}, std::pair{1, 8}}) {
+        SCOPED_TRACE(itemNo);
+        const TParaInfo& para = f.style->ParaStyles()[f.Data().GetItemPara(itemNo)];
+        EXPECT_EQ(para.Background.Color, qv::RGB(0, 255, 0));
+        EXPECT_EQ(para.Background.BorderOffsets.Left, left);
+        EXPECT_EQ(para.Background.BorderOffsets.Top, 6);
+    }
 }
 
 }

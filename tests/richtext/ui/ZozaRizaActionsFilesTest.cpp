@@ -46,6 +46,22 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// Why xmllint refuses the file read as HTML (it fails); empty when it reads it. A missing xmllint
+// is a refusal too (scripts/setup.sh installs it).
+std::string LintHtml(const std::string& path)
+{
+    if (QStandardPaths::findExecutable("xmllint").isEmpty())
+        return "xmllint is not installed";
+    QProcess lint;
+    lint.start("xmllint", {"--html", "--noout", QString::fromStdString(path)});
+    if (!lint.waitForFinished(60000))
+        return "xmllint did not finish";
+    if (lint.exitCode() == 0)
+        return {};
+    const std::string errors = lint.readAllStandardError().toStdString();
+    return errors.empty() ? "xmllint failed" : errors;
+}
+
 TEST(FileFilters, OpenAndExportFiltersDecodeTheirEntries)
 {
     std::vector<int> list;
@@ -206,6 +222,56 @@ TEST_F(FileActionsTest, AFileThatCannotBeReadChangesNothingAndIsNeverOverwritten
     EXPECT_EQ(ReadFile(broken), bytes);
 }
 
+// A picture that cannot be written as RVF, as one whose picture data cannot be saved.
+class UnwritablePicture : public TRVGraphicItemInfo {
+public:
+    using TRVGraphicItemInfo::TRVGraphicItemInfo;
+    void SaveRVF(TStream&, TCustomRVData&, int, int, const std::string&, bool) override
+    {
+        throw EZozaRizaError("the picture cannot be written");
+    }
+};
+
+// A document that cannot be kept while a file is read (its RVF cannot be written) is replaced as
+// the user agreed: the file is read, and a file that cannot be read is reported. The editor then
+// holds what was read of it under no file name, so that Save asks for one.
+TEST_F(FileActionsTest, OpenReadsAFileOverADocumentThatCannotBeKept)
+{
+    auto makeUnkeepable = [this] {
+        f.Load("text|{pic}");
+        TRVItemEntry& entry = f.Data().Items().Entries.at(1);
+        auto picture = std::make_unique<UnwritablePicture>(&f.Data());
+        picture->ImageWidth = picture->ImageHeight = 20;
+        picture->ItemOptions = entry.Item->ItemOptions;
+        picture->ParaNo = entry.Item->ParaNo;
+        entry.Item = std::move(picture);
+        f.editor.Format();
+    };
+    makeUnkeepable();
+    const std::string text = Path("plain.txt");
+    WriteFile(text, "read");
+    EXPECT_NO_THROW(open->OpenFile(f.editor, text, 0, ffiTextANSI));
+    EXPECT_TRUE(dialogs.Boxes().empty());
+    EXPECT_EQ(f.Dump(), "read");
+    EXPECT_EQ(Record().FileName, text);
+    EXPECT_TRUE(Record().Defined);
+    EXPECT_FALSE(f.editor.Modified);
+
+    makeUnkeepable();
+    const std::string broken = Path("broken.rvf");
+    WriteFile(broken, "-8 1 0\r\nnot a document\r\n");
+    EXPECT_NO_THROW(open->OpenFile(f.editor, broken, 0, ffiRVF));
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_NE(dialogs.Boxes()[0].text.find(broken), std::string::npos) << dialogs.Boxes()[0].text;
+    EXPECT_EQ(Record().FileName, RVA_DefaultFileName);
+    EXPECT_FALSE(Record().Defined);
+    EXPECT_TRUE(f.editor.Modified);
+    dialogs.ChooseNextFile(std::nullopt);
+    save->Execute();
+    EXPECT_EQ(ReadFile(broken), "-8 1 0\r\nnot a document\r\n");
+}
+
 TEST_F(FileActionsTest, OpenReadsTextByItsKindAndSaveWritesItBack)
 {
     const std::string path = Path("plain.txt");
@@ -284,12 +350,7 @@ TEST_F(FileActionsTest, ExportMakesThePictureFolderAndRemovesItWhenEmpty)
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing was written into it";
     EXPECT_NE(ReadFile(html).find("text"), std::string::npos);
     EXPECT_EQ(exportAction->ImagePrefix, "img");
-    if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
-        QProcess lint;
-        lint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
-        ASSERT_TRUE(lint.waitForFinished(60000));
-        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-    }
+    EXPECT_EQ(LintHtml(html), "");
 
     // A folder that holds something stays; a file of that name gets a numbered folder.
     const QString bitmap = dir.path() + "/dot.bmp";
@@ -692,7 +753,6 @@ TEST_F(FileActionsTest, RtfOfOtherProgramsOpensAndInserts)
 // pandoc's and LibreOffice's reading of each page against the text.
 TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
 {
-    const bool lint = !QStandardPaths::findExecutable("xmllint").isEmpty();
     const QString oracleDir = qEnvironmentVariable("QV_HTML_ORACLE_DIR");
     const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
     f.editor.RTFReadProperties().UnicodeMode = rvruMixed;
@@ -707,12 +767,7 @@ TEST_F(FileActionsTest, HtmlExportOfImportedDocumentsIsWellFormed)
         for (const auto& [format, suffix] : {std::pair{ffeHTML, "attr"}, std::pair{ffeHTMLCSS, "css"}}) {
             const std::string html = Path((std::string(name) + "-" + suffix + ".html").c_str());
             ASSERT_TRUE(exportAction->ExportFile(f.editor, html, nullptr, 0, format));
-            if (lint) {
-                QProcess xmllint;
-                xmllint.start("xmllint", {"--html", "--noout", QString::fromStdString(html)});
-                ASSERT_TRUE(xmllint.waitForFinished(60000));
-                EXPECT_EQ(xmllint.exitCode(), 0) << suffix << ": " << xmllint.readAllStandardError().toStdString();
-            }
+            EXPECT_EQ(LintHtml(html), "") << suffix;
             if (!oracleDir.isEmpty())
                 QFile::copy(QString::fromStdString(html), oracleDir + "/" + QFileInfo(QString::fromStdString(html)).fileName());
         }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 class StyleActionsTest : public MessageLanguagesTest {
@@ -159,6 +161,9 @@ TEST_F(StyleActionsTest, SizeStepsRoundHalvesToEvenAndStayInTheirLimits)
         {1, 2, 1, 2, 1},
         {100, 100, 90, 100, 99},
         {-10, -11, -9, -11, -9}, // negated magnitudes
+        // Sizes from a damaged document: each step stays in the range of a size.
+        {INT_MAX, 100, 1932735282, 100, INT_MAX - 1},
+        {INT_MIN, INT_MIN, -1932735283, -100, INT_MIN + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -167,6 +172,15 @@ TEST_F(StyleActionsTest, SizeStepsRoundHalvesToEvenAndStayInTheirLimits)
         EXPECT_EQ(growOne.GrownSize(c.size), c.grownOne);
         EXPECT_EQ(shrinkOne.ShrunkSize(c.size), c.shrunkOne);
     }
+    // Limits and steps as absurd.
+    grow.Percent = INT_MAX;
+    EXPECT_EQ(grow.GrownSize(10), 100);
+    shrink.Percent = INT_MIN;
+    EXPECT_EQ(shrink.ShrunkSize(1000), INT_MAX);
+    growOne.MaxSize = INT_MIN;
+    EXPECT_EQ(growOne.GrownSize(INT_MAX), INT_MAX);
+    shrinkOne.MinSize = INT_MIN;
+    EXPECT_EQ(shrinkOne.ShrunkSize(-5), INT_MIN);
 }
 
 TEST_F(StyleActionsTest, FontStyleActionsAreCheckedByTheCaretStyleAndUncheckedWhenDisabled)
