@@ -590,7 +590,7 @@ QVariant TCustomZozaRizaEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     QVariant result;
     self->Guarded([&] {
         switch (query) {
-        case Qt::ImEnabled: result = !m_readOnly; break;
+        case Qt::ImEnabled: result = !self->GetReadOnly(); break;
         case Qt::ImCursorRectangle:
             result = qv::ToQRect(self->CaretClientRect()).translated(viewport()->pos());
             break;
