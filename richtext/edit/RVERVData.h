@@ -176,6 +176,10 @@ public:
     void JoinWithNextItem(int itemNo);
     // Backspace and Delete; each answers whether the document changed.
     bool DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep);
+    // Whether Backspace (Ctrl+Backspace with byWord) at the caret would remove characters
+    // inside a text item and leave the item: it then edits a word, as typing does. False
+    // without a caret.
+    bool BackspaceEditsWord(bool byWord);
     bool DeleteForward(bool ctrl, bool afterPieceStep);
 
     // --- inserting (RVERVData_Insert.cpp) ---

@@ -271,6 +271,12 @@ void TRVWordEnumThread::DocumentRemoved(TCustomRVData* document)
         m_forceRestart = true;
 }
 
+void TRVWordEnumThread::CheckUncheckedWords()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keepMarks = true;
+}
+
 bool TRVWordEnumThread::IsAtOrAfter(TCustomRVData* document, int itemNo)
 {
     std::lock_guard<std::mutex> lock(m_lock);
