@@ -1585,6 +1585,8 @@ bool TRVControlItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
             } catch (const std::exception&) {
                 if (root && !wasLoading)
                     root->StateFlags &= ~rvstLoadingControl;
+                // A control read halfway is not kept.
+                Control.reset();
                 return false;
             }
             if (root && !wasLoading)
