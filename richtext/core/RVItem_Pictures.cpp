@@ -152,6 +152,8 @@ std::string RVPngGraphicClass()
     return GraphicClasses().count("TPngImage") ? "TPngImage" : "";
 }
 
+std::function<void(TRVGraphic&)> AfterImportGraphicHook;
+
 std::unique_ptr<TRVGraphic> RVMakeInvalidPicture()
 {
     auto picture = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(32, 32));
