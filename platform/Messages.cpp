@@ -72,6 +72,7 @@ std::int64_t QueryPerformanceFrequency()
 
 namespace {
 std::function<void()> g_beepHandler;
+std::function<void(const std::string&)> g_eventSoundHandler;
 }
 
 void Beep()
@@ -91,6 +92,23 @@ ScopedBeep::ScopedBeep(std::function<void()> handler)
 ScopedBeep::~ScopedBeep()
 {
     g_beepHandler = std::move(m_previous);
+}
+
+void PlayEventSound(const std::string& alias)
+{
+    if (g_eventSoundHandler)
+        g_eventSoundHandler(alias);
+}
+
+ScopedEventSound::ScopedEventSound(std::function<void(const std::string& alias)> handler)
+    : m_previous(std::move(g_eventSoundHandler))
+{
+    g_eventSoundHandler = std::move(handler);
+}
+
+ScopedEventSound::~ScopedEventSound()
+{
+    g_eventSoundHandler = std::move(m_previous);
 }
 
 void PostCall(QObject* context, std::function<void()> call)

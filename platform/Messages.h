@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class QObject;
 class QTimer;
@@ -24,6 +25,11 @@ std::int64_t QueryPerformanceFrequency();
 
 // The system's warning sound.
 void Beep();
+
+// Plays, without waiting, the sound the user's sound scheme gives the application event `alias`
+// (such as "MenuPopup"), with no default sound when the scheme gives none. This system has no
+// sound scheme: nothing plays.
+void PlayEventSound(const std::string& alias);
 
 // Runs `call` later from the GUI thread's event loop, after the events already pending. When
 // `context` is destroyed first the call is dropped. May be called from any thread.
@@ -92,6 +98,18 @@ public:
 
 private:
     std::function<void()> m_previous;
+};
+
+// A test seam: while it lives, PlayEventSound calls `handler` with the alias.
+class ScopedEventSound {
+public:
+    explicit ScopedEventSound(std::function<void(const std::string& alias)> handler);
+    ~ScopedEventSound();
+    ScopedEventSound(const ScopedEventSound&) = delete;
+    ScopedEventSound& operator=(const ScopedEventSound&) = delete;
+
+private:
+    std::function<void(const std::string&)> m_previous;
 };
 
 }

@@ -310,6 +310,9 @@ std::string RVPngGraphicClass();
 // The picture a style sheet shows for one that cannot be read or drawn: a 32 x 32 bitmap, a red
 // cross in a grey frame on white.
 std::unique_ptr<TRVGraphic> RVMakeInvalidPicture();
+// Called with each picture made from imported data (an RTF picture, embedded or linked) before
+// the reader hands it on; empty, and so nothing, unless the program installs one.
+extern std::function<void(TRVGraphic&)> AfterImportGraphicHook;
 
 // A list of equally sized pictures; documents refer to it and never own it. RVF names it by Tag.
 class TCustomImageList {

@@ -152,6 +152,8 @@ std::string RVPngGraphicClass()
     return GraphicClasses().count("TPngImage") ? "TPngImage" : "";
 }
 
+std::function<void(TRVGraphic&)> AfterImportGraphicHook;
+
 std::unique_ptr<TRVGraphic> RVMakeInvalidPicture()
 {
     auto picture = std::make_unique<TRVBitmapGraphic>(qv::Bitmap(32, 32));
@@ -1585,6 +1587,8 @@ bool TRVControlItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvD
             } catch (const std::exception&) {
                 if (root && !wasLoading)
                     root->StateFlags &= ~rvstLoadingControl;
+                // A control read halfway is not kept.
+                Control.reset();
                 return false;
             }
             if (root && !wasLoading)

@@ -700,6 +700,56 @@ void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int paraNo, int use
     styleNo = converted;
 }
 
+// --- HTML ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Numbers an editor document's hyperlinks for a save (the ids the export's events get, those of
+// cells included) and drops the numbering after it.
+class NumberedLinksScope {
+public:
+    explicit NumberedLinksScope(TRVEditRVData& data)
+        : m_data(data.GetFlags() & rvflEditorDocument ? &data : nullptr)
+    {
+        if (m_data)
+            m_data->ActivateJumps(false);
+    }
+    ~NumberedLinksScope()
+    {
+        if (m_data)
+            m_data->DeactivateJumps();
+    }
+    NumberedLinksScope(const NumberedLinksScope&) = delete;
+    NumberedLinksScope& operator=(const NumberedLinksScope&) = delete;
+
+private:
+    TRVEditRVData* m_data;
+};
+
+} // namespace
+
+bool TRVEditRVData::SaveHTMLToStream(TStream& stream, const std::string& path, const std::string& title,
+    const std::string& imagesPrefix, TRVSaveOptions options, qv::TColor color, int& imgSaveNo, int leftMargin,
+    int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background,
+    TRVList<TRVHTMLBulletInfo>* savedImages)
+{
+    NumberedLinksScope links(*this);
+    return TZozaRizaRVData::SaveHTMLToStream(stream, path, title, imagesPrefix, options, color, imgSaveNo, leftMargin,
+        topMargin, rightMargin, bottomMargin, background, savedImages);
+}
+
+bool TRVEditRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path, const std::string& title,
+    const std::string& imagesPrefix, const std::string& extraStyles, const std::string& externalCSS,
+    const std::string& cpPrefix, TRVSaveOptions options, qv::TColor color, qv::TColor& currentFileColor,
+    int& imgSaveNo, int leftMargin, int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background,
+    TRVList<TRVHTMLBulletInfo>* savedImages)
+{
+    NumberedLinksScope links(*this);
+    return TZozaRizaRVData::SaveHTMLCSSToStream(stream, path, title, imagesPrefix, extraStyles, externalCSS,
+        cpPrefix, options, color, currentFileColor, imgSaveNo, leftMargin, topMargin, rightMargin, bottomMargin,
+        background, savedImages);
+}
+
 // --- hyperlinks -----------------------------------------------------------------------------------
 
 void TRVEditRVData::ActivateJumps(bool force)

@@ -149,6 +149,20 @@ public:
     // The caret's stop; nullptr without one.
     const TRVCharPos* CaretStop() const;
 
+    // --- HTML (RVERVData.cpp) ---
+    // The inherited savers; an editor's document numbers its hyperlinks first, as they are
+    // now, and drops the numbering afterwards (hyperlinks react to the mouse only in a
+    // read-only editor).
+    bool SaveHTMLToStream(TStream& stream, const std::string& path, const std::string& title,
+        const std::string& imagesPrefix, TRVSaveOptions options, qv::TColor color, int& imgSaveNo, int leftMargin,
+        int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background,
+        TRVList<TRVHTMLBulletInfo>* savedImages) override;
+    bool SaveHTMLCSSToStream(TStream& stream, const std::string& path, const std::string& title,
+        const std::string& imagesPrefix, const std::string& extraStyles, const std::string& externalCSS,
+        const std::string& cpPrefix, TRVSaveOptions options, qv::TColor color, qv::TColor& currentFileColor,
+        int& imgSaveNo, int leftMargin, int topMargin, int rightMargin, int bottomMargin,
+        const TRVBackground* background, TRVList<TRVHTMLBulletInfo>* savedImages) override;
+
     // --- overrides of the formatted document ---
     void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
     void DeselectPartialSelectedItem(TCustomRVItemInfo* except) override;
@@ -176,6 +190,10 @@ public:
     void JoinWithNextItem(int itemNo);
     // Backspace and Delete; each answers whether the document changed.
     bool DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep);
+    // Whether Backspace (Ctrl+Backspace with byWord) at the caret would remove characters
+    // inside a text item and leave the item: it then edits a word, as typing does. False
+    // without a caret.
+    bool BackspaceEditsWord(bool byWord);
     bool DeleteForward(bool ctrl, bool afterPieceStep);
 
     // --- inserting (RVERVData_Insert.cpp) ---

@@ -398,7 +398,40 @@ int CharsToRemove(TRVEditRVData& data, int itemNo, int caretOffs, bool byWord, b
     return count;
 }
 
+// The characters Backspace removes inside a text item before item offset caretOffs, leaving the
+// item in place; -1 when it would remove the whole item (or the item holds no text).
+int CharsRemovedInside(TRVEditRVData& data, int itemNo, int caretOffs, bool byWord, bool wholeCharacter)
+{
+    if (!data.GetItem(itemNo)->IsText())
+        return -1;
+    const int n = CharsToRemove(data, itemNo, caretOffs, byWord, wholeCharacter);
+    return n < data.GetItemLength(itemNo) ? n : -1;
+}
+
 } // namespace
+
+bool TRVEditRVData::BackspaceEditsWord(bool byWord)
+{
+    const TRVCharPos* stop = CaretStop();
+    if (!stop)
+        return false;
+    int piece = stop->PieceIndex;
+    int itemNo = DrawItems.ItemNoOf(piece);
+    int caretOffs = GetCaretItemOffset();
+    if (FCaretStop == 0 && caretOffs <= GetOffsBeforeItem(itemNo)) {
+        // At the start of a line Backspace edits a word only where the line wraps inside a
+        // paragraph: it works at the end of the line above.
+        const TCustomRVItemInfo* item = GetItem(itemNo);
+        if (itemNo == 0 || piece == 0 || !item->GetSameAsPrev() || GetItemStyle(itemNo - 1) == rvsListMarker
+            || TakesWholeLine(item) || TakesWholeLine(GetItem(itemNo - 1)))
+            return false;
+        --piece;
+        const TRVDrawLineInfo* above = DrawItems.GetItem(piece);
+        itemNo = above->ItemNo;
+        caretOffs = above->Offs + above->Length;
+    }
+    return !IsItemParaReadOnly(itemNo) && CharsRemovedInside(*this, itemNo, caretOffs, byWord, false) > 0;
+}
 
 bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep)
 {
@@ -566,22 +599,15 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
             changed = true;
         }
     } else {
-        bool wholeGoes = !item->IsText();
-        if (item->IsText()) {
-            const int n = CharsToRemove(*this, itemNo, caretOffs, byWord, wholeCharacter);
-            if (n < GetItemLength(itemNo)) {
-                if (IsItemProtected(itemNo, rvprModifyProtect))
-                    return refuse();
-                const std::string old = GetItemTextRaw(itemNo);
-                UndoableDeleteSubstring(itemNo, caretOffs - n, n);
-                DoItemTextEdit(old, itemNo);
-                Editor().GetRootEditor()->AdjustMisspellingsOnDelete(this, itemNo, caretOffs - n, n);
-                newCaretOffs = caretOffs - n;
-            } else {
-                wholeGoes = true;
-            }
-        }
-        if (wholeGoes) {
+        if (const int n = CharsRemovedInside(*this, itemNo, caretOffs, byWord, wholeCharacter); n >= 0) {
+            if (IsItemProtected(itemNo, rvprModifyProtect))
+                return refuse();
+            const std::string old = GetItemTextRaw(itemNo);
+            UndoableDeleteSubstring(itemNo, caretOffs - n, n);
+            DoItemTextEdit(old, itemNo);
+            Editor().GetRootEditor()->AdjustMisspellingsOnDelete(this, itemNo, caretOffs - n, n);
+            newCaretOffs = caretOffs - n;
+        } else {
             // The item before the caret goes whole; alone on its line it leaves an empty item.
             const bool startsLine = !item->GetSameAsPrev()
                 || (itemNo > 0 && GetItemStyle(itemNo - 1) == rvsListMarker);

@@ -322,9 +322,18 @@ void TCustomZozaRizaEdit::KeyPress(char& key)
 
 bool TCustomZozaRizaEdit::DoBackspace(bool ctrl)
 {
-    if (!BeforeChange(false))
-        return false;
     TRVEditRVData& data = EditData();
+    bool allowed = false;
+    if (data.BackspaceEditsWord(ctrl)) {
+        // Removing characters inside a word is typing to the change check: live spelling keeps
+        // the item's marks and checks the word once the caret leaves it.
+        TRVStateFlagScope typing(data, rvstTyping);
+        allowed = BeforeChange(false);
+    } else {
+        allowed = BeforeChange(false);
+    }
+    if (!allowed)
+        return false;
     if (!data.DeleteBackward(ctrl, false, false))
         return false;
     data.Change();
@@ -590,7 +599,7 @@ QVariant TCustomZozaRizaEdit::inputMethodQuery(Qt::InputMethodQuery query) const
     QVariant result;
     self->Guarded([&] {
         switch (query) {
-        case Qt::ImEnabled: result = !m_readOnly; break;
+        case Qt::ImEnabled: result = !self->GetReadOnly(); break;
         case Qt::ImCursorRectangle:
             result = qv::ToQRect(self->CaretClientRect()).translated(viewport()->pos());
             break;

@@ -86,6 +86,9 @@ private:
     void Warn(TRVFWarnings warning) { m_doc.SetRVFLoadWarnings(m_doc.GetRVFLoadWarnings() | warning); }
     bool MapTextStyle(int& styleNo);
     int MapListNo(int listNo);
+    // The stream's list streamListNo, mapped to mappedListNo, went to insertedListNo when the
+    // document inserted the first item: the map follows where there is one.
+    void FollowListNo(int streamListNo, int mappedListNo, int insertedListNo);
     void ConvertText(TCustomRVItemInfo& item, std::string& text);
     void AttachPending(TCustomRVItemInfo& item);
     void DropPending();
@@ -223,6 +226,14 @@ bool RVFReader::MapTextStyle(int& styleNo)
         styleNo = 0;
     }
     return true;
+}
+
+void RVFReader::FollowListNo(int streamListNo, int mappedListNo, int insertedListNo)
+{
+    if (insertedListNo == mappedListNo || insertedListNo < 0 || streamListNo < 0 || !m_maps->ListMap
+        || streamListNo >= m_maps->ListMap->Count())
+        return;
+    m_maps->ListMap->Put(streamListNo, insertedListNo);
 }
 
 int RVFReader::MapListNo(int listNo)
@@ -594,8 +605,11 @@ void RVFReader::AddRVFItem(std::unique_ptr<TCustomRVItemInfo> item, std::string 
     item->UpdatePaletteInfo(m_doc.GetDoInPaletteMode(), false, m_doc.GetRVPalette(), m_doc.GetRVLogPalette());
     if (item->IsText())
         ConvertText(*item, text);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()))
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get());
+    const int streamListNo = marker ? marker->ListNo : -1;
+    if (marker)
         marker->ListNo = MapListNo(marker->ListNo);
+    const int mappedListNo = marker ? marker->ListNo : -1;
     AttachPending(*item);
     TCustomRVItemInfo* raw = item.get();
     TRVCPInfo* checkpoint = raw->Checkpoint.get();
@@ -606,6 +620,10 @@ void RVFReader::AddRVFItem(std::unique_ptr<TCustomRVItemInfo> item, std::string 
         m_first = false;
         // The document tells where the first item went (an editor puts it at its caret).
         at = m_index;
+        // An editor may put a pasted marker into the list it continues: the markers of the same
+        // list that follow it in the stream go there too.
+        if (marker && at < m_doc.GetItemCount() && m_doc.GetItem(at) == raw)
+            FollowListNo(streamListNo, mappedListNo, marker->ListNo);
     } else {
         m_doc.TCustomRVData::InsertRVFItem(m_index, text, item);
         ++m_inserted;

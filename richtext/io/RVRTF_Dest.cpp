@@ -970,6 +970,8 @@ int TRVRTFReader::DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGrap
     if (picture)
         picture->Data->SetPosition(0);
     try {
+        if (graphic && AfterImportGraphicHook)
+            AfterImportGraphicHook(*graphic);
         OnNewPicture(*this, picture, graphic, m_position, fileName, inserted);
     } catch (const std::exception&) {
         return rtf_ec_Aborted;

@@ -141,7 +141,10 @@ void TRVWordEnumThread::Stop(bool dropRestart)
         m_restartOffset = -1;
     }
     if (!m_suspended) {
-        m_threadState = StopRequested;
+        // A stop asked for during the delay may be acknowledged already: the worker then idles
+        // until it is continued, and asking again would wait for an answer that never comes.
+        if (m_threadState != Stopped)
+            m_threadState = StopRequested;
         // In its delay the worker reads nothing and acknowledges, under this lock, before it reads
         // again; otherwise wait for the acknowledgement.
         if (!m_delayActive) {
@@ -183,7 +186,7 @@ void TRVWordEnumThread::Resume()
 void TRVWordEnumThread::Finish()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (m_threadState != Finished && !m_suspended && !m_delayActive) {
+    if (m_threadState != Finished && m_threadState != Stopped && !m_suspended && !m_delayActive) {
         m_threadState = StopRequested;
         SetIdlePriority(false);
         WaitWhileStopping(lock);
@@ -269,6 +272,12 @@ void TRVWordEnumThread::DocumentRemoved(TCustomRVData* document)
     std::lock_guard<std::mutex> lock(m_lock);
     if (document == m_currentDocument)
         m_forceRestart = true;
+}
+
+void TRVWordEnumThread::CheckUncheckedWords()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keepMarks = true;
 }
 
 bool TRVWordEnumThread::IsAtOrAfter(TCustomRVData* document, int itemNo)

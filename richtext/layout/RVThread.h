@@ -57,6 +57,9 @@ public:
     // again; one it has not reached changes nothing.
     void ResumeFromModifiedItem(TCustomRVData* document, int itemNo);
     void DocumentRemoved(TCustomRVData* document);
+    // The check-unchecked state: the next item read again keeps its marks and only its words
+    // without a mark are asked about, checked mark or not. Called while the worker is stopped.
+    void CheckUncheckedWords();
     bool IsAtOrAfter(TCustomRVData* document, int itemNo);
 
     // The editor changed a word since the last resume.

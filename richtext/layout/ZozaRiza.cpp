@@ -786,23 +786,31 @@ void TCustomZozaRiza::SpellCheckCellDeleted(TCustomRVData* cell)
 void TCustomZozaRiza::AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position,
     const std::string& text, char16_t character)
 {
-    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
-        return;
-    TCustomRVItemInfo* item = document->GetItem(itemNo);
-    if (item->UpdateMisspellingsOnInsert(position, text, character, document)) {
-        m_wordEnumThread->WordModified = false;
-        m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
-    } else {
-        m_wordEnumThread->WordModified = true;
-    }
+    AdjustMisspellingsOnEdit(document, itemNo, [&](TCustomRVItemInfo& item) {
+        return item.UpdateMisspellingsOnInsert(position, text, character, document);
+    });
 }
 
 void TCustomZozaRiza::AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count)
 {
-    if (!m_wordEnumThread || !document || !m_wordEnumThread->IsAtOrAfter(document, itemNo))
+    AdjustMisspellingsOnEdit(
+        document, itemNo, [&](TCustomRVItemInfo& item) { return item.UpdateMisspellingsOnDelete(position, count); });
+}
+
+void TCustomZozaRiza::AdjustMisspellingsOnEdit(TCustomRVData* document, int itemNo,
+    const std::function<bool(TCustomRVItemInfo&)>& adjust)
+{
+    if (!m_wordEnumThread || !document || itemNo < 0 || itemNo >= document->GetItemCount())
         return;
-    if (document->GetItem(itemNo)->UpdateMisspellingsOnDelete(position, count)) {
+    TCustomRVItemInfo* item = document->GetItem(itemNo);
+    // An edited item is no longer checked as a whole: the worker reads it when it comes to it.
+    item->ItemState &= ~rvisSpellChecked;
+    if (!m_wordEnumThread->IsAtOrAfter(document, itemNo))
+        return;
+    if (adjust(*item)) {
+        // A mark was broken: the words without a mark are checked again at once.
         m_wordEnumThread->WordModified = false;
+        m_wordEnumThread->CheckUncheckedWords();
         m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
     } else {
         m_wordEnumThread->WordModified = true;
@@ -815,6 +823,7 @@ void TCustomZozaRiza::RecheckModifiedWord(TCustomRVData* document, int itemNo)
         return;
     m_wordEnumThread->Stop(true);
     m_wordEnumThread->WordModified = false;
+    m_wordEnumThread->CheckUncheckedWords();
     m_wordEnumThread->SetRestartPosition(document->GetSourceRVData(), itemNo, 0);
     m_wordEnumThread->ContinueDelayed();
 }

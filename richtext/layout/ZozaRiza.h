@@ -282,13 +282,14 @@ public:
     void LaterSpellCheckFrom(TCustomRVData* document, int itemNo, int offset);
     // A cell the worker may be walking is being deleted.
     void SpellCheckCellDeleted(TCustomRVData* cell);
-    // After typing at an item the worker already passed: the item's marks follow the change; a
-    // broken mark sends the worker back to the item, otherwise the word is rechecked when the
-    // caret leaves it.
+    // After typing (deleting) in a text item: the item loses its checked mark; when the worker
+    // already passed it, its marks follow the change, and a broken mark sends the worker back to
+    // check the item's words without a mark, otherwise the word is rechecked when the caret
+    // leaves it.
     void AdjustMisspellingsOnInsert(TCustomRVData* document, int itemNo, int position, const std::string& text,
         char16_t character);
     void AdjustMisspellingsOnDelete(TCustomRVData* document, int itemNo, int position, int count);
-    // The caret left an edited word: the worker checks the item again.
+    // The caret left an edited word: the worker checks the item's words without a mark again.
     void RecheckModifiedWord(TCustomRVData* document, int itemNo);
 
     // --- the style sheet, colour, background ---
@@ -571,6 +572,10 @@ private:
     // The focus came to the control from another widget (nullptr: from no window).
     void FocusArrived(QWidget* from);
     void NotifyRepaint(int kind);
+    // The shared part of the two adjustments; adjust changes the item's marks and tells whether
+    // it removed one.
+    void AdjustMisspellingsOnEdit(TCustomRVData* document, int itemNo,
+        const std::function<bool(TCustomRVItemInfo&)>& adjust);
 
     std::unique_ptr<TRVRTFReaderProperties, TRVRTFReaderPropertiesDeleter> m_rtfReadProperties;
     std::unique_ptr<TRVDocParameters> m_docParameters;

@@ -563,7 +563,12 @@ void TRVTableInplaceEdit::RefreshAfterScroll(bool redraw)
         TZozaRizaEdit::RefreshAfterScroll(redraw);
 }
 
-void TRVTableInplaceEdit::SetReadOnly(bool) { }
+void TRVTableInplaceEdit::SetReadOnly(bool value)
+{
+    // The cell has no read-only state of its own: it is that of the editor around.
+    if (TCustomZozaRizaEdit* outer = OuterEditor())
+        outer->SetReadOnly(value);
+}
 
 bool TRVTableInplaceEdit::GetReadOnly() const
 {

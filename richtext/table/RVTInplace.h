@@ -162,7 +162,8 @@ public:
     void SetVPos(int position, bool redraw) override;
     void SetHPos(int position) override;
     void RefreshAfterScroll(bool redraw) override;
-    // The outer editor's read-only state; the setter does nothing.
+    // The outer editor's read-only state, set and read there; without one (the editor closed)
+    // the setter does nothing and the getter answers false.
     void SetReadOnly(bool value) override;
     bool GetReadOnly() const override;
     // The outer editor decides (as a change from outside); false without one.

@@ -939,8 +939,8 @@ public:
     // The cell takes a copy of the picture (nullptr removes it); the old picture object is kept
     // by the undo record. Nothing when it is the cell's picture.
     void ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col);
-    // The table's own visible borders; in an editor's document one undoable action (nothing
-    // when they are already so).
+    // The table's own visible borders, set directly: no undo records them (the cells' borders
+    // change undoably through ChangeCellVisibleBorders).
     void SetVisibleBorders(const TRVBooleanRect& value);
     // Nothing at all when the four flags are already so.
     void ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col);

@@ -67,7 +67,7 @@ public:
     }
 };
 
-// The four visible-border flags of a cell, or of the table with row and column -1.
+// The four visible-border flags of a cell.
 class TRVUndoModifyVisibleBorders : public TRVTableUndoRecord<TRVUndoModifyVisibleBorders> {
 public:
     using TRVTableUndoRecord::TRVTableUndoRecord;

@@ -1183,21 +1183,7 @@ void TRVTableItemInfo::ChangeCellBackgroundImageEx(int itemNo, const TRVGraphic*
 
 void TRVTableItemInfo::SetVisibleBorders(const TRVBooleanRect& value)
 {
-    TRVBooleanRect& borders = VisibleBorders;
-    if (borders.Left == value.Left && borders.Top == value.Top && borders.Right == value.Right
-        && borders.Bottom == value.Bottom)
-        return;
-    const int itemNo = GetMyItemNo();
-    if (TRVEditRVData* edit = itemNo >= 0 ? Recorder(this) : nullptr) {
-        edit->BeginUndoAction(rvukModifyItem, true);
-        if (auto* record = RecordTableUndo<TRVUndoModifyVisibleBorders>(*edit, itemNo, false, false)) {
-            record->Left = borders.Left;
-            record->Right = borders.Right;
-            record->Top = borders.Top;
-            record->Bottom = borders.Bottom;
-        }
-    }
-    borders.Assign(value);
+    VisibleBorders.Assign(value);
     Changed();
 }
 

@@ -120,9 +120,7 @@ void TRVUndoModifyCellIntProperties::Undo(TRVEditRVData& rvData)
 void TRVUndoModifyVisibleBorders::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    TRVBooleanRect* borders = &table.VisibleBorders;
-    if (Row >= 0 && Col >= 0)
-        borders = &RecordedCell(table, Row, Col).VisibleBorders;
+    TRVBooleanRect* borders = &RecordedCell(table, Row, Col).VisibleBorders;
     if (auto* reverse = RecordTableUndo<TRVUndoModifyVisibleBorders>(rvData, ItemNo, false, false)) {
         reverse->Row = Row;
         reverse->Col = Col;

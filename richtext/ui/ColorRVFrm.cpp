@@ -2,6 +2,7 @@
 #include "richtext/ui/ColorRVFrm.h"
 
 #include "platform/DrawControls.h"
+#include "platform/Messages.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 #include "richtext/core/RVXPTheme.h"
@@ -396,6 +397,13 @@ void TfrmColor::paintEvent(QPaintEvent*)
     } else {
         qv::DrawEdge(canvas, client, qv::EDGE_RAISED, qv::BF_RECT);
     }
+}
+
+void TfrmColor::showEvent(QShowEvent* event)
+{
+    TfrmRVBase::showEvent(event);
+    if (!Silent)
+        qv::PlayEventSound("MenuPopup");
 }
 
 void TfrmColor::changeEvent(QEvent* event)

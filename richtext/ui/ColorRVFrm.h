@@ -87,6 +87,7 @@ public:
     bool Chosen = false;
     int SelectedIndex = -1;
     QString FirstButtonCaption;
+    // No popup sound when shown.
     bool Silent = false;
     std::function<void(TfrmColor&)> OnDestroy;
 
@@ -115,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Unless Silent, the popup sound of the user's sound scheme.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateSelection();

@@ -1,6 +1,7 @@
 // Printing the publication as a user does: lists typed with the tool bar's numbering, bullets and
-// indent buttons, pictures, a graph and its data table, printed to the PDF test printer and read
-// back from the PDF; the print preview and the page setup opened from it.
+// indent buttons or pasted after one another, pictures, a graph and its data table, printed to
+// the PDF test printer and read back from the PDF; the print preview and the page setup opened
+// from it.
 #include "UserWindow.h"
 
 #include "app/unitFrameGraph.h"
@@ -414,4 +415,38 @@ TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)
     EXPECT_GT(picture.width(), (kPageWidth - 2 * kMargin) * 0.95);
     EXPECT_NEAR(double(picture.height()) / picture.width(), 190.0 / 760.0, 0.01);
     EXPECT_NEAR(double(red.width()) / picture.width(), 40.0 / 760.0, 0.01);
+}
+
+TEST_F(UserWindow, ANumberedListPastedAfterASimilarOneCountsOnThroughAllItsItems)
+{
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Type("Alfa");
+    Press(Qt::Key_Return);
+    Type("Beta");
+    Press(Qt::Key_Return);
+    // The numbering button on the empty item ends the list; an empty line stays below it.
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Press(Qt::Key_Return);
+    Type("Mezi");
+    Press(Qt::Key_Return);
+    // A second list of the same look, counting from 1 on its own.
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Type("Gama");
+    Press(Qt::Key_Return);
+    Type("Delta");
+    // Both of its items are copied and pasted on the empty line under the first list.
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_V, Qt::ControlModifier);
+
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+    // The pasted items go on counting the list above them; the second list still starts at 1.
+    EXPECT_EQ(Texts(PrintedLines()),
+        (std::vector<std::string> {"- 1 -", "1. Alfa", "2. Beta", "3. Gama", "4. Delta", "Mezi", "1. Gama", "2. Delta"}));
 }

@@ -810,4 +810,20 @@ TEST_F(ReaderFixture, ControlBodiesAreComponentStreams)
     }
 }
 
+TEST_F(ReaderFixture, AControlWhoseBodyCannotBeReadIsDropped)
+{
+    StreamedControl::Class();
+    for (const std::string body : {"00", "54504630FF"}) {
+        SCOPED_TRACE(body);
+        TRVControlItemInfo item(&doc);
+        TRVFReadLineState state;
+        std::string name;
+        ASSERT_TRUE(item.ReadRVFLine("edit", &doc, rvfrmHex, 0, 3, name, state));
+        ASSERT_TRUE(item.ReadRVFLine("TStreamedEdit", &doc, rvfrmHex, 1, 3, name, state));
+        ASSERT_NE(item.Control, nullptr);
+        EXPECT_FALSE(item.ReadRVFLine(body, &doc, rvfrmHex, 2, 3, name, state));
+        EXPECT_EQ(item.Control, nullptr);
+    }
+}
+
 } // namespace

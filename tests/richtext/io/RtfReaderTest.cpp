@@ -1,6 +1,8 @@
 // The RTF reader: result codes, text runs and their positions, Unicode fallback skipping, binary
-// runs, formatting records, tables of the document and table events.
+// runs, formatting records, tables of the document and table events, pictures and the hook they
+// pass.
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/io/RVRTF.h"
 
@@ -151,6 +153,27 @@ TEST(RtfReader, LinkedPictureIsRetriedWithEscapesDecoded)
     missing.reader.BasePath = folder;
     EXPECT_EQ(missing.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"none%20here.bmp\"}{\\fldrslt r}}}"), 0);
     EXPECT_EQ(missing.Text(), "P:r|");
+}
+
+TEST(RtfReader, EachPictureMadeFromTheDataPassesTheAfterImportHookBeforeItIsHandedOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(QString(QV_TEST_DATA) + "/platform/qt-gradient-8bit.bmp", dir.filePath("a.bmp")));
+    // A 1 x 1 24-bit DIB: header, then one blue pixel padded to four bytes.
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    const std::string linked = dir.filePath("a.bmp").toStdString();
+    EventLog run;
+    AfterImportGraphicHook = [&run](TRVGraphic& graphic) { run.log.push_back(std::string("hook:") + graphic.ClassName()); };
+    struct Unhook {
+        ~Unhook() { AfterImportGraphicHook = nullptr; }
+    } unhook;
+    // Data that makes no picture reaches the reader's handler alone.
+    EXPECT_EQ(run.Read("{\\rtf1{\\pict\\dibitmap " + dib + "}{\\pict\\jpegblip 0102}"
+                  "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + linked + "\"}{\\fldrslt r}}}"),
+        0);
+    EXPECT_EQ(run.Text(), "hook:TBitmap|pict:6/graphic|pict:2/none|hook:TBitmap|pict:linked " + linked + "/graphic|C:r|");
 }
 
 // Without a loader of the host's, a linked picture is read only from a local regular file of

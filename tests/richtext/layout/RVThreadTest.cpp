@@ -1,6 +1,7 @@
 // The live-spelling worker with a fake checker and a clock whose 50 ms waits the test releases:
 // words and apostrophes, skipped links and symbol text, UTF-16 offsets, the delay that edits
-// extend, a stop while the worker waits in a queued call, and rescanning an edited item.
+// extend, a stop while the worker waits in a queued call or after it acknowledged one, and
+// rescanning an edited item.
 #include "RVLayoutTestSupport.h"
 
 #include "platform/Messages.h"
@@ -189,6 +190,34 @@ TEST(RVThreadTest, EditsDuringTheDelayExtendItAndAStopDrainsAQueuedCall)
     const std::vector<std::pair<int, int>> marks = Marks(layout.doc, 0);
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks[0], std::make_pair(1, 3));
+}
+
+TEST(RVThreadTest, AStopAfterTheWorkerAcknowledgedOneInItsDelayReturns)
+{
+    GateClock clock;
+    qv::ScopedClock installed(clock);
+    Layout layout;
+    layout.doc.AddTextA("teh wrold", 0, 0);
+    layout.doc.FormatAll();
+    FakeChecker checker;
+    TRVWordEnumThread thread(layout.doc, checker.Function());
+
+    // An edit stops the worker while it waits out its delay; the wait ends without another
+    // edit and the worker acknowledges the stop.
+    thread.ContinueDelayed();
+    clock.WaitForSleeps(1);
+    thread.Stop(false);
+    clock.ReleaseOne();
+    while (thread.ThreadState() != TRVWordEnumThread::Stopped)
+        std::this_thread::yield();
+    // The change notification of the same edit stops it again: the stop is there already.
+    thread.Stop(false);
+    EXPECT_TRUE(thread.Suspended());
+    EXPECT_TRUE(checker.Asked().empty());
+    thread.ContinueDelayed();
+    clock.ReleaseOne();
+    RunUntilParked(thread);
+    EXPECT_EQ(checker.Asked(), (std::vector<std::string>{"teh", "wrold"}));
 }
 
 TEST(RVThreadTest, AnEditedItemThatWasPassedIsReadAgain)

@@ -1,8 +1,9 @@
 // Editing table cells in place in an editor on the offscreen platform, by synthetic key and mouse
 // events with the posted calls pumped: typing, moving between cells and out of the table, adding
 // a row from the last cell, undo across cells and into the document around, a mouse drag that
-// selects cells, double clicks, the read-only state kept by deferred undo, border drags with
-// their guide, and the ruler closing the editor around a column drag.
+// selects cells, double clicks, the read-only state the cell shares with the editor around and
+// keeps through deferred undo, border drags with their guide, and the ruler closing the editor
+// around a column drag.
 #include "../edit/RVEditInput.h"
 #include "RVTableEditorFixture.h"
 #include "../ui/RulerTestSupport.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QImage>
+#include <QInputMethodQueryEvent>
 #include <QMimeData>
 
 #include <algorithm>
@@ -431,6 +433,29 @@ TEST(RVTableCellEdit, DeferredUndoAndRedoKeepTheReadOnlyStateOfTheEditorAround)
     CellEditor::Pump();
     EXPECT_TRUE(f.editor.GetReadOnly());
     EXPECT_EQ(f.Cell(0, 0), "00");
+}
+
+TEST(RVTableCellEdit, MakingTheCellEditorReadOnlyMakesTheEditorAroundReadOnly)
+{
+    CellEditor f;
+    f.Start(1, 2);
+    f.Open(0, 0);
+    TRVTableInplaceEdit* editor = f.Inplace();
+    ASSERT_NE(editor, nullptr);
+    editor->SetReadOnly(true);
+    EXPECT_TRUE(f.editor.GetReadOnly());
+    EXPECT_TRUE(editor->GetReadOnly());
+    // The cell takes no typing, and tells the input method so.
+    f.Type("x");
+    EXPECT_EQ(f.Cell(0, 0), "00");
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(editor, &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+
+    editor->SetReadOnly(false);
+    EXPECT_FALSE(f.editor.GetReadOnly());
+    f.Type("y");
+    EXPECT_EQ(f.Cell(0, 0), "y00");
 }
 
 TEST(RVTableCellEdit, AColumnBorderDragResizesAsOneActionAndKeepsTheEditor)

@@ -1,6 +1,7 @@
 // The table's export: RTF rows (golden files of small tables whose readings by other programs
-// are kept beside them), both HTML dialects with hostile picture file names checked by xmllint,
-// plain text and the RVF extra property.
+// are kept beside them), both HTML dialects with hostile picture file names checked by xmllint
+// and with the links of an editor's cells numbered, plain text and the RVF extra property.
+#include "RVTableEditorFixture.h"
 #include "RVTableTestSupport.h"
 
 #include "platform/Bitmap.h"
@@ -398,4 +399,27 @@ TEST_F(TableExport, CodeMarkedTextOfACellGoesInAsItStands)
             const std::string html = Html(css, options);
             EXPECT_EQ(Count(html, script), 1u) << html;
         }
+}
+
+TEST(TableExportFromEditor, LinksInCellsAreNumberedInBothHtmlDialects)
+{
+    TableEditor f;
+    f.Start(1, 2, [](TRVTableItemInfo& table) {
+        TRVTableCellData& cell = *table.GetCell(0, 1);
+        cell.Clear();
+        cell.AddTextA("cell", tsLink, 0);
+    }, "5:before\nz");
+    f.editor.OnURLNeeded = [](TCustomZozaRiza&, int id, std::string& url) { url = "u" + std::to_string(id); };
+    for (const bool css : {false, true}) {
+        SCOPED_TRACE(css ? "CSS" : "attributes");
+        const std::string path = testing::TempDir() + "/links.html";
+        const bool saved = css ? f.editor.SaveHTMLEx(path, "Links", "img", "", "", "", 0)
+                               : f.editor.SaveHTML(path, "Links", "img", 0);
+        ASSERT_TRUE(saved);
+        const std::string html = ReadFileBytes(path);
+        EXPECT_EQ(Count(html, "href=\"u0\""), 1u) << html;
+        EXPECT_EQ(Count(html, "href=\"u1\""), 1u) << html;
+        // The editor's links do not react to the mouse afterwards.
+        EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
+    }
 }

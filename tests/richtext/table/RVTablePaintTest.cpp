@@ -367,7 +367,7 @@ TEST(RVTablePaint, PageBreakMarksBeforeRows)
 namespace {
 
 // A picture of one colour with a black diagonal, w x h.
-std::unique_ptr<TRVBitmapGraphic> Picture(int width, int height, qv::TColor colour)
+std::unique_ptr<TRVBitmapGraphic> FilledPicture(int width, int height, qv::TColor colour)
 {
     qv::Bitmap bitmap(width, height);
     bitmap.Fill(colour);
@@ -382,12 +382,12 @@ TEST(RVTablePaint, BackgroundPicturesOfTheTableAndOfACell)
     TRVTableItemInfo& table = host.AddTable(2, 2);
     table.Color = qv::clYellow;
     table.CellHSpacing = table.CellVSpacing = 6;
-    const auto tableTile = Picture(4, 4, qv::clLime);
+    const auto tableTile = FilledPicture(4, 4, qv::clLime);
     table.SetBackgroundImage(tableTile.get());
     table.SetBackgroundStyle(rvbsTiled);
     TRVTableCellData& cell = *table.GetCell(1, 1);
     cell.Color = qv::clRed;
-    const auto centred = Picture(6, 6, qv::clBlue);
+    const auto centred = FilledPicture(6, 6, qv::clBlue);
     cell.SetBackgroundImage(centred.get());
     cell.SetBackgroundStyle(rvbsCentered);
     host.Format();
@@ -418,7 +418,7 @@ TEST(RVTablePaint, PrintedItemBitmapsGetTheTableAndThePrintedCellBackground)
     table.Color = qv::clYellow;
     TRVTableCellData& cell = *table.GetCell(1, 1);
     cell.Color = qv::clRed;
-    const auto centred = Picture(4, 4, qv::clBlue);
+    const auto centred = FilledPicture(4, 4, qv::clBlue);
     host.Format();
     // The table lies at (-20, -10) of the bitmap; the printed cell at (30, 20, 50, 40) of it.
     const qv::TRect itemRect{-20, -10, 180, 90};

@@ -65,13 +65,6 @@ TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
         {"cell colour", [](TRVTableItemInfo& t) { t.ChangeCellColor(qv::clRed, 1, 1); }},
         {"cell width", [](TRVTableItemInfo& t) { t.ChangeCellBestWidth(-30, 0, 1); }},
         {"cell borders", [](TRVTableItemInfo& t) { t.ChangeCellVisibleBorders(false, true, false, true, 2, 0); }},
-        {"the table's own borders",
-            [](TRVTableItemInfo& t) {
-                TRVBooleanRect sides(true);
-                sides.Top = false;
-                t.SetVisibleBorders(sides);
-                EXPECT_TRUE(t.GetCell(0, 0)->VisibleBorders.Top);
-            }},
         {"cell picture file name", [](TRVTableItemInfo& t) { t.ChangeCellBackgroundImageFileName("a b.png", 2, 2); }},
     };
     for (const Case& c : cases) {
@@ -100,6 +93,23 @@ TEST(RVTableUndo, EachOperationIsOneActionThatUndoesAndRedoesToTheByte)
         f.editor.Undo();
         EXPECT_EQ(f.RVF(), before);
     }
+}
+
+TEST(RVTableUndo, TheTablesOwnBordersAreSetWithoutAnUndoStep)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    const std::string before = f.RVF();
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) {
+        TRVBooleanRect sides(true);
+        sides.Top = false;
+        t.SetVisibleBorders(sides);
+    }));
+    EXPECT_FALSE(table.VisibleBorders.Top);
+    EXPECT_TRUE(table.GetCell(0, 0)->VisibleBorders.Top);
+    EXPECT_NE(f.RVF(), before);
+    EXPECT_EQ(f.Actions(), 0);
+    EXPECT_EQ(f.editor.CanUndo(), rvukNone);
 }
 
 TEST(RVTableUndo, UnchangedValuesAndRefusedMergesLeaveTheDocument)

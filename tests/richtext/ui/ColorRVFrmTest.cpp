@@ -4,6 +4,7 @@
 #include "RVWidgetTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FontMetrics.h"
+#include "platform/Messages.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVGrids.h"
 
@@ -208,6 +209,24 @@ TEST_F(PaletteForm, PaletteOutlivesTheColourDialogThatTookTheActivation)
     ASSERT_TRUE(destroyed);
     EXPECT_TRUE(chosenAtEnd);
     EXPECT_EQ(colorAtEnd, qv::RGB(1, 2, 3));
+}
+
+TEST_F(PaletteForm, WhenShownItAsksForThePopupSoundUnlessSilent)
+{
+    std::vector<std::string> sounds;
+    qv::ScopedEventSound record([&sounds](const std::string& alias) { sounds.push_back(alias); });
+    TfrmColor* form = Open(qv::clRed);
+    EXPECT_EQ(sounds, std::vector<std::string>{"MenuPopup"});
+    PressKey(form, Qt::Key_Escape);
+    FreeClosedForms();
+
+    // The combo opens its palette silently.
+    TRVColorCombo combo;
+    combo.show();
+    combo.DropDown();
+    ASSERT_NE(combo.PaletteForm(), nullptr);
+    EXPECT_TRUE(combo.PaletteForm()->isVisible());
+    EXPECT_EQ(sounds.size(), 1u);
 }
 
 TEST(ColorCombo, CaptionsLightnessAndHeight)
