@@ -1078,6 +1078,8 @@ TEST(RVTableCellEdit, SelectedTextDraggedOutOfOrIntoACellMoves)
     const Case cases[] = {
         {"within the cell", true, [](CellEditor& f) { return f.InCell(0, 0, 101); },
             "first line\n{TRVTableItemInfo}\nlast line [ betaalpha|gamma]"},
+        {"within the cell, into its text", true, [](CellEditor& f) { return f.InCell(0, 0, 81); },
+            "first line\n{TRVTableItemInfo}\nlast line [ bealphata|gamma]"},
         {"to another cell", true, [](CellEditor& f) { return f.InCell(0, 1, 51); },
             "first line\n{TRVTableItemInfo}\nlast line [ beta|gammaalpha]", 2},
         {"to the text around", true, [](CellEditor& f) { return InOuterText(f, 2, 10); },
