@@ -45,8 +45,6 @@ protected:
     virtual void AfterBackgroundPainted(qv::Canvas&) { }
     virtual void BeforeItemsPainted(qv::Canvas&) { }
     virtual void AfterItemsPainted(qv::Canvas&) { }
-    // The drop caret of drag and drop drawn (or erased) on the control; none here.
-    virtual void DrawDragDropCaretOn(qv::Canvas&) { }
 
     // The window questions, answered by the control-bound document.
     virtual QWidget* OwnControl() { return nullptr; }
