@@ -383,7 +383,9 @@ public:
     void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
     void SelectAll() { m_rvData->SelectAll(); }
-    bool SelectionExists() { return m_rvData->SelectionExists(); }
+    // Whether something is selected: text, a range of a table's cells, or in a cell being edited;
+    // a selection collapsed to one point is reset.
+    bool SelectionExists() { return m_rvData->SelectionExists(true, true); }
     // The page starts (from page 2) of a paginated document become soft page breaks.
     void AssignSoftPageBreaks(TRVPageStarts& pages);
     void ClearSoftPageBreaks();

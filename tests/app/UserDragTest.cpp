@@ -1,7 +1,7 @@
 // Dragging with the mouse in the publication, as a user does in the shown main window: selected
-// text dragged over the page shows a dotted drop caret at the insertion point under the mouse,
-// read from the pixels that reached the screen; cells selected by dragging across a table can be
-// copied and cut from the tool bar.
+// text dragged over the page or in a table cell shows a dotted drop caret at the insertion point
+// under the mouse, read from the pixels that reached the screen; cells selected by dragging across
+// a table can be copied and cut from the tool bar.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <memory>
 
@@ -256,6 +257,52 @@ TEST_F(UserDrag, TextDraggedInACellShowsTheDropCaretInTheCellOfAScrolledPage)
     EXPECT_EQ(QString::fromStdU16String(GetLinearTextW(*static_cast<TCustomZozaRizaEdit*>(cell), 0, -1)).toStdString(),
         " beta galfaama");
     ExpectNoDotsLeft();
+}
+
+TEST_F(UserDrag, CellsSelectedByDraggingAcrossThemCanBeCopiedAndCutFromTheToolBar)
+{
+    OpenPublication();
+    Type("Data");
+    Press(Qt::Key_Return);
+    WhenModal([](QWidget& dialog) { Click(dialog.findChild<QPushButton*>("btnOk")); });
+    ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    Type("a");
+    for (const char* text : {"b", "c", "d"}) {
+        Press(Qt::Key_Tab);
+        Type(text);
+    }
+    // The middle of a cell of the table on the screen.
+    TZozaRizaRVData& data = Editor().RVData();
+    auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(1));
+    ASSERT_NE(table, nullptr);
+    const auto inCell = [&](int row, int col) {
+        int left = 0, top = 0;
+        data.GetItemClientCoords(1, left, top);
+        const TRVTableCellData& cell = *table->GetCell(row, col);
+        return QPoint(left + cell.Left + cell.Width / 2, top + cell.BoxTop() + cell.BoxHeight() / 2);
+    };
+    TrvActionCopy* copy = window.framePublic->rvActionCopy1;
+    TrvActionCut* cut = window.framePublic->rvActionCut1;
+    Mouse(QTest::MousePress, inCell(0, 0));
+    Mouse(QTest::MouseMove, inCell(1, 0));
+    Mouse(QTest::MouseMove, inCell(1, 1));
+    Mouse(QTest::MouseRelease, inCell(1, 1));
+    ASSERT_TRUE(table->TableState & rvtsCellsSelected) << "dragging across the cells did not select them";
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(cut->isEnabled());
+
+    QApplication::clipboard()->clear();
+    ClickToolButtonOf(copy);
+    const std::string copied = QApplication::clipboard()->text().toStdString();
+    for (const char* text : {"a", "b", "c", "d"})
+        EXPECT_NE(copied.find(text), std::string::npos) << copied;
+    ClickToolButtonOf(cut);
+    std::string left;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < table->GetCell(r, c)->GetItemCount(); ++i)
+                left += table->GetCell(r, c)->GetItemTextA(i);
+    EXPECT_EQ(left, "");
 }
 
 } // namespace
