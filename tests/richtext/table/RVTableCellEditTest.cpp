@@ -796,7 +796,7 @@ TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
     TRVTableInplaceEdit& editor = *f.Inplace();
     EXPECT_EQ(editor.LeftMargin, 6);
     EXPECT_EQ(editor.TopMargin, 6);
-    EXPECT_EQ(editor.Color, qv::clYellow);
+    EXPECT_EQ(editor.GetColor(), qv::clYellow);
     EXPECT_FALSE(editor.CellTransparent);
     // The editor covers its cell's box; its text starts at the new padding.
     const TRVTableCellData& cell = *table.GetCell(0, 1);
