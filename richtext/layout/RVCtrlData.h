@@ -38,7 +38,8 @@ public:
     void DoTabNavigation(bool backward, QWidget* from);
     // Paints the clip box of the canvas through an off-screen bitmap: background, hooks, the
     // pieces; an exception while painting leaves what was painted and the message in red on
-    // white at the top-left corner, after "Error:".
+    // white at the top-left corner, after "Error:". The focus rectangle and the drop caret,
+    // drawn by inverting, are erased before and drawn again after.
     virtual void PaintBuffered();
 
 protected:

@@ -123,8 +123,8 @@ void TCustomZozaRiza::SetColor(qv::TColor value)
     if (value == m_color)
         return;
     m_color = value;
-    // The document's animated pictures start again over the new colour (a cell editor's are
-    // the document's around it, which keeps its colour).
+    // The document's animated pictures start again over the new colour. A cell editor keeps no
+    // animations of its own: those it shows run in the list of the document around it.
     if (m_rvData->Animators)
         m_rvData->ResetAnimators();
     Invalidate();

@@ -146,7 +146,7 @@ struct UserDrag : UserWindow {
                 QApplication::sendEvent(target, &move);
                 drag.at.push_back(Shown());
                 if (drag.at.size() == 2) {
-                    Editor().Invalidate();
+                    Editor().RepaintChain();
                     drag.repainted = Shown();
                 }
             }
