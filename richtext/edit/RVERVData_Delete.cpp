@@ -22,6 +22,14 @@ bool IsEmptyText(TCustomRVData& data, int itemNo)
     return data.GetItem(itemNo)->IsText() && data.GetItemTextRaw(itemNo).empty();
 }
 
+// The drop caret of a drag over the editor when it stands in this document (the record is the
+// outermost editor's, also for a table cell's editor); nullptr otherwise.
+TRVDragDropCaretInfo* DropCaretIn(TRVEditRVData& data)
+{
+    TRVDragDropCaretInfo* drop = data.GetDragDropCaretInfo();
+    return drop && drop->RVData == &data ? drop : nullptr;
+}
+
 } // namespace
 
 // --- whether the selection may be deleted ------------------------------------------------------
@@ -114,8 +122,9 @@ bool TRVEditRVData::DeleteSelection()
     GetItemSelectionBounds(s, e, so, eo, true);
 
     // A drop position of a drag from this editor: inside the selection the drop is refused; after
-    // it, it keeps its distance from the document's end.
-    TRVDragDropCaretInfo* drop = FDropCaretInfo && FDropCaretInfo->RVData == this ? FDropCaretInfo.get() : nullptr;
+    // it, it keeps its distance from the document's end. The record is the outermost editor's,
+    // also for a table cell's editor.
+    TRVDragDropCaretInfo* drop = DropCaretIn(*this);
     int dropFromEnd = -1, dropTailOffs = 0;
     if (drop && drop->ItemNo >= 0) {
         const bool afterStart = drop->ItemNo > s || (drop->ItemNo == s && drop->ItemOffs >= so);
@@ -313,8 +322,8 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
         if (first->Checkpoint && !second->Checkpoint)
             UndoableMoveCheckpoint(itemNo, itemNo + 1);
         UndoableDeleteItem(itemNo, full);
-        if (FDropCaretInfo && FDropCaretInfo->RVData == this && FDropCaretInfo->ItemNo > itemNo)
-            --FDropCaretInfo->ItemNo;
+        if (TRVDragDropCaretInfo* drop = DropCaretIn(*this); drop && drop->ItemNo > itemNo)
+            --drop->ItemNo;
         return;
     }
     const bool firstEmpty = GetItemTextRaw(itemNo).empty();
@@ -330,12 +339,12 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
     UndoableDeleteItem(itemNo + 1, full);
     if (firstEmpty)
         UndoableSetStyleNo(itemNo, secondStyle);
-    if (FDropCaretInfo && FDropCaretInfo->RVData == this) {
-        if (FDropCaretInfo->ItemNo == itemNo + 1) {
-            FDropCaretInfo->ItemNo = itemNo;
-            FDropCaretInfo->ItemOffs += firstLength;
-        } else if (FDropCaretInfo->ItemNo > itemNo + 1) {
-            --FDropCaretInfo->ItemNo;
+    if (TRVDragDropCaretInfo* drop = DropCaretIn(*this)) {
+        if (drop->ItemNo == itemNo + 1) {
+            drop->ItemNo = itemNo;
+            drop->ItemOffs += firstLength;
+        } else if (drop->ItemNo > itemNo + 1) {
+            --drop->ItemNo;
         }
     }
 }

@@ -109,13 +109,13 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
             readerIndex = at + 1;
         } else {
             TCustomZozaRizaEdit& editor = Editor();
-            qv::TColor color = editor.Color;
+            qv::TColor color = editor.GetColor();
             int at = index, added = 0;
             bool raised = false;
             ok = ReadRVF(stream, at, -1, false, false, true, color, &editor.Background(), nullptr, added, raised);
             readerIndex = at;
             if (ok && FRVFInsertedAtCaret)
-                editor.Color = color;
+                editor.SetColor(color);
         }
     }
     // Everything after the first item came in unrecorded: one record takes all of it back, also

@@ -63,7 +63,7 @@ bool TCustomZozaRiza::SaveRTF(const std::string& fileName, bool selectionOnly)
         && (m_rtfReadProperties->HeaderDocument || m_rtfReadProperties->FooterDocument))
         return SaveRTFWithHeaderFooter(
             m_rtfReadProperties->HeaderDocument, m_rtfReadProperties->FooterDocument, fileName);
-    return m_rvData->SaveRTFToFile(fileName, selectionOnly, Color, m_background.get());
+    return m_rvData->SaveRTFToFile(fileName, selectionOnly, GetColor(), m_background.get());
 }
 
 namespace {
@@ -113,7 +113,7 @@ bool TCustomZozaRiza::SaveRTFWithHeaderFooter(TCustomRVData* header, TCustomRVDa
         TRVMemoryStream stream;
         const size_t slash = fileName.find_last_of('/');
         const std::string path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-        ok = m_rvData->SaveRTFToStream(stream, path, false, 0, Color, m_background.get(), nullptr, parts[0], parts[1])
+        ok = m_rvData->SaveRTFToStream(stream, path, false, 0, GetColor(), m_background.get(), nullptr, parts[0], parts[1])
             && RVHTMLWriteFile(fileName, stream);
     } catch (const std::exception&) {
         ok = false;

@@ -692,8 +692,10 @@ public:
     // sub-document there), draws it and scrolls it into view unless the item forbids.
     void SetDragDropCaretAt(int x, int y);
     void SetDragDropCaret(int itemNo, int itemOffs);
+    // Draws (or erases) the caret on the control at once and shows the rectangle touched.
     void DrawDragDropCaret();
-    // Draws the caret by inverting (twice erases it); returns the client rectangle touched.
+    // Draws the caret by inverting (twice erases it); returns the client rectangle touched. The
+    // control's painting erases it before and draws it after, so painting never covers it.
     qv::TRect DrawDragDropCaretOn(qv::Canvas& canvas, bool nested);
     bool IsParaOptionSet(int paraNo, TRVParaOptions option);
     bool IsItemParaReadOnly(int itemNo);

@@ -78,10 +78,18 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int itemOffs)
     }
 }
 
+// Drawn at once on the picture of the control that shows the caret's document; the screen shows
+// the rectangle it touched.
 void TCustomRVFormattedData::DrawDragDropCaret()
 {
-    if (qv::Canvas* canvas = GetCanvas())
-        DrawDragDropCaretOn(*canvas, false);
+    TRVDragDropCaretInfo* caret = GetDragDropCaretInfo();
+    TCustomRVFormattedData* holder = caret ? caret->RVData : nullptr;
+    qv::Canvas* canvas = holder ? holder->GetCanvas() : nullptr;
+    if (!canvas)
+        return;
+    const qv::TRect drawn = holder->DrawDragDropCaretOn(*canvas, false);
+    if (!drawn.IsEmpty())
+        holder->CanvasDrawn(drawn);
 }
 
 qv::TRect TCustomRVFormattedData::DrawDragDropCaretOn(qv::Canvas& canvas, bool nested)
@@ -90,14 +98,17 @@ qv::TRect TCustomRVFormattedData::DrawDragDropCaretOn(qv::Canvas& canvas, bool n
     if (!caret || !caret->RVData)
         return {};
     if (caret->RVData != this) {
-        if (!nested)
-            return caret->RVData->DrawDragDropCaretOn(canvas, true);
-        return {};
+        // Another document draws it where it is shown: a table cell on this canvas; a cell
+        // editor is a window of its own, whose painting draws it there.
+        if (nested || caret->RVData->GetCanvas() != &canvas)
+            return {};
+        return caret->RVData->DrawDragDropCaretOn(canvas, true);
     }
+    // Client coordinates of the control that shows this document (a cell editor's own).
     int originX = 0, originY = 0;
     GetOrigin(originX, originY);
     originY -= GetVShift();
-    TCustomRVFormattedData* root = AbsoluteRoot();
+    auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
     if (root) {
         originX -= root->GetHOffs();
         originY -= root->GetVOffs();

@@ -44,7 +44,7 @@ bool InArea(const TRVJumpInfo& jump, std::int64_t x, std::int64_t y, bool inclus
         return root->call;                                                                                         \
     return fallback;
 
-int TCustomRVFormattedData::GetFirstJumpNo() { QV_FORWARD_TO_ROOT(GetFirstJumpNo(), 0) }
+int TCustomRVFormattedData::GetFirstJumpNo() { QV_FORWARD_TO_ROOT(GetFirstJumpNo(), FirstJumpNo) }
 bool TCustomRVFormattedData::HasOnJump() { QV_FORWARD_TO_ROOT(HasOnJump(), false) }
 bool TCustomRVFormattedData::HasOnRVDblClick() { QV_FORWARD_TO_ROOT(HasOnRVDblClick(), false) }
 bool TCustomRVFormattedData::HasOnRVMouseDown() { QV_FORWARD_TO_ROOT(HasOnRVMouseDown(), false) }

@@ -617,7 +617,7 @@ void TRVPrint::AssignSource(TCustomZozaRiza* view)
         control.SetDoInPaletteMode(view->GetDoInPaletteMode());
         control.SetBackgroundBitmap(view->GetBackgroundBitmap());
         control.SetBackgroundStyle(view->GetBackgroundStyle());
-        control.Color = view->Color;
+        control.SetColor(view->GetColor());
         control.SetBiDiMode(view->GetBiDiMode());
     } catch (...) {
         data.StateFlags &= ~rvstFormattingInProgress;

@@ -187,9 +187,9 @@ void TRVControlData::PaintBuffered()
         return;
     const qv::TRect r = canvas->GetClipBox();
     DrawFocusRect(*canvas);
-    DrawDragDropCaretOn(*canvas);
+    DrawDragDropCaretOn(*canvas, false);
     if (r.IsEmpty()) {
-        DrawDragDropCaretOn(*canvas);
+        DrawDragDropCaretOn(*canvas, false);
         DrawFocusRect(*canvas);
         return;
     }
@@ -228,6 +228,6 @@ void TRVControlData::PaintBuffered()
         canvas->Brush().Style = qv::bsSolid;
         canvas->TextOut(0, 0, "Error:" + failure);
     }
-    DrawDragDropCaretOn(*canvas);
+    DrawDragDropCaretOn(*canvas, false);
     DrawFocusRect(*canvas);
 }

@@ -38,15 +38,14 @@ public:
     void DoTabNavigation(bool backward, QWidget* from);
     // Paints the clip box of the canvas through an off-screen bitmap: background, hooks, the
     // pieces; an exception while painting leaves what was painted and the message in red on
-    // white at the top-left corner, after "Error:".
+    // white at the top-left corner, after "Error:". The focus rectangle and the drop caret,
+    // drawn by inverting, are erased before and drawn again after.
     virtual void PaintBuffered();
 
 protected:
     virtual void AfterBackgroundPainted(qv::Canvas&) { }
     virtual void BeforeItemsPainted(qv::Canvas&) { }
     virtual void AfterItemsPainted(qv::Canvas&) { }
-    // The drop caret of drag and drop drawn (or erased) on the control; none here.
-    virtual void DrawDragDropCaretOn(qv::Canvas&) { }
 
     // The window questions, answered by the control-bound document.
     virtual QWidget* OwnControl() { return nullptr; }

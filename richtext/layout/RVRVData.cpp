@@ -65,8 +65,8 @@ TRVBiDiMode TZozaRizaRVData::GetBiDiMode() { return ZozaRiza->GetBiDiMode(); }
 
 qv::TColor TZozaRizaRVData::GetColor()
 {
-    if (ZozaRiza->Color != qv::clNone)
-        return ZozaRiza->Color;
+    if (ZozaRiza->GetColor() != qv::clNone)
+        return ZozaRiza->GetColor();
     TRVStyle* style = GetRVStyle();
     return style ? style->Color : qv::clNone;
 }
@@ -424,7 +424,7 @@ void TZozaRizaRVData::DoCopy()
         ZozaRiza->OnCopy(*ZozaRiza);
 }
 
-int TZozaRizaRVData::GetFirstJumpNo() { return ZozaRiza->FirstJumpNo; }
+int TZozaRizaRVData::GetFirstJumpNo() { return FirstJumpNo; }
 bool TZozaRizaRVData::HasOnJump() { return static_cast<bool>(ZozaRiza->OnJump); }
 bool TZozaRizaRVData::HasOnRVDblClick() { return static_cast<bool>(ZozaRiza->OnRVDblClick); }
 bool TZozaRizaRVData::HasOnRVMouseDown() { return static_cast<bool>(ZozaRiza->OnRVMouseDown); }

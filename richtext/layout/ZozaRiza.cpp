@@ -118,10 +118,22 @@ void TCustomZozaRiza::StyleFreed()
     Invalidate();
 }
 
+void TCustomZozaRiza::SetColor(qv::TColor value)
+{
+    if (value == m_color)
+        return;
+    m_color = value;
+    // The document's animated pictures start again over the new colour. A cell editor keeps no
+    // animations of its own: those it shows run in the list of the document around it.
+    if (m_rvData->Animators)
+        m_rvData->ResetAnimators();
+    Invalidate();
+}
+
 qv::TColor TCustomZozaRiza::GetEffectiveColor() const
 {
-    if (Color != qv::clNone)
-        return Color;
+    if (m_color != qv::clNone)
+        return m_color;
     if (m_style && m_style->Color != qv::clNone)
         return m_style->Color;
     return qv::clWindow;
@@ -447,44 +459,44 @@ void TCustomZozaRiza::RepaintChain()
 
 bool TCustomZozaRiza::LoadRVF(const std::string& fileName)
 {
-    qv::TColor color = Color;
+    qv::TColor color = m_color;
     auto layout = std::make_unique<TRVLayoutInfo>();
     const bool result = m_rvData->LoadRVFFromFile(fileName, color, m_background.get(), layout.get());
     if (layout->Loaded)
         ApplyLayout(*layout);
-    Color = color;
+    SetColor(color);
     return result;
 }
 
 bool TCustomZozaRiza::LoadRVFFromStream(TStream& stream)
 {
-    qv::TColor color = Color;
+    qv::TColor color = m_color;
     auto layout = std::make_unique<TRVLayoutInfo>();
     const bool result = m_rvData->LoadRVFFromStream(stream, color, m_background.get(), layout.get());
     if (layout->Loaded)
         ApplyLayout(*layout);
-    Color = color;
+    SetColor(color);
     return result;
 }
 
 bool TCustomZozaRiza::InsertRVFFromStream(TStream& stream, int index)
 {
-    qv::TColor color = Color;
+    qv::TColor color = m_color;
     const bool result = m_rvData->InsertRVFFromStream(stream, index, color, m_background.get(), nullptr, false);
-    Color = color;
+    SetColor(color);
     return result;
 }
 
 bool TCustomZozaRiza::SaveRVF(const std::string& fileName, bool selectionOnly)
 {
     auto layout = CreateLayoutInfo();
-    return m_rvData->SaveRVFToFile(fileName, selectionOnly, Color, m_background.get(), layout.get());
+    return m_rvData->SaveRVFToFile(fileName, selectionOnly, m_color, m_background.get(), layout.get());
 }
 
 bool TCustomZozaRiza::SaveRVFToStream(TStream& stream, bool selectionOnly)
 {
     auto layout = CreateLayoutInfo();
-    return m_rvData->SaveRVFToStream(stream, selectionOnly, Color, m_background.get(), layout.get());
+    return m_rvData->SaveRVFToStream(stream, selectionOnly, m_color, m_background.get(), layout.get());
 }
 
 bool TCustomZozaRiza::LoadRTF(const std::string& fileName)
@@ -495,7 +507,7 @@ bool TCustomZozaRiza::LoadRTF(const std::string& fileName)
 
 bool TCustomZozaRiza::SaveRTFToStream(TStream& stream, bool selectionOnly)
 {
-    return m_rvData->SaveRTFToStream(stream, "", selectionOnly, 0, Color, m_background.get(), nullptr, nullptr, nullptr);
+    return m_rvData->SaveRTFToStream(stream, "", selectionOnly, 0, m_color, m_background.get(), nullptr, nullptr, nullptr);
 }
 
 bool TCustomZozaRiza::SaveHTML(const std::string& fileName, const std::string& title, const std::string& imagesPrefix,

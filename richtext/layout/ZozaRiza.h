@@ -129,8 +129,6 @@ public:
     // --- settings ---
     std::string NoteText = "?";
     TCursor Cursor = 0;
-    // The public number of the first hyperlink: jump events report an area's Id plus it.
-    int FirstJumpNo = 0;
     TRVOptions Options;
     TRVRTFOptions RTFOptions;
     TRVFOptions RVFOptions;
@@ -150,8 +148,6 @@ public:
     TRVLiveSpellingMode LiveSpellingMode = rvlspManualStart;
     TTextLayout VAlign = tlTop;
     TRVFlags DocFlags = 0x0D03;
-    // The control's colour; clNone follows the style sheet.
-    qv::TColor Color = qv::clNone;
     // The hint of the item under the mouse (ANSI).
     std::string Hint;
     // The menu a right click pops up (not owned); the first one found from this control up
@@ -297,7 +293,11 @@ public:
     // Stores the reference (not owned) and does not format; the view is painted anew. When the
     // style sheet is destroyed first, the control forgets it and drops its formatting.
     void SetStyle(TRVStyle* style);
-    // Color, else the style sheet's colour, else clWindow.
+    // The control's colour; clNone follows the style sheet.
+    qv::TColor GetColor() const { return m_color; }
+    // A new colour restarts the document's animations and paints the view anew.
+    void SetColor(qv::TColor value);
+    // The colour, else the style sheet's colour, else clWindow.
     qv::TColor GetEffectiveColor() const;
     TRVBackground& Background() { return *m_background; }
     TRVGraphic* GetBackgroundBitmap() const;
@@ -364,6 +364,27 @@ public:
     bool AddTextBlock(const std::string& text, int styleNo, int firstParaNo, int otherParaNo);
     int GetItemCount() { return m_rvData->GetItemCount(); }
     TCustomRVItemInfo* GetItem(int itemNo) { return m_rvData->GetItem(itemNo); }
+    // The item's index; -1 when it is not one of the document's.
+    int GetItemNo(const TCustomRVItemInfo* item) const { return m_rvData->GetItemNo(item); }
+    int GetItemStyle(int itemNo) { return m_rvData->GetItemStyle(itemNo); }
+    const TRVTag& GetItemTag(int itemNo) const { return m_rvData->GetItemTag(itemNo); }
+    const std::string& GetItemTextRaw(int itemNo) const { return m_rvData->GetItemTextRaw(itemNo); }
+    std::string GetItemTextA(int itemNo) { return m_rvData->GetItemTextA(itemNo); }
+    bool IsFromNewLine(int itemNo) const { return m_rvData->IsFromNewLine(itemNo); }
+    bool IsParaStart(int itemNo) const { return m_rvData->IsParaStart(itemNo); }
+    int GetOffsBeforeItem(int itemNo) const { return m_rvData->GetOffsBeforeItem(itemNo); }
+    int GetOffsAfterItem(int itemNo) const { return m_rvData->GetOffsAfterItem(itemNo); }
+    bool GetItemExtraIntProperty(int itemNo, int prop, int& value) const
+    {
+        return m_rvData->GetItemExtraIntProperty(itemNo, prop, value);
+    }
+    bool GetItemExtraStrProperty(int itemNo, int prop, std::string& value) const
+    {
+        return m_rvData->GetItemExtraStrProperty(itemNo, prop, value);
+    }
+    // The number of the document's first hyperlink: jump events report an area's Id plus it.
+    int GetFirstJumpNo() const { return m_rvData->FirstJumpNo; }
+    void SetFirstJumpNo(int value) { m_rvData->FirstJumpNo = value; }
     // Raises "Item index is out of bounds" for an index outside the list.
     bool GetPageBreakBefore(int itemNo);
     int GetDocumentHeight() { return m_rvData->DocumentHeight; }
@@ -373,6 +394,11 @@ public:
     std::u16string GetSelTextW();
     // The item of hyperlink jumpNo (an open cell editor's first); -1 when none.
     int GetJumpItemNo(int jumpNo);
+    // The document and item of hyperlink jumpNo (an open cell editor's first); false when none.
+    bool GetJumpLocation(int jumpNo, TCustomRVFormattedData*& rvData, int& itemNo)
+    {
+        return m_rvData->GetJumpLocation(jumpNo, rvData, itemNo);
+    }
     // The document coordinates of the item's first piece; false when it is not formatted.
     bool GetItemCoords(int itemNo, int& left, int& top);
     // The marker of the item's paragraph: its index, -1 when none.
@@ -384,7 +410,19 @@ public:
     void DeleteUnusedStyles(bool textStyles, bool paraStyles, bool listStyles);
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data);
     void SelectAll() { m_rvData->SelectAll(); }
-    bool SelectionExists() { return m_rvData->SelectionExists(); }
+    // The picture selected alone; nullptr when none.
+    const TRVGraphic* GetSelectedImage() { return m_rvData->GetSelectedImage(); }
+    void GetSelectionBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs, bool normalize)
+    {
+        m_rvData->GetSelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs, normalize);
+    }
+    void SetSelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs)
+    {
+        m_rvData->SetSelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs);
+    }
+    // Whether something is selected: text, a range of a table's cells, or in a cell being edited;
+    // a selection collapsed to one point is reset.
+    bool SelectionExists() { return m_rvData->SelectionExists(true, true); }
     // The page starts (from page 2) of a paginated document become soft page breaks.
     void AssignSoftPageBreaks(TRVPageStarts& pages);
     void ClearSoftPageBreaks();
@@ -586,6 +624,7 @@ private:
     std::unique_ptr<TRVBackground> m_background;
     std::unique_ptr<TRVWordEnumThread> m_wordEnumThread;
     TRVStyle* m_style = nullptr;
+    qv::TColor m_color = qv::clNone;
     TRVAnimationMode m_animationMode = rvaniManualStart;
     bool m_autoScroll = false;
     int m_autoScrollV = 0;

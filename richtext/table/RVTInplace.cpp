@@ -313,12 +313,12 @@ void TRVTableInplaceEdit::SetShownSelected(bool selected)
         return;
     if (selected) {
         data.StateFlags |= rvstCompletelySelected;
-        FSavedColor = Color;
+        FSavedColor = GetColor();
         if (TRVStyle* style = GetStyle())
-            Color = style->SelColor;
+            SetColor(style->SelColor);
     } else {
         data.StateFlags &= ~rvstCompletelySelected;
-        Color = FSavedColor;
+        SetColor(FSavedColor);
     }
     data.UpdateCaret(false, false, true);
     Invalidate();

@@ -444,7 +444,7 @@ void TRVTableItemInfo::ShowCellColor(TRVTableCellData& cell, TRVTableInplaceEdit
     if (TCustomRVData* host = CellGrid->HostDocument)
         if (TRVStyle* style = host->GetRVStyle())
             paraBackground = style->ParaStyles()[ParaNo].Background.Color;
-    editor.Color = GetEffectiveCellColor(cell);
+    editor.SetColor(GetEffectiveCellColor(cell));
     editor.CellTransparent = cell.Color == qv::clNone && Color == qv::clNone && paraBackground == qv::clNone;
     editor.Invalidate();
 }
@@ -479,7 +479,7 @@ void TRVTableItemInfo::PlaceEditor()
         return;
     // A colour changed meanwhile (by the table's setter, or its undo) reaches the editor here,
     // when the table is placed after its layout.
-    if (editor->Color != GetEffectiveCellColor(*cell) && !(editor->EditData().StateFlags & rvstCompletelySelected))
+    if (editor->GetColor() != GetEffectiveCellColor(*cell) && !(editor->EditData().StateFlags & rvstCompletelySelected))
         ShowCellColor(*cell, *editor);
     const int offset = cell->GetVAlignOffset();
     SetEditorBounds(

@@ -386,7 +386,7 @@ void TRVTableItemInfo::BuildJumps(int left, int top, int& jumpNo, void* list)
             cell->FirstJumpNo = host ? host->FirstJumpNo : 0;
             // The cell being edited counts its hyperlinks through its editor, which numbers them.
             if (TRVTableInplaceEdit* editor = cell->GetCellEditor()) {
-                editor->FirstJumpNo = jumpNo + (host ? host->FirstJumpNo : 0);
+                editor->SetFirstJumpNo(jumpNo + (host ? host->FirstJumpNo : 0));
                 jumpNo += editor->ActivateEditorJumps();
                 continue;
             }

@@ -131,16 +131,16 @@ void TfrmRVBack::Init(TCustomZozaRiza& editor, qv::TColorDialog* colorDialog, in
     if (TRVStyle* style = editor.GetStyle()) {
         RVStyle1->SetTextStyles(style->TextStyles());
         RVStyle1->SetParaStyles(style->ParaStyles());
-        rv->Color = editor.Color != qv::clNone ? editor.Color : style->Color;
+        rv->SetColor(editor.GetColor() != qv::clNone ? editor.GetColor() : style->Color);
     } else {
-        rv->Color = editor.Color != qv::clNone ? editor.Color : RVStyle1->Color;
+        rv->SetColor(editor.GetColor() != qv::clNone ? editor.GetColor() : RVStyle1->Color);
     }
     m_filling = true;
     rg->SetItemIndex(std::min(int(editor.GetBackgroundStyle()), kLastItem));
     m_filling = false;
     UpdatePictureControls();
     cmbColor->ColorDialog = colorDialog;
-    cmbColor->SetChosenColor(rv->Color);
+    cmbColor->SetChosenColor(rv->GetColor());
 
     const int styleNo
         = currentTextStyle >= 0 && currentTextStyle < RVStyle1->TextStyles().Count() ? currentTextStyle : 0;
@@ -154,7 +154,7 @@ void TfrmRVBack::Init(TCustomZozaRiza& editor, qv::TColorDialog* colorDialog, in
 bool TfrmRVBack::Apply(TCustomZozaRiza& editor, const std::function<void()>& marginsChanged)
 {
     bool changed = false;
-    editor.Color = rv->Color;
+    editor.SetColor(rv->GetColor());
     editor.SetBackgroundStyle(rv->GetBackgroundStyle());
     editor.SetBackgroundBitmap(rv->GetBackgroundBitmap());
     editor.Invalidate();
@@ -184,7 +184,7 @@ void TfrmRVBack::UpdatePictureControls()
 
 void TfrmRVBack::cmbColorColorChange()
 {
-    rv->Color = cmbColor->ChosenColor();
+    rv->SetColor(cmbColor->ChosenColor());
     rv->Invalidate();
 }
 

@@ -241,7 +241,7 @@ TrvActionColor::TrvActionColor(QObject* owner)
 
 void TrvActionColor::ApplyColor(TCustomZozaRizaEdit& editor, int)
 {
-    editor.Color = Color();
+    editor.SetColor(Color());
     if (editor.RVFOptions & rvfoSaveBack)
         editor.Modified = true;
     editor.Invalidate();
@@ -250,7 +250,7 @@ void TrvActionColor::ApplyColor(TCustomZozaRizaEdit& editor, int)
 
 qv::TColor TrvActionColor::GetCurrentColor(TCustomZozaRizaEdit& editor)
 {
-    if (editor.Color == qv::clNone && editor.GetStyle())
+    if (editor.GetColor() == qv::clNone && editor.GetStyle())
         return editor.GetStyle()->Color;
-    return editor.Color;
+    return editor.GetColor();
 }

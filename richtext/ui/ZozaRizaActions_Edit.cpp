@@ -19,16 +19,6 @@ bool IsEditControlTarget(QWidget* target)
     return target && EditControlCommandHook && EditControlCommandHook(target, EditControlCommandKind::IsEditControl);
 }
 
-namespace {
-
-bool EditorHasSelection(TCustomZozaRizaEdit& editor)
-{
-    TCustomZozaRizaEdit* inner = editor.GetInnermostEditor();
-    return editor.SelectionExists() || (inner && inner->SelectionExists());
-}
-
-}
-
 // ---- TrvCustomEditAction -----------------------------------------------------------------------
 
 TrvCustomEditAction::TrvCustomEditAction(QObject* owner)
@@ -81,7 +71,7 @@ bool TrvActionCut::EditControlEnabled(QWidget* control)
     return EditControlCommandHook(control, EditControlCommandKind::HasSelection);
 }
 void TrvActionCut::EditControlExecute(QWidget* control) { EditControlCommandHook(control, EditControlCommandKind::Cut); }
-bool TrvActionCut::EditorEnabled(TCustomZozaRizaEdit& editor) { return EditorHasSelection(editor); }
+bool TrvActionCut::EditorEnabled(TCustomZozaRizaEdit& editor) { return editor.SelectionExists(); }
 void TrvActionCut::EditorExecute(TCustomZozaRizaEdit& editor) { editor.CutDefault(); }
 
 TrvActionCopy::TrvActionCopy(QObject* owner)
@@ -97,7 +87,7 @@ void TrvActionCopy::EditControlExecute(QWidget* control)
 {
     EditControlCommandHook(control, EditControlCommandKind::Copy);
 }
-bool TrvActionCopy::EditorEnabled(TCustomZozaRizaEdit& editor) { return EditorHasSelection(editor); }
+bool TrvActionCopy::EditorEnabled(TCustomZozaRizaEdit& editor) { return editor.SelectionExists(); }
 void TrvActionCopy::EditorExecute(TCustomZozaRizaEdit& editor) { editor.CopyDefault(); }
 
 TrvActionPaste::TrvActionPaste(QObject* owner)
@@ -259,7 +249,7 @@ void TrvActionCharCase::UpdateTarget(QWidget* target)
     }
     try {
         TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
-        SetEnabled(editor && EditorHasSelection(*editor));
+        SetEnabled(editor && editor->SelectionExists());
     } catch (const std::exception&) {
         SetEnabled(false);
     }

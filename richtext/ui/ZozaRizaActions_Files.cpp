@@ -126,7 +126,7 @@ public:
                 [style] { return std::unique_ptr<TCustomRVInfo>(style->GetListStyleClass()); }, style);
             CopyStyles(*style, *m_textStyles, *m_paraStyles, *m_listStyles);
         }
-        m_color = editor.Color;
+        m_color = editor.GetColor();
         m_backgroundStyle = editor.GetBackgroundStyle();
         if (const TRVGraphic* picture = editor.GetBackgroundBitmap())
             m_backgroundPicture = picture->Clone();
@@ -163,7 +163,7 @@ public:
             TRVScopedValue<TRVFOptions> options(editor.RVFOptions, rvfoLoadDocProperties);
             editor.LoadRVFFromStream(m_items);
         }
-        editor.Color = m_color;
+        editor.SetColor(m_color);
         editor.SetBackgroundBitmap(m_backgroundPicture.get());
         editor.SetBackgroundStyle(m_backgroundStyle);
         editor.LeftMargin = m_margins[0];
@@ -392,7 +392,7 @@ TrvActionSave& TrvActionNew::FindSaveAction()
 
 void TrvActionNew::ResetDocument(TCustomZozaRizaEdit& editor)
 {
-    editor.Color = RVA_DefaultColor;
+    editor.SetColor(RVA_DefaultColor);
     editor.LeftMargin = editor.RightMargin = editor.TopMargin = editor.BottomMargin = RVA_DefaultMargin;
     editor.SetBackgroundBitmap(nullptr);
     editor.SetBackgroundStyle(bsNoBitmap);

@@ -150,7 +150,7 @@ TEST_F(UserExport, PagesKeepTheStyleSheetsColourAndTheDocumentsOwnHtml)
     sheet.Color = qv::RGB(0xFF, 0xF8, 0xE0);
     const int code = sheet.TextStyles().Count();
     sheet.TextStyles().Add().Options = rvteoHTMLCode;
-    Frame().rvePublic->Color = qv::clNone;
+    Frame().rvePublic->SetColor(qv::clNone);
     OpenPublication();
     Type(QString::fromUtf8("Žluťoučký kůň"));
     const std::string script = "<script>if (a && b) document.title = 'x';</script>";

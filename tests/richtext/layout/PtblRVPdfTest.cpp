@@ -144,7 +144,7 @@ TEST(PrintPdf, ColourModesOfThePageBackground)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Mode));
         PdfFixture f;
-        f.Source->Color = c.Colour;
+        f.Source->SetColor(c.Colour);
         f.Print->AssignSource(f.Source.get());
         f.Print->SetColorMode(c.Mode);
         f.AddLines(1);

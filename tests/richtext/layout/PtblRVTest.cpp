@@ -413,7 +413,7 @@ TEST(PrintPreview, DrawPreviewAtHalfSizeKeepsTheMapping)
     f.Print->SetRightMarginMM(10);
     f.Print->SetTopMarginMM(10);
     f.Print->SetBottomMarginMM(10);
-    f.Source->Color = qv::clRed;
+    f.Source->SetColor(qv::clRed);
     f.Print->AssignSource(f.Source.get());
     f.AddLines(1);
     f.Print->FormatPages();
@@ -525,7 +525,7 @@ TEST(PrintPages, PageColourFollowsTheColourMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         PrintFixture f;
-        f.Source->Color = c.Colour;
+        f.Source->SetColor(c.Colour);
         f.Print->AssignSource(f.Source.get());
         f.Print->SetColorMode(c.Mode);
         f.Print->SetTransparentBackground(c.Transparent);

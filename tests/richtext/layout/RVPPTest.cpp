@@ -166,7 +166,7 @@ TEST(PrintPreviewControl, NavigationStopsAtTheEnds)
 TEST(PrintPreviewControl, CachedPagePictureIsReusedUntilTheJobIsFormattedAgain)
 {
     PreviewFixture f(3);
-    f.Source->Color = qv::clYellow;
+    f.Source->SetColor(qv::clYellow);
     f.Print->AssignSource(f.Source.get());
     f.Print->FormatPages();
     f.Preview.CachePageImage = true;

@@ -227,7 +227,7 @@ TEST(ZozaRizaDocument, HtmlPagesTakeTheEffectiveColour)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);
-        v.viewer.Color = c.viewer;
+        v.viewer.SetColor(c.viewer);
         v.style->Color = c.sheet;
         ASSERT_TRUE(v.viewer.SaveHTML(page, "T", "img", 0));
         EXPECT_NE(FileBytes(QString::fromStdString(page)).find("<body bgcolor=\"" + std::string(c.html) + "\""),

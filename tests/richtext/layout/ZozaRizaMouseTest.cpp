@@ -3,6 +3,7 @@
 #include "ShownViewer.h"
 
 #include "platform/DragDrop.h"
+#include "platform/InputState.h"
 #include "richtext/layout/RVThread.h"
 #include "richtext/layout/ZozaRiza.h"
 
@@ -138,7 +139,7 @@ TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
     std::vector<int> hovered, jumped;
     v.viewer.OnRVMouseMove = [&](TCustomZozaRiza&, int id) { hovered.push_back(id); };
     v.viewer.OnJump = [&](TCustomZozaRiza&, int id) { jumped.push_back(id); };
-    v.viewer.FirstJumpNo = 10;
+    v.viewer.SetFirstJumpNo(10);
     auto centre = [&](int i) {
         const TRVJumpInfo& jump = *data.Jumps[i];
         return QPoint(jump.Left + jump.Width / 2, jump.Top + jump.Height / 2);
@@ -154,6 +155,10 @@ TEST(ZozaRizaMouseTest, WrappedLinkHoversOnceAndJumpsOnAPlainClick)
     v.Press(centre(1));
     v.Release(centre(1));
     EXPECT_EQ(jumped, (std::vector<int>{10}));
+    // Enter on the link that Tab focused reports the same number.
+    v.viewer.KeyDown(qv::VK_TAB, 0);
+    v.viewer.KeyDown(qv::VK_RETURN, 0);
+    EXPECT_EQ(jumped, (std::vector<int>{10, 10}));
 }
 
 TEST(ZozaRizaMouseTest, APressInsideTheSelectionDragsOnlyWhenThePointerMovesOn)

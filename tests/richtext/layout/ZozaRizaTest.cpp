@@ -229,13 +229,13 @@ TEST(ZozaRizaTest, VerticalPlacementAndEffectiveColour)
     v.viewer.VAlign = tlBottom;
     EXPECT_EQ(v.viewer.RVData().GetVShift(), client - 100);
 
-    EXPECT_EQ(v.viewer.Color, qv::clNone);
+    EXPECT_EQ(v.viewer.GetColor(), qv::clNone);
     v.style->Color = qv::clWindow;
     EXPECT_EQ(v.viewer.GetEffectiveColor(), qv::clWindow);
     EXPECT_EQ(v.viewer.RVData().GetColor(), qv::clWindow);
     v.style->Color = qv::clYellow;
     EXPECT_EQ(v.viewer.GetEffectiveColor(), qv::clYellow);
-    v.viewer.Color = qv::clRed;
+    v.viewer.SetColor(qv::clRed);
     EXPECT_EQ(v.viewer.GetEffectiveColor(), qv::clRed);
     TZozaRiza bare;
     EXPECT_EQ(bare.GetEffectiveColor(), qv::clWindow);
@@ -329,6 +329,29 @@ TEST(ZozaRizaTest, AnimationTimerFollowsTheSmallestRemainingInterval)
     EXPECT_FALSE(v.viewer.RVData().Animators);
 }
 
+TEST(ZozaRizaTest, ANewColourIsShownAtOnceAndRestartsTheAnimations)
+{
+    Viewer v;
+    v.viewer.AddItem("", AnimatedPicture(&v.viewer.RVData(), 10));
+    v.viewer.Format();
+    v.viewer.StartAnimation();
+    qv::WindowTimers& timers = v.viewer.Timers();
+    TRVAnimator& animator = *static_cast<TRVGraphicItemInfo*>(v.viewer.GetItem(0))->Animator;
+    for (int tick = 0; tick < 3; ++tick)
+        timers.Fire(RVAnimationTimer);
+    ASSERT_EQ(animator.FrameIndex, 3);
+    const QPoint corner(v.viewer.ClientWidth() - 3, v.viewer.ClientHeight() - 3);
+    ASSERT_NE(v.viewer.Picture().pixel(corner) & 0xFFFFFF, 0xFF0000u);
+
+    v.viewer.SetColor(qv::clRed);
+    EXPECT_EQ(animator.FrameIndex, 0);
+    EXPECT_EQ(v.viewer.Picture().pixel(corner) & 0xFFFFFF, 0xFF0000u);
+    // The same colour again is no change.
+    timers.Fire(RVAnimationTimer);
+    v.viewer.SetColor(qv::clRed);
+    EXPECT_EQ(animator.FrameIndex, 1);
+}
+
 namespace {
 
 struct StillAnimator : TRVAnimator {
@@ -378,7 +401,7 @@ int CountPixels(const QImage& image, const QRect& area, QRgb colour)
 TEST(ZozaRizaTest, PaintingFailureShowsTheErrorPanel)
 {
     Viewer v;
-    v.viewer.Color = qv::clWhite;
+    v.viewer.SetColor(qv::clWhite);
     auto item = std::make_unique<FailingItem>(&v.viewer.RVData());
     item->ImageWidth = item->ImageHeight = 10;
     item->ParaNo = 0;
@@ -424,7 +447,7 @@ TEST(ZozaRizaTest, XorGuideDrawnTwiceLeavesThePicture)
 TEST(ZozaRizaTest, TextIsShownWhereTheLayoutPutsIt)
 {
     Viewer v(300, 200);
-    v.viewer.Color = qv::clWhite;
+    v.viewer.SetColor(qv::clWhite);
     v.viewer.AddText("Hello viewer", 0, 0);
     v.viewer.AddText("second line", 0, 0);
     v.viewer.Format();
@@ -453,7 +476,7 @@ TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
     source.viewer.RVFOptions |= rvfoSaveLayout | rvfoSaveBack;
     source.viewer.LeftMargin = 17;
     source.viewer.MaxTextWidth = 250;
-    source.viewer.Color = qv::clYellow;
+    source.viewer.SetColor(qv::clYellow);
     source.viewer.SetBackgroundStyle(bsTiledAndScrolled);
     source.viewer.SetBiDiMode(rvbdRightToLeft);
     source.viewer.AddText("first", 0, 0);
@@ -477,7 +500,7 @@ TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
     EXPECT_EQ(target.viewer.RVData().GetItemTextA(1), "second");
     EXPECT_EQ(target.viewer.LeftMargin, 17);
     EXPECT_EQ(target.viewer.MaxTextWidth, 250);
-    EXPECT_EQ(target.viewer.Color, qv::clYellow);
+    EXPECT_EQ(target.viewer.GetColor(), qv::clYellow);
     EXPECT_EQ(target.viewer.GetBackgroundStyle(), bsTiledAndScrolled);
 
     // A file without a colour leaves the control's colour alone.
@@ -486,9 +509,9 @@ TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
     ASSERT_TRUE(plainSource.viewer.SaveRVFToStream(noColour, false));
     noColour.Seek(0, 0);
     Viewer aqua;
-    aqua.viewer.Color = qv::clAqua;
+    aqua.viewer.SetColor(qv::clAqua);
     ASSERT_TRUE(aqua.viewer.LoadRVFFromStream(noColour));
-    EXPECT_EQ(aqua.viewer.Color, qv::clAqua);
+    EXPECT_EQ(aqua.viewer.GetColor(), qv::clAqua);
 
     // Text out and in again: lines become paragraphs.
     TRVMemoryStream text;

@@ -821,7 +821,7 @@ TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
     TRVTableInplaceEdit& editor = *f.Inplace();
     EXPECT_EQ(editor.LeftMargin, 6);
     EXPECT_EQ(editor.TopMargin, 6);
-    EXPECT_EQ(editor.Color, qv::clYellow);
+    EXPECT_EQ(editor.GetColor(), qv::clYellow);
     EXPECT_FALSE(editor.CellTransparent);
     // The editor covers its cell's box; its text starts at the new padding.
     const TRVTableCellData& cell = *table.GetCell(0, 1);
@@ -1103,6 +1103,8 @@ TEST(RVTableCellEdit, SelectedTextDraggedOutOfOrIntoACellMoves)
     const Case cases[] = {
         {"within the cell", true, [](CellEditor& f) { return f.InCell(0, 0, 101); },
             "first line\n{TRVTableItemInfo}\nlast line [ betaalpha|gamma]"},
+        {"within the cell, into its text", true, [](CellEditor& f) { return f.InCell(0, 0, 81); },
+            "first line\n{TRVTableItemInfo}\nlast line [ bealphata|gamma]"},
         {"to another cell", true, [](CellEditor& f) { return f.InCell(0, 1, 51); },
             "first line\n{TRVTableItemInfo}\nlast line [ beta|gammaalpha]", 2},
         {"to the text around", true, [](CellEditor& f) { return InOuterText(f, 2, 10); },

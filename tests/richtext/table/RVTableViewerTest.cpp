@@ -30,7 +30,7 @@ struct TableViewer {
         style->TextStyles()[1].Jump = true;
         viewer.SetStyle(style.get());
         viewer.Options |= rvoAllowSelection;
-        viewer.Color = qv::clWhite;
+        viewer.SetColor(qv::clWhite);
         viewer.resize(width, height);
         viewer.show();
         QApplication::processEvents();
@@ -420,7 +420,7 @@ TEST(RVTableViewer, HyperlinksInCellsContinueTheNumberingHoverAndJump)
     std::vector<int> hovered, jumped;
     TableViewer v;
     v.viewer.Options |= rvoDisallowDrag;
-    v.viewer.FirstJumpNo = 100;
+    v.viewer.SetFirstJumpNo(100);
     v.style->TextStyles()[1].HoverColor = qv::clRed;
     v.viewer.AddText("before", 1, 0);
     TRVTableItemInfo& table = v.AddTable(2, 2);

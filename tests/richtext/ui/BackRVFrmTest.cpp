@@ -124,7 +124,7 @@ TEST_F(BackgroundDialog, ColourAndMarginsReportWhatTheDocumentSaves)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         editor.RVFOptions = c.options;
-        editor.Color = qv::clNone;
+        editor.SetColor(qv::clNone);
         editor.LeftMargin = editor.TopMargin = editor.RightMargin = editor.BottomMargin = 5;
         TfrmRVBack dialog;
         dialog.Init(editor, nullptr, 0);
@@ -149,7 +149,7 @@ TEST_F(BackgroundDialog, ColourAndMarginsReportWhatTheDocumentSaves)
         int events = 0;
         EXPECT_EQ(dialog.Apply(editor, [&] { ++events; }), c.reported);
         EXPECT_EQ(events, c.marginsEvent ? 1 : 0);
-        EXPECT_EQ(editor.Color, c.changeColor ? qv::clRed : qv::clCream) << "the shown colour becomes the editor's own";
+        EXPECT_EQ(editor.GetColor(), c.changeColor ? qv::clRed : qv::clCream) << "the shown colour becomes the editor's own";
         EXPECT_EQ(editor.LeftMargin, c.changeMargins ? 30 : 5);
         EXPECT_EQ(editor.BottomMargin, 5) << "a side left blank keeps its margin";
     }

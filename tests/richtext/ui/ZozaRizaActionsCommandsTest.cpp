@@ -154,7 +154,7 @@ TEST_F(CommandsTest, TheDocumentColourIsSetAtOnceAndAnnounced)
     color.UserInterface = rvacNone;
     color.SetColor(qv::RGB(10, 20, 30));
     color.Execute();
-    EXPECT_EQ(f.editor.Color, qv::RGB(10, 20, 30));
+    EXPECT_EQ(f.editor.GetColor(), qv::RGB(10, 20, 30));
     EXPECT_EQ(announced, 1);
 }
 
