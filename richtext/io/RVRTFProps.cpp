@@ -1960,7 +1960,7 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     const bool oldStyle = para.Marker && para.Marker->Level > 0;
     if (!oldStyle)
         std::fill(m_lists->OldStyle.begin(), m_lists->OldStyle.end(), -1);
-    int listNo = -1, level = 0, start = 1;
+    int listNo = -1, level = 0, start = 1, listIndex = -1;
     bool reset = false;
     int kind = 0;
     if (oldStyle) {
@@ -1977,7 +1977,8 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
         const TRVRTFListOverride97& lo = m_reader->ListOverrideTable()[para.ListOverrideIndex];
         if (lo.ListIndex < 0 || lo.ListIndex >= static_cast<int>(m_lists->ListTable.size()))
             return false;
-        listNo = m_lists->ListTable[lo.ListIndex];
+        listIndex = lo.ListIndex;
+        listNo = m_lists->ListTable[listIndex];
         level = para.ListLevel;
         // An override's start value restarts the numbering where the override's numbering of
         // that level begins, at its first paragraph; the paragraphs after it number on (Word
@@ -1998,6 +1999,10 @@ bool TRVRTFReaderProperties::AddMarkerIfNeeded()
     // A marker the document refused or took in its own way waits for nothing.
     if (m_lastMarkerIndex < 0)
         return false;
+    // An editor may put the first marker it is given into the list it continues: the paragraphs
+    // of the same list that follow go there too.
+    if (kind == 2 && raw->ListNo != listNo && raw->ListNo >= 0 && raw->ListNo < m_style->ListStyles().Count())
+        m_lists->ListTable[listIndex] = raw->ListNo;
     if (kind == 2 && reset)
         m_lists->StartedOverrides.emplace(para.ListOverrideIndex, level);
     m_lists->PendingKind = kind;

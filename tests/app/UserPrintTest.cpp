@@ -20,6 +20,9 @@
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -417,36 +420,57 @@ TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)
     EXPECT_NEAR(double(red.width()) / picture.width(), 40.0 / 760.0, 0.01);
 }
 
-TEST_F(UserWindow, ANumberedListPastedAfterASimilarOneCountsOnThroughAllItsItems)
-{
-    OpenPublication();
-    TframePublic& frame = *window.framePublic;
-    ClickToolButtonOf(frame.rvActionParaNumbering1);
-    Type("Alfa");
-    Press(Qt::Key_Return);
-    Type("Beta");
-    Press(Qt::Key_Return);
-    // The numbering button on the empty item ends the list; an empty line stays below it.
-    ClickToolButtonOf(frame.rvActionParaNumbering1);
-    Press(Qt::Key_Return);
-    Type("Mezi");
-    Press(Qt::Key_Return);
-    // A second list of the same look, counting from 1 on its own.
-    ClickToolButtonOf(frame.rvActionParaNumbering1);
-    Type("Gama");
-    Press(Qt::Key_Return);
-    Type("Delta");
-    // Both of its items are copied and pasted on the empty line under the first list.
-    Press(Qt::Key_Up, Qt::ShiftModifier);
-    Press(Qt::Key_Home, Qt::ShiftModifier);
-    Press(Qt::Key_C, Qt::ControlModifier);
-    Press(Qt::Key_Home, Qt::ControlModifier);
-    Press(Qt::Key_Down);
-    Press(Qt::Key_Down);
-    Press(Qt::Key_V, Qt::ControlModifier);
+// Two numbered lists of the same look, an empty line under the first; the second list's items
+// are copied and pasted on that line, from the clipboard as it is or with its RTF alone.
+class UserListPaste : public UserWindow {
+protected:
+    std::vector<std::string> PasteSecondListUnderFirst(bool rtfOnly)
+    {
+        OpenPublication();
+        TframePublic& frame = *window.framePublic;
+        ClickToolButtonOf(frame.rvActionParaNumbering1);
+        Type("Alfa");
+        Press(Qt::Key_Return);
+        Type("Beta");
+        Press(Qt::Key_Return);
+        // The numbering button on the empty item ends the list; an empty line stays below it.
+        ClickToolButtonOf(frame.rvActionParaNumbering1);
+        Press(Qt::Key_Return);
+        Type("Mezi");
+        Press(Qt::Key_Return);
+        // A second list of the same look, counting from 1 on its own.
+        ClickToolButtonOf(frame.rvActionParaNumbering1);
+        Type("Gama");
+        Press(Qt::Key_Return);
+        Type("Delta");
+        Press(Qt::Key_Up, Qt::ShiftModifier);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Press(Qt::Key_C, Qt::ControlModifier);
+        if (rtfOnly) {
+            auto* rtf = new QMimeData;
+            rtf->setData("text/rtf", QGuiApplication::clipboard()->mimeData()->data("text/rtf"));
+            EXPECT_FALSE(rtf->data("text/rtf").isEmpty());
+            QGuiApplication::clipboard()->setMimeData(rtf);
+        }
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        ClickToolButtonOf(frame.rvActionQuickPrint1);
+        return Texts(PrintedLines());
+    }
 
-    ClickToolButtonOf(frame.rvActionQuickPrint1);
     // The pasted items go on counting the list above them; the second list still starts at 1.
-    EXPECT_EQ(Texts(PrintedLines()),
-        (std::vector<std::string> {"- 1 -", "1. Alfa", "2. Beta", "3. Gama", "4. Delta", "Mezi", "1. Gama", "2. Delta"}));
+    const std::vector<std::string> m_expected {
+        "- 1 -", "1. Alfa", "2. Beta", "3. Gama", "4. Delta", "Mezi", "1. Gama", "2. Delta"};
+};
+
+TEST_F(UserListPaste, ANumberedListPastedAfterASimilarOneCountsOnThroughAllItsItems)
+{
+    EXPECT_EQ(PasteSecondListUnderFirst(false), m_expected);
+}
+
+TEST_F(UserListPaste, ANumberedListPastedAsRtfAfterASimilarOneCountsOnThroughAllItsItems)
+{
+    EXPECT_EQ(PasteSecondListUnderFirst(true), m_expected);
 }
