@@ -99,6 +99,9 @@ int HTMLFontSize(int points);
 std::string ColorToHTMLColor(qv::TColor color, bool quoted);
 // "transparent" for clNone.
 std::string ColorToCSSColor(qv::TColor color);
+// The font, style and script tags of a text style; with onlyDifferences only what differs from
+// the base, the base's styles the text style lacks closed around the font element (and opened
+// again by the closing tags), so that the tags nest within what the base opened.
 std::string GetHTMLFontOpenTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
     bool onlyDifferences, TRVSaveOptions saveOptions);
 std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
