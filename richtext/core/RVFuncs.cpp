@@ -394,6 +394,14 @@ std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFon
     return CloseTagsOver(fontTag, font.Style, baseStyle.Style);
 }
 
+void AssignHTMLBodyFont(TCustomRVFontInfo& bodyFont, const TCustomRVFontInfo& style0)
+{
+    bodyFont.Assign(style0);
+    bodyFont.Style = 0;
+    bodyFont.SubSuperScriptType = rvsssNormal;
+    bodyFont.VShift = 0;
+}
+
 std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage)
 {
     std::string css;

@@ -109,6 +109,10 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions);
 std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace);
+// What the attribute dialect's page (or table cell, or note) sets around its text: text style 0's
+// font, its size, colour and face. Its styles and vertical position are written with each text,
+// which keeps every tag inside the paragraph, link or span that holds the text.
+void AssignHTMLBodyFont(TCustomRVFontInfo& bodyFont, const TCustomRVFontInfo& style0);
 // defaultCodePage: the style sheet's, the code page of the page text the CSS is written in.
 std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage);
 // A CSS string in the quotes given; \, the quote and the characters markup would take (< > &)
