@@ -302,19 +302,6 @@ void CloseStyles(std::string& tags, qv::TFontStyles styles)
             tags += "</" + std::string(it->second) + ">";
 }
 
-// Opening tags for a style over a base: close the base's extra styles, open the own ones.
-void OpenStylesOver(std::string& tags, qv::TFontStyles own, qv::TFontStyles base)
-{
-    CloseStyles(tags, base & ~own);
-    OpenStyles(tags, own & ~base);
-}
-
-void CloseStylesOver(std::string& tags, qv::TFontStyles own, qv::TFontStyles base)
-{
-    CloseStyles(tags, own & ~base);
-    OpenStyles(tags, base & ~own);
-}
-
 const char* ScriptTag(const TCustomRVFontInfo& style)
 {
     switch (style.SubSuperScriptType) {
@@ -343,19 +330,38 @@ std::string FontAttributes(int size, qv::TColor color, const std::string& face, 
     return attributes.empty() ? attributes : "<font" + attributes + ">";
 }
 
+// The tags of a font over a base, nested: the base's styles this font lacks are closed before
+// the font element opens and opened again after it closes, so that every tag closes the last one
+// opened. font: the font element's tag, empty when no attribute differs.
+std::string OpenTagsOver(const std::string& font, qv::TFontStyles own, qv::TFontStyles base)
+{
+    std::string tags;
+    CloseStyles(tags, base & ~own);
+    tags += font;
+    OpenStyles(tags, own & ~base);
+    return tags;
+}
+
+std::string CloseTagsOver(bool font, qv::TFontStyles own, qv::TFontStyles base)
+{
+    std::string tags;
+    CloseStyles(tags, own & ~base);
+    if (font)
+        tags += "</font>";
+    OpenStyles(tags, base & ~own);
+    return tags;
+}
+
 }
 
 std::string GetHTMLFontOpenTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
     bool onlyDifferences, TRVSaveOptions saveOptions)
 {
     const std::string face = HTMLFontFace(textStyle.FontName, textStyle.Charset, StyleSheetCodePage(textStyle));
-    std::string tags = FontAttributes(textStyle.Size, textStyle.Color, face,
+    const std::string font = FontAttributes(textStyle.Size, textStyle.Color, face,
         !onlyDifferences || textStyle.Size != baseStyle.Size, !onlyDifferences || textStyle.Color != baseStyle.Color,
         !onlyDifferences || !AnsiSameText(textStyle.FontName, baseStyle.FontName), saveOptions);
-    if (onlyDifferences)
-        OpenStylesOver(tags, textStyle.Style, baseStyle.Style);
-    else
-        OpenStyles(tags, textStyle.Style);
+    std::string tags = OpenTagsOver(font, textStyle.Style, onlyDifferences ? baseStyle.Style : 0);
     if (const char* script = ScriptTag(textStyle))
         tags += "<" + std::string(script) + ">";
     return tags;
@@ -367,34 +373,33 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
     std::string tags;
     if (const char* script = ScriptTag(textStyle))
         tags += "</" + std::string(script) + ">";
-    if (onlyDifferences)
-        CloseStylesOver(tags, textStyle.Style, baseStyle.Style);
-    else
-        CloseStyles(tags, textStyle.Style);
-    if (!onlyDifferences || textStyle.Size != baseStyle.Size || textStyle.Color != baseStyle.Color
-        || !AnsiSameText(textStyle.FontName, baseStyle.FontName))
-        tags += "</font>";
-    return tags;
+    const bool font = !onlyDifferences || textStyle.Size != baseStyle.Size || textStyle.Color != baseStyle.Color
+        || !AnsiSameText(textStyle.FontName, baseStyle.FontName);
+    return tags + CloseTagsOver(font, textStyle.Style, onlyDifferences ? baseStyle.Style : 0);
 }
 
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions)
 {
     const std::string face = HTMLFontFace(font.Name, font.Charset, StyleSheetCodePage(baseStyle));
-    std::string tags = FontAttributes(font.GetSize(), font.Color, face, font.GetSize() != baseStyle.Size,
+    const std::string fontTag = FontAttributes(font.GetSize(), font.Color, face, font.GetSize() != baseStyle.Size,
         font.Color != baseStyle.Color, useFace && !AnsiSameText(font.Name, baseStyle.FontName), saveOptions);
-    OpenStylesOver(tags, font.Style, baseStyle.Style);
-    return tags;
+    return OpenTagsOver(fontTag, font.Style, baseStyle.Style);
 }
 
 std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace)
 {
-    std::string tags;
-    CloseStylesOver(tags, font.Style, baseStyle.Style);
-    if (font.GetSize() != baseStyle.Size || font.Color != baseStyle.Color
-        || (useFace && !AnsiSameText(font.Name, baseStyle.FontName)))
-        tags += "</font>";
-    return tags;
+    const bool fontTag = font.GetSize() != baseStyle.Size || font.Color != baseStyle.Color
+        || (useFace && !AnsiSameText(font.Name, baseStyle.FontName));
+    return CloseTagsOver(fontTag, font.Style, baseStyle.Style);
+}
+
+void AssignHTMLBodyFont(TCustomRVFontInfo& bodyFont, const TCustomRVFontInfo& style0)
+{
+    bodyFont.Assign(style0);
+    bodyFont.Style = 0;
+    bodyFont.SubSuperScriptType = rvsssNormal;
+    bodyFont.VShift = 0;
 }
 
 std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage)

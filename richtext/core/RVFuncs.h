@@ -99,6 +99,9 @@ int HTMLFontSize(int points);
 std::string ColorToHTMLColor(qv::TColor color, bool quoted);
 // "transparent" for clNone.
 std::string ColorToCSSColor(qv::TColor color);
+// The font, style and script tags of a text style; with onlyDifferences only what differs from
+// the base, the base's styles the text style lacks closed around the font element (and opened
+// again by the closing tags), so that the tags nest within what the base opened.
 std::string GetHTMLFontOpenTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
     bool onlyDifferences, TRVSaveOptions saveOptions);
 std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCustomRVFontInfo& baseStyle,
@@ -106,6 +109,10 @@ std::string GetHTMLFontCloseTags(const TCustomRVFontInfo& textStyle, const TCust
 std::string GetHTMLMarkerFontOpenTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace,
     TRVSaveOptions saveOptions);
 std::string GetHTMLMarkerFontCloseTags(const qv::TFont& font, const TCustomRVFontInfo& baseStyle, bool useFace);
+// What the attribute dialect's page (or table cell, or note) sets around its text: text style 0's
+// font, its size, colour and face. Its styles and vertical position are written with each text,
+// which keeps every tag inside the paragraph, link or span that holds the text.
+void AssignHTMLBodyFont(TCustomRVFontInfo& bodyFont, const TCustomRVFontInfo& style0);
 // defaultCodePage: the style sheet's, the code page of the page text the CSS is written in.
 std::string MarkerFontToCSS(const qv::TFont& font, bool withFamily, unsigned defaultCodePage);
 // A CSS string in the quotes given; \, the quote and the characters markup would take (< > &)

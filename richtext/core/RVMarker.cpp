@@ -636,9 +636,11 @@ void TRVMarkerItemInfo::SaveToHTML(TStream& stream, TCustomRVData& rvData, int i
         open += "\">";
         close = "</span>";
     } else {
-        open = context.PageText(rvStyle->DefCodePage,
-            GetHTMLMarkerFontOpenTags(font, rvStyle->TextStyles()[0], true, options));
-        close = GetHTMLMarkerFontCloseTags(font, rvStyle->TextStyles()[0], true);
+        // The marker stands in a paragraph of the body's font (text style 0 without its styles).
+        TCustomRVFontInfo bodyFont;
+        AssignHTMLBodyFont(bodyFont, rvStyle->TextStyles()[0]);
+        open = context.PageText(rvStyle->DefCodePage, GetHTMLMarkerFontOpenTags(font, bodyFont, true, options));
+        close = GetHTMLMarkerFontCloseTags(font, bodyFont, true);
     }
     std::string text;
     if (level->ListType == rvlstUnicodeBullet)

@@ -312,9 +312,12 @@ public:
     void Write()
     {
         TRVStyle& style = W.Style;
+        if (style.TextStyles().Count() > 0)
+            AssignHTMLBodyFont(m_bodyFont, style.TextStyles()[0]);
+        // Text style 0's font around the body; its styles go with each text.
         const bool wrap = !(W.Options & rvsoDefault0Style) && style.TextStyles().Count() > 0;
         if (wrap)
-            W.WriteLine(W.Page(GetHTMLFontOpenTags(style.TextStyles()[0], style.TextStyles()[0], false, W.Options)));
+            W.WriteLine(W.Page(GetHTMLFontOpenTags(m_bodyFont, m_bodyFont, false, W.Options)));
         const int count = W.Doc.GetItemCount();
         for (int i = 0; i < count; ++i)
             WriteItem(i);
@@ -328,7 +331,7 @@ public:
             W.WriteRaw(W.ParaExtra(count, false, false));
         }
         if (wrap)
-            W.WriteLine(W.Page(GetHTMLFontCloseTags(style.TextStyles()[0], style.TextStyles()[0], false)));
+            W.WriteLine(GetHTMLFontCloseTags(m_bodyFont, m_bodyFont, false));
         if (W.Doc.PendingCheckpoint)
             W.WriteCheckpoint(*W.Doc.PendingCheckpoint);
         W.WriteNotes(false);
@@ -429,15 +432,19 @@ private:
             const std::string title = link.empty() ? W.HintAttribute(*item) : std::string();
             if (!title.empty())
                 W.Write("<span " + title + ">");
+            // Every text, of style 0 too unless the surrounding page sets that style, opens and
+            // closes its own styles over the body's font, so that no tag closes one opened
+            // outside its paragraph, link or span.
             const TFontInfo& textStyle = style.TextStyles()[styleNo];
-            if (styleNo != 0)
-                W.Write(W.Page(GetHTMLFontOpenTags(textStyle, style.TextStyles()[0], true, W.Options)));
+            const bool tags = styleNo != 0 || !(W.Options & rvsoDefault0Style);
+            if (tags)
+                W.Write(W.Page(GetHTMLFontOpenTags(textStyle, m_bodyFont, true, W.Options)));
             if (item->IsText())
                 W.WriteText(itemNo, styleNo, false);
             else
                 W.WriteNonTextItem(itemNo);
-            if (styleNo != 0)
-                W.Write(GetHTMLFontCloseTags(textStyle, style.TextStyles()[0], true));
+            if (tags)
+                W.Write(GetHTMLFontCloseTags(textStyle, m_bodyFont, true));
             if (!title.empty())
                 W.Write("</span>");
         }
@@ -448,6 +455,7 @@ private:
     TRVHTMLDocWriter& W;
     bool m_paraOpen = false;
     TRVHTMLLists m_lists;
+    TCustomRVFontInfo m_bodyFont;
 };
 
 std::string FolderOf(const std::string& fileName)

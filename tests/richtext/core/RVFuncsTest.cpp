@@ -140,9 +140,10 @@ TEST(RVFuncs, HTMLFontTags)
     style.SubSuperScriptType = rvsssSuperScript;
     style.Size = 14;
     style.FontName = "Courier New";
+    // The base's bold is closed around the font element, so that each tag closes the last opened.
     EXPECT_EQ(GetHTMLFontOpenTags(style, base, true, rvsoXHTML),
-        "<font size=\"4\" color=\"#ff0000\" face=\"Courier New\"></b><i><u><sup>");
-    EXPECT_EQ(GetHTMLFontCloseTags(style, base, true), "</sup></u></i><b></font>");
+        "</b><font size=\"4\" color=\"#ff0000\" face=\"Courier New\"><i><u><sup>");
+    EXPECT_EQ(GetHTMLFontCloseTags(style, base, true), "</sup></u></i></font><b>");
     EXPECT_EQ(GetHTMLFontOpenTags(style, base, false, 0),
         "<font size=4 color=\"#ff0000\" face=\"Courier New\"><i><u><sup>");
     EXPECT_EQ(GetHTMLFontCloseTags(style, base, false), "</sup></u></i></font>");
@@ -154,6 +155,12 @@ TEST(RVFuncs, HTMLFontTags)
     marker.Style = qv::fsBold | qv::fsStrikeOut;
     EXPECT_EQ(GetHTMLMarkerFontOpenTags(marker, base, true, 0), "<s>");
     EXPECT_EQ(GetHTMLMarkerFontCloseTags(marker, base, true), "</s>");
+    marker.Style = qv::fsItalic;
+    marker.Color = qv::clRed;
+    EXPECT_EQ(GetHTMLMarkerFontOpenTags(marker, base, true, 0), "</b><font color=\"#ff0000\"><i>");
+    EXPECT_EQ(GetHTMLMarkerFontCloseTags(marker, base, true), "</i></font><b>");
+    marker.Style = qv::fsBold | qv::fsStrikeOut;
+    marker.Color = qv::clBlack;
     EXPECT_EQ(MarkerFontToCSS(marker, true, 1250),
         "font-weight: bold; font-size: 10pt; font-family: 'Arial'; text-decoration: line-through; color: #000000;");
     marker.Name = "wingdings";

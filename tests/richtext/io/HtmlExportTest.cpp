@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/RVBack.h"
+#include "richtext/table/RVTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,77 @@ TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
         const RunResult lint = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
         EXPECT_EQ(lint.status, 0);
         EXPECT_EQ(lint.errors, "") << html;
+    }
+}
+
+// Text style 0 may be bold, italic, underlined, struck out or raised: the attribute dialect's page
+// still nests every tag, with its paragraphs, lists (their markers drawn by the reader or written as
+// text), line breaks, horizontal line, checkpoints, links, hinted text, notes and a table whose
+// cells hold text of several styles, a link, a hint or nothing; so does an empty document. xmllint
+// reads each page as HTML, and an XHTML page as XML too, without a complaint, and a reader finds
+// style 0's look on its text and not on text of a style without it.
+TEST_F(HtmlExport, AttributePagesNestWhateverTextStyleZeroIs)
+{
+    RegisterTableItemKind();
+    const struct {
+        qv::TFontStyles styles;
+        TRVSubSuperScriptType script;
+        std::vector<const char*> elements;
+    } zeroes[] = {
+        {qv::fsBold, rvsssNormal, {"b"}},
+        {qv::fsItalic | qv::fsUnderline, rvsssNormal, {"i", "u"}},
+        {0, rvsssSuperScript, {"sup"}},
+        {qv::fsStrikeOut, rvsssSubscript, {"s", "sub"}},
+    };
+    const TRVSaveOptions pages[] = {0, rvsoMarkersAsText, rvsoXHTML, rvsoXHTML | rvsoUTF8 | rvsoMarkersAsText};
+    for (const auto& zero : zeroes) {
+        EveryKindDocument every;
+        TFontInfo& style0 = every.style->TextStyles()[0];
+        style0.Style = zero.styles;
+        style0.SubSuperScriptType = zero.script;
+        // Style 6 is style 0's font without its styles.
+        auto table = TRVTableItemInfo::CreateWithSize(2, 2, &every.doc);
+        table->GetCell(0, 0)->Clear();
+        table->GetCell(0, 0)->AddText("cell zero", 0, 0);
+        table->GetCell(0, 1)->Clear();
+        table->GetCell(0, 1)->AddText("plain cell ", 6, 0);
+        table->GetCell(0, 1)->AddText("hinted bold", 1, -1);
+        table->GetCell(0, 1)->GetItem(1)->Hint = "a hint";
+        table->GetCell(1, 0)->Clear();
+        table->GetCell(1, 0)->AddText("cell link", 2, 0, TRVTag::FromText("http://example.com/cell"));
+        table->GetCell(1, 0)->AddText(" after", 0, -1);
+        table->GetCell(1, 1)->Clear();
+        table->ParaNo = 0;
+        every.doc.AddItem("", std::move(table));
+        every.doc.AddText("last", 0, 0);
+        ExportDoc empty(every.style.get());
+        for (const TRVSaveOptions options : pages) {
+            for (ExportDoc* doc : {&every.doc, &empty}) {
+                SCOPED_TRACE(std::to_string(zero.styles) + " " + std::to_string(zero.script) + " "
+                    + std::to_string(options) + (doc == &empty ? " empty" : ""));
+                int counter = 0;
+                const std::string html = Html(*doc, options, counter);
+                const std::string file = folder.Path + "page.html";
+                std::ofstream(file, std::ios::binary) << html;
+                EXPECT_EQ(RunOnFile("xmllint --html --noout", file).errors, "") << html;
+                if (options & rvsoXHTML) {
+                    EXPECT_EQ(RunOnFile("xmllint --noout", file).errors, "") << html;
+                }
+                if (doc == &empty)
+                    continue;
+                for (const char* element : zero.elements) {
+                    const auto count = [&](const std::string& texts) {
+                        return RunOnFile("xmllint --html --xpath \"count(//text()[" + texts + "]/ancestor::" + element
+                                + ")\"",
+                            file)
+                            .output;
+                    };
+                    EXPECT_EQ(count("contains(., 'Hello') or contains(., 'cell zero') or contains(., 'last')"), "3\n")
+                        << element;
+                    EXPECT_EQ(count("contains(., 'Thick') or contains(., 'plain cell')"), "0\n") << element;
+                }
+            }
+        }
     }
 }
 
