@@ -33,6 +33,8 @@ struct SpellingEditor : EditorFixture {
             misspelled = !Known.count(word);
         };
     }
+    // The worker ends before the words, the lock and the clock it uses go.
+    ~SpellingEditor() { editor.StopLiveSpelling(); }
     // Loads the text, checks it all and forgets the words asked so far.
     void Start(const std::string& text)
     {
