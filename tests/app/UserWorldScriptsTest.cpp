@@ -116,6 +116,14 @@ TEST_F(UserWorldScripts, ATextFileOpensWithEveryCharacterUnderEachTextFilter)
     ASSERT_EQ(Text(), expected);
 
     TframePublic& frame = *window.framePublic;
+    // New, then Open of the file under the filter; the text it shows.
+    const auto NewThenOpen = [&](const QString& file, TrvFileImportFilter filter) {
+        ClickToolButtonOf(frame.rvActionNew1);
+        EXPECT_EQ(Text(), "");
+        dialogs.ChooseNextFile(file.toStdString(), OpenEntryOf(filter));
+        ClickToolButtonOf(frame.rvActionOpen1);
+        return Text();
+    };
     const QString path = PathOf("svet.txt");
     dialogs.ChooseNextFile(path.toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, ffeTextUnicode));
     dialogs.AnswerNext(qv::mrYes);
@@ -125,11 +133,7 @@ TEST_F(UserWorldScripts, ATextFileOpensWithEveryCharacterUnderEachTextFilter)
 
     for (const TrvFileImportFilter filter : {ffiTextUnicode, ffiTextAuto}) {
         SCOPED_TRACE(filter);
-        ClickToolButtonOf(frame.rvActionNew1);
-        ASSERT_EQ(Text(), "");
-        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(filter));
-        ClickToolButtonOf(frame.rvActionOpen1);
-        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(NewThenOpen(path, filter), expected);
         dialogs.AnswerNext(qv::mrYes);
         ClickToolButtonOf(frame.rvActionSave1);
         EXPECT_EQ(FileText(path), saved);
@@ -147,11 +151,7 @@ TEST_F(UserWorldScripts, ATextFileOpensWithEveryCharacterUnderEachTextFilter)
     ClickToolButtonOf(frame.rvActionSaveAs1);
     for (const TrvFileImportFilter filter : {ffiTextANSI, ffiTextAuto}) {
         SCOPED_TRACE(filter);
-        ClickToolButtonOf(frame.rvActionNew1);
-        ASSERT_EQ(Text(), "");
-        dialogs.ChooseNextFile(ansi.toStdString(), OpenEntryOf(filter));
-        ClickToolButtonOf(frame.rvActionOpen1);
-        EXPECT_EQ(Text(), czech.toStdString());
+        EXPECT_EQ(NewThenOpen(ansi, filter), czech.toStdString());
     }
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }

@@ -93,6 +93,24 @@ struct Layout {
     TestFormattedDoc doc;
 };
 
+// A worker over "teh wrold" whose delays wait for the test to release them. It is declared
+// last, so that it starts after the document is filled and ends before the document and checker
+// it reads.
+struct GatedWorker {
+    struct Words : Layout {
+        Words()
+        {
+            doc.AddTextA("teh wrold", 0, 0);
+            doc.FormatAll();
+        }
+    };
+    GateClock clock;
+    qv::ScopedClock installed {clock};
+    Words layout;
+    FakeChecker checker;
+    TRVWordEnumThread thread {layout.doc, checker.Function()};
+};
+
 // Runs the worker's queued calls until it parks.
 void RunUntilParked(TRVWordEnumThread& thread)
 {
@@ -162,13 +180,10 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
 
 TEST(RVThreadTest, EditsDuringTheDelayExtendItAndAStopDrainsAQueuedCall)
 {
-    GateClock clock;
-    qv::ScopedClock installed(clock);
-    Layout layout;
-    layout.doc.AddTextA("teh wrold", 0, 0);
-    layout.doc.FormatAll();
-    FakeChecker checker;
-    TRVWordEnumThread thread(layout.doc, checker.Function());
+    GatedWorker worker;
+    GateClock& clock = worker.clock;
+    FakeChecker& checker = worker.checker;
+    TRVWordEnumThread& thread = worker.thread;
 
     thread.ContinueDelayed();
     clock.WaitForSleeps(1);
@@ -187,20 +202,17 @@ TEST(RVThreadTest, EditsDuringTheDelayExtendItAndAStopDrainsAQueuedCall)
     thread.Stop(false);
     EXPECT_TRUE(thread.Suspended());
     EXPECT_EQ(thread.ThreadState(), TRVWordEnumThread::Stopped);
-    const std::vector<std::pair<int, int>> marks = Marks(layout.doc, 0);
+    const std::vector<std::pair<int, int>> marks = Marks(worker.layout.doc, 0);
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks[0], std::make_pair(1, 3));
 }
 
 TEST(RVThreadTest, AStopAfterTheWorkerAcknowledgedOneInItsDelayReturns)
 {
-    GateClock clock;
-    qv::ScopedClock installed(clock);
-    Layout layout;
-    layout.doc.AddTextA("teh wrold", 0, 0);
-    layout.doc.FormatAll();
-    FakeChecker checker;
-    TRVWordEnumThread thread(layout.doc, checker.Function());
+    GatedWorker worker;
+    GateClock& clock = worker.clock;
+    FakeChecker& checker = worker.checker;
+    TRVWordEnumThread& thread = worker.thread;
 
     // An edit stops the worker while it waits out its delay; the wait ends without another
     // edit and the worker acknowledges the stop.

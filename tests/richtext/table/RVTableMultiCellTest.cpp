@@ -236,6 +236,21 @@ TEST(RVTableMultiCell, ClearingTheSelectedCellsAsksTheEditorAndTellsTheChange)
 
 namespace {
 
+// A one-row table of three cells made bold at once: one multi-cell step whose undo the tests
+// break. `before` is the document before the step.
+struct BoldedRow {
+    BoldedRow()
+        : table(f.Start(1, 3))
+        , before(f.RVF())
+    {
+        table.Select(0, 0, 0, 2);
+        f.editor.ApplyTextStyle(tsBold);
+    }
+    TableEditor f;
+    TRVTableItemInfo& table;
+    const std::string before;
+};
+
 // A record whose undo fails.
 struct FailingRecord : TRVUndoInfo {
     FailingRecord()
@@ -249,11 +264,10 @@ struct FailingRecord : TRVUndoInfo {
 
 TEST(RVTableMultiCell, AFailingUndoLeavesTheItemsInTheirCellsAndTheRestToUndo)
 {
-    TableEditor f;
-    TRVTableItemInfo& table = f.Start(1, 3);
-    const std::string before = f.RVF();
-    table.Select(0, 0, 0, 2);
-    f.editor.ApplyTextStyle(tsBold);
+    BoldedRow bolded;
+    TableEditor& f = bolded.f;
+    TRVTableItemInfo& table = bolded.table;
+    const std::string& before = bolded.before;
     TRVUndoMultiCellsModify* record = MultiCellRecord(f);
     ASSERT_TRUE(record);
     ASSERT_EQ(record->UndoList->Count(), 3);
@@ -290,11 +304,10 @@ struct StuckTypingRecord : TRVUndoTypingInfo {
 
 TEST(RVTableMultiCell, AnActionThatNeverLeavesFailsTheUndoInsteadOfHanging)
 {
-    TableEditor f;
-    TRVTableItemInfo& table = f.Start(1, 3);
-    const std::string before = f.RVF();
-    table.Select(0, 0, 0, 2);
-    f.editor.ApplyTextStyle(tsBold);
+    BoldedRow bolded;
+    TableEditor& f = bolded.f;
+    TRVTableItemInfo& table = bolded.table;
+    const std::string& before = bolded.before;
     TRVUndoMultiCellsModify* record = MultiCellRecord(f);
     ASSERT_TRUE(record);
     ASSERT_EQ(record->UndoList->Count(), 3);
