@@ -122,10 +122,12 @@ bool TRVEditRVData::DeleteSelection()
     GetItemSelectionBounds(s, e, so, eo, true);
 
     // A drop position of a drag from this editor: inside the selection the drop is refused; after
-    // it, it keeps its distance from the document's end. The record is the outermost editor's,
-    // also for a table cell's editor.
+    // it, it keeps its distance from the document's end, and in the end item its place in what
+    // stays of that item: the part after the selection, behind the part before the selection when
+    // the selection lies within the item. The record is the outermost editor's, also for a table
+    // cell's editor.
     TRVDragDropCaretInfo* drop = DropCaretIn(*this);
-    int dropFromEnd = -1, dropTailOffs = 0;
+    int dropFromEnd = -1, dropOffs = -1;
     if (drop && drop->ItemNo >= 0) {
         const bool afterStart = drop->ItemNo > s || (drop->ItemNo == s && drop->ItemOffs >= so);
         const bool beforeEnd = drop->ItemNo < e || (drop->ItemNo == e && drop->ItemOffs <= eo);
@@ -135,7 +137,8 @@ bool TRVEditRVData::DeleteSelection()
         }
         if (!beforeEnd) {
             dropFromEnd = GetItemCount() - drop->ItemNo;
-            dropTailOffs = drop->ItemNo == e ? drop->ItemOffs - eo : -1;
+            if (drop->ItemNo == e)
+                dropOffs = drop->ItemOffs - eo + (s == e ? so : GetOffsBeforeItem(e));
         }
     }
 
@@ -279,8 +282,8 @@ bool TRVEditRVData::DeleteSelection()
 
     if (drop && dropFromEnd >= 0) {
         drop->ItemNo = GetItemCount() - dropFromEnd;
-        if (dropTailOffs >= 0)
-            drop->ItemOffs = dropTailOffs + 1;
+        if (dropOffs >= 0)
+            drop->ItemOffs = dropOffs;
     }
     if (caretItemNo + 1 < GetItemCount()
         && CanMergeTextItems(caretItemNo, GetItem(caretItemNo), GetItem(caretItemNo + 1), false)) {

@@ -1,7 +1,7 @@
 // Dragging with the mouse in the publication, as a user does in the shown main window: selected
 // text dragged over the page or in a table cell shows a dotted drop caret at the insertion point
-// under the mouse, read from the pixels that reached the screen; cells selected by dragging across
-// a table can be copied and cut from the tool bar.
+// under the mouse, read from the pixels that reached the screen, and moved text lands there; cells
+// selected by dragging across a table can be copied and cut from the tool bar.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,6 +97,68 @@ struct UserDrag : UserWindow {
         for (int i = 0; i < index; ++i)
             Press(Qt::Key_Right);
         return TextCursor();
+    }
+    // The text cursor `index` characters into the cell in column `column` of the first row of the
+    // table on line `line`, where the keys put it: Right from before the table enters its first
+    // cell, End and Right go on to the next one.
+    QRect CellCursorAt(int line, int column, int index)
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < line; ++i)
+            Press(Qt::Key_Down);
+        Press(Qt::Key_Home);
+        Press(Qt::Key_Right);
+        for (int i = 0; i < column; ++i) {
+            Press(Qt::Key_End);
+            Press(Qt::Key_Right);
+        }
+        for (int i = 0; i < index; ++i)
+            Press(Qt::Key_Right);
+        return TextCursor();
+    }
+    // The paragraphs of the publication ("\r" between them), a text in another style than the
+    // first between asterisks, a table as the text of its first row's cells in brackets ("|"
+    // between them; the cell being edited as its editor holds it).
+    std::string TextWithCells()
+    {
+        const auto paragraphs = [](TCustomRVData& data, const std::function<std::string(int)>& other) {
+            std::string text;
+            for (int i = 0; i < data.GetItemCount(); ++i) {
+                if (i > 0 && data.IsParaStart(i))
+                    text += '\r';
+                if (!data.GetItem(i)->IsText())
+                    text += other(i);
+                else if (data.GetItemStyle(i) != 0)
+                    text += "*" + data.GetItemTextA(i) + "*";
+                else
+                    text += data.GetItemTextA(i);
+            }
+            return text;
+        };
+        TCustomRVData& document = Editor().RVData();
+        return paragraphs(document, [&](int itemNo) {
+            auto* table = dynamic_cast<TRVTableItemInfo*>(document.GetItem(itemNo));
+            if (!table)
+                return std::string("{item}");
+            std::string cells = "[";
+            for (int col = 0; col < table->ColCount(); ++col) {
+                if (col > 0)
+                    cells += '|';
+                cells += paragraphs(*table->GetCell(0, col)->GetRVData(), [](int) { return std::string("{item}"); });
+            }
+            return cells + "]";
+        });
+    }
+    // The drop target under a point of the publication's document area, where the window system
+    // sends a drag: the document area of a cell editor over it or the publication's.
+    QWidget* DropTargetAt(QPoint at)
+    {
+        QWidget* target = window.childAt(window.mapFromGlobal(PublicationViewport()->mapToGlobal(at)));
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+            target = area->viewport();
+        return target;
     }
     // Where the text cursor stands (in the publication or a cell editor in it), in the
     // publication's document area.
@@ -303,6 +366,92 @@ TEST_F(UserDrag, CellsSelectedByDraggingAcrossThemCanBeCopiedAndCutFromTheToolBa
             for (int i = 0; i < table->GetCell(r, c)->GetItemCount(); ++i)
                 left += table->GetCell(r, c)->GetItemTextA(i);
     EXPECT_EQ(left, "");
+}
+
+// A selection moved with the mouse lands, with its bold text still bold, at the insertion point
+// where the drop caret stood, wherever that lies from the selection: later or earlier in its item,
+// past other items of its paragraph, in another paragraph, in its table cell or another one. One
+// undo brings the text back (two from one cell to another, as the insertion is a step of the cell
+// it went to).
+TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
+{
+    // An insertion point: `index` characters into line `line`, or into the cell in column `column`
+    // of the first row of the table on that line.
+    struct Place {
+        int line;
+        int index;
+        int column = -1;
+    };
+    struct Case {
+        const char* name;
+        Place from; // the selection: from here `length` characters on
+        int length;
+        Place to;
+        const char* expected;
+        int undos = 1;
+    };
+    const std::string start = "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa beta gama|delta]";
+    const Case cases[] = {
+        {"later in its item", {0, 6}, 5, {0, 20},
+            "Alpha  delta epgammasilon zeta.\rSecond *bold* line.\r[alfa beta gama|delta]"},
+        {"earlier in its item", {0, 18}, 7, {0, 6},
+            "Alpha epsilongamma delta  zeta.\rSecond *bold* line.\r[alfa beta gama|delta]"},
+        {"past the bold word of its paragraph", {1, 3}, 3, {1, 14},
+            "Alpha gamma delta epsilon zeta.\rSec *bold* liondne.\r[alfa beta gama|delta]"},
+        {"from three items into the last of them", {1, 3}, 10, {1, 15},
+            "Alpha gamma delta epsilon zeta.\rSecinond *bold* le.\r[alfa beta gama|delta]"},
+        {"into another paragraph", {0, 6}, 5, {1, 8},
+            "Alpha  delta epsilon zeta.\rSecond *b*gamma*old* line.\r[alfa beta gama|delta]"},
+        {"to the end of its cell", {2, 5, 0}, 4, {2, 14, 0},
+            "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa  gamabeta|delta]"},
+        {"to another cell", {2, 5, 0}, 4, {2, 1, 1},
+            "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa  gama|dbetaelta]", 2},
+    };
+    OpenPublication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+            OpenPublication();
+        }
+        Type("Alpha gamma delta epsilon zeta.");
+        Press(Qt::Key_Return);
+        Type("Second ");
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        Type("bold");
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        Type(" line.");
+        Press(Qt::Key_Return);
+        WhenModal([](QWidget& dialog) { Click(dialog.findChild<QPushButton*>("btnOk")); });
+        ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+        Type("alfa beta gama");
+        Press(Qt::Key_Tab);
+        Type("delta");
+        ASSERT_EQ(TextWithCells(), start);
+
+        const auto cursorAt = [this](Place place) {
+            return place.column < 0 ? CursorAt(place.line, place.index)
+                                    : CellCursorAt(place.line, place.column, place.index);
+        };
+        const QRect to = cursorAt(c.to);
+        // The mouse takes the selection by a point within it.
+        const QPoint press = RightOf(cursorAt(Place {c.from.line, c.from.index + 1, c.from.column}));
+        cursorAt(c.from);
+        for (int i = 0; i < c.length; ++i)
+            Press(Qt::Key_Right, Qt::ShiftModifier);
+        const Drag drag = DragSelection(DropTargetAt(RightOf(to)), press, {to});
+        EXPECT_EQ(drag.effect, qv::DROPEFFECT_MOVE);
+        EXPECT_EQ(TextWithCells(), c.expected);
+        for (int i = 0; i < c.undos; ++i) {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            // Undoing a cell's step reopens its editor and undoes there by calls posted one after
+            // the other, which the event loop runs before the user looks.
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(TextWithCells(), start);
+    }
 }
 
 } // namespace

@@ -166,6 +166,46 @@ TEST(RVERVDataDelete, SelectionsAcrossParagraphsAndLists)
     }
 }
 
+// The drop position of a drag from the editor, after the dragged selection, stays at its place in
+// the text while the selection goes: in the item the selection ends in, behind what is left of
+// that item, and in the item a kept tail joins.
+TEST(RVERVDataDelete, ADropPositionAfterTheSelectionKeepsItsPlace)
+{
+    struct Case {
+        const char* name;
+        const char* document;
+        int s, so, e, eo;
+        int dropNo, dropOffs;
+        const char* expected;
+        const char* drop;
+    };
+    const Case cases[] = {
+        {"later in the item", "abcdefgh", 0, 3, 0, 5, 0, 7, "abefgh", "0:5"},
+        {"later in the item, selected from its start", "abcdefgh", 0, 1, 0, 3, 0, 7, "cdefgh", "0:5"},
+        {"in a later item", "abc|1:def", 0, 2, 0, 3, 1, 2, "ac|1:def", "1:2"},
+        {"in the kept tail of the end item", "abc|1:def", 0, 2, 1, 2, 1, 3, "a|1:ef", "1:2"},
+        {"in a tail joined to the start", "abc\ndefg", 0, 2, 1, 2, 1, 3, "aefg", "0:3"},
+        {"after a picture the selection ends before", "ab|{pic}", 0, 2, 1, 0, 1, 1, "a|{pic}", "1:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        f.Load(c.document);
+        f.Select(c.s, c.so, c.e, c.eo);
+        TRVEditRVData& data = f.Data();
+        data.BeginDropCaret();
+        TRVDragDropCaretInfo* drop = data.GetDragDropCaretInfo();
+        ASSERT_NE(drop, nullptr);
+        drop->RVData = &data;
+        drop->ItemNo = c.dropNo;
+        drop->ItemOffs = c.dropOffs;
+        EXPECT_TRUE(data.DeleteSelection());
+        EXPECT_EQ(f.Dump(), c.expected);
+        EXPECT_EQ(std::to_string(drop->ItemNo) + ":" + std::to_string(drop->ItemOffs), c.drop);
+        data.EndDropCaret();
+    }
+}
+
 TEST(RVERVDataDelete, ProtectionAndReadOnlyParagraphsRefuse)
 {
     EditorFixture f;
