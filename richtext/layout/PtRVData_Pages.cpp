@@ -308,7 +308,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& pieceNo, int& pageTop, bool
     if (splitPending && pieceNo < count && continueSplit())
         return;
 
-    for (; pieceNo < count; ++pieceNo) {
+    while (pieceNo < count) {
         TRVDrawLineInfo* piece = DrawItems.GetItem(pieceNo);
         const int current = Pages.Count() - 1;
         const bool firstOnPage = Pages.Items(current).FirstPiece == pieceNo;
@@ -326,8 +326,11 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& pieceNo, int& pageTop, bool
                 && (firstOnPage || piece->CanSplitFirst(y, sad, footnotesShrinkPage, footnoteList != nullptr, false))) {
                 splitPending = true;
                 y -= availableHeight;
-                continueSplit();
-                return;
+                if (continueSplit())
+                    return;
+                // The whole piece fits: the page goes on filling after it, with the notes it
+                // collected.
+                continue;
             }
             if (!forced
                 && PageEnd(pieceNo, true, false, pieceNo, pageTop, footnotesShrinkPage, footnoteList, availableHeight,
@@ -366,6 +369,7 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& pieceNo, int& pageTop, bool
                 break;
             }
         }
+        ++pieceNo;
     }
     if (pieceNo < count)
         return;

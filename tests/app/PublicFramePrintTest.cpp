@@ -1,7 +1,7 @@
 // Documents that other programs wrote, opened in the publication page, shown in its editor and
 // printed to PDF with the real fonts, set against LibreOffice's reading of the same files: the
 // lines stand apart at LibreOffice's line height, every character comes back from the page, and
-// no word breaks between two of its letters.
+// no word breaks between two of its letters. Documents with notes beside a table print every note.
 #include "app/unitFrameGraph.h"
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
@@ -344,4 +344,69 @@ TEST_F(PublicPrint, ALinkOverLettersOutsideTheCodePageIsWrittenAsOneField)
 
     frame.rvActionOpen1->OpenFile(editor, saved.toStdString(), 0, ffiRTF);
     EXPECT_EQ(links(), read);
+}
+
+TEST_F(PublicPrint, NotesPrintBesideATableThatFitsOnItsPage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A one-row table that may be cut over pages but fits where it stands; every note prints,
+    // footnotes under the text of their page, endnotes below the end of the text.
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    const std::string row = "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Cell A\\cell Cell B\\cell\\row\n";
+    auto note = [](const std::string& text, bool endnote = false) {
+        return "{\\super\\chftn}{\\footnote" + std::string(endnote ? "\\ftnalt" : "") + "\\pard\\plain{\\super\\chftn} "
+            + text + "}";
+    };
+    const struct Case {
+        const char* Name;
+        std::string Rtf; // the file's text, or empty for the fixture of the same name
+        std::vector<std::string> Order; // words that print, each below the one before
+    } cases[] = {
+        // The endnotes go below the end of the text, above the footnotes of its page (first, while
+        // the print component has printed nothing before).
+        {"the text ends with the table",
+            head + "\\pard Before" + note("NOTE-ABOVE text.") + " and" + note("ENDNOTE-ONE text.", true)
+                + " the table.\\par\n" + row + "}",
+            {"Before", "Cell", "ENDNOTE-ONE", "NOTE-ABOVE"}},
+        {"footnote-on-a-page-with-a-table-not-printed.rtf", "", {"Body", "Cell", "After", "FOOTNOTE-ALPHA"}},
+        {"a footnote above the table and one inside it",
+            head + "\\pard Before" + note("NOTE-ABOVE text.") + " the table.\\par\n"
+                + "\\trowd\\cellx3000\\cellx6000\\pard\\intbl Cell" + note("NOTE-INSIDE text.")
+                + " A\\cell Cell B\\cell\\row\n\\pard After the table.\\par\n}",
+            {"Before", "Cell", "After", "NOTE-ABOVE", "NOTE-INSIDE"}},
+        {"an endnote ends with the table",
+            head + "\\pard Body" + note("ENDNOTE-TABLE above.\\par " + row, true) + " and"
+                + note("ENDNOTE-LAST text.", true) + " end.\\par\n}",
+            {"Body", "ENDNOTE-TABLE", "Cell", "ENDNOTE-LAST"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = Fixtures + c.Name;
+        if (!c.Rtf.empty()) {
+            path = dir.filePath("document.rtf").toStdString();
+            std::ofstream(path, std::ios::binary) << c.Rtf;
+        }
+        Open(path);
+        QFile::remove(QString::fromStdString(printer.PdfPath));
+        frame.rvActionQuickPrint1->ExecuteTarget(frame.rvePublic);
+        // The words of the page below the page number of the top margin.
+        const double topMargin = frame.RVPrint1->GetTopMarginMM() / 25.4 * 72;
+        std::vector<Word> words = PdfWords(QString::fromStdString(printer.PdfPath));
+        words.erase(std::remove_if(words.begin(), words.end(),
+                        [topMargin](const Word& w) { return w.Bottom < topMargin; }),
+            words.end());
+        ASSERT_FALSE(words.empty());
+        EXPECT_EQ(Overlaps(words), std::vector<std::string>());
+        double above = 0;
+        for (const std::string& text : c.Order) {
+            const auto word = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.Text == text; });
+            if (word == words.end()) {
+                ADD_FAILURE() << text << " is not printed";
+                continue;
+            }
+            EXPECT_GT(word->Top, above) << text;
+            above = word->Top;
+        }
+    }
 }

@@ -1,13 +1,16 @@
 // Printing tables on the test printer at 600 pixels per inch with fixed metrics: where a table is
 // cut over pages (between rows, inside a row, at row page breaks), heading rows repeated, set row
-// heights, footnotes in cells, a printed page saved as RVF, the page starts a cut row records in
-// the shown table, and a 200-row table printed to PDF and read back by poppler-utils. A line is
-// 100 device pixels and a one-line row 125 with the table's default spacing, so a 1000-pixel page
-// holds seven such rows.
+// heights, footnotes in cells, the page (a cell's, a report's chunk) that goes on after a table
+// that fits, a printed page saved as RVF, the page starts a cut row records in the shown table,
+// and a 200-row table printed to PDF and read back by poppler-utils. A line is 100 device pixels
+// and a one-line row 125 with the table's default spacing, so a 1000-pixel page holds seven such
+// rows.
 #include "RVTableTestSupport.h"
 #include "richtext/layout/RVPrintTestSupport.h"
 
+#include "platform/RecordingCanvas.h"
 #include "richtext/core/RVLayoutInfo.h"
+#include "richtext/layout/RVReport.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,11 +26,11 @@ namespace {
 
 // Makes a table of rows x cols whose cell (r, c) shows text(r, c) (one paragraph per "|"-separated
 // part), lets setup change it, and inserts it at the end of the document.
-TRVTableItemInfo& AddTable(PrintFixture& f, int rows, int cols,
+TRVTableItemInfo& AddTable(TCustomRVData& doc, int rows, int cols,
     const std::function<std::string(int, int)>& text = nullptr,
     const std::function<void(TRVTableItemInfo&)>& setup = nullptr)
 {
-    auto owned = TRVTableItemInfo::CreateWithSize(rows, cols, &f.Doc());
+    auto owned = TRVTableItemInfo::CreateWithSize(rows, cols, &doc);
     TRVTableItemInfo& table = *owned;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -40,10 +43,17 @@ TRVTableItemInfo& AddTable(PrintFixture& f, int rows, int cols,
     if (setup)
         setup(table);
     std::string name;
-    table.Inserting(&f.Doc(), name, false);
-    f.Doc().AddItem(name, std::move(owned));
-    table.Inserted(&f.Doc(), f.Doc().GetItemCount() - 1);
+    table.Inserting(&doc, name, false);
+    doc.AddItem(name, std::move(owned));
+    table.Inserted(&doc, doc.GetItemCount() - 1);
     return table;
+}
+
+TRVTableItemInfo& AddTable(PrintFixture& f, int rows, int cols,
+    const std::function<std::string(int, int)>& text = nullptr,
+    const std::function<void(TRVTableItemInfo&)>& setup = nullptr)
+{
+    return AddTable(f.Doc(), rows, cols, text, setup);
 }
 
 // "prefix0|prefix1|…" for count paragraphs.
@@ -279,6 +289,84 @@ TEST(TablePrint, TableMovedWholeTakesItsFootnoteAlong)
     EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes, nullptr);
     ASSERT_NE(f.Data().Pages.Items(1).PageFootnotes, nullptr);
     EXPECT_EQ(f.Data().Pages.Items(1).PageFootnotes->Count(), 1);
+}
+
+TEST(TablePrint, PageGoesOnAfterATableThatFits)
+{
+    // A line referring to a note, a two-row table that may be cut but fits, then lines: the page
+    // goes on after the table with the note still on it, leaving the note its room.
+    PrintFixture f;
+    f.Doc().AddText("ref", 0, 0);
+    f.AddNote<TRVFootnoteItemInfo>(2);
+    AddTable(f, 2, 1);
+    f.AddLines(8);
+    EXPECT_EQ(PrintPages(f), (Pages{"ref 1 r0 r1 line0 line1 line2 n0 n1", "line3 line4 line5 line6 line7"}));
+    ASSERT_NE(f.Data().Pages.Items(0).PageFootnotes, nullptr);
+    EXPECT_EQ(f.Data().Pages.Items(0).PageFootnotes->Count(), 1);
+}
+
+TEST(TablePrint, CellGoesOnAfterANestedTableThatFits)
+{
+    // The first cell holds a two-row table and a line below it: the cell's text fits on the page,
+    // and so does the outer table's second row.
+    PrintFixture f;
+    AddTable(f, 2, 1, [](int r, int) { return "o" + std::to_string(r); },
+        [](TRVTableItemInfo& outer) {
+            TRVTableCellData& host = *outer.GetCell(0, 0);
+            AddTable(host, 2, 1, [](int r, int) { return "i" + std::to_string(r); });
+            host.AddTextA("below", 0, 0);
+        });
+    f.AddLines(2);
+    EXPECT_EQ(PrintPages(f), (Pages{"o0 i0 i1 below o1 line0 line1"}));
+}
+
+TEST(TablePrint, ReportChunkGoesOnAfterATableThatFits)
+{
+    // A report in chunks of 1000 pixels: a line (referring to a note or not), a two-row table that
+    // fits, and lines after it or none. One chunk holds it all, the note included; the text ends
+    // below the table, or at the chunk's foot when a note stands there.
+    struct Case {
+        int LinesAfter;
+        bool Note;
+        const char* Texts;
+        int TextEnd;
+    };
+    for (const Case& c : {Case{2, true, "ref 1 r0 r1 line0 line1 n0", 1000}, Case{0, true, "ref 1 r0 r1 n0", 1000},
+             Case{0, false, "ref r0 r1", 363}}) {
+        SCOPED_TRACE(c.Texts);
+        PrintFixture sheet; // for its style sheet and fixed metrics
+        qv::RecordingCanvas canvas(sheet.Metrics, 2000, 2000, 600);
+        TRVReportHelper report;
+        TReportZozaRiza& control = report.GetZozaRiza();
+        control.SetStyle(sheet.Style.get());
+        control.LeftMargin = control.RightMargin = control.TopMargin = control.BottomMargin = 0;
+        TCustomRVData& doc = control.RVData();
+        doc.AddText("ref", 0, 0);
+        if (c.Note) {
+            auto note = std::make_unique<TRVFootnoteItemInfo>(&doc, 0, 1, false);
+            note->Document->AddText("n0", 0, 0);
+            note->ParaNo = -1;
+            doc.AddItem("", std::move(note));
+            doc.AddSeqInList(doc.GetItemCount() - 1);
+        }
+        AddTable(doc, 2, 1);
+        for (int i = 0; i < c.LinesAfter; ++i)
+            doc.AddText("line" + std::to_string(i), 0, 0);
+        report.Init(canvas, 2000);
+
+        EXPECT_TRUE(report.FormatNextPage(1000));
+        EXPECT_TRUE(report.Finished());
+        ASSERT_EQ(report.GetPagesCount(), 1);
+        EXPECT_EQ(report.TextEnd, c.TextEnd);
+        qv::RecordingCanvas preview(sheet.Metrics, 2000, 1000, 600);
+        report.DrawPreview(1, preview, qv::TRect{0, 0, 2000, 1000});
+        std::string texts;
+        for (const std::string& line : preview.Lines("TextOut")) {
+            const size_t quote = line.find('"');
+            texts += (texts.empty() ? "" : " ") + line.substr(quote + 1, line.size() - quote - 2);
+        }
+        EXPECT_EQ(texts, c.Texts);
+    }
 }
 
 TEST(TablePrint, PrintedPageSavedAsRvfHoldsItsPartOfTheTable)
