@@ -619,6 +619,26 @@ TEST_F(HyperlinkTest, OnlyWebAndMailTargetsReachTheSystem)
     EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/úlohy/задачи\"");
 }
 
+TEST_F(HyperlinkTest, TheBoxOfATargetThatCannotBeOpenedHasTheErrorCaptionOfTheLanguage)
+{
+    qv::RecordingShell shell;
+    shell.Result = false;
+    f.Load("text");
+    for (const TRVALanguageInfo& language : std::vector<TRVALanguageInfo>(MessageLanguageRegistry())) {
+        SCOPED_TRACE(language.Name);
+        ActivateMessageLanguage(language.Name);
+        const std::string caption = qv::Utf16ToUtf8(MessageTextToUnicode(MessageText(226)));
+        // Refused, not taken by the system, and a checkpoint that is not there.
+        for (const char* target : {"/bin/sh", "https://example.com", "#nowhere"}) {
+            SCOPED_TRACE(target);
+            const size_t before = boxes.Boxes().size();
+            link->OpenTarget(f.editor, target);
+            ASSERT_EQ(boxes.Boxes().size(), before + 1);
+            EXPECT_EQ(boxes.Boxes().back().caption, caption);
+        }
+    }
+}
+
 // A target keeps every character in the 8-bit tag: what the ANSI code page has as it is, the rest
 // as escaped UTF-8; the user reads the tag as written, and writing it again gives the same tag.
 TEST(LinkTargetText, ATargetKeepsEveryCharacterInItsTag)
