@@ -312,6 +312,9 @@ TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
     f.Load("text");
     f.SetCaret(0, 5);
     auto& insert = Make<TrvActionInsertTable>();
+    // The size drop-down whose closing it reports is never shown: the dialog does not fire it.
+    int sizeDialogsClosed = 0;
+    insert.OnCloseTableSizeDialog = [&](TrvActionInsertTable&) { ++sizeDialogsClosed; };
     answers.AnswerNext([](TfrmRVBase& dialog) {
         auto& size = dynamic_cast<TfrmInsTable&>(dialog);
         size.SetRows(3);
@@ -331,6 +334,9 @@ TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
     EXPECT_EQ(table->BorderStyle, rvtbColor);
     EXPECT_EQ(insert.RowCount, 3);
     EXPECT_EQ(insert.ColCount, 4);
+    answers.AnswerNext([](TfrmRVBase& dialog) { return PressCancel(dialog); });
+    insert.Execute();
+    EXPECT_EQ(sizeDialogsClosed, 0);
 }
 
 TEST_F(CommandsTest, FillColourOfATableOrOfItsSelectedCellsIsOneUndoableChange)
