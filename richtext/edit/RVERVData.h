@@ -313,6 +313,10 @@ public:
     bool BeginUndoActionWithCaption(TRVUndoKind kind, const std::string& caption, bool handOver);
     bool BeginRedoAction(TRVUndoKind kind, const std::string& caption);
     void SetUndoGroupMode(bool on);
+    // Ends an undo action that recorded nothing: it leaves the undo list (not in group mode),
+    // and the document records nowhere until the next action begins, so that nothing done
+    // afterwards joins the action before it (or raises, with a typing action or none there).
+    void DeleteEmptyUndoAction();
     void TransferPendingItemUndo();
     void RecordReformatRange(int firstItemNo, int lastItemNo, bool formatRoot);
     void AddModifyItemTerminator(int itemNo, bool opening);
