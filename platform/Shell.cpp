@@ -95,14 +95,19 @@ std::string LinkAddress(const std::string& target)
     return target;
 }
 
-LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message)
+LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message, const std::string& caption)
 {
     LinkOpenResult result = LinkOpenResult::Refused;
     const std::string address = LinkAddress(target);
     if (IsWebOrMailTarget(address))
         result = ShellOpen(address) ? LinkOpenResult::Opened : LinkOpenResult::Failed;
-    if (result != LinkOpenResult::Opened)
-        MessageDlg(message.empty() ? "Cannot navigate to \"" + target + "\"" : message, MsgDlgType::Warning, mbOK);
+    if (result == LinkOpenResult::Opened)
+        return result;
+    const std::string text = message.empty() ? "Cannot navigate to \"" + target + "\"" : message;
+    if (caption.empty())
+        MessageDlg(text, MsgDlgType::Warning, mbOK);
+    else
+        MessageBox(text, caption, MsgDlgType::Warning, mbOK);
     return result;
 }
 

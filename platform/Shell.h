@@ -27,8 +27,10 @@ std::string LinkAddress(const std::string& target);
 // mailto, in any case); anything else (file: addresses, paths, other schemes) is refused and
 // never handed to the shell, so that a document cannot launch local programs or files.
 // A refused target, or one that no handler took, shows `message` in a warning
-// box through Dialogs; an empty message names the target as in: Cannot navigate to "target".
-LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message = {});
+// box through Dialogs under `caption` (the warning's own when empty); an empty message names the
+// target as in: Cannot navigate to "target".
+LinkOpenResult OpenLinkTarget(const std::string& target, const std::string& message = {},
+    const std::string& caption = {});
 
 // Whether OpenLinkTarget hands the address to the shell: its scheme is http, https, ftp (each
 // with a host) or mailto.

@@ -700,16 +700,17 @@ void TRVEditRVData::ConvertAssociatedTextStyle(int& styleNo, int paraNo, int use
     styleNo = converted;
 }
 
-// --- HTML ----------------------------------------------------------------------------------------
+// --- HTML and RTF --------------------------------------------------------------------------------
 
 namespace {
 
 // Numbers an editor document's hyperlinks for a save (the ids the export's events get, those of
-// cells included) and drops the numbering after it.
+// cells included) and drops the numbering after it. Hyperlinks that are numbered already (held
+// Ctrl made them react to the mouse; no change came since) stay as they are, still reacting.
 class NumberedLinksScope {
 public:
     explicit NumberedLinksScope(TRVEditRVData& data)
-        : m_data(data.GetFlags() & rvflEditorDocument ? &data : nullptr)
+        : m_data((data.GetFlags() & rvflEditorDocument) && !(data.GetFlags() & rvflUseJumps) ? &data : nullptr)
     {
         if (m_data)
             m_data->ActivateJumps(false);
@@ -748,6 +749,15 @@ bool TRVEditRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
     return TZozaRizaRVData::SaveHTMLCSSToStream(stream, path, title, imagesPrefix, extraStyles, externalCSS,
         cpPrefix, options, color, currentFileColor, imgSaveNo, leftMargin, topMargin, rightMargin, bottomMargin,
         background, savedImages);
+}
+
+bool TRVEditRVData::SaveRTFToStream(TStream& stream, const std::string& path, bool selectionOnly, int level,
+    qv::TColor color, TRVBackground* background, const TRVRTFSaveContext* tables, TCustomRVData* header,
+    TCustomRVData* footer)
+{
+    NumberedLinksScope links(*this);
+    return TZozaRizaRVData::SaveRTFToStream(stream, path, selectionOnly, level, color, background, tables, header,
+        footer);
 }
 
 // --- hyperlinks -----------------------------------------------------------------------------------

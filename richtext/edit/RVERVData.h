@@ -149,10 +149,11 @@ public:
     // The caret's stop; nullptr without one.
     const TRVCharPos* CaretStop() const;
 
-    // --- HTML (RVERVData.cpp) ---
-    // The inherited savers; an editor's document numbers its hyperlinks first, as they are
-    // now, and drops the numbering afterwards (hyperlinks react to the mouse only in a
-    // read-only editor).
+    // --- HTML and RTF (RVERVData.cpp) ---
+    // The inherited savers (the RTF one also makes the RTF of a copy); an editor's document
+    // numbers its hyperlinks first, as they are now, those in table cells included, and drops
+    // the numbering afterwards (hyperlinks react to the mouse only in a read-only editor or
+    // while Ctrl is held, and then stay numbered).
     bool SaveHTMLToStream(TStream& stream, const std::string& path, const std::string& title,
         const std::string& imagesPrefix, TRVSaveOptions options, qv::TColor color, int& imgSaveNo, int leftMargin,
         int topMargin, int rightMargin, int bottomMargin, const TRVBackground* background,
@@ -162,6 +163,9 @@ public:
         const std::string& cpPrefix, TRVSaveOptions options, qv::TColor color, qv::TColor& currentFileColor,
         int& imgSaveNo, int leftMargin, int topMargin, int rightMargin, int bottomMargin,
         const TRVBackground* background, TRVList<TRVHTMLBulletInfo>* savedImages) override;
+    bool SaveRTFToStream(TStream& stream, const std::string& path, bool selectionOnly, int level, qv::TColor color,
+        TRVBackground* background, const TRVRTFSaveContext* tables, TCustomRVData* header,
+        TCustomRVData* footer) override;
 
     // --- overrides of the formatted document ---
     void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
@@ -309,6 +313,10 @@ public:
     bool BeginUndoActionWithCaption(TRVUndoKind kind, const std::string& caption, bool handOver);
     bool BeginRedoAction(TRVUndoKind kind, const std::string& caption);
     void SetUndoGroupMode(bool on);
+    // Ends an undo action that recorded nothing: it leaves the undo list (not in group mode),
+    // and the document records nowhere until the next action begins, so that nothing done
+    // afterwards joins the action before it (or raises, with a typing action or none there).
+    void DeleteEmptyUndoAction();
     void TransferPendingItemUndo();
     void RecordReformatRange(int firstItemNo, int lastItemNo, bool formatRoot);
     void AddModifyItemTerminator(int itemNo, bool opening);

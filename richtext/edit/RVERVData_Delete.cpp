@@ -499,7 +499,7 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
 
     auto refuse = [&] {
         Beep();
-        FUndoList->DeleteEmptyLastAction();
+        DeleteEmptyUndoAction();
         return false;
     };
     // Removes one item (a list marker before the caret, or an item the caret is after).
@@ -723,7 +723,7 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
         }
         const bool changed = DeleteBackward(false, true, false);
         if (!changed)
-            FUndoList->DeleteEmptyLastAction();
+            DeleteEmptyUndoAction();
         return changed;
     }
 
@@ -740,7 +740,7 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
     int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
     auto refuse = [&] {
         Beep();
-        FUndoList->DeleteEmptyLastAction();
+        DeleteEmptyUndoAction();
         return false;
     };
     const int next = itemNo + 1;

@@ -417,7 +417,7 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
         // checkpoint with nowhere to go) leaves no action behind: the group is closed first, or
         // the empty action would stay.
         if (!removed)
-            FUndoList->DeleteEmptyLastAction();
+            DeleteEmptyUndoAction();
         return removed;
     }
 
@@ -588,7 +588,7 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             caretItemNo = at;
         }
         if (!ok) {
-            FUndoList->DeleteEmptyLastAction();
+            DeleteEmptyUndoAction();
             Beep();
             return false;
         }

@@ -257,8 +257,9 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             BuildCaretStops(drawItemOffs - 2);
             UpdateCaret(true, true, false);
         }
-        // Paragraphs that were as asked already leave no action behind.
-        FUndoList->DeleteEmptyLastAction();
+        // Paragraphs that were as asked already leave no action behind, and the refresh then
+        // records nothing: no number changed.
+        DeleteEmptyUndoAction();
         // The markers after the range continue from the last marker at or before its end.
         int markerIndex = -1;
         if (TRVMarkerList* markers = GetMarkers(false))

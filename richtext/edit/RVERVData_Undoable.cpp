@@ -156,6 +156,12 @@ bool TRVEditRVData::BeginRedoAction(TRVUndoKind kind, const std::string& caption
 
 void TRVEditRVData::SetUndoGroupMode(bool on) { FUndoList->SetGroupMode(on); }
 
+void TRVEditRVData::DeleteEmptyUndoAction()
+{
+    if (FUndoList->DeleteEmptyLastAction() && FUndoTarget == rvutUndo)
+        FUndoTarget = rvutNone;
+}
+
 void TRVEditRVData::TransferPendingItemUndo()
 {
     if (StateFlags & rvstTransferringUndo)

@@ -358,7 +358,7 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
         data.FRedoList->Clear();
         // An edit that recorded nothing (a style already there, a refused part) offers no undo
         // step that would do nothing.
-        data.FUndoList->DeleteEmptyLastAction();
+        data.DeleteEmptyUndoAction();
     }
     if (OnChange)
         OnChange(*GetRootEditor());
@@ -515,7 +515,7 @@ void TCustomZozaRizaEdit::SetUndoGroupMode(bool on)
     data.SetUndoGroupMode(on);
     // A group that recorded nothing (every edit in it refused) leaves no action behind.
     if (!on)
-        data.FUndoList->DeleteEmptyLastAction();
+        data.DeleteEmptyUndoAction();
 }
 
 void TCustomZozaRizaEdit::ClearUndo()

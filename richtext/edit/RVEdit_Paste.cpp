@@ -142,7 +142,7 @@ bool DropEmptyAction(TRVEditRVData& data, const TRVUndoInfos* before)
         return true;
     if (!list->Last() || !list->Last()->Records.empty())
         return false;
-    list->DeleteEmptyLastAction();
+    data.DeleteEmptyUndoAction();
     return true;
 }
 

@@ -912,10 +912,12 @@ void TRVUndoList::AddRedoTyping(const std::string& character, int itemNo, int po
     AddInfo(std::make_unique<TRVRedoTypingInfo>(itemNo, position, character, character.size() > 1));
 }
 
-void TRVUndoList::DeleteEmptyLastAction()
+bool TRVUndoList::DeleteEmptyLastAction()
 {
-    if (!m_actions.empty() && m_actions.back()->Records.empty() && GroupModeCount <= 0)
-        m_actions.pop_back();
+    if (m_actions.empty() || !m_actions.back()->Records.empty() || GroupModeCount > 0)
+        return false;
+    m_actions.pop_back();
+    return true;
 }
 
 TRVUndoKind TRVUndoList::CurrentUndoKind() const { return m_actions.empty() ? rvukNone : m_actions.back()->UndoKind; }

@@ -555,7 +555,8 @@ public:
     void AddTyping(int itemNo, int position, bool unicode);
     // One character taken back from a typing run, as the redo list keeps it.
     void AddRedoTyping(const std::string& character, int itemNo, int position);
-    void DeleteEmptyLastAction();
+    // Removes the last action when it has no records and group mode is off; true when it did.
+    bool DeleteEmptyLastAction();
     TRVUndoKind CurrentUndoKind() const;
     void SetGroupMode(bool on);
     // Perform the last action; raise "Undo buffer is empty" when there is none.

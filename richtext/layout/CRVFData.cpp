@@ -44,6 +44,11 @@ void TCustomRVFormattedData::ResetFormatting()
     PressedDrawItem = -1;
     LastFormattedItem = -1;
     StateFlags &= ~(rvstSelectingByMouse | rvstSelectingLines | rvstHoverShown);
+    // The selection and a word or paragraph drag name pieces that are gone; a format that keeps
+    // the position puts the selection back from item positions.
+    SelStartNo = SelEndNo = -1;
+    SelStartOffs = SelEndOffs = 0;
+    ClickSelection.reset();
     LastRaisedCP = nullptr;
     DocumentHeight = GetTopMargin() + GetBottomMargin();
 }

@@ -80,10 +80,13 @@ QString CannotNavigateText(const std::string& target)
     return MessageTextQ(354).replace("%s", qv::ToQString(LinkTargetToText(target)));
 }
 
+// The caption of the box about a target that cannot be opened: message 226.
+std::string CannotNavigateCaption() { return qv::QStringToUtf8(MessageTextQ(226)); }
+
 void ShowCannotNavigate(const std::string& target)
 {
-    qv::MessageBox(qv::QStringToUtf8(CannotNavigateText(target)), qv::QStringToUtf8(MessageTextQ(226)),
-        qv::MsgDlgType::Warning, qv::mbOK);
+    qv::MessageBox(qv::QStringToUtf8(CannotNavigateText(target)), CannotNavigateCaption(), qv::MsgDlgType::Warning,
+        qv::mbOK);
 }
 
 }
@@ -443,7 +446,8 @@ void TrvActionInsertHyperlink::OpenTarget(TCustomZozaRizaEdit& editor, const std
     if (tag[0] != '#') {
         // Only web and mail addresses reach the system, as the user reads them; the entry shows
         // message 354 otherwise.
-        qv::OpenLinkTarget(qv::Utf16ToUtf8(LinkTargetToText(tag)), qv::QStringToUtf8(CannotNavigateText(tag)));
+        qv::OpenLinkTarget(qv::Utf16ToUtf8(LinkTargetToText(tag)), qv::QStringToUtf8(CannotNavigateText(tag)),
+            CannotNavigateCaption());
         return;
     }
     const std::string name = tag.substr(1);

@@ -34,6 +34,9 @@ public:
     // The name of the inserted table item.
     std::string ItemText;
     std::function<void(TrvActionInsertTable& sender, TRVTableItemInfo& table)> OnInserting;
+    // Kept for hosts that assign it: it belongs to a drop-down for choosing the table size,
+    // which this program never shows, so it never fires (the Insert Table dialog is not it).
+    std::function<void(TrvActionInsertTable& sender)> OnCloseTableSizeDialog;
 
     // Disabled while cells of a table are selected.
     void UpdateTarget(QWidget* target) override;

@@ -1,17 +1,22 @@
 // The publication page as a user meets it: the clipboard keys, a table inserted with its dialog
-// and filled by Tab, a failed open, an opened document on the screen and a click on a selection,
-// all through key and mouse events into the shown main window.
+// and filled by Tab, a failed open, an opened document on the screen, a click on a selection and
+// a paragraph's own list chosen again in Bullets and Numbering, all through key and mouse events
+// into the shown main window.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "richtext/edit/RVClipboardFormats.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVUndo.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include <QClipboard>
@@ -64,6 +69,23 @@ struct UserPublication : UserWindow {
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Opens Bullets and Numbering from the context menu at the caret and confirms the list the
+    // gallery shows chosen.
+    void ConfirmListInGallery()
+    {
+        WhenModal([](QWidget& gallery) { Click(gallery.findChild<QPushButton*>("btnOk")); });
+        Press(Qt::Key_Menu);
+        TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
+        ASSERT_TRUE(menu.isVisible());
+        const QString caption = window.framePublic->rvActionParaList1->text();
+        for (QAction* item : menu.actions())
+            if (item->text() == caption) {
+                Click(&menu, menu.actionGeometry(item).center());
+                return;
+            }
+        menu.close();
+        FAIL() << "no item " << caption.toStdString() << " in the context menu";
     }
 };
 
@@ -281,6 +303,61 @@ TEST_F(UserPublication, ShiftTabAtTheEndOfAListItemSelectsNothing)
     // The next character is typed at the caret and takes nothing with it.
     Type("!");
     EXPECT_EQ(Text(), typed + "!");
+}
+
+TEST_F(UserPublication, ChoosingTheListAParagraphHasLeavesTheUndoListAlone)
+{
+    // A numbered list whose second item stands in a table cell: its number is laid out anew with
+    // the whole document after every change of the list.
+    const QString path = PathOf("list.rtf");
+    WriteFile(path,
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+        "\\pard\\ls1\\li720\\fi-360 jedna\\par"
+        "\\trowd\\cellx3000\\pard\\intbl\\ls1\\li720\\fi-360 dva\\cell\\row"
+        "\\pard konec\\par}");
+    OpenPublication();
+    dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    const std::string loaded = Text();
+    ASSERT_NE(loaded.find("jedna"), std::string::npos) << loaded;
+    // The first paragraph's own list chosen again: no message, the same text, and the undo list
+    // as it was, its last action without a further step.
+    const auto chooseItsListAgain = [&] {
+        const TRVUndoList& undo = *Editor().EditData().FUndoList;
+        const std::string text = Text();
+        const int actions = undo.Count();
+        const size_t records = undo.Last() ? undo.Last()->Records.size() : 0;
+        const size_t boxes = dialogs.Boxes().size();
+        ConfirmListInGallery();
+        EXPECT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+        EXPECT_EQ(Text(), text);
+        EXPECT_EQ(undo.Count(), actions);
+        EXPECT_EQ(undo.Last() ? undo.Last()->Records.size() : 0, records);
+    };
+    {
+        SCOPED_TRACE("in the document just opened");
+        chooseItsListAgain();
+        EXPECT_EQ(Editor().CanUndo(), rvukNone);
+    }
+    Type("X");
+    {
+        SCOPED_TRACE("after typing in the list");
+        chooseItsListAgain();
+    }
+    Press(Qt::Key_Return);
+    {
+        SCOPED_TRACE("after a new item of the list");
+        chooseItsListAgain();
+    }
+    // Undo takes back the new item and the typing, to the document as it was opened.
+    for (int presses = 0; Editor().CanUndo() != rvukNone && presses < 10; ++presses)
+        Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor().CanUndo(), rvukNone);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().back().text;
+    EXPECT_EQ(Text(), loaded);
 }
 
 } // namespace

@@ -259,6 +259,22 @@ TEST(CRVFDataSelectTest, WordModeTakesThePressWordWholeAndTurnsBackToCharacters)
     layout.doc.MouseUp(qv::mbLeft, 0, 70, 8);
 }
 
+TEST(CRVFDataSelectTest, ALayoutMadeAnewForgetsTheSelectionAndTheWordDrag)
+{
+    Layout layout;
+    layout.doc.AddTextA("alpha beta gamma", 0, 0);
+    layout.Format(300);
+    layout.Drag(25, 8, {85});
+    ASSERT_NE(layout.doc.ClickSelection, nullptr);
+    ASSERT_EQ(layout.Selection(), (std::vector<int>{0, 1, 0, 11}));
+    // Narrower, the words stand on three lines: the pieces the selection named are gone.
+    layout.Format(60);
+    EXPECT_EQ(layout.Selection(), (std::vector<int>{-1, 0, -1, 0}));
+    EXPECT_EQ(layout.doc.ClickSelection, nullptr);
+    EXPECT_FALSE(layout.doc.StateFlags & rvstSelectingByMouse);
+    EXPECT_FALSE(layout.doc.SelectionExists(false, false));
+}
+
 TEST(CRVFDataSelectTest, ParagraphLineAndCharacterModes)
 {
     Layout layout;

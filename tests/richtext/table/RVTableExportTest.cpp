@@ -1,10 +1,12 @@
 // The table's export: RTF rows (golden files of small tables whose readings by other programs
-// are kept beside them), both HTML dialects with hostile picture file names checked by xmllint
-// and with the links of an editor's cells numbered, plain text and the RVF extra property.
+// are kept beside them), both HTML dialects with hostile picture file names checked by xmllint,
+// the links of an editor's cells numbered in HTML, in RTF saves and in RTF copies, plain text
+// and the RVF extra property.
 #include "RVTableEditorFixture.h"
 #include "RVTableTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
 #include "richtext/core/RVFMisc.h"
 #include "richtext/io/RVRTFWriter.h"
 
@@ -401,15 +403,26 @@ TEST_F(TableExport, CodeMarkedTextOfACellGoesInAsItStands)
         }
 }
 
-TEST(TableExportFromEditor, LinksInCellsAreNumberedInBothHtmlDialects)
+namespace {
+
+// A link "before" and a table whose cell (0, 1) holds the link "cell"; the saved address of a
+// link is "u" and its id.
+void StartWithLinks(TableEditor& f)
 {
-    TableEditor f;
     f.Start(1, 2, [](TRVTableItemInfo& table) {
         TRVTableCellData& cell = *table.GetCell(0, 1);
         cell.Clear();
         cell.AddTextA("cell", tsLink, 0);
     }, "5:before\nz");
     f.editor.OnURLNeeded = [](TCustomZozaRiza&, int id, std::string& url) { url = "u" + std::to_string(id); };
+}
+
+} // namespace
+
+TEST(TableExportFromEditor, LinksInCellsAreNumberedInBothHtmlDialects)
+{
+    TableEditor f;
+    StartWithLinks(f);
     for (const bool css : {false, true}) {
         SCOPED_TRACE(css ? "CSS" : "attributes");
         const std::string path = testing::TempDir() + "/links.html";
@@ -422,4 +435,31 @@ TEST(TableExportFromEditor, LinksInCellsAreNumberedInBothHtmlDialects)
         // The editor's links do not react to the mouse afterwards.
         EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
     }
+}
+
+TEST(TableExportFromEditor, LinksInCellsAreNumberedInRtfSavesAndCopies)
+{
+    TableEditor f;
+    StartWithLinks(f);
+    const auto expectNumbered = [](const std::string& rtf) {
+        EXPECT_EQ(Count(rtf, "HYPERLINK \"u0\""), 1u) << rtf;
+        EXPECT_EQ(Count(rtf, "HYPERLINK \"u1\""), 1u) << rtf;
+    };
+    const std::string path = testing::TempDir() + "/links.rtf";
+    ASSERT_TRUE(f.editor.SaveRTF(path, false));
+    expectNumbered(ReadFileBytes(path));
+    EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
+
+    f.editor.SelectAll();
+    ASSERT_TRUE(f.editor.CopyDefault());
+    const std::optional<std::string> copied = qv::ClipboardGetFormat(RVRTFClipboardFormat());
+    ASSERT_TRUE(copied);
+    expectNumbered(*copied);
+    EXPECT_FALSE(f.Data().GetFlags() & rvflUseJumps);
+
+    // Copied with Ctrl held (Ctrl+C), when the links react to the mouse: they still do after it.
+    f.Data().ActivateJumps(false);
+    ASSERT_TRUE(f.editor.CopyDefault());
+    expectNumbered(qv::ClipboardGetFormat(RVRTFClipboardFormat()).value_or(""));
+    EXPECT_TRUE(f.Data().GetFlags() & rvflUseJumps);
 }

@@ -312,6 +312,9 @@ TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
     f.Load("text");
     f.SetCaret(0, 5);
     auto& insert = Make<TrvActionInsertTable>();
+    // The size drop-down whose closing it reports is never shown: the dialog does not fire it.
+    int sizeDialogsClosed = 0;
+    insert.OnCloseTableSizeDialog = [&](TrvActionInsertTable&) { ++sizeDialogsClosed; };
     answers.AnswerNext([](TfrmRVBase& dialog) {
         auto& size = dynamic_cast<TfrmInsTable&>(dialog);
         size.SetRows(3);
@@ -331,6 +334,9 @@ TEST_F(CommandsTest, InsertTableAsksTheSizeAndInsertsOneUndoableTable)
     EXPECT_EQ(table->BorderStyle, rvtbColor);
     EXPECT_EQ(insert.RowCount, 3);
     EXPECT_EQ(insert.ColCount, 4);
+    answers.AnswerNext([](TfrmRVBase& dialog) { return PressCancel(dialog); });
+    insert.Execute();
+    EXPECT_EQ(sizeDialogsClosed, 0);
 }
 
 TEST_F(CommandsTest, FillColourOfATableOrOfItsSelectedCellsIsOneUndoableChange)
@@ -617,6 +623,26 @@ TEST_F(HyperlinkTest, OnlyWebAndMailTargetsReachTheSystem)
     EXPECT_EQ(shell.Opened.back(), "https://пример.рф/Řešení");
     link->OpenTarget(f.editor, LinkTargetFromText(u"/úlohy/задачи"));
     EXPECT_EQ(boxes.Boxes().back().text, "Cannot navigate to \"/úlohy/задачи\"");
+}
+
+TEST_F(HyperlinkTest, TheBoxOfATargetThatCannotBeOpenedHasTheErrorCaptionOfTheLanguage)
+{
+    qv::RecordingShell shell;
+    shell.Result = false;
+    f.Load("text");
+    for (const TRVALanguageInfo& language : std::vector<TRVALanguageInfo>(MessageLanguageRegistry())) {
+        SCOPED_TRACE(language.Name);
+        ActivateMessageLanguage(language.Name);
+        const std::string caption = qv::Utf16ToUtf8(MessageTextToUnicode(MessageText(226)));
+        // Refused, not taken by the system, and a checkpoint that is not there.
+        for (const char* target : {"/bin/sh", "https://example.com", "#nowhere"}) {
+            SCOPED_TRACE(target);
+            const size_t before = boxes.Boxes().size();
+            link->OpenTarget(f.editor, target);
+            ASSERT_EQ(boxes.Boxes().size(), before + 1);
+            EXPECT_EQ(boxes.Boxes().back().caption, caption);
+        }
+    }
 }
 
 // A target keeps every character in the 8-bit tag: what the ANSI code page has as it is, the rest
