@@ -478,8 +478,9 @@ bool TRVWordEnumThread::NextWord()
     while (m_textPos < text.size()) {
         const char ch = text[m_textPos];
         if (IsApostrophe(ch)) {
-            // An apostrophe inside a word belongs to it.
-            if (m_textPos + 1 >= text.size() || delimiter(m_textPos + 1))
+            // An apostrophe belongs to the word unless the text or the word ends after it; an
+            // apostrophe after it is no end ("rock''n" is one word).
+            if (m_textPos + 1 >= text.size() || m_currentDocument->IsDelimiterA(text[m_textPos + 1]))
                 break;
         } else if (m_currentDocument->IsDelimiterA(ch)) {
             break;

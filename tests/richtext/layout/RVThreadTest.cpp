@@ -151,7 +151,7 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     layout.style->TextStyles()[1].Jump = true;
     layout.style->TextStyles()[2].Charset = qv::SYMBOL_CHARSET;
     layout.style->TextStyles()[3].Unicode = true;
-    layout.doc.AddTextA("Hello wrold, it's 'quoted' teh", 0, 0);
+    layout.doc.AddTextA("Hello wrold, it's 'quoted' rock''n teh", 0, 0);
     layout.doc.AddTextA("someone@example.org", 1, 0);
     layout.doc.AddTextA("wrold", 2, 0);
     layout.doc.AddTextW(RawW(u"\U0001D11E wrold"), 3, 0);
@@ -162,8 +162,9 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     thread.Resume();
     RunUntilParked(thread);
 
-    EXPECT_EQ(checker.Asked(), (std::vector<std::string>{"Hello", "wrold", "it's", "quoted", "teh", "wrold"}));
-    EXPECT_EQ(Marks(layout.doc, 0), (std::vector<std::pair<int, int>>{{7, 5}, {28, 3}}));
+    EXPECT_EQ(checker.Asked(),
+        (std::vector<std::string>{"Hello", "wrold", "it's", "quoted", "rock''n", "teh", "wrold"}));
+    EXPECT_EQ(Marks(layout.doc, 0), (std::vector<std::pair<int, int>>{{7, 5}, {36, 3}}));
     EXPECT_TRUE(Marks(layout.doc, 1).empty()) << "a link to an address is skipped and loses its marks";
     EXPECT_TRUE(Marks(layout.doc, 2).empty());
     // The pair before the word takes two UTF-16 units.
@@ -175,7 +176,7 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     // Unchanged items are not examined again.
     thread.ContinueDelayed();
     RunUntilParked(thread);
-    EXPECT_EQ(checker.Asked().size(), 6u);
+    EXPECT_EQ(checker.Asked().size(), 7u);
 }
 
 TEST(RVThreadTest, EditsDuringTheDelayExtendItAndAStopDrainsAQueuedCall)
