@@ -364,7 +364,7 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
         OnChange(*GetRootEditor());
     // Undo, Save and the formatting commands follow changes the program makes too.
     qv::RequestActionUpdate();
-    if (data.FUndoList->GroupModeCount <= 0 && GetInnermostEditor()->EditData().FUndoList->GroupModeCount <= 0) {
+    if (!InUndoGroup()) {
         if (WordEnumThread())
             ResumeLiveSpelling();
         else if (LiveSpellingMode == rvlspOnChange)
@@ -372,6 +372,20 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
     }
     if (TCustomZozaRizaEdit* root = GetRootEditor())
         root->DestroySmartPopupButton();
+}
+
+void TCustomZozaRizaEdit::NothingChanged()
+{
+    // The worker is the root editor's, which a cell editor's BeforeChange stops as well. Inside
+    // an undo group the Change that ends the group lets it go on.
+    TCustomZozaRizaEdit* root = GetRootEditor();
+    if (root->WordEnumThread() && !InUndoGroup())
+        root->ResumeLiveSpelling();
+}
+
+bool TCustomZozaRizaEdit::InUndoGroup()
+{
+    return EditData().FUndoList->GroupModeCount > 0 || GetInnermostEditor()->EditData().FUndoList->GroupModeCount > 0;
 }
 
 void TCustomZozaRizaEdit::DoCurParaStyleChanged()

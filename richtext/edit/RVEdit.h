@@ -190,6 +190,9 @@ public:
     void EndEditing();
     void Change();
     virtual void DoChange(bool clearRedo);
+    // An edit that BeforeChange let through changed nothing: the live-spelling worker that
+    // BeforeChange stopped goes on, and the document is not marked modified.
+    void NothingChanged();
     virtual void DoCurParaStyleChanged();
     virtual void DoCurTextStyleChanged();
     void DoCaretMove();
@@ -494,6 +497,8 @@ protected:
 
 private:
     void UndoOrRedo(bool redo);
+    // An undo group is open in this editor or in the one holding the caret.
+    bool InUndoGroup();
     bool InsertTaggedText(const std::string& text, bool rawUnicode, const TRVTag& tag);
     // The caret changed: its blinking starts again in the shown phase.
     void CaretChanged(bool ownsVisibleCaret);

@@ -334,8 +334,10 @@ bool TCustomZozaRizaEdit::DoBackspace(bool ctrl)
     }
     if (!allowed)
         return false;
-    if (!data.DeleteBackward(ctrl, false, false))
+    if (!data.DeleteBackward(ctrl, false, false)) {
+        NothingChanged();
         return false;
+    }
     data.Change();
     return true;
 }
@@ -345,8 +347,10 @@ bool TCustomZozaRizaEdit::DoDelete(bool ctrl)
     if (!BeforeChange(false))
         return false;
     TRVEditRVData& data = EditData();
-    if (!data.DeleteForward(ctrl, false))
+    if (!data.DeleteForward(ctrl, false)) {
+        NothingChanged();
         return false;
+    }
     data.Change();
     return true;
 }
@@ -356,8 +360,10 @@ bool TCustomZozaRizaEdit::DoEnter(bool shift)
     if (!BeforeChange(false))
         return false;
     TRVEditRVData& data = EditData();
-    if (!data.InsertNewLine(shift))
+    if (!data.InsertNewLine(shift)) {
+        NothingChanged();
         return false;
+    }
     data.RefreshParentControl();
     data.Change();
     return true;

@@ -51,6 +51,7 @@ void TRVWordEnumThread::Init()
     m_restartDocument = nullptr;
     m_restartItemNo = -1;
     m_restartOffset = -1;
+    m_resumeOffset = -1;
 }
 
 int TRVWordEnumThread::ThreadState()
@@ -154,9 +155,12 @@ void TRVWordEnumThread::Stop(bool dropRestart)
             SetIdlePriority(true);
         }
     }
-    if (dropRestart && m_currentDocument && m_currentItemNo >= 0
-        && m_currentItemNo < m_currentDocument->GetItemCount())
-        m_currentDocument->GetItem(m_currentItemNo)->ClearMisspellings();
+    if (dropRestart) {
+        // The item loses its marks, so it is read again whole, not from a word inside it.
+        if (m_currentDocument && m_currentItemNo >= 0 && m_currentItemNo < m_currentDocument->GetItemCount())
+            m_currentDocument->GetItem(m_currentItemNo)->ClearMisspellings();
+        m_resumeOffset = -1;
+    }
     m_itemScanStarted = false;
 }
 
@@ -230,6 +234,8 @@ void TRVWordEnumThread::ApplyRestart()
     m_forceRestart = false;
     if (cmp < 0)
         return;
+    // A word to resume at belonged to the item of an earlier restart.
+    m_resumeOffset = -1;
     m_currentDocument = document;
     m_currentItemNo = itemNo;
     if (cmp > 0 && offset > 1 && itemNo < document->GetItemCount() && document->GetItem(itemNo)->IsText()) {
@@ -478,8 +484,9 @@ bool TRVWordEnumThread::NextWord()
     while (m_textPos < text.size()) {
         const char ch = text[m_textPos];
         if (IsApostrophe(ch)) {
-            // An apostrophe inside a word belongs to it.
-            if (m_textPos + 1 >= text.size() || delimiter(m_textPos + 1))
+            // An apostrophe belongs to the word unless the text or the word ends after it; an
+            // apostrophe after it is no end ("rock''n" is one word).
+            if (m_textPos + 1 >= text.size() || m_currentDocument->IsDelimiterA(text[m_textPos + 1]))
                 break;
         } else if (m_currentDocument->IsDelimiterA(ch)) {
             break;

@@ -112,7 +112,9 @@ private:
     TCustomRVData* m_restartDocument = nullptr;
     int m_restartItemNo = -1;
     int m_restartOffset = -1;
-    // Item offset (0-based) whose word the next item scan starts at; -1: the item's start.
+    // Item offset (0-based) whose word the next item scan starts at; -1: the item's start. Only
+    // for the item the restart that set it chose: every later restart, Init and a stop that
+    // drops the item's marks clear it.
     int m_resumeOffset = -1;
 
     std::thread m_thread;

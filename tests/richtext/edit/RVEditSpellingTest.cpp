@@ -1,6 +1,7 @@
 // Live spelling in an editor while the user types, with a checker of the test's own and a clock
 // whose 50 ms waits pass at once: a word typed into or out of a checked item is checked again,
-// and Backspace inside a word keeps the marks of the item's other words.
+// Backspace inside a word keeps the marks of the item's other words, and a key that changes
+// nothing leaves the worker going.
 #include "RVEditInput.h"
 
 #include "platform/Messages.h"
@@ -134,4 +135,41 @@ TEST(RVEditSpelling, BackspaceInsideAWordKeepsTheMarksOfTheOtherWords)
     edit_input::Key(f.editor, Qt::Key_Backspace);
     EXPECT_EQ(f.Data().GetItemTextA(0), "teh onetwo");
     EXPECT_EQ(typing, (std::vector<bool>{true, true, false}));
+}
+
+TEST(RVEditSpelling, AKeyThatChangesNothingLetsTheWorkerGoOn)
+{
+    // The worker stands in the item, "teh" marked and "wrold" being marked, when the key comes:
+    // the change check stops it and drops the item's marks, and the worker must read the item
+    // again without the document becoming modified.
+    struct Case {
+        const char* name;
+        const char* text;
+        int caretOffs;
+        int key;
+        QString keyText;
+    };
+    const Case cases[] = {
+        {"Delete at the end", "teh one wrold two", 18, Qt::Key_Delete, QString(QChar(0x7F))},
+        {"Backspace at the start", "teh one wrold two", 1, Qt::Key_Backspace, QString(QChar(0x08))},
+        {"Enter where the paragraph takes none", "#5>teh one wrold two", 18, Qt::Key_Return, QString("\r")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpellingEditor f;
+        f.Load(c.text);
+        f.editor.StartLiveSpelling();
+        TRVWordEnumThread& worker = *f.editor.WordEnumThread();
+        while (f.Marked().empty())
+            if (!worker.RunQueuedCall())
+                std::this_thread::yield();
+        f.SetCaret(0, c.caretOffs);
+        edit_input::Key(f.editor, c.key, Qt::NoModifier, c.keyText);
+        EXPECT_EQ(f.Data().GetItemTextA(0), "teh one wrold two");
+        f.CheckAll();
+        EXPECT_EQ(f.Marked(), (std::vector<std::string>{"teh", "wrold"}));
+        EXPECT_TRUE(f.Asked("two"));
+        EXPECT_FALSE(f.editor.Modified);
+        EXPECT_EQ(f.Data().GetItemCount(), 1);
+    }
 }

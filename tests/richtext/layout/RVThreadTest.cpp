@@ -1,7 +1,7 @@
 // The live-spelling worker with a fake checker and a clock whose 50 ms waits the test releases:
 // words and apostrophes, skipped links and symbol text, UTF-16 offsets, the delay that edits
-// extend, a stop while the worker waits in a queued call or after it acknowledged one, and
-// rescanning an edited item.
+// extend, a stop while the worker waits in a queued call or after it acknowledged one,
+// rescanning an edited item, and a restart inside an item that the next restart or a stop ends.
 #include "RVLayoutTestSupport.h"
 
 #include "platform/Messages.h"
@@ -93,17 +93,22 @@ struct Layout {
     TestFormattedDoc doc;
 };
 
-// A worker over "teh wrold" whose delays wait for the test to release them. It is declared
-// last, so that it starts after the document is filled and ends before the document and checker
-// it reads.
+// A worker over text items ("teh wrold" unless given) whose delays wait for the test to release
+// them. It is declared last, so that it starts after the document is filled and ends before the
+// document and checker it reads.
 struct GatedWorker {
     struct Words : Layout {
-        Words()
+        explicit Words(std::initializer_list<const char*> items)
         {
-            doc.AddTextA("teh wrold", 0, 0);
+            for (const char* text : items)
+                doc.AddTextA(text, 0, 0);
             doc.FormatAll();
         }
     };
+    explicit GatedWorker(std::initializer_list<const char*> items = {"teh wrold"})
+        : layout(items)
+    {
+    }
     GateClock clock;
     qv::ScopedClock installed {clock};
     Words layout;
@@ -151,7 +156,7 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     layout.style->TextStyles()[1].Jump = true;
     layout.style->TextStyles()[2].Charset = qv::SYMBOL_CHARSET;
     layout.style->TextStyles()[3].Unicode = true;
-    layout.doc.AddTextA("Hello wrold, it's 'quoted' teh", 0, 0);
+    layout.doc.AddTextA("Hello wrold, it's 'quoted' rock''n teh", 0, 0);
     layout.doc.AddTextA("someone@example.org", 1, 0);
     layout.doc.AddTextA("wrold", 2, 0);
     layout.doc.AddTextW(RawW(u"\U0001D11E wrold"), 3, 0);
@@ -162,8 +167,9 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     thread.Resume();
     RunUntilParked(thread);
 
-    EXPECT_EQ(checker.Asked(), (std::vector<std::string>{"Hello", "wrold", "it's", "quoted", "teh", "wrold"}));
-    EXPECT_EQ(Marks(layout.doc, 0), (std::vector<std::pair<int, int>>{{7, 5}, {28, 3}}));
+    EXPECT_EQ(checker.Asked(),
+        (std::vector<std::string>{"Hello", "wrold", "it's", "quoted", "rock''n", "teh", "wrold"}));
+    EXPECT_EQ(Marks(layout.doc, 0), (std::vector<std::pair<int, int>>{{7, 5}, {36, 3}}));
     EXPECT_TRUE(Marks(layout.doc, 1).empty()) << "a link to an address is skipped and loses its marks";
     EXPECT_TRUE(Marks(layout.doc, 2).empty());
     // The pair before the word takes two UTF-16 units.
@@ -175,7 +181,7 @@ TEST(RVThreadTest, ChecksWordsMarksMisspeltOnesAndParksWhenDone)
     // Unchanged items are not examined again.
     thread.ContinueDelayed();
     RunUntilParked(thread);
-    EXPECT_EQ(checker.Asked().size(), 6u);
+    EXPECT_EQ(checker.Asked().size(), 7u);
 }
 
 TEST(RVThreadTest, EditsDuringTheDelayExtendItAndAStopDrainsAQueuedCall)
@@ -260,4 +266,49 @@ TEST(RVThreadTest, AnEditedItemThatWasPassedIsReadAgain)
     thread.Stop(false);
     thread.ResumeFromModifiedItem(&layout.doc, 0);
     EXPECT_EQ(Marks(layout.doc, 0), (std::vector<std::pair<int, int>>{{1, 3}}));
+}
+
+TEST(RVThreadTest, ARestartInsideAnItemHoldsOnlyUntilTheNextRestart)
+{
+    // The worker has checked "teh one" and "teh wrold two"; a letter typed into "two" (both
+    // items edited) sends it back to that word, and it waits out its delay.
+    auto editedAtTwo = [](GatedWorker& worker) {
+        TRVWordEnumThread& thread = worker.thread;
+        thread.Resume();
+        RunUntilParked(thread);
+        thread.Stop(false);
+        for (int i = 0; i < 2; ++i)
+            worker.layout.doc.GetItem(i)->ItemState &= ~rvisSpellChecked;
+        thread.SetRestartPosition(&worker.layout.doc, 1, 12);
+        thread.ContinueDelayed();
+        worker.clock.WaitForSleeps(1);
+    };
+    // The second edit arrived during the delay, which starts once more.
+    auto waitOut = [](GatedWorker& worker) {
+        worker.clock.ReleaseOne();
+        worker.clock.ReleaseOne();
+        RunUntilParked(worker.thread);
+    };
+    // Another edit at the start of the first item: that item is read from its start.
+    {
+        GatedWorker worker({"teh one", "teh wrold two"});
+        editedAtTwo(worker);
+        worker.thread.Stop(false);
+        worker.thread.SetRestartPosition(&worker.layout.doc, 0, 1);
+        worker.thread.ContinueDelayed();
+        waitOut(worker);
+        EXPECT_EQ(worker.checker.Asked(),
+            (std::vector<std::string>{"teh", "one", "teh", "wrold", "two", "teh", "one", "teh", "wrold", "two"}));
+    }
+    // Another edit that drops the restart and the marks of the worker's item: the item is read
+    // whole and gets its marks back.
+    {
+        GatedWorker worker({"teh one", "teh wrold two"});
+        editedAtTwo(worker);
+        worker.thread.Stop(true);
+        worker.thread.Stop(false);
+        worker.thread.ContinueDelayed();
+        waitOut(worker);
+        EXPECT_EQ(Marks(worker.layout.doc, 1), (std::vector<std::pair<int, int>>{{1, 3}, {5, 5}}));
+    }
 }
