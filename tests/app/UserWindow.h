@@ -80,13 +80,16 @@ struct UserWindow : testing::Test {
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
     // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter carries its control character
-    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
+    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it; so do Delete (U+007F) and Backspace
+    // (U+0008).
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* target = Focus();
         ASSERT_NE(target, nullptr) << "no widget has the focus to press a key in";
         if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
             QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
+        else if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key == Qt::Key_Delete ? 0x7F : 0x08)), modifiers);
         else
             QTest::keyClick(target, key, modifiers);
         QCoreApplication::processEvents();
