@@ -1,19 +1,23 @@
 // Editing keys in the number fields of the publication's dialogs and tool bar as a user presses
 // them, with the text the platform gives each key: Delete (U+007F) and Backspace delete in the
-// font and paragraph dialogs' fields, the font size boxes and the preview's page number.
+// font and paragraph dialogs' fields, the font size boxes and the preview's page number; and the
+// tab stops the paragraph dialog sets stay in order, one at each position, also at 0.
 #include "UserWindow.h"
 
+#include "richtext/core/RVStyle.h"
 #include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/RVOwnerDraw.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -64,12 +68,30 @@ struct UserFieldKeys : UserWindow {
         Click(&menu, menu.actionGeometry(paragraph).center());
     }
 
+    // The rows of the dialog's tab stop list as it shows them.
+    static std::vector<std::string> TabRows(TfrmRVPara& dialog)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < dialog.lstTabs->count(); ++i)
+            rows.push_back(dialog.lstTabs->item(i)->text().toStdString());
+        return rows;
+    }
+
     // Switches the dialog to its page by a click on the page's tab.
     static void ClickTab(QTabWidget* pages, QWidget* page)
     {
         QTabBar* tabs = pages->tabBar();
         Click(tabs, tabs->tabRect(pages->indexOf(page)).center());
         ASSERT_EQ(pages->currentWidget(), page);
+    }
+
+    // Types a position into the dialog's tab stop field and presses Set.
+    static void SetTab(TfrmRVPara& dialog, const char* position)
+    {
+        Click(dialog.seTabPos);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(position);
+        Click(dialog.btnSet);
     }
 };
 
@@ -117,6 +139,33 @@ TEST_F(UserFieldKeys, DeleteAndBackspaceEditTheNumberFieldsOfTheDialogsAndTheSiz
     });
     ClickToolButtonOf(frame.rvActionPrintPreview1);
     EXPECT_EQ(page, "23");
+}
+
+TEST_F(UserFieldKeys, ATabStopSetAtZeroInTheParagraphDialogStandsFirstOnceAndReachesTheParagraph)
+{
+    OpenPublication();
+    Type("Text");
+    std::vector<std::string> afterZero, afterSecondZero;
+    InParagraphDialog([&](TfrmRVPara& dialog) {
+        ClickTab(dialog.pc, dialog.ts2);
+        SetTab(dialog, "10");
+        SetTab(dialog, "20");
+        SetTab(dialog, "0");
+        afterZero = TabRows(dialog);
+        // Set at 0 again changes that tab stop, and a third stop between the others goes to its place.
+        SetTab(dialog, "0");
+        SetTab(dialog, "15");
+        afterSecondZero = TabRows(dialog);
+        Click(dialog.btnOk);
+    });
+    EXPECT_EQ(afterZero, (std::vector<std::string> {"0", "10", "20"}));
+    EXPECT_EQ(afterSecondZero, (std::vector<std::string> {"0", "10", "15", "20"}));
+
+    const TRVTabInfos& tabs = window.framePublic->RVStyle1->ParaStyles()[Editor().GetCurParaStyleNo()].Tabs;
+    std::vector<int> positions;
+    for (int i = 0; i < tabs.Count(); ++i)
+        positions.push_back(tabs[i].Position());
+    EXPECT_EQ(positions, (std::vector<int> {0, 10, 15, 20}));
 }
 
 } // namespace
