@@ -10,6 +10,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "support/PdfWords.h"
@@ -102,6 +103,29 @@ struct UserWindow : testing::Test {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
         QCoreApplication::processEvents();
+    }
+
+    // A drag with the left button held, through the middle of the way.
+    static void Drag(QWidget* widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(widget, (from + to) / 2);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    }
+
+    // The centre of a cell of the table that is item itemNo of the publication, where its editor
+    // shows it (in the coordinates of PublicationViewport).
+    QPoint CellCentre(int itemNo, int row, int col) const
+    {
+        TZozaRizaEdit& editor = *window.framePublic->rvePublic;
+        auto& table = dynamic_cast<TRVTableItemInfo&>(*editor.GetItem(itemNo));
+        int left = 0, top = 0;
+        editor.GetItemCoords(itemNo, left, top);
+        const TRVTableCellData& cell = *table.GetCell(row, col);
+        return QPoint(left + cell.Left + cell.Width / 2 - editor.HPos(),
+            top + cell.BoxTop() + cell.BoxHeight() / 2 - editor.VPos() * editor.GetVSmallStep());
     }
 
     // Clicks the tool button that shows the action, as the user clicks it on a tool bar.
