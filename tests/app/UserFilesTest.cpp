@@ -146,6 +146,33 @@ TEST_F(UserFiles, TheModelAndItsGraphPictureAreSavedUnderTheirFiltersExtensions)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, AGraphExportedUnderAnExtensionOfNoPictureFormatIsReportedAndNothingIsWritten)
+{
+    ClickPage(1);
+    // A name of another format typed over the JPEG filter's: the box says which formats the
+    // graph is saved in, before the size is asked, and no file appears.
+    for (const char* name : {"graf.png", "graf.JPG.txt"}) {
+        SCOPED_TRACE(name);
+        dialogs.ChooseNextFile(Typed(name), 1);
+        ClickToolButtonOf(window.GraphFrame->aExport);
+        EXPECT_EQ(LastBox(),
+            "Graf lze uložit jen jako obrázek BMP (.bmp) nebo JPEG (.jpg, .jpeg): soubor " + std::string(name)
+                + " nebyl uložen.");
+        EXPECT_EQ(Files(), QStringList {});
+    }
+    // The extensions of the two formats in any case still write them.
+    TformGraphSize pictureSize;
+    for (const char* name : {"graf.BMP", "graf.Jpeg"}) {
+        SCOPED_TRACE(name);
+        dialogs.ChooseNextFile(Typed(name), 1);
+        WhenModal([](QWidget& size) { Click(size.findChild<QPushButton*>("btnOK")); });
+        ClickToolButtonOf(window.GraphFrame->aExport);
+        EXPECT_FALSE(ReadFile(PathOf(name)).isEmpty());
+    }
+    EXPECT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST_F(UserFiles, APrintedPdfGetsThePermissionsOfEverySavedFile)
 {
     struct KeepMask {
