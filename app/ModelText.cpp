@@ -1,6 +1,7 @@
 // The sectioned model text.
 #include "app/ModelText.h"
 
+#include "platform/CharType.h"
 #include "platform/CodePage.h"
 
 namespace ModelText {
@@ -158,7 +159,7 @@ bool KeyDownBlocked(const SectionNumbers& sections, int caretLine, int caretColu
 
 bool KeyPressBlocked(const SectionNumbers& sections, int caretLine, unsigned charCode)
 {
-    return charCode >= 32 && sections.IsSectionLine(caretLine);
+    return !qv::IsControlChar(charCode) && sections.IsSectionLine(caretLine);
 }
 
 bool SelectionHoldsSectionLine(std::string_view selectedText)

@@ -68,7 +68,8 @@ enum class EditorKey { Backspace, Delete, Enter, Other };
 bool KeyDownBlocked(const SectionNumbers& sections, int caretLine, int caretColumn, EditorKey key, bool lineAboveEmpty,
     bool selectionHoldsSectionLine);
 
-// Whether a typed character must be discarded: one of code 32 or above on a section line.
+// Whether a typed character must be discarded: one of code 32 or above on a section line (the
+// Delete key's 127 is a key, not a character typed).
 bool KeyPressBlocked(const SectionNumbers& sections, int caretLine, unsigned charCode);
 
 // True when `selectedText` (8-bit) contains the text of any of the three section lines.

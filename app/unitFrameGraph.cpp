@@ -29,6 +29,10 @@ namespace {
 
 const QColor MarkerColor(0, 128, 0);
 
+// The start of the message for a graph exported under a name of no picture format; the file's
+// name and " nebyl uložen." follow.
+const char kNoPictureFormat[] = "Graf lze uložit jen jako obrázek BMP (.bmp) nebo JPEG (.jpg, .jpeg): soubor ";
+
 // The images of the workspace's commands, drawn once: 0-3 add a graph at a side, 4 settings,
 // 5 add series, 6 edit series, 7 fit, 8 delete series, 9 delete graph, 10 delete all graphs,
 // 11 show data, 12 export.
@@ -673,25 +677,29 @@ void TframeGraph::aShowTableExecute()
     RunModal(*formTable);
 }
 
-bool TframeGraph::ExportGraph(TzorGraph& graph, const std::string& path, int width, int height)
+bool TframeGraph::IsPictureFileName(const std::string& path)
 {
     const std::string ext = LowerExtension(path);
+    return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg";
+}
+
+bool TframeGraph::ExportGraph(TzorGraph& graph, const std::string& path, int width, int height)
+{
+    if (!IsPictureFileName(path))
+        return false;
     qv::Bitmap bitmap(width, height, qv::pf24bit);
     graph.PaintPicture(bitmap.GetCanvas(), width, height);
-    if (ext == ".bmp") {
+    if (LowerExtension(path) == ".bmp") {
         bitmap.SaveToFile(path);
         return true;
     }
-    if (ext == ".jpg" || ext == ".jpeg") {
-        qv::JpegImage jpeg;
-        jpeg.CompressionQuality = 90;
-        jpeg.ProgressiveEncoding = false;
-        jpeg.Grayscale = false;
-        jpeg.Assign(bitmap);
-        jpeg.SaveToFile(path);
-        return true;
-    }
-    return false;
+    qv::JpegImage jpeg;
+    jpeg.CompressionQuality = 90;
+    jpeg.ProgressiveEncoding = false;
+    jpeg.Grayscale = false;
+    jpeg.Assign(bitmap);
+    jpeg.SaveToFile(path);
+    return true;
 }
 
 void TframeGraph::aExportExecute()
@@ -705,6 +713,14 @@ void TframeGraph::aExportExecute()
     const std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, options);
     if (!path)
         return;
+    // The dialog takes any extension, but the graph is saved in these two formats only: asked
+    // for another, it says so before it asks for the size, rather than close as if it had saved.
+    if (!IsPictureFileName(*path)) {
+        const size_t slash = path->find_last_of('/');
+        const std::string name = path->substr(slash == std::string::npos ? 0 : slash + 1);
+        qv::MessageDlg(kNoPictureFormat + name + " nebyl uložen.", qv::MsgDlgType::Error, qv::mbOK);
+        return;
+    }
     TformGraphSize* size = TformGraphSize::Instance();
     if (!size)
         throw qv::Exception("The picture size window does not exist");

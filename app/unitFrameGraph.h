@@ -99,6 +99,9 @@ public:
     // lower case. Returns false and writes nothing for any other extension. The graph is
     // repainted on its own image afterwards. Write errors throw qv::Exception.
     static bool ExportGraph(TzorGraph& graph, const std::string& path, int width, int height);
+    // Whether the graph is exported to a file of that name: one ending in ".bmp", ".jpg" or
+    // ".jpeg" in any case.
+    static bool IsPictureFileName(const std::string& path);
 
     // --- Components --------------------------------------------------------------------------
     QToolBar* ToolBar1;

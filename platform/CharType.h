@@ -43,4 +43,9 @@ size_t PrevClusterBoundaryLE(std::string_view bytes, size_t pos);
 // True for a mark that combines with the character before it (general categories Mn, Mc, Me).
 bool IsCombiningMark(char32_t ch);
 
+// Whether a key's character is a control key rather than a character typed: a code below 32
+// (Backspace, Tab, Enter, Esc, Ctrl with a letter) or 127, the text that Qt gives the Delete key.
+// A filter of typed characters lets these pass as keys.
+constexpr bool IsControlChar(char32_t ch) { return ch < 32 || ch == 127; }
+
 }

@@ -4,6 +4,7 @@
 #include "platform/PrinterTestDouble.h"
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/FontMetrics.h"
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace qv {
 
@@ -224,16 +227,15 @@ struct QtPrinter::Impl {
             QPageLayout::Inch);
     }
 
-    // Ends the painter and forgets the temporary file and the job, restoring the final name.
-    void Finish(bool removeTemp)
+    // Ends the painter, removes the temporary file and forgets the job, restoring the final name.
+    void Finish()
     {
         Canvas.reset();
         if (Painter && Painter->isActive())
             Painter->end();
         Painter.reset();
         if (!TempPath.isEmpty()) {
-            if (removeTemp)
-                QFile::remove(TempPath);
+            QFile::remove(TempPath);
             Printer.setOutputFileName(FinalPath);
         }
         TempPath.clear();
@@ -471,7 +473,7 @@ void QtPrinter::BeginDoc()
     }
     impl.Painter = std::make_unique<QPainter>();
     if (!impl.Painter->begin(&printer)) {
-        impl.Finish(true);
+        impl.Finish();
         throw Exception("The printer cannot start the job");
     }
     impl.Canvas = std::make_unique<QtCanvas>(*impl.Painter);
@@ -494,17 +496,24 @@ void QtPrinter::EndDoc()
     impl.Canvas.reset();
     const bool ended = impl.Painter->end();
     if (!ended || impl.Printer.printerState() == QPrinter::Error) {
-        impl.Finish(true);
+        impl.Finish();
         throw Exception("The printer could not finish the job");
     }
     if (!impl.TempPath.isEmpty()) {
-        QFile::remove(impl.FinalPath);
-        if (!QFile::rename(impl.TempPath, impl.FinalPath)) {
-            impl.Finish(true);
-            throw Exception("The file " + impl.FinalPath.toStdString() + " cannot be written");
+        // The finished pages replace the file as every saved file does: the file keeps the
+        // permissions of the one it replaces, or gets those the user's file mask leaves a new
+        // file, rather than the private ones of the temporary file.
+        try {
+            std::string bytes;
+            if (!ReadRegularFile(impl.TempPath.toStdString(), std::numeric_limits<std::int64_t>::max(), bytes))
+                throw Exception("The file " + impl.FinalPath.toStdString() + " cannot be written");
+            WriteFileReplacing(impl.FinalPath.toStdString(), bytes);
+        } catch (...) {
+            impl.Finish();
+            throw;
         }
     }
-    impl.Finish(false);
+    impl.Finish();
 }
 
 void QtPrinter::Abort()
@@ -512,7 +521,7 @@ void QtPrinter::Abort()
     if (!m_impl->Printing)
         return;
     m_impl->Printer.abort();
-    m_impl->Finish(true);
+    m_impl->Finish();
 }
 
 bool QtPrinter::Printing() const { return m_impl->Printing; }

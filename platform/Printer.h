@@ -104,8 +104,9 @@ public:
 };
 
 // A printer driven through Qt: a system printer, or a PDF file that is written to a temporary
-// file beside it and renamed to its name when the job ends well (a failed or aborted job leaves
-// no file and an older file of that name unchanged).
+// file beside it and saved under its name when the job ends well, as WriteFileReplacing saves a
+// file (with the permissions of the file it replaces or those the user's file mask gives a new
+// one); a failed or aborted job leaves no file and an older file of that name unchanged.
 class QtPrinter : public PrinterDevice {
 public:
     // The system printer of that name (empty: the default one); nullptr when there is none.

@@ -311,8 +311,8 @@ int TRVBackgroundRect::SimilarityValue(const TRVBackgroundRect& v) const
 
 void TRVTabInfo::SetPosition(int value)
 {
-    if (value == m_position)
-        return;
+    // Sorted even when the position stays: a new tab stop at the end of its collection starts at
+    // 0, and setting it to 0 must still move it before the others.
     m_position = value;
     if (m_collection)
         m_collection->SortTabs();
@@ -439,9 +439,6 @@ void TRVTabInfos::AddFrom(const TRVTabInfos& value)
         const int index = Find(tab->Position());
         TRVTabInfo& own = index >= 0 ? *m_items[index] : Add();
         own.Assign(*tab);
-        // A new stop at the position a new one has (0) is not moved by taking its position.
-        if (index < 0)
-            SortTabs();
     }
 }
 

@@ -490,7 +490,8 @@ public:
     // cells with their attributes take their places.
     void ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* oldCells, const std::vector<int>& rows,
         const std::vector<int>& cols, void* undoRecord);
-    // The kept cells back in their places (the present ones freed); oldCells is emptied.
+    // The kept cells back in their places (the present ones freed); oldCells is emptied. Both
+    // leave the cells in the table's cell selection marked selected.
     void RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells, const std::vector<int>& rows,
         const std::vector<int>& cols);
     // The recorded forms of the elementary changes.
@@ -513,6 +514,8 @@ private:
     // Every row numbered again; no steps kept.
     void NumberAll() const;
     std::unique_ptr<TRVTableCellData> NewCell(TRVTableRow* row);
+    // The owner table marks the cells in its selection again, after cells took others' places.
+    void MarkSelectedCells();
     std::vector<std::unique_ptr<TRVTableRow>> m_rows;
     struct IndexStep {
         int Index;

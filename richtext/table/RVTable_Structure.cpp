@@ -603,6 +603,15 @@ void TRVTableRows::ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* ol
         old->MoveToUndo(undoRecord);
         oldCells->push_back(std::move(old));
     }
+    MarkSelectedCells();
+}
+
+void TRVTableRows::MarkSelectedCells()
+{
+    // A cell put in place of another is in the selection the other was in: marked as it was, it
+    // is drawn selected and the commands on the selected cells reach it.
+    if (OwnerTable)
+        OwnerTable->UpdateCellSelectionStates();
 }
 
 void TRVTableRows::RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells,
@@ -619,6 +628,7 @@ void TRVTableRows::RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellD
         kept->SetRowRef(line, cols[i]);
     }
     oldCells.clear();
+    MarkSelectedCells();
 }
 
 bool TRVTableItemInfo::CanDeletePartiallySelected() const

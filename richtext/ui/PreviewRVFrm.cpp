@@ -1,6 +1,7 @@
 // The print preview window.
 #include "richtext/ui/PreviewRVFrm.h"
 
+#include "platform/CharType.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
@@ -384,7 +385,8 @@ bool TfrmRVPreview::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).unicode() >= 32 && !(text.at(0) >= '0' && text.at(0) <= '9')) {
+            if (!text.isEmpty() && !qv::IsControlChar(text.at(0).unicode())
+                && !(text.at(0) >= '0' && text.at(0) <= '9')) {
                 qv::Beep();
                 return true;
             }

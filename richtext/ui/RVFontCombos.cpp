@@ -1,6 +1,7 @@
 // The face, size and script boxes and the list rules they follow.
 #include "richtext/ui/RVFontCombos.h"
 
+#include "platform/CharType.h"
 #include "platform/Graphics.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
@@ -134,7 +135,7 @@ void TRVFontSizeComboBox::FillSizes()
 
 bool TRVFontSizeComboBox::IsValidChar(char16_t key)
 {
-    return (key >= u'0' && key <= u'9') || (key < 32 && key != 13);
+    return (key >= u'0' && key <= u'9') || (qv::IsControlChar(key) && key != 13);
 }
 
 void TRVFontSizeComboBox::keyPressEvent(QKeyEvent* event)

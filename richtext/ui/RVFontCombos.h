@@ -45,7 +45,7 @@ public:
     // item equal to the current text (none when no item is) and runs OnClick once. An empty
     // FontName empties the list without OnClick. The typed text stays.
     void FillSizes();
-    // Digits and control characters other than carriage return.
+    // Digits and control characters (Delete, 127, among them) other than carriage return.
     static bool IsValidChar(char16_t key);
     int LogPixelsY = 0;
 

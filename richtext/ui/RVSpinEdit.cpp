@@ -1,6 +1,7 @@
 // The spin edit: number rules, up-down buttons, stepping, typing filter and exit handling.
 #include "richtext/ui/RVSpinEdit.h"
 
+#include "platform/CharType.h"
 #include "platform/DrawControls.h"
 #include "platform/Messages.h"
 #include "platform/QtCanvas.h"
@@ -74,8 +75,9 @@ std::string TRVSpinValueRules::Format(double value) const
 
 bool TRVSpinValueRules::IsValidChar(char16_t ch, bool editorEnabled) const
 {
-    const bool control = ch < 32;
-    if (!editorEnabled && (!control || ch == 8))
+    const bool control = qv::IsControlChar(ch);
+    // Backspace and Delete edit the text as typing does.
+    if (!editorEnabled && (!control || ch == 8 || ch == 127))
         return false;
     if (control)
         return ch != 13;

@@ -32,8 +32,8 @@ struct TRVSpinValueRules {
     // significant digits), else fixed with Digits decimals.
     std::string Format(double value) const;
     // Whether a typed character is taken: the decimal separator unless IntegerValue, "+", "-",
-    // digits, control characters except carriage return; with the editor disabled only control
-    // characters other than backspace and carriage return.
+    // digits, control characters except carriage return (Delete, 127, among them); with the
+    // editor disabled only control characters other than Backspace, Delete and carriage return.
     bool IsValidChar(char16_t ch, bool editorEnabled) const;
 };
 

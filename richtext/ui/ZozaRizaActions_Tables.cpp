@@ -157,6 +157,10 @@ void TrvActionTableCell::UpdateTarget(QWidget* target)
         TRVTableItemInfo* table = nullptr;
         SetEnabled(editor && HandlesTarget(target) && editor->GetCurrentItemOfClass(tableEditor, table)
             && CanExecuteOnTable(*tableEditor, *table, table->GetMyItemNo()));
+        // A check mark shows a state of the current table; without a table there is none (after
+        // New, or with the caret moved out of the table).
+        if (!table && Checked())
+            SetChecked(false);
     } catch (const std::exception&) {
         SetEnabled(false);
     }

@@ -159,6 +159,7 @@ TEST(ModelTextTest, TypedCharactersOnSectionLinesAreDiscarded)
     EXPECT_TRUE(ModelText::KeyPressBlocked(s, 4, 'a'));
     EXPECT_TRUE(ModelText::KeyPressBlocked(s, 2, ' '));
     EXPECT_FALSE(ModelText::KeyPressBlocked(s, 2, '\t'));
+    EXPECT_FALSE(ModelText::KeyPressBlocked(s, 2, 127)) << "the Delete key's text is no character typed";
     EXPECT_FALSE(ModelText::KeyPressBlocked(s, 3, 'a'));
 }
 

@@ -146,6 +146,66 @@ TEST_F(UserFiles, TheModelAndItsGraphPictureAreSavedUnderTheirFiltersExtensions)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, AGraphExportedUnderAnExtensionOfNoPictureFormatIsReportedAndNothingIsWritten)
+{
+    ClickPage(1);
+    // A name of another format typed over the JPEG filter's: the box says which formats the
+    // graph is saved in, before the size is asked, and no file appears.
+    for (const char* name : {"graf.png", "graf.JPG.txt"}) {
+        SCOPED_TRACE(name);
+        dialogs.ChooseNextFile(Typed(name), 1);
+        ClickToolButtonOf(window.GraphFrame->aExport);
+        EXPECT_EQ(LastBox(),
+            "Graf lze uložit jen jako obrázek BMP (.bmp) nebo JPEG (.jpg, .jpeg): soubor " + std::string(name)
+                + " nebyl uložen.");
+        EXPECT_EQ(Files(), QStringList {});
+    }
+    // The extensions of the two formats in any case still write them.
+    TformGraphSize pictureSize;
+    for (const char* name : {"graf.BMP", "graf.Jpeg"}) {
+        SCOPED_TRACE(name);
+        dialogs.ChooseNextFile(Typed(name), 1);
+        WhenModal([](QWidget& size) { Click(size.findChild<QPushButton*>("btnOK")); });
+        ClickToolButtonOf(window.GraphFrame->aExport);
+        EXPECT_FALSE(ReadFile(PathOf(name)).isEmpty());
+    }
+    EXPECT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(UserFiles, APrintedPdfGetsThePermissionsOfEverySavedFile)
+{
+    struct KeepMask {
+        mode_t before = ::umask(022);
+        ~KeepMask() { ::umask(before); }
+    } keepMask;
+    const auto modeOf = [](const QString& path) {
+        struct stat status {};
+        return ::stat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_mode & 0777 : 0u;
+    };
+    const QString pdf = QString::fromStdString(printer.PdfPath);
+    OpenPublication();
+    Type("Tisk");
+    // A new file: what the user's file mask leaves of read and write for all, the publication's
+    // own file alike.
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        QFile::remove(pdf);
+        QFile::remove(PathOf("publikace.rvf"));
+        dialogs.ChooseNextFile(Typed("publikace"), kRvf);
+        ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        EXPECT_EQ(modeOf(PathOf("publikace.rvf")), 0666 & ~mask);
+        EXPECT_EQ(modeOf(pdf), 0666 & ~mask);
+    }
+    // A file printed over keeps its permissions.
+    ASSERT_TRUE(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+    EXPECT_EQ(modeOf(pdf), 0604u);
+    EXPECT_NE(PrintedText().find("Tisk"), std::string::npos);
+}
+
 TEST_F(UserFiles, QuickPrintOnThePdfFilePrinterAsksForTheFileFirst)
 {
     printer.PrinterName = qv::PdfFilePrinterName;

@@ -18,25 +18,6 @@ struct UserRuler : UserWindow {
     QWidget& RulerWidget() { return *window.framePublic->RVRuler1; }
     QImage RulerOnScreen() { return RulerWidget().grab().toImage(); }
 
-    // The centre of a cell of the table that is item itemNo, where the editor shows it.
-    QPoint CellCentre(int itemNo, int row, int col)
-    {
-        auto& table = static_cast<TRVTableItemInfo&>(*Editor().GetItem(itemNo));
-        int left = 0, top = 0;
-        Editor().GetItemCoords(itemNo, left, top);
-        const TRVTableCellData& cell = *table.GetCell(row, col);
-        return QPoint(left + cell.Left + cell.Width / 2 - Editor().HPos(),
-            top + cell.BoxTop() + cell.BoxHeight() / 2 - Editor().VPos() * Editor().GetVSmallStep());
-    }
-    // A drag with the left button held, through the middle of the way.
-    static void Drag(QWidget* widget, QPoint from, QPoint to)
-    {
-        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(widget, (from + to) / 2);
-        QTest::mouseMove(widget, to);
-        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-        QCoreApplication::processEvents();
-    }
     // The tool buttons of the "Cell Borders" bar, as the window shows them.
     std::vector<QToolButton*> CellBorderButtons()
     {

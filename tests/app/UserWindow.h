@@ -10,6 +10,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "support/PdfWords.h"
@@ -80,13 +81,16 @@ struct UserWindow : testing::Test {
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
     // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter carries its control character
-    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
+    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it; so do Delete (U+007F) and Backspace
+    // (U+0008).
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* target = Focus();
         ASSERT_NE(target, nullptr) << "no widget has the focus to press a key in";
         if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
             QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
+        else if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key == Qt::Key_Delete ? 0x7F : 0x08)), modifiers);
         else
             QTest::keyClick(target, key, modifiers);
         QCoreApplication::processEvents();
@@ -99,6 +103,29 @@ struct UserWindow : testing::Test {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
         QCoreApplication::processEvents();
+    }
+
+    // A drag with the left button held, through the middle of the way.
+    static void Drag(QWidget* widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(widget, (from + to) / 2);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    }
+
+    // The centre of a cell of the table that is item itemNo of the publication, where its editor
+    // shows it (in the coordinates of PublicationViewport).
+    QPoint CellCentre(int itemNo, int row, int col) const
+    {
+        TZozaRizaEdit& editor = *window.framePublic->rvePublic;
+        auto& table = dynamic_cast<TRVTableItemInfo&>(*editor.GetItem(itemNo));
+        int left = 0, top = 0;
+        editor.GetItemCoords(itemNo, left, top);
+        const TRVTableCellData& cell = *table.GetCell(row, col);
+        return QPoint(left + cell.Left + cell.Width / 2 - editor.HPos(),
+            top + cell.BoxTop() + cell.BoxHeight() / 2 - editor.VPos() * editor.GetVSmallStep());
     }
 
     // Clicks the tool button that shows the action, as the user clicks it on a tool bar.

@@ -433,6 +433,11 @@ TEST(RVStyle, BordersAndTabStops)
     EXPECT_EQ(moving[1].Position(), 40);
     moving[0].Leader = "-";
     EXPECT_EQ(moving[0].GetDisplayName(), "left at 20 (------)");
+    // A new stop starts at 0: set to 0 it still moves before the others.
+    moving.Add().SetPosition(0);
+    EXPECT_EQ(moving[0].Position(), 0);
+    EXPECT_EQ(moving.Find(0), 0);
+    EXPECT_EQ(moving.Find(40), 2);
 
     TRVTabInfos own, other;
     own.Add().SetPosition(40);

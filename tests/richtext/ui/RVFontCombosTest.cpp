@@ -77,7 +77,7 @@ TEST_F(FontBoxes, SizeBoxTakesDigitsOnly)
         bool valid;
     };
     for (const Case& c : {Case{u'1', true}, Case{u'9', true}, Case{u'.', false}, Case{u'a', false}, Case{u' ', false},
-             Case{13, false}, Case{8, true}, Case{27, true}}) {
+             Case{13, false}, Case{8, true}, Case{27, true}, Case{127, true}}) {
         SCOPED_TRACE(int(c.key));
         EXPECT_EQ(TRVFontSizeComboBox::IsValidChar(c.key), c.valid);
     }

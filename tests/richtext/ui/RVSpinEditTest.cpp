@@ -39,15 +39,15 @@ TEST(SpinEdit, RulesClampRoundAndReadText)
     EXPECT_EQ(decimals.Format(2.24), "2.2");
     EXPECT_EQ(rules.Format(12), "12");
 
-    // Typing: digits, signs and control characters; the separator only for fractions; nothing
-    // printable while the editor is disabled.
+    // Typing: digits, signs and control characters (127 is the Delete key's); the separator only
+    // for fractions; nothing printable, no Backspace and no Delete while the editor is disabled.
     struct Key {
         char16_t ch;
         bool integer, fraction, editorOff;
     };
     const Key keys[] = {{u'7', true, true, false}, {u'-', true, true, false}, {u'.', false, true, false},
         {u'a', false, false, false}, {u' ', false, false, false}, {8, true, true, false}, {13, false, false, false},
-        {3, true, true, true}};
+        {3, true, true, true}, {127, true, true, false}};
     for (const Key& k : keys) {
         SCOPED_TRACE(int(k.ch));
         EXPECT_EQ(rules.IsValidChar(k.ch, true), k.integer);
