@@ -294,6 +294,23 @@ QFont ProbeFont(const QString& family, bool bold, bool italic)
     return qfont;
 }
 
+// Lays the layout out on one unbroken line from x = 0 in the reading direction; the line is
+// invalid when the layout made none.
+QTextLine LayOutOneLine(QTextLayout& layout, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
+}
+
 // The writing system of a script that Qt draws only in a face with OpenType tables for it (the
 // scripts of India and its neighbours, Syriac, Thaana, Khmer, N'Ko); Any for the others.
 QFontDatabase::WritingSystem OpenTypeWritingSystem(QChar::Script script)
@@ -448,15 +465,7 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
     if (!HasUndrawableScript(word)) {
         const QString text = ToQString(word);
         QTextLayout layout(text, ProbeFont(face.Family, face.Bold, face.Italic));
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e6);
-        layout.endLayout();
+        const QTextLine line = LayOutOneLine(layout, Qt::LeftToRight);
         shaped->Shaped = line.isValid();
         for (const QGlyphRun& run : layout.glyphRuns())
             shaped->Shaped = shaped->Shaped && !IsBoxFace(run.rawFont());
@@ -884,15 +893,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         }
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
-        QTextOption option;
-        option.setTextDirection(rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e6);
-        layout.endLayout();
+        LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         std::vector<double> x(n, 0.0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
