@@ -109,7 +109,8 @@ bool IsComplexUnit(char16_t c)
 
 bool IsShapedText(std::u16string_view text)
 {
-    return std::any_of(text.begin(), text.end(), IsComplexUnit);
+    // The first comparison, made here, keeps the test of Latin text to one a character.
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590 && IsComplexUnit(c); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,25 +776,10 @@ void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text,
 {
     std::lock_guard lock(m_impl->Mutex);
     Impl::Face& face = m_impl->Get(font);
-    if (IsShapedText(text)) {
-        // A cluster's advance goes to its first character; the others of it advance 0.
-        m_impl->ForEachPiece(
-            face, text,
-            [&](size_t i, char32_t c, bool pair) {
-                advances[i] = m_impl->GlyphOf(face, c).Advance;
-                if (pair)
-                    advances[i + 1] = 0;
-            },
-            [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
-                for (const Impl::ShapedCluster& cluster : word->Clusters) {
-                    advances[at + size_t(cluster.Start)] = Impl::ClusterAdvance(face, cluster);
-                    for (int k = cluster.Start + 1; k < cluster.End; ++k)
-                        advances[at + size_t(k)] = 0;
-                }
-            });
-        return;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Text is measured a character at a time until a character shows that it is shaped (for
+    // Latin text the test costs one comparison a character, made here).
+    size_t i = 0;
+    for (; i < text.size() && (text[i] < 0x0590 || !IsComplexUnit(text[i])); ++i) {
         char32_t c = text[i];
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
@@ -802,6 +788,23 @@ void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text,
             continue;
         }
         advances[i] = m_impl->GlyphOf(face, c).Advance;
+    }
+    if (i < text.size()) {
+        // A cluster's advance goes to its first character; the others of it advance 0.
+        m_impl->ForEachPiece(
+            face, text,
+            [&](size_t at, char32_t c, bool pair) {
+                advances[at] = m_impl->GlyphOf(face, c).Advance;
+                if (pair)
+                    advances[at + 1] = 0;
+            },
+            [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
+                for (const Impl::ShapedCluster& cluster : word->Clusters) {
+                    advances[at + size_t(cluster.Start)] = Impl::ClusterAdvance(face, cluster);
+                    for (int k = cluster.Start + 1; k < cluster.End; ++k)
+                        advances[at + size_t(k)] = 0;
+                }
+            });
     }
 }
 
