@@ -13,7 +13,8 @@
 //
 // Promises: widths add up (an extent is the sum of its advances), what fits a width is the
 // longest prefix within it, a placement orders every character once and is as wide as the
-// characters, a character's own glyph is as wide as the character and a run of glyph indexes
+// characters, a character's own glyph is as wide as the character (in text that is not
+// shaped) and a run of glyph indexes
 // as wide as their advances (none negative), text clipped to a rectangle paints nothing outside
 // it, and the EMF of a recorded picture passes its own reader's checks.
 #include "FuzzApplication.h"
@@ -134,14 +135,16 @@ void Measure(qv::Canvas& canvas, std::u16string_view text, unsigned switches)
         Require(n == 0, "placement failed");
     }
 
-    // Glyphs: a character the face draws with a glyph of its own is as wide as that glyph.
+    // Glyphs: a character the face draws with a glyph of its own is as wide as that glyph,
+    // unless the text is shaped, where a cluster's glyphs advance from its first character.
     std::vector<std::uint32_t> glyphs(n);
     metrics.GetGlyphIndices(font, text, glyphs.data());
     std::vector<int> glyphAdvances(n);
     metrics.GetGlyphAdvances(font, glyphs.data(), static_cast<int>(n), glyphAdvances.data());
+    const bool shaped = qv::IsShapedText(text);
     for (std::size_t i = 0; i < n; ++i) {
         Require(glyphAdvances[i] >= 0, "negative glyph advance");
-        Require(glyphs[i] == 0 || glyphAdvances[i] == advances[i], "a glyph is not as wide as its character");
+        Require(shaped || glyphs[i] == 0 || glyphAdvances[i] == advances[i], "a glyph is not as wide as its character");
     }
     // The units themselves as glyph indexes, as ETO_GLYPH_INDEX text hands them: drawn, they
     // move the pen by their advances and the character extra.

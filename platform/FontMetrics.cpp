@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -75,6 +76,41 @@ int U16(const QByteArray& t, int offset)
 }
 std::int32_t S32(const QByteArray& t, int offset) { return static_cast<std::int32_t>((unsigned(U16(t, offset)) << 16) | unsigned(U16(t, offset + 2))); }
 
+}
+
+namespace {
+
+// Whether a UTF-16 unit is of a script that is shaped (see IsShapedText).
+bool IsComplexUnit(char16_t c)
+{
+    if (c < 0x0590)
+        return false;
+    if (c < 0x10A0) // Hebrew, Arabic, Syriac, Thaana, N'Ko, the scripts of India, Thai, Lao, Tibetan, Myanmar
+        return true;
+    if (c < 0x1100) // Georgian
+        return false;
+    if (c < 0x1200) // conjoining Hangul jamo
+        return true;
+    if (c < 0x1700) // Ethiopic, Cherokee, Canadian syllabics, Ogham, Runic
+        return false;
+    if (c < 0x1D00) // the Philippine scripts, Khmer, Mongolian, Limbu to Vedic signs
+        return true;
+    if (c >= 0xA800 && c < 0xAB00) // Syloti Nagri to Tai Viet
+        return true;
+    if (c >= 0xABC0 && c < 0xAC00) // Meetei Mayek
+        return true;
+    if (c >= 0xD7B0 && c < 0xD800) // conjoining Hangul jamo
+        return true;
+    // The leading surrogates of U+10800..U+11FFF: Kharoshthi, Brahmi and the scripts after it.
+    return c >= 0xD802 && c <= 0xD807;
+}
+
+}
+
+bool IsShapedText(std::u16string_view text)
+{
+    // The first comparison, made here, keeps the test of Latin text to one a character.
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590 && IsComplexUnit(c); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +187,47 @@ struct QtFontMetrics::Impl {
         return LookUpGlyph(face, c);
     }
     Glyph LookUpGlyph(Face& face, char32_t c);
+
+    // A word of a script whose letters change shape with their neighbours, shaped by Qt's text
+    // layout at the probe size (ProbeFont): its clusters in logical order, each the characters
+    // Start..End-1 of the word drawn by a few glyphs, as wide as Width. Glyph positions are from
+    // the cluster's left edge and the base line.
+    struct ShapedGlyph {
+        int Font = 0; // index into ShapedWord::Fonts
+        std::uint32_t Index = 0;
+        double X = 0, Y = 0;
+    };
+    struct ShapedCluster {
+        int Start = 0, End = 0;
+        double Width = 0;
+        bool RightToLeft = false; // drawn in a right-to-left run
+        std::vector<ShapedGlyph> Glyphs;
+    };
+    struct ShapedWord {
+        // False when Qt's layout draws the word with no real face: it is then measured and
+        // drawn character by character.
+        bool Shaped = false;
+        std::vector<ShapedCluster> Clusters;
+        std::vector<QRawFont> Fonts; // at the probe size
+    };
+    // Shaped words of a family, weight and slant (any size), bounded like the fallbacks.
+    using ShapedKey = std::tuple<QString, bool, bool, std::u16string>;
+    std::map<ShapedKey, std::shared_ptr<const ShapedWord>> ShapedWords;
+    std::shared_ptr<const ShapedWord> Shape(const Face& face, std::u16string_view word);
+    // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
+    // face's size when new); -1 when the font engine cannot make it at that size.
+    int FaceIndexOf(Face& face, const QRawFont& probe);
+    // Calls measured(i, c, pair) for each character of `text` measured by its own glyph (c its
+    // code point, `pair` set for a surrogate pair) and shaped(at, word) for each shaped word
+    // starting at unit `at` (a shared_ptr to the word).
+    template <typename Measured, typename Shaped>
+    void ForEachPiece(Face& face, std::u16string_view text, Measured measured, Shaped shaped);
+    // The advance of a shaped cluster at the face's size.
+    static int ClusterAdvance(const Face& face, const ShapedCluster& cluster)
+    {
+        return int(std::lround(cluster.Width * face.Em / ProbeSize * face.ScaleX));
+    }
+    static constexpr double ProbeSize = 256;
     // The face the system's fallback takes for `c` in `face`'s family, as an index into
     // face.Raw (added at the face's size when new), with the glyph; false when none has it.
     bool FallbackGlyph(Face& face, char32_t c, int& fontIndex, std::uint32_t& glyph);
@@ -216,6 +293,23 @@ QFont ProbeFont(const QString& family, bool bold, bool italic)
     qfont.setStyleStrategy(QFont::PreferOutline);
     qfont.setKerning(false);
     return qfont;
+}
+
+// Lays the layout out on one unbroken line from x = 0 in the reading direction; the line is
+// invalid when the layout made none.
+QTextLine LayOutOneLine(QTextLayout& layout, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
 }
 
 // The writing system of a script that Qt draws only in a face with OpenType tables for it (the
@@ -301,19 +395,182 @@ bool QtFontMetrics::Impl::FallbackGlyph(Face& face, char32_t c, int& fontIndex, 
     glyph = GlyphIn(fallback, c);
     if (glyph == 0)
         return false;
-    for (size_t i = 1; i < face.Raw.size(); ++i)
-        if (SameFace(face.Raw[i], fallback)) {
-            fontIndex = int(i);
-            return true;
-        }
-    QRawFont sized = fallback;
-    sized.setPixelSize(face.Em);
+    fontIndex = FaceIndexOf(face, fallback);
     // A face the font engine cannot make at this size (it may refuse) is no fallback.
+    return fontIndex >= 0;
+}
+
+int QtFontMetrics::Impl::FaceIndexOf(Face& face, const QRawFont& probe)
+{
+    for (size_t i = 0; i < face.Raw.size(); ++i)
+        if (SameFace(face.Raw[i], probe))
+            return int(i);
+    QRawFont sized = probe;
+    sized.setPixelSize(face.Em);
     if (!sized.isValid())
-        return false;
+        return -1;
     face.Raw.push_back(sized);
-    fontIndex = int(face.Raw.size() - 1);
-    return true;
+    return int(face.Raw.size() - 1);
+}
+
+namespace {
+
+// Words longer than this are shaped in parts, so that shaping costs what the text is long (Qt's
+// layout gives the glyphs of one character at a time in time proportional to the word).
+constexpr size_t MaxShapedWord = 64;
+
+// The end of the word of `text` that starts at `from`: the next blank, or a letter boundary
+// after MaxShapedWord units.
+size_t WordEnd(std::u16string_view text, size_t from)
+{
+    size_t end = from;
+    while (end < text.size() && text[end] != u' ' && end - from < MaxShapedWord)
+        ++end;
+    if (end == text.size() || text[end] == u' ')
+        return end;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.data() + from),
+        qsizetype(std::min(text.size() - from, 4 * MaxShapedWord)));
+    letters.setPosition(qsizetype(end - from));
+    const qsizetype next = letters.isAtBoundary() ? qsizetype(end - from) : letters.toNextBoundary();
+    return next <= 0 ? std::min(text.size(), from + 4 * MaxShapedWord) : from + size_t(next);
+}
+
+// Whether a character of the word is of a script that no installed face draws (see
+// NoFaceDrawsScriptOf): Qt's layout is not asked about such words.
+bool HasUndrawableScript(std::u16string_view word)
+{
+    for (size_t i = 0; i < word.size(); ++i) {
+        char32_t c = word[i];
+        if (IsHighSurrogate(word[i]) && i + 1 < word.size() && IsLowSurrogate(word[i + 1])) {
+            c = QChar::surrogateToUcs4(word[i], word[i + 1]);
+            ++i;
+        }
+        if (NoFaceDrawsScriptOf(c))
+            return true;
+    }
+    return false;
+}
+
+}
+
+std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(const Face& face, std::u16string_view word)
+{
+    ShapedKey key{face.Family, face.Bold, face.Italic, std::u16string(word)};
+    auto found = ShapedWords.find(key);
+    if (found != ShapedWords.end())
+        return found->second;
+    // Bounded like the fallbacks; a caller that keeps words shares them.
+    if (ShapedWords.size() >= 4096)
+        ShapedWords.clear();
+    auto shaped = std::make_shared<ShapedWord>();
+    if (!HasUndrawableScript(word)) {
+        const QString text = ToQString(word);
+        QTextLayout layout(text, ProbeFont(face.Family, face.Bold, face.Italic));
+        const QTextLine line = LayOutOneLine(layout, Qt::LeftToRight);
+        shaped->Shaped = line.isValid();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            shaped->Shaped = shaped->Shaped && !IsBoxFace(run.rawFont());
+        const double baseline = line.isValid() ? line.y() + line.ascent() : 0;
+        auto fontOf = [&](const QRawFont& raw) {
+            for (size_t f = 0; f < shaped->Fonts.size(); ++f)
+                if (shaped->Fonts[f] == raw)
+                    return int(f);
+            shaped->Fonts.push_back(raw);
+            return int(shaped->Fonts.size() - 1);
+        };
+        // The glyphs that Qt's layout gives for one character are those from its cluster's first
+        // glyph up to the glyph before the next character's: a character inside a cluster gives
+        // the cluster's first glyph again, and the cluster's last character all of its glyphs.
+        // So a cluster is a run of characters whose first glyph is the same.
+        struct First {
+            int Font = -1;
+            quint32 Index = 0;
+            QPointF Position;
+            bool RightToLeft = false;
+        } previous;
+        ShapedCluster* cluster = nullptr;
+        for (int i = 0; shaped->Shaped && i < int(word.size()); ++i) {
+            const int length = IsHighSurrogate(word[size_t(i)]) && size_t(i) + 1 < word.size()
+                    && IsLowSurrogate(word[size_t(i) + 1])
+                ? 2
+                : 1;
+            First first;
+            std::vector<ShapedGlyph> glyphs;
+            for (const QGlyphRun& run : layout.glyphRuns(i, length)) {
+                const int font = fontOf(run.rawFont());
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < indexes.size() && g < at.size(); ++g) {
+                    if (first.Font < 0)
+                        first = First{font, indexes[g], at[g], run.isRightToLeft()};
+                    glyphs.push_back(ShapedGlyph{font, indexes[g], at[g].x(), at[g].y() - baseline});
+                }
+            }
+            const bool same = cluster && first.Font >= 0 && first.Font == previous.Font && first.Index == previous.Index
+                && first.Position == previous.Position;
+            if (!same) {
+                shaped->Clusters.emplace_back();
+                cluster = &shaped->Clusters.back();
+                cluster->Start = i;
+                cluster->RightToLeft = first.RightToLeft;
+                previous = first;
+            }
+            cluster->End = i + length;
+            if (glyphs.size() >= cluster->Glyphs.size())
+                cluster->Glyphs = std::move(glyphs);
+            i += length - 1;
+        }
+        // Each cluster is as wide as the advances of its glyphs; its first glyph, which carries
+        // no offset, is at its left edge, or for right-to-left text ends at its right edge.
+        for (size_t c = 0; shaped->Shaped && c < shaped->Clusters.size(); ++c) {
+            ShapedCluster& shapedCluster = shaped->Clusters[c];
+            if (shapedCluster.Glyphs.empty())
+                continue;
+            double width = 0, firstAdvance = 0;
+            for (size_t g = 0; g < shapedCluster.Glyphs.size(); ++g) {
+                const ShapedGlyph& glyph = shapedCluster.Glyphs[g];
+                const QList<QPointF> advance = shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(
+                    QList<quint32>{glyph.Index}, QRawFont::SeparateAdvances);
+                const double a = advance.isEmpty() ? 0.0 : advance.first().x();
+                width += a;
+                if (g == 0)
+                    firstAdvance = a;
+            }
+            const double firstX = shapedCluster.Glyphs.front().X;
+            const double left = shapedCluster.RightToLeft ? firstX + firstAdvance - width : firstX;
+            shapedCluster.Width = width;
+            for (ShapedGlyph& glyph : shapedCluster.Glyphs)
+                glyph.X -= left;
+        }
+    }
+    return ShapedWords.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
+template <typename Measured, typename Shaped>
+void QtFontMetrics::Impl::ForEachPiece(Face& face, std::u16string_view text, Measured measured, Shaped shaped)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = text[i] == u' ' ? i + 1 : WordEnd(text, i);
+        const std::u16string_view word = text.substr(i, end - i);
+        if (IsShapedText(word)) {
+            std::shared_ptr<const ShapedWord> shapedWord = Shape(face, word);
+            if (shapedWord->Shaped) {
+                shaped(i, std::move(shapedWord));
+                i = end;
+                continue;
+            }
+        }
+        for (; i < end; ++i) {
+            char32_t c = text[i];
+            const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+            if (pair)
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            measured(i, c, pair);
+            if (pair)
+                ++i;
+        }
+    }
 }
 
 QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
@@ -519,7 +776,10 @@ void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text,
 {
     std::lock_guard lock(m_impl->Mutex);
     Impl::Face& face = m_impl->Get(font);
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Text is measured a character at a time until a character shows that it is shaped (for
+    // Latin text the test costs one comparison a character, made here).
+    size_t i = 0;
+    for (; i < text.size() && (text[i] < 0x0590 || !IsComplexUnit(text[i])); ++i) {
         char32_t c = text[i];
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
@@ -528,6 +788,23 @@ void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text,
             continue;
         }
         advances[i] = m_impl->GlyphOf(face, c).Advance;
+    }
+    if (i < text.size()) {
+        // A cluster's advance goes to its first character; the others of it advance 0.
+        m_impl->ForEachPiece(
+            face, text,
+            [&](size_t at, char32_t c, bool pair) {
+                advances[at] = m_impl->GlyphOf(face, c).Advance;
+                if (pair)
+                    advances[at + 1] = 0;
+            },
+            [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
+                for (const Impl::ShapedCluster& cluster : word->Clusters) {
+                    advances[at + size_t(cluster.Start)] = Impl::ClusterAdvance(face, cluster);
+                    for (int k = cluster.Start + 1; k < cluster.End; ++k)
+                        advances[at + size_t(k)] = 0;
+                }
+            });
     }
 }
 
@@ -619,15 +896,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         }
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
-        QTextOption option;
-        option.setTextDirection(rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e6);
-        layout.endLayout();
+        LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         std::vector<double> x(n, 0.0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
@@ -663,6 +932,9 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     }
     result.MaxFit = FitOf(advances, (flags & GCP_MAXEXTENT) ? maxExtent : -1);
     result.Size = TSize{x, GetTextMetrics(font).tmHeight};
+    result.DrawCharacters = IsShapedText(text);
+    for (size_t i = 0; i < n && !result.DrawCharacters; ++i)
+        result.DrawCharacters = glyphs[i] == 0 && !(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]));
     return true;
 }
 
@@ -724,17 +996,68 @@ private:
 
 } // namespace
 
+namespace {
+
+// The glyphs of a face and of its fallback faces, each list drawn in its own face.
+struct GlyphLists {
+    std::vector<QList<quint32>> Indexes;
+    std::vector<QList<QPointF>> Positions;
+
+    void Add(int font, quint32 glyph, QPointF position)
+    {
+        if (size_t(font) >= Indexes.size()) {
+            Indexes.resize(size_t(font) + 1);
+            Positions.resize(size_t(font) + 1);
+        }
+        Indexes[size_t(font)].append(glyph);
+        Positions[size_t(font)].append(position);
+    }
+
+    // Draws the lists with the origin of their positions at (originX, baselineY), widened by the
+    // face's horizontal scale.
+    void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY) const
+    {
+        auto draw = [&](QPointF origin) {
+            for (size_t f = 0; f < Indexes.size(); ++f) {
+                if (Indexes[f].isEmpty() || !face.Raw[f].isValid())
+                    continue;
+                QGlyphRun run;
+                run.setRawFont(face.Raw[f]);
+                run.setGlyphIndexes(Indexes[f]);
+                run.setPositions(Positions[f]);
+                painter.drawGlyphRun(origin, run);
+            }
+        };
+        // Unscaled glyphs under a device transform that only moves them land where the origin
+        // added to their positions puts them: whole pixels added to whole pixels, whichever way
+        // they are summed, so the painter's state need not be saved and moved for each run.
+        if (face.ScaleX == 1 && painter.deviceTransform().type() <= QTransform::TxTranslate
+            && originX == std::floor(originX) && baselineY == std::floor(baselineY)) {
+            draw(QPointF(originX, baselineY));
+            return;
+        }
+        painter.save();
+        painter.translate(originX, baselineY);
+        if (face.ScaleX != 1)
+            painter.scale(face.ScaleX, 1);
+        draw(QPointF(0, 0));
+        painter.restore();
+    }
+};
+
+} // namespace
+
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY)
 {
     QtFontMetrics::Impl& impl = QtFontMetrics::Shared().GetImpl();
     std::lock_guard lock(impl.Mutex);
     QtFontMetrics::Impl::Face& face = impl.Get(font);
-    // The glyphs of each face, the fallback faces' among them.
-    std::vector<QList<quint32>> indexes(1);
-    std::vector<QList<QPointF>> positions(1);
-    indexes[0].reserve(qsizetype(text.size()));
-    positions[0].reserve(qsizetype(text.size()));
+    GlyphLists lists;
+    lists.Indexes.resize(1);
+    lists.Positions.resize(1);
+    lists.Indexes[0].reserve(qsizetype(text.size()));
+    lists.Positions[0].reserve(qsizetype(text.size()));
     const GlyphCulling culling(painter, face.Em, originX, baselineY);
     double x = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -750,7 +1073,7 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
         } else {
             char32_t c = text[i];
             if (IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1])) {
-                x += i < advances.size() ? advances[i] : 0;
+                x += advance;
                 continue;
             }
             if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
@@ -759,39 +1082,90 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
             fontIndex = g.Font;
             glyph = g.Index;
         }
-        if (size_t(fontIndex) >= indexes.size()) {
-            indexes.resize(size_t(fontIndex) + 1);
-            positions.resize(size_t(fontIndex) + 1);
-        }
-        indexes[size_t(fontIndex)].append(glyph);
-        positions[size_t(fontIndex)].append(QPointF(x / face.ScaleX, 0));
-        x += i < advances.size() ? advances[i] : 0;
+        lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0));
+        x += advance;
     }
-    auto draw = [&](QPointF origin) {
-        for (size_t f = 0; f < indexes.size(); ++f) {
-            if (indexes[f].isEmpty() || !face.Raw[f].isValid())
-                continue;
-            QGlyphRun run;
-            run.setRawFont(face.Raw[f]);
-            run.setGlyphIndexes(indexes[f]);
-            run.setPositions(positions[f]);
-            painter.drawGlyphRun(origin, run);
-        }
+    lists.Draw(painter, face, originX, baselineY);
+}
+
+void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
+    const std::vector<unsigned>* visualOrder, double originX, double baselineY)
+{
+    using Impl = QtFontMetrics::Impl;
+    Impl& impl = QtFontMetrics::Shared().GetImpl();
+    std::lock_guard lock(impl.Mutex);
+    Impl::Face& face = impl.Get(font);
+    // The text's clusters (a character drawn by its own glyph is one), in logical order.
+    struct Unit {
+        size_t Start = 0, End = 0;
+        std::shared_ptr<const Impl::ShapedWord> Word; // none for a character of its own
+        size_t Cluster = 0;
+        Impl::Glyph Glyph;
+        unsigned Visual = 0;
     };
-    // Unscaled glyphs under a device transform that only moves them land where the origin
-    // added to their positions puts them: whole pixels added to whole pixels, whichever way
-    // they are summed, so the painter's state need not be saved and moved for each run.
-    if (face.ScaleX == 1 && painter.deviceTransform().type() <= QTransform::TxTranslate && originX == std::floor(originX)
-        && baselineY == std::floor(baselineY)) {
-        draw(QPointF(originX, baselineY));
-        return;
+    std::vector<Unit> units;
+    units.reserve(text.size());
+    impl.ForEachPiece(
+        face, text,
+        [&](size_t i, char32_t c, bool pair) {
+            Unit unit;
+            unit.Start = i;
+            unit.End = i + (pair ? 2 : 1);
+            unit.Glyph = impl.GlyphOf(face, c);
+            units.push_back(std::move(unit));
+        },
+        [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
+            for (size_t c = 0; c < word->Clusters.size(); ++c) {
+                Unit unit;
+                unit.Start = at + size_t(word->Clusters[c].Start);
+                unit.End = at + size_t(word->Clusters[c].End);
+                unit.Word = word;
+                unit.Cluster = c;
+                units.push_back(std::move(unit));
+            }
+        });
+    // Left to right on the line: by the visual position of the cluster's first character there.
+    if (visualOrder && visualOrder->size() == text.size()) {
+        for (Unit& unit : units) {
+            unit.Visual = (*visualOrder)[unit.Start];
+            for (size_t k = unit.Start + 1; k < unit.End; ++k)
+                unit.Visual = std::min(unit.Visual, (*visualOrder)[k]);
+        }
+        std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.Visual < b.Visual; });
     }
-    painter.save();
-    painter.translate(originX, baselineY);
-    if (face.ScaleX != 1)
-        painter.scale(face.ScaleX, 1);
-    draw(QPointF(0, 0));
-    painter.restore();
+
+    const double scale = face.Em / Impl::ProbeSize;
+    const GlyphCulling culling(painter, face.Em, originX, baselineY);
+    GlyphLists lists;
+    // The faces of the last word drawn, as indexes into face.Raw.
+    const Impl::ShapedWord* facesOf = nullptr;
+    std::vector<int> faces;
+    double x = 0;
+    for (const Unit& unit : units) {
+        int advance = 0;
+        for (size_t k = unit.Start; k < unit.End && k < advances.size(); ++k)
+            advance += advances[k];
+        if (culling.Outside(x, advance)) {
+            x += advance;
+            continue;
+        }
+        if (!unit.Word) {
+            lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0));
+        } else {
+            if (facesOf != unit.Word.get()) {
+                facesOf = unit.Word.get();
+                faces.clear();
+                for (const QRawFont& probe : unit.Word->Fonts)
+                    faces.push_back(impl.FaceIndexOf(face, probe));
+            }
+            for (const Impl::ShapedGlyph& glyph : unit.Word->Clusters[unit.Cluster].Glyphs)
+                if (faces[size_t(glyph.Font)] >= 0)
+                    lists.Add(faces[size_t(glyph.Font)], glyph.Index,
+                        QPointF(x / face.ScaleX + glyph.X * scale, glyph.Y * scale));
+        }
+        x += advance;
+    }
+    lists.Draw(painter, face, originX, baselineY);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,7 +36,21 @@ struct TCharacterPlacement {
     std::vector<std::uint32_t> Glyphs; // per visual position: glyph index for ETO_GLYPH_INDEX
     int MaxFit = 0;                   // characters that fit the maximum extent
     TSize Size;                       // width and height of the placed text
+    // The glyphs cannot stand for the text: it is shaped (IsShapedText), its glyphs coming from
+    // several faces and sitting within their clusters, or a character is drawn from another
+    // face than the font's. Glyphs then holds each character's own glyph of the font (0 where
+    // it has none), and text drawn from the placement is drawn from its characters, each with
+    // its advance (Dx at its visual position).
+    bool DrawCharacters = false;
 };
+
+// Whether the real fonts shape `text` as a whole: it holds a character of a script whose letters
+// join, change form, stack or reorder with their neighbours (Hebrew and Arabic to Mongolian and
+// the scripts of India and South-East Asia, conjoining Hangul jamo). Each word of such text is
+// laid out as the system's text layout shapes it; a cluster of characters drawn together
+// advances as a whole from its first character, the others of it advancing 0. Latin, Greek,
+// Cyrillic and CJK text is measured and drawn a character at a time. False for empty text.
+bool IsShapedText(std::u16string_view text);
 
 // Measures text in a font at the font's own pixel height. Measurements never depend on the
 // device a canvas draws on, so screen, bitmap, printer and recording agree.
@@ -53,7 +67,8 @@ public:
 
     // Integer advance of every UTF-16 unit of `text` into `advances` (text.size() entries),
     // kerning off. The trailing unit of a surrogate pair gets 0; so does an unpaired surrogate
-    // only when the font draws nothing for it.
+    // only when the font draws nothing for it. Shaped text (IsShapedText) gives each cluster's
+    // advance to its first unit and 0 to the rest.
     virtual void GetCharAdvances(const TFont& font, std::u16string_view text, int* advances) = 0;
 
     // Glyph index of every UTF-16 unit (0 where the font has none; 0 for a trailing surrogate).

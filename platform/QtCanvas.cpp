@@ -902,14 +902,18 @@ void QtCanvas::DrawTextRun(const TextRun& run)
 
     // Right-to-left characters are shown in visual order. Text without any character at or
     // above U+0590 (where the first right-to-left script starts) in a left-to-right reading
-    // keeps its order, so it skips the placement.
+    // keeps its order, so it skips the placement. Shaped text is drawn in logical order, its
+    // clusters put in the placement's order.
     const bool rtlReading = (run.Align & TA_RTLREADING) || (run.Options & ETO_RTLREADING);
+    const bool shaped = !(run.Options & ETO_GLYPH_INDEX) && IsShapedText(text);
+    TCharacterPlacement placement;
+    bool placed = false;
     if (!(run.Options & ETO_GLYPH_INDEX) && !text.empty()
         && (rtlReading || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590; }))) {
-        TCharacterPlacement placement;
         unsigned flags = GCP_REORDER;
-        if (Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
-            && placement.Order.size() == text.size()) {
+        placed = Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
+            && placement.Order.size() == text.size();
+        if (placed && !shaped) {
             bool reordered = false;
             for (size_t i = 0; i < text.size(); ++i)
                 reordered = reordered || placement.Order[i] != i;
@@ -958,7 +962,10 @@ void QtCanvas::DrawTextRun(const TextRun& run)
 
     QColor color = ToQColor(m_font.Color);
     painter->setPen(color);
-    QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
+    if (shaped)
+        QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent);
+    else
+        QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
 
     if (m_font.Style & (fsUnderline | fsStrikeOut)) {
         TOutlineTextMetric otm;

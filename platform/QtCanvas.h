@@ -89,4 +89,13 @@ private:
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY);
 
+// Draws shaped text (IsShapedText) in logical order as the system's text layout shapes each of
+// its words: each cluster's glyphs are placed from its left edge, the clusters following each
+// other on the base line at `baselineY` by the advances of their characters (`advances`, one per
+// unit, as QtFontMetrics measures them or as a caller gives them). `visualOrder`, when given,
+// holds the visual position of each unit (a placement's Order) and puts the clusters in that
+// order from left to right; without it they follow the logical order.
+void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
+    const std::vector<unsigned>* visualOrder, double originX, double baselineY);
+
 }

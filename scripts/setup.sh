@@ -7,6 +7,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           # a face with the Chinese, Japanese and Korean characters that the fallback finds for
           # the Western faces (the smaller fonts-droid-fallback has no Korean)
           fonts-noto-cjk
+          # faces with the OpenType tables that shape Devanagari (Hindi) and Bengali: conjuncts
+          # and vowel signs (Arabic is shaped in DejaVu Sans)
+          fonts-lohit-deva fonts-lohit-beng-bengali
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
           # Qt's own dialogs and buttons in Czech (qtbase_cs)

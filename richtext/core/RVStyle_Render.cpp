@@ -257,10 +257,20 @@ struct TextPiece {
                     ? RefCanvas->GetCharacterPlacementW(Wide, -1, qv::GCP_REORDER | qv::GCP_GLYPHSHAPE | qv::GCP_DIACRITIC, placement)
                     : RefCanvas->GetCharacterPlacement(Ansi, -1, qv::GCP_REORDER | qv::GCP_GLYPHSHAPE | qv::GCP_DIACRITIC, placement);
                 if (placed && std::abs(placement.Size.cx - (Width - SpaceBefore)) <= 1 && placement.Size.cy > 0) {
-                    std::u16string glyphs;
-                    for (std::uint32_t g : placement.Glyphs)
-                        glyphs += char16_t(g);
-                    Output(y, placement.Dx, qv::ETO_GLYPH_INDEX, &glyphs);
+                    if (placement.DrawCharacters && int(placement.Order.size()) == n) {
+                        // Glyphs that cannot stand for the text: the characters are drawn, each
+                        // with the advance placed at its visual position.
+                        std::vector<int> logical(size_t(n), 0);
+                        for (int i = 0; i < n; ++i)
+                            if (placement.Order[size_t(i)] < placement.Dx.size())
+                                logical[size_t(i)] = placement.Dx[placement.Order[size_t(i)]];
+                        Output(y, logical);
+                    } else {
+                        std::u16string glyphs;
+                        for (std::uint32_t g : placement.Glyphs)
+                            glyphs += char16_t(g);
+                        Output(y, placement.Dx, qv::ETO_GLYPH_INDEX, &glyphs);
+                    }
                     drawn = true;
                 }
             }

@@ -147,6 +147,21 @@ bool DrawBiDiTextPart(int x, int y, int expectedWidth, bool enabled, unsigned fl
     std::u16string glyphs;
     for (std::uint32_t g : placed.Result.Glyphs)
         glyphs += char16_t(g);
+    // Glyphs that cannot stand for the text (shaped text, characters of other faces): the
+    // characters are drawn in the placement's reading order, each with the advance placed at its
+    // visual position, and come out where the glyphs would.
+    const bool characters = placed.Result.DrawCharacters && int(placed.Result.Order.size()) == placed.Count
+        && (!placed.Wide.empty() || int(text.size()) == placed.Count);
+    std::vector<int> logicalDx;
+    unsigned characterOptions = qv::ETO_CLIPPED | qv::ETO_OPAQUE;
+    if (characters) {
+        logicalDx.resize(size_t(placed.Count), 0);
+        for (int i = 0; i < placed.Count; ++i)
+            if (placed.Result.Order[size_t(i)] < dx.size())
+                logicalDx[size_t(i)] = dx[placed.Result.Order[size_t(i)]];
+        if (measureCanvas.GetTextAlign() & qv::TA_RTLREADING)
+            characterOptions |= qv::ETO_RTLREADING;
+    }
     std::vector<bool> drawn(size_t(placed.Count), false);
     auto inRange = [&](int index) { return index >= from - 1 && index <= to - 1; };
     int remaining = to - from + 1;
@@ -174,7 +189,12 @@ bool DrawBiDiTextPart(int x, int y, int expectedWidth, bool enabled, unsigned fl
                 --remaining;
             }
             const qv::TRect clip{left, y, right, y + height};
-            drawCanvas.ExtTextOutW(x, y, qv::ETO_CLIPPED | qv::ETO_OPAQUE | qv::ETO_GLYPH_INDEX, &clip, glyphs, dx.data());
+            if (!characters)
+                drawCanvas.ExtTextOutW(x, y, qv::ETO_CLIPPED | qv::ETO_OPAQUE | qv::ETO_GLYPH_INDEX, &clip, glyphs, dx.data());
+            else if (!placed.Wide.empty())
+                drawCanvas.ExtTextOutW(x, y, characterOptions, &clip, placed.Wide, logicalDx.data());
+            else
+                drawCanvas.ExtTextOut(x, y, characterOptions, &clip, text, logicalDx.data());
             drewAny = true;
             break;
         }

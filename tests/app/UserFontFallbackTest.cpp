@@ -46,19 +46,21 @@ TEST_F(UserFontFallback, HindiInArialOpensShowsAndPrints)
     ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
-    const std::vector<PdfLine> lines = PrintedLines();
-    const auto hindi = std::find_if(lines.begin(), lines.end(), [](const PdfLine& l) { return l.Text.rfind("Hindi", 0) == 0; });
-    ASSERT_NE(hindi, lines.end()) << "the text was not printed";
+    // The Latin word's own box: where a face has Devanagari, the Hindi word is text on the line
+    // too.
+    const std::vector<PdfWord> words = ReadPdfWords(QString::fromStdString(printer.PdfPath));
+    const auto hindi = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.Text == "Hindi"; });
+    ASSERT_NE(hindi, words.end()) << "the text was not printed";
     // The page at 72 pixels per inch: one pixel a point, as pdftotext counts.
     const QString prefix = PathOf("page");
     Run("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", QString::fromStdString(printer.PdfPath), prefix});
     const QImage page(prefix + ".png");
     ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
-    const QRect band(int(hindi->Right) + 2, int(hindi->Top), page.width() / 2, int(hindi->Bottom - hindi->Top) + 1);
+    const QRect band(int(hindi->XMax) + 2, int(hindi->YMin), page.width() / 2, int(hindi->YMax - hindi->YMin) + 1);
     const auto [first, last] = InkColumns(page.copy(band));
     ASSERT_LT(first, last) << "nothing is printed after the Latin word";
     // Six characters (or their boxes, each some two-thirds as wide as a Latin letter).
-    EXPECT_GT(last - first, int(hindi->Right - hindi->Left) / 2);
+    EXPECT_GT(last - first, int(hindi->XMax - hindi->XMin) / 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "QtMessages.h"
+#include "support/ShapedText.h"
 #include "platform/FontMetrics.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
@@ -215,6 +216,59 @@ TEST_F(RealFontCanvas, CharactersTheFaceLacksComeFromAFaceThatHasThem)
     }
 }
 
+TEST_F(RealFontCanvas, WordsOfComplexScriptsAreMeasuredAndDrawnShaped)
+{
+    // An Arabic word, whose letters join, and a Hindi one, with a conjunct and a vowel sign over
+    // its consonant, in Arial, which has neither (they come from the faces the system falls back
+    // to): as wide as Qt's text layout shapes them, and drawn with its glyphs in its places.
+    struct Case {
+        const char* Script;
+        std::u16string Word;
+    };
+    const Case cases[] = {{"Arabic", u"\u0645\u0631\u062D\u0628\u0627"},
+        {"Hindi", u"\u0928\u092E\u0938\u094D\u0924\u0947"}};
+    const QString family = QString::fromStdString(MapFaceName("Arial"));
+    canvas.Font() = Arial(-48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Script);
+        const ShapedLine reference(QString::fromStdU16String(c.Word), LayoutFont(family, 48));
+        const int width = canvas.TextWidthW(c.Word);
+        EXPECT_NEAR(width, reference.Width(), 2);
+        std::vector<int> advances(c.Word.size());
+        QtFontMetrics::Shared().GetCharAdvances(canvas.Font(), c.Word, advances.data());
+        EXPECT_EQ(std::accumulate(advances.begin(), advances.end(), 0), width);
+        // The placement of right-to-left text is as wide, so its callers take it.
+        TCharacterPlacement placement;
+        ASSERT_TRUE(canvas.GetCharacterPlacementW(c.Word, -1, GCP_REORDER | GCP_GLYPHSHAPE, placement));
+        EXPECT_EQ(placement.Size.cx, width);
+
+        QImage drawn(300, 100, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QtCanvas target(drawn);
+            target.Font() = Arial(-48);
+            target.Brush().Style = bsClear;
+            target.TextOutW(10, 10, c.Word);
+        }
+        QImage expected(drawn.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        reference.Draw(expected, QPointF(10, 10 + canvas.GetTextMetrics().tmAscent));
+        EXPECT_LT(InkMismatch(drawn, drawn.rect(), expected, expected.rect()), 0.05);
+    }
+    // The virama and the vowel sign are drawn with the consonants before them: they advance 0,
+    // so no caret position and no line end falls inside their clusters.
+    std::vector<int> hindi(cases[1].Word.size());
+    QtFontMetrics::Shared().GetCharAdvances(canvas.Font(), cases[1].Word, hindi.data());
+    EXPECT_GT(hindi[2], 0);
+    EXPECT_EQ(hindi[3], 0);
+    EXPECT_GT(hindi[4], 0);
+    EXPECT_EQ(hindi[5], 0);
+    // Each word is shaped on its own: a line's width is the sum of its words'.
+    const std::u16string line = u"abc " + cases[0].Word + u" " + cases[1].Word;
+    EXPECT_EQ(canvas.TextWidthW(line),
+        canvas.TextWidthW(u"abc ") + canvas.TextWidthW(cases[0].Word) + canvas.TextWidthW(u" ") + canvas.TextWidthW(cases[1].Word));
+}
+
 TEST_F(RealFontCanvas, OutlineMetricsOfLiberationSans)
 {
     canvas.Font() = Arial(-100);
@@ -369,10 +423,11 @@ TEST_F(RealFontCanvas, CharactersNoFaceHasAreMeasuredAndDrawnAsTheMissingGlyphBo
     for (const std::u16string& text : texts) {
         const int width = canvas.TextWidthW(text);
         EXPECT_GT(width, 0);
-        int sum = 0;
-        for (char16_t c : text)
-            sum += canvas.TextWidthW(std::u16string(1, c));
-        EXPECT_EQ(width, sum);
+        // Where a face has the script the word is shaped, and no longer as wide as its letters
+        // measured apart; its advances still add up to it.
+        std::vector<int> advances(text.size());
+        QtFontMetrics::Shared().GetCharAdvances(canvas.Font(), text, advances.data());
+        EXPECT_EQ(width, std::accumulate(advances.begin(), advances.end(), 0));
         QImage image(200, 40, QImage::Format_RGB32);
         image.fill(Qt::white);
         {

@@ -6,6 +6,8 @@
 #include "support/WorldScripts.h"
 
 #include "platform/CodePage.h"
+#include "platform/FontMetrics.h"
+#include "platform/Graphics.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
@@ -24,6 +26,8 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -170,6 +174,21 @@ std::multiset<char32_t> Marks(const QString& text)
     return marks;
 }
 
+// The text that pdftotext reads from Qt's own printing of the text in Arial's face.
+QString QtPrintedText(const QString& text, const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath("qt-printed.pdf");
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        QFont font(QString::fromStdString(qv::MapFaceName("Arial")));
+        font.setPointSize(12);
+        painter.setFont(font);
+        painter.drawText(QPointF(200, 400), text);
+    }
+    return QString::fromStdString(RunTool("pdftotext", {path, "-"}));
+}
+
 // The darkest pixels of an image area: text drawn there (a glyph, or a face's box for a missing
 // one) leaves some.
 int InkIn(const QImage& image, const QRect& area)
@@ -274,6 +293,20 @@ TEST(WorldScripts, EverySampleLaysOutPaintsAndPrints)
         if (!FacesHave(sample.Text()))
             continue;
         ++checked;
+        // A shaped word is printed as the glyphs of its clusters, and a reader of the PDF gets
+        // back only the letters of glyphs that stand for one character (a conjunct or a joined
+        // form may stand for several, or be placed apart). Where Qt's own printing of the word
+        // loses letters so, the letters and marks it keeps must be there, in any order.
+        const QString own = QtPrintedText(sample.Text(), folder);
+        const std::u32string ownLetters = BaseLetters(own);
+        if (qv::IsShapedText(sample.Utf16())
+            && (ownLetters.find(BaseLetters(sample.Text())) == std::u32string::npos || Marks(own) != Marks(sample.Text()))) {
+            for (char32_t letter : ownLetters)
+                EXPECT_NE(printedLetters.find(letter), std::u32string::npos) << "letter U+" << std::hex << unsigned(letter);
+            for (char32_t mark : Marks(own))
+                EXPECT_GT(printedMarks.count(mark), 0u) << "mark U+" << std::hex << static_cast<unsigned>(mark);
+            continue;
+        }
         EXPECT_NE(printedLetters.find(BaseLetters(sample.Text())), std::u32string::npos) << printed.toStdString();
         for (char32_t mark : Marks(sample.Text()))
             EXPECT_GT(printedMarks.count(mark), 0u) << "mark U+" << std::hex << static_cast<unsigned>(mark);

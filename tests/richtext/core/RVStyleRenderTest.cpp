@@ -1,9 +1,11 @@
 #include "richtext/core/RVStyle.h"
 
 #include "platform/Bitmap.h"
+#include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/RVWordPaint.h"
 #include "RVTestSupport.h"
+#include "support/ShapedText.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,51 @@ TEST_F(RVStyleRender, RightToLeftPlacement)
     const std::vector<std::string> runs = canvas.Lines("ExtTextOutW");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_NE(runs[0].find("rect=17,20,31,36"), std::string::npos) << runs[0];
+}
+
+TEST(RVStyleRenderRealFonts, RightToLeftTextDrawnFromItsPlacementShowsItsOwnGlyphs)
+{
+    // Words in a right-to-left paragraph in Arial, which has neither Arabic nor Chinese: printed
+    // from the placement on the reference canvas, and drawn selected by the placement, they show
+    // the glyphs of the faces the system falls back to (the Arabic letters joined), where the
+    // placement's glyph indexes (of Arial) would draw Arial's missing-glyph boxes.
+    const std::u16string words[] = {u"\u0645\u0631\u062D\u0628\u0627", u"\u4E2D\u6587\u5B57"};
+    TRVStyle sheet;
+    TFontInfo& font = sheet.TextStyles()[0];
+    font.FontName = "Arial";
+    font.Size = 36;
+    font.Unicode = true;
+    QImage measuring(10, 10, QImage::Format_RGB32);
+    qv::QtCanvas reference(measuring);
+    sheet.ApplyStyle(reference, 0, rvbdRightToLeft, false, nullptr, false);
+    ASSERT_EQ(reference.Font().Height, -48);
+    for (const std::u16string& word : words) {
+        const std::string raw = Raw(word);
+        const int n = static_cast<int>(word.size());
+        QImage expected(300, 100, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        const ShapedLine shaped(
+            QString::fromStdU16String(word), LayoutFont(QString::fromStdString(qv::MapFaceName("Arial")), 48));
+        shaped.Draw(expected, QPointF(10, 10 + reference.GetTextMetrics().tmAscent));
+        const int width = GetItemTextWidth(raw, reference, rvItemUnicodeFlag);
+        EXPECT_NEAR(width, shaped.Width(), 2);
+        for (const bool printing : {true, false}) {
+            SCOPED_TRACE(std::string(printing ? "printed " : "selected ") + std::to_string(word[0]));
+            QImage drawn(expected.size(), QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            {
+                qv::QtCanvas canvas(drawn);
+                sheet.ApplyStyle(canvas, 0, rvbdRightToLeft, false, nullptr, false);
+                canvas.Brush().Style = qv::bsClear;
+                if (printing)
+                    sheet.DrawStyleText(raw, canvas, 0, 1, 0, nullptr, 0, 10, 10, width, 60, 0, 0, true, true,
+                        rvcmColor, rvbdRightToLeft, &reference);
+                else
+                    ASSERT_TRUE(DrawBiDiTextPart(10, 10, width, true, rvItemUnicodeFlag, 1, n, canvas, canvas, raw, 60));
+            }
+            EXPECT_LT(InkMismatch(drawn, drawn.rect(), expected, expected.rect()), 0.05);
+        }
+    }
 }
 
 TEST_F(RVStyleRender, PicturesAtDeviceResolution)

@@ -1,0 +1,99 @@
+// Words of the complex scripts typed into the publication as a user types them: shown on the
+// screen and printed with the glyphs the system's text layout shapes them into (Arabic letters
+// joined, a Devanagari conjunct and its vowel sign in their places), with the caret after the word
+// where the word ends on the screen.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "platform/Graphics.h"
+#include "support/ShapedText.h"
+
+namespace {
+
+struct UserShapedScripts : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+
+    // Sets the size for what is typed next in the size box, as a user does.
+    void ChooseSize(int points)
+    {
+        Click(window.framePublic->cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(QString::number(points));
+        Press(Qt::Key_Return);
+    }
+
+    // The area of the document's pieces of text on the screen (the one word typed).
+    QRect WordOnScreen()
+    {
+        QRect area;
+        TZozaRizaRVData& data = Editor().RVData();
+        for (int p = 0; p < data.DrawItems.Count(); ++p) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(p);
+            if (piece.Width > 0)
+                area |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), piece.Width, piece.Height);
+        }
+        return area;
+    }
+
+    // The word typed at 36 points is drawn as Qt's layout draws it, and the caret after it stands
+    // at its end; printed at 600 dots per inch, the page shows the same glyphs.
+    void TypeAndCheck(const QString& word)
+    {
+        OpenPublication();
+        ChooseSize(36);
+        Type(word);
+        ASSERT_EQ(Editor().RVData().GetItemCount(), 1);
+        const TFontInfo& style = Editor().GetStyle()->TextStyles()[Editor().GetCurTextStyleNo()];
+        EXPECT_EQ(style.Size, 36);
+        const QString family = QString::fromStdString(qv::MapFaceName(style.FontName));
+
+        // On the screen: 36 points are 48 pixels.
+        const ShapedLine reference(word, LayoutFont(family, 48));
+        const QRect area = WordOnScreen();
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_NEAR(area.width(), reference.Width(), 2);
+        const QImage shown = PublicationOnScreen();
+        const QRect ink = InkBounds(shown, area);
+        ASSERT_FALSE(ink.isEmpty()) << "the word is not drawn";
+        QImage expected(area.width() + 40, area.height() + 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        reference.Draw(expected, QPointF(20, 20 + reference.line.ascent()));
+        const QRect expectedInk = InkBounds(expected, expected.rect());
+        EXPECT_LT(InkMismatch(shown, ink.adjusted(-2, -2, 2, 2), expected, expectedInk.adjusted(-2, -2, 2, 2)), 0.05);
+
+        // The caret after the word: at the word's end, as wide as Qt's layout makes it.
+        const qv::TRect caret = qv::Caret::Current().Rect;
+        EXPECT_NEAR(caret.Left - area.left(), reference.Width(), 2);
+
+        // On paper, rendered at 150 pixels per inch: 36 points are 75 pixels.
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler-utils are not installed";
+        const QImage page = PrintedPage(QSize(1240, 1754));
+        ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
+        // The word at the top left, away from the page number centred above it.
+        const QRect printed = InkBounds(page, QRect(0, 0, page.width() / 3, page.height() / 3));
+        ASSERT_FALSE(printed.isEmpty()) << "nothing is printed";
+        const ShapedLine paper(word, LayoutFont(family, 75));
+        QImage paperExpected(printed.width() + 60, printed.height() + 60, QImage::Format_RGB32);
+        paperExpected.fill(Qt::white);
+        paper.Draw(paperExpected, QPointF(30, 30 + paper.line.ascent()));
+        const QRect paperInk = InkBounds(paperExpected, paperExpected.rect());
+        EXPECT_NEAR(printed.width(), paperInk.width(), 3);
+        EXPECT_LT(InkMismatch(page, printed.adjusted(-2, -2, 2, 2), paperExpected, paperInk.adjusted(-2, -2, 2, 2)), 0.05);
+    }
+};
+
+TEST_F(UserShapedScripts, AnArabicWordIsDrawnJoinedOnTheScreenAndOnPaper)
+{
+    // "marhaba": five letters that join into one shape.
+    TypeAndCheck(QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627"));
+}
+
+TEST_F(UserShapedScripts, AHindiWordIsDrawnWithItsConjunctOnTheScreenAndOnPaper)
+{
+    // "namaste": the conjunct of sa and ta, and the vowel sign e over it.
+    TypeAndCheck(QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"));
+}
+
+} // namespace
