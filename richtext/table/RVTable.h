@@ -744,11 +744,12 @@ public:
         const TRVBooleanRect* visibleBorders, int row, int col, const qv::TRect& clip, TRVColorMode colorMode,
         bool editGrid, bool gridLinesWanted);
     // Draws the table's background into a printed item's bitmap: itemRect is the table's
-    // rectangle and rect the part to draw, both in the bitmap's coordinates. While a cell is
-    // printed (FPrintedCell), that cell's background follows, placed at FPrintedCellRect within
-    // the table. Colours are white with rvtoWhiteBackground; clNone draws nothing.
+    // rectangle and rect the part to draw, both in the bitmap's coordinates. Nothing for layers
+    // None; with TableAndCell, while a cell is printed (FPrintedCell), that cell's background
+    // follows, placed at FPrintedCellRect within the table. Colours are white with
+    // rvtoWhiteBackground; clNone draws nothing.
     void DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
-        TRVColorMode colorMode) override;
+        TRVBackgroundLayers layers, TRVColorMode colorMode) override;
     // The colour a cell shows: its own, else the table's, else the table paragraph's background,
     // else the document's.
     qv::TColor GetEffectiveCellColor(const TRVTableCellData& cell);
@@ -883,6 +884,12 @@ private:
     int PrintedContentHeight(const TRVTableItemFormattingInfo& layout, TRVTableCellData& cell, int row, int col);
     // The canvas a printing layout measures on, while it is made.
     qv::Canvas* m_printCanvas = nullptr;
+    // The printable document drawing the table, while it prints.
+    TCustomPrintableRVData* m_printingDocument = nullptr;
+    // While the table prints: fills a device bitmap with what lies beneath a page rectangle of
+    // the canvas (the page, and the layers of the table's background asked for), for a
+    // background picture that may be transparent over no colour; empty otherwise.
+    std::function<void(qv::Bitmap&, const qv::TRect&)> PrintedBeneath(TRVBackgroundLayers layers);
 
 public:
     // ---------------------------------------------------------------------------------------------
