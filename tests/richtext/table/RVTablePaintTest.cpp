@@ -198,17 +198,7 @@ TEST(RVTablePaint, DrawnForPrintingACellShowsItsColourThroughATransparentPicture
     TRVTableItemInfo& table = host.AddTable(1, 1);
     TRVTableCellData& cell = *table.GetCell(0, 0);
     cell.Color = qv::clYellow;
-    // A 20 x 10 picture whose right half is transparent.
-    qv::Bitmap pixels(20, 10);
-    pixels.Fill(qv::clWhite);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            pixels.SetPixel(x, y, qv::clBlue);
-    pixels.Transparent = true;
-    pixels.TransparentColor = qv::clWhite;
-    auto png = std::make_unique<TRVPngGraphic>();
-    png->Picture.Assign(pixels);
-    auto item = std::make_unique<TRVGraphicItemInfo>(&cell, std::move(png), rvvaBaseline);
+    auto item = std::make_unique<TRVGraphicItemInfo>(&cell, HalfTransparentPicture(), rvvaBaseline);
     item->Spacing = 0;
     cell.Clear();
     cell.AddItem("", std::move(item));

@@ -584,23 +584,15 @@ TEST(TablePrint, AColourBorderWithAHiddenSidePrintsItsOtherSidesAtFullWidth)
 
 TEST(TablePrint, ACellsPictureShowsTheTableThroughItsTransparentPart)
 {
-    // A 20 x 10 picture whose right half is transparent, stretched over a cell of no colour in a
-    // yellow table.
-    qv::Bitmap pixels(20, 10);
-    pixels.Fill(qv::clWhite);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            pixels.SetPixel(x, y, qv::clBlue);
-    pixels.Transparent = true;
-    pixels.TransparentColor = qv::clWhite;
-    TRVPngGraphic picture;
-    picture.Picture.Assign(pixels);
+    // A picture whose right half is transparent, stretched over a cell of no colour in a yellow
+    // table.
+    const auto picture = HalfTransparentPicture();
     PrintFixture f;
     AddTable(f, 1, 2, nullptr, [&](TRVTableItemInfo& t) {
         t.Color = qv::clYellow;
         TRVTableCellData& cell = *t.GetCell(0, 1);
         cell.Color = qv::clNone;
-        cell.SetBackgroundImage(&picture);
+        cell.SetBackgroundImage(picture.get());
         cell.SetBackgroundStyle(rvbsStretched);
     });
     ASSERT_EQ(f.Print->FormatPages(), 1);
