@@ -154,6 +154,10 @@ enum TRVControlAction {
 enum TRVSaveFormat { rvsfText, rvsfHTML, rvsfRTF, rvsfDocX };
 enum TRVPaletteAction { rvpaDoNothing, rvpaAssignPalette, rvpaCreateCopies, rvpaCreateCopiesEx };
 enum TRVSubRVDataPos { rvdFirst = 0, rvdLast = 1, rvdChosenUp = 2, rvdChosenDown = 3, rvdNext = 4, rvdPrev = 5 };
+// What an item draws of its own background into a printed bitmap: nothing (under the item's own
+// picture), the table's background (under a cell's picture), or the table's with the layer of
+// the cell being printed (under the cell's content).
+enum class TRVBackgroundLayers { None, Table, TableAndCell };
 
 // Style numbers of the item kinds.
 constexpr int rvsBreak = -1;
@@ -599,7 +603,13 @@ public:
     // its horizontal shift. The two item flags are the format's, passed through unchanged.
     virtual int AdjustToDocWidth(int docWidth, TRVDrawLineInfo& drawItem, const TRVScreenAndDevice* sad,
         qv::Canvas& canvas, TCustomRVData& rvData, bool printing, int& extra, bool itemFlag1, bool itemFlag2);
-    virtual void DrawBackgroundForPrinting(qv::Canvas&, const qv::TRect&, const qv::TRect&, TRVColorMode) { }
+    // Draws the item's own background (the layers asked for) into a printed item's bitmap:
+    // itemRect is the item's rectangle, rect the part to draw; nothing here (tables draw theirs).
+    virtual void DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
+        TRVBackgroundLayers layers, TRVColorMode colorMode)
+    {
+        (void)canvas, (void)itemRect, (void)rect, (void)layers, (void)colorMode;
+    }
 
     // --- dynamic operations ---
     virtual std::string GetRVFHeaderTail(TCustomRVData* rvData) const { (void)rvData; return {}; }

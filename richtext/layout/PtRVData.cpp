@@ -288,7 +288,7 @@ void TCustomPrintableRVData::DrawItemPiece(qv::Canvas& canvas, TRVStyle& style, 
     width = std::clamp(width, 1, std::max(1, DeviceToScreenX(GetWidth(), &sad)));
     height = std::clamp(height, 1, std::max(1, DeviceToScreenY(GetHeight(), &sad)));
     qv::Bitmap bitmap(width, height, qv::pf32bit);
-    DrawBackgroundToBitmap(0, 0, true, true, sad, bitmap);
+    DrawBackgroundToBitmap(0, 0, true, TRVBackgroundLayers::TableAndCell, sad, bitmap);
     // The item may give its picture at its own size (a stretched picture): it is stretched to the
     // size the item takes.
     if (item->PrintToBitmap(bitmap, preview, *this, piece, part, colorMode))
@@ -379,7 +379,7 @@ void TCustomPrintableRVData::DrawPage(int pageNo, qv::Canvas& canvas, bool previ
     PostPaintPage(canvas, pageNo, preview);
 }
 
-void TCustomPrintableRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, bool itemBackground,
+void TCustomPrintableRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, TRVBackgroundLayers itemLayers,
     const TRVScreenAndDevice& sad, qv::Bitmap& bitmap)
 {
     TRVDrawLineInfo* piece = m_drawingPiece >= 0 && m_drawingPiece < DrawItems.Count()
@@ -403,11 +403,11 @@ void TCustomPrintableRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceO
             color = qv::clWhite;
         bitmap.Fill(qv::ColorToRGB(ConvertBackColorForMode(color, GetColorMode())));
     }
-    if (itemBackground && piece) {
+    if (itemLayers != TRVBackgroundLayers::None && piece) {
         TCustomRVItemInfo* item = GetItem(piece->ItemNo);
         const qv::TRect itemRect = qv::Bounds(DeviceToScreenX(piece->Left, &sad) - x,
             DeviceToScreenY(m_currentItemY - GetPrintAreaTop(), &sad) - y, bitmap.Width(), bitmap.Height());
         item->DrawBackgroundForPrinting(bitmap.GetCanvas(), itemRect, qv::TRect{0, 0, bitmap.Width(), bitmap.Height()},
-            GetColorMode());
+            itemLayers, GetColorMode());
     }
 }

@@ -131,9 +131,9 @@ public:
     // page is drawn the same on the printer and on a canvas mapped to it (previews).
     virtual void DrawPage(int pageNo, qv::Canvas& canvas, bool preview, bool correction);
     // Fills an item's bitmap with what lies beneath it at (x, y) of the page (screen pixels; with
-    // usePieceOffset relative to the piece being drawn); with itemBackground the item draws its
-    // own background over it.
-    virtual void DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, bool itemBackground,
+    // usePieceOffset relative to the piece being drawn); the item being drawn then draws those
+    // layers of its own background over it.
+    virtual void DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, TRVBackgroundLayers itemLayers,
         const TRVScreenAndDevice& sad, qv::Bitmap& bitmap);
 
     // --- dynamic hooks ---
@@ -433,7 +433,7 @@ public:
     bool NoFootnotes() override { return MainDocument->NoFootnotes(); }
     TCustomRVData* GetEventRVData() override { return Source; }
     std::string GetNoteText() override { return Source->GetNoteText(); }
-    void DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, bool itemBackground,
+    void DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, TRVBackgroundLayers itemLayers,
         const TRVScreenAndDevice& sad, qv::Bitmap& bitmap) override;
 };
 

@@ -263,7 +263,7 @@ int TRectPtblRVData::GetPageTopCoord2(int pageNo)
     return -(Top + DY) + (Pages.Count() > 0 ? TCustomMultiPagePtblRVData::GetPageTopCoord2(pageNo) : 0);
 }
 
-void TRectPtblRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, bool itemBackground,
+void TRectPtblRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, TRVBackgroundLayers itemLayers,
     const TRVScreenAndDevice& sad, qv::Bitmap& bitmap)
 {
     TRVDrawLineInfo* piece = m_drawingPiece >= 0 && m_drawingPiece < DrawItems.Count()
@@ -279,14 +279,15 @@ void TRectPtblRVData::DrawBackgroundToBitmap(int x, int y, bool usePieceOffset, 
         }
         x += DeviceToScreenX(GetPrintAreaLeft(m_pageNo) - MainDocument->GetPrintAreaLeft(m_pageNo), &sad);
         y += DeviceToScreenY(GetPrintAreaTop() - MainDocument->GetPrintAreaTop(), &sad);
-        MainDocument->DrawBackgroundToBitmap(x, y, false, false, sad, bitmap);
-        if (itemBackground && piece) {
+        MainDocument->DrawBackgroundToBitmap(x, y, false, TRVBackgroundLayers::None, sad, bitmap);
+        if (itemLayers != TRVBackgroundLayers::None && piece) {
             const qv::TRect pieceRect = qv::Bounds(0, 0, bitmap.Width(), bitmap.Height());
-            GetItem(piece->ItemNo)->DrawBackgroundForPrinting(bitmap.GetCanvas(), pieceRect, pieceRect, GetColorMode());
+            GetItem(piece->ItemNo)->DrawBackgroundForPrinting(bitmap.GetCanvas(), pieceRect, pieceRect, itemLayers,
+                GetColorMode());
         }
         return;
     }
-    TCustomMultiPagePtblRVData::DrawBackgroundToBitmap(x, y, usePieceOffset, itemBackground, sad, bitmap);
+    TCustomMultiPagePtblRVData::DrawBackgroundToBitmap(x, y, usePieceOffset, itemLayers, sad, bitmap);
 }
 
 TRVFootnotePtblRVData::TRVFootnotePtblRVData(TCustomPrintableRV& control, TCustomMainPtblRVData& mainDocument,

@@ -161,10 +161,10 @@ void TRVTableInplaceRVData::PaintBackground(qv::Canvas& canvas, const qv::TRect&
     TRVTableItemInfo* table = cell ? cell->GetTable() : nullptr;
     const qv::TColor color = GetColor();
     // The cell's picture lines up with the cell's box, which begins above the editor by the
-    // vertical alignment's offset.
+    // vertical alignment's offset: the editor's y is the box's y + offset.
     auto drawOwn = [&](TRVBackground* background, qv::TColor fill) {
         const int offset = cell ? cell->GetVAlignOffset() : 0;
-        background->Draw(canvas, rect, GetHOffs(), GetVOffs(), 0, offset, GetWidth(), GetHeight() + offset, fill,
+        background->Draw(canvas, rect, GetHOffs(), GetVOffs(), 0, -offset, GetWidth(), GetHeight() + offset, fill,
             false, false);
     };
     if (!table || !editor->CellTransparent || (StateFlags & rvstCompletelySelected)) {

@@ -569,7 +569,12 @@ void RegisterTableClasses()
         [](T& t, const Variant& v) { t.PrintOptions = static_cast<TRVTablePrintOptions>(v.AsInteger()); },
         Variant(3), qv::ValueNameTable::Ordinals({"rvtoHalftoneBorders", "rvtoRowsSplit", "rvtoWhiteBackground"})));
     table.AddProperty(QV_TABLE_INT(BestWidth, 0, SetBestWidth));
-    table.AddProperty(QV_TABLE_COLOR(Color, qv::clWindow));
+    // Through the setter, so that a colour written by name (undo, redo, the properties dialog)
+    // reaches an open cell editor.
+    table.AddProperty(Prop<T>(
+        "Color", PropKind::Integer, "TColor", [](const T& t) { return static_cast<int>(t.Color); },
+        [](T& t, const Variant& v) { t.SetColor(v.AsInteger()); }, Variant(static_cast<int>(qv::clWindow)),
+        qv::ColorNameTable()));
     table.AddProperty(Prop<T>(
         "BackgroundStyle", PropKind::Enumeration, "TRVItemBackgroundStyle",
         [](const T& t) { return static_cast<int>(t.GetBackgroundStyle()); },

@@ -126,6 +126,11 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Cells
 
+// The background takes the picture (a copy, or the picture itself): one is made for a picture that
+// is not empty, and one left empty goes. Shared by tables and cells.
+void PutBackgroundImage(std::unique_ptr<TRVBackground>& background, const TRVGraphic* picture);
+void PutBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture);
+
 // One cell: a document of its own with the cell's colours, borders, alignment, preferred size,
 // background and spans. Owned by its row (or by an undo record while out of the grid); owns its
 // items, VisibleBorders and background.
@@ -562,6 +567,8 @@ public:
     int FSelColOffs = 0;
     int FSelRowOffs = 0;
     int FInternalOperationCount = 0;
+    // Plain fields, like the separators below: set directly (the properties dialog changes
+    // PrintOptions undoably by name, which writes the field).
     TRVTableOptions Options = 31;
     TRVTablePrintOptions PrintOptions = rvtoHalftoneBorders | rvtoRowsSplit;
     std::string TextRowSeparator = "\r\n";
@@ -607,9 +614,9 @@ public:
     // each goes through SetPropertyNamed: in an editor's document it is one undoable action of
     // kind 13, elsewhere the value is set and the table marked changed. Outside any document only
     // the field is set (the layout is made when the table is inserted and formatted).
-    void SetOptions(TRVTableOptions value);
-    void SetPrintOptions(TRVTablePrintOptions value);
     void SetBestWidth(TRVHTMLLength value);
+    // Then an open cell editor takes its cell's colour at once (and whether it is transparent),
+    // also when the colour is written by name for undo or redo.
     void SetColor(qv::TColor value);
     void SetHeadingRowCount(int value);
     void SetBorderWidth(int value);
@@ -641,10 +648,16 @@ public:
     // The table keeps a copy (nullptr removes the picture); nothing when it is the table's
     // picture. In an editor's document the old picture object goes to the undo record.
     void SetBackgroundImage(const TRVGraphic* value);
+    // The picture without recording: a copy of it, or the picture itself taken over (undo
+    // records put a kept picture back). Nothing when it is the table's picture; an empty
+    // picture (or nullptr) removes the background unless a style other than colour remains.
+    void AssignBackgroundImage(const TRVGraphic* picture);
+    void AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture);
     TRVItemBackgroundStyle GetBackgroundStyle() const;
+    // While inserted, an undoable change by name, which comes back here with the flag clear.
     void SetBackgroundStyle(TRVItemBackgroundStyle value);
-    // After the background changed: an editor open on the cell is repainted and the table's
-    // document resets its animations.
+    // After the background changed: an open cell editor is repainted (it shows the table's
+    // background behind a transparent cell) and the table's document resets its animations.
     void BackgroundChanged();
     // Marks the layout for recomputation at the next formatting: the whole table is laid out
     // again.
@@ -747,11 +760,12 @@ public:
         const TRVBooleanRect* visibleBorders, int row, int col, const qv::TRect& clip, TRVColorMode colorMode,
         bool editGrid, bool gridLinesWanted);
     // Draws the table's background into a printed item's bitmap: itemRect is the table's
-    // rectangle and rect the part to draw, both in the bitmap's coordinates. While a cell is
-    // printed (FPrintedCell), that cell's background follows, placed at FPrintedCellRect within
-    // the table. Colours are white with rvtoWhiteBackground; clNone draws nothing.
+    // rectangle and rect the part to draw, both in the bitmap's coordinates. Nothing for layers
+    // None; with TableAndCell, while a cell is printed (FPrintedCell), that cell's background
+    // follows, placed at FPrintedCellRect within the table. Colours are white with
+    // rvtoWhiteBackground; clNone draws nothing.
     void DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
-        TRVColorMode colorMode) override;
+        TRVBackgroundLayers layers, TRVColorMode colorMode) override;
     // The colour a cell shows: its own, else the table's, else the table paragraph's background,
     // else the document's.
     qv::TColor GetEffectiveCellColor(const TRVTableCellData& cell);
@@ -886,13 +900,26 @@ private:
     int PrintedContentHeight(const TRVTableItemFormattingInfo& layout, TRVTableCellData& cell, int row, int col);
     // The canvas a printing layout measures on, while it is made.
     qv::Canvas* m_printCanvas = nullptr;
+    // The printable document drawing the table, while it prints.
+    TCustomPrintableRVData* m_printingDocument = nullptr;
+    // While the table prints: fills a device bitmap with what lies beneath a page rectangle of
+    // the canvas (the page, and the layers of the table's background asked for), for a
+    // background picture that may be transparent over no colour; empty otherwise.
+    std::function<void(qv::Bitmap&, const qv::TRect&)> PrintedBeneath(TRVBackgroundLayers layers);
 
 public:
     // ---------------------------------------------------------------------------------------------
     // Editing state, structural operations and undoable cell changes (RVTable_Structure.cpp)
     // The table lives in an editor's document.
     bool InEditorDocument() const;
-    // Inserted in an editor's document whose undo limit is not 0.
+    // The absolute root of the table's document (through cells and cell editors) is an editor's
+    // document; false for a table in no document.
+    bool RootInEditorDocument() const;
+    // The table lives in an editor's document whose control allows a change from outside (not
+    // read-only, and its OnChanging does not refuse); false in any other document.
+    bool CanChange() const;
+    // Inserted, and the root of its document (the document around the outermost cell) is an
+    // editor's document whose undo limit is not 0.
     bool UndoEnabled() const;
     // The item index undo records name the table by; -1 when nothing is recorded.
     int GetUndoItemNo();
@@ -933,12 +960,22 @@ public:
     // outside the grid or not holding a cell.
     void ChangeCellBestWidth(TRVHTMLLength value, int row, int col) { ChangeCellBestWidthEx(-1, value, row, col); }
     void ChangeCellBestHeight(int value, int row, int col) { ChangeCellBestHeightEx(-1, value, row, col); }
-    void ChangeCellColor(qv::TColor value, int row, int col);
-    void ChangeCellBorderColor(qv::TColor value, int row, int col);
-    void ChangeCellBorderLightColor(qv::TColor value, int row, int col);
-    void ChangeCellVAlign(TRVCellVAlign value, int row, int col);
-    void ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col);
-    void ChangeCellBackgroundImageFileName(const std::string& value, int row, int col);
+    void ChangeCellColor(qv::TColor value, int row, int col) { ChangeCellColorEx(-1, value, row, col); }
+    void ChangeCellBorderColor(qv::TColor value, int row, int col) { ChangeCellBorderColorEx(-1, value, row, col); }
+    void ChangeCellBorderLightColor(qv::TColor value, int row, int col)
+    {
+        ChangeCellBorderLightColorEx(-1, value, row, col);
+    }
+    // Also raises "Invalid row or column index" for a value beyond rvcVDefault.
+    void ChangeCellVAlign(TRVCellVAlign value, int row, int col) { ChangeCellVAlignEx(-1, value, row, col); }
+    void ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col)
+    {
+        ChangeCellBackgroundStyleEx(-1, value, row, col);
+    }
+    void ChangeCellBackgroundImageFileName(const std::string& value, int row, int col)
+    {
+        ChangeCellBackgroundImageFileNameEx(-1, value, row, col);
+    }
     // The cell takes a copy of the picture (nullptr removes it); the old picture object is kept
     // by the undo record. Nothing when it is the cell's picture.
     void ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col);
@@ -947,8 +984,18 @@ public:
     void SetVisibleBorders(const TRVBooleanRect& value);
     // Nothing at all when the four flags are already so.
     void ChangeCellVisibleBorders(bool left, bool top, bool right, bool bottom, int row, int col);
+    // The forms with the item index undo records name the table by: the grid's operations pass
+    // their undo item index, so that their records join their action; -1 looks the index up and
+    // makes the change an action of its own.
     void ChangeCellBestWidthEx(int itemNo, TRVHTMLLength value, int row, int col);
     void ChangeCellBestHeightEx(int itemNo, int value, int row, int col);
+    void ChangeCellColorEx(int itemNo, qv::TColor value, int row, int col);
+    void ChangeCellBorderColorEx(int itemNo, qv::TColor value, int row, int col);
+    void ChangeCellBorderLightColorEx(int itemNo, qv::TColor value, int row, int col);
+    void ChangeCellVAlignEx(int itemNo, TRVCellVAlign value, int row, int col);
+    void ChangeCellBackgroundStyleEx(int itemNo, TRVItemBackgroundStyle value, int row, int col);
+    void ChangeCellBackgroundImageFileNameEx(int itemNo, const std::string& value, int row, int col);
+    void ChangeCellHintEx(int itemNo, const std::string& value, int row, int col);
     // The cell at (row, col) takes the attributes of source (sizes divided by the divisors when
     // includeSize), recorded when the table is edited.
     void AssignCellAttributes(int itemNo, int row, int col, const TRVTableCellData& source, bool includeSize,

@@ -90,8 +90,6 @@ public:
 
 // Takes the picture out of a background without freeing it; an emptied background goes.
 std::unique_ptr<TRVGraphic> DetachBackgroundImage(std::unique_ptr<TRVBackground>& background);
-// Makes the picture the background's (a background is made when needed; nullptr removes it).
-void AttachBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture);
 
 class TRVUndoChangeEmptyCellStyles : public TRVTableUndoRecord<TRVUndoChangeEmptyCellStyles> {
 public:

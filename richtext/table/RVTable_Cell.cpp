@@ -82,17 +82,37 @@ const TRVGraphic* TRVTableCellData::GetBackgroundImage() const
     return BackgroundObject ? BackgroundObject->GetImage() : nullptr;
 }
 
+namespace {
+
+template <class Picture>
+void PutPicture(std::unique_ptr<TRVBackground>& background, Picture picture)
+{
+    if (!background && picture && !picture->Empty())
+        background = std::make_unique<TRVBackground>();
+    if (!background)
+        return;
+    background->AssignImage(std::move(picture));
+    if (background->IsEmpty())
+        background.reset();
+}
+
+}
+
+void PutBackgroundImage(std::unique_ptr<TRVBackground>& background, const TRVGraphic* picture)
+{
+    PutPicture(background, picture);
+}
+
+void PutBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture)
+{
+    PutPicture(background, std::move(picture));
+}
+
 void TRVTableCellData::SetBackgroundImage(const TRVGraphic* value)
 {
     if (value == GetBackgroundImage())
         return;
-    if (!BackgroundObject && value && !value->Empty())
-        BackgroundObject = std::make_unique<TRVBackground>();
-    if (BackgroundObject) {
-        BackgroundObject->AssignImage(value);
-        if (BackgroundObject->IsEmpty())
-            BackgroundObject.reset();
-    }
+    PutBackgroundImage(BackgroundObject, value);
     BackgroundChanged();
 }
 
@@ -112,13 +132,7 @@ void TRVTableCellData::AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture
 {
     if (picture && picture.get() == GetBackgroundImage())
         return;
-    if (!BackgroundObject && picture && !picture->Empty())
-        BackgroundObject = std::make_unique<TRVBackground>();
-    if (BackgroundObject) {
-        BackgroundObject->AssignImage(std::move(picture));
-        if (BackgroundObject->IsEmpty())
-            BackgroundObject.reset();
-    }
+    PutBackgroundImage(BackgroundObject, std::move(picture));
     BackgroundChanged();
 }
 

@@ -679,7 +679,9 @@ void TRVTableItemInfo::DrawCellBackgroundUnderEditor(qv::Canvas& canvas, TRVTabl
         if (TRVStyle* style = host->GetRVStyle())
             color = style->ParaStyles()[ParaNo].Background.Color;
     if (BackgroundObject && BackgroundObject->IsVisible()) {
-        BackgroundObject->Draw(canvas, rect, 0, 0, cell.Left, cell.BoxTop() + cell.GetVAlignOffset(),
+        // The editor's point (x, y) is the table's (cell left + x, box top + alignment + y): the
+        // offsets take the editor's rectangle into the table.
+        BackgroundObject->Draw(canvas, rect, 0, 0, -cell.Left, -(cell.BoxTop() + cell.GetVAlignOffset()),
             FFormattingInfo.Width, FFormattingInfo.Height, color, false, false);
         return;
     }
@@ -777,9 +779,7 @@ void TRVTableItemInfo::StartBorderDrag(bool column, int border, int start, int p
 void TRVTableItemInfo::EndBorderDrag(int x, int y, TCustomRVFormattedData& host)
 {
     host.UnassignXorDrawing(&TRVTableItemInfo::DrawResizeGuide, this);
-    TRVEditRVData* edit = EditorDocument();
-    const bool allowed = edit && edit->HasEditor() && edit->Editor().BeforeChange(true);
-    if (allowed) {
+    if (CanChange()) {
         if (TableState & rvtsResizingColumn) {
             if (x != FResizePressPos)
                 ResizeCol(FResizeIndex - 1, x + FResizeDelta - FResizeStart, TableState & rvtsResizeKeepsNext);

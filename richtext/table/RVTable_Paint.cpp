@@ -36,8 +36,10 @@ void VLine(qv::Canvas& canvas, int x, int y1, int y2)
 }
 
 void TRVTableItemInfo::DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::TRect& itemRect, const qv::TRect& rect,
-    TRVColorMode colorMode)
+    TRVBackgroundLayers layers, TRVColorMode colorMode)
 {
+    if (layers == TRVBackgroundLayers::None)
+        return;
     qv::CanvasStateSaver saver(canvas);
     const auto printedColor = [&](qv::TColor color) {
         if (color == qv::clNone)
@@ -54,11 +56,30 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(qv::Canvas& canvas, const qv::T
         }
     };
     draw(BackgroundObject.get(), printedColor(Color), itemRect);
-    if (auto* cell = dynamic_cast<TRVTableCellData*>(FPrintedCell)) {
+    auto* cell = dynamic_cast<TRVTableCellData*>(FPrintedCell);
+    if (cell && layers == TRVBackgroundLayers::TableAndCell) {
         const qv::TRect area{itemRect.Left + FPrintedCellRect.Left, itemRect.Top + FPrintedCellRect.Top,
             itemRect.Left + FPrintedCellRect.Right, itemRect.Top + FPrintedCellRect.Bottom};
         draw(cell->BackgroundObject.get(), printedColor(cell->Color), area);
     }
+}
+
+std::function<void(qv::Bitmap&, const qv::TRect&)> TRVTableItemInfo::PrintedBeneath(TRVBackgroundLayers layers)
+{
+    TCustomPrintableRVData* document = m_printingDocument;
+    if (!document || !FScaleInfo)
+        return {};
+    const TRVScreenAndDevice sad = *FScaleInfo;
+    const int left = FDrawLeft, top = FDrawTop;
+    return [document, sad, left, top, layers](qv::Bitmap& bitmap, const qv::TRect& pageRect) {
+        // The document gives what lies beneath in screen pixels, relative to the table's piece;
+        // the picture is composed at the device size.
+        qv::Bitmap beneath(std::max(1, DeviceToScreenX(pageRect.Width(), &sad)),
+            std::max(1, DeviceToScreenY(pageRect.Height(), &sad)));
+        document->DrawBackgroundToBitmap(DeviceToScreenX(pageRect.Left - left, &sad),
+            DeviceToScreenY(pageRect.Top - top, &sad), true, layers, sad, beneath);
+        bitmap.GetCanvas().StretchDraw(qv::TRect{0, 0, bitmap.Width(), bitmap.Height()}, beneath);
+    };
 }
 
 qv::TColor TRVTableItemInfo::GetEffectiveCellColor(const TRVTableCellData& cell)
@@ -152,7 +173,8 @@ void TRVTableItemInfo::PaintTo(int left, int top, int hOffs, int vOffs, qv::Canv
     if (back.Left < back.Right && back.Top < back.Bottom) {
         const qv::TColor converted = color == qv::clNone ? qv::clNone : ConvertBackColorForMode(color, colorMode);
         if (BackgroundObject && BackgroundObject->IsVisible() && printing && FScaleInfo) {
-            BackgroundObject->Print(canvas, back, tableRect, *FScaleInfo, converted, false);
+            BackgroundObject->Print(
+                canvas, back, tableRect, *FScaleInfo, converted, false, PrintedBeneath(TRVBackgroundLayers::None));
         } else if (BackgroundObject && BackgroundObject->IsVisible()) {
             BackgroundObject->Draw(canvas, back, 0, 0, tableRect.Left, tableRect.Top, fi.Width, fi.Height, converted,
                 true, printing);
@@ -341,7 +363,8 @@ void TRVTableItemInfo::PaintCellBox(qv::Canvas& canvas, TRVTableCellData& cell, 
             canvas.Brush() = {CellBorderColor, qv::bsFDiagonal};
             canvas.FillRect(fill);
         } else if (picture && !shownSelected && printing && FScaleInfo) {
-            cell.BackgroundObject->Print(canvas, fill, fill, *FScaleInfo, color, false);
+            cell.BackgroundObject->Print(
+                canvas, fill, fill, *FScaleInfo, color, false, PrintedBeneath(TRVBackgroundLayers::Table));
         } else if (picture && !shownSelected) {
             cell.BackgroundObject->Draw(canvas, fill, 0, 0, fill.Left, fill.Top, fill.Width(), fill.Height(), color, true,
                 printing);
@@ -499,10 +522,12 @@ void TRVTableItemInfo::DrawTableBorder(qv::Canvas& canvas, int left, int top, in
             } else {
                 canvas.Pen() = {penColor, qv::psSolid, 1, qv::pmCopy};
                 if (halftone) {
+                    // One line of the full width centred in the band, as the 3-D styles print.
                     left += w / 2;
                     top += w / 2;
                     right -= w / 2;
                     bottom -= w / 2;
+                    canvas.Pen() = {penColor, qv::psInsideFrame, w, qv::pmCopy};
                     w = 1;
                 }
                 --right;
@@ -569,7 +594,8 @@ void TRVTableItemInfo::PrintTo(qv::Canvas& canvas, int left, int top, TRVColorMo
     const qv::TColor color = (PrintOptions & rvtoWhiteBackground) ? qv::clWhite : Color;
     const qv::TColor converted = color == qv::clNone ? qv::clNone : ConvertBackColorForMode(color, colorMode);
     if (BackgroundObject && BackgroundObject->IsVisible() && FScaleInfo) {
-        BackgroundObject->Print(canvas, tableRect, tableRect, *FScaleInfo, converted, false);
+        BackgroundObject->Print(
+            canvas, tableRect, tableRect, *FScaleInfo, converted, false, PrintedBeneath(TRVBackgroundLayers::None));
     } else if (converted != qv::clNone) {
         canvas.Brush() = {converted, qv::bsSolid};
         canvas.FillRect(tableRect);

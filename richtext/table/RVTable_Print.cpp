@@ -728,6 +728,7 @@ void TRVTableItemInfo::Print(qv::Canvas& canvas, int x, int y, int, bool preview
     if (!info || !style)
         return;
     TRVScopedValue<const TRVScreenAndDevice*> scale(FScaleInfo, &info->SaD);
+    TRVScopedValue<TCustomPrintableRVData*> printing(m_printingDocument, dynamic_cast<TCustomPrintableRVData*>(&rvData));
     const TRVTablePrintPart* shown = part >= 0 && part < info->PartsList.Count() ? info->Part(part) : nullptr;
     if (shown && shown->IsPlaceholder())
         shown = nullptr;

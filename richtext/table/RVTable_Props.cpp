@@ -167,8 +167,6 @@ void TRVTableItemInfo::AfterPropertyChange()
             Name = value;                                                                                             \
     }
 
-QV_TABLE_SETTER(Options, TRVTableOptions, true, true)
-QV_TABLE_SETTER(PrintOptions, TRVTablePrintOptions, false, false)
 QV_TABLE_SETTER(BestWidth, TRVHTMLLength, true, true)
 QV_TABLE_SETTER(HeadingRowCount, int, false, false)
 QV_TABLE_SETTER(BorderWidth, int, true, true)
@@ -187,9 +185,24 @@ QV_TABLE_SETTER(VRuleWidth, int, false, false)
 QV_TABLE_SETTER(VRuleColor, qv::TColor, false, false)
 QV_TABLE_SETTER(HRuleWidth, int, false, false)
 QV_TABLE_SETTER(HRuleColor, qv::TColor, false, false)
-QV_TABLE_SETTER(Color, qv::TColor, false, false)
 
 #undef QV_TABLE_SETTER
+
+void TRVTableItemInfo::SetColor(qv::TColor value)
+{
+    if (TableState & rvtsInserted) {
+        // The write by name comes back here with the flag clear.
+        SetPropertyNamed("Color", static_cast<int>(value), false, false);
+        return;
+    }
+    Color = value;
+    // The edited cell may show the table's colour, or through it what lies behind.
+    TRVTableInplaceEdit* editor = m_inplaceEditor;
+    if (editor && !editor->IsClosing() && editor->FCell && !(editor->EditData().StateFlags & rvstCompletelySelected))
+        ShowCellColor(*editor->FCell, *editor);
+    if (TCustomRVFormattedData* host = FormattedHost(); host && !host->IsControlDestroying())
+        host->InvalidateParentControl();
+}
 
 // The paddings are an open cell editor's margins: they change at once, and the editor's document
 // is formatted again when its bounds are next set.
@@ -280,17 +293,34 @@ void TRVTableItemInfo::SetBackgroundImage(const TRVGraphic* value)
         if (auto* record = RecordTableUndo<TRVUndoModifyBackgroundImage>(*edit, itemNo, false, false))
             record->OldImage = DetachBackgroundImage(BackgroundObject);
     }
-    if (!BackgroundObject && value && !value->Empty())
-        BackgroundObject = std::make_unique<TRVBackground>();
-    if (BackgroundObject) {
-        BackgroundObject->AssignImage(value);
-        if (BackgroundObject->IsEmpty())
-            BackgroundObject.reset();
-    }
-    if (TCustomRVFormattedData* host = FormattedHost())
-        host->ResetAnimators();
+    AssignBackgroundImage(value);
     if (TableState & rvtsInserted)
         Changed();
+}
+
+void TRVTableItemInfo::AssignBackgroundImage(const TRVGraphic* picture)
+{
+    // No picture is not skipped: SetBackgroundImage has just taken the old one out for undo.
+    if (picture && picture == GetBackgroundImage())
+        return;
+    PutBackgroundImage(BackgroundObject, picture);
+    BackgroundChanged();
+}
+
+void TRVTableItemInfo::AssignBackgroundImage(std::unique_ptr<TRVGraphic> picture)
+{
+    if (picture && picture.get() == GetBackgroundImage())
+        return;
+    PutBackgroundImage(BackgroundObject, std::move(picture));
+    BackgroundChanged();
+}
+
+void TRVTableItemInfo::BackgroundChanged()
+{
+    if (TRVTableInplaceEdit* editor = m_inplaceEditor; editor && !editor->IsClosing())
+        editor->Invalidate();
+    if (TCustomRVFormattedData* host = FormattedHost())
+        host->ResetAnimators();
 }
 
 TRVItemBackgroundStyle TRVTableItemInfo::GetBackgroundStyle() const
@@ -311,6 +341,5 @@ void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle value)
     BackgroundObject->SetItemBackStyle(value);
     if (BackgroundObject->IsEmpty())
         BackgroundObject.reset();
-    if (TCustomRVFormattedData* host = FormattedHost())
-        host->ResetAnimators();
+    BackgroundChanged();
 }

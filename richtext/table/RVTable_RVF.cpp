@@ -78,6 +78,9 @@ constexpr std::int64_t MaxGridPositions = std::int64_t(1) << 24;
 constexpr std::int32_t MaxGridRows = 1 << 20;
 
 thread_local int t_tableReadDepth = 0;
+// Set when a record was refused for lying deeper than MaxTableReadDepth: that failure is not a
+// damaged cell to read past but ends the whole read.
+thread_local bool t_tooDeep = false;
 
 const qv::ClassInfo* g_wrapperClass = nullptr;
 const qv::ClassInfo* g_cellWrapperClass = nullptr;
@@ -385,14 +388,16 @@ void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
     writer.WriteBinary(stream.Bytes());
 }
 
+// A cell whose document cannot be read whole keeps what was read of it, and the table reads on:
+// one damaged cell does not lose the document. A length beyond the value still fails the record.
 void ReadCellData(ComponentReader& reader, TRVTableCellData& cell)
 {
     const std::string bytes = reader.ReadBinary();
     TRVMemoryStream stream;
     stream.WriteString(bytes);
     stream.SetPosition(0);
-    if (!cell.LoadSubDocRVFFromStream(stream))
-        throw EReadError("The cell's content cannot be read");
+    if (!cell.LoadSubDocRVFFromStream(stream) && t_tooDeep)
+        throw EReadError("Tables are nested too deeply");
 }
 
 // --- the record's body -------------------------------------------------------------------------
@@ -634,8 +639,12 @@ bool TRVTableItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvDat
         if (bytes.size() * 2 != line.size())
             return false;
     }
-    if (t_tableReadDepth >= MaxTableReadDepth)
+    if (t_tableReadDepth >= MaxTableReadDepth) {
+        t_tooDeep = true;
         return false;
+    }
+    if (t_tableReadDepth == 0)
+        t_tooDeep = false;
     ++t_tableReadDepth;
     struct DepthExit {
         ~DepthExit() { --t_tableReadDepth; }

@@ -810,10 +810,24 @@ bool TRVTableItemInfo::InEditorDocument() const
     return CellGrid && dynamic_cast<TRVEditRVData*>(CellGrid->HostDocument) != nullptr;
 }
 
+bool TRVTableItemInfo::RootInEditorDocument() const
+{
+    TCustomRVData* host = CellGrid ? CellGrid->HostDocument : nullptr;
+    return host && dynamic_cast<TRVEditRVData*>(host->GetAbsoluteRootData()) != nullptr;
+}
+
+bool TRVTableItemInfo::CanChange() const
+{
+    TRVEditRVData* edit = EditorDocument();
+    return edit && edit->HasEditor() && edit->Editor().BeforeChange(true);
+}
+
 bool TRVTableItemInfo::UndoEnabled() const
 {
-    TRVEditRVData* edit = Recorder(this);
-    return edit && edit->FUndoList && edit->FUndoList->Limit != 0;
+    if (!(TableState & rvtsInserted) || !CellGrid || !CellGrid->HostDocument)
+        return false;
+    auto* root = dynamic_cast<TRVEditRVData*>(CellGrid->HostDocument->GetRootData());
+    return root && root->FUndoList && root->FUndoList->Limit != 0;
 }
 
 int TRVTableItemInfo::GetUndoItemNo() { return UndoEnabled() ? GetMyItemNo() : -1; }
@@ -1133,36 +1147,41 @@ void TRVTableItemInfo::ChangeCellBestHeightEx(int itemNo, int value, int row, in
     SetCellPropertyNamed(itemNo, "BestHeight", value, false, true, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellColor(qv::TColor value, int row, int col)
+void TRVTableItemInfo::ChangeCellColorEx(int itemNo, qv::TColor value, int row, int col)
 {
-    SetCellPropertyNamed(-1, "Color", static_cast<int>(value), false, false, row, col);
+    SetCellPropertyNamed(itemNo, "Color", static_cast<int>(value), false, false, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellBorderColor(qv::TColor value, int row, int col)
+void TRVTableItemInfo::ChangeCellBorderColorEx(int itemNo, qv::TColor value, int row, int col)
 {
-    SetCellPropertyNamed(-1, "BorderColor", static_cast<int>(value), false, false, row, col);
+    SetCellPropertyNamed(itemNo, "BorderColor", static_cast<int>(value), false, false, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellBorderLightColor(qv::TColor value, int row, int col)
+void TRVTableItemInfo::ChangeCellBorderLightColorEx(int itemNo, qv::TColor value, int row, int col)
 {
-    SetCellPropertyNamed(-1, "BorderLightColor", static_cast<int>(value), false, false, row, col);
+    SetCellPropertyNamed(itemNo, "BorderLightColor", static_cast<int>(value), false, false, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellVAlign(TRVCellVAlign value, int row, int col)
+void TRVTableItemInfo::ChangeCellVAlignEx(int itemNo, TRVCellVAlign value, int row, int col)
 {
     if (value > rvcVDefault)
         BadIndex();
-    SetCellPropertyNamed(-1, "VAlign", static_cast<int>(value), false, true, row, col);
+    SetCellPropertyNamed(itemNo, "VAlign", static_cast<int>(value), false, true, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellBackgroundStyle(TRVItemBackgroundStyle value, int row, int col)
+void TRVTableItemInfo::ChangeCellBackgroundStyleEx(int itemNo, TRVItemBackgroundStyle value, int row, int col)
 {
-    SetCellPropertyNamed(-1, "BackgroundStyle", static_cast<int>(value), false, false, row, col);
+    SetCellPropertyNamed(itemNo, "BackgroundStyle", static_cast<int>(value), false, false, row, col);
 }
 
-void TRVTableItemInfo::ChangeCellBackgroundImageFileName(const std::string& value, int row, int col)
+void TRVTableItemInfo::ChangeCellBackgroundImageFileNameEx(int itemNo, const std::string& value, int row, int col)
 {
-    SetCellStrPropertyNamed(-1, "BackgroundImageFileName", row, col, value);
+    SetCellStrPropertyNamed(itemNo, "BackgroundImageFileName", row, col, value);
+}
+
+void TRVTableItemInfo::ChangeCellHintEx(int itemNo, const std::string& value, int row, int col)
+{
+    SetCellStrPropertyNamed(itemNo, "Hint", row, col, value);
 }
 
 void TRVTableItemInfo::ChangeCellBackgroundImage(const TRVGraphic* picture, int row, int col)
@@ -1250,8 +1269,8 @@ void TRVTableItemInfo::AssignCellAttributes(int itemNo, int row, int col, const 
         cellRecord.Row = row;
         cellRecord.Col = col;
     }
-    SetCellStrPropertyNamed(itemNo, "Hint", row, col, source.Hint);
-    SetCellStrPropertyNamed(itemNo, "BackgroundImageFileName", row, col, source.BackgroundImageFileName);
+    ChangeCellHintEx(itemNo, source.Hint, row, col);
+    ChangeCellBackgroundImageFileNameEx(itemNo, source.BackgroundImageFileName, row, col);
     const TRVBooleanRect& from = source.VisibleBorders;
     TRVBooleanRect& borders = cell.VisibleBorders;
     if (!(borders.Left == from.Left && borders.Top == from.Top && borders.Right == from.Right

@@ -144,30 +144,21 @@ std::unique_ptr<TRVGraphic> DetachBackgroundImage(std::unique_ptr<TRVBackground>
     return picture;
 }
 
-void AttachBackgroundImage(std::unique_ptr<TRVBackground>& background, std::unique_ptr<TRVGraphic> picture)
-{
-    if (!background && picture && !picture->Empty())
-        background = std::make_unique<TRVBackground>();
-    if (!background)
-        return;
-    background->AssignImage(std::move(picture));
-    if (background->IsEmpty())
-        background.reset();
-}
-
 void TRVUndoModifyBackgroundImage::Undo(TRVEditRVData& rvData)
 {
     TRVTableItemInfo& table = UndoTable(rvData, ItemNo);
-    std::unique_ptr<TRVBackground>* background = &table.BackgroundObject;
-    if (Row >= 0 && Col >= 0)
-        background = &RecordedCell(table, Row, Col).BackgroundObject;
-    std::unique_ptr<TRVGraphic> present = DetachBackgroundImage(*background);
+    TRVTableCellData* cell = Row >= 0 && Col >= 0 ? &RecordedCell(table, Row, Col) : nullptr;
+    std::unique_ptr<TRVGraphic> present = DetachBackgroundImage(cell ? cell->BackgroundObject : table.BackgroundObject);
     if (auto* reverse = RecordTableUndo<TRVUndoModifyBackgroundImage>(rvData, ItemNo, false, false)) {
         reverse->Row = Row;
         reverse->Col = Col;
         reverse->OldImage = std::move(present);
     }
-    AttachBackgroundImage(*background, std::move(OldImage));
+    // Through the owner, so that an open cell editor shows the picture put back.
+    if (cell)
+        cell->AssignBackgroundImage(std::move(OldImage));
+    else
+        table.AssignBackgroundImage(std::move(OldImage));
     table.Changed();
 }
 

@@ -306,6 +306,26 @@ TEST_F(UserFiles, ADamagedModelFileOpenedOverAModelKeepsTheModelAndItsGraphs)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
+TEST_F(UserFiles, AnRvfFileWithOneDamagedTableCellOpensWithEverythingElse)
+{
+    // Text, a 2 x 2 table whose second cell was cut short after its first line, more text.
+    OpenPublication();
+    dialogs.ChooseNextFile(std::string(QV_TEST_DATA) + "/richtext/table/cell-cut-short.rvf", OpenEntryOf(ffiRVF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << LastBox();
+
+    // Saved as plain text: the text around the table and every cell, the cut one as far as it
+    // was read.
+    dialogs.ChooseNextFile(Typed("otevreny"), kText);
+    dialogs.AnswerNext(qv::mrYes);
+    ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+    const QByteArray text = ReadFile(PathOf("otevreny.txt"));
+    for (const char* expected : {"before", "cell 00", "right", "cell 10", "cell 11", "after"})
+        EXPECT_TRUE(text.contains(expected)) << expected << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains("lost")) << text.toStdString();
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 // The test's folder made read-only while it lives. Root, whom permission bits do not stop, as
 // CI runs the tests, meets a folder that refuses new files through the file helper's test seam.
 struct ReadOnlyFolder {

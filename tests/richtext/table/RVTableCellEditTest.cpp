@@ -816,13 +816,15 @@ TEST(RVTableCellEdit, PaddingsAndColoursSetOnTheTableReachTheOpenEditor)
     f.Type("p");
     table.SetCellPadding(6);
     table.SetColor(qv::clYellow);
-    f.editor.Format();
+    // At once, before any layout.
     ASSERT_EQ(f.Edited(), "0,1");
     TRVTableInplaceEdit& editor = *f.Inplace();
-    EXPECT_EQ(editor.LeftMargin, 6);
-    EXPECT_EQ(editor.TopMargin, 6);
     EXPECT_EQ(editor.GetColor(), qv::clYellow);
     EXPECT_FALSE(editor.CellTransparent);
+    EXPECT_EQ(editor.LeftMargin, 6);
+    EXPECT_EQ(editor.TopMargin, 6);
+    f.editor.Format();
+    ASSERT_EQ(f.Edited(), "0,1");
     // The editor covers its cell's box; its text starts at the new padding.
     const TRVTableCellData& cell = *table.GetCell(0, 1);
     EXPECT_EQ(editor.width(), cell.Width);
@@ -997,6 +999,80 @@ TEST(RVTableCellEdit, ACellsBackgroundChangedWhileItIsEditedShowsInItsEditor)
         const QColor corner = editor.Picture().pixelColor(editor.width() - 2, editor.height() - 2);
         EXPECT_EQ(corner == QColor(Qt::red), step.red);
     }
+}
+
+TEST(RVTableCellEdit, TheTablesColourAndBackgroundReachTheOpenEditorAtOnce)
+{
+    qv::Bitmap red(8, 8);
+    red.Fill(qv::clRed);
+    const TRVBitmapGraphic picture(red);
+    const QColor white(Qt::white), yellow(Qt::yellow), redShown(Qt::red);
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2, [](TRVTableItemInfo& t) { t.SetBackgroundStyle(rvbsStretched); });
+    // Undo and redo write the old or new value back by name between the item's brackets (the
+    // properties dialog too), and put a kept picture back through AssignBackgroundImage.
+    const auto byName = [&](const char* name, int value) {
+        table.BeforePropertyChange();
+        TRVTableItemInfo::ReflectionClass().SetProperty(&table, name, qv::Variant(value));
+        table.AfterPropertyChange();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change, back, forth;
+        QColor before, after;
+    } steps[] = {
+        {"a colour", [&] { table.SetColor(qv::clYellow); }, [&] { byName("Color", int(qv::clWindow)); },
+            [&] { byName("Color", int(qv::clYellow)); }, white, yellow},
+        // The cell turns transparent: the document shows through it.
+        {"no colour", [&] { table.SetColor(qv::clNone); }, [&] { byName("Color", int(qv::clYellow)); },
+            [&] { byName("Color", int(qv::clNone)); }, yellow, white},
+        {"a picture", [&] { table.SetBackgroundImage(&picture); },
+            [&] { table.AssignBackgroundImage(std::unique_ptr<TRVGraphic>()); },
+            [&] { table.AssignBackgroundImage(picture.Clone()); }, white, redShown},
+        {"its style back to colour", [&] { table.SetBackgroundStyle(rvbsColor); },
+            [&] { byName("BackgroundStyle", rvbsStretched); }, [&] { byName("BackgroundStyle", rvbsColor); }, redShown,
+            white},
+    };
+    f.Open(0, 1);
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    const auto corner = [&] { return editor.Picture().pixelColor(editor.width() - 2, editor.height() - 2); };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(corner(), step.before);
+        step.change();
+        EXPECT_EQ(corner(), step.after);
+        step.back();
+        EXPECT_EQ(corner(), step.before);
+        step.forth();
+        EXPECT_EQ(corner(), step.after);
+        ASSERT_EQ(f.Inplace(), &editor);
+    }
+}
+
+TEST(RVTableCellEdit, ACellsPictureLinesUpWithItsBoxAboveAnAlignedEditor)
+{
+    // The second cell's text sits at the bottom of a row the first cell's four lines make tall;
+    // its picture, red above blue, is stretched over its whole box.
+    qv::Bitmap halves(1, 2);
+    halves.SetPixel(0, 0, qv::clRed);
+    halves.SetPixel(0, 1, qv::clBlue);
+    const TRVBitmapGraphic picture(halves);
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(1, 2, [&](TRVTableItemInfo& t) {
+        TRVTableCellData& tall = *t.GetCell(0, 0);
+        for (int i = 0; i < 3; ++i)
+            tall.AddTextA("x", 0, 0);
+        TRVTableCellData& cell = *t.GetCell(0, 1);
+        cell.VAlign = rvcBottom;
+        cell.SetBackgroundImage(&picture);
+        cell.SetBackgroundStyle(rvbsStretched);
+    });
+    f.Open(0, 1);
+    TRVTableInplaceEdit& editor = *f.Inplace();
+    TRVTableCellData& cell = *table.GetCell(0, 1);
+    // The editor begins low in the box, in the picture's blue half.
+    ASSERT_GT(cell.GetVAlignOffset(), cell.BoxHeight() * 3 / 5);
+    EXPECT_EQ(editor.Picture().pixelColor(editor.width() / 2, 1), QColor(Qt::blue));
 }
 
 TEST(RVTableCellEdit, APersistentBookmarkInACellStaysPersistentThroughItsEditor)

@@ -96,24 +96,32 @@ TEST(RVTablePaint, BorderStyles)
 TEST(RVTablePaint, PrintedBordersAreHalftoneBandsOfOneLine)
 {
     TRVTableItemInfo table(1, 1, nullptr);
+    // A colour border with a side hidden is drawn line by line, as the 3-D styles are.
+    TRVBooleanRect noTop;
+    noTop.Top = false;
     const struct {
         const char* name;
+        TRVTableBorderStyle style;
         TRVTablePrintOptions options;
         bool printing;
         const char* pen;
         std::size_t lines;
     } cases[] = {
-        {"screen", 3, false, "Pen clBtnShadow psSolid 1 pmCopy", 12},
-        {"printed halftone", 3, true, "Pen clBtnShadow psInsideFrame 3 pmCopy", 4},
-        {"printed without halftone", 2, true, "Pen clBtnShadow psSolid 1 pmCopy", 12},
+        {"screen", rvtbLowered, 3, false, "Pen clBtnShadow psSolid 1 pmCopy", 12},
+        {"printed halftone", rvtbLowered, 3, true, "Pen clBtnShadow psInsideFrame 3 pmCopy", 4},
+        {"printed without halftone", rvtbLowered, 2, true, "Pen clBtnShadow psSolid 1 pmCopy", 12},
+        {"colour on screen", rvtbColor, 3, false, "Pen clRed psSolid 1 pmCopy", 9},
+        {"colour printed halftone", rvtbColor, 3, true, "Pen clRed psInsideFrame 3 pmCopy", 3},
+        {"colour printed without halftone", rvtbColor, 2, true, "Pen clRed psSolid 1 pmCopy", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         table.PrintOptions = c.options;
         qv::RecordingCanvas canvas;
-        table.DrawTableBorder(canvas, 10, 10, 60, 40, 3, qv::clBlack, qv::clBlack, qv::clWhite, rvtbLowered,
-            c.printing, nullptr, -1, -1, {0, 0, 300, 200}, rvcmColor, true, true);
-        EXPECT_EQ(canvas.Lines("Pen").front(), c.pen);
+        table.DrawTableBorder(canvas, 10, 10, 60, 40, 3, qv::clRed, qv::clBlack, qv::clWhite, c.style, c.printing,
+            c.style == rvtbColor ? &noTop : nullptr, -1, -1, {0, 0, 300, 200}, rvcmColor, false, true);
+        const std::vector<std::string> pens = canvas.Lines("Pen");
+        EXPECT_NE(std::find(pens.begin(), pens.end(), c.pen), pens.end());
         EXPECT_EQ(canvas.Lines("LineTo").size(), c.lines);
     }
 }
@@ -190,17 +198,7 @@ TEST(RVTablePaint, DrawnForPrintingACellShowsItsColourThroughATransparentPicture
     TRVTableItemInfo& table = host.AddTable(1, 1);
     TRVTableCellData& cell = *table.GetCell(0, 0);
     cell.Color = qv::clYellow;
-    // A 20 x 10 picture whose right half is transparent.
-    qv::Bitmap pixels(20, 10);
-    pixels.Fill(qv::clWhite);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            pixels.SetPixel(x, y, qv::clBlue);
-    pixels.Transparent = true;
-    pixels.TransparentColor = qv::clWhite;
-    auto png = std::make_unique<TRVPngGraphic>();
-    png->Picture.Assign(pixels);
-    auto item = std::make_unique<TRVGraphicItemInfo>(&cell, std::move(png), rvvaBaseline);
+    auto item = std::make_unique<TRVGraphicItemInfo>(&cell, HalfTransparentPicture(), rvvaBaseline);
     item->Spacing = 0;
     cell.Clear();
     cell.AddItem("", std::move(item));
@@ -443,17 +441,32 @@ TEST(RVTablePaint, PrintedItemBitmapsGetTheTableAndThePrintedCellBackground)
         cell.SetBackgroundStyle(c.cellPicture ? rvbsCentered : rvbsColor);
         table.PrintOptions = c.white ? rvtoWhiteBackground : 0;
         ImageCanvas image(60, 40);
-        table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, rvcmColor);
+        table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, TRVBackgroundLayers::TableAndCell,
+            rvcmColor);
         EXPECT_EQ(image.Pixel(0, 0), c.corner);
         EXPECT_EQ(image.Pixel(40, 30), c.middle); // the middle of the printed cell
         EXPECT_EQ(image.Pixel(59, 39), c.corner);
     }
+    // Fewer layers: the table's alone, or nothing of the item.
+    table.FPrintedCell = &cell;
+    table.PrintOptions = 0;
+    cell.SetBackgroundImage(nullptr);
+    const struct {
+        TRVBackgroundLayers layers;
+        qv::TColor middle;
+    } layers[] = {{TRVBackgroundLayers::Table, qv::clYellow}, {TRVBackgroundLayers::None, qv::clWhite}};
+    for (const auto& l : layers) {
+        SCOPED_TRACE(static_cast<int>(l.layers));
+        ImageCanvas image(60, 40);
+        table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, l.layers, rvcmColor);
+        EXPECT_EQ(image.Pixel(40, 30), l.middle);
+    }
     // A table without a colour leaves what lies beneath.
     table.FPrintedCell = nullptr;
-    table.PrintOptions = 0;
     table.Color = qv::clNone;
     ImageCanvas image(60, 40);
-    table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, rvcmColor);
+    table.DrawBackgroundForPrinting(image.canvas, itemRect, {0, 0, 60, 40}, TRVBackgroundLayers::TableAndCell,
+        rvcmColor);
     EXPECT_EQ(image.Pixel(10, 10), qv::clWhite);
 }
 

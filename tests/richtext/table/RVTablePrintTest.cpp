@@ -8,9 +8,13 @@
 #include "RVTableTestSupport.h"
 #include "richtext/layout/RVPrintTestSupport.h"
 
+#include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/layout/RVReport.h"
+
+#include <QImage>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -90,6 +94,28 @@ TRVTablePrintInfo* PrintInfo(PrintFixture& f)
 }
 
 using Pages = std::vector<std::string>;
+
+// The page as it prints, drawn on an image of the sheet.
+QImage PrintedPage(PrintFixture& f, int pageNo = 1)
+{
+    QImage image(2000, 1000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    qv::QtCanvas canvas(image);
+    f.Print->Printable().DrawPageWithEndnotes(pageNo, canvas, false, false);
+    canvas.EndPaint();
+    return image;
+}
+
+// The bounding box of the pixels of a colour; empty when there are none.
+QRect ColourBox(const QImage& image, QColor colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
 
 } // namespace
 
@@ -595,4 +621,73 @@ TEST(TablePrint, TablesSetWiderThanTheTextAreaAreNarrowedToItOnPaper)
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_NE(pages[0].find("r0c3"), std::string::npos) << pages[0];
     }
+}
+
+TEST(TablePrint, AColourBorderWithAHiddenSidePrintsItsOtherSidesAtFullWidth)
+{
+    // Where the left side's red begins on a row through it and how wide it is; the same for the
+    // bottom side on a column through it.
+    struct Bands {
+        int LeftStart = -1, LeftWidth = 0, BottomStart = -1, BottomWidth = 0;
+        bool operator==(const Bands&) const = default;
+    };
+    const auto run = [](const QImage& page, QPoint from, QPoint step) {
+        std::pair<int, int> found{-1, 0};
+        for (QPoint p = from; page.rect().contains(p); p += step) {
+            const bool red = page.pixelColor(p) == QColor(Qt::red);
+            if (red && found.first < 0)
+                found.first = step.x() ? p.x() : p.y();
+            if (red)
+                ++found.second;
+            else if (found.first >= 0)
+                break;
+        }
+        return found;
+    };
+    Bands printed[2];
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "top hidden" : "all sides");
+        PrintFixture f;
+        f.Print->SetLeftMarginMM(10);
+        AddTable(f, 2, 2, nullptr, [&](TRVTableItemInfo& t) {
+            t.BorderStyle = rvtbColor;
+            t.BorderColor = qv::clRed;
+            t.BorderWidth = 1;
+            t.VisibleBorders.Top = !hidden;
+        });
+        ASSERT_EQ(f.Print->FormatPages(), 1);
+        const QImage page = PrintedPage(f);
+        const QRect box = ColourBox(page, Qt::red);
+        ASSERT_FALSE(box.isEmpty());
+        Bands& bands = printed[hidden];
+        std::tie(bands.LeftStart, bands.LeftWidth) = run(page, QPoint(0, box.bottom() - 50), QPoint(1, 0));
+        std::tie(bands.BottomStart, bands.BottomWidth) = run(page, QPoint(box.left() + 100, 999), QPoint(0, -1));
+    }
+    // A border of 1 screen pixel at 600 pixels per inch (an odd number of device pixels, which
+    // a line centres exactly in the band).
+    EXPECT_GE(printed[0].LeftWidth, 6);
+    EXPECT_GE(printed[0].BottomWidth, 6);
+    EXPECT_EQ(printed[1], printed[0]);
+}
+
+TEST(TablePrint, ACellsPictureShowsTheTableThroughItsTransparentPart)
+{
+    // A picture whose right half is transparent, stretched over a cell of no colour in a yellow
+    // table.
+    const auto picture = HalfTransparentPicture();
+    PrintFixture f;
+    AddTable(f, 1, 2, nullptr, [&](TRVTableItemInfo& t) {
+        t.Color = qv::clYellow;
+        TRVTableCellData& cell = *t.GetCell(0, 1);
+        cell.Color = qv::clNone;
+        cell.SetBackgroundImage(picture.get());
+        cell.SetBackgroundStyle(rvbsStretched);
+    });
+    ASSERT_EQ(f.Print->FormatPages(), 1);
+    const QImage page = PrintedPage(f);
+    const QRect blue = ColourBox(page, Qt::blue);
+    ASSERT_FALSE(blue.isEmpty());
+    // The picture's right half, beside its blue half.
+    const QPoint transparent(blue.right() + blue.width() / 2, blue.center().y());
+    EXPECT_EQ(page.pixelColor(transparent), QColor(Qt::yellow));
 }

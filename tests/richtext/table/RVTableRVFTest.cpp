@@ -382,6 +382,56 @@ TEST(RVTableRVF, BadBodiesAreRefusedAndLeaveTheDocumentAsItWas)
     EXPECT_EQ(static_cast<TRVTableItemInfo&>(*host.doc.GetItem(1)).GetBackgroundImage(), nullptr);
 }
 
+TEST(RVTableRVF, ACellCutShortKeepsWhatWasReadAndTheDocumentOpens)
+{
+    // "before", a table whose second cell holds "right" and "lost", "after".
+    RVFHost host;
+    host.doc.AddTextA("before", 0, 0);
+    TRVTableItemInfo& table = InsertTable(TRVTableItemInfo::CreateWithSize(2, 2, &host.doc), host.doc);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            SetCellText(*table.GetCell(r, c), "cell " + std::to_string(r) + std::to_string(c));
+    TRVTableCellData& damaged = *table.GetCell(0, 1);
+    damaged.Clear();
+    damaged.AddTextA("right", 0, 0);
+    damaged.AddTextA("lost", 0, 0);
+    host.doc.AddTextA("after", 0, 0);
+    std::string rvf = Save(host.doc);
+
+    // The cell's stream (its length, then its RVF) loses the text line of its last record; both
+    // lengths around it (the stream's and the binary value's) are made to agree.
+    TRVMemoryStream cellStream;
+    ASSERT_TRUE(damaged.SaveSubDocRVFToStream(cellStream));
+    const std::string cellBytes(cellStream.Bytes());
+    const size_t lineStart = rvf.find("\r\n1\r\n", rvf.find("\r\n-60 ")) + 5;
+    const size_t lineEnd = rvf.find("\r\n", lineStart);
+    std::string body = RVFHexToString(rvf.substr(lineStart, lineEnd - lineStart));
+    const size_t at = body.find(cellBytes);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(cellBytes.substr(cellBytes.size() - 6), "lost\r\n");
+    std::string cut = cellBytes.substr(4, cellBytes.size() - 10);
+    const auto int32 = [](size_t value) {
+        const auto v = static_cast<std::int32_t>(value);
+        return std::string(reinterpret_cast<const char*>(&v), 4);
+    };
+    body.replace(at - 4, cellBytes.size() + 4, int32(cut.size() + 4) + int32(cut.size()) + cut);
+    rvf.replace(lineStart, lineEnd - lineStart, RVFStringToHex(body));
+
+    RVFHost back;
+    ASSERT_TRUE(Insert(back.doc, rvf));
+    ASSERT_EQ(back.doc.GetItemCount(), 3);
+    EXPECT_EQ(back.doc.GetItemTextRaw(0), "before");
+    EXPECT_EQ(back.doc.GetItemTextRaw(2), "after");
+    auto& read = static_cast<TRVTableItemInfo&>(*back.doc.GetItem(1));
+    ExpectGridSound(*read.CellGrid);
+    EXPECT_EQ(Describe(read), "1x1:cell 00 1x1:right | 1x1:cell 10 1x1:cell 11 | ");
+    // The cell's length running past its value still refuses the record.
+    body.replace(at, 4, int32(cut.size() + 1));
+    rvf.replace(lineStart, rvf.find("\r\n", lineStart) - lineStart, RVFStringToHex(body));
+    RVFHost refused;
+    EXPECT_FALSE(Insert(refused.doc, rvf));
+}
+
 TEST(RVTableRVF, TablesNestSixtyFourDeepAndNoDeeper)
 {
     for (int depth : {64, 65}) {

@@ -57,6 +57,21 @@ inline void SetCellText(TRVTableCellData& cell, const std::string& text)
     cell.AddTextA(text, 0, 0);
 }
 
+// A 20 x 10 picture whose left half is blue and whose right half is transparent.
+inline std::unique_ptr<TRVPngGraphic> HalfTransparentPicture()
+{
+    qv::Bitmap pixels(20, 10);
+    pixels.Fill(qv::clWhite);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pixels.SetPixel(x, y, qv::clBlue);
+    pixels.Transparent = true;
+    pixels.TransparentColor = qv::clWhite;
+    auto png = std::make_unique<TRVPngGraphic>();
+    png->Picture.Assign(pixels);
+    return png;
+}
+
 // Fails the test with the grid's first fault.
 inline void ExpectGridSound(const TRVTableRows& grid)
 {

@@ -1,6 +1,7 @@
 // Undo and redo of table changes in an editor: each structural change and cell property change
 // is one action; undone all the way the document is the first one byte for byte, redone the last.
 #include "RVTableEditorFixture.h"
+#include "RVTableTestSupport.h"
 
 #include "richtext/table/RVTableUndo.h"
 
@@ -574,6 +575,70 @@ TEST(RVTableUndo, ABackgroundPictureChangeKeepsTheOldPictureObject)
     f.editor.Undo();
     f.editor.Redo();
     EXPECT_EQ(f.RVF(), inserted);
+}
+
+TEST(RVTableUndo, TheIndexedCellFormsJoinTheActionOfTheirCaller)
+{
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    const std::string before = f.RVF();
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) {
+        const int itemNo = t.GetUndoItemNo();
+        ASSERT_GE(itemNo, 0);
+        t.BeginUndoGroup();
+        t.ChangeCellColorEx(itemNo, qv::clRed, 0, 0);
+        t.ChangeCellBorderColorEx(itemNo, qv::clBlue, 0, 0);
+        t.ChangeCellBorderLightColorEx(itemNo, qv::clLime, 0, 1);
+        t.ChangeCellVAlignEx(itemNo, rvcBottom, 0, 1);
+        t.ChangeCellBackgroundStyleEx(itemNo, rvbsTiled, 1, 0);
+        t.ChangeCellBackgroundImageFileNameEx(itemNo, "back.png", 1, 0);
+        t.ChangeCellHintEx(itemNo, "hint", 1, 1);
+        t.EndUndoGroup();
+    }));
+    EXPECT_EQ(table.GetCell(0, 0)->Color, qv::clRed);
+    EXPECT_EQ(table.GetCell(1, 1)->Hint, "hint");
+    const std::string after = f.RVF();
+    ASSERT_EQ(f.Actions(), 1);
+    EXPECT_EQ(f.Data().FUndoList->Last()->Count(), 7);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), before);
+    f.editor.Redo();
+    EXPECT_EQ(f.RVF(), after);
+}
+
+TEST(RVTableUndo, ANestedTableAsksTheRootDocumentWhetherItMayRecord)
+{
+    TableEditor f;
+    TRVTableItemInfo& outer = f.Start(1, 1);
+    TRVTableCellData& cell = *outer.GetCell(0, 0);
+    auto owned = TRVTableItemInfo::CreateWithSize(1, 1, &cell);
+    TRVTableItemInfo& nested = *owned;
+    std::string text;
+    owned->Inserting(&cell, text, false);
+    cell.AddItem(text, std::move(owned));
+    nested.Inserted(&cell, cell.GetItemCount() - 1);
+
+    struct State {
+        bool inEditor, rootInEditor, undo, change;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [](const TRVTableItemInfo& t) {
+        return State{t.InEditorDocument(), t.RootInEditorDocument(), t.UndoEnabled(), t.CanChange()};
+    };
+    EXPECT_EQ(state(outer), (State{true, true, true, true}));
+    EXPECT_EQ(state(nested), (State{false, true, true, false}));
+    f.editor.SetReadOnly(true);
+    EXPECT_EQ(state(outer), (State{true, true, true, false}));
+    f.editor.SetReadOnly(false);
+    f.editor.SetUndoLimit(0);
+    EXPECT_EQ(state(outer), (State{true, true, false, true}));
+    EXPECT_EQ(state(nested), (State{false, true, false, false}));
+    EXPECT_EQ(nested.GetUndoItemNo(), -1);
+
+    // In a viewer's document, and in none.
+    TableHost host;
+    EXPECT_EQ(state(host.AddTable(1, 1)), (State{false, false, false, false}));
+    EXPECT_EQ(state(*TRVTableItemInfo::CreateWithSize(1, 1, nullptr)), (State{false, false, false, false}));
 }
 
 TEST(RVTableUndo, AStaleRecordRaisesTheTablesErrorRatherThanReachAMissingCell)
