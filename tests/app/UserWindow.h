@@ -15,6 +15,7 @@
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -62,6 +63,17 @@ struct UserWindow : testing::Test {
         return TformModel::Instance() ? TformModel::Instance()->focusWidget() : nullptr;
     }
 
+    // Handles what an input posted, and what that posts in turn, until nothing is left, as the
+    // event loop does before the user's next key or click (undo in a table cell reopens the
+    // cell's editor through a chain of posted calls). A step that keeps posting itself (a zero
+    // timer waiting for a modal window) ends it after a bounded number of rounds.
+    static void Settle()
+    {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        for (int round = 0; round < 100 && dispatcher && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+        }
+    }
+
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
     // it); characters beyond ASCII come as key events that carry the character, as an input
     // method sends them. What a key posts is handled before the next key, as between keystrokes.
@@ -74,13 +86,13 @@ struct UserWindow : testing::Test {
                 QTest::keyClick(target, char(c.unicode()));
             else
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QCoreApplication::processEvents();
+            Settle();
         }
     }
 
     // Presses and releases a key with modifiers in the focused widget, as a keyboard does
-    // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter carries its control character
-    // (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
+    // (shortcuts of the window see it first), and what it posts is handled. Ctrl with a letter
+    // carries its control character (Ctrl+Z: 26), as X11 and Wayland keyboards deliver it.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* target = Focus();
@@ -89,7 +101,7 @@ struct UserWindow : testing::Test {
             QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)), modifiers);
         else
             QTest::keyClick(target, key, modifiers);
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // Clicks the widget at a point of its own (its centre by default).
@@ -98,7 +110,7 @@ struct UserWindow : testing::Test {
     {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // Clicks the tool button that shows the action, as the user clicks it on a tool bar.
