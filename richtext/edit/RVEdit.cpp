@@ -365,6 +365,7 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
     // Undo, Save and the formatting commands follow changes the program makes too.
     qv::RequestActionUpdate();
     if (!InUndoGroup()) {
+        ++GetRootEditor()->m_changeCount;
         if (WordEnumThread())
             ResumeLiveSpelling();
         else if (LiveSpellingMode == rvlspOnChange)
@@ -381,6 +382,31 @@ void TCustomZozaRizaEdit::NothingChanged()
     TCustomZozaRizaEdit* root = GetRootEditor();
     if (root->WordEnumThread() && !InUndoGroup())
         root->ResumeLiveSpelling();
+}
+
+unsigned TCustomZozaRizaEdit::ChangeCount() { return GetRootEditor()->m_changeCount; }
+
+TRVChangeCheck::TRVChangeCheck(TCustomZozaRizaEdit& editor, TRVChangeAsk ask)
+    : m_editor(editor)
+    , m_changes(editor.ChangeCount())
+{
+    if (ask == TRVChangeAsk::Typing) {
+        TRVStateFlagScope typing(editor.EditData(), rvstTyping);
+        m_allowed = editor.BeforeChange(false);
+    } else {
+        m_allowed = editor.BeforeChange(ask == TRVChangeAsk::FromOutside);
+    }
+}
+
+TRVChangeCheck::~TRVChangeCheck()
+{
+    if (!m_allowed || m_editor.ChangeCount() != m_changes)
+        return;
+    try {
+        m_editor.NothingChanged();
+    } catch (...) {
+        // The edit's own result stands; the worker goes on with the next change.
+    }
 }
 
 bool TCustomZozaRizaEdit::InUndoGroup()

@@ -190,9 +190,15 @@ public:
     void EndEditing();
     void Change();
     virtual void DoChange(bool clearRedo);
-    // An edit that BeforeChange let through changed nothing: the live-spelling worker that
-    // BeforeChange stopped goes on, and the document is not marked modified.
+    // An edit that BeforeChange let through changed nothing (or told its change only inside an
+    // undo group that has ended): the live-spelling worker that BeforeChange stopped goes on,
+    // and the document is not marked modified. TRVChangeCheck calls it at the end of such an
+    // edit; inside an undo group it does nothing, the Change ending the group lets it go on.
     void NothingChanged();
+    // The changes notified so far outside an undo group (those DoChange lets live spelling go on
+    // after) in the root editor and the cell editors inside it, counted in the root editor: an
+    // edit tells by it whether it notified one.
+    unsigned ChangeCount();
     virtual void DoCurParaStyleChanged();
     virtual void DoCurTextStyleChanged();
     void DoCaretMove();
@@ -548,6 +554,31 @@ private:
     bool m_readOnly = false;
     bool m_caretBlinkShown = true;
     std::u16string m_preeditText;
+    unsigned m_changeCount = 0;
+};
+
+// How an edit asks for the change: as an edit of the editor, as typing (the typing state held
+// around the check, so that live spelling keeps the item's marks), or from outside (an item
+// holding the mouse does not refuse it).
+enum class TRVChangeAsk { Edit, Typing, FromOutside };
+
+// The change check of one edit and its end: BeforeChange when made; when the check let the edit
+// through and the edit ends without telling a change outside an undo group (a refused part,
+// nothing to insert, a dialog cancelled), NothingChanged, so that the live-spelling worker the
+// check stopped goes on and the document stays unmodified. Does not own the editor.
+class TRVChangeCheck {
+public:
+    explicit TRVChangeCheck(TCustomZozaRizaEdit& editor, TRVChangeAsk ask = TRVChangeAsk::Edit);
+    ~TRVChangeCheck();
+    TRVChangeCheck(const TRVChangeCheck&) = delete;
+    TRVChangeCheck& operator=(const TRVChangeCheck&) = delete;
+    // Whether the editor let the edit through.
+    explicit operator bool() const { return m_allowed; }
+
+private:
+    TCustomZozaRizaEdit& m_editor;
+    unsigned m_changes;
+    bool m_allowed;
 };
 
 // The editor as forms use it.

@@ -12,7 +12,6 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
-#include "richtext/edit/RVEditScopes.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -162,7 +161,7 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
         if (data.SelectionExists(false, true)) {
             if (key == qv::VK_DELETE && shiftHeld) {
                 CutDefault();
-            } else if (BeforeChange(false)) {
+            } else if (TRVChangeCheck change(*this); change) {
                 data.DeleteSelection();
                 Repaint();
             }
@@ -196,7 +195,8 @@ bool TCustomZozaRizaEdit::KeyDown(std::uint16_t key, int shift)
         }
         // A character key removes the selection before its character arrives.
         if (!alt && !ctrl && key != qv::VK_INSERT && !data.PartialSelectedItem && data.SelectionExists(false, false)) {
-            if (!BeforeChange(false))
+            TRVChangeCheck change(*this);
+            if (!change)
                 return true;
             data.DeleteSelection();
             selectionChanged = true;
@@ -293,12 +293,8 @@ void TCustomZozaRizaEdit::KeyPress(char& key)
             OnKeyPress(*this, key);
         return;
     }
-    bool allowed = false;
-    {
-        TRVStateFlagScope typing(data, rvstTyping);
-        allowed = BeforeChange(false);
-    }
-    if (!allowed)
+    TRVChangeCheck change(*this, TRVChangeAsk::Typing);
+    if (!change)
         return;
     if (OnKeyPress)
         OnKeyPress(*this, key);
@@ -323,47 +319,31 @@ void TCustomZozaRizaEdit::KeyPress(char& key)
 bool TCustomZozaRizaEdit::DoBackspace(bool ctrl)
 {
     TRVEditRVData& data = EditData();
-    bool allowed = false;
-    if (data.BackspaceEditsWord(ctrl)) {
-        // Removing characters inside a word is typing to the change check: live spelling keeps
-        // the item's marks and checks the word once the caret leaves it.
-        TRVStateFlagScope typing(data, rvstTyping);
-        allowed = BeforeChange(false);
-    } else {
-        allowed = BeforeChange(false);
-    }
-    if (!allowed)
+    // Removing characters inside a word is typing to the change check: live spelling keeps the
+    // item's marks and checks the word once the caret leaves it.
+    TRVChangeCheck change(*this, data.BackspaceEditsWord(ctrl) ? TRVChangeAsk::Typing : TRVChangeAsk::Edit);
+    if (!change || !data.DeleteBackward(ctrl, false, false))
         return false;
-    if (!data.DeleteBackward(ctrl, false, false)) {
-        NothingChanged();
-        return false;
-    }
     data.Change();
     return true;
 }
 
 bool TCustomZozaRizaEdit::DoDelete(bool ctrl)
 {
-    if (!BeforeChange(false))
-        return false;
+    TRVChangeCheck change(*this);
     TRVEditRVData& data = EditData();
-    if (!data.DeleteForward(ctrl, false)) {
-        NothingChanged();
+    if (!change || !data.DeleteForward(ctrl, false))
         return false;
-    }
     data.Change();
     return true;
 }
 
 bool TCustomZozaRizaEdit::DoEnter(bool shift)
 {
-    if (!BeforeChange(false))
-        return false;
+    TRVChangeCheck change(*this);
     TRVEditRVData& data = EditData();
-    if (!data.InsertNewLine(shift)) {
-        NothingChanged();
+    if (!change || !data.InsertNewLine(shift))
         return false;
-    }
     data.RefreshParentControl();
     data.Change();
     return true;
@@ -402,12 +382,7 @@ void TCustomZozaRizaEdit::CharMessage(unsigned code)
             data.Beep();
             return;
         }
-        bool allowed = false;
-        {
-            TRVStateFlagScope typing(data, rvstTyping);
-            allowed = BeforeChange(false);
-        }
-        if (allowed)
+        if (TRVChangeCheck change(*this, TRVChangeAsk::Typing); change)
             data.InsertTypedText(raw, RawUnicodeToWideString(raw)[0]);
     } else if (!raw.empty()) {
         InsertRawUnicodeText(raw);
@@ -426,12 +401,8 @@ int TCustomZozaRizaEdit::UnicodeCharMessage(char32_t character)
         data.Beep();
         return 0;
     }
-    bool allowed = false;
-    {
-        TRVStateFlagScope typing(data, rvstTyping);
-        allowed = BeforeChange(false);
-    }
-    if (!allowed)
+    TRVChangeCheck change(*this, TRVChangeAsk::Typing);
+    if (!change)
         return 0;
     data.DeleteSelection();
     // A character that the current 8-bit style's code page lacks goes into a Unicode style, so
@@ -550,9 +521,10 @@ void TCustomZozaRizaEdit::ImeComposition(std::u16string_view result)
     const size_t zero = result.find(u'\0');
     if (zero != std::u16string_view::npos)
         result = result.substr(0, zero);
-    if (result.empty() || !BeforeChange(false))
+    if (result.empty())
         return;
-    InsertRawUnicodeText(WideStringToRawUnicode(result));
+    if (TRVChangeCheck change(*this); change)
+        InsertRawUnicodeText(WideStringToRawUnicode(result));
 }
 
 void TCustomZozaRizaEdit::SetPreeditText(std::u16string_view text)

@@ -172,7 +172,9 @@ void TCustomZozaRizaEdit::DeleteSelection()
         return;
     }
     TRVEditRVData& data = EditData();
-    if (data.SelectionExists(false, true) && BeforeChange(false)) {
+    if (!data.SelectionExists(false, true))
+        return;
+    if (TRVChangeCheck change(*this); change) {
         data.DeleteSelection();
         Invalidate();
     }
@@ -180,7 +182,7 @@ void TCustomZozaRizaEdit::DeleteSelection()
 
 void TCustomZozaRizaEdit::CutDefault()
 {
-    if (BeforeChange(false) && CopyDefault())
+    if (TRVChangeCheck change(*this); change && CopyDefault())
         DeleteSelection();
 }
 
@@ -360,7 +362,8 @@ void TCustomZozaRizaEdit::ApplyParaStyle(int paraNo)
         inner->ApplyParaStyle(paraNo);
         return;
     }
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     EditData().BeginUndoAction(rvukParaStyle, true);
     EditData().ApplyParaStyleToSelection(paraNo, false);
@@ -372,7 +375,10 @@ void TCustomZozaRizaEdit::ApplyParaStyleConversion(int userData)
         inner->ApplyParaStyleConversion(userData);
         return;
     }
-    if (!OnParaStyleConversion || !BeforeChange(false))
+    if (!OnParaStyleConversion)
+        return;
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     EditData().BeginUndoAction(rvukParaStyle, true);
     ConversionGuard conversion(*this, [this](int styleNo, int, int user, bool appliedToText) {
@@ -390,7 +396,8 @@ void TCustomZozaRizaEdit::ApplyParaStyleTemplate(int templateIndex)
         inner->ApplyParaStyleTemplate(templateIndex);
         return;
     }
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     EditData().BeginUndoAction(rvukParaStyle, true);
     ConversionGuard conversion(*this, [this](int paraNo, int, int index, bool) {
@@ -406,7 +413,8 @@ void TCustomZozaRizaEdit::ApplyTextStyle(int styleNo)
         inner->ApplyTextStyle(styleNo);
         return;
     }
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     ConversionGuard conversion(*this, [this, styleNo](int oldStyle, int, int, bool appliedToText) {
         // A protected style keeps its number where it is applied to text.
@@ -427,7 +435,9 @@ void TCustomZozaRizaEdit::ApplyStyleConversion(int userData)
     }
     if (!OnStyleConversion)
         return;
-    if (EditData().SelectionExists(false, true) && !BeforeChange(false))
+    // The change is asked for a selection only.
+    std::optional<TRVChangeCheck> change;
+    if (EditData().SelectionExists(false, true) && !change.emplace(*this))
         return;
     // The handler is asked once an item: the root editor is looked up once.
     TCustomZozaRizaEdit* root = GetRootEditor();
@@ -446,7 +456,8 @@ void TCustomZozaRizaEdit::ApplyTextStyleTemplate(int templateIndex, bool wholePa
         inner->ApplyTextStyleTemplate(templateIndex, wholeParagraphs);
         return;
     }
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     // The conversion begins its own action of text styles, which takes this one's place.
     EditData().BeginUndoAction(rvukParaStyle, true);
@@ -460,21 +471,21 @@ void TCustomZozaRizaEdit::ApplyTextStyleTemplate(int templateIndex, bool wholePa
 void TCustomZozaRizaEdit::ApplyListStyle(int listNo, int level, int startFrom, bool useStartFrom)
 {
     TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
+    if (TRVChangeCheck change(*editor); change)
         editor->EditData().ApplyListOperation(listNo, level, rvloApply, startFrom, useStartFrom);
 }
 
 void TCustomZozaRizaEdit::RemoveLists()
 {
     TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
+    if (TRVChangeCheck change(*editor); change)
         editor->EditData().ApplyListOperation(-1, -1, rvloRemove, 0, false);
 }
 
 void TCustomZozaRizaEdit::ChangeListLevels(int step)
 {
     TCustomZozaRizaEdit* editor = GetInnermostEditor();
-    if (editor->BeforeChange(false))
+    if (TRVChangeCheck change(*editor); change)
         editor->EditData().ApplyListOperation(-1, step, rvloChangeLevels, 0, false);
 }
 
@@ -590,7 +601,11 @@ void TCustomZozaRizaEdit::SetItemExtraIntPropertyUndoable(int itemNo, int proper
 {
     TRVEditRVData& data = EditData();
     int old = 0;
-    if (!data.GetItemExtraIntProperty(itemNo, property, old) || old == value || !BeforeChange(false))
+    if (!data.GetItemExtraIntProperty(itemNo, property, old) || old == value)
+        return;
+    // Without reformatting the change is not told: the check ends it.
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     data.BeginUndoAction(rvukModifyItem, true);
     const int width = reformat ? data.BeginItemModify(itemNo) : 0;
@@ -617,7 +632,11 @@ void TCustomZozaRizaEdit::SetItemExtraStrPropertyUndoable(int itemNo, int proper
 {
     TRVEditRVData& data = EditData();
     std::string old;
-    if (!data.GetItemExtraStrProperty(itemNo, property, old) || old == value || !BeforeChange(false))
+    if (!data.GetItemExtraStrProperty(itemNo, property, old) || old == value)
+        return;
+    // Without notify the change is not told: the check ends it.
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     data.BeginUndoAction(rvukModifyItem, true);
     data.UndoableSetExtraStrProperty(itemNo, property, value);

@@ -177,7 +177,8 @@ bool TCustomZozaRizaEdit::InsertRVFFromStream(TStream& stream)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertRVFFromStream(stream);
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return true;
     TRVEditRVData& data = EditData();
     if (data.PartialSelectedItem || !data.CanDeleteSelection()) {
@@ -193,7 +194,8 @@ bool TCustomZozaRizaEdit::InsertRTFFromStream(TStream& stream)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->InsertRTFFromStream(stream);
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return true;
     TRVEditRVData& data = EditData();
     if (data.PartialSelectedItem || !data.CanDeleteSelection()) {
@@ -283,7 +285,9 @@ void TCustomZozaRizaEdit::Paste()
         inner->Paste();
         return;
     }
-    if (!BeforeChange(false))
+    // Nothing to paste, or a paste refused, changes nothing.
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     try {
         bool doDefault = true;
@@ -342,7 +346,8 @@ bool TCustomZozaRizaEdit::PasteRVF()
 
 void TCustomZozaRizaEdit::PasteText()
 {
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     if (const std::optional<std::string> text = qv::ClipboardGetFormat(qv::CF_TEXT)) {
         std::string cut = text->substr(0, std::min(text->size(), text->find('\0')));
@@ -356,7 +361,8 @@ void TCustomZozaRizaEdit::PasteTextW()
         inner->PasteTextW();
         return;
     }
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return;
     const std::optional<std::string> text = qv::ClipboardGetFormat(qv::CF_UNICODETEXT);
     if (!text)
@@ -370,7 +376,8 @@ bool TCustomZozaRizaEdit::PasteBitmap(bool useText)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->PasteBitmap(useText);
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return false;
     std::optional<std::string> dib = qv::ClipboardGetFormat(qv::CF_DIB);
     if (!dib)
@@ -388,7 +395,8 @@ bool TCustomZozaRizaEdit::PasteMetafile(bool useText)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->PasteMetafile(useText);
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return false;
     const std::optional<std::string> bytes = qv::ClipboardGetFormat(qv::CF_ENHMETAFILE);
     if (!bytes)
@@ -418,7 +426,8 @@ bool TCustomZozaRizaEdit::PasteGraphicFiles(bool useNames)
 {
     if (TCustomZozaRizaEdit* inner = InplaceEditEditor())
         return inner->PasteGraphicFiles(useNames);
-    if (!BeforeChange(false))
+    TRVChangeCheck change(*this);
+    if (!change)
         return false;
     const std::optional<std::string> list = qv::ClipboardGetFormat(qv::CF_HDROP);
     if (!list)
@@ -609,6 +618,9 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
     drop.Y = y;
     drop.KeyState = keyState;
     TCustomZozaRizaEdit* rootEditor = GetRootEditor();
+    // A move asks for the change before the dragged selection goes; a move that ends changing
+    // nothing lets what the check stopped go on.
+    std::optional<TRVChangeCheck> moveChange;
     auto placeCaret = [&] {
         TCustomRVFormattedData* where = dropData;
         if (auto* edited = dynamic_cast<TCustomRVFormattedData*>(where->Edit()))
@@ -626,7 +638,7 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
         } else if (dropData->IsInsideSelection(dropItemNo, dropOffs, endsIncluded)) {
             placeCaret();
             Invalidate();
-        } else if (dropData->CanInsertAt(dropItemNo, dropOffs) && (!ownMove || BeforeChange(false))) {
+        } else if (dropData->CanInsertAt(dropItemNo, dropOffs) && (!ownMove || moveChange.emplace(*this))) {
             if (data.IsDragging()) {
                 drop.OwnFormat = ChooseOwnDropFormat();
                 if (drop.OwnFormat) {

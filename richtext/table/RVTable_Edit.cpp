@@ -10,6 +10,7 @@
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTableUndo.h"
 
@@ -779,7 +780,10 @@ void TRVTableItemInfo::StartBorderDrag(bool column, int border, int start, int p
 void TRVTableItemInfo::EndBorderDrag(int x, int y, TCustomRVFormattedData& host)
 {
     host.UnassignXorDrawing(&TRVTableItemInfo::DrawResizeGuide, this);
-    if (CanChange()) {
+    TRVEditRVData* edit = EditorDocument();
+    // A border let go where it was pressed changes nothing: the check then ends the edit.
+    std::optional<TRVChangeCheck> change;
+    if (edit && edit->HasEditor() && change.emplace(edit->Editor(), TRVChangeAsk::FromOutside)) {
         if (TableState & rvtsResizingColumn) {
             if (x != FResizePressPos)
                 ResizeCol(FResizeIndex - 1, x + FResizeDelta - FResizeStart, TableState & rvtsResizeKeepsNext);

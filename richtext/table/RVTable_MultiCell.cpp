@@ -224,7 +224,8 @@ void TRVTableItemInfo::ApplyToCells(int kind, int value, bool selectedOnly)
     TRVUndoMultiCellsModify* record = nullptr;
     bool visited = false;
     // The ending steps, taken also when a cell's operation failed: a record that gathered nothing
-    // goes, the cells (whose items went out and back) are laid out again, the group ends.
+    // goes, the cells (whose items went out and back) are laid out again, the group ends, and the
+    // change told drops an action left without records, ending the document's recording.
     auto finish = [&] {
         if (record && record->Rows.empty())
             DropRecord(record);
@@ -237,7 +238,6 @@ void TRVTableItemInfo::ApplyToCells(int kind, int value, bool selectedOnly)
         if (itemNo >= 0 && (TableState & rvtsWidthChanged))
             edit->EndItemModify(itemNo, oldWidth);
         EndUndoGroup();
-        edit->FUndoList->DeleteEmptyLastAction();
         edit->Change(true);
     };
 

@@ -44,11 +44,12 @@ private:
 };
 
 // An action begun for one property change that recorded nothing would be undone as nothing:
-// it goes (not in group mode, where it is the action of a larger change).
+// it goes (not in group mode, where it is the action of a larger change), and the document
+// records nowhere until the next action begins.
 void DropEmptyAction(TRVEditRVData& edit)
 {
     if (edit.FUndoList)
-        edit.FUndoList->DeleteEmptyLastAction();
+        edit.DeleteEmptyUndoAction();
 }
 
 // The integer a property by name holds for the value (a Boolean as reflection stores it).

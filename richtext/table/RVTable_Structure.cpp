@@ -651,7 +651,9 @@ void TRVTableItemInfo::DeletePartiallySelected()
     if (!(TableState & rvtsCellsSelected))
         return;
     TRVEditRVData* edit = Recorder(this);
-    if (edit && edit->HasEditor() && !edit->Editor().BeforeChange(true))
+    // Cells that all refuse their editing change nothing: the check then ends the edit.
+    std::optional<TRVChangeCheck> change;
+    if (edit && edit->HasEditor() && !change.emplace(edit->Editor(), TRVChangeAsk::FromOutside))
         return;
     std::vector<int> rows, cols;
     for (int r = 0; r < RowCount(); ++r)

@@ -865,7 +865,10 @@ void TfrmRVItemProp::ApplyToItem(TCustomZozaRizaEdit& editor)
 {
     TCustomZozaRizaEdit& inner = *editor.GetInnermostEditor();
     const int itemNo = inner.GetCurItemNo();
-    if (itemNo < 0 || itemNo >= inner.EditData().GetItemCount() || !inner.CanChange())
+    if (itemNo < 0 || itemNo >= inner.EditData().GetItemCount())
+        return;
+    TRVChangeCheck change(inner, TRVChangeAsk::FromOutside);
+    if (!change)
         return;
     TCustomRVItemInfo* item = inner.EditData().GetItem(itemNo);
     inner.BeginUndoGroup(rvukModifyItem);

@@ -200,7 +200,11 @@ void ChangeSelectionCase(TCustomZozaRizaEdit& editor, TRVCharCase mode)
     data.GetSelectionBounds(anchorNo, anchorOffs, activeNo, activeOffs, false);
     int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
     data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-    if (startNo < 0 || endNo < 0 || !inner.BeforeChange(false))
+    if (startNo < 0 || endNo < 0)
+        return;
+    // Text already in the case changes nothing: the check then ends the edit without a change.
+    TRVChangeCheck change(inner);
+    if (!change)
         return;
     struct RestoreSelection {
         TRVEditRVData& data;
@@ -242,10 +246,9 @@ void ChangeSelectionCase(TCustomZozaRizaEdit& editor, TRVCharCase mode)
             lastChanged = i;
         }
     }
-    if (firstChanged < 0) {
-        data.FUndoList->DeleteEmptyLastAction();
+    // The end of the group dropped the action when nothing changed.
+    if (firstChanged < 0)
         return;
-    }
     int firstPiece = 0, lastPiece = 0, pieceOffs = 0;
     data.ItemToDrawItem(firstChanged, data.GetOffsBeforeItem(firstChanged), firstPiece, pieceOffs);
     data.ItemToDrawItem(lastChanged, data.GetOffsBeforeItem(lastChanged), lastPiece, pieceOffs);

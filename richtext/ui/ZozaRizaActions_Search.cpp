@@ -587,7 +587,8 @@ int TrvActionReplace::ReplaceAll()
     if (remembered >= 0)
         SetLinearCaretPos(editor, remembered);
     group.reset();
-    // Nothing replaced leaves nothing to undo.
-    data.FUndoList->DeleteEmptyLastAction();
+    // Nothing replaced leaves nothing to undo, and the document records nowhere until the next
+    // action begins.
+    data.DeleteEmptyUndoAction();
     return count;
 }

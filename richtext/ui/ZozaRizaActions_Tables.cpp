@@ -169,7 +169,11 @@ void TrvActionTableCell::UpdateTarget(QWidget* target)
 void TrvActionTableCell::ExecuteTarget(QWidget* target)
 {
     TCustomZozaRizaEdit* editor = ResolveTargetEditor(target);
-    if (!editor || !editor->CanChange())
+    if (!editor)
+        return;
+    // A command that changes nothing (a selection, a dialog cancelled) ends with the check.
+    TRVChangeCheck change(*editor, TRVChangeAsk::FromOutside);
+    if (!change)
         return;
     TCustomZozaRizaEdit* tableEditor = nullptr;
     TRVTableItemInfo* table = nullptr;

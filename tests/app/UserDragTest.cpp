@@ -443,13 +443,8 @@ TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
         const Drag drag = DragSelection(DropTargetAt(RightOf(to)), press, {to});
         EXPECT_EQ(drag.effect, qv::DROPEFFECT_MOVE);
         EXPECT_EQ(TextWithCells(), c.expected);
-        for (int i = 0; i < c.undos; ++i) {
+        for (int i = 0; i < c.undos; ++i)
             Press(Qt::Key_Z, Qt::ControlModifier);
-            // Undoing a cell's step reopens its editor and undoes there by calls posted one after
-            // the other, which the event loop runs before the user looks.
-            for (int turn = 0; turn < 3; ++turn)
-                QCoreApplication::processEvents();
-        }
         EXPECT_EQ(TextWithCells(), start);
     }
 }

@@ -16,6 +16,7 @@
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -63,6 +64,17 @@ struct UserWindow : testing::Test {
         return TformModel::Instance() ? TformModel::Instance()->focusWidget() : nullptr;
     }
 
+    // Handles what an input posted, and what that posts in turn, until nothing is left, as the
+    // event loop does before the user's next key or click (undo in a table cell reopens the
+    // cell's editor through a chain of posted calls). A step that keeps posting itself (a zero
+    // timer waiting for a modal window) ends it after a bounded number of rounds.
+    static void Settle()
+    {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        for (int round = 0; round < 100 && dispatcher && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+        }
+    }
+
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
     // it); characters beyond ASCII come as key events that carry the character, as an input
     // method sends them. What a key posts is handled before the next key, as between keystrokes.
@@ -75,7 +87,7 @@ struct UserWindow : testing::Test {
                 QTest::keyClick(target, char(c.unicode()));
             else
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QCoreApplication::processEvents();
+            Settle();
         }
     }
 
@@ -93,7 +105,7 @@ struct UserWindow : testing::Test {
             QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key == Qt::Key_Delete ? 0x7F : 0x08)), modifiers);
         else
             QTest::keyClick(target, key, modifiers);
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // Clicks the widget at a point of its own (its centre by default).
@@ -102,7 +114,7 @@ struct UserWindow : testing::Test {
     {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, button, modifiers, at.isNull() ? widget->rect().center() : at);
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // A drag with the left button held, through the middle of the way.
@@ -112,7 +124,7 @@ struct UserWindow : testing::Test {
         QTest::mouseMove(widget, (from + to) / 2);
         QTest::mouseMove(widget, to);
         QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
-        QCoreApplication::processEvents();
+        Settle();
     }
 
     // The centre of a cell of the table that is item itemNo of the publication, where its editor

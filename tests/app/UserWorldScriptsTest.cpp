@@ -31,7 +31,7 @@ struct UserWorldScripts : UserWindow {
                 QTest::keyClick(target, static_cast<char>(ch));
             else
                 QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&ch, 1), Qt::NoModifier);
-            QCoreApplication::processEvents();
+            Settle();
         }
     }
     // The input method commits one letter after another.
@@ -41,7 +41,7 @@ struct UserWorldScripts : UserWindow {
             QInputMethodEvent commit;
             commit.setCommitString(letter);
             QApplication::sendEvent(Focus(), &commit);
-            QCoreApplication::processEvents();
+            Settle();
         }
     }
 };

@@ -1,87 +1,14 @@
 // Live spelling in an editor while the user types, with a checker of the test's own and a clock
 // whose 50 ms waits pass at once: a word typed into or out of a checked item is checked again,
-// Backspace inside a word keeps the marks of the item's other words, and a key that changes
-// nothing leaves the worker going.
-#include "RVEditInput.h"
+// Backspace inside a word keeps the marks of the item's other words, and an edit that changes
+// nothing (a refused key, nothing to paste) leaves the worker going.
+#include "RVEditSpelling.h"
 
-#include "platform/Messages.h"
-#include "richtext/layout/RVThread.h"
+#include "platform/Clipboard.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
-#include <set>
-#include <thread>
-
-namespace {
-
-// The worker's waits pass at once.
-class NoWaitClock : public qv::Clock {
-public:
-    std::int64_t Milliseconds() override { return 0; }
-    void Sleep(unsigned) override { }
-};
-
-// An editor whose checker knows a few words and records every word it is asked.
-struct SpellingEditor : EditorFixture {
-    SpellingEditor()
-    {
-        edit_input::Focus(*this);
-        editor.OnSpellingCheck = [this](TCustomZozaRiza&, const std::string& word, int, bool& misspelled) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_asked.push_back(word);
-            misspelled = !Known.count(word);
-        };
-    }
-    // The worker ends before the words, the lock and the clock it uses go.
-    ~SpellingEditor() { editor.StopLiveSpelling(); }
-    // Loads the text, checks it all and forgets the words asked so far.
-    void Start(const std::string& text)
-    {
-        Load(text);
-        editor.StartLiveSpelling();
-        CheckAll();
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_asked.clear();
-    }
-    // Lets the worker run until it has checked the document and parks.
-    void CheckAll()
-    {
-        TRVWordEnumThread& worker = *editor.WordEnumThread();
-        while (!worker.Suspended() || worker.RunQueuedCall())
-            if (!worker.RunQueuedCall())
-                std::this_thread::yield();
-    }
-    bool Asked(const std::string& word)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::find(m_asked.begin(), m_asked.end(), word) != m_asked.end();
-    }
-    // The marked words of item 0, in order.
-    std::vector<std::string> Marked()
-    {
-        std::vector<std::string> words;
-        TCustomRVItemInfo* item = Data().GetItem(0);
-        const std::string text = Data().GetItemTextA(0);
-        for (int offset = 1; offset <= static_cast<int>(text.size()); ++offset) {
-            int start = 0, length = 0;
-            if (item->GetMisspellingAt(offset, start, length) && start == offset)
-                words.push_back(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length)));
-        }
-        return words;
-    }
-
-    std::set<std::string> Known{"one", "two", "world"};
-    NoWaitClock clock;
-    qv::ScopedClock installed{clock};
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_asked;
-};
-
-} // namespace
+#include <functional>
 
 TEST(RVEditSpelling, AWordEditedInACheckedItemIsCheckedAgain)
 {
@@ -137,39 +64,58 @@ TEST(RVEditSpelling, BackspaceInsideAWordKeepsTheMarksOfTheOtherWords)
     EXPECT_EQ(typing, (std::vector<bool>{true, true, false}));
 }
 
-TEST(RVEditSpelling, AKeyThatChangesNothingLetsTheWorkerGoOn)
+TEST(RVEditSpelling, AnEditThatChangesNothingLetsTheWorkerGoOn)
 {
-    // The worker stands in the item, "teh" marked and "wrold" being marked, when the key comes:
-    // the change check stops it and drops the item's marks, and the worker must read the item
-    // again without the document becoming modified.
+    // The change check stops the worker standing in the item (dropping the item's marks, or
+    // keeping them for typing), and the worker must read the item on without the document
+    // becoming modified.
+    const auto key = [](int code, QString text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=](SpellingEditor& f) { edit_input::Key(f.editor, code, modifiers, text); };
+    };
+    const QString del(QChar(0x7F)), backspace(QChar(0x08));
     struct Case {
         const char* name;
         const char* text;
+        // The caret, or the selection from the caret to selectTo (offsets in item 0).
         int caretOffs;
-        int key;
-        QString keyText;
+        int selectTo;
+        std::function<void(SpellingEditor&)> edit;
     };
     const Case cases[] = {
-        {"Delete at the end", "teh one wrold two", 18, Qt::Key_Delete, QString(QChar(0x7F))},
-        {"Backspace at the start", "teh one wrold two", 1, Qt::Key_Backspace, QString(QChar(0x08))},
-        {"Enter where the paragraph takes none", "#5>teh one wrold two", 18, Qt::Key_Return, QString("\r")},
+        {"Delete at the end", "teh one wrold two", 18, 0, key(Qt::Key_Delete, del)},
+        {"Backspace at the start", "teh one wrold two", 1, 0, key(Qt::Key_Backspace, backspace)},
+        {"Enter where the paragraph takes none", "#5>teh one wrold two", 18, 0, key(Qt::Key_Return, "\r")},
+        {"a letter typed into protected text", "4:teh one wrold two", 6, 0, key(Qt::Key_X, "x")},
+        {"a letter typed into a read-only paragraph", "#3>teh one wrold two", 6, 0, key(Qt::Key_X, "x")},
+        {"a letter typed over a selection in a read-only paragraph", "#3>teh one wrold two", 5, 8,
+            key(Qt::Key_X, "x")},
+        {"Delete of a selection in a read-only paragraph", "#3>teh one wrold two", 5, 8, key(Qt::Key_Delete, del)},
+        {"Backspace of a selection in protected text", "4:teh one wrold two", 5, 8,
+            key(Qt::Key_Backspace, backspace)},
+        {"Ctrl+X of a selection in a read-only paragraph", "#3>teh one wrold two", 5, 8,
+            key(Qt::Key_X, QString(QChar(0x18)), Qt::ControlModifier)},
+        {"Ctrl+V with nothing on the clipboard", "teh one wrold two", 5, 0,
+            [&](SpellingEditor& f) {
+                {
+                    qv::ClipboardGuard clipboard;
+                    clipboard.Clear();
+                }
+                key(Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier)(f);
+            }},
+        {"a text style chosen for the text to type next", "teh one wrold two", 5, 0,
+            [](SpellingEditor& f) { f.editor.ApplyTextStyle(tsBold); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpellingEditor f;
         f.Load(c.text);
-        f.editor.StartLiveSpelling();
-        TRVWordEnumThread& worker = *f.editor.WordEnumThread();
-        while (f.Marked().empty())
-            if (!worker.RunQueuedCall())
-                std::this_thread::yield();
-        f.SetCaret(0, c.caretOffs);
-        edit_input::Key(f.editor, c.key, Qt::NoModifier, c.keyText);
-        EXPECT_EQ(f.Data().GetItemTextA(0), "teh one wrold two");
-        f.CheckAll();
-        EXPECT_EQ(f.Marked(), (std::vector<std::string>{"teh", "wrold"}));
-        EXPECT_TRUE(f.Asked("two"));
-        EXPECT_FALSE(f.editor.Modified);
+        f.StartInsideFirstItem();
+        if (c.selectTo > 0)
+            f.Select(0, c.caretOffs, 0, c.selectTo);
+        else
+            f.SetCaret(0, c.caretOffs);
+        c.edit(f);
         EXPECT_EQ(f.Data().GetItemCount(), 1);
+        f.ExpectReadOnUnmodified();
     }
 }

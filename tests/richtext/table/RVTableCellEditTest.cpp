@@ -470,15 +470,8 @@ TEST(RVTableCellEdit, AColumnBorderDragResizesAsOneActionAndKeepsTheEditor)
     f.Type("v");
     const int width0 = table.GetCell(0, 0)->Width;
     const int width1 = table.GetCell(0, 1)->Width;
-    // A point on the border between columns 0 and 1.
-    int x = table.GetCell(0, 0)->Left + width0;
-    int start = 0, position = 0;
-    while (table.ColumnBorderAt(x, start, position) != 1 && x < table.GetCell(0, 1)->Left)
-        ++x;
-    ASSERT_EQ(table.ColumnBorderAt(x, start, position), 1);
-    int left = 0, top = 0;
-    f.Data().GetItemClientCoords(1, left, top);
-    const QPoint border(left + x, top + table.GetCell(0, 0)->BoxTop() + 3);
+    const QPoint border = f.FirstColumnBorder();
+    ASSERT_GE(border.x(), 0);
     f.Press(border);
     // While the border is dragged the editor is closed (its typing handed over) and the guide
     // line shows in the control's picture.

@@ -6,6 +6,8 @@
 
 #include "richtext/table/RVTable.h"
 
+#include <QPoint>
+
 #include <functional>
 #include <string>
 
@@ -35,6 +37,21 @@ struct TableEditor : EditorFixture {
         return Table();
     }
     TRVTableItemInfo& Table() { return *dynamic_cast<TRVTableItemInfo*>(Data().GetItem(1)); }
+    // A client point on the border between the table's first two columns, in its first row;
+    // (-1, -1) when the table has no such border.
+    QPoint FirstColumnBorder()
+    {
+        TRVTableItemInfo& table = Table();
+        int x = table.GetCell(0, 0)->Left + table.GetCell(0, 0)->Width;
+        int start = 0, position = 0;
+        while (table.ColumnBorderAt(x, start, position) != 1 && x < table.GetCell(0, 1)->Left)
+            ++x;
+        if (table.ColumnBorderAt(x, start, position) != 1)
+            return {-1, -1};
+        int left = 0, top = 0;
+        Data().GetItemClientCoords(1, left, top);
+        return QPoint(left + x, top + table.GetCell(0, 0)->BoxTop() + 3);
+    }
     // Runs a change as the editor's action would, then formats; false when it raised.
     bool Do(const std::function<void(TRVTableItemInfo&)>& change)
     {

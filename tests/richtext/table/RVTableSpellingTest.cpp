@@ -1,6 +1,7 @@
 // Tables and the live-spelling worker of the editor that shows them: a structural change sends
 // the worker back to the table, and a cell it was reading when its row went is left.
 #include "RVTableEditorFixture.h"
+#include "../edit/RVEditInput.h"
 
 #include "platform/Messages.h"
 #include "richtext/layout/RVThread.h"
@@ -76,4 +77,41 @@ TEST(RVTableSpelling, ARowDeletedUnderTheWorkerSendsItBackToTheTable)
     // The deleted cell is not read on: the worker went back to the table and on to "z".
     EXPECT_FALSE(checker.WasAsked("wrold"));
     EXPECT_TRUE(checker.WasAsked("z"));
+}
+
+TEST(RVTableSpelling, ABorderLetGoWhereItWasPressedLetsTheWorkerGoOn)
+{
+    InstantClock clock;
+    qv::ScopedClock installed(clock);
+    TableEditor f;
+    f.Start(
+        2, 2,
+        [](TRVTableItemInfo& t) {
+            t.BorderWidth = 1;
+            t.CellBorderWidth = 1;
+        },
+        "teh wrold\nz");
+    Checker checker;
+    f.editor.OnSpellingCheck = [&](TCustomZozaRiza&, const std::string& word, int, bool& misspelled) {
+        std::lock_guard<std::mutex> lock(checker.Lock);
+        checker.Words.push_back(word);
+        misspelled = word == "teh";
+    };
+    const QPoint border = f.FirstColumnBorder();
+    ASSERT_GE(border.x(), 0);
+    f.editor.StartLiveSpelling();
+    TRVWordEnumThread& worker = *f.editor.WordEnumThread();
+    // The worker stands in the first paragraph, after its first word.
+    while (!checker.WasAsked("teh"))
+        if (!worker.RunQueuedCall())
+            std::this_thread::yield();
+
+    // Let go where it was pressed, the border changes nothing; the worker the release's change
+    // check stopped reads on past the table.
+    edit_input::Press(f.editor, border);
+    edit_input::Release(f.editor, border);
+    EXPECT_EQ(f.Data().FUndoList->Count(), 0);
+    RunUntilParked(worker);
+    EXPECT_TRUE(checker.WasAsked("z"));
+    EXPECT_FALSE(f.editor.Modified);
 }

@@ -4,6 +4,7 @@
 #include "RVWidgetTestSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/DialogsTestDouble.h"
+#include "richtext/edit/RVEditSpelling.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
@@ -485,6 +486,31 @@ TEST_F(ItemPropDialog, ATableBackgroundIsUndoneAndRedoneWithTheOtherChanges)
     EXPECT_EQ(table.GetBackgroundStyle(), rvbsTiled);
     EXPECT_EQ(f.editor.CanRedo(), rvukNone);
     EXPECT_EQ(f.Data().FUndoList->Count(), 1);
+}
+
+TEST(ItemPropSpelling, PropertiesAppliedLetLiveSpellingGoOn)
+{
+    // The dialog tells its change inside the undo group of its own: the live spelling that its
+    // change check stopped goes on once the group has ended, reading the text before the line.
+    SpellingEditor f;
+    f.Load("teh one wrold two");
+    auto made = std::make_unique<TRVBreakItemInfo>(&f.Data(), 8, rvbrsLine, qv::clBlue);
+    TRVBreakItemInfo& line = *made;
+    std::string text;
+    made->Inserting(&f.Data(), text, false);
+    f.Data().AddItem(text, std::move(made));
+    line.Inserted(&f.Data(), 1);
+    f.editor.Format();
+    f.SetCaret(1, 0);
+    f.StartInsideFirstItem();
+    TfrmRVItemProp dialog;
+    ASSERT_TRUE(dialog.FillFromItem(f.editor));
+    dialog.cmbWidth->setCurrentIndex(2);
+    dialog.ApplyToItem(f.editor);
+    EXPECT_EQ(static_cast<TRVBreakItemInfo&>(*f.Data().GetItem(1)).LineWidth, 3);
+    f.CheckAll();
+    EXPECT_EQ(f.Marked(), (std::vector<std::string>{"teh", "wrold"}));
+    EXPECT_TRUE(f.Asked("two"));
 }
 
 }

@@ -5,6 +5,7 @@
 #include "RVALTestSupport.h"
 #include "platform/Clipboard.h"
 #include "platform/Actions.h"
+#include "richtext/edit/RVEditSpelling.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/ListRVFrm.h"
@@ -117,6 +118,23 @@ TEST_F(EditActionsTest, CharacterCaseCyclesAndUndoesInOneStep)
     EXPECT_EQ(std::vector<int>({startNo, startOffs, endNo, endOffs}), std::vector<int>({0, 1, 2, 5}));
     f.editor.Undo();
     EXPECT_EQ(Texts(), "one two |three|four");
+}
+
+TEST(CharCaseSpelling, TextAlreadyInTheCaseLetsLiveSpellingGoOn)
+{
+    // Lower case of text in lower case, and title case of a part of a word ("eh" of "teh"),
+    // change nothing: the live spelling the change check stopped reads the item on, and there
+    // is nothing to undo.
+    for (const TRVCharCase mode : {rvccLowerCase, rvccTitleCase}) {
+        SCOPED_TRACE(mode);
+        SpellingEditor f;
+        f.Load("teh one wrold two");
+        f.StartInsideFirstItem();
+        f.Select(0, 2, 0, 4);
+        ChangeSelectionCase(f.editor, mode);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        f.ExpectReadOnUnmodified();
+    }
 }
 
 TEST_F(EditActionsTest, TitleCaseGoesOnAcrossItemsOfAParagraph)

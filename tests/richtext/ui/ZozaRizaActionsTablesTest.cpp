@@ -6,6 +6,7 @@
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 
 #include "RVALTestSupport.h"
+#include "richtext/edit/RVEditSpelling.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/FillColorRVFrm.h"
@@ -515,6 +516,48 @@ TEST_F(TableActionsTest, FillColorAtATableOffersAndColoursTheTableOrTheSelectedC
         EXPECT_EQ(f.RVF(), typed);
         f.editor.Undo();
         EXPECT_EQ(f.RVF(), coloured);
+    }
+}
+
+TEST(TableActionsSpelling, ACommandThatChangesNothingLetsLiveSpellingGoOn)
+{
+    // A cell selected in a table after "teh one wrold two": selecting the table, or a cell
+    // command whose dialog is cancelled, changes nothing, and the live spelling the command's change
+    // check stopped reads the text on.
+    struct Case {
+        const char* name;
+        Factory make;
+        bool cancelsDialog;
+    };
+    const Case cases[] = {
+        {"Select Table", Create<TrvActionTableSelectTable>, false},
+        {"Split Cells cancelled", Create<TrvActionTableSplitCells>, true},
+        {"Table Properties cancelled", Create<TrvActionTableProperties>, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRVDialogs answers;
+        ScopedDialogAnswerer useAnswers{answers};
+        SpellingEditor f;
+        f.Load("teh one wrold two");
+        std::unique_ptr<TRVTableItemInfo> table = TRVTableItemInfo::CreateWithSize(2, 2, &f.Data());
+        TRVTableItemInfo& inserted = *table;
+        std::string text;
+        table->Inserting(&f.Data(), text, false);
+        f.Data().AddItem(text, std::move(table));
+        inserted.Inserted(&f.Data(), 1);
+        f.editor.Format();
+        f.SetCaret(1, 0);
+        inserted.Select(0, 0, 0, 0);
+        f.StartInsideFirstItem();
+        if (c.cancelsDialog)
+            answers.AnswerNext(PressCancel);
+        QObject owner;
+        TrvAction& action = *c.make(&owner);
+        action.SetControl(&f.editor);
+        action.Execute();
+        EXPECT_TRUE(answers.AllAnswersUsed());
+        f.ExpectReadOnUnmodified();
     }
 }
 
