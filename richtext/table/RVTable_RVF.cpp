@@ -363,7 +363,7 @@ TRVTableCellData& CellOf(const void* object)
 
 void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
 {
-    TRVMemoryStream stream;
+    TRVBytesStream stream;
     const TRVTableItemInfo* table = cell.GetTable();
     const TRVTableStreamSaveInfo* info = table ? table->FStreamSaveInfo : nullptr;
     if (info && info->PrintedDocument) {
@@ -387,10 +387,7 @@ void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
 
 void ReadCellData(ComponentReader& reader, TRVTableCellData& cell)
 {
-    const std::string bytes = reader.ReadBinary();
-    TRVMemoryStream stream;
-    stream.WriteString(bytes);
-    stream.SetPosition(0);
+    TRVBytesStream stream(reader.ReadBinary());
     if (!cell.LoadSubDocRVFFromStream(stream))
         throw EReadError("The cell's content cannot be read");
 }
