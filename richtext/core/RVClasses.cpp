@@ -168,7 +168,33 @@ std::int64_t TRVBytesStream::Seek(std::int64_t offset, int origin)
     return m_position;
 }
 
-void TRVBytesStream::SetSize(std::int64_t) { throw EStreamError("Stream write error"); }
+std::int64_t TRVBytesStream::Write(const void* buffer, std::int64_t count)
+{
+    if (m_position < 0 || count < 0)
+        return 0;
+    const std::int64_t end = m_position + count;
+    if (end <= 0)
+        return 0;
+    if (end > MaxStreamSize)
+        throw EStreamError("Out of memory while expanding memory stream");
+    if (end > GetSize())
+        m_bytes.resize(static_cast<size_t>(end));
+    // A write of nothing may come with no buffer at all.
+    if (count > 0)
+        std::memcpy(m_bytes.data() + m_position, buffer, static_cast<size_t>(count));
+    m_position = end;
+    return count;
+}
+
+void TRVBytesStream::SetSize(std::int64_t newSize)
+{
+    newSize = std::max<std::int64_t>(newSize, 0);
+    if (newSize > MaxStreamSize)
+        throw EStreamError("Out of memory while expanding memory stream");
+    m_bytes.resize(static_cast<size_t>(newSize));
+    if (m_position > newSize)
+        m_position = newSize;
+}
 
 void TRVFreeNotifier::Add(const void* client, std::function<void()> freed)
 {

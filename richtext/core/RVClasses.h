@@ -121,21 +121,28 @@ private:
     std::int64_t m_capacity = 0;
 };
 
-// A read-only stream over bytes it holds, such as a file read whole: the readers read them where
-// they are, with no copy into a memory stream's block. Writing writes nothing.
+// A stream over bytes it holds in a string, which grows as strings do: a file read whole, which
+// the readers read where it is with no copy into a memory stream's block, or the RVF of a part of
+// a document (a table cell's or a note's text), of which a document may hold thousands, each of
+// which a memory stream's 256 KB steps would give a large block of its own.
 class TRVBytesStream final : public TStream {
 public:
+    TRVBytesStream() = default;
     explicit TRVBytesStream(std::string bytes)
         : m_bytes(std::move(bytes))
     {
     }
     std::int64_t Read(void* buffer, std::int64_t count) override;
-    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    // A write beyond the end fills the gap with zero bytes; one that would make the stream larger
+    // than 2 GB raises EStreamError "Out of memory while expanding memory stream".
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
     // The position is not limited to the size.
     std::int64_t Seek(std::int64_t offset, int origin) override;
     std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_bytes.size()); }
-    // Raises EStreamError "Stream write error": the bytes are not to be changed.
+    // A position beyond the new size moves to the new end.
     void SetSize(std::int64_t newSize) override;
+
+    std::string_view Bytes() const { return m_bytes; }
 
 private:
     std::string m_bytes;

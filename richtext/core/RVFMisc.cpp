@@ -54,10 +54,10 @@ void RVFWriteItemText(TStream& stream, const std::string& text, bool unicode, bo
         stream.WriteString("\r\n");
 }
 
-void RVFWriteStreamWithSize(TRVMemoryStream& source, TStream& dest)
+void RVFWriteStreamWithSize(std::string_view source, TStream& dest)
 {
-    dest.WriteInt32(static_cast<std::int32_t>(source.GetSize()));
-    dest.WriteString(source.Bytes());
+    dest.WriteInt32(static_cast<std::int32_t>(source.size()));
+    dest.WriteString(source);
 }
 
 std::string RVFStringToHex(std::string_view bytes)

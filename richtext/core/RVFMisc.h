@@ -17,8 +17,8 @@ void RVFWriteStringLine(TStream& stream, std::string_view text);
 // The stored text of a text item: hexadecimal for UTF-16 with hex; else the bytes followed by
 // CR LF (8-bit) or by U+2029 (raw UTF-16).
 void RVFWriteItemText(TStream& stream, const std::string& text, bool unicode, bool hex);
-// Source's size as a 32-bit integer, then its whole content.
-void RVFWriteStreamWithSize(TRVMemoryStream& source, TStream& dest);
+// The size of the bytes (a stream's whole content) as a 32-bit integer, then the bytes.
+void RVFWriteStreamWithSize(std::string_view source, TStream& dest);
 
 // Two upper-case digits per byte, high nibble first.
 std::string RVFStreamToHex(const TRVMemoryStream& stream);

@@ -86,7 +86,7 @@ void TCustomRVNoteItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& data)
 void TCustomRVNoteItemInfo::AssignProperties(const TCustomRVItemInfo& source)
 {
     if (auto* note = dynamic_cast<const TCustomRVNoteItemInfo*>(&source)) {
-        TRVMemoryStream stream;
+        TRVBytesStream stream;
         note->Document->SaveToRVFStream(stream);
         stream.SetPosition(0);
         Document->LoadFromRVFStream(stream);
@@ -139,14 +139,14 @@ void TCustomRVNoteItemInfo::SaveRVF(TStream& stream, TCustomRVData& rvData, int,
     RVFWriteLine(stream, std::to_string(StartFrom));
     RVFWriteStringLine(stream, name);
     SaveRVFExtraProperties(stream);
-    TRVMemoryStream body;
+    TRVBytesStream body;
     // A note text that cannot be written fails the whole save instead of being cut short.
     if (!Document->SaveToRVFStream(body))
         throw EZozaRizaError("The text of a note could not be written");
     if (mode == rvfrmBinary)
-        RVFWriteStreamWithSize(body, stream);
+        RVFWriteStreamWithSize(body.Bytes(), stream);
     else
-        RVFWriteLine(stream, RVFStreamToHex(body));
+        RVFWriteLine(stream, RVFStringToHex(body.Bytes()));
 }
 
 bool TCustomRVNoteItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData, int readMode, int lineNo,
@@ -165,15 +165,13 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* 
         name = RVFDecodeLineBreaks(line);
         SetRVData(rvData);
     } else if (lineNo == lineCount - 1) {
-        TRVMemoryStream body;
-        if (readMode == rvfrmBinary)
-            body.WriteString(line);
-        else if (readMode == rvfrmHex) {
-            if (line.size() % 2 || !RVFHexToStream(line, body))
-                return false;
-        } else
+        if (readMode != rvfrmBinary && readMode != rvfrmHex)
             return false;
-        body.SetPosition(0);
+        std::string bytes = readMode == rvfrmBinary ? line : RVFHexToString(line);
+        // Hexadecimal digits convert up to the first pair that is none.
+        if (readMode == rvfrmHex && bytes.size() * 2 != line.size())
+            return false;
+        TRVBytesStream body(std::move(bytes));
         int index = Document->GetItemCount();
         return Document->InsertRVFFromStream(body, index);
     } else

@@ -153,12 +153,14 @@ bool TRVSeqItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData,
 
 void TRVSeqItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFSaveContext&)
 {
+    // Switches stand apart from the name and from their arguments, blanks between: readers take
+    // the name up to the first blank and a switch as "\* ROMAN".
     std::string numbering;
     switch (GetNumberType()) {
-    case rvseqLowerAlpha: numbering = "\\\\*alphabetic"; break;
-    case rvseqUpperAlpha: numbering = "\\\\*ALPHABETIC"; break;
-    case rvseqLowerRoman: numbering = "\\\\*roman"; break;
-    case rvseqUpperRoman: numbering = "\\\\*ROMAN"; break;
+    case rvseqLowerAlpha: numbering = " \\\\* alphabetic"; break;
+    case rvseqUpperAlpha: numbering = " \\\\* ALPHABETIC"; break;
+    case rvseqLowerRoman: numbering = " \\\\* roman"; break;
+    case rvseqUpperRoman: numbering = " \\\\* ROMAN"; break;
     default: break;
     }
     const std::string restart = Reset ? " \\\\r " + std::to_string(StartFrom) : std::string();

@@ -126,7 +126,9 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
         if (fullLine || persistent || isMarker) {
             startParagraph(FCurParaStyleNo);
         } else {
-            item->ItemOptions = (item->ItemOptions & ~rvioBR) | rvioSameAsPrev;
+            // It continues the caret's paragraph, whose line and page it shares: a page break it
+            // brought (pasted RTF that begins with one) goes with its own paragraph's style.
+            item->SetSameAsPrev(true);
             item->ParaNo = GetItem(caretItemNo)->ParaNo;
         }
     } else {
@@ -298,7 +300,7 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
         }
     }
     if (index > 0 && index <= GetItemCount() && GetItemStyle(index - 1) == rvsListMarker && !fullLine) {
-        item->ItemOptions = (item->ItemOptions & ~rvioBR) | rvioSameAsPrev;
+        item->SetSameAsPrev(true);
         item->ParaNo = GetItem(index - 1)->ParaNo;
     }
     if (item->StyleNo == rvsBreak)

@@ -837,11 +837,9 @@ bool TCustomRVData::LoadSubDocRVFFromStream(TStream& stream)
     stream.ReadBuffer(&length, 4);
     if (length < 0 || length > stream.GetSize() - stream.GetPosition())
         throw EStreamError("Stream read error");
-    TRVMemoryStream body;
     std::string bytes(static_cast<size_t>(length), '\0');
     stream.ReadBuffer(bytes.data(), length);
-    body.WriteString(bytes);
-    body.SetPosition(0);
+    TRVBytesStream body(std::move(bytes));
     TRVLayoutInfo layout;
     qv::TColor color = qv::clNone;
     const bool ok = LoadRVFFromStream(body, color, nullptr, &layout);

@@ -138,13 +138,13 @@ TRVRTFRowProperties& TRVRTFReaderState::MutableRow()
 }
 
 TRVRTFPicture::TRVRTFPicture()
-    : Data(std::make_unique<TRVMemoryStream>())
+    : Data(std::make_unique<TRVBytesStream>())
 {
 }
 TRVRTFPicture::~TRVRTFPicture() = default;
 
 TRVRTFObject::TRVRTFObject()
-    : Data(std::make_unique<TRVMemoryStream>())
+    : Data(std::make_unique<TRVBytesStream>())
 {
 }
 TRVRTFObject::~TRVRTFObject() = default;

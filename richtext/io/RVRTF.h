@@ -16,7 +16,7 @@
 #include <vector>
 
 class TRVGraphic;
-class TRVMemoryStream;
+class TRVBytesStream;
 
 // Result codes of every read and of every step inside it.
 constexpr int rtf_ec_OK = 0;
@@ -343,7 +343,9 @@ struct TRVRTFPicture {
     int WBMPlanes = 1;
     bool PicBmp = false;
     bool ShpPict = false;
-    std::unique_ptr<TRVMemoryStream> Data;
+    // The picture's bytes: a string's worth, not a memory stream's 256 KB block, as a document
+    // may hold thousands of pictures.
+    std::unique_ptr<TRVBytesStream> Data;
     // Pixel sizes computed while loading; 0 when not known.
     int SuggestedWidth = 0;
     int SuggestedHeight = 0;
@@ -353,7 +355,7 @@ struct TRVRTFObject {
     TRVRTFObject();
     ~TRVRTFObject();
     int ObjType = 0;
-    std::unique_ptr<TRVMemoryStream> Data;
+    std::unique_ptr<TRVBytesStream> Data;
     int Width = 0;
     int Height = 0;
 };

@@ -64,8 +64,7 @@ bool RTFMakePictureGraphic(TRVRTFPicture& picture, std::unique_ptr<TRVGraphic>& 
     bool extractMetafileBitmaps)
 {
     graphic.reset();
-    TRVMemoryStream& stream = *picture.Data;
-    std::string data(stream.Bytes());
+    std::string data(picture.Data->Bytes());
     const int ppi = pixelsPerInch > 0 ? pixelsPerInch : 96;
     switch (picture.PicType) {
     case 0: { // EMF

@@ -521,6 +521,10 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
         item->Checkpoint->ItemNo = m_curDoc == m_target ? m_insertIndex : m_curDoc->GetItemCount();
     bool tookPageBreak = false;
     if (m_pageBreakPending && m_pageBreakDoc == m_curDoc) {
+        // A page break inside a paragraph ends it there: the item after it starts a paragraph of
+        // the same style, as only the start of a line can begin a page.
+        if (item->GetSameAsPrev())
+            item->ItemOptions &= ~rvioSameAsPrev;
         item->ItemOptions |= rvioPageBreakBefore;
         m_pageBreakPending = false;
         tookPageBreak = true;

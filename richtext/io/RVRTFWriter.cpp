@@ -39,7 +39,7 @@ std::string NameText(std::string_view text, std::string (*ascii)(std::string_vie
     const auto flushOthers = [&] {
         if (others.empty())
             return;
-        TRVMemoryStream code;
+        TRVBytesStream code;
         RTFWriteUnicodeText(code, WideStringToRawUnicode(others), qv::AnsiCodePage(), withFallback, true);
         out += code.Bytes();
         others.clear();
@@ -329,7 +329,7 @@ private:
                     m_options & rvrtfDuplicateUnicode, false);
                 return;
             }
-            TRVMemoryStream code;
+            TRVBytesStream code;
             RTFWriteUnicodeText(code, text, m_rvData.GetStyleCodePage(textStyle), m_options & rvrtfDuplicateUnicode,
                 true);
             m_stream.WriteString(BalancedRTFCode(code.Bytes()));

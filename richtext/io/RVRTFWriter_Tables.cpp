@@ -342,7 +342,7 @@ std::string LevelText(std::string_view bytes, unsigned codePage, std::string* nu
             body += EscapeRTFText(character, false, false, codePage);
         else {
             // The header reads "\uc1": each character has its fallback.
-            TRVMemoryStream unicode;
+            TRVBytesStream unicode;
             RTFWriteUnicodeText(unicode, WideStringToRawUnicode(qv::CodePageToUtf16(character, codePage)), codePage,
                 true, true);
             body += unicode.Bytes();

@@ -202,9 +202,13 @@ void TRVAnimatorList::DrawInView(TRVAnimator& animator)
         return;
     }
     const TRVDrawLineInfo* p = rvData->DrawItems.GetItem(piece);
+    // The origin holds the shift of a document shorter than the window (centred or at the
+    // bottom), which the root's vertical offset takes off again: the scroll position alone
+    // is what lies above the window.
     int ox = 0, oy = 0;
     rvData->GetOrigin(ox, oy);
-    const std::int64_t y = static_cast<std::int64_t>(oy) + p->Top - root->GetVOffs();
+    const std::int64_t scrolled = static_cast<std::int64_t>(root->GetVOffs()) + root->GetVShift();
+    const std::int64_t y = static_cast<std::int64_t>(oy) + p->Top - scrolled;
     const TRVStyle* style = rvData->GetRVStyle();
     if (y >= root->GetHeight() || y + animator.Item->GetHeight(style) <= 0) {
         animator.Refresh();

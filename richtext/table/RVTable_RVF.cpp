@@ -366,7 +366,7 @@ TRVTableCellData& CellOf(const void* object)
 
 void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
 {
-    TRVMemoryStream stream;
+    TRVBytesStream stream;
     const TRVTableItemInfo* table = cell.GetTable();
     const TRVTableStreamSaveInfo* info = table ? table->FStreamSaveInfo : nullptr;
     if (info && info->PrintedDocument) {
@@ -392,10 +392,7 @@ void WriteCellData(ComponentWriter& writer, TRVTableCellData& cell)
 // one damaged cell does not lose the document. A length beyond the value still fails the record.
 void ReadCellData(ComponentReader& reader, TRVTableCellData& cell)
 {
-    const std::string bytes = reader.ReadBinary();
-    TRVMemoryStream stream;
-    stream.WriteString(bytes);
-    stream.SetPosition(0);
+    TRVBytesStream stream(reader.ReadBinary());
     if (!cell.LoadSubDocRVFFromStream(stream) && t_tooDeep)
         throw EReadError("Tables are nested too deeply");
 }

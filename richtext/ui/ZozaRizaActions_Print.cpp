@@ -469,8 +469,16 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
     if (!editor)
         return;
     TrvActionPrint* printAction = ActionPrint ? ActionPrint.data() : FindComponentOfClass<TrvActionPrint>(parent());
+    // The print action hooks the page pre-paint event itself; it runs once the preview has put
+    // the component's handler back, or every page would get the header and footer twice.
+    if (ShowPreview(*editor, printAction != nullptr) == qv::mrOk && printAction)
+        printAction->ExecuteTarget(target);
+}
+
+int TrvActionPrintPreview::ShowPreview(TCustomZozaRizaEdit& editor, bool canPrint)
+{
     bool created = false;
-    TRVPrint* print = PreparePrint(editor->parent(), created);
+    TRVPrint* print = PreparePrint(editor.parent(), created);
     struct Finish {
         TrvCustomPrintAction& action;
         TRVPrint* print;
@@ -480,6 +488,7 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
     TFormClass formClass;
     if (OnGetPreviewFormClass)
         OnGetPreviewFormClass(*this, formClass);
+    // Declared after the component, so that the window, which shows its pages, goes first.
     std::unique_ptr<QWidget> form = formClass ? formClass(QApplication::activeWindow())
                                               : std::make_unique<TfrmRVPreview>(QApplication::activeWindow());
     auto* window = dynamic_cast<TfrmRVPreview*>(form.get());
@@ -487,9 +496,9 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
         throw EZozaRizaError("Preview form must be inherited from TfrmRVPreview");
     if (Maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
-    if (!StartPrint(*editor, *print))
-        return;
-    window->actPrint->setEnabled(printAction != nullptr);
+    if (!StartPrint(editor, *print))
+        return qv::mrNone;
+    window->actPrint->setEnabled(canPrint);
     window->rvpp->SetRVPrint(print);
     // The first page, with the page box and the page moves saying so.
     window->actFirst->trigger();
@@ -503,22 +512,16 @@ void TrvActionPrintPreview::ExecuteTarget(QWidget* target)
             if (action)
                 action->OnChange = previous;
         }
-    };
-    int result = qv::mrNone;
-    {
-        RefreshAfterPageSetup refresh{ActionPageSetup, ActionPageSetup ? ActionPageSetup->OnChange : nullptr};
-        if (ActionPageSetup) {
-            window->SetPageSetupAction(ActionPageSetup);
-            ActionPageSetup->OnChange = [window, previous = refresh.previous](TrvActionPageSetup& sender) {
-                if (previous)
-                    previous(sender);
-                window->rvActionPageSetup1Change();
-            };
-        }
-        result = window->ShowModal();
+    } refresh{ActionPageSetup, ActionPageSetup ? ActionPageSetup->OnChange : nullptr};
+    if (ActionPageSetup) {
+        window->SetPageSetupAction(ActionPageSetup);
+        ActionPageSetup->OnChange = [window, previous = refresh.previous](TrvActionPageSetup& sender) {
+            if (previous)
+                previous(sender);
+            window->rvActionPageSetup1Change();
+        };
     }
-    if (result == qv::mrOk && printAction)
-        printAction->ExecuteTarget(target);
+    return window->ShowModal();
 }
 
 TrvActionPrint::TrvActionPrint(QObject* owner)

@@ -61,6 +61,11 @@ public:
     // family raises EZozaRizaError "Preview form must be inherited from TfrmRVPreview".
     std::function<void(TrvActionPrintPreview&, TFormClass& formClass)> OnGetPreviewFormClass;
     void ExecuteTarget(QWidget* target) override;
+
+private:
+    // Shows the editor's pages in the preview window, its print command enabled when canPrint;
+    // the window's modal result, mrNone when there were no pages to show.
+    int ShowPreview(TCustomZozaRizaEdit& editor, bool canPrint);
 };
 
 // "&Print...": the print dialog (all pages, the selection or a range; copies, collation).

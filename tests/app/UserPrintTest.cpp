@@ -253,6 +253,52 @@ TEST_F(UserWindow, PageSetupFromThePreviewShowsAtOnceWithHeaderAndFooterAsPrinte
     }
 }
 
+TEST_F(UserWindow, PrintingFromThePreviewDrawsTheHeaderAndFooterOncePerPage)
+{
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    // Enough lines for a second page.
+    for (int i = 1; i <= 70; ++i) {
+        Type(QString::fromUtf8("Řádek %1").arg(i));
+        Press(Qt::Key_Return);
+    }
+    dialogs.ChooseNextPrint(qv::PrintDialogOptions {});
+    WhenModal([this](QWidget& modal) {
+        auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
+        WhenModal([](QWidget& dialog) {
+            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
+            QTabBar* tabs = setup.pc->tabBar();
+            Click(tabs, tabs->tabRect(1).center());
+            Click(setup.txtHText);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8("Záhlaví &p"));
+            Click(setup.txtFText);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8("Zápatí &P"));
+            Click(setup.btnOk);
+        });
+        Click(preview.sbPageSetup);
+        Click(preview.sbPrint);
+    });
+    ClickToolButtonOf(frame.rvActionPrintPreview1);
+    EXPECT_TRUE(dialogs.AllAnswersUsed()) << "the preview's print button printed nothing";
+
+    const std::vector<PdfLine> lines = PrintedLines();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back().Page, 2);
+    // Each page's text in the order it was drawn (-raw keeps text drawn twice at one place, which
+    // the reading order merges into one).
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const QString number = QString::number(page);
+        std::vector<std::string> drawn;
+        for (const QString& line : QString::fromStdString(PrintedText({"-raw", "-f", number, "-l", number})).split('\n'))
+            if (line.startsWith('Z'))
+                drawn.push_back(line.toStdString());
+        EXPECT_EQ(drawn, (std::vector<std::string> {"Záhlaví " + number.toStdString(), "Zápatí 2"}));
+    }
+}
+
 TEST_F(UserWindow, ATableInsertedWithAutomaticSizeFitsThePrintedPageTheRtfAndThePreview)
 {
     OpenPublication();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Counted {
@@ -135,6 +137,51 @@ TEST(RVClasses, MemoryStreamGrowsInSteps)
     stream.Clear();
     EXPECT_EQ(stream.Capacity(), 0);
     EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST(RVClasses, ABytesStreamReadsAndWritesAsTheMemoryStreamDoes)
+{
+    // The same steps on both streams give the same results, positions and bytes.
+    TRVMemoryStream memory;
+    TRVBytesStream bytes;
+    const auto step = [&](const char* what, const std::function<std::int64_t(TStream&)>& run) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(run(bytes), run(memory));
+        EXPECT_EQ(bytes.GetPosition(), memory.GetPosition());
+        EXPECT_EQ(bytes.Bytes(), memory.Bytes());
+    };
+    char buffer[8] = {};
+    step("write", [](TStream& s) { return s.Write("abcdef", 6); });
+    step("seek past the end", [](TStream& s) { return s.Seek(3, 2); });
+    step("write after a gap", [](TStream& s) { return s.Write("z", 1); });
+    step("write of nothing after a gap", [](TStream& s) {
+        s.Seek(12, 0);
+        return s.Write(nullptr, 0);
+    });
+    step("read from the start", [&](TStream& s) {
+        s.Seek(1, 0);
+        return s.Read(buffer, 4);
+    });
+    step("overwrite", [](TStream& s) { return s.Write("XY", 2); });
+    step("read past the end", [&](TStream& s) {
+        s.Seek(20, 0);
+        return s.Read(buffer, 4);
+    });
+    step("shrink below the position", [](TStream& s) { s.SetSize(5); return s.GetSize(); });
+    step("grow with zeros", [](TStream& s) { s.SetSize(7); return s.GetSize(); });
+    step("write before the start", [&](TStream& s) {
+        s.Seek(-3, 0);
+        return s.Write("a", 1);
+    });
+    step("read before the start", [&](TStream& s) { return s.Read(buffer, 1); });
+    step("negative counts", [&](TStream& s) {
+        s.Seek(0, 0);
+        return s.Write("a", -1) + s.Read(buffer, -1);
+    });
+    EXPECT_THROW(bytes.SetSize(std::int64_t(1) << 40), EStreamError);
+    bytes.Seek(std::int64_t(1) << 40, 0);
+    EXPECT_THROW(bytes.Write("x", 1), EStreamError);
+    EXPECT_EQ(bytes.GetSize(), 7);
 }
 
 TEST(RVClasses, MemoryStreamRefusesWhatItCannotHold)

@@ -17,7 +17,7 @@ TEST(RVFMisc, WritingLinesAndItemText)
 
     TRVMemoryStream source, dest;
     source.WriteString("xyz");
-    RVFWriteStreamWithSize(source, dest);
+    RVFWriteStreamWithSize(source.Bytes(), dest);
     EXPECT_EQ(dest.Bytes(), std::string("\x03\0\0\0xyz", 7));
 }
 

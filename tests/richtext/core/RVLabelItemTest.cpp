@@ -169,7 +169,7 @@ TEST_F(LabelFixture, SequenceRTFAndRVF)
     TRVSeqItemInfo* fig = AddSeq("fig", rvseqUpperRoman, true, 5);
     ASSERT_EQ(fig->Text, "V");
     EXPECT_EQ(Save([&](TStream& s) { fig->SaveRTF(s, doc, 0, {}); }),
-        "{\\field{\\*\\fldinst {SEQ fig\\\\*ROMAN \\\\r 5 \\\\* MERGEFORMAT }}{\\fldrslt {V}}}");
+        "{\\field{\\*\\fldinst {SEQ fig \\\\* ROMAN \\\\r 5 \\\\* MERGEFORMAT }}{\\fldrslt {V}}}");
     fig->FormatString = "(%s)";
     TRVMemoryStream stream;
     doc.SaveRVFToStream(stream, false, qv::clNone);

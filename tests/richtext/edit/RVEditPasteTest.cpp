@@ -801,3 +801,46 @@ TEST(RVEditPaste, AnInsertionThatWidenedTheDocumentUndoesAndRedoes)
         EXPECT_EQ(f.editor.CanUndo(), rvukNone);
     }
 }
+
+// RTF whose first paragraph begins with a page break, pasted into the middle of a paragraph: the
+// first paragraph continues the caret's, whose page it shares; a page break further in starts its
+// paragraph. The document then saves as RVF that reads back the same, and the insertion undoes to
+// the start and redoes.
+TEST(RVEditPaste, PastedRtfWithAPageBreakReadsBackAndUndoes)
+{
+    const struct {
+        const char* Rtf;
+        bool Ok;
+        const char* Expected;
+    } cases[] = {
+        // A group closed that was never opened ends the read where it stands.
+        {"\\rtf1 \\page x\\par}", false, "a|x|b|1:cd"},
+        {"{\\rtf1 \\page x}", true, "axb|1:cd"},
+        {"{\\rtf1 y\\page x\\par}", true, "ay\n=xb|1:cd"},
+        {"{\\rtf1 y\\par\\page x}", true, "ay\n=xb|1:cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        EditorFixture f;
+        f.Load("ab|1:cd");
+        f.SetCaret(0, 2);
+        const std::string start = f.RVF();
+        TRVMemoryStream stream;
+        stream.WriteString(c.Rtf);
+        stream.SetPosition(0);
+        EXPECT_EQ(f.editor.InsertRTFFromStream(stream), c.Ok);
+        EXPECT_EQ(f.Dump(), c.Expected);
+        const std::string after = f.RVF();
+        EditorFixture copy;
+        TRVMemoryStream saved;
+        saved.WriteString(after);
+        saved.SetPosition(0);
+        ASSERT_TRUE(copy.editor.LoadRVFFromStream(saved));
+        EXPECT_EQ(copy.RVF(), after);
+        while (f.editor.CanUndo() != rvukNone)
+            f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+    }
+}

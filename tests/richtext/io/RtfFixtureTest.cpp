@@ -3,8 +3,8 @@
 // paragraphs with their list numbers and the notes; and the table boundaries the reader reports
 // for LibreOffice's nested table with merged cells, and its picture. Small files reduced from
 // real documents are read and written back: double-byte text, tables nested three deep, list
-// numbering, bookmarks and borders (scripts/rtf-findings-oracle.sh reads our RTF of them with
-// LibreOffice).
+// numbering, sequences, bookmarks and borders (scripts/rtf-findings-oracle.sh reads our RTF of
+// them with LibreOffice).
 #include "../core/RVDocTestSupport.h"
 
 #include "platform/CodePage.h"
@@ -655,4 +655,47 @@ TEST(RtfFixtures, ASequenceWhoseNameHoldsALineBreakIsSavedAsRVFThatReadsBack)
     }
 }
 
+}
+
+TEST(RtfFixtures, ASequenceKeepsItsNameAndNumberingThroughRTF)
+{
+    // "Figure I", "Figure II" in upper-case Roman numbers; written as RTF in each numbering and
+    // read again, the figures keep their numbers and the one sequence name.
+    Imported imported("seq-roman-rtf-round-trip");
+    ASSERT_EQ(imported.result, 0);
+    EXPECT_EQ(Joined(imported.Lines(imported.doc)), "Figure I one.\nFigure II two.\n");
+    const auto sequences = [](TCustomRVData& data) {
+        std::vector<TRVSeqItemInfo*> found;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(data.GetItem(i)))
+                found.push_back(seq);
+        return found;
+    };
+    const struct {
+        TRVSeqType Type;
+        const char* Lines;
+    } cases[] = {
+        {rvseqDecimal, "Figure 1 one.\nFigure 2 two.\n"},
+        {rvseqLowerAlpha, "Figure a one.\nFigure b two.\n"},
+        {rvseqUpperAlpha, "Figure A one.\nFigure B two.\n"},
+        {rvseqLowerRoman, "Figure i one.\nFigure ii two.\n"},
+        {rvseqUpperRoman, "Figure I one.\nFigure II two.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        for (TRVSeqItemInfo* seq : sequences(imported.doc)) {
+            seq->SetNumberType(c.Type);
+            seq->UpdateSeqText();
+        }
+        ASSERT_EQ(Joined(imported.Lines(imported.doc)), c.Lines);
+        const auto again = Imported::FromText(WrittenRTF(imported.doc, "seq-roman-rtf-round-trip"));
+        EXPECT_EQ(again->result, 0);
+        EXPECT_EQ(Joined(again->Lines(again->doc)), c.Lines);
+        const std::vector<TRVSeqItemInfo*> read = sequences(again->doc);
+        ASSERT_EQ(read.size(), 2u);
+        for (TRVSeqItemInfo* seq : read) {
+            EXPECT_EQ(seq->SeqName, "Figure");
+            EXPECT_EQ(seq->GetNumberType(), c.Type);
+        }
+    }
 }

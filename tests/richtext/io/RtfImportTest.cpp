@@ -597,6 +597,45 @@ TEST_F(Import, BookmarksAndPageBreaks)
     EXPECT_TRUE(doc.GetPageBreakBefore(2));
 }
 
+TEST_F(Import, APageBreakInsideAParagraphStartsAParagraphThere)
+{
+    // Only the start of a line begins a page: the text after \page in the middle of a paragraph
+    // starts a paragraph, and the document saves as RVF that reads back the same. Items, then the
+    // items with a page break before them.
+    const struct {
+        const char* Rtf;
+        const char* Items;
+        const char* Breaks;
+    } cases[] = {
+        {"{\\rtf1 a\\page b\\par}", "a/b", "1"},
+        {"{\\rtf1 a\\page {\\i b}\\par}", "a/b", "1"},
+        {"{\\rtf1 a\\par\\page b\\par}", "a/b", "1"},
+        // A new line may begin a page.
+        {"{\\rtf1 a\\line\\page b\\par}", "a+b", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.Rtf), 0);
+        EXPECT_EQ(Items(), c.Items);
+        std::string breaks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (doc.GetPageBreakBefore(i))
+                breaks += std::to_string(i);
+        EXPECT_EQ(breaks, c.Breaks);
+        TRVMemoryStream stream;
+        ASSERT_TRUE(doc.SaveRVFToStream(stream, false, qv::clNone));
+        const std::string saved(stream.Bytes());
+        stream.SetPosition(0);
+        ImportDoc again(style.get());
+        qv::TColor color = qv::clNone;
+        ASSERT_TRUE(again.LoadRVFFromStream(stream, color));
+        TRVMemoryStream resaved;
+        ASSERT_TRUE(again.SaveRVFToStream(resaved, false, qv::clNone));
+        EXPECT_EQ(std::string(resaved.Bytes()), saved);
+    }
+}
+
 TEST_F(Import, EveryBookmarkGetsAnItemOfItsOwnWhereItBegins)
 {
     // An item holds one bookmark: where several begin, the first ones go on empty text items in

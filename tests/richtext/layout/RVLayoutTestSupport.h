@@ -2,8 +2,10 @@
 // build documents and read their pieces, for the layout tests.
 #pragma once
 
+#include "platform/Bitmap.h"
 #include "platform/FontMetrics.h"
 #include "platform/RecordingCanvas.h"
+#include "richtext/core/RVItem.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/layout/CRVFData.h"
 
@@ -154,6 +156,24 @@ inline std::unique_ptr<TRVGraphicItemInfo> MakePicture(TCustomRVData* doc, int w
     picture->VAlign = align;
     picture->ParaNo = paraNo;
     return picture;
+}
+
+// A bitmap of 4 x 2 cells of 10 x 10 pixels, cell k (row by row) filled with FrameColour(k).
+inline qv::TColor FrameColour(int k) { return qv::RGB(20 * k, 255 - 20 * k, 100); }
+
+// A 10 x 10 picture animated through the eight cells of that bitmap, a frame every interval
+// hundredths of a second.
+inline std::unique_ptr<TRVGraphicItemInfo> AnimatedPicture(TCustomRVData* doc, int interval)
+{
+    qv::Bitmap frames(40, 20);
+    for (int k = 0; k < 8; ++k)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                frames.SetPixel(10 * (k % 4) + x, 10 * (k / 4) + y, FrameColour(k));
+    auto item = MakePicture(doc, 10, 10, 0);
+    item->Image = std::make_unique<TRVBitmapGraphic>(std::move(frames));
+    item->Interval = interval;
+    return item;
 }
 
 // One line per piece: "item offs+len left,top widthxheight" with " sb=", " js=" and a leading

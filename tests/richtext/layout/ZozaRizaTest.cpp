@@ -4,6 +4,7 @@
 #include "RVLayoutTestSupport.h"
 
 #include "platform/InputState.h"
+#include "platform/QtConvert.h"
 #include "richtext/core/RVClasses.h"
 #include "RVViewerSample.h"
 #include "richtext/layout/RVAnimate.h"
@@ -241,26 +242,6 @@ TEST(ZozaRizaTest, VerticalPlacementAndEffectiveColour)
     EXPECT_EQ(bare.GetEffectiveColor(), qv::clWindow);
 }
 
-namespace {
-
-// A bitmap of 4 x 2 cells of 10 x 10 pixels, cell k (row by row) filled with FrameColour(k).
-qv::TColor FrameColour(int k) { return qv::RGB(20 * k, 255 - 20 * k, 100); }
-
-std::unique_ptr<TRVGraphicItemInfo> AnimatedPicture(TCustomRVData* doc, int interval)
-{
-    qv::Bitmap frames(40, 20);
-    for (int k = 0; k < 8; ++k)
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                frames.SetPixel(10 * (k % 4) + x, 10 * (k / 4) + y, FrameColour(k));
-    auto item = MakePicture(doc, 10, 10, 0);
-    item->Image = std::make_unique<TRVBitmapGraphic>(std::move(frames));
-    item->Interval = interval;
-    return item;
-}
-
-} // namespace
-
 TEST(ZozaRizaTest, BitmapAnimatorShowsTheFramesInRowOrder)
 {
     Viewer v;
@@ -350,6 +331,39 @@ TEST(ZozaRizaTest, ANewColourIsShownAtOnceAndRestartsTheAnimations)
     timers.Fire(RVAnimationTimer);
     v.viewer.SetColor(qv::clRed);
     EXPECT_EQ(animator.FrameIndex, 1);
+}
+
+// The pixels of the image in that colour.
+int PixelsOf(const QImage& image, qv::TColor color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) | 0xFF000000u) == qv::ToQRgb(color);
+    return count;
+}
+
+TEST(ZozaRizaTest, AFrameIsDrawnOnThePictureWhereverTheDocumentStandsInTheWindow)
+{
+    // A document shorter than the window, at its top, centre or bottom: each new frame is drawn
+    // where painting shows the picture, whole, so the window looks as if painted afresh.
+    for (const TTextLayout placement : {tlTop, tlCenter, tlBottom}) {
+        SCOPED_TRACE(int(placement));
+        Viewer v(300, 200);
+        v.viewer.VAlign = placement;
+        v.AddLines(1);
+        v.viewer.AddItem("", AnimatedPicture(&v.viewer.RVData(), 10));
+        v.viewer.Format();
+        ASSERT_LT(v.viewer.GetDocumentHeight(), v.viewer.ClientHeight() / 2);
+        v.viewer.StartAnimation();
+        // Painted, then the next frame drawn over it.
+        v.viewer.Picture();
+        v.viewer.Timers().Fire(RVAnimationTimer);
+        const QImage drawn = v.viewer.Picture().copy();
+        EXPECT_EQ(PixelsOf(drawn, FrameColour(1)), 100);
+        v.viewer.Invalidate();
+        EXPECT_TRUE(v.viewer.Picture() == drawn) << "the frame is drawn off the picture";
+    }
 }
 
 namespace {

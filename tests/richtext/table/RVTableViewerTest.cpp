@@ -9,6 +9,7 @@
 #include "platform/Cursors.h"
 #include "platform/InputState.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/layout/RVAnimate.h"
 #include "richtext/layout/RVDragDrop.h"
 #include "richtext/layout/RVWidgetControl.h"
 #include "richtext/layout/ZozaRiza.h"
@@ -627,4 +628,32 @@ TEST(RVTableViewer, TabFromAControlInACellGoesToTheNextCellsLink)
     EXPECT_EQ(data.FocusedRVData, &second);
     EXPECT_EQ(data.FocusedItemNo, 0);
     EXPECT_EQ(table.FFocusedCol, 1);
+}
+
+TEST(RVTableViewer, AFrameInACellIsDrawnOnThePictureWhereverTheDocumentStands)
+{
+    // A table shorter than the window, at its top, centre or bottom, whose cell holds an
+    // animated picture: each new frame is drawn where painting shows the picture.
+    for (const TTextLayout placement : {tlTop, tlCenter, tlBottom}) {
+        SCOPED_TRACE(int(placement));
+        TableViewer v(300, 200);
+        v.viewer.VAlign = placement;
+        v.viewer.AddText("Above the table", 0, 0);
+        TRVTableItemInfo& table = v.AddTable(1, 2);
+        SetCellText(*table.GetCell(0, 0), "picture:");
+        TRVTableCellData& cell = *table.GetCell(0, 1);
+        cell.Clear();
+        cell.AddItem("", AnimatedPicture(&cell, 10));
+        v.viewer.Format();
+        ASSERT_TRUE(v.Data().Animators && v.Data().Animators->Count() == 1);
+        ASSERT_LT(v.viewer.GetDocumentHeight(), v.viewer.ClientHeight() / 2);
+        v.viewer.StartAnimation();
+        // Painted, then the next frame drawn over it.
+        v.Shown();
+        v.viewer.Timers().Fire(RVAnimationTimer);
+        const QImage drawn = v.Shown();
+        EXPECT_EQ(CountColour(drawn, drawn.rect(), FrameColour(1)), 100);
+        v.viewer.Invalidate();
+        EXPECT_TRUE(v.Shown() == drawn) << "the frame is drawn off the picture";
+    }
 }
