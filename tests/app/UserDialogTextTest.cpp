@@ -258,16 +258,7 @@ TEST_F(UserDialogText, APrintedHeaderKeepsItsCharacters)
     Type("Text.");
     WhenModal([&](QWidget& modal) {
         auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
-        WhenModal([](QWidget& dialog) {
-            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
-            QTabBar* tabs = setup.pc->tabBar();
-            Click(tabs, tabs->tabRect(1).center());
-            Click(setup.txtHText);
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QString::fromUtf8("Řešení Решение 解决"));
-            Click(setup.btnOk);
-        });
-        Click(preview.sbPageSetup);
+        SetHeaderFromPreview(preview, QString::fromUtf8("Řešení Решение 解决"));
         Click(preview.Button1);
     });
     ClickToolButtonOf(window.framePublic->rvActionPrintPreview1);

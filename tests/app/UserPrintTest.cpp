@@ -265,19 +265,7 @@ TEST_F(UserWindow, PrintingFromThePreviewDrawsTheHeaderAndFooterOncePerPage)
     dialogs.ChooseNextPrint(qv::PrintDialogOptions {});
     WhenModal([this](QWidget& modal) {
         auto& preview = dynamic_cast<TfrmRVPreview&>(modal);
-        WhenModal([](QWidget& dialog) {
-            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
-            QTabBar* tabs = setup.pc->tabBar();
-            Click(tabs, tabs->tabRect(1).center());
-            Click(setup.txtHText);
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QString::fromUtf8("Záhlaví &p"));
-            Click(setup.txtFText);
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QString::fromUtf8("Zápatí &P"));
-            Click(setup.btnOk);
-        });
-        Click(preview.sbPageSetup);
+        SetHeaderFromPreview(preview, QString::fromUtf8("Záhlaví &p"), QString::fromUtf8("Zápatí &P"));
         Click(preview.sbPrint);
     });
     ClickToolButtonOf(frame.rvActionPrintPreview1);

@@ -11,11 +11,15 @@
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/PageSetupRVFrm.h"
+#include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
@@ -220,6 +224,27 @@ struct UserWindow : testing::Test {
     }
 
     // ---- Modal windows and the printed lines -------------------------------------------------
+
+    // In the open preview window: its page setup, the header and the footer (when not empty)
+    // typed over those on the dialog's header page, then OK.
+    void SetHeaderFromPreview(TfrmRVPreview& preview, const QString& header, const QString& footer = {})
+    {
+        WhenModal([header, footer](QWidget& dialog) {
+            auto& setup = dynamic_cast<TfrmRVPageSetup&>(dialog);
+            QTabBar* tabs = setup.pc->tabBar();
+            Click(tabs, tabs->tabRect(1).center());
+            Click(setup.txtHText);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(header);
+            if (!footer.isEmpty()) {
+                Click(setup.txtFText);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(footer);
+            }
+            Click(setup.btnOk);
+        });
+        Click(preview.sbPageSetup);
+    }
 
     // Runs `step` in the next modal window that opens, once it is shown and made active (from
     // inside its modal loop, so `step` works in it as a user does). A window `step` leaves open
