@@ -656,15 +656,11 @@ TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroug
     auto outer = TRVTableItemInfo::CreateWithSize(1, 2, &f.Data());
     TRVTableCellData& holder = *outer->GetCell(0, 0);
     holder.Clear();
-    auto nested = TRVTableItemInfo::CreateWithSize(2, 2, &holder);
-    TRVTableItemInfo& inner = *nested;
-    std::string text;
-    nested->Inserting(&holder, text, false);
-    holder.AddItem(text, std::move(nested));
-    inner.Inserted(&holder, 0);
+    TRVTableItemInfo& inner = AddNestedTable(holder, 2, 2);
     inner.GetCell(1, 1)->Clear();
     inner.GetCell(1, 1)->AddTextA("11", 0, 0);
     f.Data().BeginUndoAction(rvukInsert, false);
+    std::string text;
     bool full = false;
     f.Data().UndoableInsertItem(1, text, std::move(outer), false, full);
     f.editor.Format();

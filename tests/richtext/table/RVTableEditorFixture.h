@@ -11,6 +11,18 @@
 #include <functional>
 #include <string>
 
+// A new table of rows x cols added at the end of `cell` as a table read into it is.
+inline TRVTableItemInfo& AddNestedTable(TRVTableCellData& cell, int rows, int cols)
+{
+    auto owned = TRVTableItemInfo::CreateWithSize(rows, cols, &cell);
+    TRVTableItemInfo& nested = *owned;
+    std::string text;
+    owned->Inserting(&cell, text, false);
+    cell.AddItem(text, std::move(owned));
+    nested.Inserted(&cell, cell.GetItemCount() - 1);
+    return nested;
+}
+
 struct TableEditor : EditorFixture {
     // A document "a", a table of rows x cols whose cells hold "rc", and "z" (or the two paragraphs
     // of `around`); formatted, with empty undo lists. `prepare` sets the table up before it is

@@ -180,14 +180,9 @@ TEST(RVTableMultiCell, ATableInASelectedCellIsConvertedAndUndoneWithIt)
     TableEditor f;
     TRVTableItemInfo& table = f.Start(1, 2);
     TRVTableCellData& outer = *table.GetCell(0, 1);
-    auto inner = TRVTableItemInfo::CreateWithSize(1, 2, &outer);
-    inner->GetCell(0, 0)->Clear();
-    inner->GetCell(0, 0)->AddTextA("in", 0, 0);
-    TRVTableItemInfo* nested = inner.get();
-    std::string text;
-    nested->Inserting(&outer, text, false);
-    outer.AddItem(text, std::move(inner));
-    nested->Inserted(&outer, outer.GetItemCount() - 1);
+    TRVTableItemInfo* nested = &AddNestedTable(outer, 1, 2);
+    nested->GetCell(0, 0)->Clear();
+    nested->GetCell(0, 0)->AddTextA("in", 0, 0);
     f.editor.Format();
     f.editor.ClearUndo();
     const std::string before = f.RVF();

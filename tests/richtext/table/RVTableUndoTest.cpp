@@ -610,13 +610,7 @@ TEST(RVTableUndo, ANestedTableAsksTheRootDocumentWhetherItMayRecord)
 {
     TableEditor f;
     TRVTableItemInfo& outer = f.Start(1, 1);
-    TRVTableCellData& cell = *outer.GetCell(0, 0);
-    auto owned = TRVTableItemInfo::CreateWithSize(1, 1, &cell);
-    TRVTableItemInfo& nested = *owned;
-    std::string text;
-    owned->Inserting(&cell, text, false);
-    cell.AddItem(text, std::move(owned));
-    nested.Inserted(&cell, cell.GetItemCount() - 1);
+    TRVTableItemInfo& nested = AddNestedTable(*outer.GetCell(0, 0), 1, 1);
 
     struct State {
         bool inEditor, rootInEditor, undo, change;
