@@ -268,7 +268,7 @@ public:
         rtf.TextStyleMode = rvrsAddIfNeeded;
         rtf.ParaStyleMode = rvrsAddIfNeeded;
         editor.RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
-        editor.resize(textWidth + 60, 400);
+        editor.resize(textWidth + 60, 240);
         editor.show();
         // A copy lays out as the editor does, but nobody looks at it.
         if (!shown)
