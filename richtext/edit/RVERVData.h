@@ -346,7 +346,11 @@ public:
     // paraNo -1: no paragraph style given.
     void UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullReformat, int paraNo);
     void UndoableSetBR(int itemNo, bool lineBreak, bool& fullReformat);
+    // Sets the page break of the paragraph that item itemNo starts: on its list marker when a
+    // marker stands before it.
     void UndoableSetPageBreak(int itemNo, bool pageBreak);
+    // Sets the page-break option of item itemNo itself, as its record gives it back.
+    void UndoableSetItemPageBreak(int itemNo, bool pageBreak);
     void UndoableSetExtraIntProperty(int itemNo, int property, int value);
     void UndoableSetExtraStrProperty(int itemNo, int property, const std::string& value);
     // With handOver the item takes the tag as given (no copy is needed for value tags).

@@ -663,12 +663,13 @@ void TRVEditRVData::UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullRefor
     if (item->GetBoolValue(0) || (!sameAsPrev && item->IsParaStart()))
         return;
     // The options of a joined item are cleared first, so that undoing the join (performed before
-    // these records are) gives them back to an item that starts its line again.
+    // these records are) gives them back to an item that starts its line again. The page break
+    // is the item's own, also after a list marker: the marker's paragraph is the one it joins.
     bool full = false;
     if (sameAsPrev) {
         UndoableSetBR(itemNo, false, full);
         fullReformat = full;
-        UndoableSetPageBreak(itemNo, false);
+        UndoableSetItemPageBreak(itemNo, false);
     }
     TRVUndoNewLineInfo* record = nullptr;
     if (TRVUndoList* list = GetUndoList()) {
@@ -715,6 +716,11 @@ void TRVEditRVData::UndoableSetPageBreak(int itemNo, bool pageBreak)
     // A paragraph's list marker carries its page break.
     if (itemNo > 0 && GetItem(itemNo - 1)->StyleNo == rvsListMarker)
         --itemNo;
+    UndoableSetItemPageBreak(itemNo, pageBreak);
+}
+
+void TRVEditRVData::UndoableSetItemPageBreak(int itemNo, bool pageBreak)
+{
     TCustomRVItemInfo* item = GetItem(itemNo);
     if ((item->GetSameAsPrev() || item->GetPageBreakBefore()) == pageBreak)
         return;
