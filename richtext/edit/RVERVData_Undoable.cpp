@@ -760,12 +760,17 @@ void TRVEditRVData::UndoableSetExtraStrProperty(int itemNo, int property, const 
 void TRVEditRVData::UndoableSetTag(int itemNo, const TRVTag& tag, bool)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
-    if (item->Tag == tag)
+    // A text tag without characters is no tag, as the file writes it: an item keeping one
+    // would not join its neighbours as the same document read back does.
+    TRVTag value = tag;
+    if (value.Text && value.Text->empty())
+        value.Text.reset();
+    if (item->Tag == value)
         return;
     if (TRVUndoList* list = GetUndoList())
         list->AddInfo(std::make_unique<TRVUndoTagInfo>(itemNo, item->Tag, TagsArePChars()));
     // Tags are values: the item holds its own copy whether or not it was handed over.
-    item->Tag = tag;
+    item->Tag = std::move(value);
 }
 
 void TRVEditRVData::UndoableAddCheckpoint(int itemNo, std::unique_ptr<TRVCPInfo> checkpoint)
