@@ -192,6 +192,11 @@ public:
     bool DeleteSelection();
     // Joins the text item after itemNo into it (the caller checked CanMergeTextItems).
     void JoinWithNextItem(int itemNo);
+    // Item itemNo, when it continues the paragraph of an item before it that takes a whole line
+    // (a horizontal line, a table), starts a paragraph of its own in its own paragraph style,
+    // undoably, as nothing shares such an item's line. False when it changed nothing (no such
+    // item, it starts its line, or the item before it shares its line).
+    bool UndoableLeaveWholeLine(int itemNo, bool& fullReformat);
     // Backspace and Delete; each answers whether the document changed.
     bool DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep);
     // Whether Backspace (Ctrl+Backspace with byWord) at the caret would remove characters
@@ -346,7 +351,11 @@ public:
     // paraNo -1: no paragraph style given.
     void UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullReformat, int paraNo);
     void UndoableSetBR(int itemNo, bool lineBreak, bool& fullReformat);
+    // Sets the page break of the paragraph that item itemNo starts: on its list marker when a
+    // marker stands before it.
     void UndoableSetPageBreak(int itemNo, bool pageBreak);
+    // Sets the page-break option of item itemNo itself, as its record gives it back.
+    void UndoableSetItemPageBreak(int itemNo, bool pageBreak);
     void UndoableSetExtraIntProperty(int itemNo, int property, int value);
     void UndoableSetExtraStrProperty(int itemNo, int property, const std::string& value);
     // With handOver the item takes the tag as given (no copy is needed for value tags).

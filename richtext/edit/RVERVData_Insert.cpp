@@ -282,7 +282,8 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
         TCustomRVItemInfo* follower = GetItem(index);
         tookParaStart = follower->IsParaStart();
         item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
-        item->ItemOptions |= follower->ItemOptions & (rvioBR | rvioPageBreakBefore);
+        // A line or a table takes over the start of a line as a paragraph of its own.
+        item->ItemOptions |= follower->ItemOptions & (fullLine ? rvioPageBreakBefore : rvioBR | rvioPageBreakBefore);
         if (!fullLine && !persistent && !isMarker)
             item->ParaNo = follower->ParaNo;
     }

@@ -360,4 +360,36 @@ TEST_F(UserPublication, ChoosingTheListAParagraphHasLeavesTheUndoListAlone)
     EXPECT_EQ(Text(), loaded);
 }
 
+// A file whose second paragraph starts a new page; the first one made a bulleted item with the
+// tool bar. Shift+Down from the start of the item and Delete join the two paragraphs; Ctrl+Z
+// gives the page break back with them, so that the document saves as it did before the edit.
+TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
+{
+    const QString path = PathOf("pages.rtf");
+    WriteFile(path, "{\\rtf1 Word\\par\\page paragraph}");
+    OpenPublication();
+    dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_EQ(Text(), "Word\rparagraph");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    const auto saveAs = [&](const char* name) {
+        dialogs.ChooseNextFile(PathOf(name).toStdString(), EntryOf(window.framePublic->rvActionSaveAs1->Filter, ffeRVF));
+        ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+        return ReadFile(PathOf(name));
+    };
+    const QByteArray before = saveAs("before.rvf");
+    ASSERT_FALSE(before.isEmpty());
+
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_Delete);
+    const std::string joined = Text();
+    ASSERT_EQ(joined.find("Word"), std::string::npos) << joined;
+    ASSERT_EQ(joined.find('\r'), std::string::npos) << joined;
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(saveAs("undone.rvf"), before);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 } // namespace
