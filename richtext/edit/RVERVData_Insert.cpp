@@ -566,7 +566,8 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             ok = splitAt(itemNo);
         } else if (caretOffs >= GetOffsAfterItem(itemNo)) {
             ok = splitAt(itemNo + 1);
-        } else if (IsItemProtected(itemNo, rvprModifyProtect)) {
+        } else if (IsItemProtected(itemNo, rvprModifyProtect) || IsItemProtected(itemNo, rvprParaStartProtect)) {
+            // The tail would start the new paragraph or line in the item's protected style.
             ok = false;
         } else {
             // Inside a text item: its tail becomes the new paragraph's (line's) first item.

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -200,6 +201,41 @@ TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
     const QImage shown = PublicationOnScreen();
     EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
     EXPECT_EQ(shown, PublicationRepainted());
+}
+
+TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)
+{
+    // The program's own window size: the text's fixed width of 784 pixels and the margins are
+    // wider than the document area there, before the publication is first shown.
+    window.resize(800, 601);
+    Settle();
+    OpenPublication();
+    const QString path = PathOf("short.rtf");
+    WriteFile(path, "{\\rtf1\\ansi Kr\\'e1tk\\'fd text\\par}");
+    constexpr int kOpenRtf = 2;
+    const QScrollBar& bar = *Editor().horizontalScrollBar();
+    const auto check = [&](const char* when, bool wider) {
+        SCOPED_TRACE(when);
+        Settle();
+        const int beyond = Editor().GetDocumentWidth() - PublicationViewport()->width();
+        EXPECT_EQ(beyond > 0, wider) << "document " << Editor().GetDocumentWidth() << ", window " << PublicationViewport()->width();
+        EXPECT_EQ(bar.isVisible(), wider);
+        EXPECT_EQ(bar.maximum(), std::max(beyond, 0));
+        EXPECT_EQ(Editor().HPos(), 0);
+    };
+    const auto startNewAndOpen = [&](bool wider) {
+        check("shown", wider);
+        ClickToolButtonOf(window.framePublic->rvActionNew1);
+        check("after New", wider);
+        dialogs.ChooseNextFile(path.toStdString(), kOpenRtf);
+        ClickToolButtonOf(window.framePublic->rvActionOpen1);
+        check("after Open", wider);
+    };
+    startNewAndOpen(true);
+    // A window that holds the text and its margins shows no bar.
+    window.resize(1000, 760);
+    startNewAndOpen(false);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
 TEST_F(UserPublication, AFailedOpenKeepsTheDocumentAndNamesTheFile)
