@@ -327,13 +327,13 @@ void TRVEditRVData::RefreshResizer()
 {
     // A piece freed by a reformat may have its place taken by a new one at the same address,
     // so the list's version tells, not the piece's address.
-    if (!FResizer || m_resizerPiecesVersion != DrawItems.Version())
+    if (!FResizer || ResizerPiecesChanged())
         UpdateResizer();
 }
 
 TRVItemResizer* TRVEditRVData::LiveResizer()
 {
-    if (FResizer && m_resizerPiecesVersion != DrawItems.Version())
+    if (FResizer && ResizerPiecesChanged())
         FResizer.reset();
     return FResizer.get();
 }
@@ -346,7 +346,7 @@ void TRVEditRVData::UpdateCaret(bool scrollToCaret, bool refreshResizer, bool ke
     if (refreshResizer) {
         RefreshResizer();
         UpdateParentControl();
-    } else if (FResizer && m_resizerPiecesVersion != DrawItems.Version()) {
+    } else if (FResizer && ResizerPiecesChanged()) {
         // The pieces changed under the handles: they are made again for the selection there is.
         UpdateResizer();
     }

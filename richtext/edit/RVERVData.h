@@ -456,8 +456,10 @@ private:
     int InsertRTFAt(TStream& stream, int& index);
 
     TCustomZozaRizaEdit* m_editor;
-    // The version of the piece list (TRVDrawLines::Version) when FResizer was made.
+    // The version of the piece list (TRVDrawLines::Version) when FResizer was made; any change
+    // of the list since may have freed or moved the resizer's piece.
     unsigned m_resizerPiecesVersion = 0;
+    bool ResizerPiecesChanged() const { return m_resizerPiecesVersion != DrawItems.Version(); }
     // A stream is being inserted at the caret; its first item went to m_streamFirstNo with
     // m_streamFirstAdded items made by that insertion (a split tail, a replaced empty item).
     bool m_streamInsertion = false;
