@@ -97,6 +97,17 @@ struct CellEditor : TableEditor {
         edit_input::Type(Focused(), text);
         Pump();
     }
+    // Insert Table of the tool bar: a table of rows x cols where the caret is (into the open cell
+    // editor), then its first cell edited.
+    TRVTableItemInfo& InsertTable(int rows, int cols)
+    {
+        auto made = TRVTableItemInfo::CreateWithSize(rows, cols, &Data());
+        TRVTableItemInfo& table = *made;
+        EXPECT_TRUE(editor.InsertItem("", std::move(made)));
+        table.EditCell(0, 0);
+        Pump();
+        return table;
+    }
     void Open(int row, int col, bool caretToEnd = false)
     {
         Table().OpenCellEditor(-1, row, col, false, !caretToEnd, caretToEnd, false, false);
@@ -689,6 +700,39 @@ TEST(RVTableCellEdit, ANestedTablesCellIsEditedInsideItsOuterCellAndUndoneThroug
     EXPECT_EQ(f.Edited(), "0,0");
     ASSERT_NE(inner.GetEditedCell(row, col), nullptr);
     EXPECT_EQ(CellEditor::DumpDocument(*inner.GetCell(1, 1)->GetRVData()), "11");
+}
+
+TEST(RVTableCellEdit, ATableInsertedIntoACellIsUndoneAndRedoneByKeys)
+{
+    CellEditor f;
+    f.Load("");
+    const std::string empty = f.RVF();
+    TRVTableItemInfo& outer = f.InsertTable(1, 3);
+    ASSERT_NE(outer.GetMyItemNo(), -1);
+    TRVTableItemInfo& inner = f.InsertTable(5, 3);
+    int row = -1, col = -1;
+    ASSERT_NE(inner.GetEditedCell(row, col), nullptr) << "the nested table's first cell is edited";
+    ASSERT_EQ(outer.GetCell(0, 0)->GetRVData()->GetItem(0), &inner);
+    const std::string both = f.RVF();
+    // Each Ctrl+Z takes one table back, the second one closing the outer cell's editor; each
+    // Ctrl+Shift+Z brings one back, the nested table's cells with it.
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(f.RVF(), empty);
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+    EXPECT_EQ(f.RVF(), both);
+    TCustomRVData& holder = *outer.GetCell(0, 0)->GetRVData();
+    ASSERT_EQ(holder.GetItemStyle(0), rvsTable);
+    auto& back = static_cast<TRVTableItemInfo&>(*holder.GetItem(0));
+    EXPECT_EQ(back.RowCount() * 10 + back.ColCount(), 53);
+    std::string fault;
+    EXPECT_TRUE(back.CellGrid->CheckInvariants(&fault)) << fault;
+    // The cells work as before: typing reaches the nested table.
+    back.EditCell(4, 2);
+    CellEditor::Pump();
+    f.Type("q");
+    EXPECT_EQ(CellEditor::DumpDocument(*back.GetCell(4, 2)->GetRVData()), "q");
 }
 
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
