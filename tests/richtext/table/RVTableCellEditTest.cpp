@@ -9,6 +9,7 @@
 #include "../ui/RulerTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "platform/InputState.h"
 #include "platform/Messages.h"
@@ -122,11 +123,11 @@ struct CellEditor : TableEditor {
         return std::to_string(data.GetCaretItemNo()) + ":" + std::to_string(data.GetCaretItemOffset());
     }
     // The client point of the control at (dx, dy) from the top-left corner of a cell's content.
-    QPoint InCell(int row, int col, int dx = 3, int dy = 3)
+    QPoint InCell(int row, int col, int dx = 3, int dy = 3) { return InCellOf(Table(), row, col, dx, dy); }
+    QPoint InCellOf(TRVTableItemInfo& table, int row, int col, int dx = 3, int dy = 3)
     {
-        TRVTableItemInfo& table = Table();
         int left = 0, top = 0;
-        Data().GetItemClientCoords(1, left, top);
+        Data().GetItemClientCoords(table.GetMyItemNo(), left, top);
         const TRVTableCellData& cell = *table.GetCell(row, col);
         return {left + cell.Left + table.CellHPadding + dx, top + cell.BoxTop() + table.CellVPadding + dy};
     }
@@ -733,6 +734,50 @@ TEST(RVTableCellEdit, ATableInsertedIntoACellIsUndoneAndRedoneByKeys)
     CellEditor::Pump();
     f.Type("q");
     EXPECT_EQ(CellEditor::DumpDocument(*back.GetCell(4, 2)->GetRVData()), "q");
+}
+
+TEST(RVTableCellEdit, TheTablesColourSetWhileACellIsEditedIsUndoneBeforeTheCellsPaste)
+{
+    CellEditor f;
+    f.Load("");
+    std::vector<std::string> states{f.RVF()};
+    TRVTableItemInfo& table = f.InsertTable(1, 1);
+    states.push_back(f.RVF());
+    // Typing is taken back a character at a time.
+    for (const char* letter : {"a", "b", "c"}) {
+        f.Type(letter);
+        states.push_back(f.RVF());
+    }
+    // Select Table, then a click into the cell, Home, Shift+Right and a paste of two lines over
+    // the selected letter.
+    table.SelectRows(0, table.RowCount());
+    CellEditor::Pump();
+    f.Press(f.InCellOf(table, 0, 0));
+    f.Release(f.InCellOf(table, 0, 0));
+    int row = -1, col = -1;
+    ASSERT_NE(table.GetEditedCell(row, col), nullptr);
+    f.Key(Qt::Key_Home);
+    f.Key(Qt::Key_Right, Qt::ShiftModifier);
+    qv::SetClipboardText("x\r\ny");
+    f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(CellEditor::DumpDocument(*table.GetCell(0, 0)->GetRVData()), "x\nybc");
+    states.push_back(f.RVF());
+    // Fill Colour of the table, as the tool bar's action sets it, while the cell editor is open.
+    table.SetColor(qv::clRed);
+    f.editor.Change();
+    states.push_back(f.RVF());
+
+    // Each Ctrl+Z takes back one step, the colour first; each Ctrl+Shift+Z brings one back.
+    for (int step = int(states.size()) - 2; step >= 0; --step) {
+        SCOPED_TRACE(step);
+        f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+        EXPECT_EQ(f.RVF(), states[std::size_t(step)]);
+    }
+    for (std::size_t step = 1; step < states.size(); ++step) {
+        SCOPED_TRACE(step);
+        f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+        EXPECT_EQ(f.RVF(), states[step]);
+    }
 }
 
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
