@@ -278,6 +278,13 @@ bool TRVEditRVData::DeleteSelection()
             UndoableNewLine(tail, true, f, -1);
             full = full || f;
         }
+        // What continued the paragraph of the removed items cannot continue the line a table
+        // or a line takes whole: it begins a paragraph of its own, in its own style.
+        if (tail < GetItemCount() && GetItem(tail)->GetSameAsPrev() && TakesWholeLine(start)) {
+            bool f = false;
+            UndoableNewLine(tail, false, f, -1);
+            full = full || f;
+        }
     }
 
     if (drop && dropFromEnd >= 0) {

@@ -780,6 +780,57 @@ TEST(RVTableCellEdit, TheTablesColourSetWhileACellIsEditedIsUndoneBeforeTheCells
     }
 }
 
+TEST(RVTableCellEdit, TextAfterATableStaysAParagraphWhenTheTextBeforeItInItsParagraphGoes)
+{
+    // "ab", Enter, "cd" and "жук"; a table inserted at the end of "ab"; from right after the
+    // table Shift+Right three times selects "cd", which goes: "жук" begins its own paragraph,
+    // as nothing continues a line a table takes whole. The caret stays right after the table,
+    // where text typed or pasted over "cd" makes a paragraph of its own.
+    struct Case {
+        const char* name;
+        std::function<void(CellEditor&)> over;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Delete", [](CellEditor& f) { f.Key(Qt::Key_Delete, Qt::NoModifier, "\x7f"); },
+            "ab\n{TRVTableItemInfo}\n2:жук"},
+        {"typing", [](CellEditor& f) { f.Type("x"); }, "ab\n{TRVTableItemInfo}\nx\n2:жук"},
+        {"a paste",
+            [](CellEditor& f) {
+                qv::SetClipboardText("y");
+                f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+            },
+            "ab\n{TRVTableItemInfo}\ny\n2:жук"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Load("");
+        f.Type("ab");
+        f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+        f.Type("cdжук");
+        f.Key(Qt::Key_Up);
+        f.Key(Qt::Key_End);
+        TRVTableItemInfo& table = f.InsertTable(2, 2);
+        // Down from the last row leaves the table: the caret stands right after it.
+        f.Key(Qt::Key_Down);
+        f.Key(Qt::Key_Down);
+        ASSERT_EQ(f.Caret(), std::to_string(table.GetMyItemNo()) + ":1");
+        for (int i = 0; i < 3; ++i)
+            f.Key(Qt::Key_Right, Qt::ShiftModifier);
+        c.over(f);
+        EXPECT_EQ(f.Dump(), c.after);
+        // The document read back is the same.
+        const std::string saved = f.RVF();
+        EditorFixture copy;
+        TRVMemoryStream stream;
+        stream.WriteString(saved);
+        stream.SetPosition(0);
+        ASSERT_TRUE(copy.editor.LoadRVFFromStream(stream));
+        EXPECT_EQ(copy.RVF(), saved);
+    }
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;
