@@ -831,6 +831,45 @@ TEST(RVTableCellEdit, TextAfterATableStaysAParagraphWhenTheTextBeforeItInItsPara
     }
 }
 
+TEST(RVTableCellEdit, ListsInATableInACellAreNumbered)
+{
+    // "a", a table of 1 x 2, a table in its first cell and "x" typed there: Numbering numbers
+    // the paragraph in the nested cell, and a list paragraph pasted there keeps its text.
+    struct Case {
+        const char* name;
+        std::function<void(CellEditor&)> list;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"Numbering", [](CellEditor& f) { f.editor.ApplyListStyle(lsNumbered, 0, 1, false); }, "{list 0}|x"},
+        {"a paste on a line of its own",
+            [](CellEditor& f) {
+                f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+                EditorFixture source;
+                source.Load("{list 0}|item");
+                source.editor.SelectAll();
+                ASSERT_TRUE(source.editor.CopyDefault());
+                f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+            },
+            "x\n{list 0}|item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Load("");
+        f.Type("a");
+        f.InsertTable(1, 2);
+        TRVTableItemInfo& inner = f.InsertTable(1, 1);
+        f.Type("x");
+        c.list(f);
+        TCustomRVData& cell = *inner.GetCell(0, 0)->GetRVData();
+        EXPECT_EQ(CellEditor::DumpDocument(cell), c.cell);
+        for (int i = 0; i < cell.GetItemCount(); ++i)
+            if (cell.GetItemStyle(i) == rvsListMarker)
+                EXPECT_EQ(static_cast<TRVMarkerItemInfo&>(*cell.GetItem(i)).DisplayString, "1.");
+    }
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;
