@@ -870,6 +870,41 @@ TEST(RVTableCellEdit, ListsInATableInACellAreNumbered)
     }
 }
 
+TEST(RVTableCellEdit, ClearedCellsComeBackByUndoWithTheirListNumbers)
+{
+    // "1. a" and "2. b" in the first cell of a table, "3. c" after it: both cells selected,
+    // Delete clears them and Ctrl+Z gives them back numbered as they were.
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(
+        1, 2,
+        [&f](TRVTableItemInfo& t) {
+            TRVTableCellData& cell = *t.GetCell(0, 0);
+            cell.Clear();
+            f.AddItems(cell, "{list 0}|a\n{list 0}|b");
+        },
+        "p\n{list 0}|c");
+    const auto numbers = [&] {
+        std::string out;
+        const auto add = [&out](TCustomRVData& data) {
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                if (data.GetItemStyle(i) == rvsListMarker)
+                    out += static_cast<TRVMarkerItemInfo&>(*data.GetItem(i)).DisplayString + data.GetItemTextA(i + 1) + " ";
+        };
+        add(*table.GetCell(0, 0)->GetRVData());
+        add(f.Data());
+        return out;
+    };
+    ASSERT_EQ(numbers(), "1.a 2.b 3.c ");
+    table.Select(0, 0, 0, 1);
+    f.Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(f.Cell(0, 0), "");
+    EXPECT_EQ(numbers(), "1.c ");
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(numbers(), "1.a 2.b 3.c ");
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+    EXPECT_EQ(numbers(), "1.c ");
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;
