@@ -905,6 +905,38 @@ TEST(RVTableCellEdit, ClearedCellsComeBackByUndoWithTheirListNumbers)
     EXPECT_EQ(numbers(), "1.c ");
 }
 
+TEST(RVTableCellEdit, APictureStartingTheParagraphAfterATableIsReadBackFromRTFThere)
+{
+    // "top", a table, Down out of it, a picture and " text", Enter and another table; saved as
+    // RTF and opened: the picture's paragraph stands between the tables, not in the second one.
+    CellEditor f;
+    f.Load("");
+    f.Type("top");
+    TRVTableItemInfo& first = f.InsertTable(1, 1);
+    f.Key(Qt::Key_Down);
+    ASSERT_EQ(f.Caret(), std::to_string(first.GetMyItemNo()) + ":1");
+    qv::Bitmap pixels(20, 20);
+    pixels.Fill(qv::clBlue);
+    ASSERT_TRUE(f.editor.InsertPicture("", std::make_unique<TRVBitmapGraphic>(pixels), rvvaBaseline));
+    f.Type(" text");
+    f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    f.InsertTable(2, 2);
+    const std::string written = f.Dump();
+    ASSERT_EQ(written, "top\n{TRVTableItemInfo}\n{pic 0x0}| text\n{TRVTableItemInfo}");
+    const std::string path = testing::TempDir() + "/picture-after-table.rtf";
+    ASSERT_TRUE(f.editor.SaveRTF(path, false));
+    EditorFixture opened;
+    opened.editor.Clear();
+    ASSERT_TRUE(opened.editor.LoadRTF(path));
+    // RTF ends a document with a paragraph, also after a last table.
+    EXPECT_EQ(opened.Dump(), written + "\n");
+    for (int i = 0; i < opened.Data().GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i)))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    EXPECT_EQ(CellEditor::DumpDocument(*table->GetCell(r, c)), "") << i << ": " << r << "," << c;
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;
