@@ -1,7 +1,8 @@
 // The publication page as a user meets it: the clipboard keys, a table inserted with its dialog
-// and filled by Tab, a failed open, an opened document on the screen, a click on a selection and
-// a paragraph's own list chosen again in Bullets and Numbering, all through key and mouse events
-// into the shown main window.
+// and filled by Tab, a table inserted into a cell and a cell of a new row coloured in Table
+// Properties, each undone and redone, a failed open, an opened document on the screen, a click on
+// a selection and a paragraph's own list chosen again in Bullets and Numbering, all through key
+// and mouse events into the shown main window.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
@@ -13,6 +14,9 @@
 #include "richtext/layout/RVLinear.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVAPopup.h"
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
@@ -71,22 +75,51 @@ struct UserPublication : UserWindow {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Insert Table with the tool button, rows and columns typed into its dialog.
+    void InsertTable(int rows, int cols)
+    {
+        WhenModal([rows, cols](QWidget& dialog) {
+            auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+            for (auto [field, value] : {std::pair{size.seRows, rows}, std::pair{size.seColumns, cols}}) {
+                Click(field);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(value));
+            }
+            Click(size.btnOk);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    }
+    // The publication's table at itemNo, or the one in its cell (row, col) when nested.
+    TRVTableItemInfo* TableAt(int itemNo, int row = -1, int col = -1)
+    {
+        if (itemNo < 0 || itemNo >= Editor().GetItemCount())
+            return nullptr;
+        auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(itemNo));
+        if (!table || row < 0)
+            return table;
+        TCustomRVData* cell = table->GetCell(row, col)->GetRVData();
+        return cell->GetItemCount() ? dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0)) : nullptr;
+    }
+    // Chooses the item of that action in the context menu at the caret.
+    void ChooseInContextMenu(QAction* action)
+    {
+        Press(Qt::Key_Menu);
+        TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
+        ASSERT_TRUE(menu.isVisible());
+        for (QAction* item : menu.actions())
+            if (item->text() == action->text()) {
+                Click(&menu, menu.actionGeometry(item).center());
+                return;
+            }
+        menu.close();
+        FAIL() << "no item " << action->text().toStdString() << " in the context menu";
+    }
     // Opens Bullets and Numbering from the context menu at the caret and confirms the list the
     // gallery shows chosen.
     void ConfirmListInGallery()
     {
         WhenModal([](QWidget& gallery) { Click(gallery.findChild<QPushButton*>("btnOk")); });
-        Press(Qt::Key_Menu);
-        TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
-        ASSERT_TRUE(menu.isVisible());
-        const QString caption = window.framePublic->rvActionParaList1->text();
-        for (QAction* item : menu.actions())
-            if (item->text() == caption) {
-                Click(&menu, menu.actionGeometry(item).center());
-                return;
-            }
-        menu.close();
-        FAIL() << "no item " << caption.toStdString() << " in the context menu";
+        ChooseInContextMenu(window.framePublic->rvActionParaList1);
     }
 };
 
@@ -179,6 +212,64 @@ TEST_F(UserPublication, TabMovesThroughTheCellsOfATableJustInserted)
     Press(Qt::Key_Tab);
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "bcC", "d"}));
+}
+
+TEST_F(UserPublication, ATableInsertedIntoACellIsUndoneAndRedone)
+{
+    OpenPublication();
+    InsertTable(1, 3);
+    // The caret is in the first cell: the next table goes into it.
+    InsertTable(5, 3);
+    TRVTableItemInfo* nested = TableAt(0, 0, 0);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->RowCount() * 10 + nested->ColCount(), 53);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TableAt(0, 0, 0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TableAt(0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(TableAt(0), nullptr);
+    EXPECT_EQ(TableAt(0, 0, 0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    nested = TableAt(0, 0, 0);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->RowCount() * 10 + nested->ColCount(), 53);
+    EXPECT_TRUE(InPublication(Focus()));
+}
+
+TEST_F(UserPublication, TablePropertiesColourOfACellInANewRowComesBackWithTheRow)
+{
+    OpenPublication();
+    InsertTable(2, 2);
+    ClickToolButtonOf(window.framePublic->rvActionTableInsertRowsBelow1);
+    TRVTableItemInfo* table = TableAt(0);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 3);
+    // A click into the new row's second cell, then Table Properties: a fill colour for the cell.
+    Click(PublicationViewport(), CellCentre(0, 1, 1));
+    WhenModal([](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        QTabBar* tabs = properties.pc->tabBar();
+        Click(tabs, tabs->tabRect(properties.pc->indexOf(properties.tsCells)).center());
+        properties.cmbCellColor->SetChosenColor(qv::clYellow);
+        Click(properties.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionTableProperties1);
+    const auto colours = [&] {
+        std::string out;
+        for (int c = 0; c < 2; ++c)
+            out += table->GetCell(1, c)->Color == qv::clYellow ? "yellow " : "none ";
+        return out;
+    };
+    ASSERT_EQ(colours(), "none yellow ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(colours(), "none none ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->RowCount(), 2);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(table->RowCount(), 3);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(colours(), "none yellow ");
 }
 
 TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
