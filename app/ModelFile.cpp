@@ -222,6 +222,11 @@ struct TargetFailure {
     std::exception_ptr error;
 };
 
+// A fault of the file that the reader itself names, in a UTF-8 message that names the file.
+struct FileFault {
+    std::string message;
+};
+
 template <class Call>
 void ToTarget(Call&& call)
 {
@@ -296,14 +301,15 @@ void ReadDocument(XmlDom::IXmlDocument& document, const std::string& path, Model
     document.LoadFromFile(path);
     XmlRef<XmlDom::IXmlElement> root = document.GetDocumentElement();
     if (!root)
-        throw qv::Exception("File \"" + path + "\" holds no XML element.");
+        throw FileFault {"Soubor \"" + path + "\" neobsahuje žádný prvek XML."};
 
     if (XmlRef<IXmlNode> model = root->FindChildElement("model")) {
         int language = model->GetAttributeAsInteger("lang", 0);
-        // -1 is what the writer stores when no language is selected; the model opens with none
-        // selected, and its compile says what is wrong. Any other number names no language.
+        // -1 is what the writer stores when no language is selected; a number that names no
+        // language opens the same way, with none selected, so that the user reaches the text and
+        // picks one. The compile says what is wrong meanwhile.
         if (language < -1 || language >= ModelText::kLanguageCount)
-            throw qv::Exception("File \"" + path + "\" names an unknown script language: " + std::to_string(language) + ".");
+            language = -1;
         ToTarget([&] { target.SetLanguage(language); });
         ModelText::Lines lines = ModelLinesFromFileText(model->GetText());
         ToTarget([&] { target.SetModelLines(lines); });
@@ -337,11 +343,13 @@ void ReadModelFile(const std::string& path, ModelFileTarget& target)
         ReadDocument(*document, path, target);
     } catch (const TargetFailure& failure) {
         std::rethrow_exception(failure.error);
+    } catch (const FileFault& fault) {
+        throw qv::Exception(fault.message);
     } catch (const qv::Exception& error) {
         const std::string message = MessageToUtf8(error.what(), path);
         // An index error of a panel or graph node does not say which file it is in.
         if (message.find(path) == std::string::npos)
-            throw qv::Exception("File \"" + path + "\": " + message);
+            throw qv::Exception("Soubor \"" + path + "\": " + message);
         throw qv::Exception(message);
     }
 }

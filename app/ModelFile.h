@@ -83,7 +83,7 @@ class ModelFileTarget {
 public:
     virtual ~ModelFileTarget() = default;
     // The language index of the file's model element (0 when it has none), 0 to 3, or -1 when
-    // the model was saved with no language selected.
+    // the model was saved with no language selected or the file names no language.
     virtual void SetLanguage(int index) = 0;
     // The model text: markers turned back into section lines, one empty line appended.
     virtual void SetModelLines(const ModelText::Lines& lines) = 0;
@@ -103,12 +103,12 @@ ModelText::Lines ModelLinesFromFileText(std::string text);
 // `target`: the language and the text when the document element has a "model" child (the
 // element's name does not matter), then, for each child of "panels" whose "type" is "g", the
 // graph by child positions (graph node first child of the panel; x axis, y axis and series
-// the graph node's first three children). A file that cannot be opened or parsed, a document
-// without an element, and a panel or graph node with too few children throw qv::Exception with
-// the library's message converted to UTF-8 (the path in it kept as it is), after 'File "…": '
-// when the message does not name the file; a language index outside -1 to 3 throws
-// 'File "…" names an unknown script language: N.' before anything of the model is handed over.
-// Exceptions that `target` throws pass unchanged.
+// the graph node's first three children). A file that cannot be opened or parsed, and a panel
+// or graph node with too few children, throw qv::Exception with the library's message converted
+// to UTF-8 (the path in it kept as it is), after 'Soubor "…": ' when the message does not name
+// the file; a document without an element throws 'Soubor "…" neobsahuje žádný prvek XML.'. A
+// language index outside -1 to 3 is handed over as -1. Exceptions that `target` throws pass
+// unchanged.
 void ReadModelFile(const std::string& path, ModelFileTarget& target);
 
 // The whole content of a model file, read before any of it is used.

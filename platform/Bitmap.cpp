@@ -40,7 +40,7 @@ std::int32_t Le32(std::string_view b, size_t offset)
 void CheckSize(int width, int height)
 {
     if (width > MaxSide || height > MaxSide || static_cast<long long>(width) * height > MaxPixels)
-        throw Exception("Bitmap too large: " + std::to_string(width) + " x " + std::to_string(height));
+        throw Exception("Rozměr obrázku je příliš velký: " + std::to_string(width) + " x " + std::to_string(height) + ".");
 }
 
 // A picture file: a regular file of at most MaxPictureFileSize bytes, so that a pipe or a device named like a

@@ -29,8 +29,14 @@ char SingleAnsiChar(const QString& text, char fallback)
 // minutes "m" become "n", "H" becomes "h" and the AM/PM marker "ampm"; time zones are dropped.
 std::string QtFormatToPicture(const QString& qtFormat)
 {
+    // Marks of text direction that some forms put beside their separators (Arabic ones after
+    // each number) are no characters of an ANSI code page; they are left out.
+    QString kept;
+    for (const QChar c : qtFormat)
+        if (c.category() != QChar::Other_Format)
+            kept += c;
     std::string picture;
-    const std::string text = ToAnsi(qtFormat);
+    const std::string text = ToAnsi(kept);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\'') {
@@ -80,6 +86,96 @@ char TimeSeparatorOf(const std::string& longTime)
     return ':';
 }
 
+// The character a short date form writes for c ('/' stands for the date separator).
+char WrittenDateChar(char c, char dateSeparator)
+{
+    return c == '/' ? dateSeparator : c;
+}
+
+// Whether the runtime reads back the dates that a short date form writes: the day, the month
+// and the full year as numbers; between two of them blanks around one date separator, '.', '/'
+// or '-'; after them only blanks and at most the date separator, when it is neither '/' nor '-'.
+bool ShortDateReadsBack(const std::string& picture, char dateSeparator)
+{
+    std::string fields;
+    int separators = 0; // since the last number
+    for (std::size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        if (c == ' ') {
+            ++i;
+            continue;
+        }
+        if (c == 'd' || c == 'm' || c == 'y') {
+            std::size_t count = 1;
+            while (i + count < picture.size() && picture[i + count] == c)
+                ++count;
+            // Names of days and months, and two-digit years, do not read back.
+            if ((c == 'y' ? count < 3 : count > 2) || fields.find(c) != std::string::npos || fields.size() == 3
+                || separators != (fields.empty() ? 0 : 1))
+                return false;
+            fields += c;
+            separators = 0;
+            i += count;
+            continue;
+        }
+        const char written = WrittenDateChar(c, dateSeparator);
+        if (fields.empty() || separators > 0)
+            return false;
+        const bool between = written == dateSeparator || written == '.' || written == '/' || written == '-';
+        const bool closing = written == dateSeparator && written != '/' && written != '-';
+        if (!(fields.size() < 3 ? between : closing))
+            return false;
+        ++separators;
+        ++i;
+    }
+    return fields.size() == 3;
+}
+
+// The short date form rebuilt of numbers alone, in the order of its day, month and year, apart
+// by its date separator when that is '.' or '-', else by '/'.
+std::string NumericShortDate(const std::string& picture, char dateSeparator)
+{
+    std::string order;
+    std::string day = "d", month = "m";
+    bool monthName = false;
+    for (std::size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        if (c == '"') {
+            const std::size_t end = picture.find('"', i + 1);
+            i = end == std::string::npos ? picture.size() : end + 1;
+            continue;
+        }
+        std::size_t count = 1;
+        while (i + count < picture.size() && picture[i + count] == c)
+            ++count;
+        i += count;
+        // A day field of more than two letters is the day's name, not its number.
+        if ((c != 'd' && c != 'm' && c != 'y') || (c == 'd' && count > 2) || order.find(c) != std::string::npos)
+            continue;
+        order += c;
+        if (c == 'd')
+            day = std::string(count, 'd');
+        else if (c == 'm' && count <= 2)
+            month = std::string(count, 'm');
+        else if (c == 'm')
+            monthName = true;
+    }
+    // A month written as a name becomes a number as wide as the day's.
+    if (monthName)
+        month = std::string(day.size(), 'm');
+    for (const char c : {'d', 'm', 'y'})
+        if (order.find(c) == std::string::npos)
+            order += c;
+    const char separator = dateSeparator == '.' || dateSeparator == '-' ? dateSeparator : '/';
+    std::string result;
+    for (const char c : order) {
+        if (!result.empty())
+            result += separator;
+        result += c == 'd' ? day : c == 'm' ? month : std::string("yyyy");
+    }
+    return result;
+}
+
 std::mutex g_mutex;
 std::unique_ptr<FormatSettings> g_current;
 
@@ -99,6 +195,12 @@ FormatSettings FromQLocale(const QLocale& locale)
             s.ShortDateFormat.replace(pos, 2, "yyyy");
     }
     s.DateSeparator = DateSeparatorOf(s.ShortDateFormat);
+    // Dates are read as numbers (StrToDate); a form that writes names or text is written as
+    // numbers too, so that what DateToStr writes reads back, in the C locale as in any other.
+    if (!ShortDateReadsBack(s.ShortDateFormat, s.DateSeparator)) {
+        s.ShortDateFormat = NumericShortDate(s.ShortDateFormat, s.DateSeparator);
+        s.DateSeparator = DateSeparatorOf(s.ShortDateFormat);
+    }
     s.TimeSeparator = TimeSeparatorOf(s.LongTimeFormat);
     s.TimeAMString = ToAnsi(locale.amText());
     s.TimePMString = ToAnsi(locale.pmText());

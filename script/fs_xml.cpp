@@ -423,9 +423,15 @@ void TfsXMLItem::Delete(int index)
 
 int TfsXMLItem::Find(std::string_view name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (qv::SameText(m_items[static_cast<std::size_t>(i)]->Name, name))
+    // Names are ANSI text compared without case for every letter of the code page ("čas" finds
+    // "Čas"); names of ASCII letters alone, the grammar's, need no case tables.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string upper = ascii ? std::string() : qv::AnsiUpperCase(name);
+    for (int i = 0; i < Count(); ++i) {
+        const std::string& child = m_items[static_cast<std::size_t>(i)]->Name;
+        if (child.size() == name.size() && (ascii ? qv::SameText(child, name) : qv::AnsiUpperCase(child) == upper))
             return i;
+    }
     return -1;
 }
 

@@ -56,7 +56,8 @@ public:
     // Destroys the child at `index`; nothing when the index is out of range.
     void Delete(int index);
 
-    // Index of the first child whose name equals `name` ignoring case; -1 when there is none.
+    // Index of the first child whose name equals `name` ignoring the case of every letter of the
+    // ANSI code page; -1 when there is none.
     int Find(std::string_view name) const;
     // The child Find() locates; when there is none a new child of that name is appended and
     // returned, so the lookup never fails.

@@ -439,7 +439,8 @@ TCustomRVItemInfo* TCustomRVData::FindPreviousItemOfClass(int itemNo,
         TCustomRVData* parent = current->GetAbsoluteParentData();
         if (parentItemNo < 0 || !parent || parent == current)
             return nullptr;
-        parent = parent->GetSourceRVData();
+        // The parent is the document that holds the item, also a cell editor's document whose
+        // items its cell lends it while open (the cell itself holds none then).
         TCustomRVItemInfo* holder = parent->GetItem(parentItemNo);
         if (location)
             if (TCustomRVItemInfo* found = FindInSubDocumentsBackward(*holder, location.get(), accept, 0))

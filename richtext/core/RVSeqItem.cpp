@@ -128,7 +128,8 @@ bool TRVSeqItemInfo::ReadRVFLine(const std::string& line, TCustomRVData* rvData,
     switch (lineNo) {
     case 0: SeqName = RVFDecodeLineBreaks(line); return true;
     case 1:
-        if (!RVFStrToInt(line, value) || value < rvseqDecimal || value > rvseqUpperRoman)
+        // A type outside the known ones is kept, and its number text is empty.
+        if (!RVFStrToInt(line, value))
             return false;
         SetNumberType(static_cast<TRVSeqType>(value));
         return true;

@@ -183,7 +183,8 @@ constexpr TCursor crRVFlipArrow = 106;
 enum TRVSelectionMode { rvsmChar, rvsmWord, rvsmParagraph };
 enum TRVSelectionStyle { rvssItems, rvssLines };
 enum TRVFieldHighlightType { rvfhNever, rvfhCurrent, rvfhAlways };
-enum TRVSeqType { rvseqDecimal, rvseqLowerAlpha, rvseqUpperAlpha, rvseqLowerRoman, rvseqUpperRoman };
+// Of int, so that any number a file gives is a value: a sequence of another type numbers as empty.
+enum TRVSeqType : int { rvseqDecimal, rvseqLowerAlpha, rvseqUpperAlpha, rvseqLowerRoman, rvseqUpperRoman };
 enum TRVPageBreakType { rvpbSoftPageBreak, rvpbPageBreak };
 
 using TRVTextDrawStates = std::uint8_t;

@@ -325,10 +325,17 @@ std::vector<int> TRVEditRVData::CharacterBoundaries(int drawItemNo, int units)
 
 void TRVEditRVData::RefreshResizer()
 {
-    const bool stale = FResizer
-        && (FResizer->PieceIndex >= DrawItems.Count() || DrawItems.GetItem(FResizer->PieceIndex) != FResizer->Piece);
-    if (!FResizer || stale)
+    // A piece freed by a reformat may have its place taken by a new one at the same address,
+    // so the list's version tells, not the piece's address.
+    if (!FResizer || ResizerPiecesChanged())
         UpdateResizer();
+}
+
+TRVItemResizer* TRVEditRVData::LiveResizer()
+{
+    if (FResizer && ResizerPiecesChanged())
+        FResizer.reset();
+    return FResizer.get();
 }
 
 void TRVEditRVData::UpdateCaret(bool scrollToCaret, bool refreshResizer, bool keepCurrentStyles)
@@ -339,7 +346,14 @@ void TRVEditRVData::UpdateCaret(bool scrollToCaret, bool refreshResizer, bool ke
     if (refreshResizer) {
         RefreshResizer();
         UpdateParentControl();
+    } else if (FResizer && ResizerPiecesChanged()) {
+        // The pieces changed under the handles: they are made again for the selection there is.
+        UpdateResizer();
     }
+    // The caret piece is the piece of the caret's stop also while no caret is shown, so that the
+    // caret's item and offset name the place where it is drawn once it shows.
+    if (const TRVCharPos* stop = CaretStop(); stop && stop->PieceIndex >= 0 && stop->PieceIndex < DrawItems.Count())
+        FCaretDrawItemNo = stop->PieceIndex;
     const void* owner = &editor;
     auto destroyCaret = [&] {
         if (FCaretHeight != 0 || qv::Caret::Current().Owner == owner)
@@ -490,6 +504,7 @@ void TRVEditRVData::UpdateResizer()
     if (piece < 0)
         return;
     FResizer = std::make_unique<TRVItemResizer>(*DrawItems.GetItem(piece), piece, *item, itemNo);
+    m_resizerPiecesVersion = DrawItems.Version();
     if (item->GetBoolValue(8))
         FResizer->HandlePlacement = 1;
 }
@@ -521,8 +536,8 @@ int TRVEditRVData::GetSingleSelectedItem()
 
 void TRVEditRVData::DrawItemResizer(qv::Canvas& canvas, int, int, int, int)
 {
-    if (FResizer)
-        FResizer->DrawHandles(canvas, GetHOffs(), GetVOffs());
+    if (TRVItemResizer* resizer = LiveResizer())
+        resizer->DrawHandles(canvas, GetHOffs(), GetVOffs());
 }
 
 void TRVEditRVData::ReformatAfterEdit(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo)
@@ -659,6 +674,18 @@ void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* item)
     TZozaRizaRVData::SetPartialSelectedItem(item);
     if (PartialSelectedItem != before && m_editor)
         m_editor->DoCaretMove();
+}
+
+void TRVEditRVData::Deselect(TCustomRVItemInfo* except, bool raiseEvent)
+{
+    TZozaRizaRVData::Deselect(except, raiseEvent);
+    // Without a selection no item has handles; a resizer left behind would keep the caret
+    // hidden and its piece after the pieces change.
+    if (FResizer && SelStartNo < 0) {
+        FResizer.reset();
+        if (m_editor)
+            InvalidateParentControl();
+    }
 }
 
 void TRVEditRVData::DeselectPartialSelectedItem(TCustomRVItemInfo* except)

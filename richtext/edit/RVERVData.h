@@ -128,9 +128,14 @@ public:
     // caret position…" (after resetting the caret to the document's start) for a stop outside
     // the stops.
     void UpdateCaret(bool scrollToCaret, bool refreshResizer, bool keepCurrentStyles);
+    // Drops the resizer and makes one for the one resizable item the selection covers whole.
     void UpdateResizer();
-    // Makes the resizer again when it is missing or its piece is gone; paints nothing.
+    // Makes the resizer again when it is missing or the pieces changed since it was made (its
+    // piece may be freed or moved); paints nothing.
     void RefreshResizer();
+    // The resizer when its piece is still the one it was made for; a resizer the pieces changed
+    // under since is dropped (nullptr), as painting and the mouse must not reach its piece.
+    TRVItemResizer* LiveResizer();
     // The one item the selection covers whole (edges at neighbours' ends moved in); -1 none.
     int GetSingleSelectedItem();
     void DrawItemResizer(qv::Canvas& canvas, int xShift, int yShift, int firstNo, int lastNo) override;
@@ -169,6 +174,8 @@ public:
 
     // --- overrides of the formatted document ---
     void SetPartialSelectedItem(TCustomRVItemInfo* item) override;
+    // The inherited operation; the resize handles go with the selection.
+    void Deselect(TCustomRVItemInfo* except, bool raiseEvent) override;
     void DeselectPartialSelectedItem(TCustomRVItemInfo* except) override;
     void AfterDeleteStyles(TRVDeleteUnusedStylesData& data) override;
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
@@ -192,6 +199,11 @@ public:
     bool DeleteSelection();
     // Joins the text item after itemNo into it (the caller checked CanMergeTextItems).
     void JoinWithNextItem(int itemNo);
+    // Item itemNo, when it continues the paragraph of an item before it that takes a whole line
+    // (a horizontal line, a table), starts a paragraph of its own in its own paragraph style,
+    // undoably, as nothing shares such an item's line. False when it changed nothing (no such
+    // item, it starts its line, or the item before it shares its line).
+    bool UndoableLeaveWholeLine(int itemNo, bool& fullReformat);
     // Backspace and Delete; each answers whether the document changed.
     bool DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep);
     // Whether Backspace (Ctrl+Backspace with byWord) at the caret would remove characters
@@ -346,7 +358,11 @@ public:
     // paraNo -1: no paragraph style given.
     void UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullReformat, int paraNo);
     void UndoableSetBR(int itemNo, bool lineBreak, bool& fullReformat);
+    // Sets the page break of the paragraph that item itemNo starts: on its list marker when a
+    // marker stands before it.
     void UndoableSetPageBreak(int itemNo, bool pageBreak);
+    // Sets the page-break option of item itemNo itself, as its record gives it back.
+    void UndoableSetItemPageBreak(int itemNo, bool pageBreak);
     void UndoableSetExtraIntProperty(int itemNo, int property, int value);
     void UndoableSetExtraStrProperty(int itemNo, int property, const std::string& value);
     // With handOver the item takes the tag as given (no copy is needed for value tags).
@@ -449,6 +465,10 @@ private:
     int InsertRTFAt(TStream& stream, int& index);
 
     TCustomZozaRizaEdit* m_editor;
+    // The version of the piece list (TRVDrawLines::Version) when FResizer was made; any change
+    // of the list since may have freed or moved the resizer's piece.
+    unsigned m_resizerPiecesVersion = 0;
+    bool ResizerPiecesChanged() const { return m_resizerPiecesVersion != DrawItems.Version(); }
     // A stream is being inserted at the caret; its first item went to m_streamFirstNo with
     // m_streamFirstAdded items made by that insertion (a split tail, a replaced empty item).
     bool m_streamInsertion = false;

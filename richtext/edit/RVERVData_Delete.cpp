@@ -272,12 +272,16 @@ bool TRVEditRVData::DeleteSelection()
         }
         caretItemNo = s;
         caretOffs = so;
+        bool f = false;
         if (keptTail && tail < GetItemCount() && !GetItem(tail)->GetSameAsPrev() && !TakesWholeLine(start)
             && !TakesWholeLine(GetItem(tail))) {
-            bool f = false;
             UndoableNewLine(tail, true, f, -1);
             full = full || f;
         }
+        // What followed a list marker or the deleted line end stays off a line or table kept
+        // before it.
+        if (UndoableLeaveWholeLine(tail, f))
+            full = full || f;
     }
 
     if (drop && dropFromEnd >= 0) {
@@ -350,6 +354,16 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
             --drop->ItemNo;
         }
     }
+}
+
+bool TRVEditRVData::UndoableLeaveWholeLine(int itemNo, bool& fullReformat)
+{
+    fullReformat = false;
+    if (itemNo <= 0 || itemNo >= GetItemCount() || !GetItem(itemNo)->GetSameAsPrev()
+        || !TakesWholeLine(GetItem(itemNo - 1)))
+        return false;
+    UndoableNewLine(itemNo, false, fullReformat, -1);
+    return true;
 }
 
 // --- Backspace and Delete ---------------------------------------------------------------------------

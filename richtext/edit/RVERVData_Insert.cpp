@@ -282,7 +282,8 @@ bool TRVEditRVData::InsertItemAtCaretPos(std::unique_ptr<TCustomRVItemInfo>& ite
         TCustomRVItemInfo* follower = GetItem(index);
         tookParaStart = follower->IsParaStart();
         item->ItemOptions &= ~(rvioSameAsPrev | rvioBR | rvioPageBreakBefore);
-        item->ItemOptions |= follower->ItemOptions & (rvioBR | rvioPageBreakBefore);
+        // A line or a table takes over the start of a line as a paragraph of its own.
+        item->ItemOptions |= follower->ItemOptions & (fullLine ? rvioPageBreakBefore : rvioBR | rvioPageBreakBefore);
         if (!fullLine && !persistent && !isMarker)
             item->ParaNo = follower->ParaNo;
     }
@@ -565,7 +566,8 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             ok = splitAt(itemNo);
         } else if (caretOffs >= GetOffsAfterItem(itemNo)) {
             ok = splitAt(itemNo + 1);
-        } else if (IsItemProtected(itemNo, rvprModifyProtect)) {
+        } else if (IsItemProtected(itemNo, rvprModifyProtect) || IsItemProtected(itemNo, rvprParaStartProtect)) {
+            // The tail would start the new paragraph or line in the item's protected style.
             ok = false;
         } else {
             // Inside a text item: its tail becomes the new paragraph's (line's) first item.

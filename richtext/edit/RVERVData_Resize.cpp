@@ -17,7 +17,8 @@
 
 void TRVEditRVData::MouseDown(int button, int shift, int x, int y)
 {
-    if (FResizer && button == qv::mbLeft && FResizer->BeginDrag(x, y, GetVOffs(), GetHOffs())) {
+    TRVItemResizer* resizer = LiveResizer();
+    if (resizer && button == qv::mbLeft && resizer->BeginDrag(x, y, GetVOffs(), GetHOffs())) {
         XorDrawing();
         SetDocumentCursor(qv::crCross);
         return;
@@ -27,9 +28,10 @@ void TRVEditRVData::MouseDown(int button, int shift, int x, int y)
 
 void TRVEditRVData::MouseMove(int shift, int x, int y)
 {
-    if (FResizer && FResizer->Dragging) {
+    TRVItemResizer* resizer = LiveResizer();
+    if (resizer && resizer->Dragging) {
         ClearXorDrawing();
-        FResizer->DragTo(shift, x, y, GetVOffs(), GetHOffs());
+        resizer->DragTo(shift, x, y, GetVOffs(), GetHOffs());
         MoveXorDrawing(x, y);
         return;
     }
@@ -43,7 +45,7 @@ void TRVEditRVData::MouseMove(int shift, int x, int y)
 
 void TRVEditRVData::MouseUp(int button, int shift, int x, int y)
 {
-    if (FResizer && FResizer->Dragging) {
+    if (LiveResizer() && FResizer->Dragging) {
         ClearXorDrawing();
         FResizer->EndDrag();
         SetDocumentCursor(GetNormalCursor());
@@ -64,7 +66,7 @@ void TRVEditRVData::MouseUp(int button, int shift, int x, int y)
 
 void TRVEditRVData::XorDrawing()
 {
-    if (!FResizer || !FResizer->Dragging) {
+    if (!LiveResizer() || !FResizer->Dragging) {
         TZozaRizaRVData::XorDrawing();
         return;
     }
@@ -97,12 +99,13 @@ void TRVEditRVData::AfterMouseSelection()
 
 bool TRVEditRVData::ResizerHandleAt(int x, int y, int& handle)
 {
-    return FResizer && FResizer->HandleAt(x, y, GetVOffs(), GetHOffs(), handle);
+    TRVItemResizer* resizer = LiveResizer();
+    return resizer && resizer->HandleAt(x, y, GetVOffs(), GetHOffs(), handle);
 }
 
 bool TRVEditRVData::CancelResize()
 {
-    if (!FResizer || !FResizer->Dragging)
+    if (!LiveResizer() || !FResizer->Dragging)
         return false;
     ClearXorDrawing();
     FResizer->CancelDrag();

@@ -43,11 +43,14 @@ bool TRVEditRVData::InsertRVFItem(int& index, std::string& text, std::unique_ptr
     }
     FRVFInsertedAtCaret = true;
     const TCustomRVItemInfo* given = item.get();
-    // A list marker goes in only at an empty line; elsewhere an empty text item holds its place
-    // at the caret (the joins remove it), so that what follows it lands at the caret too.
+    // A list marker goes in only at an empty line (an empty list item's text is one): it starts
+    // its paragraph. Elsewhere, also at an empty item after other items of its line, an empty
+    // text item holds its place at the caret (the joins remove it), so that what follows it
+    // lands at the caret too.
     const int caretNo = GetCaretItemNo();
-    if (item->StyleNo == rvsListMarker
-        && !(caretNo >= 0 && GetItem(caretNo)->IsText() && GetItemTextRaw(caretNo).empty())) {
+    const bool emptyLine = caretNo >= 0 && GetItem(caretNo)->IsText() && GetItemTextRaw(caretNo).empty()
+        && (!GetItem(caretNo)->GetSameAsPrev() || GetItemStyle(caretNo - 1) == rvsListMarker);
+    if (item->StyleNo == rvsListMarker && !emptyLine) {
         item = CreateTextItem(TRVTag{}, FCurParaStyleNo, false, false, FCurTextStyleNo);
         text.clear();
     }

@@ -663,12 +663,13 @@ void TRVEditRVData::UndoableNewLine(int itemNo, bool sameAsPrev, bool& fullRefor
     if (item->GetBoolValue(0) || (!sameAsPrev && item->IsParaStart()))
         return;
     // The options of a joined item are cleared first, so that undoing the join (performed before
-    // these records are) gives them back to an item that starts its line again.
+    // these records are) gives them back to an item that starts its line again. The page break
+    // is the item's own, also after a list marker: the marker's paragraph is the one it joins.
     bool full = false;
     if (sameAsPrev) {
         UndoableSetBR(itemNo, false, full);
         fullReformat = full;
-        UndoableSetPageBreak(itemNo, false);
+        UndoableSetItemPageBreak(itemNo, false);
     }
     TRVUndoNewLineInfo* record = nullptr;
     if (TRVUndoList* list = GetUndoList()) {
@@ -715,6 +716,11 @@ void TRVEditRVData::UndoableSetPageBreak(int itemNo, bool pageBreak)
     // A paragraph's list marker carries its page break.
     if (itemNo > 0 && GetItem(itemNo - 1)->StyleNo == rvsListMarker)
         --itemNo;
+    UndoableSetItemPageBreak(itemNo, pageBreak);
+}
+
+void TRVEditRVData::UndoableSetItemPageBreak(int itemNo, bool pageBreak)
+{
     TCustomRVItemInfo* item = GetItem(itemNo);
     if ((item->GetSameAsPrev() || item->GetPageBreakBefore()) == pageBreak)
         return;
@@ -754,12 +760,17 @@ void TRVEditRVData::UndoableSetExtraStrProperty(int itemNo, int property, const 
 void TRVEditRVData::UndoableSetTag(int itemNo, const TRVTag& tag, bool)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
-    if (item->Tag == tag)
+    // A text tag without characters is no tag, as the file writes it: an item keeping one
+    // would not join its neighbours as the same document read back does.
+    TRVTag value = tag;
+    if (value.Text && value.Text->empty())
+        value.Text.reset();
+    if (item->Tag == value)
         return;
     if (TRVUndoList* list = GetUndoList())
         list->AddInfo(std::make_unique<TRVUndoTagInfo>(itemNo, item->Tag, TagsArePChars()));
     // Tags are values: the item holds its own copy whether or not it was handed over.
-    item->Tag = tag;
+    item->Tag = std::move(value);
 }
 
 void TRVEditRVData::UndoableAddCheckpoint(int itemNo, std::unique_ptr<TRVCPInfo> checkpoint)

@@ -387,7 +387,8 @@ TRVUndoPageBreakInfo::TRVUndoPageBreakInfo(int itemNo, bool oldPageBreak)
 {
 }
 
-void TRVUndoPageBreakInfo::Undo(TRVEditRVData& rvData) { rvData.UndoableSetPageBreak(ItemNo, OldPageBreak); }
+// The record names the item that had the option, a marker or not.
+void TRVUndoPageBreakInfo::Undo(TRVEditRVData& rvData) { rvData.UndoableSetItemPageBreak(ItemNo, OldPageBreak); }
 
 TRVUndoExtraIntProperty::TRVUndoExtraIntProperty(int itemNo, int property, int oldValue)
     : TRVUndoItemNoInfo(rvurkModifyItem, itemNo)

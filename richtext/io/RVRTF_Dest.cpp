@@ -376,7 +376,9 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
             m_colors.pop_back();
         return rtf_ec_OK;
     case rdsPict: {
-        int result = OutputText(rtf_ts_ContinuePara);
+        // A picture starts content as text does: table levels that ended before its paragraph
+        // (a group closed after the last row, or a \pard without \intbl) close first.
+        int result = FlushAndSync(true);
         if (result != rtf_ec_OK)
             return result;
         std::unique_ptr<TRVRTFPicture> picture = std::move(m_picture);

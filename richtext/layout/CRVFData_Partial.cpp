@@ -22,7 +22,9 @@ void TCustomRVFormattedData::ReformatChangedParas(int firstDrawItemNo, int lastD
         && (GetItem(DrawItems.ItemNoOf(first))->GetSameAsPrev()
             || DrawItems.ItemNoOf(first - 1) == DrawItems.ItemNoOf(first)))
         --first;
-    // On to the end of the last line of the range (item numbers after the edit are shifted).
+    // On to the end of the paragraph of the range's last line (item numbers after the edit are
+    // shifted): the lines after a line break belong to that paragraph and take their indents from
+    // its start, which the edit may have changed (a list item split by a line).
     int last = lastDrawItemNo;
     const int lastItem = DrawItems.ItemNoOf(last);
     if (lastItem + itemDelta >= itemCount - 1) {
@@ -36,7 +38,7 @@ void TCustomRVFormattedData::ReformatChangedParas(int firstDrawItemNo, int lastD
         } else {
             while (next < count) {
                 const int shifted = DrawItems.ItemNoOf(next) + itemDelta;
-                if (shifted < 0 || shifted >= itemCount || !GetItem(shifted)->GetSameAsPrev())
+                if (shifted < 0 || shifted >= itemCount || IsParaStart(shifted))
                     break;
                 ++next;
             }

@@ -204,8 +204,26 @@ void TRVScroller::InitScrollBars()
 
 void TRVScroller::UpdateScrollBars(int width, int height, bool updateH, bool keepVertAllowed)
 {
-    if (m_updating || !m_handle)
+    if (!m_handle)
         return;
+    if (m_updating) {
+        // A bar shown or hidden here changes the client size, and the document formatted for the
+        // new size asks for its bars at once: that request is kept and made when this one ends.
+        m_heldUpdate = HeldUpdate {width, height, updateH, keepVertAllowed};
+        return;
+    }
+    SetScrollBars(width, height, updateH, keepVertAllowed);
+    // Each round may show or hide a bar once more; the bars settle within a few.
+    for (int round = 0; m_heldUpdate && round < 4; ++round) {
+        const HeldUpdate held = *m_heldUpdate;
+        m_heldUpdate.reset();
+        SetScrollBars(held.Width, held.Height, held.UpdateH, held.KeepVertAllowed);
+    }
+    m_heldUpdate.reset();
+}
+
+void TRVScroller::SetScrollBars(int width, int height, bool updateH, bool keepVertAllowed)
+{
     TRVScopedValue<bool> guard(m_updating, true);
     QScrollBar* hBar = horizontalScrollBar();
     QScrollBar* vBar = verticalScrollBar();

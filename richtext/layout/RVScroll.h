@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qv {
 class QtCanvas;
@@ -123,7 +124,10 @@ public:
     virtual void UpdatePaletteInfo();
     const TRVLogPalette* GetLogPalette() const { return m_logPalette.get(); }
 
-    // The one place where the bars and page sizes are set: width in pixels, height in units.
+    // The one place where the bars and page sizes are set: width in pixels, height in units. A
+    // call made while the bars are being set (a bar that appears changes the client size, which
+    // formats the document again) is made once the current one ends, so the last size asked for
+    // holds.
     void UpdateScrollBars(int width, int height, bool updateH, bool keepVertAllowed);
     void ScrollToVPos(int position) { SetVPos(position, true); }
     // While held (see TRVScrollNoticesHeld), scrolling moves the position and the child windows
@@ -211,6 +215,8 @@ protected:
     bool m_destroying = false;
 
 private:
+    // The bars and page sizes for the document's size, under the updating guard.
+    void SetScrollBars(int width, int height, bool updateH, bool keepVertAllowed);
     void ApplyFrame();
     void ScrollPixels(int dx, int dy);
     void OnScrollBarAction(Qt::Orientation orientation, int action);
@@ -222,6 +228,14 @@ private:
     bool m_vScrollVisible = true;
     bool m_hScrollVisible = true;
     bool m_updating = false;
+    // An update asked for while the bars were being set (the client size changed meanwhile).
+    struct HeldUpdate {
+        int Width;
+        int Height;
+        bool UpdateH;
+        bool KeepVertAllowed;
+    };
+    std::optional<HeldUpdate> m_heldUpdate;
     int m_vMax = 0;
     int m_vPage = 0;
     int m_hMax = 0;

@@ -292,7 +292,8 @@ private:
     int m_layoutMinWidth = -1;
     int m_layoutBestWidth = 0;
     void* m_undoOwner = nullptr;
-    // The document that answered for the cell when it moved into an undo record.
+    // The outermost document of the one that answered for the cell when it moved into an undo
+    // record (a cell editor's document closes before the record goes).
     TCustomRVData* m_undoDocument = nullptr;
     TCustomRVData* m_activeSubData = nullptr;
     TCustomRVItemInfo* m_activeSubItem = nullptr;

@@ -406,7 +406,7 @@ void TRVTableCellData::MoveToUndo(void* undoRecord)
     for (int i = 0; i < GetItemCount(); ++i)
         GetItem(i)->MovingToUndoList(i, this, undoRecord);
     m_undoOwner = undoRecord;
-    m_undoDocument = host;
+    m_undoDocument = host ? host->GetAbsoluteRootData() : nullptr;
     SetOwnerList(nullptr);
     // Out of the grid the cell is in no selection; the table marks it again when it is.
     StateFlags &= ~rvstCompletelySelected;

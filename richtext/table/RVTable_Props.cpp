@@ -63,6 +63,10 @@ void TRVTableItemInfo::SetPropertyNamed(const std::string& name, int value, bool
 {
     TRVEditRVData* edit = EditHost(*this);
     const int itemNo = edit ? GetMyItemNo() : -1;
+    // The open cell editor's actions go to the document first, while the table still answers
+    // for its undo index: with the flag cleared below they would be dropped.
+    if (edit && itemNo >= 0)
+        TransferCellEditorUndo(false);
     {
         NotInsertedScope scope(*this);
         if (edit && itemNo >= 0) {

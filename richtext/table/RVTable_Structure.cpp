@@ -623,9 +623,10 @@ void TRVTableRows::RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellD
         if (OwnerTable && HostDocument && present && HostDocument->GetActiveSubRVData() == present)
             OwnerTable->ReleaseActiveCell();
         TRVTableCellData* kept = oldCells[i].get();
-        kept->MoveFromUndo();
         line->PutCell(cols[i], std::move(oldCells[i]));
         kept->SetRowRef(line, cols[i]);
+        // Told once it is back in its row: its markers find the numbered document through it.
+        kept->MoveFromUndo();
     }
     oldCells.clear();
     MarkSelectedCells();

@@ -123,30 +123,22 @@ void SetBlankOr(TRVSpinEdit& edit, int value)
         edit.SetValue(value);
 }
 
-// ---- undoable changes of a table that its properties cannot express
+// ---- an undoable change of a table that its properties cannot express
 
-// A change of a table's or a cell's background, or of a row's vertical alignment; undoing it
-// restores the old value and records the reverse change.
-class TRVUndoTableExtraInfo : public TRVUndoModifyItemProps {
+// A change of a row's vertical alignment; undoing it restores the old one and records the
+// reverse change. The row is found by its index, as the cell changes find their cells.
+class TRVUndoRowVAlign : public TRVUndoModifyItemProps {
 public:
-    enum class Kind { Background, RowVAlign };
-
-    TRVUndoTableExtraInfo(int itemNo, qv::ObjectRef subObject)
+    TRVUndoRowVAlign(int itemNo, qv::ObjectRef subObject)
         : TRVUndoModifyItemProps(itemNo, subObject)
     {
     }
-    Kind What = Kind::Background;
-    // Background: the cell (nullptr: the table), the old style and a copy of the old picture.
-    TRVTableCellData* Cell = nullptr;
-    TRVItemBackgroundStyle Style = rvbsColor;
-    std::unique_ptr<TRVGraphic> Picture;
-    // RowVAlign: the row and its old alignment.
     int Row = -1;
     TRVCellVAlign VAlign = rvcTop;
 
     std::unique_ptr<TRVUndoModifyItemProps> NewReverseRecord(int itemNo, qv::ObjectRef subObject) const override
     {
-        return std::make_unique<TRVUndoTableExtraInfo>(itemNo, subObject);
+        return std::make_unique<TRVUndoRowVAlign>(itemNo, subObject);
     }
     void Undo(TRVEditRVData& rvData) override;
 };
@@ -159,74 +151,32 @@ TRVTableItemInfo& TableAt(TRVEditRVData& data, int itemNo)
     return *table;
 }
 
-void AddRecord(TRVEditRVData& data, std::unique_ptr<TRVUndoTableExtraInfo> record)
-{
-    if (TRVUndoList* list = data.GetUndoList())
-        list->AddInfo(std::move(record));
-}
-
-// Sets the background of the table at itemNo (cell nullptr) or of one of its cells, recording
-// the old one.
-void SetBackgroundUndoable(TRVEditRVData& data, int itemNo, TRVTableCellData* cell, TRVItemBackgroundStyle style,
-    const TRVGraphic* picture)
-{
-    TRVTableItemInfo& table = TableAt(data, itemNo);
-    auto record = std::make_unique<TRVUndoTableExtraInfo>(itemNo, qv::ObjectRef{});
-    record->What = TRVUndoTableExtraInfo::Kind::Background;
-    record->Cell = cell;
-    const TRVGraphic* old = cell ? cell->GetBackgroundImage() : table.GetBackgroundImage();
-    record->Style = cell ? cell->GetBackgroundStyle() : table.GetBackgroundStyle();
-    record->Picture = old ? old->Clone() : nullptr;
-    AddRecord(data, std::move(record));
-    if (cell) {
-        cell->SetBackgroundImage(picture);
-        cell->SetBackgroundStyle(style);
-    } else {
-        // The record above keeps the old background, so the table's setters only write (their
-        // own recording is for changes made from outside).
-        table.BeforePropertyChange();
-        try {
-            table.SetBackgroundImage(picture);
-            table.SetBackgroundStyle(style);
-        } catch (...) {
-            table.AfterPropertyChange();
-            throw;
-        }
-        table.AfterPropertyChange();
-    }
-    table.Changed();
-    data.ItemsChanged();
-}
-
 void SetRowVAlignUndoable(TRVEditRVData& data, int itemNo, int row, TRVCellVAlign value)
 {
     TRVTableItemInfo& table = TableAt(data, itemNo);
+    if (row < 0 || row >= table.RowCount())
+        throw EZozaRizaError("Invalid row or column index");
     TRVTableRow& tableRow = *table.CellGrid->GetRow(row);
     if (tableRow.VAlign == value)
         return;
-    auto record = std::make_unique<TRVUndoTableExtraInfo>(itemNo, qv::ObjectRef{});
-    record->What = TRVUndoTableExtraInfo::Kind::RowVAlign;
+    auto record = std::make_unique<TRVUndoRowVAlign>(itemNo, qv::ObjectRef{});
     record->Row = row;
     record->VAlign = tableRow.VAlign;
-    AddRecord(data, std::move(record));
+    if (TRVUndoList* list = data.GetUndoList())
+        list->AddInfo(std::move(record));
     tableRow.VAlign = value;
     table.Changed();
     data.ItemsChanged();
 }
 
-void TRVUndoTableExtraInfo::Undo(TRVEditRVData& rvData)
-{
-    if (What == Kind::Background)
-        SetBackgroundUndoable(rvData, ItemNo, Cell, Style, Picture.get());
-    else
-        SetRowVAlignUndoable(rvData, ItemNo, Row, VAlign);
-}
+void TRVUndoRowVAlign::Undo(TRVEditRVData& rvData) { SetRowVAlignUndoable(rvData, ItemNo, Row, VAlign); }
 
 // The cells the dialog works on: those of the selected rectangle (the edited cell when none is
-// selected), row by row, skipping positions covered by merged cells; with each cell its row.
+// selected), row by row, skipping positions covered by merged cells; with each cell its place.
 struct SelectedCell {
     TRVTableCellData* Cell;
     int Row;
+    int Col;
 };
 
 std::vector<SelectedCell> SelectedCells(TRVTableItemInfo& table)
@@ -238,7 +188,7 @@ std::vector<SelectedCell> SelectedCells(TRVTableItemInfo& table)
     for (int r = top; r < top + rowCount && r < table.RowCount(); ++r)
         for (int c = left; c < left + colCount && c < table.ColCount(); ++c)
             if (TRVTableCellData* cell = table.GetCell(r, c))
-                cells.push_back({cell, r});
+                cells.push_back({cell, r, c});
     return cells;
 }
 
@@ -989,29 +939,32 @@ void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo&
     values.emplace_back("PrintOptions", printOptions);
     values.emplace_back("HeadingRowCount", int(seHRC->GetRoundedValue()));
     data.ModifyItemIntProperties(itemNo, {}, nullptr, true, true, values);
-    // 4. The background.
+    // 4. The background, through the table's own undoable setters (it keeps its own copy).
     if (TableBackChanged) {
-        SetBackgroundUndoable(data, itemNo, nullptr, TableBackStyle, TableBackGraphic.get());
+        table.SetBackgroundImage(TableBackGraphic.get());
+        table.SetBackgroundStyle(TableBackStyle);
         if (StoreImageFileName)
             data.UndoableSetExtraStrProperty(itemNo, rvespImageFileName, ImageFileName);
     }
 
     // 6. The selected cells whenever their tab is shown; the rows' alignment when one is chosen.
+    // The cells change through the table's undoable cell operations, whose records find a cell
+    // by its row and column when undone: a row inserted and undone and redone is made of new
+    // cells.
     const std::vector<SelectedCell> cells = GetTabSheetVisible(tsCells) ? SelectedCells(table) : std::vector<SelectedCell>();
-    const qv::ClassInfo& cellClass = TRVTableItemInfo::CellReflectionClass();
     const bool borders = !gbCellBorder->isHidden();
-    QToolButton* sideButtons[] = {btnLeft, btnTop, btnRight, btnBottom};
-    const char* sideNames[] = {"Left", "Top", "Right", "Bottom"};
     const int rowAlign = GetTabSheetVisible(tsRows) ? rgRowVAlign->ItemIndex() : -1;
+    auto colorOf = [](const TRVColorCombo& combo) {
+        return combo.ChosenColor() == combo.AutoColor() ? qv::clNone : combo.ChosenColor();
+    };
     for (const SelectedCell& selected : cells) {
-        TRVTableCellData& cell = *selected.Cell;
-        const qv::ObjectRef cellRef{&cell, &cellClass};
+        const int row = selected.Row, col = selected.Col;
         if (CellBackChanged) {
-            SetBackgroundUndoable(data, itemNo, &cell, CellBackStyle, CellBackGraphic.get());
+            table.ChangeCellBackgroundImage(CellBackGraphic.get(), row, col);
+            table.ChangeCellBackgroundStyle(CellBackStyle, row, col);
             if (StoreImageFileName)
-                data.ModifyItemStrProperty(itemNo, cellRef, nullptr, "BackgroundImageFileName", CellBackFileName);
+                table.ChangeCellBackgroundImageFileName(CellBackFileName, row, col);
         }
-        std::vector<std::pair<std::string, int>> cellValues;
         if (cbCellWidth->checkState() == Qt::Checked) {
             int best = 0;
             if (!seCellBestWidth->Indeterminate()) {
@@ -1019,38 +972,30 @@ void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo&
                 if (cmbCellBWType->currentIndex() == uPercent)
                     best = -std::min(best, 100);
             }
-            cellValues.emplace_back("BestWidth", best);
+            table.ChangeCellBestWidth(best, row, col);
         }
         if (cbCellHeight->checkState() == Qt::Checked)
-            cellValues.emplace_back(
-                "BestHeight", seCellBestHeight->Indeterminate() ? 0 : int(seCellBestHeight->GetRoundedValue()));
+            table.ChangeCellBestHeight(
+                seCellBestHeight->Indeterminate() ? 0 : int(seCellBestHeight->GetRoundedValue()), row, col);
         if (!cmbCellColor->Indeterminate())
-            cellValues.emplace_back("Color", int(cmbCellColor->ChosenColor()));
+            table.ChangeCellColor(cmbCellColor->ChosenColor(), row, col);
         if (rgCellVAlign->ItemIndex() >= 0)
-            cellValues.emplace_back("VAlign", rgCellVAlign->ItemIndex());
+            table.ChangeCellVAlign(TRVCellVAlign(rgCellVAlign->ItemIndex()), row, col);
         if (borders) {
-            auto colorOf = [](const TRVColorCombo& combo) {
-                return combo.ChosenColor() == combo.AutoColor() ? qv::clNone : combo.ChosenColor();
-            };
             if (!cmbCellBorderColor->isHidden() && !cmbCellBorderColor->Indeterminate())
-                cellValues.emplace_back("BorderColor", int(colorOf(*cmbCellBorderColor)));
+                table.ChangeCellBorderColor(colorOf(*cmbCellBorderColor), row, col);
             if (!cmbCellBorderLightColor->isHidden() && !cmbCellBorderLightColor->Indeterminate())
-                cellValues.emplace_back("BorderLightColor", int(colorOf(*cmbCellBorderLightColor)));
-        }
-        if (!cellValues.empty())
-            data.ModifyItemIntProperties(itemNo, cellRef, nullptr, true, true, cellValues);
-        if (borders) {
-            std::vector<std::pair<std::string, int>> sideValues;
-            for (int s = 0; s < 4; ++s) {
-                if (!sideButtons[s]->autoRaise())
-                    sideValues.emplace_back(sideNames[s], sideButtons[s]->isChecked() ? 1 : 0);
-            }
-            if (!sideValues.empty())
-                data.ModifyItemIntProperties(itemNo, cellClass.GetObjectProperty(&cell, "VisibleBorders"), nullptr,
-                    false, true, sideValues);
+                table.ChangeCellBorderLightColor(colorOf(*cmbCellBorderLightColor), row, col);
+            // A flat side button keeps the cell's own side.
+            const TRVBooleanRect& own = selected.Cell->VisibleBorders;
+            auto side = [](const QToolButton& button, bool kept) {
+                return button.autoRaise() ? kept : button.isChecked();
+            };
+            table.ChangeCellVisibleBorders(side(*btnLeft, own.Left), side(*btnTop, own.Top),
+                side(*btnRight, own.Right), side(*btnBottom, own.Bottom), row, col);
         }
         if (rowAlign >= 0)
-            SetRowVAlignUndoable(data, itemNo, selected.Row, TRVCellVAlign(rowAlign));
+            SetRowVAlignUndoable(data, itemNo, row, TRVCellVAlign(rowAlign));
     }
     table.Changed();
     data.EndItemModify(itemNo, oldWidth);

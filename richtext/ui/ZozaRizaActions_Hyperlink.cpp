@@ -26,6 +26,9 @@ TCustomZozaRizaEdit& Innermost(TCustomZozaRizaEdit& editor)
     return inner ? *inner : editor;
 }
 
+// The tag of a link to the target: none for an empty target, which makes no link.
+TRVTag LinkTag(const std::string& target) { return target.empty() ? TRVTag{} : TRVTag::FromText(target); }
+
 bool IsLinkText(TCustomRVData& data, int itemNo)
 {
     const int styleNo = data.GetItemStyle(itemNo);
@@ -328,7 +331,8 @@ void TrvActionInsertHyperlink::ExecuteTarget(QWidget* target)
     std::u16string shownTarget = LinkTargetToText(linkTarget);
     if (!AskUser(!selection, text, shownTarget))
         return;
-    const TRVTag tag = TRVTag::FromText(CleanHyperlinkTarget(LinkTargetFromText(shownTarget)));
+    const std::string cleanTarget = CleanHyperlinkTarget(LinkTargetFromText(shownTarget));
+    const TRVTag tag = LinkTag(cleanTarget);
     const int previous = inner.GetCurTextStyleNo();
     struct Restore {
         TCustomZozaRizaEdit& editor;
@@ -336,7 +340,7 @@ void TrvActionInsertHyperlink::ExecuteTarget(QWidget* target)
         ~Restore() { editor.SetCurTextStyleNo(styleNo); }
     } restore{inner, previous};
     if (selection) {
-        ApplyHyperlink(*editor, *tag.Text);
+        ApplyHyperlink(*editor, cleanTarget);
         return;
     }
     // The link text keeps every character: in the link style when its code page has them all,
@@ -378,7 +382,7 @@ void TrvActionInsertHyperlink::ApplyHyperlink(TCustomZozaRizaEdit& editor, const
             styleNo = data.GetItemStyle(i);
         }
         if (styleNo >= 0 || (SetToPictures && (styleNo == rvsPicture || styleNo == rvsHotPicture)))
-            inner.SetItemTagUndoable(i, TRVTag::FromText(target));
+            inner.SetItemTagUndoable(i, LinkTag(target));
         else if (OnApplyHyperlinkToItem)
             OnApplyHyperlinkToItem(*this, inner, data, i, target);
     }

@@ -386,6 +386,14 @@ TEST_F(FrameGraphWorkspace, ExportAsksForFileAndSize)
     frame.aExport->trigger();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(dialogs.Boxes().back().text, "'wide' is not a valid integer value");
+
+    // A size beyond what a picture may have is reported in Czech, and nothing is written.
+    size.tbGraphWidth->setText("60000");
+    size.tbGraphHeight->setText("60000");
+    dialogs.ChooseNextFile(path.string());
+    frame.aExport->trigger();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(dialogs.Boxes().back().text, "Rozměr obrázku je příliš velký: 60000 x 60000.");
 }
 
 // ---- The workspace as a user meets it on the graph page --------------------------------------

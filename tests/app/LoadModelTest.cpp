@@ -234,6 +234,26 @@ TEST_F(LoadModelTest, ModelSavedWithNoLanguageOpensWithNone)
     EXPECT_FALSE(window.aModelStart->isEnabled());
 }
 
+TEST_F(LoadModelTest, ALanguageNumberOfNoLanguageOpensWithNone)
+{
+    for (const char* language : {"-2", "4", "99"}) {
+        SCOPED_TRACE(language);
+        const QString path = PathOf((std::string("lang") + language + ".qvm").c_str());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((std::string("<data>\r\n<model lang=\"") + language
+                + "\">\r\n<![CDATA[\r\nx := 1;\r\n]]>\r\n</model>\r\n<panels>\r\n</panels>\r\n</data>\r\n").c_str());
+        }
+        window.NewModel();
+        Load(path);
+        EXPECT_EQ(window.LanguageIndex(), -1);
+        EXPECT_EQ(window.codeEditor->ModelLines(), (Lines {"x := 1;", ""}));
+        EXPECT_EQ(window.ModelFileName, path);
+        EXPECT_FALSE(window.aModelStart->isEnabled());
+    }
+}
+
 TEST_F(LoadModelTest, FileWithoutModelElementKeepsTextAndLanguage)
 {
     window.cbLang->setCurrentIndex(3);
@@ -251,25 +271,19 @@ TEST_F(LoadModelTest, AFailedLoadNamesTheFileAndChangesNothing)
         QFile empty(PathOf("empty.qvm"));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
-    for (const char* language : {"-2", "4"}) {
-        QFile file(PathOf((std::string("lang") + language + ".qvm").c_str()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write((std::string("<data>\r\n<model lang=\"") + language
-            + "\">\r\n<![CDATA[\r\nx := 1;\r\n]]>\r\n</model>\r\n<panels>\r\n</panels>\r\n</data>\r\n").c_str());
-    }
     struct Case {
         const char* what;
         QString path;
         const char* message; // a part of the UTF-8 message
+        const char* start = ""; // how the message starts
     };
     const Case cases[] = {
         {"missing file", PathOf("missing.qvm"), "missing.qvm"},
         {"broken XML", Fixture("broken.qvm"), "(стр. "},
-        {"no element at all", PathOf("empty.qvm"), "holds no XML element"},
-        {"a language before the first", PathOf("lang-2.qvm"), "names an unknown script language: -2"},
-        {"a language past the last", PathOf("lang4.qvm"), "names an unknown script language: 4"},
-        {"graph node with two children", Fixture("short-graph.qvm"), "индекс"},
-        {"panel without a child", Fixture("panel-without-child.qvm"), "индекс"},
+        {"no element at all", PathOf("empty.qvm"), "\" neobsahuje žádný prvek XML.", "Soubor \""},
+        // The library's index error names no file: the program's own words put it first.
+        {"graph node with two children", Fixture("short-graph.qvm"), "индекс", "Soubor \""},
+        {"panel without a child", Fixture("panel-without-child.qvm"), "индекс", "Soubor \""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +303,7 @@ TEST_F(LoadModelTest, AFailedLoadNamesTheFileAndChangesNothing)
         } catch (const qv::Exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find(c.path.toStdString()), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.start, 0), 0u) << error.what();
         }
         EXPECT_EQ(window.GraphFrame->VariableNames, (std::vector<std::string> {"--no variable--", "x"}));
         EXPECT_TRUE(window.aModelStart->isEnabled());

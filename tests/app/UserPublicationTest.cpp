@@ -1,7 +1,8 @@
 // The publication page as a user meets it: the clipboard keys, a table inserted with its dialog
-// and filled by Tab, a failed open, an opened document on the screen, a click on a selection and
-// a paragraph's own list chosen again in Bullets and Numbering, all through key and mouse events
-// into the shown main window.
+// and filled by Tab, a table inserted into a cell and a cell of a new row coloured in Table
+// Properties, each undone and redone, a failed open, an opened document on the screen, a click on
+// a selection and a paragraph's own list chosen again in Bullets and Numbering, all through key
+// and mouse events into the shown main window.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
@@ -13,6 +14,9 @@
 #include "richtext/layout/RVLinear.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVAPopup.h"
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -70,22 +75,51 @@ struct UserPublication : UserWindow {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Insert Table with the tool button, rows and columns typed into its dialog.
+    void InsertTable(int rows, int cols)
+    {
+        WhenModal([rows, cols](QWidget& dialog) {
+            auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+            for (auto [field, value] : {std::pair{size.seRows, rows}, std::pair{size.seColumns, cols}}) {
+                Click(field);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(value));
+            }
+            Click(size.btnOk);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    }
+    // The publication's table at itemNo, or the one in its cell (row, col) when nested.
+    TRVTableItemInfo* TableAt(int itemNo, int row = -1, int col = -1)
+    {
+        if (itemNo < 0 || itemNo >= Editor().GetItemCount())
+            return nullptr;
+        auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(itemNo));
+        if (!table || row < 0)
+            return table;
+        TCustomRVData* cell = table->GetCell(row, col)->GetRVData();
+        return cell->GetItemCount() ? dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0)) : nullptr;
+    }
+    // Chooses the item of that action in the context menu at the caret.
+    void ChooseInContextMenu(QAction* action)
+    {
+        Press(Qt::Key_Menu);
+        TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
+        ASSERT_TRUE(menu.isVisible());
+        for (QAction* item : menu.actions())
+            if (item->text() == action->text()) {
+                Click(&menu, menu.actionGeometry(item).center());
+                return;
+            }
+        menu.close();
+        FAIL() << "no item " << action->text().toStdString() << " in the context menu";
+    }
     // Opens Bullets and Numbering from the context menu at the caret and confirms the list the
     // gallery shows chosen.
     void ConfirmListInGallery()
     {
         WhenModal([](QWidget& gallery) { Click(gallery.findChild<QPushButton*>("btnOk")); });
-        Press(Qt::Key_Menu);
-        TRVAPopupMenu& menu = *window.framePublic->RVAPopupMenu1;
-        ASSERT_TRUE(menu.isVisible());
-        const QString caption = window.framePublic->rvActionParaList1->text();
-        for (QAction* item : menu.actions())
-            if (item->text() == caption) {
-                Click(&menu, menu.actionGeometry(item).center());
-                return;
-            }
-        menu.close();
-        FAIL() << "no item " << caption.toStdString() << " in the context menu";
+        ChooseInContextMenu(window.framePublic->rvActionParaList1);
     }
 };
 
@@ -180,6 +214,64 @@ TEST_F(UserPublication, TabMovesThroughTheCellsOfATableJustInserted)
     EXPECT_EQ(CellTexts(), (std::vector<std::string> {"aA", "Bb", "bcC", "d"}));
 }
 
+TEST_F(UserPublication, ATableInsertedIntoACellIsUndoneAndRedone)
+{
+    OpenPublication();
+    InsertTable(1, 3);
+    // The caret is in the first cell: the next table goes into it.
+    InsertTable(5, 3);
+    TRVTableItemInfo* nested = TableAt(0, 0, 0);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->RowCount() * 10 + nested->ColCount(), 53);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TableAt(0, 0, 0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TableAt(0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(TableAt(0), nullptr);
+    EXPECT_EQ(TableAt(0, 0, 0), nullptr);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    nested = TableAt(0, 0, 0);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->RowCount() * 10 + nested->ColCount(), 53);
+    EXPECT_TRUE(InPublication(Focus()));
+}
+
+TEST_F(UserPublication, TablePropertiesColourOfACellInANewRowComesBackWithTheRow)
+{
+    OpenPublication();
+    InsertTable(2, 2);
+    ClickToolButtonOf(window.framePublic->rvActionTableInsertRowsBelow1);
+    TRVTableItemInfo* table = TableAt(0);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 3);
+    // A click into the new row's second cell, then Table Properties: a fill colour for the cell.
+    Click(PublicationViewport(), CellCentre(0, 1, 1));
+    WhenModal([](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        QTabBar* tabs = properties.pc->tabBar();
+        Click(tabs, tabs->tabRect(properties.pc->indexOf(properties.tsCells)).center());
+        properties.cmbCellColor->SetChosenColor(qv::clYellow);
+        Click(properties.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionTableProperties1);
+    const auto colours = [&] {
+        std::string out;
+        for (int c = 0; c < 2; ++c)
+            out += table->GetCell(1, c)->Color == qv::clYellow ? "yellow " : "none ";
+        return out;
+    };
+    ASSERT_EQ(colours(), "none yellow ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(colours(), "none none ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->RowCount(), 2);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(table->RowCount(), 3);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(colours(), "none yellow ");
+}
+
 TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
 {
     OpenPublication();
@@ -200,6 +292,41 @@ TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
     const QImage shown = PublicationOnScreen();
     EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
     EXPECT_EQ(shown, PublicationRepainted());
+}
+
+TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)
+{
+    // The program's own window size: the text's fixed width of 784 pixels and the margins are
+    // wider than the document area there, before the publication is first shown.
+    window.resize(800, 601);
+    Settle();
+    OpenPublication();
+    const QString path = PathOf("short.rtf");
+    WriteFile(path, "{\\rtf1\\ansi Kr\\'e1tk\\'fd text\\par}");
+    constexpr int kOpenRtf = 2;
+    const QScrollBar& bar = *Editor().horizontalScrollBar();
+    const auto check = [&](const char* when, bool wider) {
+        SCOPED_TRACE(when);
+        Settle();
+        const int beyond = Editor().GetDocumentWidth() - PublicationViewport()->width();
+        EXPECT_EQ(beyond > 0, wider) << "document " << Editor().GetDocumentWidth() << ", window " << PublicationViewport()->width();
+        EXPECT_EQ(bar.isVisible(), wider);
+        EXPECT_EQ(bar.maximum(), std::max(beyond, 0));
+        EXPECT_EQ(Editor().HPos(), 0);
+    };
+    const auto startNewAndOpen = [&](bool wider) {
+        check("shown", wider);
+        ClickToolButtonOf(window.framePublic->rvActionNew1);
+        check("after New", wider);
+        dialogs.ChooseNextFile(path.toStdString(), kOpenRtf);
+        ClickToolButtonOf(window.framePublic->rvActionOpen1);
+        check("after Open", wider);
+    };
+    startNewAndOpen(true);
+    // A window that holds the text and its margins shows no bar.
+    window.resize(1000, 760);
+    startNewAndOpen(false);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
 TEST_F(UserPublication, AFailedOpenKeepsTheDocumentAndNamesTheFile)
@@ -358,6 +485,38 @@ TEST_F(UserPublication, ChoosingTheListAParagraphHasLeavesTheUndoListAlone)
     EXPECT_EQ(Editor().CanUndo(), rvukNone);
     EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().back().text;
     EXPECT_EQ(Text(), loaded);
+}
+
+// A file whose second paragraph starts a new page; the first one made a bulleted item with the
+// tool bar. Shift+Down from the start of the item and Delete join the two paragraphs; Ctrl+Z
+// gives the page break back with them, so that the document saves as it did before the edit.
+TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
+{
+    const QString path = PathOf("pages.rtf");
+    WriteFile(path, "{\\rtf1 Word\\par\\page paragraph}");
+    OpenPublication();
+    dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_EQ(Text(), "Word\rparagraph");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    const auto saveAs = [&](const char* name) {
+        dialogs.ChooseNextFile(PathOf(name).toStdString(), EntryOf(window.framePublic->rvActionSaveAs1->Filter, ffeRVF));
+        ClickToolButtonOf(window.framePublic->rvActionSaveAs1);
+        return ReadFile(PathOf(name));
+    };
+    const QByteArray before = saveAs("before.rvf");
+    ASSERT_FALSE(before.isEmpty());
+
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_Delete);
+    const std::string joined = Text();
+    ASSERT_EQ(joined.find("Word"), std::string::npos) << joined;
+    ASSERT_EQ(joined.find('\r'), std::string::npos) << joined;
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(saveAs("undone.rvf"), before);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Selecting in the publication as a user does, with the keyboard and the mouse together: Shift+click
-// extends from wherever the caret or the selection's anchor stands, through key and mouse events
-// into the shown main window, the selection read back as Ctrl+C copies it.
+// extends from wherever the caret or the selection's anchor stands, and a picture selected by the
+// keys gives way to the next caret key, through key and mouse events into the shown main window,
+// the selection read back as Ctrl+C copies it.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVResize.h"
 #include "richtext/layout/RVLinear.h"
 
 #include <QClipboard>
@@ -81,6 +84,36 @@ TEST_F(UserSelection, ShiftClickExtendsFromTheCaretWhereverTheKeysLeftIt)
     shiftClick(upel);
     EXPECT_EQ(Copied(), "Žluťoučký kůň úpěl") << "after a Shift+click";
     EXPECT_EQ(Text(), text.toStdString() + "!");
+}
+
+TEST_F(UserSelection, APictureSelectedByTheKeysLetsEndTypeWhereTheCaretShows)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString path = PathOf("red.png");
+    ASSERT_TRUE(red.save(path, "PNG"));
+    OpenPublication();
+    Type("text ");
+    dialogs.ChooseNextFile(path.toStdString());
+    ClickToolButtonOf(window.framePublic->rvActionInsertPicture1);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    TRVEditRVData& data = Editor().EditData();
+    ASSERT_TRUE(data.FResizer) << "the picture is selected with its handles";
+    // End leaves the picture: the caret shows after it, and the X goes there.
+    Press(Qt::Key_End);
+    const qv::Caret::State shown = qv::Caret::Current();
+    EXPECT_TRUE(shown.Visible());
+    EXPECT_FALSE(data.FResizer);
+    Type("X");
+    ASSERT_EQ(data.GetItemCount(), 3);
+    EXPECT_EQ(data.GetItemTextA(0), "text ");
+    EXPECT_EQ(data.GetItemStyle(1), rvsPicture);
+    EXPECT_EQ(data.GetItemTextA(2), "X");
+    Press(Qt::Key_Left);
+    const qv::TRect back = qv::Caret::Current().Rect;
+    EXPECT_EQ((std::vector<int>{back.Left, back.Top, back.Right, back.Bottom}),
+        (std::vector<int>{shown.Rect.Left, shown.Rect.Top, shown.Rect.Right, shown.Rect.Bottom}));
 }
 
 } // namespace

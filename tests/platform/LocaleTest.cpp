@@ -2,6 +2,8 @@
 
 #include "platform/Rtl.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -19,6 +21,8 @@ TEST(Locale, SettingsFollowTheLocale)
         { "cs_CZ", ',', "dd.mm.yyyy", "h:nn:ss", '.', "leden" },
         { "en_US", '.', "m/d/yyyy", "h:nn:ss ampm", '/', "January" },
         { "de_DE", ',', "dd.mm.yyyy", "hh:nn:ss", '.', "Januar" },
+        // Names and text in a short date form are written as numbers, which StrToDate reads.
+        { "C", '.', "d/m/yyyy", "hh:nn:ss", '/', "January" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -61,6 +65,26 @@ TEST(Locale, SystemSettingsAreComplete)
     for (const std::string& name : s.LongDayNames)
         EXPECT_FALSE(name.empty());
     EXPECT_NE(s.DecimalSeparator, s.ThousandSeparator);
+}
+
+TEST(Locale, EveryLocaleReadsBackTheDatesItWrites)
+{
+    // Day and month differ, so that an order read wrong shows; a year outside 1950 to 2049 needs
+    // all its digits.
+    const double dates[] = {EncodeDate(2024, 1, 5), EncodeDate(1931, 12, 31)};
+    QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    locales.prepend(QLocale::c());
+    for (const QLocale& locale : locales) {
+        const std::string name = (locale.language() == QLocale::C ? QStringLiteral("C") : locale.bcp47Name()).toStdString();
+        SCOPED_TRACE(name);
+        ScopedFormatSettings use(LocaleFormatSettings(name));
+        for (const double date : dates) {
+            const std::string text = DateToStr(date);
+            double read = 0;
+            EXPECT_TRUE(TryStrToDate(text, read)) << text << " (" << CurrentFormatSettings().ShortDateFormat << ")";
+            EXPECT_EQ(read, date) << text;
+        }
+    }
 }
 
 TEST(Locale, MiddleEastFlagFollowsTheLocalesLanguage)

@@ -124,6 +124,32 @@ TEST(fs_xml, ChildListOwnershipAndMoves)
     EXPECT_EQ(root.Count(), 0);
 }
 
+TEST(fs_xml, FindComparesEveryLetterWithoutCase)
+{
+    // Names are Windows-1250 bytes: \xE8 is "č", \xC8 "Č", \x9E "ž", \x8E "Ž", \x9D "ť", \x8D "Ť".
+    TfsXMLItem root;
+    for (const char* name : {"\xC8" "as", "\x9E" "lu\x9D", "cas"})
+        root.Add()->Name = name;
+    const struct {
+        const char* name;
+        int found;
+    } cases[] = {
+        {"\xE8" "as", 0},
+        {"\xC8" "AS", 0},
+        {"\x8E" "LU\x8D", 1},
+        {"\x9E" "lu\x8D", 1},
+        {"CAS", 2},
+        {"zlut", -1},
+        {"\xE8" "a", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(root.Find(c.name), c.found);
+    }
+    EXPECT_EQ(root.FindItem("\xE8" "as"), root.Items(0));
+    EXPECT_EQ(root.Count(), 3);
+}
+
 TEST(fs_xml, LoadsElementsAttributesAndComments)
 {
     TfsXMLDocument doc;

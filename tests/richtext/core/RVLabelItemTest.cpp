@@ -188,8 +188,42 @@ TEST_F(LabelFixture, SequenceRTFAndRVF)
     std::string name;
     TRVFReadLineState state;
     EXPECT_FALSE(lines.ReadRVFLine("x", &doc, 0, 1, 10, name, state));
-    EXPECT_FALSE(lines.ReadRVFLine("9", &doc, 0, 1, 10, name, state));
     EXPECT_FALSE(lines.ReadRVFLine("", &doc, 0, 3, 10, name, state));
     EXPECT_TRUE(lines.ReadRVFLine("yes", &doc, 0, 2, 10, name, state));
     EXPECT_TRUE(lines.Reset);
+}
+
+TEST_F(LabelFixture, ASequenceOfAnUnknownNumberTypeLoadsWithEmptyTextAndKeepsItsType)
+{
+    // A sequence item with its format string, then a text item.
+    const struct {
+        const char* type;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"5", "", ""},
+        {"7", "(%s)", "()"},
+        {"-1", "", ""},
+        {"255", "", ""},
+        {"100000", "(%s)", "()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string rvf = std::string("-8 1 3\r\n-202 10 0 0 0 0 0\r\nfig\r\n") + c.type
+            + "\r\n1\r\n5\r\n0\r\n0\r\n0\r\nno-protect\r\n\r\n" + c.format + "\r\n0 1 0 0 0 0\r\nafter\r\n";
+        TRVMemoryStream stream;
+        stream.WriteString(rvf);
+        stream.SetPosition(0);
+        TestDoc read(style.get());
+        int index = 0;
+        ASSERT_TRUE(read.InsertRVFFromStream(stream, index));
+        ASSERT_EQ(read.GetItemCount(), 2);
+        auto* seq = dynamic_cast<TRVSeqItemInfo*>(read.GetItem(0));
+        ASSERT_NE(seq, nullptr);
+        EXPECT_EQ(seq->Text, c.text);
+        EXPECT_EQ(read.GetItemTextA(1), "after");
+        TRVMemoryStream saved;
+        read.SaveRVFToStream(saved, false, qv::clNone);
+        EXPECT_EQ(StreamText(saved), rvf);
+    }
 }

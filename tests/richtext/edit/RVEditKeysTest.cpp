@@ -339,6 +339,32 @@ TEST(RVEditKeys, AnEnterThatCannotEndAListLeavesNoUndoStep)
     }
 }
 
+TEST(RVEditKeys, EnterDoesNotSplitAWordThatMayNotStartAParagraph)
+{
+    // The word "abcd" of a style protected against starting a paragraph, after a plain word.
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int offset;
+    } cases[] = {
+        {"Enter inside", Qt::NoModifier, 3},
+        {"Shift+Enter inside", Qt::ShiftModifier, 3},
+        {"Enter at its start", Qt::NoModifier, 1},
+        {"Shift+Enter at its start", Qt::ShiftModifier, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        f.style->TextStyles()[tsBold].Protection = rvprParaStartProtect;
+        f.Load("xy |1:abcd");
+        f.SetCaret(1, c.offset);
+        Key(f.editor, Qt::Key_Return, c.modifiers, "\r");
+        EXPECT_EQ(f.Dump(), "xy |1:abcd");
+        EXPECT_FALSE(f.editor.Modified);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+    }
+}
+
 TEST(RVEditKeys, BackspaceAndDeleteThatRemoveNothingKeepModifiedAndRedo)
 {
     KeyFixture f;

@@ -1,18 +1,21 @@
 // The editor control and its public operations: defaults, forwarding to an open inner editor,
-// insertions, refusals, style templates, changing pictures and lines in place, picture kinds,
-// searching, misspellings at the caret, cutting and the standard actions.
+// insertions (laid out as a full format lays them out), refusals, style templates, changing
+// pictures and lines in place, picture kinds, searching, misspellings at the caret, cutting and
+// the standard actions.
 #include "RVEditInput.h"
 
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +379,58 @@ TEST(RVEditOps, PicturesChangeInPlaceAndUndoToTheFirstPicture)
     EXPECT_EQ(f.Layout(), layout);
     EXPECT_EQ(f.Data().DrawItems.GetItem(1)->Width, 40 + 2 * old->Spacing);
     EXPECT_THROW(f.editor.SetPictureInfoUndoable(0, "", nullptr, rvvaBaseline, TRVTag{}), EZozaRizaError);
+}
+
+TEST(RVEditOps, AnItemInsertedBeforeALineBreakLaysOutTheParagraphAsAFullFormat)
+{
+    // The lines after a Shift+Enter belong to the paragraph: an insertion that splits it or
+    // renumbers a note on such a line lays them out as a full format does, and so do its Undo
+    // and Redo.
+    struct Row {
+        const char* name;
+        const char* document;
+        std::function<void(EditorFixture&)> edit;
+    };
+    const Row rows[] = {
+        {"a line splits a list item: the line after its Shift+Enter loses the list's indent",
+            "{list 1}|one |1:two|^three|1:four",
+            [](EditorFixture& f) {
+                f.SetCaret(2, 2);
+                ASSERT_TRUE(f.editor.InsertBreak(1, rvbrsLine, qv::clNone));
+            }},
+        {"an endnote before another renumbers it on the line after the Shift+Enter", "abc|^def",
+            [](EditorFixture& f) {
+                f.SetCaret(1, 4);
+                ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data())));
+                f.editor.ClearUndo();
+                f.SetCaret(0, 2);
+                ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data())));
+            }},
+        {"a line at the start of the line after a Shift+Enter of a centred paragraph", "#1>abc|^def",
+            [](EditorFixture& f) {
+                f.SetCaret(1, 1);
+                ASSERT_TRUE(f.editor.InsertBreak(1, rvbrsLine, qv::clNone));
+            }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorFixture f;
+        f.style->ListStyles()[lsBullet].Levels[0].LeftIndent = 30;
+        f.style->ParaStyles()[psOne].Alignment = rvaCenter;
+        f.Load(row.document);
+        auto expectFullLayout = [&f](const char* after) {
+            SCOPED_TRACE(after);
+            const std::string layout = f.Layout();
+            f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+            EXPECT_EQ(f.Layout(), layout);
+        };
+        row.edit(f);
+        expectFullLayout("the edit");
+        f.editor.Undo();
+        expectFullLayout("Undo");
+        f.editor.Redo();
+        expectFullLayout("Redo");
+    }
 }
 
 TEST(RVEditOps, LinesChangeInPlace)

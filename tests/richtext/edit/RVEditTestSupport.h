@@ -128,6 +128,20 @@ struct BasicEditorFixture {
         editor.SaveRVFToStream(stream, false);
         return std::string(stream.Bytes());
     }
+    // Opens the RVF as the document (formatted); false when it cannot be read.
+    bool LoadRVF(const std::string& rvf)
+    {
+        TRVMemoryStream stream;
+        stream.WriteString(rvf);
+        stream.SetPosition(0);
+        if (!editor.LoadRVFFromStream(stream))
+            return false;
+        editor.Format();
+        return true;
+    }
+    // The document's RVF read by a new editor with the same options and saved again: what the
+    // file holds after Save and Open.
+    std::string RVFReadBack();
     // The pieces as "item offs+len left,top", one per line, for comparing layouts.
     std::string Layout();
 };
@@ -305,6 +319,15 @@ std::string BasicEditorFixture<Editor>::DumpDocument(TCustomRVData& data)
         }
     }
     return out;
+}
+
+template <class Editor>
+std::string BasicEditorFixture<Editor>::RVFReadBack()
+{
+    BasicEditorFixture<TZozaRizaEdit> copy;
+    copy.editor.Options = editor.Options;
+    copy.editor.RVFOptions = editor.RVFOptions;
+    return copy.LoadRVF(RVF()) ? copy.RVF() : "(not read)";
 }
 
 template <class Editor>

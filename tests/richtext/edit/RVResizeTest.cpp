@@ -1,10 +1,12 @@
 // The item resizer: handle places, the dragged frame's minimum size, proportions and centre, and
 // in the editor with the mouse: a click gives a picture its handles, a drag resizes it as one
 // undoable action with Qt's size cursors, Escape cancels and swallows the release, and an
-// embedded control resizes and undoes to its old size.
+// embedded control resizes and undoes to its old size; a caret key after a picture selected by
+// the keyboard drops its handles and types where the caret shows.
 #include "RVEditInput.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Caret.h"
 #include "platform/InputState.h"
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVItem.h"
@@ -253,4 +255,80 @@ TEST(RVResize, ARefusedResizeChangesNothing)
     EXPECT_EQ(picture.ImageWidth, 0);
     EXPECT_EQ(f.editor.CanUndo(), rvukNone);
     EXPECT_FALSE(f.editor.Modified);
+}
+
+TEST(RVResize, ACaretKeyAfterASelectedPictureDropsItsHandlesAndTypesWhereTheCaretShows)
+{
+    // Text and pictures typed and inserted, the caret at the end; keys select a picture (its
+    // handles show) and a caret key without Shift leaves it; then "X" is typed and the editor
+    // repaints. The caret shows before the X is typed, the X goes where it showed, and Left
+    // after the X puts it back there.
+    struct Press {
+        int key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    const Press end{Qt::Key_End}, home{Qt::Key_Home}, left{Qt::Key_Left}, right{Qt::Key_Right};
+    const Press shiftLeft{Qt::Key_Left, Qt::ShiftModifier}, shiftRight{Qt::Key_Right, Qt::ShiftModifier};
+    struct Row {
+        const char* name;
+        const char* before;
+        int pictures;
+        const char* after;
+        std::vector<Press> keys;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"End", "text ", 1, "", {end, shiftLeft, end}, "text |{pic 0x0}|X"},
+        {"Right", "text ", 1, "", {end, shiftLeft, right}, "text |{pic 0x0}|X"},
+        {"End after the second of two pictures", "text ", 2, "", {shiftLeft, end}, "text |{pic 0x0}|{pic 0x0}|X"},
+        {"Home", "ab", 1, "cd", {left, left, left, shiftRight, home}, "Xab|{pic 0x0}|cd"},
+        {"Left", "ab", 1, "cd", {left, left, left, shiftRight, left}, "abX|{pic 0x0}|cd"},
+        {"Right before text", "ab", 1, "cd", {left, left, shiftLeft, right}, "ab|{pic 0x0}|Xcd"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorFixture f;
+        Focus(f);
+        Type(f.editor, row.before);
+        for (int i = 0; i < row.pictures; ++i)
+            ASSERT_TRUE(f.editor.InsertPicture("", std::make_unique<TRVBitmapGraphic>(qv::Bitmap(40, 20)), rvvaBaseline));
+        Type(f.editor, row.after);
+        for (size_t k = 0; k + 1 < row.keys.size(); ++k)
+            Key(f.editor, row.keys[k].key, row.keys[k].modifiers);
+        ASSERT_TRUE(f.Data().FResizer) << "the picture is selected with its handles";
+        Key(f.editor, row.keys.back().key, row.keys.back().modifiers);
+        EXPECT_FALSE(f.Data().FResizer);
+        const qv::Caret::State shown = qv::Caret::Current();
+        EXPECT_TRUE(shown.Visible());
+        Type(f.editor, "X");
+        f.editor.repaint();
+        EXPECT_EQ(f.Dump(), row.expected);
+        Key(f.editor, Qt::Key_Left);
+        const qv::TRect back = qv::Caret::Current().Rect;
+        EXPECT_EQ((std::vector<int>{back.Left, back.Top, back.Right, back.Bottom}),
+            (std::vector<int>{shown.Rect.Left, shown.Rect.Top, shown.Rect.Right, shown.Rect.Bottom}));
+    }
+}
+
+TEST(RVResize, HandlesGoWithThePiecesTheyStandOn)
+{
+    // A picture selected whole, then its line laid out again while it stays selected: painting
+    // and the mouse reach no piece the reformat freed, and the caret placed anew makes the
+    // handles again on the picture's new piece.
+    EditorFixture f;
+    f.Load("ab|{pic}|cd");
+    RealPicture(f, 1, 40, 20);
+    Focus(f);
+    f.Select(1, 0, 1, 1);
+    ASSERT_TRUE(f.Data().FResizer);
+    const unsigned before = f.Data().DrawItems.Version();
+    f.Data().ReformatAfterEdit(false, 0, 0, f.Data().DrawItems.Count() - 1);
+    ASSERT_NE(f.Data().DrawItems.Version(), before);
+    f.editor.repaint();
+    int handle = -1;
+    EXPECT_FALSE(f.Data().ResizerHandleAt(0, 0, handle));
+    EXPECT_FALSE(f.Data().FResizer) << "a resizer whose piece may be freed is dropped";
+    f.Data().UpdateCaret(false, true, true);
+    ASSERT_TRUE(f.Data().FResizer);
+    EXPECT_EQ(f.Data().FResizer->Piece, f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(1)));
 }

@@ -606,6 +606,45 @@ TEST(RVTableUndo, TheIndexedCellFormsJoinTheActionOfTheirCaller)
     EXPECT_EQ(f.RVF(), after);
 }
 
+TEST(RVTableUndo, CellChangesOfANewRowAreRedoneOnTheCellsOfTheRedoneRow)
+{
+    // Every cell change Table Properties makes, as one step, on a cell of a row just inserted:
+    // undoing both steps and redoing them makes the row of new cells, which the cell changes
+    // find by their row and column.
+    TableEditor f;
+    TRVTableItemInfo& table = f.Start(2, 2);
+    table.Select(0, 0, 0, 1);
+    ASSERT_TRUE(f.Do([](TRVTableItemInfo& t) { t.InsertRowsBelow(1); }));
+    const std::string inserted = f.RVF();
+    const TRVBitmapGraphic picture(qv::Bitmap(4, 4));
+    ASSERT_TRUE(f.Do([&](TRVTableItemInfo& t) {
+        t.BeginUndoGroup();
+        t.ChangeCellBackgroundImage(&picture, 1, 1);
+        t.ChangeCellBackgroundStyle(rvbsTiled, 1, 1);
+        t.ChangeCellBackgroundImageFileName("back.png", 1, 1);
+        t.ChangeCellBestWidth(-40, 1, 1);
+        t.ChangeCellBestHeight(30, 1, 1);
+        t.ChangeCellColor(qv::clYellow, 1, 1);
+        t.ChangeCellVAlign(rvcBottom, 1, 1);
+        t.ChangeCellBorderColor(qv::clBlue, 1, 1);
+        t.ChangeCellBorderLightColor(qv::clLime, 1, 1);
+        t.ChangeCellVisibleBorders(false, true, false, true, 1, 1);
+        t.EndUndoGroup();
+    }));
+    const std::string changed = f.RVF();
+    ASSERT_EQ(f.Actions(), 2);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), inserted);
+    f.editor.Undo();
+    f.editor.Redo();
+    EXPECT_EQ(f.RVF(), inserted);
+    f.editor.Redo();
+    EXPECT_EQ(f.RVF(), changed);
+    EXPECT_EQ(table.GetCell(1, 1)->Color, qv::clYellow);
+    EXPECT_EQ(table.GetCell(1, 0)->Color, qv::clNone);
+    f.ExpectSound();
+}
+
 TEST(RVTableUndo, ANestedTableAsksTheRootDocumentWhetherItMayRecord)
 {
     TableEditor f;

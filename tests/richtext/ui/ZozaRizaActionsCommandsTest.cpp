@@ -15,7 +15,7 @@
 #include "platform/PrinterTestDouble.h"
 #include "platform/QtConvert.h"
 #include "platform/Shell.h"
-#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/edit/RVEditInput.h"
 #include "richtext/layout/RVDocParams.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
 #include "richtext/ui/ColorRVFrm.h"
@@ -589,6 +589,61 @@ TEST_F(HyperlinkTest, ApplyingAndRemovingATargetIsOneUndoStepEach)
     f.editor.Undo();
     f.editor.Undo();
     EXPECT_EQ(f.RVF(), start);
+}
+
+// A link made of a word by keys and the dialog, then removed in the dialog (its target
+// cleared): the word is plain text without a tag, as the saved file has it, so that the same
+// keys give the same document whether or not it was saved and opened in between; Undo and Redo
+// of all the steps give the documents before and after them.
+TEST_F(HyperlinkTest, ALinkRemovedInTheDialogLeavesNoEmptyTag)
+{
+    using edit_input::Key;
+    const QString ctrlZ(QChar(0x1A));
+    f.Load("see link here");
+    const std::string before = f.RVF();
+    edit_input::Focus(f);
+    const auto select = [](EditorFixture& in, int from, int count) {
+        Key(in.editor, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < from; ++i)
+            Key(in.editor, Qt::Key_Right);
+        for (int i = 0; i < count; ++i)
+            Key(in.editor, Qt::Key_Right, Qt::ShiftModifier);
+    };
+    const auto setTarget = [&](const char* target) {
+        answers.AnswerNext([target](TfrmRVBase& dialog) {
+            dynamic_cast<TfrmRVHyp&>(dialog).txtTarget->setText(target);
+            return PressOK(dialog);
+        });
+        link->Execute();
+    };
+    select(f, 4, 4);
+    setTarget("http://x.cz");
+    ASSERT_EQ(LinkItems(), "see [link->http://x.cz] here");
+    select(f, 4, 4);
+    setTarget("");
+    EXPECT_EQ(LinkItems(), "see link here");
+    EXPECT_EQ(f.RVFReadBack(), f.RVF());
+
+    // The blank after the word deleted here and in the document saved and opened.
+    EditorFixture reopened;
+    reopened.editor.Options = f.editor.Options;
+    ASSERT_TRUE(reopened.LoadRVF(f.RVF()));
+    for (EditorFixture* in : {&f, &reopened}) {
+        edit_input::Focus(*in);
+        select(*in, 8, 1);
+        Key(in->editor, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    }
+    EXPECT_EQ(LinkItems(), "see linkhere");
+    EXPECT_EQ(f.RVF(), reopened.RVF());
+
+    const std::string after = f.RVF();
+    while (f.editor.CanUndo() != rvukNone)
+        Key(f.editor, Qt::Key_Z, Qt::ControlModifier, ctrlZ);
+    EXPECT_EQ(f.RVF(), before);
+    while (f.editor.CanRedo() != rvukNone)
+        Key(f.editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ctrlZ);
+    EXPECT_EQ(f.RVF(), after);
+    EXPECT_TRUE(answers.AllAnswersUsed());
 }
 
 TEST_F(HyperlinkTest, TargetsAreCleanedOfLineBreaksAndFilledSpaces)

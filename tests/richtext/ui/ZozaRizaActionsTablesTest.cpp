@@ -9,8 +9,12 @@
 #include "richtext/edit/RVEditSpelling.h"
 #include "richtext/edit/RVEditTestSupport.h"
 #include "richtext/ui/BaseRVFrmTestDouble.h"
+#include "richtext/edit/RVEditInput.h"
 #include "richtext/ui/FillColorRVFrm.h"
+#include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/IntegerRVFrm.h"
+#include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/SplitRVFrm.h"
@@ -517,6 +521,68 @@ TEST_F(TableActionsTest, FillColorAtATableOffersAndColoursTheTableOrTheSelectedC
         f.editor.Undo();
         EXPECT_EQ(f.RVF(), coloured);
     }
+}
+
+// Insert Table, Insert Row Below, a fill colour for the new row's second cell in Table
+// Properties, then Ctrl+Z twice and Ctrl+Shift+Z twice: the row comes back with the colour in
+// that cell. The redone row is made of new cells, which the colour's records find by their row
+// and column.
+TEST_F(TableActionsTest, TablePropertiesColouringACellOfANewRowIsRedoneWithTheRow)
+{
+    f.Load("");
+    auto& insert = Make<TrvActionInsertTable>();
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+        size.SetRows(2);
+        size.SetColumns(2);
+        return PressOK(dialog);
+    });
+    insert.Execute();
+    for (int i = 0; i < f.Data().GetItemCount() && !table; ++i)
+        table = dynamic_cast<TRVTableItemInfo*>(f.Data().GetItem(i));
+    ASSERT_NE(table, nullptr);
+    std::vector<std::string> states{f.RVF()};
+    auto& below = Make<TrvActionTableInsertRowsBelow>();
+    below.Update();
+    below.Execute();
+    ASSERT_EQ(table->RowCount(), 3);
+    EXPECT_EQ(Selected(), "1,0 1x2") << "the new row is selected";
+    states.push_back(f.RVF());
+    table->Select(1, 1, 0, 0);
+    auto& properties = Make<TrvActionTableProperties>();
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& form = dynamic_cast<TfrmRVItemProp&>(dialog);
+        EXPECT_TRUE(form.GetTabSheetVisible(form.tsCells));
+        form.cmbCellColor->SetChosenColor(qv::clYellow);
+        return PressOK(dialog);
+    });
+    properties.Update();
+    properties.Execute();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    const auto rowColours = [this](int row) {
+        return std::to_string(table->GetCell(row, 0)->Color) + " " + std::to_string(table->GetCell(row, 1)->Color);
+    };
+    const std::string coloured = std::to_string(qv::clNone) + " " + std::to_string(qv::clYellow);
+    EXPECT_EQ(rowColours(1), coloured);
+    states.push_back(f.RVF());
+
+    const auto key = [this](Qt::KeyboardModifiers modifiers) {
+        QWidget* focused = QApplication::focusWidget();
+        edit_input::Key(focused ? *focused : static_cast<QWidget&>(f.editor), Qt::Key_Z, modifiers, "\x1a");
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    key(Qt::ControlModifier);
+    EXPECT_EQ(f.RVF(), states[1]);
+    key(Qt::ControlModifier);
+    EXPECT_EQ(f.RVF(), states[0]);
+    key(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.RVF(), states[1]);
+    key(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.RVF(), states[2]);
+    EXPECT_EQ(rowColours(1), coloured);
 }
 
 TEST(TableActionsSpelling, ACommandThatChangesNothingLetsLiveSpellingGoOn)
