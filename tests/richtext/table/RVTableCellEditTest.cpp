@@ -763,6 +763,54 @@ TEST(RVTableCellEdit, ANoteDeletedInACellComesBackByUndoAfterItsEditorClosed)
     EXPECT_EQ(f.RVF(), without);
 }
 
+// A numbered list whose indent makes the edited cell wider than its column widens the table; when
+// the cell narrows again (Undo, a list level less) the table narrows with it, as a full format
+// lays it out, and widens again with the cell (Redo, a level more). A list marker that alone takes
+// the text past the cell's width is measured only when its paragraph is laid out, after the Redo
+// that brings it back measured the text.
+TEST(RVTableCellEdit, ATableNarrowsAgainWhenItsEditedCellDoes)
+{
+    struct Row {
+        const char* name;
+        int cellWidth;
+        int level;
+        std::function<void(CellEditor&)> narrow, widen;
+    };
+    auto undo = [](CellEditor& f) { f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a"); };
+    auto redo = [](CellEditor& f) { f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a"); };
+    const Row rows[] = {
+        {"Undo and Redo", 100, 1, undo, redo},
+        {"a level less and more", 100, 1, [](CellEditor& f) { f.editor.ChangeListLevels(-1); },
+            [](CellEditor& f) { f.editor.ChangeListLevels(1); }},
+        {"Undo and Redo of a marker that alone overflows the cell", 50, 0, undo, redo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CellEditor f;
+        TRVListInfo& list = f.style->ListStyles()[lsTwoLevels];
+        list.Levels[0].LeftIndent = 24;
+        list.Levels[0].FirstIndent = 0;
+        list.Levels[1].LeftIndent = 500;
+        f.Start(1, 2, [&row](TRVTableItemInfo& table) {
+            table.GetCell(0, 0)->SetBestWidth(row.cellWidth);
+            table.GetCell(0, 1)->SetBestWidth(row.cellWidth);
+        });
+        auto tableWidth = [&f] { return f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(1))->Width; };
+        const int narrow = tableWidth();
+        f.Open(0, 0);
+        f.editor.ApplyListStyle(lsTwoLevels, row.level, 1, false);
+        const int wide = tableWidth();
+        ASSERT_GT(wide, narrow) << "the list widened the cell";
+        row.narrow(f);
+        EXPECT_EQ(tableWidth(), narrow);
+        const std::string layout = f.Layout();
+        f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+        EXPECT_EQ(f.Layout(), layout);
+        row.widen(f);
+        EXPECT_EQ(tableWidth(), wide);
+    }
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;
