@@ -79,6 +79,190 @@ TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage)
 }
 
 
+// --- the bidirectional algorithm ----------------------------------------------------------------
+
+TBiDiClass BiDiClassOf(char32_t ch)
+{
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return TBiDiClass::ON;
+    switch (QChar::direction(ch)) {
+    case QChar::DirL: return TBiDiClass::L;
+    case QChar::DirR: return TBiDiClass::R;
+    case QChar::DirAL: return TBiDiClass::AL;
+    case QChar::DirEN: return TBiDiClass::EN;
+    case QChar::DirES: return TBiDiClass::ES;
+    case QChar::DirET: return TBiDiClass::ET;
+    case QChar::DirAN: return TBiDiClass::AN;
+    case QChar::DirCS: return TBiDiClass::CS;
+    case QChar::DirNSM: return TBiDiClass::NSM;
+    case QChar::DirB: return TBiDiClass::B;
+    case QChar::DirS: return TBiDiClass::S;
+    case QChar::DirWS: return TBiDiClass::WS;
+    case QChar::DirON: return TBiDiClass::ON;
+    default: return TBiDiClass::BN;
+    }
+}
+
+bool HasRightToLeftW(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x0590)
+            continue;
+        char32_t ch = text[i];
+        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (CharDirection(ch) == TCharDirection::RightToLeft)
+            return true;
+    }
+    return false;
+}
+
+bool CodePageHasRightToLeft(CodePageId codePage)
+{
+    switch (codePage == 0 ? AnsiCodePage() : codePage) {
+    case 708: case 720: case 862: case 864: case 1255: case 1256: case 10004: case 10005: case 28596: case 28598:
+    case 38598:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+using Bidi = TBiDiClass;
+
+bool IsNeutralOrSeparator(Bidi t) { return t == Bidi::B || t == Bidi::S || t == Bidi::WS || t == Bidi::ON; }
+
+// The strong direction a resolved type stands for next to neutrals (N1): numbers count as R.
+Bidi StrongOf(Bidi t) { return t == Bidi::L ? Bidi::L : Bidi::R; }
+
+}
+
+std::vector<std::uint8_t> BiDiLevels(std::u16string_view line, bool rightToLeft)
+{
+    const size_t n = line.size();
+    const std::uint8_t base = rightToLeft ? 1 : 0;
+    const Bidi sos = rightToLeft ? Bidi::R : Bidi::L; // also the end of the line (eos)
+    std::vector<Bidi> original(n);
+    // The units that take part in the weak and neutral rules: not the trailing unit of a surrogate
+    // pair, and not BN (X9 removes it).
+    std::vector<size_t> at;
+    at.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (IsHigh(line[i]) && i + 1 < n && IsLow(line[i + 1])) {
+            original[i] = original[i + 1] = BiDiClassOf(QChar::surrogateToUcs4(line[i], line[i + 1]));
+            if (original[i] != Bidi::BN)
+                at.push_back(i);
+            ++i;
+            continue;
+        }
+        original[i] = BiDiClassOf(line[i]);
+        if (original[i] != Bidi::BN)
+            at.push_back(i);
+    }
+    const size_t m = at.size();
+    std::vector<Bidi> t(m);
+    for (size_t k = 0; k < m; ++k)
+        t[k] = original[at[k]];
+
+    // W1: a mark takes the type of the character before it.
+    for (size_t k = 0; k < m; ++k)
+        if (t[k] == Bidi::NSM)
+            t[k] = k == 0 ? sos : t[k - 1];
+    // W2: a European number after Arabic letters is an Arabic number. W3: AL is R.
+    Bidi strong = sos;
+    for (Bidi& type : t) {
+        if (type == Bidi::L || type == Bidi::R || type == Bidi::AL)
+            strong = type;
+        else if (type == Bidi::EN && strong == Bidi::AL)
+            type = Bidi::AN;
+    }
+    for (Bidi& type : t)
+        if (type == Bidi::AL)
+            type = Bidi::R;
+    // W4: one separator between two numbers of a kind joins them.
+    for (size_t k = 1; k + 1 < m; ++k) {
+        if (t[k - 1] == Bidi::EN && t[k + 1] == Bidi::EN && (t[k] == Bidi::ES || t[k] == Bidi::CS))
+            t[k] = Bidi::EN;
+        else if (t[k - 1] == Bidi::AN && t[k + 1] == Bidi::AN && t[k] == Bidi::CS)
+            t[k] = Bidi::AN;
+    }
+    // W5: terminators next to a European number belong to it.
+    for (size_t k = 0; k < m;) {
+        if (t[k] != Bidi::ET) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < m && t[end] == Bidi::ET)
+            ++end;
+        if ((k > 0 && t[k - 1] == Bidi::EN) || (end < m && t[end] == Bidi::EN))
+            std::fill(t.begin() + std::ptrdiff_t(k), t.begin() + std::ptrdiff_t(end), Bidi::EN);
+        k = end;
+    }
+    // W6: the remaining separators and terminators are neutral. W7: a European number after
+    // left-to-right letters reads as they do.
+    strong = sos;
+    for (Bidi& type : t) {
+        if (type == Bidi::ES || type == Bidi::ET || type == Bidi::CS)
+            type = Bidi::ON;
+        else if (type == Bidi::L || type == Bidi::R)
+            strong = type;
+        else if (type == Bidi::EN && strong == Bidi::L)
+            type = Bidi::L;
+    }
+    // N1: neutrals between text of one direction take it; N2: the others take the paragraph's.
+    for (size_t k = 0; k < m;) {
+        if (!IsNeutralOrSeparator(t[k])) {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < m && IsNeutralOrSeparator(t[end]))
+            ++end;
+        const Bidi before = k > 0 ? StrongOf(t[k - 1]) : sos;
+        const Bidi after = end < m ? StrongOf(t[end]) : sos;
+        std::fill(t.begin() + std::ptrdiff_t(k), t.begin() + std::ptrdiff_t(end), before == after ? before : sos);
+        k = end;
+    }
+    // I1, I2.
+    std::vector<std::uint8_t> levels(n, base);
+    for (size_t k = 0; k < m; ++k) {
+        std::uint8_t level = base;
+        if (base == 0)
+            level = t[k] == Bidi::R ? 1 : (t[k] == Bidi::EN || t[k] == Bidi::AN) ? 2 : 0;
+        else
+            level = t[k] == Bidi::R ? 1 : 2;
+        levels[at[k]] = level;
+    }
+    // Removed characters and the second unit of a pair take the level of the unit before them.
+    for (size_t i = 0, k = 0; i < n; ++i) {
+        if (k < m && at[k] == i) {
+            ++k;
+            continue;
+        }
+        levels[i] = i > 0 ? levels[i - 1] : base;
+    }
+    // L1: separators, and the white space before them and at the end of the line, take the
+    // paragraph level.
+    bool trailing = true;
+    for (size_t i = n; i-- > 0;) {
+        const Bidi type = original[i];
+        if (type == Bidi::S || type == Bidi::B) {
+            levels[i] = base;
+            trailing = true;
+        } else if (trailing && (type == Bidi::WS || type == Bidi::BN)) {
+            levels[i] = base;
+        } else {
+            trailing = false;
+        }
+    }
+    return levels;
+}
+
 // --- character clusters ---------------------------------------------------------------------------
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include "platform/CodePage.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -22,6 +24,30 @@ TCharDirection LastCharDirectionW(std::u16string_view text);
 // a double-byte character counts as one. Other for empty text.
 TCharDirection FirstCharDirectionA(std::string_view text, CodePageId codePage = 0);
 TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage = 0);
+
+// Bidirectional character types of the Unicode bidirectional algorithm (UAX #9). The explicit
+// embedding, override and isolate controls are not applied here and count as BN.
+enum class TBiDiClass : std::uint8_t { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B, S, WS, ON };
+
+// The bidirectional type of a Unicode character (an unpaired surrogate is ON).
+TBiDiClass BiDiClassOf(char32_t ch);
+
+// Whether UTF-16 text holds a character written right to left (types R and AL, or a right-to-left
+// embedding or override control). False for empty text; the test costs one comparison a
+// character for text below U+0590.
+bool HasRightToLeftW(std::u16string_view text);
+
+// Whether 8-bit text of a code page may hold such a character: the Hebrew and Arabic code pages
+// (Windows, DOS, ISO and Mac); 0 is the ANSI code page.
+bool CodePageHasRightToLeft(CodePageId codePage);
+
+// The embedding levels that the Unicode bidirectional algorithm resolves for one line of text,
+// one per UTF-16 unit (a surrogate pair gets its character's level on both units): even levels
+// read left to right, odd ones right to left. The paragraph level is 1 when `rightToLeft`, else 0.
+// The weak, neutral and implicit rules (W1-W7, N1-N2, I1-I2) and the reset of separators and of
+// trailing white space (L1) are applied; explicit embeddings, overrides and isolates are not (see
+// TBiDiClass). Empty for empty text.
+std::vector<std::uint8_t> BiDiLevels(std::u16string_view line, bool rightToLeft);
 
 // Character clusters (what a reader takes for one letter): a letter with its marks, an Indic
 // conjunct, a syllable of conjoining jamo, an emoji sequence with its modifiers and joiners, a

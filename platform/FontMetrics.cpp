@@ -898,16 +898,27 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
         LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         std::vector<double> x(n, 0.0);
+        result.RightToLeft.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
                 x[i] = x[i - 1] + 1e-3;
+                result.RightToLeft[i] = result.RightToLeft[i - 1];
                 continue;
             }
             double left = 1e12;
-            for (const QGlyphRun& run : layout.glyphRuns(int(i), 1))
+            bool any = false;
+            for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
+                if (!any)
+                    result.RightToLeft[i] = run.isRightToLeft() ? 1 : 0;
+                any = true;
                 for (const QPointF& p : run.positions())
                     left = std::min(left, p.x());
+            }
             x[i] = left == 1e12 ? (i > 0 ? x[i - 1] : 0.0) : left;
+            // A character drawn by no glyph of its own (a joiner, a mark within its cluster)
+            // reads as the one before it.
+            if (!any)
+                result.RightToLeft[i] = i > 0 ? result.RightToLeft[i - 1] : (rightToLeftReading ? 1 : 0);
         }
         std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
             if (x[a] != x[b])

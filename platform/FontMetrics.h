@@ -33,6 +33,10 @@ struct TCharacterPlacement {
     std::vector<int> Dx;              // per visual position (glyph order): advance in pixels
     std::vector<int> CaretPos;        // per logical character: x of its leading edge
     std::vector<std::uint8_t> Class;  // per logical character: GCPCLASS_xxx
+    // Per logical character: 1 where the bidirectional algorithm reads it right to left (its
+    // level is odd: right-to-left letters, and blanks and punctuation among them); empty when the
+    // text was not put in visual order.
+    std::vector<std::uint8_t> RightToLeft;
     std::vector<std::uint32_t> Glyphs; // per visual position: glyph index for ETO_GLYPH_INDEX
     int MaxFit = 0;                   // characters that fit the maximum extent
     TSize Size;                       // width and height of the placed text

@@ -16,6 +16,9 @@ class TRVFootnoteRefList;
 constexpr int RVMaxCoord = 1 << 29;
 int RVClampCoord(std::int64_t value);
 
+// TRVDrawLineInfo::BiDiLevel of a piece whose paragraph is not put in visual order.
+constexpr std::uint8_t RVNoBiDiLevel = 255;
+
 // One horizontal run of one item placed on one screen line, in document pixels. The printing
 // layer derives pieces that split over pages; list markers keep their left adjustment here.
 class TRVDrawLineInfo {
@@ -58,6 +61,11 @@ public:
     int LeftAdjust = 0;
     // The piece's item embeds window controls that PlaceControls moves.
     bool HoldsControl = false;
+    // The bidirectional level of the piece's characters when its paragraph is put in visual
+    // order (it has a reading order or holds right-to-left text): every character of the piece
+    // has it, odd levels read right to left; RVNoBiDiLevel in other paragraphs, whose pieces read
+    // as their items do. Set by line filling, which splits text where the level changes.
+    std::uint8_t BiDiLevel = RVNoBiDiLevel;
     // Where the line started and ended relative to its pieces, so that a partial reformat puts
     // lines exactly where a whole format does. On the first piece of a line: how far its top
     // lies below the line's start (raised by taller pieces after it, or placed by absolute

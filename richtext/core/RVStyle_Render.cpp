@@ -3,6 +3,7 @@
 #include "richtext/core/RVStyle.h"
 
 #include "platform/Canvas.h"
+#include "platform/CharType.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -376,7 +377,13 @@ void TCustomRVFontInfo::Draw(const std::string& s, qv::Canvas& canvas, int style
         auto charAt = [&](int i) -> unsigned { return unicode ? unsigned(piece.Wide[i]) : unsigned(std::uint8_t(s[i])); };
         std::vector<int> xs(n, -1);
         bool placedMarks = false;
-        if (piece.Mode != rvbdUnspecified) {
+        // Text in visual order: a reading order of its own, right-to-left reading, or a
+        // right-to-left character.
+        const qv::CodePageId codePage = qv::FontCharsetCodePage(canvas.Font().Charset);
+        const bool visualOrder = piece.Mode != rvbdUnspecified || (canvas.GetTextAlign() & qv::TA_RTLREADING)
+            || (unicode ? qv::HasRightToLeftW(piece.Wide)
+                        : qv::CodePageHasRightToLeft(codePage) && qv::HasRightToLeftW(qv::CodePageToUtf16(s, codePage)));
+        if (visualOrder) {
             qv::TCharacterPlacement placement;
             const unsigned flags = qv::GCP_REORDER | qv::GCP_GLYPHSHAPE | qv::GCP_DIACRITIC;
             const bool placed = unicode ? measure.GetCharacterPlacementW(piece.Wide, -1, flags, placement)

@@ -83,7 +83,13 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
         int advance = placed.Result.Dx[v];
         if (unicode && v < placed.Wide.size() && IsZeroWidthChar(placed.Wide[v]))
             advance = 0;
-        const bool rightToLeft = index < int(placed.Result.Class.size()) && placed.Result.Class[index] == qv::GCPCLASS_HEBREW;
+        // Read right to left: a character of the right-to-left class, or any character that the
+        // placement reads so (blanks and punctuation among right-to-left letters, or in
+        // right-to-left reading), whose caret after it stands on its left too.
+        const std::vector<std::uint8_t>& reversed = placed.Result.RightToLeft;
+        const bool rightToLeft = index < int(reversed.size())
+            ? reversed[size_t(index)] != 0
+            : index < int(placed.Result.Class.size()) && placed.Result.Class[index] == qv::GCPCLASS_HEBREW;
         if (rightToLeft) {
             positions[index + 1] = x;
             if (index == 0)

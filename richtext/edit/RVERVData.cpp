@@ -240,9 +240,9 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const int units = static_cast<int>(textFlags ? shown.size() / 2 : shown.size());
 
         // Visual stops of right-to-left or mixed text, when the system can place the characters.
-        if (isText && !emptyText && GetItemBiDiMode(itemNo) != rvbdUnspecified && canvas && units > 0) {
+        if (isText && !emptyText && canvas && units > 0) {
             std::vector<int> positions(static_cast<size_t>(units) + 1);
-            if (GetBiDiCaretPositions(*canvas, shown, positions.data(), piece.Width - piece.JustifySpace, textFlags)) {
+            if (GetPieceCaretPositions(i, *canvas, shown, textFlags, positions.data())) {
                 const std::vector<int> boundaries = CharacterBoundaries(i, units);
                 int caretStop = -1;
                 for (int j : boundaries) {

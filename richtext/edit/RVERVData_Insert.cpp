@@ -471,10 +471,13 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             && (style->TextStyles()[resolved].Protection & rvprModifyProtect))
             textStyle = 0;
         std::unique_ptr<TRVTextItemInfo> newItem = CreateTextItem(TRVTag{}, FCurParaStyleNo, false, false, textStyle);
-        // Shift+Enter: a line of the same paragraph.
+        // Shift+Enter: a line of the same paragraph. A line or a table shares its paragraph with
+        // nothing: beside one the new line starts a paragraph of its own, as made, and the item
+        // keeps the start of its own.
         bool caretItemGetsBR = false;
-        if (lineBreak) {
+        if (lineBreak)
             newItem->ParaNo = item->ParaNo;
+        if (lineBreak && !TakesWholeLine(item)) {
             if (!firstStop || oneStop) {
                 newItem->ItemOptions |= rvioBR;
             } else {

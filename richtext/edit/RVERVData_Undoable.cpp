@@ -154,7 +154,20 @@ bool TRVEditRVData::BeginRedoAction(TRVUndoKind kind, const std::string& caption
     return begun;
 }
 
-void TRVEditRVData::SetUndoGroupMode(bool on) { FUndoList->SetGroupMode(on); }
+void TRVEditRVData::SetUndoGroupMode(bool on)
+{
+    // What an item editor still open (a cell's) recorded in the group is part of it: it goes to
+    // the group's action before the group ends, not to an undo step of its own afterwards. Group
+    // scopes end here from their destructors: a hand-over that fails ends the group all the same,
+    // the editor keeping what it did not hand over until it closes.
+    if (!on && FUndoList->GroupModeCount == 1) {
+        try {
+            TransferPendingItemUndo();
+        } catch (...) {
+        }
+    }
+    FUndoList->SetGroupMode(on);
+}
 
 void TRVEditRVData::DeleteEmptyUndoAction()
 {

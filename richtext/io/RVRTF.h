@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 375 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 377 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -172,6 +172,8 @@ struct TRVRTFParaProperties {
     int SpaceBefore = 0;
     int SpaceAfter = 0;
     int Alignment = 0; // 0 left, 1 right, 2 centre, 3 justify
+    // \rtlpar; \ltrpar, the default, clears it.
+    bool RightToLeft = false;
     std::optional<TRVRTFParaBorder> Border;
     std::optional<TRVRTFMarkerProperties> Marker;
     int CurBorderSide = 0;

@@ -176,6 +176,7 @@ std::string TabLeader(int leader)
 struct ParaValues {
     int Left = 0, Right = 0, First = 0, Before = 0, After = 0;
     int Alignment = 0;
+    TRVBiDiMode BiDiMode = rvbdUnspecified;
     qv::TColor Color = qv::clNone;
     bool Keep = false, KeepNext = false;
     bool Multi = false;
@@ -195,6 +196,10 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
     v.Before = RVRound(p.SpaceBefore * x);
     v.After = RVRound(p.SpaceAfter * x);
     v.Alignment = std::clamp(p.Alignment, 0, 3);
+    // A left-to-right paragraph (\ltrpar, which other programs write on every paragraph) reads as
+    // a paragraph without a reading order, which reads left to right too: a reading order of its
+    // own would align a justified paragraph left and drop the character spacing of its text.
+    v.BiDiMode = p.RightToLeft ? rvbdRightToLeft : rvbdUnspecified;
     v.Color = p.Color;
     v.Keep = p.KeepLinesTogether;
     v.KeepNext = p.KeepWithNext;
@@ -963,6 +968,9 @@ int TRVRTFReaderProperties::FindParaStyle()
                 continue;
             const int bw = s.Border.GetTotalWidth();
             long long h = s.Alignment == v.Alignment ? 50000 : 0;
+            // The reading order weighs more than the alignment: a wrong one reorders the text.
+            if ((s.BiDiMode == rvbdRightToLeft) == (v.BiDiMode == rvbdRightToLeft))
+                h += 60000;
             if ((s.Options & ~(rvpaoKeepLinesTogether | rvpaoKeepWithNext)) != 0)
                 h -= 100000;
             h += SimilarityWeight(v.Left, s.LeftIndent + bw, 1000) + SimilarityWeight(v.Right, s.RightIndent + bw, 1000)
@@ -1027,7 +1035,8 @@ int TRVRTFReaderProperties::FindParaStyle()
     // paragraphs with the same keep flags.
     for (int i = 0; i < styles.Count(); ++i) {
         const TParaInfo& s = styles[i];
-        if (s.Alignment != v.Alignment || s.LeftIndent != v.Left || s.RightIndent != v.Right
+        if (s.Alignment != v.Alignment || (s.BiDiMode == rvbdRightToLeft) != (v.BiDiMode == rvbdRightToLeft)
+            || s.LeftIndent != v.Left || s.RightIndent != v.Right
             || s.FirstIndent != v.First || s.SpaceBefore != v.Before || s.SpaceAfter != v.After
             || s.Background.Color != v.Color || s.Options != wantedOptions || !tabsEqual(s))
             continue;
@@ -1054,6 +1063,7 @@ int TRVRTFReaderProperties::FindParaStyle()
     TParaInfo& s = styles.Add();
     s.SetStandard(false);
     s.Alignment = static_cast<TRVAlignment>(v.Alignment);
+    s.BiDiMode = v.BiDiMode;
     s.FirstIndent = v.First;
     s.LeftIndent = v.Left;
     s.RightIndent = v.Right;

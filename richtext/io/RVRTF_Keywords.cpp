@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 375 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 377 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -97,6 +97,7 @@ TRVRTFsymbol g_keywords[] = {
     // paragraphs
     {"qc", 2, true, P, ipropAlignment, PA}, {"ql", 0, true, P, ipropAlignment, PA},
     {"qr", 1, true, P, ipropAlignment, PA}, {"qj", 3, true, P, ipropAlignment, PA},
+    {"ltrpar", 0, true, P, ipropParaDirection, PA}, {"rtlpar", 1, true, P, ipropParaDirection, PA},
     // document
     {"paperw", 12240, false, P, ipropPaperWidth, N}, {"paperh", 15480, false, P, ipropPaperHeight, N},
     {"margl", 1800, false, P, ipropMarginLeft, N}, {"margr", 1800, false, P, ipropMarginRight, N},
@@ -233,7 +234,7 @@ TRVRTFsymbol g_keywords[] = {
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 375, "the RTF keyword table has 375 rows");
+static_assert(KeywordCount == 377, "the RTF keyword table has 377 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

@@ -688,6 +688,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropKeepN:
         para.KeepWithNext = param != 0;
         break;
+    case ipropParaDirection:
+        para.RightToLeft = param != 0;
+        break;
     case ipropNoOverlap:
         para.NoOverlap = param != 0;
         break;

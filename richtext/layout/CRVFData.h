@@ -182,6 +182,17 @@ struct TRVLineFillState {
     // The last item of a word running over several items that was measured ahead and fits the
     // current line; the items of the word before it are not measured ahead again. -1: none.
     int WordFitsThrough = -1;
+    // The bidirectional levels of the paragraph being filled (see PrepareBiDiLevels): the items
+    // BiDiParaFirst .. BiDiParaLast (-1 while none is known), where each item's units start in
+    // BiDiUnitLevels (one value more than it has items), the level of each unit, empty when the
+    // paragraph is not put in visual order, and its paragraph level.
+    int BiDiParaFirst = -1;
+    int BiDiParaLast = -1;
+    std::vector<int> BiDiItemStarts;
+    std::vector<std::uint8_t> BiDiUnitLevels;
+    std::uint8_t BiDiBase = 0;
+    // The BiDiLevel that the pieces made now get.
+    std::uint8_t PieceLevel = RVNoBiDiLevel;
 };
 
 // Pending right and centre tabs.
@@ -768,13 +779,39 @@ public:
     void ActivateSubDocumentForSelection();
 
 protected:
-    // The piece's text as drawn, in its text style's form, with the style's font selected on canvas.
+    // The piece's text as drawn, in its text style's form, with the style's font and the piece's
+    // reading order selected on canvas.
     TRVRawByteString ShownPieceText(int drawItemNo, qv::Canvas& canvas);
+    // Whether a text piece reads right to left: by its bidirectional level in a paragraph put in
+    // visual order, else as its item does (its text style's reading order, else its paragraph's).
+    bool PieceReadsRightToLeft(int drawItemNo);
+    // Selects that reading order on the canvas (TA_RTLREADING), which the piece is drawn and
+    // placed in; the other alignment flags stay.
+    void ApplyPieceReading(qv::Canvas& canvas, int drawItemNo);
+    // Whether a text piece is laid out by the character placement rather than character after
+    // character from its left: its item has a reading order, or it holds right-to-left text or
+    // stands in a right-to-left run (a level above 0). `shown` is its shown text (8-bit in its
+    // style's code page unless `flags` says UTF-16).
+    bool PieceHasVisualOrder(int drawItemNo, const TRVRawByteString& shown, unsigned flags);
+    // For such a piece, the caret x of every character boundary (positions: its character count
+    // + 1 values, from the start of its text) through the character placement on canvas, which
+    // holds the piece's font and reading order. False for a piece laid out from its left, or when
+    // the placement does not match the piece's width; the caller measures the text then.
+    bool GetPieceCaretPositions(int drawItemNo, qv::Canvas& canvas, const TRVRawByteString& shown, unsigned flags,
+        int* positions);
 
     // --- line filling ---
     void FillLine(const TRVRawByteString* displayText, const TRVRawByteString* storedText, TRVLineFillState& state,
         TRVScreenAndDevice& sad, qv::Canvas& canvas, int itemNo, int count, int offset);
-    void FillLineByWords(int itemNo, qv::Canvas& canvas, TRVLineFillState& state, TRVScreenAndDevice& sad);
+    // The units from .. to - 1 of the item (all of it when to is -1); `display`, when given, is
+    // its display text (DisplayTextOf).
+    void FillLineByWords(int itemNo, qv::Canvas& canvas, TRVLineFillState& state, TRVScreenAndDevice& sad,
+        int from = 0, int to = -1, const TRVRawByteString* display = nullptr);
+    // Resolves the bidirectional levels of the paragraph that holds itemNo (of its part from the
+    // paragraph start or the line break before the item to the next line break) into the state,
+    // when they are not there yet: a paragraph with a reading order, or a part holding
+    // right-to-left text, is put in visual order. False for one that is not.
+    bool PrepareBiDiLevels(int itemNo, TRVLineFillState& state);
     // Lays out one item as Format and partial reformatting do (paragraph start, text whole or
     // word by word, non-text items).
     void FillItem(int itemNo, qv::Canvas& canvas, TRVLineFillState& state, TRVScreenAndDevice& sad);
@@ -848,6 +885,8 @@ private:
         const TRVScreenAndDevice& sad);
     void ShiftRtlFirstLine(int firstDrawItemNo, int lastDrawItemNo, const TParaInfo& para,
         const TRVScreenAndDevice& sad);
+    // The stored text of a text piece as UTF-16 (8-bit text read in its style's code page).
+    std::u16string PieceTextW(const TRVDrawLineInfo& piece);
     void SetJumpCoords(int fromJump);
     void ReformatRange(int firstDrawItemNo, int lastDrawItemNo, bool itemFlag1, int itemDelta, qv::TRect& changed,
         int& firstItem, int& lastItem);

@@ -60,9 +60,9 @@ void TCustomRVFormattedData::SetDragDropCaret(int itemNo, int itemOffs)
         const unsigned flags = style->TextStyles()[GetActualStyle(*item)].Unicode ? rvItemUnicodeFlag : 0;
         const int n = static_cast<int>(flags ? shown.size() / 2 : shown.size());
         bool placed = false;
-        if (GetItemBiDiMode(itemNo) != rvbdUnspecified) {
+        {
             std::vector<int> positions(static_cast<size_t>(n) + 1);
-            if (GetBiDiCaretPositions(*canvas, shown, positions.data(), piece.Width - piece.JustifySpace, flags)) {
+            if (GetPieceCaretPositions(no, *canvas, shown, flags, positions.data())) {
                 caret->X = positions[static_cast<size_t>(std::clamp(offs - 1, 0, n))] + piece.Left;
                 placed = true;
             }

@@ -1,7 +1,9 @@
-// Line filling: items become drawing pieces on screen lines, measured on the formatting canvas.
+// Line filling: items become drawing pieces on screen lines, measured on the formatting canvas;
+// text of a paragraph put in visual order is split where its bidirectional level changes.
 #include "richtext/layout/CRVFData.h"
 
 #include "platform/Canvas.h"
+#include "platform/CharType.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVUni.h"
 
@@ -174,17 +176,160 @@ void TCustomRVFormattedData::FillItem(int itemNo, qv::Canvas& canvas, TRVLineFil
     TCustomRVItemInfo* item = GetItem(itemNo);
     if (StartsPara(itemNo))
         state.ParaFirstItem = itemNo;
+    // In a paragraph put in visual order, text is placed in runs of one level, each a piece (or
+    // more where a line wraps) of that level.
+    const bool ordered = PrepareBiDiLevels(itemNo, state);
+    int unitStart = 0, unitEnd = 0;
+    if (ordered) {
+        unitStart = state.BiDiItemStarts[static_cast<size_t>(itemNo - state.BiDiParaFirst)];
+        unitEnd = state.BiDiItemStarts[static_cast<size_t>(itemNo - state.BiDiParaFirst) + 1];
+    }
+    auto levelAt = [&](int k) { return state.BiDiUnitLevels[static_cast<size_t>(unitStart + k)]; };
+    state.PieceLevel = !ordered ? RVNoBiDiLevel : unitEnd > unitStart ? levelAt(0) : state.BiDiBase;
     if (!item->IsText()) {
         FillLine(nullptr, nullptr, state, sad, canvas, itemNo, static_cast<int>(GetItemTextRaw(itemNo).size()), 0);
         return;
     }
-    if (ParaStyleOf(itemNo).Alignment == rvaJustify) {
+    const bool justified = ParaStyleOf(itemNo).Alignment == rvaJustify;
+    const int length = GetItemLength(itemNo);
+    if (ordered && length > 0 && unitEnd - unitStart == length) {
+        const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+        const TRVRawByteString display = DisplayTextOf(itemNo);
+        for (int from = 0; from < length;) {
+            int to = from + 1;
+            while (to < length && levelAt(to) == levelAt(from))
+                ++to;
+            state.PieceLevel = levelAt(from);
+            if (justified)
+                FillLineByWords(itemNo, canvas, state, sad, from, to, &display);
+            else
+                FillLine(&display, &stored, state, sad, canvas, itemNo, to - from, from);
+            from = to;
+        }
+        return;
+    }
+    if (justified) {
         FillLineByWords(itemNo, canvas, state, sad);
         return;
     }
     const TRVRawByteString& stored = GetItemTextRaw(itemNo);
     const TRVRawByteString display = DisplayTextOf(itemNo);
     FillLine(&display, &stored, state, sad, canvas, itemNo, GetItemLength(itemNo), 0);
+}
+
+bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& state)
+{
+    if (state.BiDiParaFirst >= 0 && itemNo >= state.BiDiParaFirst && itemNo <= state.BiDiParaLast)
+        return !state.BiDiUnitLevels.empty();
+    // The items from a paragraph start or a line break to the next are resolved together: the
+    // same items that partial reformatting lays out again together.
+    int first = itemNo, last = itemNo;
+    while (first > 0 && GetItem(first)->GetSameAsPrev())
+        --first;
+    while (last + 1 < GetItemCount() && GetItem(last + 1)->GetSameAsPrev())
+        ++last;
+    state.BiDiParaFirst = first;
+    state.BiDiParaLast = last;
+    state.BiDiItemStarts.clear();
+    state.BiDiUnitLevels.clear();
+    const TRVBiDiMode mode = GetParaBiDiMode(GetItem(first)->ParaNo);
+    state.BiDiBase = mode == rvbdRightToLeft ? 1 : 0;
+    TRVStyle* style = GetRVStyle();
+
+    // The text of each item as UTF-16, and the unit of it that each unit of the item is.
+    auto textOf = [&](int i, std::u16string& wide, std::vector<int>& unitAt) {
+        TCustomRVItemInfo* item = GetItem(i);
+        const std::string& raw = GetItemTextRaw(i);
+        if (item->IsUnicode()) {
+            wide = RawUnicodeToWideString(raw);
+            return;
+        }
+        const TRVCodePage codePage = GetStyleCodePage(GetActualStyle(*item));
+        wide = qv::CodePageToUtf16(raw, codePage);
+        if (wide.size() == raw.size())
+            return;
+        // Double-byte characters: each of their bytes is the character.
+        wide.clear();
+        for (size_t b = 0; b < raw.size();) {
+            const size_t n = qv::IsDBCSLeadByte(static_cast<unsigned char>(raw[b]), codePage) && b + 1 < raw.size() ? 2 : 1;
+            std::u16string c = qv::CodePageToUtf16(std::string_view(raw).substr(b, n), codePage);
+            if (c.empty())
+                c.push_back(u'?');
+            for (size_t k = 0; k < n; ++k)
+                unitAt.push_back(static_cast<int>(wide.size()));
+            wide += c;
+            b += n;
+        }
+    };
+    // Latin text keeps its order: a paragraph without a reading order is put in visual order
+    // only when it holds a right-to-left character.
+    bool needed = mode != rvbdUnspecified;
+    for (int i = first; i <= last && !needed; ++i) {
+        TCustomRVItemInfo* item = GetItem(i);
+        if (!item->IsText())
+            continue;
+        const std::string& raw = GetItemTextRaw(i);
+        bool candidate;
+        if (item->IsUnicode()) {
+            // UTF-16, low byte first: only a unit of U+0590 or above can be one.
+            candidate = false;
+            for (size_t b = 1; b < raw.size() && !candidate; b += 2)
+                candidate = static_cast<unsigned char>(raw[b]) >= 0x05;
+        } else {
+            candidate = qv::CodePageHasRightToLeft(GetStyleCodePage(GetActualStyle(*item)));
+        }
+        if (candidate) {
+            std::u16string wide;
+            std::vector<int> unitAt;
+            textOf(i, wide, unitAt);
+            needed = qv::HasRightToLeftW(wide);
+        }
+    }
+    if (!needed)
+        return false;
+
+    // The paragraph as one text: an object for a non-text item, a tab for a tab. Blanks and
+    // punctuation of a text style with a reading order of its own read in that order.
+    std::u16string text;
+    std::vector<int> unitAt;
+    for (int i = first; i <= last; ++i) {
+        state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
+        TCustomRVItemInfo* item = GetItem(i);
+        if (!item->IsText()) {
+            unitAt.push_back(static_cast<int>(text.size()));
+            text += item->StyleNo == rvsTab ? u'\t' : u'\uFFFC';
+            continue;
+        }
+        std::u16string wide;
+        std::vector<int> charAt;
+        textOf(i, wide, charAt);
+        const TRVBiDiMode styleMode = style ? style->TextStyles()[GetActualStyle(*item)].BiDiMode : rvbdUnspecified;
+        if (styleMode != rvbdUnspecified)
+            for (char16_t& c : wide) {
+                const qv::TBiDiClass type = qv::BiDiClassOf(c);
+                if (type == qv::TBiDiClass::WS || type == qv::TBiDiClass::ON || type == qv::TBiDiClass::CS
+                    || type == qv::TBiDiClass::ES || type == qv::TBiDiClass::ET)
+                    c = styleMode == rvbdRightToLeft ? u'\u200F' : u'\u200E';
+            }
+        const int at = static_cast<int>(text.size());
+        if (charAt.empty())
+            for (size_t k = 0; k < wide.size(); ++k)
+                unitAt.push_back(at + static_cast<int>(k));
+        else
+            for (int k : charAt)
+                unitAt.push_back(at + k);
+        text += wide;
+    }
+    state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
+    const std::vector<std::uint8_t> levels = qv::BiDiLevels(text, mode == rvbdRightToLeft);
+    state.BiDiUnitLevels.reserve(unitAt.size());
+    for (int at : unitAt)
+        state.BiDiUnitLevels.push_back(static_cast<size_t>(at) < levels.size() ? levels[static_cast<size_t>(at)]
+                                                                             : state.BiDiBase);
+    // A paragraph of no units keeps its base level for its pieces.
+    if (state.BiDiUnitLevels.empty())
+        state.BiDiUnitLevels.push_back(state.BiDiBase);
+    return true;
 }
 
 TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo)
@@ -203,18 +348,19 @@ TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo)
 }
 
 void TCustomRVFormattedData::FillLineByWords(int itemNo, qv::Canvas& canvas, TRVLineFillState& state,
-    TRVScreenAndDevice& sad)
+    TRVScreenAndDevice& sad, int from, int to, const TRVRawByteString* displayText)
 {
     const TRVRawByteString& stored = GetItemTextRaw(itemNo);
-    const TRVRawByteString display = DisplayTextOf(itemNo);
+    const TRVRawByteString ownDisplay = displayText ? TRVRawByteString() : DisplayTextOf(itemNo);
+    const TRVRawByteString& display = displayText ? *displayText : ownDisplay;
     const TRVItemOptions options = GetItemOptions(itemNo);
-    const int length = GetItemLength(itemNo);
+    const int length = to < 0 ? GetItemLength(itemNo) : to;
     if (length == 0) {
         FillLine(&display, &stored, state, sad, canvas, itemNo, 0, 0);
         return;
     }
     // Every chunk but the first starts with its blank.
-    for (int pos = 0; pos < length;) {
+    for (int pos = from; pos < length;) {
         int end = pos;
         if (IsSpaceAt(stored, end + 1, options))
             ++end;
@@ -672,6 +818,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         TRVDrawLineInfo& placed = *piece;
         if (itemsFirst && !ShareItems())
             item->FirstDrawItemNo = state.PieceIndex;
+        piece->BiDiLevel = state.PieceLevel;
         DrawItems.InsertLine(state.PieceIndex, std::move(piece));
         ++state.PieceIndex;
         return placed;
@@ -983,6 +1130,7 @@ void TCustomRVFormattedData::FillNonTextItem(TRVLineFillState& state, TRVScreenA
     piece->Offs = 0;
     piece->Length = 0;
     piece->HoldsControl = PieceHoldsControls(*item);
+    piece->BiDiLevel = state.PieceLevel;
     if (!ShareItems())
         item->FirstDrawItemNo = state.PieceIndex;
     const int pieceNo = state.PieceIndex;
@@ -1049,6 +1197,7 @@ void TCustomRVFormattedData::FillFullLineItem(TRVLineFillState& state, TRVScreen
         state.Descent = 0;
     }
     piece->HoldsControl = PieceHoldsControls(*item);
+    piece->BiDiLevel = state.PieceLevel;
     if (!ShareItems())
         item->FirstDrawItemNo = state.PieceIndex;
     TRVDrawLineInfo& placed = *piece;

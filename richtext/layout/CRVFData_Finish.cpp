@@ -187,76 +187,82 @@ void TCustomRVFormattedData::ShiftRtlFirstLine(int firstNo, int lastNo, const TP
 void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mode, const TParaInfo& para,
     const TRVScreenAndDevice& sad)
 {
-    if (mode == rvbdUnspecified)
+    // A paragraph without a reading order reads left to right; it is put in visual order only
+    // when it holds right-to-left text (its pieces then have levels).
+    const int count = lastNo - firstNo + 1;
+    const int base = mode == rvbdRightToLeft ? 1 : 0;
+    std::vector<int> levels(static_cast<size_t>(count), base);
+    bool ordered = false;
+    for (int k = 0; k < count; ++k) {
+        const std::uint8_t level = DrawItems.GetItem(firstNo + k)->BiDiLevel;
+        if (level != RVNoBiDiLevel) {
+            levels[static_cast<size_t>(k)] = level;
+            ordered = ordered || level != 0;
+        }
+    }
+    if (mode == rvbdUnspecified && !ordered)
         return;
     if (mode == rvbdRightToLeft)
         ShiftRtlFirstLine(firstNo, lastNo, para, sad);
     if (firstNo == lastNo)
         return;
-    const int count = lastNo - firstNo + 1;
-    // The reading direction at the start and at the end of every piece.
-    std::vector<TRVBiDiMode> starts(count, mode), ends(count, mode);
-    TRVStyle* style = GetRVStyle();
-    auto toMode = [](qv::TCharDirection direction, TRVBiDiMode otherwise) {
-        switch (direction) {
-        case qv::TCharDirection::LeftToRight: return rvbdLeftToRight;
-        case qv::TCharDirection::RightToLeft: return rvbdRightToLeft;
-        default: return otherwise;
-        }
-    };
-    for (int k = 0; k < count; ++k) {
+    // Blanks at the end of the line stand at its end in the paragraph's direction (L1).
+    for (int k = count - 1; k >= 0; --k) {
         const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
-        TCustomRVItemInfo* item = GetItem(piece->ItemNo);
-        if (!item->IsText() || piece->Length == 0)
-            continue;
-        const int styleNo = GetActualStyle(*item);
-        const TFontInfo& font = style->TextStyles()[styleNo];
-        if (font.BiDiMode != rvbdUnspecified)
-            starts[k] = ends[k] = font.BiDiMode;
-        const TRVRawByteString text = CopyItemText(GetItemTextRaw(piece->ItemNo), piece->Offs, piece->Length,
-            item->ItemOptions);
-        // The 8-bit or UTF-16 character types by the text style's own kind of text.
-        if (font.Unicode && item->IsUnicode()) {
-            const std::u16string wide = RawUnicodeToWideString(text);
-            starts[k] = toMode(qv::FirstCharDirectionW(wide), starts[k]);
-            ends[k] = toMode(qv::LastCharDirectionW(wide), ends[k]);
-        } else {
-            const TRVCodePage codePage = GetStyleCodePage(styleNo);
-            const std::string ansi = item->IsUnicode() ? RawUnicodeToAnsi(codePage, text) : text;
-            starts[k] = toMode(qv::FirstCharDirectionA(ansi, codePage), starts[k]);
-            ends[k] = toMode(qv::LastCharDirectionA(ansi, codePage), ends[k]);
+        if (!GetItem(piece->ItemNo)->IsText())
+            break;
+        const std::u16string text = PieceTextW(*piece);
+        if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return qv::BiDiClassOf(c) == qv::TBiDiClass::WS; }))
+            break;
+        levels[static_cast<size_t>(k)] = base;
+    }
+    // Visual order (L2): from the highest level down to the lowest odd one, every run of pieces
+    // at that level or above is reversed. So runs against the paragraph's direction come out
+    // reversed, numbers and left-to-right words inside them in their own order.
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = k;
+    const int highest = *std::max_element(levels.begin(), levels.end());
+    int lowestOdd = highest + 1;
+    for (int level : levels)
+        if (level % 2 != 0)
+            lowestOdd = std::min(lowestOdd, level);
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (int k = 0; k < count;) {
+            if (levels[static_cast<size_t>(order[static_cast<size_t>(k)])] < level) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end < count && levels[static_cast<size_t>(order[static_cast<size_t>(end)])] >= level)
+                ++end;
+            std::reverse(order.begin() + k, order.begin() + end);
+            k = end;
         }
     }
-    // Runs against the paragraph direction come out reversed, runs with it in order.
-    std::vector<int> order;
-    order.reserve(count);
-    size_t insertAt = 0;
-    TRVBiDiMode previousEnd = mode;
-    for (int k = 0; k < count; ++k) {
-        const TRVBiDiMode direction = starts[k] == previousEnd ? starts[k] : mode;
-        previousEnd = ends[k];
-        if (direction == rvbdLeftToRight) {
-            if (mode == rvbdLeftToRight)
-                insertAt = order.size();
-            else if (insertAt < order.size())
-                ++insertAt;
-        } else if (direction == rvbdRightToLeft && mode == rvbdRightToLeft) {
-            insertAt = 0;
-        }
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(insertAt), k);
-    }
-    std::vector<std::int64_t> gaps(count, 0);
+
+    std::vector<std::int64_t> gaps(static_cast<size_t>(count), 0);
     for (int k = 1; k < count; ++k) {
         const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
         const TRVDrawLineInfo* before = DrawItems.GetItem(firstNo + k - 1);
-        gaps[k] = static_cast<std::int64_t>(piece->Left) - before->Left - before->Width;
+        gaps[static_cast<size_t>(k)] = static_cast<std::int64_t>(piece->Left) - before->Left - before->Width;
     }
     std::int64_t x = DrawItems.GetItem(firstNo)->Left;
     for (int k : order) {
         TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
         piece->Left = RVClampCoord(x);
-        x += static_cast<std::int64_t>(piece->Width) + gaps[k];
+        x += static_cast<std::int64_t>(piece->Width) + gaps[static_cast<size_t>(k)];
     }
+}
+
+std::u16string TCustomRVFormattedData::PieceTextW(const TRVDrawLineInfo& piece)
+{
+    TCustomRVItemInfo* item = GetItem(piece.ItemNo);
+    const TRVRawByteString text = CopyItemText(GetItemTextRaw(piece.ItemNo), piece.Offs, piece.Length,
+        item->ItemOptions);
+    if (item->IsUnicode())
+        return RawUnicodeToWideString(text);
+    return qv::CodePageToUtf16(text, GetStyleCodePage(GetActualStyle(*item)));
 }
 
 void TCustomRVFormattedData::ChangeDrawItemWidth(int drawItemNo, int newWidth)

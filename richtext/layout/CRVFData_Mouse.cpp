@@ -582,9 +582,9 @@ bool TCustomRVFormattedData::GetWordAt(std::string& word, int x, int y, int& sty
         const int n = static_cast<int>(flags ? shown.size() / 2 : shown.size());
         const std::int64_t room = dx - piece.Left - piece.JustifySpace;
         bool placed = false;
-        if (n > 0 && GetItemBiDiMode(itemNo) != rvbdUnspecified) {
+        if (n > 0) {
             std::vector<int> positions(static_cast<size_t>(n) + 1);
-            if (GetBiDiCaretPositions(*canvas, shown, positions.data(), piece.Width - piece.JustifySpace, flags)) {
+            if (GetPieceCaretPositions(drawItemNo, *canvas, shown, flags, positions.data())) {
                 std::int64_t best = -1;
                 for (int k = 0; k <= n; ++k) {
                     const std::int64_t d = std::llabs(room - positions[static_cast<size_t>(k)]);

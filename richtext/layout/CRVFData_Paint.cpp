@@ -205,6 +205,7 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         style.ApplyStyle(canvas, styleNo, paraBiDi, customPPI, nullptr, false);
         run.LastStyle = styleNo;
     }
+    ApplyPieceReading(canvas, drawItemNo);
     const TFontInfo& fontInfo = style.TextStyles()[styleNo];
     const TRVBiDiMode bidi = GetItemBiDiMode(itemNo);
     const bool hover = fontInfo.Jump && (StateFlags & rvstHoverShown) && item->JumpIndex == HoveredJumpNo;
@@ -304,7 +305,7 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         drawRun(1, length, true, piece.Left, piece.Width, piece.JustifySpace);
         return;
     }
-    if (bidi != rvbdUnspecified) {
+    if (PieceHasVisualOrder(drawItemNo, shown, textFlags)) {
         TRVTextDrawStates state = run.BaseTextState | rvtsSelected;
         if (hover)
             state |= rvtsHover;
@@ -375,10 +376,10 @@ void TCustomRVFormattedData::PaintWordPainters(qv::Canvas& canvas, TRVStyle& sty
                 nullptr, false);
             run.LastStyle = styleNo;
         }
+        ApplyPieceReading(canvas, i);
         const TFontInfo& fontInfo = style.TextStyles()[styleNo];
         const unsigned textFlags = item->IsUnicode() ? rvItemUnicodeFlag : 0;
         const TRVRawByteString shown = DrawItems.GetString(i, *this);
-        const TRVBiDiMode bidi = GetItemBiDiMode(piece.ItemNo);
         const std::int64_t pieceFirst = piece.Offs;
         const std::int64_t pieceLast = static_cast<std::int64_t>(piece.Offs) + piece.Length - 1;
         for (int k = 0; k < item->WordPainters->Count(); ++k) {
@@ -392,7 +393,7 @@ void TCustomRVFormattedData::PaintWordPainters(qv::Canvas& canvas, TRVStyle& sty
             const int e = static_cast<int>(std::min<std::int64_t>(last - pieceFirst + 1, piece.Length));
             int left = 0, right = 0;
             bool placed = false;
-            if (bidi != rvbdUnspecified)
+            if (PieceHasVisualOrder(i, shown, textFlags))
                 placed = GetBiDiSelectionBounds(canvas, shown, b, right, left, piece.Width - piece.JustifySpace,
                     textFlags, e - b + 1);
             if (!placed) {

@@ -5,6 +5,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/CRVFData.h"
 #include "platform/Canvas.h"
+#include "platform/CharType.h"
 #include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
 
@@ -121,9 +122,9 @@ int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
 
     int boundary = 0;
     bool measured = false;
-    if (GetItemBiDiMode(itemNo) != rvbdUnspecified) {
+    {
         std::vector<int> positions(static_cast<size_t>(n) + 1);
-        if (GetBiDiCaretPositions(*canvas, shown, positions.data(), piece.Width - piece.JustifySpace, textFlags)) {
+        if (GetPieceCaretPositions(drawItemNo, *canvas, shown, textFlags, positions.data())) {
             const std::int64_t at = static_cast<std::int64_t>(x) - piece.Left - piece.JustifySpace;
             std::int64_t best = -1;
             for (int k = 0; k <= n; ++k) {
@@ -180,6 +181,7 @@ TRVRawByteString TCustomRVFormattedData::ShownPieceText(int drawItemNo, qv::Canv
     TCustomRVItemInfo* item = GetItem(itemNo);
     const int styleNo = GetActualStyle(*item);
     style.ApplyStyle(canvas, styleNo, GetParaBiDiMode(item->ParaNo), GetFlags() & rvflCanUseCustomPPI, nullptr, false);
+    ApplyPieceReading(canvas, drawItemNo);
     const TFontInfo& fontInfo = style.TextStyles()[styleNo];
     const TRVRawByteString stored = DrawItems.GetString(drawItemNo, *this);
     const bool softWrapAfter = IsDrawItemSoftLineEnd(drawItemNo);
@@ -192,6 +194,43 @@ TRVRawByteString TCustomRVFormattedData::ShownPieceText(int drawItemNo, qv::Canv
     const TRVRawByteString shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, showSpecial);
     const TRVCodePage codePage = GetStyleCodePage(styleNo);
     return item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
+}
+
+bool TCustomRVFormattedData::PieceReadsRightToLeft(int drawItemNo)
+{
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    if (piece.BiDiLevel == RVNoBiDiLevel)
+        return GetItemBiDiMode(piece.ItemNo) == rvbdRightToLeft;
+    return piece.BiDiLevel % 2 != 0;
+}
+
+void TCustomRVFormattedData::ApplyPieceReading(qv::Canvas& canvas, int drawItemNo)
+{
+    const unsigned align = canvas.GetTextAlign() & ~qv::TA_RTLREADING;
+    canvas.SetTextAlign(PieceReadsRightToLeft(drawItemNo) ? align | qv::TA_RTLREADING : align);
+}
+
+bool TCustomRVFormattedData::PieceHasVisualOrder(int drawItemNo, const TRVRawByteString& shown, unsigned flags)
+{
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    if (GetItemBiDiMode(piece.ItemNo) != rvbdUnspecified)
+        return true;
+    // In a paragraph put in visual order, the pieces of right-to-left runs and the numbers and
+    // words inside them.
+    if (piece.BiDiLevel != RVNoBiDiLevel)
+        return piece.BiDiLevel != 0;
+    if (flags & rvItemUnicodeFlag)
+        return qv::HasRightToLeftW(RawUnicodeToWideString(shown));
+    const TRVCodePage codePage = GetStyleCodePage(GetActualStyle(*GetItem(piece.ItemNo)));
+    return qv::CodePageHasRightToLeft(codePage) && qv::HasRightToLeftW(qv::CodePageToUtf16(shown, codePage));
+}
+
+bool TCustomRVFormattedData::GetPieceCaretPositions(int drawItemNo, qv::Canvas& canvas,
+    const TRVRawByteString& shown, unsigned flags, int* positions)
+{
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    return PieceHasVisualOrder(drawItemNo, shown, flags)
+        && GetBiDiCaretPositions(canvas, shown, positions, piece.Width - piece.JustifySpace, flags);
 }
 
 // --- pieces and items ----------------------------------------------------------------------------------

@@ -227,6 +227,7 @@ void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, 
     const TRVColorMode colorMode = GetColorMode();
     const TRVScreenAndDevice& sad = PrintResolution();
     style.ApplyStyle(canvas, styleNo, paraBiDi, GetFlags() & rvflCanUseCustomPPI, nullptr, false);
+    ApplyPieceReading(canvas, pieceNo);
     style.ApplyStyleColor(canvas, styleNo, 0, true, colorMode);
     const TFontInfo& fontInfo = style.TextStyles()[styleNo];
     if (fontInfo.BiDiMode == rvbdUnspecified && paraBiDi == rvbdUnspecified && fontInfo.CharSpacing != 0)

@@ -279,6 +279,10 @@ void MoveUndoActions(TRVUndoList& from, TRVUndoList& to);
 // now; nullptr when it records nothing.
 TRVUndoMultiCellsModify* RecordMultiCellsUndo(TRVEditRVData& rvData, int itemNo, bool isRedo);
 
+// The actions of the list that recorded something move into the record under the cell's position,
+// first ones first (they are freed when there is no record); true when there was any.
+bool GatherCellActions(TRVUndoList& from, TRVUndoMultiCellsModify* record, int row, int col);
+
 template <class R>
 R* RecordTableUndo(TRVEditRVData& rvData, int itemNo, bool affectsWidth, bool affectsSize)
 {

@@ -52,6 +52,16 @@ private:
     TRVStateFlags m_flags;
 };
 
+// The document, or the root of the tree it is in (a cell editor's document is in its table's),
+// records a group of edits as one undo action.
+bool RecordsUndoGroup(TRVEditRVData& document)
+{
+    if (document.FUndoList && document.FUndoList->GroupModeCount > 0)
+        return true;
+    auto* root = dynamic_cast<TRVEditRVData*>(document.GetAbsoluteRootData());
+    return root && root != &document && root->FUndoList && root->FUndoList->GroupModeCount > 0;
+}
+
 // The platform's clock in milliseconds, the one the editor compares its next press with.
 std::int64_t ClickTime()
 {
@@ -335,9 +345,21 @@ void TRVTableItemInfo::TransferCellEditorUndo(bool closing)
         ~TargetScope() { host.FUndoTarget = saved; }
     } target{*host, host->FUndoTarget};
     const int itemNo = GetUndoItemNo();
+    // Edits made while the document records a group (Replace All walking through the cells) are
+    // taken back with the group's other records, all of them in one step and in their order: as
+    // a multi-cell record, which undoes them at once in a hidden editor, not as a cell record,
+    // whose editor takes back one action later from the message loop (the next cell's record
+    // would close that editor before). An editor open in this one hands over first, into it.
+    const bool group = RecordsUndoGroup(*host);
+    if (group)
+        data.TransferPendingItemUndo();
     auto handOver = [&](auto& own, TRVUndoList& main, bool redo) {
         using OwnList = typename std::decay_t<decltype(own)>::element_type;
-        if (own->Count() == 0) {
+        bool recorded = false;
+        for (int i = 0; i < own->Count() && !recorded; ++i)
+            recorded = !own->Get(i)->Records.empty();
+        if (own->Count() == 0 || (group && !redo && !recorded)) {
+            own->Clear();
             main.DeleteEmptyLastAction();
             return;
         }
@@ -347,7 +369,11 @@ void TRVTableItemInfo::TransferCellEditorUndo(bool closing)
         const int caretOffs = last->CaretOffs;
         const bool begun = redo ? host->BeginRedoAction(rvukModifyItem, std::string())
                                 : host->BeginUndoAction(rvukModifyItem, false);
-        if (begun && itemNo >= 0) {
+        if (group && !redo) {
+            TRVUndoMultiCellsModify* record
+                = begun && itemNo >= 0 ? RecordMultiCellsUndo(*host, itemNo, false) : nullptr;
+            GatherCellActions(*own, record, editor->FRow, editor->FCol);
+        } else if (begun && itemNo >= 0) {
             auto record = std::make_unique<TRVUndoCellModify>(itemNo, redo, std::move(own));
             record->Row = editor->FRow;
             record->Col = editor->FCol;

@@ -55,24 +55,6 @@ std::int64_t StepsLeft(const TRVUndoList& list)
     return steps;
 }
 
-// The actions that recorded something move into the record under the cell's position (they are
-// freed when there is no record); true when there was any.
-bool GatherCellActions(TRVUndoList& from, TRVUndoMultiCellsModify* record, int row, int col)
-{
-    std::vector<std::unique_ptr<TRVUndoInfos>> actions = TakeActions(from);
-    std::erase_if(actions, [](const std::unique_ptr<TRVUndoInfos>& action) { return action->Records.empty(); });
-    if (actions.empty())
-        return false;
-    if (record) {
-        record->Rows.push_back(row);
-        record->Cols.push_back(col);
-        record->Counts.push_back(static_cast<int>(actions.size()));
-        for (std::unique_ptr<TRVUndoInfos>& action : actions)
-            record->UndoList->AddInfos(std::move(action));
-    }
-    return true;
-}
-
 // The operation of a kind on everything the temporal editor holds. Kinds 2 and 3 run the
 // conversion of the style operation the visible editor is in the middle of, when there is one
 // (applying a text style, a template or a conversion all arrive as conversions); otherwise the
@@ -279,6 +261,22 @@ void TRVTableItemInfo::ApplyToCells(int kind, int value, bool selectedOnly)
         throw;
     }
     finish();
+}
+
+bool GatherCellActions(TRVUndoList& from, TRVUndoMultiCellsModify* record, int row, int col)
+{
+    std::vector<std::unique_ptr<TRVUndoInfos>> actions = TakeActions(from);
+    std::erase_if(actions, [](const std::unique_ptr<TRVUndoInfos>& action) { return action->Records.empty(); });
+    if (actions.empty())
+        return false;
+    if (record) {
+        record->Rows.push_back(row);
+        record->Cols.push_back(col);
+        record->Counts.push_back(static_cast<int>(actions.size()));
+        for (std::unique_ptr<TRVUndoInfos>& action : actions)
+            record->UndoList->AddInfos(std::move(action));
+    }
+    return true;
 }
 
 // --- the multi-cell undo record -------------------------------------------------------------------------------

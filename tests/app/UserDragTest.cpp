@@ -371,8 +371,7 @@ TEST_F(UserDrag, CellsSelectedByDraggingAcrossThemCanBeCopiedAndCutFromTheToolBa
 // A selection moved with the mouse lands, with its bold text still bold, at the insertion point
 // where the drop caret stood, wherever that lies from the selection: later or earlier in its item,
 // past other items of its paragraph, in another paragraph, in its table cell or another one. One
-// undo brings the text back (two from one cell to another, as the insertion is a step of the cell
-// it went to).
+// undo brings the text back, also from one cell to another: the move is one step.
 TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
 {
     // An insertion point: `index` characters into line `line`, or into the cell in column `column`
@@ -388,7 +387,6 @@ TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
         int length;
         Place to;
         const char* expected;
-        int undos = 1;
     };
     const std::string start = "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa beta gama|delta]";
     const Case cases[] = {
@@ -405,7 +403,7 @@ TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
         {"to the end of its cell", {2, 5, 0}, 4, {2, 14, 0},
             "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa  gamabeta|delta]"},
         {"to another cell", {2, 5, 0}, 4, {2, 1, 1},
-            "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa  gama|dbetaelta]", 2},
+            "Alpha gamma delta epsilon zeta.\rSecond *bold* line.\r[alfa  gama|dbetaelta]"},
     };
     OpenPublication();
     for (const Case& c : cases) {
@@ -443,8 +441,7 @@ TEST_F(UserDrag, MovedTextLandsWhereTheDropCaretStood)
         const Drag drag = DragSelection(DropTargetAt(RightOf(to)), press, {to});
         EXPECT_EQ(drag.effect, qv::DROPEFFECT_MOVE);
         EXPECT_EQ(TextWithCells(), c.expected);
-        for (int i = 0; i < c.undos; ++i)
-            Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(TextWithCells(), start);
     }
 }

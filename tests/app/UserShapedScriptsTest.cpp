@@ -1,7 +1,7 @@
 // Words of the complex scripts typed into the publication as a user types them: shown on the
 // screen and printed with the glyphs the system's text layout shapes them into (Arabic letters
 // joined, a Devanagari conjunct and its vowel sign in their places), with the caret after the word
-// where the word ends on the screen.
+// where the word ends on the screen, on its left for an Arabic word.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -61,9 +61,11 @@ struct UserShapedScripts : UserWindow {
         const QRect expectedInk = InkBounds(expected, expected.rect());
         EXPECT_LT(InkMismatch(shown, ink.adjusted(-2, -2, 2, 2), expected, expectedInk.adjusted(-2, -2, 2, 2)), 0.05);
 
-        // The caret after the word: at the word's end, as wide as Qt's layout makes it.
+        // The caret after the word: where Qt's layout puts the cursor after it, at the word's end
+        // on the screen (its left end for a word read right to left), the word as wide as Qt's
+        // layout makes it.
         const qv::TRect caret = qv::Caret::Current().Rect;
-        EXPECT_NEAR(caret.Left - area.left(), reference.Width(), 2);
+        EXPECT_NEAR(caret.Left - area.left(), reference.line.cursorToX(int(word.size())), 2);
 
         // On paper, rendered at 150 pixels per inch: 36 points are 75 pixels.
         ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);

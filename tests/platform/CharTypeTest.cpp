@@ -1,6 +1,8 @@
 // Character direction classes of UTF-16 and 8-bit text.
 #include "platform/CharType.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +46,47 @@ TEST(CharTypeTest, FirstAndLastCharactersOfText)
     EXPECT_EQ(qv::LastCharDirectionA("", 1250), TCharDirection::Other);
     // A double-byte character counts as one.
     EXPECT_EQ(qv::LastCharDirectionA("a\x82\xA0", 932), TCharDirection::LeftToRight);
+}
+
+TEST(CharTypeTest, BidirectionalLevelsOfALine)
+{
+    // One digit a unit: the level the line reads each unit at.
+    struct Case {
+        std::u16string line;
+        bool rightToLeft;
+        std::string levels;
+    };
+    const Case cases[] = {
+        {u"ab cd", false, "00000"},
+        // Right-to-left words and the blank between them form one run; blanks next to
+        // left-to-right text take the paragraph's direction.
+        {u"ab \u05E9\u05DC \u05E2\u05D5 cd", false, "00011111000"},
+        // Numbers inside a right-to-left run read left to right one level up; after Arabic
+        // letters they are Arabic numbers, with the same level.
+        {u"\u05E9 12 \u05E2", false, "112211"},
+        {u"\u0628 1.5", false, "11222"},
+        // A mark takes its letter's level; a letter beyond the basic plane is one character.
+        {u"a\u05D0\u05B8\U00010900b", false, "011110"},
+        // In a right-to-left paragraph: left-to-right words with the blank between them, a
+        // number after them, and the paragraph's level for trailing blanks and a tab.
+        {u"\u05D0 ab cd 12 \u05D1", true, "112222222211"},
+        {u"ab. ", true, "2211"},
+        {u"\u05D0\t\u05D1 ", true, "1111"},
+        {u"ab\tcd ", false, "000000"},
+        {u"", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
+        std::string levels;
+        for (std::uint8_t level : qv::BiDiLevels(c.line, c.rightToLeft))
+            levels += char('0' + level);
+        EXPECT_EQ(levels, c.levels);
+    }
+    EXPECT_TRUE(qv::HasRightToLeftW(u"abc \u05D0"));
+    EXPECT_TRUE(qv::HasRightToLeftW(u"\U00010900"));
+    EXPECT_FALSE(qv::HasRightToLeftW(u"abc \u0660 \u0301"));
+    EXPECT_TRUE(qv::CodePageHasRightToLeft(1255));
+    EXPECT_FALSE(qv::CodePageHasRightToLeft(1250));
 }
 
 namespace {

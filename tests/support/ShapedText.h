@@ -23,12 +23,14 @@ inline QFont LayoutFont(const QString& family, int pixelSize)
     return font;
 }
 
-// The text laid out on one line by Qt's text layout, left to right from x = 0.
+// The text laid out on one line by Qt's text layout from x = 0, in a paragraph that reads left to
+// right or, with Qt::RightToLeft, right to left.
 struct ShapedLine {
-    explicit ShapedLine(const QString& text, const QFont& font)
+    explicit ShapedLine(const QString& text, const QFont& font, Qt::LayoutDirection direction = Qt::LeftToRight)
         : layout(text, font)
     {
         QTextOption option;
+        option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
         option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         layout.setTextOption(option);

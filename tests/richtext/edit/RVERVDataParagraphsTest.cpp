@@ -1,7 +1,8 @@
 // Paragraphs kept whole by edits given as a user gives them, by keys with their real text: a page
 // break that a join takes comes back with Undo, whichever way the selection goes; what followed a
 // list marker leaves a horizontal line's paragraph; a line goes in at the start of a line as a
-// paragraph of its own; list content pasted after the text of a line brings no marker into it.
+// paragraph of its own; list content pasted after the text of a line brings no marker into it;
+// Shift+Enter beside a line or a table starts a paragraph.
 // Each document reads back from its RVF as it was saved, and Undo and Redo of all the steps give
 // the documents before and after them.
 #include "RVEditInput.h"
@@ -158,4 +159,48 @@ TEST(RVERVDataParagraphs, AListMarkerPastedAfterTheTextOfALineStaysOut)
     EXPECT_EQ(f.Dump(), "abc|{tab}|{tab}|item\nxyz");
     EXPECT_EQ(f.Caret(), "3:5");
     ExpectWholeThroughUndoAndRedo(f, notation, before);
+}
+
+// Shift+Enter, like Enter, right after a horizontal line or a table, or at the start of its line:
+// nothing shares a paragraph with such an item, so the new empty line is a paragraph of its own
+// and the item keeps starting its own. Text typed next goes where the caret went: into the new
+// paragraph after the item, or, at the item's start, into a paragraph of its own before it.
+TEST(RVERVDataParagraphs, ANewLineBesideALineOrATableIsAParagraphOfItsOwn)
+{
+    const struct {
+        const char* name;
+        bool table;
+        bool atLineStart;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    } cases[] = {
+        {"Shift+Enter after a line", false, false, Qt::ShiftModifier, "#1>one\n{hr}\nx\n#1>two"},
+        {"Shift+Enter before a line", false, true, Qt::ShiftModifier, "#1>one\n\nx\n{hr}\n#1>two"},
+        {"Shift+Enter after a table", true, false, Qt::ShiftModifier, "#1>one\n#1>{TRVTableItemInfo}\n#1>x\n#1>two"},
+        {"Shift+Enter before a table", true, true, Qt::ShiftModifier,
+            "#1>one\n#1>\n#1>x\n#1>{TRVTableItemInfo}\n#1>two"},
+        {"Enter after a line", false, false, Qt::NoModifier, "#1>one\n{hr}\nx\n#1>two"},
+        {"Enter before a table", true, true, Qt::NoModifier, "#1>one\n#1>\n#1>x\n#1>{TRVTableItemInfo}\n#1>two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphsFixture f;
+        const char* notation = "#1>onetwo";
+        f.Load(notation);
+        const std::string before = f.RVF();
+        f.Press(Qt::Key_Right);
+        f.Press(Qt::Key_Right);
+        f.Press(Qt::Key_Right);
+        if (c.table)
+            ASSERT_TRUE(f.editor.InsertItem("", TRVTableItemInfo::CreateWithSize(1, 1, &f.Data())));
+        else
+            ASSERT_TRUE(f.editor.InsertBreak(1, rvbrsLine, qv::clNone));
+        ASSERT_EQ(f.Caret(), "1:1");
+        if (c.atLineStart)
+            f.Press(Qt::Key_Home);
+        f.Press(Qt::Key_Return, c.modifiers, kEnter);
+        Type(f.editor, "x");
+        EXPECT_EQ(f.Dump(), c.expected);
+        ExpectWholeThroughUndoAndRedo(f, notation, before);
+    }
 }

@@ -126,6 +126,34 @@ TEST_F(Import, EqualStylesAreReusedAndAddedOnce)
     EXPECT_FALSE(kept.Standard());
 }
 
+TEST_F(Import, RightToLeftParagraphsKeepTheirReadingOrder)
+{
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    // A right-to-left paragraph with a run set left to right inside it, as the RTF writer writes
+    // one around an object; a justified paragraph marked left to right, as other programs mark
+    // every paragraph; one after \pard; and a right-to-left one again.
+    EXPECT_EQ(Read("{\\rtf1 \\pard\\qr\\rtlpar one\\ltrpar two\\rtlpar\\par \\pard\\qj\\ltrpar three\\par "
+                   "\\pard four\\par \\pard\\qr\\rtlpar five\\par}"),
+        0);
+    EXPECT_EQ(Items(), "onetwo/three/four/five");
+    const TParaInfos& paras = style->ParaStyles();
+    EXPECT_EQ(paras[doc.GetItemPara(0)].BiDiMode, rvbdRightToLeft);
+    EXPECT_EQ(paras[doc.GetItemPara(0)].Alignment, rvaRight);
+    // Left to right is the reading of a paragraph without a reading order, which keeps a
+    // justified paragraph justified.
+    EXPECT_EQ(paras[doc.GetItemPara(1)].BiDiMode, rvbdUnspecified);
+    EXPECT_EQ(paras[doc.GetItemPara(1)].Alignment, rvaJustify);
+    EXPECT_EQ(paras[doc.GetItemPara(2)].BiDiMode, rvbdUnspecified);
+    EXPECT_EQ(doc.GetItemPara(3), doc.GetItemPara(0));
+
+    // The closest style of a right-to-left paragraph reads right to left.
+    doc.Clear();
+    doc.Props.ParaStyleMode = rvrsUseClosest;
+    EXPECT_EQ(Read("{\\rtf1 \\pard\\qr\\rtlpar one\\par \\pard\\qr two\\par}"), 0);
+    EXPECT_EQ(paras[doc.GetItemPara(0)].BiDiMode, rvbdRightToLeft);
+    EXPECT_NE(paras[doc.GetItemPara(1)].BiDiMode, rvbdRightToLeft);
+}
+
 TEST_F(Import, UnicodeModes)
 {
     // Each item as "U:" (Unicode item in a Unicode style) or "A:" (8-bit item in an 8-bit style)

@@ -277,7 +277,7 @@ TEST(RtfReader, DocumentTablesAreBounded)
 
 TEST(RtfReader, KeywordTableIsSortedAndCaseSensitive)
 {
-    ASSERT_EQ(RTFKeywordCount(), 375);
+    ASSERT_EQ(RTFKeywordCount(), 377);
     for (int i = 1; i < RTFKeywordCount(); ++i)
         EXPECT_LE(std::string(RTFKeyword(i - 1).Keyword), std::string(RTFKeyword(i).Keyword));
     const struct {
@@ -290,7 +290,7 @@ TEST(RtfReader, KeywordTableIsSortedAndCaseSensitive)
         {"fs", 24, false, rtf_kwd_Prop, rtf_af_CharProp}, {"pard", 0, false, rtf_kwd_Prop, rtf_af_ParaProp},
         {"ldblquote", 8220, false, rtf_kwd_WideChar, rtf_af_None}, {"nestcell", 1, true, rtf_kwd_Prop, rtf_af_None},
         {"brdrengrave", 24, true, rtf_kwd_Prop, rtf_af_ParaProp}, {"pict", 0, false, rtf_kwd_Dest, rtf_af_None},
-        {"'", 0, false, rtf_kwd_Spec, rtf_af_None}};
+        {"rtlpar", 1, true, rtf_kwd_Prop, rtf_af_ParaProp}, {"'", 0, false, rtf_kwd_Spec, rtf_af_None}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
         const int index = FindRTFKeyword(r.word);

@@ -142,14 +142,27 @@ TEST(CRVFDataFinishTest, RightToLeftRunsComeOutInVisualOrder)
         TRVBiDiMode paragraph;
         std::vector<std::u16string> words;
         std::vector<int> lefts;
+        std::string levels; // of the pieces, in order; empty when the line is not put in visual order
     };
     const BiDiCase cases[] = {
-        {rvbdLeftToRight, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 40, 20, 60}},
-        {rvbdRightToLeft, {u"\u05D0\u05D1", u"\u05D2\u05D3", u"\u05D4\u05D5", u"\u05D6\u05D7"}, {60, 40, 20, 0}},
-        {rvbdUnspecified, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 20, 40, 60}},
+        {rvbdLeftToRight, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 40, 20, 60}, "0110"},
+        {rvbdRightToLeft, {u"\u05D0\u05D1", u"\u05D2\u05D3", u"\u05D4\u05D5", u"\u05D6\u05D7"}, {60, 40, 20, 0},
+            "1111"},
+        // Without a reading order the paragraph reads left to right; Latin text keeps its order.
+        {rvbdUnspecified, {u"ab", u"\u05D0\u05D1", u"\u05D2\u05D3", u"cd"}, {0, 40, 20, 60}, "0110"},
+        {rvbdUnspecified, {u"ab", u" ", u"cd"}, {0, 20, 30}, ""},
+        // A blank between right-to-left words belongs to their run.
+        {rvbdUnspecified, {u"\u05D0\u05D1", u" ", u"\u05D2\u05D3"}, {30, 20, 0}, "111"},
+        // Latin words and the blank between them keep their order inside a right-to-left line.
+        {rvbdRightToLeft, {u"\u05D0\u05D1", u"ab", u" ", u"cd", u"\u05D2\u05D3"}, {70, 20, 40, 50, 0}, "12221"},
+        // A number between right-to-left words stays in their run, reading left to right: text is
+        // split where its level changes.
+        {rvbdLeftToRight, {u"\u05D0\u05D1", u" 12 ", u"\u05D2\u05D3"}, {60, 50, 30, 20, 0}, "11211"},
+        {rvbdUnspecified, {u"\u05D0 12 \u05D1"}, {40, 20, 0}, "121"},
     };
     for (const BiDiCase& c : cases) {
         SCOPED_TRACE(c.paragraph);
+        SCOPED_TRACE(c.words.size());
         Layout layout;
         layout.style->TextStyles()[1].Unicode = true;
         layout.style->ParaStyles()[1].BiDiMode = c.paragraph;
@@ -157,6 +170,11 @@ TEST(CRVFDataFinishTest, RightToLeftRunsComeOutInVisualOrder)
             layout.doc.AddTextW(Raw(c.words[i]), 1, i == 0 ? 1 : -1);
         layout.Format(200);
         EXPECT_EQ(LineLefts(layout.doc, 0), c.lefts);
+        std::string levels;
+        for (int i = 0; i < layout.doc.DrawItems.Count(); ++i)
+            if (layout.Piece(i).BiDiLevel != RVNoBiDiLevel)
+                levels += char('0' + layout.Piece(i).BiDiLevel);
+        EXPECT_EQ(levels, c.levels);
     }
 }
 

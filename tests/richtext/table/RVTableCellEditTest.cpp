@@ -811,6 +811,74 @@ TEST(RVTableCellEdit, ATableNarrowsAgainWhenItsEditedCellDoes)
     }
 }
 
+TEST(RVTableCellEdit, ReplaceAllThroughTheCellsIsUndoneAndRedoneAsOneStep)
+{
+    // Replace All as the Replace dialog gives it: one undo group in which every match found is
+    // replaced, around the table and in its cells (a cell editor opening on each cell matched,
+    // and on a cell of a table nested in a cell). One Ctrl+Z takes every replacement back, in
+    // every cell, also two in one cell and the last cell's when its editor is still open; one
+    // Ctrl+Shift+Z brings every one back.
+    struct Case {
+        const char* name;
+        const char* around;
+        const char* cellText;
+        bool nested;
+        const char* replaced;
+    };
+    const Case cases[] = {
+        {"a match after the table", "a\na", "a", false, "b\n{TRVTableItemInfo}\nb | b | b"},
+        {"two matches in a cell", "x\na", "a a", false, "x\n{TRVTableItemInfo}\nb | b b | b b"},
+        {"the last match in a cell", "a\nx", "a", false, "b\n{TRVTableItemInfo}\nx | b | b"},
+        {"a nested table", "a\nx", "a a", true, "b\n{TRVTableItemInfo}\nx | b b | b b\n{TRVTableItemInfo} | b b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        TRVTableItemInfo* nested = nullptr;
+        f.Start(
+            1, 2,
+            [&](TRVTableItemInfo& table) {
+                for (int col = 0; col < 2; ++col) {
+                    table.GetCell(0, col)->Clear();
+                    table.GetCell(0, col)->AddTextA(c.cellText, 0, 0);
+                }
+                if (c.nested) {
+                    nested = &AddNestedTable(*table.GetCell(0, 1), 1, 1);
+                    nested->GetCell(0, 0)->Clear();
+                    nested->GetCell(0, 0)->AddTextA(c.cellText, 0, 0);
+                }
+            },
+            c.around);
+        auto texts = [&] {
+            std::string all = f.Dump() + " | " + f.Cell(0, 0) + " | " + f.Cell(0, 1);
+            if (nested)
+                all += " | " + CellEditor::DumpDocument(*nested->GetCell(0, 0)->GetRVData());
+            return all;
+        };
+        const std::string before = f.RVF();
+        f.SetCaret(0, 0);
+        f.editor.BeginUndoGroup(rvukInsert);
+        f.editor.SetUndoGroupMode(true);
+        for (int found = 0; found < 20 && f.editor.SearchText("a", 2); ++found) {
+            f.editor.InsertText("b");
+            CellEditor::Pump();
+        }
+        f.editor.SetUndoGroupMode(false);
+        EXPECT_EQ(texts(), c.replaced);
+        const std::string after = f.RVF();
+        EXPECT_EQ(f.RVFReadBack(), after);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+            EXPECT_EQ(f.RVF(), before);
+            EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+            f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+            EXPECT_EQ(f.RVF(), after);
+            EXPECT_EQ(f.editor.CanRedo(), rvukNone);
+        }
+    }
+}
+
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
 {
     CellEditor f;

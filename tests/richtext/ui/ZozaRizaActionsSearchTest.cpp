@@ -5,7 +5,8 @@
 #include "RVALTestSupport.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
-#include "richtext/edit/RVEditTestSupport.h"
+#include "richtext/edit/RVEditInput.h"
+#include "richtext/table/RVTableEditorFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,8 @@ protected:
         return dialog;
     }
 
-    EditorFixture f;
+    // The editor; a table goes into its document for Replace All through cells.
+    TableEditor f;
     QObject owner;
     TrvActionFind* find;
     TrvActionReplace* replace;
@@ -238,6 +240,53 @@ TEST_F(SearchTest, ReplaceAllIsOneUndoStepInEveryKindOfItem)
             f.Load(c.replaced);
             EXPECT_EQ(f.Layout(), layout);
         }
+    }
+}
+
+// Replace All over a table whose cells match, and the text around it: one Ctrl+Z takes back every
+// replacement, in each cell too (two in one cell, and the last cell's, whose editor is still open
+// at the end), and one Ctrl+Shift+Z brings every one back.
+TEST_F(SearchTest, ReplaceAllInTheCellsOfATableIsOneUndoStep)
+{
+    RVA_SearchScope = rvssGlobal;
+    const struct {
+        const char* around;
+        const char* cellText;
+        int count;
+        const char* replaced;
+    } cases[] = {
+        {"a\na", "a", 4, "b\n{TRVTableItemInfo}\nb | b | b"},
+        {"a\nx", "a a", 5, "b\n{TRVTableItemInfo}\nx | b b | b b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.around);
+        f.Start(1, 2,
+            [&](TRVTableItemInfo& table) {
+                for (int col = 0; col < 2; ++col) {
+                    table.GetCell(0, col)->Clear();
+                    table.GetCell(0, col)->AddTextA(c.cellText, 0, 0);
+                }
+            },
+            c.around);
+        const std::string before = f.RVF();
+        OpenReplace("a", "b");
+        EXPECT_EQ(replace->ReplaceAll(), c.count);
+        QApplication::processEvents();
+        const std::string after = f.RVF();
+        EXPECT_EQ(f.Dump() + " | " + f.DumpDocument(*f.Table().GetCell(0, 0)->GetRVData()) + " | "
+                + f.DumpDocument(*f.Table().GetCell(0, 1)->GetRVData()),
+            c.replaced);
+        EXPECT_EQ(f.RVFReadBack(), after);
+        auto pressZ = [&](Qt::KeyboardModifiers modifiers) {
+            edit_input::Key(f.editor, Qt::Key_Z, modifiers, "\x1a");
+            QApplication::processEvents();
+        };
+        pressZ(Qt::ControlModifier);
+        EXPECT_EQ(f.RVF(), before);
+        EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+        pressZ(Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(f.RVF(), after);
+        EXPECT_EQ(f.editor.CanRedo(), rvukNone);
     }
 }
 
