@@ -39,6 +39,7 @@
 #include "richtext/edit/RVEditScopes.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/ListLevels.h"
 #include "richtext/ui/RVCharCase.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
@@ -186,49 +187,6 @@ std::string TextOf(TCustomRVData& data)
         if (!paragraph.empty())
             text += paragraph + "\n";
     return text;
-}
-
-// The bullets and the numbering of the tool bar's list buttons: nine levels each.
-void BulletLevels(TRVListLevelCollection& levels)
-{
-    struct Bullet {
-        const char* Face;
-        int Charset;
-        char Character;
-    };
-    static const Bullet bullets[3] = {
-        {"Symbol", qv::SYMBOL_CHARSET, char(0xB7)},
-        {"Courier New", qv::ANSI_CHARSET, 'o'},
-        {"Wingdings", qv::SYMBOL_CHARSET, char(0xA7)},
-    };
-    levels.Clear();
-    for (int i = 0; i < 9; ++i) {
-        TRVListLevel& level = levels.Add();
-        level.ListType = rvlstBullet;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FirstIndent = 0;
-        const Bullet& bullet = bullets[i % 3];
-        TRVMarkerFont& font = level.Font();
-        font.SetSize(12);
-        font.Name = bullet.Face;
-        font.Charset = bullet.Charset;
-        level.FormatString = std::string(1, bullet.Character);
-    }
-}
-
-void NumberingLevels(TRVListLevelCollection& levels)
-{
-    levels.Clear();
-    for (int i = 0; i < 9; ++i) {
-        TRVListLevel& level = levels.Add();
-        level.ListType = rvlstDecimal;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FirstIndent = 0;
-        level.Font().SetSize(10);
-        level.FormatString = "%" + std::to_string(i) + ":s.";
-    }
 }
 
 // What an input posted, and what that posts in turn, handled until nothing is left, as the event
@@ -629,9 +587,9 @@ private:
     {
         TRVListLevelCollection levels;
         if (numbered)
-            NumberingLevels(levels);
+            FillNumberingLevels(levels);
         else
-            BulletLevels(levels);
+            FillBulletLevels(levels);
         TRVListInfos& lists = m_style->ListStyles();
         int listNo = lists.FindStyleWithLevels(levels, "2", false);
         if (listNo < 0) {
@@ -645,46 +603,41 @@ private:
         return listNo;
     }
 
-    // A text style conversion of the selection (or of the style to type in) through the editor's
-    // conversion handlers, set down the chain of cell editors as the actions set them.
-    void ConvertText(const std::function<void(TFontInfo&)>& modify, int userData = 0)
+    // A style conversion of the selection (or of the style to type in) through the editor's
+    // conversion handlers, set down the chain of cell editors as the actions set them: each style
+    // met is copied from `styles`, changed by `modify` and found or added by `styleFor`, once.
+    template <class Info, class Event, class Styles, class StyleFor>
+    void Convert(Event TCustomZozaRizaEdit::*event, const Styles& styles,
+        const std::function<void(Info&)>& modify, StyleFor styleFor, const std::function<void()>& apply)
     {
         std::map<int, int> made;
-        auto handler = [this, modify, made](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) mutable {
+        auto handler = [&](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) {
             auto it = made.find(styleNo);
             if (it == made.end()) {
-                TFontInfo copy;
-                copy.Assign(m_style->TextStyles()[styleNo]);
+                Info copy;
+                copy.Assign(styles[styleNo]);
                 modify(copy);
-                it = made.emplace(styleNo, StyleForText(copy, styleNo)).first;
+                it = made.emplace(styleNo, (this->*styleFor)(copy, styleNo)).first;
             }
             newStyleNo = it->second;
         };
         for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->OnStyleConversion = handler;
-        Root().ApplyStyleConversion(userData);
+            e->*event = handler;
+        apply();
         for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->OnStyleConversion = nullptr;
+            e->*event = nullptr;
+    }
+
+    void ConvertText(const std::function<void(TFontInfo&)>& modify, int userData = 0)
+    {
+        Convert(&TCustomZozaRizaEdit::OnStyleConversion, m_style->TextStyles(), modify, &Session::StyleForText,
+            [&] { Root().ApplyStyleConversion(userData); });
     }
 
     void ConvertPara(const std::function<void(TParaInfo&)>& modify)
     {
-        std::map<int, int> made;
-        auto handler = [this, modify, made](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) mutable {
-            auto it = made.find(styleNo);
-            if (it == made.end()) {
-                TParaInfo copy;
-                copy.Assign(m_style->ParaStyles()[styleNo]);
-                modify(copy);
-                it = made.emplace(styleNo, StyleForPara(copy, styleNo)).first;
-            }
-            newStyleNo = it->second;
-        };
-        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->OnParaStyleConversion = handler;
-        Root().ApplyParaStyleConversion(0);
-        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->OnParaStyleConversion = nullptr;
+        Convert(&TCustomZozaRizaEdit::OnParaStyleConversion, m_style->ParaStyles(), modify,
+            &Session::StyleForPara, [&] { Root().ApplyParaStyleConversion(0); });
     }
 
     void SetAlignment(TRVAlignment alignment)
