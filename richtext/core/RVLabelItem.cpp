@@ -195,8 +195,11 @@ void TRVLabelItemInfo::Inserted(TCustomRVData* rvData, int itemNo)
 void TRVLabelItemInfo::MovingToUndoList(int itemNo, TCustomRVData* rvData, void* undoInfo)
 {
     TRVRectItemInfo::MovingToUndoList(itemNo, rvData, undoInfo);
-    // The undo record's document is the editing layer's; the label keeps the document it left.
-    SetRVData(rvData);
+    // The undo record's document is the editing layer's; the label keeps the outermost document
+    // of the one it left, which answers with the same style sheet: a cell editor's document is
+    // freed when the editor closes, while the record may bring the label back later (numbering
+    // it before it is in a document again).
+    SetRVData(rvData ? rvData->GetAbsoluteRootData() : nullptr);
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(int itemNo, TCustomRVData* rvData)

@@ -359,8 +359,15 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
         return false;
     }
     int firstPiece = 0, lastPiece = 0;
-    if (const TRVCharPos* stop = CaretStop())
-        GetLineDrawItems(stop->PieceIndex, firstPiece, lastPiece);
+    if (const TRVCharPos* stop = CaretStop()) {
+        // A line or a table splits the caret's paragraph: its lines after the caret's line (after
+        // a Shift+Enter) become a paragraph of their own, losing the indents they took from the
+        // paragraph's start, so the whole paragraph is laid out again.
+        if (TakesWholeLine(item.get()))
+            GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
+        else
+            GetLineDrawItems(stop->PieceIndex, firstPiece, lastPiece);
+    }
     bool full = false;
     int added = 0, insertedNo = -1;
     if (!InsertItemAtCaretPos(item, text, full, added, insertedNo, true, takeTags, outText)) {

@@ -216,6 +216,7 @@ void TRVRTFReader::ResetReader()
     m_pendingText.clear();
     m_pendingTextW.clear();
     m_position = rtf_ts_NewPara;
+    m_breakMade = false;
     m_forceFlush = false;
     m_pushedBack = false;
     m_picture.reset();

@@ -597,6 +597,9 @@ private:
     std::string m_pendingText;
     std::u16string m_pendingTextW;
     TRVRTFPosition m_position = rtf_ts_NewPara;
+    // The position is a break that a \par or \line made (not the start of a cell or a table):
+    // the paragraph or line after it is there even when \cell ends it empty.
+    bool m_breakMade = false;
     bool m_forceFlush = false;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;

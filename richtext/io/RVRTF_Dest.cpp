@@ -703,6 +703,7 @@ int TRVRTFReader::OutputText(TRVRTFPosition breakPos)
     if (m_pendingText.empty() && m_pendingTextW.empty() && !m_forceFlush) {
         if (m_position == rtf_ts_ContinuePara) {
             m_position = breakPos;
+            m_breakMade = breakPos != rtf_ts_ContinuePara;
             return rtf_ec_OK;
         }
         if (breakPos == rtf_ts_ContinuePara)
@@ -730,6 +731,7 @@ int TRVRTFReader::OutputText(TRVRTFPosition breakPos)
     m_pendingText.clear();
     m_pendingTextW.clear();
     m_position = breakPos;
+    m_breakMade = breakPos != rtf_ts_ContinuePara;
     return rtf_ec_OK;
 }
 
@@ -770,6 +772,9 @@ int TRVRTFReader::RaiseTable(TRVRTFTableEventKind kind, bool& processed)
     UpdateMarker();
     if (kind == rvf_tbl_TableStart)
         m_tableAlignDefined = false;
+    // A table's start and end and a row's or cell's end stand where a paragraph starts; a break
+    // before them ends what came before, not a paragraph of the cell.
+    m_breakMade = false;
     processed = true;
     if (OnTable) {
         try {

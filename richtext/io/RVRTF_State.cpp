@@ -868,8 +868,13 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropCell: {
         int result = SyncTableLevels(true);
-        if (result == rtf_ec_OK)
+        if (result == rtf_ec_OK) {
+            // \cell ends the cell's last paragraph: after a \par or a \line that is an empty
+            // paragraph or line of its own ("a\par \cell" holds two paragraphs).
+            m_forceFlush = m_breakMade && m_position != rtf_ts_ContinuePara;
             result = OutputText(rtf_ts_ContinuePara);
+            m_forceFlush = false;
+        }
         if (result != rtf_ec_OK)
             return result;
         m_position = rtf_ts_NewPara;

@@ -387,16 +387,24 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
         AfterFormat();
     };
     try {
-        // The selection as item positions, and the item at the top of the view.
+        // The selection as item positions, and the item at the top of the view. The pieces still
+        // name the items of the last format: a piece of an item taken away since then (a
+        // deletion formatted whole because the document's width changed) keeps no position.
         int selStartItem = -1, selEndItem = -1, selStartOffs = 0, selEndOffs = 0;
         int topItem = -1, topDelta = 0, tailVOffs = 0;
+        auto current = [this](int piece) {
+            return piece >= 0 && piece < DrawItems.Count() && DrawItems.ItemNoOf(piece) < GetItemCount();
+        };
         if (depth == 0 && keepPosition) {
-            GetItemSelectionBounds(selStartItem, selEndItem, selStartOffs, selEndOffs, false);
+            if (current(SelStartNo) && current(SelEndNo))
+                GetItemSelectionBounds(selStartItem, selEndItem, selStartOffs, selEndOffs, false);
             if (!noScroll && DrawItems.Count() > 0) {
                 const int piece = std::min(FindDrawItemByY(GetVOffs(), rvfdiLineBack), DrawItems.Count() - 1);
-                topItem = DrawItems.ItemNoOf(piece);
-                const int first = ItemToFirstDrawItem(topItem);
-                topDelta = GetVOffs() - DrawItems.TopOf(first >= 0 ? first : piece);
+                if (current(piece)) {
+                    topItem = DrawItems.ItemNoOf(piece);
+                    const int first = ItemToFirstDrawItem(topItem);
+                    topDelta = GetVOffs() - DrawItems.TopOf(first >= 0 ? first : piece);
+                }
             }
         }
         if (depth == 0 && onlyTail)

@@ -540,13 +540,25 @@ void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
         TableState &= ~rvtsAdjustingEditor;
 }
 
+bool TRVTableItemInfo::EditedCellWidthChanged(TRVTableInplaceEdit& editor, bool undoOrRedo)
+{
+    TRVTableCellData& cell = *editor.FCell;
+    // Typing in a cell wider than its content measures nothing more than the typed line.
+    if (cell.m_layoutMinWidth < 0 || (Options & rvtoIgnoreContentWidth)
+        || (!undoOrRedo && cell.m_layoutMinWidth < editor.EditData().DocumentWidth))
+        return false;
+    qv::Canvas* canvas = FormattedHost() ? FormattedHost()->GetFormatCanvas() : nullptr;
+    const int min = cell.GetMinWidth(nullptr, canvas);
+    return undoOrRedo ? min != cell.m_layoutMinWidth : min < cell.m_layoutMinWidth;
+}
+
 void TRVTableItemInfo::CellEditorResized(TRVTableInplaceEdit& editor, bool clearRedo)
 {
     TRVEditRVData* host = EditorDocument();
     if (!host)
         return;
     if (!(TableState & rvtsAdjustingEditor) && m_inplaceEditor == &editor && !editor.IsClosing() && editor.FCell
-        && editor.TakeAreaSizeChanged()) {
+        && (editor.TakeAreaSizeChanged() || EditedCellWidthChanged(editor, !clearRedo))) {
         TableState |= rvtsAdjustingEditor;
         struct Clear {
             TRVTableStates& state;

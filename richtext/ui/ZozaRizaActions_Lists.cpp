@@ -7,6 +7,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ListLevels.h"
 
 #include <QApplication>
 
@@ -164,30 +165,7 @@ TrvActionParaBullets::TrvActionParaBullets(QObject* owner)
 
 void TrvActionParaBullets::FillDefaultLevels(TRVListLevelCollection& levels) const
 {
-    struct Bullet {
-        const char* Face;
-        int Charset;
-        char Character;
-    };
-    static const Bullet bullets[3] = {
-        {"Symbol", qv::SYMBOL_CHARSET, char(0xB7)},
-        {"Courier New", qv::ANSI_CHARSET, 'o'},
-        {"Wingdings", qv::SYMBOL_CHARSET, char(0xA7)},
-    };
-    levels.Clear();
-    for (int i = 0; i < 9; ++i) {
-        TRVListLevel& level = levels.Add();
-        level.ListType = rvlstBullet;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FirstIndent = 0;
-        const Bullet& bullet = bullets[i % 3];
-        TRVMarkerFont& font = level.Font();
-        font.SetSize(12);
-        font.Name = bullet.Face;
-        font.Charset = bullet.Charset;
-        level.FormatString = std::string(1, bullet.Character);
-    }
+    FillBulletLevels(levels);
 }
 
 int TrvActionParaBullets::ListStyleToApply(TCustomZozaRizaEdit& editor)
@@ -210,16 +188,7 @@ TrvActionParaNumbering::TrvActionParaNumbering(QObject* owner)
 
 void TrvActionParaNumbering::FillDefaultLevels(TRVListLevelCollection& levels) const
 {
-    levels.Clear();
-    for (int i = 0; i < 9; ++i) {
-        TRVListLevel& level = levels.Add();
-        level.ListType = rvlstDecimal;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FirstIndent = 0;
-        level.Font().SetSize(10);
-        level.FormatString = "%" + std::to_string(i) + ":s.";
-    }
+    FillNumberingLevels(levels);
 }
 
 int TrvActionParaNumbering::ListStyleToApply(TCustomZozaRizaEdit& root)

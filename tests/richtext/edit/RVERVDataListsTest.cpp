@@ -493,3 +493,24 @@ TEST(RVERVDataLists, PositionsAndTheCaretKeepOffMarkers)
     EXPECT_EQ(copy.Tag, TRVTag::FromInt(4));
     EXPECT_GE(copy.GetIndexInList(d.GetMarkers(false)), 0);
 }
+
+// A marker whose indent made the paragraph wider than the page, taken away by Backspace where a
+// click left the selection's anchor: the document is formatted whole again (its width shrinks),
+// and the anchor, still on a piece of the text that followed the marker, names an item the
+// deletion took away; the format keeps no selection from it and the caret stays at the text.
+TEST(RVERVDataLists, BackspaceOverAMarkerThatWidenedThePageFormatsTheWholeDocument)
+{
+    ListFixture f;
+    f.style->ListStyles()[lsBullet].Levels[0].LeftIndent = 600;
+    f.Load("abcdef");
+    f.Select(0, 1, 0, 1);
+    f.editor.ApplyListStyle(lsBullet, 0, 1, false);
+    ASSERT_EQ(f.Dump(), "{list 1}|abcdef");
+    ASSERT_GT(f.Data().DocumentWidth, 600);
+    f.Select(1, 1, 1, 1);
+    EXPECT_TRUE(Backspace(f));
+    EXPECT_EQ(f.Dump(), "abcdef");
+    EXPECT_EQ(f.Caret(), "0:1");
+    EXPECT_LT(f.Data().DocumentWidth, 600);
+    f.ExpectFullLayout();
+}

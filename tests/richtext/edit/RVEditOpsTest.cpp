@@ -10,6 +10,7 @@
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/table/RVTable.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -410,6 +411,17 @@ TEST(RVEditOps, AnItemInsertedBeforeALineBreakLaysOutTheParagraphAsAFullFormat)
             [](EditorFixture& f) {
                 f.SetCaret(1, 1);
                 ASSERT_TRUE(f.editor.InsertBreak(1, rvbrsLine, qv::clNone));
+            }},
+        {"a line at the end of a list item's line: the line after its Shift+Enter loses the list's indent",
+            "{list 1}|one |1:two|^three|1:four",
+            [](EditorFixture& f) {
+                f.SetCaret(2, 4);
+                ASSERT_TRUE(f.editor.InsertBreak(1, rvbrsLine, qv::clNone));
+            }},
+        {"a table at the end of a list item's line", "{list 1}|one |1:two|^three|1:four",
+            [](EditorFixture& f) {
+                f.SetCaret(2, 4);
+                ASSERT_TRUE(f.editor.InsertItem("", TRVTableItemInfo::CreateWithSize(1, 1, &f.Data())));
             }},
     };
     for (const Row& row : rows) {

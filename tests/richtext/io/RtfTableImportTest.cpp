@@ -204,6 +204,42 @@ TEST_F(TableImport, TextOfCellsWithoutADefinitionStaysInTheRow)
     ExpectSoundTables(doc);
 }
 
+TEST_F(TableImport, ABreakBeforeTheEndOfACellLeavesAnEmptyParagraphOrLine)
+{
+    // \cell ends the cell's last paragraph, so what a \par or a \line ends before it is followed
+    // by one more, empty; a break before the table ends a paragraph outside it.
+    const struct {
+        const char* cell;
+        const char* shape;
+        int items;
+        bool lastIsLine;
+    } cases[] = {
+        {"a\\cell", "[a]/y", 1, false},
+        {"a\\par \\cell", "[a/]/y", 2, false},
+        {"{\\pard\\intbl a\\par}\\cell", "[a/]/y", 2, false},
+        {"\\par \\cell", "[/]/y", 2, false},
+        {"a\\line \\cell", "[a]/y", 2, true},
+        {"\\cell", "[]/y", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        doc.Clear();
+        EXPECT_EQ(Read(std::string("{\\rtf1\\trowd\\cellx1000\\intbl ") + c.cell + "\\row\\pard y\\par}"), 0);
+        EXPECT_EQ(Shape(doc), c.shape);
+        ExpectSoundTables(doc);
+        TRVTableCellData* cell = TableAt(0).GetCell(0, 0);
+        ASSERT_EQ(cell->GetItemCount(), c.items);
+        const int last = c.items - 1;
+        EXPECT_EQ(last > 0 && !cell->IsParaStart(last), c.lastIsLine);
+    }
+    doc.Clear();
+    EXPECT_EQ(Read("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\intbl\\cell b\\par\\cell\\row"
+                   "\\trowd\\cellx1000\\cellx2000\\intbl\\cell\\cell\\row\\pard y\\par}"),
+        0);
+    EXPECT_EQ(Shape(doc), "x/[,b/|,]/y");
+    ExpectSoundTables(doc);
+}
+
 TEST_F(TableImport, NestedTablesGoIntoTheirCells)
 {
     EXPECT_EQ(Read("{\\rtf1\\trowd\\cellx1000\\cellx3000\\intbl a\\cell inner\\par"
