@@ -117,6 +117,11 @@ int TCustomRVFormattedData::GetLineMinWidth(int itemNo, int& paraStart, qv::Canv
 int TCustomRVFormattedData::LineRangeMinWidth(int lineStart, int from, int to, int& paraStart, qv::Canvas* canvas,
     const TRVScreenAndDevice* sad)
 {
+    // Without a canvas of the caller's, items measure on the one the document is laid out on, as
+    // text does: a list marker measures nothing without one, and a list then looked narrower to
+    // an edit than to the layout.
+    if (!canvas)
+        canvas = GetFormatCanvas();
     int indent = GetLineIndentMin(lineStart, paraStart);
     if (sad)
         indent = ScreenToDeviceX(indent, sad);
@@ -126,14 +131,13 @@ int TCustomRVFormattedData::LineRangeMinWidth(int lineStart, int from, int to, i
         int lineEnd = lineStart;
         while (lineEnd + 1 < GetItemCount() && !IsFromNewLine(lineEnd + 1))
             ++lineEnd;
-        qv::Canvas* textCanvas = canvas ? canvas : GetFormatCanvas();
         std::int64_t width = indent;
         for (int i = lineStart; i <= lineEnd; ++i) {
             TCustomRVItemInfo* item = GetItem(i);
             if (!item->IsText())
                 width += item->GetMinWidth(sad, canvas, this);
-            else if (textCanvas)
-                width += TextWidthOfItem(i, *textCanvas);
+            else if (canvas)
+                width += TextWidthOfItem(i, *canvas);
         }
         return RVClampCoord(width);
     }

@@ -494,6 +494,33 @@ TEST(RVERVDataLists, PositionsAndTheCaretKeepOffMarkers)
     EXPECT_GE(copy.GetIndexInList(d.GetMarkers(false)), 0);
 }
 
+// A list whose marker makes a paragraph wider than the page, where the indent and the text alone
+// fit: the page widens at once, as a full format makes it, since the marker is measured when the
+// edit weighs the paragraph's width (a table then widens the edited cell as well).
+TEST(RVERVDataLists, AMarkerThatMakesAParagraphWiderThanThePageWidensItAtOnce)
+{
+    ListFixture f;
+    f.Load("abcdef");
+    const int page = f.Data().DocumentWidth;
+    const int text = f.Data().DrawItems.GetItem(0)->Width;
+    f.Select(0, 1, 0, 1);
+    f.editor.ApplyListStyle(lsBullet, 0, 1, false);
+    ASSERT_EQ(f.Dump(), "{list 1}|abcdef");
+    const int marker = f.Marker(0).GetMinWidth(nullptr, f.Data().GetFormatCanvas(), &f.Data());
+    ASSERT_GT(marker, 2);
+
+    TRVListLevel& level = f.style->ListStyles()[lsBullet].Levels[0];
+    level.FirstIndent = 0;
+    level.LeftIndent = page - text - marker / 2;
+    f.Load("abcdef");
+    f.Select(0, 1, 0, 1);
+    f.editor.ApplyListStyle(lsBullet, 0, 1, false);
+    const int edited = f.Data().DocumentWidth;
+    EXPECT_GT(edited, page);
+    f.ExpectFullLayout();
+    EXPECT_EQ(f.Data().DocumentWidth, edited);
+}
+
 // A marker whose indent made the paragraph wider than the page, taken away by Backspace where a
 // click left the selection's anchor: the document is formatted whole again (its width shrinks),
 // and the anchor, still on a piece of the text that followed the marker, names an item the
