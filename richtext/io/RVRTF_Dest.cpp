@@ -417,7 +417,8 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
         m_object.reset();
         return rtf_ec_OK;
     case rdsObjData: {
-        int result = OutputText(rtf_ts_ContinuePara);
+        // An object starts content as a picture does.
+        int result = FlushAndSync(true);
         if (result != rtf_ec_OK)
             return result;
         if (OnNewObject && m_object) {

@@ -808,7 +808,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropChFtn:
         if (OnNote && m_state.Destination == rdsNorm) {
-            int result = OutputText(rtf_ts_ContinuePara);
+            // A note's mark is content as text is: table levels that ended before its paragraph
+            // close first.
+            int result = FlushAndSync(true);
             if (result != rtf_ec_OK)
                 return result;
             FinishParagraph(para);

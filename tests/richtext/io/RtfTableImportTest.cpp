@@ -164,27 +164,37 @@ TEST_F(TableImport, AnUnfinishedRowFollowsItsTableAsParagraphs)
     EXPECT_EQ(Shape(doc), "a/b");
 }
 
-TEST_F(TableImport, APictureStartingTheParagraphAfterATableStaysOutOfTheNextTable)
+TEST_F(TableImport, APictureOrANoteStartingTheParagraphAfterATableStaysOutOfTheNextTable)
 {
-    // A picture of one pixel, first in the paragraph between two tables: after a row closed in a
-    // group of its own, as our writer closes it, and after a \pard, as other programs write.
-    const std::string picture = "{\\pict\\dibitmap0\\picw1\\pich1 "
-                                "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
-                                "FF000000}";
-    const std::string cases[] = {
-        "{\\rtf1 top\\par{\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}" + picture
-            + " text\\par{\\trowd\\cellx1000\\cellx2000\\pard\\intbl b\\cell c\\cell\\row}\\par}",
-        "{\\rtf1 top\\par\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard " + picture
-            + " text\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl b\\cell c\\cell\\row\\pard\\par}",
+    // A picture of one pixel, or a footnote's mark, first in the paragraph between two tables:
+    // after a row closed in a group of its own, as our writer closes it, and after a \pard, as
+    // other programs write.
+    const struct {
+        std::string content;
+        int style;
+    } starts[] = {
+        {"{\\pict\\dibitmap0\\picw1\\pich1 "
+         "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+         "FF000000}",
+            rvsPicture},
+        {"\\chftn{\\footnote \\pard\\plain\\chftn  note}", rvsFootnote},
     };
-    for (const std::string& rtf : cases) {
-        SCOPED_TRACE(rtf);
-        doc.Clear();
-        EXPECT_EQ(Read(rtf), 0);
-        EXPECT_EQ(Shape(doc), "top/[a]/ text/[b,c]/");
-        ASSERT_GT(doc.GetItemCount(), 2);
-        EXPECT_EQ(doc.GetItemStyle(2), rvsPicture);
-        ExpectSoundTables(doc);
+    for (const auto& start : starts) {
+        const std::string cases[] = {
+            "{\\rtf1 top\\par{\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}" + start.content
+                + " text\\par{\\trowd\\cellx1000\\cellx2000\\pard\\intbl b\\cell c\\cell\\row}\\par}",
+            "{\\rtf1 top\\par\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard " + start.content
+                + " text\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl b\\cell c\\cell\\row\\pard\\par}",
+        };
+        for (const std::string& rtf : cases) {
+            SCOPED_TRACE(rtf);
+            doc.Clear();
+            EXPECT_EQ(Read(rtf), 0);
+            EXPECT_EQ(Shape(doc), "top/[a]/ text/[b,c]/");
+            ASSERT_GT(doc.GetItemCount(), 2);
+            EXPECT_EQ(doc.GetItemStyle(2), start.style);
+            ExpectSoundTables(doc);
+        }
     }
 }
 
