@@ -42,6 +42,7 @@
 #include "richtext/ui/ListLevels.h"
 #include "richtext/ui/RVCharCase.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
+#include "tests/support/TypedKeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -780,14 +781,7 @@ private:
 
     void Type(const std::string& utf8)
     {
-        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            QString one(text[i]);
-            if (text[i].isHighSurrogate() && i + 1 < text.size())
-                one += text[++i];
-            const QChar c = one[0];
-            Key(c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), Qt::NoModifier, one);
-        }
+        ForEachTypedKey(utf8, [this](int key, const QString& text) { Key(key, Qt::NoModifier, text); });
     }
 
     // ---- the commands -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "RVEditTestSupport.h"
+#include "tests/support/TypedKeys.h"
 
 #include "richtext/table/RVTInplace.h"
 #include "richtext/table/RVTable.h"
@@ -40,15 +41,7 @@ inline bool Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::
 // keys, others by a key Qt does not know, as a national layout's letters come).
 inline void Type(QWidget& widget, const std::string& utf8, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString one(text[i]);
-        if (text[i].isHighSurrogate() && i + 1 < text.size())
-            one += text[++i];
-        const QChar c = one[0];
-        const int key = c.unicode() < 0x80 ? c.toUpper().unicode() : int(Qt::Key_unknown);
-        Key(widget, key, modifiers, one);
-    }
+    ForEachTypedKey(utf8, [&](int key, const QString& text) { Key(widget, key, modifiers, text); });
 }
 
 // The input method commits a composition result; sets text being composed.
