@@ -844,3 +844,40 @@ TEST(RVEditPaste, PastedRtfWithAPageBreakReadsBackAndUndoes)
         EXPECT_EQ(f.RVF(), after);
     }
 }
+
+// RTF pasted whose read ends early, after a table's row and inside the next row (cut in a field,
+// or where a group closes that never opened): what was read stays, and the text after the caret
+// goes on in a paragraph of its own below the table, which shares its line with nothing. The
+// document reads back as it stands, and the paste undoes and redoes.
+TEST(RVEditPaste, TextAfterAPastedTableWhoseReadEndedEarlyStartsAParagraph)
+{
+    const char* const cases[] = {
+        // A cell, a paragraph out of the table that ends it, the next row cut in a field.
+        "\\rtf1\\ansi\n\\par\n\\trowd\n\\cellx10836\n\\pard \\intbl A \\cell\n\\pard D \\cell\n\\row\n"
+        "\\trowd\n\\cel city}}}{\\loch\n\\line }{\\loch\n{\\field{\\*\\fldinst MACRODDl\n\\row\n\\pard\n}\n",
+        "\\rtf1\\par\\trowd\\cellx1000\\intbl A\\cell\\pard D\\cell\\row x}}",
+    };
+    for (const char* rtf : cases) {
+        SCOPED_TRACE(rtf);
+        EditorFixture f;
+        f.Load("ab|1:cd");
+        f.SetCaret(0, 2);
+        const std::string start = f.RVF();
+        {
+            qv::ClipboardGuard clipboard;
+            clipboard.Clear();
+            clipboard.Put(CFRV_RTF, rtf);
+        }
+        edit_input::Key(f.editor, Qt::Key_V, Qt::ControlModifier, "\x16");
+        EXPECT_EQ(f.Dump(), "a|\n{TRVTableItemInfo}\nb|1:cd");
+        const std::string after = f.RVF();
+        EXPECT_EQ(f.RVFReadBack(), after);
+        const std::string layout = f.Layout();
+        f.editor.Format();
+        EXPECT_EQ(f.Layout(), layout);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+    }
+}
