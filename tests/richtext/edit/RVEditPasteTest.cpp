@@ -881,3 +881,69 @@ TEST(RVEditPaste, TextAfterAPastedTableWhoseReadEndedEarlyStartsAParagraph)
         EXPECT_EQ(f.RVF(), after);
     }
 }
+
+// A paragraph and the table after it, copied and pasted as RTF at the start of a line that begins
+// with a tab: the paragraph that ended the copy after the table leaves an empty item before the
+// tab. Backspace there takes the empty item away; the tab and its text stay a paragraph of their
+// own, as a table shares its line with nothing, and the document reads back as it stands.
+TEST(RVEditPaste, BackspaceAfterAPastedTableKeepsTheTabOffTheTablesLine)
+{
+    EditorFixture f;
+    edit_input::Focus(f);
+    auto pump = [] {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+        QWidget* focused = QApplication::focusWidget();
+        edit_input::Key(focused ? *focused : static_cast<QWidget&>(f.editor), k, modifiers, text);
+        pump();
+    };
+    auto type = [&](const std::string& text) {
+        QWidget* focused = QApplication::focusWidget();
+        edit_input::Type(focused ? *focused : static_cast<QWidget&>(f.editor), text);
+        pump();
+    };
+    f.Load("");
+    type("e");
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    // Insert Table: the new table's first cell is edited; a click below the table leaves it.
+    auto made = TRVTableItemInfo::CreateWithSize(2, 2, &f.Data());
+    TRVTableItemInfo& table = *made;
+    ASSERT_TRUE(f.editor.InsertItem("", std::move(made)));
+    table.EditCell(0, 0);
+    pump();
+    int left = 0, top = 0;
+    f.Data().GetItemClientCoords(1, left, top);
+    const QPoint below(left + 5, top + f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(1))->Height + 10);
+    edit_input::Press(f.editor, below);
+    edit_input::Release(f.editor, below);
+    pump();
+    key(Qt::Key_End, Qt::ControlModifier);
+    type("z");
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    type("t");
+    ASSERT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\n{tab}|t");
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(SelectedText(f), "0:1-1:1");
+    key(Qt::Key_C, Qt::ControlModifier, "\x03");
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Home);
+    ASSERT_TRUE(f.editor.PasteRTF());
+    pump();
+    ASSERT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\ne\n{TRVTableItemInfo}\n|{tab}|t");
+    const std::string pasted = f.RVF();
+    key(Qt::Key_Backspace, Qt::NoModifier, "\x08");
+    EXPECT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\ne\n{TRVTableItemInfo}\n{tab}|t");
+    EXPECT_EQ(f.RVFReadBack(), f.RVF());
+    const std::string layout = f.Layout();
+    f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+    EXPECT_EQ(f.Layout(), layout);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), pasted);
+}
