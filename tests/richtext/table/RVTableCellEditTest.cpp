@@ -763,6 +763,38 @@ TEST(RVTableCellEdit, ANoteDeletedInACellComesBackByUndoAfterItsEditorClosed)
     EXPECT_EQ(f.RVF(), without);
 }
 
+// A note renumbered because the selection typed over held a table with an earlier note: its
+// number is shorter now ("ii" became "i"), and its line, on a paragraph that the edit's own layout
+// does not reach, is laid out as a full format lays it out.
+TEST(RVTableCellEdit, ANoteRenumberedByTypingOverATableWithAnEarlierNoteIsMeasuredAgain)
+{
+    CellEditor f;
+    f.Start(1, 1, {}, "a\n{list 0}|y\nm\nn\nz|^w\nend");
+    f.SetCaret(7, 2);
+    ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data(), 0, 1, false)));
+    f.editor.ClearUndo();
+    f.Open(0, 0, true);
+    ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data(), 0, 1, false)));
+    ASSERT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\n{list 0}|y\nm\nn\nz|^w|{TRVEndnoteItemInfo}\nend");
+    const int wide = f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(8))->Width;
+    // A click on "y" closes the cell editor; the selection from its end to the document's start
+    // takes the table, and "q" replaces it.
+    int left = 0, top = 0;
+    f.Data().GetItemClientCoords(3, left, top);
+    f.Press({left + 2, top + 2});
+    f.Release({left + 2, top + 2});
+    ASSERT_EQ(f.Edited(), "none");
+    f.Key(Qt::Key_End);
+    f.Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    f.Type("q");
+    ASSERT_EQ(f.Dump(), "q\nm\nn\nz|^w|{TRVEndnoteItemInfo}\nend");
+    const TRVDrawLineInfo& note = *f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(5));
+    EXPECT_LT(note.Width, wide);
+    const std::string layout = f.Layout();
+    f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+    EXPECT_EQ(f.Layout(), layout);
+}
+
 // A numbered list whose indent makes the edited cell wider than its column widens the table; when
 // the cell narrows again (Undo, a list level less) the table narrows with it, as a full format
 // lays it out, and widens again with the cell (Redo, a level more). A list marker that alone takes
