@@ -15,6 +15,8 @@
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVFontCombos.h"
@@ -26,6 +28,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -270,6 +273,56 @@ TEST_F(UserPublication, TablePropertiesColourOfACellInANewRowComesBackWithTheRow
     EXPECT_EQ(table->RowCount(), 3);
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(colours(), "none yellow ");
+}
+
+// The colour boxes of the dialogs: a click opens the palette over the modal dialog, a click on a
+// colour there picks it and closes the palette, and OK applies it.
+TEST_F(UserPublication, TheColourPalettesOfTheDialogsTakeTheMouse)
+{
+    const auto pickYellow = [](TRVColorCombo& box) {
+        Click(&box);
+        QPointer<TfrmColor> palette = box.PaletteForm();
+        ASSERT_TRUE(palette && palette->isVisible()) << "a click on the box opens no palette";
+        TRVPaletteButton* yellow = nullptr;
+        for (TRVPaletteButton* button : palette->findChildren<TRVPaletteButton*>())
+            if (button->Color == qv::clYellow)
+                yellow = button;
+        ASSERT_NE(yellow, nullptr);
+        // Through the window system, as a mouse clicks: a window that a modal dialog blocks
+        // never sees the click.
+        QTest::mouseClick(palette->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+            yellow->mapTo(palette, yellow->rect().center()));
+        Settle();
+        EXPECT_TRUE(!palette || !palette->isVisible()) << "the palette stays open after a click on a colour";
+        EXPECT_EQ(box.ChosenColor(), qv::clYellow);
+    };
+    OpenPublication();
+    InsertTable(1, 1);
+    Type("Cell");
+    WhenModal([&](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        QTabBar* tabs = properties.pc->tabBar();
+        Click(tabs, tabs->tabRect(properties.pc->indexOf(properties.tsCells)).center());
+        pickYellow(*properties.cmbCellColor);
+        Click(properties.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionTableProperties1);
+    TRVTableItemInfo* table = TableAt(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetCell(0, 0)->Color, qv::clYellow);
+
+    // The font dialog's colour, for the word selected in the cell.
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    WhenModal([&](QWidget& dialog) {
+        auto& font = dynamic_cast<TfrmRVFont&>(dialog);
+        pickYellow(*font.cmbColor);
+        Click(font.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionFontEx1);
+    TCustomZozaRizaEdit* cell = Editor().InplaceEditEditor();
+    ASSERT_NE(cell, nullptr);
+    const int styleNo = cell->GetCurTextStyleNo();
+    EXPECT_EQ(window.framePublic->RVStyle1->TextStyles()[styleNo].Color, qv::clYellow);
 }
 
 TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
