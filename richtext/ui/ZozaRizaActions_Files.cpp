@@ -98,6 +98,15 @@ public:
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+// A document just read, or made new, shows from its start, where its caret is: the view of the
+// document before it does not carry over.
+void ShowFromStart(TCustomZozaRizaEdit& editor)
+{
+    editor.SetVPos(0, false);
+    editor.SetHPos(0);
+    editor.Invalidate();
+}
+
 // The editor's document as it stands before a file is read into it, given back whole when the
 // reading fails: its items (kept as RVF, with their pictures and controls), the style sheet's
 // text, paragraph and list styles, colour, background, layout, selection, current styles, undo
@@ -421,6 +430,7 @@ void TrvActionNew::ExecuteTarget(QWidget* target)
     ResetDocument(*editor);
     DoMarginsChanged(this, editor);
     editor->Format();
+    ShowFromStart(*editor);
     if (RVA_AutoDeleteUnusedStyles)
         editor->RVData().DeleteUnusedStyles(true, true, true);
     editor->ClearUndo();
@@ -553,6 +563,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     editor.Modified = false;
     DoMarginsChanged(this, &editor);
     editor.Format();
+    ShowFromStart(editor);
     if (RVA_AutoDeleteUnusedStyles)
         editor.RVData().DeleteUnusedStyles(true, true, true);
     if (OnOpenFile)

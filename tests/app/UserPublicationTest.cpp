@@ -6,6 +6,7 @@
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "richtext/edit/RVClipboardFormats.h"
@@ -345,6 +346,51 @@ TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
     const QImage shown = PublicationOnScreen();
     EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
     EXPECT_EQ(shown, PublicationRepainted());
+}
+
+// A long document opened over one paged far down, and a new one: each shows from its start,
+// where the caret is.
+TEST_F(UserPublication, OpenedAndNewDocumentsShowFromTheirStartWhereTheCaretIs)
+{
+    const auto writeLong = [this](const char* name, const char* word) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+        for (int i = 0; i < 200; ++i)
+            rtf += QByteArray(word) + " " + QByteArray::number(i) + "\\par ";
+        WriteFile(PathOf(name), rtf + "}");
+        return PathOf(name).toStdString();
+    };
+    const std::string first = writeLong("first.rtf", "First");
+    const std::string second = writeLong("second.rtf", "Second");
+    OpenPublication();
+    QScrollBar& bar = *Editor().verticalScrollBar();
+    const auto showsItsStart = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(bar.value(), 0);
+        EXPECT_EQ(Editor().VPos(), 0);
+        EXPECT_EQ(Editor().GetCurItemNo(), 0);
+        EXPECT_EQ(Editor().GetOffsetInCurItem(), Editor().RVData().GetOffsBeforeItem(0));
+        // The caret stands on the first line, in the view.
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        EXPECT_GE(caret.Top, 0);
+        EXPECT_LE(caret.Top, Editor().TopMargin + 2);
+    };
+    const auto pageDown = [&] {
+        for (int i = 0; i < 6; ++i)
+            Press(Qt::Key_PageDown);
+        ASSERT_GT(bar.value(), 0);
+    };
+    dialogs.ChooseNextFile(first, OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    showsItsStart("the first document opened");
+    pageDown();
+    dialogs.ChooseNextFile(second, OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_EQ(Text().substr(0, 8), "Second 0");
+    showsItsStart("the second document opened over the first one paged down");
+    pageDown();
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    showsItsStart("a new document");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
 TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)
