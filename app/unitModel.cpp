@@ -238,8 +238,8 @@ void TformModel::CreateActions()
 
     connect(aNew, &QAction::triggered, this, [this] {
         Guarded([this] {
-            AskSaveModel();
-            NewModel();
+            if (AskSaveModel())
+                NewModel();
         });
     });
     connect(aSave1, &QAction::triggered, this, [this] { Guarded([this] { SaveModelCommand(); }); });
@@ -530,18 +530,14 @@ void TformModel::SetStopContinueFace(bool canContinue)
     SetHint(aModelStop, Utf8(canContinue ? "Pokračovat" : "Zastavit"));
 }
 
-void TformModel::AskSaveModel()
+bool TformModel::AskSaveModel()
 {
     if (!ModelModified)
-        return;
+        return true;
     if (qv::MessageDlg(kAskSave, qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo) != qv::mrYes)
-        return;
-    if (!ModelFileName.isEmpty()) {
-        SaveModel(ModelFileName);
-        return;
-    }
-    if (std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, SaveDialog1))
-        SaveModel(QString::fromStdString(*path));
+        return true;
+    // Yes with the save dialog cancelled: the user wants the model kept but gave it no file.
+    return SaveModelCommand();
 }
 
 bool TformModel::SaveModelCommand()
@@ -654,7 +650,8 @@ void TformModel::LoadModel(const QString& path)
 
 bool TformModel::aOpenExecute()
 {
-    AskSaveModel();
+    if (!AskSaveModel())
+        return false;
     std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Open, OpenDialog1);
     if (!path)
         return false;
@@ -781,7 +778,11 @@ void TformModel::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        AskSaveModel();
+        // Yes with the save dialog cancelled keeps the program open, the model unsaved.
+        if (!AskSaveModel()) {
+            event->ignore();
+            return;
+        }
     } catch (const std::exception& error) {
         // The model could not be saved: say why and keep the program, and the model, open.
         qv::ShowErrorMessage(error.what());
