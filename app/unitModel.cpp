@@ -10,6 +10,7 @@
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
@@ -54,6 +55,8 @@ TformModel* g_instance = nullptr;
 
 const char kAskSave[] = "Přejete si uložit aktuální model?";
 const char kModelUndefined[] = " Model: undefined";
+// The model file holds the text in the ANSI code page: %1 its number, %2 the characters left out.
+const char kCharactersRefused[] = "Model v kódové stránce Windows-%1 nemůže obsahovat znaky „%2“; nebyly vloženy.";
 const char kStatusEditModel[] = " Status: edit model";
 const char kStatusNotice[] = " Modelovací pracoviště";
 
@@ -392,6 +395,9 @@ void TformModel::CreatePages()
 
     connect(cbLang, qOverload<int>(&QComboBox::activated), this, &TformModel::cbLangChange);
     connect(codeEditor, &TModelEditor::UserChanged, this, &TformModel::codeEditorChange);
+    connect(codeEditor, &TModelEditor::CharactersRefused, this, [this](const QString& refused) {
+        StatusBar1->showMessage(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused), 10000);
+    });
 }
 
 void TformModel::CreateMenu()
