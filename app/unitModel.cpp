@@ -769,11 +769,7 @@ void TformModel::PageChange(int page)
 
 void TformModel::Guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qv::ShowErrorMessage(error.what());
-    }
+    qv::Guarded(handler);
 }
 
 void TformModel::closeEvent(QCloseEvent* event)

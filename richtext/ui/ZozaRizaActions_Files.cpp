@@ -89,15 +89,6 @@ void ShowFileError(std::uint32_t id, const std::string& reason = std::string())
         qv::mbOK);
 }
 
-// The hourglass for the length of a scope.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 // A document just read, or made new, shows from its start, where its caret is: the view of the
 // document before it does not carry over.
 void ShowFromStart(TCustomZozaRizaEdit& editor)
@@ -492,7 +483,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     TrvFileSaveFilter saveFormat = ffeRVF;
     std::optional<TKeptDocument> kept;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         // A document that cannot be kept (its RVF cannot be written) is replaced all the same,
         // as the user agreed: a file that then cannot be read leaves what was read of it.
         try {
@@ -692,7 +683,7 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
     bool saved = false;
     std::string reason;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         if (OnSaving)
             OnSaving(*this, editor, record->FileName, record->FileFormat, record->CustomFilterIndex);
         if (record->FileFormat == ffeCustom) {
@@ -841,7 +832,7 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
     bool saved = false;
     std::string reason;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         try {
             switch (format) {
             case ffeRVF:
