@@ -80,17 +80,18 @@ struct UserWindow : testing::Test {
     }
 
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
-    // it); characters beyond ASCII come as key events that carry the character, as an input
-    // method sends them. What a key posts is handled before the next key, as between keystrokes.
+    // it); characters beyond ASCII come as key events that carry the character (a character
+    // beyond the basic plane as one key with both its halves), as an input method sends them.
+    // What a key posts is handled before the next key, as between keystrokes.
     static void Type(const QString& text)
     {
-        for (const QChar c : text) {
+        for (const char32_t c : text.toUcs4()) {
             QWidget* target = Focus();
             ASSERT_NE(target, nullptr) << "no widget has the focus to type into";
-            if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-                QTest::keyClick(target, char(c.unicode()));
+            if (c >= 0x20 && c < 0x7F)
+                QTest::keyClick(target, char(c));
             else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
             Settle();
         }
     }
