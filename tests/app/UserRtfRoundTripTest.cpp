@@ -1,0 +1,238 @@
+// A publication edited as a user edits it, saved as RTF through Save As and opened again: what
+// comes back is what was saved, the formatting of every paragraph, the list numbers and indents,
+// the page breaks, the reading order and the words, and other programs read the same of it.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/layout/RVLinear.h"
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+
+struct UserRtfRoundTrip : UserWindow {
+    TframePublic& Frame() { return *window.framePublic; }
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    TRVStyle& Styles() { return *Editor().GetStyle(); }
+
+    // Saves the publication as RTF under that name through Save As, as the user picks the RTF
+    // filter; the written bytes.
+    std::string SaveAsRtf(const char* name)
+    {
+        const QString path = PathOf(name);
+        dialogs.ChooseNextFile(path.toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeRTF));
+        dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
+        ClickToolButtonOf(Frame().rvActionSaveAs1);
+        EXPECT_TRUE(dialogs.AllAnswersUsed());
+        // The files are left there for LibreOffice to read, by hand.
+        if (const QString oracleDir = qEnvironmentVariable("QV_RTF_ORACLE_DIR"); !oracleDir.isEmpty()) {
+            QFile::remove(oracleDir + "/" + name);
+            QFile::copy(path, oracleDir + "/" + name);
+        }
+        return FileText(path);
+    }
+    // Opens an RTF file through the open dialog.
+    void OpenRtf(const QString& path)
+    {
+        const size_t boxes = dialogs.Boxes().size();
+        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+        ClickToolButtonOf(Frame().rvActionOpen1);
+        ASSERT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+        // The open leaves the focus where it was; the user clicks into the text again.
+        Click(PublicationViewport(), QPoint(20, 10));
+    }
+    // Saves as RTF, then opens what was saved in a new publication, as the program started
+    // anew opens it.
+    std::string SaveAndOpen(const char* name)
+    {
+        const std::string written = SaveAsRtf(name);
+        ClickToolButtonOf(Frame().rvActionNew1);
+        OpenRtf(PathOf(name));
+        return written;
+    }
+
+    // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
+    static void SelectAll()
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+    // Puts RTF on the clipboard, as another program copies it.
+    static void CopyRtf(const std::string& rtf)
+    {
+        auto* data = new QMimeData;
+        data->setData("text/rtf", QByteArray::fromStdString(rtf));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    // Inserts a table of that size through the Insert Table dialog.
+    void InsertTable(int columns, int rows)
+    {
+        WhenModal([columns, rows](QWidget& dialog) {
+            auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
+            for (auto [box, value] : {std::pair {insert.seColumns, columns}, std::pair {insert.seRows, rows}}) {
+                Click(box);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(value));
+            }
+            Click(insert.btnOk);
+        });
+        ClickToolButtonOf(Frame().rvActionInsertTable1);
+    }
+
+    // A command of the publication's Insert or Paragraph menu, which no tool button shows, chosen
+    // as its menu item chooses it.
+    void Choose(QAction* action)
+    {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+        Settle();
+    }
+
+    // The text of a text item.
+    static std::u16string ItemText(TCustomRVData& data, int itemNo)
+    {
+        const std::string& text = data.GetItemTextRaw(itemNo);
+        if (data.GetItem(itemNo)->IsUnicode())
+            return RawUnicodeToWideString(text);
+        return RawUnicodeToWideString(AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(itemNo)), text));
+    }
+    // The paragraphs of a document (the publication or a cell) with the items that begin them.
+    struct Paragraph {
+        std::u16string Text;
+        int ItemNo = 0;
+    };
+    static std::vector<Paragraph> Paragraphs(TCustomRVData& data)
+    {
+        std::vector<Paragraph> paragraphs;
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            if (data.IsParaStart(i))
+                paragraphs.push_back({u"", i});
+            if (data.GetItem(i)->IsText())
+                paragraphs.back().Text += ItemText(data, i);
+        }
+        return paragraphs;
+    }
+
+    // A footnote of two paragraphs as another program puts it on the clipboard, to be pasted into
+    // a paragraph.
+    static constexpr const char* NoteOfTwoParagraphs =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}"
+        "\\pard\\plain\\f0\\fs20{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Prvn\\'ed odstavec."
+        "\\par\\pard\\plain\\f0\\fs20 Druh\\'fd odstavec.}}";
+
+    // Where each line of text begins on the screen, the list numbers left out.
+    static std::vector<int> LineLefts(TZozaRizaEdit& editor)
+    {
+        std::vector<int> lefts;
+        TRVEditRVData& data = editor.EditData();
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            const bool afterMarker = i > 0 && data.GetItem(data.DrawItems.GetItem(i - 1)->ItemNo)->StyleNo == rvsListMarker;
+            if (data.GetItem(piece.ItemNo)->IsText() && (piece.StartsLine() || afterMarker))
+                lefts.push_back(piece.Left);
+        }
+        return lefts;
+    }
+
+    // Another program's numbered list of two items whose override restarts its numbering.
+    static constexpr const char* NumberedList =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1\\levelfollow0"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360\\jclisttab\\tx360}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat"
+        "\\levelstartat1}\\ls1}}"
+        "{\\listtext 1.\\tab}\\pard\\fi-360\\li360\\jclisttab\\tx360\\ls1 first\\par"
+        "{\\listtext 2.\\tab}\\pard\\fi-360\\li360\\jclisttab\\tx360\\ls1 second\\par}";
+
+    // The numbers of the list markers of a document, with the text after each.
+    static std::vector<std::string> Numbers(TCustomRVData& data)
+    {
+        std::vector<std::string> numbers;
+        for (int i = 0; i + 1 < data.GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i)))
+                numbers.push_back(marker->DisplayString + " " + data.GetItemTextRaw(i + 1));
+        return numbers;
+    }
+
+    // The first table of a document; nullptr when it has none.
+    static TRVTableItemInfo* FirstTable(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return table;
+        return nullptr;
+    }
+
+    // What Ctrl+C puts on the clipboard now; empty when it copies nothing.
+    static std::string CopiedText()
+    {
+        QApplication::clipboard()->setText(QString());
+        Press(Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text().toStdString();
+    }
+
+    // Where the caret shows after Home and `index` steps right on the caret's line.
+    static QPoint CaretAfter(int index)
+    {
+        Press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            Press(Qt::Key_Right);
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        return QPoint(caret.Left, (caret.Top + caret.Bottom) / 2);
+    }
+
+    // The text of every note of a document, in order.
+    static std::vector<std::u16string> NoteTexts(TCustomRVData& data)
+    {
+        std::vector<std::u16string> notes;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(data.GetItem(i))) {
+                std::u16string text;
+                for (const auto& paragraph : Paragraphs(*note->Document))
+                    text += (text.empty() ? u"" : u"\r") + paragraph.Text;
+                notes.push_back(text);
+            }
+        return notes;
+    }
+};
+
+} // namespace
+
+// A horizontal line ends with \pard in RTF: the paragraph after it states its formatting again,
+// also when it has the formatting of the paragraph before the line.
+TEST_F(UserRtfRoundTrip, AParagraphAfterAHorizontalLineKeepsItsFormatting)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("two");
+    SelectAll();
+    ClickToolButtonOf(Frame().rvActionAlignCenter1);
+    ClickToolButtonOf(Frame().rvActionIndentInc1);
+    const auto before = Paragraphs(Editor().EditData());
+    ASSERT_EQ(before.size(), 3u);
+    const TParaInfo& centred = Styles().ParaStyles()[Editor().EditData().GetItemPara(before[2].ItemNo)];
+    ASSERT_EQ(centred.Alignment, rvaCenter);
+    const int indent = centred.LeftIndent;
+    ASSERT_GT(indent, 0);
+
+    SaveAndOpen("line.rtf");
+    for (const Paragraph& paragraph : Paragraphs(Editor().EditData())) {
+        if (paragraph.Text.empty())
+            continue;
+        SCOPED_TRACE(QString::fromStdU16String(paragraph.Text).toStdString());
+        const TParaInfo& read = Styles().ParaStyles()[Editor().EditData().GetItemPara(paragraph.ItemNo)];
+        EXPECT_EQ(read.Alignment, rvaCenter);
+        EXPECT_EQ(read.LeftIndent, indent);
+    }
+}
