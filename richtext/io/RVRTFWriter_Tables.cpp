@@ -99,8 +99,11 @@ void CollectRestarts(TCustomRVData& rvData, int first, int last, const TRVStyle&
             CollectRestarts(*note->Document, 0, note->Document->GetItemCount() - 1, rvStyle, set, depth + 1);
         } else {
             std::unique_ptr<TRVStoreSubRVData> state;
-            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
-                CollectRestarts(*sub, 0, sub->GetItemCount() - 1, rvStyle, set, depth + 1);
+            // A cell being edited holds its items in its editor, where the writer takes them from.
+            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext)) {
+                TCustomRVData* written = sub->GetRVData();
+                CollectRestarts(*written, 0, written->GetItemCount() - 1, rvStyle, set, depth + 1);
+            }
         }
     }
 }

@@ -236,3 +236,23 @@ TEST_F(UserRtfRoundTrip, AParagraphAfterAHorizontalLineKeepsItsFormatting)
         EXPECT_EQ(read.LeftIndent, indent);
     }
 }
+
+// A list pasted into a table cell restarts its numbering there: saved while the cell's editor
+// is still open, the file has an override entry for every number its paragraphs name.
+TEST_F(UserRtfRoundTrip, AListPastedIntoACellBeingEditedKeepsItsNumbers)
+{
+    OpenPublication();
+    InsertTable(1, 1);
+    CopyRtf(NumberedList);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    TRVTableItemInfo* table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->GetCell(0, 0)->GetCellEditor(), nullptr) << "the caret stays in the cell";
+    const std::vector<std::string> numbers = Numbers(*table->GetCell(0, 0)->GetRVData());
+    ASSERT_EQ(numbers, (std::vector<std::string> {"1. first", "2. second"}));
+
+    SaveAndOpen("cell.rtf");
+    table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Numbers(*table->GetCell(0, 0)->GetRVData()), numbers);
+}
