@@ -568,6 +568,9 @@ int TRVRTFReader::PopState()
         }
     }
     if (noteEnded) {
+        // A list marker of the note's last paragraph takes its formatting from that paragraph,
+        // not from the one the note stands in.
+        UpdateMarker();
         // The note's own tables close before the note does.
         while (m_tableLevel > 0) {
             bool processed = true;

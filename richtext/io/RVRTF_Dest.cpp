@@ -272,6 +272,9 @@ int TRVRTFReader::ChangeDestination(int code, int param)
             st.Destination = rdsSkip;
             break;
         }
+        // The paragraph's list marker takes its formatting from the paragraph now: the
+        // paragraphs of the note, which end before the paragraph does, are not its own.
+        UpdateMarker();
         try {
             OnNote(*this, rtf_ne_Start, m_position);
         } catch (const std::exception&) {

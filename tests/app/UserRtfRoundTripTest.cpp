@@ -237,6 +237,33 @@ TEST_F(UserRtfRoundTrip, AParagraphAfterAHorizontalLineKeepsItsFormatting)
     }
 }
 
+// A list paragraph that holds a note of two paragraphs gets the indents of its list level from
+// itself, not from a paragraph of the note.
+TEST_F(UserRtfRoundTrip, AListItemHoldingANoteOfTwoParagraphsKeepsItsIndent)
+{
+    OpenPublication();
+    // The first item takes two lines.
+    Type("item");
+    Press(Qt::Key_Return);
+    Type("second item");
+    Press(Qt::Key_Up);
+    Press(Qt::Key_End);
+    CopyRtf(NoteOfTwoParagraphs);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    SelectAll();
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_End);
+    Type(QString(" and more words").repeated(12));
+    const std::vector<int> lefts = LineLefts(Editor());
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_GT(lefts[0], 20) << "the numbered items stand indented";
+    EXPECT_EQ(lefts[1], lefts[0]) << "the second line of the first item stands under its first";
+
+    SaveAndOpen("list.rtf");
+    EXPECT_EQ(LineLefts(Editor()), lefts);
+}
+
 // A list pasted into a table cell restarts its numbering there: saved while the cell's editor
 // is still open, the file has an override entry for every number its paragraphs name.
 TEST_F(UserRtfRoundTrip, AListPastedIntoACellBeingEditedKeepsItsNumbers)
