@@ -549,6 +549,8 @@ private:
     int FlushAndSync(bool allowClosing);
     int SyncTableLevels(bool allowClosing);
     int RaiseTable(TRVRTFTableEventKind kind, bool& processed);
+    // Raises OnRequiredPageBreak for a \page that waits for the content after it.
+    int RaiseWaitingPageBreak();
     void UpdateMarker();
     int DoUnicode(int param);
     // Appends a \u character to the text unless it holds `limit` bytes; the bytes before it are
@@ -600,6 +602,10 @@ private:
     // The position is a break that a \par or \line made (not the start of a cell or a table):
     // the paragraph or line after it is there even when \cell ends it empty.
     bool m_breakMade = false;
+    // A \page that stood alone where its paragraph or line began waits for the content after it:
+    // the empty paragraph (or line) that a \par then ends comes before the break, as other readers
+    // take it, and the break goes to what follows.
+    bool m_pageBreakWaiting = false;
     bool m_forceFlush = false;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;

@@ -283,3 +283,47 @@ TEST_F(UserRtfRoundTrip, AListPastedIntoACellBeingEditedKeepsItsNumbers)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Numbers(*table->GetCell(0, 0)->GetRVData()), numbers);
 }
+
+// A page break before a table stays on the table, also after an empty paragraph and after one
+// that holds only a line break (Shift+Enter).
+TEST_F(UserRtfRoundTrip, APageBreakBeforeATableStaysOnTheTable)
+{
+    OpenPublication();
+    for (const bool lineBreak : {false, true}) {
+        SCOPED_TRACE(lineBreak ? "after a line break" : "after an empty paragraph");
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("abc");
+        Press(Qt::Key_Return);
+        if (lineBreak)
+            Press(Qt::Key_Return, Qt::ShiftModifier);
+        Press(Qt::Key_Return);
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(2, 2);
+        TCustomRVData& data = Editor().EditData();
+        // The caret before the table: Down to the empty paragraph (and on to its second line),
+        // Right to the table's left side.
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Down);
+        if (lineBreak)
+            Press(Qt::Key_Down);
+        Press(Qt::Key_Right);
+        Choose(Frame().rvActionInsertPageBreak1);
+        const auto withBreaks = [&data] {
+            std::vector<std::string> items;
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                if (data.IsParaStart(i) || data.GetItem(i)->GetBR())
+                    items.push_back(std::string(data.GetItem(i)->GetPageBreakBefore() ? "break " : "")
+                        + (dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)) ? "table"
+                                : data.GetItem(i)->GetBR()                  ? "line: " + data.GetItemTextRaw(i)
+                                                                            : data.GetItemTextRaw(i)));
+            return items;
+        };
+        const std::vector<std::string> before = withBreaks();
+        ASSERT_EQ(before, lineBreak ? (std::vector<std::string> {"abc", "", "line: ", "break table", "end"})
+                                    : (std::vector<std::string> {"abc", "", "break table", "end"}));
+        SaveAndOpen(lineBreak ? "line-break.rtf" : "empty.rtf");
+        EXPECT_EQ(withBreaks(), before);
+    }
+}

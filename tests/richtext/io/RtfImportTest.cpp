@@ -664,6 +664,38 @@ TEST_F(Import, APageBreakInsideAParagraphStartsAParagraphThere)
     }
 }
 
+TEST_F(Import, APageBreakAloneInItsParagraphGoesToWhatFollows)
+{
+    // A \page with nothing before it where its paragraph or line begins leaves that paragraph
+    // (or line) empty before the break, which goes to what follows it, as LibreOffice reads such
+    // a paragraph: our own RTF writes a page break before a table or a line that way. Items, then
+    // the items with a page break before them.
+    const struct {
+        const char* Rtf;
+        const char* Items;
+        const char* Breaks;
+    } cases[] = {
+        {"{\\rtf1 a\\par \\page \\par b\\par}", "a//b", "2"},
+        {"{\\rtf1 a\\par \\line \\page \\par b\\par}", "a/+/b", "3"},
+        {"{\\rtf1 a\\par \\page \\par \\trowd\\cellx1000\\pard\\intbl x\\cell\\row\\pard b\\par}", "a//<-60>/b", "2"},
+        // The break stands before content of the paragraph it begins, and an empty paragraph
+        // after it takes it.
+        {"{\\rtf1 a\\par \\page b\\par}", "a/b", "1"},
+        {"{\\rtf1 a\\par \\page \\par \\par b\\par}", "a///b", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.Rtf), 0);
+        EXPECT_EQ(Items(), c.Items);
+        std::string breaks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (doc.GetPageBreakBefore(i))
+                breaks += std::to_string(i);
+        EXPECT_EQ(breaks, c.Breaks);
+    }
+}
+
 TEST_F(Import, EveryBookmarkGetsAnItemOfItsOwnWhereItBegins)
 {
     // An item holds one bookmark: where several begin, the first ones go on empty text items in
