@@ -217,6 +217,7 @@ void TRVRTFReader::ResetReader()
     m_pendingTextW.clear();
     m_position = rtf_ts_NewPara;
     m_breakMade = false;
+    m_textContinuesRun = false;
     m_pageBreakWaiting = false;
     m_forceFlush = false;
     m_pushedBack = false;

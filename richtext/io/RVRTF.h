@@ -471,6 +471,10 @@ public:
     bool TableAlignDefined() const { return m_tableAlignDefined; }
     int TableLevel() const { return m_tableLevel; }
     int GroupDepth() const { return m_depth; }
+    // True while the text being delivered follows the text delivered before it with nothing
+    // between them but the change from 8-bit text to \u characters or back: one run of text in the
+    // file, delivered in two parts only because its characters come in two forms.
+    bool TextContinuesRun() const { return m_textContinuesRun; }
     // The current field instruction (the state's).
     const std::string& FieldCode() const { return m_state.FieldCode.Text; }
     // The current field instruction in UTF-16, with the characters that came as \u whether or not
@@ -602,6 +606,8 @@ private:
     // The position is a break that a \par or \line made (not the start of a cell or a table):
     // the paragraph or line after it is there even when \cell ends it empty.
     bool m_breakMade = false;
+    // The pending text began where the text before it was delivered for a change of form.
+    bool m_textContinuesRun = false;
     // A \page that stood alone where its paragraph or line began waits for the content after it:
     // the empty paragraph (or line) that a \par then ends comes before the break, as other readers
     // take it, and the break goes to what follows.

@@ -693,9 +693,11 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             }
         }
     }
-    const int styleNo = FindTextStyle(unicode, false);
+    int styleNo = FindTextStyle(unicode, false);
     const bool isTab = m_style->SpacesInTab == 0
         && ((ansi && *ansi == "\t") || (wide && wide->size() == 1 && (*wide)[0] == u'\t'));
+    if (position == rtf_ts_ContinuePara && !isTab)
+        styleNo = StyleJoiningPreviousRun(styleNo);
     std::unique_ptr<TCustomRVItemInfo> item;
     std::string itemText;
     if (isTab) {
@@ -742,6 +744,43 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     }
     item->ParaNo = ParaStyleForPosition(position);
     AddItem(std::move(item), std::move(itemText), position);
+}
+
+int TRVRTFReaderProperties::StyleJoiningPreviousRun(int styleNo)
+{
+    // A run of text is one item, also where its letters come in two forms: as 8-bit text where
+    // the font's code page has them and as \u where it has not (other programs' "Veli\u269?ina",
+    // our own "\u345 \u225 dek" of a Unicode item). Unicode holds both in one style, so that a
+    // word is not cut where only the form of its letters changes.
+    if (UnicodeMode != rvruMixed || InHyperlink() || !m_reader->TextContinuesRun())
+        return styleNo;
+    TRVItemEntry* previous = nullptr;
+    if (m_curDoc == m_target) {
+        if (m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1 && m_lastInserted < m_target->GetItemCount())
+            previous = &m_target->Items().Entries[m_lastInserted];
+    } else if (m_curDoc->GetItemCount() > 0)
+        previous = &m_curDoc->Items().Entries.back();
+    if (!previous || previous->Item->StyleNo < 0 || previous->Item->StyleNo == styleNo
+        || previous->Item->StyleNo >= m_style->TextStyles().Count())
+        return styleNo;
+    TCustomRVItemInfo& before = *previous->Item;
+    TFontInfos& styles = m_style->TextStyles();
+    constexpr TRVFontInfoProperties charsetOnly = rvfiCharset | rvfiUnicode;
+    // The bytes of a symbol font are no letters of a code page.
+    if (!styles[styleNo].IsEqualExcept(styles[before.StyleNo], charsetOnly)
+        || styles[styleNo].Charset == qv::SYMBOL_CHARSET || styles[before.StyleNo].Charset == qv::SYMBOL_CHARSET)
+        return styleNo;
+    const int joined = styles[before.StyleNo].Unicode ? before.StyleNo
+        : styles[styleNo].Unicode                     ? styleNo
+                                                      : FindTextStyle(true, false);
+    if (!styles[joined].Unicode || !styles[joined].IsEqualExcept(styles[before.StyleNo], charsetOnly))
+        return styleNo;
+    if (!styles[before.StyleNo].Unicode) {
+        previous->Text = AnsiToRawUnicode(m_curDoc->GetStyleCodePage(before.StyleNo), previous->Text);
+        before.ItemOptions |= rvioUnicode;
+        before.StyleNo = joined;
+    }
+    return joined;
 }
 
 void TRVRTFReaderProperties::AddBookmarkItem(TRVRTFPosition position)

@@ -510,8 +510,10 @@ int TRVRTFReader::ParseChar(unsigned char ch)
         else if (ch == 10)
             result = OutputText(rtf_ts_NewPara);
         else {
-            if (!m_pendingTextW.empty())
+            if (!m_pendingTextW.empty()) {
                 result = OutputText(rtf_ts_ContinuePara);
+                m_textContinuesRun = true;
+            }
             m_pendingText.push_back(static_cast<char>(ch));
         }
         if (lineBreak)
@@ -607,6 +609,7 @@ int TRVRTFReader::ParseWideChar(char16_t ch)
         result = OutputText(rtf_ts_ContinuePara);
         if (result != rtf_ec_OK)
             return result;
+        m_textContinuesRun = true;
     }
     if (OnNewUnicodeText)
         m_pendingTextW.push_back(ch == 0 ? u'?' : ch);
@@ -742,6 +745,7 @@ int TRVRTFReader::OutputText(TRVRTFPosition breakPos)
     } catch (const std::exception&) {
         return rtf_ec_Aborted;
     }
+    m_textContinuesRun = false;
     m_pendingText.clear();
     m_pendingTextW.clear();
     m_position = breakPos;

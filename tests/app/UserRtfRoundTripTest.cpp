@@ -327,3 +327,63 @@ TEST_F(UserRtfRoundTrip, APageBreakBeforeATableStaysOnTheTable)
         EXPECT_EQ(withBreaks(), before);
     }
 }
+
+// A word is one word through RTF whether or not the font's code page has its letters: what we
+// write comes back as the items it was and selects as it did, and in other programs' RTF, which
+// write the letters the code page lacks as \u between 8-bit ones, a double-click and Ctrl+Shift
+// with the arrows take the word whole.
+TEST_F(UserRtfRoundTrip, WordsWithLettersBeyondTheCodePageStayWholeThroughRtf)
+{
+    // A paragraph another program wrote in a font of Western European letters (\fcharset0),
+    // where the user types Czech words.
+    const QString western = PathOf("western.rtf");
+    QFile file(western);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+               "\\pard\\plain\\f0\\fs20 Text\\par}");
+    file.close();
+    OpenPublication();
+    OpenRtf(western);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_Return);
+    // Words: "Nový" 0-4, "řádek" 5-10, "textu" 11-16.
+    Type(QString::fromUtf8("Nový řádek textu"));
+    TCustomRVData& data = Editor().EditData();
+    const int items = data.GetItemCount();
+    // What a double-click into "řádek", Ctrl+Shift+Right from its start and Ctrl+Shift+Left from
+    // its end select.
+    const auto selections = [this] {
+        Press(Qt::Key_End, Qt::ControlModifier);
+        const QPoint middle((CaretAfter(6).x() + CaretAfter(7).x()) / 2, CaretAfter(7).y());
+        QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        Settle();
+        std::vector<std::string> taken {CopiedText()};
+        CaretAfter(5);
+        Press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        taken.push_back(CopiedText());
+        CaretAfter(10);
+        Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        taken.push_back(CopiedText());
+        return taken;
+    };
+    const std::vector<std::string> typed = selections();
+    ASSERT_EQ(typed.front(), "řádek");
+    SaveAndOpen("words.rtf");
+    EXPECT_EQ(data.GetItemCount(), items);
+    EXPECT_EQ(selections(), typed);
+
+    // pandoc's "Last paragraph with Czech: žluťoučký kůň." (its Helvetica names no charset):
+    // "žluťoučký" 27-36, "kůň" 37-40.
+    OpenRtf(QString(QV_TEST_DATA) + "/richtext/rtf/pandoc.rtf");
+    Press(Qt::Key_End, Qt::ControlModifier);
+    const QPoint inWord((CaretAfter(30).x() + CaretAfter(31).x()) / 2, CaretAfter(31).y());
+    QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, inWord);
+    Settle();
+    EXPECT_EQ(CopiedText(), "žluťoučký");
+    CaretAfter(27);
+    Press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(CopiedText(), "žluťoučký ");
+    CaretAfter(40);
+    Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(CopiedText(), "kůň");
+}

@@ -169,23 +169,31 @@ TEST_F(Import, UnicodeModes)
         }
         return all;
     };
+    const char* const oneRun = "{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}";
+    const char* const keywordsBetween =
+        "{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a{\\b\\u233?}\\par b\\plain\\f0 \\u1046?}";
     const struct {
         TRVReaderUnicode mode;
+        const char* rtf;
         const char* items;
     } cases[] = {
         // Without Unicode the fallbacks are read.
-        {rvruNoUnicode, "A:a? A:b? "},
-        // Mixed: 8-bit runs stay 8-bit and \u runs are Unicode (the core's lossless-conversion
-        // check keeps every such run in UTF-16).
-        {rvruMixed, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
-        {rvruOnlyUnicode, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+        {rvruNoUnicode, oneRun, "A:a? A:b? "},
+        // Mixed: \u runs are Unicode (the core's lossless-conversion check keeps every such run
+        // in UTF-16), and the 8-bit text of the same run of the file goes into that Unicode style
+        // too, so that a word whose letters come in both forms is not cut; 8-bit runs that
+        // keywords set apart stay 8-bit.
+        {rvruMixed, oneRun, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+        {rvruMixed, keywordsBetween, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
+        {rvruOnlyUnicode, oneRun, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
         SCOPED_TRACE(c.mode);
         doc.Clear();
         doc.Props.UnicodeMode = c.mode;
         doc.Props.TextStyleMode = rvrsAddIfNeeded;
-        EXPECT_EQ(Read("{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}"), 0);
+        EXPECT_EQ(Read(c.rtf), 0);
         EXPECT_EQ(kinds(), c.items);
     }
 }
