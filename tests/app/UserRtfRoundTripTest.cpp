@@ -387,3 +387,29 @@ TEST_F(UserRtfRoundTrip, WordsWithLettersBeyondTheCodePageStayWholeThroughRtf)
     Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(CopiedText(), "kůň");
 }
+
+// Readers begin a note with one fallback character after each \u, as LibreOffice does: our
+// notes say how many they have, so that such a reader loses no letter of them.
+TEST_F(UserRtfRoundTrip, ANoteKeepsItsTextInAReaderThatStartsNotesWithOneFallbackCharacter)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Krok"));
+    CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard\\plain\\f0\\fs20{\\super\\chftn}"
+            "{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Men\\u353\\'9a\\u237\\'ed krok zp\\u345\\'3fesn\\u237\\'ed "
+            "v\\u253\\'fdsledek.}}");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::vector<std::u16string> notes = NoteTexts(Editor().EditData());
+    ASSERT_EQ(notes, (std::vector<std::u16string> {u" Menší krok zpřesní výsledek."}));
+
+    // Such a reader's \uc1 at the start of every note.
+    std::string written = SaveAsRtf("note.rtf");
+    for (size_t at = written.find("{\\footnote"); at != std::string::npos; at = written.find("{\\footnote", at + 1))
+        written.insert(at + 10, "\\uc1");
+    const QString reread = PathOf("note-uc1.rtf");
+    QFile file(reread);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written.data(), qint64(written.size()));
+    file.close();
+    OpenRtf(reread);
+    EXPECT_EQ(NoteTexts(Editor().EditData()), notes);
+}
