@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 377 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 378 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -174,6 +174,10 @@ struct TRVRTFParaProperties {
     int Alignment = 0; // 0 left, 1 right, 2 centre, 3 justify
     // \rtlpar; \ltrpar, the default, clears it.
     bool RightToLeft = false;
+    // \zozarizaltrpar, which our writer puts after the \ltrpar of a paragraph set to read left to
+    // right: the order is the paragraph's own, not the default that other programs write as
+    // \ltrpar on every paragraph. \ltrpar and \rtlpar clear it.
+    bool LeftToRight = false;
     std::optional<TRVRTFParaBorder> Border;
     std::optional<TRVRTFMarkerProperties> Marker;
     int CurBorderSide = 0;

@@ -198,8 +198,9 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
     v.Alignment = std::clamp(p.Alignment, 0, 3);
     // A left-to-right paragraph (\ltrpar, which other programs write on every paragraph) reads as
     // a paragraph without a reading order, which reads left to right too: a reading order of its
-    // own would align a justified paragraph left and drop the character spacing of its text.
-    v.BiDiMode = p.RightToLeft ? rvbdRightToLeft : rvbdUnspecified;
+    // own would align a justified paragraph left and drop the character spacing of its text. Our
+    // own mark of a paragraph set to read left to right keeps that setting.
+    v.BiDiMode = p.RightToLeft ? rvbdRightToLeft : p.LeftToRight ? rvbdLeftToRight : rvbdUnspecified;
     v.Color = p.Color;
     v.Keep = p.KeepLinesTogether;
     v.KeepNext = p.KeepWithNext;
@@ -1074,8 +1075,7 @@ int TRVRTFReaderProperties::FindParaStyle()
     // paragraphs with the same keep flags.
     for (int i = 0; i < styles.Count(); ++i) {
         const TParaInfo& s = styles[i];
-        if (s.Alignment != v.Alignment || (s.BiDiMode == rvbdRightToLeft) != (v.BiDiMode == rvbdRightToLeft)
-            || s.LeftIndent != v.Left || s.RightIndent != v.Right
+        if (s.Alignment != v.Alignment || s.BiDiMode != v.BiDiMode || s.LeftIndent != v.Left || s.RightIndent != v.Right
             || s.FirstIndent != v.First || s.SpaceBefore != v.Before || s.SpaceAfter != v.After
             || s.Background.Color != v.Color || s.Options != wantedOptions || !tabsEqual(s))
             continue;

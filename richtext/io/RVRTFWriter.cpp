@@ -274,10 +274,7 @@ private:
         if (item.GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, item))
             CloseHyperlink();
         if (!isText && textStyle < 0) {
-            const bool rtl = m_rvData.GetParaBiDiMode(item.ParaNo) == rvbdRightToLeft;
             EndScriptRun();
-            if (rtl)
-                m_stream.WriteString("\\ltrpar");
             if (&item == range.Cells)
                 range.Cells->SaveRTFSelection(m_stream, m_rvData, m_tables);
             else if (!ExportedByControl(itemNo, false))
@@ -289,8 +286,6 @@ private:
                 m_paraNo = -1;
                 m_listLevel = nullptr;
             }
-            if (rtl)
-                m_stream.WriteString("\\rtlpar");
         } else {
             if (textStyle != m_textStyle) {
                 EndScriptRun();

@@ -216,8 +216,10 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
     const int alignment = std::clamp(static_cast<int>(para.Alignment), 0, 3);
     out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, para.RightIndent) + "\\sb"
         + Twips(tpp, para.SpaceBefore) + "\\sa" + Twips(tpp, para.SpaceAfter);
+    // Other programs write \ltrpar on every paragraph; our own keyword after it tells a paragraph
+    // set to read left to right from one that reads so by default.
     if (para.BiDiMode == rvbdLeftToRight)
-        out += "\\ltrpar";
+        out += "\\ltrpar\\zozarizaltrpar";
     else if (para.BiDiMode == rvbdRightToLeft)
         out += "\\rtlpar";
     if (para.Background.Color != qv::clNone)

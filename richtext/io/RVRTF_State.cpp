@@ -689,7 +689,8 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         para.KeepWithNext = param != 0;
         break;
     case ipropParaDirection:
-        para.RightToLeft = param != 0;
+        para.RightToLeft = param == 1;
+        para.LeftToRight = param == 2;
         break;
     case ipropNoOverlap:
         para.NoOverlap = param != 0;

@@ -413,3 +413,50 @@ TEST_F(UserRtfRoundTrip, ANoteKeepsItsTextInAReaderThatStartsNotesWithOneFallbac
     OpenRtf(reread);
     EXPECT_EQ(NoteTexts(Editor().EditData()), notes);
 }
+
+// A paragraph keeps the reading order it was set to through RTF and RVF: none when never set,
+// left to right when set so, and right to left also when it begins with a picture or a note.
+TEST_F(UserRtfRoundTrip, ParagraphsKeepTheReadingOrderTheyWereSetTo)
+{
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString picture = PathOf("red.png");
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    OpenPublication();
+    // A paragraph never set, Latin text set left to right, then a picture and Hebrew text, and a
+    // note and Hebrew text, both right to left.
+    Type("default");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaLTR1);
+    Type("left to right");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaRTL1);
+    dialogs.ChooseNextFile(picture.toStdString());
+    ClickToolButtonOf(Frame().rvActionInsertPicture1);
+    Type(QString::fromUtf8(" שלום"));
+    Press(Qt::Key_Return);
+    CopyRtf(NoteOfTwoParagraphs);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Type(QString::fromUtf8(" עולם"));
+    // The pasted paragraph reads as the other program wrote it; the user sets it right to left.
+    Choose(Frame().rvActionParaRTL1);
+    const auto orders = [this] {
+        std::vector<TRVBiDiMode> modes;
+        for (const Paragraph& paragraph : Paragraphs(Editor().EditData()))
+            modes.push_back(Styles().ParaStyles()[Editor().EditData().GetItemPara(paragraph.ItemNo)].BiDiMode);
+        return modes;
+    };
+    const std::vector<TRVBiDiMode> set = orders();
+    ASSERT_EQ(set, (std::vector<TRVBiDiMode> {rvbdUnspecified, rvbdLeftToRight, rvbdRightToLeft, rvbdRightToLeft}));
+
+    const QString rvf = PathOf("order.rvf");
+    dialogs.ChooseNextFile(rvf.toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeRVF));
+    ClickToolButtonOf(Frame().rvActionSaveAs1);
+    ClickToolButtonOf(Frame().rvActionNew1);
+    dialogs.ChooseNextFile(rvf.toStdString(), OpenEntryOf(ffiRVF));
+    ClickToolButtonOf(Frame().rvActionOpen1);
+    EXPECT_EQ(orders(), set) << "through RVF";
+
+    SaveAndOpen("order.rtf");
+    EXPECT_EQ(orders(), set) << "through RTF";
+}
