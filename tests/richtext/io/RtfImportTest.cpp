@@ -83,6 +83,15 @@ struct Import : ::testing::Test {
         }
         return all;
     }
+    // The indexes of the items with a page break before them, one after the other.
+    std::string Breaks()
+    {
+        std::string breaks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (doc.GetPageBreakBefore(i))
+                breaks += std::to_string(i);
+        return breaks;
+    }
 };
 
 TEST_F(Import, ParagraphsAndSpecifiedStyles)
@@ -654,11 +663,7 @@ TEST_F(Import, APageBreakInsideAParagraphStartsAParagraphThere)
         doc.Clear();
         EXPECT_EQ(Read(c.Rtf), 0);
         EXPECT_EQ(Items(), c.Items);
-        std::string breaks;
-        for (int i = 0; i < doc.GetItemCount(); ++i)
-            if (doc.GetPageBreakBefore(i))
-                breaks += std::to_string(i);
-        EXPECT_EQ(breaks, c.Breaks);
+        EXPECT_EQ(Breaks(), c.Breaks);
         TRVMemoryStream stream;
         ASSERT_TRUE(doc.SaveRVFToStream(stream, false, qv::clNone));
         const std::string saved(stream.Bytes());
@@ -696,11 +701,7 @@ TEST_F(Import, APageBreakAloneInItsParagraphGoesToWhatFollows)
         doc.Clear();
         EXPECT_EQ(Read(c.Rtf), 0);
         EXPECT_EQ(Items(), c.Items);
-        std::string breaks;
-        for (int i = 0; i < doc.GetItemCount(); ++i)
-            if (doc.GetPageBreakBefore(i))
-                breaks += std::to_string(i);
-        EXPECT_EQ(breaks, c.Breaks);
+        EXPECT_EQ(Breaks(), c.Breaks);
     }
 }
 
