@@ -6,6 +6,7 @@
 #include "UserWindow.h"
 
 #include "platform/FindDialogs.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
@@ -152,5 +153,24 @@ TEST_F(UserLettersWithMarks, ReplaceAllReplacesWholeLettersAndEnds)
         EXPECT_EQ(Text().toStdString(), c.Replaced.toStdString());
         EXPECT_TRUE(dialogs.AllAnswersUsed());
     }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A click right after "cafe" of "café" (its accent a character of its own) puts the caret after
+// the accent: the Hebrew word typed there follows the whole letter, and every letter of it lands
+// in its place.
+TEST_F(UserLettersWithMarks, TextTypedAfterAClickBesideAnAccentFollowsTheLetter)
+{
+    OpenPublication();
+    Type(Accented);
+    TRVEditRVData& data = Editor().EditData();
+    // "cafe" is 8-bit text of the default style; the accent, which its code page lacks, a text
+    // of the Unicode style after it.
+    ASSERT_EQ(data.GetItemCount(), 2);
+    const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(0);
+    Click(PublicationViewport(),
+        QPoint(piece.Left + piece.Width - 1 - Editor().HPos(), piece.Top + piece.Height / 2 - Editor().VPos()));
+    Type(QString::fromUtf8("שלום"));
+    EXPECT_EQ(Text().toStdString(), (Accented + QString::fromUtf8("שלום")).toStdString());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
