@@ -5,12 +5,19 @@
 // line puts the cursor.
 #include "UserWindow.h"
 
+#include "platform/Caret.h"
 #include "platform/FindDialogs.h"
+#include "platform/Graphics.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/layout/RVLinear.h"
+#include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
+#include "support/ShapedText.h"
 
 #include <QClipboard>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -172,5 +179,173 @@ TEST_F(UserLettersWithMarks, TextTypedAfterAClickBesideAnAccentFollowsTheLetter)
         QPoint(piece.Left + piece.Width - 1 - Editor().HPos(), piece.Top + piece.Height / 2 - Editor().VPos()));
     Type(QString::fromUtf8("שלום"));
     EXPECT_EQ(Text().toStdString(), (Accented + QString::fromUtf8("שלום")).toStdString());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+namespace {
+
+// Lines of letters with marks: pointed Hebrew, vowelled Arabic, and pointed Hebrew between Latin
+// words. Each has two words at least, for the double-click.
+const QString MarkedLines[] = {
+    QString::fromUtf8("שָׁלוֹם עוֹלָם"),
+    QString::fromUtf8("مَرْحَبًا بِالْعَالَمِ"),
+    QString::fromUtf8("abc שָׁלוֹם def"),
+};
+
+// The letters of a text (its grapheme clusters) as ranges of units.
+std::vector<std::pair<int, int>> Letters(const QString& text)
+{
+    std::vector<std::pair<int, int>> letters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0, next = finder.toNextBoundary(); next > at; at = next, next = finder.toNextBoundary())
+        letters.emplace_back(int(at), int(next));
+    return letters;
+}
+
+// The publication with one line in a large size, and Qt's layout of the same line to click it
+// by.
+struct ClickedLine {
+    UserLettersWithMarks& Test;
+    QString Text;
+    std::unique_ptr<ShapedLine> Reference;
+    QRect Screen; // where the line's pieces stand, in the viewport's coordinates
+
+    ClickedLine(UserLettersWithMarks& test, const QString& text)
+        : Test(test)
+        , Text(text)
+    {
+    }
+
+    // Writes the line and sets it in 28 points through the size box, as the user does.
+    void Write()
+    {
+        Test.Write(Text);
+        UserWindow::Press(Qt::Key_Home, Qt::ControlModifier);
+        UserWindow::Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        UserWindow::Click(Test.window.framePublic->cmbFontSize);
+        UserWindow::Press(Qt::Key_A, Qt::ControlModifier);
+        UserWindow::Type("28");
+        UserWindow::Press(Qt::Key_Return);
+        UserWindow::Click(Test.PublicationViewport(), QPoint(2, 2));
+        TZozaRizaEdit& editor = Test.Editor();
+        const TFontInfo& font = editor.GetStyle()->TextStyles()[editor.EditData().GetItem(0)->StyleNo];
+        ASSERT_EQ(font.Size, 28);
+        const QString family = QString::fromStdString(qv::MapFaceName(font.FontName));
+        Reference = std::make_unique<ShapedLine>(Text, LayoutFont(family, int(std::lround(font.Size * 96.0 / 72))));
+        TRVEditRVData& data = editor.EditData();
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            Screen |= QRect(piece.Left - editor.HPos(), piece.Top - editor.VPos(), std::max(piece.Width, 1),
+                piece.Height);
+        }
+        ASSERT_NEAR(Screen.width(), Reference->Width(), 4) << "the line is not measured as Qt's layout measures it";
+    }
+    // The point of the viewport over x of the reference, halfway down the line (the line's
+    // width scaled to the reference's, which each letter's advance, rounded to pixels, may
+    // change by a little).
+    QPoint At(double x) const
+    {
+        return QPoint(Screen.left() + int(std::lround(x * Screen.width() / Reference->Width())), Screen.center().y());
+    }
+    // The x of the reference of the letter's leading (reading order's first) and trailing
+    // edges. The letter's cell is that of its glyphs that advance (its marks' glyphs advance by
+    // nothing and may stand out of it); Qt's cursorToX is no help here, as for a position inside
+    // a letter it gives the next letter's place.
+    std::pair<double, double> Edges(std::pair<int, int> letter) const
+    {
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        bool rightToLeft = false;
+        for (const QGlyphRun& run : Reference->layout.glyphRuns(letter.first, letter.second - letter.first)) {
+            const QList<QPointF> at = run.positions();
+            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            rightToLeft = run.isRightToLeft();
+            for (qsizetype g = 0; g < at.size() && g < advances.size(); ++g)
+                if (advances[g].x() > 0) {
+                    left = std::min(left, at[g].x());
+                    right = std::max(right, at[g].x() + advances[g].x());
+                }
+        }
+        return rightToLeft ? std::pair(right, left) : std::pair(left, right);
+    }
+    // The x of the reference a quarter of the letter's advance inside its leading or trailing
+    // edge.
+    double Inside(std::pair<int, int> letter, bool nearLeading) const
+    {
+        const auto [leading, trailing] = Edges(letter);
+        return nearLeading ? leading + (trailing - leading) / 4 : trailing - (trailing - leading) / 4;
+    }
+    // The caret as a position in the line.
+    int Caret() const { return GetLinearCaretPos(Test.Editor()); }
+};
+
+} // namespace
+
+// A click on a letter with marks puts the caret beside it, on the side clicked, where Qt's layout
+// puts the cursor, and Shift+Right then selects the letter with its marks; a drag selects the
+// letters under it, a double-click the word.
+TEST_F(UserLettersWithMarks, ClicksDragsAndDoubleClicksFollowTheDrawnLetters)
+{
+    OpenPublication();
+    for (const QString& text : MarkedLines) {
+        SCOPED_TRACE(text.toStdString());
+        ClickedLine line(*this, text);
+        line.Write();
+        if (HasFatalFailure())
+            return;
+        const std::vector<std::pair<int, int>> letters = Letters(text);
+        for (size_t n = 0; n < letters.size(); ++n) {
+            const auto& letter = letters[n];
+            const std::string letterText = text.mid(letter.first, letter.second - letter.first).toStdString();
+            SCOPED_TRACE(letterText);
+            for (const bool nearLeading : {true, false}) {
+                SCOPED_TRACE(nearLeading ? "near its leading edge" : "near its trailing edge");
+                const double x = line.Inside(letter, nearLeading);
+                const int expected = nearLeading ? letter.first : letter.second;
+                ASSERT_EQ(line.Reference->line.xToCursor(x), expected) << "Qt's layout puts the cursor elsewhere";
+                Click(PublicationViewport(), line.At(x));
+                EXPECT_EQ(line.Caret(), expected);
+                // The caret stands on the edge clicked, or where runs of both directions meet,
+                // on the edge of the letter on the other side of the place, as that is the same
+                // place in the text.
+                const int caretX = qv::Caret::Current().Rect.Left;
+                const int edge = line.At(nearLeading ? line.Edges(letter).first : line.Edges(letter).second).x();
+                int otherEdge = edge;
+                if (nearLeading && n > 0)
+                    otherEdge = line.At(line.Edges(letters[n - 1]).second).x();
+                else if (!nearLeading && n + 1 < letters.size())
+                    otherEdge = line.At(line.Edges(letters[n + 1]).first).x();
+                EXPECT_LE(std::min(std::abs(caretX - edge), std::abs(caretX - otherEdge)), 3)
+                    << "the caret at " << caretX << ", the letter's edge at " << edge << " or " << otherEdge;
+                if (nearLeading) {
+                    Press(Qt::Key_Right, Qt::ShiftModifier);
+                    EXPECT_EQ(Copied().toStdString(), letterText);
+                }
+            }
+        }
+        // A drag inside the line's longest word, from inside its second letter to inside its
+        // second to last, selects the letters from the one to the other (a drag across words
+        // selects whole words).
+        std::vector<std::pair<int, int>> inWord, longest;
+        for (const auto& letter : letters) {
+            if (text[letter.first] == QChar(' '))
+                inWord.clear();
+            else
+                inWord.push_back(letter);
+            if (inWord.size() > longest.size())
+                longest = inWord;
+        }
+        inWord = longest;
+        ASSERT_GE(inWord.size(), 4u);
+        const auto from = inWord[1], to = inWord[inWord.size() - 2];
+        Drag(PublicationViewport(), line.At(line.Inside(from, true)), line.At(line.Inside(to, false)));
+        EXPECT_EQ(Copied().toStdString(), text.mid(from.first, to.second - from.first).toStdString());
+        // A double-click on the middle of the last word's second letter selects the word.
+        const int lastWord = int(text.lastIndexOf(QChar(' '))) + 1;
+        const auto clicked = *std::find_if(letters.begin(), letters.end(), [&](auto l) { return l.first > lastWord; });
+        const double middle = (line.Inside(clicked, true) + line.Inside(clicked, false)) / 2;
+        QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, line.At(middle));
+        Settle();
+        EXPECT_EQ(Copied().trimmed().toStdString(), text.mid(lastWord).toStdString());
+    }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
