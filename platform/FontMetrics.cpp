@@ -3,6 +3,7 @@
 // the fixed-metrics backend.
 #include "platform/FontMetrics.h"
 
+#include "platform/CharType.h"
 #include "platform/CodePage.h"
 #include "platform/PdfText.h"
 #include "platform/QtCanvas.h"
@@ -898,12 +899,28 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
         LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        // The first unit of the character cluster (a letter with its marks) that each unit
+        // belongs to. The glyphs of a mark lie wherever the font puts them over or under the
+        // letter, left or right of the letter's own, so a mark goes with its letter: the
+        // cluster's units stand together in the visual order, read in the cluster's direction,
+        // and the cluster's end lies on the letter's far edge.
+        std::vector<size_t> clusterStart(n);
+        for (size_t start = 0; start < n;) {
+            const size_t end = std::clamp(NextClusterBoundary(text, start), start + 1, n);
+            std::fill(clusterStart.begin() + std::ptrdiff_t(start), clusterStart.begin() + std::ptrdiff_t(end), start);
+            start = end;
+        }
         std::vector<double> x(n, 0.0);
         result.RightToLeft.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
                 x[i] = x[i - 1] + 1e-3;
                 result.RightToLeft[i] = result.RightToLeft[i - 1];
+                continue;
+            }
+            if (clusterStart[i] != i) {
+                x[i] = x[clusterStart[i]];
+                result.RightToLeft[i] = result.RightToLeft[clusterStart[i]];
                 continue;
             }
             double left = 1e12;
@@ -924,7 +941,10 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
             if (x[a] != x[b])
                 return x[a] < x[b];
-            // A pair stays in order; other ties keep the logical order of the run's direction.
+            // A pair stays in order; the units of a cluster read in its direction; other ties
+            // keep the logical order of the run's direction.
+            if (clusterStart[a] == clusterStart[b])
+                return result.RightToLeft[a] ? a > b : a < b;
             return result.Class[a] == GCPCLASS_HEBREW ? a > b : a < b;
         });
     }

@@ -72,29 +72,6 @@ struct UserDialogText : UserWindow {
         ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
         return shown.toStdString();
     }
-    // The modeless find or replace dialog its tool button opened, active with the keyboard in
-    // its text to find.
-    template <class Action>
-    auto& OpenSearchDialog(Action* action)
-    {
-        ClickToolButtonOf(action);
-        auto* dialog = action->Dialog();
-        EXPECT_TRUE(dialog && dialog->isVisible());
-        dialog->activateWindow();
-        QApplication::setActiveWindow(dialog);
-        dialog->FindEdit()->setFocus();
-        dialog->FindEdit()->selectAll();
-        return *dialog;
-    }
-    // Closes the modeless dialog with Esc; the main window has the keyboard again.
-    void CloseWithEscape(QWidget& dialog)
-    {
-        Press(Qt::Key_Escape);
-        EXPECT_FALSE(dialog.isVisible());
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
-    }
 };
 
 struct Link {
