@@ -368,6 +368,13 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
         else
             GetLineDrawItems(stop->PieceIndex, firstPiece, lastPiece);
     }
+    // The minimal width of the caret's line before the insertion: an item put between a list
+    // marker and the item that stayed with it makes the line narrower, and when that line held
+    // the document's width the document narrows with it.
+    const int caretItemNo = GetCaretItemNo();
+    const int lineBefore = DocumentWidth >= 0 && caretItemNo >= 0 && caretItemNo < GetItemCount()
+        ? CalculateParaMinWidthOnFormatCanvas(caretItemNo)
+        : -1;
     bool full = false;
     int added = 0, insertedNo = -1;
     if (!InsertItemAtCaretPos(item, text, full, added, insertedNo, true, takeTags, outText)) {
@@ -376,8 +383,10 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
     }
     if (!item && insertedNo < 0)
         return true;
-    const bool wide = DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(insertedNo) > DocumentWidth;
-    if ((!full && !wide) || CalculateMinDocWidth(0, nullptr, nullptr) == DocumentWidth) {
+    const int lineAfter = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(insertedNo) : 0;
+    const bool wide = DocumentWidth >= 0 && lineAfter > DocumentWidth;
+    const bool narrower = DocumentWidth >= 0 && lineBefore >= DocumentWidth && lineAfter < lineBefore;
+    if ((!full && !wide && !narrower) || CalculateMinDocWidth(0, nullptr, nullptr) == DocumentWidth) {
         ReformatChangedParas(firstPiece, lastPiece, false, added);
         if (dynamic_cast<TRVSeqItemInfo*>(GetItem(insertedNo)))
             RefreshNumberingOfRange(insertedNo, insertedNo);
