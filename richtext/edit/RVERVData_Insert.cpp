@@ -442,6 +442,7 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
 
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(piece, piece, firstPiece, lastPiece);
+    const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
     const int countBefore = GetItemCount();
     bool full = false;
     int caretItemNo = itemNo;
@@ -620,6 +621,15 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             full = true;
     }
 
+    // The two lines made of the caret's one weigh in the document's width as in a full format: a
+    // new list item is as wide as its marker and first item, which may pass the document's width,
+    // and the line broken gets narrower, which narrows the document when it held its width.
+    if (!full && DocumentWidth >= 0) {
+        const int last = GetItemCount() - 1;
+        const int lineAfter = std::max(CalculateParaMinWidthOnFormatCanvas(std::min(itemNo, last)),
+            CalculateParaMinWidthOnFormatCanvas(std::min(caretItemNo, last)));
+        full = lineAfter > DocumentWidth || (lineBefore >= DocumentWidth && lineAfter < lineBefore);
+    }
     ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
     SetCaretToItem(caretItemNo, GetOffsBeforeItem(caretItemNo), true);
     if (copiedMarkerAt >= 0 && !full)
