@@ -890,6 +890,12 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
     GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
     const int countBefore = GetItemCount();
     bool full = false;
+    // The caret's line as wide as it is before the text goes in: text put between a list marker
+    // and the item that stayed with it makes the line narrower.
+    const int caretItemNoBefore = GetCaretItemNo();
+    const int lineBefore = DocumentWidth >= 0 && caretItemNoBefore >= 0 && caretItemNoBefore < countBefore
+        ? CalculateParaMinWidthOnFormatCanvas(caretItemNoBefore)
+        : -1;
 
     // The first run goes to the caret; the rest follow it in one move.
     std::unique_ptr<TCustomRVItemInfo> first
@@ -985,10 +991,11 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
         caretOffs = startOffs;
     }
     const int delta = GetItemCount() - countBefore;
-    if (!full && DocumentWidth >= 0
-        && GetMinWidthOfItemRange(std::max(0, startItemNo), std::min(caretItemNo + 1, GetItemCount() - 1))
-            > DocumentWidth)
-        full = true;
+    if (!full && DocumentWidth >= 0) {
+        const int after
+            = GetMinWidthOfItemRange(std::max(0, startItemNo), std::min(caretItemNo + 1, GetItemCount() - 1));
+        full = after > DocumentWidth || (lineBefore >= DocumentWidth && after < lineBefore);
+    }
     ReformatAfterEdit(full, firstPiece, delta, lastPiece);
     SetCaretToItem(caretItemNo, caretOffs, true);
     if (listParagraph && !full)

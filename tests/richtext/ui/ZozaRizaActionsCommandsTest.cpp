@@ -1272,9 +1272,9 @@ void ExpectTheLayoutAFullFormatGives(EditorFixture& f, const char* step)
 
 // In an editor narrower than a second-level list item's marker and first item, that item widens
 // the document. An item put between the marker and that item (a picture before the item's text,
-// a letter typed before a picture) makes the paragraph narrower: the document narrows at once
-// and its lines wrap in the narrower width, as a full format lays them out, after Undo and Redo
-// too.
+// a letter typed or a word of the input method before a picture) makes the paragraph narrower:
+// the document narrows at once and its lines wrap in the narrower width, as a full format lays
+// them out, after Undo and Redo too.
 TEST_F(CommandsTest, AnItemPutAfterAListMarkerNarrowsTheDocumentTheListWidened)
 {
     QTemporaryDir dir;
@@ -1299,6 +1299,8 @@ TEST_F(CommandsTest, AnItemPutAfterAListMarkerNarrowsTheDocumentTheListWidened)
             [&] { edit_input::Type(f.editor, "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de"); },
             [&] { insertPicture(5); }},
         {"a letter before a picture", [&] { insertPicture(40); }, [&] { edit_input::Type(f.editor, "a"); }},
+        {"a word of the input method before a picture", [&] { insertPicture(40); },
+            [&] { edit_input::Commit(f.editor, "\xD0\xB4\xD0\xB0"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
