@@ -6,6 +6,8 @@
 
 #include "platform/Caret.h"
 #include "platform/Graphics.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 #include "support/ShapedText.h"
 
 namespace {
