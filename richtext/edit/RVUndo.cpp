@@ -728,6 +728,13 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
         rvData.GetParaDrawItemRange(firstDrawItemNo, lastDrawItemNo, firstDrawItemNo, lastDrawItemNo);
     }
 
+    // The touched lines as wide as they are before the records: each record weighs only its own
+    // line around its step, and another record of the action may already have changed that line
+    // (a list marker loses the item that stays on its line before the marker itself goes), so the
+    // touched range is weighed as a whole too, before the first record and after the last.
+    const int rangeWidthBefore
+        = anyReformat && itemCount > 0 ? rvData.GetMinWidthOfItemRange(firstItemNo, lastItemNo) : -1;
+
     // Second pass: the records are undone, the full-reformat question asked around each.
     bool fullReformat = false;
     bool formatWhole = drawItemCount == 0 && itemCount > 0;
@@ -765,6 +772,13 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
         } catch (...) {
         }
         throw;
+    }
+
+    if (anyReformat && !fullReformat && rangeWidthBefore >= 0 && rvData.GetItemCount() > 0) {
+        const int lastNow = rvData.GetItemCount() - 1;
+        const int first = std::min(firstItemNo, lastNow);
+        const int last = std::clamp(lastItemNo + countChange, first, lastNow);
+        fullReformat = WidthsNeedFullReformat(rvData, rangeWidthBefore, rvData.GetMinWidthOfItemRange(first, last));
     }
 
     // Live spelling looks at the touched lines again.

@@ -8,6 +8,7 @@
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include "RVALTestSupport.h"
 #include "platform/Converters.h"
@@ -1353,6 +1354,31 @@ TEST_F(CommandsTest, EnterInAListItemWidensTheDocumentForTheNewItem)
     ASSERT_EQ(f.Dump(), "#6>{list 3.1}|{pic 0x0}|abc\n#6>{list 3.1}|2:\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de");
     EXPECT_GT(f.Data().DocumentWidth, narrow);
     ExpectTheLayoutAFullFormatGives(f, "broken");
+    f.editor.Undo();
+    ExpectTheLayoutAFullFormatGives(f, "undone");
+    f.editor.Redo();
+    ExpectTheLayoutAFullFormatGives(f, "redone");
+}
+
+// A paragraph that does not wrap, wider than the page, set to read left to right (which makes
+// the paragraph's left alignment a right one, at the document's right edge): Numbering widens
+// the document by the marker's indent, and Undo narrows it again. The text goes back to where a
+// full format puts it at once, and not by the marker's indent to the right.
+TEST_F(CommandsTest, UndoOfNumberingOnALineThatDoesNotWrapPutsTheTextBack)
+{
+    f.Load("");
+    f.style->DefUnicodeStyle = tsUnicode;
+    f.editor.MinTextWidth = f.editor.MaxTextWidth = 200;
+    f.editor.resize(220, 300);
+    edit_input::Focus(f);
+    edit_input::Type(f.editor, "a line that does not wrap");
+    edit_input::Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+    edit_input::Type(f.editor, "a line that wraps in the page");
+    edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+    Make<TrvActionWordWrap>().Execute();
+    Make<TrvActionParaLTR>().Execute();
+    Make<TrvActionParaNumbering>().Execute();
+    ExpectTheLayoutAFullFormatGives(f, "numbered");
     f.editor.Undo();
     ExpectTheLayoutAFullFormatGives(f, "undone");
     f.editor.Redo();
