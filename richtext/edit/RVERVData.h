@@ -443,10 +443,11 @@ public:
     void LaterSpellCheck(int itemNo, int offset, bool clearMarks);
 
 private:
-    // The end of Backspace and Delete: live spelling, the reformat, the caret, the joined
+    // The end of Backspace and Delete: live spelling, the reformat (whole when the changed lines'
+    // width, widthBefore before the key, changes the document's), the caret, the joined
     // paragraph's style and the lists renumbered (markerIndex -2: none collected).
-    void FinishDeletionKey(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo, int caretItemNo,
-        int caretOffs, bool applyParaStyle, int markerIndex, const std::vector<std::string>& seqNames,
+    void FinishDeletionKey(bool full, int widthBefore, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo,
+        int caretItemNo, int caretOffs, bool applyParaStyle, int markerIndex, const std::vector<std::string>& seqNames,
         const std::vector<int>& listNos, int seqIndex);
     // InsertItemAtCaret, new text items taking the typing tag when asked.
     bool InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item, std::string text, bool caretBefore,

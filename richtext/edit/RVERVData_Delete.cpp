@@ -30,6 +30,19 @@ TRVDragDropCaretInfo* DropCaretIn(TRVEditRVData& data)
     return drop && drop->RVData == &data ? drop : nullptr;
 }
 
+// The minimal width of the lines a deletion key may change: those of the items of the pieces it
+// lays out again and of the item on each side, which a join draws into them (an item that comes
+// to stand after a list marker stays on the marker's line). The pieces are those before the key;
+// itemDelta is the change in the item count the key has made so far.
+int WidthAroundDeletion(TRVEditRVData& data, int firstPiece, int lastPiece, int itemDelta)
+{
+    const int last = data.GetItemCount() - 1;
+    if (last < 0)
+        return 0;
+    const int first = std::clamp(data.DrawItems.ItemNoOf(firstPiece) - 1, 0, last);
+    return data.GetMinWidthOfItemRange(first, std::clamp(data.DrawItems.ItemNoOf(lastPiece) + 1 + itemDelta, first, last));
+}
+
 } // namespace
 
 // --- whether the selection may be deleted ------------------------------------------------------
@@ -502,6 +515,7 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
     const int countBefore = GetItemCount();
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(piece, piece, firstPiece, lastPiece);
+    const int widthBefore = WidthAroundDeletion(*this, firstPiece, lastPiece, 0);
     bool full = false;
     bool changed = false;
     bool renumber = false;
@@ -672,15 +686,22 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
         changed = true;
     }
 
-    FinishDeletionKey(full, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo, newCaretOffs,
-        applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
+    FinishDeletionKey(full, widthBefore, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo,
+        newCaretOffs, applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
     return changed;
 }
 
-void TRVEditRVData::FinishDeletionKey(bool full, int firstDrawItemNo, int itemCountChange, int lastDrawItemNo,
-    int caretItemNo, int caretOffs, bool applyParaStyle, int markerIndex, const std::vector<std::string>& seqNames,
-    const std::vector<int>& listNos, int seqIndex)
+void TRVEditRVData::FinishDeletionKey(bool full, int widthBefore, int firstDrawItemNo, int itemCountChange,
+    int lastDrawItemNo, int caretItemNo, int caretOffs, bool applyParaStyle, int markerIndex,
+    const std::vector<std::string>& seqNames, const std::vector<int>& listNos, int seqIndex)
 {
+    // The changed lines weigh in the document's width as a whole: each step of the key weighs
+    // only its own item, and an item that comes to stand after a list marker (or a marker that
+    // goes) changes the width of a line no step measured.
+    if (!full && DocumentWidth >= 0) {
+        const int widthAfter = WidthAroundDeletion(*this, firstDrawItemNo, lastDrawItemNo, itemCountChange);
+        full = widthAfter != widthBefore && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
+    }
     LaterSpellCheck(std::min(caretItemNo, GetItemCount() - 1), caretOffs, true);
     ReformatAfterEdit(full, firstDrawItemNo, itemCountChange, lastDrawItemNo);
     SetCaretToItem(caretItemNo, caretOffs, true);
@@ -750,6 +771,7 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
     const int countBefore = GetItemCount();
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(piece, std::min(piece + 1, DrawItems.Count() - 1), firstPiece, lastPiece);
+    const int widthBefore = WidthAroundDeletion(*this, firstPiece, lastPiece, 0);
     bool full = false;
     int caretItemNo = itemNo, newCaretOffs = caretOffs;
     bool applyParaStyle = false;
@@ -832,7 +854,7 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
         applyParaStyle = true;
     }
 
-    FinishDeletionKey(full, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo, newCaretOffs,
-        applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
+    FinishDeletionKey(full, widthBefore, firstPiece, GetItemCount() - countBefore, lastPiece, caretItemNo,
+        newCaretOffs, applyParaStyle, renumber ? markerIndex : -2, seqNames, listNos, seqIndex);
     return true;
 }

@@ -1360,6 +1360,79 @@ TEST_F(CommandsTest, EnterInAListItemWidensTheDocumentForTheNewItem)
     ExpectTheLayoutAFullFormatGives(f, "redone");
 }
 
+// Every line of a list item stands at the list's indent, and the item after the marker stays on
+// the marker's line. Delete of a small picture after the marker (a larger one comes to stand
+// there), Backspace at the start of the item's text (the marker goes, and with it the indent of
+// the item's other lines) and Undo of Bullets change the width of lines the key or the undone
+// step did not touch itself: the document takes the width at once and its lines are those a
+// full format lays out, after Undo and Redo too.
+TEST_F(CommandsTest, TakingAListMarkersLineApartGivesTheDocumentItsWidth)
+{
+    QTemporaryDir dir;
+    const auto insertPicture = [&](int width) {
+        const QString path = dir.path() + "/" + QString::number(width) + ".png";
+        QImage picture(width, 5, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        EXPECT_TRUE(picture.save(path));
+        boxes.ChooseNextFile(path.toStdString());
+        Make<TrvActionInsertPicture>().Execute();
+    };
+    const auto secondLevel = [&] {
+        Make<TrvActionParaBullets>().Execute();
+        Make<TrvActionIndentInc>().Execute();
+    };
+    const auto key = [&](int code, const QString& text) { edit_input::Key(f.editor, code, Qt::NoModifier, text); };
+    const char* const word = "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"Delete of a small picture before a larger one",
+            [&] {
+                Make<TrvActionParaBullets>().Execute();
+                insertPicture(12);
+                insertPicture(20);
+                edit_input::Type(f.editor, "b");
+                edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+            },
+            [&] { key(Qt::Key_Delete, QString(QChar(0x7F))); }},
+        {"Backspace at the start of an item with a picture on a line of its own",
+            [&] {
+                Make<TrvActionParaBullets>().Execute();
+                edit_input::Type(f.editor, "ab");
+                edit_input::Key(f.editor, Qt::Key_Return, Qt::ShiftModifier, "\r");
+                insertPicture(60);
+                edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+            },
+            [&] { key(Qt::Key_Backspace, QString(QChar(8))); }},
+        {"Undo of Bullets",
+            [&] {
+                insertPicture(80);
+                edit_input::Type(f.editor, "ab");
+                edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+                Make<TrvActionParaBullets>().Execute();
+            },
+            [&] { f.editor.Undo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(91, 300);
+        edit_input::Focus(f);
+        c.write();
+        ExpectTheLayoutAFullFormatGives(f, "written");
+        c.edit();
+        ExpectTheLayoutAFullFormatGives(f, "edited");
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
+
 // A paragraph that does not wrap, wider than the page, set to read left to right (which makes
 // the paragraph's left alignment a right one, at the document's right edge): Numbering widens
 // the document by the marker's indent, and Undo narrows it again. The text goes back to where a
