@@ -1167,12 +1167,12 @@ private:
     void EndBorderDrag(int x, int y, TCustomRVFormattedData& host);
     // The layout gives the editor open on the cell the cell's width (and reformats it).
     void FitEditorWidth(TRVTableCellData& cell, bool itemFlag1);
-    // The content of the editor's cell needs another width than the layout gave the cell for it,
-    // where the editor's document keeps its area: content that set the cell's width and narrowed
-    // (the document stays as wide as the cell), or any content after an undo or redo (which lays
-    // out only the lines it touched, before their list markers are measured). The table learns
-    // of such a change only by measuring the cell, which is done only then.
-    bool EditedCellWidthChanged(TRVTableInplaceEdit& editor, bool undoOrRedo);
+    // The content of the editor's cell has another minimal width than the layout measured, where
+    // the editor's document keeps its area: content that set the cell's width and narrowed (the
+    // document stays as wide as the cell), content that changed inside a wider cell (the
+    // columns may share the table's width by their minimums), or any content after an undo or
+    // redo (which lays out only the lines it touched, before their list markers are measured).
+    bool EditedCellWidthChanged(TRVTableInplaceEdit& editor);
     // After rows or columns were deleted: the editor opens again (asking OnCellEditing) on the
     // cell covering the position, caret at its start.
     void ReopenCellEditor(int row, int col);

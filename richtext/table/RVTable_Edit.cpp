@@ -542,16 +542,15 @@ void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
         TableState &= ~rvtsAdjustingEditor;
 }
 
-bool TRVTableItemInfo::EditedCellWidthChanged(TRVTableInplaceEdit& editor, bool undoOrRedo)
+bool TRVTableItemInfo::EditedCellWidthChanged(TRVTableInplaceEdit& editor)
 {
     TRVTableCellData& cell = *editor.FCell;
-    // Typing in a cell wider than its content measures nothing more than the typed line.
-    if (cell.m_layoutMinWidth < 0 || (Options & rvtoIgnoreContentWidth)
-        || (!undoOrRedo && cell.m_layoutMinWidth < editor.EditData().DocumentWidth))
+    if (cell.m_layoutMinWidth < 0 || (Options & rvtoIgnoreContentWidth))
         return false;
+    // Also typing in a cell wider than its content: columns that share the table's width by
+    // their minimal widths move whenever one of them changes.
     qv::Canvas* canvas = FormattedHost() ? FormattedHost()->GetFormatCanvas() : nullptr;
-    const int min = cell.GetMinWidth(nullptr, canvas);
-    return undoOrRedo ? min != cell.m_layoutMinWidth : min < cell.m_layoutMinWidth;
+    return cell.GetMinWidth(nullptr, canvas) != cell.m_layoutMinWidth;
 }
 
 void TRVTableItemInfo::CellEditorResized(TRVTableInplaceEdit& editor, bool clearRedo)
@@ -560,7 +559,7 @@ void TRVTableItemInfo::CellEditorResized(TRVTableInplaceEdit& editor, bool clear
     if (!host)
         return;
     if (!(TableState & rvtsAdjustingEditor) && m_inplaceEditor == &editor && !editor.IsClosing() && editor.FCell
-        && (editor.TakeAreaSizeChanged() || EditedCellWidthChanged(editor, !clearRedo))) {
+        && (editor.TakeAreaSizeChanged() || EditedCellWidthChanged(editor))) {
         TableState |= rvtsAdjustingEditor;
         struct Clear {
             TRVTableStates& state;

@@ -4,6 +4,7 @@
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
 
 #include "RVALTestSupport.h"
 #include "richtext/edit/RVEditSpelling.h"
@@ -662,14 +663,17 @@ struct NestedTablesTest : MessageLanguagesTest {
         edit_input::Type(Focused(), text);
         Pump();
     }
-    void InsertTable(int rows, int cols)
+    // Insert Table through its dialog; of a custom size (its width chosen in the dialog) when asked.
+    void InsertTable(int rows, int cols, bool customSize = false)
     {
         auto* insert = new TrvActionInsertTable(&owner);
         insert->SetControl(&f.editor);
-        answers.AnswerNext([rows, cols](TfrmRVBase& dialog) {
+        answers.AnswerNext([rows, cols, customSize](TfrmRVBase& dialog) {
             auto& size = dynamic_cast<TfrmInsTable&>(dialog);
             size.SetRows(rows);
             size.SetColumns(cols);
+            if (customSize)
+                size.rbFitManual->setChecked(true);
             return PressOK(dialog);
         });
         insert->Execute();
@@ -681,8 +685,25 @@ struct NestedTablesTest : MessageLanguagesTest {
     void ExpectLayoutOfAFullFormat()
     {
         EditorFixture copy;
+        copy.editor.resize(f.editor.size());
         ASSERT_TRUE(copy.LoadRVF(f.RVF()));
         EXPECT_EQ(f.Layout(), copy.Layout());
+        EXPECT_EQ(Cells(f), Cells(copy));
+    }
+    // The left edge and the width of each cell of the document's tables, row by row.
+    static std::string Cells(EditorFixture& editor)
+    {
+        std::string cells;
+        for (int i = 0; i < editor.Data().GetItemCount(); ++i) {
+            auto* table = dynamic_cast<TRVTableItemInfo*>(editor.Data().GetItem(i));
+            for (int r = 0; table && r < table->RowCount(); ++r) {
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (const TRVTableCellData* cell = table->GetCell(r, c))
+                        cells += std::to_string(cell->Left) + "+" + std::to_string(cell->Width) + " ";
+                cells += "\n";
+            }
+        }
+        return cells;
     }
 
     EditorFixture f;
@@ -730,4 +751,36 @@ TEST_F(NestedTablesTest, ACellPaddingSetWhileACellIsEditedLaysTheTableOutAtOnce)
     Pump();
     ASSERT_TRUE(answers.AllAnswersUsed());
     ExpectLayoutOfAFullFormat();
+}
+
+// Insert Table of a custom size (a table as wide as the page whose columns share it by their
+// contents), Bold in its first cell (or not), "a" typed there, then Backspace: the typed cell's
+// column takes its larger share at once and gives it back, as a full format lays it out.
+TEST_F(NestedTablesTest, TheColumnsOfACustomSizeTableFollowTheTextTypedInACell)
+{
+    struct Case {
+        const char* name;
+        std::function<TrvAction*()> style;
+    };
+    const Case cases[] = {
+        {"Bold", [&] { return new TrvActionFontBold(&owner); }},
+        {"none", [] { return nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("");
+        f.editor.resize(210, 300);
+        edit_input::Focus(f);
+        InsertTable(2, 2, true);
+        if (TrvAction* style = c.style()) {
+            style->SetControl(&f.editor);
+            style->Update();
+            style->Execute();
+            Pump();
+        }
+        Type("a");
+        ExpectLayoutOfAFullFormat();
+        Key(Qt::Key_Backspace, QString(QChar(8)));
+        ExpectLayoutOfAFullFormat();
+    }
 }
