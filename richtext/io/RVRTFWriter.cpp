@@ -281,7 +281,8 @@ private:
                 item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
             // A table inside a cell leaves the paragraph keywords of its own rows in effect, and a
-            // horizontal line ends with \pard: the paragraph after either sets its own again.
+            // horizontal line those of its own paragraph: the paragraph after either sets its own
+            // again.
             if ((m_tables.Level > 0 && dynamic_cast<TRVTableItemInfo*>(&item)) || item.StyleNo == rvsBreak) {
                 m_paraNo = -1;
                 m_listLevel = nullptr;

@@ -460,3 +460,48 @@ TEST_F(UserRtfRoundTrip, ParagraphsKeepTheReadingOrderTheyWereSetTo)
     SaveAndOpen("order.rtf");
     EXPECT_EQ(orders(), set) << "through RTF";
 }
+
+// A horizontal line is a paragraph of its own through RTF (an empty one with a bottom border, as
+// other programs read it): no empty paragraph follows it, between paragraphs, at the end of the
+// document or in a table cell.
+TEST_F(UserRtfRoundTrip, AHorizontalLineComesBackWithoutAnEmptyParagraph)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("two");
+    Press(Qt::Key_Return);
+    InsertTable(1, 1);
+    Type("cell");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("end of cell");
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Choose(Frame().rvActionInsertHLine1);
+    // The paragraphs, a line as "-" whether it is the line item or the paragraph RTF reads.
+    const auto paragraphs = [this](TCustomRVData& data) {
+        std::vector<std::string> texts;
+        for (const Paragraph& paragraph : Paragraphs(data)) {
+            const TParaInfo& para = Styles().ParaStyles()[data.GetItemPara(paragraph.ItemNo)];
+            const TRVBooleanRect& sides = para.Border.VisibleBorders;
+            const bool line = data.GetItem(paragraph.ItemNo)->StyleNo == rvsBreak
+                || (paragraph.Text.empty() && para.Border.Style != rvbNone && sides.Bottom && !sides.Top);
+            texts.push_back(line ? "-" : QString::fromStdU16String(paragraph.Text).toStdString());
+        }
+        return texts;
+    };
+    TRVTableItemInfo* table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> body = paragraphs(Editor().EditData());
+    const std::vector<std::string> cell = paragraphs(*table->GetCell(0, 0)->GetRVData());
+    ASSERT_EQ(cell, (std::vector<std::string> {"cell", "-", "end of cell"}));
+    ASSERT_EQ(body.front(), "one");
+    ASSERT_EQ(body.back(), "-");
+
+    SaveAndOpen("lines.rtf");
+    table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(paragraphs(Editor().EditData()), body);
+    EXPECT_EQ(paragraphs(*table->GetCell(0, 0)->GetRVData()), cell);
+}
