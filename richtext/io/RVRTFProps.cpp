@@ -187,11 +187,17 @@ struct ParaValues {
     std::vector<TRVRTFTab> Tabs;
 };
 
-ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
+// The values of a paragraph; `listParagraph` when it gets a list marker.
+ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x, bool listParagraph)
 {
     ParaValues v;
     v.Left = RVRound(p.LeftIndent * x);
     v.Right = RVRound(p.RightIndent * x);
+    // A list paragraph has the list's indent at its reading side, which \li names, and its own
+    // indent at the other side, which \ri names: in one that reads right to left, the layout
+    // takes the list's side from the level and the paragraph's own indent from the left one.
+    if (listParagraph && p.RightToLeft)
+        std::swap(v.Left, v.Right);
     v.First = RVRound(p.FirstIndent * x);
     v.Before = RVRound(p.SpaceBefore * x);
     v.After = RVRound(p.SpaceAfter * x);
@@ -981,7 +987,7 @@ int TRVRTFReaderProperties::FindParaStyle()
         return 0;
     TRVRTFParaProperties& para = m_reader->State().ParaProps;
     m_reader->FinishParagraph(para);
-    const ParaValues v = MakeParaValues(para, m_factor);
+    const ParaValues v = MakeParaValues(para, m_factor, GetsListMarker(para));
     const TRVParaOptions wantedOptions = (v.Keep ? rvpaoKeepLinesTogether : 0) | (v.KeepNext ? rvpaoKeepWithNext : 0);
     TParaInfos& styles = m_style->ParaStyles();
     const bool tabsMatter = m_style->SpacesInTab == 0;
@@ -2004,6 +2010,19 @@ void TRVRTFReaderProperties::EndParsing()
 }
 
 // --- lists --------------------------------------------------------------------------------------
+
+bool TRVRTFReaderProperties::GetsListMarker(const TRVRTFParaProperties& para) const
+{
+    if (ParaStyleMode != rvrsAddIfNeeded)
+        return false;
+    if (para.Marker && para.Marker->Level > 0)
+        return true;
+    const auto& overrides = m_reader->ListOverrideTable();
+    if (para.ListOverrideIndex < 0 || para.ListOverrideIndex >= static_cast<int>(overrides.size()))
+        return false;
+    const int list = overrides[para.ListOverrideIndex].ListIndex;
+    return list >= 0 && list < static_cast<int>(m_reader->ListTable().size());
+}
 
 bool TRVRTFReaderProperties::AddMarkerIfNeeded()
 {

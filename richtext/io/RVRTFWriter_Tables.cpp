@@ -214,7 +214,11 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
     }
     static const char* const alignments[] = {"l", "r", "c", "j"};
     const int alignment = std::clamp(static_cast<int>(para.Alignment), 0, 3);
-    out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, para.RightIndent) + "\\sb"
+    // The list's indent stands at the paragraph's reading side, which \li names; in a list
+    // paragraph that reads right to left, the paragraph's own indent stands on the left, the side
+    // after its text, which \ri names.
+    const int afterText = listLevel && para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent;
+    out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, afterText) + "\\sb"
         + Twips(tpp, para.SpaceBefore) + "\\sa" + Twips(tpp, para.SpaceAfter);
     // Other programs write \ltrpar on every paragraph; our own keyword after it tells a paragraph
     // set to read left to right from one that reads so by default.

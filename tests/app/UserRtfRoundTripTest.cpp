@@ -8,6 +8,8 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
+#include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -504,4 +506,53 @@ TEST_F(UserRtfRoundTrip, AHorizontalLineComesBackWithoutAnEmptyParagraph)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(paragraphs(Editor().EditData()), body);
     EXPECT_EQ(paragraphs(*table->GetCell(0, 0)->GetRVData()), cell);
+}
+
+// A numbered paragraph that reads right to left has its number and the list's indent on the
+// right, its own indent on the left; one that reads left to right the other way round. Both
+// stand where they stood after RTF.
+TEST_F(UserRtfRoundTrip, ANumberedParagraphKeepsItsIndentsOnBothSides)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("שלום עולם"));
+    Choose(Frame().rvActionParaRTL1);
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    // Its own indents set in the Paragraph dialog: the left one stands away from the number.
+    WhenModal([](QWidget& dialog) {
+        auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+        for (TRVSpinEdit* indent : {paragraph.seLeftIndent, paragraph.seRightIndent}) {
+            Click(indent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(indent == paragraph.seLeftIndent ? "12" : "0");
+        }
+        Click(paragraph.GetOKButton());
+    });
+    Choose(Frame().rvActionParagraph1);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaLTR1);
+    Type("left to right");
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    // Each numbered paragraph: its reading order, the level's indents and its own indents.
+    const auto indents = [this] {
+        std::vector<std::vector<int>> found;
+        TCustomRVData& data = Editor().EditData();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) {
+                const TParaInfo& para = Styles().ParaStyles()[marker->ParaNo];
+                const TRVListLevel* level = marker->GetLevelInfo(&Styles());
+                found.push_back({int(para.BiDiMode), level->LeftIndent, level->MarkerIndent,
+                    para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent});
+            }
+        return found;
+    };
+    const std::vector<std::vector<int>> set = indents();
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0][0], int(rvbdRightToLeft));
+    EXPECT_GT(set[0][1], 0) << "the list's indent";
+    EXPECT_GT(set[0][3], 0) << "its own indent on the left";
+
+    SaveAndOpen("numbered.rtf");
+    EXPECT_EQ(indents(), set);
 }
