@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 378 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 379 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -179,6 +179,9 @@ struct TRVRTFParaProperties {
     // \ltrpar on every paragraph. \ltrpar and \rtlpar clear it.
     bool LeftToRight = false;
     std::optional<TRVRTFParaBorder> Border;
+    // \zozarizabrdriw, which our writer puts after a border of two or three lines: the width in
+    // pixels between its lines, which the RTF border kinds give only roughly; -1 when not given.
+    int PixBorderInnerWidth = -1;
     std::optional<TRVRTFMarkerProperties> Marker;
     int CurBorderSide = 0;
     int LineSpacing = 240;

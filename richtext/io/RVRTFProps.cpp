@@ -229,6 +229,9 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x, bool listPara
         v.Border.Style = look.Style;
         v.Border.Width = look.Width;
         v.Border.InternalWidth = look.InnerWidth;
+        // Our own files give the width between the lines as it was.
+        if (p.PixBorderInnerWidth >= 0 && look.Style != rvbSingle && look.Style != rvbNone)
+            v.Border.InternalWidth = p.PixBorderInnerWidth;
         v.Border.Color = side.Color == qv::clNone ? qv::clWindowText : side.Color;
         v.Border.VisibleBorders.SetValues(border->StyleOf(0) != 0, border->StyleOf(1) != 0, border->StyleOf(2) != 0,
             border->StyleOf(3) != 0);

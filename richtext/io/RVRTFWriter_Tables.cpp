@@ -242,6 +242,10 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
             out += "\\brdrr\\brsp" + Twips(tpp, border.BorderOffsets.Right) + BorderKind(border.Style, true) + tail;
         if (border.VisibleBorders.Bottom)
             out += "\\brdrb\\brsp" + Twips(tpp, border.BorderOffsets.Bottom) + BorderKind(border.Style, true) + tail;
+        // The RTF kinds of two and three lines give the width between the lines only roughly;
+        // our own keyword, which other readers skip, keeps it.
+        if (border.Style != rvbSingle)
+            out += "\\zozarizabrdriw" + std::to_string(border.InternalWidth);
     }
     if (!inStyleSheet) {
         // Every paragraph of a table cell is marked as such, nested cells included.

@@ -41,5 +41,6 @@ enum TRVRTFPropCode : int {
     ipropListSimple, ipropLevelStartAt, ipropLevelNumberType, ipropLevelJustify, ipropLevelOld, ipropLevelIndent,
     ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart, ipropLOCount, ipropLOStart,
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
-    ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection
+    ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
+    ipropPixBorderInnerWidth
 };

@@ -8,8 +8,10 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ParaBrdrRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -555,4 +557,35 @@ TEST_F(UserRtfRoundTrip, ANumberedParagraphKeepsItsIndentsOnBothSides)
 
     SaveAndOpen("numbered.rtf");
     EXPECT_EQ(indents(), set);
+}
+
+// A paragraph bordered with a thick and a thin line keeps its border and the indents that make
+// room for it through RTF.
+TEST_F(UserRtfRoundTrip, ABorderOfAThickAndAThinLineKeepsItsIndents)
+{
+    OpenPublication();
+    for (const TRVBorderStyle style : {rvbThickInside, rvbThickOutside}) {
+        SCOPED_TRACE(int(style));
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("framed");
+        WhenModal([style](QWidget& dialog) {
+            auto& borders = dynamic_cast<TfrmRVParaBrdr&>(dialog);
+            Click(borders.rgBorderType->Buttons().at(size_t(style)));
+            Click(borders.GetOKButton());
+        });
+        Choose(Frame().rvActionParaBorder1);
+        const auto framed = [this] {
+            const TParaInfo& para = Styles().ParaStyles()[Editor().EditData().GetItemPara(0)];
+            const TRVBorder& border = para.Border;
+            return std::vector<int> {int(border.Style), border.Width, border.InternalWidth, para.LeftIndent,
+                para.RightIndent, para.SpaceBefore, para.SpaceAfter};
+        };
+        const std::vector<int> set = framed();
+        ASSERT_EQ(set[0], int(style));
+        ASSERT_GT(set[3], 0) << "the indents make room for the border";
+
+        SaveAndOpen(style == rvbThickInside ? "thick-inside.rtf" : "thick-outside.rtf");
+        EXPECT_EQ(framed(), set);
+    }
 }
