@@ -2325,6 +2325,13 @@ void TRVRTFReaderProperties::MakeListStyles()
                 }
             } else
                 lvl.FormatString = format;
+            // A bullet that is a picture of the list table's pictures.
+            const auto& pictures = m_reader->ListPictures();
+            if (level.PictureIndex >= 0 && level.PictureIndex < static_cast<int>(pictures.size())
+                && pictures[level.PictureIndex]) {
+                lvl.ListType = rvlstPicture;
+                lvl.SetPicture(pictures[level.PictureIndex].get());
+            }
             shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
                                                                                                  : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));

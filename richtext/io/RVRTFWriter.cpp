@@ -593,7 +593,7 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (options & rvrtfSaveStyleSheet)
             WriteStyleSheet(stream, *this, *rvStyle, own);
         std::vector<std::int32_t> listIds;
-        WriteListTable(stream, *rvStyle, own, listIds);
+        WriteListTable(stream, *rvStyle, own, options, listIds);
         // Every document written with its own markers gets its own override entries, numbered
         // on from the previous document's, so that no two entries share a number.
         TRVRTFOverrideSet mainSet = CollectOverrides(*this, range, *rvStyle);

@@ -387,8 +387,10 @@ void NumberedLevelText(const TRVListLevel& level, int levelIndex, unsigned codeP
     text = LevelText(formatted, codePage, &numbers);
 }
 
+// A level of the list table; `pictureIndex` is its bullet's place among the list pictures, -1
+// when it has none.
 void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& rvStyle,
-    const TRVRTFSaveContext& tables)
+    const TRVRTFSaveContext& tables, int pictureIndex)
 {
     const double tpp = tables.TwipsPerPixel;
     const int nfc = NumberFormat(level);
@@ -434,6 +436,8 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
     default: stream.WriteString(HexByte(0)); break;
     }
     stream.WriteString(";}{\\levelnumbers" + numbers + ";}");
+    if (pictureIndex >= 0)
+        stream.WriteString("\\levelpicture" + std::to_string(pictureIndex));
     if (level.UsesFont())
         WriteRTFMarkerFont(stream, level.Font(), *tables.FontTable, rvStyle, *tables.ColorList);
     stream.WriteString("}\r\n");
@@ -441,7 +445,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
 
 } // namespace
 
-void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables,
+void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables, TRVRTFOptions options,
     std::vector<std::int32_t>& listIds)
 {
     listIds.clear();
@@ -455,6 +459,29 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
     stream.WriteString("{\\*\\listtable");
+    // The list written for a level of a list (the last level stands for those beyond it).
+    TRVListLevel defaultLevel;
+    auto writtenLevel = [&defaultLevel](TRVListInfo& list, int j) -> TRVListLevel& {
+        return list.Levels.Count() == 0 ? defaultLevel : list.Levels[std::min(j, list.Levels.Count() - 1)];
+    };
+    // The bullets that are pictures go first, into the list pictures that the levels name.
+    std::vector<std::vector<int>> pictureIndexes(lists.Count());
+    int pictureCount = 0;
+    for (int i = 0; i < lists.Count(); ++i)
+        for (int j = 0; j < WrittenLevelCount(lists[i]); ++j) {
+            const TRVListLevel& level = writtenLevel(lists[i], j);
+            const bool picture = level.ListType == rvlstPicture && level.Picture();
+            if (picture && pictureCount == 0)
+                stream.WriteString("{\\*\\listpicture");
+            if (picture) {
+                stream.WriteString("{\\shppict");
+                RVSaveImageToRTF(stream, tables.TwipsPerPixel, level.Picture(), 0, 0, options);
+                stream.WriteString("}");
+            }
+            pictureIndexes[i].push_back(picture ? pictureCount++ : -1);
+        }
+    if (pictureCount > 0)
+        stream.WriteString("}\r\n");
     for (int i = 0; i < lists.Count(); ++i) {
         TRVListInfo& list = lists[i];
         std::int32_t templateId = NextIdentifier();
@@ -463,13 +490,9 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         templateIds.push_back(templateId);
         stream.WriteString("{\\list\\listtemplateid" + std::to_string(templateId)
             + (list.Levels.Count() == 1 ? "\\listsimple1" : "") + "\r\n");
-        TRVListLevel defaultLevel;
         const int written = WrittenLevelCount(list);
-        for (int j = 0; j < written; ++j) {
-            TRVListLevel& level = list.Levels.Count() == 0 ? defaultLevel
-                                                           : list.Levels[std::min(j, list.Levels.Count() - 1)];
-            WriteLevel(stream, level, j, rvStyle, tables);
-        }
+        for (int j = 0; j < written; ++j)
+            WriteLevel(stream, writtenLevel(list, j), j, rvStyle, tables, pictureIndexes[i][j]);
         std::int32_t listId = NextIdentifier();
         while (contains(templateIds, listId) || contains(listIds, listId))
             listId = NextIdentifier();

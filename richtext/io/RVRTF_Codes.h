@@ -8,7 +8,7 @@ enum TRVRTFDestKeyword : int {
     idestColorTable, idestFontTable, idestFooter, idestFootnote, idestHeader, idestStyleSheet, idestPict,
     idestBmkStart, idestField, idestFldInst, idestFldRslt, idestPN, idestPNTextAfter, idestPNTextBefore,
     idestListTable, idestList, idestListName, idestListLevel, idestLevelText, idestLevelNumbers,
-    idestListOverrideTable, idestListOverride, idestLOLevel
+    idestListOverrideTable, idestListOverride, idestLOLevel, idestListPicture
 };
 
 // Special keywords (kind rtf_kwd_Spec).
@@ -42,5 +42,5 @@ enum TRVRTFPropCode : int {
     ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart, ipropLOCount, ipropLOStart,
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
-    ipropPixBorderInnerWidth
+    ipropPixBorderInnerWidth, ipropLevelPicture
 };

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 379 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 381 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -58,6 +58,7 @@ TRVRTFsymbol g_keywords[] = {
     {"pntext", 0, false, D, idestSkip, N}, {"pn", 0, false, D, idestPN, N},
     {"pntxta", 0, false, D, idestPNTextAfter, N}, {"pntxtb", 0, false, D, idestPNTextBefore, N},
     {"listtext", 0, false, D, idestSkip, N}, {"listtable", 0, false, D, idestListTable, N},
+    {"listpicture", 0, false, D, idestListPicture, N}, {"levelpicture", 0, false, P, ipropLevelPicture, N},
     {"list", 0, false, D, idestList, N}, {"listname", 0, false, D, idestListName, N},
     {"listlevel", 0, false, D, idestListLevel, N}, {"leveltext", 0, false, D, idestLevelText, N},
     {"levelnumbers", 0, false, D, idestLevelNumbers, N},
@@ -235,7 +236,7 @@ TRVRTFsymbol g_keywords[] = {
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 379, "the RTF keyword table has 379 rows");
+static_assert(KeywordCount == 381, "the RTF keyword table has 381 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

@@ -241,6 +241,7 @@ int TRVRTFReader::ApplyDestinationProperty(int code, int param, bool& handled)
     switch (m_state.Destination) {
     case rdsSkip:
     case rdsListTable:
+    case rdsListPicture:
     case rdsListOverrideTable:
         return rtf_ec_OK;
     case rdsColorTable: {
@@ -502,6 +503,9 @@ int TRVRTFReader::ApplyDestinationProperty(int code, int param, bool& handled)
             break;
         case ipropLevelNoRestart:
             level.NoRestart = param != 0;
+            break;
+        case ipropLevelPicture:
+            level.PictureIndex = param;
             break;
         case ipropFontSize:
             level.FontSize = HalfPointsToPoints(param);

@@ -8,6 +8,7 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/ParaBrdrRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -588,4 +589,49 @@ TEST_F(UserRtfRoundTrip, ABorderOfAThickAndAThinLineKeepsItsIndents)
         SaveAndOpen(style == rvbThickInside ? "thick-inside.rtf" : "thick-outside.rtf");
         EXPECT_EQ(framed(), set);
     }
+}
+
+// A list whose bullet is a picture stays such a list through RTF: the paragraph keeps its
+// bullet, and no picture takes the place of the bullet in its text.
+TEST_F(UserRtfRoundTrip, AListWithAPictureBulletStaysAList)
+{
+    OpenPublication();
+    Type("first");
+    Press(Qt::Key_Return);
+    Type("second");
+    SelectAll();
+    WhenModal([](QWidget& dialog) {
+        auto& gallery = dynamic_cast<TfrmRVListGallery&>(dialog);
+        // The sixth bulleted list, a picture bullet.
+        Click(gallery.rg1->Buttons().at(6));
+        Click(gallery.btnOk);
+    });
+    Choose(Frame().rvActionParaList1);
+    // Each paragraph: its marker's kind and the picture's size, then its items' kinds.
+    const auto bullets = [this] {
+        std::vector<std::string> found;
+        TCustomRVData& data = Editor().EditData();
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (data.IsParaStart(i))
+                found.emplace_back();
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+                const TRVListLevel* level = marker->GetLevelInfo(&Styles());
+                found.back() += "bullet " + std::to_string(int(level->ListType));
+                if (level->ListType == rvlstPicture && level->Picture())
+                    found.back() += " " + std::to_string(level->Picture()->Width()) + "x"
+                        + std::to_string(level->Picture()->Height());
+            } else if (item->StyleNo == rvsPicture)
+                found.back() += " picture";
+            else
+                found.back() += " " + data.GetItemTextRaw(i);
+        }
+        return found;
+    };
+    const std::vector<std::string> set = bullets();
+    ASSERT_EQ(set.size(), 2u);
+    ASSERT_EQ(set[0].rfind("bullet " + std::to_string(int(rvlstPicture)), 0), 0u) << set[0];
+
+    SaveAndOpen("picture-bullets.rtf");
+    EXPECT_EQ(bullets(), set);
 }
