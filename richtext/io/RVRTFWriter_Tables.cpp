@@ -459,7 +459,7 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
     stream.WriteString("{\\*\\listtable");
-    // The list written for a level of a list (the last level stands for those beyond it).
+    // The level written for each level of a list (its last level stands for those beyond it).
     TRVListLevel defaultLevel;
     auto writtenLevel = [&defaultLevel](TRVListInfo& list, int j) -> TRVListLevel& {
         return list.Levels.Count() == 0 ? defaultLevel : list.Levels[std::min(j, list.Levels.Count() - 1)];
