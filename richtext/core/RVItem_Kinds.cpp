@@ -307,8 +307,11 @@ void TRVBreakItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRT
     int colorIndex = 0;
     if (Color != qv::clNone && context.ColorList)
         colorIndex = std::max(context.ColorList->IndexOf(Color), 0);
+    // The line is an empty paragraph with a bottom border; what ends paragraphs ends it too (the
+    // next paragraph's \par, a cell's end, the document's end), so that no empty paragraph
+    // follows it. The paragraph after it sets its own formatting again.
     RVFWrite(stream, "\\pard" + nesting + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + std::to_string(width) + "\\brdrcf"
-            + std::to_string(colorIndex) + "\\par\\pard" + nesting);
+            + std::to_string(colorIndex));
 }
 
 void TRVBreakItemInfo::AssignProperties(const TCustomRVItemInfo& source)

@@ -473,9 +473,6 @@ void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, con
     if (!level)
         return;
     switch (level->ListType) {
-    case rvlstPicture:
-        RVSaveImageToRTF(stream, context.TwipsPerPixel, level->Picture(), 0, 0, rvData.GetRTFOptions());
-        return;
     case rvlstImageList:
         RVSaveImageListImageToRTF(stream, level->ImageList, level->ImageIndex, rvData.GetRTFOptions());
         return;
@@ -485,7 +482,11 @@ void TRVMarkerItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, con
     default: break;
     }
     RVFWrite(stream, "{\\listtext\\pard\\plain");
-    if (context.FontTable && rvStyle) {
+    // A picture bullet is the list table's picture of its level; the list text shows it to
+    // readers without lists.
+    if (level->ListType == rvlstPicture)
+        RVSaveImageToRTF(stream, context.TwipsPerPixel, level->Picture(), 0, 0, rvData.GetRTFOptions());
+    else if (context.FontTable && rvStyle) {
         static const TRVColorList noColors;
         WriteRTFMarkerFont(stream, level->Font(), *context.FontTable, *rvStyle,
             context.ColorList ? *context.ColorList : noColors);

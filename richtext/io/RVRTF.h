@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 378 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 381 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -179,6 +179,9 @@ struct TRVRTFParaProperties {
     // \ltrpar on every paragraph. \ltrpar and \rtlpar clear it.
     bool LeftToRight = false;
     std::optional<TRVRTFParaBorder> Border;
+    // \zozarizabrdriw, which our writer puts after a border of two or three lines: the width in
+    // pixels between its lines, which the RTF border kinds give only roughly; -1 when not given.
+    int PixBorderInnerWidth = -1;
     std::optional<TRVRTFMarkerProperties> Marker;
     int CurBorderSide = 0;
     int LineSpacing = 240;
@@ -305,6 +308,9 @@ struct TRVRTFListLevel97 : TRVRTFCustomMarkerProperties {
     int LeftIndent = 0;
     int FirstIndent = RTFNoTabPosition;
     int TabPosition = RTFNoTabPosition;
+    // \levelpicture: the level's bullet is this picture of the list table's \listpicture; -1
+    // for none.
+    int PictureIndex = -1;
     bool FontSizeDefined = false;
     // Builder flags: the indents and the font were taken from a paragraph once.
     bool IndentsUpdated = false;
@@ -371,7 +377,7 @@ enum TRVRTFDestination : std::uint8_t {
     rdsNorm, rdsSkip, rdsFontTable, rdsStyleSheet, rdsColorTable, rdsStyleSheetEntry, rdsPict, rdsShpPict,
     rdsObject, rdsObjData, rdsBmkStart, rdsField, rdsFldInst, rdsPN, rdsPNTextAfter, rdsPNTextBefore,
     rdsPNSecLvl, rdsListTable, rdsList, rdsListLevel, rdsListOverrideTable, rdsListOverride, rdsLOLevel,
-    rdsListName, rdsLevelText, rdsLevelNumbers
+    rdsListName, rdsLevelText, rdsLevelNumbers, rdsListPicture
 };
 
 enum TRVRTFParserState : std::uint8_t { rpsNorm, rpsBin, rpsHex };
@@ -401,6 +407,8 @@ struct TRVRTFReaderState {
     TRVRTFMixedText FieldCode;
     bool SkipFieldResult = false;
     std::uint8_t HFType = 0; // 0 main text, 1 header, 2 footer
+    // Inside the list table's pictures (\listpicture): a picture goes there, not into the text.
+    bool InListPicture = false;
 
     // The row record, made (or unshared) for writing.
     TRVRTFRowProperties& MutableRow();
@@ -468,6 +476,8 @@ public:
     const std::vector<TRVRTFStyleSheetEntry>& StyleSheet() const { return m_styleSheet; }
     std::vector<TRVRTFList97>& ListTable() { return m_listTable; }
     const std::vector<TRVRTFListOverride97>& ListOverrideTable() const { return m_listOverrideTable; }
+    // The pictures of the list table's \listpicture, in order (null where one made no picture).
+    const std::vector<std::unique_ptr<TRVGraphic>>& ListPictures() const { return m_listPictures; }
     int HeaderYTw() const { return m_headerYTw; }
     int FooterYTw() const { return m_footerYTw; }
     unsigned CodePage() const { return m_codePage; }
@@ -574,6 +584,8 @@ private:
     // Fields and pictures
     int FieldInstructionEnd();
     int LoadPicture(std::unique_ptr<TRVGraphic>& graphic);
+    // Ends a picture of the list table's \listpicture: it joins the list pictures.
+    int EndListPicture();
     int DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic, const std::string& fileName,
         bool& inserted);
     int OfferLinkedPicture(const std::string& instructionForHyperlink);
@@ -603,6 +615,7 @@ private:
     std::vector<TRVRTFStyleSheetEntry> m_styleSheet;
     std::vector<TRVRTFList97> m_listTable;
     std::vector<TRVRTFListOverride97> m_listOverrideTable;
+    std::vector<std::unique_ptr<TRVGraphic>> m_listPictures;
 
     std::string m_pendingText;
     std::u16string m_pendingTextW;

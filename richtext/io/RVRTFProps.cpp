@@ -187,11 +187,17 @@ struct ParaValues {
     std::vector<TRVRTFTab> Tabs;
 };
 
-ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
+// The values of a paragraph; `listParagraph` when it gets a list marker.
+ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x, bool listParagraph)
 {
     ParaValues v;
     v.Left = RVRound(p.LeftIndent * x);
     v.Right = RVRound(p.RightIndent * x);
+    // A list paragraph has the list's indent at its reading side, which \li names, and its own
+    // indent at the other side, which \ri names: in one that reads right to left, the layout
+    // takes the list's side from the level and the paragraph's own indent from the left one.
+    if (listParagraph && p.RightToLeft)
+        std::swap(v.Left, v.Right);
     v.First = RVRound(p.FirstIndent * x);
     v.Before = RVRound(p.SpaceBefore * x);
     v.After = RVRound(p.SpaceAfter * x);
@@ -223,6 +229,9 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
         v.Border.Style = look.Style;
         v.Border.Width = look.Width;
         v.Border.InternalWidth = look.InnerWidth;
+        // Our own files give the width between the lines as it was.
+        if (p.PixBorderInnerWidth >= 0 && look.Style != rvbSingle && look.Style != rvbNone)
+            v.Border.InternalWidth = p.PixBorderInnerWidth;
         v.Border.Color = side.Color == qv::clNone ? qv::clWindowText : side.Color;
         v.Border.VisibleBorders.SetValues(border->StyleOf(0) != 0, border->StyleOf(1) != 0, border->StyleOf(2) != 0,
             border->StyleOf(3) != 0);
@@ -981,7 +990,7 @@ int TRVRTFReaderProperties::FindParaStyle()
         return 0;
     TRVRTFParaProperties& para = m_reader->State().ParaProps;
     m_reader->FinishParagraph(para);
-    const ParaValues v = MakeParaValues(para, m_factor);
+    const ParaValues v = MakeParaValues(para, m_factor, GetsListMarker(para));
     const TRVParaOptions wantedOptions = (v.Keep ? rvpaoKeepLinesTogether : 0) | (v.KeepNext ? rvpaoKeepWithNext : 0);
     TParaInfos& styles = m_style->ParaStyles();
     const bool tabsMatter = m_style->SpacesInTab == 0;
@@ -2005,6 +2014,19 @@ void TRVRTFReaderProperties::EndParsing()
 
 // --- lists --------------------------------------------------------------------------------------
 
+bool TRVRTFReaderProperties::GetsListMarker(const TRVRTFParaProperties& para) const
+{
+    if (ParaStyleMode != rvrsAddIfNeeded)
+        return false;
+    if (para.Marker && para.Marker->Level > 0)
+        return true;
+    const auto& overrides = m_reader->ListOverrideTable();
+    if (para.ListOverrideIndex < 0 || para.ListOverrideIndex >= static_cast<int>(overrides.size()))
+        return false;
+    const int list = overrides[para.ListOverrideIndex].ListIndex;
+    return list >= 0 && list < static_cast<int>(m_reader->ListTable().size());
+}
+
 bool TRVRTFReaderProperties::AddMarkerIfNeeded()
 {
     if (ParaStyleMode != rvrsAddIfNeeded)
@@ -2303,6 +2325,13 @@ void TRVRTFReaderProperties::MakeListStyles()
                 }
             } else
                 lvl.FormatString = format;
+            // A bullet that is a picture of the list table's pictures.
+            const auto& pictures = m_reader->ListPictures();
+            if (level.PictureIndex >= 0 && level.PictureIndex < static_cast<int>(pictures.size())
+                && pictures[level.PictureIndex]) {
+                lvl.ListType = rvlstPicture;
+                lvl.SetPicture(pictures[level.PictureIndex].get());
+            }
             shortForms.push_back(lvl.ListType == rvlstBullet || lvl.ListType == rvlstUnicodeBullet ? lvl.FormatString
                                                                                                  : shortForm);
             lvl.MarkerAlignment = static_cast<TRVMarkerAlignment>(std::clamp(level.Alignment, 0, 2));

@@ -177,6 +177,9 @@ private:
     void ReadHyperlinkField(std::string& target, std::string& hint) const;
 
     // Lists
+    // True when the paragraph gets a list marker: an old-style one, or a list override that
+    // names a list of the list table.
+    bool GetsListMarker(const TRVRTFParaProperties& para) const;
     // Adds the paragraph's list marker; true when one was added.
     bool AddMarkerIfNeeded();
     void CompletePendingMarker();

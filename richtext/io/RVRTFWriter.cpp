@@ -281,7 +281,8 @@ private:
                 item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
             // A table inside a cell leaves the paragraph keywords of its own rows in effect, and a
-            // horizontal line ends with \pard: the paragraph after either sets its own again.
+            // horizontal line those of its own paragraph: the paragraph after either sets its own
+            // again.
             if ((m_tables.Level > 0 && dynamic_cast<TRVTableItemInfo*>(&item)) || item.StyleNo == rvsBreak) {
                 m_paraNo = -1;
                 m_listLevel = nullptr;
@@ -592,7 +593,7 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         if (options & rvrtfSaveStyleSheet)
             WriteStyleSheet(stream, *this, *rvStyle, own);
         std::vector<std::int32_t> listIds;
-        WriteListTable(stream, *rvStyle, own, listIds);
+        WriteListTable(stream, *rvStyle, own, options, listIds);
         // Every document written with its own markers gets its own override entries, numbered
         // on from the previous document's, so that no two entries share a number.
         TRVRTFOverrideSet mainSet = CollectOverrides(*this, range, *rvStyle);

@@ -40,8 +40,9 @@ void CollectRestarts(TCustomRVData& rvData, int first, int last, const TRVStyle&
 void WriteFontTable(TStream& stream, const TRVRTFFontTable& fonts);
 void WriteColorTable(TStream& stream, const TRVColorList& colors);
 void WriteStyleSheet(TStream& stream, TCustomRVData& rvData, TRVStyle& rvStyle, const TRVRTFSaveContext& tables);
-// The list table (a line end only without list styles); the list identifiers drawn go to listIds.
-void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables,
+// The list table (a line end only without list styles), with the pictures of the bullets that are
+// pictures, written with the options; the list identifiers drawn go to listIds.
+void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables, TRVRTFOptions options,
     std::vector<std::int32_t>& listIds);
 // 1 for a list of one level, else 9.
 int WrittenLevelCount(const TRVListInfo& list);

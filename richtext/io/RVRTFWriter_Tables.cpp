@@ -214,7 +214,11 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
     }
     static const char* const alignments[] = {"l", "r", "c", "j"};
     const int alignment = std::clamp(static_cast<int>(para.Alignment), 0, 3);
-    out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, para.RightIndent) + "\\sb"
+    // The list's indent stands at the paragraph's reading side, which \li names; in a list
+    // paragraph that reads right to left, the paragraph's own indent stands on the left, the side
+    // after its text, which \ri names.
+    const int afterText = listLevel && para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent;
+    out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, afterText) + "\\sb"
         + Twips(tpp, para.SpaceBefore) + "\\sa" + Twips(tpp, para.SpaceAfter);
     // Other programs write \ltrpar on every paragraph; our own keyword after it tells a paragraph
     // set to read left to right from one that reads so by default.
@@ -238,6 +242,10 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
             out += "\\brdrr\\brsp" + Twips(tpp, border.BorderOffsets.Right) + BorderKind(border.Style, true) + tail;
         if (border.VisibleBorders.Bottom)
             out += "\\brdrb\\brsp" + Twips(tpp, border.BorderOffsets.Bottom) + BorderKind(border.Style, true) + tail;
+        // The RTF kinds of two and three lines give the width between the lines only roughly;
+        // our own keyword, which other readers skip, keeps it.
+        if (border.Style != rvbSingle)
+            out += "\\zozarizabrdriw" + std::to_string(border.InternalWidth);
     }
     if (!inStyleSheet) {
         // Every paragraph of a table cell is marked as such, nested cells included.
@@ -379,8 +387,10 @@ void NumberedLevelText(const TRVListLevel& level, int levelIndex, unsigned codeP
     text = LevelText(formatted, codePage, &numbers);
 }
 
+// A level of the list table; `pictureIndex` is its bullet's place among the list pictures, -1
+// when it has none.
 void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& rvStyle,
-    const TRVRTFSaveContext& tables)
+    const TRVRTFSaveContext& tables, int pictureIndex)
 {
     const double tpp = tables.TwipsPerPixel;
     const int nfc = NumberFormat(level);
@@ -426,6 +436,8 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
     default: stream.WriteString(HexByte(0)); break;
     }
     stream.WriteString(";}{\\levelnumbers" + numbers + ";}");
+    if (pictureIndex >= 0)
+        stream.WriteString("\\levelpicture" + std::to_string(pictureIndex));
     if (level.UsesFont())
         WriteRTFMarkerFont(stream, level.Font(), *tables.FontTable, rvStyle, *tables.ColorList);
     stream.WriteString("}\r\n");
@@ -433,7 +445,7 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
 
 } // namespace
 
-void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables,
+void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext& tables, TRVRTFOptions options,
     std::vector<std::int32_t>& listIds)
 {
     listIds.clear();
@@ -447,6 +459,29 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
     stream.WriteString("{\\*\\listtable");
+    // The level written for each level of a list (its last level stands for those beyond it).
+    TRVListLevel defaultLevel;
+    auto writtenLevel = [&defaultLevel](TRVListInfo& list, int j) -> TRVListLevel& {
+        return list.Levels.Count() == 0 ? defaultLevel : list.Levels[std::min(j, list.Levels.Count() - 1)];
+    };
+    // The bullets that are pictures go first, into the list pictures that the levels name.
+    std::vector<std::vector<int>> pictureIndexes(lists.Count());
+    int pictureCount = 0;
+    for (int i = 0; i < lists.Count(); ++i)
+        for (int j = 0; j < WrittenLevelCount(lists[i]); ++j) {
+            const TRVListLevel& level = writtenLevel(lists[i], j);
+            const bool picture = level.ListType == rvlstPicture && level.Picture();
+            if (picture && pictureCount == 0)
+                stream.WriteString("{\\*\\listpicture");
+            if (picture) {
+                stream.WriteString("{\\shppict");
+                RVSaveImageToRTF(stream, tables.TwipsPerPixel, level.Picture(), 0, 0, options);
+                stream.WriteString("}");
+            }
+            pictureIndexes[i].push_back(picture ? pictureCount++ : -1);
+        }
+    if (pictureCount > 0)
+        stream.WriteString("}\r\n");
     for (int i = 0; i < lists.Count(); ++i) {
         TRVListInfo& list = lists[i];
         std::int32_t templateId = NextIdentifier();
@@ -455,13 +490,9 @@ void WriteListTable(TStream& stream, TRVStyle& rvStyle, const TRVRTFSaveContext&
         templateIds.push_back(templateId);
         stream.WriteString("{\\list\\listtemplateid" + std::to_string(templateId)
             + (list.Levels.Count() == 1 ? "\\listsimple1" : "") + "\r\n");
-        TRVListLevel defaultLevel;
         const int written = WrittenLevelCount(list);
-        for (int j = 0; j < written; ++j) {
-            TRVListLevel& level = list.Levels.Count() == 0 ? defaultLevel
-                                                           : list.Levels[std::min(j, list.Levels.Count() - 1)];
-            WriteLevel(stream, level, j, rvStyle, tables);
-        }
+        for (int j = 0; j < written; ++j)
+            WriteLevel(stream, writtenLevel(list, j), j, rvStyle, tables, pictureIndexes[i][j]);
         std::int32_t listId = NextIdentifier();
         while (contains(templateIds, listId) || contains(listIds, listId))
             listId = NextIdentifier();

@@ -8,7 +8,7 @@ enum TRVRTFDestKeyword : int {
     idestColorTable, idestFontTable, idestFooter, idestFootnote, idestHeader, idestStyleSheet, idestPict,
     idestBmkStart, idestField, idestFldInst, idestFldRslt, idestPN, idestPNTextAfter, idestPNTextBefore,
     idestListTable, idestList, idestListName, idestListLevel, idestLevelText, idestLevelNumbers,
-    idestListOverrideTable, idestListOverride, idestLOLevel
+    idestListOverrideTable, idestListOverride, idestLOLevel, idestListPicture
 };
 
 // Special keywords (kind rtf_kwd_Spec).
@@ -41,5 +41,6 @@ enum TRVRTFPropCode : int {
     ipropListSimple, ipropLevelStartAt, ipropLevelNumberType, ipropLevelJustify, ipropLevelOld, ipropLevelIndent,
     ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart, ipropLOCount, ipropLOStart,
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
-    ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection
+    ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
+    ipropPixBorderInnerWidth, ipropLevelPicture
 };

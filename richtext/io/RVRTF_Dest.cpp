@@ -179,7 +179,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
     case idestPict:
         if (m_picture)
             return rtf_ec_InvalidPicture;
-        if (OnNewPicture) {
+        if (OnNewPicture || st.InListPicture) {
             m_picture = std::make_unique<TRVRTFPicture>();
             m_picture->ShpPict = st.Destination == rdsShpPict;
         }
@@ -191,7 +191,8 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.Destination = rdsShpPict;
         break;
     case idestNonShpPict:
-        st.Destination = m_pictureInserted ? rdsSkip : rdsNorm;
+        // A list picture's alternative is not text.
+        st.Destination = m_pictureInserted || st.InListPicture ? rdsSkip : rdsNorm;
         break;
     case idestObject:
         if (OnNewObject) {
@@ -302,7 +303,15 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         break;
     case idestListTable:
         m_listTable.clear();
+        m_listPictures.clear();
         st.Destination = rdsListTable;
+        break;
+    case idestListPicture:
+        if (st.Destination == rdsListTable) {
+            st.Destination = rdsListPicture;
+            st.InListPicture = true;
+        } else
+            st.Destination = rdsSkip;
         break;
     case idestList:
         if (st.Destination == rdsListTable && m_listTable.size() < static_cast<size_t>(RTFMaxTableEntries)) {
@@ -381,6 +390,8 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
             m_colors.pop_back();
         return rtf_ec_OK;
     case rdsPict: {
+        if (m_state.InListPicture)
+            return EndListPicture();
         // A picture starts content as text does: table levels that ended before its paragraph
         // (a group closed after the last row, or a \pard without \intbl) close first.
         int result = FlushAndSync(true);
@@ -1058,6 +1069,22 @@ unsigned TRVRTFReader::MarkerTextCodePage(const TRVRTFCustomMarkerProperties& ma
         return 1252;
     const TRVCodePage codePage = CharsetToCodePage(charset);
     return codePage ? codePage : m_codePage;
+}
+
+int TRVRTFReader::EndListPicture()
+{
+    std::unique_ptr<TRVRTFPicture> picture = std::move(m_picture);
+    if (!picture || m_listPictures.size() >= static_cast<size_t>(RTFMaxTableEntries))
+        return rtf_ec_OK;
+    std::unique_ptr<TRVGraphic> graphic;
+    try {
+        RTFMakePictureGraphic(*picture, graphic, PixelsPerInch, ExtractMetafileBitmaps);
+    } catch (const std::exception&) {
+        // Data that makes no picture: the level that names it shows no picture.
+        graphic.reset();
+    }
+    m_listPictures.push_back(std::move(graphic));
+    return rtf_ec_OK;
 }
 
 void TRVRTFReader::FinishLevelText()

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 378 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 381 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -58,6 +58,7 @@ TRVRTFsymbol g_keywords[] = {
     {"pntext", 0, false, D, idestSkip, N}, {"pn", 0, false, D, idestPN, N},
     {"pntxta", 0, false, D, idestPNTextAfter, N}, {"pntxtb", 0, false, D, idestPNTextBefore, N},
     {"listtext", 0, false, D, idestSkip, N}, {"listtable", 0, false, D, idestListTable, N},
+    {"listpicture", 0, false, D, idestListPicture, N}, {"levelpicture", 0, false, P, ipropLevelPicture, N},
     {"list", 0, false, D, idestList, N}, {"listname", 0, false, D, idestListName, N},
     {"listlevel", 0, false, D, idestListLevel, N}, {"leveltext", 0, false, D, idestLevelText, N},
     {"levelnumbers", 0, false, D, idestLevelNumbers, N},
@@ -231,10 +232,11 @@ TRVRTFsymbol g_keywords[] = {
     // pixel sizes written by this library
     {"zozarizacbw", 0, false, P, ipropPixCellWidth, N}, {"zozarizacbh", 0, false, P, ipropPixCellHeight, N},
     {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
+    {"zozarizabrdriw", 0, false, P, ipropPixBorderInnerWidth, PA},
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 378, "the RTF keyword table has 378 rows");
+static_assert(KeywordCount == 381, "the RTF keyword table has 381 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

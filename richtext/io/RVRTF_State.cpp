@@ -18,6 +18,8 @@ constexpr int MaxCellsPerRow = 256;
 constexpr int MaxTabs = 256;
 constexpr int MaxListLevels = 9;
 constexpr int MaxFontSize = 1638;
+// The widest space between the lines of a border, in pixels.
+constexpr int MaxBorderInnerWidth = 1000;
 
 // \highlightN with fixed colours (0x00BBGGRR).
 qv::TColor HighlightColor(int n)
@@ -239,6 +241,7 @@ int TRVRTFReader::ApplyDestinationProperty(int code, int param, bool& handled)
     switch (m_state.Destination) {
     case rdsSkip:
     case rdsListTable:
+    case rdsListPicture:
     case rdsListOverrideTable:
         return rtf_ec_OK;
     case rdsColorTable: {
@@ -501,6 +504,9 @@ int TRVRTFReader::ApplyDestinationProperty(int code, int param, bool& handled)
         case ipropLevelNoRestart:
             level.NoRestart = param != 0;
             break;
+        case ipropLevelPicture:
+            level.PictureIndex = param;
+            break;
         case ipropFontSize:
             level.FontSize = HalfPointsToPoints(param);
             level.FontSizeDefined = true;
@@ -691,6 +697,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropParaDirection:
         para.RightToLeft = param == 1;
         para.LeftToRight = param == 2;
+        break;
+    case ipropPixBorderInnerWidth:
+        para.PixBorderInnerWidth = std::clamp(param, 0, MaxBorderInnerWidth);
         break;
     case ipropNoOverlap:
         para.NoOverlap = param != 0;

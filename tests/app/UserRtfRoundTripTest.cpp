@@ -8,6 +8,11 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ParaBrdrRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
+#include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -459,4 +464,174 @@ TEST_F(UserRtfRoundTrip, ParagraphsKeepTheReadingOrderTheyWereSetTo)
 
     SaveAndOpen("order.rtf");
     EXPECT_EQ(orders(), set) << "through RTF";
+}
+
+// A horizontal line is a paragraph of its own through RTF (an empty one with a bottom border, as
+// other programs read it): no empty paragraph follows it, between paragraphs, at the end of the
+// document or in a table cell.
+TEST_F(UserRtfRoundTrip, AHorizontalLineComesBackWithoutAnEmptyParagraph)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("two");
+    Press(Qt::Key_Return);
+    InsertTable(1, 1);
+    Type("cell");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("end of cell");
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Choose(Frame().rvActionInsertHLine1);
+    // The paragraphs, a line as "-" whether it is the line item or the paragraph RTF reads.
+    const auto paragraphs = [this](TCustomRVData& data) {
+        std::vector<std::string> texts;
+        for (const Paragraph& paragraph : Paragraphs(data)) {
+            const TParaInfo& para = Styles().ParaStyles()[data.GetItemPara(paragraph.ItemNo)];
+            const TRVBooleanRect& sides = para.Border.VisibleBorders;
+            const bool line = data.GetItem(paragraph.ItemNo)->StyleNo == rvsBreak
+                || (paragraph.Text.empty() && para.Border.Style != rvbNone && sides.Bottom && !sides.Top);
+            texts.push_back(line ? "-" : QString::fromStdU16String(paragraph.Text).toStdString());
+        }
+        return texts;
+    };
+    TRVTableItemInfo* table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> body = paragraphs(Editor().EditData());
+    const std::vector<std::string> cell = paragraphs(*table->GetCell(0, 0)->GetRVData());
+    ASSERT_EQ(cell, (std::vector<std::string> {"cell", "-", "end of cell"}));
+    ASSERT_EQ(body.front(), "one");
+    ASSERT_EQ(body.back(), "-");
+
+    SaveAndOpen("lines.rtf");
+    table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(paragraphs(Editor().EditData()), body);
+    EXPECT_EQ(paragraphs(*table->GetCell(0, 0)->GetRVData()), cell);
+}
+
+// A numbered paragraph that reads right to left has its number and the list's indent on the
+// right, its own indent on the left; one that reads left to right the other way round. Both
+// stand where they stood after RTF.
+TEST_F(UserRtfRoundTrip, ANumberedParagraphKeepsItsIndentsOnBothSides)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("שלום עולם"));
+    Choose(Frame().rvActionParaRTL1);
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    // Its own indents set in the Paragraph dialog: the left one stands away from the number.
+    WhenModal([](QWidget& dialog) {
+        auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+        for (TRVSpinEdit* indent : {paragraph.seLeftIndent, paragraph.seRightIndent}) {
+            Click(indent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(indent == paragraph.seLeftIndent ? "12" : "0");
+        }
+        Click(paragraph.GetOKButton());
+    });
+    Choose(Frame().rvActionParagraph1);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaLTR1);
+    Type("left to right");
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    // Each numbered paragraph: its reading order, the level's indents and its own indents.
+    const auto indents = [this] {
+        std::vector<std::vector<int>> found;
+        TCustomRVData& data = Editor().EditData();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i))) {
+                const TParaInfo& para = Styles().ParaStyles()[marker->ParaNo];
+                const TRVListLevel* level = marker->GetLevelInfo(&Styles());
+                found.push_back({int(para.BiDiMode), level->LeftIndent, level->MarkerIndent,
+                    para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent});
+            }
+        return found;
+    };
+    const std::vector<std::vector<int>> set = indents();
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0][0], int(rvbdRightToLeft));
+    EXPECT_GT(set[0][1], 0) << "the list's indent";
+    EXPECT_GT(set[0][3], 0) << "its own indent on the left";
+
+    SaveAndOpen("numbered.rtf");
+    EXPECT_EQ(indents(), set);
+}
+
+// A paragraph bordered with a thick and a thin line keeps its border and the indents that make
+// room for it through RTF.
+TEST_F(UserRtfRoundTrip, ABorderOfAThickAndAThinLineKeepsItsIndents)
+{
+    OpenPublication();
+    for (const TRVBorderStyle style : {rvbThickInside, rvbThickOutside}) {
+        SCOPED_TRACE(int(style));
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("framed");
+        WhenModal([style](QWidget& dialog) {
+            auto& borders = dynamic_cast<TfrmRVParaBrdr&>(dialog);
+            Click(borders.rgBorderType->Buttons().at(size_t(style)));
+            Click(borders.GetOKButton());
+        });
+        Choose(Frame().rvActionParaBorder1);
+        const auto framed = [this] {
+            const TParaInfo& para = Styles().ParaStyles()[Editor().EditData().GetItemPara(0)];
+            const TRVBorder& border = para.Border;
+            return std::vector<int> {int(border.Style), border.Width, border.InternalWidth, para.LeftIndent,
+                para.RightIndent, para.SpaceBefore, para.SpaceAfter};
+        };
+        const std::vector<int> set = framed();
+        ASSERT_EQ(set[0], int(style));
+        ASSERT_GT(set[3], 0) << "the indents make room for the border";
+
+        SaveAndOpen(style == rvbThickInside ? "thick-inside.rtf" : "thick-outside.rtf");
+        EXPECT_EQ(framed(), set);
+    }
+}
+
+// A list whose bullet is a picture stays such a list through RTF: the paragraph keeps its
+// bullet, and no picture takes the place of the bullet in its text.
+TEST_F(UserRtfRoundTrip, AListWithAPictureBulletStaysAList)
+{
+    OpenPublication();
+    Type("first");
+    Press(Qt::Key_Return);
+    Type("second");
+    SelectAll();
+    WhenModal([](QWidget& dialog) {
+        auto& gallery = dynamic_cast<TfrmRVListGallery&>(dialog);
+        // The sixth bulleted list, a picture bullet.
+        Click(gallery.rg1->Buttons().at(6));
+        Click(gallery.btnOk);
+    });
+    Choose(Frame().rvActionParaList1);
+    // Each paragraph: its marker's kind and the picture's size, then its items' kinds.
+    const auto bullets = [this] {
+        std::vector<std::string> found;
+        TCustomRVData& data = Editor().EditData();
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (data.IsParaStart(i))
+                found.emplace_back();
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+                const TRVListLevel* level = marker->GetLevelInfo(&Styles());
+                found.back() += "bullet " + std::to_string(int(level->ListType));
+                if (level->ListType == rvlstPicture && level->Picture())
+                    found.back() += " " + std::to_string(level->Picture()->Width()) + "x"
+                        + std::to_string(level->Picture()->Height());
+            } else if (item->StyleNo == rvsPicture)
+                found.back() += " picture";
+            else
+                found.back() += " " + data.GetItemTextRaw(i);
+        }
+        return found;
+    };
+    const std::vector<std::string> set = bullets();
+    ASSERT_EQ(set.size(), 2u);
+    ASSERT_EQ(set[0].rfind("bullet " + std::to_string(int(rvlstPicture)), 0), 0u) << set[0];
+
+    SaveAndOpen("picture-bullets.rtf");
+    EXPECT_EQ(bullets(), set);
 }

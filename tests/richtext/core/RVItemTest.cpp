@@ -370,9 +370,9 @@ TEST_F(ItemFixture, BreakForms)
         int level;
         const char* expected;
     } levels[] = {
-        {0, "\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard"},
-        {1, "\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard\\intbl\\itap1"},
-        {2, "\\pard\\itap2\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard\\itap2"},
+        {0, "\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1"},
+        {1, "\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1"},
+        {2, "\\pard\\itap2\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1"},
     };
     for (const auto& l : levels) {
         rtf.Level = l.level;

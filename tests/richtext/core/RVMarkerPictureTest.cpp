@@ -63,7 +63,9 @@ TEST(RVMarkerPicture, MeasuresPaintsAndWritesTheLevelsPicture)
     TRVRTFSaveContext context;
     TRVMemoryStream rtf;
     marker.SaveRTF(rtf, doc, 0, context);
-    EXPECT_EQ(StreamText(rtf), "{\\pict\\pngblip\\picw16\\pich8 " + RVFStringToHex(png->SaveToBytes()) + "}");
+    // The list text shows the picture; the paragraph is the list's.
+    EXPECT_EQ(StreamText(rtf), "{\\listtext\\pard\\plain{\\pict\\pngblip\\picw16\\pich8 "
+            + RVFStringToHex(png->SaveToBytes()) + "} \\tab}\\ls0\\ilvl0 ");
 
     int counter = 0;
     TRVHTMLSaveContext html;
@@ -96,7 +98,7 @@ TEST(RVMarkerPicture, WithoutAPictureOrWithAMetafile)
     TRVRTFSaveContext context;
     TRVMemoryStream rtf;
     marker.SaveRTF(rtf, doc, 0, context);
-    EXPECT_EQ(StreamText(rtf), "");
+    EXPECT_EQ(StreamText(rtf), "{\\listtext\\pard\\plain \\tab}\\ls0\\ilvl0 ") << "still a list paragraph";
     TRVHTMLSaveContext html;
     html.SaveOptions = rvsoMarkersAsText;
     TRVMemoryStream text;

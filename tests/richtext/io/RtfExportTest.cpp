@@ -390,9 +390,11 @@ TEST_F(RtfExport, ParagraphKeywords)
     picture->ParaNo = -1;
     doc.AddItem("", std::move(picture));
     const std::string rtf = Rtf(doc);
-    // Thick borders: the thick side outwards on the left and top, mirrored on the right and bottom.
+    // Thick borders: the thick side outwards on the left and top, mirrored on the right and bottom;
+    // the width between the lines in our own keyword.
     EXPECT_NE(rtf.find("\\brdrbtw\\brdrl\\brsp0\\brdrthtnmg\\brdrcf13\\brdrw60\\brdrt\\brsp0\\brdrthtnmg\\brdrcf13\\brdrw60"
-                       "\\brdrr\\brsp0\\brdrtnthmg\\brdrcf13\\brdrw60\\brdrb\\brsp0\\brdrtnthmg\\brdrcf13\\brdrw60\\itap0 "),
+                       "\\brdrr\\brsp0\\brdrtnthmg\\brdrcf13\\brdrw60\\brdrb\\brsp0\\brdrtnthmg\\brdrcf13\\brdrw60"
+                       "\\zozarizabrdriw1\\itap0 "),
         std::string::npos);
     EXPECT_NE(rtf.find("\\sl360\\slmult1\\keepn\\fi0\\li0\\tlmdot\\tx750\\tx1500\\tqr\\tldot\\tx4500\\qc\\ri0\\sb90\\sa60"),
         std::string::npos)

@@ -516,6 +516,43 @@ TEST_F(Import, ListsOnlyWhenStylesMayBeAdded)
     EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->Counter, 2);
 }
 
+// Bullets that are pictures of the list table (\listpicture with a shape picture and its
+// alternative, as word processors write it): the levels that name one show it; a level naming
+// none that exists, or a picture that makes none, stays a bullet; neither the pictures nor their
+// alternatives become text. A right-to-left list paragraph has the list's indent at the right
+// (\li) and its own at the left (\ri).
+TEST_F(Import, PictureBulletsAndRightToLeftListParagraphs)
+{
+    const std::string dib = "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                            "FF000000";
+    doc.Props.ParaStyleMode = rvrsAddIfNeeded;
+    EXPECT_EQ(Read("{\\rtf1{\\*\\listtable{\\*\\listpicture{\\shppict{\\pict\\dibitmap " + dib
+                  + "}}{\\nonshppict{\\pict\\dibitmap " + dib + "}}{\\shppict{\\pict\\jpegblip 0102}}}"
+                    "{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\li720\\fi-360{\\leveltext\\'01\\'b7;}"
+                    "{\\levelnumbers;}\\levelpicture0}{\\listlevel\\levelnfc23\\li1440\\fi-360{\\leveltext\\'01\\'b7;}"
+                    "{\\levelnumbers;}\\levelpicture1}{\\listlevel\\levelnfc23\\li2160\\fi-360{\\leveltext\\'01\\'b7;}"
+                    "{\\levelnumbers;}\\levelpicture9}\\listid3}}"
+                    "{\\*\\listoverridetable{\\listoverride\\listid3\\listoverridecount0\\ls1}}"
+                    "\\pard\\rtlpar\\li720\\ri300\\fi-360\\ls1{\\listtext \\'b7\\tab}one\\par"
+                    "\\pard\\ltrpar\\li1440\\ri300\\fi-360\\ls1\\ilvl1 two\\par"
+                    "\\pard\\li2160\\fi-360\\ls1\\ilvl2 three\\par}"),
+        0);
+    ASSERT_EQ(Items(), "<-11>+one/<-11>+two/<-11>+three");
+    const auto level = [&](int itemNo) -> const TRVListLevel& {
+        return *dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(itemNo))->GetLevelInfo(style.get());
+    };
+    EXPECT_EQ(level(0).ListType, rvlstPicture);
+    ASSERT_TRUE(level(0).HasPicture());
+    EXPECT_EQ(level(0).Picture()->Width(), 1);
+    EXPECT_NE(level(2).ListType, rvlstPicture) << "a picture that makes none";
+    EXPECT_NE(level(4).ListType, rvlstPicture) << "a picture that is not there";
+    const TParaInfo& rtl = style->ParaStyles()[doc.GetItemPara(0)];
+    const TParaInfo& ltr = style->ParaStyles()[doc.GetItemPara(2)];
+    EXPECT_EQ(rtl.BiDiMode, rvbdRightToLeft);
+    EXPECT_EQ(rtl.LeftIndent, 20) << "its own indent, at the left";
+    EXPECT_EQ(ltr.RightIndent, 20);
+}
+
 TEST_F(Import, AListOverridesStartRestartsOnlyItsFirstParagraph)
 {
     // Two overrides of one list, starting at 5 and at 1: each restarts the numbering at its own
