@@ -31,8 +31,26 @@ namespace {
 
 constexpr const char* kTagProperty = "rvTag";
 
+TRVCaughtExceptionObserver& CaughtExceptionObserver()
+{
+    static TRVCaughtExceptionObserver observer;
+    return observer;
+}
+
 int Clamp32(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+}
+
+TRVCaughtExceptionObserver SetCaughtExceptionObserver(TRVCaughtExceptionObserver observer)
+{
+    return std::exchange(CaughtExceptionObserver(), std::move(observer));
+}
+
+void ReportCaughtException(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    if (const TRVCaughtExceptionObserver& observer = CaughtExceptionObserver())
+        observer(what);
 }
 
 TRVScroller::TRVScroller(QWidget* parent)
@@ -72,9 +90,9 @@ void TRVScroller::Guarded(const std::function<void()>& work)
     try {
         work();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        ReportCaughtException(e.what());
     } catch (...) {
-        std::fprintf(stderr, "unknown exception in a rich-text control\n");
+        ReportCaughtException("unknown exception in a rich-text control");
     }
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qv {
 class QtCanvas;
@@ -26,6 +27,14 @@ class TCustomRVFormattedData;
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 enum TRVTabNavigationType : std::uint8_t { rvtnNone, rvtnTab, rvtnCtrlTab };
+
+// A control reports here every exception that one of its Qt handlers (or its painting) caught and
+// went past: it is printed on standard error and handed to the observer, when one is installed,
+// so that tests and the editing-session fuzz target can count it a failure. Returns the observer
+// installed before.
+using TRVCaughtExceptionObserver = std::function<void(const std::string& what)>;
+TRVCaughtExceptionObserver SetCaughtExceptionObserver(TRVCaughtExceptionObserver observer);
+void ReportCaughtException(const std::string& what);
 
 // Child windows embedded in the document are placed at their wanted top clamped to this range;
 // the wanted top is kept in their tag.
