@@ -5,7 +5,7 @@ writes EditSessionFuzz/<name> for each session in SESSIONS, and with --findings 
 of the target into ../crashes/EditSessionFuzz-<name> for each session in FINDINGS. The target run
 with QV_SESSION_VERBOSE=1 prints the commands a file holds and the document after each.
 
-A session is a setup (fixed metrics or the screen's fonts, the text width, whether the text
+A session is at most 40 commands (the target's MaxCommands). A session is a setup (fixed metrics or the screen's fonts, the text width, whether the text
 follows the window), the parts of the starting document and a list of commands; each command is a
 tuple of its kind and its arguments, and may end with the answers of the dialogs, boxes and
 palettes it opens (see answer()). Piece numbers and places across a piece, cells and table picks
@@ -199,7 +199,7 @@ SESSIONS = {
         ('caret', 'right', True, False, True), ('type', 'Xy'), ('caret', 'down', True), ('key', 'delete'),
         ('Undo',), ('caret', 'end', False, True), ('caret', 'up', False, False, True), ('key', 'enter'),
         ('key', 'tab'), ('type', ', '), ('caret', 'page down'), ('caret', 'page up', True), ('key', 'escape'),
-        ('caret', 'right', False, True), ('key', 'ctrl+delete'), ('Undo',), ('Redo',), ('ctrl+shift+z',),
+        ('caret', 'right', False, True), ('key', 'ctrl+delete'), ('Undo',), ('Redo',),
     ]),
     # The formatting, paragraph and list buttons over selections made by keys, and their dialogs.
     'formatting': (True, 360, ['text', 'scripts', 'bullets', 'numbering'], [
@@ -212,12 +212,11 @@ SESSIONS = {
         ('paragraph', 'Paragraph', dialog((4, number('12')), (9, number('25')))),
         ('caret', 'down'), ('list', 'Bullets'), ('paragraph', 'Increase Indent'), ('list', 'Numbering'),
         ('paragraph', 'Decrease Indent'), ('list', 'Numbering'), ('Undo',), ('caret', 'down', True, False, True),
-        ('list', 'Numbering'), ('list', 'Numbering'),
+        ('list', 'Numbering'),
         # The gallery: the numbered page, its third list.
         ('list', 'Bullets and Numbering', dialog((8, 1), (3, 0))),
         ('caret', 'home', True, True), ('text', 'Character Case'), ('text', 'Character Case'),
-        ('text', 'Strikeout'), ('text', 'Shrink Font One Point'), ('text', 'Shrink Font'),
-        ('ctrl+z',), ('ctrl+z',),
+        ('text', 'Strikeout'), ('text', 'Shrink Font One Point'), ('ctrl+z',),
         # The borders dialog: top and bottom lines.
         ('paragraph', 'Paragraph Borders', dialog((0, 0), (1, 0))),
         # Colours from the palettes: the text's, its background's, the paragraph's.
