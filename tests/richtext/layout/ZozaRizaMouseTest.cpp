@@ -4,11 +4,16 @@
 
 #include "platform/DragDrop.h"
 #include "platform/InputState.h"
+#include "richtext/layout/RVScroll.h"
 #include "richtext/layout/RVThread.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +264,25 @@ TEST(ZozaRizaMouseTest, LiveSpellingStartsOverFromTheTopAndEndsBeforeTheItemsGo)
     stream.SetPosition(0);
     ASSERT_TRUE(v.viewer.LoadRVFFromStream(stream));
     EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
+}
+
+// A handler that fails inside a Qt event is caught by the control, which goes on; the failure is
+// printed and reaches the observer a test (or a fuzz target) installs, and no other after it is
+// removed.
+TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtAndReported)
+{
+    Viewer v;
+    v.viewer.AddText("alpha", 0, 0);
+    v.viewer.Format();
+    v.viewer.OnDblClick = [](TCustomZozaRiza&) { throw std::runtime_error("the handler failed"); };
+    std::vector<std::string> caught;
+    const TRVCaughtExceptionObserver previous
+        = SetCaughtExceptionObserver([&](const std::string& what) { caught.push_back(what); });
+    const QPoint at = v.At(0, 2);
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    v.Release(at);
+    SetCaughtExceptionObserver(previous);
+    EXPECT_EQ(caught, std::vector<std::string>{"the handler failed"});
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(caught.size(), 1u);
 }
