@@ -2,6 +2,7 @@
 // and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
 #include "ShownViewer.h"
 
+#include "platform/DialogsTestDouble.h"
 #include "platform/DragDrop.h"
 #include "platform/InputState.h"
 #include "richtext/layout/RVScroll.h"
@@ -266,11 +267,14 @@ TEST(ZozaRizaMouseTest, LiveSpellingStartsOverFromTheTopAndEndsBeforeTheItemsGo)
     EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
 }
 
-// A handler that fails inside a Qt event is caught by the control, which goes on; the failure is
-// printed and reaches the observer a test (or a fuzz target) installs, and no other after it is
-// removed.
-TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtAndReported)
+// A handler of a mouse command that fails inside a Qt event is caught by the control, which goes
+// on; the failure is shown in the application's error box and reaches the observer a test (or a
+// fuzz target) installs, and no other after it is removed. A failure while painting goes to the
+// observer without a box.
+TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtShownAndReported)
 {
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs(dialogs);
     Viewer v;
     v.viewer.AddText("alpha", 0, 0);
     v.viewer.Format();
@@ -281,8 +285,23 @@ TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtAndReported)
     const QPoint at = v.At(0, 2);
     v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
     v.Release(at);
+    EXPECT_EQ(caught, std::vector<std::string> {"the handler failed"});
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "the handler failed");
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+
+    v.viewer.OnDblClick = nullptr;
+    v.viewer.OnPaint = [](TCustomZozaRiza&, qv::Canvas&, bool) { throw std::runtime_error("painting failed"); };
+    v.viewer.viewport()->repaint();
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_NE(caught[1].find("painting failed"), std::string::npos);
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    v.viewer.OnPaint = nullptr;
+
     SetCaughtExceptionObserver(previous);
-    EXPECT_EQ(caught, std::vector<std::string>{"the handler failed"});
+    v.viewer.OnDblClick = [](TCustomZozaRiza&) { throw std::runtime_error("the handler failed"); };
     v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(caught.size(), 1u);
+    v.Release(at);
+    EXPECT_EQ(caught.size(), 2u);
+    EXPECT_EQ(dialogs.Boxes().size(), 2u);
 }
