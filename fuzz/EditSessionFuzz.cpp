@@ -1978,6 +1978,24 @@ private:
         RequireSameRVF(styledCopy, styled, true);
     }
 
+    // RTF carries a page break that stands on an empty paragraph over to the paragraph after it
+    // (where a break alone in its paragraph would be lost to other readers): the same page either
+    // way, so both sides are compared with such breaks carried over.
+    static void CarryBreaksOfEmptyParagraphs(std::vector<std::string>& paragraphs)
+    {
+        for (std::size_t k = 0; k + 1 < paragraphs.size(); ++k) {
+            std::string& line = paragraphs[k];
+            const std::size_t depth = line.find_first_not_of(' ');
+            if (depth == std::string::npos || line.compare(depth, 5, "=\"\" a") != 0)
+                continue;
+            std::string& next = paragraphs[k + 1];
+            if (next.find_first_not_of(' ') != depth || (next[depth] != '"' && next.compare(depth, 6, "[line]") != 0))
+                continue;
+            line.erase(depth, 1);
+            next.insert(depth, 1, '=');
+        }
+    }
+
     void CheckRTFReadsBack()
     {
         CloseCellEditors();
@@ -2000,6 +2018,8 @@ private:
         if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
             && read.size() == written.size() + 1 && read.back().rfind("\"\" ", 0) == 0)
             read.pop_back();
+        CarryBreaksOfEmptyParagraphs(written);
+        CarryBreaksOfEmptyParagraphs(read);
         if (read == written)
             return;
         for (std::size_t k = 0; k < std::max(written.size(), read.size()); ++k) {
@@ -2078,6 +2098,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception& error) {
         // The target's own checks and its end phase raise too: reported with the commands.
         session.Fail(std::string("the session's checks raised: ") + error.what());
+    } catch (...) {
+        session.Fail("the session's checks raised an exception of no known kind");
     }
     return 0;
 }
