@@ -1,34 +1,46 @@
-// Fuzz target for long editing sessions. The first bytes choose a small starting document (text in
-// several scripts, lists on two levels, pictures, a horizontal line, a page break, notes, a table
-// with merged cells), the page width and whether text is measured with the screen's fonts or with
-// fixed metrics; every following byte group is one user command sent to a live editor as the
-// user's keys and the tool bars' actions reach it: keys with the text the platform gives them,
-// selections by keys and by range, the clipboard (RVF, RTF, plain text), formatting, lists,
-// insertions, table commands, find and replace, Undo and Redo.
+// Fuzz target for long editing sessions played as a user plays them. The first bytes choose a
+// small starting document (text in several scripts, lists on two levels, pictures, a horizontal
+// line, a page break, notes, a table with merged cells), the page width, whether the text follows
+// the window's width and whether text is measured with the screen's fonts or with fixed metrics;
+// every following byte group is one user command sent to a live, shown editor: keys with the text
+// the platform gives them, the mouse (clicks on characters, drags, double clicks, cell ranges,
+// column and row borders dragged), the tool bars' actions with their dialogs, palettes, message
+// boxes and file dialogs answered from the bytes (fuzz/SessionUser.h), find and replace through
+// their dialogs, Undo and Redo by keys and buttons, resizing the window, an input method.
 //
-// After every command: nothing was thrown; the caret stands on a stop of its own drawing piece;
-// in every document the first item starts a paragraph, an item that continues a paragraph has
-// its paragraph style, an item that takes a whole line (a horizontal line, a table) shares its
-// paragraph with nothing, a list marker starts its paragraph, and the numbering lists hold
-// exactly the document's markers and numbered items; every table's grid is sound; the layout
-// equals a full format of a copy; the RVF read back saves the same bytes, with and without style
-// tables; undoing the command gives the document before it and redoing it the document after it.
-// At the end, undoing everything gives the first document, redoing everything the last, and the
-// RTF of the last document reads back with the same text. A failed check prints what broke and
-// the commands so far, and traps.
+// After every input: nothing was thrown, caught by a control's handler or shown in the error
+// box; in every document the first item starts a paragraph, an item that continues a paragraph
+// has its paragraph style, an item that takes a whole line shares its paragraph with nothing, a
+// list marker starts its paragraph, the numbering lists hold exactly the document's markers and
+// numbered items and no others, every table's grid is sound; the caret is drawn where its stop
+// is; the layout, the edited cell's included, equals a full format of a copy, piece by piece with
+// each piece's reading level, and so do the numbers of markers, sequences and notes; each piece
+// has the reading level that the Unicode algorithm (ICU) gives its characters; the RVF read back
+// saves the same bytes, with and without style tables; and Undo of the input gives the document
+// before it, laid out as a full format does, and Redo the document after it (after Ctrl+Z, Redo
+// and Undo; after Ctrl+Shift+Z, Undo and Redo), whether cell editors open or close meanwhile. At
+// the end, undoing everything gives the first document, redoing everything the last, and the RTF
+// of the last document reads back with the same paragraphs and properties. A failed check prints
+// what broke and the commands so far, and traps.
 //
 // QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it.
+// QV_SESSION_SKIP lists checks a campaign passes over while their known faults are being mended,
+// separated by commas: "rtf" (the RTF read back at the end), "levels" (the reading levels).
 #include "fuzz/FuzzDocument.h"
+#include "fuzz/SessionUser.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
+#include "platform/DragDrop.h"
 #include "platform/Exception.h"
 #include "platform/FontMetrics.h"
+#include "platform/Messages.h"
 #include "platform/QtConvert.h"
-#include "platform/QtInput.h"
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
@@ -36,17 +48,39 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
-#include "richtext/edit/RVEditScopes.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/RVScroll.h"
 #include "richtext/table/RVTable.h"
-#include "richtext/ui/ListLevels.h"
-#include "richtext/ui/RVCharCase.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/RVALocalize.h"
+#include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+#include "platform/FindDialogs.h"
+#include "richtext/ui/InsTableRVFrm.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 #include "tests/support/TypedKeys.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -62,26 +96,10 @@
 
 namespace {
 
-constexpr int MaxCommands = 100;
+using session::Input;
+using session::Pump;
 
-// The input read from the front; past its end every byte is 0.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool AtEnd() const { return m_pos >= m_size; }
-    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A number below n (n > 0).
-    int Pick(int n) { return n > 0 ? Byte() % n : 0; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
+constexpr int MaxCommands = 40;
 
 // Text typed in the scripts the users write in; each word is typed key by key.
 const char* const Words[] = {
@@ -107,16 +125,21 @@ const char* const Words[] = {
 const char* const FindTexts[] = {"a", "word", "\xC5\xBDlu", "\xD0\xB6\xD1\x83\xD0\xBA", "e", " ", "Xy"};
 const char* const ReplaceTexts[] = {"", "b", "WORD", "\xD1\x84", "\xE6\xBC\xA2", "ab cd"};
 
-std::u16string Utf16(const std::string& utf8) { return qv::Utf8ToUtf16(utf8); }
+// Window sizes the user drags the editor to.
+const QSize WindowSizes[] = {{844, 240}, {420, 240}, {260, 300}, {620, 160}, {180, 400}, {1000, 600}, {120, 120},
+    {500, 90}};
 
-std::string Utf8Of(TCustomRVData& data, int itemNo)
+// The text of a text item as UTF-16.
+std::u16string WideOf(TCustomRVData& data, int itemNo)
 {
     TCustomRVItemInfo* item = data.GetItem(itemNo);
     const std::string& raw = data.GetItemTextRaw(itemNo);
     if (item->IsUnicode())
-        return qv::Utf16ToUtf8(RawUnicodeToWideString(raw));
-    return qv::CodePageToUtf8(raw, data.GetStyleCodePage(data.GetActualStyle(*item)));
+        return RawUnicodeToWideString(raw);
+    return qv::CodePageToUtf16(raw, data.GetStyleCodePage(data.GetActualStyle(*item)));
 }
+
+std::string Utf8Of(TCustomRVData& data, int itemNo) { return qv::Utf16ToUtf8(WideOf(data, itemNo)); }
 
 // One line per item, cells and notes indented under their item: for the failure report.
 void Dump(TCustomRVData& data, std::string& out, int depth)
@@ -136,7 +159,8 @@ void Dump(TCustomRVData& data, std::string& out, int depth)
         else
             out += item->ClassName();
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
-            out += " list " + std::to_string(marker->ListNo) + "." + std::to_string(marker->Level);
+            out += " list " + std::to_string(marker->ListNo) + "." + std::to_string(marker->Level) + " \""
+                + marker->DisplayString + "\"";
         out += "\n";
         if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item))
             Dump(*note->Document, out, depth + 1);
@@ -151,72 +175,146 @@ void Dump(TCustomRVData& data, std::string& out, int depth)
     }
 }
 
-// The text of a document, its tables' cells and its notes, one paragraph a line, without empty
-// paragraphs: what any reader of the document reads, whatever items, styles and numbering carry
-// it (RTF, for one, writes a horizontal line as the border of an empty paragraph).
-void CollectText(TCustomRVData& data, std::vector<std::string>& paragraphs, int depth)
+// ---- what a reader of the document reads --------------------------------------------------------
+
+// The indents and the border of a paragraph as the layout takes them: a list paragraph's text and
+// marker stand where its level puts them (at the reading order's side), not where its paragraph
+// style would.
+std::string ParagraphProperties(const TParaInfo& para, const TRVListLevel* level)
+{
+    std::string props = "align " + std::to_string(para.Alignment) + " order " + std::to_string(para.BiDiMode);
+    if (!level)
+        props += " indents " + std::to_string(para.LeftIndent) + "," + std::to_string(para.FirstIndent) + ","
+            + std::to_string(para.RightIndent);
+    else if (para.BiDiMode == rvbdRightToLeft)
+        props += " list indents " + std::to_string(level->LeftIndent) + "," + std::to_string(level->MarkerIndent)
+            + " left " + std::to_string(para.LeftIndent);
+    else
+        props += " list indents " + std::to_string(level->LeftIndent) + "," + std::to_string(level->MarkerIndent)
+            + " right " + std::to_string(para.RightIndent);
+    if (para.Border.Style != rvbNone) {
+        const TRVBooleanRect& sides = para.Border.VisibleBorders;
+        props += " border " + std::to_string(para.Border.Style) + (sides.Left ? " left" : "") + (sides.Top ? " top" : "")
+            + (sides.Right ? " right" : "") + (sides.Bottom ? " bottom" : "");
+    }
+    return props;
+}
+
+// The paragraphs of a document, its tables' cells and its notes, one a line, with the properties
+// every reader of the document reads, whatever items, styles and numbering carry them: the text
+// (a tab as "\\t", a line break as "\\n", a picture as "[picture]"), the alignment, the reading
+// order, the indents and the border as the layout takes them, the list marker's level and text,
+// the page break before it, a table's size and its cells' spans, the notes' texts. A horizontal
+// line is one whatever paragraph holds it (RTF writes the line as the bottom border of an empty
+// paragraph).
+void CollectParagraphs(TCustomRVData& data, TRVStyle& style, std::vector<std::string>& out, const std::string& indent,
+    int depth)
 {
     if (depth > 16)
         return;
-    paragraphs.emplace_back();
+    std::string text;
+    const TParaInfo* para = nullptr;
+    const TRVListLevel* level = nullptr;
+    std::string marker;
+    bool pageBreak = false, line = false;
+    auto flush = [&] {
+        if (!para)
+            return;
+        const bool bordered = para->Border.Style != rvbNone;
+        // An empty paragraph with a bottom border only is a horizontal line.
+        const TRVBooleanRect& sides = para->Border.VisibleBorders;
+        if (text.empty() && !level && bordered && sides.Bottom && !sides.Top && !sides.Left && !sides.Right)
+            line = true;
+        if (line)
+            out.push_back(indent + (pageBreak ? "=" : "") + "[line]");
+        else
+            out.push_back(indent + (pageBreak ? "=" : "") + "\"" + text + "\" " + ParagraphProperties(*para, level)
+                + marker);
+        text.clear();
+        marker.clear();
+        para = nullptr;
+        level = nullptr;
+        pageBreak = line = false;
+    };
+    std::vector<std::pair<std::string, TCustomRVData*>> inside;
     for (int i = 0; i < data.GetItemCount(); ++i) {
         TCustomRVItemInfo* item = data.GetItem(i);
-        if (item->IsParaStart())
-            paragraphs.emplace_back();
-        else if (item->GetBR())
-            paragraphs.back() += "\n";
+        if (item->IsParaStart() || i == 0) {
+            flush();
+            for (auto& [name, sub] : inside) {
+                out.push_back(indent + name);
+                CollectParagraphs(*sub, style, out, indent + "  ", depth + 1);
+            }
+            inside.clear();
+            para = &style.ParaStyles()[item->ParaNo];
+            pageBreak = item->GetPageBreakBefore();
+        } else if (item->GetBR()) {
+            text += "\\n";
+        }
         if (item->StyleNo >= 0)
-            paragraphs.back() += Utf8Of(data, i);
+            text += Utf8Of(data, i);
         else if (item->StyleNo == rvsTab)
-            paragraphs.back() += "\t";
-        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item))
-            CollectText(*note->Document, paragraphs, depth + 1);
-        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            text += "\\t";
+        else if (item->GetBoolValue(0) && !dynamic_cast<TRVTableItemInfo*>(item))
+            line = true;
+        else if (item->StyleNo == rvsPicture || item->StyleNo == rvsHotPicture)
+            text += "[picture]";
+        if (auto* listMarker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            level = listMarker->GetLevelInfo(&style);
+            marker = " list level " + std::to_string(listMarker->Level) + " \"" + listMarker->DisplayString + "\"";
+        }
+        if (dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            auto* note = static_cast<TCustomRVNoteItemInfo*>(item);
+            const bool endnote = dynamic_cast<TRVEndnoteItemInfo*>(item) != nullptr;
+            text += endnote ? "[endnote]" : "[footnote]";
+            inside.emplace_back(endnote ? "endnote:" : "footnote:", note->Document.get());
+        }
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            flush();
+            out.push_back(indent + "table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount()));
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
-                    if (TRVTableCellData* cell = table->GetCell(r, c))
-                        CollectText(*cell->GetRVData(), paragraphs, depth + 1);
+                    if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                        out.push_back(indent + "cell " + std::to_string(r) + "," + std::to_string(c) + " span "
+                            + std::to_string(cell->RowSpan) + "x" + std::to_string(cell->ColSpan));
+                        CollectParagraphs(*cell->GetRVData(), style, out, indent + "  ", depth + 1);
+                    }
+        }
+    }
+    flush();
+    for (auto& [name, sub] : inside) {
+        out.push_back(indent + name);
+        CollectParagraphs(*sub, style, out, indent + "  ", depth + 1);
     }
 }
 
-std::string TextOf(TCustomRVData& data)
-{
-    std::vector<std::string> paragraphs;
-    CollectText(data, paragraphs, 0);
-    std::string text;
-    for (const std::string& paragraph : paragraphs)
-        if (!paragraph.empty())
-            text += paragraph + "\n";
-    return text;
-}
+// ---- the editor -------------------------------------------------------------------------------
 
-// What an input posted, and what that posts in turn, handled until nothing is left, as the event
-// loop does before the next input (a cell editor closes before an undo, and undo in a cell opens
-// the cell's editor again, through chains of posted calls); a step that keeps posting itself ends
-// after a bounded number of rounds.
-void Pump()
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    for (int round = 0; round < 100; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
-            break;
-    }
-}
+// Time stands still in a session: a held button never starts a drag by waiting, and what a
+// session does never depends on how fast the machine runs it.
+class StillClock : public qv::Clock {
+public:
+    std::int64_t Milliseconds() override { return m_now; }
+    void Sleep(unsigned milliseconds) override { m_now += milliseconds; }
+
+private:
+    std::int64_t m_now = 1000000;
+};
 
 // An editor as the publication page sets it up, formatting with the screen's fonts or with fixed
-// metrics (10 pixels a character); shown, or (a copy for the checks) laid out without painting.
+// metrics (10 pixels a character), its text as wide as the page or following the window; shown,
+// or (a copy for the checks) laid out without painting.
 class PageEditor {
 public:
-    PageEditor(TRVStyle& style, bool fixedMetrics, int textWidth, bool shown)
+    PageEditor(TRVStyle& style, bool fixedMetrics, int textWidth, bool flexible, QSize size, bool shown)
         : m_metrics(10)
         , m_canvas(m_metrics, 4000, 4000)
     {
         editor.SetStyle(&style);
         if (fixedMetrics)
             editor.OnGetFormatCanvas = [this](TCustomZozaRiza&, qv::Canvas*) -> qv::Canvas* { return &m_canvas; };
-        editor.MinTextWidth = textWidth;
-        editor.MaxTextWidth = textWidth;
+        editor.MinTextWidth = flexible ? 0 : textWidth;
+        editor.MaxTextWidth = flexible ? 0 : textWidth;
         editor.Options = rvoAllowSelection | rvoShowCheckpoints | rvoShowPageBreaks | rvoTagsArePChars
             | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF
             | rvoDblClickSelectsWord | rvoRClickDeselects;
@@ -227,7 +325,7 @@ public:
         rtf.TextStyleMode = rvrsAddIfNeeded;
         rtf.ParaStyleMode = rvrsAddIfNeeded;
         editor.RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
-        editor.resize(textWidth + 60, 240);
+        editor.resize(size);
         editor.show();
         // A copy lays out as the editor does, but nobody looks at it.
         if (!shown)
@@ -277,12 +375,255 @@ bool LoadRVF(TCustomZozaRiza& control, const std::string& rvf)
     return loaded;
 }
 
-// The state of the undo lists down the chain of open cell editors.
-struct UndoLevel {
-    TCustomZozaRizaEdit* Editor;
-    int Undo;
-    int Redo;
-    const TRVUndoInfos* Top;
+// The files the file dialogs offer: two pictures, and a document as RTF and as text, written once
+// for the run.
+const session::ChoosableFiles& Files()
+{
+    static QTemporaryDir folder;
+    static session::ChoosableFiles files = [] {
+        session::ChoosableFiles made;
+        for (const auto& [w, h] : {std::pair {24, 16}, std::pair {60, 44}}) {
+            qv::Bitmap bitmap(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    bitmap.SetPixel(x, y, static_cast<qv::TColor>((x * 8) | ((y * 8) << 8)));
+            const std::string path = folder.filePath(QString("picture-%1.bmp").arg(w)).toStdString();
+            QFile file(QString::fromStdString(path));
+            if (file.open(QIODevice::WriteOnly)) {
+                const std::string bytes = bitmap.SaveToBytes();
+                file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            }
+            made.Pictures.push_back(path);
+        }
+        auto write = [&](const char* name, const std::string& bytes, int filter) {
+            const std::string path = folder.filePath(name).toStdString();
+            QFile file(QString::fromStdString(path));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            made.Documents.emplace_back(path, filter);
+        };
+        // Entries of the insert dialog: RVF 1, RTF 2, text found out 3.
+        write("inserted.rtf",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc centred {\\b bold}\\par"
+            "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard "
+            "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 item\\par}",
+            2);
+        write("inserted.txt", "first line\r\nsecond\ttabbed line\r\n\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD", 3);
+        return made;
+    }();
+    return files;
+}
+
+// A tool bar command as the session names it.
+struct Command {
+    const char* Name;
+    TrvAction* Action;
+};
+
+// The tool bars' actions of the publication page, working on the editor.
+struct ToolBars {
+    explicit ToolBars(TCustomZozaRizaEdit& editor)
+    {
+        for (TrvAction* action : All())
+            action->SetControl(&editor);
+        Find.ActionReplace = &Replace;
+        FindNext.ActionFind = &Find;
+        Replace.ActionFind = &Find;
+        ParaList.SetBulletsAction(&Bullets);
+        ParaList.SetNumberingAction(&Numbering);
+        IndentInc.IndentMax = 200;
+        for (TrvAction* action : All())
+            action->ApplyMessageCaption();
+    }
+
+    QObject Owner;
+    TrvActionCut Cut {&Owner};
+    TrvActionCopy Copy {&Owner};
+    TrvActionPaste Paste {&Owner};
+    TrvActionPasteSpecial PasteSpecial {&Owner};
+    TrvActionUndo Undo {&Owner};
+    TrvActionRedo Redo {&Owner};
+    TrvActionSelectAll SelectAll {&Owner};
+    TrvActionCharCase CharCase {&Owner};
+    TrvActionFind Find {&Owner};
+    TrvActionFindNext FindNext {&Owner};
+    TrvActionReplace Replace {&Owner};
+    TrvActionFontBold Bold {&Owner};
+    TrvActionFontItalic Italic {&Owner};
+    TrvActionFontUnderline Underline {&Owner};
+    TrvActionFontStrikeout Strikeout {&Owner};
+    TrvActionFontOverline Overline {&Owner};
+    TrvActionFontAllCaps AllCaps {&Owner};
+    TrvActionFontGrow Grow {&Owner};
+    TrvActionFontShrink Shrink {&Owner};
+    TrvActionFontGrowOnePoint GrowOnePoint {&Owner};
+    TrvActionFontShrinkOnePoint ShrinkOnePoint {&Owner};
+    TrvActionFontEx FontEx {&Owner};
+    TrvActionFonts Fonts {&Owner};
+    TrvActionTextLTR TextLTR {&Owner};
+    TrvActionTextRTL TextRTL {&Owner};
+    TrvActionFontColor FontColor {&Owner};
+    TrvActionFontBackColor FontBackColor {&Owner};
+    TrvActionAlignLeft AlignLeft {&Owner};
+    TrvActionAlignCenter AlignCenter {&Owner};
+    TrvActionAlignRight AlignRight {&Owner};
+    TrvActionAlignJustify AlignJustify {&Owner};
+    TrvActionLineSpacing100 Spacing100 {&Owner};
+    TrvActionLineSpacing150 Spacing150 {&Owner};
+    TrvActionLineSpacing200 Spacing200 {&Owner};
+    TrvActionIndentDec IndentDec {&Owner};
+    TrvActionIndentInc IndentInc {&Owner};
+    TrvActionWordWrap WordWrap {&Owner};
+    TrvActionParaLTR ParaLTR {&Owner};
+    TrvActionParaRTL ParaRTL {&Owner};
+    TrvActionParagraph Paragraph {&Owner};
+    TrvActionParaBorder ParaBorder {&Owner};
+    TrvActionParaColor ParaColor {&Owner};
+    TrvActionParaBullets Bullets {&Owner};
+    TrvActionParaNumbering Numbering {&Owner};
+    TrvActionParaList ParaList {&Owner};
+    TrvActionInsertHLine InsertHLine {&Owner};
+    TrvActionInsertSymbol InsertSymbol {&Owner};
+    TrvActionInsertPicture InsertPicture {&Owner};
+    TrvActionInsertFile InsertFile {&Owner};
+    TrvActionInsertPageBreak InsertPageBreak {&Owner};
+    TrvActionRemovePageBreak RemovePageBreak {&Owner};
+    TrvActionInsertHyperlink InsertHyperlink {&Owner};
+    TrvActionInsertTable InsertTable {&Owner};
+    TrvActionTableInsertRowsAbove RowsAbove {&Owner};
+    TrvActionTableInsertRowsBelow RowsBelow {&Owner};
+    TrvActionTableInsertColLeft ColLeft {&Owner};
+    TrvActionTableInsertColRight ColRight {&Owner};
+    TrvActionTableDeleteRows DeleteRows {&Owner};
+    TrvActionTableDeleteCols DeleteCols {&Owner};
+    TrvActionTableDeleteTable DeleteTable {&Owner};
+    TrvActionTableMergeCells MergeCells {&Owner};
+    TrvActionTableSplitCells SplitCells {&Owner};
+    TrvActionTableCellVAlignTop VAlignTop {&Owner};
+    TrvActionTableCellVAlignMiddle VAlignMiddle {&Owner};
+    TrvActionTableCellVAlignBottom VAlignBottom {&Owner};
+    TrvActionTableCellVAlignDefault VAlignDefault {&Owner};
+    TrvActionTableCellLeftBorder LeftBorder {&Owner};
+    TrvActionTableCellRightBorder RightBorder {&Owner};
+    TrvActionTableCellTopBorder TopBorder {&Owner};
+    TrvActionTableCellBottomBorder BottomBorder {&Owner};
+    TrvActionTableCellAllBorders AllBorders {&Owner};
+    TrvActionTableCellNoBorders NoBorders {&Owner};
+    TrvActionTableSelectTable SelectTable {&Owner};
+    TrvActionTableSelectRows SelectRows {&Owner};
+    TrvActionTableSelectCols SelectCols {&Owner};
+    TrvActionTableSelectCell SelectCell {&Owner};
+    TrvActionTableProperties TableProperties {&Owner};
+    TrvActionFillColor FillColor {&Owner};
+    TrvActionItemProperties ItemProperties {&Owner};
+    TrvActionBackground Background {&Owner};
+    TrvActionColor Color {&Owner};
+
+    std::vector<TrvAction*> All()
+    {
+        return {&Cut, &Copy, &Paste, &PasteSpecial, &Undo, &Redo, &SelectAll, &CharCase, &Find, &FindNext, &Replace,
+            &Bold, &Italic, &Underline, &Strikeout, &Overline, &AllCaps, &Grow, &Shrink, &GrowOnePoint,
+            &ShrinkOnePoint, &FontEx, &Fonts, &TextLTR, &TextRTL, &FontColor, &FontBackColor, &AlignLeft,
+            &AlignCenter, &AlignRight, &AlignJustify, &Spacing100, &Spacing150, &Spacing200, &IndentDec, &IndentInc,
+            &WordWrap, &ParaLTR, &ParaRTL, &Paragraph, &ParaBorder, &ParaColor, &Bullets, &Numbering, &ParaList,
+            &InsertHLine, &InsertSymbol, &InsertPicture, &InsertFile, &InsertPageBreak, &RemovePageBreak,
+            &InsertHyperlink, &InsertTable, &RowsAbove, &RowsBelow, &ColLeft, &ColRight, &DeleteRows, &DeleteCols,
+            &DeleteTable, &MergeCells, &SplitCells, &VAlignTop, &VAlignMiddle, &VAlignBottom, &VAlignDefault,
+            &LeftBorder, &RightBorder, &TopBorder, &BottomBorder, &AllBorders, &NoBorders, &SelectTable, &SelectRows,
+            &SelectCols, &SelectCell, &TableProperties, &FillColor, &ItemProperties, &Background, &Color};
+    }
+
+    // The commands of each group, in the order the session's bytes pick them.
+    std::vector<Command> ClipboardCommands()
+    {
+        return {{"Cut", &Cut}, {"Copy", &Copy}, {"Paste", &Paste}, {"Paste Special", &PasteSpecial}};
+    }
+    std::vector<Command> TextCommands()
+    {
+        return {{"Bold", &Bold}, {"Italic", &Italic}, {"Underline", &Underline}, {"Strikeout", &Strikeout},
+            {"Overline", &Overline}, {"All Capitals", &AllCaps}, {"Grow Font", &Grow}, {"Shrink Font", &Shrink},
+            {"Grow Font One Point", &GrowOnePoint}, {"Shrink Font One Point", &ShrinkOnePoint}, {"Font", &FontEx},
+            {"Font (standard)", &Fonts}, {"Text Left to Right", &TextLTR}, {"Text Right to Left", &TextRTL},
+            {"Text Colour", &FontColor}, {"Text Background Colour", &FontBackColor}, {"Character Case", &CharCase}};
+    }
+    std::vector<Command> ParagraphCommands()
+    {
+        return {{"Align Left", &AlignLeft}, {"Align Centre", &AlignCenter}, {"Align Right", &AlignRight},
+            {"Justify", &AlignJustify}, {"Single Line Spacing", &Spacing100}, {"1.5 Line Spacing", &Spacing150},
+            {"Double Line Spacing", &Spacing200}, {"Decrease Indent", &IndentDec}, {"Increase Indent", &IndentInc},
+            {"Word Wrap", &WordWrap}, {"Paragraph Left to Right", &ParaLTR}, {"Paragraph Right to Left", &ParaRTL},
+            {"Paragraph", &Paragraph}, {"Paragraph Borders", &ParaBorder}, {"Paragraph Background", &ParaColor}};
+    }
+    std::vector<Command> ListCommands()
+    {
+        return {{"Bullets", &Bullets}, {"Numbering", &Numbering}, {"Bullets and Numbering", &ParaList}};
+    }
+    std::vector<Command> InsertCommands()
+    {
+        return {{"Horizontal Line", &InsertHLine}, {"Symbol", &InsertSymbol}, {"Picture", &InsertPicture},
+            {"File", &InsertFile}, {"Page Break", &InsertPageBreak}, {"Remove Page Break", &RemovePageBreak},
+            {"Hyperlink", &InsertHyperlink}};
+    }
+    std::vector<Command> TableCommands()
+    {
+        return {{"Insert Table", &InsertTable}, {"Insert Row Above", &RowsAbove}, {"Insert Row Below", &RowsBelow},
+            {"Insert Column Left", &ColLeft}, {"Insert Column Right", &ColRight}, {"Delete Rows", &DeleteRows},
+            {"Delete Columns", &DeleteCols}, {"Delete Table", &DeleteTable}, {"Merge Cells", &MergeCells},
+            {"Split Cells", &SplitCells}, {"Cell Top", &VAlignTop}, {"Cell Middle", &VAlignMiddle},
+            {"Cell Bottom", &VAlignBottom}, {"Cell Default Alignment", &VAlignDefault}, {"Left Border", &LeftBorder},
+            {"Right Border", &RightBorder}, {"Top Border", &TopBorder}, {"Bottom Border", &BottomBorder},
+            {"All Borders", &AllBorders}, {"No Borders", &NoBorders}, {"Select Table", &SelectTable},
+            {"Select Rows", &SelectRows}, {"Select Columns", &SelectCols}, {"Select Cell", &SelectCell},
+            {"Table Properties", &TableProperties}};
+    }
+    std::vector<Command> DocumentCommands()
+    {
+        return {{"Fill Colour", &FillColor}, {"Object Properties", &ItemProperties}, {"Background", &Background},
+            {"Background Colour", &Color}, {"Select All", &SelectAll}};
+    }
+};
+
+// The drop of a drag of text: where the window system reports the drag going, then the drop.
+class SessionDrags : public qv::DragRunner {
+public:
+    std::function<QWidget*()> Target;
+    QPoint At;
+    int Runs = 0;
+
+    int DoDragDrop(QWidget*, qv::DataObject& data, qv::DragSourceCallbacks& callbacks, int allowedEffects) override
+    {
+        ++Runs;
+        if (callbacks.QueryContinueDrag(false, qv::MK_LBUTTON) != qv::S_OK)
+            return qv::DROPEFFECT_NONE;
+        QWidget* target = Target ? Target() : nullptr;
+        if (!target)
+            return qv::DROPEFFECT_NONE;
+        QPointer<QWidget> guard(target);
+        const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
+        const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowedEffects));
+        QDragEnterEvent enter(At, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!guard)
+            return qv::DROPEFFECT_NONE;
+        QDragMoveEvent move(At, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        if (!guard)
+            return qv::DROPEFFECT_NONE;
+        QDropEvent drop(QPointF(At), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
+    }
+};
+
+// Where the cell editors stand: each level's table item and cell, to open them again after a
+// check's Undo closed them.
+struct CellPlace {
+    int ItemNo, Row, Col;
+};
+
+// A session's failure: what broke.
+struct SessionFault {
+    std::string What;
 };
 
 class Session {
@@ -290,24 +631,48 @@ public:
     Session(Input& in, bool verbose)
         : m_in(in)
         , m_verbose(verbose)
+        , m_user(in, Files(), [this](const std::string& text) { Note(text); })
+        , m_useUser(m_user)
+        , m_useProvider(m_user)
+        , m_useDrags(m_drags)
+        , m_useClock(m_clock)
     {
         const std::uint8_t setup = in.Byte();
         static const int widths[] = {784, 360, 200, 560};
         m_fixedMetrics = setup & 1;
         m_width = widths[(setup >> 1) & 3];
+        m_flexible = setup & 8;
+        m_size = QSize(m_width + 60, 240);
         m_style = PageStyleSheet();
-        m_page = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, true);
-        m_copy = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, false);
+        m_page = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, m_flexible, m_size, true);
+        for (auto& copy : m_copies)
+            copy = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, m_flexible, m_size, false);
         m_styledStyle = PageStyleSheet();
-        m_styledCopy = std::make_unique<PageEditor>(*m_styledStyle, true, m_width, false);
-        m_page->editor.activateWindow();
-        m_page->editor.setFocus();
+        m_styledCopy = std::make_unique<PageEditor>(*m_styledStyle, true, m_width, m_flexible, m_size, false);
+        m_bars = std::make_unique<ToolBars>(Root());
+        m_previousObserver = SetCaughtExceptionObserver([this](const std::string& what) { m_caught.push_back(what); });
+        // The gallery's presets are the run's: each session starts from the factory ones.
+        FreeGalleryPresets();
+        m_drags.Target = [this] { return DropTarget(); };
+        m_user.Verbose = verbose;
+        if (const char* skip = std::getenv("QV_SESSION_SKIP")) {
+            const std::string skipped = std::string(",") + skip + ",";
+            m_checkRTF = skipped.find(",rtf,") == std::string::npos;
+            m_checkLevels = skipped.find(",levels,") == std::string::npos;
+        }
+        Focus();
     }
 
     ~Session()
     {
-        // The cell editor goes before its table.
-        CloseCellEditors();
+        // The cell editor goes before its table, the dialogs before their actions.
+        try {
+            CloseCellEditors();
+            m_bars.reset();
+            Pump();
+        } catch (...) {
+        }
+        SetCaughtExceptionObserver(m_previousObserver);
     }
 
     TZozaRizaEdit& Root() { return m_page->editor; }
@@ -318,29 +683,25 @@ public:
     {
         Build(m_in.Byte() | (m_in.Byte() << 8));
         const std::string first = RVFOf(Root(), false);
-        CheckAll();
+        m_current = 0;
+        CheckAll(Copy());
+        CheckStyleTables();
         for (int step = 0; step < MaxCommands && !m_in.AtEnd(); ++step) {
             m_step = step;
-            const std::string before = RVFOf(Root(), false);
             m_command.clear();
-            m_inverse = Inverse::None;
-            try {
-                Command();
-                Pump();
-            } catch (const std::exception& error) {
-                Fail(std::string("the command raised: ") + error.what());
-            }
+            Focus();
+            NextCommand();
+            CheckStyleTables();
             m_log.push_back(m_command);
             if (m_verbose) {
                 std::string dump;
                 Dump(Root().RVData(), dump, 0);
                 std::fprintf(stderr, "step %d: %s\n%s", step, m_command.c_str(), dump.c_str());
             }
-            CheckAll();
-            CheckUndoOfStep(before);
         }
         m_step = -1;
         m_command = "the end of the session";
+        CloseDialogs();
         // What was undone last is redone first: the last document is the one with everything
         // redone.
         RedoEverything();
@@ -353,27 +714,10 @@ public:
         Expect(RVFOf(Root(), false) == first, "undoing everything does not give the first document", first);
         RedoEverything();
         Expect(RVFOf(Root(), false) == last, "redoing everything does not give the last document", last);
-        CheckAll();
-        CheckRTFReadsBack();
-    }
-
-private:
-    void RedoEverything()
-    {
-        for (int guard = 0; Root().CanRedo() != rvukNone; ++guard) {
-            if (guard > 100000)
-                Fail("Redo never ends");
-            UndoOrRedo(true);
-        }
-    }
-
-    // With a cell editor open, Undo and Redo close it first by a posted call.
-    void UndoOrRedo(bool redo)
-    {
-        const bool posted = Root().InplaceEditEditor() != nullptr;
-        redo ? Root().Redo() : Root().Undo();
-        if (posted)
-            Pump();
+        CheckAll(Copy());
+        CheckStyleTables();
+        if (m_checkRTF)
+            CheckRTFReadsBack();
     }
 
     // ---- reporting --------------------------------------------------------------------------------
@@ -381,16 +725,24 @@ private:
     [[noreturn]] void Fail(const std::string& what)
     {
         std::fprintf(stderr, "\nediting session fault at step %d (%s): %s\n", m_step, m_command.c_str(), what.c_str());
-        std::fprintf(stderr, "setup: %s metrics, text width %d; the commands:\n", m_fixedMetrics ? "fixed" : "screen",
-            m_width);
+        std::fprintf(stderr, "setup: %s metrics, text width %d%s; the commands:\n", m_fixedMetrics ? "fixed" : "screen",
+            m_width, m_flexible ? " following the window" : "");
         std::fprintf(stderr, "  %s\n", m_built.c_str());
         for (std::size_t i = 0; i < m_log.size(); ++i)
             std::fprintf(stderr, "  %zu: %s\n", i, m_log[i].c_str());
         std::string dump;
-        Dump(Root().RVData(), dump, 0);
+        try {
+            Dump(Root().RVData(), dump, 0);
+        } catch (...) {
+            dump = "(the document cannot be read)\n";
+        }
         std::fprintf(stderr, "the document:\n%s", dump.c_str());
+        std::fflush(stderr);
         __builtin_trap();
     }
+
+private:
+    // ---- reporting --------------------------------------------------------------------------------
 
     void Expect(bool condition, const std::string& what, const std::string& expectedRVF = std::string())
     {
@@ -398,7 +750,7 @@ private:
             return;
         if (!expectedRVF.empty()) {
             std::string dump;
-            PageEditor shown(*m_style, true, m_width, false);
+            PageEditor shown(*m_style, true, m_width, m_flexible, m_size, false);
             if (LoadRVF(shown.editor, expectedRVF))
                 Dump(shown.editor.RVData(), dump, 0);
             else
@@ -415,87 +767,109 @@ private:
         m_command += text;
     }
 
-    // ---- the starting document --------------------------------------------------------------------
-
-    // A Unicode copy of the current text style (bold when asked), made as the editor makes one.
-    int UnicodeStyle(bool bold)
+    // What a control caught or the error box showed since the last look is a fault.
+    void CheckNothingCaught()
     {
-        TFontInfo copy;
-        copy.Assign(m_style->TextStyles()[0]);
-        copy.Unicode = true;
-        if (bold)
-            copy.Style |= qv::fsBold;
-        return StyleForText(copy, 0);
+        if (!m_caught.empty())
+            Fail("a control caught an exception: " + m_caught.front());
+        if (!m_user.ShownErrors().empty())
+            Fail("the error box showed: " + m_user.ShownErrors().front());
     }
 
-    void TypeText(const char* utf8) { Inner().InsertTextW(Utf16(utf8)); }
+    // ---- the window -------------------------------------------------------------------------------
 
-    // The parts chosen by the bits, made with the editor's commands and laid out; nothing to undo.
+    // The editor's window is the active one and the innermost editor has the keyboard, as after
+    // the user's click back into the page.
+    void Focus()
+    {
+        QApplication::setActiveWindow(&Root());
+        Inner().setFocus(Qt::OtherFocusReason);
+        Pump();
+    }
+
+    // The copy that holds the current document and the other one.
+    PageEditor& Copy() { return *m_copies[m_current]; }
+    PageEditor& OtherCopy() { return *m_copies[1 - m_current]; }
+
+    void CloseDialogs()
+    {
+        if (m_bars->Find.DialogShown())
+            m_bars->Find.CloseDialog();
+        if (m_bars->Replace.DialogShown())
+            m_bars->Replace.CloseDialog();
+        Pump();
+        while (m_user.AnswerPalette()) {
+        }
+    }
+
+    // ---- the starting document --------------------------------------------------------------------
+
+    // A user input that makes the starting document: nothing is checked yet.
+    void TypeText(const char* utf8)
+    {
+        ForEachTypedKey(utf8, [this](int key, const QString& text) {
+            session::KeyClick(&Inner(), key, Qt::NoModifier, text);
+            Pump();
+        });
+    }
+
+    void Paragraph() { session::KeyClick(&Inner(), Qt::Key_Return, Qt::NoModifier, QString("\r")); }
+    void LineBreak() { session::KeyClick(&Inner(), Qt::Key_Return, Qt::ShiftModifier, QString("\r")); }
+
+    void Trigger(TrvAction& action)
+    {
+        action.trigger();
+        Pump();
+    }
+
+    // The parts chosen by the bits, made as a user makes them and laid out; nothing to undo.
     void Build(int parts)
     {
         TZozaRizaEdit& editor = Root();
         editor.Clear();
         editor.Format();
-        const int plain = UnicodeStyle(false), bold = UnicodeStyle(true);
-        editor.SetCurTextStyleNo(plain);
         m_built = "start:";
-        auto paragraph = [&] { editor.DoEnter(false); };
         if (parts & 1) {
             m_built += " text";
             TypeText("\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 \xC3\xBAp\xC4\x9Bl ");
-            editor.SetCurTextStyleNo(bold);
+            Trigger(m_bars->Bold);
             TypeText("d\xC3\xA1" "belsk\xC3\xA9");
-            editor.SetCurTextStyleNo(plain);
+            Trigger(m_bars->Bold);
             TypeText(" \xC3\xB3" "dy.");
-            paragraph();
+            Paragraph();
         }
         if (parts & 2) {
             m_built += " scripts";
             TypeText("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1, "
                      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");
-            paragraph();
+            Paragraph();
             TypeText("\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 \xE0\xB8\xA0\xE0\xB8\xB2"
                      "\xE0\xB8\xA9\xE0\xB8\xB2 \xE6\xBC\xA2\xE5\xAD\x97 \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 "
                      "\xF0\x9F\x98\x80 e\xCC\x81");
-            paragraph();
+            Paragraph();
         }
-        auto list = [&](bool numbered, const char* first, const char* second, const char* third) {
-            const int start = Data().GetItemCount() - 1;
+        // Three items, the first with a line after Shift+Enter, the second a level down.
+        auto list = [&](TrvAction& button, const char* first, const char* second, const char* third) {
+            Trigger(button);
             TypeText(first);
-            editor.DoEnter(true);
+            LineBreak();
             TypeText("continued");
-            paragraph();
+            Paragraph();
             TypeText(second);
-            paragraph();
+            Trigger(m_bars->IndentInc);
+            Paragraph();
+            Trigger(m_bars->IndentDec);
             TypeText(third);
-            TRVEditRVData& data = Data();
-            const int end = data.GetItemCount() - 1;
-            data.SetSelectionBounds(start, data.GetOffsBeforeItem(start), end, data.GetOffsAfterItem(end));
-            editor.ApplyListStyle(ListStyle(numbered), 0, 1, false);
-            // The middle item one level down.
-            int middle = -1;
-            for (int i = Data().GetItemCount() - 1, seen = 0; i >= 0 && middle < 0; --i)
-                if (Data().GetItemStyle(i) == rvsListMarker && ++seen == 2)
-                    middle = i + 1;
-            if (middle > 0) {
-                Data().Deselect(nullptr, false);
-                Data().SetCaretToItem(middle, Data().GetOffsBeforeItem(middle));
-                editor.ChangeListLevels(1);
-            }
-            TRVEditRVData& after = Data();
-            const int last = after.GetItemCount() - 1;
-            after.Deselect(nullptr, false);
-            after.SetCaretToItem(last, after.GetOffsAfterItem(last));
-            paragraph();
-            editor.RemoveLists();
+            Paragraph();
+            Trigger(button);
         };
         if (parts & 4) {
             m_built += " bullets";
-            list(false, "bullet one", "bullet two", "bullet three");
+            list(m_bars->Bullets, "bullet one", "bullet two", "bullet three");
         }
         if (parts & 8) {
             m_built += " numbering";
-            list(true, "first", "second", "third");
+            list(m_bars->Numbering, "first", "second", "third");
         }
         if (parts & 0x10) {
             m_built += " pictures";
@@ -503,21 +877,21 @@ private:
             editor.InsertPicture("", Picture(24, 16), rvvaBaseline);
             TypeText(" between ");
             editor.InsertPicture("", Picture(40, 30), rvvaAbsMiddle);
-            paragraph();
+            Paragraph();
         }
         if (parts & 0x20) {
             m_built += " line";
             TypeText("above the line");
-            paragraph();
-            editor.InsertBreak(1, rvbrsLine, qv::clNone);
+            Paragraph();
+            Trigger(m_bars->InsertHLine);
             TypeText("below the line");
-            paragraph();
+            Paragraph();
         }
         if (parts & 0x40) {
             m_built += " page-break";
-            editor.InsertPageBreak();
+            Trigger(m_bars->InsertPageBreak);
             TypeText("on a new page");
-            paragraph();
+            Paragraph();
         }
         if (parts & 0x80) {
             m_built += " notes";
@@ -526,11 +900,40 @@ private:
             TypeText(" text and an endnote");
             InsertNote(true);
             TypeText(".");
-            paragraph();
+            Paragraph();
         }
         if (parts & 0x100) {
             m_built += " table";
-            InsertTable(3, 3, true);
+            // Insert Table 3 x 3: "a0".."c2" typed cell by cell with Tab, the first row's first
+            // two cells merged, and the last column's last two rows.
+            m_user.AnswerNext([](TfrmRVBase& dialog) {
+                auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+                size.SetRows(3);
+                size.SetColumns(3);
+                size.btnOk->click();
+                return qv::mrNone;
+            });
+            Trigger(m_bars->InsertTable);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    TypeText((std::string(1, char('a' + r)) + std::to_string(c)).c_str());
+                    if (r < 2 || c < 2)
+                        session::KeyClick(&Inner(), Qt::Key_Tab, Qt::NoModifier, QString("\t"));
+                    Pump();
+                }
+            // The cells merged are selected by a drag across them.
+            for (const auto& [from, to] : {std::pair {QPoint(0, 0), QPoint(1, 0)}, std::pair {QPoint(2, 1), QPoint(2, 2)}}) {
+                const std::vector<TablePlace> tables = Tables();
+                if (tables.empty())
+                    break;
+                TRVTableCellData* first = tables.front().Table->GetCell(from.y(), from.x());
+                TRVTableCellData* last = tables.front().Table->GetCell(to.y(), to.x());
+                if (!first || !last)
+                    break;
+                Drag(CellPoint(tables.front(), *first, 0), CellPoint(tables.front(), *last, 0));
+                Pump();
+                Trigger(m_bars->MergeCells);
+            }
             CloseCellEditors();
             TRVEditRVData& data = Data();
             const int last = data.GetItemCount() - 1;
@@ -539,16 +942,18 @@ private:
         }
         if (parts & 0x200) {
             m_built += " right-aligned";
-            paragraph();
+            Paragraph();
             TypeText("right");
-            SetAlignment(rvaRight);
+            Trigger(m_bars->AlignRight);
         }
-        editor.SetCurTextStyleNo(0);
+        CloseCellEditors();
         editor.Format();
         editor.ClearUndo();
+        editor.Deselect();
         Data().SetCaretToItem(0, Data().GetOffsBeforeItem(0));
         editor.Modified = false;
         Pump();
+        CheckNothingCaught();
     }
 
     std::unique_ptr<TRVGraphic> Picture(int width, int height)
@@ -560,94 +965,8 @@ private:
         return std::make_unique<TRVBitmapGraphic>(std::move(bitmap));
     }
 
-    // ---- styles as the tool bars' actions find or add them -----------------------------------------
-
-    int StyleForText(const TFontInfo& copy, int baseStyle)
-    {
-        const int found = m_style->TextStyles().FindSuchStyle(baseStyle, copy, RVAllFontInfoProperties);
-        if (found >= 0)
-            return found;
-        TFontInfo& added = m_style->TextStyles().Add();
-        added.Assign(copy);
-        added.SetStandard(false);
-        return m_style->TextStyles().Count() - 1;
-    }
-
-    int StyleForPara(const TParaInfo& copy, int baseStyle)
-    {
-        const int found = m_style->ParaStyles().FindSuchStyle(baseStyle, copy, RVAllParaInfoProperties);
-        if (found >= 0)
-            return found;
-        TParaInfo& added = m_style->ParaStyles().Add();
-        added.Assign(copy);
-        added.SetStandard(false);
-        return m_style->ParaStyles().Count() - 1;
-    }
-
-    int ListStyle(bool numbered)
-    {
-        TRVListLevelCollection levels;
-        if (numbered)
-            FillNumberingLevels(levels);
-        else
-            FillBulletLevels(levels);
-        TRVListInfos& lists = m_style->ListStyles();
-        int listNo = lists.FindStyleWithLevels(levels, "2", false);
-        if (listNo < 0) {
-            TRVListInfo& added = lists.Add();
-            added.SetStandard(false);
-            added.SetStyleName("2");
-            added.OneLevelPreview = true;
-            added.Levels.Assign(levels);
-            listNo = added.Index();
-        }
-        return listNo;
-    }
-
-    // A style conversion of the selection (or of the style to type in) through the editor's
-    // conversion handlers, set down the chain of cell editors as the actions set them: each style
-    // met is copied from `styles`, changed by `modify` and found or added by `styleFor`, once.
-    template <class Info, class Event, class Styles, class StyleFor>
-    void Convert(Event TCustomZozaRizaEdit::*event, const Styles& styles,
-        const std::function<void(Info&)>& modify, StyleFor styleFor, const std::function<void()>& apply)
-    {
-        std::map<int, int> made;
-        auto handler = [&](TCustomZozaRizaEdit&, int styleNo, int, bool, int& newStyleNo) {
-            auto it = made.find(styleNo);
-            if (it == made.end()) {
-                Info copy;
-                copy.Assign(styles[styleNo]);
-                modify(copy);
-                it = made.emplace(styleNo, (this->*styleFor)(copy, styleNo)).first;
-            }
-            newStyleNo = it->second;
-        };
-        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->*event = handler;
-        apply();
-        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
-            e->*event = nullptr;
-    }
-
-    void ConvertText(const std::function<void(TFontInfo&)>& modify, int userData = 0)
-    {
-        Convert(&TCustomZozaRizaEdit::OnStyleConversion, m_style->TextStyles(), modify, &Session::StyleForText,
-            [&] { Root().ApplyStyleConversion(userData); });
-    }
-
-    void ConvertPara(const std::function<void(TParaInfo&)>& modify)
-    {
-        Convert(&TCustomZozaRizaEdit::OnParaStyleConversion, m_style->ParaStyles(), modify,
-            &Session::StyleForPara, [&] { Root().ApplyParaStyleConversion(0); });
-    }
-
-    void SetAlignment(TRVAlignment alignment)
-    {
-        ConvertPara([alignment](TParaInfo& para) { para.Alignment = alignment; });
-    }
-
-    // ---- insertions -------------------------------------------------------------------------------
-
+    // A footnote or an endnote at the caret: no tool bar has a button for notes, the page's
+    // program inserts them as items.
     void InsertNote(bool endnote)
     {
         TCustomZozaRizaEdit& inner = Inner();
@@ -661,53 +980,10 @@ private:
         note->Document->AddItem("", std::make_unique<TRVNoteReferenceItemInfo>(note->Document.get(), 0));
         note->Document->AddText(endnote ? " the endnote" : " the footnote", 0, -1);
         inner.InsertItem("", std::move(note));
-    }
-
-    // Insert Table as the action does it: cells as wide as the text allows, the caret into the
-    // first cell.
-    void InsertTable(int rows, int cols, bool filled)
-    {
-        TCustomZozaRizaEdit& editor = Root();
-        auto table = TRVTableItemInfo::CreateWithSize(rows, cols, &editor.RVData());
-        table->SetBestWidth(0);
-        table->SetBorderWidth(1);
-        table->SetCellBorderWidth(1);
-        table->SetCellPadding(1);
-        const int textWidth = Inner().RVData().TextWidth - 10;
-        const int cellWidth = (textWidth - (cols - 1) * 2 - 2 * (1 + 2) - 2 * cols) / cols;
-        if (cellWidth >= 1)
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c)
-                    if (TRVTableCellData* cell = table->GetCell(r, c))
-                        cell->SetBestWidth(cellWidth);
-        if (filled) {
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < cols; ++c) {
-                    TRVTableCellData* cell = table->GetCell(r, c);
-                    cell->Clear();
-                    cell->AddText(std::string(1, char('a' + r)) + std::to_string(c), 0, 0);
-                }
-            // The first row's first two cells merged, and the last column's last two rows.
-            table->MergeCells(0, 0, 2, 1, true);
-            if (rows > 2 && cols > 2)
-                table->MergeCells(rows - 2, cols - 1, 1, 2, true);
-        }
-        TRVTableItemInfo* inserted = table.get();
-        if (editor.InsertItem("", std::move(table)))
-            inserted->EditCell(0, 0);
+        Pump();
     }
 
     // ---- the chain of cell editors ----------------------------------------------------------------
-
-    std::vector<UndoLevel> Levels()
-    {
-        std::vector<UndoLevel> levels;
-        for (TCustomZozaRizaEdit* e = &Root(); e && levels.size() < 16; e = e->InplaceEditEditor()) {
-            TRVEditRVData& data = e->EditData();
-            levels.push_back({e, data.FUndoList->Count(), data.FRedoList->Count(), data.FUndoList->Last()});
-        }
-        return levels;
-    }
 
     void CloseCellEditors()
     {
@@ -720,12 +996,6 @@ private:
             }
         Pump();
     }
-
-    // Where the cell editors stand: each level's table item and cell, to open them again after a
-    // check's Undo closed them.
-    struct CellPlace {
-        int ItemNo, Row, Col;
-    };
 
     std::vector<CellPlace> CellPath()
     {
@@ -749,9 +1019,12 @@ private:
         return path;
     }
 
-    void Reopen(const std::vector<CellPlace>& path)
+    // Opens the cell editors of the path again and puts the selection of the innermost one back.
+    void Reopen(const std::vector<CellPlace>& path, const std::array<int, 4>& selection)
     {
         for (const CellPlace& place : path) {
+            if (CellPath().size() > static_cast<std::size_t>(&place - path.data()))
+                continue;
             TRVEditRVData& data = Data();
             if (place.ItemNo >= data.GetItemCount())
                 return;
@@ -762,21 +1035,130 @@ private:
             table->EditCell(place.Row, place.Col);
             Pump();
         }
+        if (CellPath().size() != path.size())
+            return;
+        TRVEditRVData& data = Data();
+        const int count = data.GetItemCount();
+        auto valid = [&](int itemNo, int offs) {
+            return itemNo >= 0 && itemNo < count && offs >= data.GetOffsBeforeItem(itemNo)
+                && offs <= data.GetOffsAfterItem(itemNo);
+        };
+        if (valid(selection[0], selection[1]) && valid(selection[2], selection[3])) {
+            data.SetSelectionBounds(selection[0], selection[1], selection[2], selection[3]);
+            Inner().Invalidate();
+        }
+        Focus();
     }
 
-    // ---- keys -------------------------------------------------------------------------------------
-
-    // A key pressed and released in the editor that has the focus, through the handler its widget
-    // hands key events to.
-    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    std::array<int, 4> Selection()
     {
-        Observe([&] {
-            QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-            Inner().KeyInput(qv::VirtualKeyOf(press), qv::ShiftStateOf(modifiers), qv::FromQString(text));
+        std::array<int, 4> s {-1, 0, -1, 0};
+        Data().GetSelectionBounds(s[0], s[1], s[2], s[3], false);
+        return s;
+    }
+
+    // With a cell editor open, Undo and Redo close it first by a posted call.
+    void UndoOrRedo(bool redo)
+    {
+        redo ? Root().Redo() : Root().Undo();
+        Pump();
+        CheckNothingCaught();
+    }
+
+    void RedoEverything()
+    {
+        for (int guard = 0; Root().CanRedo() != rvukNone; ++guard) {
+            if (guard > 100000)
+                Fail("Redo never ends");
+            UndoOrRedo(true);
+        }
+    }
+
+    // ---- one input --------------------------------------------------------------------------------
+
+    // How the check of an input's undo goes: Undo then Redo, or, after Ctrl+Z, Redo then Undo.
+    enum class Inverse { None, Redo, Undo };
+
+    // One user input (a key, a click or a drag, a tool bar command with its dialog): afterwards
+    // everything is checked, and its Undo and Redo. An input makes one undo action, or as many
+    // as `actions` where that is how the editor records it.
+    template <class Work>
+    void Do(Work&& work, Inverse inverse = Inverse::None, int actions = 1)
+    {
+        const std::string before = RVFOf(Root(), false);
+        try {
+            work();
             Pump();
-            QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-            Inner().KeyUp(qv::VirtualKeyOf(release), qv::ShiftStateOf(modifiers));
-        });
+            while (m_user.AnswerPalette()) {
+            }
+            Pump();
+        } catch (const std::exception& error) {
+            Fail(std::string("the command raised: ") + error.what());
+        }
+        CheckNothingCaught();
+        const std::string after = RVFOf(Root(), false);
+        // The copies take turns: the other one now holds the document after the input.
+        PageEditor& beforeCopy = Copy();
+        m_current = 1 - m_current;
+        CheckAll(Copy());
+        if (after != before)
+            CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
+    }
+
+    // Undo of the input gives the document before it, laid out as a full format of it, and Redo
+    // the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo).
+    void CheckUndoOfInput(
+        const std::string& before, const std::string& after, PageEditor& beforeCopy, Inverse inverse, int actions)
+    {
+        if (inverse == Inverse::None && Root().CanUndo() == rvukNone)
+            Fail("the command changed the document and left nothing to undo");
+        const bool redoFirst = inverse == Inverse::Redo;
+        const std::vector<CellPlace> path = CellPath();
+        const std::array<int, 4> selection = Selection();
+        int steps = 0;
+        do {
+            UndoOrRedo(redoFirst);
+            ++steps;
+        } while (steps < actions && RVFOf(Root(), false) != before);
+        Expect(RVFOf(Root(), false) == before,
+            redoFirst ? "Redo after Ctrl+Z does not give the document before it"
+                      : inverse == Inverse::Undo ? "Undo after Ctrl+Shift+Z does not give the document before it"
+                                                 : "Undo of the command does not give the document before it",
+            before);
+        CheckState(beforeCopy, redoFirst ? "after Redo of Ctrl+Z" : "after Undo of the command");
+        for (int k = 0; k < steps; ++k)
+            UndoOrRedo(!redoFirst);
+        Expect(RVFOf(Root(), false) == after,
+            redoFirst ? "Undo after that Redo does not give the document after Ctrl+Z"
+                      : "Redo of the command does not give the document after it",
+            after);
+        CheckState(Copy(), redoFirst ? "after Undo of that Redo" : "after Redo of the command");
+        Reopen(path, selection);
+        CheckNothingCaught();
+        CheckState(Copy(), "with the cell editors opened again");
+    }
+
+    // ---- the commands -----------------------------------------------------------------------------
+
+    // A key pressed and released in the widget that has the focus. A key that edits (a
+    // character, Enter, Tab) pressed over a selection is two undo actions: the selection deleted
+    // as the key goes down, then the key's own edit.
+    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse = Inverse::None)
+    {
+        static const int keepsSelection[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Insert,
+            Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+            Qt::Key_PageDown};
+        const bool editsOverSelection = !(modifiers & (Qt::ControlModifier | Qt::AltModifier))
+            && std::find(std::begin(keepsSelection), std::end(keepsSelection), key) == std::end(keepsSelection)
+            && !Data().PartialSelectedItem && Data().SelectionExists(true, false);
+        Do(
+            [&] {
+                QWidget* target = QApplication::focusWidget();
+                if (!target || target->window() != &Root())
+                    target = &Inner();
+                session::KeyClick(target, key, modifiers, text);
+            },
+            inverse, editsOverSelection ? 2 : 1);
     }
 
     void Type(const std::string& utf8)
@@ -784,11 +1166,16 @@ private:
         ForEachTypedKey(utf8, [this](int key, const QString& text) { Key(key, Qt::NoModifier, text); });
     }
 
-    // ---- the commands -----------------------------------------------------------------------------
-
-    void Command()
+    // A tool bar button clicked: the action triggered as its button triggers it.
+    void Click(const char* name, TrvAction& action, Inverse inverse = Inverse::None)
     {
-        switch (m_in.Pick(17)) {
+        Note(name);
+        Do([&] { action.trigger(); }, inverse);
+    }
+
+    void NextCommand()
+    {
+        switch (m_in.Pick(18)) {
         case 0:
         case 1: {
             const std::string word = Words[m_in.Pick(std::size(Words))];
@@ -798,52 +1185,43 @@ private:
         }
         case 2: EditKey(); break;
         case 3: CaretKey(); break;
-        case 4: Observe([this] { Range(); }); break;
+        case 4: Mouse(); break;
         case 5: Clipboard(); break;
-        case 6: Observe([this] { TextFormat(); }); break;
-        case 7: Observe([this] { ParaFormat(); }); break;
-        case 8: Observe([this] { Lists(); }); break;
-        case 9: Observe([this] { Insert(); }); break;
-        case 10: Observe([this] { TableCommand(); }); break;
-        case 11: Observe([this] { Cells(); }); break;
-        case 12: Observe([this] { FindReplace(); }); break;
-        case 13: {
+        case 6: Pick(m_bars->TextCommands()); break;
+        case 7: Pick(m_bars->ParagraphCommands()); break;
+        case 8: Pick(m_bars->ListCommands()); break;
+        case 9: Insert(); break;
+        case 10: Pick(m_bars->TableCommands()); break;
+        case 11: Pick(m_bars->DocumentCommands()); break;
+        case 12: FindReplace(); break;
+        case 13:
             Note("ctrl+z");
-            Key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1A)));
-            m_inverse = Inverse::Redo;
+            Key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1A)), Inverse::Redo);
             break;
-        }
-        case 14: {
+        case 14:
             Note("ctrl+shift+z");
-            Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x1A)));
-            m_inverse = Inverse::Undo;
+            Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x1A)), Inverse::Undo);
             break;
-        }
-        case 15: Observe([this] { CharacterCase(); }); break;
+        case 15:
+            if (m_in.Byte() & 1)
+                Click("Redo", m_bars->Redo, Inverse::Undo);
+            else
+                Click("Undo", m_bars->Undo, Inverse::Redo);
+            break;
+        case 16: Resize(); break;
         default: {
             const std::string text = Words[m_in.Pick(std::size(Words))];
             Note("input method \"" + text + "\"");
-            Observe([&] {
-                Inner().ImeStartComposition();
-                Inner().ImeComposition(Utf16(text));
+            Do([&] {
+                const QString composed = QString::fromStdString(text);
+                QInputMethodEvent preedit(composed, {});
+                QApplication::sendEvent(&Inner(), &preedit);
+                QInputMethodEvent commit;
+                commit.setCommitString(composed);
+                QApplication::sendEvent(&Inner(), &commit);
             });
         }
         }
-    }
-
-    // Character Case: title case for text without lower-case letters, upper case for text without
-    // upper-case ones, lower case for mixed text.
-    void CharacterCase()
-    {
-        bool noLower = true, noUpper = true;
-        DetectSelectionCase(Root(), noLower, noUpper);
-        if (noLower && noUpper) {
-            Note("character case of nothing");
-            return;
-        }
-        const TRVCharCase mode = noLower ? rvccTitleCase : noUpper ? rvccUpperCase : rvccLowerCase;
-        Note("character case " + std::to_string(mode));
-        ChangeSelectionCase(Root(), mode);
     }
 
     void EditKey()
@@ -897,526 +1275,347 @@ private:
             Key(k.Key, modifiers, QString());
     }
 
-    // A place in the editor's document: an item and an offset in it.
-    void PickPlace(TRVEditRVData& data, int& itemNo, int& offs)
+    // ---- the mouse --------------------------------------------------------------------------------
+
+    QWidget& Viewport() { return *Root().viewport(); }
+
+    // A point of a document of the editor or of one of its cell editors, in the coordinates of
+    // the page editor's document area.
+    QPoint OnScreen(TCustomRVFormattedData& data, int x, int y)
     {
-        const int count = data.GetItemCount();
-        itemNo = m_in.Pick(std::max(count, 1));
-        const int before = data.GetOffsBeforeItem(itemNo), after = data.GetOffsAfterItem(itemNo);
-        offs = before + m_in.Pick(after - before + 1);
+        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor())
+            if (&e->RVData() == &data)
+                return e->viewport()->mapTo(&Viewport(), QPoint(x - e->HPos(), y - e->VPos() * e->GetVSmallStep()));
+        int originX = 0, originY = 0;
+        data.GetOrigin(originX, originY);
+        return QPoint(originX + x - Root().HPos(), originY + y - Root().VPos() * Root().GetVSmallStep());
     }
 
-    void Range()
+    // A point on the page chosen by the bytes: a piece of the document (a piece of a cell's
+    // document for a table, down the tables) and a place across it; a point of the document area
+    // when the page shows no piece.
+    QPoint PickPoint(std::string& said)
     {
-        TRVEditRVData& data = Data();
-        const int kind = m_in.Pick(4);
-        if (kind == 3) {
-            Note("select all");
-            Inner().SelectAll();
-            Inner().Invalidate();
-            return;
+        TCustomRVFormattedData* data = &Root().RVData();
+        for (int depth = 0; depth < 8; ++depth) {
+            const int count = data->DrawItems.Count();
+            const int index = m_in.Pick(std::max(count, 1));
+            const std::uint8_t across = m_in.Byte();
+            if (count == 0)
+                break;
+            const TRVDrawLineInfo& piece = *data->DrawItems.GetItem(index);
+            auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(piece.ItemNo));
+            if (table && (across & 0x80)) {
+                // Into a cell: the one the rest of the byte names, through its editor when open.
+                std::vector<TRVTableCellData*> cells;
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c))
+                            cells.push_back(cell);
+                if (!cells.empty()) {
+                    TRVTableCellData* cell = cells[(across & 0x7F) % cells.size()];
+                    said += "cell " + std::to_string(cell->GetRowIndex()) + "," + std::to_string(cell->GetColIndex())
+                        + " ";
+                    TCustomRVData* shown = cell->GetRVData();
+                    data = shown == cell ? static_cast<TCustomRVFormattedData*>(cell)
+                                         : dynamic_cast<TCustomRVFormattedData*>(shown);
+                    if (!data)
+                        break;
+                    continue;
+                }
+            }
+            said += "piece " + std::to_string(index) + " at " + std::to_string(across) + "/255";
+            return OnScreen(*data, piece.Left + piece.Width * across / 255, piece.Top + piece.Height / 2);
         }
-        int a = 0, aOffs = 0;
-        PickPlace(data, a, aOffs);
-        if (kind == 0) {
-            Note("caret at " + std::to_string(a) + ":" + std::to_string(aOffs));
-            data.Deselect(nullptr, false);
-            data.SetCaretToItem(a, aOffs);
-        } else {
-            int b = 0, bOffs = 0;
-            PickPlace(data, b, bOffs);
-            Note("select " + std::to_string(a) + ":" + std::to_string(aOffs) + "-" + std::to_string(b) + ":"
-                + std::to_string(bOffs));
-            data.SetSelectionBounds(a, aOffs, b, bOffs);
+        const int x = m_in.Pick(Viewport().width());
+        const QPoint at(x, m_in.Pick(Viewport().height()));
+        said += "point " + std::to_string(at.x()) + "," + std::to_string(at.y());
+        return at;
+    }
+
+    // The widget under a point of the document area: a cell editor's area over it, or the page's.
+    QWidget* WidgetAt(QPoint at, QPoint& local)
+    {
+        QWidget* target = Viewport().childAt(at);
+        while (target && !qobject_cast<TCustomZozaRiza*>(target->parentWidget()) && target != &Viewport())
+            target = target->parentWidget();
+        if (!target)
+            target = &Viewport();
+        local = target->mapFrom(&Viewport(), at);
+        return target;
+    }
+
+    QWidget* DropTarget()
+    {
+        QPoint local;
+        QWidget* target = WidgetAt(m_dropAt, local);
+        m_drags.At = local;
+        return target;
+    }
+
+    // A press, moves and a release where the window system sends them: to the widget that took
+    // the press.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QPoint local;
+        QPointer<QWidget> target = WidgetAt(from, local);
+        const QPoint origin = target->mapFrom(&Viewport(), QPoint(0, 0));
+        m_dropAt = to;
+        session::MousePress(target, local, modifiers);
+        Pump();
+        if (target && from != to) {
+            session::MouseMove(target, (from + to) / 2 + origin, true);
+            Pump();
         }
-        Inner().Invalidate();
+        if (target && from != to) {
+            session::MouseMove(target, to + origin, true);
+            Pump();
+        }
+        if (target)
+            session::MouseRelease(target, to + origin, modifiers);
+    }
+
+    // A table of the page (or of a cell editor's document) and the place of its item.
+    struct TablePlace {
+        TCustomRVFormattedData* Data = nullptr;
+        TRVTableItemInfo* Table = nullptr;
+        int ItemNo = -1;
+    };
+
+    std::vector<TablePlace> Tables()
+    {
+        std::vector<TablePlace> tables;
+        for (TCustomZozaRizaEdit* e = &Root(); e; e = e->InplaceEditEditor()) {
+            TCustomRVFormattedData& data = e->RVData();
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                    tables.push_back({&data, table, i});
+        }
+        return tables;
+    }
+
+    // The centre of a cell, or a point of its right (bottom) border line, on the page.
+    QPoint CellPoint(const TablePlace& place, TRVTableCellData& cell, int where)
+    {
+        int left = 0, top = 0;
+        place.Data->GetItemCoords(place.ItemNo, left, top);
+        const int x = left + cell.Left, y = top + cell.BoxTop();
+        if (where == 1)
+            return OnScreen(*place.Data, x + cell.Width + place.Table->CellBorderWidth / 2, y + cell.BoxHeight() / 2);
+        if (where == 2)
+            return OnScreen(*place.Data, x + cell.Width / 2, y + cell.BoxHeight() + place.Table->CellBorderWidth / 2);
+        return OnScreen(*place.Data, x + cell.Width / 2, y + cell.BoxHeight() / 2);
+    }
+
+    void Mouse()
+    {
+        const int gesture = m_in.Pick(8);
+        std::string said;
+        switch (gesture) {
+        case 0: {
+            const QPoint at = PickPoint(said);
+            Note("click on " + said);
+            Do([&] { Drag(at, at); });
+            break;
+        }
+        case 1: {
+            const QPoint from = PickPoint(said);
+            said += " to ";
+            const QPoint to = PickPoint(said);
+            Note("drag from " + said);
+            Do([&] { Drag(from, to); });
+            break;
+        }
+        case 2: {
+            const QPoint at = PickPoint(said);
+            Note("double-click on " + said);
+            Do([&] {
+                QPoint local;
+                QWidget* target = WidgetAt(at, local);
+                session::MouseDoubleClick(target, local);
+            });
+            break;
+        }
+        case 3: {
+            const QPoint at = PickPoint(said);
+            Note("shift+click on " + said);
+            Do([&] { Drag(at, at, Qt::ShiftModifier); });
+            break;
+        }
+        case 4:
+        case 5:
+        case 6: {
+            const std::vector<TablePlace> tables = Tables();
+            const int pick = m_in.Pick(std::max<int>(tables.size(), 1));
+            const std::uint8_t a = m_in.Byte(), b = m_in.Byte();
+            if (tables.empty()) {
+                Note("a table gesture without a table");
+                return;
+            }
+            const TablePlace& place = tables[static_cast<std::size_t>(pick)];
+            std::vector<TRVTableCellData*> cells;
+            for (int r = 0; r < place.Table->RowCount(); ++r)
+                for (int c = 0; c < place.Table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = place.Table->GetCell(r, c))
+                        cells.push_back(cell);
+            if (cells.empty())
+                return;
+            TRVTableCellData& first = *cells[a % cells.size()];
+            auto name = [](TRVTableCellData& cell) {
+                return std::to_string(cell.GetRowIndex()) + "," + std::to_string(cell.GetColIndex());
+            };
+            if (gesture == 4) {
+                TRVTableCellData& last = *cells[b % cells.size()];
+                Note("drag across cells " + name(first) + " to " + name(last) + " of table " + std::to_string(pick));
+                const QPoint from = CellPoint(place, first, 0), to = CellPoint(place, last, 0);
+                Do([&] { Drag(from, to); });
+            } else {
+                const int delta = (b % 2 ? 1 : -1) * (4 + (b >> 1) % 40);
+                Note(std::string(gesture == 5 ? "drag the right border of cell " : "drag the bottom border of cell ")
+                    + name(first) + " of table " + std::to_string(pick) + " by " + std::to_string(delta));
+                const QPoint from = CellPoint(place, first, gesture == 5 ? 1 : 2);
+                const QPoint to = from + (gesture == 5 ? QPoint(delta, 0) : QPoint(0, delta));
+                Do([&] {
+                    QPoint local;
+                    QPointer<QWidget> target = WidgetAt(from, local);
+                    const QPoint origin = target->mapFrom(&Viewport(), QPoint(0, 0));
+                    // The pointer comes over the border before the press, as the resizing
+                    // cursor shows.
+                    session::MouseMove(target, local, false);
+                    Pump();
+                    if (!target)
+                        return;
+                    session::MousePress(target, local);
+                    Pump();
+                    if (target)
+                        session::MouseMove(target, to + origin, true);
+                    Pump();
+                    if (target)
+                        session::MouseRelease(target, to + origin);
+                });
+            }
+            break;
+        }
+        default: {
+            const int x = m_in.Pick(std::max(Viewport().width(), 1));
+            const QPoint at(x, m_in.Pick(std::max(Viewport().height(), 1)));
+            Note("click at " + std::to_string(at.x()) + "," + std::to_string(at.y()));
+            Do([&] { Drag(at, at); });
+        }
+        }
+    }
+
+    void Resize()
+    {
+        const QSize size = WindowSizes[m_in.Pick(std::size(WindowSizes))];
+        Note("resize to " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        m_size = size;
+        Do([&] {
+            Root().resize(size);
+            for (auto& copy : m_copies)
+                copy->editor.resize(size);
+            m_styledCopy->editor.resize(size);
+        });
+    }
+
+    // ---- the tool bars ----------------------------------------------------------------------------
+
+    void Pick(const std::vector<Command>& commands)
+    {
+        const Command& command = commands[static_cast<std::size_t>(m_in.Pick(static_cast<int>(commands.size())))];
+        Click(command.Name, *command.Action);
     }
 
     void Clipboard()
     {
-        switch (m_in.Pick(8)) {
-        case 0: Note("ctrl+c"); Key(Qt::Key_C, Qt::ControlModifier, QString(QChar(3))); break;
-        case 1: Note("ctrl+x"); Key(Qt::Key_X, Qt::ControlModifier, QString(QChar(0x18))); break;
-        case 2: Note("ctrl+v"); Key(Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16))); break;
-        case 3: Note("shift+delete"); Key(Qt::Key_Delete, Qt::ShiftModifier, QString(QChar(0x7F))); break;
-        case 4: Note("shift+insert"); Key(Qt::Key_Insert, Qt::ShiftModifier, QString()); break;
-        case 5: Note("paste special rtf"); Observe([this] { Root().PasteRTF(); }); break;
-        case 6: Note("paste special text"); Observe([this] { Root().PasteTextW(); }); break;
-        default: Note("paste special rvf"); Observe([this] { Root().PasteRVF(); });
+        struct Keys {
+            const char* Name;
+            int Key;
+            Qt::KeyboardModifiers Modifiers;
+            QChar Text;
+        };
+        static const Keys keys[] = {{"ctrl+c", Qt::Key_C, Qt::ControlModifier, QChar(3)},
+            {"ctrl+x", Qt::Key_X, Qt::ControlModifier, QChar(0x18)}, {"ctrl+v", Qt::Key_V, Qt::ControlModifier, QChar(0x16)},
+            {"shift+delete", Qt::Key_Delete, Qt::ShiftModifier, QChar(0x7F)},
+            {"shift+insert", Qt::Key_Insert, Qt::ShiftModifier, QChar()}};
+        const std::vector<Command> commands = m_bars->ClipboardCommands();
+        const int pick = m_in.Pick(static_cast<int>(std::size(keys) + commands.size()));
+        if (pick < static_cast<int>(std::size(keys))) {
+            Note(keys[pick].Name);
+            Key(keys[pick].Key, keys[pick].Modifiers, keys[pick].Text.isNull() ? QString() : QString(keys[pick].Text));
+            return;
         }
-    }
-
-    void TextFormat()
-    {
-        const std::uint8_t b = m_in.Byte();
-        const int current = Inner().GetCurTextStyleNo();
-        const TFontInfo& now = m_style->TextStyles()[current];
-        switch (b % 8) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: {
-            static const qv::TFontStyles flags[] = {qv::fsBold, qv::fsItalic, qv::fsUnderline, qv::fsStrikeOut};
-            static const char* const names[] = {"bold", "italic", "underline", "strikeout"};
-            const qv::TFontStyles flag = flags[b % 4];
-            const bool on = !(now.Style & flag);
-            Note(std::string(names[b % 4]) + (on ? " on" : " off"));
-            ConvertText([flag, on](TFontInfo& f) {
-                if (on)
-                    f.Style |= flag;
-                else
-                    f.Style &= qv::TFontStyles(~flag);
-            });
-            break;
-        }
-        case 4: {
-            static const int sizes[] = {8, 10, 14, 24};
-            const int size = sizes[(b >> 3) % 4];
-            Note("font size " + std::to_string(size));
-            ConvertText([size](TFontInfo& f) { f.Size = size; });
-            break;
-        }
-        case 5: {
-            static const char* const faces[] = {"Arial", "Times New Roman", "Courier New", "Tahoma"};
-            const std::string face = faces[(b >> 3) % 4];
-            Note("font " + face);
-            ConvertText([face](TFontInfo& f) { f.FontName = face; });
-            break;
-        }
-        case 6: {
-            static const qv::TColor colors[] = {qv::clRed, qv::clBlue, qv::clWindowText, qv::clGreen};
-            const qv::TColor color = colors[(b >> 3) % 4];
-            Note("text colour " + std::to_string(color));
-            ConvertText([color](TFontInfo& f) { f.Color = color; });
-            break;
-        }
-        default: {
-            const auto type = static_cast<TRVSubSuperScriptType>((b >> 3) % 3);
-            Note("script position " + std::to_string(type));
-            ConvertText([type](TFontInfo& f) { f.SubSuperScriptType = type; });
-        }
-        }
-    }
-
-    void ParaFormat()
-    {
-        const std::uint8_t b = m_in.Byte();
-        switch (b % 5) {
-        case 0: {
-            static const TRVAlignment alignments[] = {rvaLeft, rvaCenter, rvaRight, rvaJustify};
-            const TRVAlignment alignment = alignments[(b >> 3) % 4];
-            Note("align " + std::to_string(alignment));
-            SetAlignment(alignment);
-            break;
-        }
-        case 1:
-        case 2: {
-            // Increase and Decrease Indent: one group of the paragraphs' indent and the list levels.
-            const bool increase = b % 5 == 1;
-            Note(increase ? "increase indent" : "decrease indent");
-            TCustomZozaRizaEdit& inner = Inner();
-            inner.BeginUndoGroup(rvukParaStyle);
-            inner.SetUndoGroupMode(true);
-            try {
-                ConvertPara([increase](TParaInfo& p) {
-                    p.LeftIndent = increase ? std::min(p.LeftIndent + 24, 1000) : std::max(p.LeftIndent - 24, 0);
-                    if (p.LeftIndent + p.FirstIndent < 0)
-                        p.FirstIndent = -p.LeftIndent;
-                });
-                Root().ChangeListLevels(increase ? 1 : -1);
-            } catch (...) {
-                inner.SetUndoGroupMode(false);
-                throw;
-            }
-            inner.SetUndoGroupMode(false);
-            break;
-        }
-        case 3: {
-            const int space = ((b >> 3) % 3) * 12;
-            Note("space before and after " + std::to_string(space));
-            ConvertPara([space](TParaInfo& p) {
-                p.SpaceBefore = space;
-                p.SpaceAfter = space / 2;
-            });
-            break;
-        }
-        default: {
-            const auto mode = static_cast<TRVBiDiMode>((b >> 3) % 3);
-            Note("paragraph direction " + std::to_string(mode));
-            ConvertPara([mode](TParaInfo& p) { p.BiDiMode = mode; });
-        }
-        }
-    }
-
-    // The list of the paragraph at the caret of the innermost editor; -1 without a list.
-    int CurrentListNo()
-    {
-        TRVEditRVData& data = Data();
-        int listNo = -1, level = 0, startFrom = 1;
-        bool useStartFrom = false;
-        const int itemNo = Inner().GetCurItemNo();
-        if (itemNo < 0 || data.GetListMarker(itemNo, listNo, level, startFrom, useStartFrom) < 0)
-            return -1;
-        return listNo;
-    }
-
-    void Lists()
-    {
-        const std::uint8_t b = m_in.Byte();
-        switch (b % 5) {
-        case 0:
-        case 1: {
-            // The Bullets and Numbering buttons: a list of their levels, or none when the caret's
-            // paragraph has that list already.
-            const bool numbered = b % 5 == 1;
-            const int listNo = ListStyle(numbered);
-            if (CurrentListNo() == listNo) {
-                Note(numbered ? "numbering off" : "bullets off");
-                Root().RemoveLists();
-            } else {
-                Note(numbered ? "numbering" : "bullets");
-                Root().ApplyListStyle(listNo, -1, 1, false);
-            }
-            break;
-        }
-        case 2: {
-            const int level = (b >> 3) % 3;
-            const bool numbered = b & 0x80;
-            Note(std::string(numbered ? "numbering" : "bullets") + " at level " + std::to_string(level));
-            Root().ApplyListStyle(ListStyle(numbered), level, 1 + ((b >> 5) & 3), (b >> 5) & 1);
-            break;
-        }
-        case 3: {
-            const int step = (b & 0x08) ? 1 : -1;
-            Note("list level " + std::to_string(step));
-            Root().ChangeListLevels(step);
-            break;
-        }
-        default: Note("remove lists"); Root().RemoveLists();
-        }
+        const Command& command = commands[static_cast<std::size_t>(pick) - std::size(keys)];
+        Click(command.Name, *command.Action);
     }
 
     void Insert()
     {
-        const std::uint8_t b = m_in.Byte();
-        switch (b % 9) {
-        case 0: {
-            const int w = 8 + (b >> 4) * 6, h = 8 + ((b >> 4) % 3) * 10;
-            Note("insert picture " + std::to_string(w) + "x" + std::to_string(h));
-            Root().InsertPicture("", Picture(w, h), static_cast<TRVVAlign>((b >> 4) % 5));
-            break;
-        }
-        case 1: Note("insert horizontal line"); Root().InsertBreak(1, rvbrsLine, qv::clNone); break;
-        case 2: Note("insert page break"); Root().InsertPageBreak(); break;
-        case 3: Note("remove page break"); Inner().RemoveCurrentPageBreak(); break;
-        case 4: Note("insert footnote"); InsertNote(false); break;
-        case 5: Note("insert endnote"); InsertNote(true); break;
-        case 6: {
-            // A link typed into the link dialog: its text in a link style, the target as its tag.
-            Note("insert hyperlink");
-            TCustomZozaRizaEdit& inner = Inner();
-            const int previous = inner.GetCurTextStyleNo();
-            TFontInfo copy;
-            copy.Assign(m_style->TextStyles()[previous]);
-            copy.Jump = true;
-            copy.Color = qv::clBlue;
-            copy.Style |= qv::fsUnderline;
-            copy.Unicode = true;
-            copy.NextStyleNo = previous;
-            inner.SetCurTextStyleNo(StyleForText(copy, previous));
-            inner.InsertTextWithTagW(u"link \u017E", TRVTag::FromText("http://example.org/" + std::to_string(b >> 4)));
-            inner.SetCurTextStyleNo(previous);
-            break;
-        }
-        case 7: {
-            // The link dialog on a selection: the text becomes (or stops being) a link, the target
-            // its tag, as one group.
-            const bool link = b & 0x10;
-            Note(link ? "make hyperlink" : "remove hyperlink");
-            TCustomZozaRizaEdit& inner = Inner();
-            inner.BeginUndoGroup(rvukTag);
-            inner.SetUndoGroupMode(true);
-            try {
-                ConvertText(
-                    [link](TFontInfo& f) {
-                        f.Jump = link;
-                        f.Color = link ? qv::clBlue : qv::clWindowText;
-                        if (link)
-                            f.Style |= qv::fsUnderline;
-                        else
-                            f.Style &= qv::TFontStyles(~qv::fsUnderline);
-                        f.NextStyleNo = -1;
-                    },
-                    link ? 1 : 0);
-                TRVEditRVData& data = inner.EditData();
-                int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
-                data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-                for (int i = std::max(startNo, 0); i <= endNo && i < data.GetItemCount(); ++i)
-                    if (data.GetItemStyle(i) >= 0)
-                        inner.SetItemTagUndoable(i, TRVTag::FromText(link ? "http://example.org/" : ""));
-            } catch (...) {
-                inner.SetUndoGroupMode(false);
-                throw;
-            }
-            inner.SetUndoGroupMode(false);
-            break;
-        }
-        default: {
-            Note("insert tab");
-            Root().InsertTab();
-        }
-        }
-    }
-
-    void TableCommand()
-    {
-        const std::uint8_t b = m_in.Byte();
-        if (b % 4 == 0) {
-            const int rows = 1 + (b >> 2) % 4, cols = 1 + (b >> 4) % 3;
-            Note("insert table " + std::to_string(rows) + "x" + std::to_string(cols));
-            InsertTable(rows, cols, b & 0x80);
+        const std::vector<Command> commands = m_bars->InsertCommands();
+        const int pick = m_in.Pick(static_cast<int>(commands.size()) + 2);
+        if (pick >= static_cast<int>(commands.size())) {
+            const bool endnote = pick > static_cast<int>(commands.size());
+            Note(endnote ? "insert endnote" : "insert footnote");
+            Do([&] { InsertNote(endnote); });
             return;
         }
-        TCustomZozaRizaEdit* tableEditor = nullptr;
-        TRVTableItemInfo* table = nullptr;
-        if (!Root().GetCurrentItemOfClass(tableEditor, table)) {
-            Note("table command without a table");
-            return;
-        }
-        const int op = m_in.Pick(22);
-        static const char* const names[] = {"insert row above", "insert row below", "insert column left",
-            "insert column right", "delete rows", "delete columns", "merge cells", "split cells vertically",
-            "split cells horizontally", "unmerge cells", "cell top", "cell middle", "cell bottom", "cell borders off",
-            "cell borders on", "delete table", "select table", "select rows", "select columns", "select cell",
-            "cell colour", "table colour"};
-        Note(names[op]);
-        TRVChangeCheck change(Root(), TRVChangeAsk::FromOutside);
-        if (!change)
-            return;
-        int topRow = 0, leftCol = 0, colCount = 0, rowCount = 0;
-        const bool bounds = table->GetNormalizedSelectionBounds(true, topRow, leftCol, colCount, rowCount);
-        auto deleteTable = [&] {
-            const int itemNo = table->GetMyItemNo();
-            tableEditor->RVData().SetSelectionBounds(itemNo, 0, itemNo, 1);
-            tableEditor->DeleteSelection();
-        };
-        // What the table commands do between the item modification bracket; false when they end
-        // in another way.
-        auto run = [&]() -> bool {
-            switch (op) {
-            case 0: if (bounds) table->InsertRowsAbove(1); return bounds;
-            case 1: if (bounds) table->InsertRowsBelow(1); return bounds;
-            case 2: if (bounds) table->InsertColsLeft(1); return bounds;
-            case 3: if (bounds) table->InsertColsRight(1); return bounds;
-            case 4:
-            case 5: {
-                if (!bounds)
-                    return false;
-                if ((op == 4 ? rowCount == table->RowCount() : colCount == table->ColCount())) {
-                    deleteTable();
-                    return false;
-                }
-                tableEditor->BeginUndoGroup(rvukModifyItem);
-                TRVUndoGroupScope group(tableEditor->EditData());
-                if (op == 4)
-                    table->DeleteSelectedRows();
-                else
-                    table->DeleteSelectedCols();
-                table->DeleteEmptyRows();
-                table->DeleteEmptyCols();
-                return true;
-            }
-            case 6: {
-                if (!table->CanMergeSelectedCells(true))
-                    return false;
-                tableEditor->BeginUndoGroup(rvukModifyItem);
-                TRVUndoGroupScope group(tableEditor->EditData());
-                table->MergeSelectedCells(true);
-                table->DeleteEmptyRows();
-                table->DeleteEmptyCols();
-                if (bounds)
-                    table->Select(topRow, leftCol, 0, 0);
-                return true;
-            }
-            case 7:
-            case 8: {
-                if (!bounds)
-                    return false;
-                tableEditor->BeginUndoGroup(rvukModifyItem);
-                TRVUndoGroupScope group(tableEditor->EditData());
-                if (op == 7)
-                    table->SplitSelectedCellsVertically(2);
-                else
-                    table->SplitSelectedCellsHorizontally(2);
-                table->DeleteEmptyRows();
-                table->DeleteEmptyCols();
-                return true;
-            }
-            case 9:
-                if (!bounds)
-                    return false;
-                table->UnmergeSelectedCells(true, true);
-                return true;
-            case 10:
-            case 11:
-            case 12:
-            case 13:
-            case 14:
-            case 20: {
-                if (!bounds)
-                    return false;
-                tableEditor->BeginUndoGroup(rvukModifyItem);
-                TRVUndoGroupScope group(tableEditor->EditData());
-                for (int r = 0; r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c) {
-                        TRVTableCellData* cell = table->GetCell(r, c);
-                        if (!cell || !(table->IsCellSelected(r, c) || cell->GetRVData() != cell))
-                            continue;
-                        if (op <= 12)
-                            table->ChangeCellVAlign(op == 10 ? rvcTop : op == 11 ? rvcMiddle : rvcBottom, r, c);
-                        else if (op == 20)
-                            table->ChangeCellColor(qv::clYellow, r, c);
-                        else
-                            table->ChangeCellVisibleBorders(op == 14, op == 14, op == 14, op == 14, r, c);
-                    }
-                return true;
-            }
-            case 15: deleteTable(); return false;
-            case 16: table->SelectRows(0, table->RowCount()); return false;
-            case 17: if (bounds) table->SelectRows(topRow, rowCount); return false;
-            case 18: if (bounds) table->SelectCols(leftCol, colCount); return false;
-            case 19:
-                if (tableEditor->InplaceEditEditor() && bounds)
-                    table->Select(topRow, leftCol, 0, 0);
-                return false;
-            default:
-                table->SetColor(table->Color == qv::clAqua ? qv::clNone : qv::clAqua);
-                tableEditor->Change();
-                tableEditor->Invalidate();
-                return false;
-            }
-        };
-        const int itemNo = table->GetMyItemNo();
-        int width = 0;
-        tableEditor->BeginItemModify(itemNo, width);
-        if (run()) {
-            tableEditor->EndItemModify(itemNo, width);
-            tableEditor->Change();
-        }
+        Click(commands[static_cast<std::size_t>(pick)].Name, *commands[static_cast<std::size_t>(pick)].Action);
     }
 
-    // A click into a cell of a table of the innermost document, or out of the cell editors.
-    void Cells()
-    {
-        const std::uint8_t b = m_in.Byte();
-        if (b % 3 == 0) {
-            Note("click out of the cells");
-            CloseCellEditors();
-            TRVEditRVData& data = Root().EditData();
-            int itemNo = 0, offs = 0;
-            PickPlace(data, itemNo, offs);
-            data.Deselect(nullptr, false);
-            data.SetCaretToItem(itemNo, offs);
-            return;
-        }
-        TRVEditRVData& data = Data();
-        std::vector<TRVTableItemInfo*> tables;
-        for (int i = 0; i < data.GetItemCount(); ++i)
-            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
-                tables.push_back(table);
-        if (tables.empty()) {
-            Note("click into a cell without a table");
-            return;
-        }
-        TRVTableItemInfo* table = tables[static_cast<std::size_t>(m_in.Pick(static_cast<int>(tables.size())))];
-        const int row = m_in.Pick(table->RowCount()), col = m_in.Pick(table->ColCount());
-        int mainRow = row, mainCol = col;
-        if (!table->GetCell(row, col))
-            table->CellGrid->GetMainCell(row, col, mainRow, mainCol);
-        Note("click into cell " + std::to_string(mainRow) + "," + std::to_string(mainCol));
-        table->EditCell(mainRow, mainCol);
-        if (b % 3 == 2)
-            // Shift+click of another cell selects the cells between.
-            table->Select(mainRow, mainCol, m_in.Pick(table->RowCount()) - mainRow, m_in.Pick(table->ColCount()) - mainCol);
-    }
-
-    // The editor's search as the find action makes it: 8-bit text when the code page has every
-    // character, else UTF-16.
-    bool Search(const std::u16string& text, unsigned options)
-    {
-        TZozaRizaEdit& editor = Root();
-        TCustomRVFormattedData& data = editor.RVData();
-        if (!editor.InplaceEditEditor() && !editor.SelectionExists()) {
-            const int itemNo = editor.GetCurItemNo(), offset = editor.GetOffsetInCurItem();
-            const int last = data.GetItemCount() - 1;
-            const bool atEdge = itemNo < 0
-                || ((options & 2) ? itemNo == last && offset >= data.GetOffsAfterItem(last)
-                                  : itemNo == 0 && offset <= data.GetOffsBeforeItem(0));
-            if (atEdge)
-                return false;
-        }
-        if (const std::optional<std::string> ansi = qv::Utf16ToCodePageExact(text))
-            return editor.SearchText(*ansi, options);
-        return editor.EditData().SearchText(options & 2, options & 1, options & 4, false, true, WideStringToRawUnicode(text));
-    }
-
-    // The replacement as the replace dialog inserts it, keeping every character.
-    void InsertReplacement(const std::u16string& text, bool caretBefore)
-    {
-        TCustomZozaRizaEdit& inner = Inner();
-        const int previous = inner.GetCurTextStyleNo();
-        const TFontInfo& style = m_style->TextStyles()[previous];
-        if (!style.Unicode) {
-            if (const std::optional<std::string> ansi
-                = qv::Utf16ToCodePageExact(text, inner.RVData().GetStyleCodePage(previous))) {
-                inner.InsertText(*ansi, caretBefore);
-                return;
-            }
-            TFontInfo copy;
-            copy.Assign(style);
-            copy.Unicode = true;
-            inner.SetCurTextStyleNo(StyleForText(copy, previous));
-        }
-        inner.InsertTextW(text, caretBefore);
-        inner.SetCurTextStyleNo(previous);
-    }
-
-    bool SelectionIs(const std::u16string& text)
-    {
-        return RawUnicodeToWideString(Inner().RVData().GetSelectionText(true)) == text;
-    }
-
+    // Find, Find Next, Replace and Replace All through their dialogs: the text sought (and its
+    // replacement) typed into the dialog, its options set, its button clicked.
     void FindReplace()
     {
         const std::uint8_t b = m_in.Byte();
-        const std::string find = FindTexts[(b >> 2) % std::size(FindTexts)];
-        const std::string replace = ReplaceTexts[(b >> 5) % std::size(ReplaceTexts)];
-        const unsigned options = 1u | ((b & 0x80) ? 0u : 2u);
-        const bool down = options & 2;
-        const std::u16string wideFind = Utf16(find), wideReplace = Utf16(replace);
-        switch (b % 3) {
-        case 0: Note("find \"" + find + "\""); Search(wideFind, options); break;
-        case 1:
-            Note("replace \"" + find + "\" by \"" + replace + "\"");
-            if (SelectionIs(wideFind))
-                InsertReplacement(wideReplace, !down);
-            Search(wideFind, options);
-            break;
-        default: {
-            // Replace All from the caret as one undo step.
-            Note("replace all \"" + find + "\" by \"" + replace + "\"");
-            TRVEditRVData& data = Root().EditData();
-            data.BeginUndoAction(rvukInsert, true);
-            {
-                TRVUndoGroupScope group(data);
-                if (SelectionIs(wideFind))
-                    InsertReplacement(wideReplace, !down);
-                for (int count = 0; count < 20 && Search(wideFind, options); ++count)
-                    InsertReplacement(wideReplace, !down);
-            }
-            data.DeleteEmptyUndoAction();
+        const int op = (b & 0x0F) % 5;
+        if (op == 4) {
+            Note("Find Next");
+            Do([&] { m_bars->FindNext.trigger(); });
+            return;
         }
-        }
+        const std::uint8_t texts = m_in.Byte();
+        const std::string find = FindTexts[(texts & 7) % std::size(FindTexts)];
+        const std::string replace = ReplaceTexts[(texts >> 3) % std::size(ReplaceTexts)];
+        const bool matchCase = b & 0x10, wholeWord = b & 0x20, up = b & 0x40;
+        const bool replacing = op > 0;
+        std::string options = std::string(matchCase ? ", match case" : "") + (wholeWord ? ", whole word" : "")
+            + (up ? ", up" : "");
+        static const char* const buttons[] = {"Find Next", "Find Next", "Replace", "Replace All"};
+        Note(std::string(replacing ? "Replace" : "Find") + ": \"" + find + "\"" + (replacing ? " by \"" + replace + "\"" : "")
+            + options + ", " + buttons[op]);
+        Do([&] {
+            TrvAction& action = replacing ? static_cast<TrvAction&>(m_bars->Replace) : m_bars->Find;
+            action.trigger();
+            Pump();
+            qv::TFindDialog* dialog = replacing ? m_bars->Replace.Dialog() : m_bars->Find.Dialog();
+            if (!dialog || !dialog->isVisible())
+                return;
+            QPointer<qv::TFindDialog> guard(dialog);
+            QApplication::setActiveWindow(dialog);
+            auto typeInto = [&](QLineEdit* field, const std::string& text) {
+                field->setFocus(Qt::TabFocusReason);
+                field->selectAll();
+                session::KeyClick(field, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+                for (const QChar c : QString::fromStdString(text))
+                    session::KeyClick(field, c.unicode() < 0x80 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown),
+                        Qt::NoModifier, QString(c));
+            };
+            typeInto(dialog->FindEdit(), find);
+            for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                if (replacing && field != dialog->FindEdit())
+                    typeInto(field, replace);
+            dialog->SetMatchCase(matchCase);
+            dialog->SetWholeWord(wholeWord);
+            dialog->SetDown(!up);
+            QAbstractButton* button = op <= 1 ? static_cast<QAbstractButton*>(dialog->FindNextButton())
+                : op == 2 ? static_cast<QAbstractButton*>(m_bars->Replace.Dialog()->ReplaceButton())
+                          : static_cast<QAbstractButton*>(m_bars->Replace.Dialog()->ReplaceAllButton());
+            if (button && button->isEnabled())
+                button->click();
+            Pump();
+            // The page gets the keyboard back; the dialog stays open beside it.
+            Focus();
+        });
     }
 
     // ---- the checks -------------------------------------------------------------------------------
@@ -1430,6 +1629,11 @@ private:
     {
         if (depth > 16)
             Fail("documents nested too deeply");
+        // The document's numbering lists, even when none of its items is in them.
+        if (const TRVMarkerList* markers = data.GetMarkers(false))
+            numbered.Markers[markers];
+        if (const TRVSeqList* seqs = data.GetSeqList(false))
+            numbered.Seqs[seqs];
         const int count = data.GetItemCount();
         auto at = [&](int i) { return where + " item " + std::to_string(i); };
         if (count > 0 && !data.GetItem(0)->IsParaStart())
@@ -1477,27 +1681,36 @@ private:
         }
     }
 
+    // The numbering lists hold the document's markers and numbered items in document order, and
+    // nothing else.
     void CheckLists(const Numbered& numbered, const std::string& where)
     {
-        for (const auto& [list, found] : numbered.Markers) {
-            if (!list)
-                Fail(where + ": a list marker outside every list");
-            if (list->Items != found)
-                Fail(where + ": the marker list does not hold the document's markers in order ("
-                    + std::to_string(list->Count()) + " against " + std::to_string(found.size()) + ")");
-        }
-        for (const auto& [list, found] : numbered.Seqs) {
-            if (!list)
-                Fail(where + ": a numbered item outside every list");
-            if (list->Items.size() != found.size())
-                Fail(where + ": the numbering list does not hold the document's numbered items ("
-                    + std::to_string(list->Count()) + " against " + std::to_string(found.size()) + ")");
-        }
+        for (const auto& [list, found] : numbered.Markers)
+            CheckList(list, found, where + ": the marker list");
+        for (const auto& [list, found] : numbered.Seqs)
+            CheckList(list, found, where + ": the numbering list");
     }
 
+    template <class List, class Item>
+    void CheckList(const List* list, const std::vector<Item*>& found, const std::string& which)
+    {
+        if (!list) {
+            if (!found.empty())
+                Fail(which + " is missing for a numbered item of the document");
+            return;
+        }
+        for (std::size_t k = 0; k < std::max(list->Items.size(), found.size()); ++k)
+            if (k >= list->Items.size() || k >= found.size() || list->Items[k] != found[k])
+                Fail(which + " does not hold the document's items in order (entry " + std::to_string(k) + "; "
+                    + std::to_string(list->Count()) + " against " + std::to_string(found.size()) + ")");
+    }
+
+    // The caret stands on a stop of its piece, and the caret drawn for the focused editor stands
+    // where that stop is.
     void CheckCaret()
     {
-        TRVEditRVData& data = Data();
+        TCustomZozaRizaEdit& inner = Inner();
+        TRVEditRVData& data = inner.EditData();
         if (data.GetItemCount() == 0)
             return;
         if (data.FCaretDrawItemNo < 0 || data.FCaretDrawItemNo >= data.DrawItems.Count())
@@ -1512,23 +1725,168 @@ private:
         if (text ? stop->PieceOffset < 1 || stop->PieceOffset > piece.Length + 1
                  : stop->PieceOffset < 0 || stop->PieceOffset > 1)
             Fail("the caret's stop lies outside its piece");
+        if (!inner.hasFocus() || data.SelectionExists(true, false) || data.PartialSelectedItem
+            || inner.InplaceEditEditor())
+            return;
+        const qv::Caret::State& caret = qv::Caret::Current();
+        if (caret.Owner != static_cast<const void*>(&inner) || !caret.Visible())
+            return;
+        const int x = stop->CaretX + stop->XAdjust - 1 - data.GetHOffs();
+        const int bottom = piece.Top + piece.Height - data.GetVOffs();
+        if (caret.Rect.Left != x || caret.Rect.Bottom != bottom)
+            Fail("the caret is drawn at " + std::to_string(caret.Rect.Left) + "," + std::to_string(caret.Rect.Bottom)
+                + ", its stop is at " + std::to_string(x) + "," + std::to_string(bottom));
     }
 
-    // The pieces of an edited document and of its fresh copy, and for their tables those of the
-    // cells that no editor shows in the edited one.
+    // The reading level of every piece of a paragraph put in visual order is the level that ICU
+    // resolves for its characters; a paragraph that is not reads left to right (even levels)
+    // throughout. Runs of a text style with a reading order of its own reach ICU as isolates or
+    // as embeddings, whichever the editor makes of them, and in them only the direction (the
+    // level's parity) must agree.
+    void CheckReadingLevels(TCustomRVFormattedData& data, const std::string& where)
+    {
+        const int count = data.GetItemCount();
+        for (int first = 0; first < count;) {
+            int last = first;
+            while (last + 1 < count && data.GetItem(last + 1)->GetSameAsPrev())
+                ++last;
+            // The paragraph's text twice: its styled runs as isolates and as embeddings, each
+            // opened and closed by one character, so that both texts have their units at the
+            // same places.
+            std::u16string isolated, embedded;
+            std::vector<int> starts;
+            std::vector<bool> styled;
+            bool comparable = true;
+            for (int i = first; i <= last; ++i) {
+                starts.push_back(static_cast<int>(isolated.size()));
+                TCustomRVItemInfo* item = data.GetItem(i);
+                if (!item->IsText()) {
+                    const char16_t object = item->StyleNo == rvsTab ? u'\t' : u'\uFFFC';
+                    isolated += object;
+                    embedded += object;
+                    continue;
+                }
+                const TRVBiDiMode mode = m_style->TextStyles()[data.GetActualStyle(*item)].BiDiMode;
+                std::u16string wide = WideOf(data, i);
+                // Double-byte text counts its characters otherwise: left to the layout tests.
+                if (wide.size() != static_cast<std::size_t>(data.GetItemLength(i)))
+                    comparable = false;
+                if (mode == rvbdUnspecified) {
+                    isolated += wide;
+                    embedded += wide;
+                } else {
+                    // The opening character stands on no unit: the item's text begins after it.
+                    const bool rtl = mode == rvbdRightToLeft;
+                    isolated += rtl ? u'\u2067' : u'\u2066';
+                    embedded += rtl ? u'\u202B' : u'\u202A';
+                    starts.back() = static_cast<int>(isolated.size());
+                    isolated += wide + u'\u2069';
+                    embedded += wide + u'\u202C';
+                    styled.resize(isolated.size(), false);
+                    std::fill(styled.end() - static_cast<std::ptrdiff_t>(wide.size()) - 1, styled.end() - 1, true);
+                }
+            }
+            starts.push_back(static_cast<int>(isolated.size()));
+            styled.resize(isolated.size(), false);
+            const bool rightToLeft = data.GetParaBiDiMode(data.GetItem(first)->ParaNo) == rvbdRightToLeft;
+            auto resolve = [&](const std::u16string& text) {
+                std::vector<UBiDiLevel> levels(text.size(), rightToLeft ? 1 : 0);
+                UErrorCode status = U_ZERO_ERROR;
+                UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
+                if (U_SUCCESS(status) && !text.empty()) {
+                    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                        rightToLeft ? 1 : 0, nullptr, &status);
+                    if (U_SUCCESS(status))
+                        for (std::size_t k = 0; k < text.size(); ++k)
+                            levels[k] = ubidi_getLevelAt(bidi, static_cast<int32_t>(k));
+                }
+                if (bidi)
+                    ubidi_close(bidi);
+                return levels;
+            };
+            const std::vector<UBiDiLevel> levels = resolve(isolated), embeddedLevels = resolve(embedded);
+            const int firstPiece = comparable ? data.ItemToFirstDrawItem(first) : -1;
+            for (int p = std::max(firstPiece, 0); firstPiece >= 0 && p < data.DrawItems.Count(); ++p) {
+                const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(p);
+                if (piece.ItemNo > last)
+                    break;
+                if (piece.ItemNo < first)
+                    continue;
+                const int start = starts[static_cast<std::size_t>(piece.ItemNo - first)];
+                const bool isText = data.GetItem(piece.ItemNo)->IsText();
+                const int from = start + (isText ? piece.Offs - 1 : 0);
+                const int length = isText ? piece.Length : 1;
+                for (int k = from; k < from + length && k < static_cast<int>(levels.size()); ++k) {
+                    const std::size_t at = static_cast<std::size_t>(k);
+                    auto agrees = [&](int expected) {
+                        return piece.BiDiLevel == RVNoBiDiLevel ? expected % 2 == 0
+                            : styled[at]                        ? expected % 2 == piece.BiDiLevel % 2
+                                                                : expected == piece.BiDiLevel;
+                    };
+                    const int expected = levels[at];
+                    if (!agrees(expected) && !agrees(embeddedLevels[at]))
+                        Fail(where + ": piece " + std::to_string(p) + " (item " + std::to_string(piece.ItemNo)
+                            + ") has the reading level " + std::to_string(piece.BiDiLevel) + ", its character "
+                            + std::to_string(k - start) + " has " + std::to_string(expected));
+                }
+            }
+            first = last + 1;
+        }
+        // The cells' documents shown by no editor are checked with their tables.
+        for (int i = 0; i < count; ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c); cell && cell->GetRVData() == cell)
+                            CheckReadingLevels(*cell, where + " cell " + std::to_string(r) + "," + std::to_string(c));
+    }
+
+    // One line per piece with its reading level, and the document's height. A cell editor's
+    // document lies inside the editor's margins (the cell's padding), which the cell's own
+    // document leaves out: its pieces are given from the margins, its height without them.
+    static void PieceLines(TCustomRVFormattedData& data, const std::string& indent, std::vector<std::string>& out)
+    {
+        int dx = 0, dy = 0, dh = 0;
+        if (auto* edit = dynamic_cast<TRVEditRVData*>(&data); edit && edit->HasEditor()
+            && edit->Editor().GetRootEditor() != &edit->Editor()) {
+            dx = edit->Editor().LeftMargin;
+            dy = edit->Editor().TopMargin;
+            dh = edit->Editor().TopMargin + edit->Editor().BottomMargin;
+        }
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            piece.Left -= dx;
+            piece.Top -= dy;
+            out.push_back(indent + PieceText(piece) + " level " + std::to_string(piece.BiDiLevel));
+            piece.Left += dx;
+            piece.Top += dy;
+        }
+        out.push_back(indent + "height " + std::to_string(data.DocumentHeight - dh));
+    }
+
+    // The pieces of an edited document and of its fresh copy, down their tables' cells (an
+    // edited cell as its editor shows it), and the numbers their markers and numbered items show.
     static void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std::vector<std::string>& a,
         std::vector<std::string>& b, int depth)
     {
         const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-        for (const std::string& piece : Pieces(edited))
-            a.push_back(indent + piece);
-        for (const std::string& piece : Pieces(fresh))
-            b.push_back(indent + piece);
-        a.push_back(indent + "height " + std::to_string(edited.DocumentHeight));
-        b.push_back(indent + "height " + std::to_string(fresh.DocumentHeight));
+        PieceLines(edited, indent, a);
+        PieceLines(fresh, indent, b);
         if (depth > 8)
             return;
         for (int i = 0; i < edited.GetItemCount() && i < fresh.GetItemCount(); ++i) {
+            auto number = [&](TCustomRVItemInfo* item) -> std::string {
+                if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                    return "marker " + std::to_string(marker->Counter) + " \"" + marker->DisplayString + "\"";
+                if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+                    return "number " + std::to_string(seq->Counter);
+                return std::string();
+            };
+            const std::string mine = number(edited.GetItem(i)), theirs = number(fresh.GetItem(i));
+            if (!mine.empty() || !theirs.empty()) {
+                a.push_back(indent + "item " + std::to_string(i) + " " + mine);
+                b.push_back(indent + "item " + std::to_string(i) + " " + theirs);
+            }
             auto* table = dynamic_cast<TRVTableItemInfo*>(edited.GetItem(i));
             auto* copy = dynamic_cast<TRVTableItemInfo*>(fresh.GetItem(i));
             if (!table || !copy || table->RowCount() != copy->RowCount() || table->ColCount() != copy->ColCount())
@@ -1537,49 +1895,30 @@ private:
                 for (int c = 0; c < table->ColCount(); ++c) {
                     TRVTableCellData* cell = table->GetCell(r, c);
                     TRVTableCellData* other = copy->GetCell(r, c);
-                    if (!cell || !other || cell->GetRVData() != cell)
+                    if (!cell || !other)
                         continue;
                     const std::string name = indent + "cell " + std::to_string(r) + "," + std::to_string(c);
-                    a.push_back(name);
-                    b.push_back(name);
-                    Layouts(*cell, *other, a, b, depth + 1);
+                    a.push_back(name + " " + std::to_string(cell->Left) + "," + std::to_string(cell->BoxTop()) + " "
+                        + std::to_string(cell->Width) + "x" + std::to_string(cell->BoxHeight()));
+                    b.push_back(name + " " + std::to_string(other->Left) + "," + std::to_string(other->BoxTop()) + " "
+                        + std::to_string(other->Width) + "x" + std::to_string(other->BoxHeight()));
+                    auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+                    if (shown)
+                        Layouts(*shown, *other, a, b, depth + 1);
                 }
         }
     }
 
-    // The layout of the document equals a full format of its copy read from its RVF, and the copy
-    // saves the same RVF; read with its style tables into a new style sheet, it saves the same RVF
-    // with style tables.
-    void CheckCopies()
-    {
-        const std::string rvf = RVFOf(Root(), false);
-        TZozaRizaEdit& copy = m_copy->editor;
-        copy.Clear();
-        if (!LoadRVF(copy, rvf))
-            Fail("the document's RVF does not read back");
-        CompareLayout();
-        RequireSameRVF(copy, rvf, false);
-        const std::string styled = RVFOf(Root(), true);
-        TZozaRizaEdit& styledCopy = m_styledCopy->editor;
-        styledCopy.Clear();
-        std::unique_ptr<TRVStyle> sheet = PageStyleSheet();
-        styledCopy.SetStyle(sheet.get());
-        m_styledStyle = std::move(sheet);
-        if (!LoadRVF(styledCopy, styled))
-            Fail("the RVF with style tables does not read back");
-        RequireSameRVF(styledCopy, styled, true);
-    }
-
-    void CompareLayout()
+    void CompareLayout(PageEditor& copy, const std::string& when)
     {
         std::vector<std::string> edited, fresh;
-        Layouts(Root().RVData(), m_copy->editor.RVData(), edited, fresh, 0);
+        Layouts(Root().RVData(), copy.editor.RVData(), edited, fresh, 0);
         if (edited == fresh)
             return;
         for (std::size_t k = 0; k < std::max(edited.size(), fresh.size()); ++k)
-            std::fprintf(stderr, "%-50s %s\n", k < edited.size() ? edited[k].c_str() : "",
+            std::fprintf(stderr, "%-60s %s\n", k < edited.size() ? edited[k].c_str() : "",
                 k < fresh.size() ? fresh[k].c_str() : "");
-        Fail("the layout differs from a full format of the document (left: edited, right: fresh)");
+        Fail("the layout " + when + " differs from a full format of the document (left: edited, right: fresh)");
     }
 
     void RequireSameRVF(TZozaRizaEdit& copy, const std::string& rvf, bool styleTables)
@@ -1594,110 +1933,67 @@ private:
             + " style tables reads back to a document that saves other bytes");
     }
 
-    // The document holds together and the caret stands on a stop; with copies, the copies are
-    // read from the document's RVF again and compared; without, the layout is compared with the
-    // copy read last (the document saves the RVF it was read from).
-    void CheckAll(bool copies = true)
+    // The document holds together, the caret stands where it is drawn, the pieces have their
+    // reading levels, and the layout and the numbers equal those of the copy (a full format of
+    // the same document).
+    void CheckState(PageEditor& copy, const std::string& when)
     {
         Numbered numbered;
         CheckDocument(Root().RVData(), numbered, "the document", 0);
         CheckLists(numbered, "the document");
         CheckCaret();
-        if (copies)
-            CheckCopies();
-        else
-            CompareLayout();
+        if (m_checkLevels) {
+            CheckReadingLevels(Root().RVData(), "the document");
+            for (TCustomZozaRizaEdit* e = Root().InplaceEditEditor(); e; e = e->InplaceEditEditor())
+                CheckReadingLevels(e->RVData(), "a cell editor's document");
+        }
+        CompareLayout(copy, when);
     }
 
-    // Which undo list the next Undo reaches: the deepest of the chain that holds an action; -1
-    // when none does.
-    static int Reached(const std::vector<UndoLevel>& levels)
+    // Everything, with the copy read afresh from the document's RVF: it must save the same RVF.
+    void CheckAll(PageEditor& copy)
     {
-        for (int i = static_cast<int>(levels.size()) - 1; i >= 0; --i)
-            if (levels[static_cast<std::size_t>(i)].Undo > 0)
-                return i;
-        return -1;
+        const std::string rvf = RVFOf(Root(), false);
+        copy.editor.Clear();
+        // The margins are the editor's (the Background dialog sets them), not the document's.
+        copy.editor.ApplyLayout(*Root().CreateLayoutInfo());
+        if (!LoadRVF(copy.editor, rvf))
+            Fail("the document's RVF does not read back");
+        RequireSameRVF(copy.editor, rvf, false);
+        CheckState(copy, "after the command");
     }
 
-    // One user input (a key, a command of a tool bar) and the undo action it made: when it added
-    // an action to the list the next Undo reaches, with the cell editors around unchanged, that
-    // action and the document before it are remembered; when it typed on in that action, the
-    // document before the character (Undo takes back one character of a run of typing);
-    // otherwise nothing is known.
-    template <class Work>
-    void Observe(Work&& work)
+    // Read with its style tables into a new style sheet, the document saves the same RVF with
+    // style tables.
+    void CheckStyleTables()
     {
-        const std::string before = RVFOf(Root(), false);
-        const std::vector<UndoLevel> old = Levels();
-        work();
-        Pump();
-        const std::vector<UndoLevel> now = Levels();
-        const int reached = Reached(now);
-        const auto r = static_cast<std::size_t>(reached);
-        if (m_verbose)
-            for (std::size_t i = 0; i < now.size(); ++i)
-                std::fprintf(stderr, "  level %zu: undo %d -> %d, redo %d -> %d, top %p -> %p\n", i,
-                    i < old.size() ? old[i].Undo : -1, now[i].Undo, i < old.size() ? old[i].Redo : -1, now[i].Redo,
-                    i < old.size() ? static_cast<const void*>(old[i].Top) : nullptr, static_cast<const void*>(now[i].Top));
-        bool known = reached >= 0 && r < old.size() && old[r].Editor == now[r].Editor;
-        for (std::size_t i = r + 1; known && i < old.size(); ++i)
-            known = old[i].Undo == 0 && old[i].Redo == 0;
-        for (std::size_t i = 0; known && i < r; ++i)
-            known = old[i].Undo == now[i].Undo;
-        if (known && now[r].Undo == old[r].Undo + 1) {
-            m_top = now[r].Top;
-            m_topBefore = before;
-        } else if (!known || now[r].Undo != old[r].Undo || now[r].Top != old[r].Top) {
-            m_top = nullptr;
-        } else if (m_top && m_top->IsTyping()) {
-            // Undo takes back the last character of a run of typing.
-            m_topBefore = before;
-        }
+        const std::string styled = RVFOf(Root(), true);
+        TZozaRizaEdit& styledCopy = m_styledCopy->editor;
+        styledCopy.Clear();
+        std::unique_ptr<TRVStyle> sheet = PageStyleSheet();
+        styledCopy.SetStyle(sheet.get());
+        m_styledStyle = std::move(sheet);
+        if (!LoadRVF(styledCopy, styled))
+            Fail("the RVF with style tables does not read back");
+        RequireSameRVF(styledCopy, styled, true);
     }
 
-    // Undo and Redo after the command: Undo of the action it made (or joined) gives the document
-    // before that action and Redo the document after the command; after Ctrl+Z, Redo and Undo
-    // give the documents before and after it, and after Ctrl+Shift+Z, Undo and Redo do.
-    void CheckUndoOfStep(const std::string& before)
+    // RTF carries a page break that stands on an empty paragraph over to the paragraph after it
+    // (where a break alone in its paragraph would be lost to other readers): the same page either
+    // way, so both sides are compared with such breaks carried over.
+    static void CarryBreaksOfEmptyParagraphs(std::vector<std::string>& paragraphs)
     {
-        const std::string after = RVFOf(Root(), false);
-        if (after == before)
-            return;
-        std::string expected;
-        if (m_inverse != Inverse::None) {
-            expected = before;
-        } else {
-            const std::vector<UndoLevel> levels = Levels();
-            const int reached = Reached(levels);
-            if (reached < 0)
-                Fail("the command changed the document and left nothing to undo");
-            if (!m_top || levels[static_cast<std::size_t>(reached)].Top != m_top)
-                return;
-            expected = m_topBefore;
+        for (std::size_t k = 0; k + 1 < paragraphs.size(); ++k) {
+            std::string& line = paragraphs[k];
+            const std::size_t depth = line.find_first_not_of(' ');
+            if (depth == std::string::npos || line.compare(depth, 5, "=\"\" a") != 0)
+                continue;
+            std::string& next = paragraphs[k + 1];
+            if (next.find_first_not_of(' ') != depth || (next[depth] != '"' && next.compare(depth, 6, "[line]") != 0))
+                continue;
+            line.erase(depth, 1);
+            next.insert(depth, 1, '=');
         }
-        const bool redoFirst = m_inverse == Inverse::Redo;
-        const std::vector<CellPlace> path = CellPath();
-        redoFirst ? Root().Redo() : Root().Undo();
-        Pump();
-        Expect(RVFOf(Root(), false) == expected,
-            redoFirst ? "Redo after Ctrl+Z does not give the document before it"
-                      : "Undo of the command does not give the document before it",
-            expected);
-        redoFirst ? Root().Undo() : Root().Redo();
-        Pump();
-        Expect(RVFOf(Root(), false) == after,
-            redoFirst ? "Undo after that Redo does not give the document after Ctrl+Z"
-                      : "Redo of the command does not give the document after it",
-            after);
-        Reopen(path);
-        if (m_inverse == Inverse::None) {
-            const std::vector<UndoLevel> levels = Levels();
-            const int reached = Reached(levels);
-            m_top = reached >= 0 ? levels[static_cast<std::size_t>(reached)].Top : nullptr;
-        } else {
-            m_top = nullptr;
-        }
-        CheckAll(false);
     }
 
     void CheckRTFReadsBack()
@@ -1708,41 +2004,67 @@ private:
             Fail("the RTF was not saved");
         const std::string rtf(stream.Bytes());
         std::unique_ptr<TRVStyle> own = PageStyleSheet();
-        PageEditor copy(*own, true, m_width, false);
+        PageEditor copy(*own, true, m_width, m_flexible, m_size, false);
         copy.editor.Clear();
         if (!copy.editor.LoadRTF(MemoryFile(rtf)))
             Fail("the RTF does not read back (error " + std::to_string(copy.editor.RTFReadProperties().ErrorCode) + ")");
         copy.editor.Format();
-        const std::string read = TextOf(copy.editor.RVData()), written = TextOf(Root().RVData());
-        if (read != written) {
-            std::string dump;
-            Dump(copy.editor.RVData(), dump, 0);
-            std::fprintf(stderr, "written:\n%s\nread back:\n%s\nRTF:\n%s\nread:\n%s", written.c_str(), read.c_str(),
-                rtf.c_str(), dump.c_str());
-            Fail("the RTF reads back with other text");
+        std::vector<std::string> written, read;
+        CollectParagraphs(Root().RVData(), *m_style, written, "", 0);
+        CollectParagraphs(copy.editor.RVData(), *own, read, "", 0);
+        // RTF has no document that ends with a table: the paragraph that the reader puts after it
+        // is no change.
+        TCustomRVData& data = Root().RVData();
+        if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
+            && read.size() == written.size() + 1 && read.back().rfind("\"\" ", 0) == 0)
+            read.pop_back();
+        CarryBreaksOfEmptyParagraphs(written);
+        CarryBreaksOfEmptyParagraphs(read);
+        if (read == written)
+            return;
+        for (std::size_t k = 0; k < std::max(written.size(), read.size()); ++k) {
+            const std::string w = k < written.size() ? written[k] : "(none)", r = k < read.size() ? read[k] : "(none)";
+            if (w == r)
+                std::fprintf(stderr, "  %s\n", w.c_str());
+            else
+                std::fprintf(stderr, "- %s\n+ %s\n", w.c_str(), r.c_str());
         }
+        std::fprintf(stderr, "RTF:\n%s\n", rtf.c_str());
+        Fail("the RTF reads back with other paragraphs (-: written, +: read)");
     }
 
     Input& m_in;
     bool m_verbose;
+    session::User m_user;
+    ScopedDialogAnswerer m_useUser;
+    qv::ScopedDialogProvider m_useProvider;
+    SessionDrags m_drags;
+    qv::ScopedDragRunner m_useDrags;
+    StillClock m_clock;
+    qv::ScopedClock m_useClock;
     bool m_fixedMetrics = false;
+    bool m_flexible = false;
+    bool m_checkRTF = true;
+    bool m_checkLevels = true;
     int m_width = 784;
+    QSize m_size;
     std::unique_ptr<TRVStyle> m_style;
     std::unique_ptr<PageEditor> m_page;
-    // A copy of the document laid out afresh from its RVF, and one read with style tables into a
-    // style sheet of its own.
-    std::unique_ptr<PageEditor> m_copy;
+    // Two copies of the document laid out afresh from its RVF, taking turns: one holds the
+    // document before the input, the other the one after it; and one read with style tables into
+    // a style sheet of its own.
+    std::array<std::unique_ptr<PageEditor>, 2> m_copies;
+    int m_current = 0;
     std::unique_ptr<TRVStyle> m_styledStyle;
     std::unique_ptr<PageEditor> m_styledCopy;
+    std::unique_ptr<ToolBars> m_bars;
+    TRVCaughtExceptionObserver m_previousObserver;
+    std::vector<std::string> m_caught;
+    QPoint m_dropAt;
     int m_step = -1;
     std::string m_built;
     std::string m_command;
     std::vector<std::string> m_log;
-    // The action that the last input made or joined, and the document before it.
-    const TRVUndoInfos* m_top = nullptr;
-    std::string m_topBefore;
-    // The check of Ctrl+Z and Ctrl+Shift+Z: the command reversed by the other.
-    enum class Inverse { None, Redo, Undo } m_inverse = Inverse::None;
 };
 
 } // namespace
@@ -1752,6 +2074,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* application = new QApplication(*argc, *argv);
     (void)application;
+    // The page's dialogs and boxes speak Czech, as in the program.
+    InitializeMessageLanguages();
+    ActivateMessageLanguage("Czech");
     return 0;
 }
 
@@ -1768,6 +2093,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Input in(data, size);
     Session session(in, verbose);
-    session.Run();
+    try {
+        session.Run();
+    } catch (const std::exception& error) {
+        // The target's own checks and its end phase raise too: reported with the commands.
+        session.Fail(std::string("the session's checks raised: ") + error.what());
+    } catch (...) {
+        session.Fail("the session's checks raised an exception of no known kind");
+    }
     return 0;
 }

@@ -4,9 +4,11 @@
 # executions and findings per target. Findings are left in build-fuzz/run/<Target>/findings/;
 # keep each as fuzz/crashes/<Target>-<short-name> once its cause is mended (fuzz/README.md).
 #
-#   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-b BUILD_JOBS] [Target ...]
+#   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-b BUILD_JOBS] [-i SECONDS] [Target ...]
 #
 # -t  seconds per target (default 300)
+# -i  seconds one input may take before it counts as a hang (default 10; a long editing session
+#     under the sanitizers on a busy machine needs more)
 # -j  targets run at once (default 1; each target uses one core)
 # -b  compile jobs of the build (default: the processors, nproc; fewer on a shared machine)
 # Exit status 1 when any target found something.
@@ -14,20 +16,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=300
+input_seconds=10
 jobs=1
 build_jobs=$(nproc)
-while getopts "t:j:b:h" option; do
+while getopts "t:j:b:i:h" option; do
   case "$option" in
     t) seconds="$OPTARG" ;;
+    i) input_seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     b) build_jobs="$OPTARG" ;;
-    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-for number in "$seconds" "$jobs" "$build_jobs"; do
+for number in "$seconds" "$jobs" "$build_jobs" "$input_seconds"; do
   if ! [[ "$number" =~ ^[0-9]+$ && "$number" -gt 0 ]]; then
-    echo "fuzz.sh: -t, -j and -b take positive whole numbers" >&2
+    echo "fuzz.sh: -t, -j, -b and -i take positive whole numbers" >&2
     exit 2
   fi
 done
@@ -82,7 +86,7 @@ run_target() {
   while left=$((seconds - (SECONDS - start))); ((left > 0)); do
     round=$((round + 1))
     out="$dir/round-$round.txt"
-    "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout=10 -rss_limit_mb=2048 \
+    "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout="$input_seconds" -rss_limit_mb=2048 \
       -artifact_prefix="$dir/findings/" -print_final_stats=1 > "$out" 2>&1 || true
     # A finding prints the final statistics twice; the last count is the round's.
     executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))

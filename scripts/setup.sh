@@ -25,7 +25,9 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           # scripts/editor-shot.sh types into the editor through the virtual X server.
           xdotool
           # scripts/unity-check.py checks the batches of the libraries and the tests.
-          python3)
+          python3
+          # the editing-session fuzz target checks the reading levels of the layout against ICU's.
+          libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

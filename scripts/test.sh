@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then the tests other than the widget tests again under
-# AddressSanitizer, UBSan and LeakSanitizer, with every fuzz target's seeds and kept findings.
+# Sets up, builds and runs every test; then every test again under AddressSanitizer, UBSan and
+# LeakSanitizer (the widget and window tests on the offscreen platform too), with every fuzz
+# target's seeds and kept findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,7 +11,7 @@ bash scripts/build.sh -DQV_UNITY_BUILD=ON
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 if [ "${QV_SKIP_SANITIZE:-0}" != "1" ]; then
   # Light optimisation and line tables only: the sanitizer build compiles fast and still names lines.
-  cmake -S . -B build-asan -G Ninja -DQV_SANITIZE=ON -DQV_BUILD_GUI=OFF -DQV_UNITY_BUILD=ON \
+  cmake -S . -B build-asan -G Ninja -DQV_SANITIZE=ON -DQV_UNITY_BUILD=ON \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" > /dev/null
   cmake --build build-asan
   # Leak checking, the replay of the fuzz seeds and findings and the test environment are set

@@ -105,7 +105,7 @@ void TCustomZozaRizaEdit::CaretChanged(bool ownsVisibleCaret)
     const int flashTime = QApplication::cursorFlashTime();
     if (flashTime > 0)
         Timers().Set(RVCaretBlinkTimer, static_cast<unsigned>(std::max(1, flashTime / 2)),
-            [this] { Guarded([this] { CaretBlinkTick(); }); });
+            [this] { GuardedQuietly([this] { CaretBlinkTick(); }); });
     else
         Timers().Kill(RVCaretBlinkTimer);
     // The input method places its window at the caret.

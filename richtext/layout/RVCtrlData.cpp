@@ -3,6 +3,7 @@
 #include "richtext/layout/RVCtrlData.h"
 
 #include "platform/Canvas.h"
+#include "richtext/layout/RVScroll.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -217,6 +218,7 @@ void TRVControlData::PaintBuffered()
     }
     canvas->CopyRect(r, m_paintBuffer, qv::TRect{0, 0, r.Width(), r.Height()});
     if (failed) {
+        ReportCaughtException("painting: " + failure);
         qv::CanvasStateSaver saver(*canvas);
         canvas->SelectClipRgn(nullptr);
         canvas->Font().Name = "Arial";

@@ -2,6 +2,7 @@
 // border, the palette and the backing image.
 #include "richtext/layout/RVScroll.h"
 
+#include "platform/Dialogs.h"
 #include "platform/InputState.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
@@ -31,8 +32,33 @@ namespace {
 
 constexpr const char* kTagProperty = "rvTag";
 
+TRVCaughtExceptionObserver& CaughtExceptionObserver()
+{
+    static TRVCaughtExceptionObserver observer;
+    return observer;
+}
+
+void NotifyCaughtException(const std::string& what)
+{
+    if (const TRVCaughtExceptionObserver& observer = CaughtExceptionObserver())
+        observer(what);
+}
+
+constexpr const char* kUnknownFailure = "unknown exception in a rich-text control";
+
 int Clamp32(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
 
+}
+
+TRVCaughtExceptionObserver SetCaughtExceptionObserver(TRVCaughtExceptionObserver observer)
+{
+    return std::exchange(CaughtExceptionObserver(), std::move(observer));
+}
+
+void ReportCaughtException(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    NotifyCaughtException(what);
 }
 
 TRVScroller::TRVScroller(QWidget* parent)
@@ -69,12 +95,27 @@ TRVScroller::~TRVScroller()
 
 void TRVScroller::Guarded(const std::function<void()>& work)
 {
+    qv::Guarded([&] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            NotifyCaughtException(e.what());
+            throw;
+        } catch (...) {
+            NotifyCaughtException(kUnknownFailure);
+            throw;
+        }
+    });
+}
+
+void TRVScroller::GuardedQuietly(const std::function<void()>& work)
+{
     try {
         work();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        ReportCaughtException(e.what());
     } catch (...) {
-        std::fprintf(stderr, "unknown exception in a rich-text control\n");
+        ReportCaughtException(kUnknownFailure);
     }
 }
 
@@ -676,7 +717,7 @@ void TRVScroller::PaintPending(const QRect& rect)
 
 void TRVScroller::paintEvent(QPaintEvent* event)
 {
-    Guarded([&] {
+    GuardedQuietly([&] {
         PaintPending(event->rect());
         if (m_canvas)
             m_canvas->EndPaint();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qv {
 class QtCanvas;
@@ -26,6 +27,15 @@ class TCustomRVFormattedData;
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 enum TRVTabNavigationType : std::uint8_t { rvtnNone, rvtnTab, rvtnCtrlTab };
+
+// Every exception that a control caught in one of its Qt handlers or in its painting, and went
+// past, is handed to the observer, when one is installed, so that tests and the editing-session
+// fuzz target can count it a failure. Returns the observer installed before.
+using TRVCaughtExceptionObserver = std::function<void(const std::string& what)>;
+TRVCaughtExceptionObserver SetCaughtExceptionObserver(TRVCaughtExceptionObserver observer);
+// Reports a failure that nobody asked for (painting, a blinking caret): printed on standard
+// error, and handed to the observer.
+void ReportCaughtException(const std::string& what);
 
 // Child windows embedded in the document are placed at their wanted top clamped to this range;
 // the wanted top is kept in their tag.
@@ -209,8 +219,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Resizes the backing image to the client size (everything then is to be painted).
     void SizeBacking();
-    // Runs a handler's work; an exception is reported and leaves the control as it was.
+    // Runs the work of a user's command (a key, the mouse, a scroll bar, a drop): an exception
+    // ends here, goes to the observer and is shown in the application's error box, as the
+    // program's other errors are; the control goes on.
     void Guarded(const std::function<void()>& work);
+    // Runs work the control does on its own (painting, a timer's tick): an exception ends here
+    // and is reported (ReportCaughtException), with no box in the user's way.
+    void GuardedQuietly(const std::function<void()>& work);
 
     bool m_destroying = false;
 

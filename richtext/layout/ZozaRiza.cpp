@@ -1013,7 +1013,7 @@ void TCustomZozaRiza::StartAnimation()
     list->Active = true;
     list->CurrentTimerInterval = list->MinInterval;
     Timers().Set(RVAnimationTimer, static_cast<unsigned>(std::max(list->MinInterval, 1)),
-        [this] { Guarded([this] { AnimationTick(); }); });
+        [this] { GuardedQuietly([this] { AnimationTick(); }); });
 }
 
 void TCustomZozaRiza::StopAnimation()
@@ -1049,7 +1049,7 @@ void TCustomZozaRiza::AnimationTick()
     if (list->MinInterval != list->CurrentTimerInterval) {
         list->CurrentTimerInterval = list->MinInterval;
         Timers().Set(RVAnimationTimer, static_cast<unsigned>(std::max(list->MinInterval, 1)),
-            [this] { Guarded([this] { AnimationTick(); }); });
+            [this] { GuardedQuietly([this] { AnimationTick(); }); });
     }
 }
 

@@ -598,9 +598,11 @@ void TrvActionSave::SetDocumentInfo(TCustomZozaRizaEdit& editor, const std::stri
         record->Editor = &editor;
         m_documents.push_back(std::move(record));
         index = int(m_documents.size()) - 1;
-        // The record goes with its editor.
-        connect(&editor, &QObject::destroyed, this, [this](QObject*) {
-            std::erase_if(m_documents, [](const std::unique_ptr<TrvaDocumentInfo>& r) { return !r->Editor; });
+        // The record goes with its editor. The editor is half destroyed when it says so (its guard
+        // still names it, as what is left of it is a plain widget): the record is found by itself.
+        const TrvaDocumentInfo* added = m_documents.back().get();
+        connect(&editor, &QObject::destroyed, this, [this, added](QObject*) {
+            std::erase_if(m_documents, [added](const std::unique_ptr<TrvaDocumentInfo>& r) { return r.get() == added; });
         });
     }
     TrvaDocumentInfo& record = *m_documents[size_t(index)];

@@ -9,6 +9,7 @@
 #include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
+#include "platform/Exception.h"
 #include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVUndo.h"
@@ -32,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace {
 
@@ -616,6 +619,48 @@ TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(saveAs("undone.rvf"), before);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// An error raised while the editor carries out a key or a mouse command (here by the check that
+// an application may hang on every change, and on a double click) is shown in the error box as
+// the program's other errors are; the document stays as it was, and the editor takes the next
+// keys.
+TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
+{
+    OpenPublication();
+    Type("alfa beta");
+    const TRVUndoKind undoBefore = Editor().CanUndo();
+    Editor().OnChanging = [](TCustomZozaRizaEdit&, bool&) { throw qv::Exception("\xC3\x9Aprava selhala"); };
+    const std::function<void()> commands[] = {
+        [] { Type("x"); },
+        [] { Press(Qt::Key_Return); },
+        [] { Press(Qt::Key_Backspace); },
+        [] { Press(Qt::Key_Delete, Qt::ControlModifier); },
+    };
+    std::size_t shown = 0;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(shown);
+        command();
+        ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+        EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+        EXPECT_EQ(dialogs.Boxes().back().text, "\xC3\x9Aprava selhala");
+        EXPECT_EQ(Text(), "alfa beta");
+        EXPECT_EQ(Editor().CanUndo(), undoBefore);
+        EXPECT_TRUE(InPublication(Focus()));
+    }
+    Editor().OnChanging = nullptr;
+
+    Editor().OnDblClick = [](TCustomZozaRiza&) { throw qv::Exception("Poklep selhal"); };
+    QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    Settle();
+    ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+    EXPECT_EQ(dialogs.Boxes().back().text, "Poklep selhal");
+    Editor().OnDblClick = nullptr;
+
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Type("x");
+    EXPECT_EQ(Text(), "alfa betax");
+    EXPECT_EQ(dialogs.Boxes().size(), shown);
 }
 
 } // namespace

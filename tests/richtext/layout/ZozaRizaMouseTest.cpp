@@ -2,13 +2,19 @@
 // and the press that follows it, hover over a wrapped hyperlink and a click that jumps.
 #include "ShownViewer.h"
 
+#include "platform/DialogsTestDouble.h"
 #include "platform/DragDrop.h"
 #include "platform/InputState.h"
+#include "richtext/layout/RVScroll.h"
 #include "richtext/layout/RVThread.h"
 #include "richtext/layout/ZozaRiza.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +265,43 @@ TEST(ZozaRizaMouseTest, LiveSpellingStartsOverFromTheTopAndEndsBeforeTheItemsGo)
     stream.SetPosition(0);
     ASSERT_TRUE(v.viewer.LoadRVFFromStream(stream));
     EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
+}
+
+// A handler of a mouse command that fails inside a Qt event is caught by the control, which goes
+// on; the failure is shown in the application's error box and reaches the observer a test (or a
+// fuzz target) installs, and no other after it is removed. A failure while painting goes to the
+// observer without a box.
+TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtShownAndReported)
+{
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs(dialogs);
+    Viewer v;
+    v.viewer.AddText("alpha", 0, 0);
+    v.viewer.Format();
+    v.viewer.OnDblClick = [](TCustomZozaRiza&) { throw std::runtime_error("the handler failed"); };
+    std::vector<std::string> caught;
+    const TRVCaughtExceptionObserver previous
+        = SetCaughtExceptionObserver([&](const std::string& what) { caught.push_back(what); });
+    const QPoint at = v.At(0, 2);
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    v.Release(at);
+    EXPECT_EQ(caught, std::vector<std::string> {"the handler failed"});
+    ASSERT_EQ(dialogs.Boxes().size(), 1u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "the handler failed");
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+
+    v.viewer.OnDblClick = nullptr;
+    v.viewer.OnPaint = [](TCustomZozaRiza&, qv::Canvas&, bool) { throw std::runtime_error("painting failed"); };
+    v.viewer.viewport()->repaint();
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_NE(caught[1].find("painting failed"), std::string::npos);
+    EXPECT_EQ(dialogs.Boxes().size(), 1u);
+    v.viewer.OnPaint = nullptr;
+
+    SetCaughtExceptionObserver(previous);
+    v.viewer.OnDblClick = [](TCustomZozaRiza&) { throw std::runtime_error("the handler failed"); };
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    v.Release(at);
+    EXPECT_EQ(caught.size(), 2u);
+    EXPECT_EQ(dialogs.Boxes().size(), 2u);
 }

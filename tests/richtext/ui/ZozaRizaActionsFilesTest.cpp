@@ -141,6 +141,20 @@ TEST_F(FileActionsTest, SavingANewDocumentRunsSaveAsAndCancelLeavesItUnsaved)
     EXPECT_EQ(dialogs.FileRequests()[1].options.title, "Save As");
 }
 
+// The record of a document goes as its editor is destroyed, so that no other editor is ever
+// taken for it.
+TEST_F(FileActionsTest, TheRecordOfADocumentGoesWithItsEditor)
+{
+    auto other = std::make_unique<TZozaRizaEdit>();
+    other->SetStyle(f.editor.GetStyle());
+    save->SetDocumentInfo(f.editor, Path("kept.rvf"), ffeRVF, 0, true, false, false, false);
+    save->SetDocumentInfo(*other, Path("gone.rvf"), ffeRTF, 0, true, false, false, false);
+    ASSERT_EQ(save->DocumentCount(), 2);
+    other.reset();
+    ASSERT_EQ(save->DocumentCount(), 1);
+    EXPECT_EQ(Record().FileName, Path("kept.rvf"));
+}
+
 TEST_F(FileActionsTest, NewAsksBeforeAModifiedDocumentIsLost)
 {
     f.Load("keep me");
