@@ -1,0 +1,187 @@
+// Undo and redo around table cells in the publication, as a user gives the commands in the shown
+// main window: a split in a table nested three deep followed by a Replace All, text dragged out
+// of a nested cell into the table around it. Each command is one undo step, whose undo gives
+// back the document before it and whose redo the document after it, and nothing typed before
+// the command goes with it.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "platform/DragDrop.h"
+#include "platform/FindDialogs.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+// A state of the publication: its RVF, which holds every property (two states are the same when
+// it is), and for the reader of a failure its text, a table written as its rows in brackets
+// ("/" between rows, "|" between cells).
+struct PublicationState {
+    std::string Text;
+    std::string Rvf;
+    bool operator==(const PublicationState& other) const { return Rvf == other.Rvf; }
+};
+
+void PrintTo(const PublicationState& document, std::ostream* out)
+{
+    *out << testing::PrintToString(document.Text) << " (" << document.Rvf.size() << " bytes of RVF)";
+}
+
+std::string PublicationText(TCustomRVData& data)
+{
+    std::string text;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        if (i > 0 && data.IsParaStart(i))
+            text += '\n';
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            text += '[';
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c) {
+                    text += c > 0 ? "|" : r > 0 ? "/" : "";
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        text += PublicationText(*cell->GetRVData());
+                }
+            text += ']';
+        } else if (item->IsText()) {
+            text += data.GetItemTextA(i);
+        } else {
+            text += std::string("{") + item->ClassName() + "}";
+        }
+    }
+    return text;
+}
+
+struct UserTableUndo : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // The publication now (a cell being edited as its editor holds it).
+    PublicationState Now()
+    {
+        TRVMemoryStream stream;
+        Editor().SaveRVFToStream(stream, false);
+        return {PublicationText(Editor().RVData()), std::string(stream.Bytes())};
+    }
+    // Replace All through the replace dialog its tool button opens; the dialog is closed with
+    // Esc afterwards and the main window has the keyboard again.
+    void ReplaceAll(const QString& find, const QString& replacement)
+    {
+        TrvActionReplace* action = window.framePublic->rvActionReplace1;
+        ClickToolButtonOf(action);
+        qv::TReplaceDialog* dialog = action->Dialog();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        dialog->FindEdit()->setFocus();
+        dialog->FindEdit()->selectAll();
+        Type(find);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(replacement);
+        // Not going on from the other end.
+        dialogs.AnswerNext(qv::mrNo);
+        Click(dialog->ReplaceAllButton());
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+    }
+};
+
+} // namespace
+
+// A cell of a table nested in a cell: "abc" typed, "b" dragged with the mouse into a cell of the
+// table around. One Ctrl+Z brings "b" back and leaves "abc", typed before the drag; one
+// Ctrl+Shift+Z moves it again.
+TEST_F(UserTableUndo, TextDraggedOutOfANestedCellComesBackAloneWithOneUndo)
+{
+    OpenPublication();
+    Type("top");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    Mouse(QTest::MousePress, CellCentre(1, 1, 1));
+    Mouse(QTest::MouseRelease, CellCentre(1, 1, 1));
+    InsertTable(1, 2);
+    Type("abc");
+    const PublicationState typed = Now();
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    // Just right of the caret, which stands before "b": on the selected letter.
+    QWidget* nested = Focus();
+    ASSERT_TRUE(nested && nested->inherits("TRVTableInplaceEdit"));
+    QWidget* nestedArea = static_cast<TCustomZozaRizaEdit*>(nested)->viewport();
+    const qv::TRect& caret = qv::Caret::Current().Rect;
+    const QPoint onB = nestedArea->mapTo(PublicationViewport(), QPoint(caret.Left + 2, (caret.Top + caret.Bottom) / 2));
+    const QPoint into = CellCentre(1, 0, 0);
+
+    qv::ScriptedDragRunner drags;
+    qv::ScopedDragRunner useDrags {drags};
+    drags.Steps = {{qv::MK_LBUTTON, false}};
+    drags.Target = [&](qv::DataObject& data, int allowed) {
+        const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
+        const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
+        QWidget* target = PublicationViewport();
+        QDragEnterEvent enter(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(into), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
+    };
+    Mouse(QTest::MousePress, onB);
+    Mouse(QTest::MouseMove, onB + QPoint(QApplication::startDragDistance() + 5, 0));
+    Mouse(QTest::MouseRelease, onB);
+    ASSERT_EQ(drags.Runs, 1);
+    const PublicationState dropped = Now();
+    ASSERT_EQ(dropped.Text, "top\n[b|/|[ac|]]");
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), dropped);
+}
+
+// Three tables, each in the cell of the one before; "ab" typed into the innermost, its cell
+// split into two columns, then Replace All of a text that is nowhere: nothing to undo for it.
+// Ctrl+Z takes back the split, Ctrl+Shift+Z makes it again, and the typing is taken back after
+// it, the tables staying.
+TEST_F(UserTableUndo, AReplaceAllThatFindsNothingLeavesTheSplitOfANestedCellItsOwnStep)
+{
+    OpenPublication();
+    for (int depth = 0; depth < 3; ++depth)
+        InsertTable(1, 1);
+    const PublicationState empty = Now();
+    Type("ab");
+    const PublicationState typed = Now();
+    WhenModal([](QWidget& dialog) {
+        auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+        Click(split.seRows);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("1");
+        Click(split.btnOk);
+    });
+    ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+    const PublicationState split = Now();
+    ASSERT_NE(split, typed);
+    ReplaceAll("zz", "y");
+    EXPECT_EQ(Now(), split);
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), split);
+    for (int step = 0; step < 3; ++step)
+        Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), empty);
+}
