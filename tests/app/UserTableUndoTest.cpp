@@ -1,8 +1,8 @@
 // Undo and redo around table cells in the publication, as a user gives the commands in the shown
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
-// of a nested cell into the table around it. Each command is one undo step, whose undo gives
-// back the document before it and whose redo the document after it, and nothing typed before
-// the command goes with it.
+// of a nested cell into the table around it, Replace All started in a cell. Each command is one
+// undo step, whose undo gives back the document before it and whose redo the document after it,
+// and nothing typed before the command goes with it.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -184,4 +184,42 @@ TEST_F(UserTableUndo, AReplaceAllThatFindsNothingLeavesTheSplitOfANestedCellItsO
     for (int step = 0; step < 3; ++step)
         Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Now(), empty);
+}
+
+// Replace All started in a numbered cell, through the cell and a long paragraph after the table:
+// the undo of the cell's replacement renumbers the list and lays out the whole publication while
+// the step is undone, and the lines of the paragraph after it are fewer then. The step is undone,
+// redone and undone again, and the next Ctrl+Z takes back the numbering before it.
+TEST_F(UserTableUndo, ReplaceAllStartedInACellIsUndoneRedoneAndUndoneAgain)
+{
+    OpenPublication();
+    Type("one two");
+    Press(Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        Type("a b c d e f g h i j k l m n o p q r s t u v w x y z ");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    InsertTable(1, 2);
+    Type("word ");
+    const PublicationState typed = Now();
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left);
+    const PublicationState before = Now();
+    ReplaceAll(" ", "WORD");
+    const PublicationState after = Now();
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Now(), before);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Now(), after);
+    }
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), before);
+    // The list style the numbering added stays in the style sheet.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now().Text, typed.Text);
 }
