@@ -1,8 +1,9 @@
 // Undo and redo around table cells in the publication, as a user gives the commands in the shown
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
-// of a nested cell into the table around it, Replace All started in a cell. Each command is one
-// undo step, whose undo gives back the document before it and whose redo the document after it,
-// and nothing typed before the command goes with it.
+// of a nested cell into the table around it, Replace All started in a cell, a merge that took in
+// a table pasted into a cell. Each command is one undo step, whose undo gives back the document
+// before it and whose redo the document after it, and nothing typed before the command goes
+// with it.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -10,16 +11,20 @@
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/SplitRVFrm.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
+#include <QCheckBox>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,29 @@ struct UserTableUndo : UserWindow {
         window.activateWindow();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+    }
+    // A drag with the left button from one point of the publication's document area to another,
+    // through the middle of the way (across cells it selects them).
+    void DragAcross(QPoint from, QPoint to)
+    {
+        Mouse(QTest::MousePress, from);
+        Mouse(QTest::MouseMove, (from + to) / 2);
+        Mouse(QTest::MouseMove, to);
+        Mouse(QTest::MouseRelease, to);
+        Settle();
+    }
+    // Paste Special, as the Edit menu gives it, with RTF clicked in its list of formats.
+    void PasteRtf()
+    {
+        WhenModal([](QWidget& dialog) {
+            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
+            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != rvpfRTF; ++row)
+                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
+            EXPECT_EQ(formats.SelectedCode(), rvpfRTF);
+            Click(formats.btnOk);
+        });
+        window.framePublic->rvActionPasteSpecial1->trigger();
+        Settle();
     }
 };
 
@@ -222,4 +250,68 @@ TEST_F(UserTableUndo, ReplaceAllStartedInACellIsUndoneRedoneAndUndoneAgain)
     // The list style the numbering added stays in the style sheet.
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Now().Text, typed.Text);
+}
+
+// Cells cut and pasted as RTF into another cell (a table of 2 x 1 lands in it), a row inserted
+// above that cell, and the cells from the new row down merged, by Merge Cells or by Split Cells
+// merging them first: the pasted table moves into the merged cell. Each Ctrl+Z gives back the
+// document before its step, painted, each Ctrl+Shift+Z the one after it; undone again, a new edit
+// drops the steps undone with the row they hold, and the table is painted in its cell.
+TEST_F(UserTableUndo, UndoingAMergeGivesAPastedTableItsCellBack)
+{
+    struct Case {
+        const char* name;
+        bool split;
+    };
+    for (const Case& c : {Case {"Merge Cells", false}, Case {"Split Cells merging first", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.split) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(4, 2);
+        DragAcross(CellCentre(0, 2, 1), CellCentre(0, 3, 1));
+        Press(Qt::Key_X, Qt::ControlModifier);
+        Mouse(QTest::MousePress, CellCentre(0, 1, 0));
+        Mouse(QTest::MouseRelease, CellCentre(0, 1, 0));
+        PasteRtf();
+        std::vector<PublicationState> states {Now()};
+        ASSERT_EQ(states[0].Text, "[|/[/]\n|/|/|]\nend");
+        ClickToolButtonOf(window.framePublic->rvActionTableInsertRowsAbove1);
+        states.push_back(Now());
+        DragAcross(CellCentre(0, 1, 0), CellCentre(0, 3, 1));
+        if (c.split) {
+            WhenModal([](QWidget& dialog) {
+                auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+                Click(split.cbMerge);
+                ASSERT_TRUE(split.cbMerge->isChecked());
+                Click(split.btnOk);
+            });
+            ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+        } else {
+            ClickToolButtonOf(window.framePublic->rvActionTableMergeCells1);
+        }
+        states.push_back(Now());
+        ASSERT_NE(states[2], states[1]);
+
+        for (size_t step = states.size() - 1; step > 0; --step) {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            PublicationRepainted();
+            EXPECT_EQ(Now(), states[step - 1]);
+        }
+        for (size_t step = 1; step < states.size(); ++step) {
+            Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            PublicationRepainted();
+            EXPECT_EQ(Now(), states[step]);
+        }
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("s");
+        PublicationRepainted();
+        EXPECT_EQ(Now().Text, "[|/[/]\n|/|/|]\nends");
+    }
 }
