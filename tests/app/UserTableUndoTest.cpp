@@ -80,26 +80,15 @@ struct UserTableUndo : UserWindow {
     // Esc afterwards and the main window has the keyboard again.
     void ReplaceAll(const QString& find, const QString& replacement)
     {
-        TrvActionReplace* action = window.framePublic->rvActionReplace1;
-        ClickToolButtonOf(action);
-        qv::TReplaceDialog* dialog = action->Dialog();
-        ASSERT_TRUE(dialog && dialog->isVisible());
-        dialog->activateWindow();
-        QApplication::setActiveWindow(dialog);
-        dialog->FindEdit()->setFocus();
-        dialog->FindEdit()->selectAll();
+        auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
         Type(find);
         Press(Qt::Key_Tab);
         Press(Qt::Key_A, Qt::ControlModifier);
         Type(replacement);
         // Not going on from the other end.
         dialogs.AnswerNext(qv::mrNo);
-        Click(dialog->ReplaceAllButton());
-        Press(Qt::Key_Escape);
-        EXPECT_FALSE(dialog->isVisible());
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+        Click(dialog.ReplaceAllButton());
+        CloseWithEscape(dialog);
     }
     // A drag with the left button from one point of the publication's document area to another,
     // through the middle of the way (across cells it selects them).
