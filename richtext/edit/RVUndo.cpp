@@ -740,6 +740,8 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
     bool formatWhole = drawItemCount == 0 && itemCount > 0;
     int depth = 0;
     int passedWidth = 0;
+    // The pieces of the range above are those of the layout made by this format count.
+    unsigned wholeFormats = rvData.WholeFormats;
     int i = count - 1;
     try {
         for (; i >= 0; --i) {
@@ -757,6 +759,7 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
             if (record.RequiresFormatFromScratch()) {
                 rvData.FormatFromScratch(false);
                 anyReformat = false;
+                wholeFormats = rvData.WholeFormats;
             }
             record.Undo(rvData);
             if (depth == 0 && anyReformat)
@@ -793,7 +796,11 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
     }
 
     if (reformat && (anyReformat || formatWhole)) {
-        if (formatWhole || firstDrawItemNo < 0)
+        // A record may have had the document formatted whole meanwhile (a cell's records,
+        // performed in a hidden editor, renumber a list shown outside the cell and lay out the
+        // root again): the piece range then names pieces of another layout, and items the later
+        // records changed are not laid out. The document is formatted whole.
+        if (formatWhole || firstDrawItemNo < 0 || rvData.WholeFormats != wholeFormats)
             FormatWhole(rvData);
         else if (fullReformat) {
             if (rvData.CalculateMinDocWidth(0, nullptr, nullptr) == rvData.DocumentWidth)

@@ -374,6 +374,7 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
         return;
     if (depth == 0)
         StateFlags |= rvstFormattingInProgress;
+    ++WholeFormats;
 
     // The closing of a format at depth 0 runs also when an exception leaves it.
     bool closed = depth != 0;

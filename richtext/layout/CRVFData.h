@@ -285,6 +285,9 @@ public:
     int NextJumpNo = 0;
     // Last item covered by a finished format; -1 when none.
     int LastFormattedItem = -1;
+    // How many formats of the whole document have begun: one that holds piece numbers across
+    // other work sees by a change that they name pieces of another layout.
+    unsigned WholeFormats = 0;
     int HoveredJumpNo = -1;
     // Piece under the mouse; also GetItemOrigin's piece cache.
     int DrawItemUnderMouse = -1;

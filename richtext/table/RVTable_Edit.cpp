@@ -349,10 +349,13 @@ void TRVTableItemInfo::TransferCellEditorUndo(bool closing)
     // taken back with the group's other records, all of them in one step and in their order: as
     // a multi-cell record, which undoes them at once in a hidden editor, not as a cell record,
     // whose editor takes back one action later from the message loop (the next cell's record
-    // would close that editor before). An editor open in this one hands over first, into it.
+    // would close that editor before).
     const bool group = RecordsUndoGroup(*host);
-    if (group)
-        data.TransferPendingItemUndo();
+    // An editor open in this one hands over first, into it, group or not: what it recorded goes
+    // with this editor's actions, in their order. Left there, it would come out at the end of
+    // the next group (that group's step would take back what was typed before it), or after
+    // actions of the document made later.
+    data.TransferPendingItemUndo();
     auto handOver = [&](auto& own, TRVUndoList& main, bool redo) {
         using OwnList = typename std::decay_t<decltype(own)>::element_type;
         bool recorded = false;

@@ -476,7 +476,16 @@ void TRVTableRows::UndoMerge(int, int row, int col, int oldColSpan, int oldRowSp
         cell->SetRowRef(line, it->Col);
         if (it->ItemCount > 0) {
             remaining -= it->ItemCount;
-            cell->InsertEntries(0, main->ExtractEntries(remaining, it->ItemCount));
+            // The items are told of the cell they go back to, as the merge told them of the
+            // merged cell: a table among them takes it as its document again, and does not
+            // stay with the merged cell, which a later undo may take out of the grid and free.
+            std::vector<TRVItemEntry> entries = main->ExtractEntries(remaining, it->ItemCount);
+            for (TRVItemEntry& entry : entries)
+                entry.Item->Inserting(cell, entry.Text, false);
+            const int count = static_cast<int>(entries.size());
+            cell->InsertEntries(0, std::move(entries));
+            for (int i = 0; i < count; ++i)
+                cell->GetItem(i)->Inserted(cell, i);
         }
     }
     main->ColSpan = oldColSpan;

@@ -246,19 +246,6 @@ struct UserDrag : UserWindow {
         Editor().RepaintChain();
         EXPECT_TRUE(Changed(shown, Shown()).empty()) << "dots are left on the screen";
     }
-
-    // A mouse event where the window system sends it: to the widget holding the mouse, else to the
-    // topmost widget under the point (a point of the publication's document area).
-    void Mouse(QTest::MouseAction action, QPoint at)
-    {
-        const QPoint global = PublicationViewport()->mapToGlobal(at);
-        QWidget* target = QWidget::mouseGrabber();
-        if (!target)
-            target = window.childAt(window.mapFromGlobal(global));
-        ASSERT_NE(target, nullptr);
-        QTest::mouseEvent(action, target, Qt::LeftButton, {}, target->mapFromGlobal(global));
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(UserDrag, DraggedTextShowsADottedDropCaretThatFollowsTheMouseAndLeavesNoDots)

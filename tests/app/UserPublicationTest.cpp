@@ -82,20 +82,6 @@ struct UserPublication : UserWindow {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Insert Table with the tool button, rows and columns typed into its dialog.
-    void InsertTable(int rows, int cols)
-    {
-        WhenModal([rows, cols](QWidget& dialog) {
-            auto& size = dynamic_cast<TfrmInsTable&>(dialog);
-            for (auto [field, value] : {std::pair{size.seRows, rows}, std::pair{size.seColumns, cols}}) {
-                Click(field);
-                Press(Qt::Key_A, Qt::ControlModifier);
-                Type(QString::number(value));
-            }
-            Click(size.btnOk);
-        });
-        ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
-    }
     // The publication's table at itemNo, or the one in its cell (row, col) when nested.
     TRVTableItemInfo* TableAt(int itemNo, int row = -1, int col = -1)
     {

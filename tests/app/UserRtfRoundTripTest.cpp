@@ -78,21 +78,6 @@ struct UserRtfRoundTrip : UserWindow {
         QGuiApplication::clipboard()->setMimeData(data);
     }
 
-    // Inserts a table of that size through the Insert Table dialog.
-    void InsertTable(int columns, int rows)
-    {
-        WhenModal([columns, rows](QWidget& dialog) {
-            auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
-            for (auto [box, value] : {std::pair {insert.seColumns, columns}, std::pair {insert.seRows, rows}}) {
-                Click(box);
-                Press(Qt::Key_A, Qt::ControlModifier);
-                Type(QString::number(value));
-            }
-            Click(insert.btnOk);
-        });
-        ClickToolButtonOf(Frame().rvActionInsertTable1);
-    }
-
     // A command of the publication's Insert or Paragraph menu, which no tool button shows, chosen
     // as its menu item chooses it.
     void Choose(QAction* action)

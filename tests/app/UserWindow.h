@@ -13,6 +13,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
 #include "richtext/ui/RVFontCombos.h"
@@ -169,6 +170,34 @@ struct UserWindow : testing::Test {
                 return;
             }
         FAIL() << "no visible tool button shows " << action->text().toStdString();
+    }
+
+    // Insert Table with the publication's tool button, rows and columns typed into its dialog.
+    void InsertTable(int rows, int cols)
+    {
+        WhenModal([rows, cols](QWidget& dialog) {
+            auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+            for (auto [field, value] : {std::pair{size.seRows, rows}, std::pair{size.seColumns, cols}}) {
+                Click(field);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(value));
+            }
+            Click(size.btnOk);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionInsertTable1);
+    }
+
+    // A mouse event where the window system sends it: to the widget holding the mouse, else to the
+    // topmost widget under the point (a point of the publication's document area).
+    void Mouse(QTest::MouseAction action, QPoint at)
+    {
+        const QPoint global = PublicationViewport()->mapToGlobal(at);
+        QWidget* target = QWidget::mouseGrabber();
+        if (!target)
+            target = window.childAt(window.mapFromGlobal(global));
+        ASSERT_NE(target, nullptr);
+        QTest::mouseEvent(action, target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+        QCoreApplication::processEvents();
     }
 
     // The modeless find or replace dialog its tool button opened, active with the keyboard in

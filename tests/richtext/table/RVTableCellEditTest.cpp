@@ -1645,3 +1645,66 @@ TEST(RVTableCellEdit, SelectedTextDraggedOutOfOrIntoACellMoves)
         EXPECT_EQ(TextWithCells(f), start);
     }
 }
+
+// Cells cut and pasted as RTF into another cell (a table of 2 x 1 lands in it), a row inserted
+// above that cell and the cells from the new row down merged: the pasted table moves into the
+// merged cell. Undone, it is in its own cell again and has that cell for its document, not the
+// merged cell, which the undo of the row then takes out of the grid and a new edit frees; it is
+// painted there at every step.
+TEST(RVTableCellEdit, UndoingAMergeGivesAPastedTableItsCellBackAsItsDocument)
+{
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(4, 2);
+    // Where the table pasted into a cell is: "row,col", and whether that cell is its document.
+    auto pasted = [&table] {
+        for (int r = 0; r < table.RowCount(); ++r)
+            for (int c = 0; c < table.ColCount(); ++c) {
+                TRVTableCellData* cell = table.GetCell(r, c);
+                TCustomRVData* data = cell ? cell->GetRVData() : nullptr;
+                for (int i = 0; data && i < data->GetItemCount(); ++i)
+                    if (auto* nested = dynamic_cast<TRVTableItemInfo*>(data->GetItem(i)))
+                        return std::to_string(r) + "," + std::to_string(c)
+                            + (nested->CellGrid->HostDocument == data ? "" : " (in another document)");
+            }
+        return std::string("nowhere");
+    };
+    f.Press(f.InCell(2, 1));
+    f.DragTo(f.InCell(3, 1));
+    f.Release(f.InCell(3, 1));
+    f.Key(Qt::Key_X, Qt::ControlModifier, QString(QChar(0x18)));
+    f.Press(f.InCell(1, 0));
+    f.Release(f.InCell(1, 0));
+    f.editor.PasteRTF();
+    CellEditor::Pump();
+    ASSERT_EQ(pasted(), "1,0");
+    std::vector<std::string> states {f.RVF()};
+    f.Do([](TRVTableItemInfo& t) { t.InsertRowsAbove(1); });
+    states.push_back(f.RVF());
+    f.Press(f.InCell(1, 0));
+    f.DragTo(f.InCell(3, 1));
+    f.Release(f.InCell(3, 1));
+    f.Do([](TRVTableItemInfo& t) { t.MergeSelectedCells(true); });
+    states.push_back(f.RVF());
+    ASSERT_EQ(pasted(), "1,0");
+
+    const char* const places[] = {"1,0", "2,0", "1,0"};
+    for (size_t step = states.size() - 1; step > 0; --step) {
+        SCOPED_TRACE(step);
+        f.Key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1A)));
+        f.editor.grab();
+        EXPECT_EQ(f.RVF(), states[step - 1]);
+        EXPECT_EQ(pasted(), places[step - 1]);
+    }
+    for (size_t step = 1; step < states.size(); ++step) {
+        f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x1A)));
+        f.editor.grab();
+        EXPECT_EQ(f.RVF(), states[step]);
+    }
+    f.Key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1A)));
+    f.Key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1A)));
+    f.SetCaret(2, 2);
+    f.Type("s");
+    f.editor.grab();
+    EXPECT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\nzs");
+    EXPECT_EQ(pasted(), "1,0");
+}

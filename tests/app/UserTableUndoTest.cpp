@@ -1,0 +1,306 @@
+// Undo and redo around table cells in the publication, as a user gives the commands in the shown
+// main window: a split in a table nested three deep followed by a Replace All, text dragged out
+// of a nested cell into the table around it, Replace All started in a cell, a merge that took in
+// a table pasted into a cell. Each command is one undo step, whose undo gives back the document
+// before it and whose redo the document after it, and nothing typed before the command goes
+// with it.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "platform/DragDrop.h"
+#include "platform/FindDialogs.h"
+#include "richtext/core/RVClasses.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/ListRVFrm.h"
+#include "richtext/ui/RVSpinEdit.h"
+#include "richtext/ui/SplitRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A state of the publication: its RVF, which holds every property (two states are the same when
+// it is), and for the reader of a failure its text, a table written as its rows in brackets
+// ("/" between rows, "|" between cells).
+struct PublicationState {
+    std::string Text;
+    std::string Rvf;
+    bool operator==(const PublicationState& other) const { return Rvf == other.Rvf; }
+};
+
+void PrintTo(const PublicationState& document, std::ostream* out)
+{
+    *out << testing::PrintToString(document.Text) << " (" << document.Rvf.size() << " bytes of RVF)";
+}
+
+std::string PublicationText(TCustomRVData& data)
+{
+    std::string text;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        if (i > 0 && data.IsParaStart(i))
+            text += '\n';
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            text += '[';
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c) {
+                    text += c > 0 ? "|" : r > 0 ? "/" : "";
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        text += PublicationText(*cell->GetRVData());
+                }
+            text += ']';
+        } else if (item->IsText()) {
+            text += data.GetItemTextA(i);
+        } else {
+            text += std::string("{") + item->ClassName() + "}";
+        }
+    }
+    return text;
+}
+
+struct UserTableUndo : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // The publication now (a cell being edited as its editor holds it).
+    PublicationState Now()
+    {
+        TRVMemoryStream stream;
+        Editor().SaveRVFToStream(stream, false);
+        return {PublicationText(Editor().RVData()), std::string(stream.Bytes())};
+    }
+    // Replace All through the replace dialog its tool button opens; the dialog is closed with
+    // Esc afterwards and the main window has the keyboard again.
+    void ReplaceAll(const QString& find, const QString& replacement)
+    {
+        auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+        Type(find);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(replacement);
+        // Not going on from the other end.
+        dialogs.AnswerNext(qv::mrNo);
+        Click(dialog.ReplaceAllButton());
+        CloseWithEscape(dialog);
+    }
+    // A drag with the left button from one point of the publication's document area to another,
+    // through the middle of the way (across cells it selects them).
+    void DragAcross(QPoint from, QPoint to)
+    {
+        Mouse(QTest::MousePress, from);
+        Mouse(QTest::MouseMove, (from + to) / 2);
+        Mouse(QTest::MouseMove, to);
+        Mouse(QTest::MouseRelease, to);
+        Settle();
+    }
+    // Paste Special, as the Edit menu gives it, with RTF clicked in its list of formats.
+    void PasteRtf()
+    {
+        WhenModal([](QWidget& dialog) {
+            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
+            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != rvpfRTF; ++row)
+                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
+            EXPECT_EQ(formats.SelectedCode(), rvpfRTF);
+            Click(formats.btnOk);
+        });
+        window.framePublic->rvActionPasteSpecial1->trigger();
+        Settle();
+    }
+};
+
+} // namespace
+
+// A cell of a table nested in a cell: "abc" typed, "b" dragged with the mouse into a cell of the
+// table around. One Ctrl+Z brings "b" back and leaves "abc", typed before the drag; one
+// Ctrl+Shift+Z moves it again.
+TEST_F(UserTableUndo, TextDraggedOutOfANestedCellComesBackAloneWithOneUndo)
+{
+    OpenPublication();
+    Type("top");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    Mouse(QTest::MousePress, CellCentre(1, 1, 1));
+    Mouse(QTest::MouseRelease, CellCentre(1, 1, 1));
+    InsertTable(1, 2);
+    Type("abc");
+    const PublicationState typed = Now();
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    // Just right of the caret, which stands before "b": on the selected letter.
+    QWidget* nested = Focus();
+    ASSERT_TRUE(nested && nested->inherits("TRVTableInplaceEdit"));
+    QWidget* nestedArea = static_cast<TCustomZozaRizaEdit*>(nested)->viewport();
+    const qv::TRect& caret = qv::Caret::Current().Rect;
+    const QPoint onB = nestedArea->mapTo(PublicationViewport(), QPoint(caret.Left + 2, (caret.Top + caret.Bottom) / 2));
+    const QPoint into = CellCentre(1, 0, 0);
+
+    qv::ScriptedDragRunner drags;
+    qv::ScopedDragRunner useDrags {drags};
+    drags.Steps = {{qv::MK_LBUTTON, false}};
+    drags.Target = [&](qv::DataObject& data, int allowed) {
+        const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
+        const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
+        QWidget* target = PublicationViewport();
+        QDragEnterEvent enter(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPointF(into), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
+    };
+    Mouse(QTest::MousePress, onB);
+    Mouse(QTest::MouseMove, onB + QPoint(QApplication::startDragDistance() + 5, 0));
+    Mouse(QTest::MouseRelease, onB);
+    ASSERT_EQ(drags.Runs, 1);
+    const PublicationState dropped = Now();
+    ASSERT_EQ(dropped.Text, "top\n[b|/|[ac|]]");
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), dropped);
+}
+
+// Three tables, each in the cell of the one before; "ab" typed into the innermost, its cell
+// split into two columns, then Replace All of a text that is nowhere: nothing to undo for it.
+// Ctrl+Z takes back the split, Ctrl+Shift+Z makes it again, and the typing is taken back after
+// it, the tables staying.
+TEST_F(UserTableUndo, AReplaceAllThatFindsNothingLeavesTheSplitOfANestedCellItsOwnStep)
+{
+    OpenPublication();
+    for (int depth = 0; depth < 3; ++depth)
+        InsertTable(1, 1);
+    const PublicationState empty = Now();
+    Type("ab");
+    const PublicationState typed = Now();
+    WhenModal([](QWidget& dialog) {
+        auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+        Click(split.seRows);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("1");
+        Click(split.btnOk);
+    });
+    ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+    const PublicationState split = Now();
+    ASSERT_NE(split, typed);
+    ReplaceAll("zz", "y");
+    EXPECT_EQ(Now(), split);
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), split);
+    for (int step = 0; step < 3; ++step)
+        Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), empty);
+}
+
+// Replace All started in a numbered cell, through the cell and a long paragraph after the table:
+// the undo of the cell's replacement renumbers the list and lays out the whole publication while
+// the step is undone, and the lines of the paragraph after it are fewer then. The step is undone,
+// redone and undone again, and the next Ctrl+Z takes back the numbering before it.
+TEST_F(UserTableUndo, ReplaceAllStartedInACellIsUndoneRedoneAndUndoneAgain)
+{
+    OpenPublication();
+    Type("one two");
+    Press(Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        Type("a b c d e f g h i j k l m n o p q r s t u v w x y z ");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    InsertTable(1, 2);
+    Type("word ");
+    const PublicationState typed = Now();
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left);
+    const PublicationState before = Now();
+    ReplaceAll(" ", "WORD");
+    const PublicationState after = Now();
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Now(), before);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Now(), after);
+    }
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), before);
+    // The list style the numbering added stays in the style sheet.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now().Text, typed.Text);
+}
+
+// Cells cut and pasted as RTF into another cell (a table of 2 x 1 lands in it), a row inserted
+// above that cell, and the cells from the new row down merged, by Merge Cells or by Split Cells
+// merging them first: the pasted table moves into the merged cell. Each Ctrl+Z gives back the
+// document before its step, painted, each Ctrl+Shift+Z the one after it; undone again, a new edit
+// drops the steps undone with the row they hold, and the table is painted in its cell.
+TEST_F(UserTableUndo, UndoingAMergeGivesAPastedTableItsCellBack)
+{
+    struct Case {
+        const char* name;
+        bool split;
+    };
+    for (const Case& c : {Case {"Merge Cells", false}, Case {"Split Cells merging first", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.split) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(4, 2);
+        DragAcross(CellCentre(0, 2, 1), CellCentre(0, 3, 1));
+        Press(Qt::Key_X, Qt::ControlModifier);
+        Mouse(QTest::MousePress, CellCentre(0, 1, 0));
+        Mouse(QTest::MouseRelease, CellCentre(0, 1, 0));
+        PasteRtf();
+        std::vector<PublicationState> states {Now()};
+        ASSERT_EQ(states[0].Text, "[|/[/]\n|/|/|]\nend");
+        ClickToolButtonOf(window.framePublic->rvActionTableInsertRowsAbove1);
+        states.push_back(Now());
+        DragAcross(CellCentre(0, 1, 0), CellCentre(0, 3, 1));
+        if (c.split) {
+            WhenModal([](QWidget& dialog) {
+                auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+                Click(split.cbMerge);
+                ASSERT_TRUE(split.cbMerge->isChecked());
+                Click(split.btnOk);
+            });
+            ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+        } else {
+            ClickToolButtonOf(window.framePublic->rvActionTableMergeCells1);
+        }
+        states.push_back(Now());
+        ASSERT_NE(states[2], states[1]);
+
+        for (size_t step = states.size() - 1; step > 0; --step) {
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            PublicationRepainted();
+            EXPECT_EQ(Now(), states[step - 1]);
+        }
+        for (size_t step = 1; step < states.size(); ++step) {
+            Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            PublicationRepainted();
+            EXPECT_EQ(Now(), states[step]);
+        }
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("s");
+        PublicationRepainted();
+        EXPECT_EQ(Now().Text, "[|/[/]\n|/|/|]\nends");
+    }
+}
