@@ -23,7 +23,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           # scripts/editor-shot.sh types into the editor through the virtual X server.
           xdotool
           # scripts/unity-check.py checks the batches of the libraries and the tests.
-          python3)
+          python3
+          # the levels of the bidirectional algorithm (GNU FriBidi, fed with ICU's character
+          # data), and the Unicode Character Database's conformance file for them
+          # (BidiCharacterTest.txt)
+          libfribidi-dev libicu-dev unicode-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
