@@ -107,6 +107,17 @@ bool IsComplexUnit(char16_t c)
 
 }
 
+namespace {
+
+// The marks and controls of the reading direction: ALM, LRM, RLM, the embeddings, overrides and
+// isolates with their pops.
+bool IsBiDiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}
+
 bool IsShapedText(std::u16string_view text)
 {
     // The first comparison, made here, keeps the test of Latin text to one a character.
@@ -719,14 +730,21 @@ QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::LookUpGlyph(Face& face, char32_t
             return found->second;
     }
     Glyph glyph;
-    glyph.Index = GlyphIn(face.Raw[0], c);
-    // A character the face lacks is measured and drawn in the face the fallback finds; without
-    // one, the face's own missing-glyph box stands for it.
-    if (glyph.Index == 0 && !FallbackGlyph(face, c, glyph.Font, glyph.Index)) {
-        glyph.Font = 0;
-        glyph.Index = 0;
+    if (IsBiDiControl(c)) {
+        // The marks and controls of the reading direction have no form: as in Qt's layout, an
+        // empty glyph (the face's blank) that advances nothing.
+        glyph.Index = GlyphIn(face.Raw[0], U' ');
+        glyph.Advance = 0;
+    } else {
+        glyph.Index = GlyphIn(face.Raw[0], c);
+        // A character the face lacks is measured and drawn in the face the fallback finds;
+        // without one, the face's own missing-glyph box stands for it.
+        if (glyph.Index == 0 && !FallbackGlyph(face, c, glyph.Font, glyph.Index)) {
+            glyph.Font = 0;
+            glyph.Index = 0;
+        }
+        glyph.Advance = Advance(face, glyph.Font, glyph.Index);
     }
-    glyph.Advance = Advance(face, glyph.Font, glyph.Index);
     if (c <= 0xFFFF) {
         std::unique_ptr<GlyphPage>& page = face.Pages[c >> 8];
         if (!page)
