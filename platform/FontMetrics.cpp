@@ -946,6 +946,13 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         });
     }
 
+    // A character read right to left that has a mirror image (a bracket) is drawn as its mirror.
+    for (size_t i = 0; i < result.RightToLeft.size(); ++i)
+        if (result.RightToLeft[i] && !IsHighSurrogate(text[i]) && !IsLowSurrogate(text[i]) && QChar::hasMirrored(text[i])) {
+            const char16_t mirror = char16_t(QChar::mirroredChar(text[i]));
+            GetGlyphIndices(font, std::u16string_view(&mirror, 1), &glyphs[i]);
+        }
+
     result.Order.resize(n);
     result.Dx.resize(n);
     result.Glyphs.resize(n);
@@ -1076,6 +1083,16 @@ struct GlyphLists {
 
 } // namespace
 
+namespace {
+
+// The character drawn for `c` at unit i: its mirror image where the unit is read right to left.
+char32_t MirroredIn(const std::vector<std::uint8_t>* rightToLeft, size_t i, char32_t c)
+{
+    return rightToLeft && i < rightToLeft->size() && (*rightToLeft)[i] != 0 ? QChar::mirroredChar(c) : c;
+}
+
+} // namespace
+
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY)
 {
@@ -1118,7 +1135,8 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
 }
 
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
-    const std::vector<unsigned>* visualOrder, double originX, double baselineY)
+    const std::vector<unsigned>* visualOrder, double originX, double baselineY,
+    const std::vector<std::uint8_t>* rightToLeft)
 {
     using Impl = QtFontMetrics::Impl;
     Impl& impl = QtFontMetrics::Shared().GetImpl();
@@ -1140,14 +1158,24 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             Unit unit;
             unit.Start = i;
             unit.End = i + (pair ? 2 : 1);
-            unit.Glyph = impl.GlyphOf(face, c);
+            unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, i, c));
             units.push_back(std::move(unit));
         },
         [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
             for (size_t c = 0; c < word->Clusters.size(); ++c) {
+                const Impl::ShapedCluster& cluster = word->Clusters[c];
                 Unit unit;
-                unit.Start = at + size_t(word->Clusters[c].Start);
-                unit.End = at + size_t(word->Clusters[c].End);
+                unit.Start = at + size_t(cluster.Start);
+                unit.End = at + size_t(cluster.End);
+                // A mirrored character alone in its cluster is drawn by its own glyph in the
+                // direction it is read in here, which the word's shaping may have read otherwise.
+                const char32_t ch = text[unit.Start];
+                if (rightToLeft && unit.End == unit.Start + 1 && QChar::hasMirrored(ch)
+                    && (unit.Start < rightToLeft->size() && (*rightToLeft)[unit.Start] != 0) != cluster.RightToLeft) {
+                    unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, unit.Start, ch));
+                    units.push_back(std::move(unit));
+                    continue;
+                }
                 unit.Word = word;
                 unit.Cluster = c;
                 units.push_back(std::move(unit));
