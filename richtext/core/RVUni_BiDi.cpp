@@ -95,7 +95,7 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
             if (index == 0)
                 positions[0] = x + advance;
         } else {
-            positions[index + 1] = x + advance + 1;
+            positions[index + 1] = x + advance;
             if (index == 0)
                 positions[0] = x;
         }

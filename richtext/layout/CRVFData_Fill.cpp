@@ -4,6 +4,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CharType.h"
+#include "platform/FontMetrics.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVUni.h"
 
@@ -973,8 +974,17 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             RaiseLine(ascent, state);
             top = state.Y - ascent;
         }
+        // A word of a shaped script cut by the line's end is drawn shaped in each of its pieces
+        // (its letters there take the forms of a word's end and start): such a piece is as wide
+        // as its text drawn on its own.
+        int width = run.Width(start, n);
+        if (run.Unicode && (start > run.Start || n < run.Count)
+            && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
+                static_cast<size_t>(n))))
+            width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(n)),
+                *state.Canvas, rvItemUnicodeFlag);
         piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);
-        piece->SetSize(RVClampCoord(run.Width(start, n)), tm.tmHeight);
+        piece->SetSize(RVClampCoord(width), tm.tmHeight);
         piece->Offs = start + 1;
         piece->Length = n;
         state.LineChars += n;

@@ -63,16 +63,24 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
             }
     }
 
-    // 3. Visual order for a paragraph with a direction.
+    // 3. Visual order for a line put in visual order: a paragraph with a direction, or one whose
+    // pieces have levels (right-to-left runs in a paragraph without a direction).
     std::vector<int> order;
     order.reserve(static_cast<size_t>(lineLast - lineFirst + 1));
-    for (int i = lineFirst; i <= lineLast; ++i)
+    bool leveled = false;
+    for (int i = lineFirst; i <= lineLast; ++i) {
         order.push_back(i);
+        leveled = leveled || DrawItems.GetItem(i)->BiDiLevel != RVNoBiDiLevel;
+    }
     const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemPara(DrawItems.ItemNoOf(lineFirst)));
-    if (paraBiDi != rvbdUnspecified)
-        std::stable_sort(order.begin(), order.end(),
-            [this](int a, int b) { return DrawItems.GetItem(a)->Left < DrawItems.GetItem(b)->Left; });
-    const bool rtl = paraBiDi == rvbdRightToLeft;
+    // A piece of no width (a blank swallowed at a wrap) that shares its left end with another
+    // comes first, so that the point over the other finds the other.
+    if (paraBiDi != rvbdUnspecified || leveled)
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const TRVDrawLineInfo& first = *DrawItems.GetItem(a);
+            const TRVDrawLineInfo& second = *DrawItems.GetItem(b);
+            return first.Left != second.Left ? first.Left < second.Left : first.Width < second.Width;
+        });
 
     // 4. The piece; when several qualify, the last examined wins.
     int chosen = -1;
@@ -92,7 +100,7 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
     if (chosen < 0)
         return;
     drawItemNo = chosen;
-    drawItemOffs = OffsetAtX(chosen, x, rtl);
+    drawItemOffs = OffsetAtX(chosen, x, PieceReadsRightToLeft(chosen));
 
     // 6. Positions never lie on a list marker.
     if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {

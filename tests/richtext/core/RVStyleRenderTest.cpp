@@ -316,13 +316,14 @@ TEST_F(RVStyleRender, RightToLeftPlacement)
     const std::string text = Raw(u"abc");
     int positions[4] = {};
     ASSERT_TRUE(GetBiDiCaretPositions(canvas, text, positions, 21, rvItemUnicodeFlag));
-    EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{0, 8, 15, 22}));
+    // The caret after a letter read left to right stands at its right edge.
+    EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{0, 7, 14, 21}));
     EXPECT_FALSE(GetBiDiCaretPositions(canvas, text, positions, 30, rvItemUnicodeFlag)); // width does not match
 
     int left = 0, right = 0;
     ASSERT_TRUE(GetBiDiSelectionBounds(canvas, "abc", 2, right, left, 22, 0, 1));
-    EXPECT_EQ(left, 8);
-    EXPECT_EQ(right, 15);
+    EXPECT_EQ(left, 7);
+    EXPECT_EQ(right, 14);
     EXPECT_FALSE(GetBiDiSelectionBounds(canvas, "abc", 3, right, left, 21, 0, 2));
 
     std::vector<int> advances;
