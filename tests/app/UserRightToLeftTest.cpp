@@ -11,6 +11,8 @@
 #include "richtext/layout/RVLinear.h"
 #include "support/ShapedText.h"
 
+#include <map>
+
 namespace {
 
 // LibreOffice's RTF of three lines of plain text, each paragraph one run (tests/data).
@@ -242,10 +244,20 @@ TEST_F(UserRightToLeft, TheCaretSelectionAndClicksFollowTheDrawnWords)
             }
 
             // Shift with Right from the start selects the first two letters, then the whole first
-            // word, and the selection is drawn over them.
+            // word, and the selection is drawn over them. Qt's layout places letters at fractions
+            // of a pixel, the editor at whole pixels as the system's text functions do: along a
+            // line they part by up to a pixel every few letters, so the word's letters are looked
+            // for where the word is drawn.
             const QRect area = LineOnScreen(p);
             const int first = int(text.indexOf(QChar(' ')));
             Press(Qt::Key_Home);
+            QImage unselected = PublicationOnScreen();
+            QPainter(&unselected).fillRect(qv::ToQRect(qv::Caret::Current().Rect), Qt::white);
+            const QRect firstWord = InkOf(*reference, 0, first);
+            const int shift = MatchInk(unselected,
+                firstWord.translated(line.topLeft() - expectedLine.topLeft()).adjusted(-2, -2, 2, 2), expected,
+                firstWord.adjusted(-2, -2, 2, 2), 6)
+                                  .Offset.x();
             for (int k = 1; k <= first; ++k) {
                 Press(Qt::Key_Right, Qt::ShiftModifier);
                 if (k != 2 && k != first)
@@ -259,8 +271,8 @@ TEST_F(UserRightToLeft, TheCaretSelectionAndClicksFollowTheDrawnWords)
                         if (selected.pixel(x, y) == fill)
                             marked |= QRect(x, y, 1, 1);
                 // From the leading edge of the first letter to the trailing edge of the last.
-                const int edge = onScreen(reference->line.cursorToX(0));
-                const int otherEdge = onScreen(reference->line.cursorToX(k - 1, QTextLine::Trailing));
+                const int edge = onScreen(reference->line.cursorToX(0)) + shift;
+                const int otherEdge = onScreen(reference->line.cursorToX(k - 1, QTextLine::Trailing)) + shift;
                 ASSERT_FALSE(marked.isEmpty());
                 EXPECT_NEAR(marked.left(), std::min(edge, otherEdge), 3);
                 EXPECT_NEAR(marked.right() + 1, std::max(edge, otherEdge), 3);
@@ -633,6 +645,43 @@ struct UserMixedLines : UserRightToLeft {
         return references;
     }
 
+    // How far the letter at position k is drawn on the screen from where the reference puts it
+    // when the line's ink (`line`) and the reference's are set side by side. Qt's layout places
+    // letters at fractions of a pixel, the editor at whole pixels as the system's text functions
+    // do: along a line they part by up to a pixel every few letters. The ink of the letter's word
+    // is matched to a pixel, then the centres of the letter's ink give the fraction. 0 for a
+    // position in no word of the line.
+    static double LetterShift(const QImage& screen, const QRect& line, const LineReference& reference, const QString& text,
+        int k)
+    {
+        // The x of the centre of the ink within an area of an image.
+        auto centre = [](const QImage& image, const QRect& area) {
+            double sum = 0, weight = 0;
+            const QRect inside = area.intersected(image.rect());
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const int ink = 255 - qGray(image.pixel(x, y));
+                    sum += double(ink) * x;
+                    weight += ink;
+                }
+            return weight > 0 ? sum / weight : 0.0;
+        };
+        for (const auto& [from, to] : WordsOf(text)) {
+            if (k < from || k >= to || from < reference.Start || to > reference.End
+                || Readable(text.mid(from, to - from)).isEmpty())
+                continue;
+            const QRect word = reference.BoxOf(from, to).adjusted(-1, -2, 1, 2);
+            const QPoint toScreen = line.topLeft() - reference.Ink.topLeft();
+            const QPoint pixels = MatchInk(screen, word.translated(toScreen), reference.Image, word, 5).Offset;
+            const int next = text[k].isHighSurrogate() ? k + 2 : k + 1;
+            const QRect letter = reference.BoxOf(k, next).adjusted(0, -2, 0, 2);
+            if (letter.width() <= 0)
+                return pixels.x();
+            return centre(screen, letter.translated(toScreen + pixels)) - centre(reference.Image, letter) - toScreen.x();
+        }
+        return 0;
+    }
+
     // The publication's area on the screen without the caret.
     QImage ScreenWithoutCaret()
     {
@@ -769,11 +818,20 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
             SCOPED_TRACE("line " + std::to_string(l));
             const LineReference& reference = *references[l];
             const QRect line = InkBounds(screen, screenLines[l].second);
-            // From Qt's x on the reference line to the screen and back.
-            auto onScreen = [&](double x) { return int(std::lround(x + 20)) - reference.Ink.left() + line.left(); };
-            auto fromScreen = [&](int x) { return double(x - line.left() + reference.Ink.left() - 20); };
-            // Where Qt's layout puts the cursor for a click at x on the screen.
-            auto cursorAt = [&](int x) { return reference.PositionOf(reference.Line.xToCursor(fromScreen(x))); };
+            // From Qt's x on the reference line to the screen and back, for a letter at position
+            // k, the reference set on the letter (LetterShift).
+            std::map<int, double> shifts;
+            auto shiftOf = [&](int k) {
+                if (!shifts.count(k))
+                    shifts[k] = LetterShift(screen, line, reference, text, k);
+                return shifts[k];
+            };
+            auto onScreen = [&](double x, int k) {
+                return int(std::lround(x + 20 - reference.Ink.left() + line.left() + shiftOf(k)));
+            };
+            auto fromScreen = [&](int x, int k) { return x - shiftOf(k) - line.left() + reference.Ink.left() - 20; };
+            // Where Qt's layout puts the cursor for a click at x on the screen on letter k.
+            auto cursorAt = [&](int x, int k) { return reference.PositionOf(reference.Line.xToCursor(fromScreen(x, k))); };
             const int y = screenLines[l].second.center().y();
 
             // Home and Right step through the line in reading order, the caret where Qt's
@@ -781,7 +839,7 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
             // each, and either is right).
             {
                 const auto [leading, trailing] = reference.EdgesOf(reference.Start);
-                Click(viewport, QPoint(onScreen(leading + (trailing - leading) * 0.25), y));
+                Click(viewport, QPoint(onScreen(leading + (trailing - leading) * 0.25, reference.Start), y));
                 Press(Qt::Key_Home);
                 const int last = l + 1 < screenLines.size() ? reference.End - 1 : reference.End;
                 for (int k = reference.Start; k <= last; k = k < int(text.size()) && text[k].isHighSurrogate() ? k + 2 : k + 1) {
@@ -790,7 +848,9 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
                         Press(Qt::Key_Right);
                     ASSERT_EQ(Selected(p), std::make_pair(k, k));
                     const int caret = qv::Caret::Current().Rect.Left;
-                    EXPECT_LE(reference.DistanceToPlaceOf(k, text, fromScreen(caret)), 3) << "the caret at " << caret;
+                    const double distance = std::min(reference.DistanceToPlaceOf(k, text, fromScreen(caret, k)),
+                        reference.DistanceToPlaceOf(k, text, fromScreen(caret, std::max(k - 1, reference.Start))));
+                    EXPECT_LE(distance, 3) << "the caret at " << caret;
                 }
             }
 
@@ -804,8 +864,8 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
                     continue;
                 SCOPED_TRACE("letter " + std::to_string(k) + " " + text.mid(k, text[k].isHighSurrogate() ? 2 : 1).toStdString());
                 for (const double at : {0.25, 0.75}) {
-                    const int x = onScreen(leading + (trailing - leading) * at);
-                    const int expected = cursorAt(x);
+                    const int x = onScreen(leading + (trailing - leading) * at, k);
+                    const int expected = cursorAt(x, k);
                     Click(viewport, QPoint(x, y));
                     EXPECT_EQ(Selected(p), std::make_pair(expected, expected)) << "a click at " << at;
                     // (Where a line wraps inside a word, the caret at the line's end goes on to the
@@ -833,11 +893,11 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
                 const int last = text[to - 1].isLowSurrogate() ? to - 2 : to - 1;
                 const auto [firstLeading, firstTrailing] = reference.EdgesOf(from);
                 const auto [lastLeading, lastTrailing] = reference.EdgesOf(last);
-                const int dragFrom = onScreen(firstLeading + (firstTrailing - firstLeading) * 0.2);
-                const int dragTo = onScreen(lastTrailing - (lastTrailing - lastLeading) * 0.2);
+                const int dragFrom = onScreen(firstLeading + (firstTrailing - firstLeading) * 0.2, from);
+                const int dragTo = onScreen(lastTrailing - (lastTrailing - lastLeading) * 0.2, last);
                 const std::pair<int, int> word{from, to};
-                ASSERT_EQ(std::make_pair(std::min(cursorAt(dragFrom), cursorAt(dragTo)),
-                              std::max(cursorAt(dragFrom), cursorAt(dragTo))),
+                ASSERT_EQ(std::make_pair(std::min(cursorAt(dragFrom, from), cursorAt(dragTo, last)),
+                              std::max(cursorAt(dragFrom, from), cursorAt(dragTo, last))),
                     word)
                     << "Qt's layout";
                 // (The caret first moves off the selection, where a press would drag the text.)
@@ -858,7 +918,7 @@ TEST_F(UserMixedLines, ClicksDragsAndDoubleClicksFindTheLettersDrawnUnderTheMous
                 if (delimiter(clicked))
                     continue;
                 const auto [clickedLeading, clickedTrailing] = reference.EdgesOf(clicked);
-                DoubleClick(viewport, QPoint(onScreen((clickedLeading + clickedTrailing) / 2), y));
+                DoubleClick(viewport, QPoint(onScreen((clickedLeading + clickedTrailing) / 2, clicked), y));
                 EXPECT_EQ(Selected(p), std::make_pair(wordFrom, wordTo)) << "a double click on " << clicked;
             }
         }
@@ -886,7 +946,8 @@ TEST_F(UserMixedLines, UpAndDownKeepTheCaretOverTheLetterClicked)
             SCOPED_TRACE((from == upper ? "Down from letter " : "Up from letter ") + std::to_string(k));
             const double x = leading + (trailing - leading) * 0.25;
             const int expected = reference->PositionOf(reference->Line.xToCursor(x));
-            Click(viewport, QPoint(int(std::lround(x + 20)) - reference->Ink.left() + line.left(), area.center().y()));
+            const double shift = LetterShift(screen, line, *reference, text, k);
+            Click(viewport, QPoint(int(std::lround(x + 20 - reference->Ink.left() + line.left() + shift)), area.center().y()));
             ASSERT_EQ(Selected(from), std::make_pair(expected, expected));
             const int caret = qv::Caret::Current().Rect.Left;
             Press(to < from ? Qt::Key_Up : Qt::Key_Down);
@@ -896,7 +957,7 @@ TEST_F(UserMixedLines, UpAndDownKeepTheCaretOverTheLetterClicked)
             EXPECT_EQ(position, end);
             EXPECT_NEAR(qv::Caret::Current().Rect.Left, caret, 1);
             ASSERT_TRUE(position >= 0 && position <= int(text.size()));
-            EXPECT_LE(reference->DistanceToPlaceOf(position, text, caret - line.left() + reference->Ink.left() - 20), 3)
+            EXPECT_LE(reference->DistanceToPlaceOf(position, text, caret - shift - line.left() + reference->Ink.left() - 20), 3)
                 << "at " << position << " after clicking at " << expected;
         }
     }
