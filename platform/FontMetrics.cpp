@@ -836,7 +836,9 @@ void QtFontMetrics::GetGlyphIndices(const TFont& font, std::u16string_view text,
         if (pair)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         Impl::Glyph g = m_impl->GlyphOf(face, c);
-        glyphs[i] = g.Font == 0 ? g.Index : 0;
+        // A control of the reading direction has no glyph of its own (it draws the face's
+        // blank, advancing nothing).
+        glyphs[i] = g.Font == 0 && !IsBiDiControl(c) ? g.Index : 0;
         if (pair)
             glyphs[++i] = 0;
     }
