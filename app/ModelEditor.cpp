@@ -1,7 +1,10 @@
 // The model editor and the error strip.
 #include "app/ModelEditor.h"
 
+#include "platform/Clipboard.h"
+#include "platform/CodePage.h"
 #include "platform/Graphics.h"
+#include "platform/Messages.h"
 #include "platform/QtConvert.h"
 
 #include <Qsci/qscicommand.h>
@@ -11,8 +14,10 @@
 #include <Qsci/qscilexerpascal.h>
 
 #include <QAction>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -40,6 +45,25 @@ QFont GutterFont()
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(8); // 11 pixels at 96 dpi
     return font;
+}
+
+// The part of `text` that the model file holds: the characters its code page (the ANSI code page)
+// has. The others are appended to `refused`.
+QString KeptInModelFile(const QString& text, QString& refused)
+{
+    if (qv::Utf16ToCodePageExact(qv::FromQString(text)))
+        return text;
+    QString kept;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, units);
+        if (qv::Utf16ToCodePageExact(qv::FromQString(character)))
+            kept += character;
+        else
+            refused += character;
+        i += units - 1;
+    }
+    return kept;
 }
 
 // Keywords of the "vb" lexer (its first keyword list, lower case as the lexer compares).
@@ -266,6 +290,72 @@ void TModelEditor::OnTextChanged()
         emit UserChanged();
 }
 
+bool TModelEditor::InsertWithoutRefused(const QString& text, long position)
+{
+    QString refused;
+    QString kept = KeptInModelFile(text, refused);
+    if (refused.isEmpty())
+        return false;
+    RefuseCharacters(refused);
+    if (isReadOnly())
+        return true;
+    // Line breaks as the editor keeps them, as its own paste converts them.
+    kept.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\r\n");
+    if (position >= 0)
+        SendScintilla(SCI_SETEMPTYSELECTION, position);
+    replaceSelectedText(kept);
+    return true;
+}
+
+void TModelEditor::paste()
+{
+    const std::optional<std::u16string> text = qv::ClipboardUnicodeText();
+    if (!text || !InsertWithoutRefused(QString::fromStdU16String(*text)))
+        QsciScintilla::paste();
+}
+
+void TModelEditor::dropEvent(QDropEvent* event)
+{
+    const std::optional<std::string> bytes = qv::GetFormat(*event->mimeData(), qv::CF_UNICODETEXT);
+    if (bytes && !isReadOnly()) {
+        std::u16string text(bytes->size() / 2, u'\0');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = char16_t(std::uint8_t((*bytes)[2 * i]) | (std::uint8_t((*bytes)[2 * i + 1]) << 8));
+        text = text.substr(0, text.find(u'\0'));
+        const QPoint at = event->position().toPoint();
+        const long position = SendScintilla(SCI_POSITIONFROMPOINTCLOSE, at.x(), at.y());
+        // The editor's own drag state ends as with a drag that left it.
+        QDragLeaveEvent leave;
+        if (InsertWithoutRefused(QString::fromStdU16String(text), position >= 0 ? position : -1)) {
+            QsciScintilla::dragLeaveEvent(&leave);
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::dropEvent(event);
+}
+
+void TModelEditor::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && !isReadOnly()) {
+        const std::optional<std::u16string> text = qv::ClipboardUnicodeText(true);
+        const QPoint at = event->position().toPoint();
+        const long position = SendScintilla(SCI_POSITIONFROMPOINT, at.x(), at.y());
+        if (text && InsertWithoutRefused(QString::fromStdU16String(*text), position)) {
+            event->accept();
+            return;
+        }
+    }
+    QsciScintilla::mousePressEvent(event);
+}
+
+void TModelEditor::RefuseCharacters(const QString& refused)
+{
+    qv::Beep();
+    emit CharactersRefused(refused);
+}
+
 int TModelEditor::FindSectionLineInDocument(int which) const
 {
     QByteArray needle = AnsiToQString(ModelText::SectionLine(which)).toUtf8();
@@ -362,6 +452,15 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        // A typed character the model file cannot hold does nothing, not even to the selection.
+        if (!typed.isEmpty() && typed.at(0).unicode() >= 0x20) {
+            QString refused;
+            if (KeptInModelFile(typed, refused).isEmpty()) {
+                RefuseCharacters(refused);
+                event->accept();
+                return;
+            }
+        }
         if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && !hasSelectedText() && SmartTab()) {
             event->accept();
             return;
@@ -385,6 +484,17 @@ void TModelEditor::inputMethodEvent(QInputMethodEvent* event)
             // Ends any composition without inserting what it produced.
             QInputMethodEvent nothing;
             QsciScintilla::inputMethodEvent(&nothing);
+            event->accept();
+            return;
+        }
+        // Only the characters the model file holds are committed.
+        QString refused;
+        const QString kept = KeptInModelFile(commit, refused);
+        if (!refused.isEmpty()) {
+            RefuseCharacters(refused);
+            QInputMethodEvent filtered(event->preeditString(), event->attributes());
+            filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+            QsciScintilla::inputMethodEvent(&filtered);
             event->accept();
             return;
         }

@@ -45,10 +45,18 @@ public:
     static QColor SectionForeground();
     static QColor EditorBackground();
 
+public slots:
+    // Pastes the clipboard's text without the characters the model file cannot hold (its code
+    // page lacks them), which are reported: the editor shows only what is saved and run.
+    void paste() override;
+
 signals:
     // The user changed the text (typing, deleting, pasting, undo); never raised for text that
     // the program sets.
     void UserChanged();
+    // Characters typed, pasted, dropped or composed that the model file's code page (the ANSI
+    // code page) lacks were left out of the text, with a beep; `refused` holds them.
+    void CharactersRefused(const QString& refused);
 
 protected:
     // Leaves a key to the window when one of the window's enabled actions has it as shortcut,
@@ -58,6 +66,10 @@ protected:
     // Characters composed through the input method (dead keys, compose) are typed characters
     // too: the same protection keeps them off the section lines.
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Text dropped or pasted with a middle click goes in without the characters the model file
+    // cannot hold, as pasted text does.
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void ApplyCommonStyle();
@@ -68,6 +80,12 @@ private:
     ModelText::SectionNumbers FindSectionsInDocument() const;
     int FindSectionLineInDocument(int which) const;
     void OnTextChanged();
+    // Reports characters left out of what was typed, pasted or dropped: a beep and
+    // CharactersRefused.
+    void RefuseCharacters(const QString& refused);
+    // Puts `text` in place of the selection (at `position` first, when one is given) without the
+    // characters the model file cannot hold; false, doing nothing, when it has none of those.
+    bool InsertWithoutRefused(const QString& text, long position = -1);
     // The enhanced End key: to the end of the line's text, and from there to the line's end.
     void EnhancedEnd(bool extendSelection);
     // Smart tabs: blanks up to the start of the next word of the nearest non-empty line above;

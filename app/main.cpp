@@ -4,16 +4,16 @@
 #include "app/unitModel.h"
 #include "app/unitParameters.h"
 #include "app/unitTrace.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "richtext/ui/RVALocalize.h"
-
-#include <QApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    // An error that a command lets through is shown, and the program goes on.
+    qv::Application application(argc, argv);
     QApplication::setApplicationName("Quorvix");
     // The interface is Czech, and so are the toolkit's own dialogs and buttons when the system
     // has their translation; without it they stay English.
@@ -28,13 +28,18 @@ int main(int argc, char** argv)
     }
 
     // One instance of each window, in this order; the first is the main window. They live until
-    // the process ends (closing the main window ends it at once).
-    TformModel formModel;
-    TformCalculator formCalculator;
-    TformParameters formParameters;
-    TformTrace formTrace;
-    TformGraphSize formGraphSize;
+    // the process ends (closing the main window ends it at once). A window that cannot be made
+    // says why before the program ends.
+    int result = 1;
+    qv::Guarded([&result] {
+        TformModel formModel;
+        TformCalculator formCalculator;
+        TformParameters formParameters;
+        TformTrace formTrace;
+        TformGraphSize formGraphSize;
 
-    formModel.show();
-    return QApplication::exec();
+        formModel.show();
+        result = QApplication::exec();
+    });
+    return result;
 }

@@ -10,6 +10,7 @@
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
 #include "app/zorVersion.h"
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/QtConvert.h"
@@ -54,6 +55,8 @@ TformModel* g_instance = nullptr;
 
 const char kAskSave[] = "Přejete si uložit aktuální model?";
 const char kModelUndefined[] = " Model: undefined";
+// The model file holds the text in the ANSI code page: %1 its number, %2 the characters left out.
+const char kCharactersRefused[] = "Model v kódové stránce Windows-%1 nemůže obsahovat znaky „%2“; nebyly vloženy.";
 const char kStatusEditModel[] = " Status: edit model";
 const char kStatusNotice[] = " Modelovací pracoviště";
 
@@ -238,8 +241,8 @@ void TformModel::CreateActions()
 
     connect(aNew, &QAction::triggered, this, [this] {
         Guarded([this] {
-            AskSaveModel();
-            NewModel();
+            if (AskSaveModel())
+                NewModel();
         });
     });
     connect(aSave1, &QAction::triggered, this, [this] { Guarded([this] { SaveModelCommand(); }); });
@@ -392,6 +395,9 @@ void TformModel::CreatePages()
 
     connect(cbLang, qOverload<int>(&QComboBox::activated), this, &TformModel::cbLangChange);
     connect(codeEditor, &TModelEditor::UserChanged, this, &TformModel::codeEditorChange);
+    connect(codeEditor, &TModelEditor::CharactersRefused, this, [this](const QString& refused) {
+        StatusBar1->showMessage(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused), 10000);
+    });
 }
 
 void TformModel::CreateMenu()
@@ -530,18 +536,14 @@ void TformModel::SetStopContinueFace(bool canContinue)
     SetHint(aModelStop, Utf8(canContinue ? "Pokračovat" : "Zastavit"));
 }
 
-void TformModel::AskSaveModel()
+bool TformModel::AskSaveModel()
 {
     if (!ModelModified)
-        return;
+        return true;
     if (qv::MessageDlg(kAskSave, qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo) != qv::mrYes)
-        return;
-    if (!ModelFileName.isEmpty()) {
-        SaveModel(ModelFileName);
-        return;
-    }
-    if (std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Save, SaveDialog1))
-        SaveModel(QString::fromStdString(*path));
+        return true;
+    // Yes with the save dialog cancelled: the user wants the model kept but gave it no file.
+    return SaveModelCommand();
 }
 
 bool TformModel::SaveModelCommand()
@@ -654,7 +656,8 @@ void TformModel::LoadModel(const QString& path)
 
 bool TformModel::aOpenExecute()
 {
-    AskSaveModel();
+    if (!AskSaveModel())
+        return false;
     std::optional<std::string> path = qv::PromptForFileName(qv::FileDialogKind::Open, OpenDialog1);
     if (!path)
         return false;
@@ -766,11 +769,7 @@ void TformModel::PageChange(int page)
 
 void TformModel::Guarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qv::ShowErrorMessage(error.what());
-    }
+    qv::Guarded(handler);
 }
 
 void TformModel::closeEvent(QCloseEvent* event)
@@ -781,7 +780,11 @@ void TformModel::closeEvent(QCloseEvent* event)
         return;
     }
     try {
-        AskSaveModel();
+        // Yes with the save dialog cancelled keeps the program open, the model unsaved.
+        if (!AskSaveModel()) {
+            event->ignore();
+            return;
+        }
     } catch (const std::exception& error) {
         // The model could not be saved: say why and keep the program, and the model, open.
         qv::ShowErrorMessage(error.what());

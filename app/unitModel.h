@@ -118,8 +118,10 @@ public:
     // The user changed the model text or its language: modified, not compiled.
     void MarkModelEdited();
     // When the model is modified, asks whether to save it and saves on Yes (through the save
-    // dialog when it has no file name; a cancelled dialog saves nothing). Saving errors propagate.
-    void AskSaveModel();
+    // dialog when it has no file name). False when the user answered Yes and cancelled that
+    // dialog: nothing is saved and the command that asked (New, Open, closing) does not go on.
+    // Saving errors propagate.
+    bool AskSaveModel();
     // Writes the model file to `path` (UTF-8) through a temporary file in the same folder; then
     // the file name, not modified, and the model name in the status bar. Throws qv::Exception
     // when the file cannot be written, leaving the old file, the file name and the state alone.

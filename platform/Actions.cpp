@@ -284,13 +284,7 @@ void TAction::Triggered()
     QPointer<TAction> self(this);
     if (ActionUpdater* updater = ActionUpdater::Existing())
         m_actionComponent = updater->InputComponentFor(*this);
-    try {
-        Execute();
-    } catch (const std::exception& e) {
-        ShowErrorMessage(e.what());
-    } catch (...) {
-        ShowErrorMessage("Unknown error");
-    }
+    Guarded([this] { Execute(); });
     if (self)
         m_actionComponent = nullptr;
 }

@@ -108,6 +108,11 @@ TBiDiClass BiDiClassOf(char32_t ch)
     }
 }
 
+bool IsBiDiControl(char32_t ch)
+{
+    return ch == 0x061C || ch == 0x200E || ch == 0x200F || (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+}
+
 bool HasRightToLeftW(std::u16string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {

@@ -32,6 +32,10 @@ enum class TBiDiClass : std::uint8_t { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B,
 // The bidirectional type of a Unicode character (an unpaired surrogate is ON).
 TBiDiClass BiDiClassOf(char32_t ch);
 
+// The marks and controls of the reading direction, which have no form of their own: ALM, LRM,
+// RLM, the embeddings and overrides with PDF, the isolates with PDI.
+bool IsBiDiControl(char32_t ch);
+
 // Whether UTF-16 text holds a character written right to left (types R and AL, or a right-to-left
 // embedding, override or isolate control). False for empty text; the test costs one comparison a
 // character for text below U+0590.

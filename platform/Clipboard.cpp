@@ -511,6 +511,17 @@ std::optional<std::string> ClipboardGetFormat(ClipFormat format)
 
 std::string ClipboardText() { return QStringToAnsi(QGuiApplication::clipboard()->text()); }
 
+std::optional<std::u16string> ClipboardUnicodeText(bool selection)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (selection && !clipboard->supportsSelection())
+        return std::nullopt;
+    const QMimeData* data = clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text().toStdU16String();
+}
+
 void SetClipboardText(std::string_view ansi)
 {
     ClipboardGuard clipboard;

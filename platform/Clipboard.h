@@ -99,5 +99,9 @@ std::optional<std::string> ClipboardGetFormat(ClipFormat format);
 // the clipboard's only content.
 std::string ClipboardText();
 void SetClipboardText(std::string_view ansi);
+// The text of the clipboard (UTF-16), or of the window system's selection that a middle click
+// pastes (X11) when `selection` is set; nothing when it holds no text, or when the system has no
+// selection.
+std::optional<std::u16string> ClipboardUnicodeText(bool selection = false);
 
 }

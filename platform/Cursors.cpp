@@ -4,6 +4,7 @@
 #include "platform/QtConvert.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -86,6 +87,16 @@ QCursor ScreenCursor(TCursor cursor)
         entry.Loaded = true;
     }
     return entry.Cursor;
+}
+
+ScopedWaitCursor::ScopedWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+ScopedWaitCursor::~ScopedWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
 }
 
 }

@@ -23,4 +23,14 @@ std::string CursorResourceName(TCursor number);
 // for numbers that are neither, and for a picture that cannot be read).
 QCursor ScreenCursor(TCursor cursor);
 
+// The hourglass over every window of the program for the length of a scope (a long command),
+// gone again however the scope ends.
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor();
+    ~ScopedWaitCursor();
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+};
+
 }

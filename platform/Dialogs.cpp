@@ -26,6 +26,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace qv {
@@ -356,6 +357,33 @@ void ShowMessage(const std::string& text)
 void ShowErrorMessage(const std::string& text)
 {
     Dialogs().MessageDlg(text, MsgDlgType::Error, mbOK);
+}
+
+bool Guarded(const std::function<void()>& handler)
+{
+    static int showing = 0;
+    std::string error;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Nastala neznámá chyba.";
+    }
+    if (showing > 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    ++showing;
+    try {
+        ShowErrorMessage(error);
+    } catch (const std::exception& e) {
+        // The box itself failed (a test's dialogs without an answer): the error is not lost.
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), e.what());
+    }
+    --showing;
+    return false;
 }
 
 std::optional<std::string> PromptForFileName(FileDialogKind kind, const FileDialogOptions& options)

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,6 +137,13 @@ int MessageBox(const std::string& text, const std::string& caption, MsgDlgType t
 void ShowMessage(const std::string& text);
 // The application's error box for a failure that reached a command: the message and an OK button.
 void ShowErrorMessage(const std::string& text);
+// Runs a handler that the event loop reached (a command, a dialog's button): an exception it
+// raises ends here and is shown in the application's error box (one of no known kind as a
+// general error), as the program shows its other errors. An error raised while such a box is
+// shown (by a handler the box's own event loop runs) goes to the standard error stream instead,
+// so that a handler failing again and again cannot stack boxes without end. Returns false when
+// the handler raised an exception.
+bool Guarded(const std::function<void()>& handler);
 // The path the user chose in an open or save dialog, or nothing when the user cancelled. A save
 // dialog works as a Windows one does: a name typed without an extension takes the extension of
 // the chosen filter (its first pattern's, "*.txt" giving ".txt"), or defaultExt when that filter

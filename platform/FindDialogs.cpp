@@ -1,6 +1,8 @@
 // The find and replace dialogs.
 #include "platform/FindDialogs.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,9 +47,10 @@ TFindDialog::TFindDialog(QWidget* parent)
     buttons->addStretch();
     layout->addLayout(buttons, 0, 2, 5, 1);
     connect(m_find, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    // A search that fails shows its error here; the dialog stays open for the next one.
     connect(m_findNext, &QPushButton::clicked, this, [this] {
         if (OnFind && !m_find->text().isEmpty())
-            OnFind(*this);
+            Guarded([this] { OnFind(*this); });
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     UpdateButtons();
@@ -97,11 +100,11 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
     buttons->insertWidget(2, m_replaceAll);
     connect(m_replace, &QPushButton::clicked, this, [this] {
         if (OnReplace && !m_find->text().isEmpty())
-            OnReplace(*this);
+            Guarded([this] { OnReplace(*this); });
     });
     connect(m_replaceAll, &QPushButton::clicked, this, [this] {
         if (OnReplaceAll && !m_find->text().isEmpty())
-            OnReplaceAll(*this);
+            Guarded([this] { OnReplaceAll(*this); });
     });
     UpdateButtons();
 }

@@ -3,7 +3,9 @@
 // the fixed-metrics backend.
 #include "platform/FontMetrics.h"
 
+#include "platform/CharType.h"
 #include "platform/CodePage.h"
+#include "platform/PdfText.h"
 #include "platform/QtCanvas.h"
 #include "platform/QtConvert.h"
 
@@ -103,17 +105,6 @@ bool IsComplexUnit(char16_t c)
         return true;
     // The leading surrogates of U+10800..U+11FFF: Kharoshthi, Brahmi and the scripts after it.
     return c >= 0xD802 && c <= 0xD807;
-}
-
-}
-
-namespace {
-
-// The marks and controls of the reading direction: ALM, LRM, RLM, the embeddings, overrides and
-// isolates with their pops.
-bool IsBiDiControl(char32_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 }
@@ -917,12 +908,28 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
         LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        // The first unit of the character cluster (a letter with its marks) that each unit
+        // belongs to. The glyphs of a mark lie wherever the font puts them over or under the
+        // letter, left or right of the letter's own, so a mark goes with its letter: the
+        // cluster's units stand together in the visual order, read in the cluster's direction,
+        // and the cluster's end lies on the letter's far edge.
+        std::vector<size_t> clusterStart(n);
+        for (size_t start = 0; start < n;) {
+            const size_t end = std::clamp(NextClusterBoundary(text, start), start + 1, n);
+            std::fill(clusterStart.begin() + std::ptrdiff_t(start), clusterStart.begin() + std::ptrdiff_t(end), start);
+            start = end;
+        }
         std::vector<double> x(n, 0.0);
         result.RightToLeft.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
                 x[i] = x[i - 1] + 1e-3;
                 result.RightToLeft[i] = result.RightToLeft[i - 1];
+                continue;
+            }
+            if (clusterStart[i] != i) {
+                x[i] = x[clusterStart[i]];
+                result.RightToLeft[i] = result.RightToLeft[clusterStart[i]];
                 continue;
             }
             double left = 1e12;
@@ -943,7 +950,10 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
             if (x[a] != x[b])
                 return x[a] < x[b];
-            // A pair stays in order; other ties keep the logical order of the run's direction.
+            // A pair stays in order; the units of a cluster read in its direction; other ties
+            // keep the logical order of the run's direction.
+            if (clusterStart[a] == clusterStart[b])
+                return result.RightToLeft[a] ? a > b : a < b;
             return result.Class[a] == GCPCLASS_HEBREW ? a > b : a < b;
         });
     }
@@ -1036,12 +1046,21 @@ private:
 
 namespace {
 
-// The glyphs of a face and of its fallback faces, each list drawn in its own face.
+// The glyphs of a face and of its fallback faces, each list drawn in its own face. While the
+// painter's device records what its glyphs stand for (a PDF file being printed), each glyph
+// keeps the characters it was drawn for.
 struct GlyphLists {
     std::vector<QList<quint32>> Indexes;
     std::vector<QList<QPointF>> Positions;
+    PdfGlyphRecord* Record = nullptr;
+    std::vector<std::vector<std::u16string>> Texts;
 
-    void Add(int font, quint32 glyph, QPointF position)
+    explicit GlyphLists(const QPainter& painter)
+        : Record(PdfGlyphRecord::Of(painter.device()))
+    {
+    }
+
+    void Add(int font, quint32 glyph, QPointF position, std::u16string_view text = {})
     {
         if (size_t(font) >= Indexes.size()) {
             Indexes.resize(size_t(font) + 1);
@@ -1049,11 +1068,16 @@ struct GlyphLists {
         }
         Indexes[size_t(font)].append(glyph);
         Positions[size_t(font)].append(position);
+        if (Record) {
+            Texts.resize(Indexes.size());
+            Texts[size_t(font)].emplace_back(text);
+        }
     }
 
     // Draws the lists with the origin of their positions at (originX, baselineY), widened by the
-    // face's horizontal scale.
-    void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY) const
+    // face's horizontal scale. `charactersKnown` is false for glyphs drawn by index.
+    void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY,
+        bool charactersKnown = true) const
     {
         auto draw = [&](QPointF origin) {
             for (size_t f = 0; f < Indexes.size(); ++f) {
@@ -1064,6 +1088,9 @@ struct GlyphLists {
                 run.setGlyphIndexes(Indexes[f]);
                 run.setPositions(Positions[f]);
                 painter.drawGlyphRun(origin, run);
+                if (Record)
+                    Record->Add(face.Raw[f], Indexes[f], f < Texts.size() ? Texts[f] : std::vector<std::u16string>(),
+                        charactersKnown);
             }
         };
         // Unscaled glyphs under a device transform that only moves them land where the origin
@@ -1083,6 +1110,49 @@ struct GlyphLists {
     }
 };
 
+// What each glyph of a shaped cluster stands for in the text (the cluster's characters), for the
+// text of a printed PDF: a glyph that is the face's own glyph of one of the characters stands for
+// that character; the characters left over go, in their order, to the first glyph that stands
+// for none (to the cluster's first glyph when each has its own). `faces` maps the word's faces
+// to indexes into face.Raw.
+std::vector<std::u16string> ClusterGlyphTexts(QtFontMetrics::Impl& impl, QtFontMetrics::Impl::Face& face,
+    const std::vector<int>& faces, const std::vector<QtFontMetrics::Impl::ShapedGlyph>& glyphs,
+    std::u16string_view characters)
+{
+    std::vector<std::u16string> texts(glyphs.size());
+    if (glyphs.size() == 1) {
+        texts[0] = characters;
+        return texts;
+    }
+    std::u16string left;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const size_t units = IsHighSurrogate(characters[i]) && i + 1 < characters.size()
+                && IsLowSurrogate(characters[i + 1])
+            ? 2
+            : 1;
+        const char32_t c = units == 2 ? QChar::surrogateToUcs4(characters[i], characters[i + 1]) : characters[i];
+        const QtFontMetrics::Impl::Glyph own = impl.GlyphOf(face, c);
+        bool placed = false;
+        for (size_t g = 0; g < glyphs.size() && !placed && own.Index != 0; ++g) {
+            if (texts[g].empty() && faces[size_t(glyphs[g].Font)] == own.Font && glyphs[g].Index == own.Index) {
+                texts[g] = characters.substr(i, units);
+                placed = true;
+            }
+        }
+        if (!placed)
+            left += characters.substr(i, units);
+        i += units - 1;
+    }
+    if (!left.empty()) {
+        const auto free = std::find_if(texts.begin(), texts.end(), [](const std::u16string& t) { return t.empty(); });
+        if (free != texts.end())
+            *free = left;
+        else if (!texts.empty())
+            texts[0] += left;
+    }
+    return texts;
+}
+
 } // namespace
 
 namespace {
@@ -1101,7 +1171,7 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     QtFontMetrics::Impl& impl = QtFontMetrics::Shared().GetImpl();
     std::lock_guard lock(impl.Mutex);
     QtFontMetrics::Impl::Face& face = impl.Get(font);
-    GlyphLists lists;
+    GlyphLists lists(painter);
     lists.Indexes.resize(1);
     lists.Positions.resize(1);
     lists.Indexes[0].reserve(qsizetype(text.size()));
@@ -1111,6 +1181,7 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
     for (size_t i = 0; i < text.size(); ++i) {
         int fontIndex = 0;
         std::uint32_t glyph = text[i];
+        std::u16string_view drawn;
         const int advance = i < advances.size() ? advances[i] : 0;
         if (culling.Outside(x, advance)) {
             x += advance;
@@ -1129,11 +1200,12 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
             QtFontMetrics::Impl::Glyph g = impl.GlyphOf(face, c);
             fontIndex = g.Font;
             glyph = g.Index;
+            drawn = text.substr(i, c > 0xFFFF ? 2 : 1);
         }
-        lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0));
+        lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0), drawn);
         x += advance;
     }
-    lists.Draw(painter, face, originX, baselineY);
+    lists.Draw(painter, face, originX, baselineY, !glyphIndexes);
 }
 
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
@@ -1151,6 +1223,7 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
         size_t Cluster = 0;
         Impl::Glyph Glyph;
         unsigned Visual = 0;
+        bool Mirrored = false; // a character drawn as its mirror image
     };
     std::vector<Unit> units;
     units.reserve(text.size());
@@ -1161,6 +1234,7 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             unit.Start = i;
             unit.End = i + (pair ? 2 : 1);
             unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, i, c));
+            unit.Mirrored = !pair && MirroredIn(rightToLeft, i, c) != c;
             units.push_back(std::move(unit));
         },
         [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
@@ -1175,9 +1249,11 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                 if (rightToLeft && unit.End == unit.Start + 1 && QChar::hasMirrored(ch)
                     && (unit.Start < rightToLeft->size() && (*rightToLeft)[unit.Start] != 0) != cluster.RightToLeft) {
                     unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, unit.Start, ch));
+                    unit.Mirrored = MirroredIn(rightToLeft, unit.Start, ch) != ch;
                     units.push_back(std::move(unit));
                     continue;
                 }
+                unit.Mirrored = unit.End == unit.Start + 1 && cluster.RightToLeft && QChar::mirroredChar(ch) != ch;
                 unit.Word = word;
                 unit.Cluster = c;
                 units.push_back(std::move(unit));
@@ -1195,7 +1271,7 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
 
     const double scale = face.Em / Impl::ProbeSize;
     const GlyphCulling culling(painter, face.Em, originX, baselineY);
-    GlyphLists lists;
+    GlyphLists lists(painter);
     // The faces of the last word drawn, as indexes into face.Raw.
     const Impl::ShapedWord* facesOf = nullptr;
     std::vector<int> faces;
@@ -1208,8 +1284,13 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             x += advance;
             continue;
         }
+        // A glyph drawn as a character's mirror image stands for the mirror in the printed text,
+        // as that glyph does wherever it is drawn for itself.
+        const char16_t mirror = unit.Mirrored ? char16_t(QChar::mirroredChar(text[unit.Start])) : u'\0';
+        const std::u16string_view characters
+            = unit.Mirrored ? std::u16string_view(&mirror, 1) : text.substr(unit.Start, unit.End - unit.Start);
         if (!unit.Word) {
-            lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0));
+            lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0), characters);
         } else {
             if (facesOf != unit.Word.get()) {
                 facesOf = unit.Word.get();
@@ -1217,10 +1298,14 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                 for (const QRawFont& probe : unit.Word->Fonts)
                     faces.push_back(impl.FaceIndexOf(face, probe));
             }
-            for (const Impl::ShapedGlyph& glyph : unit.Word->Clusters[unit.Cluster].Glyphs)
-                if (faces[size_t(glyph.Font)] >= 0)
-                    lists.Add(faces[size_t(glyph.Font)], glyph.Index,
-                        QPointF(x / face.ScaleX + glyph.X * scale, glyph.Y * scale));
+            const std::vector<Impl::ShapedGlyph>& glyphs = unit.Word->Clusters[unit.Cluster].Glyphs;
+            const std::vector<std::u16string> texts
+                = lists.Record ? ClusterGlyphTexts(impl, face, faces, glyphs, characters) : std::vector<std::u16string>();
+            for (size_t g = 0; g < glyphs.size(); ++g)
+                if (faces[size_t(glyphs[g].Font)] >= 0)
+                    lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
+                        QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
+                        g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
         }
         x += advance;
     }

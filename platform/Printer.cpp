@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/FontMetrics.h"
+#include "platform/PdfText.h"
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
@@ -209,6 +210,9 @@ struct QtPrinter::Impl {
     TRect Margins;
     std::unique_ptr<QPainter> Painter;
     std::unique_ptr<QtCanvas> Canvas;
+    // While a job writes a PDF file: what its glyphs stand for, for the file's text maps.
+    std::unique_ptr<PdfGlyphRecord> Glyphs;
+    std::unique_ptr<ScopedPdfGlyphRecord> RecordingGlyphs;
     bool Printing = false;
     // While a job writes a file: the name the file gets when the job ends well, and the
     // temporary file it is written to.
@@ -234,6 +238,8 @@ struct QtPrinter::Impl {
         if (Painter && Painter->isActive())
             Painter->end();
         Painter.reset();
+        RecordingGlyphs.reset();
+        Glyphs.reset();
         if (!TempPath.isEmpty()) {
             QFile::remove(TempPath);
             Printer.setOutputFileName(FinalPath);
@@ -471,6 +477,10 @@ void QtPrinter::BeginDoc()
         temp.close();
         printer.setOutputFileName(impl.TempPath);
     }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !impl.TempPath.isEmpty()) {
+        impl.Glyphs = std::make_unique<PdfGlyphRecord>();
+        impl.RecordingGlyphs = std::make_unique<ScopedPdfGlyphRecord>(printer, *impl.Glyphs);
+    }
     impl.Painter = std::make_unique<QPainter>();
     if (!impl.Painter->begin(&printer)) {
         impl.Finish();
@@ -507,6 +517,11 @@ void QtPrinter::EndDoc()
             std::string bytes;
             if (!ReadRegularFile(impl.TempPath.toStdString(), std::numeric_limits<std::int64_t>::max(), bytes))
                 throw Exception("The file " + impl.FinalPath.toStdString() + " cannot be written");
+            // The text of the pages reads as the document's characters, not as the writer's
+            // guesses from the glyphs.
+            impl.RecordingGlyphs.reset();
+            if (impl.Glyphs)
+                bytes = WithGlyphTexts(bytes, *impl.Glyphs);
             WriteFileReplacing(impl.FinalPath.toStdString(), bytes);
         } catch (...) {
             impl.Finish();

@@ -217,17 +217,17 @@ ClassInfo& ClassInfo::AddEvent(EventInfo event)
     return *this;
 }
 
-ClassInfo& ClassInfo::AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slots)
+ClassInfo& ClassInfo::AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slotsOf)
 {
     EventInfo e;
     e.Name = name;
     e.Kind = kind;
-    e.Get = [slots, name](const void* object) {
-        EventSlots* s = slots(const_cast<void*>(object));
+    e.Get = [slotsOf, name](const void* object) {
+        EventSlots* s = slotsOf(const_cast<void*>(object));
         return s ? s->Get(name) : EventHandler{};
     };
-    e.Set = [slots, name](void* object, EventHandler handler) {
-        if (EventSlots* s = slots(object))
+    e.Set = [slotsOf, name](void* object, EventHandler handler) {
+        if (EventSlots* s = slotsOf(object))
             s->Set(name, std::move(handler));
     };
     return AddEvent(std::move(e));

@@ -204,8 +204,8 @@ public:
     // A property of the same name as an inherited one hides it.
     ClassInfo& AddProperty(PropertyInfo property);
     ClassInfo& AddEvent(EventInfo event);
-    // An event kept in an EventSlots member reached through `slots`.
-    ClassInfo& AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slots);
+    // An event kept in an EventSlots member reached through `slotsOf`.
+    ClassInfo& AddEventSlot(std::string name, EventKind kind, std::function<EventSlots*(void* object)> slotsOf);
     // `create` makes a fully constructed instance (owner may be nullptr); `destroy` frees one.
     ClassInfo& SetFactory(std::function<void*(void* owner)> create, std::function<void(void* object)> destroy);
     // A defined property of the same name as an inherited one hides it.

@@ -111,10 +111,10 @@ std::string FormatMaskText(std::string_view editMask, std::string_view value)
         return result;
     }
     // The value holds only the typed characters; with "!" a short value fills the last slots.
-    std::size_t slots = 0;
+    std::size_t slotCount = 0;
     for (const MaskPosition& p : positions)
-        slots += p.slot ? 1 : 0;
-    std::size_t skip = reverse && value.size() < slots ? slots - value.size() : 0;
+        slotCount += p.slot ? 1 : 0;
+    std::size_t skip = reverse && value.size() < slotCount ? slotCount - value.size() : 0;
     std::size_t next = 0;
     for (const MaskPosition& p : positions) {
         if (!p.slot) {

@@ -20,6 +20,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           poppler-utils
           # the paper sources a printer reports come from CUPS.
           libcups2-dev
+          # the pages of printed PDF files are read back (their text maps) through zlib.
+          zlib1g-dev
           # scripts/editor-shot.sh types into the editor through the virtual X server.
           xdotool
           # scripts/unity-check.py checks the batches of the libraries and the tests.

@@ -1034,4 +1034,34 @@ int TCustomRVData::PrevCharOffs(const std::string& text, int itemNo, int offset)
     return static_cast<int>(qv::PrevClusterBoundaryLE(text, static_cast<size_t>(offset - 1))) + 1;
 }
 
+bool TCustomRVData::ItemContinuesCluster(int itemNo)
+{
+    if (!IsNTPlatform || itemNo <= 0 || itemNo >= GetItemCount() || IsFromNewLine(itemNo))
+        return false;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    TCustomRVItemInfo* before = GetItem(itemNo - 1);
+    if (!item->IsText() || !before->IsText())
+        return false;
+    // A few characters on either side of the join, as UTF-16: whether a cluster boundary lies
+    // between two characters depends on those next to it (a longer sequence of joined emoji or
+    // flags is taken in part, as a cluster that long is anyway).
+    static constexpr size_t Window = 16;
+    auto wide = [this](TCustomRVItemInfo* textItem, const std::string& raw, bool tail) {
+        if (textItem->IsUnicode()) {
+            const size_t units = raw.size() / 2;
+            const size_t from = tail ? units - std::min(units, Window) : 0;
+            return RawUnicodeToWideString(raw.substr(2 * from, 2 * std::min(units, Window)));
+        }
+        const size_t from = tail ? raw.size() - std::min(raw.size(), Window) : 0;
+        return RawUnicodeToWideString(AnsiToRawUnicode(GetStyleCodePage(GetActualStyle(*textItem)),
+            std::string_view(raw).substr(from, Window)));
+    };
+    const std::u16string head = wide(item, GetItemTextRaw(itemNo), false);
+    const std::u16string tail = wide(before, GetItemTextRaw(itemNo - 1), true);
+    if (head.empty() || tail.empty())
+        return false;
+    const std::u16string joined = tail + head;
+    return qv::NextClusterBoundary(joined, tail.size() - 1) != tail.size();
+}
+
 void TCustomRVData::ReplaceZeroChars(std::string& text) { std::replace(text.begin(), text.end(), '\0', '?'); }

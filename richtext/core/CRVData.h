@@ -532,6 +532,12 @@ public:
     bool IsDelimiter(const std::string& text, int pos, TRVItemOptions options);
     int NextCharOffs(const std::string& text, int itemNo, int offset);
     int PrevCharOffs(const std::string& text, int itemNo, int offset);
+    // Whether text item itemNo starts inside the character cluster that ends the text item
+    // before it on the same line: it starts with the marks (or joiners) of the letter that ends
+    // that item, held apart from it by another text style or form. False for an item that starts
+    // a paragraph or line, for items that are not text or are empty, and wherever NextCharOffs
+    // steps one unit a character.
+    bool ItemContinuesCluster(int itemNo);
     static void ReplaceZeroChars(std::string& text);
 
     // --- documents ---

@@ -112,9 +112,12 @@ void TCustomRVNoteItemInfo::FillRTFTables(TRVColorList& colors, TRVIntegerList& 
     Document->MakeRTFTables(colors, listOverrides);
 }
 
-void TCustomRVNoteItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRTFSaveContext& context)
+void TCustomRVNoteItemInfo::SaveRTF(TStream& stream, TCustomRVData& rvData, int, const TRVRTFSaveContext& context)
 {
-    RVFWrite(stream, "\\chftn{\\footnote" + GetRTFNoteKeyword());
+    // Readers start a note with one fallback character after each \u, whatever the text around
+    // it counts: the note says how many it has.
+    const char* unicodeSkip = (rvData.GetRTFOptions() & rvrtfDuplicateUnicode) ? "\\uc1 " : "\\uc0 ";
+    RVFWrite(stream, "\\chftn{\\footnote" + GetRTFNoteKeyword() + unicodeSkip);
     // The note's text is a destination of its own, outside any table the note stands in.
     if (!Document->SaveRTFToStream(stream, context.Path, false, 0, qv::clNone, nullptr, &context, nullptr, nullptr))
         throw EZozaRizaError("The text of a note could not be written");

@@ -264,7 +264,14 @@ void RegisterClasses()
         [&tab](const void* c, int i) {
             return ObjectRef{static_cast<void*>(&static_cast<const TRVTabInfos*>(c)->Items(i)), &tab};
         },
-        [&tab](void* c) { return ObjectRef{static_cast<void*>(&static_cast<TRVTabInfos*>(c)->Add()), &tab}; },
+        // A tab stop read starts at its place for position 0, as the collection keeps its stops in
+        // position order: one whose position the stream does not give stays there (at the end it
+        // would be written after stops it precedes, and read back elsewhere).
+        [&tab](void* c) {
+            TRVTabInfo& added = static_cast<TRVTabInfos*>(c)->Add();
+            added.SetPosition(added.Position());
+            return ObjectRef{static_cast<void*>(&added), &tab};
+        },
         [](void* c) { static_cast<TRVTabInfos*>(c)->Clear(); }});
 
     // --- paragraph styles ---

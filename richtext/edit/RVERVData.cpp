@@ -10,6 +10,7 @@
 #include "richtext/edit/RVResize.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -220,6 +221,23 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
     TRVStyle* style = GetRVStyle();
     qv::Canvas* canvas = GetFormatCanvas();
     StopBuilder builder{FCaretStops};
+    // Whether text piece n starts inside the cluster that the piece before it ends with: a
+    // letter and its marks split by a change of style, or by a piece boundary inside an item.
+    auto startsInsideCluster = [this](int n) {
+        const TRVDrawLineInfo& piece = *DrawItems.GetItem(n);
+        const TRVDrawLineInfo& before = *DrawItems.GetItem(n - 1);
+        if (!GetItem(piece.ItemNo)->IsText() || !GetItem(before.ItemNo)->IsText() || piece.Length == 0
+            || before.Length == 0)
+            return false;
+        if (before.ItemNo == piece.ItemNo) {
+            const std::string& text = GetItemTextRaw(piece.ItemNo);
+            return piece.Offs > 1 && NextCharOffs(text, piece.ItemNo, piece.Offs - 1) != piece.Offs;
+        }
+        return before.ItemNo + 1 == piece.ItemNo && piece.Offs <= 1 && ItemContinuesCluster(piece.ItemNo);
+    };
+    // A place inside such a cluster (the end of the piece before, the start of the piece) holds
+    // no stop: the caret there takes the next stop made, after the cluster.
+    bool caretPending = false;
 
     for (int i = first; i <= last; ++i) {
         const TRVDrawLineInfo& piece = *DrawItems.GetItem(i);
@@ -230,6 +248,7 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const bool caretOnNext = i + 1 == FCaretDrawItemNo && P < 0;
         const bool rtlPara = GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
         const bool emptyText = isText && piece.Length == 0;
+        const bool joinedToNext = i < last && startsInsideCluster(i + 1);
 
         TRVRawByteString shown;
         unsigned textFlags = 0;
@@ -245,15 +264,24 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
             if (GetPieceCaretPositions(i, *canvas, shown, textFlags, positions.data())) {
                 const std::vector<int> boundaries = CharacterBoundaries(i, units);
                 int caretStop = -1;
+                // The caret at the start of a piece after the line's first has the stop at the
+                // end of the piece before, which stands for the same place.
+                const bool caretHere = onCaret && (P >= 0 || i == first);
                 for (int j : boundaries) {
                     if (j == 0 && i != first)
                         continue;
+                    // A caret inside a character cluster (a letter with its marks, a surrogate
+                    // pair) takes the stop after it, as in logical order: that stop exists in
+                    // every piece, the one before the piece's first cluster may not.
+                    const bool isCaret = (caretHere && caretStop < 0 && j >= P + 1)
+                        || (j == units && ((onCaret && P > units - 2) || caretOnNext));
+                    if (j == units && joinedToNext) {
+                        caretPending = caretPending || isCaret;
+                        continue;
+                    }
                     builder.Add(positions[static_cast<size_t>(j)] + piece.Left + piece.JustifySpace, i, j + 1, 0,
                         false);
-                    // A caret inside a multi-unit character takes the stop before it.
-                    if (onCaret && ((j == 0 && P < 0) || j <= P + 1))
-                        caretStop = builder.Last();
-                    if (j == units && ((onCaret && P > units - 2) || caretOnNext))
+                    if (std::exchange(caretPending, false) || isCaret)
                         caretStop = builder.Last();
                 }
                 if (caretStop >= 0)
@@ -284,7 +312,8 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
                 const int start = boundaries[b - 1];
                 // The caret stands after this character, or inside it.
                 const bool isCaret = onCaret && P + 2 > start + 1 && P + 2 <= end + 1;
-                builder.Add(extents[static_cast<size_t>(end - 1)] + base, i, end + 1, 1, isCaret);
+                builder.Add(extents[static_cast<size_t>(end - 1)] + base, i, end + 1, 1,
+                    std::exchange(caretPending, false) || isCaret);
             }
             if (onCaret && boundaries.size() >= 2 && P + 2 > boundaries[boundaries.size() - 2] + 1)
                 endTakesCaret = true;
@@ -294,8 +323,14 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const int endX = rtlObject ? piece.Left : piece.Left + piece.Width;
         const int endAdjust = isText ? 1 : (rtlObject ? 1 : 2);
         const bool endIsCaret = caretOnNext || (onCaret && (P > k - 2 || endTakesCaret));
-        builder.Add(endX, i, isText ? piece.Length + 1 : 1, endAdjust, endIsCaret);
+        if (joinedToNext)
+            caretPending = caretPending || endIsCaret;
+        else
+            builder.Add(endX, i, isText ? piece.Length + 1 : 1, endAdjust,
+                std::exchange(caretPending, false) || endIsCaret);
     }
+    if (caretPending && !FCaretStops.empty())
+        builder.CaretStop = builder.Last();
     FCaretStop = builder.CaretStop >= static_cast<int>(FCaretStops.size()) ? CaretStopNotFound : builder.CaretStop;
     // The caret piece is the piece of the caret's stop.
     if (FCaretStop != CaretStopNotFound)

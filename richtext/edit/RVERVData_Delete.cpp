@@ -578,6 +578,11 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
             bool f = false;
             UndoableDeleteItem(itemNo, f);
             full = full || f;
+            // What followed the empty item on its line (a paste can leave one before a tab) goes
+            // on in the paragraph before, unless that is a line or a table, which shares its
+            // line with nothing: then it stays a paragraph of its own.
+            if (UndoableLeaveWholeLine(itemNo, f))
+                full = full || f;
             caretItemNo = itemNo - 1;
             newCaretOffs = GetOffsAfterItem(itemNo - 1);
             applyParaStyle = true;

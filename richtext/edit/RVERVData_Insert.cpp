@@ -368,6 +368,13 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
         else
             GetLineDrawItems(stop->PieceIndex, firstPiece, lastPiece);
     }
+    // The minimal width of the caret's line before the insertion: an item put between a list
+    // marker and the item that stayed with it makes the line narrower, and when that line held
+    // the document's width the document narrows with it.
+    const int caretItemNo = GetCaretItemNo();
+    const int lineBefore = DocumentWidth >= 0 && caretItemNo >= 0 && caretItemNo < GetItemCount()
+        ? CalculateParaMinWidthOnFormatCanvas(caretItemNo)
+        : -1;
     bool full = false;
     int added = 0, insertedNo = -1;
     if (!InsertItemAtCaretPos(item, text, full, added, insertedNo, true, takeTags, outText)) {
@@ -376,8 +383,10 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
     }
     if (!item && insertedNo < 0)
         return true;
-    const bool wide = DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(insertedNo) > DocumentWidth;
-    if ((!full && !wide) || CalculateMinDocWidth(0, nullptr, nullptr) == DocumentWidth) {
+    const int lineAfter = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(insertedNo) : 0;
+    const bool wide = DocumentWidth >= 0 && lineAfter > DocumentWidth;
+    const bool narrower = DocumentWidth >= 0 && lineBefore >= DocumentWidth && lineAfter < lineBefore;
+    if ((!full && !wide && !narrower) || CalculateMinDocWidth(0, nullptr, nullptr) == DocumentWidth) {
         ReformatChangedParas(firstPiece, lastPiece, false, added);
         if (dynamic_cast<TRVSeqItemInfo*>(GetItem(insertedNo)))
             RefreshNumberingOfRange(insertedNo, insertedNo);
@@ -433,6 +442,7 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
 
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(piece, piece, firstPiece, lastPiece);
+    const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
     const int countBefore = GetItemCount();
     bool full = false;
     int caretItemNo = itemNo;
@@ -611,6 +621,15 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
             full = true;
     }
 
+    // The two lines made of the caret's one weigh in the document's width as in a full format: a
+    // new list item is as wide as its marker and first item, which may pass the document's width,
+    // and the line broken gets narrower, which narrows the document when it held its width.
+    if (!full && DocumentWidth >= 0) {
+        const int last = GetItemCount() - 1;
+        const int lineAfter = std::max(CalculateParaMinWidthOnFormatCanvas(std::min(itemNo, last)),
+            CalculateParaMinWidthOnFormatCanvas(std::min(caretItemNo, last)));
+        full = lineAfter > DocumentWidth || (lineBefore >= DocumentWidth && lineAfter < lineBefore);
+    }
     ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
     SetCaretToItem(caretItemNo, GetOffsBeforeItem(caretItemNo), true);
     if (copiedMarkerAt >= 0 && !full)
@@ -871,6 +890,12 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
     GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
     const int countBefore = GetItemCount();
     bool full = false;
+    // The caret's line as wide as it is before the text goes in: text put between a list marker
+    // and the item that stayed with it makes the line narrower.
+    const int caretItemNoBefore = GetCaretItemNo();
+    const int lineBefore = DocumentWidth >= 0 && caretItemNoBefore >= 0 && caretItemNoBefore < countBefore
+        ? CalculateParaMinWidthOnFormatCanvas(caretItemNoBefore)
+        : -1;
 
     // The first run goes to the caret; the rest follow it in one move.
     std::unique_ptr<TCustomRVItemInfo> first
@@ -966,10 +991,11 @@ void TRVEditRVData::InsertSplitText(const std::string& text, bool unicode, bool 
         caretOffs = startOffs;
     }
     const int delta = GetItemCount() - countBefore;
-    if (!full && DocumentWidth >= 0
-        && GetMinWidthOfItemRange(std::max(0, startItemNo), std::min(caretItemNo + 1, GetItemCount() - 1))
-            > DocumentWidth)
-        full = true;
+    if (!full && DocumentWidth >= 0) {
+        const int after
+            = GetMinWidthOfItemRange(std::max(0, startItemNo), std::min(caretItemNo + 1, GetItemCount() - 1));
+        full = after > DocumentWidth || (lineBefore >= DocumentWidth && after < lineBefore);
+    }
     ReformatAfterEdit(full, firstPiece, delta, lastPiece);
     SetCaretToItem(caretItemNo, caretOffs, true);
     if (listParagraph && !full)

@@ -294,28 +294,44 @@ void TRVEditRVData::CollectNumbering(int firstItemNo, int lastItemNo, bool befor
     int first = 0, last = 0;
     ExpandToParas(firstItemNo, lastItemNo, first, last);
     TRVStyle* style = GetRVStyle();
-    for (int i = first; i <= last; ++i) {
-        TCustomRVItemInfo* item = GetItem(i);
-        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
-            // Before a change, the place before the range's first marker of any list: a change
-            // that removes the range's markers removes those of bulleted lists too, and the
-            // place must stay before all of them.
-            if (beforeChange && markerIndex < 0)
-                markerIndex = marker->GetIndexInList(markers);
-            if (!HasTextNumbering(style, marker->ListNo))
-                continue;
-            AddUnique(listNos, marker->ListNo);
-            if (!beforeChange)
-                markerIndex = marker->GetIndexInList(markers);
-        } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
-            const std::string name = AnsiLowerCase(seq->SeqName);
-            const auto at = std::lower_bound(seqNames.begin(), seqNames.end(), name);
-            if (at == seqNames.end() || *at != name)
-                seqNames.insert(at, name);
-            if (!beforeChange || seqIndex < 0)
-                seqIndex = seq->GetIndexInList(seqs);
+    // The items in document order, those of sub-documents numbered in the same lists (a table's
+    // cells) where their holder stands: a deleted table takes its notes and list items with it,
+    // and the later ones are renumbered.
+    auto visit = [&](auto& self, TCustomRVData& data, int from, int to, int depth) -> void {
+        if (depth > RVMaxNestingDepth)
+            throw EZozaRizaError("Documents are nested too deeply");
+        for (int i = from; i <= to; ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+                // Before a change, the place before the range's first marker of any list: a
+                // change that removes the range's markers removes those of bulleted lists too,
+                // and the place must stay before all of them.
+                if (beforeChange && markerIndex < 0)
+                    markerIndex = marker->GetIndexInList(markers);
+                if (!HasTextNumbering(style, marker->ListNo))
+                    continue;
+                AddUnique(listNos, marker->ListNo);
+                if (!beforeChange)
+                    markerIndex = marker->GetIndexInList(markers);
+            } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+                const std::string name = AnsiLowerCase(seq->SeqName);
+                const auto at = std::lower_bound(seqNames.begin(), seqNames.end(), name);
+                if (at == seqNames.end() || *at != name)
+                    seqNames.insert(at, name);
+                if (!beforeChange || seqIndex < 0)
+                    seqIndex = seq->GetIndexInList(seqs);
+            }
+            std::unique_ptr<TRVStoreSubRVData> state;
+            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub;
+                 sub = item->GetSubRVData(state, rvdNext)) {
+                TCustomRVData* subData = sub->GetRVData();
+                if (subData->GetItemCount() > 0 && subData->GetMarkers(false) == markers
+                    && subData->GetSeqList(false) == seqs)
+                    self(self, *subData, 0, subData->GetItemCount() - 1, depth + 1);
+            }
         }
-    }
+    };
+    visit(visit, *this, first, last, 0);
     if (beforeChange) {
         if (markerIndex >= 0)
             --markerIndex;

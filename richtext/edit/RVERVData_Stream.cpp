@@ -153,10 +153,18 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
         TRVUndoInsertItemsInfo* record = RecordInsertItems(from, added);
         bool f = false;
         FinishInsertItems(from, added, f, record);
+        UndoableLeaveWholeLine(from + added, f);
         ReformatAfterEdit(true, firstPiece, added, lastPiece);
         SetCaretToItem(std::min(from + added, GetItemCount() - 1), 0, true);
     }
     if (!ok) {
+        // What a read that failed gave stays as it was read, undoable; but the item after it
+        // leaves the line of a table or a line that the read ended with, as the joins below make
+        // it leave after a whole read: such an item shares its line with nothing.
+        if (firstNo >= 0) {
+            bool f = false;
+            UndoableLeaveWholeLine(firstNo + std::max(laterCount, 0) + 1, f);
+        }
         Format(true, true, false, 0, GetFormatCanvas(), false, false, false);
         InvalidateParentControl();
         Beep();

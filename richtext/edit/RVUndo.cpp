@@ -204,13 +204,18 @@ TRVUndoDeleteItemInfo::TRVUndoDeleteItemInfo(int itemNo, std::string text, std::
 
 bool TRVUndoDeleteItemInfo::RequiresFullReformatAfter(TRVEditRVData& rvData)
 {
-    return FullReformat || ParaWidth(rvData, ItemNo) > rvData.DocumentWidth;
+    return FullReformat || WidthChangeNeedsFullReformat(rvData, ItemNo, OldWidth);
 }
 
 void TRVUndoDeleteItemInfo::Undo(TRVEditRVData& rvData)
 {
-    if (Item)
-        rvData.UndoableInsertItem(ItemNo, Text, std::move(Item), true, FullReformat);
+    if (!Item)
+        return;
+    // The line the item goes back into, as wide as it is without it: put between a list marker
+    // and the item that stayed with the marker, the item makes that line narrower.
+    const int neighbour = ItemNo > 0 ? ItemNo - 1 : ItemNo;
+    OldWidth = neighbour < rvData.GetItemCount() ? ParaWidth(rvData, neighbour) : 0;
+    rvData.UndoableInsertItem(ItemNo, Text, std::move(Item), true, FullReformat);
 }
 
 TRVUndoModifyItemInfo::TRVUndoModifyItemInfo(int itemNo, std::string oldText,

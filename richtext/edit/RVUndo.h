@@ -190,6 +190,7 @@ class TRVUndoDeleteItemInfo : public TRVUndoItemInfo {
 public:
     TRVUndoDeleteItemInfo(int itemNo, std::string text, std::unique_ptr<TCustomRVItemInfo> item);
     bool FullReformat = false;
+    int OldWidth = 0;
     bool RequiresFullReformatAfter(TRVEditRVData& rvData) override;
     void Undo(TRVEditRVData& rvData) override;
     int GetItemCountChange() override { return 1; }

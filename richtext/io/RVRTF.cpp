@@ -217,6 +217,8 @@ void TRVRTFReader::ResetReader()
     m_pendingTextW.clear();
     m_position = rtf_ts_NewPara;
     m_breakMade = false;
+    m_textContinuesRun = false;
+    m_pageBreakWaiting = false;
     m_forceFlush = false;
     m_pushedBack = false;
     m_picture.reset();
@@ -362,6 +364,8 @@ int TRVRTFReader::Finish()
     UpdateMarker();
     // Text read before the input ended is delivered, also when groups are still open.
     int result = OutputText(rtf_ts_ContinuePara);
+    if (result == rtf_ec_OK)
+        result = RaiseWaitingPageBreak();
     if (result != rtf_ec_OK)
         return result;
     while (m_tableLevel > 0) {
@@ -524,6 +528,8 @@ int TRVRTFReader::PopState()
     }
     if (m_depth == 1) {
         UpdateMarker();
+        if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+            return result;
         if (OnEndParsing) {
             try {
                 OnEndParsing(*this);
@@ -568,6 +574,9 @@ int TRVRTFReader::PopState()
         }
     }
     if (noteEnded) {
+        // A list marker of the note's last paragraph takes its formatting from that paragraph,
+        // not from the one the note stands in.
+        UpdateMarker();
         // The note's own tables close before the note does.
         while (m_tableLevel > 0) {
             bool processed = true;

@@ -61,7 +61,7 @@ struct TRVRTFsymbol {
     TRVRTFAffect Affect;
 };
 
-// The 377 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
+// The 378 keywords, sorted by byte order once per process; the index of a keyword (case-sensitive)
 // or -1 when it is not in the table.
 int RTFKeywordCount();
 const TRVRTFsymbol& RTFKeyword(int index);
@@ -174,6 +174,10 @@ struct TRVRTFParaProperties {
     int Alignment = 0; // 0 left, 1 right, 2 centre, 3 justify
     // \rtlpar; \ltrpar, the default, clears it.
     bool RightToLeft = false;
+    // \zozarizaltrpar, which our writer puts after the \ltrpar of a paragraph set to read left to
+    // right: the order is the paragraph's own, not the default that other programs write as
+    // \ltrpar on every paragraph. \ltrpar and \rtlpar clear it.
+    bool LeftToRight = false;
     std::optional<TRVRTFParaBorder> Border;
     std::optional<TRVRTFMarkerProperties> Marker;
     int CurBorderSide = 0;
@@ -471,6 +475,10 @@ public:
     bool TableAlignDefined() const { return m_tableAlignDefined; }
     int TableLevel() const { return m_tableLevel; }
     int GroupDepth() const { return m_depth; }
+    // True while the text being delivered follows the text delivered before it with nothing
+    // between them but the change from 8-bit text to \u characters or back: one run of text in the
+    // file, delivered in two parts only because its characters come in two forms.
+    bool TextContinuesRun() const { return m_textContinuesRun; }
     // The current field instruction (the state's).
     const std::string& FieldCode() const { return m_state.FieldCode.Text; }
     // The current field instruction in UTF-16, with the characters that came as \u whether or not
@@ -549,6 +557,8 @@ private:
     int FlushAndSync(bool allowClosing);
     int SyncTableLevels(bool allowClosing);
     int RaiseTable(TRVRTFTableEventKind kind, bool& processed);
+    // Raises OnRequiredPageBreak for a \page that waits for the content after it.
+    int RaiseWaitingPageBreak();
     void UpdateMarker();
     int DoUnicode(int param);
     // Appends a \u character to the text unless it holds `limit` bytes; the bytes before it are
@@ -600,6 +610,12 @@ private:
     // The position is a break that a \par or \line made (not the start of a cell or a table):
     // the paragraph or line after it is there even when \cell ends it empty.
     bool m_breakMade = false;
+    // The pending text began where the text before it was delivered for a change of form.
+    bool m_textContinuesRun = false;
+    // A \page that stood alone where its paragraph or line began waits for the content after it:
+    // the empty paragraph (or line) that a \par then ends comes before the break, as other readers
+    // take it, and the break goes to what follows.
+    bool m_pageBreakWaiting = false;
     bool m_forceFlush = false;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;

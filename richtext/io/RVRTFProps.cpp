@@ -198,8 +198,9 @@ ParaValues MakeParaValues(const TRVRTFParaProperties& p, double x)
     v.Alignment = std::clamp(p.Alignment, 0, 3);
     // A left-to-right paragraph (\ltrpar, which other programs write on every paragraph) reads as
     // a paragraph without a reading order, which reads left to right too: a reading order of its
-    // own would align a justified paragraph left and drop the character spacing of its text.
-    v.BiDiMode = p.RightToLeft ? rvbdRightToLeft : rvbdUnspecified;
+    // own would align a justified paragraph left and drop the character spacing of its text. Our
+    // own mark of a paragraph set to read left to right keeps that setting.
+    v.BiDiMode = p.RightToLeft ? rvbdRightToLeft : p.LeftToRight ? rvbdLeftToRight : rvbdUnspecified;
     v.Color = p.Color;
     v.Keep = p.KeepLinesTogether;
     v.KeepNext = p.KeepWithNext;
@@ -693,9 +694,11 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
             }
         }
     }
-    const int styleNo = FindTextStyle(unicode, false);
+    int styleNo = FindTextStyle(unicode, false);
     const bool isTab = m_style->SpacesInTab == 0
         && ((ansi && *ansi == "\t") || (wide && wide->size() == 1 && (*wide)[0] == u'\t'));
+    if (position == rtf_ts_ContinuePara && !isTab)
+        styleNo = StyleJoiningPreviousRun(styleNo);
     std::unique_ptr<TCustomRVItemInfo> item;
     std::string itemText;
     if (isTab) {
@@ -742,6 +745,43 @@ void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16s
     }
     item->ParaNo = ParaStyleForPosition(position);
     AddItem(std::move(item), std::move(itemText), position);
+}
+
+int TRVRTFReaderProperties::StyleJoiningPreviousRun(int styleNo)
+{
+    // A run of text is one item, also where its letters come in two forms: as 8-bit text where
+    // the font's code page has them and as \u where it has not (other programs' "Veli\u269?ina",
+    // our own "\u345 \u225 dek" of a Unicode item). Unicode holds both in one style, so that a
+    // word is not cut where only the form of its letters changes.
+    if (UnicodeMode != rvruMixed || InHyperlink() || !m_reader->TextContinuesRun())
+        return styleNo;
+    TRVItemEntry* previous = nullptr;
+    if (m_curDoc == m_target) {
+        if (m_lastInserted >= 0 && m_lastInserted == m_insertIndex - 1 && m_lastInserted < m_target->GetItemCount())
+            previous = &m_target->Items().Entries[m_lastInserted];
+    } else if (m_curDoc->GetItemCount() > 0)
+        previous = &m_curDoc->Items().Entries.back();
+    if (!previous || previous->Item->StyleNo < 0 || previous->Item->StyleNo == styleNo
+        || previous->Item->StyleNo >= m_style->TextStyles().Count())
+        return styleNo;
+    TCustomRVItemInfo& before = *previous->Item;
+    TFontInfos& styles = m_style->TextStyles();
+    constexpr TRVFontInfoProperties charsetOnly = rvfiCharset | rvfiUnicode;
+    // The bytes of a symbol font are no letters of a code page.
+    if (!styles[styleNo].IsEqualExcept(styles[before.StyleNo], charsetOnly)
+        || styles[styleNo].Charset == qv::SYMBOL_CHARSET || styles[before.StyleNo].Charset == qv::SYMBOL_CHARSET)
+        return styleNo;
+    const int joined = styles[before.StyleNo].Unicode ? before.StyleNo
+        : styles[styleNo].Unicode                     ? styleNo
+                                                      : FindTextStyle(true, false);
+    if (!styles[joined].Unicode || !styles[joined].IsEqualExcept(styles[before.StyleNo], charsetOnly))
+        return styleNo;
+    if (!styles[before.StyleNo].Unicode) {
+        previous->Text = AnsiToRawUnicode(m_curDoc->GetStyleCodePage(before.StyleNo), previous->Text);
+        before.ItemOptions |= rvioUnicode;
+        before.StyleNo = joined;
+    }
+    return joined;
 }
 
 void TRVRTFReaderProperties::AddBookmarkItem(TRVRTFPosition position)
@@ -1035,8 +1075,7 @@ int TRVRTFReaderProperties::FindParaStyle()
     // paragraphs with the same keep flags.
     for (int i = 0; i < styles.Count(); ++i) {
         const TParaInfo& s = styles[i];
-        if (s.Alignment != v.Alignment || (s.BiDiMode == rvbdRightToLeft) != (v.BiDiMode == rvbdRightToLeft)
-            || s.LeftIndent != v.Left || s.RightIndent != v.Right
+        if (s.Alignment != v.Alignment || s.BiDiMode != v.BiDiMode || s.LeftIndent != v.Left || s.RightIndent != v.Right
             || s.FirstIndent != v.First || s.SpaceBefore != v.Before || s.SpaceAfter != v.After
             || s.Background.Color != v.Color || s.Options != wantedOptions || !tabsEqual(s))
             continue;

@@ -126,6 +126,11 @@ private:
     void NewText(const std::string& text, TRVRTFPosition position);
     void NewUnicodeText(const std::u16string& text, TRVRTFPosition position);
     void AddTextRun(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position);
+    // The style of a run that the reader delivers as the rest of the text run before it (a change
+    // between 8-bit text and \u characters alone parted them), right after the text item made of
+    // that text, in a style that differs from the run's styleNo only in its charset or in Unicode:
+    // one Unicode style for both, which the item before takes at once. styleNo itself otherwise.
+    int StyleJoiningPreviousRun(int styleNo);
     void NewPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGraphic>& graphic, TRVRTFPosition position,
         const std::string& fileName, bool& inserted);
     void ImportLinkedPicture(const std::string& location, std::unique_ptr<TRVGraphic>& graphic, bool& invalid);

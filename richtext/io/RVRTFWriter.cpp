@@ -274,23 +274,18 @@ private:
         if (item.GetBoolValueEx(2, &m_style) && !OpenHyperlink(itemNo, item))
             CloseHyperlink();
         if (!isText && textStyle < 0) {
-            const bool rtl = m_rvData.GetParaBiDiMode(item.ParaNo) == rvbdRightToLeft;
             EndScriptRun();
-            if (rtl)
-                m_stream.WriteString("\\ltrpar");
             if (&item == range.Cells)
                 range.Cells->SaveRTFSelection(m_stream, m_rvData, m_tables);
             else if (!ExportedByControl(itemNo, false))
                 item.SaveRTF(m_stream, m_rvData, itemNo, m_tables);
             m_textStyle = -1;
-            // A table inside a cell leaves the paragraph keywords of its own rows in effect: the
-            // paragraph after it sets its own again.
-            if (m_tables.Level > 0 && dynamic_cast<TRVTableItemInfo*>(&item)) {
+            // A table inside a cell leaves the paragraph keywords of its own rows in effect, and a
+            // horizontal line ends with \pard: the paragraph after either sets its own again.
+            if ((m_tables.Level > 0 && dynamic_cast<TRVTableItemInfo*>(&item)) || item.StyleNo == rvsBreak) {
                 m_paraNo = -1;
                 m_listLevel = nullptr;
             }
-            if (rtl)
-                m_stream.WriteString("\\rtlpar");
         } else {
             if (textStyle != m_textStyle) {
                 EndScriptRun();

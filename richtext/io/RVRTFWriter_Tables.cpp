@@ -99,8 +99,11 @@ void CollectRestarts(TCustomRVData& rvData, int first, int last, const TRVStyle&
             CollectRestarts(*note->Document, 0, note->Document->GetItemCount() - 1, rvStyle, set, depth + 1);
         } else {
             std::unique_ptr<TRVStoreSubRVData> state;
-            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext))
-                CollectRestarts(*sub, 0, sub->GetItemCount() - 1, rvStyle, set, depth + 1);
+            // A cell being edited holds its items in its editor, where the writer takes them from.
+            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext)) {
+                TCustomRVData* written = sub->GetRVData();
+                CollectRestarts(*written, 0, written->GetItemCount() - 1, rvStyle, set, depth + 1);
+            }
         }
     }
 }
@@ -213,8 +216,10 @@ const TRVListLevel* WriteParaProps(TStream& stream, TCustomRVData& rvData, TRVSt
     const int alignment = std::clamp(static_cast<int>(para.Alignment), 0, 3);
     out += std::string("\\q") + alignments[alignment] + "\\ri" + Twips(tpp, para.RightIndent) + "\\sb"
         + Twips(tpp, para.SpaceBefore) + "\\sa" + Twips(tpp, para.SpaceAfter);
+    // Other programs write \ltrpar on every paragraph; our own keyword after it tells a paragraph
+    // set to read left to right from one that reads so by default.
     if (para.BiDiMode == rvbdLeftToRight)
-        out += "\\ltrpar";
+        out += "\\ltrpar\\zozarizaltrpar";
     else if (para.BiDiMode == rvbdRightToLeft)
         out += "\\rtlpar";
     if (para.Background.Color != qv::clNone)

@@ -272,6 +272,11 @@ int TRVRTFReader::ChangeDestination(int code, int param)
             st.Destination = rdsSkip;
             break;
         }
+        // The paragraph's list marker takes its formatting from the paragraph now: the
+        // paragraphs of the note, which end before the paragraph does, are not its own.
+        UpdateMarker();
+        if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+            return result;
         try {
             OnNote(*this, rtf_ne_Start, m_position);
         } catch (const std::exception&) {
@@ -423,6 +428,8 @@ int TRVRTFReader::EndDestination(TRVRTFDestination dest, TRVRTFReaderState& oute
             return result;
         if (OnNewObject && m_object) {
             FinishParagraph(m_state.ParaProps);
+            if (result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+                return result;
             m_object->Data->SetPosition(0);
             bool inserted = false;
             try {
@@ -503,8 +510,10 @@ int TRVRTFReader::ParseChar(unsigned char ch)
         else if (ch == 10)
             result = OutputText(rtf_ts_NewPara);
         else {
-            if (!m_pendingTextW.empty())
+            if (!m_pendingTextW.empty()) {
                 result = OutputText(rtf_ts_ContinuePara);
+                m_textContinuesRun = true;
+            }
             m_pendingText.push_back(static_cast<char>(ch));
         }
         if (lineBreak)
@@ -600,6 +609,7 @@ int TRVRTFReader::ParseWideChar(char16_t ch)
         result = OutputText(rtf_ts_ContinuePara);
         if (result != rtf_ec_OK)
             return result;
+        m_textContinuesRun = true;
     }
     if (OnNewUnicodeText)
         m_pendingTextW.push_back(ch == 0 ? u'?' : ch);
@@ -711,6 +721,12 @@ int TRVRTFReader::OutputText(TRVRTFPosition breakPos)
             return rtf_ec_OK;
     }
     FinishParagraph(m_state.ParaProps);
+    // A page break that waits goes before text; an empty paragraph or line that a \par ends
+    // stays in front of it.
+    const bool empty = m_pendingText.empty() && m_pendingTextW.empty();
+    if (!empty)
+        if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+            return result;
     try {
         if (!m_pendingTextW.empty()) {
             if (OnNewUnicodeText)
@@ -729,11 +745,12 @@ int TRVRTFReader::OutputText(TRVRTFPosition breakPos)
     } catch (const std::exception&) {
         return rtf_ec_Aborted;
     }
+    m_textContinuesRun = false;
     m_pendingText.clear();
     m_pendingTextW.clear();
     m_position = breakPos;
     m_breakMade = breakPos != rtf_ts_ContinuePara;
-    return rtf_ec_OK;
+    return empty ? RaiseWaitingPageBreak() : rtf_ec_OK;
 }
 
 int TRVRTFReader::FlushAndSync(bool allowClosing)
@@ -768,11 +785,30 @@ int TRVRTFReader::SyncTableLevels(bool allowClosing)
     return rtf_ec_OK;
 }
 
+int TRVRTFReader::RaiseWaitingPageBreak()
+{
+    if (!m_pageBreakWaiting)
+        return rtf_ec_OK;
+    m_pageBreakWaiting = false;
+    if (OnRequiredPageBreak) {
+        try {
+            OnRequiredPageBreak(*this);
+        } catch (const std::exception&) {
+            return rtf_ec_Aborted;
+        }
+    }
+    return rtf_ec_OK;
+}
+
 int TRVRTFReader::RaiseTable(TRVRTFTableEventKind kind, bool& processed)
 {
     UpdateMarker();
-    if (kind == rvf_tbl_TableStart)
+    if (kind == rvf_tbl_TableStart) {
+        // A page break that waits goes before the table.
+        if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+            return result;
         m_tableAlignDefined = false;
+    }
     // A table's start and end and a row's or cell's end stand where a paragraph starts; a break
     // before them ends what came before, not a paragraph of the cell.
     m_breakMade = false;
@@ -937,6 +973,8 @@ int TRVRTFReader::FieldInstructionEnd()
         }
         if (OnNewSeq) {
             FinishParagraph(m_state.ParaProps);
+            if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+                return result;
             try {
                 OnNewSeq(*this, m_position, name, type, reset, startFrom);
             } catch (const std::exception&) {
@@ -975,6 +1013,8 @@ int TRVRTFReader::DeliverPicture(TRVRTFPicture* picture, std::unique_ptr<TRVGrap
     if (!OnNewPicture)
         return rtf_ec_OK;
     FinishParagraph(m_state.ParaProps);
+    if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+        return result;
     if (picture)
         picture->Data->SetPosition(0);
     try {

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 377 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 378 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -230,11 +230,11 @@ TRVRTFsymbol g_keywords[] = {
     {"jclisttab", 0, false, P, ipropListTab, PA},
     // pixel sizes written by this library
     {"zozarizacbw", 0, false, P, ipropPixCellWidth, N}, {"zozarizacbh", 0, false, P, ipropPixCellHeight, N},
-    {"zozarizatbw", 0, false, P, ipropPixTableWidth, N},
+    {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 377, "the RTF keyword table has 377 rows");
+static_assert(KeywordCount == 378, "the RTF keyword table has 378 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

@@ -689,7 +689,8 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         para.KeepWithNext = param != 0;
         break;
     case ipropParaDirection:
-        para.RightToLeft = param != 0;
+        para.RightToLeft = param == 1;
+        para.LeftToRight = param == 2;
         break;
     case ipropNoOverlap:
         para.NoOverlap = param != 0;
@@ -767,11 +768,10 @@ int TRVRTFReader::ApplyProperty(int code, int param)
             const int result = FlushAndSync(false);
             if (result != rtf_ec_OK)
                 return result;
-            try {
-                OnRequiredPageBreak(*this);
-            } catch (const std::exception&) {
-                return rtf_ec_Aborted;
-            }
+            // Nothing before it where its paragraph or line begins: it waits for what follows.
+            m_pageBreakWaiting = true;
+            if (m_position == rtf_ts_ContinuePara)
+                return RaiseWaitingPageBreak();
         }
         break;
     case ipropHidden: {
@@ -814,6 +814,8 @@ int TRVRTFReader::ApplyProperty(int code, int param)
             if (result != rtf_ec_OK)
                 return result;
             FinishParagraph(para);
+            if (result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
+                return result;
             try {
                 OnNote(*this, rtf_ne_Character, m_position);
             } catch (const std::exception&) {

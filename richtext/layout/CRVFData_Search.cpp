@@ -125,9 +125,11 @@ struct TCustomRVFormattedData::TRVSearch {
     }
 
     // The first (Down) or last match of pattern in text[lo, hi), whole words taking lo and hi as
-    // the text's edges; -1 when none. Occurrences are not overlapped.
-    template <typename Char>
-    int Find(const SearchForm<Char>& form, const std::basic_string<Char>& pattern, int lo, int hi) const
+    // the text's edges, that `whole(at, length)` takes as whole characters; -1 when none.
+    // Occurrences are not overlapped.
+    template <typename Char, typename Whole>
+    int Find(const SearchForm<Char>& form, const std::basic_string<Char>& pattern, int lo, int hi,
+        const Whole& whole) const
     {
         const std::basic_string_view<Char> text(form.Text);
         const size_t length = pattern.size();
@@ -137,7 +139,7 @@ struct TCustomRVFormattedData::TRVSearch {
             const size_t at = text.substr(0, static_cast<size_t>(hi)).find(pattern, from);
             if (at == std::basic_string_view<Char>::npos)
                 break;
-            bool ok = !form.CoversLost(at, length);
+            bool ok = !form.CoversLost(at, length) && whole(at, length);
             if (ok && WholeWord) {
                 ok = (at == static_cast<size_t>(lo) || IsDelimiter(text[at - 1]))
                     && (at + length == static_cast<size_t>(hi) || IsDelimiter(text[at + length]));
@@ -222,7 +224,19 @@ bool TCustomRVFormattedData::SearchItemText(TRVSearch& search, int itemNo, int f
             Fold(form.Text);
         const int lo = form.FromItem(fromOffs - 1);
         const int hi = form.FromItem(toOffs - 1);
-        const int at = search.Find(form, pattern, lo, hi);
+        // A match is whole letters: one that starts or ends between a letter and its marks (or
+        // inside another character cluster, in the item or across its ends) is none, as it
+        // would be in the same text written with precomposed letters, where "e" finds no "é".
+        // Selecting or replacing half a cluster would leave the caret inside it, or its marks
+        // on another letter.
+        auto whole = [&](size_t at, size_t length) {
+            const int start = form.ToItem(static_cast<int>(at));
+            const int end = form.ToItem(static_cast<int>(at + length));
+            return ClusterEnd(itemNo, start) == start && ClusterEnd(itemNo, end) == end
+                && (start > 0 || !ItemContinuesCluster(itemNo))
+                && (end < GetItemLength(itemNo) || !ItemContinuesCluster(itemNo + 1));
+        };
+        const int at = search.Find(form, pattern, lo, hi, whole);
         if (at < 0)
             return false;
         const int start = form.ToItem(at);

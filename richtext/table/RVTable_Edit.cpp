@@ -532,7 +532,9 @@ void TRVTableItemInfo::FitEditorWidth(TRVTableCellData& cell, bool itemFlag1)
     TableState &= ~rvtsEditorMarginsChanged;
     const int before = editor->width();
     editor->resize(cell.Width, editor->height());
-    if (editor->width() == before && (itemFlag1 || margins))
+    // New margins lay the document out again also when the width changed with them (a padding
+    // changes the cell's box): the resize alone keeps the height measured with the old ones.
+    if ((editor->width() == before && itemFlag1) || margins)
         editor->Reformat();
     // The editor's new layout is the one the table measures now: nothing is pending from it.
     editor->TakeAreaSizeChanged();
@@ -644,6 +646,9 @@ bool TRVTableItemInfo::GetNeighbourCell(int row, int col, bool autoAddRow, bool 
             const int oldWidth = BeginItemModify(itemNo);
             InsertRows(RowCount(), 1, RowCount() - 1, false);
             EndItemModify(itemNo, oldWidth);
+            // The document holding the table changed: in a cell of another table, that table
+            // takes the taller cell at once (its editor reports the change to it).
+            ChangeDocument(true);
             added = true;
         }
     }

@@ -103,11 +103,7 @@ QString TfrmRVBase::RVTextPadded(std::uint16_t id)
 
 void TfrmRVBase::RunGuarded(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qv::ShowErrorMessage(error.what());
-    }
+    qv::Guarded(handler);
 }
 
 void TfrmRVBase::ShowMessageBox(std::uint16_t textId, std::uint16_t captionId, qv::MsgDlgType type)

@@ -151,7 +151,8 @@ void TRVColorCombo::DropDown()
         update();
         return;
     }
-    auto* form = new TfrmColor(nullptr);
+    // The palette belongs to the combo's window: a modal dialog leaves the mouse to its own windows.
+    auto* form = new TfrmColor(window());
     m_paletteForm = form;
     form->FirstButtonCaption = m_defaultCaption;
     form->Silent = true;

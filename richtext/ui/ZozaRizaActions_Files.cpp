@@ -89,14 +89,14 @@ void ShowFileError(std::uint32_t id, const std::string& reason = std::string())
         qv::mbOK);
 }
 
-// The hourglass for the length of a scope.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
+// A document just read, or made new, shows from its start, where its caret is: the view of the
+// document before it does not carry over.
+void ShowFromStart(TCustomZozaRizaEdit& editor)
+{
+    editor.SetVPos(0, false);
+    editor.SetHPos(0);
+    editor.Invalidate();
+}
 
 // The editor's document as it stands before a file is read into it, given back whole when the
 // reading fails: its items (kept as RVF, with their pictures and controls), the style sheet's
@@ -421,6 +421,7 @@ void TrvActionNew::ExecuteTarget(QWidget* target)
     ResetDocument(*editor);
     DoMarginsChanged(this, editor);
     editor->Format();
+    ShowFromStart(*editor);
     if (RVA_AutoDeleteUnusedStyles)
         editor->RVData().DeleteUnusedStyles(true, true, true);
     editor->ClearUndo();
@@ -482,7 +483,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     TrvFileSaveFilter saveFormat = ffeRVF;
     std::optional<TKeptDocument> kept;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         // A document that cannot be kept (its RVF cannot be written) is replaced all the same,
         // as the user agreed: a file that then cannot be read leaves what was read of it.
         try {
@@ -553,6 +554,7 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
     editor.Modified = false;
     DoMarginsChanged(this, &editor);
     editor.Format();
+    ShowFromStart(editor);
     if (RVA_AutoDeleteUnusedStyles)
         editor.RVData().DeleteUnusedStyles(true, true, true);
     if (OnOpenFile)
@@ -681,7 +683,7 @@ bool TrvActionSave::SaveDocument(int index, bool skipWarning)
     bool saved = false;
     std::string reason;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         if (OnSaving)
             OnSaving(*this, editor, record->FileName, record->FileFormat, record->CustomFilterIndex);
         if (record->FileFormat == ffeCustom) {
@@ -830,7 +832,7 @@ bool TrvActionExport::ExportFile(TCustomZozaRizaEdit& editor, const std::string&
     bool saved = false;
     std::string reason;
     {
-        Hourglass hourglass;
+        qv::ScopedWaitCursor hourglass;
         try {
             switch (format) {
             case ffeRVF:

@@ -3,6 +3,7 @@
 
 #include "platform/Caret.h"
 #include "platform/CodePage.h"
+#include "platform/Cursors.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/FindDialogs.h"
@@ -10,6 +11,7 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVEditScopes.h"
+#include "richtext/edit/RVUndo.h"
 #include "richtext/layout/CRVFData.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -19,6 +21,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -51,6 +55,33 @@ private:
     QPointer<QWidget> m_widget;
     bool m_wasEnabled;
 };
+
+// Runs a command of the replace dialog. When it raises an error, the change it recorded is
+// taken back (undone, and gone from the redo list too), so that the document is as it was
+// before the command, and the error goes on to be shown.
+void TakenBackOnError(TCustomZozaRizaEdit& editor, const std::function<void()>& command)
+{
+    TRVEditRVData& data = editor.EditData();
+    const TRVUndoInfos* last = data.FUndoList ? data.FUndoList->Last() : nullptr;
+    const int count = data.FUndoList ? data.FUndoList->Count() : 0;
+    try {
+        command();
+    } catch (...) {
+        try {
+            data.DeleteEmptyUndoAction();
+            const TRVUndoList* undo = data.FUndoList.get();
+            if (undo && undo->Last() && (undo->Last() != last || undo->Count() != count)) {
+                editor.Undo();
+                if (data.FRedoList)
+                    data.FRedoList->PopLast();
+            }
+        } catch (const std::exception& e) {
+            // The error shown is the command's; the document is left as the undo left it.
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        throw;
+    }
+}
 
 // The search options of the editor: bit 0 match case, bit 1 down, bit 2 whole word.
 unsigned SearchOptions(const qv::TFindDialog& dialog)
@@ -460,8 +491,14 @@ void TrvActionReplace::ExecuteTarget(QWidget* target)
             if (m_editor)
                 SearchWithWrap(*m_editor, dialog);
         };
-        m_dialog->OnReplace = [this](qv::TReplaceDialog&) { Replace(); };
-        m_dialog->OnReplaceAll = [this](qv::TReplaceDialog&) { ReplaceAll(); };
+        m_dialog->OnReplace = [this](qv::TReplaceDialog&) {
+            if (m_editor)
+                TakenBackOnError(*m_editor, [this] { Replace(); });
+        };
+        m_dialog->OnReplaceAll = [this](qv::TReplaceDialog&) {
+            if (m_editor)
+                TakenBackOnError(*m_editor, [this] { ReplaceAll(); });
+        };
         m_dialog->OnClose = [this](qv::TFindDialog&) { m_shown = false; };
     }
     if (!m_shown)
@@ -529,7 +566,7 @@ int TrvActionReplace::ReplaceAll()
     for (int pass = 1; pass <= 2; ++pass) {
         if (OnReplaceAllStart)
             OnReplaceAllStart(this, &editor);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<qv::ScopedWaitCursor> hourglass(std::in_place);
         std::optional<PaintingPaused> paused(std::in_place, editor);
         // The view and the caret follow the start and every match; they are told where they
         // ended once, after the pass.
@@ -566,7 +603,7 @@ int TrvActionReplace::ReplaceAll()
         paused.reset();
         if (OnReplaceAllEnd)
             OnReplaceAllEnd(this, &editor);
-        QApplication::restoreOverrideCursor();
+        hourglass.reset();
         editor.Invalidate();
         const std::string summary = count == 1
             ? Message(241)

@@ -386,11 +386,12 @@ TEST_F(ModelWindowTest, CloseAsksThenEndsTheProcess)
         const char* what;
         int answer;
         bool dialogShown;
+        bool ends;
     };
     const Case cases[] = {
-        {"No ends without saving", qv::mrNo, false},
-        {"closing the question ends without saving", qv::mrCancel, false},
-        {"Yes and a cancelled dialog ends without saving", qv::mrYes, true},
+        {"No ends without saving", qv::mrNo, false, true},
+        {"closing the question ends without saving", qv::mrCancel, false, true},
+        {"Yes and a cancelled dialog keeps the program and the model", qv::mrYes, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,8 +403,11 @@ TEST_F(ModelWindowTest, CloseAsksThenEndsTheProcess)
         script.AnswerNext(c.answer);
         if (c.dialogShown)
             script.ChooseNextFile(std::nullopt);
-        EXPECT_TRUE(Close());
-        EXPECT_EQ(exitCodes, std::vector<int> {0});
+        EXPECT_EQ(Close(), c.ends);
+        EXPECT_EQ(exitCodes, c.ends ? std::vector<int> {0} : std::vector<int> {});
+        if (!c.ends) {
+            EXPECT_TRUE(window.ModelModified);
+        }
         EXPECT_TRUE(script.AllAnswersUsed());
     }
     // An unmodified model closes without a question.

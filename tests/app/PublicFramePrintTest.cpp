@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -67,6 +68,29 @@ std::vector<Word> PdfWords(const QString& path)
             m.captured(4).toDouble(), Unescape(m.captured(5).toStdString())});
     }
     return words;
+}
+
+// The text of the first page below `top` points as pdftotext reads it (in reading order),
+// without blanks, line ends and the marks of direction it adds, in normalization form C.
+std::string PdfTextWithoutBlanks(const QString& path, double top)
+{
+    QProcess process;
+    process.start("pdftotext", {"-x", "0", "-y", QString::number(int(std::ceil(top))), "-W", "2000", "-H", "2000",
+                                   path, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    text.remove(QRegularExpression("[\\s\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+    return text.normalized(QString::NormalizationForm_C).toStdString();
+}
+
+// Whether a face installed on this machine has the character (fontconfig, which Qt's font
+// fallback asks too).
+bool AnInstalledFaceHas(char32_t c)
+{
+    QProcess process;
+    process.start("fc-list", {QString(":charset=%1").arg(uint(c), 0, 16), "family"});
+    return process.waitForFinished(60000) && process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 double Median(std::vector<double> values)
@@ -244,16 +268,29 @@ TEST_F(PublicPrint, DocumentsOfOtherProgramsShowAndPrintWithLibreOfficesLines)
     const struct Case {
         const char* File;
         std::string Text;
+        // A word of Text that the page lacks when no face on the machine draws it (it is then
+        // drawn as a missing glyph, which stands for no character).
+        std::string MayBeMissing;
+        // Text of scripts without blanks between words (pdftotext cuts their words where the face
+        // changes) or written from right to left (its words come in the page's visual order):
+        // the page's text in reading order is compared, blanks aside.
+        bool InReadingOrder = false;
     } cases[] = {
         // pandoc names Helvetica (and Courier) in every file it writes; Debian has them as Type 1 faces.
-        {"helvetica-zero-line-height.rtf", "First paragraph. Second paragraph. Third paragraph."},
+        {"helvetica-zero-line-height.rtf", "First paragraph. Second paragraph. Third paragraph.", {}},
         // Liberation Sans has none of these characters.
         {"cjk-prints-as-boxes.rtf",
             "Chinese: \u4F60\u597D (ni hao), Japanese: \u3053\u3093\u306B\u3061\u306F (konnichiwa), Korean: "
-            "\uC548\uB155 (annyeong)."},
+            "\uC548\uB155 (annyeong).", {}},
         // Czech in a Western code page, as LibreOffice writes it: the letters outside the code page
         // become items of their own inside the words.
-        {"mixed-unicode-word-split.rtf", czechText},
+        {"mixed-unicode-word-split.rtf", czechText, {}},
+        // Every character reads back as itself, not as another that shares its glyph.
+        {"scripts-print-as-other-characters.rtf",
+            "\u65E5\u672C\u8A9E\u306E\u5165\u529B\u306B\u306F\u4E00\u3064\u306E\u7528\u8A9E\u3068\u81EA\u5DF1\u7D39"
+            "\u4ECB\u3002 \u4E2D\u6587\u6C49\u5B57\u7684\u8F93\u5165\u3002 \u0645\u0631\u062D\u0628\u0627 "
+            "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 Emoji \U0001F4A9 end.",
+            "\U0001F4A9", true},
     };
     const std::map<std::string, Oracle> oracles = ReadOracles();
     for (const Case& c : cases) {
@@ -295,7 +332,17 @@ TEST_F(PublicPrint, DocumentsOfOtherProgramsShowAndPrintWithLibreOfficesLines)
             printed.push_back(w.Text);
             heights.push_back(w.Bottom - w.Top);
         }
-        EXPECT_EQ(printed, Split(c.Text));
+        std::vector<std::string> expected = Split(c.Text);
+        if (!c.MayBeMissing.empty() && !AnInstalledFaceHas(QString::fromStdString(c.MayBeMissing).toUcs4().front()))
+            expected.erase(std::remove(expected.begin(), expected.end(), c.MayBeMissing), expected.end());
+        if (c.InReadingOrder) {
+            std::string text;
+            for (const std::string& word : expected)
+                text += word;
+            EXPECT_EQ(PdfTextWithoutBlanks(pdf, topMargin), QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString());
+        } else {
+            EXPECT_EQ(printed, expected);
+        }
         EXPECT_EQ(Overlaps(words), std::vector<std::string>());
         const std::vector<double> tops = LineTops(words);
         EXPECT_EQ(tops.size() > 1, oracle.Lines > 1);

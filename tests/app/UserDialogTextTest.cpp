@@ -6,7 +6,9 @@
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
 #include "platform/FindDialogs.h"
+#include "richtext/edit/RVUndo.h"
 #include "richtext/layout/RVLinear.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
@@ -69,29 +71,6 @@ struct UserDialogText : UserWindow {
         });
         ClickToolButtonOf(window.framePublic->rvActionInsertHyperlink1);
         return shown.toStdString();
-    }
-    // The modeless find or replace dialog its tool button opened, active with the keyboard in
-    // its text to find.
-    template <class Action>
-    auto& OpenSearchDialog(Action* action)
-    {
-        ClickToolButtonOf(action);
-        auto* dialog = action->Dialog();
-        EXPECT_TRUE(dialog && dialog->isVisible());
-        dialog->activateWindow();
-        QApplication::setActiveWindow(dialog);
-        dialog->FindEdit()->setFocus();
-        dialog->FindEdit()->selectAll();
-        return *dialog;
-    }
-    // Closes the modeless dialog with Esc; the main window has the keyboard again.
-    void CloseWithEscape(QWidget& dialog)
-    {
-        Press(Qt::Key_Escape);
-        EXPECT_FALSE(dialog.isVisible());
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
     }
 };
 
@@ -224,6 +203,54 @@ TEST_F(UserDialogText, ReplaceAllLeavesTheCaretAfterTheLastReplacementWithNothin
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "schránka");
     Type("X");
     EXPECT_EQ(Text(), "Bod jedna\rBod dva\rBodX tře");
+}
+
+// An error raised while a command of the replace dialog runs (here by the replacement events
+// that an application may handle) is shown in the error box; the program and the dialog go on,
+// and the document is as it was before the command.
+TEST_F(UserDialogText, AnErrorInAReplacementIsShownAndLeavesTheDocumentAsItWas)
+{
+    OpenPublication();
+    Type("alfa beta alfa");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    const TRVUndoKind undoBefore = Editor().CanUndo();
+    TrvActionReplace& replace = *window.framePublic->rvActionReplace1;
+    qv::TReplaceDialog& dialog = OpenSearchDialog(&replace);
+    Type("alfa");
+    Press(Qt::Key_Tab);
+    Type("gama");
+    const auto failed = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(dialogs.Boxes().empty());
+        EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+        EXPECT_EQ(dialogs.Boxes().back().text, "Nahrazení selhalo");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Text(), "alfa beta alfa");
+        EXPECT_EQ(Editor().CanUndo(), undoBefore);
+        EXPECT_EQ(Editor().CanRedo(), rvukNone);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    };
+
+    // Replace All fails once it has replaced every match of its pass.
+    replace.OnReplaceAllEnd = [](TrvAction*, TCustomZozaRizaEdit*) { throw qv::Exception("Nahrazení selhalo"); };
+    Click(dialog.ReplaceAllButton());
+    failed("Replace All");
+    replace.OnReplaceAllEnd = nullptr;
+
+    // Replace fails at its replacement (the first click finds the match, the second replaces it).
+    replace.OnReplacing = [](TrvActionReplace&, TCustomZozaRizaEdit&, const std::string&) {
+        throw qv::Exception("Nahrazení selhalo");
+    };
+    Click(dialog.ReplaceButton());
+    Click(dialog.ReplaceButton());
+    failed("Replace");
+    replace.OnReplacing = nullptr;
+
+    // Without the failing events the same commands replace.
+    dialogs.AnswerNext(qv::mrNo);
+    Click(dialog.ReplaceAllButton());
+    CloseWithEscape(dialog);
+    EXPECT_EQ(Text(), "gama beta gama");
 }
 
 TEST_F(UserDialogText, TextsToFindAndToReplaceKeepTheirCharacters)

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <regex>
 
@@ -452,6 +454,54 @@ TEST_F(UserWindow, APictureWiderThanThePageTextPrintsScaledDownIntoIt)
     EXPECT_GT(picture.width(), (kPageWidth - 2 * kMargin) * 0.95);
     EXPECT_NEAR(double(picture.height()) / picture.width(), 190.0 / 760.0, 0.01);
     EXPECT_NEAR(double(red.width()) / picture.width(), 40.0 / 760.0, 0.01);
+}
+
+// Text in several scripts typed into the publication and printed: the PDF reads back as the
+// typed characters, whatever faces draw them. (A PDF writer that names each glyph by the lowest
+// character its face maps to it gives Kangxi radicals for CJK ideographs, presentation forms for
+// Arabic letters and nothing for a character beyond the basic plane.)
+TEST_F(UserWindow, PrintedTextReadsBackAsTheTypedCharactersInEveryScript)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString emoji = QString::fromUcs4(U"\U0001F4A9", 1);
+    const QStringList lines {
+        QString::fromUtf8("Příliš žluťoučký kůň úpěl"),
+        QString::fromUtf8("Привет, мир"),
+        QString::fromUtf8("入力 一 用 自己 日本語"),
+        QString::fromUtf8("中文 汉字 输入"),
+        QString::fromUtf8("مرحبا بالعالم"),
+        QString::fromUtf8("שלום עולם"),
+        "Emoji " + emoji + " end",
+    };
+    OpenPublication();
+    for (const QString& line : lines) {
+        Type(line);
+        Press(Qt::Key_Return);
+    }
+    ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+
+    // The lines of the page below its top margin (which holds the page number) as pdftotext
+    // reads them, without the marks of direction it adds, blanks made single.
+    QStringList printed;
+    const QStringList belowTopMargin {"-x", "0", "-y", QString::number(int(kMargin)), "-W", QString::number(int(kPageWidth)),
+        "-H", "800"};
+    for (QString line : QString::fromStdString(PrintedText(belowTopMargin)).split('\n')) {
+        line.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+        line = line.simplified().normalized(QString::NormalizationForm_C);
+        if (!line.isEmpty())
+            printed << line;
+    }
+    QStringList expected;
+    for (const QString& line : lines)
+        expected << line.normalized(QString::NormalizationForm_C);
+    ASSERT_EQ(printed.size(), expected.size()) << printed.join('|').toStdString();
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i)
+        EXPECT_EQ(printed[i].toStdString(), expected[i].toStdString());
+    // The emoji reads as itself when a face on this machine draws it; without one it is drawn as
+    // a missing glyph, which stands for no character, and never for another one.
+    const bool emojiFace = !Run("fc-list", {":charset=1f4a9", "family"}).empty();
+    EXPECT_EQ(printed.back().toStdString(), emojiFace ? expected.back().toStdString() : "Emoji end");
 }
 
 // Two numbered lists of the same look, an empty line under the first; the second list's items

@@ -6,6 +6,7 @@
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "richtext/edit/RVClipboardFormats.h"
@@ -15,6 +16,8 @@
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVAPopup.h"
 #include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ColorRVFrm.h"
+#include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/RVColorCombo.h"
 #include "richtext/ui/RVFontCombos.h"
@@ -26,6 +29,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -272,6 +276,56 @@ TEST_F(UserPublication, TablePropertiesColourOfACellInANewRowComesBackWithTheRow
     EXPECT_EQ(colours(), "none yellow ");
 }
 
+// The colour boxes of the dialogs: a click opens the palette over the modal dialog, a click on a
+// colour there picks it and closes the palette, and OK applies it.
+TEST_F(UserPublication, TheColourPalettesOfTheDialogsTakeTheMouse)
+{
+    const auto pickYellow = [](TRVColorCombo& box) {
+        Click(&box);
+        QPointer<TfrmColor> palette = box.PaletteForm();
+        ASSERT_TRUE(palette && palette->isVisible()) << "a click on the box opens no palette";
+        TRVPaletteButton* yellow = nullptr;
+        for (TRVPaletteButton* button : palette->findChildren<TRVPaletteButton*>())
+            if (button->Color == qv::clYellow)
+                yellow = button;
+        ASSERT_NE(yellow, nullptr);
+        // Through the window system, as a mouse clicks: a window that a modal dialog blocks
+        // never sees the click.
+        QTest::mouseClick(palette->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+            yellow->mapTo(palette, yellow->rect().center()));
+        Settle();
+        EXPECT_TRUE(!palette || !palette->isVisible()) << "the palette stays open after a click on a colour";
+        EXPECT_EQ(box.ChosenColor(), qv::clYellow);
+    };
+    OpenPublication();
+    InsertTable(1, 1);
+    Type("Cell");
+    WhenModal([&](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        QTabBar* tabs = properties.pc->tabBar();
+        Click(tabs, tabs->tabRect(properties.pc->indexOf(properties.tsCells)).center());
+        pickYellow(*properties.cmbCellColor);
+        Click(properties.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionTableProperties1);
+    TRVTableItemInfo* table = TableAt(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetCell(0, 0)->Color, qv::clYellow);
+
+    // The font dialog's colour, for the word selected in the cell.
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    WhenModal([&](QWidget& dialog) {
+        auto& font = dynamic_cast<TfrmRVFont&>(dialog);
+        pickYellow(*font.cmbColor);
+        Click(font.btnOk);
+    });
+    ChooseInContextMenu(window.framePublic->rvActionFontEx1);
+    TCustomZozaRizaEdit* cell = Editor().InplaceEditEditor();
+    ASSERT_NE(cell, nullptr);
+    const int styleNo = cell->GetCurTextStyleNo();
+    EXPECT_EQ(window.framePublic->RVStyle1->TextStyles()[styleNo].Color, qv::clYellow);
+}
+
 TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
 {
     OpenPublication();
@@ -292,6 +346,51 @@ TEST_F(UserPublication, AnOpenedDocumentIsOnTheScreenAtOnce)
     const QImage shown = PublicationOnScreen();
     EXPECT_GT(InkPixels(shown), 300) << "the opened text is not on the screen";
     EXPECT_EQ(shown, PublicationRepainted());
+}
+
+// A long document opened over one paged far down, and a new one: each shows from its start,
+// where the caret is.
+TEST_F(UserPublication, OpenedAndNewDocumentsShowFromTheirStartWhereTheCaretIs)
+{
+    const auto writeLong = [this](const char* name, const char* word) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+        for (int i = 0; i < 200; ++i)
+            rtf += QByteArray(word) + " " + QByteArray::number(i) + "\\par ";
+        WriteFile(PathOf(name), rtf + "}");
+        return PathOf(name).toStdString();
+    };
+    const std::string first = writeLong("first.rtf", "First");
+    const std::string second = writeLong("second.rtf", "Second");
+    OpenPublication();
+    QScrollBar& bar = *Editor().verticalScrollBar();
+    const auto showsItsStart = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(bar.value(), 0);
+        EXPECT_EQ(Editor().VPos(), 0);
+        EXPECT_EQ(Editor().GetCurItemNo(), 0);
+        EXPECT_EQ(Editor().GetOffsetInCurItem(), Editor().RVData().GetOffsBeforeItem(0));
+        // The caret stands on the first line, in the view.
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        EXPECT_GE(caret.Top, 0);
+        EXPECT_LE(caret.Top, Editor().TopMargin + 2);
+    };
+    const auto pageDown = [&] {
+        for (int i = 0; i < 6; ++i)
+            Press(Qt::Key_PageDown);
+        ASSERT_GT(bar.value(), 0);
+    };
+    dialogs.ChooseNextFile(first, OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    showsItsStart("the first document opened");
+    pageDown();
+    dialogs.ChooseNextFile(second, OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_EQ(Text().substr(0, 8), "Second 0");
+    showsItsStart("the second document opened over the first one paged down");
+    pageDown();
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    showsItsStart("a new document");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
 TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)

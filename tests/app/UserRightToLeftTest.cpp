@@ -41,8 +41,8 @@ std::string Document(bool rightToLeft)
 }
 
 // A word as a reader of the PDF spells it: pdftotext gives the glyphs of a right-to-left word
-// from left to right (a bracket drawn as its mirror), and joined Arabic letters as their
-// presentation forms.
+// from left to right (a bracket drawn as its mirror; a PDF that names joined Arabic letters by
+// their presentation forms reads as the letters too).
 QString ReadingOf(const QString& printed)
 {
     QString word = printed.normalized(QString::NormalizationForm_KC);
@@ -198,12 +198,31 @@ TEST_F(UserRightToLeft, WordsShowAndPrintInTheOrderAndShapesOfQtsLayout)
                 expected << word;
             EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
         }
-        const std::vector<PdfWord>& arabic = lines.front();
-        for (const PdfWord& word : arabic) {
-            const QString text = QString::fromStdString(word.Text);
-            // Presentation forms of initial, medial or final letters: joined.
-            EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xFE70; }))
-                << word.Text;
+        // The Arabic words on paper are drawn with the joined glyphs of Qt's layout: the page
+        // rendered at 4 pixels a point, the ink of each word set against Qt's layout of the line
+        // at that size, the ink looked for within the word's own height (the next line's taller
+        // letters, Hebrew in Liberation Sans, reach into a box widened downwards). (The page's
+        // text names the letters themselves, not the forms they are drawn in.)
+        constexpr double scale = 4;
+        const QImage page = PrintedPage(QSize(int(std::lround(595.28 * scale)), int(std::lround(841.89 * scale))));
+        ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
+        const TFontInfo& font = Editor().GetStyle()->TextStyles()[Editor().EditData().GetItem(0)->StyleNo];
+        const ShapedLine paper(Paragraphs[0], LayoutFont(QString::fromStdString(qv::MapFaceName(font.FontName)), 40),
+            rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage expected = Drawn(paper);
+        for (const PdfWord& word : lines.front()) {
+            const QString reading = ReadingOf(QString::fromStdString(word.Text));
+            SCOPED_TRACE(reading.toStdString());
+            const int from = int(Paragraphs[0].indexOf(reading));
+            ASSERT_GE(from, 0);
+            const QRect box = QRectF(QPointF(word.XMin, word.YMin) * scale, QPointF(word.XMax, word.YMax) * scale)
+                                  .toAlignedRect()
+                                  .adjusted(-4, 0, 4, 0);
+            const QRect ink = InkBounds(page, box);
+            const QRect paperInk = InkBounds(expected, InkOf(paper, from, from + int(reading.size())).adjusted(-2, -2, 2, 2));
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR(ink.width(), paperInk.width(), 4);
+            EXPECT_LT(InkMismatch(page, ink.adjusted(-2, -2, 2, 2), expected, paperInk.adjusted(-2, -2, 2, 2)), 0.05);
         }
     }
 }
@@ -786,10 +805,9 @@ TEST_F(UserMixedLines, BracketsNumbersIsolatesAndPicturesShowAndPrintAsQtsLayout
         const std::unique_ptr<LineReference> reference = std::move(ReferenceOf(p).front());
         std::vector<std::pair<double, QString>> placed;
         for (auto [from, to] : WordsOf(text)) {
-            const QString word = Readable(text.mid(from, to - from));
-            // pdftotext does not read the letters beyond the basic plane, drawn from a fallback
-            // face.
-            if (word.isEmpty() || std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSurrogate(); }))
+            // Letters beyond the basic plane (mathematical bold) read as their compatibility forms.
+            const QString word = Readable(text.mid(from, to - from)).normalized(QString::NormalizationForm_KC);
+            if (word.isEmpty())
                 continue;
             while (text[from].category() == QChar::Other_Format)
                 ++from;

@@ -8,6 +8,7 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVResize.h"
 #include "richtext/layout/RVLinear.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
 
 #include <QClipboard>
 

@@ -9,12 +9,26 @@
 #include "app/unitPublic.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/PrinterTestDouble.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/PageSetupRVFrm.h"
 #include "richtext/ui/PreviewRVFrm.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Colors.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Hyperlink.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
@@ -80,17 +94,18 @@ struct UserWindow : testing::Test {
     }
 
     // Types the text key by key into the widget that has the focus at each key (a Tab may move
-    // it); characters beyond ASCII come as key events that carry the character, as an input
-    // method sends them. What a key posts is handled before the next key, as between keystrokes.
+    // it); characters beyond ASCII come as key events that carry the character (a character
+    // beyond the basic plane as one key with both its halves), as an input method sends them.
+    // What a key posts is handled before the next key, as between keystrokes.
     static void Type(const QString& text)
     {
-        for (const QChar c : text) {
+        for (const char32_t c : text.toUcs4()) {
             QWidget* target = Focus();
             ASSERT_NE(target, nullptr) << "no widget has the focus to type into";
-            if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-                QTest::keyClick(target, char(c.unicode()));
+            if (c >= 0x20 && c < 0x7F)
+                QTest::keyClick(target, char(c));
             else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
             Settle();
         }
     }
@@ -154,6 +169,30 @@ struct UserWindow : testing::Test {
                 return;
             }
         FAIL() << "no visible tool button shows " << action->text().toStdString();
+    }
+
+    // The modeless find or replace dialog its tool button opened, active with the keyboard in
+    // its text to find.
+    template <class Action>
+    auto& OpenSearchDialog(Action* action)
+    {
+        ClickToolButtonOf(action);
+        auto* dialog = action->Dialog();
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        dialog->FindEdit()->setFocus();
+        dialog->FindEdit()->selectAll();
+        return *dialog;
+    }
+    // Closes the modeless dialog with Esc; the main window has the keyboard again.
+    void CloseWithEscape(QWidget& dialog)
+    {
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
     }
 
     // Switches to the page of that index by a click on its tab.

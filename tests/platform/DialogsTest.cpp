@@ -266,3 +266,26 @@ TEST(DialogsTest, TheChosenFilterEntryComesBackAmongEntriesOfTheSamePatterns)
         EXPECT_EQ(toolkitDialog, c.toolkitDialog);
     }
 }
+
+// A handler's failure ends in the application's error box, whatever it throws. A failure while
+// that box is shown (in a handler that the box's own event loop runs) goes to the error stream
+// instead of a second box.
+TEST(DialogsTest, GuardedHandlersShowTheirFailuresInTheErrorBox)
+{
+    struct FailingAgainWhileShown : qv::ScriptedDialogs {
+        int MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons) override
+        {
+            EXPECT_FALSE(qv::Guarded([] { throw qv::Exception("again"); }));
+            return ScriptedDialogs::MessageDlg(text, type, buttons);
+        }
+    } dialogs;
+    qv::ScopedDialogProvider use(dialogs);
+    EXPECT_TRUE(qv::Guarded([] {}));
+    EXPECT_FALSE(qv::Guarded([] { throw qv::Exception("Soubor nelze přečíst"); }));
+    EXPECT_FALSE(qv::Guarded([] { throw 42; }));
+    ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Soubor nelze přečíst");
+    EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
+    EXPECT_FALSE(dialogs.Boxes()[1].text.empty());
+    EXPECT_EQ(dialogs.Boxes()[1].type, qv::MsgDlgType::Error);
+}

@@ -105,11 +105,13 @@ TEST_F(NoteFixture, NoteForms)
     const std::string body = "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 ";
     TRVMemoryStream rtf;
     foot->SaveRTF(rtf, doc, 0, tables);
-    EXPECT_EQ(StreamText(rtf), "\\chftn{\\footnote " + body + "foot}");
+    // A note states how many fallback characters follow its \\u characters: readers start notes
+    // with one.
+    EXPECT_EQ(StreamText(rtf), "\\chftn{\\footnote \\uc0 " + body + "foot}");
     TRVMemoryStream endRtf;
     tables.Level = 2;
     end->SaveRTF(endRtf, doc, 1, tables);
-    EXPECT_EQ(StreamText(endRtf), "\\chftn{\\footnote\\ftnalt " + body + "end}");
+    EXPECT_EQ(StreamText(endRtf), "\\chftn{\\footnote\\ftnalt \\uc0 " + body + "end}");
     TRVMemoryStream html;
     foot->SaveToHTML(html, doc, 0, "", {});
     EXPECT_EQ(StreamText(html), "<a href=\"#footnote0\">1</a>");

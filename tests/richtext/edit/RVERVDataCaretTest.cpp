@@ -279,3 +279,32 @@ TEST(RVERVDataCaretMove, ShiftSelectsAndGrowsByParagraphsInParagraphMode)
         EXPECT_EQ(f.Caret(), std::string(expected).substr(4));
     }
 }
+
+TEST(RVERVDataCaretMove, ACaretPutInsideALetterWithMarksStandsAfterIt)
+{
+    // A caret put between a letter and its marks (the end of a selection, a place kept across an
+    // edit) stands after the whole letter: on the line's first piece, on a later piece (where no
+    // stop lies before the piece's first letter), in logical order, and where the marks are an
+    // item of their own after the letter's.
+    struct Case {
+        const char* Notation;
+        int ItemNo, ItemOffs;
+        const char* Caret;
+    };
+    const Case cases[] = {
+        {"2:שָׁלוֹם", 0, 2, "0:4"},
+        {"0:abc |2:שָׁלוֹם", 1, 2, "1:4"},
+        {"0:abc |2:שָׁלוֹם", 1, 6, "1:7"},
+        {"2:cafe\u0301 x", 0, 5, "0:6"},
+        {"0:cafe|2:\u0301 x", 0, 5, "1:2"},
+        {"0:cafe|3:\u0301|2: x", 0, 5, "1:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Notation) + " at " + std::to_string(c.ItemNo) + ":" + std::to_string(c.ItemOffs));
+        EditorFixture f;
+        f.Load(c.Notation);
+        f.SetCaret(c.ItemNo, c.ItemOffs);
+        EXPECT_EQ(f.Caret(), c.Caret);
+        ExpectSoundCaret(f);
+    }
+}

@@ -844,3 +844,106 @@ TEST(RVEditPaste, PastedRtfWithAPageBreakReadsBackAndUndoes)
         EXPECT_EQ(f.RVF(), after);
     }
 }
+
+// RTF pasted whose read ends early, after a table's row and inside the next row (cut in a field,
+// or where a group closes that never opened): what was read stays, and the text after the caret
+// goes on in a paragraph of its own below the table, which shares its line with nothing. The
+// document reads back as it stands, and the paste undoes and redoes.
+TEST(RVEditPaste, TextAfterAPastedTableWhoseReadEndedEarlyStartsAParagraph)
+{
+    const char* const cases[] = {
+        // A cell, a paragraph out of the table that ends it, the next row cut in a field.
+        "\\rtf1\\ansi\n\\par\n\\trowd\n\\cellx10836\n\\pard \\intbl A \\cell\n\\pard D \\cell\n\\row\n"
+        "\\trowd\n\\cel city}}}{\\loch\n\\line }{\\loch\n{\\field{\\*\\fldinst MACRODDl\n\\row\n\\pard\n}\n",
+        "\\rtf1\\par\\trowd\\cellx1000\\intbl A\\cell\\pard D\\cell\\row x}}",
+    };
+    for (const char* rtf : cases) {
+        SCOPED_TRACE(rtf);
+        EditorFixture f;
+        f.Load("ab|1:cd");
+        f.SetCaret(0, 2);
+        const std::string start = f.RVF();
+        {
+            qv::ClipboardGuard clipboard;
+            clipboard.Clear();
+            clipboard.Put(CFRV_RTF, rtf);
+        }
+        edit_input::Key(f.editor, Qt::Key_V, Qt::ControlModifier, "\x16");
+        EXPECT_EQ(f.Dump(), "a|\n{TRVTableItemInfo}\nb|1:cd");
+        const std::string after = f.RVF();
+        EXPECT_EQ(f.RVFReadBack(), after);
+        const std::string layout = f.Layout();
+        f.editor.Format();
+        EXPECT_EQ(f.Layout(), layout);
+        f.editor.Undo();
+        EXPECT_EQ(f.RVF(), start);
+        f.editor.Redo();
+        EXPECT_EQ(f.RVF(), after);
+    }
+}
+
+// A paragraph and the table after it, copied and pasted as RTF at the start of a line that begins
+// with a tab: the paragraph that ended the copy after the table leaves an empty item before the
+// tab. Backspace there takes the empty item away; the tab and its text stay a paragraph of their
+// own, as a table shares its line with nothing, and the document reads back as it stands.
+TEST(RVEditPaste, BackspaceAfterAPastedTableKeepsTheTabOffTheTablesLine)
+{
+    EditorFixture f;
+    edit_input::Focus(f);
+    auto pump = [] {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+        QWidget* focused = QApplication::focusWidget();
+        edit_input::Key(focused ? *focused : static_cast<QWidget&>(f.editor), k, modifiers, text);
+        pump();
+    };
+    auto type = [&](const std::string& text) {
+        QWidget* focused = QApplication::focusWidget();
+        edit_input::Type(focused ? *focused : static_cast<QWidget&>(f.editor), text);
+        pump();
+    };
+    f.Load("");
+    type("e");
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    // Insert Table: the new table's first cell is edited; a click below the table leaves it.
+    auto made = TRVTableItemInfo::CreateWithSize(2, 2, &f.Data());
+    TRVTableItemInfo& table = *made;
+    ASSERT_TRUE(f.editor.InsertItem("", std::move(made)));
+    table.EditCell(0, 0);
+    pump();
+    int left = 0, top = 0;
+    f.Data().GetItemClientCoords(1, left, top);
+    const QPoint below(left + 5, top + f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(1))->Height + 10);
+    edit_input::Press(f.editor, below);
+    edit_input::Release(f.editor, below);
+    pump();
+    key(Qt::Key_End, Qt::ControlModifier);
+    type("z");
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    type("t");
+    ASSERT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\n{tab}|t");
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(SelectedText(f), "0:1-1:1");
+    key(Qt::Key_C, Qt::ControlModifier, "\x03");
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Home);
+    ASSERT_TRUE(f.editor.PasteRTF());
+    pump();
+    ASSERT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\ne\n{TRVTableItemInfo}\n|{tab}|t");
+    const std::string pasted = f.RVF();
+    key(Qt::Key_Backspace, Qt::NoModifier, "\x08");
+    EXPECT_EQ(f.Dump(), "e\n{TRVTableItemInfo}\nz\ne\n{TRVTableItemInfo}\n{tab}|t");
+    EXPECT_EQ(f.RVFReadBack(), f.RVF());
+    const std::string layout = f.Layout();
+    f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+    EXPECT_EQ(f.Layout(), layout);
+    f.editor.Undo();
+    EXPECT_EQ(f.RVF(), pasted);
+}

@@ -735,6 +735,49 @@ TEST(RVFStyleTables, HandMadeCollections)
     EXPECT_EQ(read[0].LstIDValue(), 77);
 }
 
+// The tab stops of a paragraph style stay in position order when the stream gives a stop no
+// position (or gives them out of order), so that the styles written read back the same.
+TEST(RVFStyleTables, TabStopsReadKeepTheirOrder)
+{
+    auto style = MakeStyleSheet(0, 0);
+    TRVStyle* sheet = style.get();
+    const std::vector<std::vector<int>> cases = {{30, -1}, {30, -1, 10}, {-1, 30, -1}, {20, 10}};
+    for (const std::vector<int>& positions : cases) {
+        std::string text;
+        qv::ComponentWriter w(text);
+        w.WriteValue(qv::StreamValue::Collection);
+        w.WriteListBegin();
+        w.WritePropName("Tabs");
+        w.WriteValue(qv::StreamValue::Collection);
+        for (int position : positions) {
+            w.WriteListBegin();
+            if (position >= 0) {
+                w.WritePropName("Position");
+                w.WriteInteger(position);
+            }
+            w.WriteListEnd();
+        }
+        w.WriteListEnd();
+        w.WriteListEnd();
+        w.WriteListEnd();
+        auto make = [sheet] {
+            return std::make_unique<TParaInfos>(
+                [sheet] { return std::unique_ptr<TCustomRVInfo>(sheet->GetParaStyleClass()); }, sheet);
+        };
+        std::unique_ptr<TParaInfos> read = make();
+        RVFReadStyleCollection(text, *read, nullptr, nullptr);
+        ASSERT_EQ(read->Count(), 1);
+        const TRVTabInfos& tabs = (*read)[0].Tabs;
+        ASSERT_EQ(tabs.Count(), static_cast<int>(positions.size()));
+        for (int i = 1; i < tabs.Count(); ++i)
+            EXPECT_LE(tabs[i - 1].Position(), tabs[i].Position()) << "stop " << i;
+        std::unique_ptr<TParaInfos> again = make();
+        RVFReadStyleCollection(RVFStyleCollectionBytes(*read, nullptr), *again, nullptr, nullptr);
+        ASSERT_EQ(again->Count(), 1);
+        EXPECT_TRUE((*again)[0].IsEqualTo((*read)[0], false, false));
+    }
+}
+
 } // namespace
 
 namespace {

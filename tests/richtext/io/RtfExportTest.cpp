@@ -397,9 +397,10 @@ TEST_F(RtfExport, ParagraphKeywords)
     EXPECT_NE(rtf.find("\\sl360\\slmult1\\keepn\\fi0\\li0\\tlmdot\\tx750\\tx1500\\tqr\\tldot\\tx4500\\qc\\ri0\\sb90\\sa60"),
         std::string::npos)
         << rtf;
-    // A picture in a right-to-left paragraph stands left to right.
-    EXPECT_NE(rtf.find("\\qr\\ri0\\sb0\\sa0\\rtlpar\\itap0 rtl\\ltrpar{\\pict"), std::string::npos);
-    EXPECT_EQ(rtf.substr(rtf.size() - 13), "}\\rtlpar\\par}");
+    // A picture in a right-to-left paragraph leaves the paragraph's reading order as it is: a
+    // reader takes the order in force at the picture for the paragraph's.
+    EXPECT_NE(rtf.find("\\qr\\ri0\\sb0\\sa0\\rtlpar\\itap0 rtl{\\pict"), std::string::npos);
+    EXPECT_EQ(rtf.find("\\ltrpar"), std::string::npos);
 }
 
 TEST_F(RtfExport, TwipsFollowThePixelsPerInch)

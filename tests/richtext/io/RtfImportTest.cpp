@@ -83,6 +83,15 @@ struct Import : ::testing::Test {
         }
         return all;
     }
+    // The indexes of the items with a page break before them, one after the other.
+    std::string Breaks()
+    {
+        std::string breaks;
+        for (int i = 0; i < doc.GetItemCount(); ++i)
+            if (doc.GetPageBreakBefore(i))
+                breaks += std::to_string(i);
+        return breaks;
+    }
 };
 
 TEST_F(Import, ParagraphsAndSpecifiedStyles)
@@ -169,23 +178,31 @@ TEST_F(Import, UnicodeModes)
         }
         return all;
     };
+    const char* const oneRun = "{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}";
+    const char* const keywordsBetween =
+        "{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a{\\b\\u233?}\\par b\\plain\\f0 \\u1046?}";
     const struct {
         TRVReaderUnicode mode;
+        const char* rtf;
         const char* items;
     } cases[] = {
         // Without Unicode the fallbacks are read.
-        {rvruNoUnicode, "A:a? A:b? "},
-        // Mixed: 8-bit runs stay 8-bit and \u runs are Unicode (the core's lossless-conversion
-        // check keeps every such run in UTF-16).
-        {rvruMixed, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
-        {rvruOnlyUnicode, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+        {rvruNoUnicode, oneRun, "A:a? A:b? "},
+        // Mixed: \u runs are Unicode (the core's lossless-conversion check keeps every such run
+        // in UTF-16), and the 8-bit text of the same run of the file goes into that Unicode style
+        // too, so that a word whose letters come in both forms is not cut; 8-bit runs that
+        // keywords set apart stay 8-bit.
+        {rvruMixed, oneRun, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
+        {rvruMixed, keywordsBetween, "A:a U:\xC3\xA9 A:b U:\xD0\x96 "},
+        {rvruOnlyUnicode, oneRun, "U:a U:\xC3\xA9 U:b U:\xD0\x96 "},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
         SCOPED_TRACE(c.mode);
         doc.Clear();
         doc.Props.UnicodeMode = c.mode;
         doc.Props.TextStyleMode = rvrsAddIfNeeded;
-        EXPECT_EQ(Read("{\\rtf1\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 a\\u233?\\par b\\u1046?}"), 0);
+        EXPECT_EQ(Read(c.rtf), 0);
         EXPECT_EQ(kinds(), c.items);
     }
 }
@@ -646,11 +663,7 @@ TEST_F(Import, APageBreakInsideAParagraphStartsAParagraphThere)
         doc.Clear();
         EXPECT_EQ(Read(c.Rtf), 0);
         EXPECT_EQ(Items(), c.Items);
-        std::string breaks;
-        for (int i = 0; i < doc.GetItemCount(); ++i)
-            if (doc.GetPageBreakBefore(i))
-                breaks += std::to_string(i);
-        EXPECT_EQ(breaks, c.Breaks);
+        EXPECT_EQ(Breaks(), c.Breaks);
         TRVMemoryStream stream;
         ASSERT_TRUE(doc.SaveRVFToStream(stream, false, qv::clNone));
         const std::string saved(stream.Bytes());
@@ -661,6 +674,34 @@ TEST_F(Import, APageBreakInsideAParagraphStartsAParagraphThere)
         TRVMemoryStream resaved;
         ASSERT_TRUE(again.SaveRVFToStream(resaved, false, qv::clNone));
         EXPECT_EQ(std::string(resaved.Bytes()), saved);
+    }
+}
+
+TEST_F(Import, APageBreakAloneInItsParagraphGoesToWhatFollows)
+{
+    // A \page with nothing before it where its paragraph or line begins leaves that paragraph
+    // (or line) empty before the break, which goes to what follows it, as LibreOffice reads such
+    // a paragraph: our own RTF writes a page break before a table or a line that way. Items, then
+    // the items with a page break before them.
+    const struct {
+        const char* Rtf;
+        const char* Items;
+        const char* Breaks;
+    } cases[] = {
+        {"{\\rtf1 a\\par \\page \\par b\\par}", "a//b", "2"},
+        {"{\\rtf1 a\\par \\line \\page \\par b\\par}", "a/+/b", "3"},
+        {"{\\rtf1 a\\par \\page \\par \\trowd\\cellx1000\\pard\\intbl x\\cell\\row\\pard b\\par}", "a//<-60>/b", "2"},
+        // The break stands before content of the paragraph it begins, and an empty paragraph
+        // after it takes it.
+        {"{\\rtf1 a\\par \\page b\\par}", "a/b", "1"},
+        {"{\\rtf1 a\\par \\page \\par \\par b\\par}", "a///b", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.Rtf), 0);
+        EXPECT_EQ(Items(), c.Items);
+        EXPECT_EQ(Breaks(), c.Breaks);
     }
 }
 

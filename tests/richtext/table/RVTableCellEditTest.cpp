@@ -763,6 +763,38 @@ TEST(RVTableCellEdit, ANoteDeletedInACellComesBackByUndoAfterItsEditorClosed)
     EXPECT_EQ(f.RVF(), without);
 }
 
+// A note renumbered because the selection typed over held a table with an earlier note: its
+// number is shorter now ("ii" became "i"), and its line, on a paragraph that the edit's own layout
+// does not reach, is laid out as a full format lays it out.
+TEST(RVTableCellEdit, ANoteRenumberedByTypingOverATableWithAnEarlierNoteIsMeasuredAgain)
+{
+    CellEditor f;
+    f.Start(1, 1, {}, "a\n{list 0}|y\nm\nn\nz|^w\nend");
+    f.SetCaret(7, 2);
+    ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data(), 0, 1, false)));
+    f.editor.ClearUndo();
+    f.Open(0, 0, true);
+    ASSERT_TRUE(f.editor.InsertItem("", std::make_unique<TRVEndnoteItemInfo>(&f.Data(), 0, 1, false)));
+    ASSERT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\n{list 0}|y\nm\nn\nz|^w|{TRVEndnoteItemInfo}\nend");
+    const int wide = f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(8))->Width;
+    // A click on "y" closes the cell editor; the selection from its end to the document's start
+    // takes the table, and "q" replaces it.
+    int left = 0, top = 0;
+    f.Data().GetItemClientCoords(3, left, top);
+    f.Press({left + 2, top + 2});
+    f.Release({left + 2, top + 2});
+    ASSERT_EQ(f.Edited(), "none");
+    f.Key(Qt::Key_End);
+    f.Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    f.Type("q");
+    ASSERT_EQ(f.Dump(), "q\nm\nn\nz|^w|{TRVEndnoteItemInfo}\nend");
+    const TRVDrawLineInfo& note = *f.Data().DrawItems.GetItem(f.Data().ItemToFirstDrawItem(5));
+    EXPECT_LT(note.Width, wide);
+    const std::string layout = f.Layout();
+    f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+    EXPECT_EQ(f.Layout(), layout);
+}
+
 // A numbered list whose indent makes the edited cell wider than its column widens the table; when
 // the cell narrows again (Undo, a list level less) the table narrows with it, as a full format
 // lays it out, and widens again with the cell (Redo, a level more). A list marker that alone takes
@@ -877,6 +909,207 @@ TEST(RVTableCellEdit, ReplaceAllThroughTheCellsIsUndoneAndRedoneAsOneStep)
             EXPECT_EQ(f.editor.CanRedo(), rvukNone);
         }
     }
+}
+
+TEST(RVTableCellEdit, TheTablesColourSetWhileACellIsEditedIsUndoneBeforeTheCellsPaste)
+{
+    CellEditor f;
+    f.Load("");
+    std::vector<std::string> states{f.RVF()};
+    TRVTableItemInfo& table = f.InsertTable(1, 1);
+    states.push_back(f.RVF());
+    // Typing is taken back a character at a time.
+    for (const char* letter : {"a", "b", "c"}) {
+        f.Type(letter);
+        states.push_back(f.RVF());
+    }
+    // Select Table, then a click into the cell, Home, Shift+Right and a paste of two lines over
+    // the selected letter.
+    table.SelectRows(0, table.RowCount());
+    CellEditor::Pump();
+    f.Press(f.InCellOf(table, 0, 0));
+    f.Release(f.InCellOf(table, 0, 0));
+    int row = -1, col = -1;
+    ASSERT_NE(table.GetEditedCell(row, col), nullptr);
+    f.Key(Qt::Key_Home);
+    f.Key(Qt::Key_Right, Qt::ShiftModifier);
+    qv::SetClipboardText("x\r\ny");
+    f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(CellEditor::DumpDocument(*table.GetCell(0, 0)->GetRVData()), "x\nybc");
+    states.push_back(f.RVF());
+    // Fill Colour of the table, as the tool bar's action sets it, while the cell editor is open.
+    table.SetColor(qv::clRed);
+    f.editor.Change();
+    states.push_back(f.RVF());
+
+    // Each Ctrl+Z takes back one step, the colour first; each Ctrl+Shift+Z brings one back.
+    for (int step = int(states.size()) - 2; step >= 0; --step) {
+        SCOPED_TRACE(step);
+        f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+        EXPECT_EQ(f.RVF(), states[std::size_t(step)]);
+    }
+    for (std::size_t step = 1; step < states.size(); ++step) {
+        SCOPED_TRACE(step);
+        f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+        EXPECT_EQ(f.RVF(), states[step]);
+    }
+}
+
+TEST(RVTableCellEdit, TextAfterATableStaysAParagraphWhenTheTextBeforeItInItsParagraphGoes)
+{
+    // "ab", Enter, "cd" and "жук"; a table inserted at the end of "ab"; from right after the
+    // table Shift+Right three times selects "cd", which goes: "жук" begins its own paragraph,
+    // as nothing continues a line a table takes whole. The caret stays right after the table,
+    // where text typed or pasted over "cd" makes a paragraph of its own.
+    struct Case {
+        const char* name;
+        std::function<void(CellEditor&)> over;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Delete", [](CellEditor& f) { f.Key(Qt::Key_Delete, Qt::NoModifier, "\x7f"); },
+            "ab\n{TRVTableItemInfo}\n2:жук"},
+        {"typing", [](CellEditor& f) { f.Type("x"); }, "ab\n{TRVTableItemInfo}\nx\n2:жук"},
+        {"a paste",
+            [](CellEditor& f) {
+                qv::SetClipboardText("y");
+                f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+            },
+            "ab\n{TRVTableItemInfo}\ny\n2:жук"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Load("");
+        f.Type("ab");
+        f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+        f.Type("cdжук");
+        f.Key(Qt::Key_Up);
+        f.Key(Qt::Key_End);
+        TRVTableItemInfo& table = f.InsertTable(2, 2);
+        // Down from the last row leaves the table: the caret stands right after it.
+        f.Key(Qt::Key_Down);
+        f.Key(Qt::Key_Down);
+        ASSERT_EQ(f.Caret(), std::to_string(table.GetMyItemNo()) + ":1");
+        for (int i = 0; i < 3; ++i)
+            f.Key(Qt::Key_Right, Qt::ShiftModifier);
+        c.over(f);
+        EXPECT_EQ(f.Dump(), c.after);
+        // The document read back is the same.
+        const std::string saved = f.RVF();
+        EditorFixture copy;
+        TRVMemoryStream stream;
+        stream.WriteString(saved);
+        stream.SetPosition(0);
+        ASSERT_TRUE(copy.editor.LoadRVFFromStream(stream));
+        EXPECT_EQ(copy.RVF(), saved);
+    }
+}
+
+TEST(RVTableCellEdit, ListsInATableInACellAreNumbered)
+{
+    // "a", a table of 1 x 2, a table in its first cell and "x" typed there: Numbering numbers
+    // the paragraph in the nested cell, and a list paragraph pasted there keeps its text.
+    struct Case {
+        const char* name;
+        std::function<void(CellEditor&)> list;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"Numbering", [](CellEditor& f) { f.editor.ApplyListStyle(lsNumbered, 0, 1, false); }, "{list 0}|x"},
+        {"a paste on a line of its own",
+            [](CellEditor& f) {
+                f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+                EditorFixture source;
+                source.Load("{list 0}|item");
+                source.editor.SelectAll();
+                ASSERT_TRUE(source.editor.CopyDefault());
+                f.Key(Qt::Key_V, Qt::ControlModifier, "\x16");
+            },
+            "x\n{list 0}|item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.Load("");
+        f.Type("a");
+        f.InsertTable(1, 2);
+        TRVTableItemInfo& inner = f.InsertTable(1, 1);
+        f.Type("x");
+        c.list(f);
+        TCustomRVData& cell = *inner.GetCell(0, 0)->GetRVData();
+        EXPECT_EQ(CellEditor::DumpDocument(cell), c.cell);
+        for (int i = 0; i < cell.GetItemCount(); ++i)
+            if (cell.GetItemStyle(i) == rvsListMarker)
+                EXPECT_EQ(static_cast<TRVMarkerItemInfo&>(*cell.GetItem(i)).DisplayString, "1.");
+    }
+}
+
+TEST(RVTableCellEdit, ClearedCellsComeBackByUndoWithTheirListNumbers)
+{
+    // "1. a" and "2. b" in the first cell of a table, "3. c" after it: both cells selected,
+    // Delete clears them and Ctrl+Z gives them back numbered as they were.
+    CellEditor f;
+    TRVTableItemInfo& table = f.Start(
+        1, 2,
+        [&f](TRVTableItemInfo& t) {
+            TRVTableCellData& cell = *t.GetCell(0, 0);
+            cell.Clear();
+            f.AddItems(cell, "{list 0}|a\n{list 0}|b");
+        },
+        "p\n{list 0}|c");
+    const auto numbers = [&] {
+        std::string out;
+        const auto add = [&out](TCustomRVData& data) {
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                if (data.GetItemStyle(i) == rvsListMarker)
+                    out += static_cast<TRVMarkerItemInfo&>(*data.GetItem(i)).DisplayString + data.GetItemTextA(i + 1) + " ";
+        };
+        add(*table.GetCell(0, 0)->GetRVData());
+        add(f.Data());
+        return out;
+    };
+    ASSERT_EQ(numbers(), "1.a 2.b 3.c ");
+    table.Select(0, 0, 0, 1);
+    f.Key(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(f.Cell(0, 0), "");
+    EXPECT_EQ(numbers(), "1.c ");
+    f.Key(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(numbers(), "1.a 2.b 3.c ");
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "\x1a");
+    EXPECT_EQ(numbers(), "1.c ");
+}
+
+TEST(RVTableCellEdit, APictureStartingTheParagraphAfterATableIsReadBackFromRTFThere)
+{
+    // "top", a table, Down out of it, a picture and " text", Enter and another table; saved as
+    // RTF and opened: the picture's paragraph stands between the tables, not in the second one.
+    CellEditor f;
+    f.Load("");
+    f.Type("top");
+    TRVTableItemInfo& first = f.InsertTable(1, 1);
+    f.Key(Qt::Key_Down);
+    ASSERT_EQ(f.Caret(), std::to_string(first.GetMyItemNo()) + ":1");
+    qv::Bitmap pixels(20, 20);
+    pixels.Fill(qv::clBlue);
+    ASSERT_TRUE(f.editor.InsertPicture("", std::make_unique<TRVBitmapGraphic>(pixels), rvvaBaseline));
+    f.Type(" text");
+    f.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    f.InsertTable(2, 2);
+    const std::string written = f.Dump();
+    ASSERT_EQ(written, "top\n{TRVTableItemInfo}\n{pic 0x0}| text\n{TRVTableItemInfo}");
+    const std::string path = testing::TempDir() + "/picture-after-table.rtf";
+    ASSERT_TRUE(f.editor.SaveRTF(path, false));
+    EditorFixture opened;
+    opened.editor.Clear();
+    ASSERT_TRUE(opened.editor.LoadRTF(path));
+    // RTF ends a document with a paragraph, also after a last table.
+    EXPECT_EQ(opened.Dump(), written + "\n");
+    for (int i = 0; i < opened.Data().GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i)))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    EXPECT_EQ(CellEditor::DumpDocument(*table->GetCell(r, c)), "") << i << ": " << r << "," << c;
 }
 
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)

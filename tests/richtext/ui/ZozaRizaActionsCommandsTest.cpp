@@ -1259,6 +1259,106 @@ TEST_F(CommandsTest, APictureAndItsStoredFileNameAreOneUndoStep)
     EXPECT_EQ(f.RVF(), start);
 }
 
+// The editor's pieces and document width are those a full format gives.
+void ExpectTheLayoutAFullFormatGives(EditorFixture& f, const char* step)
+{
+    SCOPED_TRACE(step);
+    const std::string layout = f.Layout();
+    const int width = f.Data().DocumentWidth;
+    f.editor.Format();
+    EXPECT_EQ(layout, f.Layout());
+    EXPECT_EQ(width, f.Data().DocumentWidth);
+}
+
+// In an editor narrower than a second-level list item's marker and first item, that item widens
+// the document. An item put between the marker and that item (a picture before the item's text,
+// a letter typed or a word of the input method before a picture) makes the paragraph narrower:
+// the document narrows at once and its lines wrap in the narrower width, as a full format lays
+// them out, after Undo and Redo too.
+TEST_F(CommandsTest, AnItemPutAfterAListMarkerNarrowsTheDocumentTheListWidened)
+{
+    QTemporaryDir dir;
+    const auto pictureFile = [&](int size) {
+        const QString path = dir.path() + "/" + QString::number(size) + ".png";
+        QImage picture(size, size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        EXPECT_TRUE(picture.save(path));
+        return path.toStdString();
+    };
+    const auto insertPicture = [&](int size) {
+        boxes.ChooseNextFile(pictureFile(size));
+        Make<TrvActionInsertPicture>().Execute();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a picture before the text",
+            [&] { edit_input::Type(f.editor, "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de"); },
+            [&] { insertPicture(5); }},
+        {"a letter before a picture", [&] { insertPicture(40); }, [&] { edit_input::Type(f.editor, "a"); }},
+        {"a word of the input method before a picture", [&] { insertPicture(40); },
+            [&] { edit_input::Commit(f.editor, "\xD0\xB4\xD0\xB0"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(95, 300);
+        edit_input::Focus(f);
+        Make<TrvActionParaBullets>().Execute();
+        Make<TrvActionIndentInc>().Execute();
+        c.write();
+        edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+        const int widened = f.Data().DocumentWidth;
+        ASSERT_GT(widened, f.editor.viewport()->width()) << "the list item does not widen the document";
+        c.edit();
+        ExpectTheLayoutAFullFormatGives(f, "inserted");
+        EXPECT_LT(f.Data().DocumentWidth, widened);
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
+
+// A second-level list item that starts with a small picture is narrower than one that starts
+// with text. Enter in its text makes an item that starts with the text: in an editor narrower
+// than that item, the document widens at once and the text wraps in its width, as a full format
+// lays it out, after Undo and Redo too.
+TEST_F(CommandsTest, EnterInAListItemWidensTheDocumentForTheNewItem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/dot.png";
+    QImage dot(5, 5, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(path));
+    f.Load("");
+    f.style->DefUnicodeStyle = tsUnicode;
+    f.editor.resize(95, 300);
+    edit_input::Focus(f);
+    Make<TrvActionParaBullets>().Execute();
+    Make<TrvActionIndentInc>().Execute();
+    boxes.ChooseNextFile(path.toStdString());
+    Make<TrvActionInsertPicture>().Execute();
+    edit_input::Type(f.editor, "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de");
+    const int narrow = f.Data().DocumentWidth;
+    ASSERT_GT(narrow, f.editor.viewport()->width()) << "the list item does not widen the document";
+    edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i)
+        edit_input::Key(f.editor, Qt::Key_Right);
+    edit_input::Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+    ASSERT_EQ(f.Dump(), "#6>{list 3.1}|{pic 0x0}|abc\n#6>{list 3.1}|2:\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de");
+    EXPECT_GT(f.Data().DocumentWidth, narrow);
+    ExpectTheLayoutAFullFormatGives(f, "broken");
+    f.editor.Undo();
+    ExpectTheLayoutAFullFormatGives(f, "undone");
+    f.editor.Redo();
+    ExpectTheLayoutAFullFormatGives(f, "redone");
+}
+
 }
 
 namespace {

@@ -628,3 +628,106 @@ TEST(TableActionsSpelling, ACommandThatChangesNothingLetsLiveSpellingGoOn)
 }
 
 }
+
+namespace {
+
+// An editor with "after", the tool bar's Insert Table and Table Properties bound to it, keys sent
+// to the widget that has the focus (the open cell editor), and the layout compared with a full
+// format of the document.
+struct NestedTablesTest : MessageLanguagesTest {
+    void Pump()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The widget that has the keyboard focus; while no window is active (after a dialog, without
+    // a window manager to activate the editor's window again), the focus widget of the editor's
+    // window, which its keys still reach.
+    QWidget& Focused()
+    {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            focused = f.editor.window()->focusWidget();
+        return focused ? *focused : static_cast<QWidget&>(f.editor);
+    }
+    void Key(int key, const QString& text = QString())
+    {
+        edit_input::Key(Focused(), key, Qt::NoModifier, text);
+        Pump();
+    }
+    void Type(const std::string& text)
+    {
+        edit_input::Type(Focused(), text);
+        Pump();
+    }
+    void InsertTable(int rows, int cols)
+    {
+        auto* insert = new TrvActionInsertTable(&owner);
+        insert->SetControl(&f.editor);
+        answers.AnswerNext([rows, cols](TfrmRVBase& dialog) {
+            auto& size = dynamic_cast<TfrmInsTable&>(dialog);
+            size.SetRows(rows);
+            size.SetColumns(cols);
+            return PressOK(dialog);
+        });
+        insert->Execute();
+        Pump();
+        ASSERT_TRUE(answers.AllAnswersUsed());
+    }
+    // The document's pieces are those of a copy read from its RVF and formatted whole (a full
+    // format of the document itself would take the open cell editors' layouts as they stand).
+    void ExpectLayoutOfAFullFormat()
+    {
+        EditorFixture copy;
+        ASSERT_TRUE(copy.LoadRVF(f.RVF()));
+        EXPECT_EQ(f.Layout(), copy.Layout());
+    }
+
+    EditorFixture f;
+    QObject owner;
+    ScriptedRVDialogs answers;
+    ScopedDialogAnswerer useAnswers{answers};
+};
+
+} // namespace
+
+// "after", Home, Insert Table 3x3; in its first cell Insert Table 1x2, "a", Tab, "b", Tab: the
+// Tab in the nested table's last cell adds a row to it, and the outer table grows with it at once,
+// so the new row does not cover "after".
+TEST_F(NestedTablesTest, ARowAddedToANestedTableMakesTheOuterTableTallerAtOnce)
+{
+    f.Load("after");
+    edit_input::Focus(f);
+    Key(Qt::Key_Home);
+    InsertTable(3, 3);
+    InsertTable(1, 2);
+    Type("a");
+    Key(Qt::Key_Tab, "\t");
+    Type("b");
+    Key(Qt::Key_Tab, "\t");
+    ASSERT_EQ(f.Dump(), "{TRVTableItemInfo}\nafter");
+    ExpectLayoutOfAFullFormat();
+}
+
+// Insert Table 5x3 (its first cell edited), then Table Properties with a cell padding of 0: the
+// table is laid out with the new padding at once, as a full format lays it out.
+TEST_F(NestedTablesTest, ACellPaddingSetWhileACellIsEditedLaysTheTableOutAtOnce)
+{
+    f.Load("");
+    edit_input::Focus(f);
+    InsertTable(5, 3);
+    auto* properties = new TrvActionTableProperties(&owner);
+    properties->SetControl(&f.editor);
+    answers.AnswerNext([](TfrmRVBase& dialog) {
+        auto& form = dynamic_cast<TfrmRVItemProp&>(dialog);
+        form.seCellPadding->SetValue(0);
+        return PressOK(dialog);
+    });
+    properties->Update();
+    properties->Execute();
+    Pump();
+    ASSERT_TRUE(answers.AllAnswersUsed());
+    ExpectLayoutOfAFullFormat();
+}

@@ -1,0 +1,66 @@
+// The characters that the glyphs of a printed PDF file stand for: what the glyph drawing records
+// while a job prints to a PDF file, and the text maps of the file's fonts made from it.
+#pragma once
+
+#include <QList>
+#include <QRawFont>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPaintDevice;
+
+namespace qv {
+
+// The glyph runs drawn on one paint device, in drawing order, each glyph with the characters of
+// the text it was drawn for (empty when the drawing had glyph indexes only).
+class PdfGlyphRecord {
+public:
+    struct Run {
+        QRawFont Font;
+        std::vector<std::uint32_t> Glyphs;
+        std::vector<std::u16string> Texts; // one a glyph
+        // False for glyphs drawn by index, whose characters the drawing did not know.
+        bool CharactersKnown = true;
+    };
+
+    // The record that glyphs drawn on `device` go to; nullptr when none is kept for it (the
+    // drawing then records nothing).
+    static PdfGlyphRecord* Of(const QPaintDevice* device);
+
+    // A run drawn as one piece (one glyph run of a painter); `texts` has one entry a glyph, empty
+    // for a glyph that stands for no character of its own (one of several glyphs of a cluster).
+    void Add(const QRawFont& font, const QList<quint32>& glyphs, std::vector<std::u16string> texts,
+        bool charactersKnown);
+    const std::vector<Run>& Runs() const { return m_runs; }
+
+private:
+    std::vector<Run> m_runs;
+};
+
+// While it lives, the glyphs drawn on `device` are recorded in `record`.
+class ScopedPdfGlyphRecord {
+public:
+    ScopedPdfGlyphRecord(const QPaintDevice& device, PdfGlyphRecord& record);
+    ~ScopedPdfGlyphRecord();
+    ScopedPdfGlyphRecord(const ScopedPdfGlyphRecord&) = delete;
+    ScopedPdfGlyphRecord& operator=(const ScopedPdfGlyphRecord&) = delete;
+
+private:
+    const QPaintDevice* m_device;
+};
+
+// Qt's PDF writer gives each glyph of a font the character whose code maps to that glyph in the
+// font, the lowest such code of the Basic Multilingual Plane: a CJK ideograph shared with a
+// Kangxi radical reads as the radical, an Arabic letter in its joining form as a presentation
+// form, a glyph of a character above the plane (an emoji) as nothing. Returns `pdf` (a file as
+// that writer writes it, drawn while `record` was kept) with an update appended that replaces
+// the text map of every font by one made from the characters each glyph was drawn for. Glyphs
+// drawn with indexes only read as the character of the font that maps to the glyph and has no
+// decomposition of its own. `pdf` itself when its drawing does not tell which glyph each code of
+// a font is (a file of another writer, glyphs drawn by other means that cannot be told apart).
+std::string WithGlyphTexts(std::string_view pdf, const PdfGlyphRecord& record);
+
+}

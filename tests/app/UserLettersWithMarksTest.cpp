@@ -1,0 +1,351 @@
+// Letters written with combining marks (pointed Hebrew, vowelled Arabic, a Latin letter with its
+// accent as a character of its own) are whole letters wherever a user meets them: the caret never
+// stands between a letter and its marks, the find and replace dialogs find and replace whole
+// letters, and a click, a drag and a double-click on such letters go where Qt's layout of the
+// line puts the cursor.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "platform/FindDialogs.h"
+#include "platform/Graphics.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/layout/RVLinear.h"
+#include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/ZozaRizaActions_Search.h"
+#include "support/ShapedText.h"
+
+#include <QClipboard>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+const QString Pointed = QString::fromUtf8("שָׁלוֹם");
+// U+0301 after the e.
+const QString Accented = QString::fromUtf8("cafe\u0301");
+const QString Hebrew = QString::fromUtf8("שלום ");
+
+struct UserLettersWithMarks : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    QString Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)); }
+    // The selection as Ctrl+C copies it.
+    static QString Copied()
+    {
+        QApplication::clipboard()->clear();
+        Press(Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text();
+    }
+    // The messages shown since the test began that are errors.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> errors;
+        for (const auto& box : dialogs.Boxes())
+            if (box.type == qv::MsgDlgType::Error)
+                errors.push_back(box.text);
+        return errors;
+    }
+    // Clears the publication and writes the text into it.
+    void Write(const QString& text)
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Delete);
+        ASSERT_TRUE(Text().isEmpty()) << Text().toStdString();
+        Type(text);
+    }
+};
+
+// A Replace All that never ends would hang the test: each replacement goes through the action's
+// hook, which throws after far more replacements than the texts hold, so that such a fault fails
+// the test instead.
+struct ReplacementsBounded {
+    explicit ReplacementsBounded(TrvActionReplace& action)
+        : Action(action)
+    {
+        Action.OnReplacing = [this](TrvActionReplace&, TCustomZozaRizaEdit&, const std::string&) {
+            if (++Count > 1000)
+                throw std::runtime_error("Replace All does not end");
+        };
+    }
+    ~ReplacementsBounded() { Action.OnReplacing = nullptr; }
+    TrvActionReplace& Action;
+    int Count = 0;
+};
+
+} // namespace
+
+// A match must be whole letters. A text shows the same whether its accented letters are stored
+// precomposed or as a letter and its marks, and the find dialog finds the same in both: in
+// "café" precomposed, "e" finds nothing, so in "cafe" + U+0301 it finds nothing either (rather
+// than half a letter, or the letter with an accent the user did not ask for), and so for a
+// Hebrew letter without its points. A match that starts or ends inside a letter is skipped and
+// the search goes on.
+TEST_F(UserLettersWithMarks, FindSelectsWholeLettersOnly)
+{
+    struct Case {
+        QString Document, Find;
+        // The document after Find Next from its start and "#" typed: the match replaced by it, or
+        // (nothing found) "#" at the start.
+        QString Typed;
+    };
+    const Case cases[] = {
+        {"abc " + Pointed, QString::fromUtf8("ש"), "#abc " + Pointed},
+        {"abc " + Pointed, QString::fromUtf8("שָׁ"), QString::fromUtf8("abc #לוֹם")},
+        // "לו" ends between the vav and its holam.
+        {"abc " + Pointed, QString::fromUtf8("לו"), "#abc " + Pointed},
+        {"abc " + Pointed, QString::fromUtf8("לוֹ"), QString::fromUtf8("abc שָׁ#ם")},
+        // The first "e" carries the accent; the second stands alone. Typed after Hebrew, the
+        // letters and the accent are one text of the Unicode style; typed alone, "cafe" is
+        // 8-bit text and the accent, which its code page lacks, a text of its own.
+        {Hebrew + Accented + " e", "e", Hebrew + Accented + " #"},
+        {Hebrew + Accented + " e", QString::fromUtf8("e\u0301"), Hebrew + "caf# e"},
+        {Accented + " e", "e", Accented + " #"},
+        // The accent alone starts inside the letter.
+        {Hebrew + Accented + " e", QString::fromUtf8("\u0301"), "#" + Hebrew + Accented + " e"},
+        {Accented + " e", QString::fromUtf8("\u0301"), "#" + Accented + " e"},
+    };
+    OpenPublication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Find.toStdString() + " in " + c.Document.toStdString());
+        Write(c.Document);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        const size_t boxes = dialogs.Boxes().size();
+        qv::TFindDialog& find = OpenSearchDialog(window.framePublic->rvActionFind1);
+        Type(c.Find);
+        Click(find.FindNextButton());
+        CloseWithEscape(find);
+        const bool found = c.Typed != "#" + c.Document;
+        // Nothing found says so, and nothing else is said.
+        ASSERT_EQ(dialogs.Boxes().size(), boxes + (found ? 0 : 1)) << dialogs.Boxes().back().text;
+        if (!found) {
+            EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Information) << dialogs.Boxes().back().text;
+        }
+        Type("#");
+        EXPECT_EQ(Text().toStdString(), c.Typed.toStdString());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Replace All replaces whole letters, never a letter without its marks, and returns.
+TEST_F(UserLettersWithMarks, ReplaceAllReplacesWholeLettersAndEnds)
+{
+    struct Case {
+        QString Document, Find, Replacement, Replaced;
+        int Count;
+    };
+    const Case cases[] = {
+        {Pointed, QString::fromUtf8("ש"), QString::fromUtf8("א"), Pointed, 0},
+        {Pointed + " " + Pointed, QString::fromUtf8("שָׁ"), QString::fromUtf8("א"),
+            QString::fromUtf8("אלוֹם אלוֹם"), 2},
+        {Accented + " e", "e", "x", Accented + " x", 1},
+    };
+    OpenPublication();
+    ReplacementsBounded bounded(*window.framePublic->rvActionReplace1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Find.toStdString() + " in " + c.Document.toStdString());
+        Write(c.Document);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        bounded.Count = 0;
+        qv::TReplaceDialog& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+        Type(c.Find);
+        Press(Qt::Key_Tab);
+        Type(c.Replacement);
+        // After a replacement the dialog offers to go on from the start: not taken.
+        if (c.Count > 0)
+            dialogs.AnswerNext(qv::mrNo);
+        Click(dialog.ReplaceAllButton());
+        CloseWithEscape(dialog);
+        EXPECT_EQ(bounded.Count, c.Count);
+        EXPECT_EQ(Text().toStdString(), c.Replaced.toStdString());
+        EXPECT_TRUE(dialogs.AllAnswersUsed());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A click right after "cafe" of "café" (its accent a character of its own) puts the caret after
+// the accent: the Hebrew word typed there follows the whole letter, and every letter of it lands
+// in its place.
+TEST_F(UserLettersWithMarks, TextTypedAfterAClickBesideAnAccentFollowsTheLetter)
+{
+    OpenPublication();
+    Type(Accented);
+    TRVEditRVData& data = Editor().EditData();
+    // "cafe" is 8-bit text of the default style; the accent, which its code page lacks, a text
+    // of the Unicode style after it.
+    ASSERT_EQ(data.GetItemCount(), 2);
+    const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(0);
+    Click(PublicationViewport(),
+        QPoint(piece.Left + piece.Width - 1 - Editor().HPos(), piece.Top + piece.Height / 2 - Editor().VPos()));
+    Type(QString::fromUtf8("שלום"));
+    EXPECT_EQ(Text().toStdString(), (Accented + QString::fromUtf8("שלום")).toStdString());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+namespace {
+
+// Lines of letters with marks: pointed Hebrew, vowelled Arabic, and pointed Hebrew between Latin
+// words. Each has two words at least, for the double-click.
+const QString MarkedLines[] = {
+    QString::fromUtf8("שָׁלוֹם עוֹלָם"),
+    QString::fromUtf8("مَرْحَبًا بِالْعَالَمِ"),
+    QString::fromUtf8("abc שָׁלוֹם def"),
+};
+
+// The letters of a text (its grapheme clusters) as ranges of units.
+std::vector<std::pair<int, int>> Letters(const QString& text)
+{
+    std::vector<std::pair<int, int>> letters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = 0, next = finder.toNextBoundary(); next > at; at = next, next = finder.toNextBoundary())
+        letters.emplace_back(int(at), int(next));
+    return letters;
+}
+
+// The publication with one line in a large size, and Qt's layout of the same line to click it
+// by.
+struct ClickedLine {
+    UserLettersWithMarks& Test;
+    QString Text;
+    std::unique_ptr<ShapedLine> Reference;
+    QRect Screen; // where the line's pieces stand, in the viewport's coordinates
+
+    ClickedLine(UserLettersWithMarks& test, const QString& text)
+        : Test(test)
+        , Text(text)
+    {
+    }
+
+    // Writes the line and sets it in 28 points through the size box, as the user does.
+    void Write()
+    {
+        Test.Write(Text);
+        UserWindow::Press(Qt::Key_Home, Qt::ControlModifier);
+        UserWindow::Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        UserWindow::Click(Test.window.framePublic->cmbFontSize);
+        UserWindow::Press(Qt::Key_A, Qt::ControlModifier);
+        UserWindow::Type("28");
+        UserWindow::Press(Qt::Key_Return);
+        UserWindow::Click(Test.PublicationViewport(), QPoint(2, 2));
+        TZozaRizaEdit& editor = Test.Editor();
+        const TFontInfo& font = editor.GetStyle()->TextStyles()[editor.EditData().GetItem(0)->StyleNo];
+        ASSERT_EQ(font.Size, 28);
+        const QString family = QString::fromStdString(qv::MapFaceName(font.FontName));
+        Reference = std::make_unique<ShapedLine>(Text, LayoutFont(family, int(std::lround(font.Size * 96.0 / 72))));
+        TRVEditRVData& data = editor.EditData();
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            Screen |= QRect(piece.Left - editor.HPos(), piece.Top - editor.VPos(), std::max(piece.Width, 1),
+                piece.Height);
+        }
+        ASSERT_NEAR(Screen.width(), Reference->Width(), 4) << "the line is not measured as Qt's layout measures it";
+    }
+    // The point of the viewport over x of the reference, halfway down the line (the line's
+    // width scaled to the reference's, which each letter's advance, rounded to pixels, may
+    // change by a little).
+    QPoint At(double x) const
+    {
+        return QPoint(Screen.left() + int(std::lround(x * Screen.width() / Reference->Width())), Screen.center().y());
+    }
+    // The x of the reference of the letter's leading (reading order's first) and trailing
+    // edges. The letter's cell is that of its glyphs that advance (its marks' glyphs advance by
+    // nothing and may stand out of it); Qt's cursorToX is no help here, as for a position inside
+    // a letter it gives the next letter's place.
+    std::pair<double, double> Edges(std::pair<int, int> letter) const
+    {
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        bool rightToLeft = false;
+        for (const QGlyphRun& run : Reference->layout.glyphRuns(letter.first, letter.second - letter.first)) {
+            const QList<QPointF> at = run.positions();
+            const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            rightToLeft = run.isRightToLeft();
+            for (qsizetype g = 0; g < at.size() && g < advances.size(); ++g)
+                if (advances[g].x() > 0) {
+                    left = std::min(left, at[g].x());
+                    right = std::max(right, at[g].x() + advances[g].x());
+                }
+        }
+        return rightToLeft ? std::pair(right, left) : std::pair(left, right);
+    }
+    // The x of the reference a quarter of the letter's advance inside its leading or trailing
+    // edge.
+    double Inside(std::pair<int, int> letter, bool nearLeading) const
+    {
+        const auto [leading, trailing] = Edges(letter);
+        return nearLeading ? leading + (trailing - leading) / 4 : trailing - (trailing - leading) / 4;
+    }
+    // The caret as a position in the line.
+    int Caret() const { return GetLinearCaretPos(Test.Editor()); }
+};
+
+} // namespace
+
+// A click on a letter with marks puts the caret beside it, on the side clicked, where Qt's layout
+// puts the cursor, and Shift+Right then selects the letter with its marks; a drag selects the
+// letters under it, a double-click the word.
+TEST_F(UserLettersWithMarks, ClicksDragsAndDoubleClicksFollowTheDrawnLetters)
+{
+    OpenPublication();
+    for (const QString& text : MarkedLines) {
+        SCOPED_TRACE(text.toStdString());
+        ClickedLine line(*this, text);
+        line.Write();
+        if (HasFatalFailure())
+            return;
+        const std::vector<std::pair<int, int>> letters = Letters(text);
+        for (size_t n = 0; n < letters.size(); ++n) {
+            const auto& letter = letters[n];
+            const std::string letterText = text.mid(letter.first, letter.second - letter.first).toStdString();
+            SCOPED_TRACE(letterText);
+            for (const bool nearLeading : {true, false}) {
+                SCOPED_TRACE(nearLeading ? "near its leading edge" : "near its trailing edge");
+                const double x = line.Inside(letter, nearLeading);
+                const int expected = nearLeading ? letter.first : letter.second;
+                ASSERT_EQ(line.Reference->line.xToCursor(x), expected) << "Qt's layout puts the cursor elsewhere";
+                Click(PublicationViewport(), line.At(x));
+                EXPECT_EQ(line.Caret(), expected);
+                // The caret stands on the edge clicked, or where runs of both directions meet,
+                // on the edge of the letter on the other side of the place, as that is the same
+                // place in the text.
+                const int caretX = qv::Caret::Current().Rect.Left;
+                const int edge = line.At(nearLeading ? line.Edges(letter).first : line.Edges(letter).second).x();
+                int otherEdge = edge;
+                if (nearLeading && n > 0)
+                    otherEdge = line.At(line.Edges(letters[n - 1]).second).x();
+                else if (!nearLeading && n + 1 < letters.size())
+                    otherEdge = line.At(line.Edges(letters[n + 1]).first).x();
+                EXPECT_LE(std::min(std::abs(caretX - edge), std::abs(caretX - otherEdge)), 3)
+                    << "the caret at " << caretX << ", the letter's edge at " << edge << " or " << otherEdge;
+                if (nearLeading) {
+                    Press(Qt::Key_Right, Qt::ShiftModifier);
+                    EXPECT_EQ(Copied().toStdString(), letterText);
+                }
+            }
+        }
+        // A drag inside the line's longest word, from inside its second letter to inside its
+        // second to last, selects the letters from the one to the other (a drag across words
+        // selects whole words).
+        std::vector<std::pair<int, int>> inWord, longest;
+        for (const auto& letter : letters) {
+            if (text[letter.first] == QChar(' '))
+                inWord.clear();
+            else
+                inWord.push_back(letter);
+            if (inWord.size() > longest.size())
+                longest = inWord;
+        }
+        inWord = longest;
+        ASSERT_GE(inWord.size(), 4u);
+        const auto from = inWord[1], to = inWord[inWord.size() - 2];
+        Drag(PublicationViewport(), line.At(line.Inside(from, true)), line.At(line.Inside(to, false)));
+        EXPECT_EQ(Copied().toStdString(), text.mid(from.first, to.second - from.first).toStdString());
+        // A double-click on the middle of the last word's second letter selects the word.
+        const int lastWord = int(text.lastIndexOf(QChar(' '))) + 1;
+        const auto clicked = *std::find_if(letters.begin(), letters.end(), [&](auto l) { return l.first > lastWord; });
+        const double middle = (line.Inside(clicked, true) + line.Inside(clicked, false)) / 2;
+        QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, line.At(middle));
+        Settle();
+        EXPECT_EQ(Copied().trimmed().toStdString(), text.mid(lastWord).toStdString());
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}

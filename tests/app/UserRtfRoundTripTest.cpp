@@ -1,0 +1,462 @@
+// A publication edited as a user edits it, saved as RTF through Save As and opened again: what
+// comes back is what was saved, the formatting of every paragraph, the list numbers and indents,
+// the page breaks, the reading order and the words, and other programs read the same of it.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/layout/RVLinear.h"
+#include "richtext/ui/InsTableRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Document.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
+#include "richtext/ui/ZozaRizaActions_Styles.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+
+struct UserRtfRoundTrip : UserWindow {
+    TframePublic& Frame() { return *window.framePublic; }
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    TRVStyle& Styles() { return *Editor().GetStyle(); }
+
+    // Saves the publication as RTF under that name through Save As, as the user picks the RTF
+    // filter; the written bytes.
+    std::string SaveAsRtf(const char* name)
+    {
+        const QString path = PathOf(name);
+        dialogs.ChooseNextFile(path.toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeRTF));
+        dialogs.AnswerNext(qv::mrYes); // RTF may lose formatting: save all the same
+        ClickToolButtonOf(Frame().rvActionSaveAs1);
+        EXPECT_TRUE(dialogs.AllAnswersUsed());
+        // The files are left there for LibreOffice to read, by hand.
+        if (const QString oracleDir = qEnvironmentVariable("QV_RTF_ORACLE_DIR"); !oracleDir.isEmpty()) {
+            QFile::remove(oracleDir + "/" + name);
+            QFile::copy(path, oracleDir + "/" + name);
+        }
+        return FileText(path);
+    }
+    // Opens an RTF file through the open dialog.
+    void OpenRtf(const QString& path)
+    {
+        const size_t boxes = dialogs.Boxes().size();
+        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+        ClickToolButtonOf(Frame().rvActionOpen1);
+        ASSERT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+        // The open leaves the focus where it was; the user clicks into the text again.
+        Click(PublicationViewport(), QPoint(20, 10));
+    }
+    // Saves as RTF, then opens what was saved in a new publication, as the program started
+    // anew opens it.
+    std::string SaveAndOpen(const char* name)
+    {
+        const std::string written = SaveAsRtf(name);
+        ClickToolButtonOf(Frame().rvActionNew1);
+        OpenRtf(PathOf(name));
+        return written;
+    }
+
+    // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
+    static void SelectAll()
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+    // Puts RTF on the clipboard, as another program copies it.
+    static void CopyRtf(const std::string& rtf)
+    {
+        auto* data = new QMimeData;
+        data->setData("text/rtf", QByteArray::fromStdString(rtf));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    // Inserts a table of that size through the Insert Table dialog.
+    void InsertTable(int columns, int rows)
+    {
+        WhenModal([columns, rows](QWidget& dialog) {
+            auto& insert = dynamic_cast<TfrmInsTable&>(dialog);
+            for (auto [box, value] : {std::pair {insert.seColumns, columns}, std::pair {insert.seRows, rows}}) {
+                Click(box);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(value));
+            }
+            Click(insert.btnOk);
+        });
+        ClickToolButtonOf(Frame().rvActionInsertTable1);
+    }
+
+    // A command of the publication's Insert or Paragraph menu, which no tool button shows, chosen
+    // as its menu item chooses it.
+    void Choose(QAction* action)
+    {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+        Settle();
+    }
+
+    // The text of a text item.
+    static std::u16string ItemText(TCustomRVData& data, int itemNo)
+    {
+        const std::string& text = data.GetItemTextRaw(itemNo);
+        if (data.GetItem(itemNo)->IsUnicode())
+            return RawUnicodeToWideString(text);
+        return RawUnicodeToWideString(AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(itemNo)), text));
+    }
+    // The paragraphs of a document (the publication or a cell) with the items that begin them.
+    struct Paragraph {
+        std::u16string Text;
+        int ItemNo = 0;
+    };
+    static std::vector<Paragraph> Paragraphs(TCustomRVData& data)
+    {
+        std::vector<Paragraph> paragraphs;
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            if (data.IsParaStart(i))
+                paragraphs.push_back({u"", i});
+            if (data.GetItem(i)->IsText())
+                paragraphs.back().Text += ItemText(data, i);
+        }
+        return paragraphs;
+    }
+
+    // A footnote of two paragraphs as another program puts it on the clipboard, to be pasted into
+    // a paragraph.
+    static constexpr const char* NoteOfTwoParagraphs =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}"
+        "\\pard\\plain\\f0\\fs20{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Prvn\\'ed odstavec."
+        "\\par\\pard\\plain\\f0\\fs20 Druh\\'fd odstavec.}}";
+
+    // Where each line of text begins on the screen, the list numbers left out.
+    static std::vector<int> LineLefts(TZozaRizaEdit& editor)
+    {
+        std::vector<int> lefts;
+        TRVEditRVData& data = editor.EditData();
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            const bool afterMarker = i > 0 && data.GetItem(data.DrawItems.GetItem(i - 1)->ItemNo)->StyleNo == rvsListMarker;
+            if (data.GetItem(piece.ItemNo)->IsText() && (piece.StartsLine() || afterMarker))
+                lefts.push_back(piece.Left);
+        }
+        return lefts;
+    }
+
+    // Another program's numbered list of two items whose override restarts its numbering.
+    static constexpr const char* NumberedList =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1\\levelfollow0"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360\\jclisttab\\tx360}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount1{\\lfolevel\\listoverridestartat"
+        "\\levelstartat1}\\ls1}}"
+        "{\\listtext 1.\\tab}\\pard\\fi-360\\li360\\jclisttab\\tx360\\ls1 first\\par"
+        "{\\listtext 2.\\tab}\\pard\\fi-360\\li360\\jclisttab\\tx360\\ls1 second\\par}";
+
+    // The numbers of the list markers of a document, with the text after each.
+    static std::vector<std::string> Numbers(TCustomRVData& data)
+    {
+        std::vector<std::string> numbers;
+        for (int i = 0; i + 1 < data.GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(data.GetItem(i)))
+                numbers.push_back(marker->DisplayString + " " + data.GetItemTextRaw(i + 1));
+        return numbers;
+    }
+
+    // The first table of a document; nullptr when it has none.
+    static TRVTableItemInfo* FirstTable(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return table;
+        return nullptr;
+    }
+
+    // What Ctrl+C puts on the clipboard now; empty when it copies nothing.
+    static std::string CopiedText()
+    {
+        QApplication::clipboard()->setText(QString());
+        Press(Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text().toStdString();
+    }
+
+    // Where the caret shows after Home and `index` steps right on the caret's line.
+    static QPoint CaretAfter(int index)
+    {
+        Press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            Press(Qt::Key_Right);
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        return QPoint(caret.Left, (caret.Top + caret.Bottom) / 2);
+    }
+
+    // The text of every note of a document, in order.
+    static std::vector<std::u16string> NoteTexts(TCustomRVData& data)
+    {
+        std::vector<std::u16string> notes;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(data.GetItem(i))) {
+                std::u16string text;
+                for (const auto& paragraph : Paragraphs(*note->Document))
+                    text += (text.empty() ? u"" : u"\r") + paragraph.Text;
+                notes.push_back(text);
+            }
+        return notes;
+    }
+};
+
+} // namespace
+
+// A horizontal line ends with \pard in RTF: the paragraph after it states its formatting again,
+// also when it has the formatting of the paragraph before the line.
+TEST_F(UserRtfRoundTrip, AParagraphAfterAHorizontalLineKeepsItsFormatting)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("two");
+    SelectAll();
+    ClickToolButtonOf(Frame().rvActionAlignCenter1);
+    ClickToolButtonOf(Frame().rvActionIndentInc1);
+    const auto before = Paragraphs(Editor().EditData());
+    ASSERT_EQ(before.size(), 3u);
+    const TParaInfo& centred = Styles().ParaStyles()[Editor().EditData().GetItemPara(before[2].ItemNo)];
+    ASSERT_EQ(centred.Alignment, rvaCenter);
+    const int indent = centred.LeftIndent;
+    ASSERT_GT(indent, 0);
+
+    SaveAndOpen("line.rtf");
+    for (const Paragraph& paragraph : Paragraphs(Editor().EditData())) {
+        if (paragraph.Text.empty())
+            continue;
+        SCOPED_TRACE(QString::fromStdU16String(paragraph.Text).toStdString());
+        const TParaInfo& read = Styles().ParaStyles()[Editor().EditData().GetItemPara(paragraph.ItemNo)];
+        EXPECT_EQ(read.Alignment, rvaCenter);
+        EXPECT_EQ(read.LeftIndent, indent);
+    }
+}
+
+// A list paragraph that holds a note of two paragraphs gets the indents of its list level from
+// itself, not from a paragraph of the note.
+TEST_F(UserRtfRoundTrip, AListItemHoldingANoteOfTwoParagraphsKeepsItsIndent)
+{
+    OpenPublication();
+    // The first item takes two lines.
+    Type("item");
+    Press(Qt::Key_Return);
+    Type("second item");
+    Press(Qt::Key_Up);
+    Press(Qt::Key_End);
+    CopyRtf(NoteOfTwoParagraphs);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    SelectAll();
+    ClickToolButtonOf(Frame().rvActionParaNumbering1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_End);
+    Type(QString(" and more words").repeated(12));
+    const std::vector<int> lefts = LineLefts(Editor());
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_GT(lefts[0], 20) << "the numbered items stand indented";
+    EXPECT_EQ(lefts[1], lefts[0]) << "the second line of the first item stands under its first";
+
+    SaveAndOpen("list.rtf");
+    EXPECT_EQ(LineLefts(Editor()), lefts);
+}
+
+// A list pasted into a table cell restarts its numbering there: saved while the cell's editor
+// is still open, the file has an override entry for every number its paragraphs name.
+TEST_F(UserRtfRoundTrip, AListPastedIntoACellBeingEditedKeepsItsNumbers)
+{
+    OpenPublication();
+    InsertTable(1, 1);
+    CopyRtf(NumberedList);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    TRVTableItemInfo* table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->GetCell(0, 0)->GetCellEditor(), nullptr) << "the caret stays in the cell";
+    const std::vector<std::string> numbers = Numbers(*table->GetCell(0, 0)->GetRVData());
+    ASSERT_EQ(numbers, (std::vector<std::string> {"1. first", "2. second"}));
+
+    SaveAndOpen("cell.rtf");
+    table = FirstTable(Editor().EditData());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Numbers(*table->GetCell(0, 0)->GetRVData()), numbers);
+}
+
+// A page break before a table stays on the table, also after an empty paragraph and after one
+// that holds only a line break (Shift+Enter).
+TEST_F(UserRtfRoundTrip, APageBreakBeforeATableStaysOnTheTable)
+{
+    OpenPublication();
+    for (const bool lineBreak : {false, true}) {
+        SCOPED_TRACE(lineBreak ? "after a line break" : "after an empty paragraph");
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("abc");
+        Press(Qt::Key_Return);
+        if (lineBreak)
+            Press(Qt::Key_Return, Qt::ShiftModifier);
+        Press(Qt::Key_Return);
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(2, 2);
+        TCustomRVData& data = Editor().EditData();
+        // The caret before the table: Down to the empty paragraph (and on to its second line),
+        // Right to the table's left side.
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Down);
+        if (lineBreak)
+            Press(Qt::Key_Down);
+        Press(Qt::Key_Right);
+        Choose(Frame().rvActionInsertPageBreak1);
+        const auto withBreaks = [&data] {
+            std::vector<std::string> items;
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                if (data.IsParaStart(i) || data.GetItem(i)->GetBR())
+                    items.push_back(std::string(data.GetItem(i)->GetPageBreakBefore() ? "break " : "")
+                        + (dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)) ? "table"
+                                : data.GetItem(i)->GetBR()                  ? "line: " + data.GetItemTextRaw(i)
+                                                                            : data.GetItemTextRaw(i)));
+            return items;
+        };
+        const std::vector<std::string> before = withBreaks();
+        ASSERT_EQ(before, lineBreak ? (std::vector<std::string> {"abc", "", "line: ", "break table", "end"})
+                                    : (std::vector<std::string> {"abc", "", "break table", "end"}));
+        SaveAndOpen(lineBreak ? "line-break.rtf" : "empty.rtf");
+        EXPECT_EQ(withBreaks(), before);
+    }
+}
+
+// A word is one word through RTF whether or not the font's code page has its letters: what we
+// write comes back as the items it was and selects as it did, and in other programs' RTF, which
+// write the letters the code page lacks as \u between 8-bit ones, a double-click and Ctrl+Shift
+// with the arrows take the word whole.
+TEST_F(UserRtfRoundTrip, WordsWithLettersBeyondTheCodePageStayWholeThroughRtf)
+{
+    // A paragraph another program wrote in a font of Western European letters (\fcharset0),
+    // where the user types Czech words.
+    const QString western = PathOf("western.rtf");
+    QFile file(western);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+               "\\pard\\plain\\f0\\fs20 Text\\par}");
+    file.close();
+    OpenPublication();
+    OpenRtf(western);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_Return);
+    // Words: "Nový" 0-4, "řádek" 5-10, "textu" 11-16.
+    Type(QString::fromUtf8("Nový řádek textu"));
+    TCustomRVData& data = Editor().EditData();
+    const int items = data.GetItemCount();
+    // What a double-click into "řádek", Ctrl+Shift+Right from its start and Ctrl+Shift+Left from
+    // its end select.
+    const auto selections = [this] {
+        Press(Qt::Key_End, Qt::ControlModifier);
+        const QPoint middle((CaretAfter(6).x() + CaretAfter(7).x()) / 2, CaretAfter(7).y());
+        QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        Settle();
+        std::vector<std::string> taken {CopiedText()};
+        CaretAfter(5);
+        Press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        taken.push_back(CopiedText());
+        CaretAfter(10);
+        Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        taken.push_back(CopiedText());
+        return taken;
+    };
+    const std::vector<std::string> typed = selections();
+    ASSERT_EQ(typed.front(), "řádek");
+    SaveAndOpen("words.rtf");
+    EXPECT_EQ(data.GetItemCount(), items);
+    EXPECT_EQ(selections(), typed);
+
+    // pandoc's "Last paragraph with Czech: žluťoučký kůň." (its Helvetica names no charset):
+    // "žluťoučký" 27-36, "kůň" 37-40.
+    OpenRtf(QString(QV_TEST_DATA) + "/richtext/rtf/pandoc.rtf");
+    Press(Qt::Key_End, Qt::ControlModifier);
+    const QPoint inWord((CaretAfter(30).x() + CaretAfter(31).x()) / 2, CaretAfter(31).y());
+    QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, inWord);
+    Settle();
+    EXPECT_EQ(CopiedText(), "žluťoučký");
+    CaretAfter(27);
+    Press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(CopiedText(), "žluťoučký ");
+    CaretAfter(40);
+    Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(CopiedText(), "kůň");
+}
+
+// Readers begin a note with one fallback character after each \u, as LibreOffice does: our
+// notes say how many they have, so that such a reader loses no letter of them.
+TEST_F(UserRtfRoundTrip, ANoteKeepsItsTextInAReaderThatStartsNotesWithOneFallbackCharacter)
+{
+    OpenPublication();
+    Type(QString::fromUtf8("Krok"));
+    CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\\pard\\plain\\f0\\fs20{\\super\\chftn}"
+            "{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} Men\\u353\\'9a\\u237\\'ed krok zp\\u345\\'3fesn\\u237\\'ed "
+            "v\\u253\\'fdsledek.}}");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::vector<std::u16string> notes = NoteTexts(Editor().EditData());
+    ASSERT_EQ(notes, (std::vector<std::u16string> {u" Menší krok zpřesní výsledek."}));
+
+    // Such a reader's \uc1 at the start of every note.
+    std::string written = SaveAsRtf("note.rtf");
+    for (size_t at = written.find("{\\footnote"); at != std::string::npos; at = written.find("{\\footnote", at + 1))
+        written.insert(at + 10, "\\uc1");
+    const QString reread = PathOf("note-uc1.rtf");
+    QFile file(reread);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written.data(), qint64(written.size()));
+    file.close();
+    OpenRtf(reread);
+    EXPECT_EQ(NoteTexts(Editor().EditData()), notes);
+}
+
+// A paragraph keeps the reading order it was set to through RTF and RVF: none when never set,
+// left to right when set so, and right to left also when it begins with a picture or a note.
+TEST_F(UserRtfRoundTrip, ParagraphsKeepTheReadingOrderTheyWereSetTo)
+{
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString picture = PathOf("red.png");
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    OpenPublication();
+    // A paragraph never set, Latin text set left to right, then a picture and Hebrew text, and a
+    // note and Hebrew text, both right to left.
+    Type("default");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaLTR1);
+    Type("left to right");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionParaRTL1);
+    dialogs.ChooseNextFile(picture.toStdString());
+    ClickToolButtonOf(Frame().rvActionInsertPicture1);
+    Type(QString::fromUtf8(" שלום"));
+    Press(Qt::Key_Return);
+    CopyRtf(NoteOfTwoParagraphs);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    Type(QString::fromUtf8(" עולם"));
+    // The pasted paragraph reads as the other program wrote it; the user sets it right to left.
+    Choose(Frame().rvActionParaRTL1);
+    const auto orders = [this] {
+        std::vector<TRVBiDiMode> modes;
+        for (const Paragraph& paragraph : Paragraphs(Editor().EditData()))
+            modes.push_back(Styles().ParaStyles()[Editor().EditData().GetItemPara(paragraph.ItemNo)].BiDiMode);
+        return modes;
+    };
+    const std::vector<TRVBiDiMode> set = orders();
+    ASSERT_EQ(set, (std::vector<TRVBiDiMode> {rvbdUnspecified, rvbdLeftToRight, rvbdRightToLeft, rvbdRightToLeft}));
+
+    const QString rvf = PathOf("order.rvf");
+    dialogs.ChooseNextFile(rvf.toStdString(), EntryOf(Frame().rvActionSaveAs1->Filter, ffeRVF));
+    ClickToolButtonOf(Frame().rvActionSaveAs1);
+    ClickToolButtonOf(Frame().rvActionNew1);
+    dialogs.ChooseNextFile(rvf.toStdString(), OpenEntryOf(ffiRVF));
+    ClickToolButtonOf(Frame().rvActionOpen1);
+    EXPECT_EQ(orders(), set) << "through RVF";
+
+    SaveAndOpen("order.rtf");
+    EXPECT_EQ(orders(), set) << "through RTF";
+}
