@@ -538,6 +538,15 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
                 if (g == 0)
                     firstAdvance = a;
             }
+            // Characters that have no form (a zero-width space, a joiner, a control of the
+            // reading direction) are shaped as the face's blank, whose advance the shaping
+            // drops: they take no room.
+            const std::u16string_view characters
+                = word.substr(size_t(shapedCluster.Start), size_t(shapedCluster.End - shapedCluster.Start));
+            if (std::all_of(characters.begin(), characters.end(), [](char16_t c) {
+                    return IsBiDiControl(c) || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+                }))
+                width = firstAdvance = 0;
             const double firstX = shapedCluster.Glyphs.front().X;
             const double left = shapedCluster.RightToLeft ? firstX + firstAdvance - width : firstX;
             shapedCluster.Width = width;
@@ -951,10 +960,11 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             if (x[a] != x[b])
                 return x[a] < x[b];
             // A pair stays in order; the units of a cluster read in its direction; other ties
-            // keep the logical order of the run's direction.
+            // keep the logical order of the run's direction (a character of no width, a zero-width
+            // space, stands where it is read among the letters about it).
             if (clusterStart[a] == clusterStart[b])
                 return result.RightToLeft[a] ? a > b : a < b;
-            return result.Class[a] == GCPCLASS_HEBREW ? a > b : a < b;
+            return result.Class[a] == GCPCLASS_HEBREW || (result.RightToLeft[a] && result.RightToLeft[b]) ? a > b : a < b;
         });
     }
 

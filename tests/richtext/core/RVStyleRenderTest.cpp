@@ -386,6 +386,32 @@ TEST(RVStyleRenderRealFonts, RightToLeftTextDrawnFromItsPlacementShowsItsOwnGlyp
     }
 }
 
+TEST(RVStyleRenderRealFonts, AZeroWidthSpaceInRightToLeftTextTakesNoRoomOfItsNeighbours)
+{
+    // Hebrew letters with a zero-width space after the first, read right to left: the space
+    // takes no room, and every letter its own, wherever the reading puts them.
+    TRVStyle sheet;
+    TFontInfo& font = sheet.TextStyles()[0];
+    font.FontName = "Arial";
+    font.Size = 20;
+    font.Unicode = true;
+    QImage measuring(10, 10, QImage::Format_RGB32);
+    qv::QtCanvas canvas(measuring);
+    sheet.ApplyStyle(canvas, 0, rvbdRightToLeft, false, nullptr, false);
+    const std::string text = Raw(u"\u05D0\u200B\u05D1\u05D2");
+    const int width = GetItemTextWidth(text, canvas, rvItemUnicodeFlag);
+    int positions[5] = {};
+    ASSERT_TRUE(GetBiDiCaretPositions(canvas, text, positions, width, rvItemUnicodeFlag));
+    // Before the first letter at the right end, after the last at the left end.
+    EXPECT_EQ(positions[0], width);
+    EXPECT_EQ(positions[4], 0);
+    EXPECT_GT(positions[0], positions[1]);
+    EXPECT_EQ(positions[1], positions[2]);
+    EXPECT_GT(positions[2], positions[3]);
+    EXPECT_GT(positions[3], positions[4]);
+    EXPECT_NEAR(positions[2] - positions[3], GetItemTextWidth(Raw(u"\u05D1"), canvas, rvItemUnicodeFlag), 1);
+}
+
 TEST_F(RVStyleRender, PicturesAtDeviceResolution)
 {
     qv::Bitmap bitmap(10, 4);
