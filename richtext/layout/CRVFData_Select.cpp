@@ -101,12 +101,42 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
         return;
     drawItemNo = chosen;
     drawItemOffs = OffsetAtX(chosen, x, PieceReadsRightToLeft(chosen));
+    // 5. A place between a letter and its marks held in the next piece (another text style) is
+    // taken after the marks: the end of the piece goes to the start of the next, and a start
+    // inside a cluster to the end of the cluster's part in the piece.
+    for (int guard = 0; guard < count && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText(); ++guard) {
+        const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+        if (drawItemOffs == piece.Length + 1 && drawItemNo + 1 < count && PieceStartsInsideCluster(drawItemNo + 1)) {
+            ++drawItemNo;
+            drawItemOffs = 1;
+        } else if (drawItemOffs == 1 && piece.Length > 0 && PieceStartsInsideCluster(drawItemNo)) {
+            const int next = NextCharOffs(GetItemTextRaw(piece.ItemNo), piece.ItemNo, piece.Offs);
+            drawItemOffs = std::clamp(next - piece.Offs + 1, 2, piece.Length + 1);
+        } else {
+            break;
+        }
+    }
 
     // 6. Positions never lie on a list marker.
     if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
         drawItemNo = chosen + 1;
         drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
     }
+}
+
+bool TCustomRVFormattedData::PieceStartsInsideCluster(int drawItemNo)
+{
+    if (drawItemNo <= 0 || drawItemNo >= DrawItems.Count())
+        return false;
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    const TRVDrawLineInfo& before = *DrawItems.GetItem(drawItemNo - 1);
+    if (!GetItem(piece.ItemNo)->IsText() || !GetItem(before.ItemNo)->IsText() || piece.Length == 0 || before.Length == 0)
+        return false;
+    if (before.ItemNo == piece.ItemNo) {
+        const std::string& text = GetItemTextRaw(piece.ItemNo);
+        return piece.Offs > 1 && NextCharOffs(text, piece.ItemNo, piece.Offs - 1) != piece.Offs;
+    }
+    return before.ItemNo + 1 == piece.ItemNo && piece.Offs <= 1 && ItemContinuesCluster(piece.ItemNo);
 }
 
 int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
