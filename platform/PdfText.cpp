@@ -86,6 +86,8 @@ namespace {
 // Raised for whatever the reader cannot follow; the file is then left as it is.
 struct PdfUnreadable {};
 
+struct PdfEntry;
+
 struct PdfValue {
     enum class Kind : std::uint8_t { Null, Boolean, Number, Name, String, Array, Dictionary, Reference, Keyword };
     Kind Type = Kind::Null;
@@ -95,18 +97,31 @@ struct PdfValue {
     int RefNumber = 0;
     int RefGeneration = 0;
     std::vector<PdfValue> Items;
-    std::vector<std::pair<std::string, PdfValue>> Entries;
+    // A dictionary's entries (a pair of a type not yet complete is refused by some libraries).
+    std::vector<PdfEntry> Entries;
 
-    const PdfValue* Find(std::string_view key) const
-    {
-        for (const auto& [name, value] : Entries)
-            if (name == key)
-                return &value;
-        return nullptr;
-    }
+    const PdfValue* Find(std::string_view key) const;
     bool IsKeyword(std::string_view word) const { return Type == Kind::Keyword && Text == word; }
     bool IsName(std::string_view name) const { return Type == Kind::Name && Text == name; }
 };
+
+struct PdfEntry {
+    PdfEntry(std::string name, PdfValue value)
+        : first(std::move(name))
+        , second(std::move(value))
+    {
+    }
+    std::string first;
+    PdfValue second;
+};
+
+const PdfValue* PdfValue::Find(std::string_view key) const
+{
+    for (const auto& [name, value] : Entries)
+        if (name == key)
+            return &value;
+    return nullptr;
+}
 
 bool IsPdfSpace(char c)
 {
