@@ -1,13 +1,18 @@
-// Character direction classes from Qt's Unicode tables, and character clusters from Qt's
-// boundary finder, kept from splitting a letter from its marks.
+// Character direction classes from Qt's Unicode tables, the levels of the bidirectional
+// algorithm from GNU FriBidi on ICU's character data, and character clusters from Qt's boundary
+// finder, kept from splitting a letter from its marks.
 #include "platform/CharType.h"
 
 #include <QChar>
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <fribidi.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -103,6 +108,11 @@ TBiDiClass BiDiClassOf(char32_t ch)
     }
 }
 
+bool IsBiDiControl(char32_t ch)
+{
+    return ch == 0x061C || ch == 0x200E || ch == 0x200F || (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+}
+
 bool HasRightToLeftW(std::u16string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -113,7 +123,7 @@ bool HasRightToLeftW(std::u16string_view text)
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        if (CharDirection(ch) == TCharDirection::RightToLeft)
+        if (CharDirection(ch) == TCharDirection::RightToLeft || ch == 0x2067)
             return true;
     }
     return false;
@@ -132,135 +142,108 @@ bool CodePageHasRightToLeft(CodePageId codePage)
 
 namespace {
 
-using Bidi = TBiDiClass;
+// The bidirectional type of a code point as the algorithm takes it, from ICU's character data.
+FriBidiCharType FriBidiTypeOf(UChar32 c)
+{
+    switch (u_charDirection(c)) {
+    case U_LEFT_TO_RIGHT: return FRIBIDI_TYPE_LTR;
+    case U_RIGHT_TO_LEFT: return FRIBIDI_TYPE_RTL;
+    case U_RIGHT_TO_LEFT_ARABIC: return FRIBIDI_TYPE_AL;
+    case U_EUROPEAN_NUMBER: return FRIBIDI_TYPE_EN;
+    case U_EUROPEAN_NUMBER_SEPARATOR: return FRIBIDI_TYPE_ES;
+    case U_EUROPEAN_NUMBER_TERMINATOR: return FRIBIDI_TYPE_ET;
+    case U_ARABIC_NUMBER: return FRIBIDI_TYPE_AN;
+    case U_COMMON_NUMBER_SEPARATOR: return FRIBIDI_TYPE_CS;
+    case U_DIR_NON_SPACING_MARK: return FRIBIDI_TYPE_NSM;
+    case U_BOUNDARY_NEUTRAL: return FRIBIDI_TYPE_BN;
+    case U_BLOCK_SEPARATOR: return FRIBIDI_TYPE_BS;
+    case U_SEGMENT_SEPARATOR: return FRIBIDI_TYPE_SS;
+    case U_WHITE_SPACE_NEUTRAL: return FRIBIDI_TYPE_WS;
+    case U_LEFT_TO_RIGHT_EMBEDDING: return FRIBIDI_TYPE_LRE;
+    case U_LEFT_TO_RIGHT_OVERRIDE: return FRIBIDI_TYPE_LRO;
+    case U_RIGHT_TO_LEFT_EMBEDDING: return FRIBIDI_TYPE_RLE;
+    case U_RIGHT_TO_LEFT_OVERRIDE: return FRIBIDI_TYPE_RLO;
+    case U_POP_DIRECTIONAL_FORMAT: return FRIBIDI_TYPE_PDF;
+    case U_LEFT_TO_RIGHT_ISOLATE: return FRIBIDI_TYPE_LRI;
+    case U_RIGHT_TO_LEFT_ISOLATE: return FRIBIDI_TYPE_RLI;
+    case U_FIRST_STRONG_ISOLATE: return FRIBIDI_TYPE_FSI;
+    case U_POP_DIRECTIONAL_ISOLATE: return FRIBIDI_TYPE_PDI;
+    default: return FRIBIDI_TYPE_ON;
+    }
+}
 
-bool IsNeutralOrSeparator(Bidi t) { return t == Bidi::B || t == Bidi::S || t == Bidi::WS || t == Bidi::ON; }
-
-// The strong direction a resolved type stands for next to neutrals (N1): numbers count as R.
-Bidi StrongOf(Bidi t) { return t == Bidi::L ? Bidi::L : Bidi::R; }
+// A bracket as the algorithm pairs them (BD16): an opening one marked as such, each by the
+// opening bracket of its pair; the angle brackets U+2329 and U+232A are their canonical
+// equivalents U+3008 and U+3009.
+FriBidiBracketType FriBidiBracketOf(UChar32 c)
+{
+    auto canonical = [](UChar32 b) -> FriBidiBracketType { return b == 0x2329 ? 0x3008 : b == 0x232A ? 0x3009 : b; };
+    switch (u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE)) {
+    case U_BPT_OPEN: return FRIBIDI_BRACKET_OPEN_MASK | canonical(c);
+    case U_BPT_CLOSE: return canonical(u_getBidiPairedBracket(c));
+    default: return FRIBIDI_NO_BRACKET;
+    }
+}
 
 }
 
-std::vector<std::uint8_t> BiDiLevels(std::u16string_view line, bool rightToLeft)
+std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel)
 {
-    const size_t n = line.size();
-    const std::uint8_t base = rightToLeft ? 1 : 0;
-    const Bidi sos = rightToLeft ? Bidi::R : Bidi::L; // also the end of the line (eos)
-    std::vector<Bidi> original(n);
-    // The units that take part in the weak and neutral rules: not the trailing unit of a surrogate
-    // pair, and not BN (X9 removes it).
-    std::vector<size_t> at;
-    at.reserve(n);
+    const std::uint8_t given = base == TBiDiBase::RightToLeft ? 1 : 0;
+    if (paragraphLevel)
+        *paragraphLevel = given;
+    const size_t n = text.size();
+    if (n == 0)
+        return {};
+    // The code points, each with the unit it starts at (a lone surrogate stands as U+FFFD).
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<size_t> starts;
+    types.reserve(n);
+    brackets.reserve(n);
+    starts.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        if (IsHigh(line[i]) && i + 1 < n && IsLow(line[i + 1])) {
-            original[i] = original[i + 1] = BiDiClassOf(QChar::surrogateToUcs4(line[i], line[i + 1]));
-            if (original[i] != Bidi::BN)
-                at.push_back(i);
+        UChar32 c = text[i];
+        starts.push_back(i);
+        if (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
-            continue;
+        } else if (IsHigh(text[i]) || IsLow(text[i])) {
+            c = 0xFFFD;
         }
-        original[i] = BiDiClassOf(line[i]);
-        if (original[i] != Bidi::BN)
-            at.push_back(i);
+        types.push_back(FriBidiTypeOf(c));
+        brackets.push_back(FriBidiBracketOf(c));
     }
-    const size_t m = at.size();
-    std::vector<Bidi> t(m);
-    for (size_t k = 0; k < m; ++k)
-        t[k] = original[at[k]];
-
-    // W1: a mark takes the type of the character before it.
-    for (size_t k = 0; k < m; ++k)
-        if (t[k] == Bidi::NSM)
-            t[k] = k == 0 ? sos : t[k - 1];
-    // W2: a European number after Arabic letters is an Arabic number. W3: AL is R.
-    Bidi strong = sos;
-    for (Bidi& type : t) {
-        if (type == Bidi::L || type == Bidi::R || type == Bidi::AL)
-            strong = type;
-        else if (type == Bidi::EN && strong == Bidi::AL)
-            type = Bidi::AN;
+    const size_t count = types.size();
+    std::vector<FriBidiLevel> levels(count, given);
+    FriBidiParType direction = base == TBiDiBase::Auto ? FRIBIDI_PAR_ON : given ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    const bool resolved = count <= size_t(std::numeric_limits<FriBidiStrIndex>::max())
+        && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(count), &direction,
+               levels.data()) != 0
+        // The white space at the end of the text reads at the paragraph's level (L1, part 4).
+        && fribidi_reorder_line(0, types.data(), FriBidiStrIndex(count), 0, direction, levels.data(), nullptr, nullptr)
+            != 0;
+    // Without a result (no memory for it) the text reads in the paragraph's direction.
+    if (!resolved)
+        return std::vector<std::uint8_t>(n, given);
+    const std::uint8_t paragraph = FRIBIDI_DIR_TO_LEVEL(direction);
+    if (paragraphLevel)
+        *paragraphLevel = paragraph;
+    // Characters the algorithm removes (X9: the embedding and override controls, BN) take the
+    // level of the character before them, those at the start that of the first kept one, so
+    // that they never split a run of one level.
+    size_t firstKept = 0;
+    while (firstKept < count && FRIBIDI_IS_EXPLICIT_OR_BN(types[firstKept]))
+        ++firstKept;
+    std::uint8_t level = firstKept < count ? std::uint8_t(levels[firstKept]) : paragraph;
+    std::vector<std::uint8_t> result(n);
+    for (size_t k = 0; k < count; ++k) {
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN(types[k]))
+            level = std::uint8_t(levels[k]);
+        const size_t end = k + 1 < count ? starts[k + 1] : n;
+        std::fill(result.begin() + std::ptrdiff_t(starts[k]), result.begin() + std::ptrdiff_t(end), level);
     }
-    for (Bidi& type : t)
-        if (type == Bidi::AL)
-            type = Bidi::R;
-    // W4: one separator between two numbers of a kind joins them.
-    for (size_t k = 1; k + 1 < m; ++k) {
-        if (t[k - 1] == Bidi::EN && t[k + 1] == Bidi::EN && (t[k] == Bidi::ES || t[k] == Bidi::CS))
-            t[k] = Bidi::EN;
-        else if (t[k - 1] == Bidi::AN && t[k + 1] == Bidi::AN && t[k] == Bidi::CS)
-            t[k] = Bidi::AN;
-    }
-    // W5: terminators next to a European number belong to it.
-    for (size_t k = 0; k < m;) {
-        if (t[k] != Bidi::ET) {
-            ++k;
-            continue;
-        }
-        size_t end = k;
-        while (end < m && t[end] == Bidi::ET)
-            ++end;
-        if ((k > 0 && t[k - 1] == Bidi::EN) || (end < m && t[end] == Bidi::EN))
-            std::fill(t.begin() + std::ptrdiff_t(k), t.begin() + std::ptrdiff_t(end), Bidi::EN);
-        k = end;
-    }
-    // W6: the remaining separators and terminators are neutral. W7: a European number after
-    // left-to-right letters reads as they do.
-    strong = sos;
-    for (Bidi& type : t) {
-        if (type == Bidi::ES || type == Bidi::ET || type == Bidi::CS)
-            type = Bidi::ON;
-        else if (type == Bidi::L || type == Bidi::R)
-            strong = type;
-        else if (type == Bidi::EN && strong == Bidi::L)
-            type = Bidi::L;
-    }
-    // N1: neutrals between text of one direction take it; N2: the others take the paragraph's.
-    for (size_t k = 0; k < m;) {
-        if (!IsNeutralOrSeparator(t[k])) {
-            ++k;
-            continue;
-        }
-        size_t end = k;
-        while (end < m && IsNeutralOrSeparator(t[end]))
-            ++end;
-        const Bidi before = k > 0 ? StrongOf(t[k - 1]) : sos;
-        const Bidi after = end < m ? StrongOf(t[end]) : sos;
-        std::fill(t.begin() + std::ptrdiff_t(k), t.begin() + std::ptrdiff_t(end), before == after ? before : sos);
-        k = end;
-    }
-    // I1, I2.
-    std::vector<std::uint8_t> levels(n, base);
-    for (size_t k = 0; k < m; ++k) {
-        std::uint8_t level = base;
-        if (base == 0)
-            level = t[k] == Bidi::R ? 1 : (t[k] == Bidi::EN || t[k] == Bidi::AN) ? 2 : 0;
-        else
-            level = t[k] == Bidi::R ? 1 : 2;
-        levels[at[k]] = level;
-    }
-    // Removed characters and the second unit of a pair take the level of the unit before them.
-    for (size_t i = 0, k = 0; i < n; ++i) {
-        if (k < m && at[k] == i) {
-            ++k;
-            continue;
-        }
-        levels[i] = i > 0 ? levels[i - 1] : base;
-    }
-    // L1: separators, and the white space before them and at the end of the line, take the
-    // paragraph level.
-    bool trailing = true;
-    for (size_t i = n; i-- > 0;) {
-        const Bidi type = original[i];
-        if (type == Bidi::S || type == Bidi::B) {
-            levels[i] = base;
-            trailing = true;
-        } else if (trailing && (type == Bidi::WS || type == Bidi::BN)) {
-            levels[i] = base;
-        } else {
-            trailing = false;
-        }
-    }
-    return levels;
+    return result;
 }
 
 // --- character clusters ---------------------------------------------------------------------------

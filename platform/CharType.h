@@ -25,15 +25,19 @@ TCharDirection LastCharDirectionW(std::u16string_view text);
 TCharDirection FirstCharDirectionA(std::string_view text, CodePageId codePage = 0);
 TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage = 0);
 
-// Bidirectional character types of the Unicode bidirectional algorithm (UAX #9). The explicit
-// embedding, override and isolate controls are not applied here and count as BN.
+// Bidirectional character types of the Unicode bidirectional algorithm (UAX #9), as far as layout
+// tells them apart: the explicit embedding, override and isolate controls count as BN.
 enum class TBiDiClass : std::uint8_t { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B, S, WS, ON };
 
 // The bidirectional type of a Unicode character (an unpaired surrogate is ON).
 TBiDiClass BiDiClassOf(char32_t ch);
 
+// The marks and controls of the reading direction, which have no form of their own: ALM, LRM,
+// RLM, the embeddings and overrides with PDF, the isolates with PDI.
+bool IsBiDiControl(char32_t ch);
+
 // Whether UTF-16 text holds a character written right to left (types R and AL, or a right-to-left
-// embedding or override control). False for empty text; the test costs one comparison a
+// embedding, override or isolate control). False for empty text; the test costs one comparison a
 // character for text below U+0590.
 bool HasRightToLeftW(std::u16string_view text);
 
@@ -41,13 +45,20 @@ bool HasRightToLeftW(std::u16string_view text);
 // (Windows, DOS, ISO and Mac); 0 is the ANSI code page.
 bool CodePageHasRightToLeft(CodePageId codePage);
 
-// The embedding levels that the Unicode bidirectional algorithm resolves for one line of text,
-// one per UTF-16 unit (a surrogate pair gets its character's level on both units): even levels
-// read left to right, odd ones right to left. The paragraph level is 1 when `rightToLeft`, else 0.
-// The weak, neutral and implicit rules (W1-W7, N1-N2, I1-I2) and the reset of separators and of
-// trailing white space (L1) are applied; explicit embeddings, overrides and isolates are not (see
-// TBiDiClass). Empty for empty text.
-std::vector<std::uint8_t> BiDiLevels(std::u16string_view line, bool rightToLeft);
+// The direction a paragraph starts from: given, or that of its first strong character outside
+// isolates (rules P2, P3), left to right when it has none.
+enum class TBiDiBase { LeftToRight, RightToLeft, Auto };
+
+// The embedding levels that the Unicode bidirectional algorithm resolves for text, one per UTF-16
+// unit (a surrogate pair gets its character's level on both units): even levels read left to
+// right, odd ones right to left. Every rule applies, as GNU FriBidi resolves them on the
+// character data of ICU: explicit embeddings, overrides and isolates, the weak and neutral rules
+// with bracket pairs, and the reset of separators and of trailing white space (L1) as for one
+// line. The characters the
+// algorithm removes (embedding and override controls, BN) take the level of the unit before them
+// (the first unit kept, at the start). `paragraphLevel`, when given, receives the paragraph's
+// level (0 or 1). Empty for empty text.
+std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel = nullptr);
 
 // Character clusters (what a reader takes for one letter): a letter with its marks, an Indic
 // conjunct, a syllable of conjoining jamo, an emoji sequence with its modifiers and joiners, a

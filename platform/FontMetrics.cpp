@@ -538,6 +538,15 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
                 if (g == 0)
                     firstAdvance = a;
             }
+            // Characters that have no form (a zero-width space, a joiner, a control of the
+            // reading direction) are shaped as the face's blank, whose advance the shaping
+            // drops: they take no room.
+            const std::u16string_view characters
+                = word.substr(size_t(shapedCluster.Start), size_t(shapedCluster.End - shapedCluster.Start));
+            if (std::all_of(characters.begin(), characters.end(), [](char16_t c) {
+                    return IsBiDiControl(c) || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+                }))
+                width = firstAdvance = 0;
             const double firstX = shapedCluster.Glyphs.front().X;
             const double left = shapedCluster.RightToLeft ? firstX + firstAdvance - width : firstX;
             shapedCluster.Width = width;
@@ -721,14 +730,21 @@ QtFontMetrics::Impl::Glyph QtFontMetrics::Impl::LookUpGlyph(Face& face, char32_t
             return found->second;
     }
     Glyph glyph;
-    glyph.Index = GlyphIn(face.Raw[0], c);
-    // A character the face lacks is measured and drawn in the face the fallback finds; without
-    // one, the face's own missing-glyph box stands for it.
-    if (glyph.Index == 0 && !FallbackGlyph(face, c, glyph.Font, glyph.Index)) {
-        glyph.Font = 0;
-        glyph.Index = 0;
+    if (IsBiDiControl(c)) {
+        // The marks and controls of the reading direction have no form: as in Qt's layout, an
+        // empty glyph (the face's blank) that advances nothing.
+        glyph.Index = GlyphIn(face.Raw[0], U' ');
+        glyph.Advance = 0;
+    } else {
+        glyph.Index = GlyphIn(face.Raw[0], c);
+        // A character the face lacks is measured and drawn in the face the fallback finds;
+        // without one, the face's own missing-glyph box stands for it.
+        if (glyph.Index == 0 && !FallbackGlyph(face, c, glyph.Font, glyph.Index)) {
+            glyph.Font = 0;
+            glyph.Index = 0;
+        }
+        glyph.Advance = Advance(face, glyph.Font, glyph.Index);
     }
-    glyph.Advance = Advance(face, glyph.Font, glyph.Index);
     if (c <= 0xFFFF) {
         std::unique_ptr<GlyphPage>& page = face.Pages[c >> 8];
         if (!page)
@@ -820,7 +836,9 @@ void QtFontMetrics::GetGlyphIndices(const TFont& font, std::u16string_view text,
         if (pair)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         Impl::Glyph g = m_impl->GlyphOf(face, c);
-        glyphs[i] = g.Font == 0 ? g.Index : 0;
+        // A control of the reading direction has no glyph of its own (it draws the face's
+        // blank, advancing nothing).
+        glyphs[i] = g.Font == 0 && !IsBiDiControl(c) ? g.Index : 0;
         if (pair)
             glyphs[++i] = 0;
     }
@@ -942,12 +960,20 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             if (x[a] != x[b])
                 return x[a] < x[b];
             // A pair stays in order; the units of a cluster read in its direction; other ties
-            // keep the logical order of the run's direction.
+            // keep the logical order of the run's direction (a character of no width, a zero-width
+            // space, stands where it is read among the letters about it).
             if (clusterStart[a] == clusterStart[b])
                 return result.RightToLeft[a] ? a > b : a < b;
-            return result.Class[a] == GCPCLASS_HEBREW ? a > b : a < b;
+            return result.Class[a] == GCPCLASS_HEBREW || (result.RightToLeft[a] && result.RightToLeft[b]) ? a > b : a < b;
         });
     }
+
+    // A character read right to left that has a mirror image (a bracket) is drawn as its mirror.
+    for (size_t i = 0; i < result.RightToLeft.size(); ++i)
+        if (result.RightToLeft[i] && !IsHighSurrogate(text[i]) && !IsLowSurrogate(text[i]) && QChar::hasMirrored(text[i])) {
+            const char16_t mirror = char16_t(QChar::mirroredChar(text[i]));
+            GetGlyphIndices(font, std::u16string_view(&mirror, 1), &glyphs[i]);
+        }
 
     result.Order.resize(n);
     result.Dx.resize(n);
@@ -1139,6 +1165,16 @@ std::vector<std::u16string> ClusterGlyphTexts(QtFontMetrics::Impl& impl, QtFontM
 
 } // namespace
 
+namespace {
+
+// The character drawn for `c` at unit i: its mirror image where the unit is read right to left.
+char32_t MirroredIn(const std::vector<std::uint8_t>* rightToLeft, size_t i, char32_t c)
+{
+    return rightToLeft && i < rightToLeft->size() && (*rightToLeft)[i] != 0 ? QChar::mirroredChar(c) : c;
+}
+
+} // namespace
+
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
     const std::vector<int>& advances, double originX, double baselineY)
 {
@@ -1183,7 +1219,8 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
 }
 
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
-    const std::vector<unsigned>* visualOrder, double originX, double baselineY)
+    const std::vector<unsigned>* visualOrder, double originX, double baselineY,
+    const std::vector<std::uint8_t>* rightToLeft)
 {
     using Impl = QtFontMetrics::Impl;
     Impl& impl = QtFontMetrics::Shared().GetImpl();
@@ -1196,6 +1233,7 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
         size_t Cluster = 0;
         Impl::Glyph Glyph;
         unsigned Visual = 0;
+        bool Mirrored = false; // a character drawn as its mirror image
     };
     std::vector<Unit> units;
     units.reserve(text.size());
@@ -1205,14 +1243,27 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             Unit unit;
             unit.Start = i;
             unit.End = i + (pair ? 2 : 1);
-            unit.Glyph = impl.GlyphOf(face, c);
+            unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, i, c));
+            unit.Mirrored = !pair && MirroredIn(rightToLeft, i, c) != c;
             units.push_back(std::move(unit));
         },
         [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
             for (size_t c = 0; c < word->Clusters.size(); ++c) {
+                const Impl::ShapedCluster& cluster = word->Clusters[c];
                 Unit unit;
-                unit.Start = at + size_t(word->Clusters[c].Start);
-                unit.End = at + size_t(word->Clusters[c].End);
+                unit.Start = at + size_t(cluster.Start);
+                unit.End = at + size_t(cluster.End);
+                // A mirrored character alone in its cluster is drawn by its own glyph in the
+                // direction it is read in here, which the word's shaping may have read otherwise.
+                const char32_t ch = text[unit.Start];
+                if (rightToLeft && unit.End == unit.Start + 1 && QChar::hasMirrored(ch)
+                    && (unit.Start < rightToLeft->size() && (*rightToLeft)[unit.Start] != 0) != cluster.RightToLeft) {
+                    unit.Glyph = impl.GlyphOf(face, MirroredIn(rightToLeft, unit.Start, ch));
+                    unit.Mirrored = MirroredIn(rightToLeft, unit.Start, ch) != ch;
+                    units.push_back(std::move(unit));
+                    continue;
+                }
+                unit.Mirrored = unit.End == unit.Start + 1 && cluster.RightToLeft && QChar::mirroredChar(ch) != ch;
                 unit.Word = word;
                 unit.Cluster = c;
                 units.push_back(std::move(unit));
@@ -1243,7 +1294,11 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             x += advance;
             continue;
         }
-        const std::u16string_view characters = text.substr(unit.Start, unit.End - unit.Start);
+        // A glyph drawn as a character's mirror image stands for the mirror in the printed text,
+        // as that glyph does wherever it is drawn for itself.
+        const char16_t mirror = unit.Mirrored ? char16_t(QChar::mirroredChar(text[unit.Start])) : u'\0';
+        const std::u16string_view characters
+            = unit.Mirrored ? std::u16string_view(&mirror, 1) : text.substr(unit.Start, unit.End - unit.Start);
         if (!unit.Word) {
             lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0), characters);
         } else {

@@ -72,10 +72,12 @@ public:
     // Integer advance of every UTF-16 unit of `text` into `advances` (text.size() entries),
     // kerning off. The trailing unit of a surrogate pair gets 0; so does an unpaired surrogate
     // only when the font draws nothing for it. Shaped text (IsShapedText) gives each cluster's
-    // advance to its first unit and 0 to the rest.
+    // advance to its first unit and 0 to the rest. The marks and controls of the reading
+    // direction (LRM, RLM, ALM, the embeddings, overrides and isolates) advance 0.
     virtual void GetCharAdvances(const TFont& font, std::u16string_view text, int* advances) = 0;
 
-    // Glyph index of every UTF-16 unit (0 where the font has none; 0 for a trailing surrogate).
+    // Glyph index of every UTF-16 unit (0 where the font has none, and for the controls of the
+    // reading direction; 0 for a trailing surrogate).
     virtual void GetGlyphIndices(const TFont& font, std::u16string_view text, std::uint32_t* glyphs) = 0;
 
     // Advance of each glyph index (for text drawn by ETO_GLYPH_INDEX); an index beyond the

@@ -97,7 +97,7 @@ struct PdfValue {
     int RefNumber = 0;
     int RefGeneration = 0;
     std::vector<PdfValue> Items;
-    // A dictionary's entries in their order; a pair holding this type would need it complete here.
+    // A dictionary's entries (a pair of a type not yet complete is refused by some libraries).
     std::vector<PdfEntry> Entries;
 
     const PdfValue* Find(std::string_view key) const;
@@ -106,6 +106,11 @@ struct PdfValue {
 };
 
 struct PdfEntry {
+    PdfEntry(std::string name, PdfValue value)
+        : first(std::move(name))
+        , second(std::move(value))
+    {
+    }
     std::string first;
     PdfValue second;
 };

@@ -914,14 +914,21 @@ void QtCanvas::DrawTextRun(const TextRun& run)
         placed = Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
             && placement.Order.size() == text.size();
         if (placed && !shaped) {
-            bool reordered = false;
-            for (size_t i = 0; i < text.size(); ++i)
-                reordered = reordered || placement.Order[i] != i;
-            if (reordered) {
+            // Characters read right to left that have a mirror image (brackets) are drawn as
+            // their mirrors.
+            auto shown = [&](size_t i) {
+                const bool mirrored = i < placement.RightToLeft.size() && placement.RightToLeft[i] != 0
+                    && !QChar::isSurrogate(text[i]) && QChar::hasMirrored(text[i]);
+                return mirrored ? char16_t(QChar::mirroredChar(text[i])) : text[i];
+            };
+            bool changed = false;
+            for (size_t i = 0; i < text.size() && !changed; ++i)
+                changed = placement.Order[i] != i || shown(i) != text[i];
+            if (changed) {
                 visualText.assign(text.size(), u' ');
                 visualAdvances.resize(text.size());
                 for (size_t i = 0; i < text.size(); ++i) {
-                    visualText[placement.Order[i]] = text[i];
+                    visualText[placement.Order[i]] = shown(i);
                     visualAdvances[placement.Order[i]] = (*advances)[i];
                 }
                 text = visualText;
@@ -963,7 +970,8 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     QColor color = ToQColor(m_font.Color);
     painter->setPen(color);
     if (shaped)
-        QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent);
+        QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent,
+            placed ? &placement.RightToLeft : nullptr);
     else
         QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
 

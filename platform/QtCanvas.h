@@ -94,8 +94,12 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
 // other on the base line at `baselineY` by the advances of their characters (`advances`, one per
 // unit, as QtFontMetrics measures them or as a caller gives them). `visualOrder`, when given,
 // holds the visual position of each unit (a placement's Order) and puts the clusters in that
-// order from left to right; without it they follow the logical order.
+// order from left to right; without it they follow the logical order. `rightToLeft`, when given
+// (a placement's RightToLeft), marks the units read right to left: a character of such a unit
+// with a mirror image (a bracket, a less-than sign) is drawn as its mirror, however the word's
+// shaping read it.
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
-    const std::vector<unsigned>* visualOrder, double originX, double baselineY);
+    const std::vector<unsigned>* visualOrder, double originX, double baselineY,
+    const std::vector<std::uint8_t>* rightToLeft = nullptr);
 
 }

@@ -26,8 +26,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           xdotool
           # scripts/unity-check.py checks the batches of the libraries and the tests.
           python3
-          # the editing-session fuzz target checks the reading levels of the layout against ICU's.
-          libicu-dev)
+          # the levels of the bidirectional algorithm (GNU FriBidi, fed with ICU's character
+          # data), and the Unicode Character Database's conformance file for them
+          # (BidiCharacterTest.txt); the editing-session fuzz target checks the layout's levels
+          # against ICU's
+          libfribidi-dev libicu-dev unicode-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -81,7 +81,7 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
             continue;
         }
         int advance = placed.Result.Dx[v];
-        if (unicode && v < placed.Wide.size() && IsZeroWidthChar(placed.Wide[v]))
+        if (unicode && size_t(index) < placed.Wide.size() && IsZeroWidthChar(placed.Wide[size_t(index)]))
             advance = 0;
         // Read right to left: a character of the right-to-left class, or any character that the
         // placement reads so (blanks and punctuation among right-to-left letters, or in
@@ -95,7 +95,7 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
             if (index == 0)
                 positions[0] = x + advance;
         } else {
-            positions[index + 1] = x + advance + 1;
+            positions[index + 1] = x + advance;
             if (index == 0)
                 positions[0] = x;
         }

@@ -221,20 +221,6 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
     TRVStyle* style = GetRVStyle();
     qv::Canvas* canvas = GetFormatCanvas();
     StopBuilder builder{FCaretStops};
-    // Whether text piece n starts inside the cluster that the piece before it ends with: a
-    // letter and its marks split by a change of style, or by a piece boundary inside an item.
-    auto startsInsideCluster = [this](int n) {
-        const TRVDrawLineInfo& piece = *DrawItems.GetItem(n);
-        const TRVDrawLineInfo& before = *DrawItems.GetItem(n - 1);
-        if (!GetItem(piece.ItemNo)->IsText() || !GetItem(before.ItemNo)->IsText() || piece.Length == 0
-            || before.Length == 0)
-            return false;
-        if (before.ItemNo == piece.ItemNo) {
-            const std::string& text = GetItemTextRaw(piece.ItemNo);
-            return piece.Offs > 1 && NextCharOffs(text, piece.ItemNo, piece.Offs - 1) != piece.Offs;
-        }
-        return before.ItemNo + 1 == piece.ItemNo && piece.Offs <= 1 && ItemContinuesCluster(piece.ItemNo);
-    };
     // A place inside such a cluster (the end of the piece before, the start of the piece) holds
     // no stop: the caret there takes the next stop made, after the cluster.
     bool caretPending = false;
@@ -248,7 +234,7 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const bool caretOnNext = i + 1 == FCaretDrawItemNo && P < 0;
         const bool rtlPara = GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
         const bool emptyText = isText && piece.Length == 0;
-        const bool joinedToNext = i < last && startsInsideCluster(i + 1);
+        const bool joinedToNext = i < last && PieceStartsInsideCluster(i + 1);
 
         TRVRawByteString shown;
         unsigned textFlags = 0;

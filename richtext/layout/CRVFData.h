@@ -788,6 +788,10 @@ protected:
     // Whether a text piece reads right to left: by its bidirectional level in a paragraph put in
     // visual order, else as its item does (its text style's reading order, else its paragraph's).
     bool PieceReadsRightToLeft(int drawItemNo);
+    // Whether text piece drawItemNo starts inside the character cluster that the piece before it
+    // ends with: a letter and its marks split by a change of style, or by a piece boundary inside
+    // an item.
+    bool PieceStartsInsideCluster(int drawItemNo);
     // Selects that reading order on the canvas (TA_RTLREADING), which the piece is drawn and
     // placed in; the other alignment flags stay.
     void ApplyPieceReading(qv::Canvas& canvas, int drawItemNo);

@@ -231,13 +231,28 @@ void TCustomRVFormattedData::ClickAt(int x, int y)
     TCustomRVFormattedData* where = nullptr;
     int itemNo = -1, itemOffs = 0;
     bool noScroll = false;
-    GetPositionAt(RVClampCoord(static_cast<std::int64_t>(x) + GetHOffs()),
-        RVClampCoord(static_cast<std::int64_t>(y) + GetVOffs()), where, itemNo, itemOffs, false, noScroll);
+    const int dx = RVClampCoord(static_cast<std::int64_t>(x) + GetHOffs());
+    const int dy = RVClampCoord(static_cast<std::int64_t>(y) + GetVOffs());
+    GetPositionAt(dx, dy, where, itemNo, itemOffs, false, noScroll);
     if (!where || itemNo < 0)
         return;
     if (auto* edited = dynamic_cast<TCustomRVFormattedData*>(where->Edit()))
         where = edited;
     where->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs);
+    // Where a line wraps inside a word, one position ends a line and starts the next: the caret
+    // stands on the line clicked.
+    if (where == this) {
+        int no = -1, offs = -1, atItemNo = -1, atItemOffs = 0;
+        FindDrawItemAtPos(dx, dy, no, offs, false);
+        if (no >= 0 && no != SelEndNo) {
+            DrawItemToItem(no, offs, atItemNo, atItemOffs);
+            if (atItemNo == itemNo && atItemOffs == itemOffs) {
+                SelStartNo = SelEndNo = no;
+                SelStartOffs = SelEndOffs = offs;
+                SelectionChanged(false);
+            }
+        }
+    }
     where->InvalidateParentControl();
 }
 

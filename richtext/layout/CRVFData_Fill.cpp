@@ -4,6 +4,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CharType.h"
+#include "platform/FontMetrics.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVUni.h"
 
@@ -262,12 +263,16 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         }
     };
     // Latin text keeps its order: a paragraph without a reading order is put in visual order
-    // only when it holds a right-to-left character.
+    // only when it holds a right-to-left character or text of a style that reads right to left.
     bool needed = mode != rvbdUnspecified;
     for (int i = first; i <= last && !needed; ++i) {
         TCustomRVItemInfo* item = GetItem(i);
         if (!item->IsText())
             continue;
+        if (style && style->TextStyles()[GetActualStyle(*item)].BiDiMode == rvbdRightToLeft) {
+            needed = true;
+            break;
+        }
         const std::string& raw = GetItemTextRaw(i);
         bool candidate;
         if (item->IsUnicode()) {
@@ -288,8 +293,9 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
     if (!needed)
         return false;
 
-    // The paragraph as one text: an object for a non-text item, a tab for a tab. Blanks and
-    // punctuation of a text style with a reading order of its own read in that order.
+    // The paragraph as one text: an object for a non-text item, a tab for a tab. The text of a
+    // text style with a reading order of its own is an embedding of that direction (between an
+    // embedding control and PDF), so that its letters, numbers and punctuation resolve inside it.
     std::u16string text;
     std::vector<int> unitAt;
     for (int i = first; i <= last; ++i) {
@@ -305,12 +311,7 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         textOf(i, wide, charAt);
         const TRVBiDiMode styleMode = style ? style->TextStyles()[GetActualStyle(*item)].BiDiMode : rvbdUnspecified;
         if (styleMode != rvbdUnspecified)
-            for (char16_t& c : wide) {
-                const qv::TBiDiClass type = qv::BiDiClassOf(c);
-                if (type == qv::TBiDiClass::WS || type == qv::TBiDiClass::ON || type == qv::TBiDiClass::CS
-                    || type == qv::TBiDiClass::ES || type == qv::TBiDiClass::ET)
-                    c = styleMode == rvbdRightToLeft ? u'\u200F' : u'\u200E';
-            }
+            text += styleMode == rvbdRightToLeft ? u'\u202B' : u'\u202A';
         const int at = static_cast<int>(text.size());
         if (charAt.empty())
             for (size_t k = 0; k < wide.size(); ++k)
@@ -319,9 +320,12 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
             for (int k : charAt)
                 unitAt.push_back(at + k);
         text += wide;
+        if (styleMode != rvbdUnspecified)
+            text += u'\u202C';
     }
     state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
-    const std::vector<std::uint8_t> levels = qv::BiDiLevels(text, mode == rvbdRightToLeft);
+    const std::vector<std::uint8_t> levels
+        = qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
     state.BiDiUnitLevels.reserve(unitAt.size());
     for (int at : unitAt)
         state.BiDiUnitLevels.push_back(static_cast<size_t>(at) < levels.size() ? levels[static_cast<size_t>(at)]
@@ -970,8 +974,17 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
             RaiseLine(ascent, state);
             top = state.Y - ascent;
         }
+        // A word of a shaped script cut by the line's end is drawn shaped in each of its pieces
+        // (its letters there take the forms of a word's end and start): such a piece is as wide
+        // as its text drawn on its own.
+        int width = run.Width(start, n);
+        if (run.Unicode && (start > run.Start || n < run.Count)
+            && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
+                static_cast<size_t>(n))))
+            width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(n)),
+                *state.Canvas, rvItemUnicodeFlag);
         piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);
-        piece->SetSize(RVClampCoord(run.Width(start, n)), tm.tmHeight);
+        piece->SetSize(RVClampCoord(width), tm.tmHeight);
         piece->Offs = start + 1;
         piece->Length = n;
         state.LineChars += n;

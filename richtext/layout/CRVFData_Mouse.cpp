@@ -2,6 +2,7 @@
 // activation, selecting by dragging, double-click word selection, the word and the position at a
 // point, and the notifications that the control-bound root turns into the control's events.
 #include "platform/Canvas.h"
+#include "platform/CharType.h"
 #include "platform/DragDrop.h"
 #include "platform/Messages.h"
 #include "richtext/core/RVClasses.h"
@@ -614,6 +615,19 @@ bool TCustomRVFormattedData::GetWordAt(std::string& word, int x, int y, int& sty
     int last = index;
     while (last < length && !IsDelimiter(text, last + 1, options))
         ++last;
+    // The controls of the reading direction about a word (an isolate's start and end) are not
+    // its letters.
+    if (options & rvioUnicode) {
+        auto control = [&](int position) {
+            const size_t at = static_cast<size_t>(position - 1) * 2;
+            return at + 2 <= text.size()
+                && qv::IsBiDiControl(static_cast<unsigned char>(text[at]) | (static_cast<unsigned char>(text[at + 1]) << 8));
+        };
+        while (first < index && control(first))
+            ++first;
+        while (last > index && control(last))
+            --last;
+    }
     word = CopyItemText(text, first, last - first + 1, options);
     itemOffs = first;
     return true;

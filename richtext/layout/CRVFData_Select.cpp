@@ -63,16 +63,24 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
             }
     }
 
-    // 3. Visual order for a paragraph with a direction.
+    // 3. Visual order for a line put in visual order: a paragraph with a direction, or one whose
+    // pieces have levels (right-to-left runs in a paragraph without a direction).
     std::vector<int> order;
     order.reserve(static_cast<size_t>(lineLast - lineFirst + 1));
-    for (int i = lineFirst; i <= lineLast; ++i)
+    bool leveled = false;
+    for (int i = lineFirst; i <= lineLast; ++i) {
         order.push_back(i);
+        leveled = leveled || DrawItems.GetItem(i)->BiDiLevel != RVNoBiDiLevel;
+    }
     const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetItemPara(DrawItems.ItemNoOf(lineFirst)));
-    if (paraBiDi != rvbdUnspecified)
-        std::stable_sort(order.begin(), order.end(),
-            [this](int a, int b) { return DrawItems.GetItem(a)->Left < DrawItems.GetItem(b)->Left; });
-    const bool rtl = paraBiDi == rvbdRightToLeft;
+    // A piece of no width (a blank swallowed at a wrap) that shares its left end with another
+    // comes first, so that the point over the other finds the other.
+    if (paraBiDi != rvbdUnspecified || leveled)
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const TRVDrawLineInfo& first = *DrawItems.GetItem(a);
+            const TRVDrawLineInfo& second = *DrawItems.GetItem(b);
+            return first.Left != second.Left ? first.Left < second.Left : first.Width < second.Width;
+        });
 
     // 4. The piece; when several qualify, the last examined wins.
     int chosen = -1;
@@ -92,13 +100,43 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
     if (chosen < 0)
         return;
     drawItemNo = chosen;
-    drawItemOffs = OffsetAtX(chosen, x, rtl);
+    drawItemOffs = OffsetAtX(chosen, x, PieceReadsRightToLeft(chosen));
+    // 5. A place between a letter and its marks held in the next piece (another text style) is
+    // taken after the marks: the end of the piece goes to the start of the next, and a start
+    // inside a cluster to the end of the cluster's part in the piece.
+    for (int guard = 0; guard < count && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText(); ++guard) {
+        const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+        if (drawItemOffs == piece.Length + 1 && drawItemNo + 1 < count && PieceStartsInsideCluster(drawItemNo + 1)) {
+            ++drawItemNo;
+            drawItemOffs = 1;
+        } else if (drawItemOffs == 1 && piece.Length > 0 && PieceStartsInsideCluster(drawItemNo)) {
+            const int next = NextCharOffs(GetItemTextRaw(piece.ItemNo), piece.ItemNo, piece.Offs);
+            drawItemOffs = std::clamp(next - piece.Offs + 1, 2, piece.Length + 1);
+        } else {
+            break;
+        }
+    }
 
     // 6. Positions never lie on a list marker.
     if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
         drawItemNo = chosen + 1;
         drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
     }
+}
+
+bool TCustomRVFormattedData::PieceStartsInsideCluster(int drawItemNo)
+{
+    if (drawItemNo <= 0 || drawItemNo >= DrawItems.Count())
+        return false;
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    const TRVDrawLineInfo& before = *DrawItems.GetItem(drawItemNo - 1);
+    if (!GetItem(piece.ItemNo)->IsText() || !GetItem(before.ItemNo)->IsText() || piece.Length == 0 || before.Length == 0)
+        return false;
+    if (before.ItemNo == piece.ItemNo) {
+        const std::string& text = GetItemTextRaw(piece.ItemNo);
+        return piece.Offs > 1 && NextCharOffs(text, piece.ItemNo, piece.Offs - 1) != piece.Offs;
+    }
+    return before.ItemNo + 1 == piece.ItemNo && piece.Offs <= 1 && ItemContinuesCluster(piece.ItemNo);
 }
 
 int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)

@@ -182,6 +182,32 @@ TEST_F(UserLettersWithMarks, TextTypedAfterAClickBesideAnAccentFollowsTheLetter)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// A Shift+click or a drag that ends right after "cafe" of "café x" (the accent a text of its
+// own) ends after the accent: the selection holds the whole letter.
+TEST_F(UserLettersWithMarks, ASelectionEndingBesideAnAccentOfItsOwnTakesTheAccent)
+{
+    OpenPublication();
+    Type(Accented + " x");
+    TRVEditRVData& data = Editor().EditData();
+    ASSERT_GE(data.GetItemCount(), 2);
+    ASSERT_EQ(data.GetItemLength(0), 4);
+    const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(0);
+    const int y = piece.Top + piece.Height / 2 - Editor().VPos();
+    const QPoint start(piece.Left + 1 - Editor().HPos(), y);
+    // Right of the middle of the "e", and right of the letter's end.
+    for (const int x : {piece.Left + piece.Width - 2, piece.Left + piece.Width}) {
+        SCOPED_TRACE(x);
+        const QPoint end(x - Editor().HPos(), y);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Click(PublicationViewport(), end, Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(Copied().toStdString(), Accented.toStdString()) << "Shift+click";
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Drag(PublicationViewport(), start, end);
+        EXPECT_EQ(Copied().toStdString(), Accented.toStdString()) << "a drag";
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 namespace {
 
 // Lines of letters with marks: pointed Hebrew, vowelled Arabic, and pointed Hebrew between Latin

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,32 +55,46 @@ TEST(CharTypeTest, BidirectionalLevelsOfALine)
     // One digit a unit: the level the line reads each unit at.
     struct Case {
         std::u16string line;
-        bool rightToLeft;
+        qv::TBiDiBase base;
         std::string levels;
     };
+    using enum qv::TBiDiBase;
     const Case cases[] = {
-        {u"ab cd", false, "00000"},
+        {u"ab cd", LeftToRight, "00000"},
         // Right-to-left words and the blank between them form one run; blanks next to
         // left-to-right text take the paragraph's direction.
-        {u"ab \u05E9\u05DC \u05E2\u05D5 cd", false, "00011111000"},
+        {u"ab \u05E9\u05DC \u05E2\u05D5 cd", LeftToRight, "00011111000"},
         // Numbers inside a right-to-left run read left to right one level up; after Arabic
         // letters they are Arabic numbers, with the same level.
-        {u"\u05E9 12 \u05E2", false, "112211"},
-        {u"\u0628 1.5", false, "11222"},
+        {u"\u05E9 12 \u05E2", LeftToRight, "112211"},
+        {u"\u0628 1.5", LeftToRight, "11222"},
         // A mark takes its letter's level; a letter beyond the basic plane is one character.
-        {u"a\u05D0\u05B8\U00010900b", false, "011110"},
+        {u"a\u05D0\u05B8\U00010900b", LeftToRight, "011110"},
         // In a right-to-left paragraph: left-to-right words with the blank between them, a
         // number after them, and the paragraph's level for trailing blanks and a tab.
-        {u"\u05D0 ab cd 12 \u05D1", true, "112222222211"},
-        {u"ab. ", true, "2211"},
-        {u"\u05D0\t\u05D1 ", true, "1111"},
-        {u"ab\tcd ", false, "000000"},
-        {u"", true, ""},
+        {u"\u05D0 ab cd 12 \u05D1", RightToLeft, "112222222211"},
+        {u"ab. ", RightToLeft, "2211"},
+        {u"\u05D0\t\u05D1 ", RightToLeft, "1111"},
+        {u"ab\tcd ", LeftToRight, "000000"},
+        // Brackets of a pair face the same way: after a right-to-left word, around one, they
+        // take its direction (N0).
+        {u"ab \u05E9 (\u05E2) cd", LeftToRight, "00011111000"},
+        {u"\u05E9 (ab) \u05E2", RightToLeft, "11122111"},
+        // A right-to-left embedding around a number and a sign: they stay one number (RLE
+        // and PDF take the level before them).
+        {u"a \u202B3.14 50%\u202C b", LeftToRight, "00022221222200"},
+        // An isolate is a neutral outside and a paragraph of its own inside.
+        {u"\u05E9 \u2066ab \u05E2\u2069 cd", RightToLeft, "11122231122"},
+        // An override reads its letters its way.
+        {u"\u202Eabc\u202C d", LeftToRight, "1111100"},
+        // The direction of the first strong letter.
+        {u"12 \u05E9", Auto, "2211"},
+        {u"", RightToLeft, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
         std::string levels;
-        for (std::uint8_t level : qv::BiDiLevels(c.line, c.rightToLeft))
+        for (std::uint8_t level : qv::BiDiLevels(c.line, c.base))
             levels += char('0' + level);
         EXPECT_EQ(levels, c.levels);
     }
@@ -87,6 +103,62 @@ TEST(CharTypeTest, BidirectionalLevelsOfALine)
     EXPECT_FALSE(qv::HasRightToLeftW(u"abc \u0660 \u0301"));
     EXPECT_TRUE(qv::CodePageHasRightToLeft(1255));
     EXPECT_FALSE(qv::CodePageHasRightToLeft(1250));
+}
+
+// Every line of the Unicode Character Database's conformance file for the bidirectional
+// algorithm (Debian's unicode-data package): the paragraph level and the level of each character
+// that the algorithm keeps, for the given and for the automatic paragraph direction.
+TEST(CharTypeTest, BidirectionalLevelsPassTheConformanceFile)
+{
+    const char* path = "/usr/share/unicode/BidiCharacterTest.txt";
+    std::ifstream file(path);
+    if (!file)
+        GTEST_SKIP() << path << " is missing: install the unicode-data package (scripts/setup.sh does)";
+    int lines = 0, failures = 0;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream parts(line);
+        for (std::string field; std::getline(parts, field, ';');)
+            fields.push_back(field);
+        ASSERT_GE(fields.size(), 4u) << "line " << number;
+        std::u16string text;
+        std::vector<size_t> starts; // the unit each code point starts at
+        std::stringstream points(fields[0]);
+        for (std::string hex; points >> hex;) {
+            const char32_t c = char32_t(std::stoul(hex, nullptr, 16));
+            starts.push_back(text.size());
+            if (c > 0xFFFF) {
+                text += char16_t(0xD800 + ((c - 0x10000) >> 10));
+                text += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                text += char16_t(c);
+            }
+        }
+        const qv::TBiDiBase base = fields[1] == "0" ? qv::TBiDiBase::LeftToRight
+            : fields[1] == "1"                      ? qv::TBiDiBase::RightToLeft
+                                                    : qv::TBiDiBase::Auto;
+        std::uint8_t paragraphLevel = 9;
+        const std::vector<std::uint8_t> levels = qv::BiDiLevels(text, base, &paragraphLevel);
+        std::stringstream expected(fields[3]);
+        bool same = levels.size() == text.size() && std::to_string(paragraphLevel) == fields[2];
+        size_t k = 0;
+        for (std::string level; expected >> level && same; ++k)
+            same = k < starts.size() && (level == "x" || std::to_string(levels[starts[k]]) == level);
+        same = same && k == starts.size();
+        ++lines;
+        if (!same && ++failures <= 10) {
+            std::string got;
+            for (size_t start : starts)
+                got += std::to_string(levels.size() > start ? levels[start] : -1) + ' ';
+            ADD_FAILURE() << "line " << number << ": " << line << "\n  paragraph level " << int(paragraphLevel)
+                          << ", levels " << got;
+        }
+    }
+    EXPECT_EQ(lines, 91707);
+    EXPECT_EQ(failures, 0) << "of " << lines << " lines";
 }
 
 namespace {

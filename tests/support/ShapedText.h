@@ -69,10 +69,15 @@ inline QRect InkBounds(const QImage& image, const QRect& area)
 
 // How much of the ink of `drawn` (within `area`) and of `reference` (within `area` moved by the
 // same offset) has no ink of the other within a pixel of it, as a fraction of all their ink, at
-// the best offset of the reference within `search` pixels either way. 0 for the same glyphs in
+// the best offset of the reference within `search` pixels either way; and that offset: a point
+// of `referenceArea` is drawn at the same place of `area` moved by it. 0 for the same glyphs in
 // the same places; a word drawn with other glyphs (letters unjoined, a conjunct broken up, a
 // vowel sign elsewhere) leaves much unmatched.
-inline double InkMismatch(const QImage& drawn, const QRect& area, const QImage& reference, const QRect& referenceArea,
+struct InkMatch {
+    double Mismatch = std::numeric_limits<double>::max();
+    QPoint Offset;
+};
+inline InkMatch MatchInk(const QImage& drawn, const QRect& area, const QImage& reference, const QRect& referenceArea,
     int search = 3)
 {
     auto ink = [](const QImage& image, int x, int y) {
@@ -85,7 +90,7 @@ inline double InkMismatch(const QImage& drawn, const QRect& area, const QImage& 
                     return true;
         return false;
     };
-    double best = std::numeric_limits<double>::max();
+    InkMatch best;
     for (int oy = -search; oy <= search; ++oy)
         for (int ox = -search; ox <= search; ++ox) {
             const QPoint shift = referenceArea.topLeft() - area.topLeft() + QPoint(ox, oy);
@@ -101,8 +106,16 @@ inline double InkMismatch(const QImage& drawn, const QRect& area, const QImage& 
                         unmatched += !near(drawn, x, y);
                     }
                 }
-            if (total > 0)
-                best = std::min(best, double(unmatched) / total);
+            if (total > 0 && double(unmatched) / total < best.Mismatch) {
+                best.Mismatch = double(unmatched) / total;
+                best.Offset = QPoint(-ox, -oy);
+            }
         }
     return best;
+}
+
+inline double InkMismatch(const QImage& drawn, const QRect& area, const QImage& reference, const QRect& referenceArea,
+    int search = 3)
+{
+    return MatchInk(drawn, area, reference, referenceArea, search).Mismatch;
 }

@@ -316,13 +316,14 @@ TEST_F(RVStyleRender, RightToLeftPlacement)
     const std::string text = Raw(u"abc");
     int positions[4] = {};
     ASSERT_TRUE(GetBiDiCaretPositions(canvas, text, positions, 21, rvItemUnicodeFlag));
-    EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{0, 8, 15, 22}));
+    // The caret after a letter read left to right stands at its right edge.
+    EXPECT_EQ(std::vector<int>(positions, positions + 4), (std::vector<int>{0, 7, 14, 21}));
     EXPECT_FALSE(GetBiDiCaretPositions(canvas, text, positions, 30, rvItemUnicodeFlag)); // width does not match
 
     int left = 0, right = 0;
     ASSERT_TRUE(GetBiDiSelectionBounds(canvas, "abc", 2, right, left, 22, 0, 1));
-    EXPECT_EQ(left, 8);
-    EXPECT_EQ(right, 15);
+    EXPECT_EQ(left, 7);
+    EXPECT_EQ(right, 14);
     EXPECT_FALSE(GetBiDiSelectionBounds(canvas, "abc", 3, right, left, 21, 0, 2));
 
     std::vector<int> advances;
@@ -383,6 +384,32 @@ TEST(RVStyleRenderRealFonts, RightToLeftTextDrawnFromItsPlacementShowsItsOwnGlyp
             EXPECT_LT(InkMismatch(drawn, drawn.rect(), expected, expected.rect()), 0.05);
         }
     }
+}
+
+TEST(RVStyleRenderRealFonts, AZeroWidthSpaceInRightToLeftTextTakesNoRoomOfItsNeighbours)
+{
+    // Hebrew letters with a zero-width space after the first, read right to left: the space
+    // takes no room, and every letter its own, wherever the reading puts them.
+    TRVStyle sheet;
+    TFontInfo& font = sheet.TextStyles()[0];
+    font.FontName = "Arial";
+    font.Size = 20;
+    font.Unicode = true;
+    QImage measuring(10, 10, QImage::Format_RGB32);
+    qv::QtCanvas canvas(measuring);
+    sheet.ApplyStyle(canvas, 0, rvbdRightToLeft, false, nullptr, false);
+    const std::string text = Raw(u"\u05D0\u200B\u05D1\u05D2");
+    const int width = GetItemTextWidth(text, canvas, rvItemUnicodeFlag);
+    int positions[5] = {};
+    ASSERT_TRUE(GetBiDiCaretPositions(canvas, text, positions, width, rvItemUnicodeFlag));
+    // Before the first letter at the right end, after the last at the left end.
+    EXPECT_EQ(positions[0], width);
+    EXPECT_EQ(positions[4], 0);
+    EXPECT_GT(positions[0], positions[1]);
+    EXPECT_EQ(positions[1], positions[2]);
+    EXPECT_GT(positions[2], positions[3]);
+    EXPECT_GT(positions[3], positions[4]);
+    EXPECT_NEAR(positions[2] - positions[3], GetItemTextWidth(Raw(u"\u05D1"), canvas, rvItemUnicodeFlag), 1);
 }
 
 TEST_F(RVStyleRender, PicturesAtDeviceResolution)

@@ -178,6 +178,41 @@ TEST(CRVFDataFinishTest, RightToLeftRunsComeOutInVisualOrder)
     }
 }
 
+TEST(CRVFDataFinishTest, ARunOfAStyleReadRightToLeftKeepsItsBlanksAndNumbersWhole)
+{
+    // Text of a style with a right-to-left reading order of its own, in a paragraph read left to
+    // right, is an embedding: its Latin words, the blank between them and its numbers with their
+    // separators resolve inside it as one run (level 2); the text after it is at level 0.
+    struct RunCase {
+        std::u16string run;
+        std::string levels;
+    };
+    const RunCase cases[] = {
+        {u"ab cd", "20"},
+        {u"3.14", "20"},
+        {u"1,000", "20"},
+        {u"50%", "20"},
+        // Hebrew letters read right to left at the embedding's level, the number between them at 2.
+        {u"\u05D0 12 \u05D1", "1210"},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        Layout layout;
+        layout.style->TextStyles()[1].Unicode = true;
+        layout.style->TextStyles()[2].Unicode = true;
+        layout.style->TextStyles()[2].BiDiMode = rvbdRightToLeft;
+        layout.style->ParaStyles()[1].BiDiMode = rvbdLeftToRight;
+        layout.doc.AddTextW(Raw(c.run), 2, 1);
+        layout.doc.AddTextW(Raw(u" ef"), 1, -1);
+        layout.Format(400);
+        std::string levels;
+        for (int i = 0; i < layout.doc.DrawItems.Count(); ++i)
+            if (layout.Piece(i).BiDiLevel != RVNoBiDiLevel)
+                levels += char('0' + layout.Piece(i).BiDiLevel);
+        EXPECT_EQ(levels, c.levels);
+    }
+}
+
 TEST(CRVFDataFinishTest, ChangingAPieceWidthKeepsItsLineAligned)
 {
     struct WidthCase {
