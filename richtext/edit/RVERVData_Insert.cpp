@@ -715,10 +715,14 @@ void TRVEditRVData::InsertTypedText(const std::string& text, char16_t character)
     int firstPiece = 0, lastPiece = 0;
     GetLineDrawItems(FCaretDrawItemNo, firstPiece, lastPiece);
     TCustomRVItemInfo* target = GetItem(itemNo);
-    if (n < 2) {
+    // A letter typed into an empty paragraph gives it the current paragraph style, as a step Undo
+    // takes back. A narrower style makes the paragraph narrower, and when it held the document's
+    // width the document narrows with it: its width before the letter is kept for that.
+    const bool restyled = GetItemTextRaw(itemNo).empty() && target->ParaNo != FCurParaStyleNo;
+    const int lineBefore = restyled && DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
+    bool full = false;
+    if (n < 2 && !restyled) {
         std::string& stored = Items().Entries[static_cast<size_t>(itemNo)].Text;
-        if (stored.empty())
-            target->ParaNo = FCurParaStyleNo;
         TCustomZozaRizaEdit* root = Editor().GetRootEditor();
         bool recorded = false;
         if (root->OnItemTextEdit) {
@@ -744,10 +748,14 @@ void TRVEditRVData::InsertTypedText(const std::string& text, char16_t character)
         }
     } else {
         BeginUndoAction(rvukOtherTyping, true);
+        if (restyled)
+            UndoableSetParaNo(itemNo, itemNo, full, FCurParaStyleNo);
         UndoableInsertSubstring(itemNo, caretOffs, text);
         LaterSpellCheck(itemNo, caretOffs, true);
     }
-    if (DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(itemNo) > DocumentWidth) {
+    const int lineAfter = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
+    if (full || (DocumentWidth >= 0
+        && (lineAfter > DocumentWidth || (lineBefore >= DocumentWidth && lineAfter < lineBefore)))) {
         Format(true, true, false, 0, GetFormatCanvas(), false, false, false);
         InvalidateParentControl();
     } else {

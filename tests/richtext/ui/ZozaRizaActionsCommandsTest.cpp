@@ -1458,6 +1458,45 @@ TEST_F(CommandsTest, UndoOfNumberingOnALineThatDoesNotWrapPutsTheTextBack)
     ExpectTheLayoutAFullFormatGives(f, "redone");
 }
 
+
+// A letter typed into an empty paragraph gives it the editor's current paragraph style. An empty
+// paragraph indented far enough to hold the document's width, typed into with a less indented
+// style current, narrows the document at once, and the list item below it wraps in the narrower
+// width as a full format lays it out. Undo gives the paragraph back its style, and Redo takes it
+// away again, each laid out as a full format lays it out.
+TEST_F(CommandsTest, TypingIntoAnEmptyParagraphWithANarrowerStyleNarrowsTheDocument)
+{
+    f.Load("");
+    f.style->DefUnicodeStyle = tsUnicode;
+    f.editor.resize(69, 300);
+    edit_input::Focus(f);
+    edit_input::Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+    Make<TrvActionParaBullets>().Execute();
+    edit_input::Type(f.editor, "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de");
+    edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+    Make<TrvActionIndentInc>().Execute();
+    Make<TrvActionIndentInc>().Execute();
+    const int narrower = f.Data().GetItemPara(0);
+    Make<TrvActionIndentInc>().Execute();
+    const std::string indented = f.Dump();
+    const int widened = f.Data().DocumentWidth;
+    ASSERT_GT(widened, f.editor.viewport()->width()) << "the empty paragraph does not widen the document";
+    f.editor.SetCurParaStyleNo(narrower);
+    edit_input::Type(f.editor, "bc");
+    EXPECT_EQ(f.Data().GetItemPara(0), narrower);
+    ExpectTheLayoutAFullFormatGives(f, "typed");
+    EXPECT_LT(f.Data().DocumentWidth, widened);
+    const std::string typed = f.Dump();
+    f.editor.Undo();
+    f.editor.Undo();
+    EXPECT_EQ(f.Dump(), indented);
+    ExpectTheLayoutAFullFormatGives(f, "undone");
+    EXPECT_EQ(f.Data().DocumentWidth, widened);
+    f.editor.Redo();
+    f.editor.Redo();
+    EXPECT_EQ(f.Dump(), typed);
+    ExpectTheLayoutAFullFormatGives(f, "redone");
+}
 }
 
 namespace {
