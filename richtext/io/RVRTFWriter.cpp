@@ -143,8 +143,16 @@ private:
         }
     }
 
-    void StartParagraph(TCustomRVItemInfo& item)
+    // An empty text item alone in its paragraph's first line.
+    bool EmptyFirstLine(int itemNo, const TRVRTFRange& range) const
     {
+        return m_rvData.GetItem(itemNo)->StyleNo >= 0 && m_rvData.GetItemTextRaw(itemNo).empty()
+            && (itemNo >= range.EndNo || m_rvData.IsParaStart(itemNo + 1) || m_rvData.GetItem(itemNo + 1)->GetBR());
+    }
+
+    void StartParagraph(int itemNo, const TRVRTFRange& range)
+    {
+        TCustomRVItemInfo& item = *m_rvData.GetItem(itemNo);
         EndScriptRun();
         m_stream.WriteString("\r\n");
         const bool wholeLine = item.GetBoolValue(0);
@@ -161,15 +169,23 @@ private:
             m_stream.WriteString("\\plain");
             m_textStyle = -1;
         }
-        if (!wholeLine && item.GetPageBreakBefore())
+        // A \page alone in an empty paragraph or line reads as a break before what follows it
+        // (so we write a break before a table or a line): a paragraph that begins a page with an
+        // empty line says so in its properties, and the paragraph after it sets its own again.
+        const bool breakOfEmpty = !wholeLine && item.GetPageBreakBefore() && EmptyFirstLine(itemNo, range);
+        if (!wholeLine && item.GetPageBreakBefore() && !breakOfEmpty)
             m_stream.WriteString("\\page ");
         auto* marker = item.StyleNo == rvsListMarker ? static_cast<TRVMarkerItemInfo*>(&item) : nullptr;
         const TRVListLevel* level = marker ? marker->GetLevelInfo(&m_style) : nullptr;
-        if (item.ParaNo != m_paraNo || level != m_listLevel) {
+        if (breakOfEmpty || item.ParaNo != m_paraNo || level != m_listLevel) {
             m_stream.WriteString("\\pard");
             WriteStyleReference(item.ParaNo);
             m_paraNo = item.ParaNo;
             m_listLevel = WriteParaProps(m_stream, m_rvData, m_style, item.ParaNo, marker, false, m_tables);
+        }
+        if (breakOfEmpty) {
+            m_stream.WriteString("\\pagebb ");
+            m_paraNo = -1;
         }
         m_paraHasMarker = marker != nullptr;
     }
@@ -247,7 +263,7 @@ private:
         if (startsPara || !item->GetBoolValueEx(2, &m_style))
             CloseHyperlink();
         if (startsPara)
-            StartParagraph(*item);
+            StartParagraph(itemNo, range);
         // A list marker's bookmark follows its list text: readers take a paragraph whose
         // content starts before the list text for one without a number.
         const bool bookmarkAfter = item->StyleNo == rvsListMarker;

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 381 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 382 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -163,6 +163,7 @@ TRVRTFsymbol g_keywords[] = {
     {"dibitmap", 6, true, P, ipropPicType, N}, {"wbitmap", 7, true, P, ipropPicType, N},
     {"wmetafile", 1, false, P, ipropWMetafile, N}, {"picbmp", 1, false, P, ipropPicBmp, N},
     {"ansicpg", 0, false, P, ipropAnsiCodePage, N}, {"page", 0, false, P, ipropPage, N},
+    {"pagebb", 1, true, P, ipropPageBreakBefore, N},
     // the character sets of files that name no ANSI code page: IBM PC (437), its multilingual
     // form (850) and the Macintosh (Mac OS Roman)
     {"pc", 437, true, P, ipropAnsiCodePage, N}, {"pca", 850, true, P, ipropAnsiCodePage, N},
@@ -236,7 +237,7 @@ TRVRTFsymbol g_keywords[] = {
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 381, "the RTF keyword table has 381 rows");
+static_assert(KeywordCount == 382, "the RTF keyword table has 382 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

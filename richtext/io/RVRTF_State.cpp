@@ -783,6 +783,18 @@ int TRVRTFReader::ApplyProperty(int code, int param)
                 return RaiseWaitingPageBreak();
         }
         break;
+    case ipropPageBreakBefore:
+        // The paragraph that it begins starts a new page, also when it is empty; it is read
+        // where a paragraph begins in the text, not in the definition of a style.
+        if (param != 0 && OnRequiredPageBreak && m_state.Destination == rdsNorm && m_position == rtf_ts_NewPara
+            && m_pendingText.empty() && m_pendingTextW.empty()) {
+            const int result = FlushAndSync(false);
+            if (result != rtf_ec_OK)
+                return result;
+            m_pageBreakWaiting = true;
+            return RaiseWaitingPageBreak();
+        }
+        break;
     case ipropHidden: {
         const bool hidden = param != 0;
         if (hidden != chr.Hidden) {

@@ -112,6 +112,24 @@ struct UserRtfRoundTrip : UserWindow {
         return paragraphs;
     }
 
+    // The paragraphs and lines of a document with their text ("table" for a table, "\t" for a
+    // tab), "break " in front of those that begin a new page, "line: " in front of a line that a
+    // line break begins.
+    static std::vector<std::string> WithBreaks(TCustomRVData& data)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (data.IsParaStart(i) || item->GetBR())
+                lines.push_back(std::string(item->GetPageBreakBefore() ? "break " : "")
+                    + (item->GetBR() && !data.IsParaStart(i) ? "line: " : ""));
+            lines.back() += dynamic_cast<TRVTableItemInfo*>(item) ? "table"
+                : item->StyleNo == rvsTab                          ? "\t"
+                                                                   : data.GetItemTextRaw(i);
+        }
+        return lines;
+    }
+
     // A footnote of two paragraphs as another program puts it on the clipboard, to be pasted into
     // a paragraph.
     static constexpr const char* NoteOfTwoParagraphs =
@@ -300,21 +318,62 @@ TEST_F(UserRtfRoundTrip, APageBreakBeforeATableStaysOnTheTable)
             Press(Qt::Key_Down);
         Press(Qt::Key_Right);
         Choose(Frame().rvActionInsertPageBreak1);
-        const auto withBreaks = [&data] {
-            std::vector<std::string> items;
-            for (int i = 0; i < data.GetItemCount(); ++i)
-                if (data.IsParaStart(i) || data.GetItem(i)->GetBR())
-                    items.push_back(std::string(data.GetItem(i)->GetPageBreakBefore() ? "break " : "")
-                        + (dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)) ? "table"
-                                : data.GetItem(i)->GetBR()                  ? "line: " + data.GetItemTextRaw(i)
-                                                                            : data.GetItemTextRaw(i)));
-            return items;
-        };
-        const std::vector<std::string> before = withBreaks();
+        const std::vector<std::string> before = WithBreaks(data);
         ASSERT_EQ(before, lineBreak ? (std::vector<std::string> {"abc", "", "line: ", "break table", "end"})
                                     : (std::vector<std::string> {"abc", "", "break table", "end"}));
         SaveAndOpen(lineBreak ? "line-break.rtf" : "empty.rtf");
-        EXPECT_EQ(withBreaks(), before);
+        EXPECT_EQ(WithBreaks(data), before);
+    }
+}
+
+// An empty paragraph that begins a new page keeps its page break, and the paragraph after it
+// keeps having none: Enter at the start of a paragraph on a new page, with or without a tab in
+// front of its text, an empty last paragraph given a page break, and one whose first line is
+// empty (a Shift+Enter in front of its text).
+TEST_F(UserRtfRoundTrip, AnEmptyParagraphKeepsItsPageBreak)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        bool Tab;
+        const char* Text;
+    } cases[] = {
+        {"tab-then-text.rtf", true, ", on a new page"},
+        {"text.rtf", false, "on a new page"},
+        {"empty-last.rtf", false, ""},
+        {"empty-first-line.rtf", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("first");
+        Press(Qt::Key_Return);
+        if (c.Tab)
+            Press(Qt::Key_Tab);
+        if (!c.Text) {
+            // A paragraph whose first line is empty: Shift+Enter, its text, Up to the empty line.
+            Press(Qt::Key_Return, Qt::ShiftModifier);
+            Type("second line");
+            Press(Qt::Key_Up);
+        } else
+            Type(c.Text);
+        Press(Qt::Key_Home);
+        Choose(Frame().rvActionInsertPageBreak1);
+        std::vector<std::string> expected {"first", "break "};
+        if (!c.Text)
+            expected.push_back("line: second line");
+        else if (*c.Text) {
+            // Enter at the start of the paragraph on the new page: the empty paragraph takes the
+            // page break.
+            Press(Qt::Key_Home);
+            Press(Qt::Key_Return);
+            expected.push_back((c.Tab ? "\t" : "") + std::string(c.Text));
+        }
+        TCustomRVData& data = Editor().EditData();
+        ASSERT_EQ(WithBreaks(data), expected);
+        SaveAndOpen(c.Name);
+        EXPECT_EQ(WithBreaks(data), expected);
     }
 }
 

@@ -742,6 +742,30 @@ TEST_F(Import, APageBreakAloneInItsParagraphGoesToWhatFollows)
     }
 }
 
+TEST_F(Import, APageBreakBeforeAParagraphStaysOnItAlsoWhenItIsEmpty)
+{
+    // \pagebb where a paragraph begins gives that paragraph the page break, an empty one too;
+    // in the definition of a style it breaks nothing. Items, then the items with a page break
+    // before them.
+    const struct {
+        const char* Rtf;
+        const char* Items;
+        const char* Breaks;
+    } cases[] = {
+        {"{\\rtf1 a\\par \\pard\\pagebb \\par \\pard b\\par}", "a//b", "1"},
+        {"{\\rtf1 a\\par \\pard\\pagebb \\par}", "a/", "1"},
+        {"{\\rtf1 a\\par \\pard\\pagebb b\\par}", "a/b", "1"},
+        {"{\\rtf1{\\stylesheet{\\s1\\pagebb Heading;}}\\pard\\s1 a\\par b\\par}", "a/b", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(c.Rtf), 0);
+        EXPECT_EQ(Items(), c.Items);
+        EXPECT_EQ(Breaks(), c.Breaks);
+    }
+}
+
 TEST_F(Import, EveryBookmarkGetsAnItemOfItsOwnWhereItBegins)
 {
     // An item holds one bookmark: where several begin, the first ones go on empty text items in
