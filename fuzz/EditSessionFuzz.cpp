@@ -1978,24 +1978,6 @@ private:
         RequireSameRVF(styledCopy, styled, true);
     }
 
-    // RTF carries a page break that stands on an empty paragraph over to the paragraph after it
-    // (where a break alone in its paragraph would be lost to other readers): the same page either
-    // way, so both sides are compared with such breaks carried over.
-    static void CarryBreaksOfEmptyParagraphs(std::vector<std::string>& paragraphs)
-    {
-        for (std::size_t k = 0; k + 1 < paragraphs.size(); ++k) {
-            std::string& line = paragraphs[k];
-            const std::size_t depth = line.find_first_not_of(' ');
-            if (depth == std::string::npos || line.compare(depth, 5, "=\"\" a") != 0)
-                continue;
-            std::string& next = paragraphs[k + 1];
-            if (next.find_first_not_of(' ') != depth || (next[depth] != '"' && next.compare(depth, 6, "[line]") != 0))
-                continue;
-            line.erase(depth, 1);
-            next.insert(depth, 1, '=');
-        }
-    }
-
     void CheckRTFReadsBack()
     {
         CloseCellEditors();
@@ -2018,8 +2000,6 @@ private:
         if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
             && read.size() == written.size() + 1 && read.back().rfind("\"\" ", 0) == 0)
             read.pop_back();
-        CarryBreaksOfEmptyParagraphs(written);
-        CarryBreaksOfEmptyParagraphs(read);
         if (read == written)
             return;
         for (std::size_t k = 0; k < std::max(written.size(), read.size()); ++k) {
