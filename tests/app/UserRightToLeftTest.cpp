@@ -434,7 +434,9 @@ struct LineReference {
     std::pair<double, double> EdgesOf(int position) const
     {
         const int unit = UnitOf(position);
-        const int length = Layout.text()[unit].isHighSurrogate() ? 2 : 1;
+        // A position the layout's text does not hold (past its end) has no glyphs.
+        const QString layoutText = Layout.text();
+        const int length = unit < layoutText.size() && layoutText[unit].isHighSurrogate() ? 2 : 1;
         QRectF box;
         bool rightToLeft = false;
         for (const QGlyphRun& run : Layout.glyphRuns(unit, length)) {
