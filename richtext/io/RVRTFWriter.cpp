@@ -143,11 +143,19 @@ private:
         }
     }
 
-    // An empty text item alone in its paragraph's first line.
+    // An empty text item alone in its paragraph's first line, after the paragraph's list marker
+    // if it has one; or a list marker with nothing after it in that line.
     bool EmptyFirstLine(int itemNo, const TRVRTFRange& range) const
     {
-        return m_rvData.GetItem(itemNo)->StyleNo >= 0 && m_rvData.GetItemTextRaw(itemNo).empty()
-            && (itemNo >= range.EndNo || m_rvData.IsParaStart(itemNo + 1) || m_rvData.GetItem(itemNo + 1)->GetBR());
+        const auto lineEndsAfter = [&](int no) {
+            return no >= range.EndNo || m_rvData.IsParaStart(no + 1) || m_rvData.GetItem(no + 1)->GetBR();
+        };
+        if (m_rvData.GetItem(itemNo)->StyleNo == rvsListMarker) {
+            if (lineEndsAfter(itemNo))
+                return true;
+            ++itemNo;
+        }
+        return m_rvData.GetItem(itemNo)->StyleNo >= 0 && m_rvData.GetItemTextRaw(itemNo).empty() && lineEndsAfter(itemNo);
     }
 
     void StartParagraph(int itemNo, const TRVRTFRange& range)

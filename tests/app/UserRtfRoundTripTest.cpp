@@ -377,6 +377,34 @@ TEST_F(UserRtfRoundTrip, AnEmptyParagraphKeepsItsPageBreak)
     }
 }
 
+// An empty list item that begins a new page keeps its page break through RTF, at the end of the
+// document and before a list item after it: Numbering on an empty paragraph, Insert Page Break,
+// and the item after it typed or not.
+TEST_F(UserRtfRoundTrip, AnEmptyListItemKeepsItsPageBreak)
+{
+    OpenPublication();
+    for (const bool itemAfter : {false, true}) {
+        SCOPED_TRACE(itemAfter ? "before an item" : "at the end");
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("first");
+        Press(Qt::Key_Return);
+        ClickToolButtonOf(Frame().rvActionParaNumbering1);
+        if (itemAfter) {
+            Press(Qt::Key_Return);
+            Type("next");
+            Press(Qt::Key_Up);
+        }
+        Choose(Frame().rvActionInsertPageBreak1);
+        TCustomRVData& data = Editor().EditData();
+        const std::vector<std::string> before = WithBreaks(data);
+        ASSERT_EQ(before.size(), itemAfter ? 3u : 2u);
+        ASSERT_EQ(before[1].rfind("break ", 0), 0u) << before[1];
+        SaveAndOpen(itemAfter ? "empty-item-before-an-item.rtf" : "empty-item-at-the-end.rtf");
+        EXPECT_EQ(WithBreaks(data), before);
+    }
+}
+
 // A word is one word through RTF whether or not the font's code page has its letters: what we
 // write comes back as the items it was and selects as it did, and in other programs' RTF, which
 // write the letters the code page lacks as \u between 8-bit ones, a double-click and Ctrl+Shift
