@@ -263,6 +263,8 @@ struct TRVRTFReaderProperties::TableBuild {
     int HSpacingSum = 0;
     int HPaddingSum = 0, HPaddingCount = 0, VPaddingSum = 0, VPaddingCount = 0;
     int TableWidth = 0;
+    // The first row's left edge (\trleft) in twips.
+    int Left = 0;
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
@@ -1463,23 +1465,24 @@ void TRVRTFReaderProperties::AddEmptyCellParagraph(TRVTableCellData& cell)
     cell.AddTextA("", TextStyleMode == rvrsUseSpecified ? m_textStyleNo : 0, TableParaStyle(0));
 }
 
-int TRVRTFReaderProperties::TableParaStyle(int alignment)
+int TRVRTFReaderProperties::TableParaStyle(int alignment, int leftIndent)
 {
     alignment = std::clamp(alignment, 0, 2);
     if (ParaStyleMode == rvrsUseSpecified)
         return m_paraStyleNo;
     if (ParaStyleMode == rvrsUseClosest)
         return 0;
-    if (alignment == 0 && m_tableParaStyle >= 0 && m_tableParaStyle < m_style->ParaStyles().Count())
+    if (alignment == 0 && leftIndent == 0 && m_tableParaStyle >= 0 && m_tableParaStyle < m_style->ParaStyles().Count())
         return m_tableParaStyle;
     TParaInfos& styles = m_style->ParaStyles();
     int found = 0;
     const TParaInfo& first = styles[0];
-    if (first.LeftIndent != 0 || first.RightIndent != 0 || first.FirstIndent != 0
+    if (first.LeftIndent != leftIndent || first.RightIndent != 0 || first.FirstIndent != 0
         || first.Alignment != static_cast<TRVAlignment>(alignment)) {
         TParaInfo wanted;
         wanted.Assign(first);
-        wanted.LeftIndent = wanted.RightIndent = wanted.FirstIndent = 0;
+        wanted.RightIndent = wanted.FirstIndent = 0;
+        wanted.LeftIndent = leftIndent;
         wanted.Alignment = static_cast<TRVAlignment>(alignment);
         wanted.SetStandard(false);
         found = styles.FindSuchStyle(0, wanted, RVAllParaInfoProperties);
@@ -1491,7 +1494,7 @@ int TRVRTFReaderProperties::TableParaStyle(int alignment)
             found = styles.Count() - 1;
         }
     }
-    if (alignment == 0)
+    if (alignment == 0 && leftIndent == 0)
         m_tableParaStyle = found;
     return found;
 }
@@ -1619,6 +1622,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     auto spacing = [&](int side) { return row.SpacingInTwips[side] && row.Spacing[side] >= 0 ? row.Spacing[side] : -1; };
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
     if (rowIndex == 0) {
+        b.Left = row.Left;
         if (spacing(1) >= 0)
             b.FirstTopSpacing = spacing(1);
         table.VisibleBorders.Left = styled(0);
@@ -1959,7 +1963,11 @@ void TRVRTFReaderProperties::EndTable(bool completed)
             --t.HeadingRowCount;
     }
     t.HeadingRowCount = std::min(t.HeadingRowCount, t.RowCount());
-    t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0);
+    // An outermost table whose rows begin right of the margin stands at that left indent; a
+    // negative left edge (rows that begin at the margin less the cell gap) gives none.
+    const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
+    const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
+    t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0, indent);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
     if (!completed)

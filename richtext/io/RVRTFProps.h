@@ -152,8 +152,9 @@ private:
     void MoveRowIntoTable(TableBuild& build);
     void FinishTableProperties(TableBuild& build);
     void SpillScratchRow(TableBuild& build);
-    // The paragraph style of a table aligned left (0), right (1) or centred (2).
-    int TableParaStyle(int alignment);
+    // The paragraph style of a table aligned left (0), right (1) or centred (2), standing at
+    // `leftIndent` pixels.
+    int TableParaStyle(int alignment, int leftIndent = 0);
     // An empty paragraph in the cell text style for a cell that holds nothing.
     void AddEmptyCellParagraph(TRVTableCellData& cell);
     // An empty text item in the current text style, added at `position`, which takes the first

@@ -327,9 +327,13 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     const TRVColorList& colors = *context.ColorList;
     const std::string itap = std::to_string(level + 1);
     std::string align;
+    // An outermost table stands at its paragraph's left indent: its rows begin there.
+    int indent = 0;
     if (TRVStyle* style = rvData.GetRVStyle(); style && ParaNo >= 0 && ParaNo < style->ParaStyles().Count()) {
-        const TRVAlignment alignment = style->ParaStyles()[ParaNo].Alignment;
-        align = alignment == rvaRight ? "\\trqr" : alignment == rvaCenter ? "\\trqc" : "";
+        const TParaInfo& para = style->ParaStyles()[ParaNo];
+        align = para.Alignment == rvaRight ? "\\trqr" : para.Alignment == rvaCenter ? "\\trqc" : "";
+        if (!nested)
+            indent = std::max(0, para.LeftIndent);
     }
     const int rows = top + rowCount;
     const int cols = left + colCount;
@@ -339,7 +343,7 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     for (int r = top; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         std::string out = "\\trowd" + align + "\\trgaph"
-            + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0) + "\\trleft0\\itap" + itap;
+            + Twips(t, ((CellHPadding + CellBorderWidth) * 2 + CellHSpacing) / 2.0) + "\\trleft" + Twips(t, indent) + "\\itap" + itap;
         if (r < HeadingRowCount)
             out += "\\trhdr";
         if (const int best = row->GetBestHeight(); best > 0)
@@ -408,7 +412,7 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
             rvData.SaveRTFExtra(rv_rtfs_CellProps, nullptr, this, r, c, false, extra);
             out += extra;
             const int last = std::min(mainCol + cell->ColSpan - 1, cols - 1);
-            out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] - shift + CellHSpacing / 2.0);
+            out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] - shift + indent + CellHSpacing / 2.0);
         }
         // A row of the outermost table is one group: its definition, then its cells. A nested
         // row has its cells first, each a run of paragraphs at its depth, and then its

@@ -326,6 +326,38 @@ TEST_F(UserRtfRoundTrip, APageBreakBeforeATableStaysOnTheTable)
     }
 }
 
+// A table inserted into an indented paragraph stands at that indent, and stays there when the
+// publication is saved as RTF and opened again; its columns keep their widths.
+TEST_F(UserRtfRoundTrip, ATableInAnIndentedParagraphKeepsItsIndent)
+{
+    OpenPublication();
+    Type("abc");
+    ClickToolButtonOf(Frame().rvActionIndentInc1);
+    InsertTable(2, 2);
+    // The table's paragraph indent, where the table is drawn and its column widths.
+    const auto seen = [this] {
+        TCustomRVData& data = Editor().EditData();
+        TRVTableItemInfo* table = FirstTable(data);
+        EXPECT_NE(table, nullptr);
+        if (!table)
+            return std::vector<int> {};
+        int itemNo = 0;
+        while (data.GetItem(itemNo) != table)
+            ++itemNo;
+        int left = 0, top = 0;
+        Editor().GetItemCoords(itemNo, left, top);
+        std::vector<int> found {Styles().ParaStyles()[table->ParaNo].LeftIndent, left, table->RowCount()};
+        for (int c = 0; c < table->ColCount(); ++c)
+            found.push_back(table->GetCell(0, c)->Width);
+        return found;
+    };
+    const std::vector<int> before = seen();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_GT(before[0], 0);
+    const std::string written = SaveAndOpen("indented-table.rtf");
+    EXPECT_EQ(seen(), before) << written;
+}
+
 // An empty paragraph that begins a new page keeps its page break, and the paragraph after it
 // keeps having none: Enter at the start of a paragraph on a new page, with or without a tab in
 // front of its text, an empty last paragraph given a page break, and one whose first line is
