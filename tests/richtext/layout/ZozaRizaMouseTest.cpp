@@ -267,6 +267,28 @@ TEST(ZozaRizaMouseTest, LiveSpellingStartsOverFromTheTopAndEndsBeforeTheItemsGo)
     EXPECT_EQ(v.viewer.WordEnumThread(), nullptr);
 }
 
+// A handler that fails inside a Qt event is caught by the control, which goes on; the failure
+// reaches the observer a test (or a fuzz target) installs, and no other after it is removed.
+TEST(ZozaRizaMouseTest, AnExceptionAHandlerRaisesIsCaughtAndReported)
+{
+    qv::ScriptedDialogs dialogs;
+    qv::ScopedDialogProvider useDialogs(dialogs);
+    Viewer v;
+    v.viewer.AddText("alpha", 0, 0);
+    v.viewer.Format();
+    v.viewer.OnDblClick = [](TCustomZozaRiza&) { throw std::runtime_error("the handler failed"); };
+    std::vector<std::string> caught;
+    const TRVCaughtExceptionObserver previous
+        = SetCaughtExceptionObserver([&](const std::string& what) { caught.push_back(what); });
+    const QPoint at = v.At(0, 2);
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    v.Release(at);
+    SetCaughtExceptionObserver(previous);
+    EXPECT_EQ(caught, std::vector<std::string>{"the handler failed"});
+    v.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(caught.size(), 1u);
+}
+
 // A handler of a mouse command that fails inside a Qt event is caught by the control, which goes
 // on; the failure is shown in the application's error box and reaches the observer a test (or a
 // fuzz target) installs, and no other after it is removed. A failure while painting goes to the
