@@ -81,12 +81,17 @@ TEST(CharTypeTest, BidirectionalLevelsOfALine)
         {u"ab \u05E9 (\u05E2) cd", LeftToRight, "00011111000"},
         {u"\u05E9 (ab) \u05E2", RightToLeft, "11122111"},
         // A right-to-left embedding around a number and a sign: they stay one number (RLE
-        // and PDF take the level before them).
-        {u"a \u202B3.14 50%\u202C b", LeftToRight, "00022221222200"},
+        // takes the level of the text it opens, PDF that of the text it closes).
+        {u"a \u202B3.14 50%\u202C b", LeftToRight, "00222221222200"},
         // An isolate is a neutral outside and a paragraph of its own inside.
         {u"\u05E9 \u2066ab \u05E2\u2069 cd", RightToLeft, "11122231122"},
-        // An override reads its letters its way.
+        // An override reads its letters its way, and goes with them after other text.
         {u"\u202Eabc\u202C d", LeftToRight, "1111100"},
+        {u"x\u202Eabc\u202C", LeftToRight, "011111"},
+        {u"\u05D0\u202D\u05E9\u05DC\u202C", LeftToRight, "12222"},
+        // A first-strong isolate that a Latin letter makes left to right, then an isolate left
+        // open: the sign after the Hebrew letter goes with the isolate's direction.
+        {u"\u2068f\u05DD>\u2066", LeftToRight, "02320"},
         // The direction of the first strong letter.
         {u"12 \u05E9", Auto, "2211"},
         {u"", RightToLeft, ""},
@@ -159,6 +164,43 @@ TEST(CharTypeTest, BidirectionalLevelsPassTheConformanceFile)
     }
     EXPECT_EQ(lines, 91707);
     EXPECT_EQ(failures, 0) << "of " << lines << " lines";
+}
+
+// Lines that the conformance file does not hold, where the library the levels come from first
+// resolved otherwise than the algorithm: bracket pairs after a change of embedding level (their
+// isolating run sequence starts from its own sos), after and before marks, and the neutrals at
+// the start of an isolate.
+TEST(CharTypeTest, BidirectionalLevelsOfLinesBeyondTheConformanceFile)
+{
+    struct Case {
+        std::u16string line;
+        qv::TBiDiBase base;
+        std::string levels;
+    };
+    using enum qv::TBiDiBase;
+    const Case cases[] = {
+        // Hebrew with its second letter in a left-to-right embedding (Text Left to Right), then
+        // a bracketed Hebrew letter: no strong type before the brackets in their sequence, so
+        // they take the paragraph's direction.
+        {u"\u05D5\u202A\u05DC\u202C(\u05E9)", LeftToRight, "1333010"},
+        {u"\u05DD\u202A[-\u0661\u0301]f-\u05D0", LeftToRight, "1222442223"},
+        {u"\u05DD\u202A[-\u0661\u0301]f-\u05D0", RightToLeft, "1222442223"},
+        // A bracket after a mark that followed a neutral is still paired.
+        {u"<\u0301[\u0661]\u05DD", LeftToRight, "000201"},
+        // A mark after a bracket takes the bracket's direction, the sign after the mark does not.
+        {u"1\u05DD(\u0661)\u0301>a", LeftToRight, "01121100"},
+        {u"!\u200E[21]\u0301]", RightToLeft, "12222221"},
+        // Neutrals at the start of an isolate left open start from the isolate's level.
+        {u"\u2066>\u0661\u2069<\u2066!,\u05D0", LeftToRight, "024000223"},
+        {u"\u2067\u0661%\u2069", RightToLeft, "1431"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
+        std::string levels;
+        for (std::uint8_t level : qv::BiDiLevels(c.line, c.base))
+            levels += char('0' + level);
+        EXPECT_EQ(levels, c.levels);
+    }
 }
 
 namespace {

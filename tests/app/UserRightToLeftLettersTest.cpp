@@ -1,0 +1,139 @@
+// Right-to-left lines as a user types them: the reading order that the controls of the reading
+// direction and the Text Left to Right command give, letters beyond the basic plane and emoji
+// sequences among Hebrew words, the caret's places and the clicks on them, and a word whose font
+// grew differs from the letter after it.
+#include "UserWindow.h"
+
+#include "platform/Caret.h"
+#include "platform/QtConvert.h"
+#include "richtext/layout/RVLinear.h"
+#include "support/ShapedText.h"
+
+namespace {
+
+struct UserRightToLeftLetters : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    QString Text() { return QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)); }
+    int Caret() { return GetLinearCaretPos(Editor()); }
+    int CaretX() { return qv::Caret::Current().Rect.Left; }
+
+    // The publication holding only the text, typed key by key.
+    void Write(const QString& text)
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Delete);
+        ASSERT_TRUE(Text().isEmpty()) << Text().toStdString();
+        Type(text);
+        ASSERT_EQ(Text().toStdString(), text.toStdString());
+    }
+
+    // The whole text set in 28 points through the size box, as the user does.
+    void Enlarge()
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Click(window.framePublic->cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("28");
+        Press(Qt::Key_Return);
+        Click(PublicationViewport(), QPoint(FirstLine().right() + 20, FirstLine().center().y()));
+    }
+
+    // The caret moved to a position of the text with Home and Right.
+    void CaretTo(int position)
+    {
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        for (int k = 0; Caret() < position && k < 100; ++k)
+            Press(Qt::Key_Right);
+        ASSERT_EQ(Caret(), position);
+    }
+
+    // The area of the first line's pieces on the screen.
+    QRect FirstLine()
+    {
+        TRVEditRVData& data = Editor().EditData();
+        QRect area;
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            if (i > 0 && piece.StartsLine())
+                break;
+            area |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), std::max(piece.Width, 1), piece.Height);
+        }
+        return area;
+    }
+
+    // Qt's layout of the line in the font of the document's first item, at its size.
+    std::unique_ptr<ShapedLine> Reference(const QString& text)
+    {
+        const TFontInfo& font = Editor().GetStyle()->TextStyles()[Editor().EditData().GetItem(0)->StyleNo];
+        const QString family = QString::fromStdString(qv::MapFaceName(font.FontName));
+        return std::make_unique<ShapedLine>(text, LayoutFont(family, int(std::lround(font.Size * 96.0 / 72))));
+    }
+
+    // How much of the ink of the first line on the screen and of Qt's layout of the same text
+    // differ (InkMismatch): glyphs in another order, or mirrored, leave much unmatched.
+    double InkMismatchWithQt(const QString& text)
+    {
+        QImage screen = PublicationOnScreen();
+        QPainter(&screen).fillRect(qv::ToQRect(qv::Caret::Current().Rect), Qt::white);
+        const std::unique_ptr<ShapedLine> reference = Reference(text);
+        QImage expected(int(reference->Width()) + 40, int(reference->line.height()) + 20, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        reference->Draw(expected, QPointF(20, 10 + reference->line.ascent()));
+        const QRect drawn = InkBounds(screen, FirstLine());
+        const QRect wanted = InkBounds(expected, expected.rect());
+        EXPECT_FALSE(drawn.isEmpty());
+        EXPECT_NEAR(drawn.width(), wanted.width(), 4);
+        return InkMismatch(screen, drawn.adjusted(-2, -2, 2, 2), expected, wanted.adjusted(-2, -2, 2, 2), 4);
+    }
+};
+
+} // namespace
+
+// Lines typed with the controls of the reading direction, or with a letter given a reading order
+// by Text Left to Right, are drawn as Qt's layout of the same text draws them: the letters after
+// an override reversed (or kept) as it says, brackets after an embedding facing the paragraph's
+// way, a sign after a Hebrew letter in a first-strong isolate not mirrored.
+TEST_F(UserRightToLeftLetters, ControlsOfTheReadingDirectionOrderTheLineAsQtsLayout)
+{
+    OpenPublication();
+    const QString lines[] = {
+        QString::fromUtf8("x\u202Eabc\u202C"),
+        QString::fromUtf8("\u05D0\u202D\u05E9\u05DC\u05D5\u05DD\u202C"),
+        QString::fromUtf8("\u2068f\u05DD>\u2069\u2066"),
+        QString::fromUtf8("\u2068f\u05DD>\u2066x"),
+    };
+    for (const QString& text : lines) {
+        SCOPED_TRACE(text.toStdString());
+        Write(text);
+        Enlarge();
+        EXPECT_LT(InkMismatchWithQt(text), 0.1);
+    }
+
+    // After the override the caret's places run right to left: before "a" on the right of the
+    // run, after "c" on its left.
+    Write(lines[0]);
+    Enlarge();
+    CaretTo(2);
+    const int beforeA = CaretX();
+    Press(Qt::Key_Right);
+    const int afterA = CaretX();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    const int afterC = CaretX();
+    EXPECT_GT(beforeA, afterA);
+    EXPECT_GT(afterA, afterC);
+
+    // "ול(ש)" with the lamed made left to right: the brackets, with no strong letter before them
+    // in their run, read left to right: "לו(ש)".
+    const QString hebrew = QString::fromUtf8("\u05D5\u05DC(\u05E9)");
+    Write(hebrew);
+    Enlarge();
+    CaretTo(1);
+    Press(Qt::Key_Right, Qt::ShiftModifier);
+    window.framePublic->rvActionTextLTR1->trigger();
+    Settle();
+    Click(PublicationViewport(), QPoint(FirstLine().right() + 20, FirstLine().center().y()));
+    EXPECT_LT(InkMismatchWithQt(QString::fromUtf8("\u05D5\u202A\u05DC\u202C(\u05E9)")), 0.1);
+}
