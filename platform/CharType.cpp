@@ -517,6 +517,22 @@ size_t SureBoundaryAfter(const Units& text, size_t i)
     return i;
 }
 
+// Whether the zero width joiner at unit `joiner` follows an emoji, with the marks and modifiers
+// that extend it between, within the text from `start`.
+template <class Units>
+bool JoinsEmojiBefore(const Units& text, size_t start, size_t joiner)
+{
+    for (size_t i = joiner; i > start;) {
+        i = CodePointStartBefore(text, i);
+        const char32_t ch = CodePointAt(text, i);
+        if (u_hasBinaryProperty(UChar32(ch), UCHAR_EXTENDED_PICTOGRAPHIC))
+            return true;
+        if (!IsCombiningMark(ch) && !IsEmojiModifier(ch))
+            return false;
+    }
+    return false;
+}
+
 // The cluster boundaries strictly between two sure boundaries, in order. Qt's finder splits some
 // scripts (Myanmar) between a letter and its marks, and pairs regional indicators that follow an
 // emoji wrongly; such boundaries are corrected.
@@ -540,6 +556,11 @@ std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t en
             if (IsRegionalIndicator(current) && IsRegionalIndicator(previous))
                 boundary = indicators % 2 == 0;
             else if (AttachesToPrevious(current) && !IsClusterControl(previous))
+                boundary = false;
+            else if (previous == 0x200D && JoinsEmojiBefore(text, start, CodePointStartBefore(text, i))
+                && u_hasBinaryProperty(UChar32(current), UCHAR_EXTENDED_PICTOGRAPHIC))
+                // An emoji joined to the emoji before it (a zero width joiner between, the first
+                // with its modifiers): Qt's finder splits it after text of a script it shapes.
                 boundary = false;
             if (boundary)
                 boundaries.push_back(i);

@@ -58,7 +58,8 @@ struct UserRightToLeftLetters : UserWindow {
             const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
             if (i > 0 && piece.StartsLine())
                 break;
-            area |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), std::max(piece.Width, 1), piece.Height);
+            area |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), std::max(piece.Width, 1),
+                piece.Height);
         }
         return area;
     }
@@ -136,4 +137,85 @@ TEST_F(UserRightToLeftLetters, ControlsOfTheReadingDirectionOrderTheLineAsQtsLay
     Settle();
     Click(PublicationViewport(), QPoint(FirstLine().right() + 20, FirstLine().center().y()));
     EXPECT_LT(InkMismatchWithQt(QString::fromUtf8("\u05D5\u202A\u05DC\u202C(\u05E9)")), 0.1);
+}
+
+namespace {
+
+// A cluster of characters beyond the basic plane among Hebrew words, or after Latin ones.
+struct ClusterLine {
+    const char* Name;
+    QString Text;
+    int From, To; // the cluster's units
+};
+
+} // namespace
+
+// The caret's place before and after an emoji (a surrogate pair, or a cluster of several) among
+// Hebrew words lies on the emoji's edges, the one before it on its right as the run reads right
+// to left; a click on either half of it puts the caret on that side.
+TEST_F(UserRightToLeftLetters, EmojiAmongHebrewWordsHaveTheirPlacesOnTheirEdges)
+{
+    OpenPublication();
+    const ClusterLine lines[] = {
+        {"an emoji between Hebrew words", QString::fromUtf8("שלום 😀 עולם"), 5, 7},
+        {"an emoji with a skin tone between Hebrew words", QString::fromUtf8("שלום 👍🏽 עולם"), 5, 9},
+        {"an emoji with a skin tone after Latin, Hebrew after it", QString::fromUtf8("abc 👍🏽 שלום"), 4, 8},
+        {"a family between Hebrew words", QString::fromUtf8("שלום 👩‍👩‍👧 עולם"), 5, 13},
+        {"a letter beyond the plane between Hebrew words", QString::fromUtf8("שלום 𐤀 עולם"), 5, 7},
+    };
+    for (const ClusterLine& line : lines) {
+        SCOPED_TRACE(line.Name);
+        Write(line.Text);
+        Enlarge();
+        // Right steps over the cluster whole.
+        CaretTo(line.From);
+        const int before = CaretX();
+        Press(Qt::Key_Right);
+        ASSERT_EQ(Caret(), line.To);
+        const int after = CaretX();
+        Press(Qt::Key_Right);
+        const int afterBlank = CaretX();
+        const bool rightToLeft = line.Text[0].direction() == QChar::DirR;
+        // The emoji lies between its two places, drawn there, and the blank after it has a place
+        // of its own beyond them.
+        if (rightToLeft) {
+            EXPECT_GT(before, after);
+            EXPECT_GT(after, afterBlank);
+        } else {
+            EXPECT_LT(before, after);
+            EXPECT_LT(after, afterBlank);
+        }
+        const int left = std::min(before, after), right = std::max(before, after);
+        const QRect line1 = FirstLine();
+        QImage screen = PublicationOnScreen();
+        QPainter(&screen).fillRect(qv::ToQRect(qv::Caret::Current().Rect), Qt::white);
+        EXPECT_FALSE(InkBounds(screen, QRect(left + 1, line1.top(), right - left - 1, line1.height())).isEmpty())
+            << "nothing drawn between " << left << " and " << right;
+        // A click a quarter of the cluster's width inside either edge.
+        for (const bool leftHalf : {true, false}) {
+            SCOPED_TRACE(leftHalf ? "a click on its left half" : "a click on its right half");
+            const int x = leftHalf ? left + (right - left) / 4 : right - (right - left) / 4;
+            Click(PublicationViewport(), QPoint(x, line1.center().y()));
+            EXPECT_EQ(Caret(), leftHalf == rightToLeft ? line.To : line.From);
+        }
+    }
+}
+
+// After Hindi (or Thai) an emoji sequence joined by a zero width joiner is one letter for the
+// caret, as after a Latin letter: Left steps over it whole, and a letter typed there goes before
+// it, not inside it.
+TEST_F(UserRightToLeftLetters, AnEmojiSequenceAfterHindiIsSteppedOverWhole)
+{
+    OpenPublication();
+    const QString emoji = QString::fromUtf8("👨🏾‍👋🏿");
+    for (const QString& word : {QString::fromUtf8("नमस्ते"), QString::fromUtf8("สวัสดี"), QString("a")}) {
+        SCOPED_TRACE(word.toStdString());
+        Write(word + emoji + " x");
+        Press(Qt::Key_End);
+        for (int k = 0; k < 3; ++k)
+            Press(Qt::Key_Left);
+        EXPECT_EQ(Caret(), int(word.size()));
+        Type("b");
+        EXPECT_EQ(Text().toStdString(), (word + "b" + emoji + " x").toStdString());
+    }
 }

@@ -251,6 +251,12 @@ TEST(CharTypeTest, ClustersKeepLettersWithTheirMarksInEveryScript)
         {"Ideograph with a variation selector", u"\u845B\U000E0100\u845B", {3, 4}},
         {"Emoji family with joiners", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", {8, 9}},
         {"Emoji with a skin tone", u"\U0001F44D\U0001F3FDy", {4, 5}},
+        // Qt's finder breaks an emoji sequence after every unit when the text starts with a
+        // script it shapes.
+        {"Emoji sequence after Devanagari",
+            u"\u0928\u092E\u0938\u094D\u0924\u0947\U0001F468\U0001F3FE\u200D\U0001F44B\U0001F3FF x",
+            {1, 2, 6, 15, 16, 17}},
+        {"Emoji family after Thai", u"\u0E2A\u0E27\U0001F469\u200D\U0001F469\u200D\U0001F467", {1, 2, 10}},
         {"Flags", u"\U0001F1E8\U0001F1FF\U0001F1E9\U0001F1EA", {4, 8}},
         {"A flag after an emoji", u"\U0001F467\U0001F1E8\U0001F1FF\U0001F1E9", {2, 6, 8}},
         {"Keycap", u"1\uFE0F\u20E3", {3}},
