@@ -219,3 +219,69 @@ TEST_F(UserRightToLeftLetters, AnEmojiSequenceAfterHindiIsSteppedOverWhole)
         EXPECT_EQ(Text().toStdString(), (word + "b" + emoji + " x").toStdString());
     }
 }
+
+// A Hebrew word grown (Grow Font) and wrapped to the next line, where a Latin letter of the
+// smaller size follows it without a blank, is measured in its own font: the letter stands after
+// it, not over its end, and its caret places run right to left.
+TEST_F(UserRightToLeftLetters, AGrownWordWrappedBeforeASmallerLetterIsMeasuredInItsOwnFont)
+{
+    // A paragraph 70 pixels wide: its right indent leaves that much of the editor's lines.
+    TZozaRizaEdit& editor = Editor();
+    OpenPublication();
+    int area = std::max(editor.ClientWidth() - editor.LeftMargin - editor.RightMargin, editor.MinTextWidth);
+    if (editor.MaxTextWidth > 0)
+        area = std::min(area, editor.MaxTextWidth);
+    const std::string rtf = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n\\pard\\plain\\f0\\fs20\\ql\\ri"
+        + std::to_string((area - 70) * 15)
+        + " \\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501?c\\par\n}";
+    const QString path = PathOf("grown.rtf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf.data(), qint64(rtf.size()));
+    file.close();
+    dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    const QString hebrew = QString::fromUtf8("שלום עולם");
+    ASSERT_EQ(Text().toStdString(), (hebrew + "c").toStdString());
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    for (int k = 0; k < int(hebrew.size()); ++k)
+        Press(Qt::Key_Right, Qt::ShiftModifier);
+    for (int k = 0; k < 3; ++k) {
+        window.framePublic->rvActionFontGrow1->trigger();
+        Settle();
+    }
+
+    // The second line: "עולם" and the "c" after it.
+    TRVEditRVData& data = editor.EditData();
+    int word = -1, letter = -1;
+    for (int i = 0; i < data.DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+        if (data.GetItem(piece.ItemNo)->IsText() && piece.Length == 4 && piece.StartsLine())
+            word = i;
+        if (data.GetItem(piece.ItemNo)->IsText() && piece.Length == 1 && data.GetItemLength(piece.ItemNo) == 1)
+            letter = i;
+    }
+    ASSERT_GE(word, 0) << "the grown word does not wrap";
+    ASSERT_GE(letter, 0);
+    const TRVDrawLineInfo& grown = *data.DrawItems.GetItem(word);
+    const TRVDrawLineInfo& after = *data.DrawItems.GetItem(letter);
+    const TFontInfo& font = editor.GetStyle()->TextStyles()[data.GetItem(grown.ItemNo)->StyleNo];
+    const ShapedLine reference(QString::fromUtf8("עולם"),
+        LayoutFont(QString::fromStdString(qv::MapFaceName(font.FontName)), int(std::lround(font.Size * 96.0 / 72))),
+        Qt::RightToLeft);
+    EXPECT_NEAR(grown.Width, reference.Width(), 2);
+    EXPECT_EQ(letter, word + 1) << "the letter is not on the word's line";
+    EXPECT_GE(after.Left, grown.Left + grown.Width);
+    // Right from the line's start steps through "עולם" leftwards.
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Home);
+    std::vector<int> places {CaretX()};
+    for (int k = 0; k < 4; ++k) {
+        Press(Qt::Key_Right);
+        places.push_back(CaretX());
+    }
+    for (size_t k = 1; k < places.size(); ++k)
+        EXPECT_LT(places[k], places[k - 1]) << "place " << k;
+}
