@@ -102,9 +102,24 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
     drawItemNo = chosen;
     drawItemOffs = OffsetAtX(chosen, x, PieceReadsRightToLeft(chosen));
     // 5. A place between a letter and its marks held in the next piece (another text style) is
-    // taken after the marks: the end of the piece goes to the start of the next, and a start
-    // inside a cluster to the end of the cluster's part in the piece.
-    for (int guard = 0; guard < count && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText(); ++guard) {
+    // taken after the marks.
+    TakeClusterTail(drawItemNo, drawItemOffs);
+
+    // 6. Positions never lie on a list marker.
+    if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
+        drawItemNo = chosen + 1;
+        drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
+    }
+}
+
+void TCustomRVFormattedData::TakeClusterTail(int& drawItemNo, int& drawItemOffs)
+{
+    // The end of the piece goes to the start of the next, and a start inside a cluster to the end
+    // of the cluster's part in the piece.
+    const int count = DrawItems.Count();
+    for (int guard = 0; guard < count && drawItemNo >= 0 && drawItemNo < count
+         && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText();
+         ++guard) {
         const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
         if (drawItemOffs == piece.Length + 1 && drawItemNo + 1 < count && PieceStartsInsideCluster(drawItemNo + 1)) {
             ++drawItemNo;
@@ -115,12 +130,6 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
         } else {
             break;
         }
-    }
-
-    // 6. Positions never lie on a list marker.
-    if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
-        drawItemNo = chosen + 1;
-        drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
     }
 }
 
