@@ -932,7 +932,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         result.RightToLeft.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
-                x[i] = x[i - 1] + 1e-3;
+                x[i] = x[i - 1];
                 result.RightToLeft[i] = result.RightToLeft[i - 1];
                 continue;
             }
@@ -956,14 +956,20 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             if (!any)
                 result.RightToLeft[i] = i > 0 ? result.RightToLeft[i - 1] : (rightToLeftReading ? 1 : 0);
         }
+        // The unit that starts the character of each unit (the first of a surrogate pair).
+        auto lead = [&](size_t k) {
+            return k > 0 && IsLowSurrogate(text[k]) && IsHighSurrogate(text[k - 1]) ? k - 1 : k;
+        };
         std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
             if (x[a] != x[b])
                 return x[a] < x[b];
-            // A pair stays in order; the units of a cluster read in its direction; other ties
-            // keep the logical order of the run's direction (a character of no width, a zero-width
-            // space, stands where it is read among the letters about it).
+            // A pair stays in order; the characters of a cluster read in its direction; other
+            // ties keep the logical order of the run's direction (a character of no width, a
+            // zero-width space, stands where it is read among the letters about it).
+            if (lead(a) == lead(b))
+                return a < b;
             if (clusterStart[a] == clusterStart[b])
-                return result.RightToLeft[a] ? a > b : a < b;
+                return result.RightToLeft[a] ? lead(a) > lead(b) : lead(a) < lead(b);
             return result.Class[a] == GCPCLASS_HEBREW || (result.RightToLeft[a] && result.RightToLeft[b]) ? a > b : a < b;
         });
     }
