@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -359,10 +360,8 @@ bool NoFaceDrawsScriptOf(char32_t c)
 
 // The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
 // font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
-QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+QRawFont FallbackInStyle(const QString& family, bool bold, bool italic, char32_t c)
 {
-    if (NoFaceDrawsScriptOf(c))
-        return QRawFont();
     QTextLayout layout(QString::fromUcs4(&c, 1), ProbeFont(family, bold, italic));
     layout.beginLayout();
     layout.createLine();
@@ -373,6 +372,57 @@ QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
             return raw;
     }
     return QRawFont();
+}
+
+// A real face drawn in a weight and slant it does not have: its outlines emboldened and slanted
+// by the font engine, as Qt draws a family that has no bold or italic face (and prints it so).
+// Invalid when the engine will not make it.
+QRawFont Synthesized(const QRawFont& regular, bool bold, bool italic)
+{
+    QFont qfont(regular.familyName());
+    // The style name holds the engine to this face, where the weight and slant alone would take
+    // the family's own bold or italic face, which lacks what this one has.
+    qfont.setStyleName(regular.styleName());
+    qfont.setPixelSize(int(std::lround(regular.pixelSize() > 0 ? regular.pixelSize() : 256)));
+    qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(italic);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    qfont.setKerning(false);
+    const QRawFont raw = QRawFont::fromFont(qfont);
+    if (!raw.isValid() || IsBoxFace(raw) || raw.familyName() != regular.familyName() || raw.styleName() != regular.styleName())
+        return QRawFont();
+    return raw;
+}
+
+// The face `c` is drawn in for the family, weight and slant: the one the system's fallback
+// takes in that style; where no face of the style has it (DejaVu Sans Oblique has no Arabic),
+// the regular face that has it, slanted or emboldened. Invalid when no face has it.
+QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+{
+    if (NoFaceDrawsScriptOf(c))
+        return QRawFont();
+    if (const QRawFont styled = FallbackInStyle(family, bold, italic, c); styled.isValid() || (!bold && !italic))
+        return styled;
+    const QRawFont regular = FallbackInStyle(family, false, false, c);
+    if (!regular.isValid())
+        return QRawFont();
+    const QRawFont synthesized = Synthesized(regular, bold, italic);
+    return GlyphIn(synthesized, c) != 0 ? synthesized : QRawFont();
+}
+
+// Whether Qt's layout drew a character of its text with no glyph: in a face that lacks it (a
+// glyph 0), or with no face at all.
+bool LacksGlyphs(const QTextLayout& layout)
+{
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (IsBoxFace(run.rawFont()))
+            return true;
+        const QList<quint32> indexes = run.glyphIndexes();
+        if (std::find(indexes.begin(), indexes.end(), 0u) != indexes.end())
+            return true;
+    }
+    return false;
 }
 
 bool SameFace(const QRawFont& a, const QRawFont& b)
@@ -467,13 +517,33 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
     auto shaped = std::make_shared<ShapedWord>();
     if (!HasUndrawableScript(word)) {
         const QString text = ToQString(word);
-        QTextLayout layout(text, ProbeFont(face.Family, face.Bold, face.Italic));
-        const QTextLine line = LayOutOneLine(layout, Qt::LeftToRight);
+        QTextLayout styledLayout(text, ProbeFont(face.Family, face.Bold, face.Italic));
+        QTextLine line = LayOutOneLine(styledLayout, Qt::LeftToRight);
+        // Where the faces of the style lack letters of the word, the regular faces that have them
+        // draw it, slanted or emboldened (each regular face of the layout with its styled form).
+        std::optional<QTextLayout> regularLayout;
+        std::vector<std::pair<QRawFont, QRawFont>> styledForms;
+        if ((face.Bold || face.Italic) && LacksGlyphs(styledLayout)) {
+            regularLayout.emplace(text, ProbeFont(face.Family, false, false));
+            const QTextLine regularLine = LayOutOneLine(*regularLayout, Qt::LeftToRight);
+            if (regularLine.isValid() && !LacksGlyphs(*regularLayout)) {
+                for (const QGlyphRun& run : regularLayout->glyphRuns())
+                    styledForms.emplace_back(run.rawFont(), Synthesized(run.rawFont(), face.Bold, face.Italic));
+                if (std::all_of(styledForms.begin(), styledForms.end(), [](const auto& f) { return f.second.isValid(); }))
+                    line = regularLine;
+                else
+                    styledForms.clear();
+            }
+        }
+        const QTextLayout& layout = styledForms.empty() ? styledLayout : *regularLayout;
         shaped->Shaped = line.isValid();
         for (const QGlyphRun& run : layout.glyphRuns())
             shaped->Shaped = shaped->Shaped && !IsBoxFace(run.rawFont());
         const double baseline = line.isValid() ? line.y() + line.ascent() : 0;
-        auto fontOf = [&](const QRawFont& raw) {
+        auto fontOf = [&](QRawFont raw) {
+            for (const auto& [regular, styled] : styledForms)
+                if (regular == raw)
+                    raw = styled;
             for (size_t f = 0; f < shaped->Fonts.size(); ++f)
                 if (shaped->Fonts[f] == raw)
                     return int(f);
