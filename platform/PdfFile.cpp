@@ -180,4 +180,16 @@ void CollectPages(PdfFile& file, const PdfValue& node, const PdfValue& inherited
     pages.emplace_back(dictionary, resources);
 }
 
+std::string PdfDeflate(std::string_view data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
+            Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        throw PdfUnreadable {};
+    out.resize(size);
+    return out;
+}
+
 }

@@ -48,6 +48,9 @@ private:
     int m_depth = 0;
 };
 
+// The data compressed as a Flate stream holds it.
+std::string PdfDeflate(std::string_view data);
+
 // Appends the pages under a node of the page tree, each with the resources it inherits.
 void CollectPages(PdfFile& file, const PdfValue& node, const PdfValue& inherited, int depth,
     std::vector<std::pair<PdfValue, PdfValue>>& pages);

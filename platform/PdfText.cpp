@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace qv {
@@ -44,7 +45,7 @@ PdfGlyphRecord* PdfGlyphRecord::Of(const QPaintDevice* device)
 }
 
 void PdfGlyphRecord::Add(const QRawFont& font, const QList<quint32>& glyphs, std::vector<std::u16string> texts,
-    bool charactersKnown)
+    bool charactersKnown, std::vector<Span> spans)
 {
     Run run;
     run.Font = font;
@@ -52,6 +53,12 @@ void PdfGlyphRecord::Add(const QRawFont& font, const QList<quint32>& glyphs, std
     texts.resize(run.Glyphs.size());
     run.Texts = std::move(texts);
     run.CharactersKnown = charactersKnown;
+    size_t end = 0;
+    for (Span& span : spans)
+        if (span.First >= end && span.Count > 0 && span.First + span.Count <= run.Glyphs.size()) {
+            end = span.First + span.Count;
+            run.Spans.push_back(std::move(span));
+        }
     m_runs.push_back(std::move(run));
 }
 
@@ -154,8 +161,15 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     std::vector<std::pair<PdfValue, PdfValue>> pages;
     CollectPages(file, *pageTree, PdfValue {}, 0, pages);
 
-    // The text drawing of every page, in order.
+    // The text drawing of every page, in order, and the content streams it is in.
     std::vector<PdfTextPiece> pieces;
+    struct Content {
+        PdfValue Reference;
+        std::string Data;
+        // Marked content to insert: at an offset, EMC (0) before BDC (1), and the operators.
+        std::vector<std::tuple<size_t, int, std::string>> Inserts;
+    };
+    std::vector<Content> contents;
     for (const auto& [page, resources] : pages) {
         std::map<std::string, int> fonts;
         if (const PdfValue* fontList = resources.Find("Font")) {
@@ -164,17 +178,17 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
                 if (font.Type == PdfValue::Kind::Reference)
                     fonts[name] = font.RefNumber;
         }
-        const PdfValue* contents = page.Find("Contents");
-        if (!contents)
+        const PdfValue* parts = page.Find("Contents");
+        if (!parts)
             continue;
-        std::string content;
-        if (contents->Type == PdfValue::Kind::Array) {
-            for (const PdfValue& part : contents->Items)
-                content += file.StreamData(part) + "\n";
-        } else {
-            content = file.StreamData(*contents);
+        for (const PdfValue& part : parts->Type == PdfValue::Kind::Array ? parts->Items : std::vector<PdfValue> {*parts}) {
+            // A stream that two pages share would be written twice.
+            for (const Content& content : contents)
+                if (content.Reference.RefNumber == part.RefNumber)
+                    throw PdfUnreadable {};
+            contents.push_back(Content {part, file.StreamData(part), {}});
+            ReadTextPieces(contents.back().Data, contents.size() - 1, fonts, pieces);
         }
-        ReadTextPieces(content, fonts, pieces);
     }
 
     // Pieces and runs follow each other in the same order. A piece of no run (text drawn by other
@@ -186,6 +200,26 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     for (size_t piece = 0; piece < pieces.size() && run < runs.size();) {
         if (PieceMatchesRun(pieces[piece], runs[run], fonts)) {
             TakePair(pieces[piece], runs[run], fonts);
+            for (const PdfGlyphRecord::Span& span : runs[run].Spans) {
+                const std::vector<PdfCodePlace>& places = pieces[piece].Places;
+                const PdfCodePlace& first = places[span.First];
+                const PdfCodePlace& last = places[span.First + span.Count - 1];
+                bool apart = true;
+                for (size_t k = span.First; k < span.First + span.Count; ++k)
+                    apart = apart && places[k].Alone && places[k].Stream == first.Stream
+                        && (k == span.First || places[k].Start >= places[k - 1].End);
+                if (!apart)
+                    continue;
+                std::string text = span.Text.empty() ? "/Span<</ActualText<" : "/Span<</ActualText<FEFF";
+                for (const char16_t unit : span.Text) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "%04X", unsigned(unit));
+                    text += hex;
+                }
+                Content& content = contents[first.Stream];
+                content.Inserts.emplace_back(first.Start, 1, text + ">>>BDC ");
+                content.Inserts.emplace_back(last.End, 0, " EMC");
+            }
             ++piece;
             ++run;
             continue;
@@ -219,6 +253,7 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     // The new text map of each font: the writer's own entries, checked against the glyphs, with
     // the characters drawn in place of its guesses.
     std::vector<std::pair<PdfValue, std::string>> replaced;
+    std::set<int> compressed; // objects of `replaced` whose data is compressed
     for (const auto& [number, origin] : fonts) {
         PdfValue reference;
         reference.Type = PdfValue::Kind::Reference;
@@ -251,6 +286,25 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
         if (map != written)
             replaced.emplace_back(*toUnicode, WriteTextMap(map));
     }
+    // The content streams with their marked content, under the numbers of the old ones.
+    for (Content& content : contents) {
+        if (content.Inserts.empty() || content.Reference.Type != PdfValue::Kind::Reference)
+            continue;
+        std::stable_sort(content.Inserts.begin(), content.Inserts.end(),
+            [](const auto& a, const auto& b) { return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b)); });
+        std::string data;
+        size_t at = 0;
+        for (const auto& [offset, order, text] : content.Inserts) {
+            if (offset < at || offset > content.Data.size())
+                throw PdfUnreadable {};
+            data.append(content.Data, at, offset - at);
+            data += text;
+            at = offset;
+        }
+        data.append(content.Data, at);
+        replaced.emplace_back(content.Reference, PdfDeflate(data));
+        compressed.insert(content.Reference.RefNumber);
+    }
     if (replaced.empty())
         return std::string(pdf);
 
@@ -263,7 +317,9 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     for (const auto& [reference, map] : replaced) {
         offsets.emplace_back(&reference, out.size());
         out += std::to_string(reference.RefNumber) + " " + std::to_string(reference.RefGeneration) + " obj\n";
-        out += "<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream\nendobj\n";
+        out += "<< /Length " + std::to_string(map.size())
+            + (compressed.count(reference.RefNumber) ? " /Filter /FlateDecode" : "") + " >>\nstream\n" + map
+            + "\nendstream\nendobj\n";
     }
     std::sort(offsets.begin(), offsets.end(),
         [](const auto& a, const auto& b) { return a.first->RefNumber < b.first->RefNumber; });
