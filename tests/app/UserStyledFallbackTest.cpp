@@ -94,8 +94,9 @@ struct UserStyledFallback : UserWindow {
         };
         const double mismatch = mismatchWith(styled);
         EXPECT_LT(mismatch, 0.1);
-        if (italic)
+        if (italic) {
             EXPECT_LT(mismatch, mismatchWith(upright)) << "not slanted";
+        }
 
         // On paper, below the page number: the words as text, every letter typed (the
         // non-joiner between two letters that stay apart included).
