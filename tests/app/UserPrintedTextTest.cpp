@@ -22,6 +22,10 @@ const PrintedLine Lines[] = {
     {"می‌خواهم کتاب‌ها", true},
     // Brackets of a right-to-left line, drawn mirrored.
     {"שלום (עולם) סוף", true},
+    // Bengali vowel signs drawn before and around their letters.
+    {"নমস্কার কোথায়।", false},
+    // Chinese and Japanese, whose faces have no italic.
+    {"中文汉字 日本語の入力", false},
     // Marks above and below Thai letters.
     {"สวัสดี ที่ครับ", false},
     // An emoji of the emoji face, and one of a later version of Unicode that no face draws.
