@@ -460,8 +460,8 @@ TEST_F(HtmlExport, AreasAndTheirExtraHTML)
     }
     // The CSS dialect's head and end.
     const std::string css = Css(doc, rvsoFirstOnly | rvsoXHTML, counter);
-    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
+    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
                   0),
         0u);
     EXPECT_EQ(css.find("<!--"), css.find("<!-- body -->"));
