@@ -282,6 +282,8 @@ struct TRVRTFRowProperties {
     std::array<int, 4> Spacing{};
     std::array<bool, 4> PaddingInTwips{};
     std::array<bool, 4> SpacingInTwips{};
+    // \rtlrow: the row's cells read right to left.
+    bool RightToLeft = false;
 
     // The cell that receives cell keywords; a fresh one after the row's cells were finished.
     TRVRTFCellProperties& LastCell()

@@ -270,6 +270,8 @@ struct TRVRTFReaderProperties::TableBuild {
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
+    // The first row reads right to left (\rtlrow).
+    bool RightToLeft = false;
 
     TRVTableCellData* Cell() const { return Scratch->GetCell(0, Col); }
 };
@@ -1616,6 +1618,27 @@ int TRVRTFReaderProperties::TableParaStyle(int alignment, int leftIndent)
     return found;
 }
 
+int TRVRTFReaderProperties::RightToLeftParaStyle(int paraNo)
+{
+    TParaInfos& styles = m_style->ParaStyles();
+    if (ParaStyleMode != rvrsAddIfNeeded || paraNo < 0 || paraNo >= styles.Count()
+        || styles[paraNo].BiDiMode == rvbdRightToLeft)
+        return paraNo;
+    TParaInfo wanted;
+    wanted.Assign(styles[paraNo]);
+    wanted.BiDiMode = rvbdRightToLeft;
+    wanted.SetStandard(false);
+    int found = styles.FindSuchStyle(paraNo, wanted, RVAllParaInfoProperties);
+    if (found < 0) {
+        TParaInfo& added = styles.Add();
+        added.Assign(wanted);
+        added.SetStandard(false);
+        m_curDoc->DoAddStyle(added);
+        found = styles.Count() - 1;
+    }
+    return found;
+}
+
 void TRVRTFReaderProperties::Table(TRVRTFTableEventKind kind, bool& processed)
 {
     processed = true;
@@ -1740,6 +1763,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
     if (rowIndex == 0) {
         b.Left = row.Left;
+        b.RightToLeft = row.RightToLeft;
         if (spacing(1) >= 0)
             b.FirstTopSpacing = spacing(1);
         table.VisibleBorders.Left = styled(0);
@@ -2085,6 +2109,8 @@ void TRVRTFReaderProperties::EndTable(bool completed)
     const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
     const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
     t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0, indent);
+    if (b.RightToLeft)
+        t.ParaNo = RightToLeftParaStyle(t.ParaNo);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
     if (!completed)

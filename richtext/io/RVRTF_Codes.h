@@ -43,5 +43,5 @@ enum TRVRTFPropCode : int {
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
     ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore,
-    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection
+    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection
 };

@@ -931,6 +931,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropLastRow:
         m_state.MutableRow().LastRow = true;
         break;
+    case ipropRowDirection:
+        m_state.MutableRow().RightToLeft = param == 1;
+        break;
     case ipropRowAlign:
         m_tableAlign = param;
         m_tableAlignDefined = true;

@@ -1,7 +1,7 @@
 // Arabic, Hebrew and Hindi text through RTF as a user meets it: LibreOffice's document opened in
 // the publication shows each run with the bold, italic and size LibreOffice gives it (complex
 // scripts have formatting of their own there), and the RTF the publication saves gives
-// LibreOffice the same formatting for that text as for the rest.
+// LibreOffice the same formatting for that text as for the rest, and a right-to-left table.
 #include "UserWindow.h"
 
 #include "richtext/core/RVStyle.h"
@@ -100,6 +100,16 @@ struct UserComplexScripts : UserWindow {
             return RawUnicodeToWideString(text);
         return RawUnicodeToWideString(AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(itemNo)), text));
     }
+    // The first table of the publication; nullptr when it has none.
+    TRVTableItemInfo* FirstTable()
+    {
+        TRVEditRVData& data = Editor().EditData();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return table;
+        return nullptr;
+    }
+
     // The formatting keywords written before the text that starts with `escaped` (from its
     // "\plain " on); empty when the file has no such text.
     static std::string FormattingBefore(const std::string& rtf, const std::string& escaped)
@@ -133,7 +143,7 @@ const struct {
 
 // LibreOffice's Hebrew, Arabic and Hindi runs show with their own formatting, and keep it through
 // our RTF: what we write gives LibreOffice the formatting of complex-script text after \rtlch,
-// as its own files do.
+// as its own files do, and the right-to-left table reads right to left there again.
 TEST_F(UserComplexScripts, LibreOfficesComplexScriptRunsKeepTheirOwnFormatting)
 {
     OpenPublication();
@@ -142,6 +152,10 @@ TEST_F(UserComplexScripts, LibreOfficesComplexScriptRunsKeepTheirOwnFormatting)
         SCOPED_TRACE(run.text);
         EXPECT_EQ(LookOfText(QString::fromUtf8(run.text)), run.look);
     }
+    TRVTableItemInfo* table = FirstTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Editor().GetStyle()->ParaStyles()[table->ParaNo].BiDiMode, rvbdRightToLeft);
+
     const std::string rtf = SaveAsRtf("complex.rtf");
     // What LibreOffice reads as the formatting of complex-script text (checked by hand with
     // LibreOffice 7.4: \b, \i and \fs alone give it only to other text).
@@ -163,6 +177,10 @@ TEST_F(UserComplexScripts, LibreOfficesComplexScriptRunsKeepTheirOwnFormatting)
         EXPECT_NE(formatting.find(run.complex), std::string::npos) << formatting;
         EXPECT_NE(formatting.find(run.other), std::string::npos) << formatting;
     }
+    // The table's row definition.
+    const size_t row = rtf.find("\\trowd");
+    ASSERT_NE(row, std::string::npos) << rtf;
+    EXPECT_NE(rtf.substr(row, rtf.find("\\cellx", row) - row).find("\\rtlrow"), std::string::npos) << rtf;
 
     ClickToolButtonOf(Frame().rvActionNew1);
     OpenRtf(PathOf("complex.rtf"));
@@ -170,6 +188,9 @@ TEST_F(UserComplexScripts, LibreOfficesComplexScriptRunsKeepTheirOwnFormatting)
         SCOPED_TRACE(run.text);
         EXPECT_EQ(LookOfText(QString::fromUtf8(run.text)), run.look);
     }
+    table = FirstTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Editor().GetStyle()->ParaStyles()[table->ParaNo].BiDiMode, rvbdRightToLeft);
 }
 
 // Formatting given to complex-script text after \rtlch applies to the letters of complex
