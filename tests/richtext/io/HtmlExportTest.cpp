@@ -164,6 +164,17 @@ TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
         const RunResult lint = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
         EXPECT_EQ(lint.status, 0);
         EXPECT_EQ(lint.errors, "") << html;
+        // The CSS dialect's XHTML page declares a DTD, which its markup meets: a checkpoint's
+        // name with a blank becomes a name token, and the link to it names it alike.
+        if (page.css && page.xhtml) {
+            const RunResult valid = RunOnFile("xmllint --valid --nonet --noout", file);
+            EXPECT_EQ(valid.status, 0);
+            EXPECT_EQ(valid.errors, "") << html;
+        }
+        if (page.css && (page.options & rvsoUseCheckpointsNames)) {
+            EXPECT_NE(html.find("<a name=\"Start_here\"></a>"), std::string::npos) << html;
+            EXPECT_NE(html.find("href=\"#Start_here\""), std::string::npos) << html;
+        }
     }
 }
 
