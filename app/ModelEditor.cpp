@@ -123,6 +123,14 @@ TModelEditor::TModelEditor(QWidget* parent)
     indicatorDefine(TextColorIndicator, kSectionIndicator);
     setIndicatorForegroundColor(SectionForeground(), kSectionIndicator);
 
+    // The component's own handler of typed characters narrows the character's code to 8 bits
+    // before its automatic indentation looks at it, so that "č" (U+010D) is taken for Enter and
+    // re-indents its line, and it indents by the lexer's block rules. The editor indents a new
+    // line itself, as the line above it is indented (OnCharAdded); the component's handler does
+    // nothing else this editor uses (no auto-completion, no call tips).
+    disconnect(this, SIGNAL(SCN_CHARADDED(int)), this, SLOT(handleCharAdded(int)));
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TModelEditor::OnCharAdded);
+
     SetLanguage(0);
     connect(this, &QsciScintilla::textChanged, this, &TModelEditor::OnTextChanged);
 }
@@ -288,6 +296,39 @@ void TModelEditor::OnTextChanged()
     UpdateSectionLines();
     if (m_programChange == 0)
         emit UserChanged();
+}
+
+void TModelEditor::OnCharAdded(int character)
+{
+    // Only the last character of a line end (LF, or CR where lines end in CR alone) starts the
+    // new line; every other character, whatever its code, leaves the indentation alone.
+    const int lineEnd = eolMode() == EolMac ? '\r' : '\n';
+    if (character != lineEnd || !autoIndent())
+        return;
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    if (position != SendScintilla(SCI_GETANCHOR))
+        return;
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
+    // The indentation of the nearest line above that is not empty.
+    long indent = 0;
+    for (long above = line - 1; above >= 0; --above) {
+        if (SendScintilla(SCI_GETLINEENDPOSITION, above) > SendScintilla(SCI_POSITIONFROMLINE, above)) {
+            indent = SendScintilla(SCI_GETLINEINDENTATION, above);
+            break;
+        }
+    }
+    if (indent <= 0)
+        return;
+    const long before = SendScintilla(SCI_GETLINEINDENTPOSITION, line);
+    SendScintilla(SCI_SETLINEINDENTATION, line, indent);
+    const long after = SendScintilla(SCI_GETLINEINDENTPOSITION, line);
+    // The caret keeps its place in the line's text, and stands after the indentation at least.
+    long caret = position;
+    if (position >= before)
+        caret = position + (after - before);
+    else if (after > before || position > after)
+        caret = after;
+    SendScintilla(SCI_SETEMPTYSELECTION, caret);
 }
 
 bool TModelEditor::InsertWithoutRefused(const QString& text, long position)

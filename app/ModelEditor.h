@@ -80,6 +80,9 @@ private:
     ModelText::SectionNumbers FindSectionsInDocument() const;
     int FindSectionLineInDocument(int which) const;
     void OnTextChanged();
+    // Automatic indentation: a line begun with Enter takes the indentation of the nearest
+    // non-empty line above it; `character` is the typed character's whole code.
+    void OnCharAdded(int character);
     // Reports characters left out of what was typed, pasted or dropped: a beep and
     // CharactersRefused.
     void RefuseCharacters(const QString& refused);

@@ -1,14 +1,25 @@
-// The model page as a user meets it: closing the program with a model not saved, and characters
-// typed and pasted into the model editor that the model file cannot hold, through key and mouse
-// events into the shown main window and the saved file read back.
+// The model page as a user meets it: closing the program with a model not saved, characters
+// typed and pasted into the model editor that the model file cannot hold, the editor's
+// automatic indentation in each language, and the calculator and the parameters window over a
+// running model, through key and mouse events into the shown main window and the saved file
+// read back.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "app/unitCalculator.h"
+#include "app/unitParameters.h"
+#include "platform/CodePage.h"
 #include "platform/Messages.h"
+#include "platform/QtConvert.h"
+#include "script/fs_iinterpreter.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace {
 
@@ -20,7 +31,66 @@ struct UserModel : UserWindow {
         Click(window.codeEditor->viewport(), QPoint(40, 10));
         Press(Qt::Key_Home, Qt::ControlModifier);
     }
+
+    // Chooses the model's language in the language box with the keyboard.
+    void ChooseLanguage(int index)
+    {
+        window.cbLang->setFocus();
+        Press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            Press(Qt::Key_Down);
+        ASSERT_EQ(window.cbLang->currentIndex(), index);
+    }
+
+    // Types a model into the new-model skeleton: the declarations, the initial conditions and
+    // the body, each on the empty line under its section line.
+    void TypeModel(const QString& declarations, const QString& initial, const QString& body)
+    {
+        OpenModelEditor();
+        for (const QString& text : {declarations, initial, body}) {
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Home);
+            Type(text);
+        }
+    }
+
+    // The editor's lines as the user sees them.
+    QStringList EditorLines() const { return window.codeEditor->text().split("\r\n"); }
+
+    // Ends every run of the model, the innermost first, from their wait steps.
+    void EndRunsLater()
+    {
+        qv::PostCall(&window, [this] {
+            if (window.RunDepth() == 0)
+                return;
+            window.fsScript1->StopScript();
+            if (window.RunDepth() > 1)
+                EndRunsLater();
+        });
+    }
+
+    // Makes the window the active one, as the window manager does with a window that opens.
+    static void Activate(QWidget& widget)
+    {
+        widget.activateWindow();
+        QApplication::setActiveWindow(&widget);
+        EXPECT_TRUE(QTest::qWaitFor([&widget] { return QApplication::activeWindow() == &widget; }));
+    }
 };
+
+// The characters of the model file's code page that a key can type: every printable one from
+// the blank up, the letters with caron and acute among them.
+QString CodePageCharacters()
+{
+    QString characters;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const QString character = qv::AnsiToQString(std::string(1, char(byte)));
+        if (character.size() == 1 && character.at(0).isPrint() && qv::Utf16ToCodePageExact(qv::FromQString(character)))
+            characters += character;
+    }
+    return characters;
+}
 
 } // namespace
 
@@ -91,4 +161,53 @@ TEST_F(UserModel, CharactersTheModelFileCannotHoldAreRefusedWhereTypedOrPasted)
     const std::string saved = FileText(path);
     EXPECT_NE(saved.find("ahoj svete\r\nx = 1;\x80\r\ny\x9E"), std::string::npos) << saved;
     EXPECT_EQ(saved.find('?'), std::string::npos) << saved;
+}
+
+TEST_F(UserModel, EveryCharacterTypedIntoAnIndentedLineGoesInAloneAndEnterKeepsTheIndentation)
+{
+    const QString characters = CodePageCharacters();
+    for (const char16_t caron : u"\u010D\u017D\u0159\u0148")
+        ASSERT_TRUE(caron == 0 || characters.contains(QChar(caron)));
+    struct Case {
+        int language;
+        const char* declaration;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {0, "var x, v: Double;", "if x > 1 then k := 2;"},
+        {1, "double x, v;", "if (x > 1) k = 2;"},
+        {2, "var x, v;", "if (x > 1) k = 2;"},
+        {3, "dim x, v", "if x > 1 then k = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (window.ModelModified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(window.aNew);
+        ChooseLanguage(c.language);
+        // A plain statement and Enter: the next line starts where the statement starts.
+        OpenModelEditor();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Type(c.declaration);
+        Press(Qt::Key_Return);
+        Type(c.statement);
+        Press(Qt::Key_Return);
+        Type("z");
+        // Every character typed into an indented line just under a section line goes in where
+        // the caret is, and the line keeps its blanks ("\u010D" is U+010D).
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("    x := ");
+        Type(characters);
+        // Enter after the indented line: the new line takes its indentation.
+        Press(Qt::Key_Return);
+        Type("y");
+        const QStringList lines = EditorLines();
+        const QStringList expected {"", qv::AnsiToQString(ModelText::SectionLine(0)), c.declaration, c.statement,
+            "z", qv::AnsiToQString(ModelText::SectionLine(1)), "", qv::AnsiToQString(ModelText::SectionLine(2)),
+            "    x := " + characters, "    y"};
+        ASSERT_EQ(lines.size(), expected.size()) << window.codeEditor->text().toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    }
 }
