@@ -342,10 +342,30 @@ bool TModelEditor::InsertWithoutRefused(const QString& text, long position)
         return true;
     // Line breaks as the editor keeps them, as its own paste converts them.
     kept.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\r\n");
+    beginUndoAction();
     if (position >= 0)
         SendScintilla(SCI_SETEMPTYSELECTION, position);
+    else
+        FillVirtualSpaceBeforeSelection();
     replaceSelectedText(kept);
+    endUndoAction();
     return true;
+}
+
+void TModelEditor::FillVirtualSpaceBeforeSelection()
+{
+    const long main = SendScintilla(SCI_GETMAINSELECTION);
+    const long caret = SendScintilla(SCI_GETSELECTIONNCARET, main);
+    if (caret != SendScintilla(SCI_GETSELECTIONNANCHOR, main))
+        return;
+    // An empty selection, or one that lies wholly in virtual space: the text goes to its start.
+    const long blanks = std::min(SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main),
+        SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, main));
+    if (blanks > 0) {
+        const QByteArray fill(int(blanks), ' ');
+        SendScintilla(SCI_INSERTTEXT, caret, fill.constData());
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, caret + std::max(blanks, 0L));
 }
 
 void TModelEditor::paste()
@@ -493,11 +513,18 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        // A typed character the model file cannot hold does nothing, not even to the selection.
+        // A typed character the model file cannot hold does nothing, not even to the selection;
+        // a key that types several characters types those the file holds.
         if (!typed.isEmpty() && typed.at(0).unicode() >= 0x20) {
             QString refused;
-            if (KeptInModelFile(typed, refused).isEmpty()) {
+            const QString kept = KeptInModelFile(typed, refused);
+            if (!refused.isEmpty()) {
                 RefuseCharacters(refused);
+                if (!kept.isEmpty()) {
+                    QKeyEvent keptKey(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
+                        ushort(event->count()));
+                    QsciScintilla::keyPressEvent(&keptKey);
+                }
                 event->accept();
                 return;
             }

@@ -211,3 +211,40 @@ TEST_F(UserModel, EveryCharacterTypedIntoAnIndentedLineGoesInAloneAndEnterKeepsT
             EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
     }
 }
+
+TEST_F(UserModel, APasteLandsAtTheCaretPastALinesEndAndAKeyTypesTheCharactersTheFileHolds)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    const QString cyrillic = QString::fromUtf8("\u0436");
+    OpenModelEditor();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    // The caret three columns past the end of "ab", in the space the editor lets it stand in.
+    for (const QString& clipboard : {QString("abc"), "abc" + cyrillic, "\u0161" + cyrillic + "bc"}) {
+        SCOPED_TRACE(clipboard.toStdString());
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type("ab");
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Right);
+        ASSERT_EQ(window.codeEditor->CaretColumn(), 6);
+        QApplication::clipboard()->setText(clipboard);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Type("d");
+        const QStringList lines = EditorLines();
+        ASSERT_EQ(lines.size(), 7);
+        QString kept = clipboard;
+        kept.remove(cyrillic);
+        EXPECT_EQ(lines[2].toStdString(), ("ab   " + kept + "d").toStdString());
+        EXPECT_EQ(window.codeEditor->CaretLine(), 3);
+    }
+    EXPECT_EQ(beeps, 2);
+    // One key that types a kept and a refused character (as a keyboard macro or a compose
+    // sequence may): the kept one goes in, the other is reported.
+    QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, "e" + cyrillic, Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(beeps, 3);
+    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic));
+    EXPECT_TRUE(EditorLines()[2].endsWith("de")) << EditorLines()[2].toStdString();
+}
