@@ -55,7 +55,7 @@ TformCalculator::TformCalculator(QWidget* parent)
     qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
-    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    ShowModal = ShowModalWithoutWaiting;
     g_instance = this;
 }
 

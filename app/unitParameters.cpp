@@ -56,7 +56,7 @@ TformParameters::TformParameters(QWidget* parent)
     qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
-    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    ShowModal = ShowModalWithoutWaiting;
     g_instance = this;
 }
 

@@ -248,3 +248,102 @@ TEST_F(UserModel, APasteLandsAtTheCaretPastALinesEndAndAKeyTypesTheCharactersThe
     EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic));
     EXPECT_TRUE(EditorLines()[2].endsWith("de")) << EditorLines()[2].toStdString();
 }
+
+TEST_F(UserModel, AModelRunsOnWhileTheCalculatorOrTheParametersWindowIsOpen)
+{
+    TformCalculator calculator;
+    TformParameters parameters;
+    TypeModel("var n: Integer;", "n := 0;", "n := n + 1;");
+    const auto result = [&calculator] { return calculator.ResultM->toPlainText().toLongLong(); };
+    const auto iterations = [this] { return window.fsScript1->ReadVariable("n").AsInt64(); };
+
+    // Each step runs in the message processing of whatever loop runs at that moment: the wait
+    // step of the model between its iterations, or a loop of the window's own. A step that opens
+    // something posts its click, so that a loop it may start does not hold the steps up.
+    enum class Step { Start, OpenCalculator, Evaluate, EvaluateAgain, OpenParameters, ReadParameters, End };
+    Step step = Step::Start;
+    long long first = 0;
+    int tries = 0;
+    bool calculatorSawTheRun = false, parametersSawTheRun = false, inputElsewhereBlocked = false;
+    const auto clickLater = [this](QAction* action) { qv::PostCall(&window, [this, action] { ClickToolButtonOf(action); }); };
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Start:
+            // From the run that Compile parked.
+            step = Step::OpenCalculator;
+            clickLater(window.aModelStart);
+            break;
+        case Step::OpenCalculator:
+            if (window.RunDepth() < 2)
+                break;
+            step = Step::Evaluate;
+            clickLater(window.aKalkulacka);
+            break;
+        case Step::Evaluate:
+            if (!calculator.isVisible())
+                break;
+            Activate(calculator);
+            Type("n");
+            Press(Qt::Key_Return);
+            first = result();
+            tries = 0;
+            step = Step::EvaluateAgain;
+            break;
+        case Step::EvaluateAgain: {
+            // The expression stays selected: Enter evaluates it again.
+            Press(Qt::Key_Return);
+            calculatorSawTheRun = result() > first;
+            if (!calculatorSawTheRun && ++tries < 500)
+                break;
+            // The window is modal: a click on the main window's page tab, where the window
+            // system puts it, does nothing.
+            QTabBar* tabs = window.PageControl1->tabBar();
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, tabs->tabRect(2).center()));
+            Settle();
+            inputElsewhereBlocked = window.PageControl1->currentIndex() == 0;
+            Press(Qt::Key_Escape);
+            EXPECT_FALSE(calculator.isVisible());
+            Activate(window);
+            step = Step::OpenParameters;
+            break;
+        }
+        case Step::OpenParameters:
+            step = Step::ReadParameters;
+            tries = 0;
+            first = -1;
+            clickLater(window.aEditParameters);
+            break;
+        case Step::ReadParameters:
+            if (!parameters.isVisible())
+                break;
+            if (first < 0) {
+                first = iterations();
+                EXPECT_LE(parameters.RowValue(0).toLongLong(), first);
+                break;
+            }
+            parametersSawTheRun = iterations() > first;
+            if (!parametersSawTheRun && ++tries < 500)
+                break;
+            Activate(parameters);
+            Click(parameters.btnClose);
+            EXPECT_FALSE(parameters.isVisible());
+            Activate(window);
+            step = Step::End;
+            break;
+        case Step::End:
+            steps.stop();
+            EndRunsLater();
+            break;
+        }
+    });
+    steps.start(0);
+    ClickToolButtonOf(window.aKompilace);
+    steps.stop();
+    EXPECT_EQ(step, Step::End);
+    EXPECT_TRUE(calculatorSawTheRun) << "the calculator showed " << first << " both times";
+    EXPECT_TRUE(inputElsewhereBlocked);
+    EXPECT_TRUE(parametersSawTheRun);
+    EXPECT_EQ(window.RunDepth(), 0);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
