@@ -1,6 +1,8 @@
 // The model editor and the error strip.
 #include "app/ModelEditor.h"
 
+#include "app/ModelCodePage.h"
+
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/Graphics.h"
@@ -45,25 +47,6 @@ QFont GutterFont()
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(8); // 11 pixels at 96 dpi
     return font;
-}
-
-// The part of `text` that the model file holds: the characters its code page (the ANSI code page)
-// has. The others are appended to `refused`.
-QString KeptInModelFile(const QString& text, QString& refused)
-{
-    if (qv::Utf16ToCodePageExact(qv::FromQString(text)))
-        return text;
-    QString kept;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QString character = text.mid(i, units);
-        if (qv::Utf16ToCodePageExact(qv::FromQString(character)))
-            kept += character;
-        else
-            refused += character;
-        i += units - 1;
-    }
-    return kept;
 }
 
 // Keywords of the "vb" lexer (its first keyword list, lower case as the lexer compares).
@@ -334,7 +317,7 @@ void TModelEditor::OnCharAdded(int character)
 bool TModelEditor::InsertWithoutRefused(const QString& text, long position)
 {
     QString refused;
-    QString kept = KeptInModelFile(text, refused);
+    QString kept = KeptInModelCodePage(text, refused);
     if (refused.isEmpty())
         return false;
     RefuseCharacters(refused);
@@ -517,7 +500,7 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
         // a key that types several characters types those the file holds.
         if (!typed.isEmpty() && typed.at(0).unicode() >= 0x20) {
             QString refused;
-            const QString kept = KeptInModelFile(typed, refused);
+            const QString kept = KeptInModelCodePage(typed, refused);
             if (!refused.isEmpty()) {
                 RefuseCharacters(refused);
                 if (!kept.isEmpty()) {
@@ -557,7 +540,7 @@ void TModelEditor::inputMethodEvent(QInputMethodEvent* event)
         }
         // Only the characters the model file holds are committed.
         QString refused;
-        const QString kept = KeptInModelFile(commit, refused);
+        const QString kept = KeptInModelCodePage(commit, refused);
         if (!refused.isEmpty()) {
             RefuseCharacters(refused);
             QInputMethodEvent filtered(event->preeditString(), event->attributes());

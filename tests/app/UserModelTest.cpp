@@ -347,3 +347,53 @@ TEST_F(UserModel, AModelRunsOnWhileTheCalculatorOrTheParametersWindowIsOpen)
     EXPECT_EQ(window.RunDepth(), 0);
     EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
 }
+
+TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHold)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    TformCalculator calculator;
+    TformParameters parameters;
+    const QString hebrew = QString::fromUtf8("\u05E9");
+    TypeModel("var s: String;", "s := 'a';", "");
+    bool edited = false;
+    qv::PostCall(&window, [&] {
+        // The calculator: the expression keeps the characters the model's scripts can hold.
+        WhenModal([&](QWidget&) {
+            Type("'k\u016F\u0148" + hebrew + "'");
+            EXPECT_EQ(calculator.ExpressionE->text().toStdString(), QString::fromUtf8("'k\u016F\u0148'").toStdString());
+            Press(Qt::Key_Return);
+            EXPECT_EQ(calculator.ResultM->toPlainText().toStdString(), QString::fromUtf8("k\u016F\u0148").toStdString());
+            // A paste likewise.
+            QApplication::clipboard()->setText(hebrew + "x");
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Press(Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(calculator.ExpressionE->text().toStdString(), "x");
+            Press(Qt::Key_Escape);
+        });
+        ClickToolButtonOf(window.aKalkulacka);
+        EXPECT_EQ(beeps, 2);
+        EXPECT_TRUE(window.StatusBar1->currentMessage().contains(hebrew)) << window.StatusBar1->currentMessage().toStdString();
+
+        // A parameter's value, typed into its cell and written into the model.
+        WhenModal([&](QWidget&) {
+            ASSERT_EQ(parameters.RowCount(), 1);
+            QTableWidget& list = *parameters.paramListEditor;
+            Click(list.viewport(), list.visualItemRect(list.item(0, 1)).center());
+            Press(Qt::Key_F2);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8("\u0161") + hebrew + "t");
+            Press(Qt::Key_Return);
+            EXPECT_EQ(parameters.RowValue(0).toStdString(), QString::fromUtf8("\u0161t").toStdString());
+            Click(parameters.btnEdit);
+            edited = true;
+        });
+        ClickToolButtonOf(window.aEditParameters);
+        EXPECT_EQ(beeps, 3);
+        EndRunsLater();
+    });
+    ClickToolButtonOf(window.aKompilace);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(window.fsScript1->ReadVariable("s").AsString(), "\x9At");
+    EXPECT_EQ(window.RunDepth(), 0);
+}
