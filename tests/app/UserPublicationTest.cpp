@@ -6,6 +6,8 @@
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "app/unitFrameGraph.h"
+#include "app/zorGraph.h"
 #include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
@@ -380,6 +382,45 @@ TEST_F(UserPublication, OpenedAndNewDocumentsShowFromTheirStartWhereTheCaretIs)
     ClickToolButtonOf(window.framePublic->rvActionNew1);
     showsItsStart("a new document");
     EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// A publication that ends with the data table of a long series: Ctrl+End shows the caret after
+// the table's last row.
+TEST_F(UserPublication, CtrlEndShowsTheCaretAfterADataTableThatEndsThePublication)
+{
+    TzorGraph* graph = window.GraphFrame->Panels().front()->Graph();
+    graph->AddSerie("p");
+    for (int i = 0; i < 500; ++i)
+        graph->AddPoint(0, i, i % 17);
+    OpenPublication();
+    Type(QString::fromUtf8("Průběh modelu"));
+    Press(Qt::Key_Return);
+    Click(window.framePublic->btnInsertTable);
+    ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(Editor().VPos(), 0);
+
+    Press(Qt::Key_End, Qt::ControlModifier);
+    const int tableNo = Editor().GetItemCount() - 1;
+    auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(tableNo));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(Editor().GetCurItemNo(), tableNo);
+    // The table's bottom, and the caret's, in the window.
+    int left = 0, top = 0;
+    Editor().GetItemCoords(tableNo, left, top);
+    const int tableBottom = top + table->GetHeight(nullptr) - Editor().VPos() * Editor().GetVSmallStep();
+    const int viewHeight = PublicationViewport()->height();
+    EXPECT_GT(tableBottom, 0);
+    EXPECT_LE(tableBottom, viewHeight);
+    const qv::Caret::State& caret = qv::Caret::Current();
+    EXPECT_TRUE(caret.Visible());
+    EXPECT_GT(caret.Rect.Bottom, 0);
+    EXPECT_LE(caret.Rect.Bottom, viewHeight);
+    // What is typed there stands in view too, without a jump.
+    const int vpos = Editor().VPos();
+    Press(Qt::Key_Return);
+    Type("Konec");
+    EXPECT_LE(std::abs(Editor().VPos() - vpos) * Editor().GetVSmallStep(), viewHeight / 4);
 }
 
 TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)
