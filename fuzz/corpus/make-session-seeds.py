@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seeds of EditSessionFuzz: editing sessions spelt as commands, encoded in the bytes
-the target reads (fuzz/EditSessionFuzz.cpp, fuzz/SessionUser.h). Run it inside fuzz/corpus; it
+the target reads (fuzz/session/Session_Commands.cpp, fuzz/session/User.cpp). Run it inside fuzz/corpus; it
 writes EditSessionFuzz/<name> for each session in SESSIONS, and with --findings the kept findings
 of the target into ../crashes/EditSessionFuzz-<name> for each session in FINDINGS. The target run
 with QV_SESSION_VERBOSE=1 prints the commands a file holds and the document after each.
@@ -48,7 +48,7 @@ PARTS = ['text', 'scripts', 'bullets', 'numbering', 'pictures', 'line', 'page-br
 WIDTHS = [784, 360, 200, 560]
 COMMANDS = 18
 
-# The controls of the Insert Table dialog as the target lists them (SessionUser.h, User::Controls):
+# The controls of the Insert Table dialog as the target lists them (fuzz/session/User.cpp, User::Controls):
 # the columns and rows fields.
 INSERT_TABLE_COLUMNS = 0
 INSERT_TABLE_ROWS = 1
