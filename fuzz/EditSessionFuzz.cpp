@@ -5,7 +5,7 @@
 // every following byte group is one user command sent to a live, shown editor: keys with the text
 // the platform gives them, the mouse (clicks on characters, drags, double clicks, cell ranges,
 // column and row borders dragged), the tool bars' actions with their dialogs, palettes, message
-// boxes and file dialogs answered from the bytes (fuzz/SessionUser.h), find and replace through
+// boxes and file dialogs answered from the bytes (fuzz/session/User.cpp), find and replace through
 // their dialogs, Undo and Redo by keys and buttons, resizing the window, an input method.
 //
 // After every input: nothing was thrown, caught by a control's handler or shown in the error
@@ -28,10 +28,9 @@
 // separated by commas: "rtf" (the RTF read back at the end), "levels" (the reading levels).
 #include "fuzz/session/Session.h"
 
+#include "platform/Application.h"
 #include "platform/Clipboard.h"
 #include "richtext/ui/RVALocalize.h"
-
-#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +44,9 @@ using session::Session;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* application = new QApplication(*argc, *argv);
+    // The program's application object: an exception that a handler lets through ends at the
+    // delivery of its event and shows in the error box, as in the program.
+    static qv::Application* application = new qv::Application(*argc, *argv);
     (void)application;
     // The page's dialogs and boxes speak Czech, as in the program.
     InitializeMessageLanguages();

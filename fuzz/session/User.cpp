@@ -202,13 +202,10 @@ int User::Answer(TfrmRVBase& dialog)
     return qv::mrNone;
 }
 
-int User::MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons)
+void User::ErrorBox(const std::string& text) { m_errors.push_back(text); }
+
+int User::MessageDlg(const std::string& text, qv::MsgDlgType, qv::MsgDlgButtons buttons)
 {
-    if (type == qv::MsgDlgType::Error && buttons == qv::mbOK) {
-        // The application's error box: only a failure that reached a command shows it.
-        m_errors.push_back(text);
-        return qv::mrOk;
-    }
     static const std::pair<qv::MsgDlgButton, int> order[] = {{qv::mbYes, qv::mrYes}, {qv::mbNo, qv::mrNo},
         {qv::mbOK, qv::mrOk}, {qv::mbCancel, qv::mrCancel}, {qv::mbAbort, qv::mrAbort}, {qv::mbRetry, qv::mrRetry},
         {qv::mbIgnore, qv::mrIgnore}, {qv::mbAll, qv::mrAll}, {qv::mbNoToAll, qv::mrNoToAll},

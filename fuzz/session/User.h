@@ -36,7 +36,8 @@ public:
     // An answer for the next modal dialog of the editor, used before the input decides.
     void AnswerNext(std::function<int(TfrmRVBase&)> answer) { m_scripted.push_back(std::move(answer)); }
     // The errors that reached the application's error box: a command's exception that was
-    // caught and shown.
+    // caught and shown. The boxes of dialogs and commands that report what the user asked for
+    // (a colour to choose, a file that cannot be read) are answered as other boxes are.
     const std::vector<std::string>& ShownErrors() const { return m_errors; }
     void ClearShownErrors() { m_errors.clear(); }
 
@@ -45,6 +46,7 @@ public:
 
     // ---- message boxes and common dialogs ----
     int MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons) override;
+    void ErrorBox(const std::string& text) override;
     std::optional<std::string> FileDialog(qv::FileDialogKind kind, const qv::FileDialogOptions& options) override;
     std::optional<qv::TColor> ColorDialog(qv::TColor color, std::array<qv::TColor, 16>& customColors) override;
     std::optional<qv::TFont> FontDialog(const qv::TFont& font) override;
