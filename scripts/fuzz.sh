@@ -67,7 +67,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=OFF > /dev/null
+# The program's library comes too: the editing-session target sets its editor up as the program's
+# publication does.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=ON > /dev/null
 cmake --build build-fuzz -j "$build_jobs" --target "${targets[@]}"
 
 # Leaks that only the process's end leaves behind in system libraries are those of the tests'

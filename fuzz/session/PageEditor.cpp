@@ -1,8 +1,8 @@
 // The editor of an editing session and its copies.
 #include "fuzz/session/PageEditor.h"
 
+#include "app/unitPublic.h"
 #include "richtext/core/RVStyle.h"
-#include "richtext/io/RVRTFProps.h"
 
 namespace session {
 
@@ -11,20 +11,11 @@ PageEditor::PageEditor(TRVStyle& style, bool fixedMetrics, int textWidth, bool f
     , m_canvas(m_metrics, 4000, 4000)
 {
     editor.SetStyle(&style);
+    SetUpPublicationEditor(editor);
     if (fixedMetrics)
         editor.OnGetFormatCanvas = [this](TCustomZozaRiza&, qv::Canvas*) -> qv::Canvas* { return &m_canvas; };
     editor.MinTextWidth = flexible ? 0 : textWidth;
     editor.MaxTextWidth = flexible ? 0 : textWidth;
-    editor.Options = rvoAllowSelection | rvoShowCheckpoints | rvoShowPageBreaks | rvoTagsArePChars
-        | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage | rvoAutoCopyRTF
-        | rvoDblClickSelectsWord | rvoRClickDeselects;
-    editor.AcceptDragDropFormats
-        = rvddRVF | rvddRTF | rvddText | rvddUnicodeText | rvddBitmap | rvddMetafile | rvddURL | rvddFiles;
-    TRVRTFReaderProperties& rtf = editor.RTFReadProperties();
-    rtf.UnicodeMode = rvruMixed;
-    rtf.TextStyleMode = rvrsAddIfNeeded;
-    rtf.ParaStyleMode = rvrsAddIfNeeded;
-    editor.RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
     editor.resize(size);
     editor.show();
     // A copy lays out as the editor does, but nobody looks at it.
@@ -34,14 +25,8 @@ PageEditor::PageEditor(TRVStyle& style, bool fixedMetrics, int textWidth, bool f
 
 std::unique_ptr<TRVStyle> PageStyleSheet()
 {
-    auto style = std::make_unique<TRVStyle>();
-    style->TextStyles()[0].SetStyleName("Normal");
-    style->TextStyles()[0].FontName = "Arial";
-    while (style->TextStyles().Count() > 1)
-        style->TextStyles().Delete(style->TextStyles().Count() - 1);
-    while (style->ParaStyles().Count() > 1)
-        style->ParaStyles().Delete(style->ParaStyles().Count() - 1);
-    style->ParaStyles()[0].SetStyleName("Left");
+    std::unique_ptr<TRVStyle> style = NewPublicationStyleSheet();
+    // A session is played in silence.
     style->UseSound = false;
     return style;
 }
@@ -49,6 +34,9 @@ std::unique_ptr<TRVStyle> PageStyleSheet()
 std::string RVFOf(TCustomZozaRiza& control, bool styleTables)
 {
     const TRVFOptions options = control.RVFOptions;
+    // The document alone: its background, layout and page set-up, which the page's files carry
+    // too, are no part of what undo and redo give back.
+    control.RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
     if (styleTables)
         control.RVFOptions |= rvfoSaveTextStyles | rvfoSaveParaStyles;
     TRVMemoryStream stream;

@@ -46,7 +46,8 @@ private:
 // The publication's style sheet as a new page has it: one text and one paragraph style.
 std::unique_ptr<TRVStyle> PageStyleSheet();
 
-// The document as RVF, with or without the style tables; "(not saved)" when it cannot be saved.
+// The document as RVF (the items with their pictures, without the background, the layout and
+// the page set-up), with or without the style tables; "(not saved)" when it cannot be saved.
 std::string RVFOf(TCustomZozaRiza& control, bool styleTables);
 // Reads the RVF into the control and formats it; false when it does not read.
 bool LoadRVF(TCustomZozaRiza& control, const std::string& rvf);
