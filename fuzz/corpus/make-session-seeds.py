@@ -5,7 +5,7 @@ writes EditSessionFuzz/<name> for each session in SESSIONS, and with --findings 
 of the target into ../crashes/EditSessionFuzz-<name> for each session in FINDINGS. The target run
 with QV_SESSION_VERBOSE=1 prints the commands a file holds and the document after each.
 
-A session is at most 40 commands (the target's MaxCommands). A session is a setup (fixed metrics or the screen's fonts, the text width, whether the text
+A session plays as many commands as its bytes hold. A session is a setup (fixed metrics or the screen's fonts, the text width, whether the text
 follows the window), the parts of the starting document and a list of commands; each command is a
 tuple of its kind and its arguments, and may end with the answers of the dialogs, boxes and
 palettes it opens (see answer()). Piece numbers and places across a piece, cells and table picks

@@ -19,12 +19,6 @@
 
 namespace session {
 
-namespace {
-
-constexpr int MaxCommands = 40;
-
-} // namespace
-
 Session::Session(Input& in, bool verbose)
     : m_in(in)
     , m_verbose(verbose)
@@ -83,7 +77,8 @@ void Session::Run()
     m_current = 0;
     m_checks->CheckAll(Copy().editor);
     CheckStyleTables();
-    for (int step = 0; step < MaxCommands && !m_in.AtEnd(); ++step) {
+    // The session goes on as long as its input: every byte is a command or an answer.
+    for (int step = 0; !m_in.AtEnd(); ++step) {
         m_step = step;
         m_command.clear();
         Focus();
