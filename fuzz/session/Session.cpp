@@ -296,9 +296,18 @@ void Session::RedoEverything()
     }
 }
 
+int Session::UndoSteps()
+{
+    int steps = 0;
+    for (TCustomZozaRizaEdit* editor = &Root(); editor; editor = editor->InplaceEditEditor())
+        steps += editor->EditData().FUndoList->Count();
+    return steps;
+}
+
 void Session::Do(const std::function<void()>& work, Inverse inverse, int actions)
 {
     const std::string before = RVFOf(Root(), false);
+    const int stepsBefore = UndoSteps();
     try {
         work();
         Pump();
@@ -316,6 +325,9 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     m_checks->CheckAll(Copy().editor);
     if (after != before)
         CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
+    else if (UndoSteps() > stepsBefore)
+        // Ctrl+Z would then seem to do nothing.
+        Fail("the command changed nothing and added an undo step");
 }
 
 void Session::CheckUndoOfInput(

@@ -93,8 +93,10 @@ private:
     enum class Inverse { None, Redo, Undo };
     // One user input (a key, a click or a drag, a tool bar command with its dialog): afterwards
     // everything is checked, and its Undo and Redo. An input makes one undo action, or as many
-    // as `actions` where that is how the editor records it.
+    // as `actions` where that is how the editor records it; one that changes nothing makes none.
     void Do(const std::function<void()>& work, Inverse inverse = Inverse::None, int actions = 1);
+    // The actions the undo lists of the editor and of its open cell editors hold.
+    int UndoSteps();
     // Undo of the input gives the document before it, laid out as a full format of it, and Redo
     // the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo).
     void CheckUndoOfInput(
