@@ -16,7 +16,8 @@
 // is; the layout, the edited cell's included, equals a full format of a copy, piece by piece with
 // each piece's reading level, and so do the numbers of markers, sequences and notes; each piece
 // has the reading level that the Unicode algorithm (ICU) gives its characters; the RVF read back
-// saves the same bytes, with and without style tables; and Undo of the input gives the document
+// saves the same bytes, with and without style tables; the RTF of a document the input changed
+// reads back with the same paragraphs and properties; Undo of the input gives the document
 // before it, laid out as a full format does, and Redo the document after it (after Ctrl+Z, Redo
 // and Undo; after Ctrl+Shift+Z, Undo and Redo), whether cell editors open or close meanwhile. At
 // the end, undoing everything gives the first document, redoing everything the last, and the RTF
@@ -25,7 +26,7 @@
 //
 // QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it.
 // QV_SESSION_SKIP lists checks a campaign passes over while their known faults are being mended,
-// separated by commas: "rtf" (the RTF read back at the end), "levels" (the reading levels).
+// separated by commas: "rtf" (the RTF read back), "levels" (the reading levels).
 #include "fuzz/session/Session.h"
 
 #include "platform/Application.h"

@@ -108,8 +108,10 @@ void Session::Run()
     Expect(RVFOf(Root(), false) == last, "redoing everything does not give the last document", last);
     m_checks->CheckAll(Copy().editor);
     CheckStyleTables();
-    if (m_checkRTF)
+    if (m_checkRTF) {
+        CloseCellEditors();
         CheckRTFReadsBack();
+    }
 }
 
 void Session::Fail(const std::string& what)
@@ -195,7 +197,6 @@ void Session::CheckStyleTables()
 
 void Session::CheckRTFReadsBack()
 {
-    CloseCellEditors();
     TRVMemoryStream stream;
     if (!Root().SaveRTFToStream(stream, false))
         Fail("the RTF was not saved");
@@ -323,6 +324,8 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     PageEditor& beforeCopy = Copy();
     m_current = 1 - m_current;
     m_checks->CheckAll(Copy().editor);
+    if (after != before && m_checkRTF)
+        CheckRTFReadsBack();
     if (after != before)
         CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
     else if (UndoSteps() > stepsBefore)

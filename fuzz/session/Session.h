@@ -76,6 +76,8 @@ private:
     // Read with its style tables into a new style sheet, the document saves the same RVF with
     // style tables.
     void CheckStyleTables();
+    // The document saved as RTF (with the cell editors as they are) and opened again has the
+    // same paragraphs with the same properties.
     void CheckRTFReadsBack();
 
     // ---- the chain of cell editors (Session.cpp) ----
