@@ -6,27 +6,35 @@
 // the platform gives them, the mouse (clicks on characters, drags, double clicks, cell ranges,
 // column and row borders dragged), the tool bars' actions with their dialogs, palettes, message
 // boxes and file dialogs answered from the bytes (fuzz/session/User.cpp), find and replace through
-// their dialogs, Undo and Redo by keys and buttons, resizing the window, an input method.
+// their dialogs, Undo and Redo by keys and buttons, resizing the window, an input method, and the
+// file and print commands (New, Open, Save, Save As, Export, Print Preview, Print, Quick Print,
+// Page Setup) on files in a folder of the session's own and a printer that writes PDF. The
+// editor, its style sheet, print component and control panel are set up as the publication's.
 //
-// After every input: nothing was thrown, caught by a control's handler or shown in the error
-// box; in every document the first item starts a paragraph, an item that continues a paragraph
-// has its paragraph style, an item that takes a whole line shares its paragraph with nothing, a
-// list marker starts its paragraph, the numbering lists hold exactly the document's markers and
-// numbered items and no others, every table's grid is sound; the caret is drawn where its stop
-// is; the layout, the edited cell's included, equals a full format of a copy, piece by piece with
-// each piece's reading level, and so do the numbers of markers, sequences and notes; each piece
-// has the reading level that the Unicode algorithm (ICU) gives its characters; the RVF read back
-// saves the same bytes, with and without style tables; the RTF of a document the input changed
-// reads back with the same paragraphs and properties; Undo of the input gives the document
-// before it, laid out as a full format does, and Redo the document after it (after Ctrl+Z, Redo
-// and Undo; after Ctrl+Shift+Z, Undo and Redo), whether cell editors open or close meanwhile. At
-// the end, undoing everything gives the first document, redoing everything the last, and the RTF
-// of the last document reads back with the same paragraphs and properties. A failed check prints
-// what broke and the commands so far, and traps.
+// After every input: nothing was thrown, caught by a control's handler or shown in the program's
+// error box (a dialog's own boxes are answered as the user answers them); in every document the
+// first item starts a paragraph, an item that continues a paragraph has its paragraph style, an
+// item that takes a whole line shares its paragraph with nothing, a list marker starts its
+// paragraph, the numbering lists hold exactly the document's markers and numbered items and no
+// others, every table's grid is sound; the caret is drawn where its stop is; the layout, the edited
+// cell's included, equals a full format of a copy, piece by piece with each piece's reading level,
+// and so do the numbers of markers, sequences and notes; each piece has the reading level that the
+// Unicode algorithm (ICU) gives its characters; the RVF read back saves the same bytes, with and
+// without style tables; the RTF of a document the input changed reads back with the same paragraphs
+// and properties; every file a command wrote reads back (RVF to the same document and bytes, RTF to
+// the same paragraphs, text to the same text, an HTML page that xmllint reads without a complaint,
+// a printed PDF with every character of the document's text); a command that changes nothing adds
+// no undo step; Undo of the input gives the document before it, laid out as a full format does, and
+// Redo the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo),
+// whether cell editors open or close meanwhile. At the end, undoing everything gives the first
+// document (the last one New or Open made), redoing everything the last, and the RTF of the last
+// document reads back with the same paragraphs and properties. A failed check prints what broke and
+// the commands so far, and traps.
 //
 // QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it.
 // QV_SESSION_SKIP lists checks a campaign passes over while their known faults are being mended,
-// separated by commas: "rtf" (the RTF read back), "levels" (the reading levels).
+// separated by commas: "rtf" (the RTF read back, of the document and of the files saved), "levels"
+// (the reading levels).
 #include "fuzz/session/Session.h"
 
 #include "platform/Application.h"

@@ -375,29 +375,4 @@ void Checks::CheckAll(TZozaRizaEdit& copy)
     CheckState(copy, "after the command");
 }
 
-void Checks::SameParagraphs(TZozaRizaEdit& read, TRVStyle& readStyle, const std::string& rtf)
-{
-    std::vector<std::string> written, readBack;
-    CollectParagraphs(m_root.RVData(), m_style, written, "", 0);
-    CollectParagraphs(read.RVData(), readStyle, readBack, "", 0);
-    // RTF has no document that ends with a table: the paragraph that the reader puts after it
-    // is no change.
-    TCustomRVData& data = m_root.RVData();
-    if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
-        && readBack.size() == written.size() + 1 && readBack.back().rfind("\"\" ", 0) == 0)
-        readBack.pop_back();
-    if (readBack == written)
-        return;
-    for (std::size_t k = 0; k < std::max(written.size(), readBack.size()); ++k) {
-        const std::string w = k < written.size() ? written[k] : "(none)",
-                          r = k < readBack.size() ? readBack[k] : "(none)";
-        if (w == r)
-            std::fprintf(stderr, "  %s\n", w.c_str());
-        else
-            std::fprintf(stderr, "- %s\n+ %s\n", w.c_str(), r.c_str());
-    }
-    std::fprintf(stderr, "RTF:\n%s\n", rtf.c_str());
-    Fail("the RTF reads back with other paragraphs (-: written, +: read)");
-}
-
 } // namespace session

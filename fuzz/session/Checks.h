@@ -1,7 +1,7 @@
 // What an editing session checks after every input: the document holds together, its numbering
 // lists hold exactly its markers, sequences and notes, the caret is drawn where its stop is, every
 // piece has the reading level the Unicode algorithm (ICU) gives its characters, the layout equals a
-// full format of a copy, and what is saved reads back to the same document.
+// full format of a copy, and its RVF reads back to the same document.
 #pragma once
 
 #include <functional>
@@ -39,9 +39,6 @@ public:
     void CheckAll(TZozaRizaEdit& copy);
     // The copy saves the RVF it was read from, with or without style tables.
     void RequireSameRVF(TZozaRizaEdit& copy, const std::string& rvf, bool styleTables);
-    // The document read from the RTF the session's document saved (`read`, with its own style
-    // sheet) has the same paragraphs with the same properties as the session's.
-    void SameParagraphs(TZozaRizaEdit& read, TRVStyle& readStyle, const std::string& rtf);
 
 private:
     struct Numbered {

@@ -4,12 +4,15 @@
 #include "platform/Bitmap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <utility>
 
 namespace session {
+
+namespace {
 
 const ChoosableFiles& Files()
 {
@@ -45,6 +48,20 @@ const ChoosableFiles& Files()
         write("inserted.txt", "first line\r\nsecond\ttabbed line\r\n\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD", 3);
         return made;
     }();
+    return files;
+}
+
+} // namespace
+
+ChoosableFiles SessionFiles(const std::string& folder)
+{
+    ChoosableFiles files = Files();
+    files.Folder = folder;
+    for (auto& [path, filter] : files.Documents) {
+        const QString copy = QString::fromStdString(folder) + '/' + QFileInfo(QString::fromStdString(path)).fileName();
+        QFile::copy(QString::fromStdString(path), copy);
+        path = copy.toStdString();
+    }
     return files;
 }
 

@@ -2,12 +2,12 @@
 // each input's Undo and Redo.
 #include "fuzz/session/Session.h"
 
-#include "fuzz/FuzzDocument.h"
+#include "app/unitPublic.h"
 #include "fuzz/session/Files.h"
 #include "fuzz/session/Reading.h"
 #include "richtext/edit/RVERVData.h"
-#include "richtext/io/RVRTFProps.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 
@@ -22,11 +22,23 @@ namespace session {
 Session::Session(Input& in, bool verbose)
     : m_in(in)
     , m_verbose(verbose)
-    , m_user(in, Files(), [this](const std::string& text) { Note(text); })
+    , m_files(SessionFiles(m_folder.path().toStdString()))
+    , m_user(in, m_files, [this](const std::string& text) { Note(text); })
     , m_useUser(m_user)
     , m_useProvider(m_user)
     , m_useClock(m_clock)
+    , m_usePrinters(m_printers)
+    , m_header(GetHeaderInfo())
+    , m_footer(GetFooterInfo())
+    , m_firstPageNumber(FirstPageNumber)
 {
+    // An A4 sheet at 600 pixels per inch. A printer is known by its address and its name: each
+    // session's goes by a name of its own, so that none takes what an earlier one kept.
+    static int sessions = 0;
+    m_printer.PrinterName = "Session printer " + std::to_string(++sessions);
+    m_printer.PdfPath = m_folder.filePath("printed.pdf").toStdString();
+    m_printers.Paper = qv::PrinterPaper {4961, 7016, 600, 600};
+    m_printers.Device = &m_printer;
     const std::uint8_t setup = in.Byte();
     static const int widths[] = {784, 360, 200, 560};
     m_fixedMetrics = setup & 1;
@@ -40,6 +52,12 @@ Session::Session(Input& in, bool verbose)
     m_styledStyle = PageStyleSheet();
     m_styledCopy = std::make_unique<PageEditor>(*m_styledStyle, true, m_width, m_flexible, m_size, false);
     m_checks = std::make_unique<Checks>(Root(), *m_style, [this](const std::string& what) { Fail(what); });
+    m_readBack = std::make_unique<ReadBack>(
+        [this](TRVStyle& style) { return NewCopy(style); }, [this](const std::string& what) { Fail(what); });
+    m_print = std::make_unique<TRVPrint>();
+    SetUpPublicationPrint(*m_print);
+    m_panel = std::make_unique<TRVAControlPanel>();
+    SetUpPublicationControlPanel(*m_panel, Root(), *m_print, &m_colorDialog);
     m_pointer = std::make_unique<Pointer>(Root(), m_in);
     m_bars = std::make_unique<ToolBars>(Root());
     m_previousObserver = SetCaughtExceptionObserver([this](const std::string& what) { m_caught.push_back(what); });
@@ -49,6 +67,7 @@ Session::Session(Input& in, bool verbose)
     if (const char* skip = std::getenv("QV_SESSION_SKIP")) {
         const std::string skipped = std::string(",") + skip + ",";
         m_checkRTF = skipped.find(",rtf,") == std::string::npos;
+        m_readBack->RTF = m_checkRTF;
         m_checks->Levels = skipped.find(",levels,") == std::string::npos;
     }
     Focus();
@@ -64,6 +83,9 @@ Session::~Session()
     } catch (...) {
     }
     SetCaughtExceptionObserver(m_previousObserver);
+    GetHeaderInfo() = m_header;
+    GetFooterInfo() = m_footer;
+    FirstPageNumber = m_firstPageNumber;
 }
 
 TCustomZozaRizaEdit& Session::Inner() { return *Root().GetInnermostEditor(); }
@@ -73,7 +95,7 @@ TRVEditRVData& Session::Data() { return Inner().EditData(); }
 void Session::Run()
 {
     Build(m_in.Byte() | (m_in.Byte() << 8));
-    const std::string first = RVFOf(Root(), false);
+    m_first = RVFOf(Root(), false);
     m_current = 0;
     m_checks->CheckAll(Copy().editor);
     CheckStyleTables();
@@ -103,7 +125,7 @@ void Session::Run()
             Fail("Undo never ends");
         UndoOrRedo(false);
     }
-    Expect(RVFOf(Root(), false) == first, "undoing everything does not give the first document", first);
+    Expect(RVFOf(Root(), false) == m_first, "undoing everything does not give the first document", m_first);
     RedoEverything();
     Expect(RVFOf(Root(), false) == last, "redoing everything does not give the last document", last);
     m_checks->CheckAll(Copy().editor);
@@ -195,19 +217,11 @@ void Session::CheckStyleTables()
     m_checks->RequireSameRVF(styledCopy, styled, true);
 }
 
-void Session::CheckRTFReadsBack()
+void Session::CheckRTFReadsBack() { m_readBack->CheckRTF(Root(), *m_style); }
+
+std::unique_ptr<PageEditor> Session::NewCopy(TRVStyle& style)
 {
-    TRVMemoryStream stream;
-    if (!Root().SaveRTFToStream(stream, false))
-        Fail("the RTF was not saved");
-    const std::string rtf(stream.Bytes());
-    std::unique_ptr<TRVStyle> own = PageStyleSheet();
-    PageEditor copy(*own, true, m_width, m_flexible, m_size, false);
-    copy.editor.Clear();
-    if (!copy.editor.LoadRTF(MemoryFile(rtf)))
-        Fail("the RTF does not read back (error " + std::to_string(copy.editor.RTFReadProperties().ErrorCode) + ")");
-    copy.editor.Format();
-    m_checks->SameParagraphs(copy.editor, *own, rtf);
+    return std::make_unique<PageEditor>(style, true, m_width, m_flexible, m_size, false);
 }
 
 void Session::CloseCellEditors()
@@ -305,10 +319,23 @@ int Session::UndoSteps()
     return steps;
 }
 
-void Session::Do(const std::function<void()>& work, Inverse inverse, int actions)
+void Session::Do(const std::function<void()>& work, Inverse inverse, int actions, Kind kind)
 {
     const std::string before = RVFOf(Root(), false);
     const int stepsBefore = UndoSteps();
+    const bool writing = kind != Kind::Editing;
+    const FolderFiles filesBefore = writing ? FilesIn(m_files.Folder) : FolderFiles();
+    // The document the files will hold, on a style sheet of its own: New and Open take the
+    // styles their new document does not use out of the editor's.
+    std::unique_ptr<TRVStyle> savedStyle;
+    std::unique_ptr<PageEditor> saved;
+    if (writing) {
+        savedStyle = PageStyleSheet();
+        saved = NewCopy(*savedStyle);
+        if (!LoadRVF(saved->editor, RVFOf(Root(), true)))
+            Fail("the document's RVF with style tables does not read back");
+    }
+    m_user.Printed.reset();
     try {
         work();
         Pump();
@@ -324,8 +351,21 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     PageEditor& beforeCopy = Copy();
     m_current = 1 - m_current;
     m_checks->CheckAll(Copy().editor);
+    if (writing) {
+        // What was written holds the document before the command: New and Open save the
+        // document they replace.
+        const bool everyPage = !m_user.Printed || *m_user.Printed == qv::PrintRange::All;
+        m_readBack->CheckFiles(m_files.Folder, filesBefore, saved->editor, *savedStyle, everyPage);
+        CheckNothingCaught();
+    }
+    // A new document: undoing everything from now on gives this one.
+    const bool newHistory = kind == Kind::Replacing && UndoSteps() == 0 && Root().CanRedo() == rvukNone;
+    if (newHistory)
+        m_first = after;
     if (after != before && m_checkRTF)
         CheckRTFReadsBack();
+    if (newHistory)
+        return;
     if (after != before)
         CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
     else if (UndoSteps() > stepsBefore)

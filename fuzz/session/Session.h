@@ -7,15 +7,19 @@
 #include "fuzz/session/Events.h"
 #include "fuzz/session/PageEditor.h"
 #include "fuzz/session/Pointer.h"
+#include "fuzz/session/ReadBack.h"
 #include "fuzz/session/ToolBars.h"
 #include "fuzz/session/User.h"
 #include "platform/Dialogs.h"
+#include "platform/PrinterTestDouble.h"
 #include "richtext/layout/RVScroll.h"
 #include "richtext/ui/BaseRVFrm.h"
+#include "richtext/ui/ZozaRizaActions.h"
 
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 #include <Qt>
 
 #include <array>
@@ -27,6 +31,7 @@
 class TCustomZozaRizaEdit;
 class TRVEditRVData;
 class TRVGraphic;
+class TRVPrint;
 class TRVStyle;
 class TZozaRizaEdit;
 
@@ -79,6 +84,8 @@ private:
     // The document saved as RTF (with the cell editors as they are) and opened again has the
     // same paragraphs with the same properties.
     void CheckRTFReadsBack();
+    // A fresh editor set up as the session's on the style sheet, laid out without painting.
+    std::unique_ptr<PageEditor> NewCopy(TRVStyle& style);
 
     // ---- the chain of cell editors (Session.cpp) ----
     void CloseCellEditors();
@@ -93,10 +100,14 @@ private:
     // ---- one input (Session.cpp) ----
     // How the check of an input's undo goes: Undo then Redo, or, after Ctrl+Z, Redo then Undo.
     enum class Inverse { None, Redo, Undo };
+    // What an input is: an edit, a command that may write files (which are read back) but
+    // leaves the document, or one that may replace the document and begin a new undo history.
+    enum class Kind { Editing, Writing, Replacing };
     // One user input (a key, a click or a drag, a tool bar command with its dialog): afterwards
     // everything is checked, and its Undo and Redo. An input makes one undo action, or as many
     // as `actions` where that is how the editor records it; one that changes nothing makes none.
-    void Do(const std::function<void()>& work, Inverse inverse = Inverse::None, int actions = 1);
+    void Do(const std::function<void()>& work, Inverse inverse = Inverse::None, int actions = 1,
+        Kind kind = Kind::Editing);
     // The actions the undo lists of the editor and of its open cell editors hold.
     int UndoSteps();
     // Undo of the input gives the document before it, laid out as a full format of it, and Redo
@@ -124,7 +135,7 @@ private:
     void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse = Inverse::None);
     void Type(const std::string& utf8);
     // A tool bar button clicked: the action triggered as its button triggers it.
-    void Click(const char* name, TrvAction& action, Inverse inverse = Inverse::None);
+    void Click(const char* name, TrvCustomAction& action, Inverse inverse = Inverse::None, Kind kind = Kind::Editing);
     void NextCommand();
     void EditKey();
     void CaretKey();
@@ -133,17 +144,33 @@ private:
     void Pick(const std::vector<Command>& commands);
     void Clipboard();
     void Insert();
+    // New, Open, Save, Save As, Export, Print Preview, Print, Quick Print, Page Setup, with their
+    // dialogs; the files they write are read back.
+    void File();
     // Find, Find Next, Replace and Replace All through their dialogs: the text sought (and its
     // replacement) typed into the dialog, its options set, its button clicked.
     void FindReplace();
 
     Input& m_in;
     bool m_verbose;
+    // The session's own folder: the documents the open dialogs offer, the files it saves, the
+    // PDF it prints.
+    QTemporaryDir m_folder;
+    ChoosableFiles m_files;
     User m_user;
     ScopedDialogAnswerer m_useUser;
     qv::ScopedDialogProvider m_useProvider;
     StillClock m_clock;
     qv::ScopedClock m_useClock;
+    // A printer that writes PDF, the only one there is.
+    qv::TestPrinter m_printer;
+    qv::FakePrinters m_printers;
+    qv::ScopedPrinters m_usePrinters;
+    // The header, footer and first page number are the run's; each session starts from those
+    // the run had and leaves them so.
+    THFInfo m_header;
+    THFInfo m_footer;
+    int m_firstPageNumber;
     bool m_fixedMetrics = false;
     bool m_flexible = false;
     bool m_checkRTF = true;
@@ -159,6 +186,13 @@ private:
     std::unique_ptr<TRVStyle> m_styledStyle;
     std::unique_ptr<PageEditor> m_styledCopy;
     std::unique_ptr<Checks> m_checks;
+    std::unique_ptr<ReadBack> m_readBack;
+    // The page's print component and control panel, set up as the page sets them up.
+    std::unique_ptr<TRVPrint> m_print;
+    qv::TColorDialog m_colorDialog;
+    std::unique_ptr<TRVAControlPanel> m_panel;
+    // The document that undoing everything gives: the starting one, or the one New or Open made.
+    std::string m_first;
     std::unique_ptr<Pointer> m_pointer;
     std::unique_ptr<ToolBars> m_bars;
     TRVCaughtExceptionObserver m_previousObserver;

@@ -76,15 +76,22 @@ void Session::Type(const std::string& utf8)
     ForEachTypedKey(utf8, [this](int key, const QString& text) { Key(key, Qt::NoModifier, text); });
 }
 
-void Session::Click(const char* name, TrvAction& action, Inverse inverse)
+void Session::Click(const char* name, TrvCustomAction& action, Inverse inverse, Kind kind)
 {
     Note(name);
-    Do([&] { action.trigger(); }, inverse);
+    Do([&] { action.trigger(); }, inverse, 1, kind);
 }
 
 void Session::NextCommand()
 {
-    switch (m_in.Pick(18)) {
+    // A command byte from 252 up is one of the file and print commands, which take seconds each
+    // (files read back, pages printed and read with pdftotext): they come about once in 64.
+    const std::uint8_t command = m_in.Byte();
+    if (command >= 252) {
+        File();
+        return;
+    }
+    switch (command % 18) {
     case 0:
     case 1: {
         const std::string word = Words[m_in.Pick(std::size(Words))];
@@ -335,6 +342,14 @@ void Session::Insert()
         return;
     }
     Click(commands[static_cast<std::size_t>(pick)].Name, *commands[static_cast<std::size_t>(pick)].Action);
+}
+
+void Session::File()
+{
+    const std::vector<Command> commands = m_bars->FileCommands();
+    const Command& command = commands[static_cast<std::size_t>(m_in.Pick(static_cast<int>(commands.size())))];
+    const bool replacing = command.Action == &m_bars->New || command.Action == &m_bars->Open;
+    Click(command.Name, *command.Action, Inverse::None, replacing ? Kind::Replacing : Kind::Writing);
 }
 
 void Session::FindReplace()

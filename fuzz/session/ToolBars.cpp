@@ -13,8 +13,16 @@ ToolBars::ToolBars(TCustomZozaRizaEdit& editor)
     ParaList.SetBulletsAction(&Bullets);
     ParaList.SetNumberingAction(&Numbering);
     IndentInc.IndentMax = 200;
+    New.ActionSave = &Save;
+    Open.ActionSave = &Save;
+    Save.ActionSaveAs = &SaveAs;
+    SaveAs.ActionSave = &Save;
+    PrintPreview.ActionPrint = &Print;
+    PrintPreview.ActionPageSetup = &PageSetup;
+    Export.ImagePrefix = "img";
     for (TrvAction* action : All())
         action->ApplyMessageCaption();
+    PageSetup.ApplyMessageCaption();
 }
 
 std::vector<TrvAction*> ToolBars::All()
@@ -28,7 +36,8 @@ std::vector<TrvAction*> ToolBars::All()
         &InsertHyperlink, &InsertTable, &RowsAbove, &RowsBelow, &ColLeft, &ColRight, &DeleteRows, &DeleteCols,
         &DeleteTable, &MergeCells, &SplitCells, &VAlignTop, &VAlignMiddle, &VAlignBottom, &VAlignDefault,
         &LeftBorder, &RightBorder, &TopBorder, &BottomBorder, &AllBorders, &NoBorders, &SelectTable, &SelectRows,
-        &SelectCols, &SelectCell, &TableProperties, &FillColor, &ItemProperties, &Background, &Color};
+        &SelectCols, &SelectCell, &TableProperties, &FillColor, &ItemProperties, &Background, &Color, &New, &Open,
+        &Save, &SaveAs, &Export, &PrintPreview, &Print, &QuickPrint};
 }
 
 std::vector<Command> ToolBars::ClipboardCommands()
@@ -83,6 +92,12 @@ std::vector<Command> ToolBars::DocumentCommands()
 {
     return {{"Fill Colour", &FillColor}, {"Object Properties", &ItemProperties}, {"Background", &Background},
         {"Background Colour", &Color}, {"Select All", &SelectAll}};
+}
+
+std::vector<Command> ToolBars::FileCommands()
+{
+    return {{"New", &New}, {"Open", &Open}, {"Save", &Save}, {"Save As", &SaveAs}, {"Export", &Export},
+        {"Print Preview", &PrintPreview}, {"Print", &Print}, {"Quick Print", &QuickPrint}, {"Page Setup", &PageSetup}};
 }
 
 } // namespace session

@@ -6,9 +6,11 @@
 #include "richtext/ui/ZozaRizaActions_Colors.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"
+#include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Hyperlink.h"
 #include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
@@ -24,10 +26,11 @@ namespace session {
 // A tool bar command as the session names it.
 struct Command {
     const char* Name;
-    TrvAction* Action;
+    TrvCustomAction* Action;
 };
 
-// The tool bars' actions of the publication page, working on the editor.
+// The tool bars' and the menu's actions of the publication page, working on the editor, linked
+// to their partners as the page links them.
 struct ToolBars {
     explicit ToolBars(TCustomZozaRizaEdit& editor);
 
@@ -113,6 +116,15 @@ struct ToolBars {
     TrvActionItemProperties ItemProperties {&Owner};
     TrvActionBackground Background {&Owner};
     TrvActionColor Color {&Owner};
+    TrvActionNew New {&Owner};
+    TrvActionOpen Open {&Owner};
+    TrvActionSave Save {&Owner};
+    TrvActionSaveAs SaveAs {&Owner};
+    TrvActionExport Export {&Owner};
+    TrvActionPrintPreview PrintPreview {&Owner};
+    TrvActionPrint Print {&Owner};
+    TrvActionQuickPrint QuickPrint {&Owner};
+    TrvActionPageSetup PageSetup {&Owner};
 
     std::vector<TrvAction*> All();
     // The commands of each group, in the order the session's bytes pick them.
@@ -123,6 +135,7 @@ struct ToolBars {
     std::vector<Command> InsertCommands();
     std::vector<Command> TableCommands();
     std::vector<Command> DocumentCommands();
+    std::vector<Command> FileCommands();
 };
 
 } // namespace session

@@ -9,12 +9,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -29,6 +33,21 @@ const char* const FieldTexts[] = {"a", "http://example.org/", "link \xC5\xBE", "
     "x y", "#top", "", "12", "\xE6\xBC\xA2"};
 const qv::TColor Colors[] = {qv::clRed, qv::clBlue, qv::clYellow, qv::clWhite, qv::clBlack, qv::clNone,
     qv::TColor(0x336699)};
+
+// The 1-based entries of a dialog filter ("Description|*.a;*.b|...") whose patterns show a file
+// of that name.
+std::vector<int> FilterEntriesShowing(const std::string& filter, const QString& fileName)
+{
+    std::vector<int> entries;
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    for (qsizetype k = 1; k < parts.size(); k += 2)
+        for (const QString& pattern : parts[k].split(';'))
+            if (QRegularExpression::fromWildcard(pattern.trimmed(), Qt::CaseInsensitive).match(fileName).hasMatch()) {
+                entries.push_back(static_cast<int>(k / 2 + 1));
+                break;
+            }
+    return entries;
+}
 
 } // namespace
 
@@ -233,14 +252,48 @@ std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::F
         return m_files.Pictures[static_cast<std::size_t>(pick - 1)];
     }
     if (kind == qv::FileDialogKind::Open) {
-        const int pick = m_in.Pick(static_cast<int>(m_files.Documents.size()) + 1);
+        // The documents made for the run, then the files the session saved that a filter of the
+        // dialog shows, each with the entry of a filter that shows it.
+        std::vector<std::pair<std::string, std::vector<int>>> shown;
+        for (const auto& [path, filter] : m_files.Documents)
+            shown.push_back({path, {filter}});
+        const QDir folder(QString::fromStdString(m_files.Folder));
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+            const std::string path = file.absoluteFilePath().toStdString();
+            if (std::any_of(m_files.Documents.begin(), m_files.Documents.end(),
+                    [&](const auto& document) { return document.first == path; }))
+                continue;
+            const std::vector<int> entries = FilterEntriesShowing(options.filter, file.fileName());
+            if (!entries.empty())
+                shown.push_back({path, entries});
+        }
+        const int pick = m_in.Pick(static_cast<int>(shown.size()) + 1);
         m_note("document file " + std::to_string(pick));
         if (pick == 0)
             return std::nullopt;
-        const auto& [path, filter] = m_files.Documents[static_cast<std::size_t>(pick - 1)];
+        const auto& [path, entries] = shown[static_cast<std::size_t>(pick - 1)];
+        const int entry = entries.size() > 1 ? entries[static_cast<std::size_t>(m_in.Pick(int(entries.size())))]
+                                             : entries.front();
+        if (entries.size() > 1)
+            m_note("filter " + std::to_string(entry));
         if (options.chosenFilterIndex)
-            *options.chosenFilterIndex = filter;
+            *options.chosenFilterIndex = entry;
         return path;
+    }
+    if (kind == qv::FileDialogKind::Save) {
+        // A name of three in the session's folder, typed without an extension, and a filter.
+        const int pick = m_in.Pick(4);
+        if (pick == 0) {
+            m_note("save dialog cancelled");
+            return std::nullopt;
+        }
+        const int entries = std::max(1, static_cast<int>(std::count(options.filter.begin(), options.filter.end(), '|') + 1) / 2);
+        const int entry = 1 + m_in.Pick(entries);
+        const std::string name = "file-" + std::to_string(pick);
+        m_note("saved as " + name + " with filter " + std::to_string(entry));
+        if (options.chosenFilterIndex)
+            *options.chosenFilterIndex = entry;
+        return m_files.Folder + "/" + name;
     }
     m_note("save dialog cancelled");
     return std::nullopt;
@@ -269,10 +322,29 @@ std::optional<qv::TFont> User::FontDialog(const qv::TFont& font)
     return chosen;
 }
 
-bool User::PrintDialog(qv::PrintDialogOptions&)
+bool User::PrintDialog(qv::PrintDialogOptions& options)
 {
-    m_note("print dialog cancelled");
-    return false;
+    // Cancel, all pages, the selection (where offered) or a range of pages, one copy.
+    const int pick = m_in.Pick(4);
+    if (pick == 0) {
+        m_note("print dialog cancelled");
+        return false;
+    }
+    options.Range = pick == 2 && options.AllowSelection ? qv::PrintRange::Selection
+        : pick == 3 && options.AllowPages               ? qv::PrintRange::Pages
+                                                        : qv::PrintRange::All;
+    if (options.Range == qv::PrintRange::Pages) {
+        const int pages = std::max(options.MaxPage - options.MinPage + 1, 1);
+        options.FromPage = options.MinPage + m_in.Pick(pages);
+        options.ToPage = options.FromPage + m_in.Pick(std::max(options.MaxPage - options.FromPage + 1, 1));
+    }
+    options.Copies = 1;
+    m_note(std::string("printed ") + (options.Range == qv::PrintRange::All ? "all pages"
+            : options.Range == qv::PrintRange::Selection ? "the selection"
+                                                          : "pages " + std::to_string(options.FromPage) + " to "
+                                                              + std::to_string(options.ToPage)));
+    Printed = options.Range;
+    return true;
 }
 
 bool User::AnswerPalette()

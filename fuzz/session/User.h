@@ -22,11 +22,13 @@ class QWidget;
 
 namespace session {
 
-// Files a file dialog can choose: pictures and documents made once for the run.
+// Files a file dialog can choose: pictures and documents, and the folder where the session saves
+// files (and finds them again).
 struct ChoosableFiles {
     std::vector<std::string> Pictures;
-    // A document and the 1-based filter entry of its format in the insert dialog.
+    // A document and the 1-based filter entry of its format in the open and insert dialogs.
     std::vector<std::pair<std::string, int>> Documents;
+    std::string Folder;
 };
 
 class User : public TRVDialogAnswerer, public qv::DialogProvider {
@@ -54,6 +56,8 @@ public:
 
     // Prints the controls of each dialog with their numbers (QV_SESSION_VERBOSE).
     bool Verbose = false;
+    // The pages the print dialog last printed; cleared by the session before each command.
+    std::optional<qv::PrintRange> Printed;
 
     // A colour palette dropped down and still open, answered: a colour button chosen, or closed
     // with Escape. False when none is open.
