@@ -341,6 +341,12 @@ FINDINGS = {
         ('table', 'Insert Table', 2, 3), ('list', 'Numbering'), ('paragraph', 'Increase Indent'),
         ('paragraph', 'Increase Indent'), ('paragraph', 'Decrease Indent'),
     ]),
+    # Text of two background colours selected, and the Fill Colour dialog's OK (control 2)
+    # before a colour is chosen.
+    'fill-colour-prompt': (True, 784, ['text'], [
+        ('caret', 'right', True, False, True), ('text', 'Text Background Colour', answers(3)),
+        ('caret', 'right', True, False, True), ('document', 'Fill Colour', dialog((2, 0))),
+    ]),
     'empty-last-paragraph-of-a-cell': (True, 784, ['table'], [
         ('cells', 0, 0, 0), ('caret', 'end'), ('key', 'enter'), ('cells', 0, 2, 2),
         ('caret', 'end'), ('key', 'shift+enter'),
