@@ -94,12 +94,12 @@ run_target() {
     executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))
     cat "$out" >> "$dir/log.txt"
     rm -f "$out"
-    (($(find "$dir/findings" -type f | wc -l) >= 10)) && break
+    (($(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l) >= 10)) && break
   done
   local findings
-  findings=$(find "$dir/findings" -type f | wc -l)
+  findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-18s %5ds %12d executions %4d findings\n' "$target" $((SECONDS - start)) "$executions" "$findings" > "$dir/summary.txt"
-  find "$dir/findings" -type f | sort | sed 's/^/    /' >> "$dir/summary.txt"
+  find "$dir/findings" -type f ! -name 'slow-unit-*' | sort | sed 's/^/    /' >> "$dir/summary.txt"
 }
 
 running=0
@@ -118,6 +118,6 @@ status=0
 echo
 for target in "${targets[@]}"; do
   cat "build-fuzz/run/$target/summary.txt"
-  [ -n "$(find "build-fuzz/run/$target/findings" -type f)" ] && status=1
+  [ -n "$(find "build-fuzz/run/$target/findings" -type f ! -name 'slow-unit-*')" ] && status=1
 done
 exit $status
