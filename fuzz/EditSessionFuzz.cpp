@@ -34,7 +34,7 @@
 // QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it.
 // QV_SESSION_SKIP lists checks a campaign passes over while their known faults are being mended,
 // separated by commas: "rtf" (the RTF read back, of the document and of the files saved), "levels"
-// (the reading levels).
+// (the reading levels), "steps" (the undo step of a command that changes nothing).
 #include "fuzz/session/Session.h"
 
 #include "platform/Application.h"

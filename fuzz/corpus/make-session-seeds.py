@@ -347,6 +347,10 @@ FINDINGS = {
         ('caret', 'right', True, False, True), ('text', 'Text Background Colour', answers(3)),
         ('caret', 'right', True, False, True), ('document', 'Fill Colour', dialog((2, 0))),
     ]),
+    # A blank found, and a blank typed over it.
+    'typing-over-the-same-text': (True, 784, ['text'], [
+        ('find', ' ', '', answers()), ('type', ' '),
+    ]),
     'empty-last-paragraph-of-a-cell': (True, 784, ['table'], [
         ('cells', 0, 0, 0), ('caret', 'end'), ('key', 'enter'), ('cells', 0, 2, 2),
         ('caret', 'end'), ('key', 'shift+enter'),

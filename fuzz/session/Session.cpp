@@ -67,6 +67,7 @@ Session::Session(Input& in, bool verbose)
     if (const char* skip = std::getenv("QV_SESSION_SKIP")) {
         const std::string skipped = std::string(",") + skip + ",";
         m_checkRTF = skipped.find(",rtf,") == std::string::npos;
+        m_checkSteps = skipped.find(",steps,") == std::string::npos;
         m_readBack->RTF = m_checkRTF;
         m_checks->Levels = skipped.find(",levels,") == std::string::npos;
     }
@@ -295,6 +296,11 @@ std::array<int, 4> Session::Selection()
     return s;
 }
 
+Session::Kind Session::EditOverSelection()
+{
+    return Data().SelectionExists(false, true) ? Kind::Rewriting : Kind::Editing;
+}
+
 void Session::UndoOrRedo(bool redo)
 {
     redo ? Root().Redo() : Root().Undo();
@@ -323,7 +329,7 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
 {
     const std::string before = RVFOf(Root(), false);
     const int stepsBefore = UndoSteps();
-    const bool writing = kind != Kind::Editing;
+    const bool writing = kind == Kind::Writing || kind == Kind::Replacing;
     const FolderFiles filesBefore = writing ? FilesIn(m_files.Folder) : FolderFiles();
     // The document the files will hold, on a style sheet of its own: New and Open take the
     // styles their new document does not use out of the editor's.
@@ -366,9 +372,9 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
         CheckRTFReadsBack();
     if (newHistory)
         return;
-    if (after != before)
+    if (after != before || (kind == Kind::Rewriting && UndoSteps() > stepsBefore))
         CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
-    else if (UndoSteps() > stepsBefore)
+    else if (m_checkSteps && UndoSteps() > stepsBefore)
         // Ctrl+Z would then seem to do nothing.
         Fail("the command changed nothing and added an undo step");
 }

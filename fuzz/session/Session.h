@@ -100,9 +100,14 @@ private:
     // ---- one input (Session.cpp) ----
     // How the check of an input's undo goes: Undo then Redo, or, after Ctrl+Z, Redo then Undo.
     enum class Inverse { None, Redo, Undo };
-    // What an input is: an edit, a command that may write files (which are read back) but
-    // leaves the document, or one that may replace the document and begin a new undo history.
-    enum class Kind { Editing, Writing, Replacing };
+    // What an input is: an edit; an edit that may put back the very content it replaced (typing,
+    // pasting or dropping over a selection, Replace); a command that may write files (which are
+    // read back) but leaves the document; or one that may replace the document and begin a new
+    // undo history.
+    enum class Kind { Editing, Rewriting, Writing, Replacing };
+    // An edit that replaces the selection, when there is one (it may then put back what it
+    // replaces), or a plain edit.
+    Kind EditOverSelection();
     // One user input (a key, a click or a drag, a tool bar command with its dialog): afterwards
     // everything is checked, and its Undo and Redo. An input makes one undo action, or as many
     // as `actions` where that is how the editor records it; one that changes nothing makes none.
@@ -132,7 +137,8 @@ private:
     // A key pressed and released in the widget that has the focus. A key that edits (a
     // character, Enter, Tab) pressed over a selection is two undo actions: the selection deleted
     // as the key goes down, then the key's own edit.
-    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse = Inverse::None);
+    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse = Inverse::None,
+        Kind kind = Kind::Editing);
     void Type(const std::string& utf8);
     // A tool bar button clicked: the action triggered as its button triggers it.
     void Click(const char* name, TrvCustomAction& action, Inverse inverse = Inverse::None, Kind kind = Kind::Editing);
@@ -174,6 +180,7 @@ private:
     bool m_fixedMetrics = false;
     bool m_flexible = false;
     bool m_checkRTF = true;
+    bool m_checkSteps = true;
     int m_width = 784;
     QSize m_size;
     std::unique_ptr<TRVStyle> m_style;

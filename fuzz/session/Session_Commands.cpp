@@ -53,7 +53,7 @@ const QSize WindowSizes[] = {{844, 240}, {420, 240}, {260, 300}, {620, 160}, {18
 
 } // namespace
 
-void Session::Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse)
+void Session::Key(int key, Qt::KeyboardModifiers modifiers, const QString& text, Inverse inverse, Kind kind)
 {
     static const int keepsSelection[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Insert,
         Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
@@ -68,7 +68,7 @@ void Session::Key(int key, Qt::KeyboardModifiers modifiers, const QString& text,
                 target = &Inner();
             session::KeyClick(target, key, modifiers, text);
         },
-        inverse, editsOverSelection ? 2 : 1);
+        inverse, editsOverSelection ? 2 : 1, editsOverSelection ? Kind::Rewriting : kind);
 }
 
 void Session::Type(const std::string& utf8)
@@ -135,7 +135,7 @@ void Session::NextCommand()
             QInputMethodEvent commit;
             commit.setCommitString(composed);
             QApplication::sendEvent(&Inner(), &commit);
-        });
+        }, Inverse::None, 1, EditOverSelection());
     }
     }
 }
@@ -207,7 +207,8 @@ void Session::Mouse()
         said += " to ";
         const QPoint to = m_pointer->PickPoint(said);
         Note("drag from " + said);
-        Do([&] { m_pointer->Drag(from, to); });
+        // Selected text dropped where it stands is put back.
+        Do([&] { m_pointer->Drag(from, to); }, Inverse::None, 1, EditOverSelection());
         break;
     }
     case 2: {
@@ -324,11 +325,13 @@ void Session::Clipboard()
     const int pick = m_in.Pick(static_cast<int>(std::size(keys) + commands.size()));
     if (pick < static_cast<int>(std::size(keys))) {
         Note(keys[pick].Name);
-        Key(keys[pick].Key, keys[pick].Modifiers, keys[pick].Text.isNull() ? QString() : QString(keys[pick].Text));
+        // A paste over a selection may put back what it replaces.
+        Key(keys[pick].Key, keys[pick].Modifiers, keys[pick].Text.isNull() ? QString() : QString(keys[pick].Text),
+            Inverse::None, EditOverSelection());
         return;
     }
     const Command& command = commands[static_cast<std::size_t>(pick) - std::size(keys)];
-    Click(command.Name, *command.Action);
+    Click(command.Name, *command.Action, Inverse::None, EditOverSelection());
 }
 
 void Session::Insert()
@@ -403,7 +406,7 @@ void Session::FindReplace()
         Pump();
         // The page gets the keyboard back; the dialog stays open beside it.
         Focus();
-    });
+    }, Inverse::None, 1, replacing ? Kind::Rewriting : Kind::Editing);
 }
 
 } // namespace session
