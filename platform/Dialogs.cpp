@@ -356,7 +356,7 @@ void ShowMessage(const std::string& text)
 
 void ShowErrorMessage(const std::string& text)
 {
-    Dialogs().MessageDlg(text, MsgDlgType::Error, mbOK);
+    Dialogs().ErrorBox(text);
 }
 
 bool Guarded(const std::function<void()>& handler)

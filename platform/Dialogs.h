@@ -98,6 +98,10 @@ public:
         (void)caption;
         return MessageDlg(text, type, buttons);
     }
+    // The application's error box of a failure that reached a command (ShowErrorMessage): an
+    // error box with an OK button, as MessageDlg shows it. A provider that tells this box from a
+    // dialog's own error boxes overrides it.
+    virtual void ErrorBox(const std::string& text) { MessageDlg(text, MsgDlgType::Error, mbOK); }
 
     // The chosen file's path, or nothing when the user cancelled.
     virtual std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) = 0;
