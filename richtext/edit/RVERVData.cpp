@@ -672,6 +672,15 @@ void TRVEditRVData::GetSearchStart(bool down, bool fromStart, int& startItemNo, 
         startOffs = GetOffsBeforeItem(0);
         return;
     }
+    // The caret cannot stand on a blank that a line's wrap swallowed, the selection's moving end
+    // can (a match found there): the search goes on from that end, not from the next line's start
+    // past the blanks after it.
+    if (SelectionExists(false, false)) {
+        int endItemNo = -1, endOffs = 0;
+        DrawItemToItem(SelEndNo, SelEndOffs, endItemNo, endOffs);
+        if (endItemNo == startItemNo && GetItem(endItemNo)->IsText())
+            startOffs = endOffs;
+    }
     if (down) {
         if (startOffs >= GetOffsAfterItem(startItemNo)) {
             if (startItemNo + 1 < count) {
