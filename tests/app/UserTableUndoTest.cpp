@@ -1,13 +1,15 @@
 // Undo and redo around table cells in the publication, as a user gives the commands in the shown
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
-// of a nested cell into the table around it, Replace All started in a cell, a merge that took in
-// a table pasted into a cell. Each command is one undo step, whose undo gives back the document
-// before it and whose redo the document after it, and nothing typed before the command goes
-// with it.
+// of a nested cell (two and three deep) into the table around it, Replace All started in a cell,
+// a merge that took in a table pasted into a cell, a numbered item dragged into the next cell.
+// Each command is one undo step, whose undo gives back the document before it and whose redo the
+// document after it, and nothing typed before the command goes with it; a command that fails
+// (Replace All, a drag) is taken back whole.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
 #include "platform/DragDrop.h"
+#include "platform/Exception.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVMarker.h"
@@ -444,4 +446,74 @@ TEST_F(UserTableUndo, NumbersFollowTheDocumentAfterADragIsUndoneAndRedone)
     EXPECT_EQ(Now(), dropped);
     EXPECT_EQ(Numbers(), numbers);
     EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// Replace All started in a table cell fails at its second match, in the next cell, after it
+// replaced the first: the document, its undo and redo are as before the command, Ctrl+Shift+Z
+// puts nothing of it back, and Ctrl+Z goes on with the typing before it.
+TEST_F(UserTableUndo, AReplaceAllThatFailsInACellIsTakenBackWhole)
+{
+    OpenPublication();
+    Type("alfa");
+    Press(Qt::Key_Return);
+    InsertTable(1, 2);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    ClickCell(table, 0, 1);
+    Type("alfa");
+    ClickCell(table, 0, 0);
+    Type(QString::fromUtf8("alfa ألفا"));
+    Press(Qt::Key_Home);
+    const PublicationState before = Now();
+    int replacing = 0;
+    window.framePublic->rvActionReplace1->OnReplacing = [&](TrvActionReplace&, TCustomZozaRizaEdit&, const std::string&) {
+        if (++replacing == 2)
+            throw qv::Exception("Nahrazení selhalo");
+    };
+    ReplaceAll("alfa", "beta");
+    window.framePublic->rvActionReplace1->OnReplacing = nullptr;
+    ASSERT_EQ(replacing, 2);
+    EXPECT_EQ(Errors(), std::vector<std::string> {"Nahrazení selhalo"});
+    EXPECT_EQ(Now(), before);
+    // The typing in the cell before the command is still to undo (handed to the document around
+    // the table when the command began).
+    EXPECT_NE(Editor().CanUndo(), rvukNone);
+    EXPECT_EQ(Editor().CanRedo(), rvukNone);
+
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Now(), before);
+    EXPECT_EQ(Now().Text.find(QString::fromUtf8("ألفا").toStdString()), std::string::npos) << Now().Text;
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+// A letter dragged out of a nested cell into the table around it, while the handler an
+// application hangs on every change fails: the error is shown, the letter stays in its cell, the
+// undo history is the one before the drag, with nothing to redo, and Ctrl+Z takes back the typing.
+TEST_F(UserTableUndo, ADragThatFailsAfterItChangedTheDocumentIsTakenBack)
+{
+    OpenPublication();
+    Type("top");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    ClickCell(1, 1, 1);
+    InsertTable(1, 2);
+    Type("abc");
+    const PublicationState typed = Now();
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    Editor().OnChange = [](TCustomZozaRizaEdit&) { throw qv::Exception("Změna selhala"); };
+    DragSelection(BesideCaret(), CellCentre(1, 0, 0));
+    Editor().OnChange = nullptr;
+    EXPECT_EQ(Errors(), std::vector<std::string> {"Změna selhala"});
+    EXPECT_EQ(Now(), typed);
+    // The typing before the drag is still to undo (handed to the document around the tables when
+    // the drop began).
+    EXPECT_NE(Editor().CanUndo(), rvukNone);
+    EXPECT_EQ(Editor().CanRedo(), rvukNone);
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Now().Text, typed.Text);
+    EXPECT_EQ(Errors().size(), 1u);
 }
