@@ -1540,3 +1540,52 @@ TEST_F(CommandsTest, TableActionsWorkOnTheTableAtTheCaret)
 }
 
 }
+
+// One paragraph of 22 words that does not wrap (Word Wrap off), aligned right, centred or read
+// right to left, is wider than the page; Delete or Cut of 50 of its characters makes it fit. The
+// document takes the narrower width at once and the line stands where a full format puts it,
+// not where the longer line's width would put it; after Undo and Redo too.
+TEST_F(CommandsTest, ShorteningALineThatDoesNotWrapNarrowsTheDocument)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> align;
+        std::function<void()> remove;
+    };
+    const auto key = [&](int code, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        edit_input::Key(f.editor, code, modifiers, text);
+    };
+    const auto deleteKey = [&] { key(Qt::Key_Delete, QString(QChar(0x7F))); };
+    const Case cases[] = {
+        {"right, Delete", [&] { Make<TrvActionAlignRight>().Execute(); }, deleteKey},
+        {"right, Cut", [&] { Make<TrvActionAlignRight>().Execute(); },
+            [&] { key(Qt::Key_X, QString(QChar(24)), Qt::ControlModifier); }},
+        {"centred, Delete", [&] { Make<TrvActionAlignCenter>().Execute(); }, deleteKey},
+        {"right to left, Delete", [&] { Make<TrvActionParaRTL>().Execute(); }, deleteKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(700, 300);
+        edit_input::Focus(f);
+        for (int word = 0; word < 22; ++word)
+            edit_input::Type(f.editor, word % 3 == 2 ? "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " : "word ");
+        key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        Make<TrvActionWordWrap>().Execute();
+        c.align();
+        ASSERT_GT(f.Data().DocumentWidth, f.editor.viewport()->width()) << "the line is not wider than the page";
+        ExpectTheLayoutAFullFormatGives(f, "aligned");
+        key(Qt::Key_Home, QString(), Qt::ControlModifier);
+        for (int i = 0; i < 9; ++i)
+            key(Qt::Key_Right, QString());
+        for (int i = 0; i < 50; ++i)
+            key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+        c.remove();
+        ExpectTheLayoutAFullFormatGives(f, "shortened");
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
