@@ -676,6 +676,9 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
                     checkpoint = CloneCheckpoint(*item->Checkpoint, TagsArePChars());
                 const bool lineBreak = item->GetBR(), sameAsPrev = item->GetSameAsPrev();
                 const bool pageBreak = item->GetPageBreakBefore();
+                // A note or a numbered item that goes renumbers those after it.
+                CollectNumbering(itemNo, itemNo, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+                renumber = true;
                 bool f = false;
                 UndoableDeleteItem(itemNo, f);
                 full = full || f;
