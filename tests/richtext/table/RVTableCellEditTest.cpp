@@ -1708,3 +1708,53 @@ TEST(RVTableCellEdit, UndoingAMergeGivesAPastedTableItsCellBackAsItsDocument)
     EXPECT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\nzs");
     EXPECT_EQ(pasted(), "1,0");
 }
+
+// A 2x1 table whose cells hold numbered items of the list that nine numbered paragraphs after it
+// continue: both cells selected with the mouse and cleared with Delete, the later items are
+// renumbered ("10." becomes "8.") and their lines take the new numbers' widths at once, as a full
+// format lays them out; after Undo and Redo too.
+TEST(RVTableCellEdit, ItemsRenumberedByClearingCellsTakeTheirNewWidths)
+{
+    CellEditor f;
+    std::string around = "a";
+    for (int i = 0; i < 9; ++i)
+        around += "\n{list 0}|item";
+    f.Start(
+        2, 1,
+        [&](TRVTableItemInfo& table) {
+            for (int r = 0; r < 2; ++r) {
+                TRVTableCellData& cell = *table.GetCell(r, 0);
+                cell.Clear();
+                f.AddItems(cell, "{list 0}|c");
+            }
+        },
+        around);
+    const auto expectFullFormat = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::string layout = f.Layout();
+        f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+        EXPECT_EQ(f.Layout(), layout);
+    };
+    expectFullFormat("numbered");
+    std::string numbers;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+            numbers += marker->DisplayString + " ";
+    ASSERT_EQ(numbers, "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+    f.Press(f.InCell(0, 0));
+    f.DragTo(f.InCell(1, 0));
+    f.Release(f.InCell(1, 0));
+    f.Key(Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    numbers.clear();
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+            numbers += marker->DisplayString + " ";
+    ASSERT_EQ(numbers, "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+    expectFullFormat("cleared");
+    f.editor.Undo();
+    CellEditor::Pump();
+    expectFullFormat("undone");
+    f.editor.Redo();
+    CellEditor::Pump();
+    expectFullFormat("redone");
+}
