@@ -1589,3 +1589,58 @@ TEST_F(CommandsTest, ShorteningALineThatDoesNotWrapNarrowsTheDocument)
         ExpectTheLayoutAFullFormatGives(f, "redone");
     }
 }
+
+// In a narrow editor, a paragraph set not to wrap (Word Wrap off), wider than the page, after a
+// paragraph that wraps: typing in it, and Insert File of an RTF document there (a short centred
+// line, a table of one row, a numbered item), which leaves the line that does not wrap only its
+// start and the short line, and gives the rest of it to the numbered item, leave the lines a full
+// format lays out: the document as wide as the page again, and the numbered item wrapped in it;
+// after Undo and Redo too.
+TEST_F(CommandsTest, TypingAndInsertingIntoALineThatDoesNotWrapLayOutAsAFullFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/inserted.rtf";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc centred {\\b bold}\\par"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl left cell\\cell right cell\\cell\\row"
+               "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 a numbered item\\par}");
+    file.close();
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"typing", [&] { edit_input::Type(f.editor, "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); }},
+        {"Insert File",
+            [&] {
+                boxes.ChooseNextFile(path.toStdString(), 2);
+                Make<TrvActionInsertFile>().Execute();
+                ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().back().text;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("a first paragraph of words that wrap in the page\n"
+               "a line that does not wrap and is wider than the page");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(400, 300);
+        edit_input::Focus(f);
+        f.editor.resize(180, 400);
+        QApplication::processEvents();
+        edit_input::Key(f.editor, Qt::Key_End, Qt::ControlModifier);
+        Make<TrvActionWordWrap>().Execute();
+        ExpectTheLayoutAFullFormatGives(f, "not wrapping");
+        edit_input::Key(f.editor, Qt::Key_End, Qt::ControlModifier);
+        edit_input::Key(f.editor, Qt::Key_Home);
+        for (int i = 0; i < 2; ++i)
+            edit_input::Key(f.editor, Qt::Key_Right);
+        c.edit();
+        fprintf(stderr, "DBG %s\n%s\nwidth %d\n%s\n", c.name, f.Dump().c_str(), f.Data().DocumentWidth, f.Layout().c_str());
+        ExpectTheLayoutAFullFormatGives(f, "edited");
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
