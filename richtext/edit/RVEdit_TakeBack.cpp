@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -123,7 +124,8 @@ struct OpenEditorLevel {
 // they go before the document around the table closes that editor to undo its own.
 void TakeBackToMarks(const std::vector<OpenEditorLevel>& levels)
 {
-    for (size_t i = levels.size(); i-- > 0;) {
+    bool spellingStopped = false;
+    for (std::size_t i = levels.size(); i-- > 0;) {
         TCustomZozaRizaEdit* editor = levels[i].Editor.data();
         if (!editor || editor->IsDestroying())
             continue;
@@ -133,8 +135,10 @@ void TakeBackToMarks(const std::vector<OpenEditorLevel>& levels)
         const TRVUndoList* inner = i + 1 < levels.size() ? levels[i + 1].Undo.List : nullptr;
         const int steps = UndoStepsBack(*data.FUndoList, levels[i].Undo, inner);
         if (steps > 0) {
-            if (TRVWordEnumThread* thread = editor->GetRootEditor()->WordEnumThread())
+            if (TRVWordEnumThread* thread = editor->GetRootEditor()->WordEnumThread()) {
                 thread->Stop(true);
+                spellingStopped = true;
+            }
             // This document's actions are undone with the editors open in it closed, as Undo
             // does; what those hand over on closing is what they held before the command (their
             // own steps were taken back above): it is set aside meanwhile and stays on the list.
@@ -160,6 +164,10 @@ void TakeBackToMarks(const std::vector<OpenEditorLevel>& levels)
         // Nothing happened: the editor is as modified as it was.
         editor->Modified = levels[i].Modified;
     }
+    // Live spelling goes on where the undo stopped it, as after any Undo.
+    if (TCustomZozaRizaEdit* root = levels.empty() ? nullptr : levels.front().Editor.data();
+        spellingStopped && root && root->WordEnumThread())
+        root->ResumeLiveSpelling();
     qv::RequestActionUpdate();
 }
 
