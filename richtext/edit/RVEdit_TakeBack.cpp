@@ -59,7 +59,9 @@ bool HandsCellListOver(const TRVUndoInfos& action, const TRVUndoList* innerList)
 // The undo steps that take the list back to its mark: the actions recorded after the marked one
 // (down to a hand-over of the cell editor's earlier actions, which the command found there) and
 // the characters a typing run it was has grown by. A list that is not the marked one was made
-// during the command: all it holds is the command's.
+// during the command: all it holds is the command's. None when the marked action is gone (the
+// command undid it, or the list dropped it at its limit): what came after it cannot be told, and
+// nothing of the history before the command is taken.
 int UndoStepsBack(const TRVUndoList& list, const UndoListMark& mark, const TRVUndoList* innerList)
 {
     if (&list != mark.List)
@@ -74,8 +76,7 @@ int UndoStepsBack(const TRVUndoList& list, const UndoListMark& mark, const TRVUn
         if (!action->Records.empty())
             ++steps;
     }
-    // The marked action is gone (the list dropped its oldest): every action is taken as new.
-    return steps;
+    return mark.Last ? 0 : steps;
 }
 
 // The redo list as it stood before one undo step: the step's reverse is taken out again, also

@@ -611,7 +611,7 @@ TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
 // that an application may hang on every change, before it or after it, and on a double click) is
 // shown in the error box as the program's other errors are; the document, its undo and redo and
 // its modified flag stay as they were (what the command did before it failed is taken back), and
-// the editor takes the next keys.
+// the editor takes the next keys. An Undo that fails so is done, and takes nothing else back.
 TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
 {
     OpenPublication();
@@ -650,6 +650,16 @@ TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
         Editor().OnChanging = nullptr;
         Editor().OnChange = nullptr;
     }
+
+    // Ctrl+Z whose change handler fails has undone the step before it failed: the step stays
+    // undone, and the history before it stays whole.
+    Press(Qt::Key_Return);
+    Editor().OnChange = [&](TCustomZozaRizaEdit&) { fails(); };
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Editor().OnChange = nullptr;
+    ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_EQ(Editor().CanUndo(), undoBefore);
 
     Editor().OnDblClick = [](TCustomZozaRiza&) { throw qv::Exception("Poklep selhal"); };
     QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
