@@ -12,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "platform/Exception.h"
+#include "platform/QtConvert.h"
 #include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVUndo.h"

@@ -1636,7 +1636,6 @@ TEST_F(CommandsTest, TypingAndInsertingIntoALineThatDoesNotWrapLayOutAsAFullForm
         for (int i = 0; i < 2; ++i)
             edit_input::Key(f.editor, Qt::Key_Right);
         c.edit();
-        fprintf(stderr, "DBG %s\n%s\nwidth %d\n%s\n", c.name, f.Dump().c_str(), f.Data().DocumentWidth, f.Layout().c_str());
         ExpectTheLayoutAFullFormatGives(f, "edited");
         f.editor.Undo();
         ExpectTheLayoutAFullFormatGives(f, "undone");
