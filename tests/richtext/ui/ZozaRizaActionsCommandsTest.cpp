@@ -1541,6 +1541,78 @@ TEST_F(CommandsTest, TableActionsWorkOnTheTableAtTheCaret)
 
 }
 
+// Delete Rows or Delete Columns on the cells of a table that hold numbered items of the list that
+// nine numbered paragraphs after the table continue: the later items are renumbered ("11." becomes
+// "9.") and their lines take the new numbers' widths at once, as a full format lays them out;
+// after Undo and Redo too.
+TEST_F(CommandsTest, DeletingRowsOrColumnsOfNumberedItemsRenumbersTheLinesAfterTheTable)
+{
+    struct Case {
+        const char* name;
+        int rows, cols;
+        std::function<void(TRVTableItemInfo&)> remove;
+    };
+    const Case cases[] = {
+        {"two rows of three", 3, 1,
+            [&](TRVTableItemInfo& table) {
+                table.SelectRows(0, 2);
+                Make<TrvActionTableDeleteRows>().Execute();
+            }},
+        {"a column of two", 2, 2,
+            [&](TRVTableItemInfo& table) {
+                table.SelectCols(0, 1);
+                Make<TrvActionTableDeleteCols>().Execute();
+            }},
+    };
+    const auto numbers = [&] {
+        std::string shown;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+                shown += marker->DisplayString + " ";
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("a");
+        std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(c.rows, c.cols, &f.Data());
+        TRVTableItemInfo& table = *made;
+        for (int r = 0; r < 2; ++r) {
+            TRVTableCellData& cell = *table.GetCell(r, 0);
+            cell.Clear();
+            f.AddItems(cell, "{list 0}|c");
+        }
+        std::string text;
+        made->Inserting(&f.Data(), text, false);
+        f.Data().AddItem(text, std::move(made));
+        table.Inserted(&f.Data(), 1);
+        for (int i = 0; i < 9; ++i)
+            f.AddItems(f.Data(), "{list 0}|item");
+        f.editor.Format();
+        f.editor.ClearUndo();
+        ASSERT_EQ(numbers(), "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+        ExpectTheLayoutAFullFormatGives(f, "numbered");
+        f.SetCaret(1, 0);
+        c.remove(table);
+        ASSERT_EQ(numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+        ExpectTheLayoutAFullFormatGives(f, "deleted");
+        // With a cell's editor open again, Undo and Redo run from the event loop.
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        f.editor.Undo();
+        settle();
+        EXPECT_EQ(numbers(), "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        settle();
+        EXPECT_EQ(numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
+
 // One paragraph of 22 words that does not wrap (Word Wrap off), aligned right, centred or read
 // right to left, is wider than the page; Delete or Cut of 50 of its characters makes it fit. The
 // document takes the narrower width at once and the line stands where a full format puts it,
