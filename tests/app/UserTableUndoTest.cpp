@@ -373,9 +373,8 @@ TEST_F(UserTableUndo, UndoingAMergeGivesAPastedTableItsCellBack)
 
 // A table three deep: a 1x3 table in cell (1,1) of a 4x2 table holds "של" and a 2x2 table, whose
 // first cell holds "nx𝄞y"; "nx" is dragged with the mouse into cell (1,1) of the outer table, before
-// the table there. One
-// Ctrl+Z gives the text back to its cell, and Ctrl+Z after Ctrl+Z takes everything back to the
-// empty publication without an error.
+// the table there. One Ctrl+Z gives the text back to its cell, and Ctrl+Z after Ctrl+Z takes
+// everything back to the empty publication without an error.
 TEST_F(UserTableUndo, TextDraggedOutOfATableThreeDeepIsUndoneToTheStart)
 {
     OpenPublication();
