@@ -162,6 +162,7 @@ bool TRVEditRVData::DeleteSelection()
         GetDrawItemSelectionBounds(startNo, endNo, startOffs, endOffs, true);
         GetParaDrawItemRange(startNo, endNo, firstPiece, lastPiece);
     }
+    const int widthBefore = WidthAroundDeletion(*this, firstPiece, lastPiece, 0);
     TRVTag keptTag;
     {
         int movingNo = -1, movingOffs = 0;
@@ -311,6 +312,13 @@ bool TRVEditRVData::DeleteSelection()
     const int removedWidthParaItem = std::min(caretItemNo, GetItemCount() - 1);
     if (!full && DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(removedWidthParaItem) >= DocumentWidth)
         full = true;
+    // The lines the deletion touched weigh in the document's width as a whole, as a key's
+    // deletion does: a line that does not wrap and made the document wide may have become
+    // narrower, in the middle of an item, where no step of the deletion measured a width.
+    if (!full && DocumentWidth >= 0) {
+        const int widthAfter = WidthAroundDeletion(*this, firstPiece, lastPiece, itemDelta);
+        full = widthAfter != widthBefore && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
+    }
     ReformatAfterEdit(full, firstPiece, itemDelta, lastPiece);
 
     SetCaretToItem(caretItemNo, caretOffs, true);
@@ -668,6 +676,9 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
                     checkpoint = CloneCheckpoint(*item->Checkpoint, TagsArePChars());
                 const bool lineBreak = item->GetBR(), sameAsPrev = item->GetSameAsPrev();
                 const bool pageBreak = item->GetPageBreakBefore();
+                // A note or a numbered item that goes renumbers those after it.
+                CollectNumbering(itemNo, itemNo, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+                renumber = true;
                 bool f = false;
                 UndoableDeleteItem(itemNo, f);
                 full = full || f;
