@@ -229,8 +229,6 @@ void TRVRTFReader::ResetReader()
     m_skipCount = 0;
     m_depth = 0;
     m_tableLevel = 0;
-    m_tableAlign = 0;
-    m_tableAlignDefined = false;
     m_binBytes = 0;
     m_ignorable = false;
     if (PixelsPerInch <= 0)

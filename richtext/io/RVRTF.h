@@ -253,6 +253,8 @@ struct TRVRTFCellProperties {
 struct TRVRTFRowProperties {
     bool BestWidthIsPercent = false;
     bool LastRow = false;
+    // \trql 0, \trqr 1, \trqc 2; -1 when the row gives none.
+    int Align = -1;
     int GapH = 0;
     int Left = 0;
     int Height = 0;
@@ -481,8 +483,6 @@ public:
     int HeaderYTw() const { return m_headerYTw; }
     int FooterYTw() const { return m_footerYTw; }
     unsigned CodePage() const { return m_codePage; }
-    int TableAlign() const { return m_tableAlign; }
-    bool TableAlignDefined() const { return m_tableAlignDefined; }
     int TableLevel() const { return m_tableLevel; }
     int GroupDepth() const { return m_depth; }
     // True while the text being delivered follows the text delivered before it with nothing
@@ -636,8 +636,6 @@ private:
     std::optional<TRVRTFMarkerProperties> m_marker;
     int m_pnSecLevel = 0;
     int m_tableLevel = 0;
-    int m_tableAlign = 0;
-    bool m_tableAlignDefined = false;
     bool m_pictureInserted = false;
     bool m_objectInserted = false;
     // Fields that groups do not restore.

@@ -265,6 +265,10 @@ struct TRVRTFReaderProperties::TableBuild {
     int TableWidth = 0;
     // The first row's left edge (\trleft) in twips.
     int Left = 0;
+    // The alignment the table's rows give (\trql 0, \trqr 1, \trqc 2), the last one given; -1
+    // when none gives one. Each table keeps its own: a table nested in a row, or the table after
+    // one that ends with \lastrow, does not take it.
+    int Align = -1;
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
@@ -1621,6 +1625,8 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     // Spacing, padding and borders of the row.
     auto spacing = [&](int side) { return row.SpacingInTwips[side] && row.Spacing[side] >= 0 ? row.Spacing[side] : -1; };
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
+    if (row.Align >= 0)
+        b.Align = row.Align;
     if (rowIndex == 0) {
         b.Left = row.Left;
         if (spacing(1) >= 0)
@@ -1967,7 +1973,7 @@ void TRVRTFReaderProperties::EndTable(bool completed)
     // negative left edge (rows that begin at the margin less the cell gap) gives none.
     const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
     const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
-    t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0, indent);
+    t.ParaNo = TableParaStyle(std::max(b.Align, 0), indent);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
     if (!completed)

@@ -918,8 +918,7 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         m_state.MutableRow().LastRow = true;
         break;
     case ipropRowAlign:
-        m_tableAlign = param;
-        m_tableAlignDefined = true;
+        m_state.MutableRow().Align = param;
         break;
     case ipropRowHeader:
         m_state.MutableRow().Heading = param != 0;

@@ -63,6 +63,13 @@ struct UserRtfRoundTrip : UserWindow {
         return written;
     }
 
+    // A new publication, the caret in it.
+    void StartAnew()
+    {
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+    }
+
     // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
     static void SelectAll()
     {
@@ -196,6 +203,65 @@ struct UserRtfRoundTrip : UserWindow {
             Press(Qt::Key_Right);
         const qv::TRect& caret = qv::Caret::Current().Rect;
         return QPoint(caret.Left, (caret.Top + caret.Bottom) / 2);
+    }
+
+    // The paragraphs of a document as every reader of it sees them, one a line, the cells of a
+    // table indented under it: "=" in front of one that begins a page, "line: " in front of a line
+    // that a line break begins, its text in quotes, its list number, alignment, reading order,
+    // indents, spacing and border; a table as "table" with its size, a horizontal line as "[line]"
+    // (RTF writes it as an empty paragraph with a bottom border).
+    void Outline(TCustomRVData& data, std::vector<std::string>& out, const std::string& indent = "")
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (data.IsParaStart(i) || item->GetBR() || data.GetItem(i - 1)->GetBoolValue(0)) {
+                const TParaInfo& para = Styles().ParaStyles()[item->ParaNo];
+                const TRVBorder& border = para.Border;
+                const TRVBooleanRect& sides = border.VisibleBorders;
+                const bool lastOfPara = i + 1 == data.GetItemCount() || data.IsParaStart(i + 1);
+                std::string line = indent + (item->GetPageBreakBefore() ? "=" : "")
+                    + (data.IsParaStart(i) ? "" : item->GetBR() ? "line: " : "after a whole line: ");
+                if (item->StyleNo == rvsBreak
+                    || (lastOfPara && item->IsText() && data.GetItemTextRaw(i).empty() && border.Style != rvbNone
+                        && sides.Bottom && !sides.Top && !sides.Left && !sides.Right)) {
+                    out.push_back(line + "[line]");
+                    continue;
+                }
+                line += "align " + std::to_string(para.Alignment) + " order " + std::to_string(para.BiDiMode);
+                // A list paragraph stands where its level puts it at its reading side.
+                auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+                if (const TRVListLevel* level = marker ? marker->GetLevelInfo(&Styles()) : nullptr)
+                    line += " list indents " + std::to_string(level->LeftIndent) + ","
+                        + std::to_string(level->MarkerIndent) + " other side "
+                        + std::to_string(para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent);
+                else
+                    line += " indents " + std::to_string(para.LeftIndent) + "," + std::to_string(para.FirstIndent)
+                        + "," + std::to_string(para.RightIndent);
+                line += " space " + std::to_string(para.SpaceBefore) + "," + std::to_string(para.SpaceAfter);
+                if (border.Style != rvbNone)
+                    line += " border " + std::to_string(border.Style) + " width " + std::to_string(border.Width);
+                out.push_back(line + " ");
+            }
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                out.back() += "[" + marker->DisplayString + "]";
+            else if (item->IsText())
+                out.back() += "\"" + QString::fromStdU16String(ItemText(data, i)).toStdString() + "\"";
+            else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+                out.back() += "table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount());
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                            out.push_back(indent + "  cell " + std::to_string(r) + "," + std::to_string(c));
+                            Outline(*cell->GetRVData(), out, indent + "    ");
+                        }
+            }
+        }
+    }
+    std::vector<std::string> Outline()
+    {
+        std::vector<std::string> out;
+        Outline(Editor().EditData(), out);
+        return out;
     }
 
     // The text of every note of a document, in order.
@@ -739,3 +805,64 @@ TEST_F(UserRtfRoundTrip, AListWithAPictureBulletStaysAList)
     SaveAndOpen("picture-bullets.rtf");
     EXPECT_EQ(bullets(), set);
 }
+
+
+// Every table keeps its own alignment through RTF: a centred or right-aligned table of one row,
+// a left-aligned table right after a centred one, a centred table whose last row holds a nested
+// table, and a left-aligned table whose last row holds a centred one.
+TEST_F(UserRtfRoundTrip, EveryTableKeepsItsOwnAlignment)
+{
+    OpenPublication();
+    // Two paragraphs, "a" with the alignment of the button and the caret at its end.
+    const auto aligned = [this](QAction* alignment) {
+        Type("a");
+        Press(Qt::Key_Return);
+        Type("b");
+        Press(Qt::Key_Up);
+        ClickToolButtonOf(alignment);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"one-row-centred-then-left.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignCenter1);
+                InsertTable(1, 2);
+                // The left-aligned table goes before "b", right after the centred one.
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Press(Qt::Key_Home);
+                InsertTable(2, 2);
+            }},
+        {"one-row-right.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignRight1);
+                InsertTable(1, 3);
+            }},
+        {"centred-holding-a-nested-table.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignCenter1);
+                InsertTable(2, 1);
+                Press(Qt::Key_Down);
+                ClickToolButtonOf(Frame().rvActionAlignLeft1);
+                InsertTable(1, 2);
+            }},
+        {"left-holding-a-centred-table.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignLeft1);
+                InsertTable(2, 1);
+                Press(Qt::Key_Down);
+                ClickToolButtonOf(Frame().rvActionAlignCenter1);
+                InsertTable(1, 2);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
