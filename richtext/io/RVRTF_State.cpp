@@ -210,10 +210,29 @@ void TRVRTFReader::FinishRow(TRVRTFRowProperties& row)
 
 // --- properties ---------------------------------------------------------------------------------
 
+const TRVRTFParaProperties* TRVRTFReader::TableParagraph(int level) const
+{
+    if (level < 0 || level >= static_cast<int>(m_tableParagraphs.size()) || !m_tableParagraphs[level])
+        return nullptr;
+    return &*m_tableParagraphs[level];
+}
+
+void TRVRTFReader::KeepTableParagraph()
+{
+    if (m_state.Destination != rdsNorm)
+        return;
+    const TRVRTFParaProperties& para = m_state.ParaProps;
+    const size_t level = static_cast<size_t>(para.InTable ? para.NestingLevel : 0);
+    if (level >= m_tableParagraphs.size())
+        m_tableParagraphs.resize(level + 1);
+    m_tableParagraphs[level] = para;
+}
+
 int TRVRTFReader::ResetProperties(int code)
 {
     switch (code) {
     case ipropPard:
+        KeepTableParagraph();
         m_state.ParaProps.Reset();
         return rtf_ec_OK;
     case ipropPlain:
@@ -225,6 +244,7 @@ int TRVRTFReader::ResetProperties(int code)
         m_footerYTw = 720;
         return rtf_ec_OK;
     case ipropTrowd:
+        KeepTableParagraph();
         m_state.RowProps = std::make_shared<TRVRTFRowProperties>();
         m_state.BorderTarget = 1;
         return rtf_ec_OK;

@@ -866,3 +866,68 @@ TEST_F(UserRtfRoundTrip, EveryTableKeepsItsOwnAlignment)
     }
 }
 
+// The paragraph that holds a table keeps the formatting that the row keywords do not carry
+// through RTF: justified or right to left (a publication that begins with the table, the caret
+// before it), a border around the table (Insert Table at the end of a bordered paragraph), and the
+// indent of the paragraph that holds a nested table in its cell.
+TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
+{
+    OpenPublication();
+    // A table of three rows before "end", the caret before the table.
+    const auto tableFirst = [this] {
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(3, 3);
+        Type(QString::fromUtf8("שלום"));
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"justified-table.rtf",
+            [&] {
+                tableFirst();
+                ClickToolButtonOf(Frame().rvActionAlignJustify1);
+            }},
+        {"right-to-left-table.rtf",
+            [&] {
+                tableFirst();
+                Choose(Frame().rvActionParaRTL1);
+            }},
+        {"bordered-table.rtf",
+            [this] {
+                Type("framed");
+                Press(Qt::Key_Return);
+                Type("end");
+                Press(Qt::Key_Up);
+                Press(Qt::Key_End);
+                WhenModal([](QWidget& dialog) {
+                    auto& borders = dynamic_cast<TfrmRVParaBrdr&>(dialog);
+                    Click(borders.rgBorderType->Buttons().at(size_t(rvbDouble)));
+                    Click(borders.GetOKButton());
+                });
+                Choose(Frame().rvActionParaBorder1);
+                InsertTable(2, 2);
+            }},
+        {"indented-nested-table.rtf",
+            [this] {
+                Type("end");
+                Press(Qt::Key_Home);
+                InsertTable(1, 1);
+                ClickToolButtonOf(Frame().rvActionIndentInc1);
+                InsertTable(1, 2);
+                Type(QString::fromUtf8("مرحبا"));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
