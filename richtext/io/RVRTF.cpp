@@ -220,6 +220,7 @@ void TRVRTFReader::ResetReader()
     m_textContinuesRun = false;
     m_pageBreakWaiting = false;
     m_forceFlush = false;
+    m_cellEndsParagraph = false;
     m_tableParagraphs.clear();
     m_pushedBack = false;
     m_picture.reset();

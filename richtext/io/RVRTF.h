@@ -638,6 +638,10 @@ private:
     // take it, and the break goes to what follows.
     bool m_pageBreakWaiting = false;
     bool m_forceFlush = false;
+    // \zozarizacellpar, which our writer puts before the \cell that ends a paragraph after a
+    // nested table: that \cell ends a paragraph there, also an empty one (a bare \cell after a
+    // nested table ends the cell with the table).
+    bool m_cellEndsParagraph = false;
     // Per table nesting level, the paragraph properties in force at the last \pard or \trowd of
     // the text read there (TableParagraph).
     std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphs;

@@ -234,10 +234,11 @@ TRVRTFsymbol g_keywords[] = {
     {"zozarizacbw", 0, false, P, ipropPixCellWidth, N}, {"zozarizacbh", 0, false, P, ipropPixCellHeight, N},
     {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
     {"zozarizabrdriw", 0, false, P, ipropPixBorderInnerWidth, PA},
+    {"zozarizacellpar", 0, false, P, ipropCellEndsParagraph, N},
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 382, "the RTF keyword table has 382 rows");
+static_assert(KeywordCount == 383, "the RTF keyword table has 383 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

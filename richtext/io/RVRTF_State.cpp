@@ -915,11 +915,13 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         int result = SyncTableLevels(true);
         if (result == rtf_ec_OK) {
             // \cell ends the cell's last paragraph: after a \par or a \line that is an empty
-            // paragraph or line of its own ("a\par \cell" holds two paragraphs).
-            m_forceFlush = m_breakMade && m_position != rtf_ts_ContinuePara;
+            // paragraph or line of its own ("a\par \cell" holds two paragraphs), and where our
+            // own mark says so (an empty paragraph after a nested table).
+            m_forceFlush = (m_breakMade || m_cellEndsParagraph) && m_position != rtf_ts_ContinuePara;
             result = OutputText(rtf_ts_ContinuePara);
             m_forceFlush = false;
         }
+        m_cellEndsParagraph = false;
         if (result != rtf_ec_OK)
             return result;
         m_position = rtf_ts_NewPara;
@@ -1057,6 +1059,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         row.UseSizesInPixels = true;
         break;
     }
+    case ipropCellEndsParagraph:
+        m_cellEndsParagraph = true;
+        break;
     case ipropPixTableWidth: {
         auto& row = m_state.MutableRow();
         row.BestWidth = param;

@@ -931,3 +931,53 @@ TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
     }
 }
 
+// What stands in a cell after a nested table comes back through RTF: two tables pasted into a
+// cell one after the other stay two, with the empty paragraph after them; an empty numbered item
+// after a nested table keeps its number; a cell that ends with its nested table gets no paragraph
+// after it.
+TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"two-tables-in-a-cell.rtf",
+            [this] {
+                InsertTable(1, 1);
+                // Another program's table of two rows, pasted twice.
+                CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+                        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell d\\cell\\row\\pard\\par}");
+                Press(Qt::Key_V, Qt::ControlModifier);
+                Press(Qt::Key_V, Qt::ControlModifier);
+            }},
+        {"numbered-item-after-a-nested-table.rtf",
+            [this] {
+                InsertTable(1, 1);
+                Type("x");
+                Press(Qt::Key_Return);
+                ClickToolButtonOf(Frame().rvActionParaNumbering1);
+                Press(Qt::Key_Up);
+                Press(Qt::Key_End);
+                InsertTable(1, 2);
+                Type("n");
+            }},
+        {"cell-ending-with-a-table.rtf",
+            [this] {
+                InsertTable(1, 2);
+                InsertTable(1, 1);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        Type("end");
+        Press(Qt::Key_Home);
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
