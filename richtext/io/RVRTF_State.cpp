@@ -794,7 +794,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropPage:
         if (OnRequiredPageBreak) {
-            const int result = FlushAndSync(false);
+            // A break outside the paragraphs of the tables still open ends them, as text there
+            // does: it goes before what follows them (the next table, too), not into a cell.
+            const int result = FlushAndSync(true);
             if (result != rtf_ec_OK)
                 return result;
             // Nothing before it where its paragraph or line begins: it waits for what follows.

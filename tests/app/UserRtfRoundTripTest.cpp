@@ -981,3 +981,54 @@ TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
     }
 }
 
+// A page break stays where it was through RTF: on a table after an empty paragraph that follows
+// a table (Insert Page Break there, then Insert Table), and on a horizontal line, also one that
+// begins the publication.
+TEST_F(UserRtfRoundTrip, APageBreakBeforeATableOrALineStaysThere)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"break-between-tables.rtf",
+            [this] {
+                Type("end");
+                Press(Qt::Key_Home);
+                InsertTable(1, 1);
+                // An empty paragraph between the table and "end".
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Press(Qt::Key_Home);
+                Press(Qt::Key_Return);
+                Press(Qt::Key_Up);
+                Choose(Frame().rvActionInsertPageBreak1);
+                InsertTable(1, 1);
+            }},
+        {"line-first.rtf",
+            [this] {
+                Choose(Frame().rvActionInsertHLine1);
+                Type("end");
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                Choose(Frame().rvActionInsertPageBreak1);
+            }},
+        {"line-between.rtf",
+            [this] {
+                Type("start");
+                Press(Qt::Key_Return);
+                Choose(Frame().rvActionInsertHLine1);
+                Type("end");
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                Press(Qt::Key_Down);
+                Choose(Frame().rvActionInsertPageBreak1);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
