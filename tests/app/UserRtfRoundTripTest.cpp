@@ -1032,3 +1032,38 @@ TEST_F(UserRtfRoundTrip, APageBreakBeforeATableOrALineStaysThere)
     }
 }
 
+// Shift+Enter right after a horizontal line gives the text after it a paragraph of its own, and
+// Backspace in that paragraph keeps the text off the line's paragraph: "one", Enter, Horizontal
+// Line, "ab", Home, Shift+Enter, Left, Backspace. The line and "ab" come back through RTF, and the
+// XHTML page holds "ab" in a paragraph.
+TEST_F(UserRtfRoundTrip, TextAfterAHorizontalLineKeepsAParagraphOfItsOwn)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("ab");
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Return, Qt::ShiftModifier);
+    Press(Qt::Key_Left);
+    const std::vector<std::string> before = Outline();
+    Press(Qt::Key_Backspace);
+    const std::vector<std::string> edited = Outline();
+    ASSERT_EQ(edited.size(), 3u);
+    EXPECT_EQ(edited[1], "[line]");
+    EXPECT_EQ(edited[2].rfind("align", 0), 0u) << "\"ab\" begins a paragraph: " << edited[2];
+    // One undo step takes it back, one redo step does it again.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Outline(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Outline(), edited);
+
+    // The page exported with styles holds "ab" in a paragraph of its own.
+    const QString page = PathOf("line.html");
+    dialogs.ChooseNextFile(page.toStdString(), EntryOf(Frame().rvActionExport1->Filter, ffeHTMLCSS));
+    ClickToolButtonOf(Frame().rvActionExport1);
+    EXPECT_EQ(Run("xmllint", {"--html", "--xpath", "count(//p[normalize-space(.)='ab'])", page}), "1\n") << FileText(page);
+
+    const std::string written = SaveAndOpen("line-then-text.rtf");
+    EXPECT_EQ(Outline(), edited) << written;
+}
