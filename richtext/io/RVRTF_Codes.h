@@ -42,5 +42,7 @@ enum TRVRTFPropCode : int {
     ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart, ipropLOCount, ipropLOStart,
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
-    ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore, ipropCellEndsParagraph
+    ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore,
+    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection,
+    ipropCellEndsParagraph
 };
