@@ -1039,9 +1039,11 @@ TEST(RVTableCellEdit, ListsInATableInACellAreNumbered)
         c.list(f);
         TCustomRVData& cell = *inner.GetCell(0, 0)->GetRVData();
         EXPECT_EQ(CellEditor::DumpDocument(cell), c.cell);
-        for (int i = 0; i < cell.GetItemCount(); ++i)
-            if (cell.GetItemStyle(i) == rvsListMarker)
+        for (int i = 0; i < cell.GetItemCount(); ++i) {
+            if (cell.GetItemStyle(i) == rvsListMarker) {
                 EXPECT_EQ(static_cast<TRVMarkerItemInfo&>(*cell.GetItem(i)).DisplayString, "1.");
+            }
+        }
     }
 }
 
@@ -1105,11 +1107,15 @@ TEST(RVTableCellEdit, APictureStartingTheParagraphAfterATableIsReadBackFromRTFTh
     ASSERT_TRUE(opened.editor.LoadRTF(path));
     // RTF ends a document with a paragraph, also after a last table.
     EXPECT_EQ(opened.Dump(), written + "\n");
-    for (int i = 0; i < opened.Data().GetItemCount(); ++i)
-        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i)))
-            for (int r = 0; r < table->RowCount(); ++r)
-                for (int c = 0; c < table->ColCount(); ++c)
+    for (int i = 0; i < opened.Data().GetItemCount(); ++i) {
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i))) {
+            for (int r = 0; r < table->RowCount(); ++r) {
+                for (int c = 0; c < table->ColCount(); ++c) {
                     EXPECT_EQ(CellEditor::DumpDocument(*table->GetCell(r, c)), "") << i << ": " << r << "," << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)

@@ -1377,12 +1377,7 @@ TEST_F(CommandsTest, TakingAListMarkersLineApartGivesTheDocumentItsWidth)
         boxes.ChooseNextFile(path.toStdString());
         Make<TrvActionInsertPicture>().Execute();
     };
-    const auto secondLevel = [&] {
-        Make<TrvActionParaBullets>().Execute();
-        Make<TrvActionIndentInc>().Execute();
-    };
     const auto key = [&](int code, const QString& text) { edit_input::Key(f.editor, code, Qt::NoModifier, text); };
-    const char* const word = "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de";
     struct Case {
         const char* name;
         std::function<void()> write;
