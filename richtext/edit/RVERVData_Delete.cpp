@@ -380,11 +380,19 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
 bool TRVEditRVData::UndoableLeaveWholeLine(int itemNo, bool& fullReformat)
 {
     fullReformat = false;
-    if (itemNo <= 0 || itemNo >= GetItemCount() || !GetItem(itemNo)->GetSameAsPrev()
-        || !TakesWholeLine(GetItem(itemNo - 1)))
+    if (itemNo <= 0 || itemNo >= GetItemCount() || !TakesWholeLine(GetItem(itemNo - 1)))
         return false;
-    UndoableNewLine(itemNo, false, fullReformat, -1);
-    return true;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (item->GetSameAsPrev()) {
+        UndoableNewLine(itemNo, false, fullReformat, -1);
+        return true;
+    }
+    // A line break there would begin a second line of the line's or the table's paragraph.
+    if (item->GetBR()) {
+        UndoableSetBR(itemNo, false, fullReformat);
+        return true;
+    }
+    return false;
 }
 
 // --- Backspace and Delete ---------------------------------------------------------------------------
