@@ -336,12 +336,16 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
     return true;
 }
 
-TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo)
+TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo, int from, int count)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
     const TFontInfo& style = GetRVStyle()->TextStyles()[GetActualStyle(*item)];
     const bool special = GetOptions() & rvoShowSpecialCharacters;
-    const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+    // Every unit is shown by one unit of its own, so a part of the text shows as that part of the
+    // whole shown text: a piece of a long paragraph is prepared without the rest of it.
+    const TRVRawByteString part
+        = count < 0 ? TRVRawByteString() : CopyItemText(GetItemTextRaw(itemNo), from + 1, count, item->ItemOptions);
+    const TRVRawByteString& stored = count < 0 ? GetItemTextRaw(itemNo) : part;
     if (style.Unicode == item->IsUnicode())
         return PrepareTextForDisplay(stored, style, false, false, special);
     // The item's own option says how its text is stored.
@@ -617,8 +621,8 @@ int TCustomRVFormattedData::MeasureItemText(int itemNo, int from, int count, TRV
     // selected, so another style may stay selected after it.
     TCustomRVItemInfo* item = GetItem(itemNo);
     SelectStyle(GetActualStyle(*item), itemNo, state, sad);
-    const TRVRawByteString part = CopyItemText(DisplayTextOf(itemNo), from + 1, count, item->ItemOptions);
-    return GetItemTextWidth(part, *state.Canvas, item->IsUnicode() ? rvItemUnicodeFlag : 0);
+    const unsigned flags = item->IsUnicode() ? rvItemUnicodeFlag : 0;
+    return GetItemTextWidth(DisplayTextOf(itemNo, from, count), *state.Canvas, flags);
 }
 
 void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
