@@ -147,6 +147,8 @@ struct QtFontMetrics::Impl {
         TOutlineTextMetric Otm;
         // The glyphs of the font itself (its maxp table); 0 when it does not say.
         std::uint32_t GlyphCount = 0;
+        // Index of the family, weight and slant into ShapeStyles; -1 until a word is shaped.
+        int ShapeStyle = -1;
         // Every character is measured and drawn, so its glyph is found in a table: pages for
         // the BMP, a hash for the planes above (at most MaxHashed of them).
         std::array<std::unique_ptr<GlyphPage>, 256> Pages;
@@ -212,10 +214,53 @@ struct QtFontMetrics::Impl {
         std::vector<ShapedCluster> Clusters;
         std::vector<QRawFont> Fonts; // at the probe size
     };
-    // Shaped words of a family, weight and slant (any size), bounded like the fallbacks.
-    using ShapedKey = std::tuple<QString, bool, bool, std::u16string>;
-    std::map<ShapedKey, std::shared_ptr<const ShapedWord>> ShapedWords;
-    std::shared_ptr<const ShapedWord> Shape(const Face& face, std::u16string_view word);
+    // The families, weights and slants that words are shaped in, each with its probe font, kept
+    // so that Qt finds the font engine once and not for every word.
+    struct ShapeStyle {
+        QString Family;
+        bool Bold = false;
+        bool Italic = false;
+        QFont Probe;
+    };
+    std::vector<ShapeStyle> ShapeStyles;
+    static constexpr std::size_t MaxShapeStyles = 256;
+    int ShapeStyleOf(Face& face);
+    // Shaped words of a shape style (any size), found by the word's text without a copy of it.
+    // They are kept in two generations: when the recent one holds MaxShapedWords words it
+    // becomes the older one, and the words of the older one not asked for since go; a word found
+    // among the older ones moves to the recent ones. So the vocabulary of a book stays shaped,
+    // while memory stays bounded.
+    struct ShapedKey {
+        int Style = 0;
+        std::u16string Word;
+    };
+    struct ShapedKeyView {
+        int Style = 0;
+        std::u16string_view Word;
+    };
+    struct ShapedKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const ShapedKeyView& key) const
+        {
+            return std::hash<std::u16string_view>()(key.Word) * 31 + std::size_t(key.Style);
+        }
+        std::size_t operator()(const ShapedKey& key) const { return (*this)(ShapedKeyView{key.Style, key.Word}); }
+    };
+    struct ShapedKeyEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.Style == b.Style && std::u16string_view(a.Word) == std::u16string_view(b.Word);
+        }
+    };
+    using ShapedWordMap = std::unordered_map<ShapedKey, std::shared_ptr<const ShapedWord>, ShapedKeyHash, ShapedKeyEqual>;
+    ShapedWordMap RecentShapedWords;
+    ShapedWordMap OlderShapedWords;
+    static constexpr std::size_t MaxShapedWords = 32768;
+    // Makes room for one more recent word.
+    void RoomForShapedWord();
+    std::shared_ptr<const ShapedWord> Shape(Face& face, std::u16string_view word);
     // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
     // face's size when new); -1 when the font engine cannot make it at that size.
     int FaceIndexOf(Face& face, const QRawFont& probe);
@@ -455,19 +500,54 @@ bool HasUndrawableScript(std::u16string_view word)
 
 }
 
-std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(const Face& face, std::u16string_view word)
+int QtFontMetrics::Impl::ShapeStyleOf(Face& face)
 {
-    ShapedKey key{face.Family, face.Bold, face.Italic, std::u16string(word)};
-    auto found = ShapedWords.find(key);
-    if (found != ShapedWords.end())
+    if (face.ShapeStyle >= 0)
+        return face.ShapeStyle;
+    for (std::size_t i = 0; i < ShapeStyles.size(); ++i) {
+        const ShapeStyle& style = ShapeStyles[i];
+        if (style.Bold == face.Bold && style.Italic == face.Italic && style.Family == face.Family)
+            return face.ShapeStyle = int(i);
+    }
+    // A document that names ever more families must not grow the styles without bound: they go
+    // with their words.
+    if (ShapeStyles.size() >= MaxShapeStyles) {
+        ShapeStyles.clear();
+        RecentShapedWords.clear();
+        OlderShapedWords.clear();
+        for (auto& entry : Faces)
+            entry.second.ShapeStyle = -1;
+    }
+    ShapeStyles.push_back(ShapeStyle{face.Family, face.Bold, face.Italic, ProbeFont(face.Family, face.Bold, face.Italic)});
+    return face.ShapeStyle = int(ShapeStyles.size() - 1);
+}
+
+void QtFontMetrics::Impl::RoomForShapedWord()
+{
+    if (RecentShapedWords.size() < MaxShapedWords)
+        return;
+    OlderShapedWords = std::move(RecentShapedWords);
+    RecentShapedWords.clear();
+}
+
+std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(Face& face, std::u16string_view word)
+{
+    const int style = ShapeStyleOf(face);
+    const ShapedKeyView view{style, word};
+    auto found = RecentShapedWords.find(view);
+    if (found != RecentShapedWords.end())
         return found->second;
-    // Bounded like the fallbacks; a caller that keeps words shares them.
-    if (ShapedWords.size() >= 4096)
-        ShapedWords.clear();
+    // A caller that keeps a word shares it: a word that goes stays whole for it.
+    auto older = OlderShapedWords.find(view);
+    if (older != OlderShapedWords.end()) {
+        ShapedWordMap::node_type node = OlderShapedWords.extract(older);
+        RoomForShapedWord();
+        return RecentShapedWords.insert(std::move(node)).position->second;
+    }
     auto shaped = std::make_shared<ShapedWord>();
     if (!HasUndrawableScript(word)) {
         const QString text = ToQString(word);
-        QTextLayout layout(text, ProbeFont(face.Family, face.Bold, face.Italic));
+        QTextLayout layout(text, ShapeStyles[size_t(style)].Probe);
         const QTextLine line = LayOutOneLine(layout, Qt::LeftToRight);
         shaped->Shaped = line.isValid();
         for (const QGlyphRun& run : layout.glyphRuns())
@@ -531,9 +611,12 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
             double width = 0, firstAdvance = 0;
             for (size_t g = 0; g < shapedCluster.Glyphs.size(); ++g) {
                 const ShapedGlyph& glyph = shapedCluster.Glyphs[g];
-                const QList<QPointF> advance = shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(
-                    QList<quint32>{glyph.Index}, QRawFont::SeparateAdvances);
-                const double a = advance.isEmpty() ? 0.0 : advance.first().x();
+                const quint32 index = glyph.Index;
+                QPointF advance;
+                const double a = shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1,
+                                     QRawFont::SeparateAdvances)
+                    ? advance.x()
+                    : 0.0;
                 width += a;
                 if (g == 0)
                     firstAdvance = a;
@@ -554,7 +637,8 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
                 glyph.X -= left;
         }
     }
-    return ShapedWords.emplace(std::move(key), std::move(shaped)).first->second;
+    RoomForShapedWord();
+    return RecentShapedWords.emplace(ShapedKey{style, std::u16string(word)}, std::move(shaped)).first->second;
 }
 
 template <typename Measured, typename Shaped>
@@ -771,6 +855,12 @@ QtFontMetrics& QtFontMetrics::Shared()
     // library may be gone before a static of ours would hand the faces back to it.
     static QtFontMetrics* shared = new QtFontMetrics;
     return *shared;
+}
+
+std::size_t QtFontMetrics::ShapedWordCount()
+{
+    std::lock_guard lock(m_impl->Mutex);
+    return m_impl->RecentShapedWords.size() + m_impl->OlderShapedWords.size();
 }
 
 TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)

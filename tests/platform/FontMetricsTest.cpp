@@ -535,3 +535,32 @@ TEST(QtFontMetricsDeathTest, TheSharedMetricsOutliveTheFontEngineAtExit)
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(QtFontMetrics, TheVocabularyOfALongTextStaysShapedWithinABound)
+{
+    // Different Hebrew words of four letters, as a book holds them: every word measured stays
+    // shaped, so that measuring the text again shapes nothing anew; ever more words keep the
+    // memory bounded.
+    auto word = [](int k) {
+        std::u16string text;
+        for (int letter = 0; letter < 4; ++letter, k /= 27)
+            text += char16_t(0x05D0 + k % 27);
+        return text;
+    };
+    QtFontMetrics metrics;
+    TFont font;
+    font.Name = "Tahoma";
+    font.Height = -16;
+    std::vector<int> advances(4);
+    auto measure = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            metrics.GetCharAdvances(font, word(k), advances.data());
+    };
+    measure(0, 5000);
+    EXPECT_EQ(metrics.ShapedWordCount(), 5000u);
+    measure(0, 5000);
+    EXPECT_EQ(metrics.ShapedWordCount(), 5000u);
+    measure(5000, 70000);
+    EXPECT_LE(metrics.ShapedWordCount(), 65536u);
+    EXPECT_GE(metrics.ShapedWordCount(), 32768u);
+}
