@@ -17,6 +17,30 @@ constexpr char16_t ZeroWidthSpace = 0x200B;
 
 bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == rvsListMarker; }
 
+// The level that every unit of a paragraph's text resolves to when the text holds characters of
+// its paragraph's direction only, so that the bidirectional algorithm need not run: with nothing
+// against the paragraph's direction, every weak and neutral character takes that direction. 0
+// for text read left to right that holds no right-to-left letter, no Arabic number and no control
+// of the reading direction (its numbers read with the letters before them); 1 for text read right
+// to left that holds no left-to-right letter, no number and no such control. -1 for any other
+// text, and for text with a surrogate pair, which is left to the algorithm.
+int UniformBiDiLevel(std::u16string_view text, bool rightToLeft)
+{
+    for (char16_t c : text) {
+        if (!rightToLeft && c < 0x0590)
+            continue;
+        if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return -1;
+        const qv::TBiDiClass type = qv::BiDiClassOf(c);
+        if (type == qv::TBiDiClass::AN)
+            return -1;
+        if (rightToLeft ? type == qv::TBiDiClass::L || type == qv::TBiDiClass::EN
+                        : type == qv::TBiDiClass::R || type == qv::TBiDiClass::AL)
+            return -1;
+    }
+    return rightToLeft ? 1 : 0;
+}
+
 // Whether a line may break between two characters that follow each other with no blank between
 // them: after a blank, before one, or where the pair table allows it outright.
 bool BreakBetween(char16_t before, char16_t after)
@@ -324,8 +348,10 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
             text += u'\u202C';
     }
     state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
-    const std::vector<std::uint8_t> levels
-        = qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+    const int uniform = UniformBiDiLevel(text, mode == rvbdRightToLeft);
+    const std::vector<std::uint8_t> levels = uniform >= 0
+        ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
+        : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
     state.BiDiUnitLevels.reserve(unitAt.size());
     for (int at : unitAt)
         state.BiDiUnitLevels.push_back(static_cast<size_t>(at) < levels.size() ? levels[static_cast<size_t>(at)]
