@@ -98,6 +98,22 @@ struct TCustomRVFormattedData::TextRun {
         return Unicode ? StoredW[index - Start] : static_cast<unsigned char>((*Stored)[index]);
     }
     bool BlankAt(int index) const { return index >= Start && index < Start + Count && StoredAt(index) == u' '; }
+    // Whether the shown characters from..from + n - 1 were measured as they measure on their own:
+    // the run is measured word by word, its words parted by blanks, so a part that neither starts
+    // nor ends inside a word and holds no zero-width character (whose width the run takes from
+    // its context) measures the same alone.
+    bool MeasuredAsAlone(int from, int n) const
+    {
+        const std::u16string_view shown(DisplayW);
+        const size_t at = static_cast<size_t>(from - Start);
+        const size_t end = at + static_cast<size_t>(n);
+        if (at > 0 && shown[at - 1] != u' ' && shown[at] != u' ')
+            return false;
+        if (end < shown.size() && shown[end - 1] != u' ' && shown[end] != u' ')
+            return false;
+        return std::none_of(shown.begin() + static_cast<std::ptrdiff_t>(at), shown.begin() + static_cast<std::ptrdiff_t>(end),
+            [](char16_t c) { return c == 0x200B || c == 0x200D || c == 0x2060; });
+    }
     // A soft hyphen stored at index and shown as a zero-width space.
     bool HiddenSoftHyphenAt(int index) const
     {
@@ -1008,7 +1024,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         // (its letters there take the forms of a word's end and start): such a piece is as wide
         // as its text drawn on its own.
         int width = run.Width(start, n);
-        if (run.Unicode && (start > run.Start || n < run.Count)
+        if (run.Unicode && (start > run.Start || n < run.Count) && !run.MeasuredAsAlone(start, n)
             && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
                 static_cast<size_t>(n))))
             width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(n)),
