@@ -260,6 +260,26 @@ struct QtFontMetrics::Impl {
     static constexpr std::size_t MaxShapedWords = 32768;
     // Makes room for one more recent word.
     void RoomForShapedWord();
+
+    // The last character placements made: the caret, the painting and the hit tests of a line ask
+    // for the placement of the same text again and again.
+    struct Placement {
+        TFont Font;
+        std::u16string Text;
+        int MaxExtent = 0;
+        unsigned Flags = 0;
+        bool RightToLeftReading = false;
+        int CharExtra = 0;
+        TCharacterPlacement Result;
+    };
+    std::array<Placement, 16> Placements;
+    std::size_t PlacementCount = 0;
+    std::size_t NextPlacement = 0;
+    // Whether the placement asked for is kept; it is copied into result when it is.
+    bool FindPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, TCharacterPlacement& result);
+    void KeepPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, const TCharacterPlacement& result);
     std::shared_ptr<const ShapedWord> Shape(Face& face, std::u16string_view word);
     // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
     // face's size when new); -1 when the font engine cannot make it at that size.
@@ -956,11 +976,38 @@ bool QtFontMetrics::HasLigatures(const TFont&)
     return false;
 }
 
+bool QtFontMetrics::Impl::FindPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
+{
+    std::lock_guard lock(Mutex);
+    for (std::size_t i = 0; i < PlacementCount; ++i) {
+        const Placement& kept = Placements[i];
+        if (kept.Text == text && kept.MaxExtent == maxExtent && kept.Flags == flags
+            && kept.RightToLeftReading == rightToLeftReading && kept.CharExtra == charExtra && kept.Font == font) {
+            result = kept.Result;
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtFontMetrics::Impl::KeepPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool rightToLeftReading, int charExtra, const TCharacterPlacement& result)
+{
+    std::lock_guard lock(Mutex);
+    Placement& kept = Placements[NextPlacement];
+    kept = Placement{font, std::u16string(text), maxExtent, flags, rightToLeftReading, charExtra, result};
+    NextPlacement = (NextPlacement + 1) % Placements.size();
+    PlacementCount = std::min(PlacementCount + 1, Placements.size());
+}
+
 bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
     bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
 {
     if (text.empty())
         return false;
+    if (m_impl->FindPlacement(font, text, maxExtent, flags, rightToLeftReading, charExtra, result))
+        return true;
     const size_t n = text.size();
     std::vector<int> advances(n);
     GetCharAdvances(font, text, advances.data());
@@ -1083,6 +1130,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     result.DrawCharacters = IsShapedText(text);
     for (size_t i = 0; i < n && !result.DrawCharacters; ++i)
         result.DrawCharacters = glyphs[i] == 0 && !(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]));
+    m_impl->KeepPlacement(font, text, maxExtent, flags, rightToLeftReading, charExtra, result);
     return true;
 }
 

@@ -564,3 +564,50 @@ TEST(QtFontMetrics, TheVocabularyOfALongTextStaysShapedWithinABound)
     EXPECT_LE(metrics.ShapedWordCount(), 65536u);
     EXPECT_GE(metrics.ShapedWordCount(), 32768u);
 }
+
+TEST(QtFontMetrics, APlacementKeptForOneQuestionAnswersNoOther)
+{
+    // The same text placed in another font, size, direction, extra or fit: each answer is the
+    // one metrics that never placed anything give.
+    const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD abc 12";
+    struct Question {
+        const char* Name;
+        int Height;
+        bool Bold;
+        int MaxExtent;
+        unsigned Flags;
+        bool RightToLeft;
+        int Extra;
+    };
+    const Question questions[] = {
+        {"plain", -16, false, -1, GCP_REORDER, false, 0},
+        {"larger", -20, false, -1, GCP_REORDER, false, 0},
+        {"bold", -16, true, -1, GCP_REORDER, false, 0},
+        {"fit", -16, false, 40, GCP_REORDER | GCP_MAXEXTENT, false, 0},
+        {"right to left", -16, false, -1, GCP_REORDER, true, 0},
+        {"not reordered", -16, false, -1, 0, false, 0},
+        {"extra", -16, false, -1, GCP_REORDER, false, 2},
+    };
+    QtFontMetrics kept;
+    for (int round = 0; round < 2; ++round) {
+        for (const Question& q : questions) {
+            SCOPED_TRACE(q.Name);
+            TFont font;
+            font.Name = "Tahoma";
+            font.Height = q.Height;
+            font.Style = q.Bold ? fsBold : 0;
+            TCharacterPlacement answer, fresh;
+            ASSERT_TRUE(kept.GetCharacterPlacement(font, text, q.MaxExtent, q.Flags, q.RightToLeft, q.Extra, answer));
+            QtFontMetrics unused;
+            ASSERT_TRUE(unused.GetCharacterPlacement(font, text, q.MaxExtent, q.Flags, q.RightToLeft, q.Extra, fresh));
+            EXPECT_EQ(answer.Order, fresh.Order);
+            EXPECT_EQ(answer.Dx, fresh.Dx);
+            EXPECT_EQ(answer.CaretPos, fresh.CaretPos);
+            EXPECT_EQ(answer.RightToLeft, fresh.RightToLeft);
+            EXPECT_EQ(answer.Glyphs, fresh.Glyphs);
+            EXPECT_EQ(answer.MaxFit, fresh.MaxFit);
+            EXPECT_EQ(answer.Size.cx, fresh.Size.cx);
+            EXPECT_EQ(answer.Size.cy, fresh.Size.cy);
+        }
+    }
+}
