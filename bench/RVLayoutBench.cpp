@@ -186,14 +186,21 @@ struct Timing {
     double Peer = 0;
 };
 
+// The best of three runs; a run formats the text `times` times over (each a document of its own)
+// and counts the time of one.
 Timing CompareScript(const std::string& name, const std::vector<std::u16string>& paragraphs,
-    bench::Direction direction)
+    bench::Direction direction, int times = 1)
 {
     int pieces = 0, lines = 0;
     Timing best{1e9, 1e9};
     for (int run = 0; run < 3; ++run) {
-        best.Ours = std::min(best.Ours, FormatOursW(paragraphs, direction, pieces));
-        best.Peer = std::min(best.Peer, FormatQtW(paragraphs, direction, lines));
+        double ours = 0, peer = 0;
+        for (int t = 0; t < times; ++t) {
+            ours += FormatOursW(paragraphs, direction, pieces);
+            peer += FormatQtW(paragraphs, direction, lines);
+        }
+        best.Ours = std::min(best.Ours, ours / times);
+        best.Peer = std::min(best.Peer, peer / times);
     }
     std::printf("%-50s ours %8.1f ms (%7d pieces)  QTextDocument %8.1f ms (%7d lines)  ours/peer %s\n",
         name.c_str(), best.Ours * 1e3, pieces, best.Peer * 1e3, lines, Ratio(best.Ours, best.Peer, 0.5).c_str());
@@ -328,13 +335,13 @@ void CompareScripts(const char* only)
             continue;
         CompareScript(std::string(text.Name) + ", 10^4 paragraphs", bench::ScriptParagraphs(text.Words, 10000, 50, 1),
             text.Reading);
-        CompareScript(std::string(text.Name) + ", one 1 MB paragraph",
+        const Timing whole = CompareScript(std::string(text.Name) + ", one 1 MB paragraph",
             {bench::ScriptParagraphOf(text.Words, 1 << 20, 2)}, text.Reading);
         if (text.Words == bench::Script::MixedLatin || text.Words == bench::Script::MixedRightToLeft) {
+            // The eighth is formatted eight times a run, so that both take as long and meet the
+            // same load of the machine.
             const Timing eighth = CompareScript(std::string(text.Name) + ", one 1/8 MB paragraph",
-                {bench::ScriptParagraphOf(text.Words, 1 << 17, 2)}, text.Reading);
-            const Timing whole = CompareScript(std::string(text.Name) + ", one 1 MB paragraph (again)",
-                {bench::ScriptParagraphOf(text.Words, 1 << 20, 2)}, text.Reading);
+                {bench::ScriptParagraphOf(text.Words, 1 << 17, 2)}, text.Reading, 8);
             std::printf("%-50s ours %s, QTextDocument %.2f\n", "  8x the text: time 1 MB / 1/8 MB",
                 RatioOf(whole.Ours / eighth.Ours, 10).c_str(), whole.Peer / eighth.Peer);
         }

@@ -6,7 +6,8 @@
 // Then 1 MB of plain text pasted into the middle of a document against QTextEdit::insertPlainText,
 // and a typed letter of its own script in the middle of 10^4 paragraphs of every script in DejaVu
 // Sans (English, Hebrew, Arabic, mixed text read either way), against QTextEdit and against the
-// same key in English. `--scripts` runs only that part.
+// same key in English. `--scripts` runs only that part, `--only NAME` the texts whose name starts
+// with NAME.
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -212,12 +214,14 @@ struct PeerScript {
 };
 
 // A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
-void CompareScripts(bool oursOnly)
+void CompareScripts(bool oursOnly, const char* only)
 {
     std::printf("\n%-28s %13s %13s  %-22s %s\n", "typed letter, 10^4 paras", "ours", "QTextEdit", "ours/peer",
         "ours/English");
     double english = 0;
     for (const bench::ScriptText& text : bench::ScriptTexts()) {
+        if (only && std::strncmp(text.Name, only, std::strlen(only)) != 0)
+            continue;
         const int count = 10000;
         const std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(text.Words, count, 40, 7);
         OursScript ours(paragraphs, text.Reading);
@@ -229,10 +233,10 @@ void CompareScripts(bool oursOnly)
             PeerScript peer(paragraphs, text.Reading);
             q = MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(count / 2 + r, 4); }, text.Letter);
         }
-        if (english == 0)
+        if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)
             english = o;
         std::printf("%-28s %10.1f us %10.1f us  %-22s %s\n", text.Name, o, q, Ratio(o, q).c_str(),
-            RatioOf(o / english, 2).c_str());
+            english > 0 ? RatioOf(o / english, 2).c_str() : "-");
     }
 }
 
@@ -246,6 +250,7 @@ int main(int argc, char** argv)
     int onlySize = 0;
     bool oursOnly = false;
     bool scriptsOnly = false;
+    const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--size" && i + 1 < argc)
             onlySize = std::atoi(argv[i + 1]);
@@ -253,9 +258,11 @@ int main(int argc, char** argv)
             oursOnly = true;
         if (std::string(argv[i]) == "--scripts")
             scriptsOnly = true;
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[i + 1];
     }
-    if (scriptsOnly) {
-        CompareScripts(oursOnly);
+    if (scriptsOnly || only) {
+        CompareScripts(oursOnly, only);
         return 0;
     }
     std::printf("%-14s %7s %-6s %13s %13s  %s\n", "key event", "paras", "where", "ours", "QTextEdit", "ours/peer");
@@ -334,6 +341,6 @@ int main(int argc, char** argv)
         std::printf("%-14s %7d %-6s %10.1f ms %10.1f ms  %s\n", "paste 1 MB", 1000, "middle", o, q, Ratio(o, q).c_str());
     }
     if (!onlySize)
-        CompareScripts(oursOnly);
+        CompareScripts(oursOnly, nullptr);
     return 0;
 }
