@@ -1,8 +1,9 @@
-// Font and placement shared by the workbench's windows when they are built.
+// Font, placement and showing shared by the workbench's windows.
 #include "app/FormPlacement.h"
 
 #include "platform/Graphics.h"
 
+#include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,4 +26,13 @@ void CenterOnScreen(QWidget& form)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - QPoint(form.width() / 2, form.height() / 2));
+}
+
+int ShowModalWithoutWaiting(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    return 0;
 }

@@ -1,6 +1,8 @@
 // The model editor and the error strip.
 #include "app/ModelEditor.h"
 
+#include "app/ModelCodePage.h"
+
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/Graphics.h"
@@ -45,25 +47,6 @@ QFont GutterFont()
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(8); // 11 pixels at 96 dpi
     return font;
-}
-
-// The part of `text` that the model file holds: the characters its code page (the ANSI code page)
-// has. The others are appended to `refused`.
-QString KeptInModelFile(const QString& text, QString& refused)
-{
-    if (qv::Utf16ToCodePageExact(qv::FromQString(text)))
-        return text;
-    QString kept;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QString character = text.mid(i, units);
-        if (qv::Utf16ToCodePageExact(qv::FromQString(character)))
-            kept += character;
-        else
-            refused += character;
-        i += units - 1;
-    }
-    return kept;
 }
 
 // Keywords of the "vb" lexer (its first keyword list, lower case as the lexer compares).
@@ -122,6 +105,14 @@ TModelEditor::TModelEditor(QWidget* parent)
     }
     indicatorDefine(TextColorIndicator, kSectionIndicator);
     setIndicatorForegroundColor(SectionForeground(), kSectionIndicator);
+
+    // The component's own handler of typed characters narrows the character's code to 8 bits
+    // before its automatic indentation looks at it, so that "č" (U+010D) is taken for Enter and
+    // re-indents its line, and it indents by the lexer's block rules. The editor indents a new
+    // line itself, as the line above it is indented (OnCharAdded); the component's handler does
+    // nothing else this editor uses (no auto-completion, no call tips).
+    disconnect(this, SIGNAL(SCN_CHARADDED(int)), this, SLOT(handleCharAdded(int)));
+    connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TModelEditor::OnCharAdded);
 
     SetLanguage(0);
     connect(this, &QsciScintilla::textChanged, this, &TModelEditor::OnTextChanged);
@@ -290,10 +281,43 @@ void TModelEditor::OnTextChanged()
         emit UserChanged();
 }
 
+void TModelEditor::OnCharAdded(int character)
+{
+    // Only the last character of a line end (LF, or CR where lines end in CR alone) starts the
+    // new line; every other character, whatever its code, leaves the indentation alone.
+    const int lineEnd = eolMode() == EolMac ? '\r' : '\n';
+    if (character != lineEnd || !autoIndent())
+        return;
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    if (position != SendScintilla(SCI_GETANCHOR))
+        return;
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, position);
+    // The indentation of the nearest line above that is not empty.
+    long indent = 0;
+    for (long above = line - 1; above >= 0; --above) {
+        if (SendScintilla(SCI_GETLINEENDPOSITION, above) > SendScintilla(SCI_POSITIONFROMLINE, above)) {
+            indent = SendScintilla(SCI_GETLINEINDENTATION, above);
+            break;
+        }
+    }
+    if (indent <= 0)
+        return;
+    const long before = SendScintilla(SCI_GETLINEINDENTPOSITION, line);
+    SendScintilla(SCI_SETLINEINDENTATION, line, indent);
+    const long after = SendScintilla(SCI_GETLINEINDENTPOSITION, line);
+    // The caret keeps its place in the line's text, and stands after the indentation at least.
+    long caret = position;
+    if (position >= before)
+        caret = position + (after - before);
+    else if (after > before || position > after)
+        caret = after;
+    SendScintilla(SCI_SETEMPTYSELECTION, caret);
+}
+
 bool TModelEditor::InsertWithoutRefused(const QString& text, long position)
 {
     QString refused;
-    QString kept = KeptInModelFile(text, refused);
+    QString kept = KeptInModelCodePage(text, refused);
     if (refused.isEmpty())
         return false;
     RefuseCharacters(refused);
@@ -301,10 +325,30 @@ bool TModelEditor::InsertWithoutRefused(const QString& text, long position)
         return true;
     // Line breaks as the editor keeps them, as its own paste converts them.
     kept.replace("\r\n", "\n").replace('\r', '\n').replace('\n', "\r\n");
+    beginUndoAction();
     if (position >= 0)
         SendScintilla(SCI_SETEMPTYSELECTION, position);
+    else
+        FillVirtualSpaceBeforeSelection();
     replaceSelectedText(kept);
+    endUndoAction();
     return true;
+}
+
+void TModelEditor::FillVirtualSpaceBeforeSelection()
+{
+    const long main = SendScintilla(SCI_GETMAINSELECTION);
+    const long caret = SendScintilla(SCI_GETSELECTIONNCARET, main);
+    if (caret != SendScintilla(SCI_GETSELECTIONNANCHOR, main))
+        return;
+    // An empty selection, or one that lies wholly in virtual space: the text goes to its start.
+    const long blanks = std::min(SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, main),
+        SendScintilla(SCI_GETSELECTIONNANCHORVIRTUALSPACE, main));
+    if (blanks > 0) {
+        const QByteArray fill(int(blanks), ' ');
+        SendScintilla(SCI_INSERTTEXT, caret, fill.constData());
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, caret + std::max(blanks, 0L));
 }
 
 void TModelEditor::paste()
@@ -452,11 +496,18 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        // A typed character the model file cannot hold does nothing, not even to the selection.
+        // A typed character the model file cannot hold does nothing, not even to the selection;
+        // a key that types several characters types those the file holds.
         if (!typed.isEmpty() && typed.at(0).unicode() >= 0x20) {
             QString refused;
-            if (KeptInModelFile(typed, refused).isEmpty()) {
+            const QString kept = KeptInModelCodePage(typed, refused);
+            if (!refused.isEmpty()) {
                 RefuseCharacters(refused);
+                if (!kept.isEmpty()) {
+                    QKeyEvent keptKey(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
+                        ushort(event->count()));
+                    QsciScintilla::keyPressEvent(&keptKey);
+                }
                 event->accept();
                 return;
             }
@@ -489,7 +540,7 @@ void TModelEditor::inputMethodEvent(QInputMethodEvent* event)
         }
         // Only the characters the model file holds are committed.
         QString refused;
-        const QString kept = KeptInModelFile(commit, refused);
+        const QString kept = KeptInModelCodePage(commit, refused);
         if (!refused.isEmpty()) {
             RefuseCharacters(refused);
             QInputMethodEvent filtered(event->preeditString(), event->attributes());

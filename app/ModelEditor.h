@@ -80,12 +80,18 @@ private:
     ModelText::SectionNumbers FindSectionsInDocument() const;
     int FindSectionLineInDocument(int which) const;
     void OnTextChanged();
+    // Automatic indentation: a line begun with Enter takes the indentation of the nearest
+    // non-empty line above it; `character` is the typed character's whole code.
+    void OnCharAdded(int character);
     // Reports characters left out of what was typed, pasted or dropped: a beep and
     // CharactersRefused.
     void RefuseCharacters(const QString& refused);
     // Puts `text` in place of the selection (at `position` first, when one is given) without the
     // characters the model file cannot hold; false, doing nothing, when it has none of those.
     bool InsertWithoutRefused(const QString& text, long position = -1);
+    // With the caret in virtual space past a line's end, fills the line with blanks up to it, so
+    // that what is inserted next lands where the caret is shown.
+    void FillVirtualSpaceBeforeSelection();
     // The enhanced End key: to the end of the line's text, and from there to the line's end.
     void EnhancedEnd(bool extendSelection);
     // Smart tabs: blanks up to the start of the next word of the nearest non-empty line above;

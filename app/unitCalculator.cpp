@@ -2,6 +2,7 @@
 #include "app/unitCalculator.h"
 
 #include "app/FormPlacement.h"
+#include "app/ModelCodePage.h"
 #include "app/unitModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
@@ -38,6 +39,8 @@ TformCalculator::TformCalculator(QWidget* parent)
     ExpressionE = new QLineEdit(this);
     ExpressionE->setObjectName("ExpressionE");
     ExpressionE->setGeometry(5, 20, 317, 21);
+    // The expression is compiled as 8-bit text: a character it cannot hold would become "?".
+    KeepToModelCodePage(*ExpressionE, ReportRefusedToModel);
     btnVypocet = new QPushButton("=", this);
     btnVypocet->setObjectName("btnVypocet");
     btnVypocet->setGeometry(325, 20, 22, 21);
@@ -55,7 +58,7 @@ TformCalculator::TformCalculator(QWidget* parent)
     qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
-    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    ShowModal = ShowModalWithoutWaiting;
     g_instance = this;
 }
 

@@ -27,13 +27,15 @@ public:
     // memo (Null gives an empty text; a compile error its message) and selects the whole
     // expression. A run-time error of the evaluation propagates; the result keeps its text.
     void Evaluate();
-    // Shows the window modally (the result emptied, the expression selected).
+    // Shows the window modally (the result emptied, the expression selected); the answer of
+    // ShowModal, 0 when it returns before the window closes.
     int Execute();
 
     // The script the expressions are evaluated against: the main window's script object
     // unless replaced.
     std::function<fs::TfsScript*()> ScriptSource;
-    // Shows the window modally; tests replace it.
+    // Shows the window modal to the input elsewhere and returns at once, so that a running
+    // model runs on while it is open; tests replace it.
     std::function<int(QDialog&)> ShowModal;
 
     QLabel* Label1;

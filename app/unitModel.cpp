@@ -395,9 +395,12 @@ void TformModel::CreatePages()
 
     connect(cbLang, qOverload<int>(&QComboBox::activated), this, &TformModel::cbLangChange);
     connect(codeEditor, &TModelEditor::UserChanged, this, &TformModel::codeEditorChange);
-    connect(codeEditor, &TModelEditor::CharactersRefused, this, [this](const QString& refused) {
-        StatusBar1->showMessage(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused), 10000);
-    });
+    connect(codeEditor, &TModelEditor::CharactersRefused, this, &TformModel::ReportCharactersRefused);
+}
+
+void TformModel::ReportCharactersRefused(const QString& refused)
+{
+    StatusBar1->showMessage(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused), 10000);
 }
 
 void TformModel::CreateMenu()

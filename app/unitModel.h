@@ -162,6 +162,9 @@ public:
     void SetActivePage(int page);
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
+    // Tells in the status bar that characters the model's code page lacks were left out of
+    // what was typed, pasted or dropped (into the model editor, the calculator or a parameter).
+    void ReportCharactersRefused(const QString& refused);
     // Sets the Stop/continue action's face: image 7 and "Pokračovat" or image 8 and "Zastavit".
     void SetStopContinueFace(bool canContinue);
 

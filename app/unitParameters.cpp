@@ -2,6 +2,7 @@
 #include "app/unitParameters.h"
 
 #include "app/FormPlacement.h"
+#include "app/ModelCodePage.h"
 #include "app/unitModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Graphics.h"
@@ -10,7 +11,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +22,20 @@
 namespace {
 
 TformParameters* g_instance = nullptr;
+
+// The values are written into the model as 8-bit text: their edits take only the characters
+// that text can hold.
+class ParameterValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            KeepToModelCodePage(*edit, ReportRefusedToModel);
+        return editor;
+    }
+};
 
 }
 
@@ -41,6 +58,7 @@ TformParameters::TformParameters(QWidget* parent)
     paramListEditor->setColumnWidth(1, 184);
     paramListEditor->verticalHeader()->hide();
     paramListEditor->setMinimumSize(306, 300);
+    paramListEditor->setItemDelegate(new ParameterValueDelegate(paramListEditor));
     layout->addWidget(paramListEditor, 1);
     auto* buttons = new QHBoxLayout();
     btnClose = new QPushButton(QString::fromUtf8("Zavřít"), this);
@@ -56,7 +74,7 @@ TformParameters::TformParameters(QWidget* parent)
     qv::KeepDefaultButtonOnly(*this);
 
     ScriptSource = &TformModel::InstanceScript;
-    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    ShowModal = ShowModalWithoutWaiting;
     g_instance = this;
 }
 

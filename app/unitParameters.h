@@ -42,7 +42,8 @@ public:
 
     // The script the window reads and writes: the main window's script object unless replaced.
     std::function<fs::TfsScript*()> ScriptSource;
-    // Shows the window modally; tests replace it.
+    // Shows the window modal to the input elsewhere and returns at once, so that a running
+    // model runs on while it is open; tests replace it.
     std::function<int(QDialog&)> ShowModal;
 
     QTableWidget* paramListEditor;

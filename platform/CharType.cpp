@@ -1,6 +1,7 @@
 // Character direction classes from Qt's Unicode tables, the levels of the bidirectional
-// algorithm from GNU FriBidi on ICU's character data, and character clusters from Qt's boundary
-// finder, kept from splitting a letter from its marks.
+// algorithm from GNU FriBidi on ICU's character data (and from ICU where FriBidi departs from the
+// algorithm), and character clusters from Qt's boundary finder, kept from splitting a letter from
+// its marks or an emoji sequence.
 #include "platform/CharType.h"
 
 #include <QChar>
@@ -8,6 +9,7 @@
 #include <QTextBoundaryFinder>
 
 #include <fribidi.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -185,6 +187,107 @@ FriBidiBracketType FriBidiBracketOf(UChar32 c)
     }
 }
 
+// FriBidi departs from the bidirectional algorithm in some texts with bracket pairs or isolates:
+// it looks for the strong type before a bracket pair (N0) across a change of embedding level,
+// where the isolating run sequence starts again from its sos; a bracket after a mark that
+// became a neutral (W1) is no longer paired; a neutral after a mark that follows a bracket takes
+// the bracket's direction; and a neutral at the start of an isolate is resolved against the
+// strong type before the isolate. ICU's ubidi resolves those texts as the algorithm does, and
+// departs from it in others: the marks after a bracket that N0 turned keep their own
+// resolution, a bracket that an override made strong is still paired, more than 63 nested
+// opening brackets are paired on, and an isolate initiator inside an override keeps its own
+// type. A text with brackets or isolates takes ICU's levels unless it has one of ICU's cases;
+// all others take FriBidi's.
+
+// The levels ICU resolves, one per code point (its first unit), with the marks after a bracket
+// given the bracket's level (N0: a mark that follows a paired bracket which N0 changed takes the
+// bracket's type; after a bracket that N0 left alone the mark is a neutral beside it, resolved
+// alike). False when ICU gives no result.
+bool IcuLevels(std::u16string_view text, std::uint8_t paragraph, const std::vector<FriBidiCharType>& types,
+    const std::vector<FriBidiBracketType>& brackets, const std::vector<size_t>& starts,
+    std::vector<FriBidiLevel>& levels)
+{
+    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &status);
+    if (!bidi)
+        return false;
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), paragraph, nullptr, &status);
+    // A text of one direction throughout is given the paragraph's level for every character:
+    // the same drawing, but not the algorithm's levels, so it is taken from FriBidi.
+    const bool mixed = U_SUCCESS(status) && ubidi_getDirection(bidi) == UBIDI_MIXED;
+    if (mixed) {
+        levels.resize(starts.size());
+        for (size_t k = 0; k < starts.size(); ++k)
+            levels[k] = ubidi_getLevelAt(bidi, int32_t(starts[k]));
+    }
+    ubidi_close(bidi);
+    if (!mixed)
+        return false;
+    // The character before, within the same run (only BN between).
+    size_t before = starts.size();
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (types[k] == FRIBIDI_TYPE_BN)
+            continue;
+        if (FRIBIDI_IS_EXPLICIT(types[k])) {
+            before = starts.size();
+            continue;
+        }
+        if (types[k] == FRIBIDI_TYPE_NSM && before < starts.size() && brackets[before] != FRIBIDI_NO_BRACKET)
+            levels[k] = levels[before];
+        else
+            before = k;
+    }
+    return true;
+}
+
+// Whether the text has a case in which ICU departs from the algorithm (see above): a bracket pair
+// with a bracket where an override is in effect, an isolate initiator there, or more opening
+// brackets in a row than the pairing keeps (63). Brackets are paired over the whole text, which
+// finds every pair the algorithm makes and some more.
+bool IcuDeparts(const std::vector<FriBidiCharType>& types, const std::vector<FriBidiBracketType>& brackets)
+{
+    // The explicit controls in effect: for each, whether it is an override, an isolate.
+    std::vector<std::pair<bool, bool>> stack;
+    // The opening brackets not yet closed: each one's bracket and whether it is overridden.
+    std::vector<std::pair<FriBidiBracketType, bool>> open;
+    for (size_t k = 0; k < types.size(); ++k) {
+        const FriBidiCharType type = types[k];
+        const bool overridden = !stack.empty() && stack.back().first;
+        const bool opens = type == FRIBIDI_TYPE_LRE || type == FRIBIDI_TYPE_RLE || type == FRIBIDI_TYPE_LRO
+            || type == FRIBIDI_TYPE_RLO;
+        if (opens) {
+            stack.emplace_back(type == FRIBIDI_TYPE_LRO || type == FRIBIDI_TYPE_RLO, false);
+        } else if (type == FRIBIDI_TYPE_PDF) {
+            if (!stack.empty() && !stack.back().second)
+                stack.pop_back();
+        } else if (type == FRIBIDI_TYPE_LRI || type == FRIBIDI_TYPE_RLI || type == FRIBIDI_TYPE_FSI) {
+            if (overridden)
+                return true;
+            stack.emplace_back(false, true);
+        } else if (type == FRIBIDI_TYPE_PDI) {
+            while (!stack.empty() && !stack.back().second)
+                stack.pop_back();
+            if (!stack.empty())
+                stack.pop_back();
+        } else if (FRIBIDI_IS_BRACKET_OPEN(brackets[k])) {
+            if (open.size() == 63)
+                return true;
+            open.emplace_back(FRIBIDI_BRACKET_ID(brackets[k]), overridden);
+        } else if (brackets[k] != FRIBIDI_NO_BRACKET) {
+            for (size_t o = open.size(); o-- > 0;)
+                if (open[o].first == brackets[k]) {
+                    if (open[o].second || overridden)
+                        return true;
+                    open.resize(o);
+                    break;
+                }
+        }
+    }
+    return false;
+}
+
 }
 
 std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel)
@@ -229,19 +332,48 @@ std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, s
     const std::uint8_t paragraph = FRIBIDI_DIR_TO_LEVEL(direction);
     if (paragraphLevel)
         *paragraphLevel = paragraph;
+    const bool bracketsOrIsolates
+        = std::any_of(types.begin(), types.end(), [](FriBidiCharType t) { return FRIBIDI_IS_ISOLATE(t); })
+        || std::any_of(brackets.begin(), brackets.end(), [](FriBidiBracketType b) { return b != FRIBIDI_NO_BRACKET; });
+    if (bracketsOrIsolates) {
+        std::vector<FriBidiLevel> icu;
+        if (IcuLevels(text, paragraph, types, brackets, starts, icu) && !IcuDeparts(types, brackets)) {
+            for (size_t k = 0; k < count; ++k)
+                if (!FRIBIDI_IS_EXPLICIT_OR_BN(types[k]))
+                    levels[k] = icu[k];
+        }
+    }
     // Characters the algorithm removes (X9: the embedding and override controls, BN) take the
     // level of the character before them, those at the start that of the first kept one, so
-    // that they never split a run of one level.
+    // that they never split a run of one level. An embedding or override that opens takes the
+    // level of the first character after it instead: it goes with the text it governs, so that
+    // a run drawn on its own still holds the control that orders it.
+    std::vector<std::uint8_t> kept(count);
+    std::uint8_t next = paragraph;
+    bool anyAfter = false;
+    for (size_t k = count; k-- > 0;) {
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN(types[k])) {
+            next = std::uint8_t(levels[k]);
+            anyAfter = true;
+        }
+        kept[k] = next;
+    }
     size_t firstKept = 0;
     while (firstKept < count && FRIBIDI_IS_EXPLICIT_OR_BN(types[firstKept]))
         ++firstKept;
     std::uint8_t level = firstKept < count ? std::uint8_t(levels[firstKept]) : paragraph;
     std::vector<std::uint8_t> result(n);
     for (size_t k = 0; k < count; ++k) {
-        if (!FRIBIDI_IS_EXPLICIT_OR_BN(types[k]))
-            level = std::uint8_t(levels[k]);
+        const FriBidiCharType type = types[k];
+        std::uint8_t own = level;
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN(type))
+            own = level = std::uint8_t(levels[k]);
+        else if (anyAfter && k >= firstKept
+            && (type == FRIBIDI_TYPE_LRE || type == FRIBIDI_TYPE_RLE || type == FRIBIDI_TYPE_LRO
+                || type == FRIBIDI_TYPE_RLO))
+            own = kept[k];
         const size_t end = k + 1 < count ? starts[k + 1] : n;
-        std::fill(result.begin() + std::ptrdiff_t(starts[k]), result.begin() + std::ptrdiff_t(end), level);
+        std::fill(result.begin() + std::ptrdiff_t(starts[k]), result.begin() + std::ptrdiff_t(end), own);
     }
     return result;
 }
@@ -385,6 +517,22 @@ size_t SureBoundaryAfter(const Units& text, size_t i)
     return i;
 }
 
+// Whether the zero width joiner at unit `joiner` follows an emoji, with the marks and modifiers
+// that extend it between, within the text from `start`.
+template <class Units>
+bool JoinsEmojiBefore(const Units& text, size_t start, size_t joiner)
+{
+    for (size_t i = joiner; i > start;) {
+        i = CodePointStartBefore(text, i);
+        const char32_t ch = CodePointAt(text, i);
+        if (u_hasBinaryProperty(UChar32(ch), UCHAR_EXTENDED_PICTOGRAPHIC))
+            return true;
+        if (!IsCombiningMark(ch) && !IsEmojiModifier(ch))
+            return false;
+    }
+    return false;
+}
+
 // The cluster boundaries strictly between two sure boundaries, in order. Qt's finder splits some
 // scripts (Myanmar) between a letter and its marks, and pairs regional indicators that follow an
 // emoji wrongly; such boundaries are corrected.
@@ -408,6 +556,11 @@ std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t en
             if (IsRegionalIndicator(current) && IsRegionalIndicator(previous))
                 boundary = indicators % 2 == 0;
             else if (AttachesToPrevious(current) && !IsClusterControl(previous))
+                boundary = false;
+            else if (previous == 0x200D && JoinsEmojiBefore(text, start, CodePointStartBefore(text, i))
+                && u_hasBinaryProperty(UChar32(current), UCHAR_EXTENDED_PICTOGRAPHIC))
+                // An emoji joined to the emoji before it (a zero width joiner between, the first
+                // with its modifiers): Qt's finder splits it after text of a script it shapes.
                 boundary = false;
             if (boundary)
                 boundaries.push_back(i);

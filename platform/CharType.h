@@ -52,12 +52,13 @@ enum class TBiDiBase { LeftToRight, RightToLeft, Auto };
 // The embedding levels that the Unicode bidirectional algorithm resolves for text, one per UTF-16
 // unit (a surrogate pair gets its character's level on both units): even levels read left to
 // right, odd ones right to left. Every rule applies, as GNU FriBidi resolves them on the
-// character data of ICU: explicit embeddings, overrides and isolates, the weak and neutral rules
-// with bracket pairs, and the reset of separators and of trailing white space (L1) as for one
-// line. The characters the
-// algorithm removes (embedding and override controls, BN) take the level of the unit before them
-// (the first unit kept, at the start). `paragraphLevel`, when given, receives the paragraph's
-// level (0 or 1). Empty for empty text.
+// character data of ICU, and as ICU's own resolver does for text with bracket pairs or isolates
+// where FriBidi departs from the algorithm: explicit embeddings, overrides and isolates, the weak
+// and neutral rules with bracket pairs, and the reset of separators and of trailing white space
+// (L1) as for one line. The characters the algorithm removes (embedding and override controls,
+// BN) take the level of the unit before them (the first unit kept, at the start); an embedding
+// or override that opens takes that of the first unit kept after it, the text it governs.
+// `paragraphLevel`, when given, receives the paragraph's level (0 or 1). Empty for empty text.
 std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel = nullptr);
 
 // Character clusters (what a reader takes for one letter): a letter with its marks, an Indic

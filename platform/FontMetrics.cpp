@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -424,10 +425,8 @@ bool NoFaceDrawsScriptOf(char32_t c)
 
 // The face Qt's own text layout draws `c` in for the family, weight and slant: the system's
 // font fallback (fontconfig's list for the family), as text in any Qt widget would show it.
-QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+QRawFont FallbackInStyle(const QString& family, bool bold, bool italic, char32_t c)
 {
-    if (NoFaceDrawsScriptOf(c))
-        return QRawFont();
     QTextLayout layout(QString::fromUcs4(&c, 1), ProbeFont(family, bold, italic));
     layout.beginLayout();
     layout.createLine();
@@ -438,6 +437,57 @@ QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
             return raw;
     }
     return QRawFont();
+}
+
+// A real face drawn in a weight and slant it does not have: its outlines emboldened and slanted
+// by the font engine, as Qt draws a family that has no bold or italic face (and prints it so).
+// Invalid when the engine will not make it.
+QRawFont Synthesized(const QRawFont& regular, bool bold, bool italic)
+{
+    QFont qfont(regular.familyName());
+    // The style name holds the engine to this face, where the weight and slant alone would take
+    // the family's own bold or italic face, which lacks what this one has.
+    qfont.setStyleName(regular.styleName());
+    qfont.setPixelSize(int(std::lround(regular.pixelSize() > 0 ? regular.pixelSize() : 256)));
+    qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(italic);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    qfont.setKerning(false);
+    const QRawFont raw = QRawFont::fromFont(qfont);
+    if (!raw.isValid() || IsBoxFace(raw) || raw.familyName() != regular.familyName() || raw.styleName() != regular.styleName())
+        return QRawFont();
+    return raw;
+}
+
+// The face `c` is drawn in for the family, weight and slant: the one the system's fallback
+// takes in that style; where no face of the style has it (DejaVu Sans Oblique has no Arabic),
+// the regular face that has it, slanted or emboldened. Invalid when no face has it.
+QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
+{
+    if (NoFaceDrawsScriptOf(c))
+        return QRawFont();
+    if (const QRawFont styled = FallbackInStyle(family, bold, italic, c); styled.isValid() || (!bold && !italic))
+        return styled;
+    const QRawFont regular = FallbackInStyle(family, false, false, c);
+    if (!regular.isValid())
+        return QRawFont();
+    const QRawFont synthesized = Synthesized(regular, bold, italic);
+    return GlyphIn(synthesized, c) != 0 ? synthesized : QRawFont();
+}
+
+// Whether Qt's layout drew a character of its text with no glyph: in a face that lacks it (a
+// glyph 0), or with no face at all.
+bool LacksGlyphs(const QTextLayout& layout)
+{
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (IsBoxFace(run.rawFont()))
+            return true;
+        const QList<quint32> indexes = run.glyphIndexes();
+        if (std::find(indexes.begin(), indexes.end(), 0u) != indexes.end())
+            return true;
+    }
+    return false;
 }
 
 bool SameFace(const QRawFont& a, const QRawFont& b)
@@ -567,13 +617,33 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
     auto shaped = std::make_shared<ShapedWord>();
     if (!HasUndrawableScript(word)) {
         const QString text = ToQString(word);
-        QTextLayout layout(text, ShapeStyles[size_t(style)].Probe);
-        const QTextLine line = LayOutOneLine(layout, Qt::LeftToRight);
+        QTextLayout styledLayout(text, ShapeStyles[size_t(style)].Probe);
+        QTextLine line = LayOutOneLine(styledLayout, Qt::LeftToRight);
+        // Where the faces of the style lack letters of the word, the regular faces that have them
+        // draw it, slanted or emboldened (each regular face of the layout with its styled form).
+        std::optional<QTextLayout> regularLayout;
+        std::vector<std::pair<QRawFont, QRawFont>> styledForms;
+        if ((face.Bold || face.Italic) && LacksGlyphs(styledLayout)) {
+            regularLayout.emplace(text, ProbeFont(face.Family, false, false));
+            const QTextLine regularLine = LayOutOneLine(*regularLayout, Qt::LeftToRight);
+            if (regularLine.isValid() && !LacksGlyphs(*regularLayout)) {
+                for (const QGlyphRun& run : regularLayout->glyphRuns())
+                    styledForms.emplace_back(run.rawFont(), Synthesized(run.rawFont(), face.Bold, face.Italic));
+                if (std::all_of(styledForms.begin(), styledForms.end(), [](const auto& f) { return f.second.isValid(); }))
+                    line = regularLine;
+                else
+                    styledForms.clear();
+            }
+        }
+        const QTextLayout& layout = styledForms.empty() ? styledLayout : *regularLayout;
         shaped->Shaped = line.isValid();
         for (const QGlyphRun& run : layout.glyphRuns())
             shaped->Shaped = shaped->Shaped && !IsBoxFace(run.rawFont());
         const double baseline = line.isValid() ? line.y() + line.ascent() : 0;
-        auto fontOf = [&](const QRawFont& raw) {
+        auto fontOf = [&](QRawFont raw) {
+            for (const auto& [regular, styled] : styledForms)
+                if (regular == raw)
+                    raw = styled;
             for (size_t f = 0; f < shaped->Fonts.size(); ++f)
                 if (shaped->Fonts[f] == raw)
                     return int(f);
@@ -1069,7 +1139,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         result.RightToLeft.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             if (IsLowSurrogate(text[i]) && i > 0) {
-                x[i] = x[i - 1] + 1e-3;
+                x[i] = x[i - 1];
                 result.RightToLeft[i] = result.RightToLeft[i - 1];
                 continue;
             }
@@ -1093,14 +1163,20 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             if (!any)
                 result.RightToLeft[i] = i > 0 ? result.RightToLeft[i - 1] : (rightToLeftReading ? 1 : 0);
         }
+        // The unit that starts the character of each unit (the first of a surrogate pair).
+        auto lead = [&](size_t k) {
+            return k > 0 && IsLowSurrogate(text[k]) && IsHighSurrogate(text[k - 1]) ? k - 1 : k;
+        };
         std::stable_sort(visual.begin(), visual.end(), [&](size_t a, size_t b) {
             if (x[a] != x[b])
                 return x[a] < x[b];
-            // A pair stays in order; the units of a cluster read in its direction; other ties
-            // keep the logical order of the run's direction (a character of no width, a zero-width
-            // space, stands where it is read among the letters about it).
+            // A pair stays in order; the characters of a cluster read in its direction; other
+            // ties keep the logical order of the run's direction (a character of no width, a
+            // zero-width space, stands where it is read among the letters about it).
+            if (lead(a) == lead(b))
+                return a < b;
             if (clusterStart[a] == clusterStart[b])
-                return result.RightToLeft[a] ? a > b : a < b;
+                return result.RightToLeft[a] ? lead(a) > lead(b) : lead(a) < lead(b);
             return result.Class[a] == GCPCLASS_HEBREW || (result.RightToLeft[a] && result.RightToLeft[b]) ? a > b : a < b;
         });
     }
@@ -1202,6 +1278,7 @@ struct GlyphLists {
     std::vector<QList<QPointF>> Positions;
     PdfGlyphRecord* Record = nullptr;
     std::vector<std::vector<std::u16string>> Texts;
+    std::vector<std::vector<PdfGlyphRecord::Span>> Spans;
 
     explicit GlyphLists(const QPainter& painter)
         : Record(PdfGlyphRecord::Of(painter.device()))
@@ -1222,6 +1299,17 @@ struct GlyphLists {
         }
     }
 
+    // The glyphs of a font from `first` on (those added since) stand together for `text`.
+    void Span(int font, qsizetype first, std::u16string_view text)
+    {
+        if (!Record || size_t(font) >= Indexes.size() || Indexes[size_t(font)].size() <= first)
+            return;
+        Spans.resize(Indexes.size());
+        Spans[size_t(font)].push_back(
+            PdfGlyphRecord::Span {size_t(first), size_t(Indexes[size_t(font)].size() - first), std::u16string(text)});
+    }
+    qsizetype Count(int font) const { return size_t(font) < Indexes.size() ? Indexes[size_t(font)].size() : 0; }
+
     // Draws the lists with the origin of their positions at (originX, baselineY), widened by the
     // face's horizontal scale. `charactersKnown` is false for glyphs drawn by index.
     void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY,
@@ -1238,7 +1326,7 @@ struct GlyphLists {
                 painter.drawGlyphRun(origin, run);
                 if (Record)
                     Record->Add(face.Raw[f], Indexes[f], f < Texts.size() ? Texts[f] : std::vector<std::u16string>(),
-                        charactersKnown);
+                        charactersKnown, f < Spans.size() ? Spans[f] : std::vector<PdfGlyphRecord::Span>());
             }
         };
         // Unscaled glyphs under a device transform that only moves them land where the origin
@@ -1345,12 +1433,22 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
             }
             if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
                 c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            // A control of the reading direction draws nothing and stands for nothing on paper.
+            if (IsBiDiControl(c)) {
+                x += advance;
+                continue;
+            }
             QtFontMetrics::Impl::Glyph g = impl.GlyphOf(face, c);
             fontIndex = g.Font;
             glyph = g.Index;
             drawn = text.substr(i, c > 0xFFFF ? 2 : 1);
         }
+        const qsizetype first = lists.Count(fontIndex);
         lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0), drawn);
+        // A character that no face has is drawn as the face's missing glyph, which a text map
+        // cannot give a character (it stands for every such character).
+        if (glyph == 0 && !drawn.empty())
+            lists.Span(fontIndex, first, drawn);
         x += advance;
     }
     lists.Draw(painter, face, originX, baselineY, !glyphIndexes);
@@ -1378,6 +1476,9 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
     impl.ForEachPiece(
         face, text,
         [&](size_t i, char32_t c, bool pair) {
+            // A control of the reading direction draws nothing and stands for nothing on paper.
+            if (IsBiDiControl(c))
+                return;
             Unit unit;
             unit.Start = i;
             unit.End = i + (pair ? 2 : 1);
@@ -1437,8 +1538,14 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
         const char16_t mirror = unit.Mirrored ? char16_t(QChar::mirroredChar(text[unit.Start])) : u'\0';
         const std::u16string_view characters
             = unit.Mirrored ? std::u16string_view(&mirror, 1) : text.substr(unit.Start, unit.End - unit.Start);
+        // The characters a reader gets for the unit's glyphs where each glyph's own character
+        // would not give them in order: the characters as typed.
+        const std::u16string_view typed = text.substr(unit.Start, unit.End - unit.Start);
         if (!unit.Word) {
+            const qsizetype first = lists.Count(unit.Glyph.Font);
             lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0), characters);
+            if (unit.Glyph.Index == 0 || unit.Mirrored)
+                lists.Span(unit.Glyph.Font, first, typed);
         } else {
             if (facesOf != unit.Word.get()) {
                 facesOf = unit.Word.get();
@@ -1447,13 +1554,51 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                     faces.push_back(impl.FaceIndexOf(face, probe));
             }
             const std::vector<Impl::ShapedGlyph>& glyphs = unit.Word->Clusters[unit.Cluster].Glyphs;
+            // Controls of the reading direction shaped alone draw nothing.
+            if (std::all_of(typed.begin(), typed.end(), [](char16_t c) { return IsBiDiControl(c); })) {
+                x += advance;
+                continue;
+            }
             const std::vector<std::u16string> texts
                 = lists.Record ? ClusterGlyphTexts(impl, face, faces, glyphs, characters) : std::vector<std::u16string>();
-            for (size_t g = 0; g < glyphs.size(); ++g)
-                if (faces[size_t(glyphs[g].Font)] >= 0)
-                    lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
-                        QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
-                        g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
+            // The cluster's glyphs in one face stand together for its characters, unless it is
+            // one glyph of one character.
+            const int font = glyphs.empty() ? -1 : faces[size_t(glyphs.front().Font)];
+            const bool oneFace = font >= 0 && std::all_of(glyphs.begin(), glyphs.end(), [&](const Impl::ShapedGlyph& g) {
+                return faces[size_t(g.Font)] == font;
+            });
+            const qsizetype first = oneFace ? lists.Count(font) : 0;
+            const Impl::ShapedCluster& cluster = unit.Word->Clusters[unit.Cluster];
+            // Which glyphs are marks (glyphs that advance nothing, drawn over a letter).
+            std::vector<bool> mark(glyphs.size());
+            if (lists.Record)
+                for (size_t g = 0; g < glyphs.size(); ++g)
+                    mark[g] = faces[size_t(glyphs[g].Font)] >= 0
+                        && impl.Advance(face, faces[size_t(glyphs[g].Font)], glyphs[g].Index) == 0;
+            const bool oneLetter = std::count(mark.begin(), mark.end(), false) == 1;
+            // A reader takes the characters of a span as standing from the first glyph's place to
+            // the end of the last: a right-to-left cluster of a letter with its marks, whose glyphs
+            // may come mark first, is drawn letter first, the letter standing for the cluster and
+            // each mark for nothing of its own.
+            const bool letterWithMarks = lists.Record && oneFace && cluster.RightToLeft && glyphs.size() > 1 && oneLetter;
+            std::vector<size_t> order(glyphs.size());
+            std::iota(order.begin(), order.end(), size_t(0));
+            if (letterWithMarks)
+                std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return !mark[a] && mark[b]; });
+            for (const size_t g : order) {
+                if (faces[size_t(glyphs[g].Font)] < 0)
+                    continue;
+                const qsizetype at = lists.Count(faces[size_t(glyphs[g].Font)]);
+                lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
+                    QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
+                    g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
+                if (letterWithMarks)
+                    lists.Span(font, at, mark[g] ? std::u16string_view() : typed);
+            }
+            const bool oneCharacter = typed.size() == 1 || (typed.size() == 2 && IsHighSurrogate(typed[0]));
+            if (oneFace && !letterWithMarks
+                && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored))
+                lists.Span(font, first, typed);
         }
         x += advance;
     }

@@ -18,12 +18,22 @@ namespace qv {
 // the text it was drawn for (empty when the drawing had glyph indexes only).
 class PdfGlyphRecord {
 public:
+    // Glyphs First .. First + Count - 1 of a run, which stand together for Text: the glyphs of
+    // a cluster that a reader would not read back in its order from the characters of each (a
+    // vowel sign drawn before its letter, a mark, a ligature, a bracket drawn as its mirror, a
+    // missing glyph). An empty text: glyphs that stand for nothing of their own (the marks of a
+    // letter whose glyph stands for the letter with them).
+    struct Span {
+        size_t First = 0, Count = 0;
+        std::u16string Text;
+    };
     struct Run {
         QRawFont Font;
         std::vector<std::uint32_t> Glyphs;
         std::vector<std::u16string> Texts; // one a glyph
         // False for glyphs drawn by index, whose characters the drawing did not know.
         bool CharactersKnown = true;
+        std::vector<Span> Spans; // in order, apart
     };
 
     // The record that glyphs drawn on `device` go to; nullptr when none is kept for it (the
@@ -31,9 +41,11 @@ public:
     static PdfGlyphRecord* Of(const QPaintDevice* device);
 
     // A run drawn as one piece (one glyph run of a painter); `texts` has one entry a glyph, empty
-    // for a glyph that stands for no character of its own (one of several glyphs of a cluster).
+    // for a glyph that stands for no character of its own (one of several glyphs of a cluster);
+    // `spans` the groups of its glyphs that stand together for their text (those that overlap
+    // another or reach past the run are left out).
     void Add(const QRawFont& font, const QList<quint32>& glyphs, std::vector<std::u16string> texts,
-        bool charactersKnown);
+        bool charactersKnown, std::vector<Span> spans = {});
     const std::vector<Run>& Runs() const { return m_runs; }
 
 private:
@@ -57,10 +69,13 @@ private:
 // Kangxi radical reads as the radical, an Arabic letter in its joining form as a presentation
 // form, a glyph of a character above the plane (an emoji) as nothing. Returns `pdf` (a file as
 // that writer writes it, drawn while `record` was kept) with an update appended that replaces
-// the text map of every font by one made from the characters each glyph was drawn for. Glyphs
-// drawn with indexes only read as the character of the font that maps to the glyph and has no
-// decomposition of its own. `pdf` itself when its drawing does not tell which glyph each code of
-// a font is (a file of another writer, glyphs drawn by other means that cannot be told apart).
+// the text map of every font by one made from the characters each glyph was drawn for, and
+// encloses each span of glyphs in marked content that gives its text (/ActualText), so that a
+// reader gets the characters of a cluster in their order whatever order its glyphs are drawn
+// in. Glyphs drawn with indexes only read as the character of the font that maps to the glyph
+// and has no decomposition of its own. `pdf` itself when its drawing does not tell which glyph
+// each code of a font is (a file of another writer, glyphs drawn by other means that cannot be
+// told apart).
 std::string WithGlyphTexts(std::string_view pdf, const PdfGlyphRecord& record);
 
 }

@@ -10,6 +10,12 @@ packages=(build-essential cmake ninja-build ccache pkg-config lld
           # faces with the OpenType tables that shape Devanagari (Hindi) and Bengali: conjuncts
           # and vowel signs (Arabic is shaped in DejaVu Sans)
           fonts-lohit-deva fonts-lohit-beng-bengali
+          # Thai, and emoji (Symbola draws them in outlines, which print as text)
+          fonts-tlwg-loma-ttf fonts-symbola
+          # Tamil, Sinhala, Ethiopic, Khmer and Myanmar, scripts of the tests of the world's scripts
+          fonts-lohit-taml fonts-lklug-sinhala fonts-sil-abyssinica fonts-khmeros fonts-sil-padauk
+          # the oblique faces of DejaVu, which have no Arabic or Hebrew: the fallback of italic text
+          fonts-dejavu-extra
           # the XHTML DTDs, for validating exported pages without the network
           w3c-sgml-lib
           # Qt's own dialogs and buttons in Czech (qtbase_cs)

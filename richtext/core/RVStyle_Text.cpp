@@ -389,6 +389,16 @@ void TCustomRVFontInfo::SaveRTF(TStream& stream, int styleNo, double twipsPerPix
     static const char* const underlineKeywords[] = {"ul", "ulth", "uldb", "uld", "ulthd", "uldash", "ulthdash",
         "ulldash", "ulthldash", "uldashd", "ulthdashd", "uldashdd", "ulthdashdd"};
     std::string rtf = "\\f" + std::to_string(styleNo >= 0 && styleNo < fontTable.Count() ? fontTable[styleNo] : 0);
+    // Readers format complex-script text (Arabic, Hebrew, the Indic scripts) with the associated
+    // bold, italic and size that follow \rtlch, and other text with those after \ltrch: the
+    // style gives both the same.
+    const std::string size = std::to_string(2 * Size);
+    rtf += "\\rtlch";
+    if (Style & qv::fsBold)
+        rtf += "\\ab";
+    if (Style & qv::fsItalic)
+        rtf += "\\ai";
+    rtf += "\\afs" + size + "\\ltrch";
     if (Style & qv::fsBold)
         rtf += "\\b";
     if (Style & qv::fsItalic)
@@ -415,10 +425,11 @@ void TCustomRVFontInfo::SaveRTF(TStream& stream, int styleNo, double twipsPerPix
         rtf += "\\expndtw" + std::to_string(RVRound(CharSpacing * twipsPerPixel));
     if (StyleEx & rvfsAllCaps)
         rtf += "\\caps";
-    if (BiDiMode == rvbdLeftToRight)
-        rtf += "\\ltrch";
-    else if (BiDiMode == rvbdRightToLeft)
-        rtf += "\\rtlch";
+    // A right-to-left run ends in \rtlch, after the size of its other text (\ltrch stands
+    // already for the other runs).
+    const bool rightToLeft = BiDiMode == rvbdRightToLeft;
+    if (rightToLeft)
+        rtf += "\\fs" + size + "\\rtlch";
     if (Charset != qv::DEFAULT_CHARSET) {
         const auto* fonts = dynamic_cast<const TFontInfos*>(Collection());
         if (!fonts || (fonts->Count() > 0 && static_cast<const TCustomRVFontInfo&>(fonts->Entry(0)).Charset != Charset)) {
@@ -427,7 +438,8 @@ void TCustomRVFontInfo::SaveRTF(TStream& stream, int styleNo, double twipsPerPix
                 rtf += "\\lang" + std::to_string(language);
         }
     }
-    rtf += "\\fs" + std::to_string(2 * Size);
+    if (!rightToLeft)
+        rtf += "\\fs" + size;
     if (BackColor != qv::clNone)
         rtf += "\\chcbpat" + std::to_string(ColorIndex(colorList, BackColor));
     if (Color != qv::clWindowText)

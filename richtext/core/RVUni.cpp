@@ -453,6 +453,69 @@ int DetectTextFileKind(const std::string& fileName)
     return std::memchr(rest, 0, static_cast<size_t>(wanted)) ? 1 : 2;
 }
 
+std::optional<std::u16string> DecodeUtf8Text(std::string_view bytes)
+{
+    bool beyondAscii = false;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+        beyondAscii = true;
+    }
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            text.push_back(lead == 0 ? u'?' : char16_t(lead));
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        size_t length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, code = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, code = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (bytes.size() - i < length)
+            return std::nullopt;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return std::nullopt;
+        if (code >= 0x10000) {
+            text.push_back(char16_t(0xD800 + ((code - 0x10000) >> 10)));
+            text.push_back(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            text.push_back(char16_t(code));
+        }
+        i += length;
+    }
+    if (!beyondAscii)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::u16string> ReadUtf8TextFile(const std::string& fileName)
+{
+    std::string bytes;
+    try {
+        bytes = RVReadFileBytes(fileName);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return DecodeUtf8Text(bytes);
+}
+
 const TRVUnicodeChar* FindWideChar(const TRVUnicodeChar* text, TRVUnicodeChar ch, int count)
 {
     for (int i = 0; i < count; ++i)

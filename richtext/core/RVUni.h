@@ -6,6 +6,7 @@
 #include "richtext/core/Forward.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,13 @@ TRVCodePage GetKeyboardCodePage();
 unsigned GetKeyboardLanguageId();
 // 0: odd length, 1: UTF-16, 2: 8-bit text, 3: empty file, 4: cannot be opened or read.
 int DetectTextFileKind(const std::string& fileName);
+// Text in UTF-8 as UTF-16: bytes that are valid UTF-8 (no overlong form, no surrogate, nothing
+// above U+10FFFF, no sequence cut off) and hold a byte above 127, a leading byte-order mark
+// stepped over and every zero byte made "?". nullopt for anything else, plain ASCII included
+// (8-bit text reads it the same), as Windows-1250 text is almost never valid UTF-8.
+std::optional<std::u16string> DecodeUtf8Text(std::string_view bytes);
+// The same for a file's bytes; nullopt also when it cannot be read.
+std::optional<std::u16string> ReadUtf8TextFile(const std::string& fileName);
 
 // Measuring on a canvas; the zero-width characters U+200B, U+200D and U+2060 take no room.
 // Width in pixels of stored text.

@@ -2,7 +2,9 @@
 #include "richtext/core/RVUni.h"
 
 #include "platform/Canvas.h"
+#include "platform/CharType.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -72,39 +74,58 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
         positions[i] = -1;
     const std::vector<int> chars = CharsAtVisual(placed);
     const bool unicode = flags & rvItemUnicodeFlag;
-    bool gap = false;
+    // Where each character is drawn: its left edge and advance.
+    std::vector<int> left(size_t(count), -1), advances(size_t(count), 0);
     int x = 0;
     for (size_t v = 0; v < chars.size(); ++v) {
         const int index = chars[v];
-        if (index < 0) {
-            gap = true;
+        if (index < 0)
             continue;
-        }
         int advance = placed.Result.Dx[v];
         if (unicode && size_t(index) < placed.Wide.size() && IsZeroWidthChar(placed.Wide[size_t(index)]))
             advance = 0;
-        // Read right to left: a character of the right-to-left class, or any character that the
-        // placement reads so (blanks and punctuation among right-to-left letters, or in
-        // right-to-left reading), whose caret after it stands on its left too.
-        const std::vector<std::uint8_t>& reversed = placed.Result.RightToLeft;
-        const bool rightToLeft = index < int(reversed.size())
-            ? reversed[size_t(index)] != 0
-            : index < int(placed.Result.Class.size()) && placed.Result.Class[index] == qv::GCPCLASS_HEBREW;
-        if (rightToLeft) {
-            positions[index + 1] = x;
-            if (index == 0)
-                positions[0] = x + advance;
-        } else {
-            positions[index + 1] = x + advance;
-            if (index == 0)
-                positions[0] = x;
-        }
+        left[size_t(index)] = x;
+        advances[size_t(index)] = advance;
         x += advance;
     }
-    if (gap)
-        for (int i = 0; i <= count; ++i)
-            if (positions[i] == -1)
-                positions[i] = i == 0 ? 0 : positions[i - 1];
+    // Read right to left: a character of the right-to-left class, or any character that the
+    // placement reads so (blanks and punctuation among right-to-left letters, or in right-to-left
+    // reading), whose caret after it stands on its left too.
+    auto rightToLeft = [&](int index) {
+        const std::vector<std::uint8_t>& reversed = placed.Result.RightToLeft;
+        return index < int(reversed.size()) ? reversed[size_t(index)] != 0
+                                            : index < int(placed.Result.Class.size())
+                && placed.Result.Class[size_t(index)] == qv::GCPCLASS_HEBREW;
+    };
+    // A character cluster (a surrogate pair, a letter with its marks, an emoji sequence) is
+    // drawn as one: the place before it is its leading edge and the place after it its far edge,
+    // whichever of its units is drawn where; the places inside it are its leading edge.
+    for (int start = 0; start < count;) {
+        int end = start + 1;
+        if (unicode)
+            end = std::clamp(int(qv::NextClusterBoundary(placed.Wide, size_t(start))), start + 1, count);
+        int from = -1, to = -1;
+        for (int k = start; k < end; ++k) {
+            if (left[size_t(k)] < 0)
+                continue;
+            from = from < 0 ? left[size_t(k)] : std::min(from, left[size_t(k)]);
+            to = std::max(to, left[size_t(k)] + advances[size_t(k)]);
+        }
+        if (from >= 0) {
+            const bool reversed = rightToLeft(start);
+            const int leading = reversed ? to : from;
+            if (start == 0)
+                positions[0] = leading;
+            for (int k = start + 1; k < end; ++k)
+                positions[k] = leading;
+            positions[end] = reversed ? from : to;
+        }
+        start = end;
+    }
+    // A place no character gave (a visual position with no character) is the one before it.
+    for (int i = 0; i <= count; ++i)
+        if (positions[i] == -1)
+            positions[i] = i == 0 ? 0 : positions[i - 1];
     return true;
 }
 

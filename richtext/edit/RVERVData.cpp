@@ -486,8 +486,10 @@ void TRVEditRVData::UpdateCaret(bool scrollToCaret, bool refreshResizer, bool ke
             StateFlags &= ~rvstHoverShown;
             InvalidateParentControl();
         }
+        // The caret stands at the bottom of its piece; one cut to the highest caret (beside a
+        // long table) is shown where it is drawn, not at the piece's top.
         if (scrollToCaret && !FResizer && h != 0 && !CachedItem)
-            ShowRectangle(x, y, 5, FCaretHeight);
+            ShowRectangle(x, y + (piece->Height + 2 - h), 5, FCaretHeight);
     }
     editor.DoCaretMove();
 }

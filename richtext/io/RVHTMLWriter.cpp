@@ -180,12 +180,26 @@ bool PlainName(std::string_view name)
 
 } // namespace
 
+std::string TRVHTMLDocWriter::AnchorName(std::string_view name) const
+{
+    if (!XHTML() || !Context.UseCSS)
+        return std::string(name);
+    // The DTD the page declares takes an anchor's name as a name token: letters, digits and
+    // ". - _ :".
+    const unsigned codePage = Doc.GetDefaultCodePage();
+    std::u16string token = qv::CodePageToUtf16(name, codePage);
+    for (char16_t& c : token)
+        if (!(IsCharAlphaNumericW(c) || c == u'.' || c == u'-' || c == u'_' || c == u':'))
+            c = u'_';
+    return qv::Utf16ToCodePage(token, codePage);
+}
+
 void TRVHTMLDocWriter::WriteCheckpoint(const TRVCPInfo& checkpoint)
 {
     if ((Options & rvsoUseCheckpointsNames) && !checkpoint.Name.empty())
-        Write("<a name=\"" + Page(EscapeHTMLAttribute(checkpoint.Name)) + "\"></a>");
+        Write("<a name=\"" + Page(EscapeHTMLAttribute(AnchorName(checkpoint.Name))) + "\"></a>");
     else {
-        const std::string name = m_anchors->Prefix + std::to_string(m_anchors->Next);
+        const std::string name = AnchorName(m_anchors->Prefix + std::to_string(m_anchors->Next));
         Write("<a name="
             + (XHTML() || !PlainName(name) ? "\"" + Page(EscapeHTMLAttribute(name)) + "\"" : name) + "></a>");
     }
@@ -198,6 +212,9 @@ std::string TRVHTMLDocWriter::HyperlinkTag(int itemNo, const std::string& caller
     Doc.WriteHyperlink(Doc.GetItem(itemNo)->JumpIndex + Doc.FirstJumpNo, &Doc, itemNo, rvsfHTML, target, extras);
     // A web address typed without its scheme would be a file beside the page.
     target = qv::LinkAddress(target);
+    // A link to a named anchor of the page names it as the anchor is named.
+    if ((Options & rvsoUseCheckpointsNames) && target.size() > 1 && target[0] == '#')
+        target = "#" + AnchorName(std::string_view(target).substr(1));
     const std::string caller = callerAttributes.empty() ? std::string() : " " + callerAttributes;
     const std::string extra = extras.empty() ? std::string() : " " + extras;
     if (!target.empty())

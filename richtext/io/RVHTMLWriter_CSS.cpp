@@ -1,4 +1,4 @@
-// The HTML writer in the CSS dialect: HTML 4.01 Transitional or XHTML 1.1 pages whose
+// The HTML writer in the CSS dialect: HTML 4.01 Transitional or XHTML 1.0 Transitional pages whose
 // formatting is carried by the style sheet's classes, an external style file or inline styles.
 #include "richtext/io/RVHTMLWriter.h"
 
@@ -274,8 +274,11 @@ bool TCustomRVData::SaveHTMLCSSToStream(TStream& stream, const std::string& path
         if (!(options & (rvsoMiddleOnly | rvsoLastOnly))) {
             if (xhtml) {
                 w.WriteXMLDeclaration();
-                w.WriteLine("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                            "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">");
+                // The page keeps what browsers show of the numbered items, pictures, lines and
+                // anchors (li value, ol type, img align, hspace and vspace, hr noshade and size,
+                // a name, anchors between paragraphs): markup of the transitional DTD.
+                w.WriteLine("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
                 w.WriteLine("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
             } else {
                 w.WriteLine("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");

@@ -103,6 +103,10 @@ public:
     std::string ExtraHTML(TRVHTMLSaveArea area, bool css);
     std::string ParaExtra(int itemNo, bool css, bool opening);
 
+    // The name of an anchor as the page holds it: on an XHTML page of the CSS dialect, which
+    // declares a DTD, a name token (each character but letters, digits and ". - _ :" an
+    // underscore); on other pages the name itself.
+    std::string AnchorName(std::string_view name) const;
     // The anchor of a checkpoint: its escaped name, or the prefix and the anchor counter.
     void WriteCheckpoint(const TRVCPInfo& checkpoint);
     // The opening tag of a hyperlink item, or empty when it has neither target nor attributes;

@@ -104,8 +104,22 @@ struct TRVRTFCharProperties {
     int Language = 0;
     std::string FontNameOverride;
     std::uint8_t UnderlineType = 0;
+    // The run's direction: \rtlch (true) or \ltrch (false), whichever came last.
+    bool RightToLeft = false;
+    // The associated formatting of complex-script text (\ab, \ai, \afs): bold and italic in
+    // AssocFontStyles where AssocGiven has their bits, the size where AssocSizeGiven.
+    qv::TFontStyles AssocFontStyles = 0;
+    qv::TFontStyles AssocGiven = 0;
+    int AssocSize = 12;
+    bool AssocSizeGiven = false;
 
     void Reset(int defLanguage);
+    // The font styles and size of complex-script text: the associated ones where the file gives
+    // them, else the run's own.
+    qv::TFontStyles ComplexFontStyles() const { return (FontStyles & ~AssocGiven) | (AssocFontStyles & AssocGiven); }
+    int ComplexSize() const { return AssocSizeGiven ? AssocSize : Size; }
+    // Whether complex-script text of the run looks other than the rest of it.
+    bool ComplexDiffers() const { return ComplexFontStyles() != FontStyles || ComplexSize() != Size; }
 };
 
 struct TRVRTFBorderSide {
@@ -268,6 +282,8 @@ struct TRVRTFRowProperties {
     std::array<int, 4> Spacing{};
     std::array<bool, 4> PaddingInTwips{};
     std::array<bool, 4> SpacingInTwips{};
+    // \rtlrow: the row's cells read right to left.
+    bool RightToLeft = false;
 
     // The cell that receives cell keywords; a fresh one after the row's cells were finished.
     TRVRTFCellProperties& LastCell()

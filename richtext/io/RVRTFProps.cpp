@@ -3,6 +3,7 @@
 // or added, hyperlinks, bookmarks, page breaks, headers and footers, notes, sequences and pictures.
 #include "richtext/io/RVRTFProps.h"
 
+#include "platform/CharType.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "richtext/core/CRVData.h"
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <set>
 
 namespace {
@@ -268,6 +270,8 @@ struct TRVRTFReaderProperties::TableBuild {
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
+    // The first row reads right to left (\rtlrow).
+    bool RightToLeft = false;
 
     TRVTableCellData* Cell() const { return Scratch->GetCell(0, Col); }
 };
@@ -638,14 +642,127 @@ void TRVRTFReaderProperties::AddItem(std::unique_ptr<TCustomRVItemInfo> item, st
 
 // --- text ---------------------------------------------------------------------------------------
 
+namespace {
+
+// How a character takes the formatting of its run: a letter of a complex script (one written
+// right to left, or one whose letters join and reorder: the Indic and South-East Asian scripts)
+// the associated formatting, another letter the run's own; digits, blanks, punctuation and marks
+// go with the letters before them.
+enum class ScriptKind { Neutral, Other, Complex };
+
+ScriptKind ScriptKindOf(char32_t ch)
+{
+    static constexpr std::pair<char32_t, char32_t> ComplexBlocks[] = {
+        {0x0900, 0x0DFF}, // Devanagari to Sinhala
+        {0x0E00, 0x0FFF}, // Thai, Lao, Tibetan
+        {0x1000, 0x109F}, // Myanmar
+        {0x1780, 0x17FF}, // Khmer
+        {0x19E0, 0x19FF}, // Khmer symbols
+        {0x1CD0, 0x1CFF}, // Vedic extensions
+        {0xA8E0, 0xA8FF}, // Devanagari extended
+        {0xA9E0, 0xA9FF}, // Myanmar extended B
+        {0xAA60, 0xAA7F}, // Myanmar extended A
+    };
+    for (const auto& [first, last] : ComplexBlocks)
+        if (ch >= first && ch <= last)
+            return ScriptKind::Complex;
+    switch (qv::BiDiClassOf(ch)) {
+    case qv::TBiDiClass::R:
+    case qv::TBiDiClass::AL:
+        return ScriptKind::Complex;
+    case qv::TBiDiClass::L:
+        return ScriptKind::Other;
+    default:
+        return ScriptKind::Neutral;
+    }
+}
+
+struct ScriptPart {
+    size_t Start = 0;
+    size_t Length = 0;
+    bool Complex = false;
+};
+
+// The parts of UTF-16 text that take the complex-script formatting and those that do not, in
+// order. Characters before the first letter go with the text before (`before`, when the text goes
+// on from text of that kind), else with that letter; text without letters is one part, complex
+// when the run reads right to left.
+std::vector<ScriptPart> ScriptParts(std::u16string_view text, std::optional<bool> before, bool rightToLeft)
+{
+    std::vector<ScriptPart> parts;
+    if (before)
+        parts.push_back({0, 0, *before});
+    for (size_t i = 0; i < text.size();) {
+        char32_t ch = text[i];
+        size_t units = 1;
+        if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            units = 2;
+        }
+        if (const ScriptKind kind = ScriptKindOf(ch); kind != ScriptKind::Neutral) {
+            const bool complex = kind == ScriptKind::Complex;
+            if (parts.empty())
+                parts.push_back({0, 0, complex});
+            else if (parts.back().Complex != complex)
+                parts.push_back({i, 0, complex});
+        }
+        i += units;
+        if (!parts.empty())
+            parts.back().Length = i - parts.back().Start;
+    }
+    std::erase_if(parts, [](const ScriptPart& part) { return part.Length == 0; });
+    if (parts.empty())
+        parts.push_back({0, text.size(), rightToLeft});
+    return parts;
+}
+
+} // namespace
+
 void TRVRTFReaderProperties::NewText(const std::string& text, TRVRTFPosition position)
 {
-    AddTextRun(&text, nullptr, position);
+    AddScriptRuns(&text, nullptr, position);
 }
 
 void TRVRTFReaderProperties::NewUnicodeText(const std::u16string& text, TRVRTFPosition position)
 {
-    AddTextRun(nullptr, &text, position);
+    AddScriptRuns(nullptr, &text, position);
+}
+
+void TRVRTFReaderProperties::AddScriptRuns(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position)
+{
+    const TRVRTFCharProperties& chr = m_reader->State().CharProps;
+    // The bytes of a symbol font are no letters of a script.
+    if (!chr.ComplexDiffers() || TextStyleMode == rvrsUseSpecified
+        || (ansi && m_reader->CurrentCharset() == qv::SYMBOL_CHARSET)) {
+        m_complexRun = m_lastRunComplex = false;
+        AddTextRun(ansi, wide, position);
+        return;
+    }
+    const unsigned codePage = m_reader->TextCodePage();
+    const std::u16string decoded = ansi ? qv::CodePageToUtf16(*ansi, codePage) : std::u16string();
+    const std::u16string& text = ansi ? decoded : *wide;
+    const std::vector<ScriptPart> parts = ScriptParts(text,
+        m_reader->TextContinuesRun() ? std::optional<bool>(m_lastRunComplex) : std::nullopt, chr.RightToLeft);
+    struct ClearOnExit {
+        bool& Flag;
+        ~ClearOnExit() { Flag = false; }
+    } clear {m_complexRun};
+    if (parts.size() == 1) {
+        m_complexRun = m_lastRunComplex = parts.front().Complex;
+        AddTextRun(ansi, wide, position);
+        return;
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        m_complexRun = m_lastRunComplex = parts[k].Complex;
+        const std::u16string part = text.substr(parts[k].Start, parts[k].Length);
+        const TRVRTFPosition at = k == 0 ? position : rtf_ts_ContinuePara;
+        if (ansi) {
+            // Each part stays in the form and code page the run came in.
+            const std::string bytes = qv::Utf16ToCodePage(part, codePage);
+            AddTextRun(&bytes, nullptr, at);
+        } else
+            AddTextRun(nullptr, &part, at);
+    }
 }
 
 void TRVRTFReaderProperties::AddTextRun(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position)
@@ -862,7 +979,9 @@ int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
             if (const int named = CodePageToCharset(codePage); named >= 0)
                 charset = named;
     }
-    const int size = chr.Size == 0 ? 1 : chr.Size;
+    // Complex-script text takes the associated bold, italic and size that the file gives it.
+    const int size = std::max(m_complexRun ? chr.ComplexSize() : chr.Size, 1);
+    const qv::TFontStyles fontStyles = m_complexRun ? chr.ComplexFontStyles() : chr.FontStyles;
     const int spacing = RVRound(chr.CharSpacingTw * m_factor);
     const int vshift = RVRound(chr.VShiftPt * 50.0 / size);
     const bool caps = chr.StyleEx & 1;
@@ -874,7 +993,7 @@ int TRVRTFReaderProperties::FindTextStyle(bool unicode, bool noteReference)
     // Runs come in a few formats over and over; the answer for the same wish is kept while the
     // style sheet neither changes nor grows.
     TextStyleWish wish{m_style, styles.Count(), fontName, charset, size, chr.Color, chr.BackColor, chr.UnderlineColor,
-        chr.FontStyles, caps, chr.HScale, spacing, script, vshift, underlineType, protection, unicode, hyperlink};
+        fontStyles, caps, chr.HScale, spacing, script, vshift, underlineType, protection, unicode, hyperlink};
     for (const auto& [cached, styleNo] : m_textStyleCache)
         if (cached == wish)
             return styleNo;
@@ -925,11 +1044,11 @@ int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
             if (((s.StyleEx & rvfsAllCaps) != 0) == caps)
                 score += 50000;
             for (qv::TFontStyles bit : {qv::fsBold, qv::fsItalic, qv::fsUnderline, qv::fsStrikeOut})
-                if ((s.Style & bit) == (chr.FontStyles & bit))
+                if ((s.Style & bit) == (wish.FontStyles & bit))
                     score += 50000;
-            if ((s.Style & qv::fsUnderline) && (chr.FontStyles & qv::fsUnderline) && s.UnderlineType != underlineType)
+            if ((s.Style & qv::fsUnderline) && (wish.FontStyles & qv::fsUnderline) && s.UnderlineType != underlineType)
                 score -= 25000;
-            if ((s.Style == 0) == (chr.FontStyles == 0))
+            if ((s.Style == 0) == (wish.FontStyles == 0))
                 score += 50000;
             score += RVRound((1 - std::abs(s.CharScale - chr.HScale) / 100.0) * 300);
             score += SimilarityWeight(spacing, s.CharSpacing, 10000);
@@ -956,7 +1075,7 @@ int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
     for (int i = 0; i < styles.Count(); ++i) {
         const TFontInfo& s = styles[i];
         if (Lower(s.FontName) == lowerName && s.Size == size && s.Color == color && s.BackColor == chr.BackColor
-            && s.Style == chr.FontStyles && s.Charset == charset && s.CharScale == chr.HScale
+            && s.Style == wish.FontStyles && s.Charset == charset && s.CharScale == chr.HScale
             && s.CharSpacing == spacing && s.StyleEx == styleEx && s.SubSuperScriptType == script
             && s.VShift == vshift && s.Protection == protection && s.UnderlineType == underlineType
             && s.UnderlineColor == chr.UnderlineColor && s.Unicode == unicode && jumpFits(s))
@@ -971,7 +1090,7 @@ int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
     s.Size = size;
     s.Color = color;
     s.BackColor = chr.BackColor;
-    s.Style = chr.FontStyles;
+    s.Style = wish.FontStyles;
     s.CharScale = chr.HScale;
     s.CharSpacing = spacing;
     s.StyleEx = styleEx;
@@ -1499,6 +1618,27 @@ int TRVRTFReaderProperties::TableParaStyle(int alignment, int leftIndent)
     return found;
 }
 
+int TRVRTFReaderProperties::RightToLeftParaStyle(int paraNo)
+{
+    TParaInfos& styles = m_style->ParaStyles();
+    if (ParaStyleMode != rvrsAddIfNeeded || paraNo < 0 || paraNo >= styles.Count()
+        || styles[paraNo].BiDiMode == rvbdRightToLeft)
+        return paraNo;
+    TParaInfo wanted;
+    wanted.Assign(styles[paraNo]);
+    wanted.BiDiMode = rvbdRightToLeft;
+    wanted.SetStandard(false);
+    int found = styles.FindSuchStyle(paraNo, wanted, RVAllParaInfoProperties);
+    if (found < 0) {
+        TParaInfo& added = styles.Add();
+        added.Assign(wanted);
+        added.SetStandard(false);
+        m_curDoc->DoAddStyle(added);
+        found = styles.Count() - 1;
+    }
+    return found;
+}
+
 void TRVRTFReaderProperties::Table(TRVRTFTableEventKind kind, bool& processed)
 {
     processed = true;
@@ -1623,6 +1763,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
     if (rowIndex == 0) {
         b.Left = row.Left;
+        b.RightToLeft = row.RightToLeft;
         if (spacing(1) >= 0)
             b.FirstTopSpacing = spacing(1);
         table.VisibleBorders.Left = styled(0);
@@ -1968,6 +2109,8 @@ void TRVRTFReaderProperties::EndTable(bool completed)
     const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
     const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
     t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0, indent);
+    if (b.RightToLeft)
+        t.ParaNo = RightToLeftParaStyle(t.ParaNo);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
     if (!completed)

@@ -125,6 +125,10 @@ private:
     // Handlers
     void NewText(const std::string& text, TRVRTFPosition position);
     void NewUnicodeText(const std::u16string& text, TRVRTFPosition position);
+    // A run of 8-bit (ansi) or UTF-16 (wide) text: where the file gives complex-script text
+    // formatting of its own (\ab, \ai, \afs), the parts of the run in a complex script and the
+    // rest go in as items of their own styles; otherwise the run is one item.
+    void AddScriptRuns(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position);
     void AddTextRun(const std::string* ansi, const std::u16string* wide, TRVRTFPosition position);
     // The style of a run that the reader delivers as the rest of the text run before it (a change
     // between 8-bit text and \u characters alone parted them), right after the text item made of
@@ -155,6 +159,9 @@ private:
     // The paragraph style of a table aligned left (0), right (1) or centred (2), standing at
     // `leftIndent` pixels.
     int TableParaStyle(int alignment, int leftIndent = 0);
+    // Paragraph style paraNo read right to left, found or added (paraNo itself when the styles
+    // are not added as needed).
+    int RightToLeftParaStyle(int paraNo);
     // An empty paragraph in the cell text style for a cell that holds nothing.
     void AddEmptyCellParagraph(TRVTableCellData& cell);
     // An empty text item in the current text style, added at `position`, which takes the first
@@ -218,4 +225,8 @@ private:
     int m_tableParaStyle = -1;
     // While the content of an unfinished row moves out of its table, paragraphs get no markers.
     bool m_markersSuspended = false;
+    // Whether the text being added takes the complex-script formatting, and whether the text
+    // added last did (for the rest of a run that comes in two parts).
+    bool m_complexRun = false;
+    bool m_lastRunComplex = false;
 };

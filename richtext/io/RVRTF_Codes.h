@@ -42,5 +42,6 @@ enum TRVRTFPropCode : int {
     ipropLevelSpace, ipropLevelFollow, ipropLevelLegal, ipropLevelNoRestart, ipropLOCount, ipropLOStart,
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
-    ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore
+    ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore,
+    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection
 };

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 382 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 389 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -234,10 +234,15 @@ TRVRTFsymbol g_keywords[] = {
     {"zozarizacbw", 0, false, P, ipropPixCellWidth, N}, {"zozarizacbh", 0, false, P, ipropPixCellHeight, N},
     {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
     {"zozarizabrdriw", 0, false, P, ipropPixBorderInnerWidth, PA},
+    // complex-script formatting, the direction of runs and of table rows
+    {"ab", 1, false, P, ipropAssocBold, CH}, {"ai", 1, false, P, ipropAssocItalic, CH},
+    {"afs", 24, false, P, ipropAssocFontSize, CH}, {"ltrch", 0, true, P, ipropCharDirection, CH},
+    {"rtlch", 1, true, P, ipropCharDirection, CH}, {"ltrrow", 0, true, P, ipropRowDirection, N},
+    {"rtlrow", 1, true, P, ipropRowDirection, N},
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 382, "the RTF keyword table has 382 rows");
+static_assert(KeywordCount == 389, "the RTF keyword table has 389 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

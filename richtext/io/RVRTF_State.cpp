@@ -629,6 +629,20 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     case ipropFontSize:
         chr.Size = HalfPointsToPoints(param);
         break;
+    case ipropAssocBold:
+    case ipropAssocItalic: {
+        const qv::TFontStyles bit = code == ipropAssocBold ? qv::fsBold : qv::fsItalic;
+        SetStyleBit(chr.AssocFontStyles, bit, param != 0);
+        chr.AssocGiven |= bit;
+        break;
+    }
+    case ipropAssocFontSize:
+        chr.AssocSize = HalfPointsToPoints(param);
+        chr.AssocSizeGiven = true;
+        break;
+    case ipropCharDirection:
+        chr.RightToLeft = param == 1;
+        break;
     case ipropLanguage:
         chr.Language = param;
         break;
@@ -916,6 +930,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
     }
     case ipropLastRow:
         m_state.MutableRow().LastRow = true;
+        break;
+    case ipropRowDirection:
+        m_state.MutableRow().RightToLeft = param == 1;
         break;
     case ipropRowAlign:
         m_tableAlign = param;

@@ -792,6 +792,9 @@ protected:
     // ends with: a letter and its marks split by a change of style, or by a piece boundary inside
     // an item.
     bool PieceStartsInsideCluster(int drawItemNo);
+    // Moves a place that lies between a letter and its marks held in the next piece (another
+    // text style) to after the marks; any other place stays.
+    void TakeClusterTail(int& drawItemNo, int& drawItemOffs);
     // Selects that reading order on the canvas (TA_RTLREADING), which the piece is drawn and
     // placed in; the other alignment flags stay.
     void ApplyPieceReading(qv::Canvas& canvas, int drawItemNo);

@@ -1026,9 +1026,13 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         int width = run.Width(start, n);
         if (run.Unicode && (start > run.Start || n < run.Count) && !run.MeasuredAsAlone(start, n)
             && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
-                static_cast<size_t>(n))))
+                static_cast<size_t>(n)))) {
+            // Measuring the word's end in the next items, or the line before, selected their
+            // styles: the piece is measured in its own.
+            SelectStyle(styleNo, itemNo, state, sad);
             width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(n)),
                 *state.Canvas, rvItemUnicodeFlag);
+        }
         piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);
         piece->SetSize(RVClampCoord(width), tm.tmHeight);
         piece->Offs = start + 1;

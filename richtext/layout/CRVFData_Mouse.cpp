@@ -519,10 +519,19 @@ void TCustomRVFormattedData::DblClick(int x, int y)
     if ((options & rvoDblClickSelectsWord) && (options & rvoAllowSelection)) {
         if (!found)
             return;
-        if (!rvData->GetItem(itemNo)->IsText())
+        if (!rvData->GetItem(itemNo)->IsText()) {
             rvData->SetSelectionBounds(itemNo, 0, itemNo, 1);
-        else
-            rvData->SetSelectionBounds(itemNo, itemOffs, itemNo, itemOffs + static_cast<int>(rvData->GetItem(itemNo)->IsUnicode() ? word.size() / 2 : word.size()));
+        } else {
+            int endItemNo = itemNo;
+            const size_t length = rvData->GetItem(itemNo)->IsUnicode() ? word.size() / 2 : word.size();
+            int endOffs = itemOffs + static_cast<int>(length);
+            // The word's last letter with the marks that the next item (another text style) holds.
+            if (endOffs == rvData->GetOffsAfterItem(itemNo) && rvData->ItemContinuesCluster(itemNo + 1)) {
+                ++endItemNo;
+                endOffs = rvData->NextCharOffs(rvData->GetItemTextRaw(endItemNo), endItemNo, 1);
+            }
+            rvData->SetSelectionBounds(itemNo, itemOffs, endItemNo, endOffs);
+        }
         rvData->ActivateSubDocumentForSelection();
         rvData->StateFlags |= rvstWordSelectedByDblClick;
         rvData->StateFlags &= ~rvstSelectingByMouse;

@@ -180,17 +180,23 @@ bool TCustomRVFormattedData::ExtendSelectionToPoint(int x, int y)
     // The anchor: the press word is taken whole once the pointer leaves it, and the press point
     // again when the pointer comes back into it.
     bool snapping = true;
+    int atWordEnd = -1;
     if (info->StartWordState == 0) {
         if (info->IsBeforeStartWord(no, offs)) {
             info->StartWordState = 1;
+            // The word's last letter with the marks another text style holds.
+            SelStartNo = info->StartNo;
             SelStartOffs = info->StartWordEnd;
+            TakeClusterTail(SelStartNo, SelStartOffs);
         } else if (info->IsAfterStartWord(no, offs)) {
             info->StartWordState = 1;
+            SelStartNo = info->StartNo;
             SelStartOffs = info->StartWordStart;
         } else {
             snapping = false;
         }
     } else if (info->StartWordState == 1 && info->IsInStartWord(no, offs)) {
+        SelStartNo = info->StartNo;
         SelStartOffs = info->StartOffs;
         info->StartWordState = 2;
         snapping = false;
@@ -219,7 +225,7 @@ bool TCustomRVFormattedData::ExtendSelectionToPoint(int x, int y)
                 if (info->IsBeforeStartWord(no, offs))
                     offs = ws;
                 else if (info->IsAfterStartWord(no, offs))
-                    offs = we;
+                    offs = atWordEnd = we;
             }
         } else {
             info->EndWordState = 0;
@@ -228,6 +234,8 @@ bool TCustomRVFormattedData::ExtendSelectionToPoint(int x, int y)
         }
     }
     info->EndNo = no;
+    if (atWordEnd >= 0)
+        TakeClusterTail(no, offs);
     SelEndNo = no;
     SelEndOffs = offs;
     return changed();

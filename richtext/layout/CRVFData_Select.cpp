@@ -102,9 +102,24 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
     drawItemNo = chosen;
     drawItemOffs = OffsetAtX(chosen, x, PieceReadsRightToLeft(chosen));
     // 5. A place between a letter and its marks held in the next piece (another text style) is
-    // taken after the marks: the end of the piece goes to the start of the next, and a start
-    // inside a cluster to the end of the cluster's part in the piece.
-    for (int guard = 0; guard < count && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText(); ++guard) {
+    // taken after the marks.
+    TakeClusterTail(drawItemNo, drawItemOffs);
+
+    // 6. Positions never lie on a list marker.
+    if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
+        drawItemNo = chosen + 1;
+        drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
+    }
+}
+
+void TCustomRVFormattedData::TakeClusterTail(int& drawItemNo, int& drawItemOffs)
+{
+    // The end of the piece goes to the start of the next, and a start inside a cluster to the end
+    // of the cluster's part in the piece.
+    const int count = DrawItems.Count();
+    for (int guard = 0; guard < count && drawItemNo >= 0 && drawItemNo < count
+         && GetItem(DrawItems.ItemNoOf(drawItemNo))->IsText();
+         ++guard) {
         const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
         if (drawItemOffs == piece.Length + 1 && drawItemNo + 1 < count && PieceStartsInsideCluster(drawItemNo + 1)) {
             ++drawItemNo;
@@ -115,12 +130,6 @@ void TCustomRVFormattedData::FindDrawItemAtPos(int x, int y, int& drawItemNo, in
         } else {
             break;
         }
-    }
-
-    // 6. Positions never lie on a list marker.
-    if (!strict && GetDrawItemStyle(chosen) == rvsListMarker && chosen + 1 < count) {
-        drawItemNo = chosen + 1;
-        drawItemOffs = GetOffsBeforeDrawItem(drawItemNo);
     }
 }
 
@@ -158,6 +167,17 @@ int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
     if (n == 0)
         return 1;
 
+    // A cluster (a surrogate pair, a letter with its marks, an emoji sequence) is one letter: the
+    // point goes to its nearer edge, not to a place inside it.
+    std::vector<bool> atCluster(static_cast<size_t>(n) + 1, n != piece.Length);
+    if (n == piece.Length) {
+        const std::string& text = GetItemTextRaw(itemNo);
+        atCluster[0] = true;
+        for (int pos = piece.Offs; pos < piece.Offs + n;) {
+            pos = std::max(NextCharOffs(text, itemNo, pos), pos + 1);
+            atCluster[static_cast<size_t>(std::min(pos - piece.Offs, n))] = true;
+        }
+    }
     int boundary = 0;
     bool measured = false;
     {
@@ -166,6 +186,8 @@ int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
             const std::int64_t at = static_cast<std::int64_t>(x) - piece.Left - piece.JustifySpace;
             std::int64_t best = -1;
             for (int k = 0; k <= n; ++k) {
+                if (!atCluster[static_cast<size_t>(k)])
+                    continue;
                 const std::int64_t d = std::llabs(at - positions[static_cast<size_t>(k)]);
                 if (best < 0 || d < best) {
                     best = d;
@@ -180,20 +202,23 @@ int TCustomRVFormattedData::OffsetAtX(int drawItemNo, int x, bool rtl)
         int fit = 0;
         GetTextExtentEx(*canvas, shown, -1, textFlags, extents.data(), fit);
         std::int64_t best = std::llabs(static_cast<std::int64_t>(x) - piece.Left);
+        std::int64_t previousEdge = piece.Left;
+        int previous = 0;
         for (int k = 1; k <= n; ++k) {
+            if (!atCluster[static_cast<size_t>(k)])
+                continue;
             const std::int64_t edge = static_cast<std::int64_t>(extents[static_cast<size_t>(k - 1)]) + piece.Left
                 + piece.JustifySpace;
             const std::int64_t d = std::llabs(x - edge);
             // Halfway between two boundaries, the later one wins in reading order.
-            const std::int64_t previousEdge = k == 1
-                ? static_cast<std::int64_t>(piece.Left)
-                : static_cast<std::int64_t>(extents[static_cast<size_t>(k - 2)]) + piece.Left + piece.JustifySpace;
             const bool tieWins = rtl ? 2 * static_cast<std::int64_t>(x) < previousEdge + edge
                                      : 2 * static_cast<std::int64_t>(x) >= previousEdge + edge;
-            if (d < best || (d == best && tieWins && boundary == k - 1)) {
+            if (d < best || (d == best && tieWins && boundary == previous)) {
                 best = d;
                 boundary = k;
             }
+            previousEdge = edge;
+            previous = k;
         }
     }
     // A surrogate pair or a character with its combining marks is never split.

@@ -332,6 +332,12 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     if (TRVStyle* style = rvData.GetRVStyle(); style && ParaNo >= 0 && ParaNo < style->ParaStyles().Count()) {
         const TParaInfo& para = style->ParaStyles()[ParaNo];
         align = para.Alignment == rvaRight ? "\\trqr" : para.Alignment == rvaCenter ? "\\trqc" : "";
+        // The paragraph's reading order is the row's: other programs set a right-to-left
+        // table's first column at the right.
+        if (para.BiDiMode == rvbdRightToLeft)
+            align += "\\rtlrow";
+        else if (para.BiDiMode == rvbdLeftToRight)
+            align += "\\ltrrow";
         if (!nested)
             indent = std::max(0, para.LeftIndent);
     }

@@ -494,8 +494,15 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
         editor.Clear();
         ResetDocument(editor);
         TRVImportPictureScope pictures(editor);
-        if (format == ffiTextAuto)
+        // Text files of this system are mostly UTF-8: under automatic detection, one that is
+        // valid UTF-8 beyond ASCII is read so, and is saved again as UTF-16, which keeps every
+        // character of it.
+        std::optional<std::u16string> utf8Text;
+        if (format == ffiTextAuto) {
             format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
+            if (format == ffiTextANSI)
+                utf8Text = ReadUtf8TextFile(fileName);
+        }
         try {
             switch (format) {
             case ffiRVF:
@@ -507,6 +514,13 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
                 saveFormat = ffeRTF;
                 break;
             case ffiTextANSI:
+                if (utf8Text) {
+                    TRVBytesStream text(WideStringToRawUnicode(*utf8Text));
+                    loaded = editor.RVData().LoadUnicodeTextFromStream(text, editor.GetCurTextStyleNo(),
+                        editor.GetCurParaStyleNo(), false);
+                    saveFormat = ffeTextUnicode;
+                    break;
+                }
                 loaded = editor.LoadText(fileName, editor.GetCurTextStyleNo(), editor.GetCurParaStyleNo(), false);
                 saveFormat = ffeTextANSI;
                 break;

@@ -81,8 +81,13 @@ bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::str
             ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
         } restoreCursor;
         TRVImportPictureScope pictures(editor);
-        if (format == ffiTextAuto)
+        // Under automatic detection a file that is valid UTF-8 beyond ASCII is read as UTF-8.
+        std::optional<std::u16string> utf8Text;
+        if (format == ffiTextAuto) {
             format = DetectTextFileKind(fileName) == 1 ? ffiTextUnicode : ffiTextANSI;
+            if (format == ffiTextANSI)
+                utf8Text = ReadUtf8TextFile(fileName);
+        }
         try {
             switch (format) {
             case ffiRVF:
@@ -92,6 +97,11 @@ bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::str
                 inserted = editor.InsertRTFFromFile(fileName);
                 break;
             case ffiTextANSI:
+                if (utf8Text) {
+                    editor.InsertTextW(*utf8Text);
+                    inserted = true;
+                    break;
+                }
                 inserted = editor.InsertTextFromFile(fileName);
                 break;
             case ffiTextUnicode:

@@ -61,6 +61,38 @@ struct UserExport : UserWindow {
             return "xmllint did not finish";
         return lint.readAllStandardError().toStdString();
     }
+    // xmllint's complaints about the page checked against the DTD it declares, which xmllint
+    // finds in the machine's catalog (w3c-sgml-lib), never on the network; empty when it is valid.
+    std::string ValidateXhtml(const char* name)
+    {
+        if (QStandardPaths::findExecutable("xmllint").isEmpty())
+            return "xmllint is not installed";
+        QProcess lint;
+        lint.start("xmllint", {"--valid", "--nonet", "--noout", PathOf(name)});
+        if (!lint.waitForFinished(60000))
+            return "xmllint did not finish";
+        const std::string errors = lint.readAllStandardError().toStdString();
+        return errors.empty() && lint.exitCode() != 0 ? "xmllint failed" : errors;
+    }
+
+    // A command of a menu that no tool button shows, chosen as its menu item chooses it.
+    static void Choose(QAction* action)
+    {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+        Settle();
+    }
+    // Inserts an RTF file at the end of the publication through Insert File.
+    void InsertRtfAtTheEnd(const std::string& path)
+    {
+        std::vector<int> entries;
+        BuildImportFilter(Frame().rvActionInsertFile1->Filter, entries, std::string(), nullptr);
+        const auto rtf = std::find(entries.begin(), entries.end(), int(ffiRTF));
+        ASSERT_NE(rtf, entries.end());
+        Press(Qt::Key_End, Qt::ControlModifier);
+        dialogs.ChooseNextFile(path, int(rtf - entries.begin()) + 1);
+        Choose(Frame().rvActionInsertFile1);
+    }
 };
 
 TEST_F(UserExport, EachHtmlFilterWritesItsOwnDialect)
@@ -163,6 +195,42 @@ TEST_F(UserExport, PagesKeepTheStyleSheetsColourAndTheDocumentsOwnHtml)
     const std::string css = Export("barva-css.html", ffeHTMLCSS);
     EXPECT_NE(css.find("background-color: #fff8e0;"), std::string::npos) << css;
     EXPECT_NE(css.find(script), std::string::npos) << css;
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// An XHTML page of a publication that holds numbered lists (restarting, in letters and Roman
+// numbers), bullets, a picture, horizontal lines, footnotes and an endnote, a bookmark with links
+// to it and a table is valid against the DTD it declares, in the page's code page and in UTF-8.
+TEST_F(UserExport, XhtmlPagesAreValidAgainstTheDtdTheyDeclare)
+{
+    OpenPublication();
+    const std::string fixtures = std::string(QV_TEST_DATA) + "/richtext/rtf/";
+    dialogs.ChooseNextFile(fixtures + "lo-lists.rtf", OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(Frame().rvActionOpen1);
+    for (const char* name : {"lo-notes.rtf", "lo-links.rtf", "lo-picture.rtf"})
+        InsertRtfAtTheEnd(fixtures + name);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Choose(Frame().rvActionInsertHLine1);
+    InsertTable(2, 2);
+    Type(QString::fromUtf8("buňka"));
+    ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+
+    const struct {
+        const char* name;
+        TRVSaveOptions options;
+    } pages[] = {{"stranka.html", rvsoXHTML}, {"stranka-utf8.html", rvsoXHTML | rvsoUTF8}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        Frame().rvActionExport1->SaveOptions = page.options;
+        const std::string html = Export(page.name, ffeHTMLCSS);
+        // The page holds what the DTD it declares must allow.
+        for (const char* expected : {"<!DOCTYPE html", "<li value=", "<ol type=", "<img ", "<hr ", "<a name=",
+                 "<a name=\"footnote", "<a name=\"endnote", "<table"}) {
+            SCOPED_TRACE(expected);
+            EXPECT_NE(html.find(expected), std::string::npos) << html;
+        }
+        EXPECT_EQ(ValidateXhtml(page.name), "");
+    }
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 

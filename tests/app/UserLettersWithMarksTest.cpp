@@ -208,6 +208,54 @@ TEST_F(UserLettersWithMarks, ASelectionEndingBesideAnAccentOfItsOwnTakesTheAccen
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// A double-click on "café" of "café x" (the accent a text of its own) selects the whole word with
+// its accent, so that typing over it leaves no accent behind.
+TEST_F(UserLettersWithMarks, AWordSelectedWholeTakesTheAccentOfItsOwn)
+{
+    OpenPublication();
+    Type(Accented + " x");
+    TRVEditRVData& data = Editor().EditData();
+    ASSERT_GE(data.GetItemCount(), 2);
+    ASSERT_EQ(data.GetItemLength(0), 4);
+    const TRVDrawLineInfo* const piece = data.DrawItems.GetItem(0);
+    const QPoint middle(
+        piece->Left + piece->Width / 2 - Editor().HPos(), piece->Top + piece->Height / 2 - Editor().VPos());
+    QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    Settle();
+    EXPECT_EQ(Copied().toStdString(), Accented.toStdString());
+    Type("tea");
+    EXPECT_EQ(Text().toStdString(), "tea x");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A drag in word mode that starts in "café" of "xy café" and goes back to the word before it
+// anchors after the accent: Delete leaves no accent alone.
+TEST_F(UserLettersWithMarks, AWordModeDragAnchorsAfterTheAccentOfItsOwn)
+{
+    OpenPublication();
+    Type("xy " + Accented);
+    TRVEditRVData& data = Editor().EditData();
+    ASSERT_GE(data.GetItemCount(), 2);
+    const TRVDrawLineInfo* piece = data.DrawItems.GetItem(0);
+    ASSERT_EQ(piece->Length, 7);
+    const int y = piece->Top + piece->Height / 2 - Editor().VPos();
+    // Where the caret stands after that many characters.
+    auto edgeOf = [&](int characters) {
+        Press(Qt::Key_Home);
+        for (int k = 0; k < characters; ++k)
+            Press(Qt::Key_Right);
+        return qv::Caret::Current().Rect.Left;
+    };
+    const QPoint onA((edgeOf(4) + edgeOf(5)) / 2, y);
+    const QPoint onX((edgeOf(0) + edgeOf(1)) / 2, y);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Drag(PublicationViewport(), onA, onX);
+    EXPECT_EQ(Copied().toStdString(), ("xy " + Accented).toStdString());
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Text().toStdString(), "");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 namespace {
 
 // Lines of letters with marks: pointed Hebrew, vowelled Arabic, and pointed Hebrew between Latin

@@ -1,14 +1,25 @@
-// The model page as a user meets it: closing the program with a model not saved, and characters
-// typed and pasted into the model editor that the model file cannot hold, through key and mouse
-// events into the shown main window and the saved file read back.
+// The model page as a user meets it: closing the program with a model not saved, characters
+// typed and pasted into the model editor that the model file cannot hold, the editor's
+// automatic indentation in each language, and the calculator and the parameters window over a
+// running model, through key and mouse events into the shown main window and the saved file
+// read back.
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "app/unitCalculator.h"
+#include "app/unitParameters.h"
+#include "platform/CodePage.h"
 #include "platform/Messages.h"
+#include "platform/QtConvert.h"
+#include "script/fs_iinterpreter.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace {
 
@@ -20,7 +31,66 @@ struct UserModel : UserWindow {
         Click(window.codeEditor->viewport(), QPoint(40, 10));
         Press(Qt::Key_Home, Qt::ControlModifier);
     }
+
+    // Chooses the model's language in the language box with the keyboard.
+    void ChooseLanguage(int index)
+    {
+        window.cbLang->setFocus();
+        Press(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            Press(Qt::Key_Down);
+        ASSERT_EQ(window.cbLang->currentIndex(), index);
+    }
+
+    // Types a model into the new-model skeleton: the declarations, the initial conditions and
+    // the body, each on the empty line under its section line.
+    void TypeModel(const QString& declarations, const QString& initial, const QString& body)
+    {
+        OpenModelEditor();
+        for (const QString& text : {declarations, initial, body}) {
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Home);
+            Type(text);
+        }
+    }
+
+    // The editor's lines as the user sees them.
+    QStringList EditorLines() const { return window.codeEditor->text().split("\r\n"); }
+
+    // Ends every run of the model, the innermost first, from their wait steps.
+    void EndRunsLater()
+    {
+        qv::PostCall(&window, [this] {
+            if (window.RunDepth() == 0)
+                return;
+            window.fsScript1->StopScript();
+            if (window.RunDepth() > 1)
+                EndRunsLater();
+        });
+    }
+
+    // Makes the window the active one, as the window manager does with a window that opens.
+    static void Activate(QWidget& widget)
+    {
+        widget.activateWindow();
+        QApplication::setActiveWindow(&widget);
+        EXPECT_TRUE(QTest::qWaitFor([&widget] { return QApplication::activeWindow() == &widget; }));
+    }
 };
+
+// The characters of the model file's code page that a key can type: every printable one from
+// the blank up, the letters with caron and acute among them.
+QString CodePageCharacters()
+{
+    QString characters;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        const QString character = qv::AnsiToQString(std::string(1, char(byte)));
+        if (character.size() == 1 && character.at(0).isPrint() && qv::Utf16ToCodePageExact(qv::FromQString(character)))
+            characters += character;
+    }
+    return characters;
+}
 
 } // namespace
 
@@ -91,4 +161,239 @@ TEST_F(UserModel, CharactersTheModelFileCannotHoldAreRefusedWhereTypedOrPasted)
     const std::string saved = FileText(path);
     EXPECT_NE(saved.find("ahoj svete\r\nx = 1;\x80\r\ny\x9E"), std::string::npos) << saved;
     EXPECT_EQ(saved.find('?'), std::string::npos) << saved;
+}
+
+TEST_F(UserModel, EveryCharacterTypedIntoAnIndentedLineGoesInAloneAndEnterKeepsTheIndentation)
+{
+    const QString characters = CodePageCharacters();
+    for (const char16_t caron : u"\u010D\u017D\u0159\u0148")
+        ASSERT_TRUE(caron == 0 || characters.contains(QChar(caron)));
+    struct Case {
+        int language;
+        const char* declaration;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {0, "var x, v: Double;", "if x > 1 then k := 2;"},
+        {1, "double x, v;", "if (x > 1) k = 2;"},
+        {2, "var x, v;", "if (x > 1) k = 2;"},
+        {3, "dim x, v", "if x > 1 then k = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (window.ModelModified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(window.aNew);
+        ChooseLanguage(c.language);
+        // A plain statement and Enter: the next line starts where the statement starts.
+        OpenModelEditor();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Type(c.declaration);
+        Press(Qt::Key_Return);
+        Type(c.statement);
+        Press(Qt::Key_Return);
+        Type("z");
+        // Every character typed into an indented line just under a section line goes in where
+        // the caret is, and the line keeps its blanks ("\u010D" is U+010D).
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("    x := ");
+        Type(characters);
+        // Enter after the indented line: the new line takes its indentation.
+        Press(Qt::Key_Return);
+        Type("y");
+        const QStringList lines = EditorLines();
+        const QStringList expected {"", qv::AnsiToQString(ModelText::SectionLine(0)), c.declaration, c.statement,
+            "z", qv::AnsiToQString(ModelText::SectionLine(1)), "", qv::AnsiToQString(ModelText::SectionLine(2)),
+            "    x := " + characters, "    y"};
+        ASSERT_EQ(lines.size(), expected.size()) << window.codeEditor->text().toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    }
+}
+
+TEST_F(UserModel, APasteLandsAtTheCaretPastALinesEndAndAKeyTypesTheCharactersTheFileHolds)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    const QString cyrillic = QString::fromUtf8("\u0436");
+    OpenModelEditor();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    // The caret three columns past the end of "ab", in the space the editor lets it stand in.
+    for (const QString& clipboard : {QString("abc"), "abc" + cyrillic, "\u0161" + cyrillic + "bc"}) {
+        SCOPED_TRACE(clipboard.toStdString());
+        Press(Qt::Key_End);
+        Press(Qt::Key_Home, Qt::ShiftModifier);
+        Type("ab");
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_Right);
+        ASSERT_EQ(window.codeEditor->CaretColumn(), 6);
+        QApplication::clipboard()->setText(clipboard);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Type("d");
+        const QStringList lines = EditorLines();
+        ASSERT_EQ(lines.size(), 7);
+        QString kept = clipboard;
+        kept.remove(cyrillic);
+        EXPECT_EQ(lines[2].toStdString(), ("ab   " + kept + "d").toStdString());
+        EXPECT_EQ(window.codeEditor->CaretLine(), 3);
+    }
+    EXPECT_EQ(beeps, 2);
+    // One key that types a kept and a refused character (as a keyboard macro or a compose
+    // sequence may): the kept one goes in, the other is reported.
+    QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, "e" + cyrillic, Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(beeps, 3);
+    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic));
+    EXPECT_TRUE(EditorLines()[2].endsWith("de")) << EditorLines()[2].toStdString();
+}
+
+TEST_F(UserModel, AModelRunsOnWhileTheCalculatorOrTheParametersWindowIsOpen)
+{
+    TformCalculator calculator;
+    TformParameters parameters;
+    TypeModel("var n: Integer;", "n := 0;", "n := n + 1;");
+    const auto result = [&calculator] { return calculator.ResultM->toPlainText().toLongLong(); };
+    const auto iterations = [this] { return window.fsScript1->ReadVariable("n").AsInt64(); };
+
+    // Each step runs in the message processing of whatever loop runs at that moment: the wait
+    // step of the model between its iterations, or a loop of the window's own. A step that opens
+    // something posts its click, so that a loop it may start does not hold the steps up.
+    enum class Step { Start, OpenCalculator, Evaluate, EvaluateAgain, OpenParameters, ReadParameters, End };
+    Step step = Step::Start;
+    long long first = 0;
+    int tries = 0;
+    bool calculatorSawTheRun = false, parametersSawTheRun = false, inputElsewhereBlocked = false;
+    const auto clickLater = [this](QAction* action) { qv::PostCall(&window, [this, action] { ClickToolButtonOf(action); }); };
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Start:
+            // From the run that Compile parked.
+            step = Step::OpenCalculator;
+            clickLater(window.aModelStart);
+            break;
+        case Step::OpenCalculator:
+            if (window.RunDepth() < 2)
+                break;
+            step = Step::Evaluate;
+            clickLater(window.aKalkulacka);
+            break;
+        case Step::Evaluate:
+            if (!calculator.isVisible())
+                break;
+            Activate(calculator);
+            Type("n");
+            Press(Qt::Key_Return);
+            first = result();
+            tries = 0;
+            step = Step::EvaluateAgain;
+            break;
+        case Step::EvaluateAgain: {
+            // The expression stays selected: Enter evaluates it again.
+            Press(Qt::Key_Return);
+            calculatorSawTheRun = result() > first;
+            if (!calculatorSawTheRun && ++tries < 500)
+                break;
+            // The window is modal: a click on the main window's page tab, where the window
+            // system puts it, does nothing.
+            QTabBar* tabs = window.PageControl1->tabBar();
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, tabs->tabRect(2).center()));
+            Settle();
+            inputElsewhereBlocked = window.PageControl1->currentIndex() == 0;
+            Press(Qt::Key_Escape);
+            EXPECT_FALSE(calculator.isVisible());
+            Activate(window);
+            step = Step::OpenParameters;
+            break;
+        }
+        case Step::OpenParameters:
+            step = Step::ReadParameters;
+            tries = 0;
+            first = -1;
+            clickLater(window.aEditParameters);
+            break;
+        case Step::ReadParameters:
+            if (!parameters.isVisible())
+                break;
+            if (first < 0) {
+                first = iterations();
+                EXPECT_LE(parameters.RowValue(0).toLongLong(), first);
+                break;
+            }
+            parametersSawTheRun = iterations() > first;
+            if (!parametersSawTheRun && ++tries < 500)
+                break;
+            Activate(parameters);
+            Click(parameters.btnClose);
+            EXPECT_FALSE(parameters.isVisible());
+            Activate(window);
+            step = Step::End;
+            break;
+        case Step::End:
+            steps.stop();
+            EndRunsLater();
+            break;
+        }
+    });
+    steps.start(0);
+    ClickToolButtonOf(window.aKompilace);
+    steps.stop();
+    EXPECT_EQ(step, Step::End);
+    EXPECT_TRUE(calculatorSawTheRun) << "the calculator showed " << first << " both times";
+    EXPECT_TRUE(inputElsewhereBlocked);
+    EXPECT_TRUE(parametersSawTheRun);
+    EXPECT_EQ(window.RunDepth(), 0);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
+
+TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHold)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    TformCalculator calculator;
+    TformParameters parameters;
+    const QString hebrew = QString::fromUtf8("\u05E9");
+    TypeModel("var s: String;", "s := 'a';", "");
+    bool edited = false;
+    qv::PostCall(&window, [&] {
+        // The calculator: the expression keeps the characters the model's scripts can hold.
+        WhenModal([&](QWidget&) {
+            Type("'k\u016F\u0148" + hebrew + "'");
+            EXPECT_EQ(calculator.ExpressionE->text().toStdString(), QString::fromUtf8("'k\u016F\u0148'").toStdString());
+            Press(Qt::Key_Return);
+            EXPECT_EQ(calculator.ResultM->toPlainText().toStdString(), QString::fromUtf8("k\u016F\u0148").toStdString());
+            // A paste likewise.
+            QApplication::clipboard()->setText(hebrew + "x");
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Press(Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(calculator.ExpressionE->text().toStdString(), "x");
+            Press(Qt::Key_Escape);
+        });
+        ClickToolButtonOf(window.aKalkulacka);
+        EXPECT_EQ(beeps, 2);
+        EXPECT_TRUE(window.StatusBar1->currentMessage().contains(hebrew)) << window.StatusBar1->currentMessage().toStdString();
+
+        // A parameter's value, typed into its cell and written into the model.
+        WhenModal([&](QWidget&) {
+            ASSERT_EQ(parameters.RowCount(), 1);
+            QTableWidget& list = *parameters.paramListEditor;
+            Click(list.viewport(), list.visualItemRect(list.item(0, 1)).center());
+            Press(Qt::Key_F2);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8("\u0161") + hebrew + "t");
+            Press(Qt::Key_Return);
+            EXPECT_EQ(parameters.RowValue(0).toStdString(), QString::fromUtf8("\u0161t").toStdString());
+            Click(parameters.btnEdit);
+            edited = true;
+        });
+        ClickToolButtonOf(window.aEditParameters);
+        EXPECT_EQ(beeps, 3);
+        EndRunsLater();
+    });
+    ClickToolButtonOf(window.aKompilace);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(window.fsScript1->ReadVariable("s").AsString(), "\x9At");
+    EXPECT_EQ(window.RunDepth(), 0);
 }

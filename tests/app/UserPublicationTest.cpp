@@ -6,6 +6,8 @@
 #include "UserWindow.h"
 
 #include "app/ModelEditor.h"
+#include "app/unitFrameGraph.h"
+#include "app/zorGraph.h"
 #include "platform/Caret.h"
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
@@ -24,6 +26,7 @@
 #include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Edit.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
+#include "richtext/ui/ZozaRizaActions_Insert.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
@@ -380,6 +383,107 @@ TEST_F(UserPublication, OpenedAndNewDocumentsShowFromTheirStartWhereTheCaretIs)
     ClickToolButtonOf(window.framePublic->rvActionNew1);
     showsItsStart("a new document");
     EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+// A publication that ends with the data table of a long series: Ctrl+End shows the caret after
+// the table's last row.
+TEST_F(UserPublication, CtrlEndShowsTheCaretAfterADataTableThatEndsThePublication)
+{
+    TzorGraph* graph = window.GraphFrame->Panels().front()->Graph();
+    graph->AddSerie("p");
+    for (int i = 0; i < 500; ++i)
+        graph->AddPoint(0, i, i % 17);
+    OpenPublication();
+    Type(QString::fromUtf8("Průběh modelu"));
+    Press(Qt::Key_Return);
+    Click(window.framePublic->btnInsertTable);
+    ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(Editor().VPos(), 0);
+
+    Press(Qt::Key_End, Qt::ControlModifier);
+    const int tableNo = Editor().GetItemCount() - 1;
+    auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(tableNo));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(Editor().GetCurItemNo(), tableNo);
+    // The table's bottom, and the caret's, in the window.
+    int left = 0, top = 0;
+    Editor().GetItemCoords(tableNo, left, top);
+    const int tableBottom = top + table->GetHeight(nullptr) - Editor().VPos() * Editor().GetVSmallStep();
+    const int viewHeight = PublicationViewport()->height();
+    EXPECT_GT(tableBottom, 0);
+    EXPECT_LE(tableBottom, viewHeight);
+    const qv::Caret::State& caret = qv::Caret::Current();
+    EXPECT_TRUE(caret.Visible());
+    EXPECT_GT(caret.Rect.Bottom, 0);
+    EXPECT_LE(caret.Rect.Bottom, viewHeight);
+    // What is typed there stands in view too, without a jump.
+    const int vpos = Editor().VPos();
+    Press(Qt::Key_Return);
+    Type("Konec");
+    EXPECT_LE(std::abs(Editor().VPos() - vpos) * Editor().GetVSmallStep(), viewHeight / 4);
+}
+
+// Text files read with the automatic detection of Open and Insert File: UTF-8 as UTF-8 (as
+// Linux editors write it, without a byte-order mark), Windows-1250 and the 8-bit entry as 8-bit
+// text of the code page.
+TEST_F(UserPublication, AutodetectReadsAUtf8TextFileAsUtf8)
+{
+    const QString czech = QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy");
+    const QString world = QString::fromUtf8("مرحبا بالعالم، שלום עולם, नमस्ते दुनिया");
+    WriteFile(PathOf("utf8.txt"), (czech + "\n" + world).toUtf8());
+    WriteFile(PathOf("saved.txt"), (czech + "\n" + world).toUtf8());
+    WriteFile(PathOf("bom.txt"), "\xEF\xBB\xBF" + czech.toUtf8());
+    WriteFile(PathOf("cp1250.txt"), QByteArray::fromStdString(qv::QStringToAnsi(czech)));
+    // Windows-1250 text whose high bytes happen to form one valid UTF-8 pair and one that
+    // does not: the whole file decides.
+    WriteFile(PathOf("mixed.txt"), QByteArray("\xC3\xA1 a \xE8" "d"));
+    const std::string utf8Read = czech.toStdString() + "\r" + world.toStdString();
+    struct Case {
+        const char* file;
+        TrvFileImportFilter entry;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"utf8.txt", ffiTextAuto, utf8Read},
+        {"bom.txt", ffiTextAuto, czech.toStdString()},
+        {"cp1250.txt", ffiTextAuto, czech.toStdString()},
+        {"mixed.txt", ffiTextAuto, QString::fromUtf8("Ăˇ a čd").toStdString()},
+        {"utf8.txt", ffiTextANSI, qv::AnsiToQString(czech.toUtf8().toStdString()).toStdString()},
+    };
+    OpenPublication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(int(c.entry)));
+        dialogs.ChooseNextFile(PathOf(c.file).toStdString(), OpenEntryOf(c.entry));
+        ClickToolButtonOf(window.framePublic->rvActionOpen1);
+        ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+        const std::string text = Text();
+        EXPECT_EQ(c.entry == ffiTextANSI ? text.substr(0, c.text.size()) : text, c.text);
+    }
+
+    // Saved again, the UTF-8 file keeps every character: as UTF-16 text.
+    dialogs.ChooseNextFile(PathOf("saved.txt").toStdString(), OpenEntryOf(ffiTextAuto));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    Type("!");
+    dialogs.AnswerNext(qv::mrYes); // plain text keeps no formatting
+    ClickToolButtonOf(window.framePublic->rvActionSave1);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_EQ(ReadFile(PathOf("saved.txt")), QByteArray("\xFF\xFE")
+            + QByteArray(reinterpret_cast<const char*>(("!" + czech + "\r\n" + world).utf16()), 2 * (czech.size() + world.size() + 3)));
+
+    // Inserted into a document, likewise at the caret.
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    Type("Text: ");
+    TrvActionInsertFile& insert = *window.framePublic->rvActionInsertFile1;
+    std::vector<int> entries;
+    BuildImportFilter(insert.Filter, entries, insert.CustomFilter, nullptr);
+    const int autoEntry = int(std::find(entries.begin(), entries.end(), int(ffiTextAuto)) - entries.begin()) + 1;
+    dialogs.ChooseNextFile(PathOf("utf8.txt").toStdString(), autoEntry);
+    const size_t boxes = dialogs.Boxes().size();
+    insert.trigger();
+    Settle();
+    EXPECT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+    EXPECT_EQ(Text(), "Text: " + utf8Read);
 }
 
 TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)

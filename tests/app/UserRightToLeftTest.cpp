@@ -41,19 +41,16 @@ std::string Document(bool rightToLeft)
 }
 
 // A word as a reader of the PDF spells it: pdftotext gives the glyphs of a right-to-left word
-// from left to right (a bracket drawn as its mirror; a PDF that names joined Arabic letters by
-// their presentation forms reads as the letters too).
+// from left to right, each as the character typed (a bracket drawn as its mirror reads as the
+// bracket typed; a PDF that names joined Arabic letters by their presentation forms reads as the
+// letters too).
 QString ReadingOf(const QString& printed)
 {
     QString word = printed.normalized(QString::NormalizationForm_KC);
     if (std::any_of(word.begin(), word.end(), [](QChar c) {
             return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
-        })) {
-        // Read back, a bracket drawn mirrored is the one typed.
+        }))
         std::reverse(word.begin(), word.end());
-        for (QChar& c : word)
-            c = c.mirroredChar();
-    }
     return word;
 }
 
@@ -800,15 +797,35 @@ TEST_F(UserMixedLines, BracketsNumbersIsolatesAndPicturesShowAndPrintAsQtsLayout
     for (int p = 0; p < int(lines.size()) && lines[size_t(p)].Width == 0; ++p) {
         SCOPED_TRACE(lines[size_t(p)].Name);
         ASSERT_LT(size_t(p), printed.size());
+        // pdftotext gives the glyphs of a word from left to right, each as the character typed
+        // (a bracket drawn as its mirror too): the characters of a word with a bracket are
+        // expected in the order Qt's layout draws them, the others as they read.
+        auto hasBracket = [](const QString& word) {
+            return std::any_of(word.begin(), word.end(), [](QChar c) { return c.hasMirrored(); });
+        };
         QStringList order;
-        for (const PdfWord& word : printed[size_t(p)])
-            order << ReadingOf(QString::fromStdString(word.Text));
+        for (const PdfWord& word : printed[size_t(p)]) {
+            const QString read = QString::fromStdString(word.Text);
+            order << (hasBracket(read) ? read.normalized(QString::NormalizationForm_KC) : ReadingOf(read));
+        }
         const QString text = TextOf(p);
         const std::unique_ptr<LineReference> reference = std::move(ReferenceOf(p).front());
         std::vector<std::pair<double, QString>> placed;
         for (auto [from, to] : WordsOf(text)) {
+            std::vector<std::pair<double, QString>> drawn;
+            for (int k = from, next = from; k < to; k = next) {
+                next = text[k].isHighSurrogate() && k + 1 < to ? k + 2 : k + 1;
+                if (!Readable(text.mid(k, next - k)).isEmpty())
+                    drawn.emplace_back(reference->BoxOf(k, next).center().x(), text.mid(k, next - k));
+            }
+            std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            QString word;
+            for (const auto& [x, c] : drawn)
+                word += c;
+            if (!hasBracket(word))
+                word = Readable(text.mid(from, to - from));
             // Letters beyond the basic plane (mathematical bold) read as their compatibility forms.
-            const QString word = Readable(text.mid(from, to - from)).normalized(QString::NormalizationForm_KC);
+            word = word.normalized(QString::NormalizationForm_KC);
             if (word.isEmpty())
                 continue;
             while (text[from].category() == QChar::Other_Format)

@@ -81,12 +81,17 @@ TEST(CharTypeTest, BidirectionalLevelsOfALine)
         {u"ab \u05E9 (\u05E2) cd", LeftToRight, "00011111000"},
         {u"\u05E9 (ab) \u05E2", RightToLeft, "11122111"},
         // A right-to-left embedding around a number and a sign: they stay one number (RLE
-        // and PDF take the level before them).
-        {u"a \u202B3.14 50%\u202C b", LeftToRight, "00022221222200"},
+        // takes the level of the text it opens, PDF that of the text it closes).
+        {u"a \u202B3.14 50%\u202C b", LeftToRight, "00222221222200"},
         // An isolate is a neutral outside and a paragraph of its own inside.
         {u"\u05E9 \u2066ab \u05E2\u2069 cd", RightToLeft, "11122231122"},
-        // An override reads its letters its way.
+        // An override reads its letters its way, and goes with them after other text.
         {u"\u202Eabc\u202C d", LeftToRight, "1111100"},
+        {u"x\u202Eabc\u202C", LeftToRight, "011111"},
+        {u"\u05D0\u202D\u05E9\u05DC\u202C", LeftToRight, "12222"},
+        // A first-strong isolate that a Latin letter makes left to right, then an isolate left
+        // open: the sign after the Hebrew letter goes with the isolate's direction.
+        {u"\u2068f\u05DD>\u2066", LeftToRight, "02320"},
         // The direction of the first strong letter.
         {u"12 \u05E9", Auto, "2211"},
         {u"", RightToLeft, ""},
@@ -161,6 +166,43 @@ TEST(CharTypeTest, BidirectionalLevelsPassTheConformanceFile)
     EXPECT_EQ(failures, 0) << "of " << lines << " lines";
 }
 
+// Lines that the conformance file does not hold, where the library the levels come from first
+// resolved otherwise than the algorithm: bracket pairs after a change of embedding level (their
+// isolating run sequence starts from its own sos), after and before marks, and the neutrals at
+// the start of an isolate.
+TEST(CharTypeTest, BidirectionalLevelsOfLinesBeyondTheConformanceFile)
+{
+    struct Case {
+        std::u16string line;
+        qv::TBiDiBase base;
+        std::string levels;
+    };
+    using enum qv::TBiDiBase;
+    const Case cases[] = {
+        // Hebrew with its second letter in a left-to-right embedding (Text Left to Right), then
+        // a bracketed Hebrew letter: no strong type before the brackets in their sequence, so
+        // they take the paragraph's direction.
+        {u"\u05D5\u202A\u05DC\u202C(\u05E9)", LeftToRight, "1333010"},
+        {u"\u05DD\u202A[-\u0661\u0301]f-\u05D0", LeftToRight, "1222442223"},
+        {u"\u05DD\u202A[-\u0661\u0301]f-\u05D0", RightToLeft, "1222442223"},
+        // A bracket after a mark that followed a neutral is still paired.
+        {u"<\u0301[\u0661]\u05DD", LeftToRight, "000201"},
+        // A mark after a bracket takes the bracket's direction, the sign after the mark does not.
+        {u"1\u05DD(\u0661)\u0301>a", LeftToRight, "01121100"},
+        {u"!\u200E[21]\u0301]", RightToLeft, "12222221"},
+        // Neutrals at the start of an isolate left open start from the isolate's level.
+        {u"\u2066>\u0661\u2069<\u2066!,\u05D0", LeftToRight, "024000223"},
+        {u"\u2067\u0661%\u2069", RightToLeft, "1431"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
+        std::string levels;
+        for (std::uint8_t level : qv::BiDiLevels(c.line, c.base))
+            levels += char('0' + level);
+        EXPECT_EQ(levels, c.levels);
+    }
+}
+
 namespace {
 
 // The cluster boundaries of the text found by stepping forward from 0.
@@ -209,6 +251,12 @@ TEST(CharTypeTest, ClustersKeepLettersWithTheirMarksInEveryScript)
         {"Ideograph with a variation selector", u"\u845B\U000E0100\u845B", {3, 4}},
         {"Emoji family with joiners", u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", {8, 9}},
         {"Emoji with a skin tone", u"\U0001F44D\U0001F3FDy", {4, 5}},
+        // Qt's finder breaks an emoji sequence after every unit when the text starts with a
+        // script it shapes.
+        {"Emoji sequence after Devanagari",
+            u"\u0928\u092E\u0938\u094D\u0924\u0947\U0001F468\U0001F3FE\u200D\U0001F44B\U0001F3FF x",
+            {1, 2, 6, 15, 16, 17}},
+        {"Emoji family after Thai", u"\u0E2A\u0E27\U0001F469\u200D\U0001F469\u200D\U0001F467", {1, 2, 10}},
         {"Flags", u"\U0001F1E8\U0001F1FF\U0001F1E9\U0001F1EA", {4, 8}},
         {"A flag after an emoji", u"\U0001F467\U0001F1E8\U0001F1FF\U0001F1E9", {2, 6, 8}},
         {"Keycap", u"1\uFE0F\u20E3", {3}},

@@ -102,7 +102,7 @@ TEST_F(NoteFixture, NoteForms)
     tables.FontTable = &fonts;
     tables.StyleToFont = &styleToFont;
     tables.ColorList = &colors;
-    const std::string body = "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 ";
+    const std::string body = "\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 ";
     TRVMemoryStream rtf;
     foot->SaveRTF(rtf, doc, 0, tables);
     // A note states how many fallback characters follow its \\u characters: readers start notes

@@ -191,7 +191,7 @@ TEST(RVStyle, TextStyleRTF)
     boldUp.VShift = 33;
     TRVMemoryStream s1;
     boldUp.SaveRTF(s1, 0, 15, fontTable, colors);
-    EXPECT_EQ(s1.Bytes(), "\\f0\\b\\up8\\fs24");
+    EXPECT_EQ(s1.Bytes(), "\\f0\\rtlch\\ab\\afs24\\ltrch\\b\\up8\\fs24");
 
     TFontInfo all;
     all.Style = qv::fsItalic | qv::fsUnderline | qv::fsStrikeOut;
@@ -209,8 +209,8 @@ TEST(RVStyle, TextStyleRTF)
     TRVMemoryStream s2;
     all.SaveRTF(s2, 2, 15, fontTable, colors);
     EXPECT_EQ(s2.Bytes(),
-        "\\f4\\i\\ulthdashdd\\ulc2\\strike\\sub\\dn5\\charscalex90\\expndtw30\\caps\\rtlch\\lang1049\\fs20"
-        "\\chcbpat3\\cf1");
+        "\\f4\\rtlch\\ai\\afs20\\ltrch\\i\\ulthdashdd\\ulc2\\strike\\sub\\dn5\\charscalex90\\expndtw30\\caps"
+        "\\fs20\\rtlch\\lang1049\\chcbpat3\\cf1");
 
     // Inside a collection whose style 0 has the same charset, no language is written.
     TRVStyle sheet;
@@ -218,7 +218,7 @@ TEST(RVStyle, TextStyleRTF)
     sheet.TextStyles()[1].Charset = 204;
     TRVMemoryStream s3;
     sheet.TextStyles()[1].SaveRTF(s3, 1, 15, fontTable, colors);
-    EXPECT_EQ(s3.Bytes(), "\\f0\\b\\fs20\\cf2");
+    EXPECT_EQ(s3.Bytes(), "\\f0\\rtlch\\ab\\afs20\\ltrch\\b\\fs20\\cf2");
 }
 
 TEST(RVStyle, TextStyleComparisons)

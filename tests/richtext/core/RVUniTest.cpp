@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 TEST(RVUni, LineBreakClassesOfTheTable)
 {
@@ -150,6 +151,33 @@ TEST(RVUni, DetectTextFileKind)
     }
     EXPECT_EQ(DetectTextFileKind((dir / "missing").string()), 4);
     EXPECT_EQ(DetectTextFileKind(dir.string()), 4);
+}
+
+TEST(RVUni, DecodeUtf8TextTakesOnlyValidUtf8BeyondAscii)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::u16string> text;
+    } cases[] = {
+        {"two, three and four bytes", "\xC5\xBE\xE0\xA4\xA8\xF0\x9F\x98\x80", u"\u017E\u0928\U0001F600"},
+        {"mark stepped over", "\xEF\xBB\xBF" "ab", u"ab"},
+        {"zero byte", std::string("\xC3\xA1\0b", 4), u"\u00E1?b"},
+        {"ascii only", "plain text", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"Windows-1250", "\x9Elu\x9Dou\xE8k\xFD", std::nullopt},
+        {"overlong", "\xC0\xAF", std::nullopt},
+        {"overlong three", "\xE0\x80\xAF", std::nullopt},
+        {"surrogate", "\xED\xA0\x80", std::nullopt},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+        {"cut off", "ab\xE0\xA4", std::nullopt},
+        {"continuation alone", "a\x80", std::nullopt},
+        {"lead then ASCII", "\xC5" "a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeUtf8Text(c.bytes), c.text);
+    }
 }
 
 TEST(RVUni, ItemTextByCharacters)

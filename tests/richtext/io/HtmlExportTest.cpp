@@ -164,6 +164,17 @@ TEST_F(HtmlExport, PagesParseAsXMLAndHTML)
         const RunResult lint = RunOnFile(page.xhtml ? "xmllint --noout" : "xmllint --html --noout", file);
         EXPECT_EQ(lint.status, 0);
         EXPECT_EQ(lint.errors, "") << html;
+        // The CSS dialect's XHTML page declares a DTD, which its markup meets: a checkpoint's
+        // name with a blank becomes a name token, and the link to it names it alike.
+        if (page.css && page.xhtml) {
+            const RunResult valid = RunOnFile("xmllint --valid --nonet --noout", file);
+            EXPECT_EQ(valid.status, 0);
+            EXPECT_EQ(valid.errors, "") << html;
+        }
+        if (page.css && (page.options & rvsoUseCheckpointsNames)) {
+            EXPECT_NE(html.find("<a name=\"Start_here\"></a>"), std::string::npos) << html;
+            EXPECT_NE(html.find("href=\"#Start_here\""), std::string::npos) << html;
+        }
     }
 }
 
@@ -460,8 +471,8 @@ TEST_F(HtmlExport, AreasAndTheirExtraHTML)
     }
     // The CSS dialect's head and end.
     const std::string css = Css(doc, rvsoFirstOnly | rvsoXHTML, counter);
-    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
+    EXPECT_EQ(css.rfind("<?xml version=\"1.0\" encoding=\"Windows-1250\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
                   0),
         0u);
     EXPECT_EQ(css.find("<!--"), css.find("<!-- body -->"));

@@ -101,7 +101,7 @@ TEST_F(RtfExport, OneParagraphWithoutOptions)
     ExportDoc doc(style.get());
     doc.AddText("abc", 0, 0);
     EXPECT_EQ(Rtf(doc), std::string("{\\rtf1\\ansi\\ansicpg1250\\uc1\\deff0\\deflang0\\deflangfe0{\\fonttbl{\\f0\\fnil Arial;}}")
-            + FixedColorTable + "\r\n\r\n\\uc0\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 abc\\par}");
+            + FixedColorTable + "\r\n\r\n\\uc0\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 abc\\par}");
     // An empty document gives an empty stream.
     ExportDoc empty(style.get());
     EXPECT_EQ(Rtf(empty), "");
@@ -189,8 +189,8 @@ TEST_F(RtfExport, ParagraphAfterAListGetsItsOwnFormatting)
     doc.AddText("item", 0, -1);
     doc.AddText("after", 0, 0);
     const std::string rtf = Rtf(doc);
-    EXPECT_NE(rtf.find("\\ls1\\ilvl0 \\plain \\f0\\fs20 item\r\n\\par \\plain\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 "
-                       "\\plain \\f0\\fs20 after\\par}"),
+    EXPECT_NE(rtf.find("\\ls1\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 item\r\n\\par \\plain\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 "
+                       "\\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 after\\par}"),
         std::string::npos)
         << rtf;
     // The same paragraph style without a list change keeps its \\pard.
@@ -217,7 +217,7 @@ TEST_F(RtfExport, ListTableLevelsAndOverrides)
     // The marker restarting at 5 on the second level has its own override entry.
     EXPECT_NE(rtf.find("\\listoverridecount2{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls3}"),
         std::string::npos);
-    EXPECT_NE(rtf.find("\\ls3\\ilvl1 \\plain \\f0\\fs20 restarted"), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls3\\ilvl1 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 restarted"), std::string::npos);
     // A style sheet without lists writes only a line end in their place.
     auto style = MakeStyleSheet(1, 1);
     ExportDoc doc(style.get());
@@ -334,7 +334,7 @@ TEST_F(RtfExport, BookmarksAndHyperlinks)
     EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {HYPERLINK \\\\l \"Chapter_1\"}}{\\fldrslt \\plain "), std::string::npos) << rtf;
     EXPECT_NE(rtf.find(R"(HYPERLINK "C:\\\\dir\\\\\\\{x\\\}.txt" \\o "see 'it'"}})"), std::string::npos) << rtf;
     // A link without target or extra code is plain text.
-    EXPECT_NE(rtf.find("\\plain \\f0\\ul\\fs20\\cf2 nothing"), std::string::npos);
+    EXPECT_NE(rtf.find("\\plain \\f0\\rtlch\\afs20\\ltrch\\ul\\fs20\\cf2 nothing"), std::string::npos);
     EXPECT_EQ(Count(rtf, "\\field"), 2u);
 }
 
@@ -354,7 +354,7 @@ TEST_F(RtfExport, SelectionRangesAndTheFinalParagraphMark)
     const Case cases[] = {
         // Inside a list paragraph: its marker comes first, then only the selected characters.
         {{1, 3, 2, 4}, "\\uc0\\li360\\fi-270\\jclisttab\\tx360\\ql\\ri0\\sb0\\sa0\\itap0 {\\listtext\\pard\\plain\\f0\\fs16 1.\\tab}"
-                          "\\ls1\\ilvl0 \\plain \\f0\\fs20 rst\\plain \\f1\\b\\fs24\\cf6 sec}",
+                          "\\ls1\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 rst\\plain \\f1\\rtlch\\ab\\afs24\\ltrch\\b\\fs24\\cf6 sec}",
             false},
         // Ending at the end of a paragraph writes the final mark.
         {{2, 1, 2, 7}, "\\uc0\\li360", true},
@@ -439,11 +439,11 @@ TEST_F(RtfExport, HeaderAndFooterShareTheTablesWithNumbersOfTheirOwn)
     const size_t footerAt = rtf.find("{\\footer \\uc0");
     ASSERT_NE(headerAt, std::string::npos);
     ASSERT_NE(footerAt, std::string::npos);
-    EXPECT_NE(rtf.find("\\ls5\\ilvl0 \\plain \\f0\\fs20 item", headerAt), std::string::npos);
-    EXPECT_NE(rtf.find("\\ls6\\ilvl0 \\plain \\f0\\fs20 again", headerAt), std::string::npos);
-    EXPECT_NE(rtf.find("\\ls9\\ilvl0 \\plain \\f0\\fs20 item", footerAt), std::string::npos);
-    EXPECT_NE(rtf.find("\\ls10\\ilvl0 \\plain \\f0\\fs20 again", footerAt), std::string::npos);
-    EXPECT_NE(rtf.find("\\ls2\\ilvl0 \\plain \\f0\\fs20 again", footerAt), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls5\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 item", headerAt), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls6\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 again", headerAt), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls9\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 item", footerAt), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls10\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 again", footerAt), std::string::npos);
+    EXPECT_NE(rtf.find("\\ls2\\ilvl0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 again", footerAt), std::string::npos);
 }
 
 TEST_F(RtfExport, StyleSheetNamesAndReferences)
@@ -460,11 +460,11 @@ TEST_F(RtfExport, StyleSheetNamesAndReferences)
     doc.AddText("y", 0, 0);
     const std::string rtf = Rtf(doc);
     // Only standard styles stand in the style sheet; text styles are numbered after the paragraph styles.
-    EXPECT_NE(rtf.find("{\\stylesheet{\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0 a\\'3bb_c__\\'e9;}{\\*\\cs3\\f0\\b\\fs20 Strong;}}"),
+    EXPECT_NE(rtf.find("{\\stylesheet{\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0 a\\'3bb_c__\\'e9;}{\\*\\cs3\\f0\\rtlch\\ab\\afs20\\ltrch\\b\\fs20 Strong;}}"),
         std::string::npos)
         << rtf;
-    EXPECT_NE(rtf.find("\\pard\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\cs3\\f0\\b\\fs20 x"), std::string::npos);
-    EXPECT_NE(rtf.find("\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\fs20 y"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pard\\s1\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\cs3\\f0\\rtlch\\ab\\afs20\\ltrch\\b\\fs20 x"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 y"), std::string::npos);
 }
 
 TEST_F(RtfExport, RTFCodeStaysWithinItsItem)
@@ -490,8 +490,8 @@ TEST_F(RtfExport, ScriptRunsEndWithTheirParagraph)
     doc.AddText("again", 4, 0);
     doc.AddText("down", 0, -1);
     const std::string rtf = Rtf(doc);
-    const std::string raised = "\\plain \\f2\\i\\super\\fs20\\chcbpat7 ";
-    EXPECT_NE(rtf.find(raised + "up\\nosupersub\r\n\\par " + raised + "again\\nosupersub\\plain \\f0\\fs20 down"),
+    const std::string raised = "\\plain \\f2\\rtlch\\ai\\afs20\\ltrch\\i\\super\\fs20\\chcbpat7 ";
+    EXPECT_NE(rtf.find(raised + "up\\nosupersub\r\n\\par " + raised + "again\\nosupersub\\plain \\f0\\rtlch\\afs20\\ltrch\\fs20 down"),
         std::string::npos)
         << rtf;
 }

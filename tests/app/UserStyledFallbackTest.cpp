@@ -1,0 +1,128 @@
+// Words typed in italic, bold or both in letters that the face of that style lacks (Arabic and
+// Persian in Arial, whose fallback faces' oblique forms have no Arabic either): shown and printed
+// in the regular face that has them, slanted or emboldened as the font engine does for a family
+// without such a face, never as missing-glyph boxes, and printed as text a reader gets back.
+#include "UserWindow.h"
+
+#include "support/ShapedText.h"
+
+#include <QRawFont>
+
+namespace {
+
+struct UserStyledFallback : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+
+    // The area of the document's pieces of text on the screen (the one word typed).
+    QRect WordOnScreen()
+    {
+        QRect area;
+        TZozaRizaRVData& data = Editor().RVData();
+        for (int p = 0; p < data.DrawItems.Count(); ++p) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(p);
+            if (piece.Width > 0)
+                area |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), piece.Width, piece.Height);
+        }
+        return area;
+    }
+
+    // The text as Qt draws it in `family` at the pixel size, in the weight and slant asked for:
+    // in the faces of that style where they have its letters; else in the regular face that
+    // Qt's layout takes for it, drawn in that style by the font engine from the face's outlines
+    // (`synthesized`) or as it is. Returns the image and sets the base line there.
+    static QImage Reference(const QString& text, const QString& family, int pixels, bool bold, bool italic,
+        bool synthesized, QPointF& baseline)
+    {
+        QFont font = LayoutFont(family, pixels);
+        font.setBold(bold);
+        font.setItalic(italic);
+        // A face without the letters gives glyph 0; where no face of the style has them, Qt's
+        // layout draws boxes from a face of its own, which has a glyph even for U+FFFF.
+        bool drawn = true;
+        const QChar noncharacter(0xFFFF);
+        for (const QGlyphRun& run : ShapedLine(text, font).layout.glyphRuns())
+            drawn = drawn && !run.glyphIndexes().contains(0u)
+                && run.rawFont().glyphIndexesForString(QString(noncharacter)).value(0) == 0;
+        if (!drawn) {
+            // The face of the first letter.
+            const QList<QGlyphRun> runs = ShapedLine(text, LayoutFont(family, pixels)).layout.glyphRuns(0, 1);
+            font = LayoutFont(runs.isEmpty() ? family : runs.front().rawFont().familyName(), pixels);
+            if (!runs.isEmpty())
+                font.setStyleName(runs.front().rawFont().styleName());
+            font.setBold(bold && synthesized);
+            font.setItalic(italic && synthesized);
+        }
+        const ShapedLine line(text, font);
+        QImage image(int(line.Width()) + 2 * pixels, int(line.line.height()) + 2 * pixels, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        baseline = QPointF(pixels, pixels + line.line.ascent());
+        line.Draw(image, baseline);
+        return image;
+    }
+
+    // Types "hello" in Arabic and "I want" in Persian (with its zero-width non-joiner) at 36
+    // points (48 pixels) in the style, and checks them on the screen and on paper.
+    void TypeAndCheck(bool bold, bool italic)
+    {
+        const QString text = QString::fromUtf8("مرحبا می‌خواهم");
+        OpenPublication();
+        Click(window.framePublic->cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("36");
+        Press(Qt::Key_Return);
+        if (bold)
+            ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        if (italic)
+            ClickToolButtonOf(window.framePublic->rvActionFontItalic1);
+        Type(text);
+        const TFontInfo& font = Editor().GetStyle()->TextStyles()[Editor().GetCurTextStyleNo()];
+        ASSERT_EQ((font.Style & qv::fsBold) != 0, bold);
+        ASSERT_EQ((font.Style & qv::fsItalic) != 0, italic);
+        const QString family = QString::fromStdString(qv::MapFaceName(font.FontName));
+
+        // On the screen: the glyphs of the regular face drawn in the style, not boxes (a face
+        // with a bold form of the letters draws them in it).
+        QPointF baseline;
+        const QImage upright = Reference(text, family, 48, bold, italic, false, baseline);
+        const QImage styled = Reference(text, family, 48, bold, italic, true, baseline);
+        const QImage shown = PublicationOnScreen();
+        const QRect ink = InkBounds(shown, WordOnScreen());
+        ASSERT_FALSE(ink.isEmpty()) << "the words are not drawn";
+        auto mismatchWith = [&](const QImage& reference) {
+            return InkMismatch(shown, ink.adjusted(-2, -2, 2, 2), reference,
+                InkBounds(reference, reference.rect()).adjusted(-2, -2, 2, 2));
+        };
+        const double mismatch = mismatchWith(styled);
+        EXPECT_LT(mismatch, 0.1);
+        if (italic) {
+            EXPECT_LT(mismatch, mismatchWith(upright)) << "not slanted";
+        }
+
+        // On paper, below the page number: the words as text, every letter typed (the
+        // non-joiner between two letters that stay apart included).
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        auto letters = [](QString text) {
+            text.remove(QRegularExpression("[\\s\u200E\u200F\u202A-\u202E]"));
+            std::sort(text.begin(), text.end());
+            return text.toStdString();
+        };
+        EXPECT_EQ(letters(QString::fromStdString(PrintedText())), letters("-1-" + text));
+    }
+};
+
+} // namespace
+
+TEST_F(UserStyledFallback, ItalicArabicAndPersianShowAndPrintInTheRegularFaceSlanted)
+{
+    TypeAndCheck(false, true);
+}
+
+TEST_F(UserStyledFallback, BoldItalicArabicAndPersianShowAndPrintInTheRegularFaceSlantedAndEmboldened)
+{
+    TypeAndCheck(true, true);
+}
+
+TEST_F(UserStyledFallback, BoldArabicAndPersianShowAndPrintInTheBoldFace)
+{
+    TypeAndCheck(true, false);
+}
