@@ -1076,7 +1076,11 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
 {
     if (text.empty())
         return false;
-    if (m_impl->FindPlacement(font, text, maxExtent, flags, rightToLeftReading, charExtra, result))
+    // Only the reordering and the fit change a placement: a placement asked for with and without
+    // ligatures or shaping (as right-to-left text is, to compare its widths) is made once.
+    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT);
+    const int keyExtent = (flags & GCP_MAXEXTENT) ? maxExtent : -1;
+    if (m_impl->FindPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result))
         return true;
     const size_t n = text.size();
     std::vector<int> advances(n);
@@ -1123,7 +1127,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         }
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
-        LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        const QTextLine line = LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         // The first unit of the character cluster (a letter with its marks) that each unit
         // belongs to. The glyphs of a mark lie wherever the font puts them over or under the
         // letter, left or right of the letter's own, so a mark goes with its letter: the
@@ -1150,7 +1154,9 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             }
             double left = 1e12;
             bool any = false;
-            for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
+            // The text is laid out in one line: its runs are the layout's, without merging them.
+            const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns(int(i), 1) : QList<QGlyphRun>();
+            for (const QGlyphRun& run : runs) {
                 if (!any)
                     result.RightToLeft[i] = run.isRightToLeft() ? 1 : 0;
                 any = true;
@@ -1206,7 +1212,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     result.DrawCharacters = IsShapedText(text);
     for (size_t i = 0; i < n && !result.DrawCharacters; ++i)
         result.DrawCharacters = glyphs[i] == 0 && !(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]));
-    m_impl->KeepPlacement(font, text, maxExtent, flags, rightToLeftReading, charExtra, result);
+    m_impl->KeepPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result);
     return true;
 }
 
