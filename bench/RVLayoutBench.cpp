@@ -2,20 +2,30 @@
 // at 784 pixels in Liberation Serif, against Qt's QTextDocument laying out the same text in the
 // same font at the same width; and the partial reformat after one keystroke (same lines, a wrap
 // that adds a line, a new paragraph), at the top and in the middle of documents of 10^3, 10^4
-// and 10^5 paragraphs, whose cost must not grow with the document.
+// and 10^5 paragraphs, whose cost must not grow with the document. Then the same for text of every
+// script in DejaVu Sans (English, Hebrew, Arabic, Arabic of a book's vocabulary, mixed text read
+// left to right and right to left, English whose reading order is set): 10^4 paragraphs and one
+// 1 MB paragraph against QTextDocument, the 1 MB mixed paragraph against its eighth (the cost must
+// grow with the text, not faster), and the partial reformat at 10^3 and 10^5 paragraphs.
+// `--only NAME` runs the texts whose name starts with NAME; `--skip-english` leaves out the first
+// part (for a profiler).
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/RVUni.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
 #include "Ratio.h"
+#include "ScriptTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,14 +61,28 @@ std::vector<std::string> Paragraphs(int count, int wordsPerParagraph, unsigned s
     return result;
 }
 
+// Style 0: Liberation Serif 12 (16 px), 8-bit; style 1: DejaVu Sans 12, UTF-16. Paragraph style
+// 0 has no reading order, 1 reads left to right, 2 right to left.
+constexpr int ScriptStyle = 1;
+
+int ParaOf(bench::Direction direction)
+{
+    return direction == bench::Direction::LeftToRight ? 1 : direction == bench::Direction::RightToLeft ? 2 : 0;
+}
+
 struct Ours {
     Ours()
-        : style(MakeLayoutStyleSheet(1, 1))
+        : style(MakeLayoutStyleSheet(2, 3))
         , canvas(qv::QtFontMetrics::Shared(), 1000, 1000)
         , doc(style.get(), &canvas)
     {
         style->TextStyles()[0].FontName = "Times New Roman";
         style->TextStyles()[0].Size = 12;
+        style->TextStyles()[ScriptStyle].FontName = "DejaVu Sans";
+        style->TextStyles()[ScriptStyle].Size = 12;
+        style->TextStyles()[ScriptStyle].Unicode = true;
+        style->ParaStyles()[1].BiDiMode = rvbdLeftToRight;
+        style->ParaStyles()[2].BiDiMode = rvbdRightToLeft;
         doc.ClientWidth = Width;
         doc.LeftMargin = doc.RightMargin = doc.TopMargin = doc.BottomMargin = 0;
         doc.Options = rvoFastFormatting;
@@ -114,6 +138,75 @@ void Compare(const char* name, const std::vector<std::string>& paragraphs)
         ours * 1e3, pieces, qt * 1e3, lines, Ratio(ours, qt).c_str());
 }
 
+// --- text of every script ----------------------------------------------------------------------
+
+double FormatOursW(const std::vector<std::u16string>& paragraphs, bench::Direction direction, int& pieces)
+{
+    Ours ours;
+    for (const std::u16string& text : paragraphs)
+        ours.doc.AddTextW(WideStringToRawUnicode(text), ScriptStyle, ParaOf(direction));
+    const auto from = Clock::now();
+    ours.doc.FormatAll();
+    const double seconds = Seconds(from, Clock::now());
+    pieces = ours.doc.DrawItems.Count();
+    return seconds;
+}
+
+double FormatQtW(const std::vector<std::u16string>& paragraphs, bench::Direction direction, int& lines)
+{
+    QString text;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            text += QChar::ParagraphSeparator;
+        text += QString::fromUtf16(paragraphs[i].data(), static_cast<qsizetype>(paragraphs[i].size()));
+    }
+    QTextDocument document;
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setPlainText(text);
+    if (direction != bench::Direction::Unspecified) {
+        QTextCursor all(&document);
+        all.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLayoutDirection(direction == bench::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        all.mergeBlockFormat(format);
+    }
+    const auto from = Clock::now();
+    document.setTextWidth(Width);
+    const QSizeF size = document.documentLayout()->documentSize();
+    const double seconds = Seconds(from, Clock::now());
+    lines = static_cast<int>(size.height() / QFontMetricsF(font).lineSpacing());
+    return seconds;
+}
+
+struct Timing {
+    double Ours = 0;
+    double Peer = 0;
+};
+
+// The best of three runs; a run formats the text `times` times over (each a document of its own)
+// and counts the time of one.
+Timing CompareScript(const std::string& name, const std::vector<std::u16string>& paragraphs,
+    bench::Direction direction, int times = 1)
+{
+    int pieces = 0, lines = 0;
+    Timing best{1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        double ours = 0, peer = 0;
+        for (int t = 0; t < times; ++t) {
+            ours += FormatOursW(paragraphs, direction, pieces);
+            peer += FormatQtW(paragraphs, direction, lines);
+        }
+        best.Ours = std::min(best.Ours, ours / times);
+        best.Peer = std::min(best.Peer, peer / times);
+    }
+    std::printf("%-50s ours %8.1f ms (%7d pieces)  QTextDocument %8.1f ms (%7d lines)  ours/peer %s\n",
+        name.c_str(), best.Ours * 1e3, pieces, best.Peer * 1e3, lines, Ratio(best.Ours, best.Peer, 0.5).c_str());
+    return best;
+}
+
 // One keystroke and its undo, each followed by the partial reformat the editor makes.
 struct Keystrokes {
     double SameLines = 0;
@@ -121,12 +214,21 @@ struct Keystrokes {
     double NewParagraph = 0;
 };
 
-Keystrokes TimeKeystrokes(int paragraphCount, int at)
+// In English 8-bit text in Liberation Serif, or, with `script`, in that text as UTF-16 in DejaVu
+// Sans with its letter typed.
+Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* script = nullptr)
 {
     Ours ours;
-    std::vector<std::string> paragraphs = Paragraphs(paragraphCount, 40, 11);
-    for (const std::string& text : paragraphs)
-        ours.doc.AddTextA(text, 0, 0);
+    if (script) {
+        for (const std::u16string& text : bench::ScriptParagraphs(script->Words, paragraphCount, 40, 11))
+            ours.doc.AddTextW(WideStringToRawUnicode(text), ScriptStyle, ParaOf(script->Reading));
+    } else {
+        for (const std::string& text : Paragraphs(paragraphCount, 40, 11))
+            ours.doc.AddTextA(text, 0, 0);
+    }
+    // The stored form of a character: one byte of 8-bit text, two of UTF-16.
+    const size_t unit = script ? 2 : 1;
+    const std::string letter = script ? WideStringToRawUnicode(std::u16string(1, script->Letter)) : "x";
     TestFormattedDoc& doc = ours.doc;
     doc.FormatAll();
     auto firstPiece = [&](int item) { return doc.ItemToFirstDrawItem(item); };
@@ -154,7 +256,7 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at)
     {
         const std::string original = doc.GetItemTextRaw(at);
         std::string typed = original;
-        typed.insert(1, "x");
+        typed.insert(unit, letter);
         result.SameLines = best([&] {
             const auto from = Clock::now();
             for (int i = 0; i < rounds; ++i) {
@@ -172,13 +274,13 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at)
         std::string text = doc.GetItemTextRaw(at);
         const int lines = lineCount(at);
         while (true) {
-            doc.SetItemTextRaw(at, text + "x");
+            doc.SetItemTextRaw(at, text + letter);
             reformat(at, 0);
             if (lineCount(at) > lines)
                 break;
-            text += "x";
+            text += letter;
         }
-        const std::string longer = text + "x";
+        const std::string longer = text + letter;
         result.AddsLine = best([&] {
             const auto from = Clock::now();
             for (int i = 0; i < rounds; ++i) {
@@ -199,8 +301,9 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at)
         for (int i = 0; i < rounds; ++i) {
             const int first = firstPiece(at), last = lastPiece(at);
             auto second = CloneItem(*doc.GetItem(at), &doc, false);
-            doc.SetItemTextRaw(at, text.substr(0, text.size() / 2));
-            doc.InsertEntry(at + 1, text.substr(text.size() / 2), std::move(second));
+            const size_t half = text.size() / unit / 2 * unit;
+            doc.SetItemTextRaw(at, text.substr(0, half));
+            doc.InsertEntry(at + 1, text.substr(half), std::move(second));
             auto from = Clock::now();
             doc.ReformatChangedParas(first, last, false, 1);
             seconds += Seconds(from, Clock::now());
@@ -219,9 +322,70 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at)
 
 } // namespace
 
+// The texts of every script: whole layouts against QTextDocument, the long mixed paragraph
+// against its eighth, and the partial reformat at 10^3 and 10^5 paragraphs.
+void CompareScripts(const char* only)
+{
+    auto chosen = [&](const bench::ScriptText& text) {
+        return !only || std::strncmp(text.Name, only, std::strlen(only)) == 0;
+    };
+    std::printf("\nEvery script in DejaVu Sans 16 px at %d pixels, against QTextDocument\n", Width);
+    for (const bench::ScriptText& text : bench::ScriptTexts()) {
+        if (!chosen(text))
+            continue;
+        CompareScript(std::string(text.Name) + ", 10^4 paragraphs", bench::ScriptParagraphs(text.Words, 10000, 50, 1),
+            text.Reading);
+        const Timing whole = CompareScript(std::string(text.Name) + ", one 1 MB paragraph",
+            {bench::ScriptParagraphOf(text.Words, 1 << 20, 2)}, text.Reading);
+        if (text.Words == bench::Script::MixedLatin || text.Words == bench::Script::MixedRightToLeft) {
+            // The eighth is formatted eight times a run, so that both take as long and meet the
+            // same load of the machine.
+            const Timing eighth = CompareScript(std::string(text.Name) + ", one 1/8 MB paragraph",
+                {bench::ScriptParagraphOf(text.Words, 1 << 17, 2)}, text.Reading, 8);
+            std::printf("%-50s ours %s, QTextDocument %.2f\n", "  8x the text: time 1 MB / 1/8 MB",
+                RatioOf(whole.Ours / eighth.Ours, 10).c_str(), whole.Peer / eighth.Peer);
+        }
+    }
+
+    std::printf("\nPartial reformat after one keystroke by script (microseconds; flat: 10^5 within 1.5x of 10^3)\n");
+    std::printf("%-28s %-9s %-7s %12s %12s %14s\n", "text", "paras", "where", "same lines", "adds a line",
+        "new paragraph");
+    for (const bench::ScriptText& text : bench::ScriptTexts()) {
+        if (!chosen(text))
+            continue;
+        Keystrokes small[2], large[2];
+        for (int count : {1000, 100000}) {
+            for (int where = 0; where < 2; ++where) {
+                const Keystrokes k = TimeKeystrokes(count, where == 0 ? 1 : count / 2, &text);
+                std::printf("%-28s %-9d %-7s %12.1f %12.1f %14.1f\n", text.Name, count, where == 0 ? "top" : "middle",
+                    k.SameLines * 1e6, k.AddsLine * 1e6, k.NewParagraph * 1e6);
+                (count == 1000 ? small : large)[where] = k;
+            }
+        }
+        for (int where = 0; where < 2; ++where)
+            std::printf("%-28s 10^5 / 10^3 at the %-6s: same lines %s, adds a line %s, new paragraph %s\n", text.Name,
+                where == 0 ? "top" : "middle", RatioOf(large[where].SameLines / small[where].SameLines, 1.5).c_str(),
+                RatioOf(large[where].AddsLine / small[where].AddsLine, 1.5).c_str(),
+                RatioOf(large[where].NewParagraph / small[where].NewParagraph, 1.5).c_str());
+    }
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const char* only = nullptr;
+    bool english = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (std::string(argv[i]) == "--skip-english")
+            english = false;
+    }
+    if (!english || only) {
+        CompareScripts(only);
+        return 0;
+    }
     std::printf("Layout at %d pixels in Liberation Serif 16 px, against QTextDocument\n", Width);
     Compare("500 pages (10^4 paragraphs)", Paragraphs(10000, 50, 1));
     std::string big;
@@ -247,5 +411,6 @@ int main(int argc, char** argv)
         std::printf("10^5 / 10^3 at the %-6s: same lines %.2f, adds a line %.2f, new paragraph %.2f\n",
             where == 0 ? "top" : "middle", large[where].SameLines / small[where].SameLines,
             large[where].AddsLine / small[where].AddsLine, large[where].NewParagraph / small[where].NewParagraph);
+    CompareScripts(nullptr);
     return 0;
 }

@@ -4,11 +4,17 @@
 // paragraphs, which must stay flat; Enter, a Backspace that joins two paragraphs, the undo of a
 // keystroke, deleting all of 10^5 paragraphs and undoing it, Enter at the top of a numbered list
 // of 10^5 paragraphs; linear caret positions; and the undo bytes held after 10^5 typed characters.
+// Then a keystroke of a letter of its own script in the middle of 10^4 paragraphs of every script
+// in DejaVu Sans (English, Hebrew, Arabic, mixed text read either way), against QTextEdit and
+// against the keystroke in English; `--scripts` runs only that part, `--only NAME` the texts whose
+// name starts with NAME.
 #include "CountingAllocator.h"
 #include "Ratio.h"
+#include "ScriptTexts.h"
 
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/RVLinear.h"
@@ -16,6 +22,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -25,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -144,6 +152,93 @@ void Row(const char* what, int paragraphs, const char* where, double ours, doubl
         std::printf("%-28s %7d %-6s %10.2f us %13s\n", what, paragraphs, where, ours, "-");
 }
 
+// The editor and QTextEdit over paragraphs of one script in DejaVu Sans 16 px, each paragraph
+// given the text's reading order; a keystroke types the script's letter.
+struct OursScript {
+    OursScript(const std::vector<std::u16string>& paragraphs, bench::Direction reading)
+        : style(std::make_unique<TRVStyle>())
+    {
+        style->TextStyles()[0].FontName = "DejaVu Sans";
+        style->TextStyles()[0].Size = 12;
+        style->TextStyles()[0].Unicode = true;
+        style->UseSound = false;
+        int paraNo = 0;
+        if (reading != bench::Direction::Unspecified) {
+            paraNo = style->ParaStyles().Count();
+            style->ParaStyles().Add().BiDiMode = reading == bench::Direction::RightToLeft ? rvbdRightToLeft : rvbdLeftToRight;
+        }
+        editor.SetStyle(style.get());
+        editor.LeftMargin = editor.RightMargin = 0;
+        editor.resize(Width + 40, 600);
+        editor.show();
+        TRVEditRVData& data = editor.EditData();
+        for (const std::u16string& text : paragraphs)
+            data.AddTextW(WideStringToRawUnicode(text), 0, paraNo);
+        editor.Format();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRizaEdit editor;
+};
+
+struct PeerScript {
+    PeerScript(const std::vector<std::u16string>& paragraphs, bench::Direction reading)
+    {
+        edit.resize(Width + 40, 600);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(16);
+        edit.document()->setDefaultFont(font);
+        edit.document()->setDocumentMargin(0);
+        QString text;
+        for (const std::u16string& p : paragraphs) {
+            if (!text.isEmpty())
+                text += '\n';
+            text += QString::fromUtf16(p.data(), qsizetype(p.size()));
+        }
+        edit.setPlainText(text);
+        if (reading != bench::Direction::Unspecified) {
+            QTextCursor all(edit.document());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat format;
+            format.setLayoutDirection(reading == bench::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            all.mergeBlockFormat(format);
+        }
+        edit.show();
+        edit.document()->documentLayout()->documentSize();
+    }
+    QTextEdit edit;
+};
+
+// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+void CompareScripts(const char* only)
+{
+    std::printf("\n%-28s %13s %13s  %-22s %s\n", "keystroke, 10^4 paras", "ours", "QTextEdit", "ours/peer",
+        "ours/English");
+    double english = 0;
+    for (const bench::ScriptText& text : bench::ScriptTexts()) {
+        if (only && std::strncmp(text.Name, only, std::strlen(only)) != 0)
+            continue;
+        const int count = 10000;
+        const std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(text.Words, count, 40, 7);
+        OursScript ours(paragraphs, text.Reading);
+        PeerScript peer(paragraphs, text.Reading);
+        const int itemNo = count / 2;
+        ours.editor.EditData().SetCaretToItem(itemNo, 5, false);
+        const double o = MedianMicros(5, 200, [&](int) { ours.editor.CharInput(text.Letter); });
+        QTextDocument* document = peer.edit.document();
+        QTextCursor cursor(document->findBlockByNumber(itemNo));
+        cursor.setPosition(cursor.block().position() + 4);
+        const QString letter = QString(QChar(text.Letter));
+        const double q = MedianMicros(3, 40, [&](int) {
+            cursor.insertText(letter);
+            document->documentLayout()->blockBoundingRect(cursor.block());
+        });
+        if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)
+            english = o;
+        std::printf("%-28s %10.2f us %10.2f us  %-22s %s\n", text.Name, o, q, Ratio(o, q).c_str(),
+            english > 0 ? RatioOf(o / english, 2).c_str() : "-");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +250,15 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--size")
             onlySize = std::atoi(argv[i + 1]);
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--only")
+            only = argv[i + 1];
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--scripts" || only) {
+            CompareScripts(only);
+            return 0;
+        }
     std::printf("%-28s %7s %-6s %13s %13s  %s\n", "operation", "paras", "where", "ours", "QTextEdit", "ours/peer");
     for (int count : {1000, 10000, 100000}) {
         if (onlySize && count != onlySize)
@@ -290,5 +394,6 @@ int main(int argc, char** argv)
         std::printf("undo and text bytes after 10^5 typed characters: %lld (%.2f a character; the text alone is 1)\n",
             static_cast<long long>(held), static_cast<double>(held) / 100000);
     }
+    CompareScripts(nullptr);
     return 0;
 }

@@ -3,18 +3,25 @@
 // caret is placed and the widget repaints what changed (the pending paint events are processed).
 // At the top, the middle and the end of documents of 10^3, 10^4 and 10^5 paragraphs on real fonts
 // (Liberation Serif, 16 pixels, 784 pixels wide); the time must stay flat as documents grow.
-// Then 1 MB of plain text pasted into the middle of a document against QTextEdit::insertPlainText.
+// Then 1 MB of plain text pasted into the middle of a document against QTextEdit::insertPlainText,
+// and a typed letter of its own script in the middle of 10^4 paragraphs of every script in DejaVu
+// Sans (English, Hebrew, Arabic, mixed text read either way), against QTextEdit and against the
+// same key in English. `--scripts` runs only that part, `--only NAME` the texts whose name starts
+// with NAME.
 #include "richtext/core/RVStyle.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/edit/RVERVData.h"
 
 #include "Ratio.h"
+#include "ScriptTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -23,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -53,19 +61,23 @@ std::vector<std::string> Paragraphs(int count)
     return result;
 }
 
-// One typed character as the window system delivers it, then the paint it asks for.
-void TypeKey(QWidget& widget)
+// One typed character as the window system delivers it, then the paint it asks for; a letter
+// outside A..Z comes with its own code as the key, as the window system gives it.
+void TypeKey(QWidget& widget, char16_t letter = u'x')
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    const int key = letter == u'x' ? int(Qt::Key_X) : int(letter);
+    const QString text = QString(QChar(letter));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(&widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(&widget, &release);
     QApplication::processEvents();
 }
 
 // The median over `repeats` runs of `keys` keys each, per key in microseconds; `place` puts the
 // caret before run r.
-double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<void(int)>& place)
+double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<void(int)>& place,
+    char16_t letter = u'x')
 {
     std::vector<double> times;
     for (int r = 0; r < repeats; ++r) {
@@ -73,7 +85,7 @@ double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<
         QApplication::processEvents();
         const auto from = Clock::now();
         for (int i = 0; i < keys; ++i)
-            TypeKey(widget);
+            TypeKey(widget, letter);
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
     }
     std::sort(times.begin(), times.end());
@@ -137,6 +149,97 @@ struct Peer {
     }
 };
 
+// The editor and QTextEdit over paragraphs of one script in DejaVu Sans 16 px, each paragraph
+// given the text's reading order.
+struct OursScript {
+    OursScript(const std::vector<std::u16string>& paragraphs, bench::Direction reading)
+        : style(std::make_unique<TRVStyle>())
+    {
+        style->TextStyles()[0].FontName = "DejaVu Sans";
+        style->TextStyles()[0].Size = 12;
+        style->TextStyles()[0].Unicode = true;
+        style->UseSound = false;
+        int paraNo = 0;
+        if (reading != bench::Direction::Unspecified) {
+            paraNo = style->ParaStyles().Count();
+            style->ParaStyles().Add().BiDiMode = reading == bench::Direction::RightToLeft ? rvbdRightToLeft : rvbdLeftToRight;
+        }
+        editor.SetStyle(style.get());
+        editor.LeftMargin = editor.RightMargin = 0;
+        editor.resize(Width + 40, 600);
+        TRVEditRVData& data = editor.EditData();
+        for (const std::u16string& text : paragraphs)
+            data.AddTextW(WideStringToRawUnicode(text), 0, paraNo);
+        Focus(editor);
+        editor.Format();
+    }
+    std::unique_ptr<TRVStyle> style;
+    TZozaRizaEdit editor;
+};
+
+struct PeerScript {
+    PeerScript(const std::vector<std::u16string>& paragraphs, bench::Direction reading)
+    {
+        edit.resize(Width + 40, 600);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(16);
+        edit.document()->setDefaultFont(font);
+        edit.document()->setDocumentMargin(0);
+        QString text;
+        for (const std::u16string& p : paragraphs) {
+            if (!text.isEmpty())
+                text += '\n';
+            text += QString::fromUtf16(p.data(), qsizetype(p.size()));
+        }
+        edit.setPlainText(text);
+        if (reading != bench::Direction::Unspecified) {
+            QTextCursor all(edit.document());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat format;
+            format.setLayoutDirection(reading == bench::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            all.mergeBlockFormat(format);
+        }
+        Focus(edit);
+        edit.document()->documentLayout()->documentSize();
+    }
+    QTextEdit edit;
+
+    void PlaceCaret(int blockNo, int offset)
+    {
+        QTextCursor cursor(edit.document()->findBlockByNumber(blockNo));
+        cursor.setPosition(cursor.block().position() + offset);
+        edit.setTextCursor(cursor);
+        edit.ensureCursorVisible();
+    }
+};
+
+// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+void CompareScripts(bool oursOnly, const char* only)
+{
+    std::printf("\n%-28s %13s %13s  %-22s %s\n", "typed letter, 10^4 paras", "ours", "QTextEdit", "ours/peer",
+        "ours/English");
+    double english = 0;
+    for (const bench::ScriptText& text : bench::ScriptTexts()) {
+        if (only && std::strncmp(text.Name, only, std::strlen(only)) != 0)
+            continue;
+        const int count = 10000;
+        const std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(text.Words, count, 40, 7);
+        OursScript ours(paragraphs, text.Reading);
+        const double o = MedianMicros(5, 100, ours.editor, [&](int r) {
+            ours.editor.EditData().SetCaretToItem(count / 2 + r, 5, true);
+        }, text.Letter);
+        double q = 1;
+        if (!oursOnly) {
+            PeerScript peer(paragraphs, text.Reading);
+            q = MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(count / 2 + r, 4); }, text.Letter);
+        }
+        if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)
+            english = o;
+        std::printf("%-28s %10.1f us %10.1f us  %-22s %s\n", text.Name, o, q, Ratio(o, q).c_str(),
+            english > 0 ? RatioOf(o / english, 2).c_str() : "-");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,11 +249,21 @@ int main(int argc, char** argv)
     // --size N runs only documents of N paragraphs, --ours only our editor (for a profiler).
     int onlySize = 0;
     bool oursOnly = false;
+    bool scriptsOnly = false;
+    const char* only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--size" && i + 1 < argc)
             onlySize = std::atoi(argv[i + 1]);
         if (std::string(argv[i]) == "--ours")
             oursOnly = true;
+        if (std::string(argv[i]) == "--scripts")
+            scriptsOnly = true;
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
+            only = argv[i + 1];
+    }
+    if (scriptsOnly || only) {
+        CompareScripts(oursOnly, only);
+        return 0;
     }
     std::printf("%-14s %7s %-6s %13s %13s  %s\n", "key event", "paras", "where", "ours", "QTextEdit", "ours/peer");
     double smallest = 0, largest = 0;
@@ -227,5 +340,7 @@ int main(int argc, char** argv)
         const double q = oursOnly ? 1 : peerTimes[1];
         std::printf("%-14s %7d %-6s %10.1f ms %10.1f ms  %s\n", "paste 1 MB", 1000, "middle", o, q, Ratio(o, q).c_str());
     }
+    if (!onlySize)
+        CompareScripts(oursOnly, nullptr);
     return 0;
 }

@@ -148,6 +148,8 @@ struct QtFontMetrics::Impl {
         TOutlineTextMetric Otm;
         // The glyphs of the font itself (its maxp table); 0 when it does not say.
         std::uint32_t GlyphCount = 0;
+        // Index of the family, weight and slant into ShapeStyles; -1 until a word is shaped.
+        int ShapeStyle = -1;
         // Every character is measured and drawn, so its glyph is found in a table: pages for
         // the BMP, a hash for the planes above (at most MaxHashed of them).
         std::array<std::unique_ptr<GlyphPage>, 256> Pages;
@@ -213,10 +215,73 @@ struct QtFontMetrics::Impl {
         std::vector<ShapedCluster> Clusters;
         std::vector<QRawFont> Fonts; // at the probe size
     };
-    // Shaped words of a family, weight and slant (any size), bounded like the fallbacks.
-    using ShapedKey = std::tuple<QString, bool, bool, std::u16string>;
-    std::map<ShapedKey, std::shared_ptr<const ShapedWord>> ShapedWords;
-    std::shared_ptr<const ShapedWord> Shape(const Face& face, std::u16string_view word);
+    // The families, weights and slants that words are shaped in, each with its probe font, kept
+    // so that Qt finds the font engine once and not for every word.
+    struct ShapeStyle {
+        QString Family;
+        bool Bold = false;
+        bool Italic = false;
+        QFont Probe;
+    };
+    std::vector<ShapeStyle> ShapeStyles;
+    static constexpr std::size_t MaxShapeStyles = 256;
+    int ShapeStyleOf(Face& face);
+    // Shaped words of a shape style (any size), found by the word's text without a copy of it.
+    // They are kept in two generations: when the recent one holds MaxShapedWords words it
+    // becomes the older one, and the words of the older one not asked for since go; a word found
+    // among the older ones moves to the recent ones. So the vocabulary of a book stays shaped,
+    // while memory stays bounded.
+    struct ShapedKey {
+        int Style = 0;
+        std::u16string Word;
+    };
+    struct ShapedKeyView {
+        int Style = 0;
+        std::u16string_view Word;
+    };
+    struct ShapedKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const ShapedKeyView& key) const
+        {
+            return std::hash<std::u16string_view>()(key.Word) * 31 + std::size_t(key.Style);
+        }
+        std::size_t operator()(const ShapedKey& key) const { return (*this)(ShapedKeyView{key.Style, key.Word}); }
+    };
+    struct ShapedKeyEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.Style == b.Style && std::u16string_view(a.Word) == std::u16string_view(b.Word);
+        }
+    };
+    using ShapedWordMap = std::unordered_map<ShapedKey, std::shared_ptr<const ShapedWord>, ShapedKeyHash, ShapedKeyEqual>;
+    ShapedWordMap RecentShapedWords;
+    ShapedWordMap OlderShapedWords;
+    static constexpr std::size_t MaxShapedWords = 32768;
+    // Makes room for one more recent word.
+    void RoomForShapedWord();
+
+    // The last character placements made: the caret, the painting and the hit tests of a line ask
+    // for the placement of the same text again and again.
+    struct Placement {
+        TFont Font;
+        std::u16string Text;
+        int MaxExtent = 0;
+        unsigned Flags = 0;
+        bool RightToLeftReading = false;
+        int CharExtra = 0;
+        TCharacterPlacement Result;
+    };
+    std::array<Placement, 16> Placements;
+    std::size_t PlacementCount = 0;
+    std::size_t NextPlacement = 0;
+    // Whether the placement asked for is kept; it is copied into result when it is.
+    bool FindPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, TCharacterPlacement& result);
+    void KeepPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+        bool rightToLeftReading, int charExtra, const TCharacterPlacement& result);
+    std::shared_ptr<const ShapedWord> Shape(Face& face, std::u16string_view word);
     // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
     // face's size when new); -1 when the font engine cannot make it at that size.
     int FaceIndexOf(Face& face, const QRawFont& probe);
@@ -505,19 +570,54 @@ bool HasUndrawableScript(std::u16string_view word)
 
 }
 
-std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(const Face& face, std::u16string_view word)
+int QtFontMetrics::Impl::ShapeStyleOf(Face& face)
 {
-    ShapedKey key{face.Family, face.Bold, face.Italic, std::u16string(word)};
-    auto found = ShapedWords.find(key);
-    if (found != ShapedWords.end())
+    if (face.ShapeStyle >= 0)
+        return face.ShapeStyle;
+    for (std::size_t i = 0; i < ShapeStyles.size(); ++i) {
+        const ShapeStyle& style = ShapeStyles[i];
+        if (style.Bold == face.Bold && style.Italic == face.Italic && style.Family == face.Family)
+            return face.ShapeStyle = int(i);
+    }
+    // A document that names ever more families must not grow the styles without bound: they go
+    // with their words.
+    if (ShapeStyles.size() >= MaxShapeStyles) {
+        ShapeStyles.clear();
+        RecentShapedWords.clear();
+        OlderShapedWords.clear();
+        for (auto& entry : Faces)
+            entry.second.ShapeStyle = -1;
+    }
+    ShapeStyles.push_back(ShapeStyle{face.Family, face.Bold, face.Italic, ProbeFont(face.Family, face.Bold, face.Italic)});
+    return face.ShapeStyle = int(ShapeStyles.size() - 1);
+}
+
+void QtFontMetrics::Impl::RoomForShapedWord()
+{
+    if (RecentShapedWords.size() < MaxShapedWords)
+        return;
+    OlderShapedWords = std::move(RecentShapedWords);
+    RecentShapedWords.clear();
+}
+
+std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(Face& face, std::u16string_view word)
+{
+    const int style = ShapeStyleOf(face);
+    const ShapedKeyView view{style, word};
+    auto found = RecentShapedWords.find(view);
+    if (found != RecentShapedWords.end())
         return found->second;
-    // Bounded like the fallbacks; a caller that keeps words shares them.
-    if (ShapedWords.size() >= 4096)
-        ShapedWords.clear();
+    // A caller that keeps a word shares it: a word that goes stays whole for it.
+    auto older = OlderShapedWords.find(view);
+    if (older != OlderShapedWords.end()) {
+        ShapedWordMap::node_type node = OlderShapedWords.extract(older);
+        RoomForShapedWord();
+        return RecentShapedWords.insert(std::move(node)).position->second;
+    }
     auto shaped = std::make_shared<ShapedWord>();
     if (!HasUndrawableScript(word)) {
         const QString text = ToQString(word);
-        QTextLayout styledLayout(text, ProbeFont(face.Family, face.Bold, face.Italic));
+        QTextLayout styledLayout(text, ShapeStyles[size_t(style)].Probe);
         QTextLine line = LayOutOneLine(styledLayout, Qt::LeftToRight);
         // Where the faces of the style lack letters of the word, the regular faces that have them
         // draw it, slanted or emboldened (each regular face of the layout with its styled form).
@@ -601,9 +701,12 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
             double width = 0, firstAdvance = 0;
             for (size_t g = 0; g < shapedCluster.Glyphs.size(); ++g) {
                 const ShapedGlyph& glyph = shapedCluster.Glyphs[g];
-                const QList<QPointF> advance = shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(
-                    QList<quint32>{glyph.Index}, QRawFont::SeparateAdvances);
-                const double a = advance.isEmpty() ? 0.0 : advance.first().x();
+                const quint32 index = glyph.Index;
+                QPointF advance;
+                const double a = shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1,
+                                     QRawFont::SeparateAdvances)
+                    ? advance.x()
+                    : 0.0;
                 width += a;
                 if (g == 0)
                     firstAdvance = a;
@@ -624,7 +727,8 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
                 glyph.X -= left;
         }
     }
-    return ShapedWords.emplace(std::move(key), std::move(shaped)).first->second;
+    RoomForShapedWord();
+    return RecentShapedWords.emplace(ShapedKey{style, std::u16string(word)}, std::move(shaped)).first->second;
 }
 
 template <typename Measured, typename Shaped>
@@ -843,6 +947,12 @@ QtFontMetrics& QtFontMetrics::Shared()
     return *shared;
 }
 
+std::size_t QtFontMetrics::ShapedWordCount()
+{
+    std::lock_guard lock(m_impl->Mutex);
+    return m_impl->RecentShapedWords.size() + m_impl->OlderShapedWords.size();
+}
+
 TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)
 {
     std::lock_guard lock(m_impl->Mutex);
@@ -936,11 +1046,42 @@ bool QtFontMetrics::HasLigatures(const TFont&)
     return false;
 }
 
+bool QtFontMetrics::Impl::FindPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
+{
+    std::lock_guard lock(Mutex);
+    for (std::size_t i = 0; i < PlacementCount; ++i) {
+        const Placement& kept = Placements[i];
+        if (kept.Text == text && kept.MaxExtent == maxExtent && kept.Flags == flags
+            && kept.RightToLeftReading == rightToLeftReading && kept.CharExtra == charExtra && kept.Font == font) {
+            result = kept.Result;
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtFontMetrics::Impl::KeepPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+    bool rightToLeftReading, int charExtra, const TCharacterPlacement& result)
+{
+    std::lock_guard lock(Mutex);
+    Placement& kept = Placements[NextPlacement];
+    kept = Placement{font, std::u16string(text), maxExtent, flags, rightToLeftReading, charExtra, result};
+    NextPlacement = (NextPlacement + 1) % Placements.size();
+    PlacementCount = std::min(PlacementCount + 1, Placements.size());
+}
+
 bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
     bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
 {
     if (text.empty())
         return false;
+    // Only the reordering and the fit change a placement: a placement asked for with and without
+    // ligatures or shaping (as right-to-left text is, to compare its widths) is made once.
+    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT);
+    const int keyExtent = (flags & GCP_MAXEXTENT) ? maxExtent : -1;
+    if (m_impl->FindPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result))
+        return true;
     const size_t n = text.size();
     std::vector<int> advances(n);
     GetCharAdvances(font, text, advances.data());
@@ -986,7 +1127,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         }
         // Where characters land does not depend on the size.
         QTextLayout layout(qtext, ProbeFont(ToQString(CodePageToUtf16(MapFaceName(font.Name), 0)), font.IsBold(), font.IsItalic()));
-        LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        const QTextLine line = LayOutOneLine(layout, rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
         // The first unit of the character cluster (a letter with its marks) that each unit
         // belongs to. The glyphs of a mark lie wherever the font puts them over or under the
         // letter, left or right of the letter's own, so a mark goes with its letter: the
@@ -1013,7 +1154,9 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
             }
             double left = 1e12;
             bool any = false;
-            for (const QGlyphRun& run : layout.glyphRuns(int(i), 1)) {
+            // The text is laid out in one line: its runs are the layout's, without merging them.
+            const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns(int(i), 1) : QList<QGlyphRun>();
+            for (const QGlyphRun& run : runs) {
                 if (!any)
                     result.RightToLeft[i] = run.isRightToLeft() ? 1 : 0;
                 any = true;
@@ -1069,6 +1212,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     result.DrawCharacters = IsShapedText(text);
     for (size_t i = 0; i < n && !result.DrawCharacters; ++i)
         result.DrawCharacters = glyphs[i] == 0 && !(IsLowSurrogate(text[i]) && i > 0 && IsHighSurrogate(text[i - 1]));
+    m_impl->KeepPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Graphics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -119,6 +120,11 @@ public:
     // The shared instance that Qt canvases use unless given another; it lives until the
     // process ends.
     static QtFontMetrics& Shared();
+
+    // How many words of shaped scripts (IsShapedText) are kept shaped: each word measured stays,
+    // so that the vocabulary of a long text is shaped once, up to a bound of 65,536 words, beyond
+    // which the words not measured for longest go.
+    std::size_t ShapedWordCount();
 
     struct Impl;
     Impl& GetImpl() { return *m_impl; }

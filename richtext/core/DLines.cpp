@@ -48,16 +48,61 @@ std::pair<int, int> TRVDrawLines::Locate(int index) const
 
 void TRVDrawLines::Materialize(Block& block)
 {
+    MaterializeUpTo(block, block.Pieces.size());
+}
+
+void TRVDrawLines::MaterializeUpTo(Block& block, size_t end)
+{
     if (block.DTop == 0 && block.DItemNo == 0)
         return;
-    for (auto& piece : block.Pieces)
-        if (piece) {
+    end = std::min(end, block.Pieces.size());
+    for (size_t k = block.ShiftStart; k < end; ++k)
+        if (auto& piece = block.Pieces[k]) {
             piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop);
             piece->ItemNo += block.DItemNo;
         }
+    if (end < block.Pieces.size()) {
+        block.ShiftStart = std::max(block.ShiftStart, end);
+        return;
+    }
     block.DTop = 0;
     block.DItemNo = 0;
-    block.Dirty = true;
+    block.ShiftStart = 0;
+}
+
+void TRVDrawLines::Unshift(const Block& block, TRVDrawLineInfo& piece)
+{
+    // A piece's top lies within RVMaxCoord and a shift within twice that, so the difference
+    // fits, and the shift added back gives the top exactly.
+    piece.Top -= block.DTop;
+    piece.ItemNo -= block.DItemNo;
+}
+
+void TRVDrawLines::ShiftBlock(Block& block, int dTop, int dItemNo)
+{
+    const bool shifted = block.DTop != 0 || block.DItemNo != 0;
+    if (shifted && block.ShiftStart > 0) {
+        // One shift for the whole block: either the pieces before ShiftStart take the pending
+        // shift back (they are moved by it less, so that it moves them by dTop only), or the
+        // pending shift is applied to the pieces from ShiftStart on, whichever touches fewer.
+        if (block.ShiftStart <= block.Pieces.size() - block.ShiftStart) {
+            for (size_t k = 0; k < block.ShiftStart; ++k)
+                if (auto& piece = block.Pieces[k])
+                    Unshift(block, *piece);
+        } else {
+            for (size_t k = block.ShiftStart; k < block.Pieces.size(); ++k)
+                if (auto& piece = block.Pieces[k]) {
+                    piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop);
+                    piece->ItemNo += block.DItemNo;
+                }
+            block.DTop = 0;
+            block.DItemNo = 0;
+        }
+    }
+    block.ShiftStart = 0;
+    block.DTop = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(block.DTop) + dTop, -2 * RVMaxCoord, 2 * RVMaxCoord));
+    block.DItemNo += dItemNo;
 }
 
 void TRVDrawLines::Refresh(Block& block)
@@ -78,7 +123,8 @@ TRVDrawLineInfo* TRVDrawLines::GetItem(int index)
         RangeError(index);
     const auto [b, i] = Locate(index);
     Block& block = m_blocks[b];
-    Materialize(block);
+    if (block.Shifted(i))
+        Materialize(block);
     // The caller may change the piece.
     block.Dirty = true;
     return block.Pieces[i].get();
@@ -91,7 +137,9 @@ int TRVDrawLines::TopOf(int index) const
     const auto [b, i] = Locate(index);
     const Block& block = m_blocks[b];
     const TRVDrawLineInfo* piece = block.Pieces[i].get();
-    return piece ? RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop) : 0;
+    if (!piece)
+        return 0;
+    return block.Shifted(i) ? RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop) : piece->Top;
 }
 
 int TRVDrawLines::ItemNoOf(int index) const
@@ -101,7 +149,17 @@ int TRVDrawLines::ItemNoOf(int index) const
     const auto [b, i] = Locate(index);
     const Block& block = m_blocks[b];
     const TRVDrawLineInfo* piece = block.Pieces[i].get();
-    return piece ? piece->ItemNo + block.DItemNo : -1;
+    if (!piece)
+        return -1;
+    return block.Shifted(i) ? piece->ItemNo + block.DItemNo : piece->ItemNo;
+}
+
+const TRVDrawLineInfo* TRVDrawLines::PeekItem(int index) const
+{
+    if (index < 0 || index >= m_count)
+        RangeError(index);
+    const auto [b, i] = Locate(index);
+    return m_blocks[b].Pieces[i].get();
 }
 
 std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_ptr<TRVDrawLineInfo> piece)
@@ -111,7 +169,8 @@ std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_pt
         RangeError(index);
     const auto [b, i] = Locate(index);
     Block& block = m_blocks[b];
-    Materialize(block);
+    if (block.Shifted(i))
+        Materialize(block);
     block.Dirty = true;
     std::swap(block.Pieces[i], piece);
     return piece;
@@ -143,7 +202,14 @@ void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
         std::tie(b, i) = Locate(index);
     }
     Block& block = m_blocks[b];
-    Materialize(block);
+    // A piece inserted before the block's shifted pieces moves them on; one among them is stored
+    // so that their shift gives its place.
+    if (block.Shifted(i) && static_cast<size_t>(i) > block.ShiftStart) {
+        if (piece)
+            Unshift(block, *piece);
+    } else if (block.DTop != 0 || block.DItemNo != 0) {
+        ++block.ShiftStart;
+    }
     block.Pieces.insert(block.Pieces.begin() + i, std::move(piece));
     block.Dirty = true;
     ++m_count;
@@ -157,6 +223,8 @@ void TRVDrawLines::RemoveSlot(int index)
     const auto [b, i] = Locate(index);
     Block& block = m_blocks[b];
     block.Pieces.erase(block.Pieces.begin() + i);
+    if (static_cast<size_t>(i) < block.ShiftStart)
+        --block.ShiftStart;
     block.Dirty = true;
     --m_count;
     m_startsValid = false;
@@ -234,7 +302,8 @@ void TRVDrawLines::InsertLine(int index, std::unique_ptr<TRVDrawLineInfo> piece)
     if (DeletedCount > 0 && index == DeletedStart) {
         const auto [b, i] = Locate(index);
         Block& block = m_blocks[b];
-        Materialize(block);
+        if (block.Shifted(i) && piece)
+            Unshift(block, *piece);
         block.Pieces[i] = std::move(piece);
         block.Dirty = true;
         ++m_version;
@@ -287,6 +356,8 @@ void TRVDrawLines::DropSlots(int first, int last)
         Block& block = m_blocks[b];
         const int take = std::min<int>(remaining, static_cast<int>(block.Pieces.size()) - i);
         block.Pieces.erase(block.Pieces.begin() + i, block.Pieces.begin() + i + take);
+        if (static_cast<size_t>(i) < block.ShiftStart)
+            block.ShiftStart -= std::min(block.ShiftStart - i, static_cast<size_t>(take));
         block.Dirty = true;
         m_count -= take;
         remaining -= take;
@@ -323,17 +394,26 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
     index = std::max(index, 0);
     const auto [b, i] = Locate(index);
     Block& first = m_blocks[b];
-    Materialize(first);
-    for (size_t k = i; k < first.Pieces.size(); ++k)
-        if (auto& piece = first.Pieces[k]) {
-            piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + dTop);
-            piece->ItemNo += dItemNo;
-        }
-    first.Dirty = true;
-    for (size_t k = b + 1; k < m_blocks.size(); ++k) {
-        m_blocks[k].DTop = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(m_blocks[k].DTop) + dTop, -2 * RVMaxCoord, 2 * RVMaxCoord));
-        m_blocks[k].DItemNo += dItemNo;
+    // Only the pieces from index on move: the block's pending shift starts there.
+    const size_t from = static_cast<size_t>(i);
+    if (first.DTop == 0 && first.DItemNo == 0) {
+        first.ShiftStart = from;
+    } else if (from > first.ShiftStart) {
+        // The pieces between the pending shift's start and index keep that shift only.
+        MaterializeUpTo(first, from);
+    } else {
+        // The pieces from index to the pending shift's start move by this shift alone.
+        for (size_t k = from; k < first.ShiftStart; ++k)
+            if (auto& piece = first.Pieces[k]) {
+                piece->Top = RVClampCoord(static_cast<std::int64_t>(piece->Top) + dTop);
+                piece->ItemNo += dItemNo;
+            }
     }
+    first.DTop = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(first.DTop) + dTop, -2 * RVMaxCoord, 2 * RVMaxCoord));
+    first.DItemNo += dItemNo;
+    for (size_t k = b + 1; k < m_blocks.size(); ++k)
+        ShiftBlock(m_blocks[k], dTop, dItemNo);
 }
 
 int TRVDrawLines::NextControlPiece(int index)

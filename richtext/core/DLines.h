@@ -116,9 +116,11 @@ public:
 // new pieces and only then inserts or removes slots, so the pieces after the range move once.
 //
 // The pieces are held in blocks. A vertical move and an item renumbering of every piece after a
-// point (ShiftFrom) is recorded per block and applied to a block's pieces when one of them is
-// next handed out, so an edit costs the same in a short and a long document. Pointers handed
-// out stay valid until their piece is freed; read fields through GetItem again after a shift.
+// point (ShiftFrom) is recorded per block, from that point on in the block that holds it, and
+// applied to a block's pieces when one of the moved ones is next handed out, so an edit costs the
+// same in a short and a long document and the pieces about it are not touched again. Pointers
+// handed out stay valid until their piece is freed; read fields through GetItem again after a
+// shift.
 class TRVDrawLines {
 public:
     TRVDrawLines();
@@ -163,6 +165,11 @@ public:
     // Top and item of a piece with the pending shift counted, without handing the piece out.
     int TopOf(int index) const;
     int ItemNoOf(int index) const;
+    // The piece at index as it is stored, to read what a shift leaves alone (its size, spacing,
+    // line offsets and whether it starts a line) without applying the shift of its whole block:
+    // its Top and ItemNo may lack a pending shift (TopOf and ItemNoOf count it). nullptr for a
+    // slot of the pending range. Raises EListError outside the list.
+    const TRVDrawLineInfo* PeekItem(int index) const;
     // Moves every piece from index on down by dTop and adds dItemNo to its item number.
     void ShiftFrom(int index, int dTop, int dItemNo);
     // The first piece from index on whose item holds controls; -1 when none.
@@ -176,9 +183,12 @@ public:
 private:
     struct Block {
         std::vector<std::unique_ptr<TRVDrawLineInfo>> Pieces;
-        // Shift of every piece of the block not yet applied.
+        // Shift not yet applied to the pieces from ShiftStart on (those before it have none), so
+        // that an edit inside the block leaves the pieces after it alone.
         int DTop = 0;
         int DItemNo = 0;
+        size_t ShiftStart = 0;
+        bool Shifted(size_t i) const { return (DTop != 0 || DItemNo != 0) && i >= ShiftStart; }
         // Pieces holding controls; valid unless Dirty.
         bool Dirty = true;
         int Controls = 0;
@@ -187,6 +197,14 @@ private:
     // The block that holds index and the position inside it.
     std::pair<int, int> Locate(int index) const;
     void Materialize(Block& block);
+    // Applies the block's pending shift to its pieces from ShiftStart to end - 1, which stop
+    // being shifted (ShiftStart moves to end when the shift still has pieces after end).
+    void MaterializeUpTo(Block& block, size_t end);
+    // Stores a piece given in document terms at a shifted position of the block, so that the
+    // block's shift applied to it gives it back.
+    static void Unshift(const Block& block, TRVDrawLineInfo& piece);
+    // Moves every piece of the block by dTop and dItemNo.
+    static void ShiftBlock(Block& block, int dTop, int dItemNo);
     void Refresh(Block& block);
     void Reindex() const;
     void InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece);

@@ -863,7 +863,9 @@ private:
     // Selects a text style's font for measuring (itemNo: the item whose paragraph gives the BiDi
     // mode, -1 for none).
     void SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad);
-    TRVRawByteString DisplayTextOf(int itemNo);
+    // The display text of a text item (see PrepareTextForDisplay), or of its `count` units from
+    // the 0-based `from` when count is not -1.
+    TRVRawByteString DisplayTextOf(int itemNo, int from = 0, int count = -1);
     int MeasurePieceText(int drawItemNo, TRVLineFillState& state, TRVScreenAndDevice& sad);
     // Width of `count` shown characters of a text item from the 0-based `from`, in the item's own
     // text style, which stays selected.

@@ -17,6 +17,30 @@ constexpr char16_t ZeroWidthSpace = 0x200B;
 
 bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == rvsListMarker; }
 
+// The level that every unit of a paragraph's text resolves to when the text holds characters of
+// its paragraph's direction only, so that the bidirectional algorithm need not run: with nothing
+// against the paragraph's direction, every weak and neutral character takes that direction. 0
+// for text read left to right that holds no right-to-left letter, no Arabic number and no control
+// of the reading direction (its numbers read with the letters before them); 1 for text read right
+// to left that holds no left-to-right letter, no number and no such control. -1 for any other
+// text, and for text with a surrogate pair, which is left to the algorithm.
+int UniformBiDiLevel(std::u16string_view text, bool rightToLeft)
+{
+    for (char16_t c : text) {
+        if (!rightToLeft && c < 0x0590)
+            continue;
+        if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+            return -1;
+        const qv::TBiDiClass type = qv::BiDiClassOf(c);
+        if (type == qv::TBiDiClass::AN)
+            return -1;
+        if (rightToLeft ? type == qv::TBiDiClass::L || type == qv::TBiDiClass::EN
+                        : type == qv::TBiDiClass::R || type == qv::TBiDiClass::AL)
+            return -1;
+    }
+    return rightToLeft ? 1 : 0;
+}
+
 // Whether a line may break between two characters that follow each other with no blank between
 // them: after a blank, before one, or where the pair table allows it outright.
 bool BreakBetween(char16_t before, char16_t after)
@@ -74,6 +98,22 @@ struct TCustomRVFormattedData::TextRun {
         return Unicode ? StoredW[index - Start] : static_cast<unsigned char>((*Stored)[index]);
     }
     bool BlankAt(int index) const { return index >= Start && index < Start + Count && StoredAt(index) == u' '; }
+    // Whether the shown characters from..from + n - 1 were measured as they measure on their own:
+    // the run is measured word by word, its words parted by blanks, so a part that neither starts
+    // nor ends inside a word and holds no zero-width character (whose width the run takes from
+    // its context) measures the same alone.
+    bool MeasuredAsAlone(int from, int n) const
+    {
+        const std::u16string_view shown(DisplayW);
+        const size_t at = static_cast<size_t>(from - Start);
+        const size_t end = at + static_cast<size_t>(n);
+        if (at > 0 && shown[at - 1] != u' ' && shown[at] != u' ')
+            return false;
+        if (end < shown.size() && shown[end - 1] != u' ' && shown[end] != u' ')
+            return false;
+        return std::none_of(shown.begin() + static_cast<std::ptrdiff_t>(at), shown.begin() + static_cast<std::ptrdiff_t>(end),
+            [](char16_t c) { return c == 0x200B || c == 0x200D || c == 0x2060; });
+    }
     // A soft hyphen stored at index and shown as a zero-width space.
     bool HiddenSoftHyphenAt(int index) const
     {
@@ -324,8 +364,10 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
             text += u'\u202C';
     }
     state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
-    const std::vector<std::uint8_t> levels
-        = qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+    const int uniform = UniformBiDiLevel(text, mode == rvbdRightToLeft);
+    const std::vector<std::uint8_t> levels = uniform >= 0
+        ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
+        : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
     state.BiDiUnitLevels.reserve(unitAt.size());
     for (int at : unitAt)
         state.BiDiUnitLevels.push_back(static_cast<size_t>(at) < levels.size() ? levels[static_cast<size_t>(at)]
@@ -336,12 +378,16 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
     return true;
 }
 
-TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo)
+TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo, int from, int count)
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
     const TFontInfo& style = GetRVStyle()->TextStyles()[GetActualStyle(*item)];
     const bool special = GetOptions() & rvoShowSpecialCharacters;
-    const TRVRawByteString& stored = GetItemTextRaw(itemNo);
+    // Every unit is shown by one unit of its own, so a part of the text shows as that part of the
+    // whole shown text: a piece of a long paragraph is prepared without the rest of it.
+    const TRVRawByteString part
+        = count < 0 ? TRVRawByteString() : CopyItemText(GetItemTextRaw(itemNo), from + 1, count, item->ItemOptions);
+    const TRVRawByteString& stored = count < 0 ? GetItemTextRaw(itemNo) : part;
     if (style.Unicode == item->IsUnicode())
         return PrepareTextForDisplay(stored, style, false, false, special);
     // The item's own option says how its text is stored.
@@ -617,8 +663,8 @@ int TCustomRVFormattedData::MeasureItemText(int itemNo, int from, int count, TRV
     // selected, so another style may stay selected after it.
     TCustomRVItemInfo* item = GetItem(itemNo);
     SelectStyle(GetActualStyle(*item), itemNo, state, sad);
-    const TRVRawByteString part = CopyItemText(DisplayTextOf(itemNo), from + 1, count, item->ItemOptions);
-    return GetItemTextWidth(part, *state.Canvas, item->IsUnicode() ? rvItemUnicodeFlag : 0);
+    const unsigned flags = item->IsUnicode() ? rvItemUnicodeFlag : 0;
+    return GetItemTextWidth(DisplayTextOf(itemNo, from, count), *state.Canvas, flags);
 }
 
 void TCustomRVFormattedData::SelectStyle(int styleNo, int itemNo, TRVLineFillState& state, TRVScreenAndDevice& sad)
@@ -978,7 +1024,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         // (its letters there take the forms of a word's end and start): such a piece is as wide
         // as its text drawn on its own.
         int width = run.Width(start, n);
-        if (run.Unicode && (start > run.Start || n < run.Count)
+        if (run.Unicode && (start > run.Start || n < run.Count) && !run.MeasuredAsAlone(start, n)
             && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
                 static_cast<size_t>(n)))) {
             // Measuring the word's end in the next items, or the line before, selected their

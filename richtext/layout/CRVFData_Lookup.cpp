@@ -123,14 +123,16 @@ void TCustomRVFormattedData::GetLineDrawItems(int drawItemNo, int& first, int& l
 
 int TCustomRVFormattedData::LineEnd(int lastDrawItemNo)
 {
+    // Read without applying a pending shift to the pieces' block: the end of the document is
+    // asked for after every edit.
     std::int64_t bottom = GetTopMargin();
     for (int i = lastDrawItemNo; i >= 0; --i) {
-        const TRVDrawLineInfo* piece = DrawItems.GetItem(i);
-        bottom = std::max(bottom, static_cast<std::int64_t>(piece->Top) + piece->Height + piece->SpacingBelow);
+        const TRVDrawLineInfo* piece = DrawItems.PeekItem(i);
+        bottom = std::max(bottom, static_cast<std::int64_t>(DrawItems.TopOf(i)) + piece->Height + piece->SpacingBelow);
         if (piece->StartsLine())
             break;
     }
-    return RVClampCoord(bottom + DrawItems.GetItem(lastDrawItemNo)->LineBottomOffset);
+    return RVClampCoord(bottom + DrawItems.PeekItem(lastDrawItemNo)->LineBottomOffset);
 }
 
 // --- pieces by position ----------------------------------------------------------------------------------

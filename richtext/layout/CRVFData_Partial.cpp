@@ -97,8 +97,7 @@ void TCustomRVFormattedData::ReformatRange(int firstDrawItemNo, int lastDrawItem
     // Where the line after the range started before the edit; -1 when the range is the end.
     std::int64_t oldNextTop = -1;
     if (last + 1 < oldPieceCount) {
-        const TRVDrawLineInfo* next = DrawItems.GetItem(last + 1);
-        oldNextTop = static_cast<std::int64_t>(next->Top) - next->LineTopOffset;
+        oldNextTop = static_cast<std::int64_t>(DrawItems.TopOf(last + 1)) - DrawItems.PeekItem(last + 1)->LineTopOffset;
     }
     changed = qv::TRect{0, RVClampCoord(static_cast<std::int64_t>(top) - vOffs - 10), GetWidth(), 0};
 

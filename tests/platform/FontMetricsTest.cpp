@@ -535,3 +535,82 @@ TEST(QtFontMetricsDeathTest, TheSharedMetricsOutliveTheFontEngineAtExit)
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(QtFontMetrics, TheVocabularyOfALongTextStaysShapedWithinABound)
+{
+    // Different Hebrew words of four letters, as a book holds them: every word measured stays
+    // shaped, so that measuring the text again shapes nothing anew; ever more words keep the
+    // memory bounded.
+    auto word = [](int k) {
+        std::u16string text;
+        for (int letter = 0; letter < 4; ++letter, k /= 27)
+            text += char16_t(0x05D0 + k % 27);
+        return text;
+    };
+    QtFontMetrics metrics;
+    TFont font;
+    font.Name = "Tahoma";
+    font.Height = -16;
+    std::vector<int> advances(4);
+    auto measure = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            metrics.GetCharAdvances(font, word(k), advances.data());
+    };
+    measure(0, 5000);
+    EXPECT_EQ(metrics.ShapedWordCount(), 5000u);
+    measure(0, 5000);
+    EXPECT_EQ(metrics.ShapedWordCount(), 5000u);
+    measure(5000, 70000);
+    EXPECT_LE(metrics.ShapedWordCount(), 65536u);
+    EXPECT_GE(metrics.ShapedWordCount(), 32768u);
+}
+
+TEST(QtFontMetrics, APlacementKeptForOneQuestionAnswersNoOther)
+{
+    // The same text placed in another font, size, direction, extra or fit: each answer is the
+    // one metrics that never placed anything give.
+    const std::u16string text = u"\u05E9\u05DC\u05D5\u05DD abc 12";
+    struct Question {
+        const char* Name;
+        int Height;
+        bool Bold;
+        int MaxExtent;
+        unsigned Flags;
+        bool RightToLeft;
+        int Extra;
+    };
+    const Question questions[] = {
+        {"plain", -16, false, -1, GCP_REORDER, false, 0},
+        {"larger", -20, false, -1, GCP_REORDER, false, 0},
+        {"bold", -16, true, -1, GCP_REORDER, false, 0},
+        {"fit", -16, false, 40, GCP_REORDER | GCP_MAXEXTENT, false, 0},
+        {"narrower fit", -16, false, 20, GCP_REORDER | GCP_MAXEXTENT, false, 0},
+        {"width without fit", -16, false, 20, GCP_REORDER, false, 0},
+        {"ligatures and shapes", -16, false, -1, GCP_REORDER | GCP_LIGATE | GCP_GLYPHSHAPE | GCP_DIACRITIC, false, 0},
+        {"right to left", -16, false, -1, GCP_REORDER, true, 0},
+        {"not reordered", -16, false, -1, 0, false, 0},
+        {"extra", -16, false, -1, GCP_REORDER, false, 2},
+    };
+    QtFontMetrics kept;
+    for (int round = 0; round < 2; ++round) {
+        for (const Question& q : questions) {
+            SCOPED_TRACE(q.Name);
+            TFont font;
+            font.Name = "Tahoma";
+            font.Height = q.Height;
+            font.Style = q.Bold ? fsBold : 0;
+            TCharacterPlacement answer, fresh;
+            ASSERT_TRUE(kept.GetCharacterPlacement(font, text, q.MaxExtent, q.Flags, q.RightToLeft, q.Extra, answer));
+            QtFontMetrics unused;
+            ASSERT_TRUE(unused.GetCharacterPlacement(font, text, q.MaxExtent, q.Flags, q.RightToLeft, q.Extra, fresh));
+            EXPECT_EQ(answer.Order, fresh.Order);
+            EXPECT_EQ(answer.Dx, fresh.Dx);
+            EXPECT_EQ(answer.CaretPos, fresh.CaretPos);
+            EXPECT_EQ(answer.RightToLeft, fresh.RightToLeft);
+            EXPECT_EQ(answer.Glyphs, fresh.Glyphs);
+            EXPECT_EQ(answer.MaxFit, fresh.MaxFit);
+            EXPECT_EQ(answer.Size.cx, fresh.Size.cx);
+            EXPECT_EQ(answer.Size.cy, fresh.Size.cy);
+        }
+    }
+}

@@ -234,6 +234,12 @@ TEST(DLinesTest, BlocksBehaveAsOneListUnderRandomEdits)
             if (model[k].Control)
                 control = static_cast<int>(k);
         ASSERT_EQ(lines.NextControlPiece(from), control);
+        // Every shift still pending is counted before any piece is handed out.
+        for (int k = 0; k < lines.Count(); ++k) {
+            ASSERT_EQ(lines.TopOf(k), model[k].Top);
+            ASSERT_EQ(lines.ItemNoOf(k), model[k].ItemNo);
+            ASSERT_EQ(lines.PeekItem(k)->Left, model[k].Id);
+        }
         for (int k = 0; k < lines.Count(); ++k) {
             ASSERT_EQ(lines.TopOf(k), model[k].Top);
             ASSERT_EQ(lines.ItemNoOf(k), model[k].ItemNo);
@@ -242,5 +248,35 @@ TEST(DLinesTest, BlocksBehaveAsOneListUnderRandomEdits)
             ASSERT_EQ(piece->Top, model[k].Top);
             ASSERT_EQ(piece->ItemNo, model[k].ItemNo);
         }
+    }
+}
+
+TEST(DLinesTest, AnEditMovesThePiecesAfterItWithoutTouchingThem)
+{
+    // Three thousand lines 10 pixels apart; an edit near the top grows its paragraph by a line
+    // and adds an item. The pieces after it move in what the list tells of them, and are handed
+    // out moved, but are not touched until then: not by the shift, not by handing out or
+    // inserting pieces before them, nor by the edit's next shift.
+    TRVDrawLines lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.InsertLine(i, Piece(i, 10 * i));
+    lines.ShiftFrom(5, 10, 1);
+    EXPECT_EQ(lines.TopOf(100), 1010);
+    EXPECT_EQ(lines.ItemNoOf(100), 101);
+    EXPECT_EQ(lines.PeekItem(100)->Top, 1000);
+    EXPECT_EQ(lines.GetItem(4)->Top, 40);
+    lines.InsertLine(5, Piece(5, 50));
+    EXPECT_EQ(lines.GetItem(5)->Top, 50);
+    EXPECT_EQ(lines.TopOf(6), 60);
+    EXPECT_EQ(lines.PeekItem(101)->Top, 1000);
+    // Undone: the line and the item go again.
+    lines.DeleteLine(5);
+    lines.ShiftFrom(5, -10, -1);
+    EXPECT_EQ(lines.PeekItem(100)->Top, 1000);
+    for (int i : {0, 4, 5, 100, 1500, 2999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines.TopOf(i), 10 * i);
+        EXPECT_EQ(lines.GetItem(i)->Top, 10 * i);
+        EXPECT_EQ(lines.GetItem(i)->ItemNo, i);
     }
 }

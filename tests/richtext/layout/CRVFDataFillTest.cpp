@@ -323,3 +323,48 @@ TEST(CRVFDataFillTest, ALongParagraphWrapsAtEveryLine)
         EXPECT_EQ(piece->Length, 2999);
     }
 }
+
+TEST(CRVFDataFillTest, ALongParagraphOfShapedTextIsMeasuredOnce)
+{
+    // Hebrew and mixed paragraphs of 2,000 words over some 300 lines: the characters are measured
+    // once when their text is placed, not once more for each line that the text is cut into
+    // (a line's piece ends at a word's end, where the text measures as it does on its own).
+    class CountingMetrics : public qv::FixedFontMetrics {
+    public:
+        using FixedFontMetrics::FixedFontMetrics;
+        size_t Measured = 0;
+        void GetCharAdvances(const qv::TFont& font, std::u16string_view text, int* advances) override
+        {
+            Measured += text.size();
+            FixedFontMetrics::GetCharAdvances(font, text, advances);
+        }
+    };
+    const std::u16string words[] = {u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD", u"model", u"3.14",
+        u"(\u05D0\u05D1)"};
+    struct ParagraphCase {
+        const char* name;
+        TRVBiDiMode paragraph;
+        size_t kinds; // of the words above
+    };
+    const ParagraphCase cases[] = {
+        {"Hebrew", rvbdRightToLeft, 2},
+        {"mixed, right to left", rvbdRightToLeft, 5},
+    };
+    for (const ParagraphCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto style = MakeLayoutStyleSheet();
+        style->TextStyles()[1].Unicode = true;
+        style->ParaStyles()[1].BiDiMode = c.paragraph;
+        CountingMetrics metrics(10);
+        qv::RecordingCanvas canvas(metrics, 800, 600);
+        TestFormattedDoc doc(style.get(), &canvas);
+        std::u16string text;
+        for (size_t w = 0; w < 2000; ++w)
+            text += (w ? u" " : u"") + words[(w * 7 + w / 3) % c.kinds];
+        doc.AddTextW(Raw(text), 1, 1);
+        doc.ClientWidth = 310;
+        doc.FormatAll();
+        EXPECT_GT(doc.DrawItems.Count(), 300);
+        EXPECT_LE(metrics.Measured, text.size() + text.size() / 10);
+    }
+}

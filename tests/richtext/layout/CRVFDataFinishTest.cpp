@@ -1,6 +1,7 @@
 // Line finishing: alignment, justification, line spacing, absolute vertical alignment and the
 // visual order of right-to-left text. Fixed metrics: text 13 pixels high, 10 pixels a character.
 #include "RVLayoutTestSupport.h"
+#include "platform/CharType.h"
 #include "richtext/core/RVTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -235,5 +236,56 @@ TEST(CRVFDataFinishTest, ChangingAPieceWidthKeepsItsLineAligned)
         layout.doc.ChangeDrawItemWidth(1, 25);
         EXPECT_EQ(LineLefts(layout.doc, 0), c.lefts);
         EXPECT_EQ(layout.Piece(1).Width, 25);
+    }
+}
+
+TEST(CRVFDataFinishTest, TextOfOneDirectionGetsTheLevelsTheAlgorithmGives)
+{
+    // Paragraphs whose text holds nothing against their direction need not go through the
+    // bidirectional algorithm; those that hold a number in right-to-left text, an Arabic number,
+    // a letter of the other direction or a control of the reading direction do. Each piece has
+    // the level the algorithm resolves for its characters.
+    struct LevelCase {
+        const char* name;
+        TRVBiDiMode paragraph;
+        std::u16string text;
+    };
+    const LevelCase cases[] = {
+        {"Latin with numbers and punctuation", rvbdLeftToRight,
+            u"The model (v. 3.14) runs 1,000 steps \u2014 \u201Cfast\u201D."},
+        {"Latin with a blank at the end", rvbdLeftToRight, u"a b 50% c "},
+        {"Latin with an Arabic number", rvbdLeftToRight, u"ab \u0661\u0662 cd"},
+        {"Latin with a right-to-left mark", rvbdLeftToRight, u"ab\u200F cd"},
+        {"Latin with an embedding", rvbdLeftToRight, u"ab \u202Bcd ef\u202C gh"},
+        {"Latin with an isolate", rvbdLeftToRight, u"ab \u2067cd\u2069 ef"},
+        {"Latin with Hebrew", rvbdLeftToRight, u"ab \u05D0\u05D1 cd"},
+        {"Hebrew with punctuation", rvbdRightToLeft, u"\u05E9\u05DC\u05D5\u05DD, (\u05E2\u05D5\u05DC\u05DD)! %"},
+        {"Hebrew with points", rvbdRightToLeft, u"\u05B0\u05E9\u05C1\u05DC\u05D5\u05DD \u05E2\u05D5"},
+        {"Arabic with its comma and question mark", rvbdRightToLeft,
+            u"\u0645\u0631\u062D\u0628\u0627\u060C \u0643\u064A\u0641\u061F"},
+        {"Hebrew with a number", rvbdRightToLeft, u"\u05D0\u05D1 12 \u05D2\u05D3"},
+        {"Hebrew with Latin", rvbdRightToLeft, u"\u05D0\u05D1 ab \u05D2\u05D3"},
+        {"Hebrew with a left-to-right mark", rvbdRightToLeft, u"\u200E\u05D0\u05D1 \u05D2\u05D3"},
+        {"Arabic with Arabic numbers", rvbdRightToLeft, u"\u0645\u0631 \u0661\u0662 \u0643\u064A"},
+        {"Hebrew with an override", rvbdRightToLeft, u"\u05D0\u05D1 \u202D\u05D2\u05D3\u202C"},
+        {"Phoenician beyond the basic plane", rvbdRightToLeft, u"\U00010900\U00010901 \U00010902"},
+        {"Latin in a right-to-left paragraph", rvbdRightToLeft, u"abc def"},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        layout.style->TextStyles()[1].Unicode = true;
+        layout.style->ParaStyles()[1].BiDiMode = c.paragraph;
+        layout.doc.AddTextW(Raw(c.text), 1, 1);
+        layout.Format(2000);
+        const std::vector<std::uint8_t> expected = qv::BiDiLevels(
+            c.text, c.paragraph == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+        std::vector<int> levels(c.text.size(), -1);
+        for (int i = 0; i < layout.doc.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = layout.Piece(i);
+            for (int k = 0; k < piece.Length; ++k)
+                levels[static_cast<size_t>(piece.Offs - 1 + k)] = piece.BiDiLevel;
+        }
+        EXPECT_EQ(levels, std::vector<int>(expected.begin(), expected.end()));
     }
 }

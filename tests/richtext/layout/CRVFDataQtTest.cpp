@@ -67,3 +67,41 @@ TEST(CRVFDataQtTest, LiberationSerifOnAnImageAsOnARecordingCanvas)
     EXPECT_GT(pieces[0].size(), 10u);
     EXPECT_EQ(pieces[0], pieces[1]);
 }
+
+TEST(CRVFDataQtTest, EveryPieceOfShapedTextIsAsWideAsItsTextDrawnAlone)
+{
+    // Hebrew, Arabic and mixed paragraphs in a narrow column, read in either direction, with an
+    // Arabic word longer than a line: each piece, whether its text was measured with its line's
+    // neighbours or cut out of a word, is as wide as its characters measured on their own.
+    const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05DE\u05D5\u05D3\u05DC ";
+    const std::u16string arabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ";
+    std::u16string longWord;
+    for (int k = 0; k < 20; ++k)
+        longWord += u"\u0628\u0633\u0645";
+    const std::u16string paragraphs[] = {
+        hebrew + hebrew + hebrew + hebrew,
+        arabic + arabic + longWord + u" " + arabic + arabic,
+        u"The model " + hebrew + u"runs (3.14) " + arabic + u"1,000 steps [" + hebrew + u"] " + arabic + u"again.",
+    };
+    for (const TRVBiDiMode direction : {rvbdLeftToRight, rvbdRightToLeft}) {
+        SCOPED_TRACE(direction);
+        auto style = MakeLayoutStyleSheet();
+        qv::RecordingCanvas canvas(qv::QtFontMetrics::Shared(), 400, 400);
+        TestFormattedDoc doc(style.get(), &canvas);
+        doc.ClientWidth = 180;
+        style->TextStyles()[1].FontName = "Tahoma";
+        style->TextStyles()[1].Size = 12;
+        style->TextStyles()[1].Unicode = true;
+        style->ParaStyles()[1].BiDiMode = direction;
+        for (const std::u16string& text : paragraphs)
+            doc.AddTextW(Raw(text), 1, 1);
+        doc.FormatAll();
+        EXPECT_GT(doc.DrawItems.Count(), 20);
+        for (int i = 0; i < doc.DrawItems.Count(); ++i) {
+            TRVDrawLineInfo& piece = *doc.DrawItems.GetItem(i);
+            style->ApplyStyle(canvas, 1, direction, false, nullptr, false);
+            const std::u16string wide = RawUnicodeToWideString(doc.DrawItems.GetString(i, doc));
+            EXPECT_EQ(piece.Width, canvas.TextWidthW(wide)) << PieceText(piece);
+        }
+    }
+}
