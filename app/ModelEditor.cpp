@@ -23,6 +23,14 @@
 
 namespace {
 
+// Scintilla's key handling types only printable characters and drops the invisible format
+// characters (the soft hyphen, which Windows-1250 holds); such a key's text goes in as an input
+// method's commit does, which inserts whatever it is given.
+bool StartsWithFormatCharacter(const QString& text)
+{
+    return !text.isEmpty() && text.at(0).category() == QChar::Other_Format;
+}
+
 using qv::AnsiToQString;
 using qv::QStringToAnsi;
 
@@ -503,7 +511,9 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
             const QString kept = KeptInModelCodePage(typed, refused);
             if (!refused.isEmpty()) {
                 RefuseCharacters(refused);
-                if (!kept.isEmpty()) {
+                if (StartsWithFormatCharacter(kept))
+                    TypeAsCommitted(kept);
+                else if (!kept.isEmpty()) {
                     QKeyEvent keptKey(event->type(), event->key(), event->modifiers(), kept, event->isAutoRepeat(),
                         ushort(event->count()));
                     QsciScintilla::keyPressEvent(&keptKey);
@@ -511,6 +521,11 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
                 event->accept();
                 return;
             }
+        }
+        if (StartsWithFormatCharacter(typed)) {
+            TypeAsCommitted(typed);
+            event->accept();
+            return;
         }
         if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && !hasSelectedText() && SmartTab()) {
             event->accept();
@@ -523,6 +538,13 @@ void TModelEditor::keyPressEvent(QKeyEvent* event)
         }
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+void TModelEditor::TypeAsCommitted(const QString& text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QsciScintilla::inputMethodEvent(&commit);
 }
 
 void TModelEditor::inputMethodEvent(QInputMethodEvent* event)

@@ -89,6 +89,9 @@ private:
     // Puts `text` in place of the selection (at `position` first, when one is given) without the
     // characters the model file cannot hold; false, doing nothing, when it has none of those.
     bool InsertWithoutRefused(const QString& text, long position = -1);
+    // Types `text` at the caret as a key's characters go in (over the selection, in overtype
+    // mode over the next character), whatever kind of characters they are.
+    void TypeAsCommitted(const QString& text);
     // With the caret in virtual space past a line's end, fills the line with blanks up to it, so
     // that what is inserted next lands where the caret is shown.
     void FillVirtualSpaceBeforeSelection();

@@ -16,7 +16,6 @@
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/edit/RVEdit.h"
-#include "richtext/io/RVRTFProps.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/RVAPopup.h"
@@ -256,38 +255,11 @@ void TframePublic::CreateComponents()
     connect(btnInsertTable, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertTableClick(); }); });
     connect(btnInsertGraph, &QToolButton::clicked, this, [this] { Guarded([this] { btnInsertGraphClick(); }); });
 
-    RVStyle1 = std::make_unique<TRVStyle>();
-    RVStyle1->TextStyles()[0].SetStyleName("Normal");
-    RVStyle1->TextStyles()[0].FontName = "Arial";
-    while (RVStyle1->TextStyles().Count() > 1)
-        RVStyle1->TextStyles().Delete(RVStyle1->TextStyles().Count() - 1);
-    while (RVStyle1->ParaStyles().Count() > 1)
-        RVStyle1->ParaStyles().Delete(RVStyle1->ParaStyles().Count() - 1);
-    RVStyle1->ParaStyles()[0].SetStyleName("Left");
-    RVStyle1->FullRedraw = true;
-    RVStyle1->HoverColor = qv::clRed;
-    RVStyle1->CheckpointColor = qv::clLime;
-
+    RVStyle1 = NewPublicationStyleSheet();
     rvePublic = CreateEditor();
     rvePublic->setObjectName("rvePublic");
     rvePublic->SetStyle(RVStyle1.get());
-    rvePublic->MinTextWidth = 784;
-    rvePublic->MaxTextWidth = 784;
-    rvePublic->AcceptDragDropFormats =
-        rvddRVF | rvddRTF | rvddText | rvddUnicodeText | rvddBitmap | rvddMetafile | rvddURL | rvddFiles;
-    rvePublic->Options = rvoAllowSelection | rvoScrollToEnd | rvoShowCheckpoints | rvoShowPageBreaks
-        | rvoTagsArePChars | rvoAutoCopyText | rvoAutoCopyUnicodeText | rvoAutoCopyRVF | rvoAutoCopyImage
-        | rvoAutoCopyRTF | rvoDblClickSelectsWord | rvoRClickDeselects;
-    // The publication carries its page set-up: RTF and RVF write and read it.
-    rvePublic->RTFOptions = rvrtfSaveEMFAsWMF | rvrtfSaveJpegAsJpeg | rvrtfSaveDocParameters;
-    TRVRTFReaderProperties& rtf = rvePublic->RTFReadProperties();
-    rtf.UnicodeMode = rvruMixed;
-    rtf.TextStyleMode = rvrsAddIfNeeded;
-    rtf.ParaStyleMode = rvrsAddIfNeeded;
-    rtf.ReadDocParameters = true;
-    rvePublic->RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary | rvfoSaveBack
-        | rvfoSaveTextStyles | rvfoSaveParaStyles | rvfoSaveLayout | rvfoLoadBack | rvfoLoadLayout
-        | rvfoSaveDocProperties | rvfoLoadDocProperties;
+    SetUpPublicationEditor(*rvePublic);
     rvePublic->OnCurTextStyleChanged = [this](TCustomZozaRizaEdit&) { rvePublicCurTextStyleChanged(); };
     RVAPopupMenu1 = new TRVAPopupMenu(rvePublic);
     RVAPopupMenu1->setObjectName("RVAPopupMenu1");
@@ -299,12 +271,7 @@ void TframePublic::CreateComponents()
 
     RVPrint1 = std::make_unique<TRVPrint>();
     RVPrint1->Owner = this;
-    RVPrint1->SetLeftMarginMM(20);
-    RVPrint1->SetRightMarginMM(20);
-    RVPrint1->SetTopMarginMM(20);
-    RVPrint1->SetBottomMarginMM(20);
-    RVPrint1->PreviewCorrection = true;
-    RVPrint1->ClipMargins = true;
+    SetUpPublicationPrint(*RVPrint1);
 
     ColorDialog1 = new qv::TColorDialog();
     ColorDialog1->setParent(this);
@@ -313,22 +280,11 @@ void TframePublic::CreateComponents()
 
     RVAControlPanel1 = new TRVAControlPanel(this);
     RVAControlPanel1->setObjectName("RVAControlPanel1");
-    RVAControlPanel1->SetDefaultControl(rvePublic);
-    RVAControlPanel1->SetColorDialog(ColorDialog1);
-    RVAControlPanel1->SetRVPrint(RVPrint1.get());
-    RVAControlPanel1->SetDialogFontName("Tahoma");
-    RVAControlPanel1->SetTableGridStyle(qv::psSolid);
-    RVAControlPanel1->SetRVFFilter("ZozaRiza Files (*.rvf)|*.rvf");
-    RVAControlPanel1->SetDefaultExt("rvf");
-    RVAControlPanel1->SetRVFormatTitle("ZozaRiza Format");
-    RVAControlPanel1->SetDefaultFileName("Untitled.rvf");
-    RVAControlPanel1->SetDefaultFileFormat(ffeCustom);
-    RVAControlPanel1->SetDefaultCustomFilterIndex(2);
+    SetUpPublicationControlPanel(*RVAControlPanel1, *rvePublic, *RVPrint1, ColorDialog1);
     RVAControlPanel1->SetLanguage("English (US)");
     RVAControlPanel1->SetOnMarginsChanged([this](TrvAction*, TCustomZozaRizaEdit*) { cmbFontSizeClick(); });
     // Bound as the form binds it; the library never raises this event.
     RVAControlPanel1->SetOnDownload([this](TrvAction*, const std::string&) { btnInsertTableClick(); });
-    RVAControlPanel1->Loaded();
 
     // Font boxes: Enter runs the box's click handler.
     cmbFont->installEventFilter(this);

@@ -356,3 +356,18 @@ private:
 class QIcon;
 // The tool bar image of the frame's action of that name; a null icon for an action without one.
 QIcon PublicActionImage(const char* actionName);
+
+// The publication's set-up, made by the frame and by whatever else plays its editor (the
+// editing-session fuzz target), so that both stand on the same settings.
+// The style sheet of a new publication: one text style "Normal" in Arial, one paragraph style
+// "Left".
+std::unique_ptr<TRVStyle> NewPublicationStyleSheet();
+// The editor's options, drag-and-drop and file formats as the publication has them (its page
+// set-up goes into RTF and RVF and is read from them), its text 784 pixels wide.
+void SetUpPublicationEditor(TZozaRizaEdit& editor);
+// Margins of 20 mm on every side, the preview corrected and the margins clipped.
+void SetUpPublicationPrint(TRVPrint& print);
+// The control panel's dialogs, print component and file settings (new documents are
+// "Untitled.rvf"), the editor its default control; then loaded, as a form loads it.
+void SetUpPublicationControlPanel(
+    TRVAControlPanel& panel, TZozaRizaEdit& editor, TRVPrint& print, qv::TColorDialog* colorDialog);

@@ -356,12 +356,97 @@ void ShowMessage(const std::string& text)
 
 void ShowErrorMessage(const std::string& text)
 {
-    Dialogs().MessageDlg(text, MsgDlgType::Error, mbOK);
+    Dialogs().ErrorBox(text);
+}
+
+namespace {
+
+// Where an error came from: the receiver and event type of the delivery that raised it, or, for
+// an error raised outside any delivery, its text.
+struct ErrorKey {
+    const void* Receiver = nullptr;
+    int EventType = 0;
+    std::string Text;
+    bool operator==(const ErrorKey&) const = default;
+};
+
+// The error box's bookkeeping (the GUI thread's alone).
+struct ErrorBoxState {
+    // Boxes open now (a box's own event loop may run handlers that fail).
+    int Showing = 0;
+    // The deliveries under way, innermost last.
+    std::vector<ErrorKey> Deliveries;
+    // Origins shown since the user last acted.
+    std::vector<ErrorKey> Shown;
+    // Errors raised while a box was open, to be shown after it, each origin once.
+    std::vector<std::pair<ErrorKey, std::string>> Pending;
+
+    bool WasShown(const ErrorKey& key) const { return std::find(Shown.begin(), Shown.end(), key) != Shown.end(); }
+    bool IsPending(const ErrorKey& key) const
+    {
+        return std::any_of(Pending.begin(), Pending.end(), [&](const auto& pending) { return pending.first == key; });
+    }
+};
+
+ErrorBoxState& BoxState()
+{
+    static ErrorBoxState state;
+    return state;
+}
+
+ErrorKey KeyOf(const std::string& error)
+{
+    const ErrorBoxState& state = BoxState();
+    if (state.Deliveries.empty())
+        return ErrorKey {nullptr, 0, error};
+    return state.Deliveries.back();
+}
+
+// Shows one error box; the count of open boxes comes back down however the box ends.
+void ShowErrorBox(const ErrorKey& key, const std::string& error)
+{
+    ErrorBoxState& state = BoxState();
+    state.Shown.push_back(key);
+    struct Open {
+        int& showing;
+        explicit Open(int& count)
+            : showing(count)
+        {
+            ++showing;
+        }
+        ~Open() { --showing; }
+    } open(state.Showing);
+    try {
+        ShowErrorMessage(error);
+    } catch (const std::exception& e) {
+        // The box itself failed (a test's dialogs without an answer): the error is not lost.
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+}
+
+}
+
+ErrorOrigin::ErrorOrigin(const void* receiver, int eventType)
+{
+    BoxState().Deliveries.push_back(ErrorKey {receiver, eventType, {}});
+}
+
+ErrorOrigin::~ErrorOrigin()
+{
+    BoxState().Deliveries.pop_back();
+}
+
+void UserActed()
+{
+    ErrorBoxState& state = BoxState();
+    if (state.Showing == 0)
+        state.Shown.clear();
 }
 
 bool Guarded(const std::function<void()>& handler)
 {
-    static int showing = 0;
     std::string error;
     try {
         handler();
@@ -371,18 +456,26 @@ bool Guarded(const std::function<void()>& handler)
     } catch (...) {
         error = "Nastala neznámá chyba.";
     }
-    if (showing > 0) {
+    ErrorBoxState& state = BoxState();
+    const ErrorKey key = KeyOf(error);
+    if (state.Showing > 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (!state.WasShown(key) && !state.IsPending(key))
+            state.Pending.emplace_back(key, error);
+        return false;
+    }
+    if (key.Receiver && state.WasShown(key)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    ++showing;
-    try {
-        ShowErrorMessage(error);
-    } catch (const std::exception& e) {
-        // The box itself failed (a test's dialogs without an answer): the error is not lost.
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), e.what());
+    ShowErrorBox(key, error);
+    // What failed while the box was open, each origin once; a box shown here may gather more.
+    while (!state.Pending.empty()) {
+        auto [pendingKey, pendingError] = std::move(state.Pending.front());
+        state.Pending.erase(state.Pending.begin());
+        if (!state.WasShown(pendingKey))
+            ShowErrorBox(pendingKey, pendingError);
     }
-    --showing;
     return false;
 }
 

@@ -98,6 +98,10 @@ public:
         (void)caption;
         return MessageDlg(text, type, buttons);
     }
+    // The application's error box of a failure that reached a command (ShowErrorMessage): an
+    // error box with an OK button, as MessageDlg shows it. A provider that tells this box from a
+    // dialog's own error boxes overrides it.
+    virtual void ErrorBox(const std::string& text) { MessageDlg(text, MsgDlgType::Error, mbOK); }
 
     // The chosen file's path, or nothing when the user cancelled.
     virtual std::optional<std::string> FileDialog(FileDialogKind kind, const FileDialogOptions& options) = 0;
@@ -139,11 +143,29 @@ void ShowMessage(const std::string& text);
 void ShowErrorMessage(const std::string& text);
 // Runs a handler that the event loop reached (a command, a dialog's button): an exception it
 // raises ends here and is shown in the application's error box (one of no known kind as a
-// general error), as the program shows its other errors. An error raised while such a box is
-// shown (by a handler the box's own event loop runs) goes to the standard error stream instead,
-// so that a handler failing again and again cannot stack boxes without end. Returns false when
-// the handler raised an exception.
+// general error), as the program shows its other errors. The box cannot come back without end:
+// - an error raised while a box is shown (by a handler the box's own event loop runs) goes to
+//   the standard error stream at once and is shown once that box has closed;
+// - an error raised during an event's delivery (ErrorOrigin) is shown once for its receiver and
+//   event type until the user acts again (UserActed): a handler failing on every delivery (a
+//   timer, a repaint) shows one box and then only the error stream hears of it;
+// - an error outside any delivery (a direct call) is always shown.
+// Returns false when the handler raised an exception.
 bool Guarded(const std::function<void()>& handler);
+
+// Marks, while it lives, the delivery of an event to a receiver as the origin of what Guarded
+// catches (the innermost such scope counts). Deliveries nest as scopes do.
+class ErrorOrigin {
+public:
+    ErrorOrigin(const void* receiver, int eventType);
+    ~ErrorOrigin();
+    ErrorOrigin(const ErrorOrigin&) = delete;
+    ErrorOrigin& operator=(const ErrorOrigin&) = delete;
+};
+
+// The user gave the program new input (a key, a click): an error of an origin already shown may
+// be shown again. Input that reaches an open error box (its own OK) does not count.
+void UserActed();
 // The path the user chose in an open or save dialog, or nothing when the user cancelled. A save
 // dialog works as a Windows one does: a name typed without an extension takes the extension of
 // the chosen filter (its first pattern's, "*.txt" giving ".txt"), or defaultExt when that filter

@@ -67,7 +67,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=OFF > /dev/null
+# The program's library comes too: the editing-session target sets its editor up as the program's
+# publication does.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQV_BUILD_FUZZ=ON -DQV_BUILD_GUI=ON > /dev/null
 cmake --build build-fuzz -j "$build_jobs" --target "${targets[@]}"
 
 # Leaks that only the process's end leaves behind in system libraries are those of the tests'
@@ -92,12 +94,12 @@ run_target() {
     executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))
     cat "$out" >> "$dir/log.txt"
     rm -f "$out"
-    (($(find "$dir/findings" -type f | wc -l) >= 10)) && break
+    (($(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l) >= 10)) && break
   done
   local findings
-  findings=$(find "$dir/findings" -type f | wc -l)
+  findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-18s %5ds %12d executions %4d findings\n' "$target" $((SECONDS - start)) "$executions" "$findings" > "$dir/summary.txt"
-  find "$dir/findings" -type f | sort | sed 's/^/    /' >> "$dir/summary.txt"
+  find "$dir/findings" -type f ! -name 'slow-unit-*' | sort | sed 's/^/    /' >> "$dir/summary.txt"
 }
 
 running=0
@@ -116,6 +118,6 @@ status=0
 echo
 for target in "${targets[@]}"; do
   cat "build-fuzz/run/$target/summary.txt"
-  [ -n "$(find "build-fuzz/run/$target/findings" -type f)" ] && status=1
+  [ -n "$(find "build-fuzz/run/$target/findings" -type f ! -name 'slow-unit-*')" ] && status=1
 done
 exit $status

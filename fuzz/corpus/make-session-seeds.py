@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Writes the seeds of EditSessionFuzz: editing sessions spelt as commands, encoded in the bytes
-the target reads (fuzz/EditSessionFuzz.cpp, fuzz/SessionUser.h). Run it inside fuzz/corpus; it
-writes EditSessionFuzz/<name> for each session in SESSIONS, and with --findings the kept findings
-of the target into ../crashes/EditSessionFuzz-<name> for each session in FINDINGS. The target run
-with QV_SESSION_VERBOSE=1 prints the commands a file holds and the document after each.
+the target reads (fuzz/session/Session_Commands.cpp, fuzz/session/User.cpp). Run it inside
+fuzz/corpus; it writes EditSessionFuzz/<name> for each session in SESSIONS, and with --findings
+the kept findings of the target into ../crashes/EditSessionFuzz-<name> for each session in
+FINDINGS. The target run with QV_SESSION_VERBOSE=1 prints the commands a file holds and the
+document after each.
 
-A session is at most 40 commands (the target's MaxCommands). A session is a setup (fixed metrics or the screen's fonts, the text width, whether the text
-follows the window), the parts of the starting document and a list of commands; each command is a
-tuple of its kind and its arguments, and may end with the answers of the dialogs, boxes and
-palettes it opens (see answer()). Piece numbers and places across a piece, cells and table picks
-are taken modulo what the page shows by the target, as its bytes are."""
+A session plays as many commands as its bytes hold. A session is a setup (fixed metrics or the
+screen's fonts, the text width, whether the text follows the window), the parts of the starting
+document and a list of commands; each command is a tuple of its kind and its arguments, and may
+end with the answers of the dialogs, boxes and palettes it opens (see answers(), dialog(),
+save_as() and print_pages()); ('file', name) plays a file or print command. Piece numbers and
+places across a piece, cells and table picks are taken modulo what the page shows by the
+target, as its bytes are."""
 import os
 import sys
 
@@ -36,6 +39,9 @@ TABLE = ['Insert Table', 'Insert Row Above', 'Insert Row Below', 'Insert Column 
          'All Borders', 'No Borders', 'Select Table', 'Select Rows', 'Select Columns', 'Select Cell',
          'Table Properties']
 DOCUMENT = ['Fill Colour', 'Object Properties', 'Background', 'Background Colour', 'Select All']
+# The file and print commands: a command byte from 252 up, then an entry of the list.
+FILE = ['New', 'Open', 'Save', 'Save As', 'Export', 'Print Preview', 'Print', 'Quick Print', 'Page Setup']
+FILE_COMMAND = 252
 # The command groups whose second byte picks an entry of the list: (first byte, entries).
 GROUPS = {'clipboard': (5, CLIPBOARD), 'text': (6, TEXT), 'paragraph': (7, PARAGRAPH), 'list': (8, LISTS),
           'insert': (9, INSERT), 'document': (11, DOCUMENT)}
@@ -48,7 +54,7 @@ PARTS = ['text', 'scripts', 'bullets', 'numbering', 'pictures', 'line', 'page-br
 WIDTHS = [784, 360, 200, 560]
 COMMANDS = 18
 
-# The controls of the Insert Table dialog as the target lists them (SessionUser.h, User::Controls):
+# The controls of the Insert Table dialog as the target lists them (fuzz/session/User.cpp, User::Controls):
 # the columns and rows fields.
 INSERT_TABLE_COLUMNS = 0
 INSERT_TABLE_ROWS = 1
@@ -76,6 +82,19 @@ def dialog(*steps, cancel=False):
     for control, value in steps:
         out += [control, value]
     return Answers(out)
+
+
+def save_as(name, entry, *more):
+    """The answer of a save dialog: the name file-<name> (1 to 3) typed without an extension and
+    the filter entry (1-based) that gives it one; then the answers of the boxes that follow (a
+    file of that name to be replaced, a format that may lose formatting: 0 Yes, 1 No)."""
+    return Answers([name, entry - 1] + list(more))
+
+
+def print_pages(how, first=0, last=0):
+    """The answer of the print dialog: 'cancel', 'all', 'selection' or 'pages' (the first page
+    and the number of further pages, each taken modulo what the document has)."""
+    return Answers([['cancel', 'all', 'selection', 'pages'].index(how)] + ([first, last] if how == 'pages' else []))
 
 
 def number(text):
@@ -164,6 +183,8 @@ def encode(command):
         out = [16, SIZES.index(tuple(args[0]))]
     elif kind == 'input method':
         out = [17, WORDS.index(args[0])]
+    elif kind == 'file':
+        out = [FILE_COMMAND, FILE.index(args[0])]
     else:
         raise ValueError('unknown command %r' % (command,))
     return out + list(answered)
@@ -290,6 +311,22 @@ SESSIONS = {
         ('caret', 'home', False, True), ('clipboard', 'ctrl+v'), ('paragraph', 'Justify'), ('ctrl+z',),
         ('ctrl+z',), ('ctrl+shift+z',),
     ]),
+    # The file and print commands: Save As in each format (the lost-format question answered
+    # Yes), Save, Export as both kinds of HTML page, Quick Print, Print of every page, of the
+    # selection and of a page range, the preview, the page set-up (which gives the document a
+    # page of its own, so that Open asks to save it: No), Open of files the session saved (RVF,
+    # and text whose kind is found out), New with its question answered No. The open dialog shows
+    # inserted.rtf and inserted.txt, then the saved files its filters show, by name.
+    'files': (True, 784, ['text', 'scripts', 'numbering', 'pictures', 'notes', 'table'], [
+        ('type', 'word '), ('file', 'Save As', save_as(1, 2, 0)), ('file', 'Save As', save_as(1, 1)),
+        ('file', 'Save As', save_as(2, 4, 0)), ('file', 'Save As', save_as(3, 3, 0)), ('type', 'Ελλάδα'),
+        ('file', 'Save'), ('file', 'Export', save_as(1, 5)), ('file', 'Export', save_as(2, 6)),
+        ('file', 'Quick Print'), ('file', 'Print', print_pages('all')), ('document', 'Select All'),
+        ('file', 'Print', print_pages('selection')), ('file', 'Print', print_pages('pages', 0, 0)),
+        ('file', 'Print Preview', dialog(cancel=True)), ('file', 'Page Setup', dialog()),
+        ('file', 'Open', answers(1, 4)), ('type', 'a'), ('file', 'New', answers(1)),
+        ('file', 'Open', answers(5, 0)), ('type', 'word '), ('ctrl+z',),
+    ]),
 }
 
 # The kept findings, spelt in the target's commands (fuzz/README.md tells each one's fault and
@@ -303,6 +340,16 @@ FINDINGS = {
     'decrease-indent-in-a-wide-cell': (True, 360, [], [
         ('table', 'Insert Table', 2, 3), ('list', 'Numbering'), ('paragraph', 'Increase Indent'),
         ('paragraph', 'Increase Indent'), ('paragraph', 'Decrease Indent'),
+    ]),
+    # Text of two background colours selected, and the Fill Colour dialog's OK (control 2)
+    # before a colour is chosen.
+    'fill-colour-prompt': (True, 784, ['text'], [
+        ('caret', 'right', True, False, True), ('text', 'Text Background Colour', answers(3)),
+        ('caret', 'right', True, False, True), ('document', 'Fill Colour', dialog((2, 0))),
+    ]),
+    # A blank found, and a blank typed over it.
+    'typing-over-the-same-text': (True, 784, ['text'], [
+        ('find', ' ', '', answers()), ('type', ' '),
     ]),
     'empty-last-paragraph-of-a-cell': (True, 784, ['table'], [
         ('cells', 0, 0, 0), ('caret', 'end'), ('key', 'enter'), ('cells', 0, 2, 2),

@@ -309,9 +309,10 @@ void TRVBreakItemInfo::SaveRTF(TStream& stream, TCustomRVData&, int, const TRVRT
         colorIndex = std::max(context.ColorList->IndexOf(Color), 0);
     // The line is an empty paragraph with a bottom border; what ends paragraphs ends it too (the
     // next paragraph's \par, a cell's end, the document's end), so that no empty paragraph
-    // follows it. The paragraph after it sets its own formatting again.
-    RVFWrite(stream, "\\pard" + nesting + "\\plain\\fs6\\brdrb\\brdrs\\brdrw" + std::to_string(width) + "\\brdrcf"
-            + std::to_string(colorIndex));
+    // follows it. The paragraph after it sets its own formatting again. A page break before it is
+    // that paragraph's own: a \page alone before an empty paragraph goes to what follows it.
+    RVFWrite(stream, "\\pard" + nesting + (GetPageBreakBefore() ? "\\pagebb" : "") + "\\plain\\fs6\\brdrb\\brdrs\\brdrw"
+            + std::to_string(width) + "\\brdrcf" + std::to_string(colorIndex));
 }
 
 void TRVBreakItemInfo::AssignProperties(const TCustomRVItemInfo& source)

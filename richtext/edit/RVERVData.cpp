@@ -17,6 +17,21 @@ namespace {
 constexpr int CaretStopNotFound = 100000;
 constexpr int MaxCaretHeight = 1000;
 
+// A piece of the item shows one of its characters from fromOffs to toOffs (caret offsets); none
+// does for the blanks that a line's wrap swallowed.
+bool ShownBetween(TRVEditRVData& data, int itemNo, int fromOffs, int toOffs)
+{
+    const int first = data.ItemToFirstDrawItem(itemNo);
+    if (first < 0)
+        return false;
+    for (int i = first; i < data.DrawItems.Count() && data.DrawItems.ItemNoOf(i) == itemNo; ++i) {
+        const TRVDrawLineInfo* piece = data.DrawItems.GetItem(i);
+        if (piece->Offs < toOffs && fromOffs < piece->Offs + piece->Length)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TRVEditRVData::TRVEditRVData(TCustomZozaRizaEdit& editor)
@@ -673,6 +688,16 @@ void TRVEditRVData::GetSearchStart(bool down, bool fromStart, int& startItemNo, 
         startItemNo = 0;
         startOffs = GetOffsBeforeItem(0);
         return;
+    }
+    // The caret cannot stand among blanks that a line's wrap swallowed, the selection's moving
+    // end can (a match found there): the caret stands past them, at the next line's start, and
+    // the search goes on from that end instead.
+    if (SelectionExists(false, false)) {
+        int endItemNo = -1, endOffs = 0;
+        DrawItemToItem(SelEndNo, SelEndOffs, endItemNo, endOffs);
+        if (endItemNo == startItemNo && endOffs != startOffs && GetItem(endItemNo)->IsText()
+            && !ShownBetween(*this, endItemNo, std::min(endOffs, startOffs), std::max(endOffs, startOffs)))
+            startOffs = endOffs;
     }
     if (down) {
         if (startOffs >= GetOffsAfterItem(startItemNo)) {

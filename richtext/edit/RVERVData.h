@@ -200,9 +200,10 @@ public:
     // Joins the text item after itemNo into it (the caller checked CanMergeTextItems).
     void JoinWithNextItem(int itemNo);
     // Item itemNo, when it continues the paragraph of an item before it that takes a whole line
-    // (a horizontal line, a table), starts a paragraph of its own in its own paragraph style,
-    // undoably, as nothing shares such an item's line. False when it changed nothing (no such
-    // item, it starts its line, or the item before it shares its line).
+    // (a horizontal line, a table) on the same line or after a line break, starts a paragraph of
+    // its own in its own paragraph style, undoably, as nothing shares such an item's paragraph.
+    // False when it changed nothing (no such item, it starts a paragraph, or the item before it
+    // shares its line).
     bool UndoableLeaveWholeLine(int itemNo, bool& fullReformat);
     // Backspace and Delete; each answers whether the document changed.
     bool DeleteBackward(bool byWord, bool wholeCharacter, bool afterPieceStep);

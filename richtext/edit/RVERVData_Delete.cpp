@@ -162,6 +162,7 @@ bool TRVEditRVData::DeleteSelection()
         GetDrawItemSelectionBounds(startNo, endNo, startOffs, endOffs, true);
         GetParaDrawItemRange(startNo, endNo, firstPiece, lastPiece);
     }
+    const int widthBefore = WidthAroundDeletion(*this, firstPiece, lastPiece, 0);
     TRVTag keptTag;
     {
         int movingNo = -1, movingOffs = 0;
@@ -311,6 +312,13 @@ bool TRVEditRVData::DeleteSelection()
     const int removedWidthParaItem = std::min(caretItemNo, GetItemCount() - 1);
     if (!full && DocumentWidth >= 0 && CalculateParaMinWidthOnFormatCanvas(removedWidthParaItem) >= DocumentWidth)
         full = true;
+    // The lines the deletion touched weigh in the document's width as a whole, as a key's
+    // deletion does: a line that does not wrap and made the document wide may have become
+    // narrower, in the middle of an item, where no step of the deletion measured a width.
+    if (!full && DocumentWidth >= 0) {
+        const int widthAfter = WidthAroundDeletion(*this, firstPiece, lastPiece, itemDelta);
+        full = widthAfter != widthBefore && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
+    }
     ReformatAfterEdit(full, firstPiece, itemDelta, lastPiece);
 
     SetCaretToItem(caretItemNo, caretOffs, true);
@@ -372,11 +380,19 @@ void TRVEditRVData::JoinWithNextItem(int itemNo)
 bool TRVEditRVData::UndoableLeaveWholeLine(int itemNo, bool& fullReformat)
 {
     fullReformat = false;
-    if (itemNo <= 0 || itemNo >= GetItemCount() || !GetItem(itemNo)->GetSameAsPrev()
-        || !TakesWholeLine(GetItem(itemNo - 1)))
+    if (itemNo <= 0 || itemNo >= GetItemCount() || !TakesWholeLine(GetItem(itemNo - 1)))
         return false;
-    UndoableNewLine(itemNo, false, fullReformat, -1);
-    return true;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (item->GetSameAsPrev()) {
+        UndoableNewLine(itemNo, false, fullReformat, -1);
+        return true;
+    }
+    // A line break there would begin a second line of the line's or the table's paragraph.
+    if (item->GetBR()) {
+        UndoableSetBR(itemNo, false, fullReformat);
+        return true;
+    }
+    return false;
 }
 
 // --- Backspace and Delete ---------------------------------------------------------------------------
@@ -668,6 +684,9 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
                     checkpoint = CloneCheckpoint(*item->Checkpoint, TagsArePChars());
                 const bool lineBreak = item->GetBR(), sameAsPrev = item->GetSameAsPrev();
                 const bool pageBreak = item->GetPageBreakBefore();
+                // A note or a numbered item that goes renumbers those after it.
+                CollectNumbering(itemNo, itemNo, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
+                renumber = true;
                 bool f = false;
                 UndoableDeleteItem(itemNo, f);
                 full = full || f;

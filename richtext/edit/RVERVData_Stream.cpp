@@ -91,6 +91,9 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
     }
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
+    // The width of the caret's line before the insertion splits it: a line that does not wrap
+    // and made the document wide may keep only its start.
+    const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(GetCaretItemNo()) : 0;
     int index = GetCaretItemNo();
     if (GetCaretItemOffset() >= GetOffsAfterItem(index))
         ++index;
@@ -174,8 +177,10 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
         return true;
     int lastNo = std::min(firstNo + std::max(laterCount, 0), GetItemCount() - 1);
     int caretOffs = GetOffsAfterItem(lastNo);
-    if (!full && DocumentWidth >= 0 && GetMinWidthOfItemRange(firstNo, lastNo) > DocumentWidth)
-        full = true;
+    if (!full && DocumentWidth >= 0) {
+        const int after = GetMinWidthOfItemRange(firstNo, lastNo);
+        full = after > DocumentWidth || (lineBefore >= DocumentWidth && after < lineBefore);
+    }
     int startNo = firstNo;
     int joins = 0;
     JoinInsertedRange(startNo, lastNo, caretOffs, joins);

@@ -210,6 +210,12 @@ public:
     void SetReadOnlyQuietly(bool value) { m_readOnly = value; }
 
     // --- undo and redo ---
+    // Runs a command of the user's: when it raises an error, what it recorded for undo in the
+    // root editor and the cell editors open in it is taken back (undone, newest first, and gone
+    // from the redo lists) and the editors are as modified as before, so that an error means
+    // nothing happened; then the error goes on. An error while taking back is printed; the
+    // command's goes on.
+    void RunTakenBackOnError(const std::function<void()>& command);
     int GetUndoLimit() const;
     void SetUndoLimit(int value);
     // The kind of the last undo (redo) action; 0 when nothing can be undone.
@@ -360,6 +366,7 @@ public:
     void OleDragLeave() override;
     // The dropped data inserted at the drop caret as one action and left selected; a drop
     // inside the selection only moves the caret. Returns the effect; none when nothing changed.
+    // A drop that fails is taken back whole (RunTakenBackOnError) and its error shown.
     int OleDrop(qv::DataObject& data, bool move, int keyState, int x, int y, int allowed) override;
     bool IsDragging() override;
     TRVDropTarget* DropTarget() { return m_dropTarget.get(); }
@@ -488,6 +495,8 @@ protected:
     // visible phase of its blinking; the text being composed at the caret.
     void PaintOverlay(QPainter& painter, const QRect& rect) override;
 
+    // The user's key and mouse commands are taken back when they fail (RunTakenBackOnError).
+    void RunCommand(const std::function<void()>& work) override { RunTakenBackOnError(work); }
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -540,6 +549,9 @@ private:
     bool InsertDropped(DropState& drop, int& effect);
     bool InsertDroppedFormat(DropState& drop, qv::ClipFormat format);
     bool InsertDroppedFile(const std::string& fileName);
+    // OleDrop without its error handling: an error of the drop is raised once the drop has ended
+    // its undo group and given the view back.
+    int OleDropUnguarded(qv::DataObject& data, bool move, int keyState, int x, int y, int allowed);
     void PrepareDropInsertion(DropState& drop);
     void FinishDropInsertion(DropState& drop);
     // The format of a drag from this editor's own selection; 0 when none is accepted.

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 // --- blocks read from the clipboard and drops ------------------------------------------------------------
 
@@ -601,6 +602,16 @@ qv::ClipFormat TCustomZozaRizaEdit::ChooseOwnDropFormat()
 
 int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyState, int x, int y, int allowed)
 {
+    // A drop that fails after it changed the document (a move whose insertion raised after the
+    // dragged text went) is taken back whole, and its error is shown: nothing happened.
+    int effect = qv::DROPEFFECT_NONE;
+    Guarded([&] { RunTakenBackOnError([&] { effect = OleDropUnguarded(dataObject, move, keyState, x, y, allowed); }); });
+    return effect;
+}
+
+int TCustomZozaRizaEdit::OleDropUnguarded(
+    qv::DataObject& dataObject, bool move, int keyState, int x, int y, int allowed)
+{
     TRVEditRVData& data = EditData();
     auto* root = dynamic_cast<TRVEditRVData*>(data.GetAbsoluteRootData());
     StopAutoScroll();
@@ -621,6 +632,8 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
     // A move asks for the change before the dragged selection goes; a move that ends changing
     // nothing lets what the check stopped go on.
     std::optional<TRVChangeCheck> moveChange;
+    // An error of the drop, raised again once its group has ended and the view is back.
+    std::exception_ptr failure;
     auto placeCaret = [&] {
         TCustomRVFormattedData* where = dropData;
         if (auto* edited = dynamic_cast<TCustomRVFormattedData*>(where->Edit()))
@@ -688,15 +701,17 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
                 data.Beep();
             }
         }
-    } catch (const std::exception&) {
-        data.Beep();
+    } catch (...) {
+        failure = std::current_exception();
     }
     // An insertion cut short by an exception still ends its group and selects what it inserted.
     try {
         FinishDropInsertion(drop);
-    } catch (const std::exception&) {
+    } catch (...) {
         if (drop.OpenedGroup)
             SetUndoGroupMode(false);
+        if (!failure)
+            failure = std::current_exception();
     }
     if (caret && root)
         root->EndDropCaret();
@@ -716,14 +731,22 @@ int TCustomZozaRizaEdit::OleDrop(qv::DataObject& dataObject, bool move, int keyS
             }
         }
         SetUndoGroupMode(false);
-        if (!DropEmptyAction(data, drop.ActionsBefore))
-            Change();
+        // A failed move is taken back by the caller; what it changed is not told.
+        if (!DropEmptyAction(data, drop.ActionsBefore) && !failure) {
+            try {
+                Change();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
     }
     if (drop.RedrawStopped && rootEditor) {
         rootEditor->setUpdatesEnabled(true);
         rootEditor->RepaintChain();
     }
     GetInnermostEditor()->EditData().UpdateCaret(false, false, true);
+    if (failure)
+        std::rethrow_exception(failure);
     return effect;
 }
 

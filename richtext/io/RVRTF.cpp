@@ -220,6 +220,8 @@ void TRVRTFReader::ResetReader()
     m_textContinuesRun = false;
     m_pageBreakWaiting = false;
     m_forceFlush = false;
+    m_cellEndsParagraph = false;
+    m_tableParagraphs.clear();
     m_pushedBack = false;
     m_picture.reset();
     m_object.reset();
@@ -229,8 +231,6 @@ void TRVRTFReader::ResetReader()
     m_skipCount = 0;
     m_depth = 0;
     m_tableLevel = 0;
-    m_tableAlign = 0;
-    m_tableAlignDefined = false;
     m_binBytes = 0;
     m_ignorable = false;
     if (PixelsPerInch <= 0)

@@ -267,6 +267,8 @@ struct TRVRTFCellProperties {
 struct TRVRTFRowProperties {
     bool BestWidthIsPercent = false;
     bool LastRow = false;
+    // \trql 0, \trqr 1, \trqc 2; -1 when the row gives none.
+    int Align = -1;
     int GapH = 0;
     int Left = 0;
     int Height = 0;
@@ -497,9 +499,13 @@ public:
     int HeaderYTw() const { return m_headerYTw; }
     int FooterYTw() const { return m_footerYTw; }
     unsigned CodePage() const { return m_codePage; }
-    int TableAlign() const { return m_tableAlign; }
-    bool TableAlignDefined() const { return m_tableAlignDefined; }
     int TableLevel() const { return m_tableLevel; }
+    // The paragraph properties last in force at table nesting level `level` (0 outside tables)
+    // where a \pard or a \trowd of the text was read: at the start of a table at the level
+    // above, those written before its first row or, for a nested table, before its first cell,
+    // where a writer puts the formatting of the paragraph that holds the table. nullptr when
+    // neither was read at that level.
+    const TRVRTFParaProperties* TableParagraph(int level) const;
     int GroupDepth() const { return m_depth; }
     // True while the text being delivered follows the text delivered before it with nothing
     // between them but the change from 8-bit text to \u characters or back: one run of text in the
@@ -536,6 +542,8 @@ public:
     std::string WideToAnsi(std::u16string_view text) const;
 
 private:
+    // Keeps the paragraph properties in force for TableParagraph at their nesting level.
+    void KeepTableParagraph();
     // Input: the next byte, or -1 when the input is at its end (the stream's position has reached
     // the size it had when reading began). The byte in the buffer is taken inline.
     int ReadByte()
@@ -646,14 +654,19 @@ private:
     // take it, and the break goes to what follows.
     bool m_pageBreakWaiting = false;
     bool m_forceFlush = false;
+    // \zozarizacellpar, which our writer puts before the \cell that ends a paragraph after a
+    // nested table: that \cell ends a paragraph there, also an empty one (a bare \cell after a
+    // nested table ends the cell with the table).
+    bool m_cellEndsParagraph = false;
+    // Per table nesting level, the paragraph properties in force at the last \pard or \trowd of
+    // the text read there (TableParagraph).
+    std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphs;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;
     std::unique_ptr<TRVRTFObject> m_object;
     std::optional<TRVRTFMarkerProperties> m_marker;
     int m_pnSecLevel = 0;
     int m_tableLevel = 0;
-    int m_tableAlign = 0;
-    bool m_tableAlignDefined = false;
     bool m_pictureInserted = false;
     bool m_objectInserted = false;
     // Fields that groups do not restore.

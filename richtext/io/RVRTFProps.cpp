@@ -267,6 +267,13 @@ struct TRVRTFReaderProperties::TableBuild {
     int TableWidth = 0;
     // The first row's left edge (\trleft) in twips.
     int Left = 0;
+    // The alignment the table's rows give (\trql 0, \trqr 1, \trqc 2), the last one given; -1
+    // when none gives one. Each table keeps its own: a table nested in a row, or the table after
+    // one that ends with \lastrow, does not take it.
+    int Align = -1;
+    // The formatting of the paragraph written before the table's first cell, which our own files
+    // give the paragraph that holds the table.
+    std::optional<TRVRTFParaProperties> Paragraph;
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
@@ -1103,13 +1110,14 @@ int TRVRTFReaderProperties::FindTextStyleFor(const TextStyleWish& wish)
     return styles.Count() - 1;
 }
 
-int TRVRTFReaderProperties::FindParaStyle()
+int TRVRTFReaderProperties::FindParaStyle() { return FindParaStyle(m_reader->State().ParaProps); }
+
+int TRVRTFReaderProperties::FindParaStyle(TRVRTFParaProperties& para)
 {
     if (ParaStyleMode == rvrsUseSpecified)
         return m_paraStyleNo;
     if (ParaStyleMode == rvrsUseClosest && m_style->ParaStyles().Count() <= 1)
         return 0;
-    TRVRTFParaProperties& para = m_reader->State().ParaProps;
     m_reader->FinishParagraph(para);
     const ParaValues v = MakeParaValues(para, m_factor, GetsListMarker(para));
     const TRVParaOptions wantedOptions = (v.Keep ? rvpaoKeepLinesTogether : 0) | (v.KeepNext ? rvpaoKeepWithNext : 0);
@@ -1644,7 +1652,7 @@ void TRVRTFReaderProperties::Table(TRVRTFTableEventKind kind, bool& processed)
     processed = true;
     TableBuild* table = CurrentTable();
     switch (kind) {
-    case rvf_tbl_TableStart: StartTable(); break;
+    case rvf_tbl_TableStart: StartTable(m_reader->TableLevel()); break;
     case rvf_tbl_CellEnd:
         if (table)
             EndCell();
@@ -1670,9 +1678,11 @@ void TRVRTFReaderProperties::Table(TRVRTFTableEventKind kind, bool& processed)
     }
 }
 
-void TRVRTFReaderProperties::StartTable()
+void TRVRTFReaderProperties::StartTable(int outerLevel)
 {
     auto build = std::make_unique<TableBuild>();
+    if (const TRVRTFParaProperties* paragraph = m_reader->TableParagraph(outerLevel))
+        build->Paragraph = *paragraph;
     build->Table = TRVTableItemInfo::CreateWithSize(0, 0, m_curDoc);
     TRVTableItemInfo& t = *build->Table;
     t.BeforeLoading(rvlfRTF);
@@ -1705,7 +1715,7 @@ void TRVRTFReaderProperties::EndCell()
         build->LastRowSeen = false;
         build->RowCompleted = true;
         EndTable(true);
-        StartTable();
+        StartTable(m_reader->TableLevel() - 1);
         build = CurrentTable();
         build->Scratch = std::move(scratch);
         build->Col = col;
@@ -1735,7 +1745,7 @@ void TRVRTFReaderProperties::EndRow()
         build->Col = 0;
         build->RowCompleted = true;
         EndTable(true);
-        StartTable();
+        StartTable(m_reader->TableLevel() - 1);
         build = CurrentTable();
         build->Scratch = std::move(scratch);
     }
@@ -1761,6 +1771,8 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     // Spacing, padding and borders of the row.
     auto spacing = [&](int side) { return row.SpacingInTwips[side] && row.Spacing[side] >= 0 ? row.Spacing[side] : -1; };
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
+    if (row.Align >= 0)
+        b.Align = row.Align;
     if (rowIndex == 0) {
         b.Left = row.Left;
         b.RightToLeft = row.RightToLeft;
@@ -2108,7 +2120,19 @@ void TRVRTFReaderProperties::EndTable(bool completed)
     // negative left edge (rows that begin at the margin less the cell gap) gives none.
     const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
     const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
-    t.ParaNo = TableParaStyle(m_reader && m_reader->TableAlignDefined() ? m_reader->TableAlign() : 0, indent);
+    if (b.Pixels && b.Paragraph && ParaStyleMode == rvrsAddIfNeeded) {
+        // A table of our own (its rows give its sizes in pixels) has the formatting of its
+        // paragraph written before it: a justified or right-to-left paragraph, its border and
+        // indents, which the row keywords do not carry. A centred or right-aligned table says so
+        // in its rows (\trqc, \trqr) too.
+        TRVRTFParaProperties& paragraph = *b.Paragraph;
+        if (b.Align == 1 || b.Align == 2)
+            paragraph.Alignment = b.Align;
+        paragraph.ListOverrideIndex = -1;
+        paragraph.Marker.reset();
+        t.ParaNo = FindParaStyle(paragraph);
+    } else
+        t.ParaNo = TableParaStyle(std::max(b.Align, 0), indent);
     if (b.RightToLeft)
         t.ParaNo = RightToLeftParaStyle(t.ParaNo);
     if (t.RowCount() > 0 && t.ColCount() > 0)

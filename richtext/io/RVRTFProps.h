@@ -147,7 +147,8 @@ private:
     struct TableBuild;
     // The table being filled: the innermost open record when it is a table's; nullptr otherwise.
     TableBuild* CurrentTable() const;
-    void StartTable();
+    // Starts a table standing at nesting level `outerLevel` (0 in the document or a note).
+    void StartTable(int outerLevel);
     // Adds the table (freed when it has no cells) and, when its last row was not finished, the
     // content read for that row as paragraphs after it.
     void EndTable(bool completed);
@@ -177,7 +178,9 @@ private:
     // Styles
     int FindTextStyle(bool unicode, bool noteReference);
     int FindTextStyleFor(const TextStyleWish& wish);
+    // The paragraph style for the reader's current paragraph properties, or for `para`.
     int FindParaStyle();
+    int FindParaStyle(TRVRTFParaProperties& para);
     bool StyleAllowed(int index, bool textStyle) const;
 
     // Hyperlinks

@@ -164,7 +164,8 @@ private:
         EndScriptRun();
         m_stream.WriteString("\r\n");
         const bool wholeLine = item.GetBoolValue(0);
-        if (wholeLine && item.GetPageBreakBefore())
+        // A horizontal line writes its page break in its own paragraph.
+        if (wholeLine && item.GetPageBreakBefore() && item.StyleNo != rvsBreak)
             m_stream.WriteString("\\page ");
         if (item.GetBR()) {
             m_stream.WriteString("\\line ");

@@ -43,5 +43,6 @@ enum TRVRTFPropCode : int {
     ipropListOverride, ipropListLevel, ipropTabPos, ipropTabKind, ipropTabLeader, ipropListTab, ipropObjType,
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
     ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore,
-    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection
+    ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection,
+    ipropCellEndsParagraph
 };

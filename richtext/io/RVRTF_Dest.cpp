@@ -818,7 +818,6 @@ int TRVRTFReader::RaiseTable(TRVRTFTableEventKind kind, bool& processed)
         // A page break that waits goes before the table.
         if (const int result = RaiseWaitingPageBreak(); result != rtf_ec_OK)
             return result;
-        m_tableAlignDefined = false;
     }
     // A table's start and end and a row's or cell's end stand where a paragraph starts; a break
     // before them ends what came before, not a paragraph of the cell.

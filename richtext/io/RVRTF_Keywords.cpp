@@ -239,10 +239,11 @@ TRVRTFsymbol g_keywords[] = {
     {"afs", 24, false, P, ipropAssocFontSize, CH}, {"ltrch", 0, true, P, ipropCharDirection, CH},
     {"rtlch", 1, true, P, ipropCharDirection, CH}, {"ltrrow", 0, true, P, ipropRowDirection, N},
     {"rtlrow", 1, true, P, ipropRowDirection, N},
+    {"zozarizacellpar", 0, false, P, ipropCellEndsParagraph, N},
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 389, "the RTF keyword table has 389 rows");
+static_assert(KeywordCount == 390, "the RTF keyword table has 390 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

@@ -210,10 +210,29 @@ void TRVRTFReader::FinishRow(TRVRTFRowProperties& row)
 
 // --- properties ---------------------------------------------------------------------------------
 
+const TRVRTFParaProperties* TRVRTFReader::TableParagraph(int level) const
+{
+    if (level < 0 || level >= static_cast<int>(m_tableParagraphs.size()) || !m_tableParagraphs[level])
+        return nullptr;
+    return &*m_tableParagraphs[level];
+}
+
+void TRVRTFReader::KeepTableParagraph()
+{
+    if (m_state.Destination != rdsNorm)
+        return;
+    const TRVRTFParaProperties& para = m_state.ParaProps;
+    const size_t level = static_cast<size_t>(para.InTable ? para.NestingLevel : 0);
+    if (level >= m_tableParagraphs.size())
+        m_tableParagraphs.resize(level + 1);
+    m_tableParagraphs[level] = para;
+}
+
 int TRVRTFReader::ResetProperties(int code)
 {
     switch (code) {
     case ipropPard:
+        KeepTableParagraph();
         m_state.ParaProps.Reset();
         return rtf_ec_OK;
     case ipropPlain:
@@ -225,6 +244,7 @@ int TRVRTFReader::ResetProperties(int code)
         m_footerYTw = 720;
         return rtf_ec_OK;
     case ipropTrowd:
+        KeepTableParagraph();
         m_state.RowProps = std::make_shared<TRVRTFRowProperties>();
         m_state.BorderTarget = 1;
         return rtf_ec_OK;
@@ -788,7 +808,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         break;
     case ipropPage:
         if (OnRequiredPageBreak) {
-            const int result = FlushAndSync(false);
+            // A break outside the paragraphs of the tables still open ends them, as text there
+            // does: it goes before what follows them (the next table, too), not into a cell.
+            const int result = FlushAndSync(true);
             if (result != rtf_ec_OK)
                 return result;
             // Nothing before it where its paragraph or line begins: it waits for what follows.
@@ -909,11 +931,13 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         int result = SyncTableLevels(true);
         if (result == rtf_ec_OK) {
             // \cell ends the cell's last paragraph: after a \par or a \line that is an empty
-            // paragraph or line of its own ("a\par \cell" holds two paragraphs).
-            m_forceFlush = m_breakMade && m_position != rtf_ts_ContinuePara;
+            // paragraph or line of its own ("a\par \cell" holds two paragraphs), and where our
+            // own mark says so (an empty paragraph after a nested table).
+            m_forceFlush = (m_breakMade || m_cellEndsParagraph) && m_position != rtf_ts_ContinuePara;
             result = OutputText(rtf_ts_ContinuePara);
             m_forceFlush = false;
         }
+        m_cellEndsParagraph = false;
         if (result != rtf_ec_OK)
             return result;
         m_position = rtf_ts_NewPara;
@@ -935,8 +959,7 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         m_state.MutableRow().RightToLeft = param == 1;
         break;
     case ipropRowAlign:
-        m_tableAlign = param;
-        m_tableAlignDefined = true;
+        m_state.MutableRow().Align = param;
         break;
     case ipropRowHeader:
         m_state.MutableRow().Heading = param != 0;
@@ -1055,6 +1078,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         row.UseSizesInPixels = true;
         break;
     }
+    case ipropCellEndsParagraph:
+        m_cellEndsParagraph = true;
+        break;
     case ipropPixTableWidth: {
         auto& row = m_state.MutableRow();
         row.BestWidth = param;

@@ -97,7 +97,7 @@ void TRVScroller::Guarded(const std::function<void()>& work)
 {
     qv::Guarded([&] {
         try {
-            work();
+            RunCommand(work);
         } catch (const std::exception& e) {
             NotifyCaughtException(e.what());
             throw;

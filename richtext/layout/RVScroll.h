@@ -223,6 +223,9 @@ protected:
     // ends here, goes to the observer and is shown in the application's error box, as the
     // program's other errors are; the control goes on.
     void Guarded(const std::function<void()>& work);
+    // Runs the work of a user's command inside Guarded; an editor takes back what a command that
+    // fails did.
+    virtual void RunCommand(const std::function<void()>& work) { work(); }
     // Runs work the control does on its own (painting, a timer's tick): an exception ends here
     // and is reported (ReportCaughtException), with no box in the user's way.
     void GuardedQuietly(const std::function<void()>& work);

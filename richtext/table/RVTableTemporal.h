@@ -15,6 +15,13 @@ public:
     TRVTableTemporalEditorData(TCustomZozaRizaEdit& editor, TRVEditRVData& parent);
     TCustomRVData* GetAbsoluteParentData() override { return m_parent; }
     TCustomRVData* GetAbsoluteRootData() override { return m_parent->GetAbsoluteRootData(); }
+    // Where the visited cell stands in its table: the numbered items the document holds or
+    // takes are placed in the numbering lists after those of the cells before it. Nowhere between
+    // visits.
+    void GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location) override;
+
+    // The cell whose items the document holds (TRVTemporalCellVisit); nullptr between visits.
+    TRVTableCellData* VisitedCell = nullptr;
 
 private:
     TRVEditRVData* m_parent;

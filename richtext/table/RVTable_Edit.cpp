@@ -815,6 +815,12 @@ void TRVTableItemInfo::StartBorderDrag(bool column, int border, int start, int p
         TableState &= ~(rvtsResizingColumn | rvtsResizeKeepsNext);
     }
     SaveAndCloseCellEditor();
+    // A table in a cell's editor keeps the pointer for the drag: the border follows it below
+    // the editor (the last row's border lies at its bottom edge) and out of the outer cell, and
+    // the release ends the drag there. The editor lets the pointer go at the release.
+    if (auto* control = dynamic_cast<TZozaRizaRVData*>(&host))
+        if (auto* inplace = dynamic_cast<TRVTableInplaceEdit*>(control->ZozaRiza))
+            inplace->CaptureMouse();
     // The guide shows from the press on; the document moves it with the pointer.
     if (column)
         host.MoveXorDrawing(FClientLeft + position, FClientTop);

@@ -97,6 +97,24 @@ const char* VAlignName(TRVCellVAlign align)
     }
 }
 
+// The item after the table in its document is a table.
+bool FollowedByTable(TCustomRVData& rvData, const TRVTableItemInfo& table)
+{
+    const int itemNo = rvData.GetItemNo(&table);
+    return itemNo >= 0 && itemNo + 1 < rvData.GetItemCount()
+        && dynamic_cast<TRVTableItemInfo*>(rvData.GetItem(itemNo + 1)) != nullptr;
+}
+
+// The document's last paragraph comes right after a table.
+bool LastParagraphFollowsTable(TCustomRVData& content)
+{
+    const int count = content.GetItemCount();
+    if (count < 2 || dynamic_cast<TRVTableItemInfo*>(content.GetItem(count - 1)))
+        return false;
+    const int first = content.GetFirstParaItem(count - 1);
+    return first > 0 && dynamic_cast<TRVTableItemInfo*>(content.GetItem(first - 1)) != nullptr;
+}
+
 bool PictureCentred(TRVItemBackgroundStyle style) { return style == rvbsStretched || style == rvbsCentered; }
 
 void Join(std::string& css, const std::string& part)
@@ -372,7 +390,9 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
         }
         if (!(PrintOptions & rvtoRowsSplit))
             out += "\\trkeep\\trkeepfollow";
-        if (r == rows - 1 && !nested)
+        // The last row ends the table; a nested table says so only when another table follows it
+        // in its cell, which would otherwise read as more rows of it.
+        if (r == rows - 1 && (!nested || FollowedByTable(rvData, *this)))
             out += "\\lastrow";
         out += "\\zozarizatbw" + std::to_string(BestWidth);
         out += BorderSides("tr", BorderStyle, BorderWidth, BorderColor, BorderLightColor, &VisibleBorders, colors, t);
@@ -433,7 +453,8 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
             if (!nested)
                 stream.WriteString("{");
             const std::int64_t start = stream.GetPosition();
-            if (mainRow == r && (!selectedOnly || IsCellSelected(r, c))
+            const bool written = mainRow == r && (!selectedOnly || IsCellSelected(r, c));
+            if (written
                 && !cell->GetRVData()->SaveRTFToStream(stream, context.Path, false, level + 1, qv::clNone, nullptr,
                     &context, nullptr, nullptr))
                 throw EZozaRizaError("A table cell could not be written");
@@ -441,6 +462,11 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
             // empty paragraph at the row's depth.
             if (nested && stream.GetPosition() == start)
                 stream.WriteString("\\pard\\intbl\\itap" + itap + " ");
+            // Our reader takes a bare cell end after a nested table for the end of a cell that ends
+            // with the table: a cell whose last paragraph follows a table says that it ends one,
+            // so that an empty one comes back.
+            if (written && LastParagraphFollowsTable(*cell->GetRVData()))
+                stream.WriteString("\\zozarizacellpar");
             stream.WriteString(nested ? "\\nestcell" : "\\cell}");
         }
         if (nested)

@@ -113,6 +113,15 @@ TRVTableTemporalEditorData::TRVTableTemporalEditorData(TCustomZozaRizaEdit& edit
 {
 }
 
+void TRVTableTemporalEditorData::GetParentInfo(int& parentItemNo, std::unique_ptr<TRVStoreSubRVData>& location)
+{
+    if (VisitedCell) {
+        VisitedCell->GetParentInfo(parentItemNo, location);
+        return;
+    }
+    TRVEditRVData::GetParentInfo(parentItemNo, location);
+}
+
 TRVTableTemporalEditor::TRVTableTemporalEditor(TCustomZozaRizaEdit& parent)
     : TCustomZozaRizaEdit(nullptr)
     , m_parent(&parent)
@@ -143,10 +152,12 @@ TRVTemporalCellVisit::TRVTemporalCellVisit(TRVTableTemporalEditor& editor, TRVTa
     m_editor.Clear();
     TRVTableTemporalEditorData& data = m_editor.TemporalData();
     data.MoveItemsFrom(&m_cell);
+    data.VisitedCell = &m_cell;
     try {
         m_editor.Format();
         data.SelectAll();
     } catch (...) {
+        data.VisitedCell = nullptr;
         m_cell.MoveItemsFrom(&data);
         throw;
     }
@@ -154,9 +165,11 @@ TRVTemporalCellVisit::TRVTemporalCellVisit(TRVTableTemporalEditor& editor, TRVTa
 
 TRVTemporalCellVisit::~TRVTemporalCellVisit()
 {
+    TRVTableTemporalEditorData& data = m_editor.TemporalData();
+    data.VisitedCell = nullptr;
     // Moving back cannot fail for the tag kinds: the items came from this cell.
     try {
-        m_cell.MoveItemsFrom(&m_editor.TemporalData());
+        m_cell.MoveItemsFrom(&data);
     } catch (...) {
     }
 }

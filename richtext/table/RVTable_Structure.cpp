@@ -680,11 +680,19 @@ void TRVTableItemInfo::DeletePartiallySelected()
     const int itemNo = GetMyItemNo();
     const int oldWidth = edit && itemNo >= 0 ? edit->BeginItemModify(itemNo) : 0;
     const int undoItemNo = GetUndoItemNo();
+    // The numbered items the cells hold go with their contents: the lists they belong to are
+    // renumbered after the table, and the later items' lines measured again.
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
+    if (edit && itemNo >= 0)
+        edit->CollectNumbering(itemNo, itemNo, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
     // In every case the table is laid out again and the change is told.
     auto finish = [&] {
         if (!edit || itemNo < 0)
             return;
         edit->EndItemModify(itemNo, oldWidth);
+        edit->RefreshNumbering(itemNo, markerIndex, seqNames, listNos, seqIndex);
         edit->LaterSpellCheck(itemNo, 0, false);
         if (edit->HasEditor())
             edit->Change(true);

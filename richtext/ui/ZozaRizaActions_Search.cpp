@@ -21,7 +21,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -56,31 +55,12 @@ private:
     bool m_wasEnabled;
 };
 
-// Runs a command of the replace dialog. When it raises an error, the change it recorded is
-// taken back (undone, and gone from the redo list too), so that the document is as it was
-// before the command, and the error goes on to be shown.
+// Runs a command of the replace dialog. When it raises an error, what it recorded is taken back
+// (undone, in the editor or cell editor that recorded it, and gone from the redo lists), so that
+// the document is as it was before the command, and the error goes on to be shown.
 void TakenBackOnError(TCustomZozaRizaEdit& editor, const std::function<void()>& command)
 {
-    TRVEditRVData& data = editor.EditData();
-    const TRVUndoInfos* last = data.FUndoList ? data.FUndoList->Last() : nullptr;
-    const int count = data.FUndoList ? data.FUndoList->Count() : 0;
-    try {
-        command();
-    } catch (...) {
-        try {
-            data.DeleteEmptyUndoAction();
-            const TRVUndoList* undo = data.FUndoList.get();
-            if (undo && undo->Last() && (undo->Last() != last || undo->Count() != count)) {
-                editor.Undo();
-                if (data.FRedoList)
-                    data.FRedoList->PopLast();
-            }
-        } catch (const std::exception& e) {
-            // The error shown is the command's; the document is left as the undo left it.
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        throw;
-    }
+    editor.RunTakenBackOnError(command);
 }
 
 // The search options of the editor: bit 0 match case, bit 1 down, bit 2 whole word.

@@ -2,6 +2,7 @@
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVERVData.h"
 #include "platform/Rtl.h"
 #include "richtext/layout/CRVFData.h"
 #include "richtext/ui/InsTableRVFrm.h"
@@ -182,8 +183,16 @@ void TrvActionTableCell::ExecuteTarget(QWidget* target)
     const int itemNo = table->GetMyItemNo();
     int width = 0;
     tableEditor->BeginItemModify(itemNo, width);
+    // Rows and columns that go take their numbered items with them: the lists they belong to
+    // are renumbered after the table, and the later items' lines are measured again.
+    TRVEditRVData& data = tableEditor->EditData();
+    std::vector<std::string> seqNames;
+    std::vector<int> listNos;
+    int seqIndex = -1, markerIndex = -1, lastNumbered = -1;
+    data.CollectNumbering(itemNo, itemNo, true, seqNames, listNos, seqIndex, markerIndex, lastNumbered);
     if (ExecuteOnTable(*tableEditor, *table, itemNo)) {
         tableEditor->EndItemModify(itemNo, width);
+        data.RefreshNumbering(itemNo, markerIndex, seqNames, listNos, seqIndex);
         tableEditor->Change();
     }
 }

@@ -206,8 +206,8 @@ TEST_F(UserDialogText, ReplaceAllLeavesTheCaretAfterTheLastReplacementWithNothin
 }
 
 // An error raised while a command of the replace dialog runs (here by the replacement events
-// that an application may handle) is shown in the error box; the program and the dialog go on,
-// and the document is as it was before the command.
+// that an application may handle, before a replacement or after one was made) is shown in the
+// error box; the program and the dialog go on, and the document is as it was before the command.
 TEST_F(UserDialogText, AnErrorInAReplacementIsShownAndLeavesTheDocumentAsItWas)
 {
     OpenPublication();
@@ -245,6 +245,36 @@ TEST_F(UserDialogText, AnErrorInAReplacementIsShownAndLeavesTheDocumentAsItWas)
     Click(dialog.ReplaceButton());
     failed("Replace");
     replace.OnReplacing = nullptr;
+
+    // The caret to the start of the publication, the dialog staying open.
+    const auto caretToStart = [&] {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Press(Qt::Key_Home, Qt::ControlModifier);
+    };
+
+    // Replace All fails at its second match, after it replaced the first.
+    int replacing = 0;
+    replace.OnReplacing = [&](TrvActionReplace&, TCustomZozaRizaEdit&, const std::string&) {
+        if (++replacing == 2)
+            throw qv::Exception("Nahrazení selhalo");
+    };
+    caretToStart();
+    Click(dialog.ReplaceAllButton());
+    failed("Replace All after a replacement");
+    replace.OnReplacing = nullptr;
+
+    // Replace fails after it replaced (the editor's change handler, told of the replacement).
+    Editor().OnChange = [](TCustomZozaRizaEdit&) { throw qv::Exception("Nahrazení selhalo"); };
+    caretToStart();
+    Click(dialog.ReplaceButton());
+    Click(dialog.ReplaceButton());
+    failed("Replace after the replacement");
+    Editor().OnChange = nullptr;
+    caretToStart();
+    dialog.activateWindow();
+    QApplication::setActiveWindow(&dialog);
 
     // Without the failing events the same commands replace.
     dialogs.AnswerNext(qv::mrNo);

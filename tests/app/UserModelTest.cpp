@@ -79,14 +79,16 @@ struct UserModel : UserWindow {
     }
 };
 
-// The characters of the model file's code page that a key can type: every printable one from
-// the blank up, the letters with caron and acute among them.
+// The characters of the model file's code page that a key can type: every one from the blank
+// up that is not a control character, the letters with caron and acute and the invisible soft
+// hyphen among them.
 QString CodePageCharacters()
 {
     QString characters;
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
         const QString character = qv::AnsiToQString(std::string(1, char(byte)));
-        if (character.size() == 1 && character.at(0).isPrint() && qv::Utf16ToCodePageExact(qv::FromQString(character)))
+        if (character.size() == 1 && character.at(0).category() != QChar::Other_Control
+            && qv::Utf16ToCodePageExact(qv::FromQString(character)))
             characters += character;
     }
     return characters;
@@ -166,7 +168,7 @@ TEST_F(UserModel, CharactersTheModelFileCannotHoldAreRefusedWhereTypedOrPasted)
 TEST_F(UserModel, EveryCharacterTypedIntoAnIndentedLineGoesInAloneAndEnterKeepsTheIndentation)
 {
     const QString characters = CodePageCharacters();
-    for (const char16_t caron : u"\u010D\u017D\u0159\u0148")
+    for (const char16_t caron : u"\u010D\u017D\u0159\u0148\u00AD")
         ASSERT_TRUE(caron == 0 || characters.contains(QChar(caron)));
     struct Case {
         int language;

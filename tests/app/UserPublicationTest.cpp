@@ -12,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DragDrop.h"
 #include "platform/Exception.h"
+#include "platform/QtConvert.h"
 #include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVUndo.h"
@@ -711,34 +712,59 @@ TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
-// An error raised while the editor carries out a key or a mouse command (here by the check that
-// an application may hang on every change, and on a double click) is shown in the error box as
-// the program's other errors are; the document stays as it was, and the editor takes the next
-// keys.
+// An error raised while the editor carries out a key or a mouse command (here by the handlers
+// that an application may hang on every change, before it or after it, and on a double click) is
+// shown in the error box as the program's other errors are; the document, its undo and redo and
+// its modified flag stay as they were (what the command did before it failed is taken back), and
+// the editor takes the next keys. An Undo that fails so is done, and takes nothing else back.
 TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
 {
     OpenPublication();
-    Type("alfa beta");
+    Type(QString::fromUtf8("alfa beta שלום"));
+    Press(Qt::Key_Left);
+    const std::string typed = Text();
     const TRVUndoKind undoBefore = Editor().CanUndo();
-    Editor().OnChanging = [](TCustomZozaRizaEdit&, bool&) { throw qv::Exception("\xC3\x9Aprava selhala"); };
     const std::function<void()> commands[] = {
         [] { Type("x"); },
+        [] { Type(QString::fromUtf8("ש")); },
         [] { Press(Qt::Key_Return); },
         [] { Press(Qt::Key_Backspace); },
         [] { Press(Qt::Key_Delete, Qt::ControlModifier); },
+        [] { Press(Qt::Key_Left, Qt::ShiftModifier); Press(Qt::Key_Delete); },
     };
+    const auto fails = [] { throw qv::Exception("\xC3\x9Aprava selhala"); };
     std::size_t shown = 0;
-    for (const auto& command : commands) {
-        SCOPED_TRACE(shown);
-        command();
-        ASSERT_EQ(dialogs.Boxes().size(), ++shown);
-        EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
-        EXPECT_EQ(dialogs.Boxes().back().text, "\xC3\x9Aprava selhala");
-        EXPECT_EQ(Text(), "alfa beta");
-        EXPECT_EQ(Editor().CanUndo(), undoBefore);
-        EXPECT_TRUE(InPublication(Focus()));
+    for (const bool afterTheChange : {false, true}) {
+        Editor().Modified = false;
+        if (afterTheChange)
+            Editor().OnChange = [&](TCustomZozaRizaEdit&) { fails(); };
+        else
+            Editor().OnChanging = [&](TCustomZozaRizaEdit&, bool&) { fails(); };
+        for (const auto& command : commands) {
+            SCOPED_TRACE(testing::Message() << (afterTheChange ? "after" : "before") << " the change, command " << shown);
+            command();
+            ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+            EXPECT_EQ(dialogs.Boxes().back().type, qv::MsgDlgType::Error);
+            EXPECT_EQ(dialogs.Boxes().back().text, "\xC3\x9Aprava selhala");
+            EXPECT_EQ(Text(), typed);
+            EXPECT_EQ(Editor().CanUndo(), undoBefore);
+            EXPECT_EQ(Editor().CanRedo(), rvukNone);
+            EXPECT_FALSE(Editor().Modified);
+            EXPECT_TRUE(InPublication(Focus()));
+        }
+        Editor().OnChanging = nullptr;
+        Editor().OnChange = nullptr;
     }
-    Editor().OnChanging = nullptr;
+
+    // Ctrl+Z whose change handler fails has undone the step before it failed: the step stays
+    // undone, and the history before it stays whole.
+    Press(Qt::Key_Return);
+    Editor().OnChange = [&](TCustomZozaRizaEdit&) { fails(); };
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Editor().OnChange = nullptr;
+    ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_EQ(Editor().CanUndo(), undoBefore);
 
     Editor().OnDblClick = [](TCustomZozaRiza&) { throw qv::Exception("Poklep selhal"); };
     QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
@@ -749,7 +775,7 @@ TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
 
     Press(Qt::Key_End, Qt::ControlModifier);
     Type("x");
-    EXPECT_EQ(Text(), "alfa betax");
+    EXPECT_EQ(Text(), typed + "x");
     EXPECT_EQ(dialogs.Boxes().size(), shown);
 }
 

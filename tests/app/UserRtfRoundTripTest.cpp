@@ -63,6 +63,13 @@ struct UserRtfRoundTrip : UserWindow {
         return written;
     }
 
+    // A new publication, the caret in it.
+    void StartAnew()
+    {
+        ClickToolButtonOf(Frame().rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+    }
+
     // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
     static void SelectAll()
     {
@@ -196,6 +203,65 @@ struct UserRtfRoundTrip : UserWindow {
             Press(Qt::Key_Right);
         const qv::TRect& caret = qv::Caret::Current().Rect;
         return QPoint(caret.Left, (caret.Top + caret.Bottom) / 2);
+    }
+
+    // The paragraphs of a document as every reader of it sees them, one a line, the cells of a
+    // table indented under it: "=" in front of one that begins a page, "line: " in front of a line
+    // that a line break begins, its text in quotes, its list number, alignment, reading order,
+    // indents, spacing and border; a table as "table" with its size, a horizontal line as "[line]"
+    // (RTF writes it as an empty paragraph with a bottom border).
+    void Outline(TCustomRVData& data, std::vector<std::string>& out, const std::string& indent = "")
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (data.IsParaStart(i) || item->GetBR() || data.GetItem(i - 1)->GetBoolValue(0)) {
+                const TParaInfo& para = Styles().ParaStyles()[item->ParaNo];
+                const TRVBorder& border = para.Border;
+                const TRVBooleanRect& sides = border.VisibleBorders;
+                const bool lastOfPara = i + 1 == data.GetItemCount() || data.IsParaStart(i + 1);
+                std::string line = indent + (item->GetPageBreakBefore() ? "=" : "")
+                    + (data.IsParaStart(i) ? "" : item->GetBR() ? "line: " : "after a whole line: ");
+                if (item->StyleNo == rvsBreak
+                    || (lastOfPara && item->IsText() && data.GetItemTextRaw(i).empty() && border.Style != rvbNone
+                        && sides.Bottom && !sides.Top && !sides.Left && !sides.Right)) {
+                    out.push_back(line + "[line]");
+                    continue;
+                }
+                line += "align " + std::to_string(para.Alignment) + " order " + std::to_string(para.BiDiMode);
+                // A list paragraph stands where its level puts it at its reading side.
+                auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+                if (const TRVListLevel* level = marker ? marker->GetLevelInfo(&Styles()) : nullptr)
+                    line += " list indents " + std::to_string(level->LeftIndent) + ","
+                        + std::to_string(level->MarkerIndent) + " other side "
+                        + std::to_string(para.BiDiMode == rvbdRightToLeft ? para.LeftIndent : para.RightIndent);
+                else
+                    line += " indents " + std::to_string(para.LeftIndent) + "," + std::to_string(para.FirstIndent)
+                        + "," + std::to_string(para.RightIndent);
+                line += " space " + std::to_string(para.SpaceBefore) + "," + std::to_string(para.SpaceAfter);
+                if (border.Style != rvbNone)
+                    line += " border " + std::to_string(border.Style) + " width " + std::to_string(border.Width);
+                out.push_back(line + " ");
+            }
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                out.back() += "[" + marker->DisplayString + "]";
+            else if (item->IsText())
+                out.back() += "\"" + QString::fromStdU16String(ItemText(data, i)).toStdString() + "\"";
+            else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+                out.back() += "table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount());
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                            out.push_back(indent + "  cell " + std::to_string(r) + "," + std::to_string(c));
+                            Outline(*cell->GetRVData(), out, indent + "    ");
+                        }
+            }
+        }
+    }
+    std::vector<std::string> Outline()
+    {
+        std::vector<std::string> out;
+        Outline(Editor().EditData(), out);
+        return out;
     }
 
     // The text of every note of a document, in order.
@@ -738,4 +804,266 @@ TEST_F(UserRtfRoundTrip, AListWithAPictureBulletStaysAList)
 
     SaveAndOpen("picture-bullets.rtf");
     EXPECT_EQ(bullets(), set);
+}
+
+
+// Every table keeps its own alignment through RTF: a centred or right-aligned table of one row,
+// a left-aligned table right after a centred one, a centred table whose last row holds a nested
+// table, and a left-aligned table whose last row holds a centred one.
+TEST_F(UserRtfRoundTrip, EveryTableKeepsItsOwnAlignment)
+{
+    OpenPublication();
+    // Two paragraphs, "a" with the alignment of the button and the caret at its end.
+    const auto aligned = [this](QAction* alignment) {
+        Type("a");
+        Press(Qt::Key_Return);
+        Type("b");
+        Press(Qt::Key_Up);
+        ClickToolButtonOf(alignment);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"one-row-centred-then-left.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignCenter1);
+                InsertTable(1, 2);
+                // The left-aligned table goes before "b", right after the centred one.
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Press(Qt::Key_Home);
+                InsertTable(2, 2);
+            }},
+        {"one-row-right.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignRight1);
+                InsertTable(1, 3);
+            }},
+        {"centred-holding-a-nested-table.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignCenter1);
+                InsertTable(2, 1);
+                Press(Qt::Key_Down);
+                ClickToolButtonOf(Frame().rvActionAlignLeft1);
+                InsertTable(1, 2);
+            }},
+        {"left-holding-a-centred-table.rtf",
+            [&] {
+                aligned(Frame().rvActionAlignLeft1);
+                InsertTable(2, 1);
+                Press(Qt::Key_Down);
+                ClickToolButtonOf(Frame().rvActionAlignCenter1);
+                InsertTable(1, 2);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
+// The paragraph that holds a table keeps the formatting that the row keywords do not carry
+// through RTF: justified or right to left (a publication that begins with the table, the caret
+// before it), a border around the table (Insert Table at the end of a bordered paragraph), and the
+// indent of the paragraph that holds a nested table in its cell.
+TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
+{
+    OpenPublication();
+    // A table of three rows before "end", the caret before the table.
+    const auto tableFirst = [this] {
+        Type("end");
+        Press(Qt::Key_Home);
+        InsertTable(3, 3);
+        Type(QString::fromUtf8("שלום"));
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"justified-table.rtf",
+            [&] {
+                tableFirst();
+                ClickToolButtonOf(Frame().rvActionAlignJustify1);
+            }},
+        {"right-to-left-table.rtf",
+            [&] {
+                tableFirst();
+                Choose(Frame().rvActionParaRTL1);
+            }},
+        {"bordered-table.rtf",
+            [this] {
+                Type("framed");
+                Press(Qt::Key_Return);
+                Type("end");
+                Press(Qt::Key_Up);
+                Press(Qt::Key_End);
+                WhenModal([](QWidget& dialog) {
+                    auto& borders = dynamic_cast<TfrmRVParaBrdr&>(dialog);
+                    Click(borders.rgBorderType->Buttons().at(size_t(rvbDouble)));
+                    Click(borders.GetOKButton());
+                });
+                Choose(Frame().rvActionParaBorder1);
+                InsertTable(2, 2);
+            }},
+        {"indented-nested-table.rtf",
+            [this] {
+                Type("end");
+                Press(Qt::Key_Home);
+                InsertTable(1, 1);
+                ClickToolButtonOf(Frame().rvActionIndentInc1);
+                InsertTable(1, 2);
+                Type(QString::fromUtf8("مرحبا"));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
+// What stands in a cell after a nested table comes back through RTF: two tables pasted into a
+// cell one after the other stay two, with the empty paragraph after them; an empty numbered item
+// after a nested table keeps its number; a cell that ends with its nested table gets no paragraph
+// after it.
+TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"two-tables-in-a-cell.rtf",
+            [this] {
+                InsertTable(1, 1);
+                // Another program's table of two rows, pasted twice.
+                CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row"
+                        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell d\\cell\\row\\pard\\par}");
+                Press(Qt::Key_V, Qt::ControlModifier);
+                Press(Qt::Key_V, Qt::ControlModifier);
+            }},
+        {"numbered-item-after-a-nested-table.rtf",
+            [this] {
+                InsertTable(1, 1);
+                Type("x");
+                Press(Qt::Key_Return);
+                ClickToolButtonOf(Frame().rvActionParaNumbering1);
+                Press(Qt::Key_Up);
+                Press(Qt::Key_End);
+                InsertTable(1, 2);
+                Type("n");
+            }},
+        {"cell-ending-with-a-table.rtf",
+            [this] {
+                InsertTable(1, 2);
+                InsertTable(1, 1);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        Type("end");
+        Press(Qt::Key_Home);
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
+// A page break stays where it was through RTF: on a table after an empty paragraph that follows
+// a table (Insert Page Break there, then Insert Table), and on a horizontal line, also one that
+// begins the publication.
+TEST_F(UserRtfRoundTrip, APageBreakBeforeATableOrALineStaysThere)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+    } cases[] = {
+        {"break-between-tables.rtf",
+            [this] {
+                Type("end");
+                Press(Qt::Key_Home);
+                InsertTable(1, 1);
+                // An empty paragraph between the table and "end".
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Press(Qt::Key_Home);
+                Press(Qt::Key_Return);
+                Press(Qt::Key_Up);
+                Choose(Frame().rvActionInsertPageBreak1);
+                InsertTable(1, 1);
+            }},
+        {"line-first.rtf",
+            [this] {
+                Choose(Frame().rvActionInsertHLine1);
+                Type("end");
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                Choose(Frame().rvActionInsertPageBreak1);
+            }},
+        {"line-between.rtf",
+            [this] {
+                Type("start");
+                Press(Qt::Key_Return);
+                Choose(Frame().rvActionInsertHLine1);
+                Type("end");
+                Press(Qt::Key_Home, Qt::ControlModifier);
+                Press(Qt::Key_Down);
+                Choose(Frame().rvActionInsertPageBreak1);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartAnew();
+        c.Make();
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(c.Name);
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
+// Shift+Enter right after a horizontal line gives the text after it a paragraph of its own, and
+// Backspace in that paragraph keeps the text off the line's paragraph: "one", Enter, Horizontal
+// Line, "ab", Home, Shift+Enter, Left, Backspace. The line and "ab" come back through RTF, and the
+// XHTML page holds "ab" in a paragraph.
+TEST_F(UserRtfRoundTrip, TextAfterAHorizontalLineKeepsAParagraphOfItsOwn)
+{
+    OpenPublication();
+    Type("one");
+    Press(Qt::Key_Return);
+    Choose(Frame().rvActionInsertHLine1);
+    Type("ab");
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Return, Qt::ShiftModifier);
+    Press(Qt::Key_Left);
+    const std::vector<std::string> before = Outline();
+    Press(Qt::Key_Backspace);
+    const std::vector<std::string> edited = Outline();
+    ASSERT_EQ(edited.size(), 3u);
+    EXPECT_EQ(edited[1], "[line]");
+    EXPECT_EQ(edited[2].rfind("align", 0), 0u) << "\"ab\" begins a paragraph: " << edited[2];
+    // One undo step takes it back, one redo step does it again.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Outline(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Outline(), edited);
+
+    // The page exported with styles holds "ab" in a paragraph of its own.
+    const QString page = PathOf("line.html");
+    dialogs.ChooseNextFile(page.toStdString(), EntryOf(Frame().rvActionExport1->Filter, ffeHTMLCSS));
+    ClickToolButtonOf(Frame().rvActionExport1);
+    EXPECT_EQ(Run("xmllint", {"--html", "--xpath", "count(//p[normalize-space(.)='ab'])", page}), "1\n") << FileText(page);
+
+    const std::string written = SaveAndOpen("line-then-text.rtf");
+    EXPECT_EQ(Outline(), edited) << written;
 }

@@ -1,15 +1,19 @@
 // Undo and redo around table cells in the publication, as a user gives the commands in the shown
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
-// of a nested cell into the table around it, Replace All started in a cell, a merge that took in
-// a table pasted into a cell. Each command is one undo step, whose undo gives back the document
-// before it and whose redo the document after it, and nothing typed before the command goes
-// with it.
+// of a nested cell (two and three deep) into the table around it, Replace All started in a cell,
+// a merge that took in a table pasted into a cell, a numbered item dragged into the next cell.
+// Each command is one undo step, whose undo gives back the document before it and whose redo the
+// document after it, and nothing typed before the command goes with it; a command that fails
+// (Replace All, a drag) is taken back whole.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
 #include "platform/DragDrop.h"
+#include "platform/Exception.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVSpinEdit.h"
@@ -59,7 +63,8 @@ std::string PublicationText(TCustomRVData& data)
                 }
             text += ']';
         } else if (item->IsText()) {
-            text += data.GetItemTextA(i);
+            text += item->IsUnicode() ? QString::fromStdU16String(RawUnicodeToWideString(data.GetItemTextRaw(i))).toStdString()
+                                      : data.GetItemTextA(i);
         } else {
             text += std::string("{") + item->ClassName() + "}";
         }
@@ -67,8 +72,54 @@ std::string PublicationText(TCustomRVData& data)
     return text;
 }
 
+// The list numbers of the document as they are drawn, in document order (a table's cells row by
+// row, a cell being edited as its editor holds it).
+void CollectNumbers(TCustomRVData& data, std::vector<std::string>& numbers)
+{
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+            numbers.push_back(marker->DisplayString);
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        CollectNumbers(*cell->GetRVData(), numbers);
+    }
+}
+
 struct UserTableUndo : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // The item number of the publication's first table; -1 when there is none.
+    int FirstTable()
+    {
+        for (int i = 0; i < Editor().RVData().GetItemCount(); ++i)
+            if (dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(i)))
+                return i;
+        return -1;
+    }
+    // A click into a cell of the publication's table at itemNo.
+    void ClickCell(int itemNo, int row, int col)
+    {
+        Mouse(QTest::MousePress, CellCentre(itemNo, row, col));
+        Mouse(QTest::MouseRelease, CellCentre(itemNo, row, col));
+        Settle();
+    }
+    std::vector<std::string> Numbers()
+    {
+        std::vector<std::string> numbers;
+        CollectNumbers(Editor().RVData(), numbers);
+        return numbers;
+    }
+    // The texts of the error boxes shown.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : dialogs.Boxes())
+            if (box.type == qv::MsgDlgType::Error)
+                texts.push_back(box.text);
+        return texts;
+    }
     // The publication now (a cell being edited as its editor holds it).
     PublicationState Now()
     {
@@ -99,6 +150,44 @@ struct UserTableUndo : UserWindow {
         Mouse(QTest::MouseMove, to);
         Mouse(QTest::MouseRelease, to);
         Settle();
+    }
+    // Drags the selection of the editor that has the keyboard (a cell's, nested or not) with the
+    // mouse, from the point `from` of the publication's document area on it to `into`, where it
+    // is dropped: the drag runs as the window system runs it, in the source's mouse move.
+    void DragSelection(QPoint from, QPoint into)
+    {
+        qv::ScriptedDragRunner drags;
+        qv::ScopedDragRunner useDrags {drags};
+        drags.Steps = {{qv::MK_LBUTTON, false}};
+        drags.Target = [&](qv::DataObject& data, int allowed) {
+            const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
+            const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
+            QWidget* target = PublicationViewport();
+            QDragEnterEvent enter(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(QPointF(into), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
+        };
+        Mouse(QTest::MousePress, from);
+        Mouse(QTest::MouseMove, from + QPoint(QApplication::startDragDistance() + 5, 0));
+        Mouse(QTest::MouseRelease, from);
+        EXPECT_EQ(drags.Runs, 1);
+    }
+    // A point on the selected character next to the caret of the editor that has the keyboard,
+    // in the publication's document area: the one after the caret (a selection made leftwards),
+    // or with `before` the one before it.
+    QPoint BesideCaret(bool before = false)
+    {
+        auto* editor = dynamic_cast<TCustomZozaRizaEdit*>(Focus());
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return {};
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        return editor->viewport()->mapTo(
+            PublicationViewport(), QPoint(caret.Left + (before ? -2 : 2), (caret.Top + caret.Bottom) / 2));
     }
     // Paste Special, as the Edit menu gives it, with RTF clicked in its list of formats.
     void PasteRtf()
@@ -133,33 +222,10 @@ TEST_F(UserTableUndo, TextDraggedOutOfANestedCellComesBackAloneWithOneUndo)
     const PublicationState typed = Now();
     Press(Qt::Key_Left);
     Press(Qt::Key_Left, Qt::ShiftModifier);
-    // Just right of the caret, which stands before "b": on the selected letter.
     QWidget* nested = Focus();
     ASSERT_TRUE(nested && nested->inherits("TRVTableInplaceEdit"));
-    QWidget* nestedArea = static_cast<TCustomZozaRizaEdit*>(nested)->viewport();
-    const qv::TRect& caret = qv::Caret::Current().Rect;
-    const QPoint onB = nestedArea->mapTo(PublicationViewport(), QPoint(caret.Left + 2, (caret.Top + caret.Bottom) / 2));
-    const QPoint into = CellCentre(1, 0, 0);
-
-    qv::ScriptedDragRunner drags;
-    qv::ScopedDragRunner useDrags {drags};
-    drags.Steps = {{qv::MK_LBUTTON, false}};
-    drags.Target = [&](qv::DataObject& data, int allowed) {
-        const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
-        const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
-        QWidget* target = PublicationViewport();
-        QDragEnterEvent enter(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent drop(QPointF(into), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
-    };
-    Mouse(QTest::MousePress, onB);
-    Mouse(QTest::MouseMove, onB + QPoint(QApplication::startDragDistance() + 5, 0));
-    Mouse(QTest::MouseRelease, onB);
-    ASSERT_EQ(drags.Runs, 1);
+    // Just right of the caret, which stands before "b": on the selected letter.
+    DragSelection(BesideCaret(), CellCentre(1, 0, 0));
     const PublicationState dropped = Now();
     ASSERT_EQ(dropped.Text, "top\n[b|/|[ac|]]");
 
@@ -303,4 +369,150 @@ TEST_F(UserTableUndo, UndoingAMergeGivesAPastedTableItsCellBack)
         PublicationRepainted();
         EXPECT_EQ(Now().Text, "[|/[/]\n|/|/|]\nends");
     }
+}
+
+// A table three deep: a 1x3 table in cell (1,1) of a 4x2 table holds "של" and a 2x2 table, whose
+// first cell holds "nx𝄞y"; "nx" is dragged with the mouse into cell (1,1) of the outer table, before
+// the table there. One Ctrl+Z gives the text back to its cell, and Ctrl+Z after Ctrl+Z takes
+// everything back to the empty publication without an error.
+TEST_F(UserTableUndo, TextDraggedOutOfATableThreeDeepIsUndoneToTheStart)
+{
+    OpenPublication();
+    const PublicationState empty = Now();
+    InsertTable(4, 2);
+    const int outer = FirstTable();
+    ASSERT_GE(outer, 0);
+    ClickCell(outer, 1, 0);
+    Press(Qt::Key_Tab);
+    InsertTable(1, 3);
+    Type(QString::fromUtf8("של"));
+    InsertTable(2, 2);
+    Type("n");
+    Type(QString::fromUtf8("x𝄞y"));
+    const PublicationState typed = Now();
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    // Into cell (1,1) of the outer table, before the table in it: at the cell's bottom left.
+    auto& table = dynamic_cast<TRVTableItemInfo&>(*Editor().GetItem(outer));
+    const TRVTableCellData& cell = *table.GetCell(1, 1);
+    const QPoint into = CellCentre(outer, 1, 1) + QPoint(3 - cell.Width / 2, cell.BoxHeight() / 2 - 3);
+    DragSelection(BesideCaret(), into);
+    const PublicationState dropped = Now();
+    ASSERT_EQ(dropped.Text.substr(0, 7), "[|/|nx\n") << dropped.Text;
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    for (int presses = 0; presses < 40 && Editor().CanUndo() != rvukNone; ++presses)
+        Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+    EXPECT_EQ(Editor().CanUndo(), rvukNone);
+    // The styles the text and the tables added stay in the style sheet.
+    EXPECT_EQ(Now().Text, empty.Text);
+}
+
+// A numbered item of a cell dragged with the mouse into the next cell: its number and those of
+// the list around it stay in document order through Ctrl+Z and Ctrl+Shift+Z.
+TEST_F(UserTableUndo, NumbersFollowTheDocumentAfterADragIsUndoneAndRedone)
+{
+    OpenPublication();
+    InsertTable(2, 4);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    // Into cell (0,2) by keys: a press soon after a click that opened a cell is a double click.
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    Type("three");
+    Press(Qt::Key_Return);
+    Type("t");
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    // "t" selected from its start.
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Right, Qt::ShiftModifier);
+    DragSelection(BesideCaret(true), CellCentre(table, 0, 3));
+    const PublicationState dropped = Now();
+    const std::vector<std::string> numbers = Numbers();
+    ASSERT_EQ(numbers.size(), 3u) << dropped.Text;
+    EXPECT_EQ(numbers, (std::vector<std::string> {"1.", "2.", "3."}));
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), dropped);
+    EXPECT_EQ(Numbers(), numbers);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// Replace All started in a table cell fails at its second match, in the next cell, after it
+// replaced the first: the document, its undo and redo are as before the command, Ctrl+Shift+Z
+// puts nothing of it back, and Ctrl+Z goes on with the typing before it.
+TEST_F(UserTableUndo, AReplaceAllThatFailsInACellIsTakenBackWhole)
+{
+    OpenPublication();
+    Type("alfa");
+    Press(Qt::Key_Return);
+    InsertTable(1, 2);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    ClickCell(table, 0, 1);
+    Type("alfa");
+    ClickCell(table, 0, 0);
+    Type(QString::fromUtf8("alfa ألفا"));
+    Press(Qt::Key_Home);
+    const PublicationState before = Now();
+    int replacing = 0;
+    window.framePublic->rvActionReplace1->OnReplacing = [&](TrvActionReplace&, TCustomZozaRizaEdit&, const std::string&) {
+        if (++replacing == 2)
+            throw qv::Exception("Nahrazení selhalo");
+    };
+    ReplaceAll("alfa", "beta");
+    window.framePublic->rvActionReplace1->OnReplacing = nullptr;
+    ASSERT_EQ(replacing, 2);
+    EXPECT_EQ(Errors(), std::vector<std::string> {"Nahrazení selhalo"});
+    EXPECT_EQ(Now(), before);
+    // The typing in the cell before the command is still to undo (handed to the document around
+    // the table when the command began).
+    EXPECT_NE(Editor().CanUndo(), rvukNone);
+    EXPECT_EQ(Editor().CanRedo(), rvukNone);
+
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), before);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Now(), before);
+    EXPECT_EQ(Now().Text.find(QString::fromUtf8("ألفا").toStdString()), std::string::npos) << Now().Text;
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+// A letter dragged out of a nested cell into the table around it, while the handler an
+// application hangs on every change fails: the error is shown, the letter stays in its cell, the
+// undo history is the one before the drag, with nothing to redo, and Ctrl+Z takes back the typing.
+TEST_F(UserTableUndo, ADragThatFailsAfterItChangedTheDocumentIsTakenBack)
+{
+    OpenPublication();
+    Type("top");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    ClickCell(1, 1, 1);
+    InsertTable(1, 2);
+    Type("abc");
+    const PublicationState typed = Now();
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Left, Qt::ShiftModifier);
+    Editor().OnChange = [](TCustomZozaRizaEdit&) { throw qv::Exception("Změna selhala"); };
+    DragSelection(BesideCaret(), CellCentre(1, 0, 0));
+    Editor().OnChange = nullptr;
+    EXPECT_EQ(Errors(), std::vector<std::string> {"Změna selhala"});
+    EXPECT_EQ(Now(), typed);
+    // The typing before the drag is still to undo (handed to the document around the tables when
+    // the drop began).
+    EXPECT_NE(Editor().CanUndo(), rvukNone);
+    EXPECT_EQ(Editor().CanRedo(), rvukNone);
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Now().Text, typed.Text);
+    EXPECT_EQ(Errors().size(), 1u);
 }

@@ -268,8 +268,8 @@ TEST(DialogsTest, TheChosenFilterEntryComesBackAmongEntriesOfTheSamePatterns)
 }
 
 // A handler's failure ends in the application's error box, whatever it throws. A failure while
-// that box is shown (in a handler that the box's own event loop runs) goes to the error stream
-// instead of a second box.
+// that box is shown (in a handler that the box's own event loop runs) is not stacked on it: it
+// is shown once the box has closed, and only once however often it comes again meanwhile.
 TEST(DialogsTest, GuardedHandlersShowTheirFailuresInTheErrorBox)
 {
     struct FailingAgainWhileShown : qv::ScriptedDialogs {
@@ -283,9 +283,30 @@ TEST(DialogsTest, GuardedHandlersShowTheirFailuresInTheErrorBox)
     EXPECT_TRUE(qv::Guarded([] {}));
     EXPECT_FALSE(qv::Guarded([] { throw qv::Exception("Soubor nelze přečíst"); }));
     EXPECT_FALSE(qv::Guarded([] { throw 42; }));
-    ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    ASSERT_EQ(dialogs.Boxes().size(), 3u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "Soubor nelze přečíst");
     EXPECT_EQ(dialogs.Boxes()[0].type, qv::MsgDlgType::Error);
-    EXPECT_FALSE(dialogs.Boxes()[1].text.empty());
-    EXPECT_EQ(dialogs.Boxes()[1].type, qv::MsgDlgType::Error);
+    EXPECT_EQ(dialogs.Boxes()[1].text, "again");
+    EXPECT_FALSE(dialogs.Boxes()[2].text.empty());
+    EXPECT_EQ(dialogs.Boxes()[2].type, qv::MsgDlgType::Error);
+}
+
+// A box that fails to show, whatever it throws, leaves the error on the error stream and the
+// next error its own box: the count of open boxes does not stay up.
+TEST(DialogsTest, AnErrorBoxThatFailsToShowLeavesTheNextOneShown)
+{
+    struct FailingFirstBox : qv::ScriptedDialogs {
+        int MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons) override
+        {
+            const int result = ScriptedDialogs::MessageDlg(text, type, buttons);
+            if (Boxes().size() == 1)
+                throw 1;
+            return result;
+        }
+    } dialogs;
+    qv::ScopedDialogProvider use(dialogs);
+    EXPECT_FALSE(qv::Guarded([] { throw qv::Exception("První chyba"); }));
+    EXPECT_FALSE(qv::Guarded([] { throw qv::Exception("Druhá chyba"); }));
+    ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    EXPECT_EQ(dialogs.Boxes()[1].text, "Druhá chyba");
 }

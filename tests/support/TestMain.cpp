@@ -1,8 +1,13 @@
 // Test entry point: one offscreen QApplication for every test program, so widget,
-// font and painting tests behave the same on any machine; programs that link the rich-text
-// library start its message languages as the program does.
+// font and painting tests behave the same on any machine (the program's own application object
+// for the programs that test it); programs that link the rich-text library start its message
+// languages as the program does.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#ifdef QV_TEST_APPLICATION
+#include "platform/Application.h"
+#endif
 
 #ifdef QV_TEST_MESSAGE_LANGUAGES
 #include "richtext/ui/RVALocalize.h"
@@ -14,7 +19,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     testing::InitGoogleTest(&argc, argv);
+#ifdef QV_TEST_APPLICATION
+    qv::Application app(argc, argv);
+#else
     QApplication app(argc, argv);
+#endif
 #ifdef QV_TEST_MESSAGE_LANGUAGES
     try {
         InitializeMessageLanguages();

@@ -5,6 +5,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
+#include "platform/DialogsTestDouble.h"
 #include "platform/DragDrop.h"
 #include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
@@ -555,8 +556,9 @@ TEST(RVEditPaste, DropsAskBeforeTheyChangeTheDocument)
 }
 
 // A move of the editor's own selection asks before the dragged text goes; when the insertion then
-// fails (refused, data that holds nothing it takes, a handler that raises), the deletion is
-// reported as a change and one undo brings the text back.
+// is refused or finds nothing in the data it takes, the deletion is reported as a change and one
+// undo brings the text back. A handler that raises after the text went fails the move: it is
+// taken back whole and the error is shown.
 TEST(RVEditPaste, AMoveWithinTheEditorAsksBeforeAndReportsWhatItChanged)
 {
     QMimeData unusable;
@@ -573,11 +575,13 @@ TEST(RVEditPaste, AMoveWithinTheEditorAsksBeforeAndReportsWhatItChanged)
         {"refused", 1, nullptr, false, "alpha beta gamma", qv::DROPEFFECT_NONE},
         {"insertion refused", 2, nullptr, false, "beta gamma", qv::DROPEFFECT_NONE},
         {"nothing taken", 0, &foreign, false, "beta gamma", qv::DROPEFFECT_NONE},
-        {"handler raises", 0, nullptr, true, "beta gamma", qv::DROPEFFECT_NONE},
+        {"handler raises", 0, nullptr, true, "alpha beta gamma", qv::DROPEFFECT_NONE},
         {"moved", 0, nullptr, false, "beta alpha gamma", qv::DROPEFFECT_MOVE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        qv::ScriptedDialogs boxes;
+        qv::ScopedDialogProvider useBoxes {boxes};
         EditorFixture f;
         ChangeWatch watch(f.editor);
         f.editor.OnChanging = [&](TCustomZozaRizaEdit&, bool& canEdit) {
@@ -605,8 +609,15 @@ TEST(RVEditPaste, AMoveWithinTheEditorAsksBeforeAndReportsWhatItChanged)
         EXPECT_EQ(f.Dump(), c.result);
         const bool changed = std::string(c.result) != "alpha beta gamma";
         EXPECT_EQ(f.editor.Modified, changed);
-        EXPECT_EQ(watch.Changes > 0, changed);
+        // A move that failed told of the deletion before it failed, and is not told again.
+        if (!c.handlerRaises) {
+            EXPECT_EQ(watch.Changes > 0, changed);
+        }
         EXPECT_EQ(f.Data().FUndoList->GroupModeCount, 0);
+        ASSERT_EQ(boxes.Boxes().size(), c.handlerRaises ? 1u : 0u);
+        if (c.handlerRaises) {
+            EXPECT_EQ(boxes.Boxes()[0].text, "drop handler failed");
+        }
         if (!changed) {
             EXPECT_EQ(f.editor.CanUndo(), rvukNone);
             continue;

@@ -8,12 +8,14 @@
 #include "richtext/table/RVTable.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h> // mkdtemp
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -47,14 +49,16 @@ void ExpectGolden(const std::string& name, const std::string& actual)
     EXPECT_EQ(actual, ReadFileBytes(path)) << name;
 }
 
-// A folder of its own for the picture files of one test.
+// A folder of its own for the picture files of one test, apart from every other run of it (two
+// builds may run the same test at once).
 struct ScratchFolder {
     ScratchFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Path = (fs::temp_directory_path() / ("qv-html-" + std::string(info->name()))).string() + "/";
-        fs::remove_all(Path);
-        fs::create_directories(Path);
+        std::string pattern = (fs::temp_directory_path() / ("qv-html-" + std::string(info->name()) + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a folder from " + pattern);
+        Path = pattern + "/";
     }
     ~ScratchFolder() { fs::remove_all(Path); }
     std::string Path;

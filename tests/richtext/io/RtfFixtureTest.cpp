@@ -244,6 +244,27 @@ TEST(RtfFixtures, NestedTableWithMergedCellsAtReaderLevel)
         "inner 1 [cell] inner 2 [cell] [row](1833)(3666) [end] [end] After the table. ");
 }
 
+// LibreOffice's tables keep their alignment, which each row of a table gives: a centred and a
+// right-aligned table of one row, and a left-aligned table whose last row holds a centred one.
+TEST(RtfFixtures, EveryTableKeepsTheAlignmentOfItsRows)
+{
+    Imported imported("lo-aligned-tables");
+    ASSERT_EQ(imported.result, 0);
+    std::vector<TRVAlignment> alignments;
+    const auto collect = [&](TCustomRVData& data, const auto& self) -> void {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+                alignments.push_back(imported.style->ParaStyles()[table->ParaNo].Alignment);
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c))
+                            self(*cell, self);
+            }
+    };
+    collect(imported.doc, collect);
+    EXPECT_EQ(alignments, (std::vector<TRVAlignment> {rvaCenter, rvaRight, rvaLeft, rvaCenter}));
+}
+
 TEST(RtfFixtures, ShapePictureIsTakenAndItsAlternativeSkipped)
 {
     // LibreOffice writes the picture as PNG in \shppict and again as a WMF in \nonshppict.

@@ -1039,9 +1039,11 @@ TEST(RVTableCellEdit, ListsInATableInACellAreNumbered)
         c.list(f);
         TCustomRVData& cell = *inner.GetCell(0, 0)->GetRVData();
         EXPECT_EQ(CellEditor::DumpDocument(cell), c.cell);
-        for (int i = 0; i < cell.GetItemCount(); ++i)
-            if (cell.GetItemStyle(i) == rvsListMarker)
+        for (int i = 0; i < cell.GetItemCount(); ++i) {
+            if (cell.GetItemStyle(i) == rvsListMarker) {
                 EXPECT_EQ(static_cast<TRVMarkerItemInfo&>(*cell.GetItem(i)).DisplayString, "1.");
+            }
+        }
     }
 }
 
@@ -1105,11 +1107,15 @@ TEST(RVTableCellEdit, APictureStartingTheParagraphAfterATableIsReadBackFromRTFTh
     ASSERT_TRUE(opened.editor.LoadRTF(path));
     // RTF ends a document with a paragraph, also after a last table.
     EXPECT_EQ(opened.Dump(), written + "\n");
-    for (int i = 0; i < opened.Data().GetItemCount(); ++i)
-        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i)))
-            for (int r = 0; r < table->RowCount(); ++r)
-                for (int c = 0; c < table->ColCount(); ++c)
+    for (int i = 0; i < opened.Data().GetItemCount(); ++i) {
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i))) {
+            for (int r = 0; r < table->RowCount(); ++r) {
+                for (int c = 0; c < table->ColCount(); ++c) {
                     EXPECT_EQ(CellEditor::DumpDocument(*table->GetCell(r, c)), "") << i << ": " << r << "," << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(RVTableCellEdit, StructuralChangesCloseTheEditorAfterItsTypingAndTakeItsCellForTheSelection)
@@ -1707,4 +1713,106 @@ TEST(RVTableCellEdit, UndoingAMergeGivesAPastedTableItsCellBackAsItsDocument)
     f.editor.grab();
     EXPECT_EQ(f.Dump(), "a\n{TRVTableItemInfo}\nzs");
     EXPECT_EQ(pasted(), "1,0");
+}
+
+// A 2x1 table whose cells hold numbered items of the list that nine numbered paragraphs after it
+// continue: both cells selected with the mouse and cleared with Delete, the later items are
+// renumbered ("10." becomes "8.") and their lines take the new numbers' widths at once, as a full
+// format lays them out; after Undo and Redo too.
+TEST(RVTableCellEdit, ItemsRenumberedByClearingCellsTakeTheirNewWidths)
+{
+    CellEditor f;
+    std::string around = "a";
+    for (int i = 0; i < 9; ++i)
+        around += "\n{list 0}|item";
+    f.Start(
+        2, 1,
+        [&](TRVTableItemInfo& table) {
+            for (int r = 0; r < 2; ++r) {
+                TRVTableCellData& cell = *table.GetCell(r, 0);
+                cell.Clear();
+                f.AddItems(cell, "{list 0}|c");
+            }
+        },
+        around);
+    const auto expectFullFormat = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::string layout = f.Layout();
+        f.Data().Format(true, true, true, 0, f.Data().GetFormatCanvas(), false, false, false);
+        EXPECT_EQ(f.Layout(), layout);
+    };
+    expectFullFormat("numbered");
+    std::string numbers;
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+            numbers += marker->DisplayString + " ";
+    ASSERT_EQ(numbers, "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+    f.Press(f.InCell(0, 0));
+    f.DragTo(f.InCell(1, 0));
+    f.Release(f.InCell(1, 0));
+    f.Key(Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    numbers.clear();
+    for (int i = 0; i < f.Data().GetItemCount(); ++i)
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+            numbers += marker->DisplayString + " ";
+    ASSERT_EQ(numbers, "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+    expectFullFormat("cleared");
+    f.editor.Undo();
+    CellEditor::Pump();
+    expectFullFormat("undone");
+    f.editor.Redo();
+    CellEditor::Pump();
+    expectFullFormat("redone");
+}
+
+// A table of two rows nested in the cell of a table: its bottom border (the last row's) dragged
+// down with the mouse, and the border between its rows dragged down until the pointer leaves the
+// outer cell, each make the row above the border taller as one undo step, which Undo takes back.
+TEST(RVTableCellEdit, ANestedTablesRowBordersDraggedDownMakeTheRowsTaller)
+{
+    struct Case {
+        const char* name;
+        int border; // 1: between the rows, 2: the bottom one
+        int down;
+    };
+    for (const Case& c : {Case {"the inner border", 1, 20}, Case {"the bottom border", 2, 20}, Case {"the inner border beyond the outer cell", 1, 200}}) {
+        SCOPED_TRACE(c.name);
+        CellEditor f;
+        f.editor.resize(400, 500);
+        f.Start(1, 1);
+        f.Open(0, 0);
+        TRVTableItemInfo& nested = f.InsertTable(2, 1);
+        f.Type("x");
+        f.Key(Qt::Key_Down);
+        f.Type("y");
+        const std::string before = f.RVF();
+        TRVTableInplaceEdit* outer = f.Inplace();
+        ASSERT_NE(outer, nullptr);
+        const int row = c.border - 1;
+        const int heightBefore = nested.FFormattingInfo.RowStarts.Count() == 2
+            ? (row == 0 ? nested.FFormattingInfo.RowStarts[1] : nested.FFormattingInfo.Height)
+                - nested.FFormattingInfo.RowStarts[row]
+            : 0;
+        // The border's line, in the outer editor's client area, then in the control's.
+        int left = 0, top = 0;
+        outer->EditData().GetItemClientCoords(nested.GetMyItemNo(), left, top);
+        int y = -1, start = 0, position = 0;
+        for (int at = 0; at <= nested.FFormattingInfo.Height && y < 0; ++at)
+            if (nested.RowBorderAt(at, start, position) == c.border)
+                y = position;
+        ASSERT_GE(y, 0);
+        const QPoint at = outer->viewport()->mapTo(f.editor.viewport(), QPoint(left + 10, top + y));
+        f.Press(at);
+        f.DragTo(at + QPoint(0, c.down / 2));
+        f.DragTo(at + QPoint(0, c.down));
+        f.Release(at + QPoint(0, c.down));
+        ASSERT_EQ(nested.FFormattingInfo.RowStarts.Count(), 2);
+        const int heightAfter = (row == 0 ? nested.FFormattingInfo.RowStarts[1] : nested.FFormattingInfo.Height)
+            - nested.FFormattingInfo.RowStarts[row];
+        EXPECT_GT(heightAfter, heightBefore + c.down / 2);
+        EXPECT_NE(f.editor.CanUndo(), rvukNone);
+        f.editor.Undo();
+        CellEditor::Pump();
+        EXPECT_EQ(f.RVF(), before);
+    }
 }

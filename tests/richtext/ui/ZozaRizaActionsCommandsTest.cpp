@@ -1377,12 +1377,7 @@ TEST_F(CommandsTest, TakingAListMarkersLineApartGivesTheDocumentItsWidth)
         boxes.ChooseNextFile(path.toStdString());
         Make<TrvActionInsertPicture>().Execute();
     };
-    const auto secondLevel = [&] {
-        Make<TrvActionParaBullets>().Execute();
-        Make<TrvActionIndentInc>().Execute();
-    };
     const auto key = [&](int code, const QString& text) { edit_input::Key(f.editor, code, Qt::NoModifier, text); };
-    const char* const word = "abc\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de";
     struct Case {
         const char* name;
         std::function<void()> write;
@@ -1539,4 +1534,179 @@ TEST_F(CommandsTest, TableActionsWorkOnTheTableAtTheCaret)
     EXPECT_EQ(f.RVF(), start);
 }
 
+}
+
+// Delete Rows or Delete Columns on the cells of a table that hold numbered items of the list that
+// nine numbered paragraphs after the table continue: the later items are renumbered ("11." becomes
+// "9.") and their lines take the new numbers' widths at once, as a full format lays them out;
+// after Undo and Redo too.
+TEST_F(CommandsTest, DeletingRowsOrColumnsOfNumberedItemsRenumbersTheLinesAfterTheTable)
+{
+    struct Case {
+        const char* name;
+        int rows, cols;
+        std::function<void(TRVTableItemInfo&)> remove;
+    };
+    const Case cases[] = {
+        {"two rows of three", 3, 1,
+            [&](TRVTableItemInfo& table) {
+                table.SelectRows(0, 2);
+                Make<TrvActionTableDeleteRows>().Execute();
+            }},
+        {"a column of two", 2, 2,
+            [&](TRVTableItemInfo& table) {
+                table.SelectCols(0, 1);
+                Make<TrvActionTableDeleteCols>().Execute();
+            }},
+    };
+    const auto numbers = [&] {
+        std::string shown;
+        for (int i = 0; i < f.Data().GetItemCount(); ++i)
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(f.Data().GetItem(i)))
+                shown += marker->DisplayString + " ";
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("a");
+        std::unique_ptr<TRVTableItemInfo> made = TRVTableItemInfo::CreateWithSize(c.rows, c.cols, &f.Data());
+        TRVTableItemInfo& table = *made;
+        for (int r = 0; r < 2; ++r) {
+            TRVTableCellData& cell = *table.GetCell(r, 0);
+            cell.Clear();
+            f.AddItems(cell, "{list 0}|c");
+        }
+        std::string text;
+        made->Inserting(&f.Data(), text, false);
+        f.Data().AddItem(text, std::move(made));
+        table.Inserted(&f.Data(), 1);
+        for (int i = 0; i < 9; ++i)
+            f.AddItems(f.Data(), "{list 0}|item");
+        f.editor.Format();
+        f.editor.ClearUndo();
+        ASSERT_EQ(numbers(), "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+        ExpectTheLayoutAFullFormatGives(f, "numbered");
+        f.SetCaret(1, 0);
+        c.remove(table);
+        ASSERT_EQ(numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+        ExpectTheLayoutAFullFormatGives(f, "deleted");
+        // With a cell's editor open again, Undo and Redo run from the event loop.
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        f.editor.Undo();
+        settle();
+        EXPECT_EQ(numbers(), "3. 4. 5. 6. 7. 8. 9. 10. 11. ");
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        settle();
+        EXPECT_EQ(numbers(), "1. 2. 3. 4. 5. 6. 7. 8. 9. ");
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
+
+// One paragraph of 22 words that does not wrap (Word Wrap off), aligned right, centred or read
+// right to left, is wider than the page; Delete or Cut of 50 of its characters makes it fit. The
+// document takes the narrower width at once and the line stands where a full format puts it,
+// not where the longer line's width would put it; after Undo and Redo too.
+TEST_F(CommandsTest, ShorteningALineThatDoesNotWrapNarrowsTheDocument)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> align;
+        std::function<void()> remove;
+    };
+    const auto key = [&](int code, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        edit_input::Key(f.editor, code, modifiers, text);
+    };
+    const auto deleteKey = [&] { key(Qt::Key_Delete, QString(QChar(0x7F))); };
+    const Case cases[] = {
+        {"right, Delete", [&] { Make<TrvActionAlignRight>().Execute(); }, deleteKey},
+        {"right, Cut", [&] { Make<TrvActionAlignRight>().Execute(); },
+            [&] { key(Qt::Key_X, QString(QChar(24)), Qt::ControlModifier); }},
+        {"centred, Delete", [&] { Make<TrvActionAlignCenter>().Execute(); }, deleteKey},
+        {"right to left, Delete", [&] { Make<TrvActionParaRTL>().Execute(); }, deleteKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(700, 300);
+        edit_input::Focus(f);
+        for (int word = 0; word < 22; ++word)
+            edit_input::Type(f.editor, word % 3 == 2 ? "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D " : "word ");
+        key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        Make<TrvActionWordWrap>().Execute();
+        c.align();
+        ASSERT_GT(f.Data().DocumentWidth, f.editor.viewport()->width()) << "the line is not wider than the page";
+        ExpectTheLayoutAFullFormatGives(f, "aligned");
+        key(Qt::Key_Home, QString(), Qt::ControlModifier);
+        for (int i = 0; i < 9; ++i)
+            key(Qt::Key_Right, QString());
+        for (int i = 0; i < 50; ++i)
+            key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+        c.remove();
+        ExpectTheLayoutAFullFormatGives(f, "shortened");
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
+}
+
+// In a narrow editor, a paragraph set not to wrap (Word Wrap off), wider than the page, after a
+// paragraph that wraps: typing in it, and Insert File of an RTF document there (a short centred
+// line, a table of one row, a numbered item), which leaves the line that does not wrap only its
+// start and the short line, and gives the rest of it to the numbered item, leave the lines a full
+// format lays out: the document as wide as the page again, and the numbered item wrapped in it;
+// after Undo and Redo too.
+TEST_F(CommandsTest, TypingAndInsertingIntoALineThatDoesNotWrapLayOutAsAFullFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/inserted.rtf";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc centred {\\b bold}\\par"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl left cell\\cell right cell\\cell\\row"
+               "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 a numbered item\\par}");
+    file.close();
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"typing", [&] { edit_input::Type(f.editor, "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); }},
+        {"Insert File",
+            [&] {
+                boxes.ChooseNextFile(path.toStdString(), 2);
+                Make<TrvActionInsertFile>().Execute();
+                ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().back().text;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load("a first paragraph of words that wrap in the page\n"
+               "a line that does not wrap and is wider than the page");
+        f.style->DefUnicodeStyle = tsUnicode;
+        f.editor.resize(400, 300);
+        edit_input::Focus(f);
+        f.editor.resize(180, 400);
+        QApplication::processEvents();
+        edit_input::Key(f.editor, Qt::Key_End, Qt::ControlModifier);
+        Make<TrvActionWordWrap>().Execute();
+        ExpectTheLayoutAFullFormatGives(f, "not wrapping");
+        edit_input::Key(f.editor, Qt::Key_End, Qt::ControlModifier);
+        edit_input::Key(f.editor, Qt::Key_Home);
+        for (int i = 0; i < 2; ++i)
+            edit_input::Key(f.editor, Qt::Key_Right);
+        c.edit();
+        ExpectTheLayoutAFullFormatGives(f, "edited");
+        f.editor.Undo();
+        ExpectTheLayoutAFullFormatGives(f, "undone");
+        f.editor.Redo();
+        ExpectTheLayoutAFullFormatGives(f, "redone");
+    }
 }

@@ -302,3 +302,59 @@ TEST_F(SearchTest, ReplaceAllOfNothingLeavesNothingToUndo)
 }
 
 }
+
+// A line wraps after "abcworld" and swallows two of the three blanks after it (the third starts
+// the next line), and the blank before "12.5" at the next wrap: Find Next from the start (from the
+// end, searching up) finds each of the four blanks in turn, the blank alone selected, and Replace
+// All replaces all four; in 8-bit and in Hebrew text alike.
+TEST_F(SearchTest, FindAndReplaceFindTheBlanksALineWrapSwallows)
+{
+    RVA_SearchScope = rvssFromCursor;
+    const struct {
+        const char* name;
+        const char* document;
+        const char* replaced;
+    } cases[] = {
+        {"8-bit", "abcworld   xyz 12.5", "abcworldXXXxyzX12.5"},
+        {"Hebrew", "2:שלוםעולם   אבג 12.5", "2:שלוםעולםXXXאבגX12.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Load(c.document);
+        f.editor.resize(110, 300);
+        f.editor.Format();
+        // Blanks that no piece holds.
+        std::string swallowed;
+        for (const int blank : {9, 10, 11, 15}) {
+            bool shown = false;
+            for (int i = 0; i < f.Data().DrawItems.Count(); ++i) {
+                const TRVDrawLineInfo& piece = *f.Data().DrawItems.GetItem(i);
+                shown = shown || (piece.Offs <= blank && blank < piece.Offs + piece.Length);
+            }
+            if (!shown)
+                swallowed += std::to_string(blank) + " ";
+        }
+        ASSERT_FALSE(swallowed.empty()) << f.Layout();
+        edit_input::Focus(f);
+        qv::TReplaceDialog& dialog = OpenReplace(" ", "X");
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(down ? "down" : "up");
+            edit_input::Key(f.editor, down ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+            dialog.SetDown(down);
+            for (const int blank : down ? std::vector<int> {9, 10, 11, 15} : std::vector<int> {15, 11, 10, 9}) {
+                SCOPED_TRACE(blank);
+                dialog.FindNextButton()->click();
+                int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+                f.Data().GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+                EXPECT_EQ(startOffs, blank);
+                EXPECT_EQ(endOffs, blank + 1);
+                EXPECT_TRUE(f.editor.GetSelTextW() == u" ");
+            }
+        }
+        dialog.SetDown(true);
+        edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+        dialog.ReplaceAllButton()->click();
+        EXPECT_EQ(f.Dump(), c.replaced);
+        dialog.close();
+    }
+}

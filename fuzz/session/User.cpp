@@ -1,219 +1,64 @@
-// The user that the editing-session fuzz target plays at the editor's dialogs: it answers the
-// modal dialogs of the editor (through the dialog answerer their ShowModal consults), the message
-// boxes and the common file, colour and font dialogs (through the dialog provider), the colour
-// palettes that drop down under a button, and it ends the drags of text it starts. What it sets
-// and which button it presses come from the input's bytes; before the session runs, answers may
-// be queued instead (the starting document is made with the same dialogs).
-#pragma once
+// The user of the editing sessions at the editor's dialogs, boxes and palettes.
+#include "fuzz/session/User.h"
 
-#include "platform/Dialogs.h"
-#include "richtext/ui/BaseRVFrm.h"
 #include "richtext/ui/ColorRVFrm.h"
 
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
-#include <QString>
 #include <QTabBar>
-#include <QtTest/qtestspontaneevent.h>
 
-#include <array>
-#include <cstdio>
-#include <optional>
-
+#include <algorithm>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <string>
-#include <vector>
-
-class QWidget;
-class TfrmColor;
+#include <cstdio>
+#include <iterator>
 
 namespace session {
 
-// The input read from the front; past its end every byte is 0.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool AtEnd() const { return m_pos >= m_size; }
-    std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A number below n (n > 0).
-    int Pick(int n) { return n > 0 ? Byte() % n : 0; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
-
-// Files a file dialog can choose: pictures and documents made once for the run.
-struct ChoosableFiles {
-    std::vector<std::string> Pictures;
-    // A document and the 1-based filter entry of its format in the insert dialog.
-    std::vector<std::pair<std::string, int>> Documents;
-};
-
-class User : public TRVDialogAnswerer, public qv::DialogProvider {
-public:
-    User(Input& in, const ChoosableFiles& files, std::function<void(const std::string&)> note);
-
-    // An answer for the next modal dialog of the editor, used before the input decides.
-    void AnswerNext(std::function<int(TfrmRVBase&)> answer) { m_scripted.push_back(std::move(answer)); }
-    // The errors that reached the application's error box: a command's exception that was
-    // caught and shown.
-    const std::vector<std::string>& ShownErrors() const { return m_errors; }
-    void ClearShownErrors() { m_errors.clear(); }
-
-    // ---- the editor's modal dialogs ----
-    int Answer(TfrmRVBase& dialog) override;
-
-    // ---- message boxes and common dialogs ----
-    int MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons) override;
-    std::optional<std::string> FileDialog(qv::FileDialogKind kind, const qv::FileDialogOptions& options) override;
-    std::optional<qv::TColor> ColorDialog(qv::TColor color, std::array<qv::TColor, 16>& customColors) override;
-    std::optional<qv::TFont> FontDialog(const qv::TFont& font) override;
-    bool PrintDialog(qv::PrintDialogOptions& options) override;
-
-    // Prints the controls of each dialog with their numbers (QV_SESSION_VERBOSE).
-    bool Verbose = false;
-
-    // A colour palette dropped down and still open, answered: a colour button chosen, or closed
-    // with Escape. False when none is open.
-    bool AnswerPalette();
-
-    // Operates one control of a dialog as the user does: clicks a button, types into a field,
-    // picks an entry of a list, switches a page, clicks into a grid.
-    void Operate(QWidget& dialog);
-
-private:
-    std::vector<QWidget*> Controls(QWidget& dialog);
-
-    Input& m_in;
-    const ChoosableFiles& m_files;
-    std::function<void(const std::string&)> m_note;
-    std::deque<std::function<int(TfrmRVBase&)>> m_scripted;
-    std::vector<std::string> m_errors;
-    int m_depth = 0;
-};
-
-// Mouse and keys as the window system delivers them: to the widget under the pointer (the one
-// that took the press while a button is held) and to the focused widget.
-void MousePress(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void MouseMove(QWidget* widget, QPoint at, bool held);
-void MouseRelease(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void MouseDoubleClick(QWidget* widget, QPoint at);
-void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text);
-
-// What an input posted, and what that posts in turn, handled until nothing is left, as the
-// event loop does before the next input; a step that keeps posting itself ends after a bounded
-// number of rounds.
-void Pump();
-
-// ---- the implementation -----------------------------------------------------------------------
-
-namespace detail {
+namespace {
 
 // What the user types into fields: numbers into number fields, texts into the others.
-inline const char* const NumberTexts[] = {"0", "1", "2", "3", "5", "12", "25", "100", "250", "999", "-4", "1.5", ""};
-inline const char* const FieldTexts[] = {"a", "http://example.org/", "link \xC5\xBE", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+const char* const NumberTexts[] = {"0", "1", "2", "3", "5", "12", "25", "100", "250", "999", "-4", "1.5", ""};
+const char* const FieldTexts[] = {"a", "http://example.org/", "link \xC5\xBE", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
     "x y", "#top", "", "12", "\xE6\xBC\xA2"};
-inline const qv::TColor Colors[] = {qv::clRed, qv::clBlue, qv::clYellow, qv::clWhite, qv::clBlack, qv::clNone,
+const qv::TColor Colors[] = {qv::clRed, qv::clBlue, qv::clYellow, qv::clWhite, qv::clBlack, qv::clNone,
     qv::TColor(0x336699)};
 
-inline std::uint64_t& MouseTime()
+// The 1-based entries of a dialog filter ("Description|*.a;*.b|...") whose patterns show a file
+// of that name.
+std::vector<int> FilterEntriesShowing(const std::string& filter, const QString& fileName)
 {
-    static std::uint64_t time = 1000;
-    return time;
+    std::vector<int> entries;
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    for (qsizetype k = 1; k < parts.size(); k += 2)
+        for (const QString& pattern : parts[k].split(';'))
+            if (QRegularExpression::fromWildcard(pattern.trimmed(), Qt::CaseInsensitive).match(fileName).hasMatch()) {
+                entries.push_back(static_cast<int>(k / 2 + 1));
+                break;
+            }
+    return entries;
 }
 
-inline void SendMouse(QEvent::Type type, QWidget* widget, QPoint at, Qt::MouseButton button,
-    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    if (!widget)
-        return;
-    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, modifiers);
-    // A release ends a click: the next press is no double click.
-    MouseTime() += type == QEvent::MouseButtonRelease ? 1000 : 10;
-    event.setTimestamp(MouseTime());
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(widget, &event);
-}
+} // namespace
 
-} // namespace detail
-
-inline void Pump()
-{
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    for (int round = 0; round < 100; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
-            break;
-    }
-}
-
-inline void MousePress(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers)
-{
-    detail::SendMouse(QEvent::MouseButtonPress, widget, at, Qt::LeftButton, Qt::LeftButton, modifiers);
-}
-
-inline void MouseMove(QWidget* widget, QPoint at, bool held)
-{
-    detail::SendMouse(QEvent::MouseMove, widget, at, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton,
-        Qt::NoModifier);
-}
-
-inline void MouseRelease(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers)
-{
-    detail::SendMouse(QEvent::MouseButtonRelease, widget, at, Qt::LeftButton, Qt::NoButton, modifiers);
-}
-
-inline void MouseDoubleClick(QWidget* widget, QPoint at)
-{
-    QPointer<QWidget> guard(widget);
-    MousePress(widget, at);
-    MouseRelease(guard, at);
-    // The second press within the double-click time comes as the double click.
-    detail::SendMouse(QEvent::MouseButtonDblClick, guard, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    MouseRelease(guard, at);
-}
-
-inline void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    QPointer<QWidget> guard(widget);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QSpontaneKeyEvent::setSpontaneous(&press);
-    if (guard)
-        QApplication::instance()->notify(guard, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QSpontaneKeyEvent::setSpontaneous(&release);
-    if (guard)
-        QApplication::instance()->notify(guard, &release);
-}
-
-inline User::User(Input& in, const ChoosableFiles& files, std::function<void(const std::string&)> note)
+User::User(Input& in, const ChoosableFiles& files, std::function<void(const std::string&)> note)
     : m_in(in)
     , m_files(files)
     , m_note(std::move(note))
 {
 }
 
-inline std::vector<QWidget*> User::Controls(QWidget& dialog)
+std::vector<QWidget*> User::Controls(QWidget& dialog)
 {
     std::vector<QWidget*> controls;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
@@ -240,7 +85,7 @@ inline std::vector<QWidget*> User::Controls(QWidget& dialog)
     return controls;
 }
 
-inline void User::Operate(QWidget& dialog)
+void User::Operate(QWidget& dialog)
 {
     const std::vector<QWidget*> controls = Controls(dialog);
     if (Verbose)
@@ -268,8 +113,8 @@ inline void User::Operate(QWidget& dialog)
     };
     if (auto* box = qobject_cast<QComboBox*>(control)) {
         if (box->isEditable() && (value & 0x80)) {
-            const char* text = box->objectName().contains("Size") ? detail::NumberTexts[value % std::size(detail::NumberTexts)]
-                                                                   : detail::FieldTexts[value % std::size(detail::FieldTexts)];
+            const char* text = box->objectName().contains("Size") ? NumberTexts[value % std::size(NumberTexts)]
+                                                                   : FieldTexts[value % std::size(FieldTexts)];
             m_note(name + " typed \"" + text + "\"");
             QWidget* field = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
             field->setFocus(Qt::TabFocusReason);
@@ -302,7 +147,7 @@ inline void User::Operate(QWidget& dialog)
             MouseRelease(view->viewport(), at);
         }
     } else if (qobject_cast<QAbstractSpinBox*>(control)) {
-        const char* text = detail::NumberTexts[value % std::size(detail::NumberTexts)];
+        const char* text = NumberTexts[value % std::size(NumberTexts)];
         m_note(name + " typed \"" + text + "\"");
         type(QString::fromUtf8(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -314,8 +159,8 @@ inline void User::Operate(QWidget& dialog)
             m_note(name + (up ? " up" : " down"));
             KeyClick(edit, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, QString());
         } else {
-            const char* text = number ? detail::NumberTexts[value % std::size(detail::NumberTexts)]
-                                      : detail::FieldTexts[value % std::size(detail::FieldTexts)];
+            const char* text = number ? NumberTexts[value % std::size(NumberTexts)]
+                                      : FieldTexts[value % std::size(FieldTexts)];
             m_note(name + " typed \"" + text + "\"");
             type(QString::fromUtf8(text));
         }
@@ -341,7 +186,7 @@ inline void User::Operate(QWidget& dialog)
     }
 }
 
-inline int User::Answer(TfrmRVBase& dialog)
+int User::Answer(TfrmRVBase& dialog)
 {
     if (!m_scripted.empty()) {
         std::function<int(TfrmRVBase&)> answer = std::move(m_scripted.front());
@@ -376,13 +221,10 @@ inline int User::Answer(TfrmRVBase& dialog)
     return qv::mrNone;
 }
 
-inline int User::MessageDlg(const std::string& text, qv::MsgDlgType type, qv::MsgDlgButtons buttons)
+void User::ErrorBox(const std::string& text) { m_errors.push_back(text); }
+
+int User::MessageDlg(const std::string& text, qv::MsgDlgType, qv::MsgDlgButtons buttons)
 {
-    if (type == qv::MsgDlgType::Error && buttons == qv::mbOK) {
-        // The application's error box: only a failure that reached a command shows it.
-        m_errors.push_back(text);
-        return qv::mrOk;
-    }
     static const std::pair<qv::MsgDlgButton, int> order[] = {{qv::mbYes, qv::mrYes}, {qv::mbNo, qv::mrNo},
         {qv::mbOK, qv::mrOk}, {qv::mbCancel, qv::mrCancel}, {qv::mbAbort, qv::mrAbort}, {qv::mbRetry, qv::mrRetry},
         {qv::mbIgnore, qv::mrIgnore}, {qv::mbAll, qv::mrAll}, {qv::mbNoToAll, qv::mrNoToAll},
@@ -400,7 +242,7 @@ inline int User::MessageDlg(const std::string& text, qv::MsgDlgType type, qv::Ms
     return answer;
 }
 
-inline std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::FileDialogOptions& options)
+std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::FileDialogOptions& options)
 {
     if (kind == qv::FileDialogKind::OpenPicture) {
         const int pick = m_in.Pick(static_cast<int>(m_files.Pictures.size()) + 1);
@@ -410,30 +252,64 @@ inline std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, cons
         return m_files.Pictures[static_cast<std::size_t>(pick - 1)];
     }
     if (kind == qv::FileDialogKind::Open) {
-        const int pick = m_in.Pick(static_cast<int>(m_files.Documents.size()) + 1);
+        // The documents made for the run, then the files the session saved that a filter of the
+        // dialog shows, each with the entry of a filter that shows it.
+        std::vector<std::pair<std::string, std::vector<int>>> shown;
+        for (const auto& [path, filter] : m_files.Documents)
+            shown.push_back({path, {filter}});
+        const QDir folder(QString::fromStdString(m_files.Folder));
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+            const std::string path = file.absoluteFilePath().toStdString();
+            if (std::any_of(m_files.Documents.begin(), m_files.Documents.end(),
+                    [&](const auto& document) { return document.first == path; }))
+                continue;
+            const std::vector<int> entries = FilterEntriesShowing(options.filter, file.fileName());
+            if (!entries.empty())
+                shown.push_back({path, entries});
+        }
+        const int pick = m_in.Pick(static_cast<int>(shown.size()) + 1);
         m_note("document file " + std::to_string(pick));
         if (pick == 0)
             return std::nullopt;
-        const auto& [path, filter] = m_files.Documents[static_cast<std::size_t>(pick - 1)];
+        const auto& [path, entries] = shown[static_cast<std::size_t>(pick - 1)];
+        const int entry = entries.size() > 1 ? entries[static_cast<std::size_t>(m_in.Pick(int(entries.size())))]
+                                             : entries.front();
+        if (entries.size() > 1)
+            m_note("filter " + std::to_string(entry));
         if (options.chosenFilterIndex)
-            *options.chosenFilterIndex = filter;
+            *options.chosenFilterIndex = entry;
         return path;
+    }
+    if (kind == qv::FileDialogKind::Save) {
+        // A name of three in the session's folder, typed without an extension, and a filter.
+        const int pick = m_in.Pick(4);
+        if (pick == 0) {
+            m_note("save dialog cancelled");
+            return std::nullopt;
+        }
+        const int entries = std::max(1, static_cast<int>(std::count(options.filter.begin(), options.filter.end(), '|') + 1) / 2);
+        const int entry = 1 + m_in.Pick(entries);
+        const std::string name = "file-" + std::to_string(pick);
+        m_note("saved as " + name + " with filter " + std::to_string(entry));
+        if (options.chosenFilterIndex)
+            *options.chosenFilterIndex = entry;
+        return m_files.Folder + "/" + name;
     }
     m_note("save dialog cancelled");
     return std::nullopt;
 }
 
-inline std::optional<qv::TColor> User::ColorDialog(qv::TColor, std::array<qv::TColor, 16>&)
+std::optional<qv::TColor> User::ColorDialog(qv::TColor, std::array<qv::TColor, 16>&)
 {
-    const int pick = m_in.Pick(static_cast<int>(std::size(detail::Colors)) + 1);
+    const int pick = m_in.Pick(static_cast<int>(std::size(Colors)) + 1);
     m_note("colour dialog " + std::to_string(pick));
     if (pick == 0)
         return std::nullopt;
-    const qv::TColor color = detail::Colors[pick - 1];
+    const qv::TColor color = Colors[pick - 1];
     return color == qv::clNone ? qv::TColor(0x00FF00) : color;
 }
 
-inline std::optional<qv::TFont> User::FontDialog(const qv::TFont& font)
+std::optional<qv::TFont> User::FontDialog(const qv::TFont& font)
 {
     static const char* const faces[] = {"Arial", "Times New Roman", "Courier New", "DejaVu Sans"};
     const std::uint8_t b = m_in.Byte();
@@ -446,13 +322,32 @@ inline std::optional<qv::TFont> User::FontDialog(const qv::TFont& font)
     return chosen;
 }
 
-inline bool User::PrintDialog(qv::PrintDialogOptions&)
+bool User::PrintDialog(qv::PrintDialogOptions& options)
 {
-    m_note("print dialog cancelled");
-    return false;
+    // Cancel, all pages, the selection (where offered) or a range of pages, one copy.
+    const int pick = m_in.Pick(4);
+    if (pick == 0) {
+        m_note("print dialog cancelled");
+        return false;
+    }
+    options.Range = pick == 2 && options.AllowSelection ? qv::PrintRange::Selection
+        : pick == 3 && options.AllowPages               ? qv::PrintRange::Pages
+                                                        : qv::PrintRange::All;
+    if (options.Range == qv::PrintRange::Pages) {
+        const int pages = std::max(options.MaxPage - options.MinPage + 1, 1);
+        options.FromPage = options.MinPage + m_in.Pick(pages);
+        options.ToPage = options.FromPage + m_in.Pick(std::max(options.MaxPage - options.FromPage + 1, 1));
+    }
+    options.Copies = 1;
+    m_note(std::string("printed ") + (options.Range == qv::PrintRange::All ? "all pages"
+            : options.Range == qv::PrintRange::Selection ? "the selection"
+                                                          : "pages " + std::to_string(options.FromPage) + " to "
+                                                              + std::to_string(options.ToPage)));
+    Printed = options.Range;
+    return true;
 }
 
-inline bool User::AnswerPalette()
+bool User::AnswerPalette()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* palette = qobject_cast<TfrmColor*>(window);

@@ -1,0 +1,378 @@
+// The checks of an editing session.
+#include "fuzz/session/Checks.h"
+
+#include "fuzz/session/PageEditor.h"
+#include "fuzz/session/Reading.h"
+#include "platform/Caret.h"
+#include "richtext/core/RVItem.h"
+#include "richtext/core/RVLayoutInfo.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
+#include "richtext/core/RVSeqItem.h"
+#include "richtext/core/RVStyle.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/table/RVTable.h"
+#include "tests/richtext/layout/RVLayoutTestSupport.h"
+
+#include <unicode/ubidi.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+
+namespace session {
+
+namespace {
+
+// One line per piece with its reading level, and the document's height. A cell editor's
+// document lies inside the editor's margins (the cell's padding), which the cell's own
+// document leaves out: its pieces are given from the margins, its height without them.
+void PieceLines(TCustomRVFormattedData& data, const std::string& indent, std::vector<std::string>& out)
+{
+    int dx = 0, dy = 0, dh = 0;
+    if (auto* edit = dynamic_cast<TRVEditRVData*>(&data); edit && edit->HasEditor()
+        && edit->Editor().GetRootEditor() != &edit->Editor()) {
+        dx = edit->Editor().LeftMargin;
+        dy = edit->Editor().TopMargin;
+        dh = edit->Editor().TopMargin + edit->Editor().BottomMargin;
+    }
+    for (int i = 0; i < data.DrawItems.Count(); ++i) {
+        TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+        piece.Left -= dx;
+        piece.Top -= dy;
+        out.push_back(indent + PieceText(piece) + " level " + std::to_string(piece.BiDiLevel));
+        piece.Left += dx;
+        piece.Top += dy;
+    }
+    out.push_back(indent + "height " + std::to_string(data.DocumentHeight - dh));
+}
+
+// The pieces of an edited document and of its fresh copy, down their tables' cells (an
+// edited cell as its editor shows it), and the numbers their markers and numbered items show.
+void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std::vector<std::string>& a,
+    std::vector<std::string>& b, int depth)
+{
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    PieceLines(edited, indent, a);
+    PieceLines(fresh, indent, b);
+    if (depth > 8)
+        return;
+    for (int i = 0; i < edited.GetItemCount() && i < fresh.GetItemCount(); ++i) {
+        auto number = [&](TCustomRVItemInfo* item) -> std::string {
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                return "marker " + std::to_string(marker->Counter) + " \"" + marker->DisplayString + "\"";
+            if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+                return "number " + std::to_string(seq->Counter);
+            return std::string();
+        };
+        const std::string mine = number(edited.GetItem(i)), theirs = number(fresh.GetItem(i));
+        if (!mine.empty() || !theirs.empty()) {
+            a.push_back(indent + "item " + std::to_string(i) + " " + mine);
+            b.push_back(indent + "item " + std::to_string(i) + " " + theirs);
+        }
+        auto* table = dynamic_cast<TRVTableItemInfo*>(edited.GetItem(i));
+        auto* copy = dynamic_cast<TRVTableItemInfo*>(fresh.GetItem(i));
+        if (!table || !copy || table->RowCount() != copy->RowCount() || table->ColCount() != copy->ColCount())
+            continue;
+        for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < table->ColCount(); ++c) {
+                TRVTableCellData* cell = table->GetCell(r, c);
+                TRVTableCellData* other = copy->GetCell(r, c);
+                if (!cell || !other)
+                    continue;
+                const std::string name = indent + "cell " + std::to_string(r) + "," + std::to_string(c);
+                a.push_back(name + " " + std::to_string(cell->Left) + "," + std::to_string(cell->BoxTop()) + " "
+                    + std::to_string(cell->Width) + "x" + std::to_string(cell->BoxHeight()));
+                b.push_back(name + " " + std::to_string(other->Left) + "," + std::to_string(other->BoxTop()) + " "
+                    + std::to_string(other->Width) + "x" + std::to_string(other->BoxHeight()));
+                auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+                if (shown)
+                    Layouts(*shown, *other, a, b, depth + 1);
+            }
+    }
+}
+
+} // namespace
+
+Checks::Checks(TZozaRizaEdit& root, TRVStyle& style, Failure fail)
+    : m_root(root)
+    , m_style(style)
+    , m_fail(std::move(fail))
+{
+}
+
+void Checks::Fail(const std::string& what)
+{
+    m_fail(what);
+    __builtin_trap();
+}
+
+void Checks::CheckDocument(TCustomRVData& data, Numbered& numbered, const std::string& where, int depth)
+{
+    if (depth > 16)
+        Fail("documents nested too deeply");
+    // The document's numbering lists, even when none of its items is in them.
+    if (const TRVMarkerList* markers = data.GetMarkers(false))
+        numbered.Markers[markers];
+    if (const TRVSeqList* seqs = data.GetSeqList(false))
+        numbered.Seqs[seqs];
+    const int count = data.GetItemCount();
+    auto at = [&](int i) { return where + " item " + std::to_string(i); };
+    if (count > 0 && !data.GetItem(0)->IsParaStart())
+        Fail(where + ": the first item continues a paragraph");
+    for (int i = 0; i < count; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (item->ParaNo < 0 || item->ParaNo >= m_style.ParaStyles().Count())
+            Fail(at(i) + " has no such paragraph style");
+        if (item->IsText() && data.GetActualStyle(*item) >= m_style.TextStyles().Count())
+            Fail(at(i) + " has no such text style");
+        if (i > 0 && !item->IsParaStart() && item->ParaNo != data.GetItem(i - 1)->ParaNo)
+            Fail(at(i) + " continues a paragraph of another paragraph style");
+        if (item->GetBoolValue(0)) {
+            if (!item->IsParaStart())
+                Fail(at(i) + " takes a whole line inside a paragraph");
+            if (i + 1 < count && !data.GetItem(i + 1)->IsParaStart())
+                Fail(at(i + 1) + " shares the paragraph of an item that takes a whole line");
+        }
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            if (!item->IsParaStart())
+                Fail(at(i) + ": a list marker inside a paragraph");
+            numbered.Markers[data.GetMarkers(false)].push_back(marker);
+        }
+        if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+            numbered.Seqs[data.GetSeqList(false)].push_back(seq);
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+            Numbered own;
+            CheckDocument(*note->Document, own, at(i) + " note", depth + 1);
+            CheckLists(own, at(i) + " note");
+        }
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            std::string fault;
+            if (!table->CellGrid->CheckInvariants(&fault))
+                Fail(at(i) + ": " + fault);
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                        TCustomRVData& shown = *cell->GetRVData();
+                        const std::string place = at(i) + " cell " + std::to_string(r) + "," + std::to_string(c);
+                        if (shown.GetItemCount() == 0)
+                            Fail(place + " is empty");
+                        CheckDocument(shown, numbered, place, depth + 1);
+                    }
+        }
+    }
+}
+
+// The numbering lists hold the document's markers and numbered items in document order, and
+// nothing else.
+void Checks::CheckLists(const Numbered& numbered, const std::string& where)
+{
+    for (const auto& [list, found] : numbered.Markers)
+        CheckList(list, found, where + ": the marker list");
+    for (const auto& [list, found] : numbered.Seqs)
+        CheckList(list, found, where + ": the numbering list");
+}
+
+template <class List, class Item>
+void Checks::CheckList(const List* list, const std::vector<Item*>& found, const std::string& which)
+{
+    if (!list) {
+        if (!found.empty())
+            Fail(which + " is missing for a numbered item of the document");
+        return;
+    }
+    for (std::size_t k = 0; k < std::max(list->Items.size(), found.size()); ++k)
+        if (k >= list->Items.size() || k >= found.size() || list->Items[k] != found[k])
+            Fail(which + " does not hold the document's items in order (entry " + std::to_string(k) + "; "
+                + std::to_string(list->Count()) + " against " + std::to_string(found.size()) + ")");
+}
+
+// The caret stands on a stop of its piece, and the caret drawn for the focused editor stands
+// where that stop is.
+void Checks::CheckCaret()
+{
+    TCustomZozaRizaEdit& inner = *m_root.GetInnermostEditor();
+    TRVEditRVData& data = inner.EditData();
+    if (data.GetItemCount() == 0)
+        return;
+    if (data.FCaretDrawItemNo < 0 || data.FCaretDrawItemNo >= data.DrawItems.Count())
+        Fail("the caret stands on no drawing piece");
+    const TRVCharPos* stop = data.CaretStop();
+    if (!stop)
+        Fail("the caret has no stop");
+    if (stop->PieceIndex != data.FCaretDrawItemNo)
+        Fail("the caret's stop belongs to another drawing piece");
+    const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(data.FCaretDrawItemNo);
+    const bool text = data.GetItem(piece.ItemNo)->IsText();
+    if (text ? stop->PieceOffset < 1 || stop->PieceOffset > piece.Length + 1
+             : stop->PieceOffset < 0 || stop->PieceOffset > 1)
+        Fail("the caret's stop lies outside its piece");
+    if (!inner.hasFocus() || data.SelectionExists(true, false) || data.PartialSelectedItem
+        || inner.InplaceEditEditor())
+        return;
+    const qv::Caret::State& caret = qv::Caret::Current();
+    if (caret.Owner != static_cast<const void*>(&inner) || !caret.Visible())
+        return;
+    const int x = stop->CaretX + stop->XAdjust - 1 - data.GetHOffs();
+    const int bottom = piece.Top + piece.Height - data.GetVOffs();
+    if (caret.Rect.Left != x || caret.Rect.Bottom != bottom)
+        Fail("the caret is drawn at " + std::to_string(caret.Rect.Left) + "," + std::to_string(caret.Rect.Bottom)
+            + ", its stop is at " + std::to_string(x) + "," + std::to_string(bottom));
+}
+
+// The reading level of every piece of a paragraph put in visual order is the level that ICU
+// resolves for its characters; a paragraph that is not reads left to right (even levels)
+// throughout. Runs of a text style with a reading order of its own reach ICU as isolates or
+// as embeddings, whichever the editor makes of them, and in them only the direction (the
+// level's parity) must agree.
+void Checks::CheckReadingLevels(TCustomRVFormattedData& data, const std::string& where)
+{
+    const int count = data.GetItemCount();
+    for (int first = 0; first < count;) {
+        int last = first;
+        while (last + 1 < count && data.GetItem(last + 1)->GetSameAsPrev())
+            ++last;
+        // The paragraph's text twice: its styled runs as isolates and as embeddings, each
+        // opened and closed by one character, so that both texts have their units at the
+        // same places.
+        std::u16string isolated, embedded;
+        std::vector<int> starts;
+        std::vector<bool> styled;
+        bool comparable = true;
+        for (int i = first; i <= last; ++i) {
+            starts.push_back(static_cast<int>(isolated.size()));
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (!item->IsText()) {
+                const char16_t object = item->StyleNo == rvsTab ? u'\t' : u'\uFFFC';
+                isolated += object;
+                embedded += object;
+                continue;
+            }
+            const TRVBiDiMode mode = m_style.TextStyles()[data.GetActualStyle(*item)].BiDiMode;
+            std::u16string wide = WideOf(data, i);
+            // Double-byte text counts its characters otherwise: left to the layout tests.
+            if (wide.size() != static_cast<std::size_t>(data.GetItemLength(i)))
+                comparable = false;
+            if (mode == rvbdUnspecified) {
+                isolated += wide;
+                embedded += wide;
+            } else {
+                // The opening character stands on no unit: the item's text begins after it.
+                const bool rtl = mode == rvbdRightToLeft;
+                isolated += rtl ? u'\u2067' : u'\u2066';
+                embedded += rtl ? u'\u202B' : u'\u202A';
+                starts.back() = static_cast<int>(isolated.size());
+                isolated += wide + u'\u2069';
+                embedded += wide + u'\u202C';
+                styled.resize(isolated.size(), false);
+                std::fill(styled.end() - static_cast<std::ptrdiff_t>(wide.size()) - 1, styled.end() - 1, true);
+            }
+        }
+        starts.push_back(static_cast<int>(isolated.size()));
+        styled.resize(isolated.size(), false);
+        const bool rightToLeft = data.GetParaBiDiMode(data.GetItem(first)->ParaNo) == rvbdRightToLeft;
+        auto resolve = [&](const std::u16string& text) {
+            std::vector<UBiDiLevel> levels(text.size(), rightToLeft ? 1 : 0);
+            UErrorCode status = U_ZERO_ERROR;
+            UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
+            if (U_SUCCESS(status) && !text.empty()) {
+                ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                    rightToLeft ? 1 : 0, nullptr, &status);
+                if (U_SUCCESS(status))
+                    for (std::size_t k = 0; k < text.size(); ++k)
+                        levels[k] = ubidi_getLevelAt(bidi, static_cast<int32_t>(k));
+            }
+            if (bidi)
+                ubidi_close(bidi);
+            return levels;
+        };
+        const std::vector<UBiDiLevel> levels = resolve(isolated), embeddedLevels = resolve(embedded);
+        const int firstPiece = comparable ? data.ItemToFirstDrawItem(first) : -1;
+        for (int p = std::max(firstPiece, 0); firstPiece >= 0 && p < data.DrawItems.Count(); ++p) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(p);
+            if (piece.ItemNo > last)
+                break;
+            if (piece.ItemNo < first)
+                continue;
+            const int start = starts[static_cast<std::size_t>(piece.ItemNo - first)];
+            const bool isText = data.GetItem(piece.ItemNo)->IsText();
+            const int from = start + (isText ? piece.Offs - 1 : 0);
+            const int length = isText ? piece.Length : 1;
+            for (int k = from; k < from + length && k < static_cast<int>(levels.size()); ++k) {
+                const std::size_t at = static_cast<std::size_t>(k);
+                auto agrees = [&](int expected) {
+                    return piece.BiDiLevel == RVNoBiDiLevel ? expected % 2 == 0
+                        : styled[at]                        ? expected % 2 == piece.BiDiLevel % 2
+                                                            : expected == piece.BiDiLevel;
+                };
+                const int expected = levels[at];
+                if (!agrees(expected) && !agrees(embeddedLevels[at]))
+                    Fail(where + ": piece " + std::to_string(p) + " (item " + std::to_string(piece.ItemNo)
+                        + ") has the reading level " + std::to_string(piece.BiDiLevel) + ", its character "
+                        + std::to_string(k - start) + " has " + std::to_string(expected));
+            }
+        }
+        first = last + 1;
+    }
+    // The cells' documents shown by no editor are checked with their tables.
+    for (int i = 0; i < count; ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c); cell && cell->GetRVData() == cell)
+                        CheckReadingLevels(*cell, where + " cell " + std::to_string(r) + "," + std::to_string(c));
+}
+
+void Checks::CompareLayout(TZozaRizaEdit& copy, const std::string& when)
+{
+    std::vector<std::string> edited, fresh;
+    Layouts(m_root.RVData(), copy.RVData(), edited, fresh, 0);
+    if (edited == fresh)
+        return;
+    for (std::size_t k = 0; k < std::max(edited.size(), fresh.size()); ++k)
+        std::fprintf(stderr, "%-60s %s\n", k < edited.size() ? edited[k].c_str() : "",
+            k < fresh.size() ? fresh[k].c_str() : "");
+    Fail("the layout " + when + " differs from a full format of the document (left: edited, right: fresh)");
+}
+
+void Checks::RequireSameRVF(TZozaRizaEdit& copy, const std::string& rvf, bool styleTables)
+{
+    const std::string again = RVFOf(copy, styleTables);
+    if (again == rvf)
+        return;
+    std::string dump;
+    Dump(copy.RVData(), dump, 0);
+    std::fprintf(stderr, "read back (%zu bytes against %zu):\n%s", again.size(), rvf.size(), dump.c_str());
+    Fail(std::string("the RVF ") + (styleTables ? "with" : "without")
+        + " style tables reads back to a document that saves other bytes");
+}
+
+void Checks::CheckState(TZozaRizaEdit& copy, const std::string& when)
+{
+    Numbered numbered;
+    CheckDocument(m_root.RVData(), numbered, "the document", 0);
+    CheckLists(numbered, "the document");
+    CheckCaret();
+    if (Levels) {
+        CheckReadingLevels(m_root.RVData(), "the document");
+        for (TCustomZozaRizaEdit* e = m_root.InplaceEditEditor(); e; e = e->InplaceEditEditor())
+            CheckReadingLevels(e->RVData(), "a cell editor's document");
+    }
+    CompareLayout(copy, when);
+}
+
+void Checks::CheckAll(TZozaRizaEdit& copy)
+{
+    const std::string rvf = RVFOf(m_root, false);
+    copy.Clear();
+    // The margins are the editor's (the Background dialog sets them), not the document's.
+    copy.ApplyLayout(*m_root.CreateLayoutInfo());
+    if (!LoadRVF(copy, rvf))
+        Fail("the document's RVF does not read back");
+    RequireSameRVF(copy, rvf, false);
+    CheckState(copy, "after the command");
+}
+
+} // namespace session

@@ -1,0 +1,413 @@
+// An editing session: its set-up, the run, the failure report, the cell editors and the check of
+// each input's Undo and Redo.
+#include "fuzz/session/Session.h"
+
+#include "app/unitPublic.h"
+#include "fuzz/session/Files.h"
+#include "fuzz/session/Reading.h"
+#include "richtext/edit/RVERVData.h"
+#include "richtext/edit/RVEdit.h"
+#include "richtext/layout/PtblRV.h"
+#include "richtext/table/RVTable.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace session {
+
+Session::Session(Input& in, bool verbose)
+    : m_in(in)
+    , m_verbose(verbose)
+    , m_files(SessionFiles(m_folder.path().toStdString()))
+    , m_user(in, m_files, [this](const std::string& text) { Note(text); })
+    , m_useUser(m_user)
+    , m_useProvider(m_user)
+    , m_useClock(m_clock)
+    , m_usePrinters(m_printers)
+    , m_header(GetHeaderInfo())
+    , m_footer(GetFooterInfo())
+    , m_firstPageNumber(FirstPageNumber)
+{
+    // An A4 sheet at 600 pixels per inch. A printer is known by its address and its name: each
+    // session's goes by a name of its own, so that none takes what an earlier one kept.
+    static int sessions = 0;
+    m_printer.PrinterName = "Session printer " + std::to_string(++sessions);
+    m_printer.PdfPath = m_folder.filePath("printed.pdf").toStdString();
+    m_printers.Paper = qv::PrinterPaper {4961, 7016, 600, 600};
+    m_printers.Device = &m_printer;
+    const std::uint8_t setup = in.Byte();
+    static const int widths[] = {784, 360, 200, 560};
+    m_fixedMetrics = setup & 1;
+    m_width = widths[(setup >> 1) & 3];
+    m_flexible = setup & 8;
+    m_size = QSize(m_width + 60, 240);
+    m_style = PageStyleSheet();
+    m_page = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, m_flexible, m_size, true);
+    for (auto& copy : m_copies)
+        copy = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, m_flexible, m_size, false);
+    m_styledStyle = PageStyleSheet();
+    m_styledCopy = std::make_unique<PageEditor>(*m_styledStyle, true, m_width, m_flexible, m_size, false);
+    m_checks = std::make_unique<Checks>(Root(), *m_style, [this](const std::string& what) { Fail(what); });
+    m_readBack = std::make_unique<ReadBack>(
+        [this](TRVStyle& style) { return NewCopy(style); }, [this](const std::string& what) { Fail(what); });
+    m_print = std::make_unique<TRVPrint>();
+    SetUpPublicationPrint(*m_print);
+    m_panel = std::make_unique<TRVAControlPanel>();
+    SetUpPublicationControlPanel(*m_panel, Root(), *m_print, &m_colorDialog);
+    m_pointer = std::make_unique<Pointer>(Root(), m_in);
+    m_bars = std::make_unique<ToolBars>(Root());
+    m_previousObserver = SetCaughtExceptionObserver([this](const std::string& what) { m_caught.push_back(what); });
+    // The gallery's presets are the run's: each session starts from the factory ones.
+    FreeGalleryPresets();
+    m_user.Verbose = verbose;
+    if (const char* skip = std::getenv("QV_SESSION_SKIP")) {
+        const std::string skipped = std::string(",") + skip + ",";
+        m_checkRTF = skipped.find(",rtf,") == std::string::npos;
+        m_checkSteps = skipped.find(",steps,") == std::string::npos;
+        m_readBack->RTF = m_checkRTF;
+        m_checks->Levels = skipped.find(",levels,") == std::string::npos;
+    }
+    Focus();
+}
+
+Session::~Session()
+{
+    // The cell editor goes before its table, the dialogs before their actions.
+    try {
+        CloseCellEditors();
+        m_bars.reset();
+        Pump();
+    } catch (...) {
+    }
+    SetCaughtExceptionObserver(m_previousObserver);
+    GetHeaderInfo() = m_header;
+    GetFooterInfo() = m_footer;
+    FirstPageNumber = m_firstPageNumber;
+}
+
+TCustomZozaRizaEdit& Session::Inner() { return *Root().GetInnermostEditor(); }
+
+TRVEditRVData& Session::Data() { return Inner().EditData(); }
+
+void Session::Run()
+{
+    Build(m_in.Byte() | (m_in.Byte() << 8));
+    m_first = RVFOf(Root(), false);
+    m_current = 0;
+    m_checks->CheckAll(Copy().editor);
+    CheckStyleTables();
+    // The session goes on as long as its input: every byte is a command or an answer.
+    for (int step = 0; !m_in.AtEnd(); ++step) {
+        m_step = step;
+        m_command.clear();
+        Focus();
+        NextCommand();
+        CheckStyleTables();
+        m_log.push_back(m_command);
+        if (m_verbose) {
+            std::string dump;
+            Dump(Root().RVData(), dump, 0);
+            std::fprintf(stderr, "step %d: %s\n%s", step, m_command.c_str(), dump.c_str());
+        }
+    }
+    m_step = -1;
+    m_command = "the end of the session";
+    CloseDialogs();
+    // What was undone last is redone first: the last document is the one with everything
+    // redone.
+    RedoEverything();
+    const std::string last = RVFOf(Root(), false);
+    for (int guard = 0; Root().CanUndo() != rvukNone; ++guard) {
+        if (guard > 100000)
+            Fail("Undo never ends");
+        UndoOrRedo(false);
+    }
+    Expect(RVFOf(Root(), false) == m_first, "undoing everything does not give the first document", m_first);
+    RedoEverything();
+    Expect(RVFOf(Root(), false) == last, "redoing everything does not give the last document", last);
+    m_checks->CheckAll(Copy().editor);
+    CheckStyleTables();
+    if (m_checkRTF) {
+        CloseCellEditors();
+        CheckRTFReadsBack();
+    }
+}
+
+void Session::Fail(const std::string& what)
+{
+    std::fprintf(stderr, "\nediting session fault at step %d (%s): %s\n", m_step, m_command.c_str(), what.c_str());
+    std::fprintf(stderr, "setup: %s metrics, text width %d%s; the commands:\n", m_fixedMetrics ? "fixed" : "screen",
+        m_width, m_flexible ? " following the window" : "");
+    std::fprintf(stderr, "  %s\n", m_built.c_str());
+    for (std::size_t i = 0; i < m_log.size(); ++i)
+        std::fprintf(stderr, "  %zu: %s\n", i, m_log[i].c_str());
+    std::string dump;
+    try {
+        Dump(Root().RVData(), dump, 0);
+    } catch (...) {
+        dump = "(the document cannot be read)\n";
+    }
+    std::fprintf(stderr, "the document:\n%s", dump.c_str());
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+void Session::Expect(bool condition, const std::string& what, const std::string& expectedRVF)
+{
+    if (condition)
+        return;
+    if (!expectedRVF.empty()) {
+        std::string dump;
+        PageEditor shown(*m_style, true, m_width, m_flexible, m_size, false);
+        if (LoadRVF(shown.editor, expectedRVF))
+            Dump(shown.editor.RVData(), dump, 0);
+        else
+            dump = "(does not read: " + std::to_string(expectedRVF.size()) + " bytes)\n";
+        std::fprintf(stderr, "the document expected:\n%s", dump.c_str());
+    }
+    Fail(what);
+}
+
+void Session::Note(const std::string& text)
+{
+    if (!m_command.empty())
+        m_command += ", ";
+    m_command += text;
+}
+
+void Session::CheckNothingCaught()
+{
+    if (!m_caught.empty())
+        Fail("a control caught an exception: " + m_caught.front());
+    if (!m_user.ShownErrors().empty())
+        Fail("the error box showed: " + m_user.ShownErrors().front());
+}
+
+void Session::Focus()
+{
+    QApplication::setActiveWindow(&Root());
+    Inner().setFocus(Qt::OtherFocusReason);
+    Pump();
+}
+
+void Session::CloseDialogs()
+{
+    if (m_bars->Find.DialogShown())
+        m_bars->Find.CloseDialog();
+    if (m_bars->Replace.DialogShown())
+        m_bars->Replace.CloseDialog();
+    Pump();
+    while (m_user.AnswerPalette()) {
+    }
+}
+
+void Session::CheckStyleTables()
+{
+    const std::string styled = RVFOf(Root(), true);
+    TZozaRizaEdit& styledCopy = m_styledCopy->editor;
+    styledCopy.Clear();
+    std::unique_ptr<TRVStyle> sheet = PageStyleSheet();
+    styledCopy.SetStyle(sheet.get());
+    m_styledStyle = std::move(sheet);
+    if (!LoadRVF(styledCopy, styled))
+        Fail("the RVF with style tables does not read back");
+    m_checks->RequireSameRVF(styledCopy, styled, true);
+}
+
+void Session::CheckRTFReadsBack() { m_readBack->CheckRTF(Root(), *m_style); }
+
+std::unique_ptr<PageEditor> Session::NewCopy(TRVStyle& style)
+{
+    return std::make_unique<PageEditor>(style, true, m_width, m_flexible, m_size, false);
+}
+
+void Session::CloseCellEditors()
+{
+    TRVEditRVData& data = Root().EditData();
+    for (int i = 0; i < data.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+            int row = -1, col = -1;
+            if (table->GetEditedCell(row, col))
+                table->DestroyInplaceEditor(true);
+        }
+    Pump();
+}
+
+std::vector<CellPlace> Session::CellPath()
+{
+    std::vector<CellPlace> path;
+    TCustomZozaRizaEdit* e = &Root();
+    while (TCustomZozaRizaEdit* inner = e->InplaceEditEditor()) {
+        TRVEditRVData& data = e->EditData();
+        bool found = false;
+        for (int i = 0; i < data.GetItemCount() && !found; ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+                int row = -1, col = -1;
+                if (table->GetEditedCell(row, col)) {
+                    path.push_back({i, row, col});
+                    found = true;
+                }
+            }
+        if (!found)
+            break;
+        e = inner;
+    }
+    return path;
+}
+
+void Session::Reopen(const std::vector<CellPlace>& path, const std::array<int, 4>& selection)
+{
+    for (const CellPlace& place : path) {
+        if (CellPath().size() > static_cast<std::size_t>(&place - path.data()))
+            continue;
+        TRVEditRVData& data = Data();
+        if (place.ItemNo >= data.GetItemCount())
+            return;
+        auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(place.ItemNo));
+        if (!table || place.Row >= table->RowCount() || place.Col >= table->ColCount()
+            || !table->GetCell(place.Row, place.Col))
+            return;
+        table->EditCell(place.Row, place.Col);
+        Pump();
+    }
+    if (CellPath().size() != path.size())
+        return;
+    TRVEditRVData& data = Data();
+    const int count = data.GetItemCount();
+    auto valid = [&](int itemNo, int offs) {
+        return itemNo >= 0 && itemNo < count && offs >= data.GetOffsBeforeItem(itemNo)
+            && offs <= data.GetOffsAfterItem(itemNo);
+    };
+    if (valid(selection[0], selection[1]) && valid(selection[2], selection[3])) {
+        data.SetSelectionBounds(selection[0], selection[1], selection[2], selection[3]);
+        Inner().Invalidate();
+    }
+    Focus();
+}
+
+std::array<int, 4> Session::Selection()
+{
+    std::array<int, 4> s {-1, 0, -1, 0};
+    Data().GetSelectionBounds(s[0], s[1], s[2], s[3], false);
+    return s;
+}
+
+Session::Kind Session::EditOverSelection()
+{
+    return Data().SelectionExists(false, true) ? Kind::Rewriting : Kind::Editing;
+}
+
+void Session::UndoOrRedo(bool redo)
+{
+    redo ? Root().Redo() : Root().Undo();
+    Pump();
+    CheckNothingCaught();
+}
+
+void Session::RedoEverything()
+{
+    for (int guard = 0; Root().CanRedo() != rvukNone; ++guard) {
+        if (guard > 100000)
+            Fail("Redo never ends");
+        UndoOrRedo(true);
+    }
+}
+
+int Session::UndoSteps()
+{
+    int steps = 0;
+    for (TCustomZozaRizaEdit* editor = &Root(); editor; editor = editor->InplaceEditEditor())
+        steps += editor->EditData().FUndoList->Count();
+    return steps;
+}
+
+void Session::Do(const std::function<void()>& work, Inverse inverse, int actions, Kind kind)
+{
+    const std::string before = RVFOf(Root(), false);
+    const int stepsBefore = UndoSteps();
+    const bool writing = kind == Kind::Writing || kind == Kind::Replacing;
+    const FolderFiles filesBefore = writing ? FilesIn(m_files.Folder) : FolderFiles();
+    // The document the files will hold, on a style sheet of its own: New and Open take the
+    // styles their new document does not use out of the editor's.
+    std::unique_ptr<TRVStyle> savedStyle;
+    std::unique_ptr<PageEditor> saved;
+    if (writing) {
+        savedStyle = PageStyleSheet();
+        saved = NewCopy(*savedStyle);
+        if (!LoadRVF(saved->editor, RVFOf(Root(), true)))
+            Fail("the document's RVF with style tables does not read back");
+    }
+    m_user.Printed.reset();
+    try {
+        work();
+        Pump();
+        while (m_user.AnswerPalette()) {
+        }
+        Pump();
+    } catch (const std::exception& error) {
+        Fail(std::string("the command raised: ") + error.what());
+    }
+    CheckNothingCaught();
+    const std::string after = RVFOf(Root(), false);
+    // The copies take turns: the other one now holds the document after the input.
+    PageEditor& beforeCopy = Copy();
+    m_current = 1 - m_current;
+    m_checks->CheckAll(Copy().editor);
+    if (writing) {
+        // What was written holds the document before the command: New and Open save the
+        // document they replace.
+        const bool everyPage = !m_user.Printed || *m_user.Printed == qv::PrintRange::All;
+        m_readBack->CheckFiles(m_files.Folder, filesBefore, saved->editor, *savedStyle, everyPage);
+        CheckNothingCaught();
+    }
+    // A new document: undoing everything from now on gives this one.
+    const bool newHistory = kind == Kind::Replacing && UndoSteps() == 0 && Root().CanRedo() == rvukNone;
+    if (newHistory)
+        m_first = after;
+    if (after != before && m_checkRTF)
+        CheckRTFReadsBack();
+    if (newHistory)
+        return;
+    if (after != before || (kind == Kind::Rewriting && UndoSteps() > stepsBefore))
+        CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
+    else if (m_checkSteps && UndoSteps() > stepsBefore)
+        // Ctrl+Z would then seem to do nothing.
+        Fail("the command changed nothing and added an undo step");
+}
+
+void Session::CheckUndoOfInput(
+    const std::string& before, const std::string& after, PageEditor& beforeCopy, Inverse inverse, int actions)
+{
+    if (inverse == Inverse::None && Root().CanUndo() == rvukNone)
+        Fail("the command changed the document and left nothing to undo");
+    const bool redoFirst = inverse == Inverse::Redo;
+    const std::vector<CellPlace> path = CellPath();
+    const std::array<int, 4> selection = Selection();
+    int steps = 0;
+    do {
+        UndoOrRedo(redoFirst);
+        ++steps;
+    } while (steps < actions && RVFOf(Root(), false) != before);
+    Expect(RVFOf(Root(), false) == before,
+        redoFirst ? "Redo after Ctrl+Z does not give the document before it"
+                  : inverse == Inverse::Undo ? "Undo after Ctrl+Shift+Z does not give the document before it"
+                                             : "Undo of the command does not give the document before it",
+        before);
+    m_checks->CheckState(beforeCopy.editor, redoFirst ? "after Redo of Ctrl+Z" : "after Undo of the command");
+    for (int k = 0; k < steps; ++k)
+        UndoOrRedo(!redoFirst);
+    Expect(RVFOf(Root(), false) == after,
+        redoFirst ? "Undo after that Redo does not give the document after Ctrl+Z"
+                  : "Redo of the command does not give the document after it",
+        after);
+    m_checks->CheckState(Copy().editor, redoFirst ? "after Undo of that Redo" : "after Redo of the command");
+    Reopen(path, selection);
+    CheckNothingCaught();
+    m_checks->CheckState(Copy().editor, "with the cell editors opened again");
+}
+
+} // namespace session
