@@ -231,33 +231,121 @@ struct QtFontMetrics::Impl {
     // becomes the older one, and the words of the older one not asked for since go; a word found
     // among the older ones moves to the recent ones. So the vocabulary of a book stays shaped,
     // while memory stays bounded.
-    struct ShapedKey {
-        int Style = 0;
-        std::u16string Word;
-    };
-    struct ShapedKeyView {
-        int Style = 0;
-        std::u16string_view Word;
-    };
-    struct ShapedKeyHash {
-        using is_transparent = void;
-        std::size_t operator()(const ShapedKeyView& key) const
+    //
+    // A generation is one flat table probed in order from the word's hash (never more than half
+    // full), each slot one cache line with the hash, the style and a short word in place, so that
+    // finding a word reads one line and mostly no other; longer words are kept aside.
+    class ShapedWordTable {
+    public:
+        static constexpr std::size_t InlineUnits = 16;
+        std::size_t Size() const { return m_count; }
+        bool Empty() const { return m_count == 0; }
+        // The word's slot: either the one holding it, or the free slot where it goes.
+        struct Found {
+            std::size_t Slot = 0;
+            bool Present = false;
+        };
+        Found Find(std::uint64_t hash, int style, std::u16string_view word) const
         {
-            return std::hash<std::u16string_view>()(key.Word) * 31 + std::size_t(key.Style);
+            if (m_slots.empty())
+                return {};
+            const std::size_t mask = m_slots.size() - 1;
+            for (std::size_t i = std::size_t(hash >> 32) & mask;; i = (i + 1) & mask) {
+                const Slot& slot = m_slots[i];
+                if (slot.Style < 0)
+                    return {i, false};
+                if (slot.Hash == hash && slot.Style == style && slot.Length == word.size() && KeyOf(slot) == word)
+                    return {i, slot.Word != nullptr};
+            }
         }
-        std::size_t operator()(const ShapedKey& key) const { return (*this)(ShapedKeyView{key.Style, key.Word}); }
-    };
-    struct ShapedKeyEqual {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const
+        const std::shared_ptr<const ShapedWord>& At(std::size_t slot) const { return m_slots[slot].Word; }
+        // Takes the word out, leaving its key so that the probes of other words still pass it.
+        std::shared_ptr<const ShapedWord> Take(std::size_t slot)
         {
-            return a.Style == b.Style && std::u16string_view(a.Word) == std::u16string_view(b.Word);
+            --m_count;
+            return std::move(m_slots[slot].Word);
+        }
+        // Adds a word that Find did not find; there is room for capacity / 2 words.
+        const std::shared_ptr<const ShapedWord>& Add(
+            std::uint64_t hash, int style, std::u16string_view word, std::shared_ptr<const ShapedWord> shaped)
+        {
+            if (2 * (m_used + 1) > m_slots.size())
+                Grow();
+            Found found = Find(hash, style, word);
+            Slot& slot = m_slots[found.Slot];
+            if (!found.Present && slot.Style < 0) {
+                ++m_used;
+                slot.Hash = hash;
+                slot.Style = style;
+                slot.Length = std::uint32_t(word.size());
+                if (word.size() <= InlineUnits) {
+                    std::copy(word.begin(), word.end(), slot.Inline);
+                } else {
+                    slot.Long = std::uint32_t(m_long.size());
+                    m_long.emplace_back(word);
+                }
+            }
+            slot.Word = std::move(shaped);
+            ++m_count;
+            return slot.Word;
+        }
+        // Empties the table keeping its memory.
+        void Clear()
+        {
+            if (m_used == 0)
+                return;
+            for (Slot& slot : m_slots) {
+                slot.Style = -1;
+                slot.Word.reset();
+            }
+            m_long.clear();
+            m_count = 0;
+            m_used = 0;
+        }
+
+    private:
+        struct alignas(64) Slot {
+            std::uint64_t Hash = 0;
+            std::shared_ptr<const ShapedWord> Word; // none for a word moved to the recent ones
+            int Style = -1; // -1 for a free slot
+            std::uint32_t Length = 0;
+            union {
+                char16_t Inline[InlineUnits];
+                std::uint32_t Long; // index into m_long
+            };
+        };
+        std::u16string_view KeyOf(const Slot& slot) const
+        {
+            return slot.Length <= InlineUnits ? std::u16string_view(slot.Inline, slot.Length) : std::u16string_view(m_long[slot.Long]);
+        }
+        std::vector<Slot> m_slots;
+        std::vector<std::u16string> m_long;
+        std::size_t m_count = 0; // words held
+        std::size_t m_used = 0; // slots not free: the words and the keys of the words taken
+        // Doubles the slots (from a few), keeping the words held.
+        void Grow()
+        {
+            std::vector<Slot> old(std::max<std::size_t>(1024, 2 * m_slots.size()));
+            old.swap(m_slots);
+            m_used = 0;
+            const std::size_t mask = m_slots.size() - 1;
+            for (Slot& from : old) {
+                if (from.Style < 0 || !from.Word)
+                    continue;
+                std::size_t i = std::size_t(from.Hash >> 32) & mask;
+                while (m_slots[i].Style >= 0)
+                    i = (i + 1) & mask;
+                m_slots[i] = std::move(from);
+                ++m_used;
+            }
         }
     };
-    using ShapedWordMap = std::unordered_map<ShapedKey, std::shared_ptr<const ShapedWord>, ShapedKeyHash, ShapedKeyEqual>;
-    ShapedWordMap RecentShapedWords;
-    ShapedWordMap OlderShapedWords;
+    static std::uint64_t HashOfShapedKey(int style, std::u16string_view word)
+    {
+        return (std::hash<std::u16string_view>()(word) ^ std::uint64_t(style)) * 0x9E3779B97F4A7C15ull;
+    }
+    ShapedWordTable RecentShapedWords;
+    ShapedWordTable OlderShapedWords;
     static constexpr std::size_t MaxShapedWords = 32768;
     // Makes room for one more recent word.
     void RoomForShapedWord();
@@ -583,8 +671,8 @@ int QtFontMetrics::Impl::ShapeStyleOf(Face& face)
     // with their words.
     if (ShapeStyles.size() >= MaxShapeStyles) {
         ShapeStyles.clear();
-        RecentShapedWords.clear();
-        OlderShapedWords.clear();
+        RecentShapedWords.Clear();
+        OlderShapedWords.Clear();
         for (auto& entry : Faces)
             entry.second.ShapeStyle = -1;
     }
@@ -594,25 +682,27 @@ int QtFontMetrics::Impl::ShapeStyleOf(Face& face)
 
 void QtFontMetrics::Impl::RoomForShapedWord()
 {
-    if (RecentShapedWords.size() < MaxShapedWords)
+    if (RecentShapedWords.Size() < MaxShapedWords)
         return;
-    OlderShapedWords = std::move(RecentShapedWords);
-    RecentShapedWords.clear();
+    std::swap(OlderShapedWords, RecentShapedWords);
+    RecentShapedWords.Clear();
 }
 
 std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(Face& face, std::u16string_view word)
 {
     const int style = ShapeStyleOf(face);
-    const ShapedKeyView view{style, word};
-    auto found = RecentShapedWords.find(view);
-    if (found != RecentShapedWords.end())
-        return found->second;
+    const std::uint64_t hash = HashOfShapedKey(style, word);
+    const ShapedWordTable::Found found = RecentShapedWords.Find(hash, style, word);
+    if (found.Present)
+        return RecentShapedWords.At(found.Slot);
     // A caller that keeps a word shares it: a word that goes stays whole for it.
-    auto older = OlderShapedWords.find(view);
-    if (older != OlderShapedWords.end()) {
-        ShapedWordMap::node_type node = OlderShapedWords.extract(older);
-        RoomForShapedWord();
-        return RecentShapedWords.insert(std::move(node)).position->second;
+    if (!OlderShapedWords.Empty()) {
+        const ShapedWordTable::Found older = OlderShapedWords.Find(hash, style, word);
+        if (older.Present) {
+            std::shared_ptr<const ShapedWord> moved = OlderShapedWords.Take(older.Slot);
+            RoomForShapedWord();
+            return RecentShapedWords.Add(hash, style, word, std::move(moved));
+        }
     }
     auto shaped = std::make_shared<ShapedWord>();
     if (!HasUndrawableScript(word)) {
@@ -728,7 +818,7 @@ std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shap
         }
     }
     RoomForShapedWord();
-    return RecentShapedWords.emplace(ShapedKey{style, std::u16string(word)}, std::move(shaped)).first->second;
+    return RecentShapedWords.Add(hash, style, word, std::move(shaped));
 }
 
 template <typename Measured, typename Shaped>
@@ -950,7 +1040,7 @@ QtFontMetrics& QtFontMetrics::Shared()
 std::size_t QtFontMetrics::ShapedWordCount()
 {
     std::lock_guard lock(m_impl->Mutex);
-    return m_impl->RecentShapedWords.size() + m_impl->OlderShapedWords.size();
+    return m_impl->RecentShapedWords.Size() + m_impl->OlderShapedWords.Size();
 }
 
 TTextMetric QtFontMetrics::GetTextMetrics(const TFont& font)

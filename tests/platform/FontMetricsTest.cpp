@@ -565,6 +565,47 @@ TEST(QtFontMetrics, TheVocabularyOfALongTextStaysShapedWithinABound)
     EXPECT_GE(metrics.ShapedWordCount(), 32768u);
 }
 
+TEST(QtFontMetrics, LongWordsAndStylesKeepTheirOwnShapes)
+{
+    // Arabic words of up to 60 letters that differ only in their last letter, in plain and bold:
+    // each is shaped once and measured again as it was measured alone.
+    auto word = [](int length, int last) {
+        std::u16string text(std::size_t(length - 1), u'\u0628');
+        text += char16_t(0x0627 + last);
+        return text;
+    };
+    TFont plain;
+    plain.Name = "DejaVu Sans";
+    plain.Height = -16;
+    TFont bold = plain;
+    bold.Style = fsBold;
+    QtFontMetrics metrics;
+    std::vector<std::vector<int>> first;
+    std::size_t words = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t k = 0;
+        for (const TFont* font : {&plain, &bold})
+            for (int length : {3, 15, 16, 17, 33, 60})
+                for (int last : {1, 3, 5}) {
+                    const std::u16string text = word(length, last);
+                    std::vector<int> advances(text.size());
+                    metrics.GetCharAdvances(*font, text, advances.data());
+                    if (pass == 0) {
+                        QtFontMetrics alone;
+                        std::vector<int> aloneAdvances(text.size());
+                        alone.GetCharAdvances(*font, text, aloneAdvances.data());
+                        EXPECT_EQ(advances, aloneAdvances) << length << " " << last;
+                        first.push_back(advances);
+                        ++words;
+                    } else {
+                        EXPECT_EQ(advances, first[k]) << length << " " << last;
+                    }
+                    ++k;
+                }
+        EXPECT_EQ(metrics.ShapedWordCount(), words);
+    }
+}
+
 TEST(QtFontMetrics, APlacementKeptForOneQuestionAnswersNoOther)
 {
     // The same text placed in another font, size, direction, extra or fit: each answer is the
