@@ -20,6 +20,9 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include <functional>
+#include <span>
+
 namespace {
 
 struct UserRtfRoundTrip : UserWindow {
@@ -68,6 +71,27 @@ struct UserRtfRoundTrip : UserWindow {
     {
         ClickToolButtonOf(Frame().rvActionNew1);
         Click(PublicationViewport(), QPoint(20, 10));
+    }
+
+    // What the user does in a new publication, and the name of the file it is saved to.
+    struct Recipe {
+        const char* Name;
+        std::function<void()> Make;
+    };
+    // Plays each recipe in a new publication (after `start`), saves it as RTF and opens the file
+    // again: the publication read back must have the outline it was saved with.
+    void ExpectEachComesBack(std::span<const Recipe> recipes, const std::function<void()>& start = {})
+    {
+        for (const Recipe& recipe : recipes) {
+            SCOPED_TRACE(recipe.Name);
+            StartAnew();
+            if (start)
+                start();
+            recipe.Make();
+            const std::vector<std::string> before = Outline();
+            const std::string written = SaveAndOpen(recipe.Name);
+            EXPECT_EQ(Outline(), before) << written;
+        }
     }
 
     // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
@@ -821,10 +845,7 @@ TEST_F(UserRtfRoundTrip, EveryTableKeepsItsOwnAlignment)
         Press(Qt::Key_Up);
         ClickToolButtonOf(alignment);
     };
-    const struct {
-        const char* Name;
-        std::function<void()> Make;
-    } cases[] = {
+    const Recipe cases[] = {
         {"one-row-centred-then-left.rtf",
             [&] {
                 aligned(Frame().rvActionAlignCenter1);
@@ -856,14 +877,7 @@ TEST_F(UserRtfRoundTrip, EveryTableKeepsItsOwnAlignment)
                 InsertTable(1, 2);
             }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        StartAnew();
-        c.Make();
-        const std::vector<std::string> before = Outline();
-        const std::string written = SaveAndOpen(c.Name);
-        EXPECT_EQ(Outline(), before) << written;
-    }
+    ExpectEachComesBack(cases);
 }
 
 // The paragraph that holds a table keeps the formatting that the row keywords do not carry
@@ -882,10 +896,7 @@ TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
         Press(Qt::Key_Home, Qt::ControlModifier);
         Press(Qt::Key_Home, Qt::ControlModifier);
     };
-    const struct {
-        const char* Name;
-        std::function<void()> Make;
-    } cases[] = {
+    const Recipe cases[] = {
         {"justified-table.rtf",
             [&] {
                 tableFirst();
@@ -921,14 +932,7 @@ TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
                 Type(QString::fromUtf8("مرحبا"));
             }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        StartAnew();
-        c.Make();
-        const std::vector<std::string> before = Outline();
-        const std::string written = SaveAndOpen(c.Name);
-        EXPECT_EQ(Outline(), before) << written;
-    }
+    ExpectEachComesBack(cases);
 }
 
 // What stands in a cell after a nested table comes back through RTF: two tables pasted into a
@@ -938,10 +942,7 @@ TEST_F(UserRtfRoundTrip, ATablesParagraphKeepsItsFormatting)
 TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
 {
     OpenPublication();
-    const struct {
-        const char* Name;
-        std::function<void()> Make;
-    } cases[] = {
+    const Recipe cases[] = {
         {"two-tables-in-a-cell.rtf",
             [this] {
                 InsertTable(1, 1);
@@ -969,16 +970,10 @@ TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
                 InsertTable(1, 1);
             }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        StartAnew();
+    ExpectEachComesBack(cases, [] {
         Type("end");
         Press(Qt::Key_Home);
-        c.Make();
-        const std::vector<std::string> before = Outline();
-        const std::string written = SaveAndOpen(c.Name);
-        EXPECT_EQ(Outline(), before) << written;
-    }
+    });
 }
 
 // A page break stays where it was through RTF: on a table after an empty paragraph that follows
@@ -987,10 +982,7 @@ TEST_F(UserRtfRoundTrip, WhatFollowsANestedTableInItsCellComesBack)
 TEST_F(UserRtfRoundTrip, APageBreakBeforeATableOrALineStaysThere)
 {
     OpenPublication();
-    const struct {
-        const char* Name;
-        std::function<void()> Make;
-    } cases[] = {
+    const Recipe cases[] = {
         {"break-between-tables.rtf",
             [this] {
                 Type("end");
@@ -1022,14 +1014,7 @@ TEST_F(UserRtfRoundTrip, APageBreakBeforeATableOrALineStaysThere)
                 Choose(Frame().rvActionInsertPageBreak1);
             }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        StartAnew();
-        c.Make();
-        const std::vector<std::string> before = Outline();
-        const std::string written = SaveAndOpen(c.Name);
-        EXPECT_EQ(Outline(), before) << written;
-    }
+    ExpectEachComesBack(cases);
 }
 
 // Shift+Enter right after a horizontal line gives the text after it a paragraph of its own, and
