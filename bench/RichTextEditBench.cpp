@@ -208,7 +208,7 @@ struct PeerScript {
     QTextEdit edit;
 };
 
-// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+// Words of each script typed in the middle of 10^4 paragraphs of 40 words.
 void CompareScripts(const char* only)
 {
     std::printf("\n%-28s %13s %13s  %-22s %s\n", "keystroke, 10^4 paras", "ours", "QTextEdit", "ours/peer",
@@ -223,13 +223,12 @@ void CompareScripts(const char* only)
         PeerScript peer(paragraphs, text.Reading);
         const int itemNo = count / 2;
         ours.editor.EditData().SetCaretToItem(itemNo, 5, false);
-        const double o = MedianMicros(5, 200, [&](int) { ours.editor.CharInput(text.Letter); });
+        const double o = MedianMicros(5, 200, [&](int i) { ours.editor.CharInput(bench::TypedAt(i, text.Letter)); });
         QTextDocument* document = peer.edit.document();
         QTextCursor cursor(document->findBlockByNumber(itemNo));
         cursor.setPosition(cursor.block().position() + 4);
-        const QString letter = QString(QChar(text.Letter));
-        const double q = MedianMicros(3, 40, [&](int) {
-            cursor.insertText(letter);
+        const double q = MedianMicros(3, 40, [&](int i) {
+            cursor.insertText(QString(QChar(bench::TypedAt(i, text.Letter))));
             document->documentLayout()->blockBoundingRect(cursor.block());
         });
         if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)

@@ -85,7 +85,7 @@ double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<
         QApplication::processEvents();
         const auto from = Clock::now();
         for (int i = 0; i < keys; ++i)
-            TypeKey(widget, letter);
+            TypeKey(widget, bench::TypedAt(i, letter));
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
     }
     std::sort(times.begin(), times.end());
@@ -213,7 +213,7 @@ struct PeerScript {
     }
 };
 
-// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+// Words of each script typed in the middle of 10^4 paragraphs of 40 words.
 void CompareScripts(bool oursOnly, const char* only)
 {
     std::printf("\n%-28s %13s %13s  %-22s %s\n", "typed letter, 10^4 paras", "ours", "QTextEdit", "ours/peer",
