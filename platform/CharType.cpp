@@ -435,13 +435,75 @@ bool IsStrongOfType(std::u16string_view text, size_t i, FriBidiCharType type)
     return i < text.size() && !IsHigh(text[i]) && !IsLow(text[i]) && FriBidiTypeOf(text[i]) == type;
 }
 
-// The levels of a text that is the resolved one with one unit put in or taken out, when that
-// unit is a letter beside a letter of its own strong type: every rule of the algorithm reads a
-// run of strong letters of one type as it reads one such letter (the weak and neutral rules look
-// for the nearest strong type, the bracket pairs for the strong types inside and before them,
-// the paragraph's level for the first one), so the others keep their levels and the letter takes
-// its neighbour's.
-bool LevelsOfOneLetterMore(const ResolvedText& resolved, std::u16string_view text, TBiDiBase base,
+bool IsStrongType(FriBidiCharType type)
+{
+    return type == FRIBIDI_TYPE_LTR || type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL;
+}
+
+// The units from the strong letter before place `at` of the text to the strong letter from
+// `after` on (the text's ends where there is none), when nothing reaches across them: no
+// embedding, override or isolate in the text, no surrogate, no bracket among those units and no
+// bracket pair around `at` unless `insidePairs` says that the edit there leaves the pairs alone.
+// Every rule of the algorithm then resolves a unit there from the units
+// there alone (the weak and neutral rules look no further than the nearest strong letter on
+// either side, which keeps its level), so they can be resolved on their own after an edit at
+// `at` and the other units keep their levels.
+bool SelfContainedSpan(std::u16string_view text, size_t at, size_t after, bool insidePairs, size_t& first, size_t& end)
+{
+    first = 0;
+    end = text.size();
+    // The opening brackets not yet closed (BD16 keeps 63), and whether a pair closes around `at`.
+    std::vector<std::pair<FriBidiBracketType, size_t>> open;
+    bool enclosed = false, overflow = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsHigh(c) || IsLow(c))
+            return false;
+        const FriBidiCharType type = FriBidiTypeOf(c);
+        if (FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type))
+            return false;
+        if (IsStrongType(type)) {
+            if (i < at)
+                first = i;
+            else if (i >= after && end == text.size())
+                end = i + 1;
+            continue;
+        }
+        const FriBidiBracketType bracket = type == FRIBIDI_TYPE_ON ? FriBidiBracketOf(c) : FRIBIDI_NO_BRACKET;
+        if (bracket == FRIBIDI_NO_BRACKET)
+            continue;
+        if (FRIBIDI_IS_BRACKET_OPEN(bracket)) {
+            if (open.size() == 63)
+                overflow = true;
+            else
+                open.emplace_back(FRIBIDI_BRACKET_ID(bracket), i);
+            continue;
+        }
+        for (size_t o = open.size(); o-- > 0;)
+            if (open[o].first == bracket) {
+                enclosed = enclosed || (open[o].second < at && i >= after);
+                open.resize(o);
+                break;
+            }
+    }
+    if ((enclosed && !insidePairs) || overflow)
+        return false;
+    for (size_t i = first; i < end; ++i) {
+        const FriBidiCharType type = FriBidiTypeOf(text[i]);
+        if (type == FRIBIDI_TYPE_ON && FriBidiBracketOf(text[i]) != FRIBIDI_NO_BRACKET)
+            return false;
+    }
+    return true;
+}
+
+// The levels of a text that is the resolved one with one unit put in or taken out. A letter
+// beside a letter of its own strong type takes its neighbour's level and leaves every other
+// level as it was: every rule of the algorithm reads a run of strong letters of one type as it
+// reads one such letter (the weak and neutral rules look for the nearest strong type, the
+// bracket pairs for the strong types inside and before them, the paragraph's level for the
+// first one). Any other unit, where the paragraph's direction is given, has the units about it
+// resolved again up to the strong letters on either side (see SelfContainedSpan).
+bool LevelsAfterOneEdit(const ResolvedText& resolved, std::u16string_view text, TBiDiBase base,
     std::vector<std::uint8_t>& levels)
 {
     const std::u16string_view before = resolved.Text;
@@ -455,24 +517,45 @@ bool LevelsOfOneLetterMore(const ResolvedText& resolved, std::u16string_view tex
     const size_t at = size_t(std::mismatch(shorter.begin(), shorter.end(), longer.begin()).first - shorter.begin());
     if (longer.substr(at + 1) != shorter.substr(at))
         return false;
-    const char16_t letter = longer[at];
-    if (IsHigh(letter) || IsLow(letter))
+    const char16_t unit = longer[at];
+    if (IsHigh(unit) || IsLow(unit))
         return false;
-    const FriBidiCharType type = FriBidiTypeOf(letter);
-    if (type != FRIBIDI_TYPE_LTR && type != FRIBIDI_TYPE_RTL && type != FRIBIDI_TYPE_AL)
+    const FriBidiCharType type = FriBidiTypeOf(unit);
+    size_t neighbour = longer.size();
+    if (IsStrongType(type)) {
+        if (at > 0 && IsStrongOfType(longer, at - 1, type))
+            neighbour = at - 1;
+        else if (IsStrongOfType(longer, at + 1, type))
+            neighbour = at + 1;
+    }
+    if (neighbour < longer.size()) {
+        levels = resolved.Levels;
+        if (added)
+            levels.insert(levels.begin() + std::ptrdiff_t(at), levels[neighbour > at ? neighbour - 1 : neighbour]);
+        else
+            levels.erase(levels.begin() + std::ptrdiff_t(at));
+        return true;
+    }
+    if (base == TBiDiBase::Auto || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)
+        || (type == FRIBIDI_TYPE_ON && FriBidiBracketOf(unit) != FRIBIDI_NO_BRACKET))
         return false;
-    size_t neighbour;
-    if (at > 0 && IsStrongOfType(longer, at - 1, type))
-        neighbour = at - 1;
-    else if (IsStrongOfType(longer, at + 1, type))
-        neighbour = at + 1;
-    else
+    // In the new text: the unit put in stands at `at`, the units after one taken out start there.
+    size_t first = 0, end = 0;
+    // A blank, a sign or a joiner, with no mark after it to take its type, changes no strong
+    // type inside a bracket pair: the pairs about it keep their resolution.
+    const size_t after = added ? at + 1 : at;
+    const bool neutral = (type == FRIBIDI_TYPE_WS || type == FRIBIDI_TYPE_ON || type == FRIBIDI_TYPE_CS
+                             || type == FRIBIDI_TYPE_ES || type == FRIBIDI_TYPE_ET || type == FRIBIDI_TYPE_BN)
+        && (after >= text.size() || FriBidiTypeOf(text[after]) != FRIBIDI_TYPE_NSM);
+    if (!SelfContainedSpan(text, at, after, neutral, first, end))
         return false;
     levels = resolved.Levels;
     if (added)
-        levels.insert(levels.begin() + std::ptrdiff_t(at), levels[neighbour > at ? neighbour - 1 : neighbour]);
+        levels.insert(levels.begin() + std::ptrdiff_t(at), std::uint8_t(0));
     else
         levels.erase(levels.begin() + std::ptrdiff_t(at));
+    const std::vector<std::uint8_t> span = ResolveLevels(text.substr(first, end - first), base, nullptr);
+    std::copy(span.begin(), span.end(), levels.begin() + std::ptrdiff_t(first));
     return true;
 }
 
@@ -484,7 +567,7 @@ std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, s
     std::vector<std::uint8_t> levels;
     if (base == last.Base && text == last.Text && !text.empty()) {
         levels = last.Levels;
-    } else if (!LevelsOfOneLetterMore(last, text, base, levels)) {
+    } else if (!LevelsAfterOneEdit(last, text, base, levels)) {
         levels = ResolveLevels(text, base, &last.Paragraph);
         last.Base = base;
     }
@@ -716,8 +799,11 @@ std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t en
 template <class Units>
 size_t NextBoundary(const Units& text, size_t pos)
 {
-    if (pos >= text.size())
+    if (pos + 1 >= text.size())
         return text.size();
+    // The next unit starts a cluster for certain (most letters of most scripts): it is the next.
+    if (IsSureBoundary(text, pos + 1))
+        return pos + 1;
     const size_t start = SureBoundaryAtOrBefore(text, pos);
     const size_t end = SureBoundaryAfter(text, pos);
     // One character between two sure boundaries (most letters of most scripts): nothing to ask.
@@ -735,6 +821,8 @@ size_t PrevBoundary(const Units& text, size_t pos)
     pos = std::min(pos, text.size());
     if (pos == 0)
         return 0;
+    if (CodePointStartBefore(text, pos) == pos - 1 && IsSureBoundary(text, pos - 1))
+        return pos - 1;
     const size_t start = SureBoundaryAtOrBefore(text, CodePointStartBefore(text, pos));
     const size_t end = IsSureBoundary(text, pos) ? pos : SureBoundaryAfter(text, pos);
     if (CodePointEndAfter(text, start) >= end)
