@@ -326,9 +326,13 @@ std::u16string RawUnicodeToWideString(const TRVRawByteString& text)
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text)
 {
     TRVRawByteString raw(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        raw[2 * i] = char(text[i] & 0xFF);
-        raw[2 * i + 1] = char(text[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(raw.data(), text.data(), raw.size());
+    } else {
+        for (size_t i = 0; i < text.size(); ++i) {
+            raw[2 * i] = char(text[i] & 0xFF);
+            raw[2 * i + 1] = char(text[i] >> 8);
+        }
     }
     return raw;
 }
