@@ -218,12 +218,18 @@ struct Keystrokes {
 // Sans with its letter typed.
 Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* script = nullptr)
 {
+    // The paragraph typed into holds the same text at every size and place (the second
+    // paragraph's), so that the sizes compare the same work.
     Ours ours;
     if (script) {
-        for (const std::u16string& text : bench::ScriptParagraphs(script->Words, paragraphCount, 40, 11))
+        std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(script->Words, paragraphCount, 40, 11);
+        paragraphs[size_t(at)] = paragraphs[1];
+        for (const std::u16string& text : paragraphs)
             ours.doc.AddTextW(WideStringToRawUnicode(text), ScriptStyle, ParaOf(script->Reading));
     } else {
-        for (const std::string& text : Paragraphs(paragraphCount, 40, 11))
+        std::vector<std::string> paragraphs = Paragraphs(paragraphCount, 40, 11);
+        paragraphs[size_t(at)] = paragraphs[1];
+        for (const std::string& text : paragraphs)
             ours.doc.AddTextA(text, 0, 0);
     }
     // The stored form of a character: one byte of 8-bit text, two of UTF-16.

@@ -208,34 +208,58 @@ struct PeerScript {
     QTextEdit edit;
 };
 
-// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+// The median time of a key in `typed` and in `reference`, typed in turns of `count` keys, so
+// that the load of the machine falls on both alike.
+void MedianMicrosInTurns(int repeats, int count, const std::function<void(int)>& typed,
+    const std::function<void(int)>& reference, double& typedMicros, double& referenceMicros)
+{
+    std::vector<double> times[2];
+    for (int r = 0; r < repeats; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const auto from = Clock::now();
+            for (int i = 0; i < count; ++i)
+                (side == 0 ? typed : reference)(i);
+            times[side].push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / count);
+        }
+    }
+    for (std::vector<double>& t : times)
+        std::sort(t.begin(), t.end());
+    typedMicros = times[0][times[0].size() / 2];
+    referenceMicros = times[1][times[1].size() / 2];
+}
+
+// Words of each script typed in the middle of 10^4 paragraphs of 40 words; English words are
+// typed in turns with each, into another paragraph of the English text each time.
 void CompareScripts(const char* only)
 {
     std::printf("\n%-28s %13s %13s  %-22s %s\n", "keystroke, 10^4 paras", "ours", "QTextEdit", "ours/peer",
         "ours/English");
-    double english = 0;
+    const int count = 10000;
+    const bench::ScriptText& englishText = bench::ScriptTexts().front();
+    OursScript english(bench::ScriptParagraphs(englishText.Words, count, 40, 7), englishText.Reading);
+    int englishItem = count / 2;
     for (const bench::ScriptText& text : bench::ScriptTexts()) {
         if (only && std::strncmp(text.Name, only, std::strlen(only)) != 0)
             continue;
-        const int count = 10000;
         const std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(text.Words, count, 40, 7);
         OursScript ours(paragraphs, text.Reading);
         PeerScript peer(paragraphs, text.Reading);
         const int itemNo = count / 2;
         ours.editor.EditData().SetCaretToItem(itemNo, 5, false);
-        const double o = MedianMicros(5, 200, [&](int) { ours.editor.CharInput(text.Letter); });
+        english.editor.EditData().SetCaretToItem(++englishItem, 5, false);
+        double o = 0, e = 0;
+        MedianMicrosInTurns(
+            5, 200, [&](int i) { ours.editor.CharInput(bench::TypedAt(i, text.Letter)); },
+            [&](int i) { english.editor.CharInput(bench::TypedAt(i, englishText.Letter)); }, o, e);
         QTextDocument* document = peer.edit.document();
         QTextCursor cursor(document->findBlockByNumber(itemNo));
         cursor.setPosition(cursor.block().position() + 4);
-        const QString letter = QString(QChar(text.Letter));
-        const double q = MedianMicros(3, 40, [&](int) {
-            cursor.insertText(letter);
+        const double q = MedianMicros(3, 40, [&](int i) {
+            cursor.insertText(QString(QChar(bench::TypedAt(i, text.Letter))));
             document->documentLayout()->blockBoundingRect(cursor.block());
         });
-        if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)
-            english = o;
         std::printf("%-28s %10.2f us %10.2f us  %-22s %s\n", text.Name, o, q, Ratio(o, q).c_str(),
-            english > 0 ? RatioOf(o / english, 2).c_str() : "-");
+            RatioOf(o / e, 2).c_str());
     }
 }
 

@@ -85,7 +85,7 @@ double MedianMicros(int repeats, int keys, QWidget& widget, const std::function<
         QApplication::processEvents();
         const auto from = Clock::now();
         for (int i = 0; i < keys; ++i)
-            TypeKey(widget, letter);
+            TypeKey(widget, bench::TypedAt(i, letter));
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - from).count() / keys);
     }
     std::sort(times.begin(), times.end());
@@ -213,30 +213,41 @@ struct PeerScript {
     }
 };
 
-// A letter of each script typed in the middle of 10^4 paragraphs of 40 words.
+// Words of each script typed in the middle of 10^4 paragraphs of 40 words; English words are
+// typed in turns with each (a run of keys each), so that the load of the machine falls on both
+// alike, the English ones into paragraphs not typed into before.
 void CompareScripts(bool oursOnly, const char* only)
 {
     std::printf("\n%-28s %13s %13s  %-22s %s\n", "typed letter, 10^4 paras", "ours", "QTextEdit", "ours/peer",
         "ours/English");
-    double english = 0;
+    const int count = 10000;
+    const bench::ScriptText& englishText = bench::ScriptTexts().front();
+    OursScript english(bench::ScriptParagraphs(englishText.Words, count, 40, 7), englishText.Reading);
+    int englishItem = count / 2;
     for (const bench::ScriptText& text : bench::ScriptTexts()) {
         if (only && std::strncmp(text.Name, only, std::strlen(only)) != 0)
             continue;
-        const int count = 10000;
         const std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(text.Words, count, 40, 7);
         OursScript ours(paragraphs, text.Reading);
-        const double o = MedianMicros(5, 100, ours.editor, [&](int r) {
+        std::vector<double> times[2];
+        for (int r = 0; r < 5; ++r) {
             ours.editor.EditData().SetCaretToItem(count / 2 + r, 5, true);
-        }, text.Letter);
+            Focus(ours.editor);
+            times[0].push_back(MedianMicros(1, 100, ours.editor, [](int) {}, text.Letter));
+            english.editor.EditData().SetCaretToItem(++englishItem, 5, true);
+            Focus(english.editor);
+            times[1].push_back(MedianMicros(1, 100, english.editor, [](int) {}, englishText.Letter));
+        }
+        for (std::vector<double>& t : times)
+            std::sort(t.begin(), t.end());
+        const double o = times[0][2], e = times[1][2];
         double q = 1;
         if (!oursOnly) {
             PeerScript peer(paragraphs, text.Reading);
             q = MedianMicros(5, 100, peer.edit, [&](int r) { peer.PlaceCaret(count / 2 + r, 4); }, text.Letter);
         }
-        if (text.Words == bench::Script::English && text.Reading == bench::Direction::Unspecified)
-            english = o;
         std::printf("%-28s %10.1f us %10.1f us  %-22s %s\n", text.Name, o, q, Ratio(o, q).c_str(),
-            english > 0 ? RatioOf(o / english, 2).c_str() : "-");
+            RatioOf(o / e, 2).c_str());
     }
 }
 

@@ -156,6 +156,10 @@ inline std::vector<std::u16string> ScriptParagraphs(Script script, int count, in
     return result;
 }
 
+// The key typed as the `key`th of a run: words of five letters with a blank after each (a word
+// of hundreds of letters, shaped again whole at every key, is no one's typing).
+inline char16_t TypedAt(int key, char16_t letter) { return key % 6 == 5 ? u' ' : letter; }
+
 // One paragraph of `units` UTF-16 units, cut at a word's end.
 inline std::u16string ScriptParagraphOf(Script script, size_t units, unsigned seed)
 {

@@ -13,6 +13,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -88,7 +89,9 @@ TCharDirection LastCharDirectionA(std::string_view text, CodePageId codePage)
 
 // --- the bidirectional algorithm ----------------------------------------------------------------
 
-TBiDiClass BiDiClassOf(char32_t ch)
+namespace {
+
+TBiDiClass ComputeBiDiClass(char32_t ch)
 {
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
         return TBiDiClass::ON;
@@ -108,6 +111,20 @@ TBiDiClass BiDiClassOf(char32_t ch)
     case QChar::DirON: return TBiDiClass::ON;
     default: return TBiDiClass::BN;
     }
+}
+
+}
+
+TBiDiClass BiDiClassOf(char32_t ch)
+{
+    // The basic plane's classes are looked up in a table made on first use.
+    static const std::array<TBiDiClass, 0x10000> basicPlane = [] {
+        std::array<TBiDiClass, 0x10000> classes{};
+        for (char32_t c = 0; c < 0x10000; ++c)
+            classes[c] = ComputeBiDiClass(c);
+        return classes;
+    }();
+    return ch < 0x10000 ? basicPlane[ch] : ComputeBiDiClass(ch);
 }
 
 bool IsBiDiControl(char32_t ch)
@@ -145,9 +162,9 @@ bool CodePageHasRightToLeft(CodePageId codePage)
 namespace {
 
 // The bidirectional type of a code point as the algorithm takes it, from ICU's character data.
-FriBidiCharType FriBidiTypeOf(UChar32 c)
+FriBidiCharType FriBidiTypeOfDirection(UCharDirection direction)
 {
-    switch (u_charDirection(c)) {
+    switch (direction) {
     case U_LEFT_TO_RIGHT: return FRIBIDI_TYPE_LTR;
     case U_RIGHT_TO_LEFT: return FRIBIDI_TYPE_RTL;
     case U_RIGHT_TO_LEFT_ARABIC: return FRIBIDI_TYPE_AL;
@@ -172,6 +189,18 @@ FriBidiCharType FriBidiTypeOf(UChar32 c)
     case U_POP_DIRECTIONAL_ISOLATE: return FRIBIDI_TYPE_PDI;
     default: return FRIBIDI_TYPE_ON;
     }
+}
+
+FriBidiCharType FriBidiTypeOf(UChar32 c)
+{
+    // The directions of the basic plane are looked up in a table made on first use.
+    static const std::array<std::uint8_t, 0x10000> basicPlane = [] {
+        std::array<std::uint8_t, 0x10000> directions{};
+        for (UChar32 ch = 0; ch < 0x10000; ++ch)
+            directions[size_t(ch)] = std::uint8_t(u_charDirection(ch));
+        return directions;
+    }();
+    return FriBidiTypeOfDirection(c >= 0 && c < 0x10000 ? UCharDirection(basicPlane[size_t(c)]) : u_charDirection(c));
 }
 
 // A bracket as the algorithm pairs them (BD16): an opening one marked as such, each by the
@@ -216,11 +245,14 @@ bool IcuLevels(std::u16string_view text, std::uint8_t paragraph, const std::vect
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), paragraph, nullptr, &status);
     // A text of one direction throughout is given the paragraph's level for every character:
     // the same drawing, but not the algorithm's levels, so it is taken from FriBidi.
-    const bool mixed = U_SUCCESS(status) && ubidi_getDirection(bidi) == UBIDI_MIXED;
-    if (mixed) {
+    bool mixed = U_SUCCESS(status) && ubidi_getDirection(bidi) == UBIDI_MIXED;
+    const UBiDiLevel* resolved = mixed ? ubidi_getLevels(bidi, &status) : nullptr;
+    if (resolved && U_SUCCESS(status)) {
         levels.resize(starts.size());
         for (size_t k = 0; k < starts.size(); ++k)
-            levels[k] = ubidi_getLevelAt(bidi, int32_t(starts[k]));
+            levels[k] = resolved[starts[k]];
+    } else {
+        mixed = false;
     }
     ubidi_close(bidi);
     if (!mixed)
@@ -290,7 +322,9 @@ bool IcuDeparts(const std::vector<FriBidiCharType>& types, const std::vector<Fri
 
 }
 
-std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel)
+namespace {
+
+std::vector<std::uint8_t> ResolveLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel)
 {
     const std::uint8_t given = base == TBiDiBase::RightToLeft ? 1 : 0;
     if (paragraphLevel)
@@ -315,34 +349,41 @@ std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, s
             c = 0xFFFD;
         }
         types.push_back(FriBidiTypeOf(c));
-        brackets.push_back(FriBidiBracketOf(c));
+        // Only neutral characters pair as brackets (every paired bracket is one).
+        brackets.push_back(types.back() == FRIBIDI_TYPE_ON ? FriBidiBracketOf(c) : FRIBIDI_NO_BRACKET);
     }
     const size_t count = types.size();
-    std::vector<FriBidiLevel> levels(count, given);
-    FriBidiParType direction = base == TBiDiBase::Auto ? FRIBIDI_PAR_ON : given ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-    const bool resolved = count <= size_t(std::numeric_limits<FriBidiStrIndex>::max())
-        && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(count), &direction,
-               levels.data()) != 0
-        // The white space at the end of the text reads at the paragraph's level (L1, part 4).
-        && fribidi_reorder_line(0, types.data(), FriBidiStrIndex(count), 0, direction, levels.data(), nullptr, nullptr)
-            != 0;
-    // Without a result (no memory for it) the text reads in the paragraph's direction.
-    if (!resolved)
-        return std::vector<std::uint8_t>(n, given);
-    const std::uint8_t paragraph = FRIBIDI_DIR_TO_LEVEL(direction);
-    if (paragraphLevel)
-        *paragraphLevel = paragraph;
     const bool bracketsOrIsolates
         = std::any_of(types.begin(), types.end(), [](FriBidiCharType t) { return FRIBIDI_IS_ISOLATE(t); })
         || std::any_of(brackets.begin(), brackets.end(), [](FriBidiBracketType b) { return b != FRIBIDI_NO_BRACKET; });
-    if (bracketsOrIsolates) {
+    const bool takeIcu = bracketsOrIsolates && !IcuDeparts(types, brackets);
+    std::vector<FriBidiLevel> levels(count, given);
+    std::uint8_t paragraph = given;
+    // With the paragraph's direction given, ICU's levels for a text it resolves need no
+    // FriBidi's: they replace every level but those of the characters the algorithm removes,
+    // which are set from the others below.
+    bool resolved = base != TBiDiBase::Auto && takeIcu && IcuLevels(text, paragraph, types, brackets, starts, levels);
+    if (!resolved) {
+        FriBidiParType direction = base == TBiDiBase::Auto ? FRIBIDI_PAR_ON : given ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        resolved = count <= size_t(std::numeric_limits<FriBidiStrIndex>::max())
+            && fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(count), &direction,
+                   levels.data()) != 0
+            // The white space at the end of the text reads at the paragraph's level (L1, part 4).
+            && fribidi_reorder_line(0, types.data(), FriBidiStrIndex(count), 0, direction, levels.data(), nullptr, nullptr)
+                != 0;
+        // Without a result (no memory for it) the text reads in the paragraph's direction.
+        if (!resolved)
+            return std::vector<std::uint8_t>(n, given);
+        paragraph = FRIBIDI_DIR_TO_LEVEL(direction);
         std::vector<FriBidiLevel> icu;
-        if (IcuLevels(text, paragraph, types, brackets, starts, icu) && !IcuDeparts(types, brackets)) {
+        if (takeIcu && base == TBiDiBase::Auto && IcuLevels(text, paragraph, types, brackets, starts, icu)) {
             for (size_t k = 0; k < count; ++k)
                 if (!FRIBIDI_IS_EXPLICIT_OR_BN(types[k]))
                     levels[k] = icu[k];
         }
     }
+    if (paragraphLevel)
+        *paragraphLevel = paragraph;
     // Characters the algorithm removes (X9: the embedding and override controls, BN) take the
     // level of the character before them, those at the start that of the first kept one, so
     // that they never split a run of one level. An embedding or override that opens takes the
@@ -376,6 +417,165 @@ std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, s
         std::fill(result.begin() + std::ptrdiff_t(starts[k]), result.begin() + std::ptrdiff_t(end), own);
     }
     return result;
+}
+
+// The last text resolved on this thread, with its levels: typing a letter into a paragraph
+// resolves it again with one unit more.
+struct ResolvedText {
+    std::u16string Text;
+    TBiDiBase Base = TBiDiBase::LeftToRight;
+    std::uint8_t Paragraph = 0;
+    std::vector<std::uint8_t> Levels;
+};
+
+// Whether unit i of the text is a letter of the strong type `type` (a character of the basic
+// plane).
+bool IsStrongOfType(std::u16string_view text, size_t i, FriBidiCharType type)
+{
+    return i < text.size() && !IsHigh(text[i]) && !IsLow(text[i]) && FriBidiTypeOf(text[i]) == type;
+}
+
+bool IsStrongType(FriBidiCharType type)
+{
+    return type == FRIBIDI_TYPE_LTR || type == FRIBIDI_TYPE_RTL || type == FRIBIDI_TYPE_AL;
+}
+
+// The units from the strong letter before place `at` of the text to the strong letter from
+// `after` on (the text's ends where there is none), when nothing reaches across them: no
+// embedding, override or isolate in the text, no surrogate, no bracket among those units and no
+// bracket pair around `at` unless `insidePairs` says that the edit there leaves the pairs alone.
+// Every rule of the algorithm then resolves a unit there from the units
+// there alone (the weak and neutral rules look no further than the nearest strong letter on
+// either side, which keeps its level), so they can be resolved on their own after an edit at
+// `at` and the other units keep their levels.
+bool SelfContainedSpan(std::u16string_view text, size_t at, size_t after, bool insidePairs, size_t& first, size_t& end)
+{
+    first = 0;
+    end = text.size();
+    // The opening brackets not yet closed (BD16 keeps 63), and whether a pair closes around `at`.
+    std::vector<std::pair<FriBidiBracketType, size_t>> open;
+    bool enclosed = false, overflow = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsHigh(c) || IsLow(c))
+            return false;
+        const FriBidiCharType type = FriBidiTypeOf(c);
+        if (FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type))
+            return false;
+        if (IsStrongType(type)) {
+            if (i < at)
+                first = i;
+            else if (i >= after && end == text.size())
+                end = i + 1;
+            continue;
+        }
+        const FriBidiBracketType bracket = type == FRIBIDI_TYPE_ON ? FriBidiBracketOf(c) : FRIBIDI_NO_BRACKET;
+        if (bracket == FRIBIDI_NO_BRACKET)
+            continue;
+        if (FRIBIDI_IS_BRACKET_OPEN(bracket)) {
+            if (open.size() == 63)
+                overflow = true;
+            else
+                open.emplace_back(FRIBIDI_BRACKET_ID(bracket), i);
+            continue;
+        }
+        for (size_t o = open.size(); o-- > 0;)
+            if (open[o].first == bracket) {
+                enclosed = enclosed || (open[o].second < at && i >= after);
+                open.resize(o);
+                break;
+            }
+    }
+    if ((enclosed && !insidePairs) || overflow)
+        return false;
+    for (size_t i = first; i < end; ++i) {
+        const FriBidiCharType type = FriBidiTypeOf(text[i]);
+        if (type == FRIBIDI_TYPE_ON && FriBidiBracketOf(text[i]) != FRIBIDI_NO_BRACKET)
+            return false;
+    }
+    return true;
+}
+
+// The levels of a text that is the resolved one with one unit put in or taken out. A letter
+// beside a letter of its own strong type takes its neighbour's level and leaves every other
+// level as it was: every rule of the algorithm reads a run of strong letters of one type as it
+// reads one such letter (the weak and neutral rules look for the nearest strong type, the
+// bracket pairs for the strong types inside and before them, the paragraph's level for the
+// first one). Any other unit, where the paragraph's direction is given, has the units about it
+// resolved again up to the strong letters on either side (see SelfContainedSpan).
+bool LevelsAfterOneEdit(const ResolvedText& resolved, std::u16string_view text, TBiDiBase base,
+    std::vector<std::uint8_t>& levels)
+{
+    const std::u16string_view before = resolved.Text;
+    if (base != resolved.Base || before.empty() || text.empty())
+        return false;
+    const bool added = text.size() == before.size() + 1;
+    if (!added && text.size() + 1 != before.size())
+        return false;
+    const std::u16string_view longer = added ? text : before;
+    const std::u16string_view shorter = added ? before : text;
+    const size_t at = size_t(std::mismatch(shorter.begin(), shorter.end(), longer.begin()).first - shorter.begin());
+    if (longer.substr(at + 1) != shorter.substr(at))
+        return false;
+    const char16_t unit = longer[at];
+    if (IsHigh(unit) || IsLow(unit))
+        return false;
+    const FriBidiCharType type = FriBidiTypeOf(unit);
+    size_t neighbour = longer.size();
+    if (IsStrongType(type)) {
+        if (at > 0 && IsStrongOfType(longer, at - 1, type))
+            neighbour = at - 1;
+        else if (IsStrongOfType(longer, at + 1, type))
+            neighbour = at + 1;
+    }
+    if (neighbour < longer.size()) {
+        levels = resolved.Levels;
+        if (added)
+            levels.insert(levels.begin() + std::ptrdiff_t(at), levels[neighbour > at ? neighbour - 1 : neighbour]);
+        else
+            levels.erase(levels.begin() + std::ptrdiff_t(at));
+        return true;
+    }
+    if (base == TBiDiBase::Auto || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)
+        || (type == FRIBIDI_TYPE_ON && FriBidiBracketOf(unit) != FRIBIDI_NO_BRACKET))
+        return false;
+    // In the new text: the unit put in stands at `at`, the units after one taken out start there.
+    size_t first = 0, end = 0;
+    // A blank, a sign or a joiner, with no mark after it to take its type, changes no strong
+    // type inside a bracket pair: the pairs about it keep their resolution.
+    const size_t after = added ? at + 1 : at;
+    const bool neutral = (type == FRIBIDI_TYPE_WS || type == FRIBIDI_TYPE_ON || type == FRIBIDI_TYPE_CS
+                             || type == FRIBIDI_TYPE_ES || type == FRIBIDI_TYPE_ET || type == FRIBIDI_TYPE_BN)
+        && (after >= text.size() || FriBidiTypeOf(text[after]) != FRIBIDI_TYPE_NSM);
+    if (!SelfContainedSpan(text, at, after, neutral, first, end))
+        return false;
+    levels = resolved.Levels;
+    if (added)
+        levels.insert(levels.begin() + std::ptrdiff_t(at), std::uint8_t(0));
+    else
+        levels.erase(levels.begin() + std::ptrdiff_t(at));
+    const std::vector<std::uint8_t> span = ResolveLevels(text.substr(first, end - first), base, nullptr);
+    std::copy(span.begin(), span.end(), levels.begin() + std::ptrdiff_t(first));
+    return true;
+}
+
+}
+
+std::vector<std::uint8_t> BiDiLevels(std::u16string_view text, TBiDiBase base, std::uint8_t* paragraphLevel)
+{
+    thread_local ResolvedText last;
+    std::vector<std::uint8_t> levels;
+    if (base == last.Base && text == last.Text && !text.empty()) {
+        levels = last.Levels;
+    } else if (!LevelsAfterOneEdit(last, text, base, levels)) {
+        levels = ResolveLevels(text, base, &last.Paragraph);
+        last.Base = base;
+    }
+    last.Text.assign(text);
+    last.Levels = levels;
+    if (paragraphLevel)
+        *paragraphLevel = last.Paragraph;
+    return levels;
 }
 
 // --- character clusters ---------------------------------------------------------------------------
@@ -428,7 +628,7 @@ bool IsTag(char32_t ch) { return ch >= 0xE0020 && ch <= 0xE007F; }
 
 // Characters after which a new cluster always begins: controls, line and paragraph separators,
 // and the format characters that are neither joiners, tags nor signs that prefix a number.
-bool IsClusterControl(char32_t ch)
+bool IsClusterControlOf(char32_t ch)
 {
     switch (QChar::category(ch)) {
     case QChar::Other_Control:
@@ -446,7 +646,7 @@ bool IsClusterControl(char32_t ch)
 // indicators, emoji modifiers, the vowels that Thai and Lao write as spacing marks, and the
 // letters that attach to the letter after them. A position with none of them on either side, or
 // with a control on either side (CR LF aside), is a cluster boundary in every script.
-bool MayJoin(char32_t ch)
+bool MayJoinOf(char32_t ch)
 {
     if (ch >= 0x1100 && ch <= 0x11FF)
         return true;
@@ -463,9 +663,34 @@ bool MayJoin(char32_t ch)
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
     case QChar::Other_Surrogate: return true;
-    case QChar::Other_Format: return !IsClusterControl(ch);
+    case QChar::Other_Format: return !IsClusterControlOf(ch);
     default: return false;
     }
+}
+
+// The two properties above for each unit of the basic plane, worked out once: they are asked
+// on both sides of every place a caret or a line may stand.
+enum : std::uint8_t { ClusterControlFlag = 1, MayJoinFlag = 2 };
+
+const std::array<std::uint8_t, 0x10000>& BasicPlaneClusterFlags()
+{
+    static const std::array<std::uint8_t, 0x10000> table = [] {
+        std::array<std::uint8_t, 0x10000> flags{};
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            flags[ch] = std::uint8_t((IsClusterControlOf(ch) ? ClusterControlFlag : 0) | (MayJoinOf(ch) ? MayJoinFlag : 0));
+        return flags;
+    }();
+    return table;
+}
+
+bool IsClusterControl(char32_t ch)
+{
+    return ch < 0x10000 ? (BasicPlaneClusterFlags()[ch] & ClusterControlFlag) != 0 : IsClusterControlOf(ch);
+}
+
+bool MayJoin(char32_t ch)
+{
+    return ch < 0x10000 ? (BasicPlaneClusterFlags()[ch] & MayJoinFlag) != 0 : MayJoinOf(ch);
 }
 
 // Characters that belong to the cluster of the character before them: marks, the joiners, emoji
@@ -574,10 +799,16 @@ std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t en
 template <class Units>
 size_t NextBoundary(const Units& text, size_t pos)
 {
-    if (pos >= text.size())
+    if (pos + 1 >= text.size())
         return text.size();
+    // The next unit starts a cluster for certain (most letters of most scripts): it is the next.
+    if (IsSureBoundary(text, pos + 1))
+        return pos + 1;
     const size_t start = SureBoundaryAtOrBefore(text, pos);
     const size_t end = SureBoundaryAfter(text, pos);
+    // One character between two sure boundaries (most letters of most scripts): nothing to ask.
+    if (CodePointEndAfter(text, start) >= end)
+        return end;
     for (size_t boundary : BoundariesBetween(text, start, end))
         if (boundary > pos)
             return boundary;
@@ -590,8 +821,12 @@ size_t PrevBoundary(const Units& text, size_t pos)
     pos = std::min(pos, text.size());
     if (pos == 0)
         return 0;
+    if (CodePointStartBefore(text, pos) == pos - 1 && IsSureBoundary(text, pos - 1))
+        return pos - 1;
     const size_t start = SureBoundaryAtOrBefore(text, CodePointStartBefore(text, pos));
     const size_t end = IsSureBoundary(text, pos) ? pos : SureBoundaryAfter(text, pos);
+    if (CodePointEndAfter(text, start) >= end)
+        return start;
     size_t result = start;
     for (size_t boundary : BoundariesBetween(text, start, end)) {
         if (boundary >= pos)

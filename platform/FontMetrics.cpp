@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QRawFont>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -46,6 +45,37 @@ std::uint8_t ClassOf(char32_t c)
     case QChar::DirAN: return GCPCLASS_LOCALNUMBER;
     default: return GCPCLASS_NEUTRAL;
     }
+}
+
+// Whether text read right to left resolves to the right-to-left level throughout: it holds no
+// left-to-right letter, no number, no control of the reading direction, no separator of
+// paragraphs or segments and no character beyond the basic plane, so that every weak and neutral
+// character takes the reading's direction. The layout's own classes decide, as they do where it
+// is asked.
+bool ReadsRightToLeftThroughout(std::u16string_view text)
+{
+    for (char16_t c : text) {
+        if (c < 0x20 || IsHighSurrogate(c) || IsLowSurrogate(c))
+            return false;
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirAN:
+        case QChar::DirB:
+        case QChar::DirS:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return false;
+        default: break;
+        }
+    }
+    return true;
 }
 
 // Fills the order-independent parts of a placement: the fit in logical order.
@@ -381,7 +411,11 @@ struct QtFontMetrics::Impl {
     // The advance of a shaped cluster at the face's size.
     static int ClusterAdvance(const Face& face, const ShapedCluster& cluster)
     {
-        return int(std::lround(cluster.Width * face.Em / ProbeSize * face.ScaleX));
+        // Rounded half away from zero, as std::lround rounds, without a call per cluster.
+        const double width = cluster.Width * face.Em / ProbeSize * face.ScaleX;
+        const long whole = long(width);
+        const double fraction = width - double(whole);
+        return int(fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole);
     }
     static constexpr double ProbeSize = 256;
     // The face the system's fallback takes for `c` in `face`'s family, as an index into
@@ -633,11 +667,7 @@ size_t WordEnd(std::u16string_view text, size_t from)
         ++end;
     if (end == text.size() || text[end] == u' ')
         return end;
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.data() + from),
-        qsizetype(std::min(text.size() - from, 4 * MaxShapedWord)));
-    letters.setPosition(qsizetype(end - from));
-    const qsizetype next = letters.isAtBoundary() ? qsizetype(end - from) : letters.toNextBoundary();
-    return next <= 0 ? std::min(text.size(), from + 4 * MaxShapedWord) : from + size_t(next);
+    return std::min(NextClusterBoundary(text, end - 1), text.size());
 }
 
 // Whether a character of the word is of a script that no installed face draws (see
@@ -1195,7 +1225,12 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     // character lands; characters are then laid side by side with our own advances.
     std::vector<size_t> visual(n);
     std::iota(visual.begin(), visual.end(), 0);
-    if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
+    if ((flags & GCP_REORDER) && rightToLeftReading && ReadsRightToLeftThroughout(text)) {
+        // Every unit at the one right-to-left level: the line is its text read backwards (the
+        // units of a cluster too, as below), without asking the layout.
+        std::reverse(visual.begin(), visual.end());
+        result.RightToLeft.assign(n, 1);
+    } else if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
         // A character that no installed face can draw stands in the layout as one of the same
         // direction that every face draws (see NoFaceDrawsScriptOf): the bidirectional
         // algorithm places it alike.

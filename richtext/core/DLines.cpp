@@ -41,8 +41,13 @@ void TRVDrawLines::Reindex() const
 std::pair<int, int> TRVDrawLines::Locate(int index) const
 {
     Reindex();
+    // Pieces are mostly asked for one after another: the block of the last one asked first.
+    if (m_lastBlock < m_starts.size() && index >= m_starts[m_lastBlock]
+        && index - m_starts[m_lastBlock] < static_cast<int>(m_blocks[m_lastBlock].Pieces.size()))
+        return {static_cast<int>(m_lastBlock), index - m_starts[m_lastBlock]};
     const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), index);
     const int block = static_cast<int>(it - m_starts.begin()) - 1;
+    m_lastBlock = static_cast<size_t>(block);
     return {block, index - m_starts[block]};
 }
 

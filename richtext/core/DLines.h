@@ -215,6 +215,8 @@ private:
     std::vector<Block> m_blocks;
     mutable std::vector<int> m_starts;
     mutable bool m_startsValid = true;
+    // The block of the piece Locate found last.
+    mutable size_t m_lastBlock = 0;
     int m_count = 0;
     unsigned m_version = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -312,17 +313,26 @@ std::u16string RawUnicodeToWideString(const TRVRawByteString& text)
 {
     CheckUnicodeByteLength(text.size());
     std::u16string wide(text.size() / 2, u'\0');
-    for (size_t i = 0; i < wide.size(); ++i)
-        wide[i] = char16_t(std::uint8_t(text[2 * i]) | (std::uint8_t(text[2 * i + 1]) << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The stored bytes are the units as this machine holds them.
+        std::memcpy(wide.data(), text.data(), 2 * wide.size());
+    } else {
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = char16_t(std::uint8_t(text[2 * i]) | (std::uint8_t(text[2 * i + 1]) << 8));
+    }
     return wide;
 }
 
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text)
 {
     TRVRawByteString raw(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        raw[2 * i] = char(text[i] & 0xFF);
-        raw[2 * i + 1] = char(text[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(raw.data(), text.data(), raw.size());
+    } else {
+        for (size_t i = 0; i < text.size(); ++i) {
+            raw[2 * i] = char(text[i] & 0xFF);
+            raw[2 * i + 1] = char(text[i] >> 8);
+        }
     }
     return raw;
 }

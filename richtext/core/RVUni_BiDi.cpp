@@ -17,8 +17,9 @@ struct Placed {
     int Count = 0;
 };
 
-// Places the text (twice when ligatures may form: the size of the full shaping is kept, the
-// arrays come from the placement without ligatures); false when it does not match the width.
+// Places the text (twice when the font forms ligatures: the size of the full shaping is kept,
+// the arrays come from the placement without ligatures); false when it does not match the
+// width. A font without ligatures places its text alike either way, so once is enough.
 bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedWidth, unsigned flags, Placed& placed)
 {
     const bool unicode = flags & rvItemUnicodeFlag;
@@ -34,7 +35,7 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     };
     const unsigned shaping = qv::GCP_REORDER | qv::GCP_GLYPHSHAPE | qv::GCP_DIACRITIC;
     qv::TSize size;
-    if (unicode || (canvas.GetFontLanguageInfo() & qv::GCP_LIGATE)) {
+    if (canvas.GetFontLanguageInfo() & qv::GCP_LIGATE) {
         qv::TCharacterPlacement full;
         if (!place(shaping | qv::GCP_LIGATE, full))
             return false;

@@ -9,6 +9,7 @@
 #include "richtext/core/RVUni.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -353,10 +354,11 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         if (styleMode != rvbdUnspecified)
             text += styleMode == rvbdRightToLeft ? u'\u202B' : u'\u202A';
         const int at = static_cast<int>(text.size());
-        if (charAt.empty())
-            for (size_t k = 0; k < wide.size(); ++k)
-                unitAt.push_back(at + static_cast<int>(k));
-        else
+        if (charAt.empty()) {
+            const size_t from = unitAt.size();
+            unitAt.resize(from + wide.size());
+            std::iota(unitAt.begin() + static_cast<std::ptrdiff_t>(from), unitAt.end(), at);
+        } else
             for (int k : charAt)
                 unitAt.push_back(at + k);
         text += wide;
@@ -368,10 +370,11 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
     const std::vector<std::uint8_t> levels = uniform >= 0
         ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
         : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
-    state.BiDiUnitLevels.reserve(unitAt.size());
-    for (int at : unitAt)
-        state.BiDiUnitLevels.push_back(static_cast<size_t>(at) < levels.size() ? levels[static_cast<size_t>(at)]
-                                                                             : state.BiDiBase);
+    state.BiDiUnitLevels.resize(unitAt.size());
+    for (size_t k = 0; k < unitAt.size(); ++k) {
+        const size_t at = static_cast<size_t>(unitAt[k]);
+        state.BiDiUnitLevels[k] = at < levels.size() ? levels[at] : std::uint8_t(state.BiDiBase);
+    }
     // A paragraph of no units keeps its base level for its pieces.
     if (state.BiDiUnitLevels.empty())
         state.BiDiUnitLevels.push_back(state.BiDiBase);

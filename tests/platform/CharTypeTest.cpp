@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,6 +201,55 @@ TEST(CharTypeTest, BidirectionalLevelsOfLinesBeyondTheConformanceFile)
         for (std::uint8_t level : qv::BiDiLevels(c.line, c.base))
             levels += char('0' + level);
         EXPECT_EQ(levels, c.levels);
+    }
+}
+
+TEST(CharTypeTest, BidirectionalLevelsOfATextEditedAUnitAtATimeAreThoseOfTheWholeText)
+{
+    // A text typed into and deleted from a unit at a time, half of the letters beside a letter
+    // of their own direction, the others of every class: the levels after each edit are those of
+    // the text resolved afresh.
+    const std::u16string pool = u"ab\u05D0\u05D1\u0627\u0644 1,.-%\u0661()[]\u0301\u202B\u202C\u2067\u2069\u200D\t";
+    auto levelsOf = [](std::u16string_view text, qv::TBiDiBase base) {
+        std::uint8_t paragraph = 9;
+        std::vector<std::uint8_t> levels = qv::BiDiLevels(text, base, &paragraph);
+        levels.push_back(paragraph);
+        return levels;
+    };
+    // The second pool makes short lines of letters of both directions in bracket pairs, where
+    // a letter typed inside a pair changes how the pair reads.
+    const std::u16string pairs = u"a\u05D0\u0627  ()[]1\u0661.,%-\u0301";
+    // A letter typed inside a pair that held only letters against the paragraph's direction.
+    for (std::u16string_view typed : {u"\u05D0(\u05D1 c \u05D1)", u"\u05D0(\u05D1c \u05D1)"}) {
+        std::u16string untyped(typed);
+        untyped.erase(untyped.find(u'c'), 1);
+        SCOPED_TRACE(QString::fromStdU16String(std::u16string(typed)).toStdString());
+        levelsOf(untyped, qv::TBiDiBase::LeftToRight);
+        const std::vector<std::uint8_t> edited = levelsOf(typed, qv::TBiDiBase::LeftToRight);
+        levelsOf(u"-", qv::TBiDiBase::LeftToRight);
+        EXPECT_EQ(edited, levelsOf(typed, qv::TBiDiBase::LeftToRight));
+    }
+    std::srand(11);
+    for (const std::u16string& chosen : {pool, pairs})
+    for (qv::TBiDiBase base : {qv::TBiDiBase::LeftToRight, qv::TBiDiBase::RightToLeft, qv::TBiDiBase::Auto}) {
+        std::u16string text = u"ab \u05D0\u05D1 (1.5) \u0627\u0644";
+        const size_t longest = &chosen == &pool ? 60 : 16;
+        for (int edit = 0; edit < 20000; ++edit) {
+            levelsOf(text, base);
+            const size_t at = size_t(std::rand()) % (text.size() + 1);
+            if (std::rand() % 3 == 0 && !text.empty()) {
+                text.erase(std::min(at, text.size() - 1), 1);
+            } else if (std::rand() % 2 == 0 && at > 0) {
+                text.insert(at, 1, text[at - 1]);
+            } else {
+                text.insert(at, 1, chosen[size_t(std::rand()) % chosen.size()]);
+            }
+            const std::vector<std::uint8_t> edited = levelsOf(text, base);
+            levelsOf(u"-", qv::TBiDiBase::LeftToRight);
+            ASSERT_EQ(edited, levelsOf(text, base)) << QString::fromStdU16String(text).toStdString();
+            if (text.size() > longest)
+                text.erase(0, longest / 2);
+        }
     }
 }
 

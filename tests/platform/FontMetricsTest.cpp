@@ -1,5 +1,6 @@
 #include "QtMessages.h"
 #include "support/ShapedText.h"
+#include "platform/CharType.h"
 #include "platform/FontMetrics.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
@@ -10,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,64 @@ TEST_F(RealFontCanvas, RightToLeftPlacementReordersHebrew)
     for (size_t i = 0; i < text.size(); ++i)
         EXPECT_EQ(placement.Order[i], i);
     EXPECT_FALSE(canvas.GetCharacterPlacementW(u"", -1, GCP_REORDER, placement));
+}
+
+TEST_F(RealFontCanvas, RightToLeftTextIsPlacedInTheOrderTheLayoutDrawsIt)
+{
+    // Lines of Hebrew and Arabic letters with their marks, blanks, punctuation, brackets, the
+    // Arabic joiners and the tatweel, read right to left: every letter, blank and sign stands
+    // where Qt's layout of the same line draws it.
+    const std::u16string pool[] = {u"\u05D0", u"\u05E9", u"\u05DC", u"\u05B8", u"\u05BC", u"\u0627", u"\u0644",
+        u"\u0644\u0627", u"\u0645", u"\u064E", u"\u0651", u"\u06CC", u"\u0640", u" ", u"\u00A0", u".", u",",
+        u"!", u"?", u"\u060C", u"\u061F", u"(", u")", u"[", u"\u00AB", u"\u00BB", u"-", u"%", u"\u200C",
+        u"\u200D", u"\u200F", u"\u05F4"};
+    canvas.Font().Name = "DejaVu Sans";
+    canvas.Font().Height = -16;
+    canvas.SetTextAlign(TA_RTLREADING);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    std::srand(7);
+    for (int n = 0; n < 400; ++n) {
+        std::u16string text;
+        const int pieces = 1 + std::rand() % 12;
+        for (int k = 0; k < pieces; ++k)
+            text += pool[size_t(std::rand()) % std::size(pool)];
+        SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+        TCharacterPlacement placement;
+        ASSERT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER, placement));
+        QTextLayout layout(QString::fromStdU16String(text), font);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        // The left edge of each cluster as drawn, and its visual place in the placement.
+        std::vector<std::pair<double, unsigned>> clusters;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::max(start + 1, qv::NextClusterBoundary(text, start));
+            double left = 1e12;
+            for (const QGlyphRun& run : line.glyphRuns(int(start), int(end - start)))
+                for (const QPointF& p : run.positions())
+                    left = std::min(left, p.x());
+            // A mark without a letter and a joiner are drawn over their neighbours.
+            const QChar::Category category = QChar::category(char32_t(text[start]));
+            const bool overlaps = category == QChar::Mark_NonSpacing || category == QChar::Other_Format;
+            if (left < 1e12 && !overlaps)
+                clusters.emplace_back(left, placement.Order[start]);
+            start = end;
+        }
+        for (size_t a = 0; a < clusters.size(); ++a) {
+            for (size_t b = a + 1; b < clusters.size(); ++b) {
+                if (clusters[a].first != clusters[b].first) {
+                    EXPECT_EQ(clusters[a].second < clusters[b].second, clusters[a].first < clusters[b].first);
+                }
+            }
+        }
+        for (std::uint8_t reversed : placement.RightToLeft)
+            EXPECT_EQ(reversed, 1);
+    }
 }
 
 TEST(FixedFontMetrics, FollowTheirDocumentedRule)
