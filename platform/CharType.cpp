@@ -799,7 +799,7 @@ std::vector<size_t> BoundariesBetween(const Units& text, size_t start, size_t en
 template <class Units>
 size_t NextBoundary(const Units& text, size_t pos)
 {
-    if (pos + 1 >= text.size())
+    if (pos >= text.size() || pos + 1 == text.size())
         return text.size();
     // The next unit starts a cluster for certain (most letters of most scripts): it is the next.
     if (IsSureBoundary(text, pos + 1))

@@ -339,6 +339,7 @@ TEST(CharTypeTest, ClustersKeepLettersWithTheirMarksInEveryScript)
         }
     }
     EXPECT_EQ(qv::NextClusterBoundary(u"ab", 5), 2u);
+    EXPECT_EQ(qv::NextClusterBoundary(u"ab", std::u16string_view::npos), 2u);
     EXPECT_EQ(qv::PrevClusterBoundary(u"ab", 0), 0u);
     EXPECT_EQ(qv::PrevClusterBoundary(u"ab", 5), 1u);
 }
