@@ -358,9 +358,10 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
             const size_t from = unitAt.size();
             unitAt.resize(from + wide.size());
             std::iota(unitAt.begin() + static_cast<std::ptrdiff_t>(from), unitAt.end(), at);
-        } else
+        } else {
             for (int k : charAt)
                 unitAt.push_back(at + k);
+        }
         text += wide;
         if (styleMode != rvbdUnspecified)
             text += u'\u202C';
