@@ -1271,6 +1271,15 @@ void ExpectTheLayoutAFullFormatGives(EditorFixture& f, const char* step)
     EXPECT_EQ(width, f.Data().DocumentWidth);
 }
 
+// The same after Undo of the last step and after its Redo.
+void ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(EditorFixture& f)
+{
+    f.editor.Undo();
+    ExpectTheLayoutAFullFormatGives(f, "undone");
+    f.editor.Redo();
+    ExpectTheLayoutAFullFormatGives(f, "redone");
+}
+
 // In an editor narrower than a second-level list item's marker and first item, that item widens
 // the document. An item put between the marker and that item (a picture before the item's text,
 // a letter typed or a word of the input method before a picture) makes the paragraph narrower:
@@ -1318,10 +1327,7 @@ TEST_F(CommandsTest, AnItemPutAfterAListMarkerNarrowsTheDocumentTheListWidened)
         c.edit();
         ExpectTheLayoutAFullFormatGives(f, "inserted");
         EXPECT_LT(f.Data().DocumentWidth, widened);
-        f.editor.Undo();
-        ExpectTheLayoutAFullFormatGives(f, "undone");
-        f.editor.Redo();
-        ExpectTheLayoutAFullFormatGives(f, "redone");
+        ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
     }
 }
 
@@ -1354,10 +1360,7 @@ TEST_F(CommandsTest, EnterInAListItemWidensTheDocumentForTheNewItem)
     ASSERT_EQ(f.Dump(), "#6>{list 3.1}|{pic 0x0}|abc\n#6>{list 3.1}|2:\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82" "de");
     EXPECT_GT(f.Data().DocumentWidth, narrow);
     ExpectTheLayoutAFullFormatGives(f, "broken");
-    f.editor.Undo();
-    ExpectTheLayoutAFullFormatGives(f, "undone");
-    f.editor.Redo();
-    ExpectTheLayoutAFullFormatGives(f, "redone");
+    ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
 }
 
 // Every line of a list item stands at the list's indent, and the item after the marker stays on
@@ -1421,10 +1424,7 @@ TEST_F(CommandsTest, TakingAListMarkersLineApartGivesTheDocumentItsWidth)
         ExpectTheLayoutAFullFormatGives(f, "written");
         c.edit();
         ExpectTheLayoutAFullFormatGives(f, "edited");
-        f.editor.Undo();
-        ExpectTheLayoutAFullFormatGives(f, "undone");
-        f.editor.Redo();
-        ExpectTheLayoutAFullFormatGives(f, "redone");
+        ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
     }
 }
 
@@ -1447,10 +1447,7 @@ TEST_F(CommandsTest, UndoOfNumberingOnALineThatDoesNotWrapPutsTheTextBack)
     Make<TrvActionParaLTR>().Execute();
     Make<TrvActionParaNumbering>().Execute();
     ExpectTheLayoutAFullFormatGives(f, "numbered");
-    f.editor.Undo();
-    ExpectTheLayoutAFullFormatGives(f, "undone");
-    f.editor.Redo();
-    ExpectTheLayoutAFullFormatGives(f, "redone");
+    ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
 }
 
 
@@ -1650,10 +1647,7 @@ TEST_F(CommandsTest, ShorteningALineThatDoesNotWrapNarrowsTheDocument)
             key(Qt::Key_Right, QString(), Qt::ShiftModifier);
         c.remove();
         ExpectTheLayoutAFullFormatGives(f, "shortened");
-        f.editor.Undo();
-        ExpectTheLayoutAFullFormatGives(f, "undone");
-        f.editor.Redo();
-        ExpectTheLayoutAFullFormatGives(f, "redone");
+        ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
     }
 }
 
@@ -1704,9 +1698,6 @@ TEST_F(CommandsTest, TypingAndInsertingIntoALineThatDoesNotWrapLayOutAsAFullForm
             edit_input::Key(f.editor, Qt::Key_Right);
         c.edit();
         ExpectTheLayoutAFullFormatGives(f, "edited");
-        f.editor.Undo();
-        ExpectTheLayoutAFullFormatGives(f, "undone");
-        f.editor.Redo();
-        ExpectTheLayoutAFullFormatGives(f, "redone");
+        ExpectTheLayoutAFullFormatGivesAfterUndoAndRedo(f);
     }
 }
