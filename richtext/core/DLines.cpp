@@ -38,6 +38,69 @@ void TRVDrawLines::Reindex() const
     m_startsValid = true;
 }
 
+void TRVDrawLines::Resized(int b, int delta)
+{
+    // The starts of the blocks after it move by as much: a pass of additions, where counting
+    // them again would read every block.
+    if (!m_startsValid)
+        return;
+    for (size_t k = static_cast<size_t>(b) + 1; k < m_starts.size(); ++k)
+        m_starts[k] += delta;
+}
+
+void TRVDrawLines::BlocksChanged()
+{
+    m_startsValid = false;
+    m_tail.assign(m_blocks.size() + 1, TailShift{});
+    m_tailAny = false;
+}
+
+void TRVDrawLines::AddTail(size_t b, std::int64_t dTop, std::int64_t dItemNo)
+{
+    for (size_t k = b + 1; k < m_tail.size(); k += k & (~k + 1)) {
+        m_tail[k].DTop += dTop;
+        m_tail[k].DItemNo += dItemNo;
+    }
+}
+
+TRVDrawLines::TailShift TRVDrawLines::TailOf(size_t b) const
+{
+    TailShift sum;
+    if (!TailPending(b))
+        return sum;
+    for (size_t k = b + 1; k > 0; k -= k & (~k + 1)) {
+        sum.DTop += m_tail[k].DTop;
+        sum.DItemNo += m_tail[k].DItemNo;
+    }
+    return sum;
+}
+
+void TRVDrawLines::Settle(size_t b)
+{
+    if (!TailPending(b))
+        return;
+    const TailShift share = TailOf(b);
+    if (share.DTop != 0 || share.DItemNo != 0) {
+        // Taken from this block alone: the blocks after it keep theirs.
+        AddTail(b, -share.DTop, -share.DItemNo);
+        if (b + 1 < m_blocks.size())
+            AddTail(b + 1, share.DTop, share.DItemNo);
+        ShiftBlock(m_blocks[b],
+            static_cast<int>(std::clamp<std::int64_t>(share.DTop, -2 * RVMaxCoord, 2 * RVMaxCoord)),
+            static_cast<int>(share.DItemNo));
+    }
+    m_blocks[b].SettledTail = m_tailVersion;
+}
+
+void TRVDrawLines::FlushTail()
+{
+    if (!m_tailAny)
+        return;
+    for (size_t b = 0; b < m_blocks.size(); ++b)
+        Settle(b);
+    m_tailAny = false;
+}
+
 std::pair<int, int> TRVDrawLines::Locate(int index) const
 {
     Reindex();
@@ -127,6 +190,7 @@ TRVDrawLineInfo* TRVDrawLines::GetItem(int index)
     if (index < 0 || index >= m_count)
         RangeError(index);
     const auto [b, i] = Locate(index);
+    Settle(static_cast<size_t>(b));
     Block& block = m_blocks[b];
     if (block.Shifted(i))
         Materialize(block);
@@ -144,7 +208,10 @@ int TRVDrawLines::TopOf(int index) const
     const TRVDrawLineInfo* piece = block.Pieces[i].get();
     if (!piece)
         return 0;
-    return block.Shifted(i) ? RVClampCoord(static_cast<std::int64_t>(piece->Top) + block.DTop) : piece->Top;
+    const std::int64_t tail = TailOf(static_cast<size_t>(b)).DTop;
+    if (!block.Shifted(i) && tail == 0)
+        return piece->Top;
+    return RVClampCoord(static_cast<std::int64_t>(piece->Top) + (block.Shifted(i) ? block.DTop : 0) + tail);
 }
 
 int TRVDrawLines::ItemNoOf(int index) const
@@ -156,7 +223,8 @@ int TRVDrawLines::ItemNoOf(int index) const
     const TRVDrawLineInfo* piece = block.Pieces[i].get();
     if (!piece)
         return -1;
-    return block.Shifted(i) ? piece->ItemNo + block.DItemNo : piece->ItemNo;
+    return static_cast<int>(
+        piece->ItemNo + (block.Shifted(i) ? block.DItemNo : 0) + TailOf(static_cast<size_t>(b)).DItemNo);
 }
 
 const TRVDrawLineInfo* TRVDrawLines::PeekItem(int index) const
@@ -173,6 +241,7 @@ std::unique_ptr<TRVDrawLineInfo> TRVDrawLines::PutItem(int index, std::unique_pt
     if (index < 0 || index >= m_count)
         RangeError(index);
     const auto [b, i] = Locate(index);
+    Settle(static_cast<size_t>(b));
     Block& block = m_blocks[b];
     if (block.Shifted(i))
         Materialize(block);
@@ -187,6 +256,8 @@ void TRVDrawLines::Clear()
     m_blocks.clear();
     m_starts.clear();
     m_startsValid = true;
+    m_tail.clear();
+    m_tailAny = false;
     m_count = 0;
     DeletedStart = -1;
     DeletedCount = 0;
@@ -197,8 +268,10 @@ void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
     ++m_version;
     if (index < 0 || index > m_count)
         RangeError(index);
-    if (m_blocks.empty())
+    if (m_blocks.empty()) {
         m_blocks.emplace_back();
+        BlocksChanged();
+    }
     int b, i;
     if (index == m_count) {
         b = static_cast<int>(m_blocks.size()) - 1;
@@ -206,6 +279,7 @@ void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
     } else {
         std::tie(b, i) = Locate(index);
     }
+    Settle(static_cast<size_t>(b));
     Block& block = m_blocks[b];
     // A piece inserted before the block's shifted pieces moves them on; one among them is stored
     // so that their shift gives its place.
@@ -218,7 +292,7 @@ void TRVDrawLines::InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece)
     block.Pieces.insert(block.Pieces.begin() + i, std::move(piece));
     block.Dirty = true;
     ++m_count;
-    m_startsValid = false;
+    Resized(b, 1);
     Balance(b);
 }
 
@@ -232,7 +306,7 @@ void TRVDrawLines::RemoveSlot(int index)
         --block.ShiftStart;
     block.Dirty = true;
     --m_count;
-    m_startsValid = false;
+    Resized(b, -1);
     Balance(b);
 }
 
@@ -241,6 +315,7 @@ void TRVDrawLines::Balance(int b)
     Block& block = m_blocks[b];
     const int size = static_cast<int>(block.Pieces.size());
     if (size > 2 * BlockSize) {
+        FlushTail();
         Materialize(block);
         Block tail;
         tail.Pieces.reserve(size - size / 2);
@@ -248,12 +323,13 @@ void TRVDrawLines::Balance(int b)
         block.Pieces.resize(size / 2);
         block.Dirty = true;
         m_blocks.insert(m_blocks.begin() + b + 1, std::move(tail));
-        m_startsValid = false;
+        BlocksChanged();
         return;
     }
     if (size == 0) {
+        FlushTail();
         m_blocks.erase(m_blocks.begin() + b);
-        m_startsValid = false;
+        BlocksChanged();
         return;
     }
     if (size < BlockSize / 4 && m_blocks.size() > 1) {
@@ -265,6 +341,7 @@ void TRVDrawLines::Balance(int b)
         if (std::min(left, right) + size > 2 * BlockSize)
             return;
         const int first = std::min(b, other);
+        FlushTail();
         Block& a = m_blocks[first];
         Block& c = m_blocks[first + 1];
         Materialize(a);
@@ -272,7 +349,7 @@ void TRVDrawLines::Balance(int b)
         std::move(c.Pieces.begin(), c.Pieces.end(), std::back_inserter(a.Pieces));
         a.Dirty = true;
         m_blocks.erase(m_blocks.begin() + first + 1);
-        m_startsValid = false;
+        BlocksChanged();
     }
 }
 
@@ -306,6 +383,7 @@ void TRVDrawLines::InsertLine(int index, std::unique_ptr<TRVDrawLineInfo> piece)
 {
     if (DeletedCount > 0 && index == DeletedStart) {
         const auto [b, i] = Locate(index);
+        Settle(static_cast<size_t>(b));
         Block& block = m_blocks[b];
         if (block.Shifted(i) && piece)
             Unshift(block, *piece);
@@ -366,7 +444,7 @@ void TRVDrawLines::DropSlots(int first, int last)
         block.Dirty = true;
         m_count -= take;
         remaining -= take;
-        m_startsValid = false;
+        Resized(b, -take);
         Balance(b);
     }
 }
@@ -398,6 +476,7 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
     ++m_version;
     index = std::max(index, 0);
     const auto [b, i] = Locate(index);
+    Settle(static_cast<size_t>(b));
     Block& first = m_blocks[b];
     // Only the pieces from index on move: the block's pending shift starts there.
     const size_t from = static_cast<size_t>(i);
@@ -417,8 +496,13 @@ void TRVDrawLines::ShiftFrom(int index, int dTop, int dItemNo)
     first.DTop = static_cast<int>(
         std::clamp<std::int64_t>(static_cast<std::int64_t>(first.DTop) + dTop, -2 * RVMaxCoord, 2 * RVMaxCoord));
     first.DItemNo += dItemNo;
-    for (size_t k = b + 1; k < m_blocks.size(); ++k)
-        ShiftBlock(m_blocks[k], dTop, dItemNo);
+    if (static_cast<size_t>(b) + 1 < m_blocks.size()) {
+        AddTail(static_cast<size_t>(b) + 1, dTop, dItemNo);
+        m_tailAny = true;
+        // Every block looks for its share again, this one too, which has none.
+        ++m_tailVersion;
+        first.SettledTail = m_tailVersion;
+    }
 }
 
 int TRVDrawLines::NextControlPiece(int index)

@@ -116,11 +116,13 @@ public:
 // new pieces and only then inserts or removes slots, so the pieces after the range move once.
 //
 // The pieces are held in blocks. A vertical move and an item renumbering of every piece after a
-// point (ShiftFrom) is recorded per block, from that point on in the block that holds it, and
-// applied to a block's pieces when one of the moved ones is next handed out, so an edit costs the
-// same in a short and a long document and the pieces about it are not touched again. Pointers
-// handed out stay valid until their piece is freed; read fields through GetItem again after a
-// shift.
+// point (ShiftFrom) is recorded in the block that holds the point, from there on, and for the
+// blocks after it in a tree of pending shifts (a Fenwick tree over the blocks, so that recording
+// and reading a block's share cost the logarithm of the blocks); a block takes its share when
+// one of its pieces is next handed out, and applies it to its pieces when one of the moved ones
+// is, so an edit costs the same in a short and a long document and the pieces about it are not
+// touched again. Pointers handed out stay valid until their piece is freed; read fields through
+// GetItem again after a shift.
 class TRVDrawLines {
 public:
     TRVDrawLines();
@@ -192,6 +194,13 @@ private:
         // Pieces holding controls; valid unless Dirty.
         bool Dirty = true;
         int Controls = 0;
+        // The tail shifts' version when the block last took its share of them.
+        std::uint64_t SettledTail = 0;
+    };
+    // A shift of the blocks from a block on, not yet taken by them.
+    struct TailShift {
+        std::int64_t DTop = 0;
+        std::int64_t DItemNo = 0;
     };
 
     // The block that holds index and the position inside it.
@@ -207,6 +216,23 @@ private:
     static void ShiftBlock(Block& block, int dTop, int dItemNo);
     void Refresh(Block& block);
     void Reindex() const;
+    // The block's pieces changed in number by delta, the blocks staying as they are.
+    void Resized(int blockIndex, int delta);
+    // The blocks were split, merged, added or removed: the block starts go, and the tail
+    // shifts, which every block has taken (FlushTail), start again from none.
+    void BlocksChanged();
+    // Records a shift of every block from blockIndex on.
+    void AddTail(size_t blockIndex, std::int64_t dTop, std::int64_t dItemNo);
+    // The tail shift that the block has not taken yet.
+    TailShift TailOf(size_t blockIndex) const;
+    bool TailPending(size_t blockIndex) const
+    {
+        return m_tailAny && m_blocks[blockIndex].SettledTail != m_tailVersion;
+    }
+    // The block takes its share of the tail shifts into its own pending shift.
+    void Settle(size_t blockIndex);
+    // Every block takes its share, and none is left.
+    void FlushTail();
     void InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece);
     void RemoveSlot(int index);
     void Balance(int blockIndex);
@@ -217,6 +243,12 @@ private:
     mutable bool m_startsValid = true;
     // The block of the piece Locate found last.
     mutable size_t m_lastBlock = 0;
+    // The Fenwick tree of the tail shifts, 1-based over the blocks: block b's share is the sum
+    // along the tree down from b + 1. m_tailAny: some shift is recorded; m_tailVersion changes
+    // with every one recorded, so that a block that took its share knows when to look again.
+    std::vector<TailShift> m_tail;
+    bool m_tailAny = false;
+    std::uint64_t m_tailVersion = 1;
     int m_count = 0;
     unsigned m_version = 0;
 };

@@ -224,6 +224,10 @@ TEST(DLinesTest, BlocksBehaveAsOneListUnderRandomEdits)
                 model[k].Top += dTop;
                 model[k].ItemNo += dItem;
             }
+            // A piece handed out anywhere takes the shifts of its block alone.
+            const int probe = static_cast<int>(random() % count);
+            ASSERT_EQ(lines.GetItem(probe)->Top, model[probe].Top);
+            ASSERT_EQ(lines.GetItem(probe)->ItemNo, model[probe].ItemNo);
         }
         ASSERT_EQ(lines.Count(), static_cast<int>(model.size()));
         if (round % 100 != 99 || model.empty())
