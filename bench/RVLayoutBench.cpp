@@ -8,7 +8,8 @@
 // 1 MB paragraph against QTextDocument, the 1 MB mixed paragraph against its eighth (the cost must
 // grow with the text, not faster), and the partial reformat at 10^3 and 10^5 paragraphs.
 // `--only NAME` runs the texts whose name starts with NAME; `--skip-english` leaves out the first
-// part (for a profiler).
+// part, `--partial` all but the partial reformat of every script and `--size N` its documents
+// of other sizes than N paragraphs (for a profiler).
 #include "platform/RecordingCanvas.h"
 #include "richtext/core/RVUni.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
@@ -330,14 +331,14 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* s
 
 // The texts of every script: whole layouts against QTextDocument, the long mixed paragraph
 // against its eighth, and the partial reformat at 10^3 and 10^5 paragraphs.
-void CompareScripts(const char* only)
+void CompareScripts(const char* only, bool partialOnly, int onlySize)
 {
     auto chosen = [&](const bench::ScriptText& text) {
         return !only || std::strncmp(text.Name, only, std::strlen(only)) == 0;
     };
     std::printf("\nEvery script in DejaVu Sans 16 px at %d pixels, against QTextDocument\n", Width);
     for (const bench::ScriptText& text : bench::ScriptTexts()) {
-        if (!chosen(text))
+        if (!chosen(text) || partialOnly)
             continue;
         CompareScript(std::string(text.Name) + ", 10^4 paragraphs", bench::ScriptParagraphs(text.Words, 10000, 50, 1),
             text.Reading);
@@ -361,6 +362,8 @@ void CompareScripts(const char* only)
             continue;
         Keystrokes small[2], large[2];
         for (int count : {1000, 100000}) {
+            if (onlySize && count != onlySize)
+                continue;
             for (int where = 0; where < 2; ++where) {
                 const Keystrokes k = TimeKeystrokes(count, where == 0 ? 1 : count / 2, &text);
                 std::printf("%-28s %-9d %-7s %12.1f %12.1f %14.1f\n", text.Name, count, where == 0 ? "top" : "middle",
@@ -382,14 +385,20 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const char* only = nullptr;
     bool english = true;
+    bool partialOnly = false;
+    int onlySize = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = argv[++i];
         else if (std::string(argv[i]) == "--skip-english")
             english = false;
+        else if (std::string(argv[i]) == "--partial")
+            partialOnly = true;
+        else if (std::string(argv[i]) == "--size" && i + 1 < argc)
+            onlySize = std::atoi(argv[++i]);
     }
-    if (!english || only) {
-        CompareScripts(only);
+    if (!english || only || partialOnly) {
+        CompareScripts(only, partialOnly, onlySize);
         return 0;
     }
     std::printf("Layout at %d pixels in Liberation Serif 16 px, against QTextDocument\n", Width);
@@ -417,6 +426,6 @@ int main(int argc, char** argv)
         std::printf("10^5 / 10^3 at the %-6s: same lines %.2f, adds a line %.2f, new paragraph %.2f\n",
             where == 0 ? "top" : "middle", large[where].SameLines / small[where].SameLines,
             large[where].AddsLine / small[where].AddsLine, large[where].NewParagraph / small[where].NewParagraph);
-    CompareScripts(nullptr);
+    CompareScripts(nullptr, false, 0);
     return 0;
 }
