@@ -115,7 +115,7 @@ TBiDiClass ComputeBiDiClass(char32_t ch)
 
 }
 
-TBiDiClass BiDiClassOf(char32_t ch)
+const TBiDiClass* BasicPlaneBiDiClasses()
 {
     // The basic plane's classes are looked up in a table made on first use.
     static const std::array<TBiDiClass, 0x10000> basicPlane = [] {
@@ -124,7 +124,12 @@ TBiDiClass BiDiClassOf(char32_t ch)
             classes[c] = ComputeBiDiClass(c);
         return classes;
     }();
-    return ch < 0x10000 ? basicPlane[ch] : ComputeBiDiClass(ch);
+    return basicPlane.data();
+}
+
+TBiDiClass BiDiClassOf(char32_t ch)
+{
+    return ch < 0x10000 ? BasicPlaneBiDiClasses()[ch] : ComputeBiDiClass(ch);
 }
 
 bool IsBiDiControl(char32_t ch)
@@ -707,7 +712,17 @@ bool IsSureBoundary(const Units& text, size_t i)
 {
     if (i == 0 || i >= text.size())
         return true;
-    if (IsLow(text[i]) && IsHigh(text[i - 1]))
+    const char16_t before = text[i - 1];
+    const char16_t after = text[i];
+    if ((before < 0xD800 || before > 0xDFFF) && (after < 0xD800 || after > 0xDFFF)) {
+        // Two characters of the basic plane (most text): their flags in one look each.
+        if (before == u'\r' && after == u'\n')
+            return false;
+        const std::array<std::uint8_t, 0x10000>& flags = BasicPlaneClusterFlags();
+        const std::uint8_t either = flags[before] | flags[after];
+        return (either & ClusterControlFlag) != 0 || (either & MayJoinFlag) == 0;
+    }
+    if (IsLow(after) && IsHigh(before))
         return false;
     const char32_t current = CodePointAt(text, i);
     const char32_t previous = CodePointAt(text, CodePointStartBefore(text, i));

@@ -31,6 +31,9 @@ enum class TBiDiClass : std::uint8_t { L, R, AL, EN, ES, ET, AN, CS, NSM, BN, B,
 
 // The bidirectional type of a Unicode character (an unpaired surrogate is ON).
 TBiDiClass BiDiClassOf(char32_t ch);
+// The classes of the basic plane's characters, indexed by unit (surrogates have theirs too), for
+// loops over long text that look up every unit.
+const TBiDiClass* BasicPlaneBiDiClasses();
 
 // The marks and controls of the reading direction, which have no form of their own: ALM, LRM,
 // RLM, the embeddings and overrides with PDF, the isolates with PDI.

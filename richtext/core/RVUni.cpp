@@ -312,13 +312,22 @@ TRVRawByteString KeyboardAnsiToRawUnicode(std::string_view text)
 std::u16string RawUnicodeToWideString(const TRVRawByteString& text)
 {
     CheckUnicodeByteLength(text.size());
-    std::u16string wide(text.size() / 2, u'\0');
+    return RawUnicodeRangeToWideString(text, 0, text.size() / 2);
+}
+
+std::u16string RawUnicodeRangeToWideString(const TRVRawByteString& text, size_t start, size_t count)
+{
+    const size_t units = text.size() / 2;
+    start = std::min(start, units);
+    count = std::min(count, units - start);
+    std::u16string wide(count, u'\0');
+    const char* bytes = text.data() + 2 * start;
     if constexpr (std::endian::native == std::endian::little) {
         // The stored bytes are the units as this machine holds them.
-        std::memcpy(wide.data(), text.data(), 2 * wide.size());
+        std::memcpy(wide.data(), bytes, 2 * count);
     } else {
-        for (size_t i = 0; i < wide.size(); ++i)
-            wide[i] = char16_t(std::uint8_t(text[2 * i]) | (std::uint8_t(text[2 * i + 1]) << 8));
+        for (size_t i = 0; i < count; ++i)
+            wide[i] = char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
     }
     return wide;
 }

@@ -51,6 +51,8 @@ std::string RawUnicodeToAnsi(TRVCodePage codePage, const TRVRawByteString& text)
 std::string AnsiToUTF8(TRVCodePage codePage, std::string_view text);
 TRVRawByteString KeyboardAnsiToRawUnicode(std::string_view text);
 std::u16string RawUnicodeToWideString(const TRVRawByteString& text);
+// The units start .. start + count - 1 of stored UTF-16, cut at the text's end.
+std::u16string RawUnicodeRangeToWideString(const TRVRawByteString& text, size_t start, size_t count);
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text);
 // Always false, so that callers keep such text in UTF-16.
 bool CanConvertToCodePage(TRVCodePage codePage, const TRVRawByteString& text);
@@ -89,6 +91,9 @@ qv::TSize GetTextExtentW(const qv::Canvas& canvas, std::u16string_view text);
 // (extents, when given, room for every character); size is the canvas's measure of the text.
 void GetTextExtentExPtr(const qv::Canvas& canvas, const TRVRawByteString& text, qv::TSize& size, unsigned flags,
     int* extents, int& fit, int maxExtent);
+// The same for UTF-16 text held as such.
+void GetTextExtentExPtrW(const qv::Canvas& canvas, std::u16string_view wide, qv::TSize& size, int* extents, int& fit,
+    int maxExtent);
 void GetTextExtentEx(const qv::Canvas& canvas, const TRVRawByteString& text, int maxExtent, unsigned flags,
     int* extents, int& fit);
 

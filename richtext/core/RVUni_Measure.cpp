@@ -62,7 +62,18 @@ void GetTextExtentExPtr(const qv::Canvas& canvas, const TRVRawByteString& text, 
         size = canvas.GetTextExtentExPoint(text, maxExtent, &fit, extents);
         return;
     }
-    const std::u16string wide = RawUnicodeToWideString(text);
+    GetTextExtentExPtrW(canvas, RawUnicodeToWideString(text), size, extents, fit, maxExtent);
+}
+
+void GetTextExtentExPtrW(const qv::Canvas& canvas, std::u16string_view wide, qv::TSize& size, int* extents, int& fit,
+    int maxExtent)
+{
+    const int count = static_cast<int>(wide.size());
+    if (count == 0) {
+        fit = 0;
+        size = qv::TSize{};
+        return;
+    }
     bool hasZeroWidth = false;
     for (char16_t c : wide)
         hasZeroWidth = hasZeroWidth || IsZeroWidthChar(c);
@@ -95,7 +106,7 @@ void GetTextExtentExPtr(const qv::Canvas& canvas, const TRVRawByteString& text, 
     size = canvas.TextExtentW(wide);
     fit = count;
     for (int i = 0; i < count; ++i) {
-        const int width = GetTextExtentW(canvas, std::u16string_view(wide).substr(0, size_t(i) + 1)).cx;
+        const int width = GetTextExtentW(canvas, wide.substr(0, size_t(i) + 1)).cx;
         if (width > maxExtent) {
             fit = i;
             break;

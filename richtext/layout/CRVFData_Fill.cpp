@@ -9,6 +9,8 @@
 #include "richtext/core/RVUni.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -27,12 +29,13 @@ bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == r
 // text, and for text with a surrogate pair, which is left to the algorithm.
 int UniformBiDiLevel(std::u16string_view text, bool rightToLeft)
 {
+    const qv::TBiDiClass* classes = qv::BasicPlaneBiDiClasses();
     for (char16_t c : text) {
         if (!rightToLeft && c < 0x0590)
             continue;
         if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
             return -1;
-        const qv::TBiDiClass type = qv::BiDiClassOf(c);
+        const qv::TBiDiClass type = classes[c];
         if (type == qv::TBiDiClass::AN)
             return -1;
         if (rightToLeft ? type == qv::TBiDiClass::L || type == qv::TBiDiClass::EN
@@ -81,12 +84,11 @@ struct TCustomRVFormattedData::TextRun {
         // The extents land straight in Prefix[1..count].
         int* extents = Prefix.data() + 1;
         if (unicode) {
-            StoredW = RawUnicodeToWideString(stored.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count)));
-            const TRVRawByteString shown = display.substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(count));
-            DisplayW = RawUnicodeToWideString(shown);
+            StoredW = RawUnicodeRangeToWideString(stored, static_cast<size_t>(start), static_cast<size_t>(count));
+            DisplayW = RawUnicodeRangeToWideString(display, static_cast<size_t>(start), static_cast<size_t>(count));
             qv::TSize size;
             int fit = 0;
-            GetTextExtentExPtr(canvas, shown, size, rvItemUnicodeFlag, extents, fit, -1);
+            GetTextExtentExPtrW(canvas, DisplayW, size, extents, fit, -1);
         } else {
             canvas.GetTextExtentExPoint(std::string_view(display).substr(start, count), -1, nullptr, extents);
         }
@@ -337,24 +339,55 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
     // The paragraph as one text: an object for a non-text item, a tab for a tab. The text of a
     // text style with a reading order of its own is an embedding of that direction (between an
     // embedding control and PDF), so that its letters, numbers and punctuation resolve inside it.
-    std::u16string text;
+    // While every unit of the items is one unit of the text (UTF-16 and objects, no embedding,
+    // no double-byte characters) the units are the text's and need no map: unitAt is made only
+    // from the first item that breaks that, with the units before it.
+    thread_local std::u16string text;
+    text.clear();
     std::vector<int> unitAt;
+    bool direct = true;
+    auto leaveDirect = [&] {
+        if (!direct)
+            return;
+        direct = false;
+        unitAt.resize(text.size());
+        std::iota(unitAt.begin(), unitAt.end(), 0);
+    };
     for (int i = first; i <= last; ++i) {
-        state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
+        state.BiDiItemStarts.push_back(static_cast<int>(direct ? text.size() : unitAt.size()));
         TCustomRVItemInfo* item = GetItem(i);
         if (!item->IsText()) {
-            unitAt.push_back(static_cast<int>(text.size()));
+            if (!direct)
+                unitAt.push_back(static_cast<int>(text.size()));
             text += item->StyleNo == rvsTab ? u'\t' : u'\uFFFC';
+            continue;
+        }
+        const TRVBiDiMode styleMode = style ? style->TextStyles()[GetActualStyle(*item)].BiDiMode : rvbdUnspecified;
+        if (direct && styleMode == rvbdUnspecified && item->IsUnicode()) {
+            const std::string& raw = GetItemTextRaw(i);
+            CheckUnicodeByteLength(raw.size());
+            const size_t at = text.size();
+            text.resize(at + raw.size() / 2);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(text.data() + at, raw.data(), 2 * (raw.size() / 2));
+            } else {
+                for (size_t k = 0; k < raw.size() / 2; ++k)
+                    text[at + k] = static_cast<char16_t>(static_cast<std::uint8_t>(raw[2 * k])
+                        | (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
+            }
             continue;
         }
         std::u16string wide;
         std::vector<int> charAt;
         textOf(i, wide, charAt);
-        const TRVBiDiMode styleMode = style ? style->TextStyles()[GetActualStyle(*item)].BiDiMode : rvbdUnspecified;
+        if (styleMode != rvbdUnspecified || !charAt.empty())
+            leaveDirect();
         if (styleMode != rvbdUnspecified)
             text += styleMode == rvbdRightToLeft ? u'\u202B' : u'\u202A';
         const int at = static_cast<int>(text.size());
-        if (charAt.empty()) {
+        if (direct) {
+            // One unit a character: still the text's own units.
+        } else if (charAt.empty()) {
             const size_t from = unitAt.size();
             unitAt.resize(from + wide.size());
             std::iota(unitAt.begin() + static_cast<std::ptrdiff_t>(from), unitAt.end(), at);
@@ -366,17 +399,25 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         if (styleMode != rvbdUnspecified)
             text += u'\u202C';
     }
-    state.BiDiItemStarts.push_back(static_cast<int>(unitAt.size()));
+    state.BiDiItemStarts.push_back(static_cast<int>(direct ? text.size() : unitAt.size()));
     const int uniform = UniformBiDiLevel(text, mode == rvbdRightToLeft);
-    const std::vector<std::uint8_t> levels = uniform >= 0
-        ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
-        : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
-    state.BiDiUnitLevels.resize(unitAt.size());
-    for (size_t k = 0; k < unitAt.size(); ++k) {
-        const size_t at = static_cast<size_t>(unitAt[k]);
-        state.BiDiUnitLevels[k] = at < levels.size() ? levels[at] : std::uint8_t(state.BiDiBase);
+    if (direct) {
+        if (uniform >= 0)
+            state.BiDiUnitLevels.assign(text.size(), static_cast<std::uint8_t>(uniform));
+        else
+            state.BiDiUnitLevels = qv::BiDiLevels(
+                text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+    } else {
+        const std::vector<std::uint8_t> levels = uniform >= 0
+            ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
+            : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+        state.BiDiUnitLevels.resize(unitAt.size());
+        for (size_t k = 0; k < unitAt.size(); ++k) {
+            const size_t at = static_cast<size_t>(unitAt[k]);
+            state.BiDiUnitLevels[k] = at < levels.size() ? levels[at] : std::uint8_t(state.BiDiBase);
+        }
     }
-    // A paragraph of no units keeps its base level for its pieces.
+    // A paragraph of no units keeps its base level for its pieces.    // A paragraph of no units keeps its base level for its pieces.
     if (state.BiDiUnitLevels.empty())
         state.BiDiUnitLevels.push_back(state.BiDiBase);
     return true;
