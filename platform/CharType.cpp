@@ -198,14 +198,23 @@ FriBidiCharType FriBidiTypeOfDirection(UCharDirection direction)
 
 FriBidiCharType FriBidiTypeOf(UChar32 c)
 {
-    // The directions of the basic plane are looked up in a table made on first use.
+    // The directions of the basic plane are looked up in a table made on first use, and their
+    // types in a table of the directions.
     static const std::array<std::uint8_t, 0x10000> basicPlane = [] {
         std::array<std::uint8_t, 0x10000> directions{};
         for (UChar32 ch = 0; ch < 0x10000; ++ch)
             directions[size_t(ch)] = std::uint8_t(u_charDirection(ch));
         return directions;
     }();
-    return FriBidiTypeOfDirection(c >= 0 && c < 0x10000 ? UCharDirection(basicPlane[size_t(c)]) : u_charDirection(c));
+    static const std::array<FriBidiCharType, 256> types = [] {
+        std::array<FriBidiCharType, 256> byDirection{};
+        for (int direction = 0; direction < 256; ++direction)
+            byDirection[size_t(direction)] = FriBidiTypeOfDirection(UCharDirection(direction));
+        return byDirection;
+    }();
+    if (c >= 0 && c < 0x10000)
+        return types[basicPlane[size_t(c)]];
+    return FriBidiTypeOfDirection(u_charDirection(c));
 }
 
 // A bracket as the algorithm pairs them (BD16): an opening one marked as such, each by the

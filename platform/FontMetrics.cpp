@@ -399,13 +399,15 @@ struct QtFontMetrics::Impl {
         bool rightToLeftReading, int charExtra, TCharacterPlacement& result);
     void KeepPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
         bool rightToLeftReading, int charExtra, const TCharacterPlacement& result);
-    std::shared_ptr<const ShapedWord> Shape(Face& face, std::u16string_view word);
+    // The word as the table holds it: the reference stands until the next word is shaped.
+    const std::shared_ptr<const ShapedWord>& Shape(Face& face, std::u16string_view word);
     // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
     // face's size when new); -1 when the font engine cannot make it at that size.
     int FaceIndexOf(Face& face, const QRawFont& probe);
     // Calls measured(i, c, pair) for each character of `text` measured by its own glyph (c its
     // code point, `pair` set for a surrogate pair) and shaped(at, word) for each shaped word
-    // starting at unit `at` (a shared_ptr to the word).
+    // starting at unit `at` (the table's shared_ptr to it, by reference: a callback that keeps the
+    // word copies it).
     template <typename Measured, typename Shaped>
     void ForEachPiece(Face& face, std::u16string_view text, Measured measured, Shaped shaped);
     // The advance of a shaped cluster at the face's size.
@@ -718,7 +720,8 @@ void QtFontMetrics::Impl::RoomForShapedWord()
     RecentShapedWords.Clear();
 }
 
-std::shared_ptr<const QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::Shape(Face& face, std::u16string_view word)
+const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Impl::Shape(
+    Face& face, std::u16string_view word)
 {
     const int style = ShapeStyleOf(face);
     const std::uint64_t hash = HashOfShapedKey(style, word);
@@ -859,9 +862,10 @@ void QtFontMetrics::Impl::ForEachPiece(Face& face, std::u16string_view text, Mea
         const size_t end = text[i] == u' ' ? i + 1 : WordEnd(text, i);
         const std::u16string_view word = text.substr(i, end - i);
         if (IsShapedText(word)) {
-            std::shared_ptr<const ShapedWord> shapedWord = Shape(face, word);
+            // Handed on by reference: a word's count of owners is not touched on every lookup.
+            const std::shared_ptr<const ShapedWord>& shapedWord = Shape(face, word);
             if (shapedWord->Shaped) {
-                shaped(i, std::move(shapedWord));
+                shaped(i, shapedWord);
                 i = end;
                 continue;
             }
@@ -1116,7 +1120,7 @@ void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text,
                 if (pair)
                     advances[at + 1] = 0;
             },
-            [&](size_t at, std::shared_ptr<const Impl::ShapedWord> word) {
+            [&](size_t at, const std::shared_ptr<const Impl::ShapedWord>& word) {
                 for (const Impl::ShapedCluster& cluster : word->Clusters) {
                     advances[at + size_t(cluster.Start)] = Impl::ClusterAdvance(face, cluster);
                     for (int k = cluster.Start + 1; k < cluster.End; ++k)

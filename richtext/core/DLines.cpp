@@ -75,10 +75,8 @@ TRVDrawLines::TailShift TRVDrawLines::TailOf(size_t b) const
     return sum;
 }
 
-void TRVDrawLines::Settle(size_t b)
+void TRVDrawLines::TakeTail(size_t b)
 {
-    if (!TailPending(b))
-        return;
     const TailShift share = TailOf(b);
     if (share.DTop != 0 || share.DItemNo != 0) {
         // Taken from this block alone: the blocks after it keep theirs.

@@ -230,7 +230,12 @@ private:
         return m_tailAny && m_blocks[blockIndex].SettledTail != m_tailVersion;
     }
     // The block takes its share of the tail shifts into its own pending shift.
-    void Settle(size_t blockIndex);
+    void Settle(size_t blockIndex)
+    {
+        if (TailPending(blockIndex))
+            TakeTail(blockIndex);
+    }
+    void TakeTail(size_t blockIndex);
     // Every block takes its share, and none is left.
     void FlushTail();
     void InsertAt(int index, std::unique_ptr<TRVDrawLineInfo> piece);

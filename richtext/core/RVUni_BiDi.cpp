@@ -52,13 +52,19 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     return int(placed.Result.Order.size()) >= placed.Count;
 }
 
-// The logical character at each visual position (-1 for none).
-std::vector<int> CharsAtVisual(const Placed& placed)
+// The logical character at each visual position (-1 for none), into chars.
+void CharsAtVisual(const Placed& placed, std::vector<int>& chars)
 {
-    std::vector<int> chars(placed.Result.Dx.size(), -1);
+    chars.assign(placed.Result.Dx.size(), -1);
     for (int i = 0; i < placed.Count; ++i)
         if (placed.Result.Order[i] < chars.size())
             chars[placed.Result.Order[i]] = i;
+}
+
+std::vector<int> CharsAtVisual(const Placed& placed)
+{
+    std::vector<int> chars;
+    CharsAtVisual(placed, chars);
     return chars;
 }
 
@@ -73,10 +79,13 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
     const int count = placed.Count;
     for (int i = 0; i <= count; ++i)
         positions[i] = -1;
-    const std::vector<int> chars = CharsAtVisual(placed);
+    // Kept by the thread, as the caret's line is placed again at every key.
+    thread_local std::vector<int> chars, left, advances;
+    CharsAtVisual(placed, chars);
     const bool unicode = flags & rvItemUnicodeFlag;
     // Where each character is drawn: its left edge and advance.
-    std::vector<int> left(size_t(count), -1), advances(size_t(count), 0);
+    left.assign(size_t(count), -1);
+    advances.assign(size_t(count), 0);
     int x = 0;
     for (size_t v = 0; v < chars.size(); ++v) {
         const int index = chars[v];

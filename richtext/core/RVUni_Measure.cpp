@@ -3,6 +3,7 @@
 
 #include "platform/Canvas.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -74,9 +75,12 @@ void GetTextExtentExPtrW(const qv::Canvas& canvas, std::u16string_view wide, qv:
         size = qv::TSize{};
         return;
     }
-    bool hasZeroWidth = false;
+    // A pass the compiler makes wide over the range that holds the three characters, and the
+    // exact test only where the range has one.
+    bool inRange = false;
     for (char16_t c : wide)
-        hasZeroWidth = hasZeroWidth || IsZeroWidthChar(c);
+        inRange |= static_cast<char16_t>(c - 0x200B) <= 0x2060 - 0x200B;
+    const bool hasZeroWidth = inRange && std::any_of(wide.begin(), wide.end(), IsZeroWidthChar);
     if (WideApiAvailable) {
         std::vector<int> temporary;
         int* widths = extents;
