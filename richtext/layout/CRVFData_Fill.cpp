@@ -9,6 +9,7 @@
 #include "richtext/core/RVUni.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -29,19 +30,33 @@ bool IsMarker(const TCustomRVItemInfo* item) { return item && item->StyleNo == r
 // text, and for text with a surrogate pair, which is left to the algorithm.
 int UniformBiDiLevel(std::u16string_view text, bool rightToLeft)
 {
-    const qv::TBiDiClass* classes = qv::BasicPlaneBiDiClasses();
-    for (char16_t c : text) {
-        if (!rightToLeft && c < 0x0590)
-            continue;
-        if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+    // For each unit: bit 0 set when it keeps text read left to right from one level, bit 1 when
+    // it keeps text read right to left from it.
+    enum : std::uint8_t { AgainstLeftToRight = 1, AgainstRightToLeft = 2 };
+    static const std::array<std::uint8_t, 0x10000> against = [] {
+        const qv::TBiDiClass* classes = qv::BasicPlaneBiDiClasses();
+        std::array<std::uint8_t, 0x10000> flags{};
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const qv::TBiDiClass type = classes[c];
+            if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
+                || type == qv::TBiDiClass::AN) {
+                flags[c] = AgainstLeftToRight | AgainstRightToLeft;
+                continue;
+            }
+            if (type == qv::TBiDiClass::R || type == qv::TBiDiClass::AL)
+                flags[c] |= AgainstLeftToRight;
+            if (type == qv::TBiDiClass::L || type == qv::TBiDiClass::EN)
+                flags[c] |= AgainstRightToLeft;
+        }
+        // Text read left to right is against nothing below U+0590 (numbers there read with it).
+        for (char32_t c = 0; c < 0x0590; ++c)
+            flags[c] &= static_cast<std::uint8_t>(~AgainstLeftToRight);
+        return flags;
+    }();
+    const std::uint8_t bit = rightToLeft ? AgainstRightToLeft : AgainstLeftToRight;
+    for (char16_t c : text)
+        if (against[c] & bit)
             return -1;
-        const qv::TBiDiClass type = classes[c];
-        if (type == qv::TBiDiClass::AN)
-            return -1;
-        if (rightToLeft ? type == qv::TBiDiClass::L || type == qv::TBiDiClass::EN
-                        : type == qv::TBiDiClass::R || type == qv::TBiDiClass::AL)
-            return -1;
-    }
     return rightToLeft ? 1 : 0;
 }
 
