@@ -372,7 +372,11 @@ struct QtFontMetrics::Impl {
     };
     static std::uint64_t HashOfShapedKey(int style, std::u16string_view word)
     {
-        return (std::hash<std::u16string_view>()(word) ^ std::uint64_t(style)) * 0x9E3779B97F4A7C15ull;
+        // FNV-1a over the units, inline: words are short and looked up several times a key.
+        std::uint64_t hash = 0xCBF29CE484222325ull ^ std::uint64_t(style);
+        for (char16_t c : word)
+            hash = (hash ^ c) * 0x100000001B3ull;
+        return hash * 0x9E3779B97F4A7C15ull;
     }
     ShapedWordTable RecentShapedWords;
     ShapedWordTable OlderShapedWords;
@@ -859,9 +863,21 @@ void QtFontMetrics::Impl::ForEachPiece(Face& face, std::u16string_view text, Mea
 {
     size_t i = 0;
     while (i < text.size()) {
-        const size_t end = text[i] == u' ' ? i + 1 : WordEnd(text, i);
+        // The word's end and whether it is shaped, found in one pass (see WordEnd, IsShapedText).
+        size_t end = i + 1;
+        bool complex = text[i] >= 0x0590 && IsComplexUnit(text[i]);
+        if (text[i] != u' ') {
+            while (end < text.size() && text[end] != u' ' && end - i < MaxShapedWord) {
+                complex = complex || (text[end] >= 0x0590 && IsComplexUnit(text[end]));
+                ++end;
+            }
+            if (end < text.size() && text[end] != u' ') {
+                end = WordEnd(text, i);
+                complex = IsShapedText(text.substr(i, end - i));
+            }
+        }
         const std::u16string_view word = text.substr(i, end - i);
-        if (IsShapedText(word)) {
+        if (complex) {
             // Handed on by reference: a word's count of owners is not touched on every lookup.
             const std::shared_ptr<const ShapedWord>& shapedWord = Shape(face, word);
             if (shapedWord->Shaped) {
