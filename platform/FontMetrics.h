@@ -88,7 +88,7 @@ public:
     // Visual order, classes, advances and glyphs of `text`; with GCP_REORDER in `flags` the
     // text is put in visual order by the bidirectional algorithm, with the paragraph direction
     // right-to-left when `rightToLeftReading`. `maxExtent` < 0 means no limit; the extra of each
-    // character is added to its advance. False when the text is empty.
+    // character is added to its advance; `result` is replaced whole. False when the text is empty.
     virtual bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent,
         unsigned flags, bool rightToLeftReading, int charExtra, TCharacterPlacement& result)
         = 0;

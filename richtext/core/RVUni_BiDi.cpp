@@ -5,7 +5,9 @@
 #include "platform/CharType.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -26,10 +28,21 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     placed.Count = GetItemTextLength(text, flags);
     if (placed.Count == 0)
         return false;
-    if (unicode)
-        placed.Wide = RawUnicodeToWideString(text);
+    if (unicode) {
+        // Into the text's own storage: a Placed kept by the caller is filled without allocating.
+        CheckUnicodeByteLength(text.size());
+        placed.Wide.resize(text.size() / 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(placed.Wide.data(), text.data(), text.size() / 2 * 2);
+        } else {
+            for (size_t i = 0; i < placed.Wide.size(); ++i)
+                placed.Wide[i] = char16_t(std::uint8_t(text[2 * i]) | (std::uint8_t(text[2 * i + 1]) << 8));
+        }
+    } else {
+        placed.Wide.clear();
+    }
     auto place = [&](unsigned placementFlags, qv::TCharacterPlacement& result) {
-        result = qv::TCharacterPlacement{};
+        // A placement found again is copied over what the result holds, in its storage.
         return unicode ? canvas.GetCharacterPlacementW(placed.Wide, -1, placementFlags, result)
                        : canvas.GetCharacterPlacement(text, -1, placementFlags, result);
     };
@@ -73,13 +86,13 @@ std::vector<int> CharsAtVisual(const Placed& placed)
 bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& text, int* positions, int expectedWidth,
     unsigned flags)
 {
-    Placed placed;
+    // Kept by the thread, as the caret's line is placed again at every key.
+    thread_local Placed placed;
     if (!Place(canvas, text, expectedWidth, flags, placed))
         return false;
     const int count = placed.Count;
     for (int i = 0; i <= count; ++i)
         positions[i] = -1;
-    // Kept by the thread, as the caret's line is placed again at every key.
     thread_local std::vector<int> chars, left, advances;
     CharsAtVisual(placed, chars);
     const bool unicode = flags & rvItemUnicodeFlag;
