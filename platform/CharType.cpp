@@ -686,14 +686,18 @@ bool MayJoinOf(char32_t ch)
 // on both sides of every place a caret or a line may stand.
 enum : std::uint8_t { ClusterControlFlag = 1, MayJoinFlag = 2 };
 
-const std::array<std::uint8_t, 0x10000>& BasicPlaneClusterFlags()
+[[gnu::noinline]] std::array<std::uint8_t, 0x10000> MakeClusterFlags()
 {
-    static const std::array<std::uint8_t, 0x10000> table = [] {
-        std::array<std::uint8_t, 0x10000> flags{};
-        for (char32_t ch = 0; ch < 0x10000; ++ch)
-            flags[ch] = std::uint8_t((IsClusterControlOf(ch) ? ClusterControlFlag : 0) | (MayJoinOf(ch) ? MayJoinFlag : 0));
-        return flags;
-    }();
+    std::array<std::uint8_t, 0x10000> flags{};
+    for (char32_t ch = 0; ch < 0x10000; ++ch)
+        flags[ch] = std::uint8_t((IsClusterControlOf(ch) ? ClusterControlFlag : 0) | (MayJoinOf(ch) ? MayJoinFlag : 0));
+    return flags;
+}
+
+// Made on first use; the look itself is small enough to stand in the loops that ask it.
+inline const std::array<std::uint8_t, 0x10000>& BasicPlaneClusterFlags()
+{
+    static const std::array<std::uint8_t, 0x10000> table = MakeClusterFlags();
     return table;
 }
 
@@ -714,23 +718,12 @@ bool AttachesToPrevious(char32_t ch)
     return IsCombiningMark(ch) || ch == 0x200C || ch == 0x200D || IsEmojiModifier(ch) || IsTag(ch);
 }
 
-// Whether a cluster boundary lies at unit i for certain, whatever comes before and after the
-// characters on either side of it.
+// IsSureBoundary where a surrogate stands on either side of unit i.
 template <class Units>
-bool IsSureBoundary(const Units& text, size_t i)
+[[gnu::noinline]] bool IsSureBoundaryAtSurrogate(const Units& text, size_t i)
 {
-    if (i == 0 || i >= text.size())
-        return true;
     const char16_t before = text[i - 1];
     const char16_t after = text[i];
-    if ((before < 0xD800 || before > 0xDFFF) && (after < 0xD800 || after > 0xDFFF)) {
-        // Two characters of the basic plane (most text): their flags in one look each.
-        if (before == u'\r' && after == u'\n')
-            return false;
-        const std::array<std::uint8_t, 0x10000>& flags = BasicPlaneClusterFlags();
-        const std::uint8_t either = flags[before] | flags[after];
-        return (either & ClusterControlFlag) != 0 || (either & MayJoinFlag) == 0;
-    }
     if (IsLow(after) && IsHigh(before))
         return false;
     const char32_t current = CodePointAt(text, i);
@@ -740,6 +733,25 @@ bool IsSureBoundary(const Units& text, size_t i)
     if (IsClusterControl(previous) || IsClusterControl(current))
         return true;
     return !MayJoin(current) && !MayJoin(previous);
+}
+
+// Whether a cluster boundary lies at unit i for certain, whatever comes before and after the
+// characters on either side of it.
+template <class Units>
+inline bool IsSureBoundary(const Units& text, size_t i)
+{
+    if (i == 0 || i >= text.size())
+        return true;
+    const char16_t before = text[i - 1];
+    const char16_t after = text[i];
+    if ((before >= 0xD800 && before <= 0xDFFF) || (after >= 0xD800 && after <= 0xDFFF))
+        return IsSureBoundaryAtSurrogate(text, i);
+    // Two characters of the basic plane (most text): their flags in one look each.
+    if (before == u'\r' && after == u'\n')
+        return false;
+    const std::array<std::uint8_t, 0x10000>& flags = BasicPlaneClusterFlags();
+    const std::uint8_t either = flags[before] | flags[after];
+    return (either & ClusterControlFlag) != 0 || (either & MayJoinFlag) == 0;
 }
 
 // The search for a sure boundary goes this many units at most: a longer cluster (thousands of
