@@ -317,19 +317,26 @@ std::u16string RawUnicodeToWideString(const TRVRawByteString& text)
 
 std::u16string RawUnicodeRangeToWideString(const TRVRawByteString& text, size_t start, size_t count)
 {
+    std::u16string wide;
+    AppendRawUnicodeRange(wide, text, start, count);
+    return wide;
+}
+
+void AppendRawUnicodeRange(std::u16string& wide, const TRVRawByteString& text, size_t start, size_t count)
+{
     const size_t units = text.size() / 2;
     start = std::min(start, units);
     count = std::min(count, units - start);
-    std::u16string wide(count, u'\0');
+    const size_t at = wide.size();
+    wide.resize(at + count);
     const char* bytes = text.data() + 2 * start;
     if constexpr (std::endian::native == std::endian::little) {
         // The stored bytes are the units as this machine holds them.
-        std::memcpy(wide.data(), bytes, 2 * count);
+        std::memcpy(wide.data() + at, bytes, 2 * count);
     } else {
         for (size_t i = 0; i < count; ++i)
-            wide[i] = char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+            wide[at + i] = char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
     }
-    return wide;
 }
 
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text)

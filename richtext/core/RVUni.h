@@ -53,6 +53,8 @@ TRVRawByteString KeyboardAnsiToRawUnicode(std::string_view text);
 std::u16string RawUnicodeToWideString(const TRVRawByteString& text);
 // The units start .. start + count - 1 of stored UTF-16, cut at the text's end.
 std::u16string RawUnicodeRangeToWideString(const TRVRawByteString& text, size_t start, size_t count);
+// The same appended to `wide`, in its storage.
+void AppendRawUnicodeRange(std::u16string& wide, const TRVRawByteString& text, size_t start, size_t count);
 TRVRawByteString WideStringToRawUnicode(std::u16string_view text);
 // Always false, so that callers keep such text in UTF-16.
 bool CanConvertToCodePage(TRVCodePage codePage, const TRVRawByteString& text);

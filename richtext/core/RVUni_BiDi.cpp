@@ -5,9 +5,7 @@
 #include "platform/CharType.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -28,18 +26,11 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     placed.Count = GetItemTextLength(text, flags);
     if (placed.Count == 0)
         return false;
+    // Into the text's own storage: a Placed kept by the caller is filled without allocating.
+    placed.Wide.clear();
     if (unicode) {
-        // Into the text's own storage: a Placed kept by the caller is filled without allocating.
         CheckUnicodeByteLength(text.size());
-        placed.Wide.resize(text.size() / 2);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(placed.Wide.data(), text.data(), text.size() / 2 * 2);
-        } else {
-            for (size_t i = 0; i < placed.Wide.size(); ++i)
-                placed.Wide[i] = char16_t(std::uint8_t(text[2 * i]) | (std::uint8_t(text[2 * i + 1]) << 8));
-        }
-    } else {
-        placed.Wide.clear();
+        AppendRawUnicodeRange(placed.Wide, text, 0, text.size() / 2);
     }
     auto place = [&](unsigned placementFlags, qv::TCharacterPlacement& result) {
         // A placement found again is copied over what the result holds, in its storage.

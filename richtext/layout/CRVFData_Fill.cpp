@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <numeric>
 
 namespace {
@@ -381,15 +379,7 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         if (direct && styleMode == rvbdUnspecified && item->IsUnicode()) {
             const std::string& raw = GetItemTextRaw(i);
             CheckUnicodeByteLength(raw.size());
-            const size_t at = text.size();
-            text.resize(at + raw.size() / 2);
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(text.data() + at, raw.data(), 2 * (raw.size() / 2));
-            } else {
-                for (size_t k = 0; k < raw.size() / 2; ++k)
-                    text[at + k] = static_cast<char16_t>(static_cast<std::uint8_t>(raw[2 * k])
-                        | (static_cast<std::uint8_t>(raw[2 * k + 1]) << 8));
-            }
+            AppendRawUnicodeRange(text, raw, 0, raw.size() / 2);
             continue;
         }
         std::u16string wide;
