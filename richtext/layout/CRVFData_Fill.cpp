@@ -422,7 +422,7 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
             state.BiDiUnitLevels[k] = at < levels.size() ? levels[at] : std::uint8_t(state.BiDiBase);
         }
     }
-    // A paragraph of no units keeps its base level for its pieces.    // A paragraph of no units keeps its base level for its pieces.
+    // A paragraph of no units keeps its base level for its pieces.
     if (state.BiDiUnitLevels.empty())
         state.BiDiUnitLevels.push_back(state.BiDiBase);
     return true;
