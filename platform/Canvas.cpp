@@ -735,6 +735,14 @@ bool Canvas::GetCharacterPlacement(std::string_view text, int maxExtent, unsigne
     return GetCharacterPlacementW(ToUtf16(text), maxExtent, flags, result);
 }
 
+bool Canvas::PlacesInOneDirection(std::u16string_view text, bool& reversed) const
+{
+    // A symbol face places the characters its text stands for: asked of the placement.
+    if (SymbolFaceOf(m_font.Name) != SymbolFace::None)
+        return false;
+    return m_metrics->PlacesInOneDirection(m_font, text, (m_textAlign & TA_RTLREADING) != 0, reversed);
+}
+
 unsigned Canvas::GetFontLanguageInfo() const
 {
     return m_metrics->HasLigatures(m_font) ? GCP_LIGATE : 0;

@@ -250,6 +250,12 @@ public:
     bool GetCharacterPlacement(std::string_view text, int maxExtent, unsigned flags, TCharacterPlacement& result) const;
     // GetFontLanguageInfo: GCP_LIGATE when the font forms ligatures, 0 otherwise.
     unsigned GetFontLanguageInfo() const;
+    // Whether the placement of `text` in visual order (GetCharacterPlacementW with GCP_REORDER)
+    // reads every character in one direction: the advances of its characters (the steps of
+    // GetTextExtentExPointW's extents) in logical order, or in reverse when `reversed`, every
+    // character then read right to left (see FontMetrics::PlacesInOneDirection). False where
+    // only the placement tells.
+    bool PlacesInOneDirection(std::u16string_view text, bool& reversed) const;
 
     // --- Pictures ----------------------------------------------------------------------------
     // The bitmap at (x, y) at its own size; a transparent bitmap leaves its transparent colour out.

@@ -1180,6 +1180,37 @@ void QtFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t* gly
     }
 }
 
+bool FontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view, bool, bool&)
+{
+    return false;
+}
+
+bool QtFontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view text, bool rightToLeftReading,
+    bool& reversed)
+{
+    // As GetCharacterPlacement decides: read right to left, text that resolves to the reading's
+    // level throughout is read backwards; read left to right, text with no character of the
+    // right-to-left class keeps its order (the class of a surrogate pair is its character's).
+    if (text.empty())
+        return false;
+    reversed = rightToLeftReading;
+    if (rightToLeftReading)
+        return ReadsRightToLeftThroughout(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        // No character below the Hebrew block reads right to left.
+        if (text[i] < 0x0590)
+            continue;
+        char32_t c = text[i];
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        else if (IsLowSurrogate(text[i]) && i > 0)
+            continue; // takes the class of the unit before it
+        if (ClassOf(c) == GCPCLASS_HEBREW)
+            return false;
+    }
+    return true;
+}
+
 bool QtFontMetrics::HasLigatures(const TFont&)
 {
     // Glyphs are placed one per character with kerning and ligatures off.
@@ -1834,6 +1865,14 @@ void FixedFontMetrics::GetGlyphIndices(const TFont&, std::u16string_view text, s
 void FixedFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t*, int count, int* advances)
 {
     std::fill(advances, advances + std::max(count, 0), CharWidth(font));
+}
+
+bool FixedFontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view text, bool, bool& reversed)
+{
+    // The placement keeps the logical order; a character of the right-to-left class still reads
+    // right to left by its class.
+    reversed = false;
+    return !text.empty() && std::none_of(text.begin(), text.end(), [](char16_t c) { return ClassOf(c) == GCPCLASS_HEBREW; });
 }
 
 bool FixedFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,

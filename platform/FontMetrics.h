@@ -95,6 +95,13 @@ public:
 
     // True when the font forms ligatures (GetFontLanguageInfo reporting GCP_LIGATE).
     virtual bool HasLigatures(const TFont& font) = 0;
+
+    // Whether GetCharacterPlacement with GCP_REORDER would read every character of `text` in one
+    // direction, in logical order (`reversed` false: none read right to left) or in its reverse
+    // (`reversed` true: all read right to left), so that the placement is the characters'
+    // advances in that order. False where only the placement tells (the default).
+    virtual bool PlacesInOneDirection(const TFont& font, std::u16string_view text, bool rightToLeftReading,
+        bool& reversed);
 };
 
 // Real fonts: the face mapped to its Linux family (MapFaceName), loaded with hinting off and
@@ -116,6 +123,8 @@ public:
     bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
         bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
     bool HasLigatures(const TFont& font) override;
+    bool PlacesInOneDirection(const TFont& font, std::u16string_view text, bool rightToLeftReading,
+        bool& reversed) override;
 
     // The shared instance that Qt canvases use unless given another; it lives until the
     // process ends.
@@ -160,6 +169,8 @@ public:
     bool GetCharacterPlacement(const TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
         bool rightToLeftReading, int charExtra, TCharacterPlacement& result) override;
     bool HasLigatures(const TFont&) override { return false; }
+    bool PlacesInOneDirection(const TFont& font, std::u16string_view text, bool rightToLeftReading,
+        bool& reversed) override;
 
 private:
     int m_charWidth;

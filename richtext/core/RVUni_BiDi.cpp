@@ -5,7 +5,9 @@
 #include "platform/CharType.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,40 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     return int(placed.Result.Order.size()) >= placed.Count;
 }
 
+// The order, advances and directions of UTF-16 text that the canvas reads in one direction
+// (Canvas::PlacesInOneDirection), from its advances: what Place gives in Order, Dx and
+// RightToLeft for it, and as Place, false when it does not match the width. Nothing for text
+// that Place must place (8-bit text, a font with ligatures, text read both ways).
+std::optional<bool> PlaceInOneDirection(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedWidth,
+    unsigned flags, Placed& placed)
+{
+    if (!(flags & rvItemUnicodeFlag) || (canvas.GetFontLanguageInfo() & qv::GCP_LIGATE))
+        return std::nullopt;
+    CheckUnicodeByteLength(text.size());
+    placed.Wide.clear();
+    AppendRawUnicodeRange(placed.Wide, text, 0, text.size() / 2);
+    placed.Count = static_cast<int>(placed.Wide.size());
+    bool reversed = false;
+    if (placed.Count == 0 || !canvas.PlacesInOneDirection(placed.Wide, reversed))
+        return std::nullopt;
+    const size_t n = placed.Wide.size();
+    qv::TCharacterPlacement& result = placed.Result;
+    // The extents of its prefixes, then each character's advance.
+    result.Dx.resize(n);
+    const qv::TSize size = canvas.GetTextExtentExPointW(placed.Wide, -1, nullptr, result.Dx.data());
+    if (std::abs(static_cast<std::int64_t>(size.cx) - expectedWidth) > 1 || size.cy <= 0)
+        return false;
+    for (size_t i = n; i-- > 1;)
+        result.Dx[i] -= result.Dx[i - 1];
+    result.Order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        result.Order[i] = static_cast<unsigned>(reversed ? n - 1 - i : i);
+    if (reversed)
+        std::reverse(result.Dx.begin(), result.Dx.end());
+    result.RightToLeft.assign(n, reversed ? 1 : 0);
+    return true;
+}
+
 // The logical character at each visual position (-1 for none), into chars.
 void CharsAtVisual(const Placed& placed, std::vector<int>& chars)
 {
@@ -79,8 +115,14 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
 {
     // Kept by the thread, as the caret's line is placed again at every key.
     thread_local Placed placed;
-    if (!Place(canvas, text, expectedWidth, flags, placed))
+    // Text read in one direction (a run of one level, as the pieces of a paragraph in visual
+    // order are) is placed from its advances, else by the placement.
+    if (const std::optional<bool> oneWay = PlaceInOneDirection(canvas, text, expectedWidth, flags, placed)) {
+        if (!*oneWay)
+            return false;
+    } else if (!Place(canvas, text, expectedWidth, flags, placed)) {
         return false;
+    }
     const int count = placed.Count;
     for (int i = 0; i <= count; ++i)
         positions[i] = -1;

@@ -389,6 +389,78 @@ TEST_F(RealFontCanvas, RightToLeftTextIsPlacedInTheOrderTheLayoutDrawsIt)
     }
 }
 
+TEST(FontMetrics, TextSaidToReadInOneDirectionIsPlacedAsItsAdvancesInThatOrder)
+{
+    // Where the metrics say that a text reads in one direction, its placement in visual order
+    // is its advances in logical order or in reverse, every character read that way; the texts
+    // of a line of one level (Latin, Hebrew, Arabic with marks) are said so, and texts that read
+    // both ways are not. Checked on real and on fixed metrics, on chosen and on random texts.
+    struct Said {
+        const char16_t* text;
+        bool rightToLeftReading;
+        bool oneDirection; // on the real metrics
+    };
+    const Said chosen[] = {
+        {u"model 3.14 (x) ", false, true},
+        {u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ", true, true},
+        {u"\u0645\u064E\u0631\u062D\u0628\u0627 (\u0644\u0627)", true, true},
+        {u"\u05D0 ab", false, false},
+        {u"\u05D0 ab", true, false},
+        {u"123", true, false},
+        {u"abc", true, false},
+        {u"\u05D0\u05D1", false, false},
+        {u"a\U0001F600b", false, true},
+        {u"a\U00010900", false, false}, // a Phoenician letter reads right to left
+    };
+    const std::u16string pool[] = {u"a", u"Z", u"\u00E9", u"\u0416", u"\u05D0", u"\u05B8", u"\u0627", u"\u064E",
+        u"\u0644\u0627", u"1", u"\u0661", u" ", u".", u"(", u")", u"\u200D", u"\u200F", u"\u202B", u"\U0001F600",
+        u"\U00010900", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)), u"\t"};
+    FixedFontMetrics fixed(7);
+    RecordingCanvas fixedCanvas(fixed, 100, 100);
+    QImage image(10, 10, QImage::Format_RGB32);
+    QtCanvas realCanvas(image);
+    realCanvas.Font().Name = "DejaVu Sans";
+    realCanvas.Font().Height = -16;
+    auto check = [](Canvas& canvas, const std::u16string& text, bool rightToLeftReading) {
+        canvas.SetTextAlign(rightToLeftReading ? TA_RTLREADING : 0);
+        bool reversed = !rightToLeftReading;
+        if (!canvas.PlacesInOneDirection(text, reversed))
+            return false;
+        TCharacterPlacement placement;
+        EXPECT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER | GCP_GLYPHSHAPE, placement));
+        std::vector<int> extents(text.size());
+        canvas.GetTextExtentExPointW(text, -1, nullptr, extents.data());
+        const size_t n = text.size();
+        EXPECT_EQ(placement.Order.size(), n);
+        EXPECT_EQ(placement.Dx.size(), n);
+        for (size_t i = 0; i < n && i < placement.Order.size() && i < placement.Dx.size(); ++i) {
+            const size_t visual = reversed ? n - 1 - i : i;
+            EXPECT_EQ(placement.Order[i], visual) << i;
+            EXPECT_EQ(placement.Dx[visual], extents[i] - (i > 0 ? extents[i - 1] : 0)) << i;
+            const bool readRightToLeft = i < placement.RightToLeft.size() ? placement.RightToLeft[i] != 0
+                                                                          : placement.Class[i] == GCPCLASS_HEBREW;
+            EXPECT_EQ(readRightToLeft, reversed) << i;
+        }
+        return true;
+    };
+    for (const Said& c : chosen) {
+        SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString());
+        EXPECT_EQ(check(realCanvas, c.text, c.rightToLeftReading), c.oneDirection);
+        check(fixedCanvas, c.text, c.rightToLeftReading);
+    }
+    std::srand(11);
+    int saidSo = 0;
+    for (int n = 0; n < 600; ++n) {
+        std::u16string text;
+        for (int k = 1 + std::rand() % 8; k > 0; --k)
+            text += pool[size_t(std::rand()) % std::size(pool)];
+        SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+        for (bool rightToLeftReading : {false, true})
+            saidSo += check(realCanvas, text, rightToLeftReading) + check(fixedCanvas, text, rightToLeftReading);
+    }
+    EXPECT_GT(saidSo, 100);
+}
+
 TEST(FixedFontMetrics, FollowTheirDocumentedRule)
 {
     RecordingCanvas canvas;

@@ -386,6 +386,72 @@ TEST(RVStyleRenderRealFonts, RightToLeftTextDrawnFromItsPlacementShowsItsOwnGlyp
     }
 }
 
+TEST(RVStyleRenderRealFonts, CaretPlacesOfTextReadInOneDirectionAreThoseOfItsPlacement)
+{
+    // The caret places of a run read in one direction come from its advances; the same metrics
+    // made to place every text give the same places, for letters with marks, clusters, joiners,
+    // zero-width characters, surrogate pairs and numbers, read either way, and the same refusal
+    // when the width does not match.
+    class PlacingMetrics : public qv::FontMetrics {
+    public:
+        qv::FontMetrics& Real = qv::QtFontMetrics::Shared();
+        qv::TTextMetric GetTextMetrics(const qv::TFont& font) override { return Real.GetTextMetrics(font); }
+        bool GetOutlineTextMetrics(const qv::TFont& font, qv::TOutlineTextMetric& result) override
+        {
+            return Real.GetOutlineTextMetrics(font, result);
+        }
+        void GetCharAdvances(const qv::TFont& font, std::u16string_view text, int* advances) override
+        {
+            Real.GetCharAdvances(font, text, advances);
+        }
+        void GetGlyphIndices(const qv::TFont& font, std::u16string_view text, std::uint32_t* glyphs) override
+        {
+            Real.GetGlyphIndices(font, text, glyphs);
+        }
+        void GetGlyphAdvances(const qv::TFont& font, const std::uint32_t* glyphs, int count, int* advances) override
+        {
+            Real.GetGlyphAdvances(font, glyphs, count, advances);
+        }
+        bool GetCharacterPlacement(const qv::TFont& font, std::u16string_view text, int maxExtent, unsigned flags,
+            bool rightToLeftReading, int charExtra, qv::TCharacterPlacement& result) override
+        {
+            return Real.GetCharacterPlacement(font, text, maxExtent, flags, rightToLeftReading, charExtra, result);
+        }
+        bool HasLigatures(const qv::TFont& font) override { return Real.HasLigatures(font); }
+    } placing;
+    const std::u16string texts[] = {u"model x", u"e\u0301te\u0301 \u200Bab", u"a\u200Db \U0001F600 3.14",
+        u"\u05E9\u05B8\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ",
+        u"\u0645\u064E\u0631\u062D\u0628\u0627 \u0644\u0627 (\u0628)", u"\u05D0\u200B\u05D1\u05D2", u"1,000"};
+    QImage image(10, 10, QImage::Format_RGB32);
+    qv::QtCanvas fromAdvances(image);
+    qv::QtCanvas fromPlacement(image, placing);
+    int oneDirection = 0;
+    for (qv::QtCanvas* canvas : {&fromAdvances, &fromPlacement}) {
+        canvas->Font().Name = "DejaVu Sans";
+        canvas->Font().Height = -16;
+    }
+    for (const std::u16string& text : texts) {
+        for (const bool rightToLeft : {false, true}) {
+            SCOPED_TRACE(QString::fromStdU16String(text).toStdString() + (rightToLeft ? " read right to left" : ""));
+            fromAdvances.SetTextAlign(rightToLeft ? qv::TA_RTLREADING : 0);
+            fromPlacement.SetTextAlign(rightToLeft ? qv::TA_RTLREADING : 0);
+            bool reversed = false;
+            oneDirection += fromAdvances.PlacesInOneDirection(text, reversed);
+            const std::string raw = Raw(text);
+            const int width = GetItemTextWidth(raw, fromAdvances, rvItemUnicodeFlag);
+            for (const int expected : {width, width + 5}) {
+                std::vector<int> mine(text.size() + 1, -7), placed(text.size() + 1, -7);
+                const bool own = GetBiDiCaretPositions(fromAdvances, raw, mine.data(), expected, rvItemUnicodeFlag);
+                EXPECT_EQ(own, GetBiDiCaretPositions(fromPlacement, raw, placed.data(), expected, rvItemUnicodeFlag));
+                EXPECT_EQ(own, expected == width);
+                if (own)
+                    EXPECT_EQ(mine, placed);
+            }
+        }
+    }
+    EXPECT_GE(oneDirection, 6);
+}
+
 TEST(RVStyleRenderRealFonts, AZeroWidthSpaceInRightToLeftTextTakesNoRoomOfItsNeighbours)
 {
     // Hebrew letters with a zero-width space after the first, read right to left: the space
