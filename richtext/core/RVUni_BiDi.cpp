@@ -58,12 +58,13 @@ bool Place(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedW
     return int(placed.Result.Order.size()) >= placed.Count;
 }
 
-// The order, advances and directions of UTF-16 text that the canvas reads in one direction
-// (Canvas::PlacesInOneDirection), from its advances: what Place gives in Order, Dx and
-// RightToLeft for it, and as Place, false when it does not match the width. Nothing for text
-// that Place must place (8-bit text, a font with ligatures, text read both ways).
-std::optional<bool> PlaceInOneDirection(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedWidth,
-    unsigned flags, Placed& placed)
+// Where each character of UTF-16 text that the canvas reads in one direction
+// (Canvas::PlacesInOneDirection) is drawn, from its advances: its left edge and advance as the
+// placement puts them (a zero-width character advancing 0), and whether it reads right to
+// left. As Place, false when the text does not match the width; nothing for text that Place
+// must place (8-bit text, a font with ligatures, text read both ways).
+std::optional<bool> LayOutInOneDirection(const qv::Canvas& canvas, const TRVRawByteString& text, int expectedWidth,
+    unsigned flags, Placed& placed, std::vector<int>& left, std::vector<int>& advances, bool& reversed)
 {
     if (!(flags & rvItemUnicodeFlag) || (canvas.GetFontLanguageInfo() & qv::GCP_LIGATE))
         return std::nullopt;
@@ -71,24 +72,25 @@ std::optional<bool> PlaceInOneDirection(const qv::Canvas& canvas, const TRVRawBy
     placed.Wide.clear();
     AppendRawUnicodeRange(placed.Wide, text, 0, text.size() / 2);
     placed.Count = static_cast<int>(placed.Wide.size());
-    bool reversed = false;
     if (placed.Count == 0 || !canvas.PlacesInOneDirection(placed.Wide, reversed))
         return std::nullopt;
-    const size_t n = placed.Wide.size();
-    qv::TCharacterPlacement& result = placed.Result;
     // The extents of its prefixes, then each character's advance.
-    result.Dx.resize(n);
-    const qv::TSize size = canvas.GetTextExtentExPointW(placed.Wide, -1, nullptr, result.Dx.data());
+    const size_t n = placed.Wide.size();
+    advances.resize(n);
+    const qv::TSize size = canvas.GetTextExtentExPointW(placed.Wide, -1, nullptr, advances.data());
     if (std::abs(static_cast<std::int64_t>(size.cx) - expectedWidth) > 1 || size.cy <= 0)
         return false;
     for (size_t i = n; i-- > 1;)
-        result.Dx[i] -= result.Dx[i - 1];
-    result.Order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        result.Order[i] = static_cast<unsigned>(reversed ? n - 1 - i : i);
-    if (reversed)
-        std::reverse(result.Dx.begin(), result.Dx.end());
-    result.RightToLeft.assign(n, reversed ? 1 : 0);
+        advances[i] -= advances[i - 1];
+    left.resize(n);
+    int x = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = reversed ? n - 1 - k : k;
+        if (IsZeroWidthChar(placed.Wide[i]))
+            advances[i] = 0;
+        left[i] = x;
+        x += advances[i];
+    }
     return true;
 }
 
@@ -115,39 +117,44 @@ bool GetBiDiCaretPositions(const qv::Canvas& canvas, const TRVRawByteString& tex
 {
     // Kept by the thread, as the caret's line is placed again at every key.
     thread_local Placed placed;
+    // Where each character is drawn: its left edge and advance.
+    thread_local std::vector<int> chars, left, advances;
+    const bool unicode = flags & rvItemUnicodeFlag;
     // Text read in one direction (a run of one level, as the pieces of a paragraph in visual
-    // order are) is placed from its advances, else by the placement.
-    if (const std::optional<bool> oneWay = PlaceInOneDirection(canvas, text, expectedWidth, flags, placed)) {
-        if (!*oneWay)
-            return false;
-    } else if (!Place(canvas, text, expectedWidth, flags, placed)) {
+    // order are) is laid out from its advances, else by the placement.
+    bool reversedThroughout = false;
+    const std::optional<bool> oneWay
+        = LayOutInOneDirection(canvas, text, expectedWidth, flags, placed, left, advances, reversedThroughout);
+    if (oneWay && !*oneWay)
         return false;
+    if (!oneWay) {
+        if (!Place(canvas, text, expectedWidth, flags, placed))
+            return false;
+        CharsAtVisual(placed, chars);
+        left.assign(size_t(placed.Count), -1);
+        advances.assign(size_t(placed.Count), 0);
+        int x = 0;
+        for (size_t v = 0; v < chars.size(); ++v) {
+            const int index = chars[v];
+            if (index < 0)
+                continue;
+            int advance = placed.Result.Dx[v];
+            if (unicode && size_t(index) < placed.Wide.size() && IsZeroWidthChar(placed.Wide[size_t(index)]))
+                advance = 0;
+            left[size_t(index)] = x;
+            advances[size_t(index)] = advance;
+            x += advance;
+        }
     }
     const int count = placed.Count;
     for (int i = 0; i <= count; ++i)
         positions[i] = -1;
-    thread_local std::vector<int> chars, left, advances;
-    CharsAtVisual(placed, chars);
-    const bool unicode = flags & rvItemUnicodeFlag;
-    // Where each character is drawn: its left edge and advance.
-    left.assign(size_t(count), -1);
-    advances.assign(size_t(count), 0);
-    int x = 0;
-    for (size_t v = 0; v < chars.size(); ++v) {
-        const int index = chars[v];
-        if (index < 0)
-            continue;
-        int advance = placed.Result.Dx[v];
-        if (unicode && size_t(index) < placed.Wide.size() && IsZeroWidthChar(placed.Wide[size_t(index)]))
-            advance = 0;
-        left[size_t(index)] = x;
-        advances[size_t(index)] = advance;
-        x += advance;
-    }
     // Read right to left: a character of the right-to-left class, or any character that the
     // placement reads so (blanks and punctuation among right-to-left letters, or in right-to-left
     // reading), whose caret after it stands on its left too.
     auto rightToLeft = [&](int index) {
+        if (oneWay)
+            return reversedThroughout;
         const std::vector<std::uint8_t>& reversed = placed.Result.RightToLeft;
         return index < int(reversed.size()) ? reversed[size_t(index)] != 0
                                             : index < int(placed.Result.Class.size())
