@@ -384,6 +384,53 @@ struct QtFontMetrics::Impl {
     // Makes room for one more recent word.
     void RoomForShapedWord();
 
+    // The advances of the last long texts measured: after a key the runs of its paragraph are
+    // measured again, most of them as they were. The hashes stand apart from the texts, so that
+    // a look reads a few cache lines; the entry used longest ago makes room for a new text.
+    struct MeasuredText {
+        TFont Font;
+        std::u16string Text;
+        std::vector<int> Advances;
+        std::uint64_t LastUse = 0;
+    };
+    static constexpr std::size_t MinMeasuredText = 16;
+    static constexpr std::size_t MaxMeasuredText = 8192;
+    std::array<std::uint64_t, 64> MeasuredHashes{};
+    std::array<MeasuredText, 64> MeasuredTexts;
+    std::uint64_t MeasureClock = 0;
+    static std::uint64_t HashOfMeasured(std::u16string_view text)
+    {
+        // Never 0, the hash of an empty entry.
+        return std::hash<std::u16string_view>{}(text) | 1;
+    }
+    bool FindMeasured(const TFont& font, std::u16string_view text, std::uint64_t hash, int* advances)
+    {
+        for (std::size_t i = 0; i < MeasuredHashes.size(); ++i) {
+            if (MeasuredHashes[i] != hash)
+                continue;
+            MeasuredText& kept = MeasuredTexts[i];
+            if (kept.Text != text || !(kept.Font == font))
+                continue;
+            std::copy(kept.Advances.begin(), kept.Advances.end(), advances);
+            kept.LastUse = ++MeasureClock;
+            return true;
+        }
+        return false;
+    }
+    void KeepMeasured(const TFont& font, std::u16string_view text, std::uint64_t hash, const int* advances)
+    {
+        std::size_t oldest = 0;
+        for (std::size_t i = 1; i < MeasuredTexts.size(); ++i)
+            if (MeasuredTexts[i].LastUse < MeasuredTexts[oldest].LastUse)
+                oldest = i;
+        MeasuredText& kept = MeasuredTexts[oldest];
+        kept.Font = font;
+        kept.Text.assign(text);
+        kept.Advances.assign(advances, advances + text.size());
+        kept.LastUse = ++MeasureClock;
+        MeasuredHashes[oldest] = hash;
+    }
+
     // The last character placements made: the caret, the painting and the hit tests of a line ask
     // for the placement of the same text again and again.
     struct Placement {
@@ -1113,6 +1160,57 @@ bool QtFontMetrics::GetOutlineTextMetrics(const TFont& font, TOutlineTextMetric&
 void QtFontMetrics::GetCharAdvances(const TFont& font, std::u16string_view text, int* advances)
 {
     std::lock_guard lock(m_impl->Mutex);
+    const bool kept = text.size() >= Impl::MinMeasuredText && text.size() <= Impl::MaxMeasuredText;
+    const std::uint64_t hash = kept ? Impl::HashOfMeasured(text) : 0;
+    if (kept && m_impl->FindMeasured(font, text, hash, advances))
+        return;
+    if (!kept || !MeasureAfterEdit(font, text, advances))
+        MeasureCharAdvances(font, text, advances);
+    if (kept)
+        m_impl->KeepMeasured(font, text, hash, advances);
+}
+
+bool QtFontMetrics::MeasureAfterEdit(const TFont& font, std::u16string_view text, int* advances)
+{
+    // Text is measured word by word (see ForEachPiece): a word's advances depend on its own units
+    // alone, and a blank, measured on its own, ends every word. So where a kept text differs from
+    // this one only inside a stretch of words, the units before the stretch, from its blank back,
+    // and those after it, from its blank on, keep the kept text's advances, and only the stretch
+    // is measured: a key typed into a long paragraph measures its word, not the paragraph.
+    constexpr std::size_t MaxLengthChange = 16;
+    for (Impl::MeasuredText& kept : m_impl->MeasuredTexts) {
+        const std::u16string_view before = kept.Text;
+        if (before.empty() || before.size() + MaxLengthChange < text.size()
+            || text.size() + MaxLengthChange < before.size() || before.front() != text.front()
+            || before.back() != text.back() || !(kept.Font == font))
+            continue;
+        const std::size_t shorter = std::min(before.size(), text.size());
+        const std::size_t prefix
+            = std::size_t(std::mismatch(text.begin(), text.begin() + std::ptrdiff_t(shorter), before.begin()).first - text.begin());
+        std::size_t suffix = 0;
+        while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+            ++suffix;
+        std::size_t from = prefix;
+        while (from > 0 && text[from - 1] != u' ')
+            --from;
+        std::size_t to = text.size() - suffix;
+        while (to < text.size() && text[to] != u' ')
+            ++to;
+        // Worth it where most of the text keeps its advances.
+        if (2 * (to - from) > text.size())
+            continue;
+        const std::size_t tail = text.size() - to;
+        std::copy(kept.Advances.begin(), kept.Advances.begin() + std::ptrdiff_t(from), advances);
+        std::copy(kept.Advances.end() - std::ptrdiff_t(tail), kept.Advances.end(), advances + to);
+        if (to > from)
+            MeasureCharAdvances(font, text.substr(from, to - from), advances + from);
+        return true;
+    }
+    return false;
+}
+
+void QtFontMetrics::MeasureCharAdvances(const TFont& font, std::u16string_view text, int* advances)
+{
     Impl::Face& face = m_impl->Get(font);
     // Text is measured a character at a time until a character shows that it is shaped (for
     // Latin text the test costs one comparison a character, made here).

@@ -139,6 +139,12 @@ public:
     Impl& GetImpl() { return *m_impl; }
 
 private:
+    // GetCharAdvances of a text not kept measured, with the mutex held.
+    void MeasureCharAdvances(const TFont& font, std::u16string_view text, int* advances);
+    // GetCharAdvances of a text from a kept text that an edit made it from, measuring the words
+    // the edit changed; false when no kept text is such.
+    bool MeasureAfterEdit(const TFont& font, std::u16string_view text, int* advances);
+
     std::unique_ptr<Impl> m_impl;
 };
 

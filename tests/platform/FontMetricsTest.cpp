@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace qv;
@@ -667,6 +668,46 @@ TEST(QtFontMetricsDeathTest, TheSharedMetricsOutliveTheFontEngineAtExit)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(QtFontMetrics, TextMeasuredAfterAnEditMeasuresAsTheWholeText)
+{
+    // A paragraph measured, then edited a unit or a word at a time as a user types, deletes and
+    // pastes (blanks put in and taken out, words joined and split, its first and last units
+    // changed): after every edit its advances are those that metrics which never measured it
+    // give. Its words hold Latin, Hebrew and Arabic with marks, Devanagari, Thai (no blanks),
+    // emoji sequences, Chinese, and an Arabic word longer than a shaped word.
+    const std::u16string words[] = {u"model", u"\u05E9\u05B8\u05DC\u05D5\u05DD", u"\u0644\u0627\u0645\u064E",
+        u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A",
+        u"\U0001F469\u200D\U0001F4BB", u"\u4E2D\u6587", u"3.14", u"(x)", std::u16string(90, u'\u0628')};
+    const std::u16string units[] = {u" ", u"a", u"\u05D0", u"\u0628", u"\u0301", u"\u200D", u"\u0E31", u"\U0001F600"};
+    TFont font;
+    font.Name = "DejaVu Sans";
+    font.Height = -16;
+    std::mt19937 random(5);
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    std::u16string text;
+    while (text.size() < 400)
+        text += words[pick(std::size(words))] + u" ";
+    QtFontMetrics edited;
+    std::vector<int> advances(text.size());
+    edited.GetCharAdvances(font, text, advances.data());
+    for (int step = 0; step < 60; ++step) {
+        const size_t at = step % 10 == 0 ? 0 : step % 10 == 1 ? text.size() : pick(text.size() + 1);
+        switch (step % 4) {
+        case 0: text.insert(at, units[pick(std::size(units))]); break;
+        case 1: text.insert(at, words[pick(std::size(words))]); break;
+        case 2: text.erase(std::min(at, text.size() - 1), 1); break;
+        default: text.erase(std::min(at, text.size() - 1), 1 + pick(8)); break;
+        }
+        SCOPED_TRACE(step);
+        advances.assign(text.size(), -1);
+        edited.GetCharAdvances(font, text, advances.data());
+        QtFontMetrics fresh;
+        std::vector<int> whole(text.size(), -2);
+        fresh.GetCharAdvances(font, text, whole.data());
+        ASSERT_EQ(advances, whole);
+    }
 }
 
 TEST(QtFontMetrics, TheVocabularyOfALongTextStaysShapedWithinABound)

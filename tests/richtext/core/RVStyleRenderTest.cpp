@@ -444,8 +444,9 @@ TEST(RVStyleRenderRealFonts, CaretPlacesOfTextReadInOneDirectionAreThoseOfItsPla
                 const bool own = GetBiDiCaretPositions(fromAdvances, raw, mine.data(), expected, rvItemUnicodeFlag);
                 EXPECT_EQ(own, GetBiDiCaretPositions(fromPlacement, raw, placed.data(), expected, rvItemUnicodeFlag));
                 EXPECT_EQ(own, expected == width);
-                if (own)
+                if (own) {
                     EXPECT_EQ(mine, placed);
+                }
             }
         }
     }
