@@ -191,10 +191,17 @@ void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mo
     // when it holds right-to-left text (its pieces then have levels).
     const int count = lastNo - firstNo + 1;
     const int base = mode == rvbdRightToLeft ? 1 : 0;
-    std::vector<int> levels(static_cast<size_t>(count), base);
+    // The line's pieces, handed out once, and the levels, order and gaps worked out for them,
+    // in storage the thread keeps: every line of a paragraph in visual order comes here.
+    thread_local std::vector<TRVDrawLineInfo*> pieces;
+    thread_local std::vector<int> levels, order;
+    thread_local std::vector<std::int64_t> gaps;
+    pieces.resize(static_cast<size_t>(count));
+    levels.assign(static_cast<size_t>(count), base);
     bool ordered = false;
     for (int k = 0; k < count; ++k) {
-        const std::uint8_t level = DrawItems.GetItem(firstNo + k)->BiDiLevel;
+        pieces[static_cast<size_t>(k)] = DrawItems.GetItem(firstNo + k);
+        const std::uint8_t level = pieces[static_cast<size_t>(k)]->BiDiLevel;
         if (level != RVNoBiDiLevel) {
             levels[static_cast<size_t>(k)] = level;
             ordered = ordered || level != 0;
@@ -208,7 +215,7 @@ void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mo
         return;
     // Blanks at the end of the line stand at its end in the paragraph's direction (L1).
     for (int k = count - 1; k >= 0; --k) {
-        const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
+        const TRVDrawLineInfo* piece = pieces[static_cast<size_t>(k)];
         if (!GetItem(piece->ItemNo)->IsText())
             break;
         const std::u16string text = PieceTextW(*piece);
@@ -219,7 +226,7 @@ void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mo
     // Visual order (L2): from the highest level down to the lowest odd one, every run of pieces
     // at that level or above is reversed. So runs against the paragraph's direction come out
     // reversed, numbers and left-to-right words inside them in their own order.
-    std::vector<int> order(static_cast<size_t>(count));
+    order.resize(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k)
         order[static_cast<size_t>(k)] = k;
     const int highest = *std::max_element(levels.begin(), levels.end());
@@ -241,15 +248,15 @@ void TCustomRVFormattedData::ReorderBiDi(int firstNo, int lastNo, TRVBiDiMode mo
         }
     }
 
-    std::vector<std::int64_t> gaps(static_cast<size_t>(count), 0);
+    gaps.assign(static_cast<size_t>(count), 0);
     for (int k = 1; k < count; ++k) {
-        const TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
-        const TRVDrawLineInfo* before = DrawItems.GetItem(firstNo + k - 1);
+        const TRVDrawLineInfo* piece = pieces[static_cast<size_t>(k)];
+        const TRVDrawLineInfo* before = pieces[static_cast<size_t>(k) - 1];
         gaps[static_cast<size_t>(k)] = static_cast<std::int64_t>(piece->Left) - before->Left - before->Width;
     }
-    std::int64_t x = DrawItems.GetItem(firstNo)->Left;
+    std::int64_t x = pieces[0]->Left;
     for (int k : order) {
-        TRVDrawLineInfo* piece = DrawItems.GetItem(firstNo + k);
+        TRVDrawLineInfo* piece = pieces[static_cast<size_t>(k)];
         piece->Left = RVClampCoord(x);
         x += static_cast<std::int64_t>(piece->Width) + gaps[static_cast<size_t>(k)];
     }
