@@ -385,37 +385,34 @@ struct QtFontMetrics::Impl {
     void RoomForShapedWord();
 
     // The advances of the last long texts measured: after a key the runs of its paragraph are
-    // measured again, most of them as they were. The hashes stand apart from the texts, so that
-    // a look reads a few cache lines; the entry used longest ago makes room for a new text.
+    // measured again, most of them as they were. A text is found through a small table of its
+    // hash (a text whose place there another took is measured again); the entry used longest ago
+    // makes room for a new text.
     struct MeasuredText {
         TFont Font;
         std::u16string Text;
         std::vector<int> Advances;
+        std::uint64_t Hash = 0;
         std::uint64_t LastUse = 0;
     };
     static constexpr std::size_t MinMeasuredText = 16;
     static constexpr std::size_t MaxMeasuredText = 8192;
-    std::array<std::uint64_t, 64> MeasuredHashes{};
     std::array<MeasuredText, 64> MeasuredTexts;
+    // 1 + the entry of each hash's place; 0 for none.
+    std::array<std::uint8_t, 256> MeasuredIndex{};
     std::uint64_t MeasureClock = 0;
-    static std::uint64_t HashOfMeasured(std::u16string_view text)
-    {
-        // Never 0, the hash of an empty entry.
-        return std::hash<std::u16string_view>{}(text) | 1;
-    }
+    static std::uint64_t HashOfMeasured(std::u16string_view text) { return std::hash<std::u16string_view>{}(text); }
     bool FindMeasured(const TFont& font, std::u16string_view text, std::uint64_t hash, int* advances)
     {
-        for (std::size_t i = 0; i < MeasuredHashes.size(); ++i) {
-            if (MeasuredHashes[i] != hash)
-                continue;
-            MeasuredText& kept = MeasuredTexts[i];
-            if (kept.Text != text || !(kept.Font == font))
-                continue;
-            std::copy(kept.Advances.begin(), kept.Advances.end(), advances);
-            kept.LastUse = ++MeasureClock;
-            return true;
-        }
-        return false;
+        const std::uint8_t entry = MeasuredIndex[hash % MeasuredIndex.size()];
+        if (entry == 0)
+            return false;
+        MeasuredText& kept = MeasuredTexts[entry - 1u];
+        if (kept.Hash != hash || kept.Text != text || !(kept.Font == font))
+            return false;
+        std::copy(kept.Advances.begin(), kept.Advances.end(), advances);
+        kept.LastUse = ++MeasureClock;
+        return true;
     }
     void KeepMeasured(const TFont& font, std::u16string_view text, std::uint64_t hash, const int* advances)
     {
@@ -424,11 +421,14 @@ struct QtFontMetrics::Impl {
             if (MeasuredTexts[i].LastUse < MeasuredTexts[oldest].LastUse)
                 oldest = i;
         MeasuredText& kept = MeasuredTexts[oldest];
+        if (!kept.Text.empty() && MeasuredIndex[kept.Hash % MeasuredIndex.size()] == oldest + 1)
+            MeasuredIndex[kept.Hash % MeasuredIndex.size()] = 0;
         kept.Font = font;
         kept.Text.assign(text);
         kept.Advances.assign(advances, advances + text.size());
+        kept.Hash = hash;
         kept.LastUse = ++MeasureClock;
-        MeasuredHashes[oldest] = hash;
+        MeasuredIndex[hash % MeasuredIndex.size()] = std::uint8_t(oldest + 1);
     }
 
     // The last character placements made: the caret, the painting and the hit tests of a line ask
