@@ -384,8 +384,8 @@ struct QtFontMetrics::Impl {
     // Makes room for one more recent word.
     void RoomForShapedWord();
 
-    // The advances of the last long texts measured: after a key the runs of its paragraph are
-    // measured again, most of them as they were. A text is found through a small table of its
+    // The advances of the last texts measured (but the shortest): after a key the runs of its
+    // paragraph are measured again, most of them as they were. A text is found through a small table of its
     // hash (a text whose place there another took is measured again); the entry used longest ago
     // makes room for a new text.
     struct MeasuredText {
@@ -395,7 +395,7 @@ struct QtFontMetrics::Impl {
         std::uint64_t Hash = 0;
         std::uint64_t LastUse = 0;
     };
-    static constexpr std::size_t MinMeasuredText = 16;
+    static constexpr std::size_t MinMeasuredText = 4;
     static constexpr std::size_t MaxMeasuredText = 8192;
     std::array<MeasuredText, 64> MeasuredTexts;
     // 1 + the entry of each hash's place; 0 for none.
