@@ -196,24 +196,29 @@ FriBidiCharType FriBidiTypeOfDirection(UCharDirection direction)
     }
 }
 
-FriBidiCharType FriBidiTypeOf(UChar32 c)
+// The directions of the basic plane, looked up in a table made on first use, and their types in
+// a table of the directions.
+struct FriBidiTypeTables {
+    std::array<std::uint8_t, 0x10000> Directions;
+    std::array<FriBidiCharType, 256> Types;
+};
+
+[[gnu::noinline]] FriBidiTypeTables MakeFriBidiTypeTables()
 {
-    // The directions of the basic plane are looked up in a table made on first use, and their
-    // types in a table of the directions.
-    static const std::array<std::uint8_t, 0x10000> basicPlane = [] {
-        std::array<std::uint8_t, 0x10000> directions{};
-        for (UChar32 ch = 0; ch < 0x10000; ++ch)
-            directions[size_t(ch)] = std::uint8_t(u_charDirection(ch));
-        return directions;
-    }();
-    static const std::array<FriBidiCharType, 256> types = [] {
-        std::array<FriBidiCharType, 256> byDirection{};
-        for (int direction = 0; direction < 256; ++direction)
-            byDirection[size_t(direction)] = FriBidiTypeOfDirection(UCharDirection(direction));
-        return byDirection;
-    }();
+    FriBidiTypeTables tables{};
+    for (UChar32 ch = 0; ch < 0x10000; ++ch)
+        tables.Directions[size_t(ch)] = std::uint8_t(u_charDirection(ch));
+    for (int direction = 0; direction < 256; ++direction)
+        tables.Types[size_t(direction)] = FriBidiTypeOfDirection(UCharDirection(direction));
+    return tables;
+}
+
+// Small enough to stand in the loops that ask it for every unit of a paragraph.
+inline FriBidiCharType FriBidiTypeOf(UChar32 c)
+{
+    static const FriBidiTypeTables tables = MakeFriBidiTypeTables();
     if (c >= 0 && c < 0x10000)
-        return types[basicPlane[size_t(c)]];
+        return tables.Types[tables.Directions[size_t(c)]];
     return FriBidiTypeOfDirection(u_charDirection(c));
 }
 
