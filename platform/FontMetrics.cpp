@@ -385,9 +385,9 @@ struct QtFontMetrics::Impl {
     void RoomForShapedWord();
 
     // The advances of the last texts measured (but the shortest): after a key the runs of its
-    // paragraph are measured again, most of them as they were. A text is found through a small table of its
-    // hash (a text whose place there another took is measured again); the entry used longest ago
-    // makes room for a new text.
+    // paragraph are measured again, most of them as they were. A text is found through a small
+    // table of its hash (a text whose place there another took is measured again); the entry
+    // used longest ago makes room for a new text.
     struct MeasuredText {
         TFont Font;
         std::u16string Text;
@@ -1185,8 +1185,8 @@ bool QtFontMetrics::MeasureAfterEdit(const TFont& font, std::u16string_view text
             || before.back() != text.back() || !(kept.Font == font))
             continue;
         const std::size_t shorter = std::min(before.size(), text.size());
-        const std::size_t prefix
-            = std::size_t(std::mismatch(text.begin(), text.begin() + std::ptrdiff_t(shorter), before.begin()).first - text.begin());
+        const auto differs = std::mismatch(text.begin(), text.begin() + std::ptrdiff_t(shorter), before.begin()).first;
+        const std::size_t prefix = std::size_t(differs - text.begin());
         std::size_t suffix = 0;
         while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == text[text.size() - 1 - suffix])
             ++suffix;
