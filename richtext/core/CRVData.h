@@ -4,6 +4,7 @@
 #pragma once
 
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVItemEntries.h"
 
 #include <cstdint>
 #include <functional>
@@ -128,16 +129,10 @@ constexpr int rvfssWholeDocument = 0;
 constexpr int rvfssSelection = 1;
 constexpr int rvfssPage = 2;
 
-// One item and its stored text.
-struct TRVItemEntry {
-    std::string Text;
-    std::unique_ptr<TCustomRVItemInfo> Item;
-};
-
 // The item list; owned by one document, possibly seen by others that share it.
 class TRVItemList {
 public:
-    std::vector<TRVItemEntry> Entries;
+    TRVItemEntries Entries;
     int Count() const { return static_cast<int>(Entries.size()); }
 };
 

@@ -626,3 +626,88 @@ TEST_F(DocFixture, DeeplyNestedNotesAreRefused)
         EXPECT_EQ(d.InsertRVFFromStream(stream, index), ok);
     }
 }
+
+namespace {
+
+// A line item that counts its destructions.
+struct CountedLine : TRVBreakItemInfo {
+    explicit CountedLine(TCustomRVData* doc, int* freed) : TRVBreakItemInfo(doc), Freed(freed) {}
+    ~CountedLine() override { ++*Freed; }
+    int* Freed;
+};
+
+} // namespace
+
+TEST_F(DocFixture, ItemEntriesKeepTheirOrderThroughChangesAnywhere)
+{
+    // Random insertions, removals and moves of entries at scattered and repeated places, checked
+    // against a vector of their texts; every entry holds an item that counts its destruction.
+    int freed = 0;
+    int made = 0;
+    std::vector<std::string> model;
+    {
+        TRVItemEntries entries;
+        unsigned seed = 12345;
+        auto next = [&seed](unsigned bound) {
+            seed = seed * 1103515245u + 12345u;
+            return bound ? (seed >> 8) % bound : 0u;
+        };
+        auto entry = [&](const std::string& text) {
+            ++made;
+            return TRVItemEntry{text, std::make_unique<CountedLine>(&doc, &freed)};
+        };
+        for (int step = 0; step < 3000; ++step) {
+            // Turns of mostly insertions, which fill the gap up, and of everything.
+            const unsigned op = (step / 500) % 2 == 0 && next(4) != 0 ? next(5) : next(10);
+            const size_t at = next(model.size() + 1);
+            const std::string text = std::to_string(step);
+            if (op < 4) {
+                entries.insert(entries.begin() + std::ptrdiff_t(at), entry(text));
+                model.insert(model.begin() + std::ptrdiff_t(at), text);
+            } else if (op < 5) {
+                entries.push_back(entry(text));
+                model.push_back(text);
+            } else if (op < 6 && !model.empty()) {
+                // A range taken out and put back elsewhere, as a moved block of paragraphs is.
+                const size_t from = next(unsigned(model.size()));
+                const size_t count = 1 + next(unsigned(std::min<size_t>(model.size() - from, 5)));
+                std::vector<TRVItemEntry> taken(std::make_move_iterator(entries.begin() + std::ptrdiff_t(from)),
+                    std::make_move_iterator(entries.begin() + std::ptrdiff_t(from + count)));
+                entries.erase(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(from + count));
+                std::vector<std::string> texts(model.begin() + std::ptrdiff_t(from),
+                    model.begin() + std::ptrdiff_t(from + count));
+                model.erase(model.begin() + std::ptrdiff_t(from), model.begin() + std::ptrdiff_t(from + count));
+                const size_t to = next(unsigned(model.size() + 1));
+                entries.insert(entries.begin() + std::ptrdiff_t(to), std::make_move_iterator(taken.begin()),
+                    std::make_move_iterator(taken.end()));
+                model.insert(model.begin() + std::ptrdiff_t(to), texts.begin(), texts.end());
+            } else if (op < 9 && at < model.size()) {
+                const size_t count = 1 + next(unsigned(std::min<size_t>(model.size() - at, 3)));
+                entries.erase(entries.begin() + std::ptrdiff_t(at), entries.begin() + std::ptrdiff_t(at + count));
+                model.erase(model.begin() + std::ptrdiff_t(at), model.begin() + std::ptrdiff_t(at + count));
+            } else if (op == 9 && next(50) == 0) {
+                entries.clear();
+                model.clear();
+            } else if (!model.empty()) {
+                entries.reserve(model.size() + next(20));
+            }
+            ASSERT_EQ(entries.size(), model.size()) << "step " << step;
+            if (step % 50 == 0 || model.size() < 20) {
+                std::vector<std::string> seen;
+                for (const TRVItemEntry& e : entries) {
+                    seen.push_back(e.Text);
+                    ASSERT_TRUE(e.Item);
+                }
+                ASSERT_EQ(seen, model) << "step " << step;
+            }
+            if (!model.empty()) {
+                ASSERT_EQ(entries.front().Text, model.front());
+                ASSERT_EQ(entries.back().Text, model.back());
+                ASSERT_EQ(entries.at(at % model.size()).Text, model[at % model.size()]);
+            }
+            ASSERT_EQ(made - freed, int(model.size())) << "step " << step;
+        }
+        EXPECT_THROW(entries.at(entries.size()), std::out_of_range);
+    }
+    EXPECT_EQ(freed, made);
+}
