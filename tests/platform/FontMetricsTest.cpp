@@ -414,7 +414,9 @@ TEST(FontMetrics, TextSaidToReadInOneDirectionIsPlacedAsItsAdvancesInThatOrder)
         {u"a\U00010900", false, false}, // a Phoenician letter reads right to left
     };
     const std::u16string pool[] = {u"a", u"Z", u"\u00E9", u"\u0416", u"\u05D0", u"\u05B8", u"\u0627", u"\u064E",
-        u"\u0644\u0627", u"1", u"\u0661", u" ", u".", u"(", u")", u"\u200D", u"\u200F", u"\u202B", u"\U0001F600",
+        u"\u0644\u0627", u"1", u"\u0661", u" ", u".", u"(", u")", u"\u200D", u"\u200F", u"\U0001F600",
+        // the embedding, override and isolate controls
+        u"\u202B", u"\u202E", u"\u202D", u"\u202C", u"\u2067", u"\u2066", u"\u2069",
         u"\U00010900", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)), u"\t"};
     FixedFontMetrics fixed(7);
     RecordingCanvas fixedCanvas(fixed, 100, 100);
