@@ -173,9 +173,12 @@ TEST(CRVFDataFormatTest, KeepingThePositionRestoresViewAndSelection)
     // New widths: the item at the top stays at the top, as far below its first line as before.
     const int topItem = layout.doc.DrawItems.ItemNoOf(layout.doc.FindDrawItemByY(100, rvfdiLineBack));
     const int delta = 100 - layout.doc.DrawItems.TopOf(layout.doc.ItemToFirstDrawItem(topItem));
+    // Laid out again: the narrower lines take more pieces. (A freed piece's address may come
+    // back for a new one, so the pieces' addresses tell nothing here.)
+    const int piecesBefore = layout.doc.DrawItems.Count();
     layout.doc.ClientWidth = 100;
     layout.doc.Format(true, false, false, 0, &layout.canvas, false, true, true);
-    EXPECT_NE(layout.doc.DrawItems.GetItem(0), first);
+    EXPECT_GT(layout.doc.DrawItems.Count(), piecesBefore);
     EXPECT_EQ(layout.doc.ScrolledTo.back(), layout.doc.DrawItems.TopOf(layout.doc.ItemToFirstDrawItem(topItem)) + delta);
     layout.doc.GetItemSelectionBounds(startItem, endItem, startOffs, endOffs, false);
     EXPECT_EQ(std::make_tuple(startItem, startOffs, endItem, endOffs), std::make_tuple(3, 2, 5, 4));
