@@ -167,7 +167,9 @@ bool CodePageHasRightToLeft(CodePageId codePage)
 namespace {
 
 // The bidirectional type of a code point as the algorithm takes it, from ICU's character data.
-FriBidiCharType FriBidiTypeOfDirection(UCharDirection direction)
+// The direction is taken as a number: the table of types below asks for every number a byte
+// holds, most of which name no direction (those are other neutrals).
+FriBidiCharType FriBidiTypeOfDirection(int direction)
 {
     switch (direction) {
     case U_LEFT_TO_RIGHT: return FRIBIDI_TYPE_LTR;
@@ -209,7 +211,7 @@ struct FriBidiTypeTables {
     for (UChar32 ch = 0; ch < 0x10000; ++ch)
         tables.Directions[size_t(ch)] = std::uint8_t(u_charDirection(ch));
     for (int direction = 0; direction < 256; ++direction)
-        tables.Types[size_t(direction)] = FriBidiTypeOfDirection(UCharDirection(direction));
+        tables.Types[size_t(direction)] = FriBidiTypeOfDirection(direction);
     return tables;
 }
 
@@ -219,7 +221,7 @@ inline FriBidiCharType FriBidiTypeOf(UChar32 c)
     static const FriBidiTypeTables tables = MakeFriBidiTypeTables();
     if (c >= 0 && c < 0x10000)
         return tables.Types[tables.Directions[size_t(c)]];
-    return FriBidiTypeOfDirection(u_charDirection(c));
+    return FriBidiTypeOfDirection(int(u_charDirection(c)));
 }
 
 // A bracket as the algorithm pairs them (BD16): an opening one marked as such, each by the
