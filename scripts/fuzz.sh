@@ -75,6 +75,15 @@ cmake --build build-fuzz -j "$build_jobs" --target "${targets[@]}"
 # Leaks that only the process's end leaves behind in system libraries are those of the tests'
 # suppression list; every other leak is a finding.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The targets are built not to recover from UBSan; the options say the same to a runtime that
+# would, and give the report its stack.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# The sanitizers' reports in a round's output. A report that left no input in findings/ (one
+# printed by a process that went on, or by the driver itself) is a finding all the same.
+sanitizer_reports() {
+  grep -E 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)|WARNING: (AddressSanitizer|LeakSanitizer)' "$1" || true
+}
 
 # One target: runs until the time is up. libFuzzer stops at a finding; the run then goes on
 # with the time left from the corpus grown so far, at most 10 findings per target.
@@ -88,11 +97,18 @@ run_target() {
   while left=$((seconds - (SECONDS - start))); ((left > 0)); do
     round=$((round + 1))
     out="$dir/round-$round.txt"
+    local before
+    before=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
     "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout="$input_seconds" -rss_limit_mb=2048 \
       -artifact_prefix="$dir/findings/" -print_final_stats=1 > "$out" 2>&1 || true
     # A finding prints the final statistics twice; the last count is the round's.
     executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))
     cat "$out" >> "$dir/log.txt"
+    if [ -n "$(sanitizer_reports "$out")" ] &&
+       (($(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l) == before)); then
+      # No input was kept: the round's whole output stands for the finding.
+      cp "$out" "$dir/findings/report-round-$round.txt"
+    fi
     rm -f "$out"
     (($(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l) >= 10)) && break
   done
