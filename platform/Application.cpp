@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
 
 namespace qv {
 
@@ -14,10 +15,16 @@ Application::Application(int& argc, char** argv)
 
 namespace {
 
-// Input by which the user acts on the program (and not the window system on its own).
-bool IsUserInput(QEvent::Type type)
+// Input by which the user acts on the program (and not the window system on its own). Text typed
+// through an input method comes as its commits and composed text, without key presses; an input
+// method's event with neither (the reset when the focus moves, say) is the system's own.
+bool IsUserInput(const QEvent& event)
 {
-    switch (type) {
+    switch (event.type()) {
+    case QEvent::InputMethod: {
+        const auto& typed = static_cast<const QInputMethodEvent&>(event);
+        return !typed.commitString().isEmpty() || !typed.preeditString().isEmpty();
+    }
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -36,7 +43,7 @@ bool IsUserInput(QEvent::Type type)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    if (IsUserInput(event->type()))
+    if (IsUserInput(*event))
         UserActed();
     // Qt may deliver to a receiver it destroys during the delivery: the origin is only compared.
     const ErrorOrigin origin(receiver, event->type());

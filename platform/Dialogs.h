@@ -163,7 +163,7 @@ public:
     ErrorOrigin& operator=(const ErrorOrigin&) = delete;
 };
 
-// The user gave the program new input (a key, a click): an error of an origin already shown may
+// The user gave the program new input (a key, a click, a text an input method commits): an error of an origin already shown may
 // be shown again. Input that reaches an open error box (its own OK) does not count.
 void UserActed();
 // The path the user chose in an open or save dialog, or nothing when the user cancelled. A save

@@ -5,6 +5,7 @@
 #include "platform/DialogsTestDouble.h"
 #include "platform/Exception.h"
 
+#include <QInputMethodEvent>
 #include <QMetaObject>
 #include <QPainter>
 #include <QTest>
@@ -43,6 +44,15 @@ void Turn(int rounds)
 // A window that fails to paint itself every time.
 struct FailingPainter : QWidget {
     void paintEvent(QPaintEvent*) override { throw qv::Exception("Okno nelze vykreslit"); }
+};
+
+// A window that refuses every text an input method commits to it.
+struct RefusingInput : QWidget {
+    RefusingInput() { setAttribute(Qt::WA_InputMethodEnabled); }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        throw qv::Exception("Text \"" + event->commitString().toStdString() + "\" nelze vložit");
+    }
 };
 
 struct ApplicationErrors : testing::Test {
@@ -112,4 +122,23 @@ TEST_F(ApplicationErrors, AnErrorRaisedWhileABoxIsOpenIsShownAfterIt)
     ASSERT_EQ(dialogs.Boxes().size(), 2u);
     EXPECT_EQ(dialogs.Boxes()[0].text, "První chyba");
     EXPECT_EQ(dialogs.Boxes()[1].text, "Druhá chyba");
+}
+
+// Text an input method commits is the user's input as a key is: each commit that fails shows its
+// box, however many failed before (typing through an input method sends no key presses).
+TEST_F(ApplicationErrors, EveryFailedCommitOfAnInputMethodShowsItsBox)
+{
+    RefusingInput window;
+    window.show();
+    for (const char* typed : {"ж", "λ", "ж"}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(typed));
+        QApplication::sendEvent(&window, &commit);
+        Turn(3);
+    }
+    ASSERT_EQ(dialogs.Boxes().size(), 3u);
+    EXPECT_EQ(dialogs.Boxes()[0].text, "Text \"ж\" nelze vložit");
+    EXPECT_EQ(dialogs.Boxes()[1].text, "Text \"λ\" nelze vložit");
+    EXPECT_EQ(dialogs.Boxes()[2].text, "Text \"ж\" nelze vložit");
+    window.hide();
 }
