@@ -1283,12 +1283,24 @@ bool FontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view, bool, 
     return false;
 }
 
+namespace {
+
+// A control that opens text read right to left (an embedding, override or isolate that may be
+// right to left): the text after it is reordered though no character of it is right to left.
+bool OpensRightToLeft(char16_t c)
+{
+    return c == 0x202B || c == 0x202E || c == 0x2067 || c == 0x2068;
+}
+
+}
+
 bool QtFontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view text, bool rightToLeftReading,
     bool& reversed)
 {
     // As GetCharacterPlacement decides: read right to left, text that resolves to the reading's
     // level throughout is read backwards; read left to right, text with no character of the
-    // right-to-left class keeps its order (the class of a surrogate pair is its character's).
+    // right-to-left class and no control that opens right-to-left text keeps its order (the
+    // class of a surrogate pair is its character's).
     if (text.empty())
         return false;
     reversed = rightToLeftReading;
@@ -1303,7 +1315,7 @@ bool QtFontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view text,
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         else if (IsLowSurrogate(text[i]) && i > 0)
             continue; // takes the class of the unit before it
-        if (ClassOf(c) == GCPCLASS_HEBREW)
+        if (ClassOf(c) == GCPCLASS_HEBREW || OpensRightToLeft(text[i]))
             return false;
     }
     return true;
@@ -1367,7 +1379,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1]))
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         result.Class[i] = IsLowSurrogate(text[i]) && i > 0 ? result.Class[i - 1] : ClassOf(c);
-        anyRightToLeft = anyRightToLeft || result.Class[i] == GCPCLASS_HEBREW;
+        anyRightToLeft = anyRightToLeft || result.Class[i] == GCPCLASS_HEBREW || OpensRightToLeft(text[i]);
     }
 
     // Visual order: the bidirectional algorithm of Qt's text layout tells where each

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QGlyphRun>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -424,11 +425,56 @@ TEST(FontMetrics, TextSaidToReadInOneDirectionIsPlacedAsItsAdvancesInThatOrder)
     QtCanvas realCanvas(image);
     realCanvas.Font().Name = "DejaVu Sans";
     realCanvas.Font().Height = -16;
-    auto check = [](Canvas& canvas, const std::u16string& text, bool rightToLeftReading) {
+    // Qt's own layout of the text in one line, read in the paragraph's direction, is the placement
+    // to check against: it is made without the metrics' shortcut for text said to read in one
+    // direction. Every character drawn by a glyph (not a control of no width) must lie in a run
+    // of that direction, each character starting at or beyond the one before it in that order.
+    const QFont face = [] {
+        QFont f("DejaVu Sans");
+        f.setPixelSize(16);
+        return f;
+    }();
+    auto readByQt = [&face](const std::u16string& text, bool rightToLeftReading, bool reversed) {
+        const QString qtext = QString::fromStdU16String(text);
+        QTextLayout layout(qtext, face);
+        QTextOption option;
+        option.setTextDirection(rightToLeftReading ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        double last = reversed ? 1e12 : -1e12;
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, qtext);
+        for (int start = 0; start < qtext.size();) {
+            int end = clusters.toNextBoundary();
+            if (end <= start)
+                end = start + 1;
+            const char32_t c = qtext.at(start).isHighSurrogate() && start + 1 < qtext.size()
+                ? QChar::surrogateToUcs4(qtext.at(start), qtext.at(start + 1))
+                : qtext.at(start).unicode();
+            if (QChar::category(c) != QChar::Other_Format && QChar::category(c) != QChar::Other_Control) {
+                double left = 1e12;
+                for (const QGlyphRun& run : line.glyphRuns(start, end - start)) {
+                    EXPECT_EQ(run.isRightToLeft(), reversed) << "unit " << start;
+                    for (const QPointF& p : run.positions())
+                        left = std::min(left, p.x());
+                }
+                if (left != 1e12) {
+                    EXPECT_TRUE(reversed ? left <= last + 0.01 : left >= last - 0.01) << "unit " << start;
+                    last = left;
+                }
+            }
+            start = end;
+        }
+    };
+    auto check = [&readByQt](Canvas& canvas, const std::u16string& text, bool rightToLeftReading) {
         canvas.SetTextAlign(rightToLeftReading ? TA_RTLREADING : 0);
         bool reversed = !rightToLeftReading;
         if (!canvas.PlacesInOneDirection(text, reversed))
             return false;
+        if (dynamic_cast<QtCanvas*>(&canvas))
+            readByQt(text, rightToLeftReading, reversed);
         TCharacterPlacement placement;
         EXPECT_TRUE(canvas.GetCharacterPlacementW(text, -1, GCP_REORDER | GCP_GLYPHSHAPE, placement));
         std::vector<int> extents(text.size());
