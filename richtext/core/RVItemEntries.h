@@ -5,10 +5,12 @@
 #include "richtext/core/RVItem.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One item and its stored text.
@@ -73,6 +75,26 @@ public:
     using value_type = TRVItemEntry;
     using size_type = std::size_t;
 
+    TRVItemEntries() = default;
+    // A list moved from is empty, as a moved-from vector is: the gap goes with the array.
+    TRVItemEntries(TRVItemEntries&& other) noexcept
+        : m_slots(std::move(other.m_slots))
+        , m_gapStart(std::exchange(other.m_gapStart, 0))
+        , m_gapLength(std::exchange(other.m_gapLength, 0))
+    {
+        other.m_slots.clear();
+    }
+    TRVItemEntries& operator=(TRVItemEntries&& other) noexcept
+    {
+        if (this != &other) {
+            m_slots = std::move(other.m_slots);
+            other.m_slots.clear();
+            m_gapStart = std::exchange(other.m_gapStart, 0);
+            m_gapLength = std::exchange(other.m_gapLength, 0);
+        }
+        return *this;
+    }
+
     std::size_t size() const { return m_slots.size() - m_gapLength; }
     bool empty() const { return size() == 0; }
 
@@ -104,9 +126,12 @@ public:
         return iterator(this, index);
     }
 
-    // Inserts the entries of first .. last before pos, moving or copying as the iterators do.
-    template <typename InputIt>
-    iterator insert(const_iterator pos, InputIt first, InputIt last)
+    // Inserts the entries of first .. last before pos, moving or copying as the iterators do. The
+    // range is counted before it is read, so it must be one that can be passed over twice (a
+    // forward range by its category; move iterators over one are too).
+    template <typename ForwardIt>
+        requires std::derived_from<typename std::iterator_traits<ForwardIt>::iterator_category, std::forward_iterator_tag>
+    iterator insert(const_iterator pos, ForwardIt first, ForwardIt last)
     {
         const std::size_t index = pos.Index();
         OpenGap(index, std::size_t(std::distance(first, last)));

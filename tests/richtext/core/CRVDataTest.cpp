@@ -708,6 +708,28 @@ TEST_F(DocFixture, ItemEntriesKeepTheirOrderThroughChangesAnywhere)
             ASSERT_EQ(made - freed, int(model.size())) << "step " << step;
         }
         EXPECT_THROW(entries.at(entries.size()), std::out_of_range);
+
+        // Moved away, by construction and by assignment, the entries go whole and the list
+        // left behind is empty and takes new entries (the gap must not stay behind with it).
+        entries.insert(entries.begin() + std::ptrdiff_t(model.size() / 2), entry("moved"));
+        model.insert(model.begin() + std::ptrdiff_t(model.size() / 2), "moved");
+        auto texts = [](const TRVItemEntries& list) {
+            std::vector<std::string> seen;
+            for (const TRVItemEntry& e : list)
+                seen.push_back(e.Text);
+            return seen;
+        };
+        TRVItemEntries taken(std::move(entries));
+        EXPECT_EQ(texts(taken), model);
+        EXPECT_EQ(entries.size(), 0u);
+        EXPECT_TRUE(entries.empty());
+        entries.push_back(entry("again"));
+        EXPECT_EQ(texts(entries), std::vector<std::string>{"again"});
+        entries = std::move(taken);
+        EXPECT_EQ(texts(entries), model);
+        EXPECT_EQ(taken.size(), 0u);
+        taken.insert(taken.begin(), entry("after"));
+        EXPECT_EQ(texts(taken), std::vector<std::string>{"after"});
     }
     EXPECT_EQ(freed, made);
 }
