@@ -399,3 +399,83 @@ TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHol
     EXPECT_EQ(window.fsScript1->ReadVariable("s").AsString(), "\x9At");
     EXPECT_EQ(window.RunDepth(), 0);
 }
+
+TEST_F(UserModel, ChangeInTheParametersWindowWritesOnlyWhatTheUserEdited)
+{
+    TformParameters parameters;
+    TypeModel("var t, k: Double;", "t := 0; k := 1;", "t := t + k;");
+    const auto value = [this](const char* name) { return window.fsScript1->ReadVariable(name).AsDouble(); };
+    const auto rowOf = [&parameters](const std::string& key) {
+        for (int row = 0; row < parameters.RowCount(); ++row)
+            if (parameters.RowKey(row) == key)
+                return row;
+        return -1;
+    };
+
+    // The model runs on while the window is open; "Změnit" is clicked once the run has gone
+    // past the values the window showed when it opened: first with nothing edited, then with
+    // one value typed over.
+    enum class Step { Start, Open, Change, End };
+    Step step = Step::Start;
+    int round = 0, tries = 0;
+    double opened = 0, before = 0;
+    std::vector<double> afterChange;
+    const auto clickLater = [this](QAction* action) { qv::PostCall(&window, [this, action] { ClickToolButtonOf(action); }); };
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Start:
+            step = Step::Open;
+            clickLater(window.aModelStart);
+            break;
+        case Step::Open:
+            if (window.RunDepth() < 2)
+                break;
+            step = Step::Change;
+            tries = 0;
+            opened = -1;
+            clickLater(window.aEditParameters);
+            break;
+        case Step::Change: {
+            if (!parameters.isVisible())
+                break;
+            if (opened < 0) {
+                opened = parameters.RowValue(rowOf("t")).toDouble();
+                break;
+            }
+            if (value("t") <= opened + 2 && ++tries < 500)
+                break;
+            Activate(parameters);
+            if (round == 1) {
+                QTableWidget& list = *parameters.paramListEditor;
+                Click(list.viewport(), list.visualItemRect(list.item(rowOf("k"), 1)).center());
+                Press(Qt::Key_F2);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type("5");
+                Press(Qt::Key_Return);
+            }
+            before = value("t");
+            Click(parameters.btnEdit);
+            afterChange.push_back(value("t") - before);
+            EXPECT_FALSE(parameters.isVisible());
+            Activate(window);
+            step = ++round < 2 ? Step::Open : Step::End;
+            break;
+        }
+        case Step::End:
+            steps.stop();
+            EndRunsLater();
+            break;
+        }
+    });
+    steps.start(0);
+    ClickToolButtonOf(window.aKompilace);
+    steps.stop();
+    EXPECT_EQ(step, Step::End);
+    // t went on from where the run had taken it, never back to what the window showed.
+    EXPECT_EQ(afterChange, (std::vector<double> {0, 0}));
+    EXPECT_GT(before, opened + 2);
+    EXPECT_EQ(value("k"), 5);
+    EXPECT_EQ(window.RunDepth(), 0);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
