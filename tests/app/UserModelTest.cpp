@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -478,4 +479,61 @@ TEST_F(UserModel, ChangeInTheParametersWindowWritesOnlyWhatTheUserEdited)
     EXPECT_EQ(value("k"), 5);
     EXPECT_EQ(window.RunDepth(), 0);
     EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
+
+TEST_F(UserModel, ANewOrOpenedModelIsShownFromItsFirstColumn)
+{
+    TModelEditor& editor = *window.codeEditor;
+    QScrollBar& sideways = *editor.horizontalScrollBar();
+    // A short model kept in a file, to open later.
+    const QString shortModel = PathOf("short.qvm");
+    TypeModel("var x: Double;", "x := 1;", "x := x + 1;");
+    dialogs.ChooseNextFile(shortModel.toStdString());
+    ClickToolButtonOf(window.aSave1);
+
+    for (QAction* command : {window.aNew, window.aOpen}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        // A line of 200 characters typed: the editor shows its end.
+        OpenModelEditor();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Type(QString(200, 'w'));
+        ASSERT_TRUE(sideways.isVisible());
+        ASSERT_GT(sideways.value(), 0);
+
+        dialogs.AnswerNext(qv::mrNo);
+        bool checked = false;
+        const auto check = [&] {
+            // Every line fits: the editor shows them from their first column, with no scroll
+            // bar; a click at the left edge of the line under the first section line puts the
+            // caret at its start.
+            EXPECT_FALSE(sideways.isVisible());
+            EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+            const int lineHeight = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0L));
+            const int line = editor.Sections().s1 + 1;
+            Click(editor.viewport(), QPoint(24, (line - 1) * lineHeight + lineHeight / 2));
+            EXPECT_EQ(editor.CaretLine(), line);
+            EXPECT_EQ(editor.CaretColumn(), 1);
+            checked = true;
+        };
+        if (command == window.aOpen) {
+            dialogs.ChooseNextFile(shortModel.toStdString());
+            // The opened model is compiled and waits to be started: the editor is looked at
+            // meanwhile, once what opening posted has been handled.
+            qv::PostCall(&window, [&] {
+                qv::PostCall(&window, [&] {
+                    check();
+                    EndRunsLater();
+                });
+            });
+        }
+        ClickToolButtonOf(command);
+        if (command == window.aNew)
+            check();
+        EXPECT_TRUE(checked);
+        Type("z");
+        EXPECT_EQ(EditorLines()[editor.Sections().s1].toStdString(), command == window.aNew ? "z" : "zvar x: Double;");
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_EQ(window.RunDepth(), 0);
 }
