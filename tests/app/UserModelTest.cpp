@@ -17,10 +17,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTableWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -70,6 +71,9 @@ struct UserModel : UserWindow {
                 EndRunsLater();
         });
     }
+
+    // The notice of characters left out as it is shown; empty when none is.
+    QString Refusal() const { return window.RefusalNotice->isVisible() ? window.RefusalNotice->text() : QString(); }
 
     // Makes the window the active one, as the window manager does with a window that opens.
     static void Activate(QWidget& widget)
@@ -134,8 +138,7 @@ TEST_F(UserModel, CharactersTheModelFileCannotHoldAreRefusedWhereTypedOrPasted)
     Press(Qt::Key_Left, Qt::ShiftModifier);
     Type(cyrillic);
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic))
-        << window.StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
     EXPECT_TRUE(window.codeEditor->hasSelectedText());
     Press(Qt::Key_End);
     Press(Qt::Key_Return);
@@ -248,7 +251,7 @@ TEST_F(UserModel, APasteLandsAtTheCaretPastALinesEndAndAKeyTypesTheCharactersThe
     QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, "e" + cyrillic, Qt::NoModifier);
     Settle();
     EXPECT_EQ(beeps, 3);
-    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic));
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
     EXPECT_TRUE(EditorLines()[2].endsWith("de")) << EditorLines()[2].toStdString();
 }
 
@@ -376,7 +379,7 @@ TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHol
         });
         ClickToolButtonOf(window.aKalkulacka);
         EXPECT_EQ(beeps, 2);
-        EXPECT_TRUE(window.StatusBar1->currentMessage().contains(hebrew)) << window.StatusBar1->currentMessage().toStdString();
+        EXPECT_TRUE(Refusal().contains(hebrew)) << Refusal().toStdString();
 
         // A parameter's value, typed into its cell and written into the model.
         WhenModal([&](QWidget&) {
@@ -536,4 +539,40 @@ TEST_F(UserModel, ANewOrOpenedModelIsShownFromItsFirstColumn)
     }
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_EQ(window.RunDepth(), 0);
+}
+
+TEST_F(UserModel, TheStatusBarKeepsItsFourPanelsUnderAHintOrARefusal)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    QString texts[4];
+    for (int i = 0; i < 4; ++i)
+        texts[i] = window.StatusPanels[i]->text();
+    const auto panelsShown = [&] {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(window.StatusPanels[i]->isVisible());
+            EXPECT_EQ(window.StatusPanels[i]->text().toStdString(), texts[i].toStdString());
+        }
+    };
+
+    // The mouse over a tool button: its hint is its tool tip, and the panels stay.
+    QToolButton* open = nullptr;
+    for (QToolButton* button : window.ToolBar1->findChildren<QToolButton*>())
+        if (button->defaultAction() == window.aOpen)
+            open = button;
+    ASSERT_NE(open, nullptr);
+    QTest::mouseMove(open);
+    Settle();
+    ASSERT_TRUE(open->underMouse());
+    panelsShown();
+
+    // A character the model cannot hold, typed: the notice says which, where it was typed, and
+    // the panels stay.
+    OpenModelEditor();
+    const QString cyrillic = QString::fromUtf8("\u0436");
+    Type(cyrillic);
+    EXPECT_EQ(beeps, 1);
+    panelsShown();
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
 }
