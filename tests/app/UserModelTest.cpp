@@ -7,7 +7,10 @@
 
 #include "app/ModelEditor.h"
 #include "app/unitCalculator.h"
+#include "app/unitFrameGraph.h"
+#include "app/unitGraph.h"
 #include "app/unitParameters.h"
+#include "app/zorGraph.h"
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
@@ -18,6 +21,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -575,4 +579,75 @@ TEST_F(UserModel, TheStatusBarKeepsItsFourPanelsUnderAHintOrARefusal)
     EXPECT_EQ(beeps, 1);
     panelsShown();
     EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
+}
+
+TEST_F(UserModel, TheGraphsTextsRefuseCharactersTheModelCannotHold)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    TypeModel("var x, y: Double;", "x := 0; y := 1;", "x := x + 1;");
+    TformSetupGraph& setup = *window.GraphFrame->formSetupGraph;
+    // Types over a field of the dialog; the field shows what it kept.
+    const auto typeOver = [](QLineEdit* field, const QString& typed, const QString& kept) {
+        Click(field);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(typed);
+        EXPECT_EQ(field->text().toStdString(), kept.toStdString());
+    };
+    const auto clickButton = [&setup](const char* name) { Click(setup.findChild<QAbstractButton*>(name)); };
+    int steps = 0;
+    qv::PostCall(&window, [&] {
+        ClickPage(1);
+        // The title and the axis captions, typed and confirmed.
+        WhenModal([&](QWidget&) {
+            typeOver(setup.nadpisGraf, QString::fromUtf8("Graf \"A\" & \u0436\u03BB\u20AC"), QString::fromUtf8("Graf \"A\" & \u20AC"));
+            EXPECT_TRUE(Refusal().contains(QString::fromUtf8("\u03BB"))) << Refusal().toStdString();
+            typeOver(setup.popisOsaX, QString::fromUtf8("\u010Das \u05E9"), QString::fromUtf8("\u010Das "));
+            typeOver(setup.popisOsaY, QString::fromUtf8("y\u0436"), "y");
+            clickButton("btnGeneral");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aSetupGraph);
+        // A series added under a name, its y variable ticked.
+        WhenModal([&](QWidget&) {
+            QListWidget& variables = *setup.cbOsaYAdd;
+            const QList<QListWidgetItem*> found = variables.findItems("y", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            Click(variables.viewport(), variables.visualItemRect(found.front()).center());
+            Press(Qt::Key_Space);
+            ASSERT_EQ(found.front()->checkState(), Qt::Checked);
+            typeOver(setup.tbPopisGrafAdd, QString::fromUtf8("s\u0436x"), "sx");
+            clickButton("btnAddGraph");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aAddLine);
+        // Renamed on the edit page.
+        WhenModal([&](QWidget&) {
+            typeOver(setup.tbPopisGrafEdit, QString::fromUtf8("\u0159ada \U0001F600"), QString::fromUtf8("\u0159ada "));
+            clickButton("btnEditGraph");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aEditLine);
+        EndRunsLater();
+    });
+    ClickToolButtonOf(window.aKompilace);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(beeps, 6);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+
+    // The graph holds what the fields showed, and so does the saved file: no "?" anywhere.
+    const TzorGraph& graph = *window.GraphFrame->CurrentGraph();
+    EXPECT_EQ(graph.nazevGrafu(), "Graf \"A\" & \x80");
+    EXPECT_EQ(graph.popisX(), "\xE8" "as ");
+    EXPECT_EQ(graph.popisY(), "y");
+    ASSERT_EQ(graph.SerieCount(), 1);
+    EXPECT_EQ(graph.Serie(0).SerieName, "\xF8" "ada ");
+    const QString path = PathOf("graph.qvm");
+    ClickPage(0);
+    dialogs.ChooseNextFile(path.toStdString());
+    ClickToolButtonOf(window.aSave1);
+    const std::string saved = FileText(path);
+    EXPECT_NE(saved.find("\x80"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\xF8" "ada "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find('?'), std::string::npos) << saved;
 }
