@@ -17,6 +17,6 @@ QString KeptInModelCodePage(const QString& text, QString& refused);
 // belongs to the edit and dies with it.
 void KeepToModelCodePage(QLineEdit& edit, std::function<void(const QString& refused)> refused);
 
-// Tells the user, where the model editor tells it, that characters were left out: the main
-// window's status bar. Nothing when there is no main window.
+// Tells the user, as the model editor does, that characters were left out: the main window's
+// notice under the caret. Nothing when there is no main window.
 void ReportRefusedToModel(const QString& refused);

@@ -248,6 +248,11 @@ void TModelEditor::SetModelLines(const ModelText::Lines& lines)
     setText(text);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     --m_programChange;
+    // The new text is shown from its first column, and the scroll width (which only grows
+    // while lines are shown) starts again from the lines of this text: the horizontal scroll
+    // bar stays only when one of them is wider than the window.
+    SendScintilla(SCI_SETXOFFSET, 0L);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
 }
 
 int TModelEditor::CaretLine() const

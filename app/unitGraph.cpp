@@ -1,6 +1,7 @@
 // The graph setup dialog.
 #include "app/unitGraph.h"
 
+#include "app/ModelCodePage.h"
 #include "app/zorGraph.h"
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
@@ -481,6 +482,12 @@ TformSetupGraph::TformSetupGraph(QWidget* parent)
         form->addRow(buttons);
     }
     PageControl1->addTab(tsEditSerie, QString());
+
+    // The title, the axis captions and the series names go into the model file as 8-bit text:
+    // they take only the characters it can hold.
+    for (QLineEdit* text : {nadpisGraf, popisOsaX, popisOsaY, tbPopisGrafAdd, tbPopisGrafEdit})
+        KeepToModelCodePage(*text, ReportRefusedToModel);
+
     ShowPage(tsGraph);
     // No button is the default: Enter in a field must not close the dialog and drop what was typed.
     qv::KeepDefaultButtonOnly(*this);

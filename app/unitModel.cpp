@@ -29,19 +29,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -400,7 +404,36 @@ void TformModel::CreatePages()
 
 void TformModel::ReportCharactersRefused(const QString& refused)
 {
-    StatusBar1->showMessage(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused), 10000);
+    RefusalNotice->setText(Utf8(kCharactersRefused).arg(qv::AnsiCodePage()).arg(refused));
+    RefusalNotice->adjustSize();
+    // Under the caret of the field that has the keyboard (the rectangle an input method is
+    // told), else just above the status bar; kept on the screen.
+    QPoint at = StatusBar1->mapToGlobal(QPoint(0, -RefusalNotice->height()));
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (!caret.isValid())
+            caret = focused->rect();
+        at = focused->mapToGlobal(caret.bottomLeft() + QPoint(0, 4));
+    }
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = this->screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - RefusalNotice->width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - RefusalNotice->height())));
+    }
+    RefusalNotice->move(at);
+    RefusalNotice->show();
+    RefusalNotice->raise();
+    m_refusalTimer->start();
+}
+
+bool TformModel::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
 }
 
 void TformModel::CreateMenu()
@@ -460,6 +493,19 @@ void TformModel::CreateStatusBar()
         }
         StatusBar1->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
     }
+
+    RefusalNotice = new QLabel(this, Qt::ToolTip);
+    RefusalNotice->setObjectName("RefusalNotice");
+    RefusalNotice->setPalette(QToolTip::palette());
+    RefusalNotice->setForegroundRole(QPalette::ToolTipText);
+    RefusalNotice->setBackgroundRole(QPalette::ToolTipBase);
+    RefusalNotice->setAutoFillBackground(true);
+    RefusalNotice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    RefusalNotice->setMargin(3);
+    m_refusalTimer = new QTimer(this);
+    m_refusalTimer->setSingleShot(true);
+    m_refusalTimer->setInterval(10000);
+    connect(m_refusalTimer, &QTimer::timeout, RefusalNotice, &QWidget::hide);
 }
 
 void TformModel::FormCreate()

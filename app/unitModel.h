@@ -26,6 +26,7 @@ class QScrollBar;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TErrorStatus;
@@ -83,6 +84,10 @@ public:
     QToolButton* btnPause;
     QStatusBar* StatusBar1;
     QLabel* StatusPanels[4];
+    // The notice that tells for ten seconds which characters were left out: a tool-tip window
+    // under the caret of the field they were typed into, so that the status bar keeps its
+    // panels and the notice is seen over a dialog too.
+    QLabel* RefusalNotice;
     QMenuBar* mainMenuModel;
     QMenu* miSoubor;
     QMenu* miZobrazit;
@@ -162,8 +167,9 @@ public:
     void SetActivePage(int page);
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
-    // Tells in the status bar that characters the model's code page lacks were left out of
-    // what was typed, pasted or dropped (into the model editor, the calculator or a parameter).
+    // Tells in RefusalNotice that characters the model's code page lacks were left out of what
+    // was typed, pasted or dropped (into the model editor, the calculator, a parameter or a
+    // graph's texts).
     void ReportCharactersRefused(const QString& refused);
     // Sets the Stop/continue action's face: image 7 and "Pokračovat" or image 8 and "Zastavit".
     void SetStopContinueFace(bool canContinue);
@@ -215,6 +221,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The status bar shows its four panels only: the hint of a tool button or a menu item under
+    // the mouse, which would cover them, is left to its tool tip.
+    bool event(QEvent* event) override;
 
 private:
     void CreateActions();
@@ -258,6 +267,8 @@ private:
     std::unique_ptr<ModelFile::PanelSource> m_workspacePanels;
     const ModelFile::PanelSource* m_panelSource = nullptr;
     int m_programPageChange = 0;
+    // Hides RefusalNotice when its time is up.
+    QTimer* m_refusalTimer = nullptr;
     // New, Open, Compile and Start: disabled together while a run is in a stretch without its
     // wait step, so that no run nests there.
     QActionGroup* m_newRunCommands = nullptr;

@@ -18,16 +18,27 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
 TformParameters* g_instance = nullptr;
 
 // The values are written into the model as 8-bit text: their edits take only the characters
-// that text can hold.
+// that text can hold. A value committed from its editor counts as the user's edit, even when
+// it is the text the row showed.
 class ParameterValueDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ParameterValueDelegate(QObject* parent, std::function<void(int row)> edited)
+        : QStyledItemDelegate(parent)
+        , m_edited(std::move(edited))
+    {
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        m_edited(index.row());
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -35,6 +46,9 @@ public:
             KeepToModelCodePage(*edit, ReportRefusedToModel);
         return editor;
     }
+
+private:
+    std::function<void(int row)> m_edited;
 };
 
 }
@@ -58,7 +72,7 @@ TformParameters::TformParameters(QWidget* parent)
     paramListEditor->setColumnWidth(1, 184);
     paramListEditor->verticalHeader()->hide();
     paramListEditor->setMinimumSize(306, 300);
-    paramListEditor->setItemDelegate(new ParameterValueDelegate(paramListEditor));
+    paramListEditor->setItemDelegate(new ParameterValueDelegate(paramListEditor, [this](int row) { MarkEdited(row); }));
     layout->addWidget(paramListEditor, 1);
     auto* buttons = new QHBoxLayout();
     btnClose = new QPushButton(QString::fromUtf8("Zavřít"), this);
@@ -92,12 +106,14 @@ TformParameters* TformParameters::Instance()
 void TformParameters::ClearRows()
 {
     paramListEditor->setRowCount(0);
+    m_edited.clear();
 }
 
 void TformParameters::AddRow(const std::string& key)
 {
     int row = paramListEditor->rowCount();
     paramListEditor->insertRow(row);
+    m_edited.resize(size_t(row) + 1);
     auto* keyItem = new QTableWidgetItem(qv::AnsiToQString(key));
     keyItem->setFlags(keyItem->flags() & ~Qt::ItemIsEditable);
     paramListEditor->setItem(row, 0, keyItem);
@@ -127,6 +143,18 @@ void TformParameters::SetRowValue(int row, const QString& value)
         item->setText(value);
     else
         paramListEditor->setItem(row, 1, new QTableWidgetItem(value));
+    MarkEdited(row);
+}
+
+bool TformParameters::RowEdited(int row) const
+{
+    return row >= 0 && size_t(row) < m_edited.size() && m_edited[size_t(row)];
+}
+
+void TformParameters::MarkEdited(int row)
+{
+    if (row >= 0 && size_t(row) < m_edited.size())
+        m_edited[size_t(row)] = true;
 }
 
 void TformParameters::ReadValues(fs::TfsScript& script)
@@ -145,13 +173,14 @@ void TformParameters::ReadValues(fs::TfsScript& script)
         }
         SetRowValue(row, text);
     }
+    m_edited.assign(m_edited.size(), false);
 }
 
 void TformParameters::WriteValues(fs::TfsScript& script)
 {
     for (int row = 0; row < RowCount(); ++row) {
         std::string key = RowKey(row);
-        if (key.empty())
+        if (key.empty() || !RowEdited(row))
             continue;
         try {
             script.WriteVariable(key, qv::Variant(qv::QStringToAnsi(RowValue(row))));

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QPushButton;
 class QTableWidget;
@@ -29,13 +30,15 @@ public:
     int RowCount() const;
     std::string RowKey(int row) const;
     QString RowValue(int row) const;
+    // Puts a value into the row as the user's edit does: the row counts as edited.
     void SetRowValue(int row, const QString& value);
 
     // Sets every row with a key to its variable's value as text, "-" when it cannot be read or
-    // converted (Null included).
+    // converted (Null included); no row counts as edited any more.
     void ReadValues(fs::TfsScript& script);
-    // Writes every row's text as a string value into its variable; a row whose write fails is
-    // skipped and leaves its variable unchanged.
+    // Writes the text of every edited row as a string value into its variable; a row whose
+    // write fails is skipped and leaves its variable unchanged. The rows not edited are left
+    // alone: a running model has taken their variables on since the values were read.
     void WriteValues(fs::TfsScript& script);
     // "Editace parametrů": reads the values and shows the window modally.
     void Execute();
@@ -52,4 +55,10 @@ public:
 
 private:
     void btnEditClick();
+    void MarkEdited(int row);
+    // Whether the row's value was edited since the values were last read.
+    bool RowEdited(int row) const;
+
+    // Per row: its value was edited since the values were read.
+    std::vector<bool> m_edited;
 };

@@ -348,6 +348,25 @@ void DecodeExportFilterIndex(const std::vector<int>& indexList, int index, TrvFi
 
 bool IsDirectory(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); }
 
+std::optional<TrvFileImportFilter> DocumentFormatOfFile(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(24);
+    if (head.startsWith("{\\rtf"))
+        return ffiRTF;
+    // The version record "-8 1 <sub-version>" on a line of its own.
+    if (head.startsWith("-8 1 ")) {
+        qsizetype at = 5;
+        while (at < head.size() && head[at] >= '0' && head[at] <= '9')
+            ++at;
+        if (at > 5 && head.mid(at, 2) == "\r\n")
+            return ffiRVF;
+    }
+    return std::nullopt;
+}
+
 void SeedImageFolderNumbers(unsigned seed) { FolderNumbers().seed(seed); }
 
 void MakeImageFolder(const std::string& fileName, bool create, bool& created, std::string& folder)
@@ -494,6 +513,11 @@ void TrvActionOpen::OpenFile(TCustomZozaRizaEdit& editor, const std::string& fil
         editor.Clear();
         ResetDocument(editor);
         TRVImportPictureScope pictures(editor);
+        // A document file or an RTF file is read as what it is under a text entry, and a
+        // document file under the RTF entry: read as text and saved again under the same name,
+        // the document would be lost. (The document format's own reader takes nothing else.)
+        if (format == ffiTextAuto || format == ffiTextANSI || format == ffiTextUnicode || format == ffiRTF)
+            format = DocumentFormatOfFile(fileName).value_or(format);
         // Text files of this system are mostly UTF-8: under automatic detection, one that is
         // valid UTF-8 beyond ASCII is read so, and is saved again as UTF-16, which keeps every
         // character of it.

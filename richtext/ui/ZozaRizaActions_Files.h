@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,5 +235,10 @@ private:
 void MakeImageFolder(const std::string& fileName, bool create, bool& created, std::string& folder);
 // Seeds the numbers MakeImageFolder appends.
 void SeedImageFolderNumbers(unsigned seed);
+// The format a file's content shows itself to be, whatever its name: ffiRTF for one that
+// begins with "{\rtf", ffiRVF for one that begins with the version record every document file
+// begins with ("-8 1 " and a sub-version on a line of its own); nullopt for any other file and
+// for one that cannot be read.
+std::optional<TrvFileImportFilter> DocumentFormatOfFile(const std::string& fileName);
 // Whether the path is an existing folder.
 bool IsDirectory(const std::string& path);

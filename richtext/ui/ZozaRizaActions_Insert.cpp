@@ -81,6 +81,9 @@ bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::str
             ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
         } restoreCursor;
         TRVImportPictureScope pictures(editor);
+        // A document file or an RTF file goes in as what it is, never as its bytes in text.
+        if (format == ffiTextAuto || format == ffiTextANSI || format == ffiTextUnicode || format == ffiRTF)
+            format = DocumentFormatOfFile(fileName).value_or(format);
         // Under automatic detection a file that is valid UTF-8 beyond ASCII is read as UTF-8.
         std::optional<std::u16string> utf8Text;
         if (format == ffiTextAuto) {

@@ -7,7 +7,10 @@
 
 #include "app/ModelEditor.h"
 #include "app/unitCalculator.h"
+#include "app/unitFrameGraph.h"
+#include "app/unitGraph.h"
 #include "app/unitParameters.h"
+#include "app/zorGraph.h"
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 #include "platform/QtConvert.h"
@@ -17,9 +20,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QStatusBar>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -69,6 +75,9 @@ struct UserModel : UserWindow {
                 EndRunsLater();
         });
     }
+
+    // The notice of characters left out as it is shown; empty when none is.
+    QString Refusal() const { return window.RefusalNotice->isVisible() ? window.RefusalNotice->text() : QString(); }
 
     // Makes the window the active one, as the window manager does with a window that opens.
     static void Activate(QWidget& widget)
@@ -133,8 +142,7 @@ TEST_F(UserModel, CharactersTheModelFileCannotHoldAreRefusedWhereTypedOrPasted)
     Press(Qt::Key_Left, Qt::ShiftModifier);
     Type(cyrillic);
     EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic))
-        << window.StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
     EXPECT_TRUE(window.codeEditor->hasSelectedText());
     Press(Qt::Key_End);
     Press(Qt::Key_Return);
@@ -247,7 +255,7 @@ TEST_F(UserModel, APasteLandsAtTheCaretPastALinesEndAndAKeyTypesTheCharactersThe
     QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, "e" + cyrillic, Qt::NoModifier);
     Settle();
     EXPECT_EQ(beeps, 3);
-    EXPECT_TRUE(window.StatusBar1->currentMessage().contains(cyrillic));
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
     EXPECT_TRUE(EditorLines()[2].endsWith("de")) << EditorLines()[2].toStdString();
 }
 
@@ -375,7 +383,7 @@ TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHol
         });
         ClickToolButtonOf(window.aKalkulacka);
         EXPECT_EQ(beeps, 2);
-        EXPECT_TRUE(window.StatusBar1->currentMessage().contains(hebrew)) << window.StatusBar1->currentMessage().toStdString();
+        EXPECT_TRUE(Refusal().contains(hebrew)) << Refusal().toStdString();
 
         // A parameter's value, typed into its cell and written into the model.
         WhenModal([&](QWidget&) {
@@ -398,4 +406,248 @@ TEST_F(UserModel, TheCalculatorAndTheParametersRefuseCharactersTheModelCannotHol
     EXPECT_TRUE(edited);
     EXPECT_EQ(window.fsScript1->ReadVariable("s").AsString(), "\x9At");
     EXPECT_EQ(window.RunDepth(), 0);
+}
+
+TEST_F(UserModel, ChangeInTheParametersWindowWritesOnlyWhatTheUserEdited)
+{
+    TformParameters parameters;
+    TypeModel("var t, k: Double;", "t := 0; k := 1;", "t := t + k;");
+    const auto value = [this](const char* name) { return window.fsScript1->ReadVariable(name).AsDouble(); };
+    const auto rowOf = [&parameters](const std::string& key) {
+        for (int row = 0; row < parameters.RowCount(); ++row)
+            if (parameters.RowKey(row) == key)
+                return row;
+        return -1;
+    };
+
+    // The model runs on while the window is open; "Změnit" is clicked once the run has gone
+    // past the values the window showed when it opened: first with nothing edited, then with
+    // one value typed over.
+    enum class Step { Start, Open, Change, End };
+    Step step = Step::Start;
+    int round = 0, tries = 0;
+    double opened = 0, before = 0;
+    std::vector<double> afterChange;
+    const auto clickLater = [this](QAction* action) { qv::PostCall(&window, [this, action] { ClickToolButtonOf(action); }); };
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Start:
+            step = Step::Open;
+            clickLater(window.aModelStart);
+            break;
+        case Step::Open:
+            if (window.RunDepth() < 2)
+                break;
+            step = Step::Change;
+            tries = 0;
+            opened = -1;
+            clickLater(window.aEditParameters);
+            break;
+        case Step::Change: {
+            if (!parameters.isVisible())
+                break;
+            if (opened < 0) {
+                opened = parameters.RowValue(rowOf("t")).toDouble();
+                break;
+            }
+            if (value("t") <= opened + 2 && ++tries < 500)
+                break;
+            Activate(parameters);
+            if (round == 1) {
+                QTableWidget& list = *parameters.paramListEditor;
+                Click(list.viewport(), list.visualItemRect(list.item(rowOf("k"), 1)).center());
+                Press(Qt::Key_F2);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type("5");
+                Press(Qt::Key_Return);
+            }
+            before = value("t");
+            Click(parameters.btnEdit);
+            afterChange.push_back(value("t") - before);
+            EXPECT_FALSE(parameters.isVisible());
+            Activate(window);
+            step = ++round < 2 ? Step::Open : Step::End;
+            break;
+        }
+        case Step::End:
+            steps.stop();
+            EndRunsLater();
+            break;
+        }
+    });
+    steps.start(0);
+    ClickToolButtonOf(window.aKompilace);
+    steps.stop();
+    EXPECT_EQ(step, Step::End);
+    // t went on from where the run had taken it, never back to what the window showed.
+    EXPECT_EQ(afterChange, (std::vector<double> {0, 0}));
+    EXPECT_GT(before, opened + 2);
+    EXPECT_EQ(value("k"), 5);
+    EXPECT_EQ(window.RunDepth(), 0);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+}
+
+TEST_F(UserModel, ANewOrOpenedModelIsShownFromItsFirstColumn)
+{
+    TModelEditor& editor = *window.codeEditor;
+    QScrollBar& sideways = *editor.horizontalScrollBar();
+    // A short model kept in a file, to open later.
+    const QString shortModel = PathOf("short.qvm");
+    TypeModel("var x: Double;", "x := 1;", "x := x + 1;");
+    dialogs.ChooseNextFile(shortModel.toStdString());
+    ClickToolButtonOf(window.aSave1);
+
+    for (QAction* command : {window.aNew, window.aOpen}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        // A line of 200 characters typed: the editor shows its end.
+        OpenModelEditor();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Type(QString(200, 'w'));
+        ASSERT_TRUE(sideways.isVisible());
+        ASSERT_GT(sideways.value(), 0);
+
+        dialogs.AnswerNext(qv::mrNo);
+        bool checked = false;
+        const auto check = [&] {
+            // Every line fits: the editor shows them from their first column, with no scroll
+            // bar; a click at the left edge of the line under the first section line puts the
+            // caret at its start.
+            EXPECT_FALSE(sideways.isVisible());
+            EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+            const int lineHeight = int(editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0L));
+            const int line = editor.Sections().s1 + 1;
+            Click(editor.viewport(), QPoint(24, (line - 1) * lineHeight + lineHeight / 2));
+            EXPECT_EQ(editor.CaretLine(), line);
+            EXPECT_EQ(editor.CaretColumn(), 1);
+            checked = true;
+        };
+        if (command == window.aOpen) {
+            dialogs.ChooseNextFile(shortModel.toStdString());
+            // The opened model is compiled and waits to be started: the editor is looked at
+            // meanwhile, once what opening posted has been handled.
+            qv::PostCall(&window, [&] {
+                qv::PostCall(&window, [&] {
+                    check();
+                    EndRunsLater();
+                });
+            });
+        }
+        ClickToolButtonOf(command);
+        if (command == window.aNew)
+            check();
+        EXPECT_TRUE(checked);
+        Type("z");
+        EXPECT_EQ(EditorLines()[editor.Sections().s1].toStdString(), command == window.aNew ? "z" : "zvar x: Double;");
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_EQ(window.RunDepth(), 0);
+}
+
+TEST_F(UserModel, TheStatusBarKeepsItsFourPanelsUnderAHintOrARefusal)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    QString texts[4];
+    for (int i = 0; i < 4; ++i)
+        texts[i] = window.StatusPanels[i]->text();
+    const auto panelsShown = [&] {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(window.StatusPanels[i]->isVisible());
+            EXPECT_EQ(window.StatusPanels[i]->text().toStdString(), texts[i].toStdString());
+        }
+    };
+
+    // The mouse over a tool button: its hint is its tool tip, and the panels stay.
+    QToolButton* open = nullptr;
+    for (QToolButton* button : window.ToolBar1->findChildren<QToolButton*>())
+        if (button->defaultAction() == window.aOpen)
+            open = button;
+    ASSERT_NE(open, nullptr);
+    QTest::mouseMove(open);
+    Settle();
+    ASSERT_TRUE(open->underMouse());
+    panelsShown();
+
+    // A character the model cannot hold, typed: the notice says which, where it was typed, and
+    // the panels stay.
+    OpenModelEditor();
+    const QString cyrillic = QString::fromUtf8("\u0436");
+    Type(cyrillic);
+    EXPECT_EQ(beeps, 1);
+    panelsShown();
+    EXPECT_TRUE(Refusal().contains(cyrillic)) << Refusal().toStdString();
+}
+
+TEST_F(UserModel, TheGraphsTextsRefuseCharactersTheModelCannotHold)
+{
+    int beeps = 0;
+    qv::ScopedBeep beep([&beeps] { ++beeps; });
+    TypeModel("var x, y: Double;", "x := 0; y := 1;", "x := x + 1;");
+    TformSetupGraph& setup = *window.GraphFrame->formSetupGraph;
+    // Types over a field of the dialog; the field shows what it kept.
+    const auto typeOver = [](QLineEdit* field, const QString& typed, const QString& kept) {
+        Click(field);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(typed);
+        EXPECT_EQ(field->text().toStdString(), kept.toStdString());
+    };
+    const auto clickButton = [&setup](const char* name) { Click(setup.findChild<QAbstractButton*>(name)); };
+    int steps = 0;
+    qv::PostCall(&window, [&] {
+        ClickPage(1);
+        // The title and the axis captions, typed and confirmed.
+        WhenModal([&](QWidget&) {
+            typeOver(setup.nadpisGraf, QString::fromUtf8("Graf \"A\" & \u0436\u03BB\u20AC"), QString::fromUtf8("Graf \"A\" & \u20AC"));
+            EXPECT_TRUE(Refusal().contains(QString::fromUtf8("\u03BB"))) << Refusal().toStdString();
+            typeOver(setup.popisOsaX, QString::fromUtf8("\u010Das \u05E9"), QString::fromUtf8("\u010Das "));
+            typeOver(setup.popisOsaY, QString::fromUtf8("y\u0436"), "y");
+            clickButton("btnGeneral");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aSetupGraph);
+        // A series added under a name, its y variable ticked.
+        WhenModal([&](QWidget&) {
+            QListWidget& variables = *setup.cbOsaYAdd;
+            const QList<QListWidgetItem*> found = variables.findItems("y", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            Click(variables.viewport(), variables.visualItemRect(found.front()).center());
+            Press(Qt::Key_Space);
+            ASSERT_EQ(found.front()->checkState(), Qt::Checked);
+            typeOver(setup.tbPopisGrafAdd, QString::fromUtf8("s\u0436x"), "sx");
+            clickButton("btnAddGraph");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aAddLine);
+        // Renamed on the edit page.
+        WhenModal([&](QWidget&) {
+            typeOver(setup.tbPopisGrafEdit, QString::fromUtf8("\u0159ada \U0001F600"), QString::fromUtf8("\u0159ada "));
+            clickButton("btnEditGraph");
+            ++steps;
+        });
+        ClickToolButtonOf(window.GraphFrame->aEditLine);
+        EndRunsLater();
+    });
+    ClickToolButtonOf(window.aKompilace);
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(beeps, 6);
+    EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+
+    // The graph holds what the fields showed, and so does the saved file: no "?" anywhere.
+    const TzorGraph& graph = *window.GraphFrame->CurrentGraph();
+    EXPECT_EQ(graph.nazevGrafu(), "Graf \"A\" & \x80");
+    EXPECT_EQ(graph.popisX(), "\xE8" "as ");
+    EXPECT_EQ(graph.popisY(), "y");
+    ASSERT_EQ(graph.SerieCount(), 1);
+    EXPECT_EQ(graph.Serie(0).SerieName, "\xF8" "ada ");
+    const QString path = PathOf("graph.qvm");
+    ClickPage(0);
+    dialogs.ChooseNextFile(path.toStdString());
+    ClickToolButtonOf(window.aSave1);
+    const std::string saved = FileText(path);
+    EXPECT_NE(saved.find("\x80"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\xF8" "ada "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find('?'), std::string::npos) << saved;
 }

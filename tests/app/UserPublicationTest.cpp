@@ -487,6 +487,100 @@ TEST_F(UserPublication, AutodetectReadsAUtf8TextFileAsUtf8)
     EXPECT_EQ(Text(), "Text: " + utf8Read);
 }
 
+// A publication or an RTF file chosen under a text entry of the Open dialog (the entry it
+// remembers from the last time), or a publication under the RTF entry, is read as what it is,
+// and saved again so.
+TEST_F(UserPublication, ADocumentOpenedUnderATextEntryIsReadAndSavedAsItsOwnFormat)
+{
+    TframePublic& frame = *window.framePublic;
+    OpenPublication();
+    ClickToolButtonOf(frame.rvActionFontBold1);
+    Type(QString::fromUtf8("Tučně"));
+    ClickToolButtonOf(frame.rvActionFontBold1);
+    Type(QString::fromUtf8(" a obyčejně"));
+    const std::string typed = QString::fromUtf8("Tučně a obyčejně").toStdString();
+    // Which of the document's text items are bold, in their order, with their 8-bit text.
+    const auto looks = [this] {
+        std::vector<std::pair<std::string, bool>> items;
+        TCustomRVData& data = Editor().RVData();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (data.GetItem(i)->IsText())
+                items.emplace_back(data.GetItemTextA(i), (data.GetRVStyle()->TextStyles()[data.GetItemStyle(i)].Style & qv::fsBold) != 0);
+        return items;
+    };
+    const auto formatted = [](const std::string& start) {
+        return std::vector<std::pair<std::string, bool>> {{start + "Tu\xE8n\xEC", true}, {" a oby\xE8" "ejn\xEC", false}};
+    };
+    ASSERT_EQ(looks(), formatted(""));
+
+    struct Format {
+        const char* file;
+        TrvFileExportFilter saved;
+        TrvFileImportFilter own;
+        const char* start;
+        std::vector<TrvFileImportFilter> entries; // those it is opened under
+    };
+    const Format formats[] = {{"x.rvf", ffeRVF, ffiRVF, "-8 1 ", {ffiTextAuto, ffiTextANSI, ffiTextUnicode, ffiRTF}},
+        {"x.rtf", ffeRTF, ffiRTF, "{\\rtf1", {ffiTextAuto, ffiTextANSI, ffiTextUnicode}}};
+    for (const Format& format : formats) {
+        dialogs.ChooseNextFile(PathOf(format.file).toStdString(), EntryOf(frame.rvActionSaveAs1->Filter, format.saved));
+        if (format.saved == ffeRTF)
+            dialogs.AnswerNext(qv::mrYes);
+        ClickToolButtonOf(frame.rvActionSaveAs1);
+    }
+    ASSERT_TRUE(dialogs.AllAnswersUsed());
+    for (const Format& format : formats) {
+        const QString path = PathOf(format.file);
+        const std::string original = FileText(path);
+        ASSERT_EQ(original.rfind(format.start, 0), 0u) << original.substr(0, 40);
+        for (TrvFileImportFilter entry : format.entries) {
+            SCOPED_TRACE(std::string(format.file) + " opened under entry " + std::to_string(int(entry)));
+            WriteFile(path, QByteArray::fromStdString(original));
+            const size_t boxes = dialogs.Boxes().size();
+            dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(entry));
+            ClickToolButtonOf(frame.rvActionOpen1);
+            EXPECT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+            EXPECT_EQ(Text(), typed);
+            EXPECT_EQ(looks(), formatted(""));
+
+            // Saved, after the usual question for RTF: the file keeps its format and the
+            // whole document with what was typed.
+            Click(PublicationViewport(), QPoint(20, 10));
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            Type("!");
+            if (format.saved == ffeRTF)
+                dialogs.AnswerNext(qv::mrYes);
+            ClickToolButtonOf(frame.rvActionSave1);
+            EXPECT_TRUE(dialogs.AllAnswersUsed());
+            const std::string saved = FileText(path);
+            EXPECT_EQ(saved.rfind(format.start, 0), 0u) << saved.substr(0, 40);
+            dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(format.own));
+            ClickToolButtonOf(frame.rvActionOpen1);
+            EXPECT_EQ(looks(), formatted("!"));
+        }
+    }
+
+    // Inserted under a text entry into a new document, likewise: the formatted text, not the
+    // file's bytes.
+    TrvActionInsertFile& insert = *frame.rvActionInsertFile1;
+    std::vector<int> entries;
+    BuildImportFilter(insert.Filter, entries, insert.CustomFilter, nullptr);
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.file);
+        if (Editor().Modified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(frame.rvActionNew1);
+        const size_t boxes = dialogs.Boxes().size();
+        const auto autoEntry = std::find(entries.begin(), entries.end(), int(ffiTextAuto));
+        dialogs.ChooseNextFile(PathOf(format.file).toStdString(), int(autoEntry - entries.begin()) + 1);
+        insert.trigger();
+        Settle();
+        EXPECT_EQ(dialogs.Boxes().size(), boxes) << dialogs.Boxes().back().text;
+        EXPECT_EQ(looks(), formatted("!"));
+    }
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST_F(UserPublication, AHorizontalScrollBarShowsOnlyWhenTheDocumentIsWiderThanTheWindow)
 {
     // The program's own window size: the text's fixed width of 784 pixels and the margins are
