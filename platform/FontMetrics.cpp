@@ -171,6 +171,8 @@ struct QtFontMetrics::Impl {
         // (SynthesizedBold, SynthesizedItalic): such a face is drawn upright and regular by the
         // font engine, and emboldened and slanted here, on every device alike.
         std::vector<std::uint8_t> Synthesis;
+        // For each of Raw, its ascent and descent at the face's size; -1 until asked for.
+        std::vector<std::pair<int, int>> Heights;
         // The family, weight and slant asked for, whose fallback faces are looked for.
         QString Family;
         bool Bold = false;
@@ -476,6 +478,8 @@ struct QtFontMetrics::Impl {
     };
     std::vector<PlainForm> PlainForms;
     const PlainForm& PlainFormOf(const QRawFont& raw, bool bold, bool italic);
+    // The ascent and descent of face.Raw[index] at the face's size.
+    std::pair<int, int> HeightsOf(Face& face, int index);
     // Calls measured(i, c, pair) for each character of `text` measured by its own glyph (c its
     // code point, `pair` set for a surrogate pair) and shaped(at, word) for each shaped word
     // starting at unit `at` (the table's shared_ptr to it, by reference: a callback that keeps the
@@ -777,6 +781,7 @@ int QtFontMetrics::Impl::FaceIndexOf(Face& face, const QRawFont& probe, std::uin
         return -1;
     face.Raw.push_back(sized);
     face.Synthesis.push_back(synthesis);
+    face.Heights.emplace_back(-1, -1);
     return int(face.Raw.size() - 1);
 }
 
@@ -1068,6 +1073,7 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
         const PlainForm& form = PlainFormOf(face.Raw[0], face.Bold, face.Italic);
         face.Raw[0] = form.Plain;
         face.Synthesis.push_back(form.Synthesis);
+        face.Heights.emplace_back(-1, -1);
     }
 
     const QRawFont& raw = face.Raw[0];
@@ -1374,6 +1380,72 @@ void QtFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t* gly
         }
         advances[i] = found->second;
     }
+}
+
+void FontMetrics::GetTextHeights(const TFont& font, std::u16string_view, int& ascent, int& descent)
+{
+    const TTextMetric tm = GetTextMetrics(font);
+    ascent = tm.tmAscent;
+    descent = tm.tmDescent;
+}
+
+std::pair<int, int> QtFontMetrics::Impl::HeightsOf(Face& face, int index)
+{
+    if (index <= 0 || size_t(index) >= face.Raw.size())
+        return {face.Tm.tmAscent, face.Tm.tmDescent};
+    std::pair<int, int>& heights = face.Heights[size_t(index)];
+    if (heights.first >= 0)
+        return heights;
+    // As the font's own are read (see Get): the Windows ascent and descent, else the
+    // horizontal header's, else the font engine's.
+    const QRawFont& raw = face.Raw[size_t(index)];
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray hhea = raw.fontTable("hhea");
+    int upem = U16(raw.fontTable("head"), 18);
+    int ascent = U16(os2, 74);
+    int descent = U16(os2, 76);
+    if (ascent + descent <= 0) {
+        ascent = S16(hhea, 4);
+        descent = std::abs(S16(hhea, 6));
+    }
+    if (upem <= 0 || ascent + descent <= 0) {
+        heights = {int(std::lround(raw.ascent())), int(std::lround(raw.descent()))};
+    } else {
+        const double scale = face.Em / upem;
+        heights = {int(std::lround(ascent * scale)), int(std::lround(descent * scale))};
+    }
+    heights.first = std::max(heights.first, 0);
+    heights.second = std::max(heights.second, 0);
+    return heights;
+}
+
+void QtFontMetrics::GetTextHeights(const TFont& font, std::u16string_view text, int& ascent, int& descent)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl& impl = *m_impl;
+    Impl::Face& face = impl.Get(font);
+    ascent = face.Tm.tmAscent;
+    descent = face.Tm.tmDescent;
+    // The faces drawn, each taken once.
+    std::vector<bool> taken(face.Raw.size());
+    auto take = [&](int index) {
+        if (index <= 0)
+            return;
+        if (size_t(index) >= taken.size())
+            taken.resize(size_t(index) + 1);
+        if (taken[size_t(index)])
+            return;
+        taken[size_t(index)] = true;
+        const auto [a, d] = impl.HeightsOf(face, index);
+        ascent = std::max(ascent, a);
+        descent = std::max(descent, d);
+    };
+    impl.ForEachPiece(
+        face, text, [&](size_t, char32_t c, bool) { take(impl.GlyphOf(face, c).Font); },
+        [&](size_t, const std::shared_ptr<const Impl::ShapedWord>& word) {
+            for (size_t f = 0; f < word->Fonts.size(); ++f)
+                take(impl.FaceIndexOf(face, word->Fonts[f], word->Synthesis[f]));
+        });
 }
 
 bool FontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view, bool, bool&)
