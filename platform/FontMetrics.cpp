@@ -1440,11 +1440,21 @@ void QtFontMetrics::GetTextHeights(const TFont& font, std::u16string_view text, 
         ascent = std::max(ascent, a);
         descent = std::max(descent, d);
     };
+    // The words of a text are shaped in a few faces: each is found among the face's once.
+    std::vector<std::tuple<QRawFont, std::uint8_t, int>> known;
+    auto indexOf = [&](const QRawFont& font, std::uint8_t synthesis) {
+        for (const auto& [seen, seenSynthesis, index] : known)
+            if (seenSynthesis == synthesis && seen == font)
+                return index;
+        const int index = impl.FaceIndexOf(face, font, synthesis);
+        known.emplace_back(font, synthesis, index);
+        return index;
+    };
     impl.ForEachPiece(
         face, text, [&](size_t, char32_t c, bool) { take(impl.GlyphOf(face, c).Font); },
         [&](size_t, const std::shared_ptr<const Impl::ShapedWord>& word) {
             for (size_t f = 0; f < word->Fonts.size(); ++f)
-                take(impl.FaceIndexOf(face, word->Fonts[f], word->Synthesis[f]));
+                take(indexOf(word->Fonts[f], word->Synthesis[f]));
         });
 }
 
@@ -1780,7 +1790,7 @@ struct GlyphLists {
             const double widening = QtFontMetrics::Impl::EmboldenPerEm * face.Em;
             const QTransform& device = painter.deviceTransform();
             const double pixels = widening * std::hypot(device.m11(), device.m12());
-            const int steps = std::clamp(int(std::ceil(pixels / 0.5)), 1, 6);
+            const int steps = std::isfinite(pixels) ? int(std::clamp(std::ceil(pixels / 0.5), 1.0, 6.0)) : 1;
             for (int k = 1; k <= steps; ++k) {
                 painter.drawGlyphRun(QPointF(widening * k / steps, 0), run);
                 if (Record)
