@@ -1,7 +1,8 @@
 // Words typed in italic, bold or both in letters that the face of that style lacks (Arabic and
-// Persian in Arial, whose fallback faces' oblique forms have no Arabic either): shown and printed
-// in the regular face that has them, slanted or emboldened as the font engine does for a family
-// without such a face, never as missing-glyph boxes, and printed as text a reader gets back.
+// Persian in Arial, whose fallback faces' oblique forms have no Arabic either; Devanagari, Tamil
+// and Bengali, whose faces have no bold or italic at all): shown and printed in the regular face
+// that has them, slanted or emboldened, never as missing-glyph boxes, and printed as text a
+// reader gets back.
 #include "UserWindow.h"
 
 #include "support/ShapedText.h"
