@@ -717,6 +717,20 @@ TTextMetric Canvas::GetTextMetrics() const
     return m_metrics->GetTextMetrics(m_font);
 }
 
+void Canvas::GetTextHeightsW(std::u16string_view text, int& ascent, int& descent) const
+{
+    const SymbolFace face = SymbolFaceOf(m_font.Name);
+    if (face == SymbolFace::None)
+        m_metrics->GetTextHeights(m_font, text, ascent, descent);
+    else
+        m_metrics->GetTextHeights(m_font, SymbolFaceText(face, text), ascent, descent);
+}
+
+void Canvas::GetTextHeights(std::string_view text, int& ascent, int& descent) const
+{
+    GetTextHeightsW(ToUtf16(text), ascent, descent);
+}
+
 bool Canvas::GetOutlineTextMetrics(TOutlineTextMetric& result) const
 {
     return m_metrics->GetOutlineTextMetrics(m_font, result);

@@ -242,6 +242,10 @@ public:
     TSize GetTextExtentExPoint(std::string_view text, int maxExtent, int* fit, int* extents) const;
     TSize GetTextExtentExPointW(std::u16string_view text, int maxExtent, int* fit, int* extents) const;
     TTextMetric GetTextMetrics() const;
+    // The ascent and descent of the faces that draw the text in the canvas's font (see
+    // FontMetrics::GetTextHeights); an 8-bit text is read in the font's code page.
+    void GetTextHeightsW(std::u16string_view text, int& ascent, int& descent) const;
+    void GetTextHeights(std::string_view text, int& ascent, int& descent) const;
     // False when the font has no outline data.
     bool GetOutlineTextMetrics(TOutlineTextMetric& result) const;
     // Placement with the canvas's font, extra and reading order (TA_RTLREADING); false when

@@ -167,6 +167,12 @@ struct QtFontMetrics::Impl {
         // The font itself, then the fallback faces its characters were found in, each at the
         // font's size.
         std::vector<QRawFont> Raw;
+        // For each of Raw, the weight and slant drawn from its outlines that it lacks itself
+        // (SynthesizedBold, SynthesizedItalic): such a face is drawn upright and regular by the
+        // font engine, and emboldened and slanted here, on every device alike.
+        std::vector<std::uint8_t> Synthesis;
+        // For each of Raw, its ascent and descent at the face's size; -1 until asked for.
+        std::vector<std::pair<int, int>> Heights;
         // The family, weight and slant asked for, whose fallback faces are looked for.
         QString Family;
         bool Bold = false;
@@ -204,7 +210,11 @@ struct QtFontMetrics::Impl {
     // The face that the system's font fallback draws a character in, for a family, weight and
     // slant (any size; an invalid font when no installed face has the character).
     using FallbackKey = std::tuple<QString, bool, bool, char32_t>;
-    std::map<FallbackKey, QRawFont> Fallbacks;
+    struct Fallback {
+        QRawFont Font; // a face drawn by the font engine in its own weight and slant
+        std::uint8_t Synthesis = 0;
+    };
+    std::map<FallbackKey, Fallback> Fallbacks;
     // The face of the last lookup: text is measured and drawn in one font many times in a row.
     std::map<Key, Face>::iterator Last = Faces.end();
     std::mutex Mutex;
@@ -244,6 +254,7 @@ struct QtFontMetrics::Impl {
         bool Shaped = false;
         std::vector<ShapedCluster> Clusters;
         std::vector<QRawFont> Fonts; // at the probe size
+        std::vector<std::uint8_t> Synthesis; // of each of Fonts (see Face::Synthesis)
     };
     // The families, weights and slants that words are shaped in, each with its probe font, kept
     // so that Qt finds the font engine once and not for every word.
@@ -452,9 +463,23 @@ struct QtFontMetrics::Impl {
         bool rightToLeftReading, int charExtra, const TCharacterPlacement& result);
     // The word as the table holds it: the reference stands until the next word is shaped.
     const std::shared_ptr<const ShapedWord>& Shape(Face& face, std::u16string_view word);
-    // The index into face.Raw of a probe-size face that a shaped word is drawn in (added at the
-    // face's size when new); -1 when the font engine cannot make it at that size.
-    int FaceIndexOf(Face& face, const QRawFont& probe);
+    // The index into face.Raw of a probe-size face that a shaped word is drawn in, with the
+    // weight and slant drawn from its outlines (added at the face's size when new); -1 when the
+    // font engine cannot make it at that size.
+    int FaceIndexOf(Face& face, const QRawFont& probe, std::uint8_t synthesis);
+    // The face a font engine of Qt's layout draws in, as the font engine draws it without a
+    // weight or slant of its own making, and the weight and slant (of those asked for) that are
+    // then drawn from its outlines here.
+    struct PlainForm {
+        QRawFont Asked;
+        bool Bold = false, Italic = false;
+        QRawFont Plain;
+        std::uint8_t Synthesis = 0;
+    };
+    std::vector<PlainForm> PlainForms;
+    const PlainForm& PlainFormOf(const QRawFont& raw, bool bold, bool italic);
+    // The ascent and descent of face.Raw[index] at the face's size.
+    std::pair<int, int> HeightsOf(Face& face, int index);
     // Calls measured(i, c, pair) for each character of `text` measured by its own glyph (c its
     // code point, `pair` set for a surrogate pair) and shaped(at, word) for each shaped word
     // starting at unit `at` (the table's shared_ptr to it, by reference: a callback that keeps the
@@ -471,6 +496,11 @@ struct QtFontMetrics::Impl {
         return int(fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole);
     }
     static constexpr double ProbeSize = 256;
+    // How much wider an emboldened glyph is than its outline, in ems (as much as the usual
+    // font engines embolden by).
+    static constexpr double EmboldenPerEm = 1.0 / 24;
+    // The slant of a slanted glyph: its horizontal shift for each unit up.
+    static constexpr double Slant = 0.2126;
     // The face the system's fallback takes for `c` in `face`'s family, as an index into
     // face.Raw (added at the face's size when new), with the glyph; false when none has it.
     bool FallbackGlyph(Face& face, char32_t c, int& fontIndex, std::uint32_t& glyph);
@@ -614,41 +644,60 @@ QRawFont FallbackInStyle(const QString& family, bool bold, bool italic, char32_t
     return QRawFont();
 }
 
-// A real face drawn in a weight and slant it does not have: its outlines emboldened and slanted
-// by the font engine, as Qt draws a family that has no bold or italic face (and prints it so).
-// Invalid when the engine will not make it.
-QRawFont Synthesized(const QRawFont& regular, bool bold, bool italic)
+// The weights and slants a face draws from its outlines where it lacks them itself.
+enum : std::uint8_t { SynthesizedBold = 1, SynthesizedItalic = 2 };
+
+// What of the weight and slant asked for the face lacks, by its own tables: a weight below
+// semibold and no bold flag, no italic or oblique flag and no slant. A face without these tables
+// (a Type 1 font) is taken as it comes.
+std::uint8_t SynthesisFor(const QRawFont& raw, bool bold, bool italic)
 {
-    QFont qfont(regular.familyName());
+    if (!raw.isValid() || (!bold && !italic))
+        return 0;
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    if (os2.size() < 64 && head.size() < 46)
+        return 0;
+    const int selection = U16(os2, 62);
+    const int macStyle = U16(head, 44);
+    const bool ownBold = (os2.size() >= 6 && U16(os2, 4) >= 600) || (selection & 0x20) || (macStyle & 1);
+    const bool ownItalic = (selection & 0x201) || (macStyle & 2) || S32(raw.fontTable("post"), 4) != 0;
+    return std::uint8_t((bold && !ownBold ? SynthesizedBold : 0) | (italic && !ownItalic ? SynthesizedItalic : 0));
+}
+
+// The face as the font engine draws it without emboldening or slanting it: what `synthesis`
+// names is left out of the weight and slant asked for. The face itself when nothing is left out;
+// invalid when the engine will not make it.
+QRawFont Plain(const QRawFont& raw, bool bold, bool italic, std::uint8_t synthesis)
+{
+    if (synthesis == 0)
+        return raw;
+    QFont qfont(raw.familyName());
     // The style name holds the engine to this face, where the weight and slant alone would take
     // the family's own bold or italic face, which lacks what this one has.
-    qfont.setStyleName(regular.styleName());
-    qfont.setPixelSize(int(std::lround(regular.pixelSize() > 0 ? regular.pixelSize() : 256)));
-    qfont.setWeight(bold ? QFont::Bold : QFont::Normal);
-    qfont.setItalic(italic);
+    qfont.setStyleName(raw.styleName());
+    qfont.setPixelSize(int(std::lround(raw.pixelSize() > 0 ? raw.pixelSize() : 256)));
+    qfont.setWeight(bold && !(synthesis & SynthesizedBold) ? QFont::Bold : QFont::Normal);
+    qfont.setItalic(italic && !(synthesis & SynthesizedItalic));
     qfont.setHintingPreference(QFont::PreferNoHinting);
     qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
     qfont.setKerning(false);
-    const QRawFont raw = QRawFont::fromFont(qfont);
-    if (!raw.isValid() || IsBoxFace(raw) || raw.familyName() != regular.familyName() || raw.styleName() != regular.styleName())
+    const QRawFont plain = QRawFont::fromFont(qfont);
+    if (!plain.isValid() || IsBoxFace(plain) || plain.familyName() != raw.familyName() || plain.styleName() != raw.styleName())
         return QRawFont();
-    return raw;
+    return plain;
 }
 
 // The face `c` is drawn in for the family, weight and slant: the one the system's fallback
 // takes in that style; where no face of the style has it (DejaVu Sans Oblique has no Arabic),
-// the regular face that has it, slanted or emboldened. Invalid when no face has it.
+// the regular face that has it. Invalid when no face has it.
 QRawFont FindFallback(const QString& family, bool bold, bool italic, char32_t c)
 {
     if (NoFaceDrawsScriptOf(c))
         return QRawFont();
     if (const QRawFont styled = FallbackInStyle(family, bold, italic, c); styled.isValid() || (!bold && !italic))
         return styled;
-    const QRawFont regular = FallbackInStyle(family, false, false, c);
-    if (!regular.isValid())
-        return QRawFont();
-    const QRawFont synthesized = Synthesized(regular, bold, italic);
-    return GlyphIn(synthesized, c) != 0 ? synthesized : QRawFont();
+    return FallbackInStyle(family, false, false, c);
 }
 
 // Whether Qt's layout drew a character of its text with no glyph: in a face that lacks it (a
@@ -673,6 +722,28 @@ bool SameFace(const QRawFont& a, const QRawFont& b)
 
 }
 
+const QtFontMetrics::Impl::PlainForm& QtFontMetrics::Impl::PlainFormOf(const QRawFont& raw, bool bold, bool italic)
+{
+    for (const PlainForm& form : PlainForms)
+        if (form.Bold == bold && form.Italic == italic && form.Asked == raw)
+            return form;
+    if (PlainForms.size() >= 256)
+        PlainForms.clear();
+    PlainForm form;
+    form.Asked = raw;
+    form.Bold = bold;
+    form.Italic = italic;
+    form.Synthesis = SynthesisFor(raw, bold, italic);
+    form.Plain = Plain(raw, bold, italic, form.Synthesis);
+    // A face the engine will not make plain is drawn as the engine makes it.
+    if (!form.Plain.isValid()) {
+        form.Plain = raw;
+        form.Synthesis = 0;
+    }
+    PlainForms.push_back(std::move(form));
+    return PlainForms.back();
+}
+
 bool QtFontMetrics::Impl::FallbackGlyph(Face& face, char32_t c, int& fontIndex, std::uint32_t& glyph)
 {
     const FallbackKey key{face.Family, face.Bold, face.Italic, c};
@@ -681,27 +752,36 @@ bool QtFontMetrics::Impl::FallbackGlyph(Face& face, char32_t c, int& fontIndex, 
         // Bounded like the faces: text in every script of the planes stays within it.
         if (Fallbacks.size() >= 65536)
             Fallbacks.clear();
-        found = Fallbacks.emplace(key, FindFallback(face.Family, face.Bold, face.Italic, c)).first;
+        Fallback fallback;
+        const QRawFont raw = FindFallback(face.Family, face.Bold, face.Italic, c);
+        if (raw.isValid()) {
+            const PlainForm& form = PlainFormOf(raw, face.Bold, face.Italic);
+            fallback.Font = form.Plain;
+            fallback.Synthesis = form.Synthesis;
+        }
+        found = Fallbacks.emplace(key, std::move(fallback)).first;
     }
-    const QRawFont& fallback = found->second;
-    glyph = GlyphIn(fallback, c);
+    const Fallback& fallback = found->second;
+    glyph = GlyphIn(fallback.Font, c);
     if (glyph == 0)
         return false;
-    fontIndex = FaceIndexOf(face, fallback);
+    fontIndex = FaceIndexOf(face, fallback.Font, fallback.Synthesis);
     // A face the font engine cannot make at this size (it may refuse) is no fallback.
     return fontIndex >= 0;
 }
 
-int QtFontMetrics::Impl::FaceIndexOf(Face& face, const QRawFont& probe)
+int QtFontMetrics::Impl::FaceIndexOf(Face& face, const QRawFont& probe, std::uint8_t synthesis)
 {
     for (size_t i = 0; i < face.Raw.size(); ++i)
-        if (SameFace(face.Raw[i], probe))
+        if (face.Synthesis[i] == synthesis && SameFace(face.Raw[i], probe))
             return int(i);
     QRawFont sized = probe;
     sized.setPixelSize(face.Em);
     if (!sized.isValid())
         return -1;
     face.Raw.push_back(sized);
+    face.Synthesis.push_back(synthesis);
+    face.Heights.emplace_back(-1, -1);
     return int(face.Raw.size() - 1);
 }
 
@@ -794,34 +874,30 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
         QTextLayout styledLayout(text, ShapeStyles[size_t(style)].Probe);
         QTextLine line = LayOutOneLine(styledLayout, Qt::LeftToRight);
         // Where the faces of the style lack letters of the word, the regular faces that have them
-        // draw it, slanted or emboldened (each regular face of the layout with its styled form).
+        // draw it, slanted or emboldened.
         std::optional<QTextLayout> regularLayout;
-        std::vector<std::pair<QRawFont, QRawFont>> styledForms;
         if ((face.Bold || face.Italic) && LacksGlyphs(styledLayout)) {
             regularLayout.emplace(text, ProbeFont(face.Family, false, false));
             const QTextLine regularLine = LayOutOneLine(*regularLayout, Qt::LeftToRight);
-            if (regularLine.isValid() && !LacksGlyphs(*regularLayout)) {
-                for (const QGlyphRun& run : regularLayout->glyphRuns())
-                    styledForms.emplace_back(run.rawFont(), Synthesized(run.rawFont(), face.Bold, face.Italic));
-                if (std::all_of(styledForms.begin(), styledForms.end(), [](const auto& f) { return f.second.isValid(); }))
-                    line = regularLine;
-                else
-                    styledForms.clear();
-            }
+            if (regularLine.isValid() && !LacksGlyphs(*regularLayout))
+                line = regularLine;
+            else
+                regularLayout.reset();
         }
-        const QTextLayout& layout = styledForms.empty() ? styledLayout : *regularLayout;
+        const QTextLayout& layout = regularLayout ? *regularLayout : styledLayout;
         shaped->Shaped = line.isValid();
         for (const QGlyphRun& run : layout.glyphRuns())
             shaped->Shaped = shaped->Shaped && !IsBoxFace(run.rawFont());
         const double baseline = line.isValid() ? line.y() + line.ascent() : 0;
-        auto fontOf = [&](QRawFont raw) {
-            for (const auto& [regular, styled] : styledForms)
-                if (regular == raw)
-                    raw = styled;
+        // Each face as the engine draws it in its own weight and slant; what of the style it
+        // lacks is drawn from its outlines.
+        auto fontOf = [&](const QRawFont& raw) {
+            const PlainForm& form = PlainFormOf(raw, face.Bold, face.Italic);
             for (size_t f = 0; f < shaped->Fonts.size(); ++f)
-                if (shaped->Fonts[f] == raw)
+                if (shaped->Fonts[f] == form.Plain && shaped->Synthesis[f] == form.Synthesis)
                     return int(f);
-            shaped->Fonts.push_back(raw);
+            shaped->Fonts.push_back(form.Plain);
+            shaped->Synthesis.push_back(form.Synthesis);
             return int(shaped->Fonts.size() - 1);
         };
         // The glyphs that Qt's layout gives for one character are those from its cluster's first
@@ -899,6 +975,23 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             shapedCluster.Width = width;
             for (ShapedGlyph& glyph : shapedCluster.Glyphs)
                 glyph.X -= left;
+            // An emboldened glyph that advances is wider by the emboldening, and the glyphs
+            // right of it move over by as much (its marks with it).
+            if (std::none_of(shaped->Synthesis.begin(), shaped->Synthesis.end(), [](std::uint8_t s) { return s & SynthesizedBold; }))
+                continue;
+            std::vector<double> widened;
+            for (const ShapedGlyph& glyph : shapedCluster.Glyphs) {
+                const quint32 index = glyph.Index;
+                QPointF advance;
+                if ((shaped->Synthesis[size_t(glyph.Font)] & SynthesizedBold)
+                    && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances)
+                    && advance.x() > 0)
+                    widened.push_back(glyph.X);
+            }
+            const double extra = EmboldenPerEm * ProbeSize;
+            for (ShapedGlyph& glyph : shapedCluster.Glyphs)
+                glyph.X += extra * double(std::count_if(widened.begin(), widened.end(), [&](double x) { return x < glyph.X - 1e-6; }));
+            shapedCluster.Width += extra * double(widened.size());
         }
     }
     RoomForShapedWord();
@@ -974,6 +1067,14 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     face.Raw.push_back(LoadRaw(face.Family, face.Bold, face.Italic));
     if (!face.Raw[0].isValid())
         face.Raw[0] = LoadRaw(QStringLiteral("DejaVu Sans"), face.Bold, face.Italic);
+    {
+        // A family without the weight or slant is drawn in its face that it has, emboldened or
+        // slanted here.
+        const PlainForm& form = PlainFormOf(face.Raw[0], face.Bold, face.Italic);
+        face.Raw[0] = form.Plain;
+        face.Synthesis.push_back(form.Synthesis);
+        face.Heights.emplace_back(-1, -1);
+    }
 
     const QRawFont& raw = face.Raw[0];
     QByteArray os2 = raw.fontTable("OS/2");
@@ -1012,6 +1113,7 @@ QtFontMetrics::Impl::Face& QtFontMetrics::Impl::Get(const TFont& font)
     if (!face.Raw[0].isValid()) {
         face.Raw[0] = LoadRaw(QStringLiteral("DejaVu Sans"), face.Bold, face.Italic);
         face.Raw[0].setPixelSize(face.Em);
+        face.Synthesis[0] = 0;
     }
     face.GlyphCount = std::uint32_t(U16(raw.fontTable("maxp"), 4));
 
@@ -1080,6 +1182,8 @@ int QtFontMetrics::Impl::Advance(Face& face, int fontIndex, std::uint32_t glyph)
     quint32 index = glyph;
     QList<QPointF> advances = face.Raw[fontIndex].advancesForGlyphIndexes(QList<quint32>{index}, QRawFont::SeparateAdvances);
     double a = advances.isEmpty() ? 0.0 : advances.first().x();
+    if (a > 0 && (face.Synthesis[size_t(fontIndex)] & SynthesizedBold))
+        a += EmboldenPerEm * face.Em;
     return int(std::lround(a * face.ScaleX));
 }
 
@@ -1276,6 +1380,82 @@ void QtFontMetrics::GetGlyphAdvances(const TFont& font, const std::uint32_t* gly
         }
         advances[i] = found->second;
     }
+}
+
+void FontMetrics::GetTextHeights(const TFont& font, std::u16string_view, int& ascent, int& descent)
+{
+    const TTextMetric tm = GetTextMetrics(font);
+    ascent = tm.tmAscent;
+    descent = tm.tmDescent;
+}
+
+std::pair<int, int> QtFontMetrics::Impl::HeightsOf(Face& face, int index)
+{
+    if (index <= 0 || size_t(index) >= face.Raw.size())
+        return {face.Tm.tmAscent, face.Tm.tmDescent};
+    std::pair<int, int>& heights = face.Heights[size_t(index)];
+    if (heights.first >= 0)
+        return heights;
+    // As the font's own are read (see Get): the Windows ascent and descent, else the
+    // horizontal header's, else the font engine's.
+    const QRawFont& raw = face.Raw[size_t(index)];
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray hhea = raw.fontTable("hhea");
+    int upem = U16(raw.fontTable("head"), 18);
+    int ascent = U16(os2, 74);
+    int descent = U16(os2, 76);
+    if (ascent + descent <= 0) {
+        ascent = S16(hhea, 4);
+        descent = std::abs(S16(hhea, 6));
+    }
+    if (upem <= 0 || ascent + descent <= 0) {
+        heights = {int(std::lround(raw.ascent())), int(std::lround(raw.descent()))};
+    } else {
+        const double scale = face.Em / upem;
+        heights = {int(std::lround(ascent * scale)), int(std::lround(descent * scale))};
+    }
+    heights.first = std::max(heights.first, 0);
+    heights.second = std::max(heights.second, 0);
+    return heights;
+}
+
+void QtFontMetrics::GetTextHeights(const TFont& font, std::u16string_view text, int& ascent, int& descent)
+{
+    std::lock_guard lock(m_impl->Mutex);
+    Impl& impl = *m_impl;
+    Impl::Face& face = impl.Get(font);
+    ascent = face.Tm.tmAscent;
+    descent = face.Tm.tmDescent;
+    // The faces drawn, each taken once.
+    std::vector<bool> taken(face.Raw.size());
+    auto take = [&](int index) {
+        if (index <= 0)
+            return;
+        if (size_t(index) >= taken.size())
+            taken.resize(size_t(index) + 1);
+        if (taken[size_t(index)])
+            return;
+        taken[size_t(index)] = true;
+        const auto [a, d] = impl.HeightsOf(face, index);
+        ascent = std::max(ascent, a);
+        descent = std::max(descent, d);
+    };
+    // The words of a text are shaped in a few faces: each is found among the face's once.
+    std::vector<std::tuple<QRawFont, std::uint8_t, int>> known;
+    auto indexOf = [&](const QRawFont& font, std::uint8_t synthesis) {
+        for (const auto& [seen, seenSynthesis, index] : known)
+            if (seenSynthesis == synthesis && seen == font)
+                return index;
+        const int index = impl.FaceIndexOf(face, font, synthesis);
+        known.emplace_back(font, synthesis, index);
+        return index;
+    };
+    impl.ForEachPiece(
+        face, text, [&](size_t, char32_t c, bool) { take(impl.GlyphOf(face, c).Font); },
+        [&](size_t, const std::shared_ptr<const Impl::ShapedWord>& word) {
+            for (size_t f = 0; f < word->Fonts.size(); ++f)
+                take(indexOf(word->Fonts[f], word->Synthesis[f]));
+        });
 }
 
 bool FontMetrics::PlacesInOneDirection(const TFont&, std::u16string_view, bool, bool&)
@@ -1602,6 +1782,37 @@ struct GlyphLists {
     }
     qsizetype Count(int font) const { return size_t(font) < Indexes.size() ? Indexes[size_t(font)].size() : 0; }
 
+    // Draws the run of face.Raw[f] from `origin` in the weight and slant the face lacks: slanted
+    // by a shear about the base line, emboldened by drawing it again moved right in steps of at
+    // most about half a pixel, up to the widening its advances allow for. These are the same
+    // glyphs on every device, so a printed PDF keeps them as text; the copies stand for no text.
+    void DrawSynthesized(QPainter& painter, const QtFontMetrics::Impl::Face& face, size_t f, const QGlyphRun& run,
+        QPointF origin, bool charactersKnown) const
+    {
+        const std::uint8_t synthesis = face.Synthesis[f];
+        painter.save();
+        painter.translate(origin);
+        if (synthesis & SynthesizedItalic)
+            painter.shear(-QtFontMetrics::Impl::Slant, 0);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        if (Record)
+            Record->Add(face.Raw[f], Indexes[f], f < Texts.size() ? Texts[f] : std::vector<std::u16string>(),
+                charactersKnown, f < Spans.size() ? Spans[f] : std::vector<PdfGlyphRecord::Span>());
+        if (synthesis & SynthesizedBold) {
+            const double widening = QtFontMetrics::Impl::EmboldenPerEm * face.Em;
+            const QTransform& device = painter.deviceTransform();
+            const double pixels = widening * std::hypot(device.m11(), device.m12());
+            const int steps = std::isfinite(pixels) ? int(std::clamp(std::ceil(pixels / 0.5), 1.0, 6.0)) : 1;
+            for (int k = 1; k <= steps; ++k) {
+                painter.drawGlyphRun(QPointF(widening * k / steps, 0), run);
+                if (Record)
+                    Record->Add(face.Raw[f], Indexes[f], std::vector<std::u16string>(size_t(Indexes[f].size())),
+                        charactersKnown, {PdfGlyphRecord::Span {0, size_t(Indexes[f].size()), std::u16string()}});
+            }
+        }
+        painter.restore();
+    }
+
     // Draws the lists with the origin of their positions at (originX, baselineY), widened by the
     // face's horizontal scale. `charactersKnown` is false for glyphs drawn by index.
     void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY,
@@ -1615,10 +1826,15 @@ struct GlyphLists {
                 run.setRawFont(face.Raw[f]);
                 run.setGlyphIndexes(Indexes[f]);
                 run.setPositions(Positions[f]);
-                painter.drawGlyphRun(origin, run);
-                if (Record)
-                    Record->Add(face.Raw[f], Indexes[f], f < Texts.size() ? Texts[f] : std::vector<std::u16string>(),
-                        charactersKnown, f < Spans.size() ? Spans[f] : std::vector<PdfGlyphRecord::Span>());
+                const std::uint8_t synthesis = face.Synthesis[f];
+                if (synthesis == 0) {
+                    painter.drawGlyphRun(origin, run);
+                    if (Record)
+                        Record->Add(face.Raw[f], Indexes[f], f < Texts.size() ? Texts[f] : std::vector<std::u16string>(),
+                            charactersKnown, f < Spans.size() ? Spans[f] : std::vector<PdfGlyphRecord::Span>());
+                    continue;
+                }
+                DrawSynthesized(painter, face, f, run, origin, charactersKnown);
             }
         };
         // Unscaled glyphs under a device transform that only moves them land where the origin
@@ -1842,8 +2058,8 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             if (facesOf != unit.Word.get()) {
                 facesOf = unit.Word.get();
                 faces.clear();
-                for (const QRawFont& probe : unit.Word->Fonts)
-                    faces.push_back(impl.FaceIndexOf(face, probe));
+                for (size_t f = 0; f < unit.Word->Fonts.size(); ++f)
+                    faces.push_back(impl.FaceIndexOf(face, unit.Word->Fonts[f], unit.Word->Synthesis[f]));
             }
             const std::vector<Impl::ShapedGlyph>& glyphs = unit.Word->Clusters[unit.Cluster].Glyphs;
             // Controls of the reading direction shaped alone draw nothing.

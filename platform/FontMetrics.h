@@ -102,6 +102,11 @@ public:
     // advances in that order. False where only the placement tells (the default).
     virtual bool PlacesInOneDirection(const TFont& font, std::u16string_view text, bool rightToLeftReading,
         bool& reversed);
+
+    // The ascent and descent of the faces that draw `text`: the font's own (tmAscent,
+    // tmDescent), and above them those of the faces its characters are drawn in where the font
+    // lacks them (the default: the font's own).
+    virtual void GetTextHeights(const TFont& font, std::u16string_view text, int& ascent, int& descent);
 };
 
 // Real fonts: the face mapped to its Linux family (MapFaceName), loaded with hinting off and
@@ -125,6 +130,7 @@ public:
     bool HasLigatures(const TFont& font) override;
     bool PlacesInOneDirection(const TFont& font, std::u16string_view text, bool rightToLeftReading,
         bool& reversed) override;
+    void GetTextHeights(const TFont& font, std::u16string_view text, int& ascent, int& descent) override;
 
     // The shared instance that Qt canvases use unless given another; it lives until the
     // process ends.

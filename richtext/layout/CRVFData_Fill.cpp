@@ -954,6 +954,26 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
 
     TextRun run(display, stored, item->IsUnicode(), offset, count, *state.Canvas);
     run.Hyphen = cached.HyphenWidth;
+    // The ascent and descent of the faces that draw n characters from pos, in the style's font
+    // (selected).
+    auto textHeights = [&](int pos, int n, int& faceAscent, int& faceDescent) {
+        if (run.Unicode)
+            state.Canvas->GetTextHeightsW(
+                std::u16string_view(run.DisplayW).substr(static_cast<size_t>(pos - run.Start), static_cast<size_t>(n)),
+                faceAscent, faceDescent);
+        else
+            state.Canvas->GetTextHeights(
+                std::string_view(display).substr(static_cast<size_t>(pos), static_cast<size_t>(n)), faceAscent, faceDescent);
+    };
+    // Whether a face that draws some of the text reaches above or below the style's font: only
+    // then are the pieces measured on their own.
+    bool tallerFaces = false;
+    {
+        int faceAscent = tm.tmAscent;
+        int faceDescent = tm.tmDescent;
+        textHeights(offset, count, faceAscent, faceDescent);
+        tallerFaces = faceAscent > tm.tmAscent || faceDescent > tm.tmDescent;
+    }
     const TParaInfo& para = ParaStyleOf(itemNo);
     const bool wraps = !(para.Options & rvpaoNoWrap) && state.WordWrap;
     const bool swallow = GetFlags() & rvflTrim;
@@ -1057,19 +1077,29 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                 state.BlankSkipped = false;
         }
 
+        // The line is as tall as the faces that draw the piece: a face that the style's font
+        // falls back on for letters it lacks may reach above or below the font's own.
+        int faceAscent = tm.tmAscent;
+        int faceDescent = tm.tmDescent;
+        if (tallerFaces) {
+            SelectStyle(styleNo, itemNo, state, sad);
+            textHeights(start, n, faceAscent, faceDescent);
+        }
+        const std::int64_t lineAscent = ascent + std::max(0, faceAscent - tm.tmAscent);
+        const std::int64_t lineDescent = descent + std::max(0, faceDescent - tm.tmDescent);
+
         auto piece = std::make_unique<TRVDrawLineInfo>();
         std::int64_t top;
         if (isNew) {
             state.X = 0;
             state.Y += spacing;
-            top = state.Y + state.Descent;
-            state.LineTop = RVClampCoord(top);
-            state.Ascent = ascent;
+            state.LineTop = RVClampCoord(state.Y + state.Descent);
+            state.Ascent = lineAscent;
             state.Y += state.Descent + state.Ascent;
         } else {
-            RaiseLine(ascent, state);
-            top = state.Y - ascent;
+            RaiseLine(lineAscent, state);
         }
+        top = state.Y - ascent;
         // A word of a shaped script cut by the line's end is drawn shaped in each of its pieces
         // (its letters there take the forms of a word's end and start): such a piece is as wide
         // as its text drawn on its own.
@@ -1091,7 +1121,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         TRVDrawLineInfo& placed = place(std::move(piece), firstChunk && firstPiece);
         if ((GetFlags() & rvflUseJumps) && jump)
             AddJump(state.PieceIndex - 1, placed, firstChunk ? NextJumpNo : NextJumpNo - 1, cursor);
-        state.Descent = isNew ? descent : std::max(state.Descent, descent);
+        state.Descent = isNew ? lineDescent : std::max(state.Descent, lineDescent);
         state.X += placed.Width;
         isNew = true;
         state.AfterHardBreak = false;

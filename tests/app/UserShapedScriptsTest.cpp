@@ -10,6 +10,8 @@
 #include "richtext/ui/ZozaRizaActions_Print.h"
 #include "support/ShapedText.h"
 
+#include <map>
+
 namespace {
 
 struct UserShapedScripts : UserWindow {
@@ -100,4 +102,81 @@ TEST_F(UserShapedScripts, AHindiWordIsDrawnWithItsConjunctOnTheScreenAndOnPaper)
     TypeAndCheck(QString::fromUtf8("\u0928\u092E\u0938\u094D\u0924\u0947"));
 }
 
+// Letters with marks above and below them, drawn by a face taller than the style's own: lines as
+// tall as the marks, so that none is cut at a cell's edge, none reaches into its border and none
+// runs into the next line.
+const char* const TallDevanagari = "\u0915\u0943 \u0917\u094D\u0930\u0902 \u0939\u0942\u0901 \u091F\u094D\u0930\u093F";
+const char* const StackedThai = "\u0E1B\u0E35\u0E49 \u0E1F\u0E37\u0E49\u0E19 \u0E0D\u0E39";
+
+TEST_F(UserShapedScripts, MarksInATableCellStayInsideTheCell)
+{
+    OpenPublication();
+    InsertTable(1, 2);
+    const std::vector<QString> texts {QString::fromUtf8(TallDevanagari), QString::fromUtf8(StackedThai)};
+    for (size_t c = 0; c < texts.size(); ++c) {
+        if (c > 0)
+            Press(Qt::Key_Tab);
+        ChooseSize(20);
+        Type(texts[c]);
+    }
+    const QImage shown = PublicationOnScreen();
+    auto& table = dynamic_cast<TRVTableItemInfo&>(*Editor().GetItem(0));
+    int left = 0, top = 0;
+    Editor().GetItemCoords(0, left, top);
+    const TFontInfo& style = Editor().GetStyle()->TextStyles()[Editor().GetCurTextStyleNo()];
+    const QString family = QString::fromStdString(qv::MapFaceName(style.FontName));
+    for (size_t c = 0; c < texts.size(); ++c) {
+        SCOPED_TRACE(texts[c].toStdString());
+        const TRVTableCellData& cell = *table.GetCell(0, int(c));
+        // Inside the cell's borders.
+        const QRect inside = QRect(left + cell.Left - Editor().HPos(),
+            top + cell.BoxTop() - Editor().VPos() * Editor().GetVSmallStep(), cell.Width, cell.BoxHeight())
+                                 .adjusted(2, 2, -2, -2);
+        const QRect ink = InkBounds(shown, inside);
+        ASSERT_FALSE(ink.isEmpty()) << "the cell shows nothing";
+        // All of the text's ink, as Qt's layout draws it at 20 points (27 pixels).
+        const ShapedLine reference(texts[c], LayoutFont(family, 27));
+        QImage expected(int(reference.Width()) + 60, 120, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        reference.Draw(expected, QPointF(30, 60));
+        const QRect whole = InkBounds(expected, expected.rect());
+        EXPECT_GE(ink.height(), whole.height() - 1) << "marks are cut or drawn over the cell's border";
+        EXPECT_GT(ink.top(), inside.top()) << "marks touch the cell's top";
+        EXPECT_LT(ink.bottom(), inside.bottom()) << "marks touch the cell's bottom";
+    }
+}
+
+// A paragraph of those letters in body text, long enough to wrap, and one of Latin letters:
+// between two lines of marks lies a row without ink, and the Latin lines keep the height of the
+// style's face.
+TEST_F(UserShapedScripts, LinesAreAsTallAsTheirMarks)
+{
+    OpenPublication();
+    ChooseSize(20);
+    for (int i = 0; i < 12; ++i)
+        Type(QString::fromUtf8(TallDevanagari) + " ");
+    Press(Qt::Key_Return);
+    for (int i = 0; i < 16; ++i)
+        Type("Quiet lines ");
+    // The caret goes with the keyboard to the size box.
+    Click(window.framePublic->cmbFontSize);
+    // The lines on the screen, by their pieces' tops.
+    TZozaRizaRVData& data = Editor().RVData();
+    std::map<int, QRect> lines;
+    for (int p = 0; p < data.DrawItems.Count(); ++p) {
+        const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(p);
+        if (piece.Width > 0)
+            lines[piece.Top] |= QRect(piece.Left - Editor().HPos(), piece.Top - Editor().VPos(), piece.Width, piece.Height);
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const QRect first = lines.begin()->second, second = std::next(lines.begin())->second;
+    const QImage shown = PublicationOnScreen();
+    bool apart = false;
+    for (int y = first.center().y(); y <= second.center().y() && !apart; ++y)
+        apart = InkBounds(shown, QRect(first.left(), y, std::max(first.width(), second.width()), 1)).isEmpty();
+    EXPECT_TRUE(apart) << "the marks of one line run into the next";
+    // The last two lines are the Latin paragraph's.
+    const QRect latin = std::prev(lines.end(), 2)->second, next = std::prev(lines.end())->second;
+    EXPECT_EQ(next.top() - latin.top(), latin.height());
+}
 } // namespace

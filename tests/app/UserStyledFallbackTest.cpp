@@ -1,7 +1,8 @@
 // Words typed in italic, bold or both in letters that the face of that style lacks (Arabic and
-// Persian in Arial, whose fallback faces' oblique forms have no Arabic either): shown and printed
-// in the regular face that has them, slanted or emboldened as the font engine does for a family
-// without such a face, never as missing-glyph boxes, and printed as text a reader gets back.
+// Persian in Arial, whose fallback faces' oblique forms have no Arabic either; Devanagari, Tamil
+// and Bengali, whose faces have no bold or italic at all): shown and printed in the regular face
+// that has them, slanted or emboldened, never as missing-glyph boxes, and printed as text a
+// reader gets back.
 #include "UserWindow.h"
 
 #include "support/ShapedText.h"
@@ -84,10 +85,20 @@ struct UserStyledFallback : UserWindow {
         // with a bold form of the letters draws them in it).
         QPointF baseline;
         const QImage upright = Reference(text, family, 48, bold, italic, false, baseline);
-        const QImage styled = Reference(text, family, 48, bold, italic, true, baseline);
+        QImage styled = Reference(text, family, 48, bold, italic, true, baseline);
+        // The caret goes with the keyboard to the size box.
+        Click(window.framePublic->cmbFontSize);
         const QImage shown = PublicationOnScreen();
         const QRect ink = InkBounds(shown, WordOnScreen());
         ASSERT_FALSE(ink.isEmpty()) << "the words are not drawn";
+        // Letters emboldened from a regular face are as much wider as they are emboldened, where
+        // Qt's font engine emboldens them within their advances: the reference is compared at
+        // the width shown.
+        if (bold) {
+            const int width = InkBounds(styled, styled.rect()).width();
+            styled = styled.scaled(int(std::lround(styled.width() * double(ink.width()) / width)), styled.height(),
+                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         auto mismatchWith = [&](const QImage& reference) {
             return InkMismatch(shown, ink.adjusted(-2, -2, 2, 2), reference,
                 InkBounds(reference, reference.rect()).adjusted(-2, -2, 2, 2));
@@ -110,7 +121,115 @@ struct UserStyledFallback : UserWindow {
     }
 };
 
+// The ink boxes of the lines of text in an area: rows of ink apart from the next by more than
+// `gap` rows are another line.
+std::vector<QRect> InkOfLines(const QImage& image, const QRect& area, int gap)
+{
+    const QRect inside = area.intersected(image.rect());
+    std::vector<QRect> lines;
+    int last = -1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRect row = InkBounds(image, QRect(inside.left(), y, inside.width(), 1));
+        if (row.isEmpty())
+            continue;
+        if (!lines.empty() && y - last <= gap)
+            lines.back() |= row;
+        else
+            lines.push_back(row);
+        last = y;
+    }
+    return lines;
+}
+
+int InkPixelsIn(const QImage& image, const QRect& area)
+{
+    return UserWindow::InkPixels(image.copy(area));
+}
+
+// How much of the ink of `drawn` (within `area`) and of the ink of `reference` (within
+// `referenceArea`) slanted by `slant` (moved right by that much a row up) miss each other.
+double SlantedMismatch(const QImage& drawn, const QRect& area, const QImage& reference, const QRect& referenceArea, double slant)
+{
+    const int margin = int(std::ceil(slant * referenceArea.height())) + 4;
+    QImage slanted(referenceArea.width() + 2 * margin, referenceArea.height() + 8, QImage::Format_RGB32);
+    slanted.fill(Qt::white);
+    for (int y = referenceArea.top(); y <= referenceArea.bottom(); ++y)
+        for (int x = referenceArea.left(); x <= referenceArea.right(); ++x)
+            if (qGray(reference.pixel(x, y)) < 128)
+                slanted.setPixel(x - referenceArea.left() + margin + int(std::lround(slant * (referenceArea.bottom() - y))),
+                    y - referenceArea.top() + 4, qRgb(0, 0, 0));
+    return InkMismatch(drawn, area.adjusted(-2, -2, 2, 2), slanted, InkBounds(slanted, slanted.rect()).adjusted(-2, -2, 2, 2), 4);
+}
+
+// The same word typed in one script regular, bold and italic, each in a paragraph of its own with
+// an empty one between: where the style's face lacks the letters and the face that has them has
+// no bold or italic of its own, the letters are emboldened and slanted, on the screen and on paper.
+struct UserStyledScripts : UserStyledFallback {
+    void TypeStyledAndCheck(const QString& word)
+    {
+        OpenPublication();
+        Click(window.framePublic->cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("36");
+        Press(Qt::Key_Return);
+        Type(word);
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        Type(word);
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        ClickToolButtonOf(window.framePublic->rvActionFontItalic1);
+        Type(word);
+        const TFontInfo& font = Editor().GetStyle()->TextStyles()[Editor().GetCurTextStyleNo()];
+        ASSERT_TRUE((font.Style & qv::fsItalic) != 0 && (font.Style & qv::fsBold) == 0);
+
+        // The caret goes with the keyboard to the size box.
+        Click(window.framePublic->cmbFontSize);
+        auto check = [&](const QImage& image, const std::vector<QRect>& lines, const char* where) {
+            ASSERT_EQ(lines.size(), 3u) << where;
+            const QRect &regular = lines[0], &bold = lines[1], &italic = lines[2];
+            EXPECT_GT(InkPixelsIn(image, bold), 1.15 * InkPixelsIn(image, regular)) << where << ": bold is not emboldened";
+            EXPECT_LT(SlantedMismatch(image, italic, image, regular, 0.2), 0.8 * SlantedMismatch(image, italic, image, regular, 0))
+                << where << ": italic is not slanted";
+        };
+        // On the screen, 36 points are 48 pixels.
+        const QImage shown = PublicationOnScreen();
+        check(shown, InkOfLines(shown, WordOnScreen().adjusted(-10, -30, 30, 30), 12), "on the screen");
+
+        // On paper at 150 pixels per inch, the words at the left margin, away from the page
+        // number centred above them.
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            GTEST_SKIP() << "poppler-utils are not installed";
+        const QImage page = PrintedPage(QSize(1240, 1754));
+        ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
+        check(page, InkOfLines(page, QRect(0, 0, page.width() / 3, page.height() / 2), 20), "on paper");
+    }
+};
+
 } // namespace
+
+TEST_F(UserStyledScripts, DevanagariIsEmboldenedAndSlanted)
+{
+    TypeStyledAndCheck(QString::fromUtf8("नमस्ते"));
+}
+
+TEST_F(UserStyledScripts, TamilIsEmboldenedAndSlanted)
+{
+    TypeStyledAndCheck(QString::fromUtf8("வணக்கம்"));
+}
+
+TEST_F(UserStyledScripts, BengaliIsEmboldenedAndSlanted)
+{
+    TypeStyledAndCheck(QString::fromUtf8("নমস্কার"));
+}
+
+TEST_F(UserStyledScripts, ArabicIsBoldAndSlanted)
+{
+    TypeStyledAndCheck(QString::fromUtf8("مرحبا"));
+}
 
 TEST_F(UserStyledFallback, ItalicArabicAndPersianShowAndPrintInTheRegularFaceSlanted)
 {

@@ -221,6 +221,67 @@ TEST_F(RealFontCanvas, CharactersTheFaceLacksComeFromAFaceThatHasThem)
     }
 }
 
+namespace {
+
+// Text drawn on a white image at (20, 40) in the font: the box of its ink.
+QRect InkOfText(const TFont& font, const std::u16string& text)
+{
+    QImage image(600, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QtCanvas target(image);
+        target.Font() = font;
+        target.Brush().Style = bsClear;
+        target.TextOutW(20, 40, text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+}
+
+TEST_F(RealFontCanvas, TextIsAsTallAsTheFacesThatDrawIt)
+{
+    // Letters with marks above and below them, drawn by the faces the style's face falls back
+    // on: their ink lies within the heights given; Latin letters keep the face's own.
+    canvas.Font() = Arial(-27);
+    const TTextMetric tm = canvas.GetTextMetrics();
+    int ascent = 0, descent = 0;
+    canvas.GetTextHeightsW(u"Quiet lines", ascent, descent);
+    EXPECT_EQ(ascent, tm.tmAscent);
+    EXPECT_EQ(descent, tm.tmDescent);
+    for (const std::u16string text : {std::u16string(u"\u0915\u0943 \u0917\u094D\u0930\u0902 \u0939\u0942\u0901 \u091F\u094D\u0930\u093F"),
+             std::u16string(u"\u0E1B\u0E35\u0E49 \u0E1F\u0E37\u0E49\u0E19 \u0E0D\u0E39")}) {
+        canvas.GetTextHeightsW(text, ascent, descent);
+        const QRect ink = InkOfText(canvas.Font(), text);
+        ASSERT_FALSE(ink.isEmpty());
+        const int baseline = 40 + tm.tmAscent;
+        EXPECT_GE(ink.top(), baseline - ascent) << "ink above the ascent";
+        EXPECT_LT(ink.bottom(), baseline + descent) << "ink below the descent";
+        EXPECT_TRUE(ascent > tm.tmAscent || descent > tm.tmDescent);
+    }
+}
+
+TEST_F(RealFontCanvas, LettersEmboldenedFromARegularFaceAreMeasuredAsDrawn)
+{
+    // Lohit Devanagari has no bold face: bold "namaste" is emboldened, wider by the emboldening,
+    // and its ink stays within its measured width.
+    const std::u16string word = u"\u0928\u092E\u0938\u094D\u0924\u0947";
+    canvas.Font() = Arial(-48);
+    const int regular = canvas.TextWidthW(word);
+    const int regularInk = InkOfText(canvas.Font(), word).width();
+    canvas.Font().Style = fsBold;
+    const int bold = canvas.TextWidthW(word);
+    const QRect boldInk = InkOfText(canvas.Font(), word);
+    EXPECT_GT(bold, regular);
+    EXPECT_GT(boldInk.width(), regularInk);
+    EXPECT_LE(boldInk.right(), 20 + bold + 1);
+}
+
 TEST_F(RealFontCanvas, WordsOfComplexScriptsAreMeasuredAndDrawnShaped)
 {
     // An Arabic word, whose letters join, and a Hindi one, with a conjunct and a vowel sign over

@@ -368,3 +368,32 @@ TEST(CRVFDataFillTest, ALongParagraphOfShapedTextIsMeasuredOnce)
         EXPECT_LE(metrics.Measured, text.size() + text.size() / 10);
     }
 }
+
+TEST(CRVFDataFillTest, ALineIsAsTallAsTheFacesThatDrawIt)
+{
+    // Fixed metrics whose text of an "X" is drawn by a face reaching 4 pixels above the font's,
+    // and of a "Y" by one reaching 3 below it: the lines holding them are as much taller, their
+    // pieces keeping the font's height and their base line; the other lines are as before.
+    struct TallerFaces : qv::FixedFontMetrics {
+        TallerFaces()
+            : FixedFontMetrics(10)
+        {
+        }
+        void GetTextHeights(const qv::TFont& font, std::u16string_view text, int& ascent, int& descent) override
+        {
+            FixedFontMetrics::GetTextHeights(font, text, ascent, descent);
+            if (text.find(u'X') != text.npos)
+                ascent += 4;
+            if (text.find(u'Y') != text.npos)
+                descent += 3;
+        }
+    } metrics;
+    std::unique_ptr<TRVStyle> style = MakeLayoutStyleSheet();
+    qv::RecordingCanvas canvas(metrics, 800, 600);
+    TestFormattedDoc doc(style.get(), &canvas);
+    doc.AddTextA("aaaa bXbb cccc dYdd eeee", 0, 0);
+    doc.ClientWidth = 45 + 10;
+    doc.FormatAll();
+    EXPECT_EQ(Pieces(doc), (Lines {"|0 1+4 5,5 40x13", "|0 6+4 5,22 40x13", "|0 11+4 5,35 40x13", "|0 16+4 5,48 40x13",
+                               "|0 21+4 5,64 40x13"}));
+}
