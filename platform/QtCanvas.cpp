@@ -898,6 +898,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     std::u16string_view text = run.Text;
     const std::vector<int>* advances = &run.Advances;
     std::u16string visualText;
+    std::vector<std::u16string> printed; // what each unit drawn stands for, where not itself
     std::vector<int> visualAdvances;
 
     // Right-to-left characters are shown in visual order. Text without any character at or
@@ -927,8 +928,11 @@ void QtCanvas::DrawTextRun(const TextRun& run)
             if (changed) {
                 visualText.assign(text.size(), u' ');
                 visualAdvances.resize(text.size());
+                printed.resize(text.size());
                 for (size_t i = 0; i < text.size(); ++i) {
                     visualText[placement.Order[i]] = shown(i);
+                    if (shown(i) != text[i])
+                        printed[placement.Order[i]] = std::u16string(1, text[i]);
                     visualAdvances[placement.Order[i]] = (*advances)[i];
                 }
                 text = visualText;
@@ -973,7 +977,8 @@ void QtCanvas::DrawTextRun(const TextRun& run)
         QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent,
             placed ? &placement.RightToLeft : nullptr);
     else
-        QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
+        QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent,
+            printed.empty() ? nullptr : &printed);
 
     if (m_font.Style & (fsUnderline | fsStrikeOut)) {
         TOutlineTextMetric otm;
