@@ -2,6 +2,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CharType.h"
 #include "platform/QtConvert.h"
 
 #include <QImage>
@@ -937,6 +938,19 @@ void QtCanvas::DrawTextRun(const TextRun& run)
                 }
                 text = visualText;
                 advances = &visualAdvances;
+            }
+            // A reader of the printed page who orders its characters by their places and
+            // directions takes a bracket or other neutral at the right end of right-to-left text
+            // for part of a number or Latin word drawn right of it, which it reads left to right:
+            // there the text stands with a right-to-left mark after it.
+            if (rtlReading && !text.empty()) {
+                const char16_t end = text.back();
+                const QChar::Direction direction = QChar::direction(char32_t(end));
+                if (direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirL
+                    && direction != QChar::DirWS && !QChar::isSurrogate(end) && !IsBiDiControl(end)) {
+                    printed.resize(text.size());
+                    printed.back() = (printed.back().empty() ? std::u16string(1, end) : printed.back()) + u'\u200F';
+                }
             }
         }
     }

@@ -123,21 +123,23 @@ TEST_F(UserPrintedText, EveryScriptReadsBackInItsOrderInRegularBoldAndItalic)
 namespace {
 
 // Documents of right-to-left and Indic scripts as translations of a program's messages read:
-// real words with their marks, conjuncts, joined letters and brackets; a heading in bold.
+// real words with their marks, conjuncts, joined letters and brackets; a heading in bold; a
+// bracketed number, where one is, that must read whole.
 struct ScriptDocument {
     const char* Script;
     bool RightToLeft;
     std::vector<const char*> Paragraphs;
     const char* Heading;
+    const char* Number = nullptr;
 };
 
 const ScriptDocument Documents[] = {
     {"Arabic", true,
         {"تعذّر فتح الملف لأن محتواه غير صالح، حاول مرة أخرى أو اختر ملفاً آخر.",
             "محمّد يكتب رسالة إلى أصدقائه في المدينة القديمة كل يوم.",
-            "لا يمكن أن يتجاوز عدد الأسطر الحد الأقصى المسموح به في هذا المستند.",
+            "لا يمكن أن يتجاوز عدد الأسطر الحد الأقصى المسموح به في هذا المستند (الأقصى 10,000).",
             "يُرجى التأكّد من اتصالك بالشبكة ثم إعادة المحاولة لاحقاً."},
-        "(ترميز غير سليم)"},
+        "(ترميز غير سليم)", "(الأقصى 10,000)"},
     {"Persian", true,
         {"می‌خواهم این کتاب‌ها را به کتابخانه‌ی دانشگاه برگردانم.",
             "برنامه نمی‌تواند پرونده را ذخیره کند، زیرا دیسک پر است.",
@@ -212,11 +214,14 @@ TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
             ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
             ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
 
-            // The heading reads whole, its brackets as typed; of the document's words, as many
-            // as the threshold asks are among the page's, each as often.
+            // The heading and the bracketed number read whole, their brackets as typed; of the
+            // document's words, as many as the threshold asks are among the page's, each as
+            // often.
             const QString page = QString::fromStdString(PrintedText({}));
-            EXPECT_TRUE(WordsOf(page).join(' ').contains(WordsOf(QString::fromUtf8(document.Heading)).join(' ')))
-                << page.toStdString();
+            for (const char* whole : {document.Heading, document.Number})
+                if (whole)
+                    EXPECT_TRUE(WordsOf(page).join(' ').contains(WordsOf(QString::fromUtf8(whole)).join(' ')))
+                        << whole << "\n" << page.toStdString();
             QStringList printed = WordsOf(page);
             printed.removeAll("-1-");
             QStringList missing;
