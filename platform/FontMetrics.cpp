@@ -1855,13 +1855,13 @@ struct GlyphLists {
 };
 
 // What each glyph of a shaped cluster stands for in the text (the cluster's characters), for the
-// text of a printed PDF: a glyph that is the face's own glyph of one of the characters stands for
-// that character; the characters left over go, in their order, to the first glyph that stands
-// for none (to the cluster's first glyph when each has its own). `faces` maps the word's faces
-// to indexes into face.Raw.
-std::vector<std::u16string> ClusterGlyphTexts(QtFontMetrics::Impl& impl, QtFontMetrics::Impl::Face& face,
-    const std::vector<int>& faces, const std::vector<QtFontMetrics::Impl::ShapedGlyph>& glyphs,
-    std::u16string_view characters)
+// text of a printed PDF: a glyph that its face maps the character to stands for that character;
+// the characters left over go, in their order, to the first glyph that stands for none (to the
+// cluster's first glyph when each has its own). `faces` maps the word's faces to indexes into
+// face.Raw. Each glyph is looked up in the face it is drawn in, whatever weight or slant that
+// face is drawn with.
+std::vector<std::u16string> ClusterGlyphTexts(const QtFontMetrics::Impl::Face& face, const std::vector<int>& faces,
+    const std::vector<QtFontMetrics::Impl::ShapedGlyph>& glyphs, std::u16string_view characters)
 {
     std::vector<std::u16string> texts(glyphs.size());
     if (glyphs.size() == 1) {
@@ -1875,10 +1875,10 @@ std::vector<std::u16string> ClusterGlyphTexts(QtFontMetrics::Impl& impl, QtFontM
             ? 2
             : 1;
         const char32_t c = units == 2 ? QChar::surrogateToUcs4(characters[i], characters[i + 1]) : characters[i];
-        const QtFontMetrics::Impl::Glyph own = impl.GlyphOf(face, c);
         bool placed = false;
-        for (size_t g = 0; g < glyphs.size() && !placed && own.Index != 0; ++g) {
-            if (texts[g].empty() && faces[size_t(glyphs[g].Font)] == own.Font && glyphs[g].Index == own.Index) {
+        for (size_t g = 0; g < glyphs.size() && !placed; ++g) {
+            const int f = faces[size_t(glyphs[g].Font)];
+            if (texts[g].empty() && f >= 0 && glyphs[g].Index != 0 && GlyphIn(face.Raw[size_t(f)], c) == glyphs[g].Index) {
                 texts[g] = characters.substr(i, units);
                 placed = true;
             }
@@ -1897,6 +1897,21 @@ std::vector<std::u16string> ClusterGlyphTexts(QtFontMetrics::Impl& impl, QtFontM
     return texts;
 }
 
+// The characters of `text` last to first (a surrogate pair kept as it is).
+std::u16string ReversedText(std::u16string_view text)
+{
+    std::u16string reversed;
+    reversed.reserve(text.size());
+    for (size_t i = text.size(); i > 0;) {
+        size_t from = i - 1;
+        if (from > 0 && IsLowSurrogate(text[from]) && IsHighSurrogate(text[from - 1]))
+            --from;
+        reversed.append(text.substr(from, i - from));
+        i = from;
+    }
+    return reversed;
+}
+
 } // namespace
 
 namespace {
@@ -1910,7 +1925,7 @@ char32_t MirroredIn(const std::vector<std::uint8_t>* rightToLeft, size_t i, char
 } // namespace
 
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
-    const std::vector<int>& advances, double originX, double baselineY)
+    const std::vector<int>& advances, double originX, double baselineY, const std::vector<std::u16string>* printed)
 {
     QtFontMetrics::Impl& impl = QtFontMetrics::Shared().GetImpl();
     std::lock_guard lock(impl.Mutex);
@@ -1954,9 +1969,12 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
         const qsizetype first = lists.Count(fontIndex);
         lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0), drawn);
         // A character that no face has is drawn as the face's missing glyph, which a text map
-        // cannot give a character (it stands for every such character).
+        // cannot give a character (it stands for every such character); a bracket drawn as its
+        // mirror image stands for the one typed.
         if (glyph == 0 && !drawn.empty())
             lists.Span(fontIndex, first, drawn);
+        else if (!drawn.empty() && printed && i < printed->size() && !(*printed)[i].empty())
+            lists.Span(fontIndex, first, (*printed)[i]);
         x += advance;
     }
     lists.Draw(painter, face, originX, baselineY, !glyphIndexes);
@@ -2068,45 +2086,72 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                 continue;
             }
             const std::vector<std::u16string> texts
-                = lists.Record ? ClusterGlyphTexts(impl, face, faces, glyphs, characters) : std::vector<std::u16string>();
+                = lists.Record ? ClusterGlyphTexts(face, faces, glyphs, characters) : std::vector<std::u16string>();
             // The cluster's glyphs in one face stand together for its characters, unless it is
             // one glyph of one character.
             const int font = glyphs.empty() ? -1 : faces[size_t(glyphs.front().Font)];
             const bool oneFace = font >= 0 && std::all_of(glyphs.begin(), glyphs.end(), [&](const Impl::ShapedGlyph& g) {
                 return faces[size_t(g.Font)] == font;
             });
-            const qsizetype first = oneFace ? lists.Count(font) : 0;
             const Impl::ShapedCluster& cluster = unit.Word->Clusters[unit.Cluster];
-            // Which glyphs are marks (glyphs that advance nothing, drawn over a letter).
-            std::vector<bool> mark(glyphs.size());
-            if (lists.Record)
-                for (size_t g = 0; g < glyphs.size(); ++g)
-                    mark[g] = faces[size_t(glyphs[g].Font)] >= 0
-                        && impl.Advance(face, faces[size_t(glyphs[g].Font)], glyphs[g].Index) == 0;
-            const bool oneLetter = std::count(mark.begin(), mark.end(), false) == 1;
-            // A reader takes the characters of a span as standing from the first glyph's place to
-            // the end of the last: a right-to-left cluster of a letter with its marks, whose glyphs
-            // may come mark first, is drawn letter first, the letter standing for the cluster and
-            // each mark for nothing of its own.
-            const bool letterWithMarks = lists.Record && oneFace && cluster.RightToLeft && glyphs.size() > 1 && oneLetter;
-            std::vector<size_t> order(glyphs.size());
-            std::iota(order.begin(), order.end(), size_t(0));
-            if (letterWithMarks)
-                std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return !mark[a] && mark[b]; });
-            for (const size_t g : order) {
-                if (faces[size_t(glyphs[g].Font)] < 0)
-                    continue;
-                const qsizetype at = lists.Count(faces[size_t(glyphs[g].Font)]);
-                lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
-                    QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
-                    g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
-                if (letterWithMarks)
-                    lists.Span(font, at, mark[g] ? std::u16string_view() : typed);
-            }
             const bool oneCharacter = typed.size() == 1 || (typed.size() == 2 && IsHighSurrogate(typed[0]));
-            if (oneFace && !letterWithMarks
-                && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored))
-                lists.Span(font, first, typed);
+            const bool spanned = lists.Record && oneFace
+                && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored);
+            if (!spanned) {
+                for (size_t g = 0; g < glyphs.size(); ++g) {
+                    if (faces[size_t(glyphs[g].Font)] < 0)
+                        continue;
+                    lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
+                        QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
+                        g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
+                }
+                x += advance;
+                continue;
+            }
+            // A reader places the characters of a span evenly from the first glyph's origin to
+            // the end of the last glyph's advance, left to right, and reads a right-to-left run
+            // from its right end: the span starts with the glyph that starts leftmost and ends
+            // with the one whose advance ends rightmost, and a right-to-left cluster gives its
+            // characters last to first. Where one glyph does both (a letter with its marks), it
+            // stands alone for the cluster and the others for nothing of their own, so that the
+            // characters fill the cluster's width and no gap reads as a blank.
+            const std::u16string shown = cluster.RightToLeft ? ReversedText(typed) : std::u16string(typed);
+            std::vector<double> start(glyphs.size()), end(glyphs.size());
+            std::vector<bool> advances(glyphs.size());
+            for (size_t g = 0; g < glyphs.size(); ++g) {
+                const int own = impl.Advance(face, font, glyphs[g].Index);
+                start[g] = glyphs[g].X * scale * face.ScaleX;
+                end[g] = start[g] + own;
+                advances[g] = own > 0;
+            }
+            const bool anyAdvances = std::find(advances.begin(), advances.end(), true) != advances.end();
+            size_t first = glyphs.size(), last = glyphs.size();
+            for (size_t g = 0; g < glyphs.size(); ++g) {
+                if (anyAdvances && !advances[g])
+                    continue;
+                if (first == glyphs.size() || start[g] < start[first])
+                    first = g;
+                if (last == glyphs.size() || end[g] > end[last] || (end[g] == end[last] && g != first))
+                    last = g;
+            }
+            std::vector<size_t> order;
+            order.push_back(first);
+            for (size_t g = 0; g < glyphs.size(); ++g)
+                if (g != first && g != last)
+                    order.push_back(g);
+            if (last != first)
+                order.push_back(last);
+            const bool alone = last == first && glyphs.size() > 1;
+            const qsizetype spanStart = lists.Count(font);
+            for (const size_t g : order) {
+                const qsizetype at = lists.Count(font);
+                lists.Add(font, glyphs[g].Index, QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
+                    g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
+                if (alone)
+                    lists.Span(font, at, g == first ? std::u16string_view(shown) : std::u16string_view());
+            }
+            if (!alone)
+                lists.Span(font, spanStart, shown);
         }
         x += advance;
     }

@@ -90,6 +90,8 @@ struct PdfCodeOrigin {
     std::uint32_t Glyph = 0;
     std::u16string Text;
     bool CharactersKnown = false;
+    // Text comes from a drawing of the glyph for characters of its own, outside any span.
+    bool OwnText = false;
 };
 
 struct PdfFontOrigin {
@@ -125,8 +127,19 @@ bool PieceMatchesRun(const PdfTextPiece& piece, const PdfGlyphRecord::Run& run, 
     return true;
 }
 
+// Which glyphs of a run lie inside one of its spans.
+std::vector<bool> InSpans(const PdfGlyphRecord::Run& run)
+{
+    std::vector<bool> inside(run.Glyphs.size());
+    for (const PdfGlyphRecord::Span& span : run.Spans)
+        for (size_t k = span.First; k < span.First + span.Count && k < inside.size(); ++k)
+            inside[k] = true;
+    return inside;
+}
+
 void TakePair(const PdfTextPiece& piece, const PdfGlyphRecord::Run& run, std::map<int, PdfFontOrigin>& fonts)
 {
+    const std::vector<bool> inside = InSpans(run);
     for (size_t i = 0; i < piece.Codes.size(); ++i) {
         const auto [font, code] = piece.Codes[i];
         PdfFontOrigin& origin = fonts[font];
@@ -135,14 +148,30 @@ void TakePair(const PdfTextPiece& piece, const PdfGlyphRecord::Run& run, std::ma
         PdfCodeOrigin& entry = origin.Codes[code];
         entry.Glyph = run.Glyphs[i];
         origin.CodeOfGlyph[entry.Glyph] = code;
-        // The first characters a glyph was drawn for; glyphs drawn by index wait for a guess.
-        if (run.CharactersKnown && !entry.CharactersKnown) {
+        // The text map keeps the characters of the glyph's first drawing for characters of its
+        // own; a glyph inside a span (part of a cluster whose characters the span gives) only
+        // until one comes. Glyphs drawn by index wait for a guess.
+        if (!run.CharactersKnown)
+            continue;
+        const bool own = !inside[i] && IsWholeText(run.Texts[i]);
+        if (!entry.CharactersKnown || (own && !entry.OwnText) || (!entry.OwnText && entry.Text.empty())) {
             entry.CharactersKnown = true;
             entry.Text = run.Texts[i];
-        } else if (run.CharactersKnown && entry.Text.empty()) {
-            entry.Text = run.Texts[i];
+            entry.OwnText = own;
         }
     }
+}
+
+// Marked content that gives `text` as the text of what it encloses.
+std::string ActualText(const std::u16string& text)
+{
+    std::string marked = text.empty() ? "/Span<</ActualText<" : "/Span<</ActualText<FEFF";
+    for (const char16_t unit : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", unsigned(unit));
+        marked += hex;
+    }
+    return marked + ">>>BDC ";
 }
 
 std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& record)
@@ -195,31 +224,13 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     // means) is passed over, and so is a run of no piece (text wholly clipped away); a run is
     // taken for a piece only when the codes and glyphs of both agree with every pair before.
     std::map<int, PdfFontOrigin> fonts;
+    std::vector<std::pair<size_t, size_t>> pairs; // piece, run
     size_t run = 0;
     constexpr size_t lookAhead = 8;
     for (size_t piece = 0; piece < pieces.size() && run < runs.size();) {
         if (PieceMatchesRun(pieces[piece], runs[run], fonts)) {
             TakePair(pieces[piece], runs[run], fonts);
-            for (const PdfGlyphRecord::Span& span : runs[run].Spans) {
-                const std::vector<PdfCodePlace>& places = pieces[piece].Places;
-                const PdfCodePlace& first = places[span.First];
-                const PdfCodePlace& last = places[span.First + span.Count - 1];
-                bool apart = true;
-                for (size_t k = span.First; k < span.First + span.Count; ++k)
-                    apart = apart && places[k].Alone && places[k].Stream == first.Stream
-                        && (k == span.First || places[k].Start >= places[k - 1].End);
-                if (!apart)
-                    continue;
-                std::string text = span.Text.empty() ? "/Span<</ActualText<" : "/Span<</ActualText<FEFF";
-                for (const char16_t unit : span.Text) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "%04X", unsigned(unit));
-                    text += hex;
-                }
-                Content& content = contents[first.Stream];
-                content.Inserts.emplace_back(first.Start, 1, text + ">>>BDC ");
-                content.Inserts.emplace_back(last.End, 0, " EMC");
-            }
+            pairs.emplace_back(piece, run);
             ++piece;
             ++run;
             continue;
@@ -253,6 +264,7 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
     // The new text map of each font: the writer's own entries, checked against the glyphs, with
     // the characters drawn in place of its guesses.
     std::vector<std::pair<PdfValue, std::string>> replaced;
+    std::map<int, PdfTextMap> maps; // the text each code reads as
     std::set<int> compressed; // objects of `replaced` whose data is compressed
     for (const auto& [number, origin] : fonts) {
         PdfValue reference;
@@ -285,6 +297,41 @@ std::string WithGlyphTextsOrThrow(std::string_view pdf, const PdfGlyphRecord& re
         }
         if (map != written)
             replaced.emplace_back(*toUnicode, WriteTextMap(map));
+        maps[number] = std::move(map);
+    }
+    // Marked content around each span of glyphs, and around each glyph outside the spans that
+    // was drawn for other characters than its font's text map gives it (a cluster's glyph drawn
+    // alone, a bracket drawn as its mirror): each drawing reads as what it was drawn for.
+    for (const auto& [piece, which] : pairs) {
+        const std::vector<PdfCodePlace>& places = pieces[piece].Places;
+        const PdfGlyphRecord::Run& drawn = runs[which];
+        auto enclose = [&](size_t from, size_t count, const std::u16string& text) {
+            const PdfCodePlace& first = places[from];
+            const PdfCodePlace& last = places[from + count - 1];
+            for (size_t k = from; k < from + count; ++k)
+                if (!places[k].Alone || places[k].Stream != first.Stream || (k > from && places[k].Start < places[k - 1].End))
+                    return;
+            Content& content = contents[first.Stream];
+            content.Inserts.emplace_back(first.Start, 1, ActualText(text));
+            content.Inserts.emplace_back(last.End, 0, " EMC");
+        };
+        for (const PdfGlyphRecord::Span& span : drawn.Spans)
+            enclose(span.First, span.Count, span.Text);
+        if (!drawn.CharactersKnown)
+            continue;
+        const std::vector<bool> inside = InSpans(drawn);
+        for (size_t i = 0; i < drawn.Glyphs.size(); ++i) {
+            if (inside[i] || drawn.Glyphs[i] == 0)
+                continue;
+            const auto [font, code] = pieces[piece].Codes[i];
+            const auto map = maps.find(font);
+            if (map == maps.end())
+                continue;
+            const auto read = map->second.find(code);
+            const std::u16string& reads = read != map->second.end() ? read->second : std::u16string();
+            if (reads != drawn.Texts[i] && (IsWholeText(drawn.Texts[i]) || drawn.Texts[i].empty()))
+                enclose(i, 1, drawn.Texts[i]);
+        }
     }
     // The content streams with their marked content, under the numbers of the old ones.
     for (Content& content : contents) {

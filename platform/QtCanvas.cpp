@@ -2,6 +2,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CharType.h"
 #include "platform/QtConvert.h"
 
 #include <QImage>
@@ -898,6 +899,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     std::u16string_view text = run.Text;
     const std::vector<int>* advances = &run.Advances;
     std::u16string visualText;
+    std::vector<std::u16string> printed; // what each unit drawn stands for, where not itself
     std::vector<int> visualAdvances;
 
     // Right-to-left characters are shown in visual order. Text without any character at or
@@ -927,12 +929,28 @@ void QtCanvas::DrawTextRun(const TextRun& run)
             if (changed) {
                 visualText.assign(text.size(), u' ');
                 visualAdvances.resize(text.size());
+                printed.resize(text.size());
                 for (size_t i = 0; i < text.size(); ++i) {
                     visualText[placement.Order[i]] = shown(i);
+                    if (shown(i) != text[i])
+                        printed[placement.Order[i]] = std::u16string(1, text[i]);
                     visualAdvances[placement.Order[i]] = (*advances)[i];
                 }
                 text = visualText;
                 advances = &visualAdvances;
+            }
+            // A reader of the printed page who orders its characters by their places and
+            // directions takes a bracket or other neutral at the right end of right-to-left text
+            // for part of a number or Latin word drawn right of it, which it reads left to right:
+            // there the text stands with a right-to-left mark after it.
+            if (rtlReading && !text.empty()) {
+                const char16_t end = text.back();
+                const QChar::Direction direction = QChar::direction(char32_t(end));
+                if (direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirL
+                    && direction != QChar::DirWS && !QChar::isSurrogate(end) && !IsBiDiControl(end)) {
+                    printed.resize(text.size());
+                    printed.back() = (printed.back().empty() ? std::u16string(1, end) : printed.back()) + u'\u200F';
+                }
             }
         }
     }
@@ -973,7 +991,8 @@ void QtCanvas::DrawTextRun(const TextRun& run)
         QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent,
             placed ? &placement.RightToLeft : nullptr);
     else
-        QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent);
+        QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent,
+            printed.empty() ? nullptr : &printed);
 
     if (m_font.Style & (fsUnderline | fsStrikeOut)) {
         TOutlineTextMetric otm;

@@ -85,9 +85,12 @@ private:
 // Draws the UTF-16 units of `text` (glyph indexes when `glyphIndexes`) in `font` on the base line
 // at `baselineY`, unit i starting at originX plus the sum of the advances before it; glyphs come
 // from the real fonts of QtFontMetrics (from the system's fallback faces for characters the face
-// lacks).
+// lacks). `printed`, when given, holds for each unit of `text` what it stands for in the text
+// of a printed page where that differs from the unit (a bracket drawn as its mirror image stands
+// for the one typed), and is empty elsewhere.
 void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text, bool glyphIndexes,
-    const std::vector<int>& advances, double originX, double baselineY);
+    const std::vector<int>& advances, double originX, double baselineY,
+    const std::vector<std::u16string>* printed = nullptr);
 
 // Draws shaped text (IsShapedText) in logical order as the system's text layout shapes each of
 // its words: each cluster's glyphs are placed from its left edge, the clusters following each

@@ -1,8 +1,9 @@
 // The text of a printed page as its reader gets it back (pdftotext): the document's characters in
 // their logical order in every script of the printing tests, in regular, bold and italic, as in
 // LibreOffice's PDF of the same RTF (a Devanagari vowel sign after its letter, an Arabic shadda
-// kept with its letters, the Persian zero-width non-joiner kept, a bracket of a right-to-left line as
-// typed, a character that no face draws as itself, a face drawn in synthetic bold once).
+// after its letter, the Persian zero-width non-joiner kept, a bracket of a right-to-left line as
+// typed, a character that no face draws as itself, a face drawn in synthetic bold once, a letter
+// drawn alone after a cluster that holds it, no blank inside a word).
 #include "UserWindow.h"
 
 namespace {
@@ -16,8 +17,10 @@ struct PrintedLine {
 const PrintedLine Lines[] = {
     // A vowel sign drawn before its letter, conjuncts, and the vowel sign of a conjunct.
     {"निर्दिष्ट किया नमस्ते।", false},
-    // A shadda over a letter.
-    {"شدّة مرحبا", true},
+    // Vowel signs and a virama drawn over and under their letters.
+    {"सॉकेट अधिकृत कृष्ण", false},
+    // A shadda over a letter, and lam with alef drawn as one glyph.
+    {"شدّة مرحبا محمّد تعذّر الأقصى", true},
     // A zero-width non-joiner between letters that would join.
     {"می‌خواهم کتاب‌ها", true},
     // Brackets of a right-to-left line, drawn mirrored.
@@ -32,11 +35,34 @@ const PrintedLine Lines[] = {
     {"Emoji \U0001F4A9 \U0001FAD0 end", false},
 };
 
-// The lines in 12-point Arial in a style ("", "\\b " or "\\i ").
-std::string LinesRtf(const char* style)
+// Each line, and after it its first word followed by each letter of the line alone, in
+// 12-point Arial in a style ("", "\\b " or "\\i "). A letter alone is drawn by the glyph it
+// has inside the line's clusters (a line of letters alone only would read without its blanks:
+// pdftotext takes evenly spaced letters for a letter-spaced word).
+std::vector<PrintedLine> WithLettersAlone()
+{
+    std::vector<PrintedLine> lines;
+    static std::vector<std::string> alone;
+    alone.clear();
+    alone.reserve(std::size(Lines));
+    for (const PrintedLine& line : Lines) {
+        lines.push_back(line);
+        const QString text = QString::fromUtf8(line.Text);
+        QString letters = text.section(' ', 0, 0);
+        for (const char32_t c : text.toUcs4())
+            if (QChar::isLetter(c) && !letters.split(' ').contains(QString::fromUcs4(&c, 1)))
+                letters += ' ' + QString::fromUcs4(&c, 1);
+        alone.push_back(letters.toStdString());
+    }
+    for (size_t i = 0; i < alone.size(); ++i)
+        lines.push_back({alone[i].c_str(), Lines[i].RightToLeft});
+    return lines;
+}
+
+std::string LinesRtf(const std::vector<PrintedLine>& lines, const char* style)
 {
     std::string rtf = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
-    for (const PrintedLine& line : Lines) {
+    for (const PrintedLine& line : lines) {
         rtf += std::string("\\pard\\plain\\f0\\fs24") + (line.RightToLeft ? "\\rtlpar\\qr\\rtlch " : "\\ltrpar ") + "{"
             + style;
         for (const char16_t c : QString::fromUtf8(line.Text).toStdU16String()) {
@@ -58,8 +84,9 @@ TEST_F(UserPrintedText, EveryScriptReadsBackInItsOrderInRegularBoldAndItalic)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils are not installed";
+    const std::vector<PrintedLine> lines = WithLettersAlone();
     QStringList expected;
-    for (const PrintedLine& line : Lines)
+    for (const PrintedLine& line : lines)
         expected << QString::fromUtf8(line.Text);
     expected.sort();
     OpenPublication();
@@ -70,7 +97,7 @@ TEST_F(UserPrintedText, EveryScriptReadsBackInItsOrderInRegularBoldAndItalic)
         const QString path = PathOf("scripts.rtf");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const std::string rtf = LinesRtf(style);
+        const std::string rtf = LinesRtf(lines, style);
         file.write(rtf.data(), qint64(rtf.size()));
         file.close();
         dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
@@ -88,20 +115,127 @@ TEST_F(UserPrintedText, EveryScriptReadsBackInItsOrderInRegularBoldAndItalic)
                 printed << line.trimmed();
         }
         printed.sort();
-        // pdftotext sets the characters that a span of glyphs stands for from left to right
-        // unless all are right-to-left letters, so an Arabic mark read with its letter comes
-        // before it; LibreOffice's PDF reads so too where its mark glyph advances nothing. The
-        // marks are compared apart.
-        const QRegularExpression arabicMarks("[\u064B-\u065F\u0670]");
-        auto marksOf = [&](const QStringList& lines) {
-            QString marks;
-            for (const QString& line : lines)
-                for (const QChar c : line)
-                    if (arabicMarks.match(QString(c)).hasMatch())
-                        marks += c;
-            return marks.toStdString();
-        };
-        EXPECT_EQ(marksOf(printed), marksOf(expected));
-        EXPECT_EQ(printed.join('\n').remove(arabicMarks).toStdString(), QStringList(expected).join('\n').remove(arabicMarks).toStdString());
+        EXPECT_EQ(printed.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+}
+
+
+namespace {
+
+// Documents of right-to-left and Indic scripts as translations of a program's messages read:
+// real words with their marks, conjuncts, joined letters and brackets; a heading in bold; a
+// bracketed number, where one is, that must read whole.
+struct ScriptDocument {
+    const char* Script;
+    bool RightToLeft;
+    std::vector<const char*> Paragraphs;
+    const char* Heading;
+    const char* Number = nullptr;
+};
+
+const ScriptDocument Documents[] = {
+    {"Arabic", true,
+        {"تعذّر فتح الملف لأن محتواه غير صالح، حاول مرة أخرى أو اختر ملفاً آخر.",
+            "محمّد يكتب رسالة إلى أصدقائه في المدينة القديمة كل يوم.",
+            "لا يمكن أن يتجاوز عدد الأسطر الحد الأقصى المسموح به في هذا المستند (الأقصى 10,000).",
+            "يُرجى التأكّد من اتصالك بالشبكة ثم إعادة المحاولة لاحقاً."},
+        "(ترميز غير سليم)", "(الأقصى 10,000)"},
+    {"Persian", true,
+        {"می‌خواهم این کتاب‌ها را به کتابخانه‌ی دانشگاه برگردانم.",
+            "برنامه نمی‌تواند پرونده را ذخیره کند، زیرا دیسک پر است.",
+            "تنظیمات تازه پس از راه‌اندازی دوباره اعمال می‌شوند."},
+        "(پرونده نامعتبر)"},
+    {"Urdu", true,
+        {"یہ فائل کھولی نہیں جا سکی کیونکہ اس کا مواد درست نہیں ہے۔",
+            "براہ کرم دوبارہ کوشش کریں یا کوئی دوسری فائل منتخب کریں۔",
+            "ہم نے آپ کی درخواست موصول کر لی ہے اور جلد جواب دیں گے۔"},
+        "(غلط ترتیب)"},
+    {"Hebrew", true,
+        {"לא ניתן לפתוח את הקובץ כי התוכן שלו אינו תקין.", "נסו שוב או בחרו קובץ אחר מהרשימה.",
+            "ההגדרות החדשות ייכנסו לתוקף לאחר הפעלה מחדש של התוכנה."},
+        "(קידוד שגוי)"},
+    {"Hindi", false,
+        {"सॉकेट से जुड़ने के लिए आप अधिकृत नहीं हैं।", "फ़ाइल को खोला नहीं जा सका क्योंकि उसकी सामग्री सही नहीं है।",
+            "कृपया दोबारा प्रयास करें या कोई दूसरी फ़ाइल चुनें।", "श्री कृष्ण की कहानी बच्चों को बहुत पसंद है।"},
+        "(अमान्य एन्कोडिंग)"},
+    {"Bengali", false,
+        {"ফাইলটি খোলা যায়নি কারণ এর বিষয়বস্তু সঠিক নয়।", "অনুগ্রহ করে আবার চেষ্টা করুন অথবা অন্য একটি ফাইল বেছে নিন।"},
+        "(অবৈধ এনকোডিং)"},
+};
+
+// The words of a text: its pieces between blanks, without the marks of direction pdftotext adds
+// and without Arabic commas, which pdftotext reads after the blank that follows them in any PDF
+// (it takes the comma for part of a number, read left to right with the blank beside it).
+QStringList WordsOf(QString text)
+{
+    text.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E\u060C]"));
+    return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    OpenPublication();
+    for (const ScriptDocument& document : Documents) {
+        for (const char* style : {"", "\\b ", "\\i "}) {
+            SCOPED_TRACE(std::string(document.Script) + " " + style);
+            // The heading in bold and large, the paragraphs in the style, as LibreOffice writes
+            // them.
+            std::vector<PrintedLine> lines;
+            std::string rtf = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+            auto paragraph = [&](const char* text, const std::string& format) {
+                rtf += std::string("\\pard\\plain\\f0\\fs24") + (document.RightToLeft ? "\\rtlpar\\qr\\rtlch " : "\\ltrpar ")
+                    + "{" + format;
+                for (const char16_t c : QString::fromUtf8(text).toStdU16String()) {
+                    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}')
+                        rtf += char(c);
+                    else
+                        rtf += "\\u" + std::to_string(int(std::int16_t(c))) + "?";
+                }
+                rtf += "}\\par\n";
+            };
+            paragraph(document.Heading, "\\b\\fs32\\ab\\afs32 ");
+            QStringList expected = WordsOf(QString::fromUtf8(document.Heading));
+            for (const char* text : document.Paragraphs) {
+                paragraph(text, style);
+                expected << WordsOf(QString::fromUtf8(text));
+            }
+            rtf += "}";
+            const QString path = PathOf("document.rtf");
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(rtf.data(), qint64(rtf.size()));
+            file.close();
+            dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+            ClickToolButtonOf(window.framePublic->rvActionOpen1);
+            ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+            ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+
+            // The heading and the bracketed number read whole, their brackets as typed; of the
+            // document's words, as many as the threshold asks are among the page's, each as
+            // often.
+            const QString page = QString::fromStdString(PrintedText({}));
+            for (const char* whole : {document.Heading, document.Number})
+                if (whole)
+                    EXPECT_TRUE(WordsOf(page).join(' ').contains(WordsOf(QString::fromUtf8(whole)).join(' ')))
+                        << whole << "\n" << page.toStdString();
+            QStringList printed = WordsOf(page);
+            printed.removeAll("-1-");
+            QStringList missing;
+            int found = 0;
+            for (const QString& word : expected) {
+                if (const qsizetype at = printed.indexOf(word); at >= 0) {
+                    printed.removeAt(at);
+                    ++found;
+                } else {
+                    missing << word;
+                }
+            }
+            EXPECT_GE(double(found) / double(expected.size()), 0.97)
+                << "missing: " << missing.join(' ').toStdString() << "\nleft over: " << printed.join(' ').toStdString();
+        }
     }
 }

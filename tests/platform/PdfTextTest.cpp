@@ -125,3 +125,67 @@ TEST(PdfText, AFileWhoseTextMapsCannotBeMadeStaysAsItIs)
         (void)qv::WithGlyphTexts(damaged, record);
     }
 }
+
+TEST(PdfText, AGlyphReadsAsItsOwnCharacterWhereverAClusterUsedIt)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    if (!QFontDatabase::families().contains("Lohit Devanagari"))
+        GTEST_SKIP() << "Lohit Devanagari is not installed";
+    QFont qfont("Lohit Devanagari");
+    qfont.setPixelSize(100);
+    const QRawFont face = QRawFont::fromFont(qfont);
+    // त with the vowel sign े: a cluster whose characters its first glyph was recorded for (as
+    // a cluster whose glyphs were not matched to its characters is), enclosed in a span; then
+    // त alone, and the cluster again. Each drawing reads as what it was drawn for, whichever
+    // comes first.
+    const QList<quint32> cluster = face.glyphIndexesForString(QString::fromUtf8("ते"));
+    const QList<quint32> alone = face.glyphIndexesForString(QString::fromUtf8("त"));
+    ASSERT_EQ(cluster.size(), 2);
+    ASSERT_EQ(alone.size(), 1);
+    ASSERT_NE(alone[0], 0u);
+    for (const bool clusterFirst : {true, false}) {
+        SCOPED_TRACE(clusterFirst ? "the cluster first" : "the letter first");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("text.pdf");
+        qv::PdfGlyphRecord record;
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            auto draw = [&](const QList<quint32>& glyphs, double y) {
+                QGlyphRun run;
+                run.setRawFont(face);
+                run.setGlyphIndexes(glyphs);
+                QList<QPointF> places;
+                for (qsizetype i = 0; i < glyphs.size(); ++i)
+                    places << QPointF(300 + 60 * double(i), y);
+                run.setPositions(places);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+            };
+            auto drawCluster = [&](double y) {
+                draw(cluster, y);
+                record.Add(face, cluster, {u"\u0924\u0947", u""}, true, {{0, 2, u"\u0924\u0947"}});
+            };
+            auto drawAlone = [&](double y) {
+                draw(alone, y);
+                record.Add(face, alone, {u"\u0924"}, true);
+            };
+            if (clusterFirst) {
+                drawCluster(400);
+                drawAlone(800);
+            } else {
+                drawAlone(400);
+                drawCluster(800);
+            }
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string updated = qv::WithGlyphTexts(file.readAll().toStdString(), record);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(updated.data(), qint64(updated.size()));
+        file.close();
+        EXPECT_EQ(PdfTextLines(path).join('|').toStdString(),
+            QString::fromUtf8(clusterFirst ? "ते|त" : "त|ते").toStdString());
+    }
+}
