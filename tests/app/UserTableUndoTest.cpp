@@ -516,3 +516,23 @@ TEST_F(UserTableUndo, ADragThatFailsAfterItChangedTheDocumentIsTakenBack)
     EXPECT_NE(Now().Text, typed.Text);
     EXPECT_EQ(Errors().size(), 1u);
 }
+
+// Enter with the two cells of a table selected: the new paragraph after the table takes the
+// caret and the selection goes, so a letter typed next lands there, and Ctrl+Z takes back the
+// letter and then the paragraph.
+TEST_F(UserTableUndo, EnterWithCellsSelectedTypesIntoTheNewParagraph)
+{
+    OpenPublication();
+    InsertTable(1, 2);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    const PublicationState inserted = Now();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 0, 1));
+    Press(Qt::Key_Return);
+    Type("Z");
+    EXPECT_EQ(Now().Text, inserted.Text + "\nZ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now().Text, inserted.Text);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
