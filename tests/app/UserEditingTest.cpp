@@ -1,9 +1,11 @@
 // Editing the publication as a user does in the shown main window: text typed over a word at a
-// line's wrap, or put there by Replace All, lands between the blanks around it.
+// line's wrap, or put there by Replace All, lands between the blanks around it; a command that
+// changes nothing (Object Properties confirmed as it was) leaves no step to undo.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/ui/ItemPropRVFrm.h"
 
 #include <QCheckBox>
 
@@ -71,6 +73,13 @@ struct UserEditing : UserWindow {
         ADD_FAILURE() << "no piece shows offset " << offs << " of item " << itemNo;
         return {};
     }
+    // The publication as RVF, which holds every property.
+    std::string Rvf()
+    {
+        TRVMemoryStream stream;
+        Editor().SaveRVFToStream(stream, false);
+        return std::string(stream.Bytes());
+    }
     // Ticks a check box of the search dialog by its label.
     static void Tick(QWidget& dialog, const QString& label)
     {
@@ -133,5 +142,47 @@ TEST_F(UserEditing, TextOverAWordBetweenTwoWrapsKeepsTheBlanksAroundIt)
         const std::vector<std::string> lines = Lines();
         Editor().Format();
         EXPECT_EQ(lines, Lines());
+    }
+}
+
+// A picture and a horizontal line clicked, Object Properties, OK without a change: the document
+// stays as it was and no step is added to undo.
+TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString path = PathOf("red.png");
+    ASSERT_TRUE(red.save(path, "PNG"));
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture" : "line");
+        if (!picture) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Type("text");
+        if (picture) {
+            dialogs.ChooseNextFile(path.toStdString());
+            ClickToolButtonOf(window.framePublic->rvActionInsertPicture1);
+        } else {
+            window.framePublic->rvActionInsertHLine1->trigger();
+            Settle();
+        }
+        int itemNo = -1;
+        for (int i = 0; i < Data().GetItemCount(); ++i)
+            if (Data().GetItemStyle(i) == (picture ? rvsPicture : rvsBreak))
+                itemNo = i;
+        ASSERT_GE(itemNo, 0);
+        const int piece = Data().ItemToFirstDrawItem(itemNo);
+        const TRVDrawLineInfo& shown = *Data().DrawItems.GetItem(piece);
+        Click(PublicationViewport(), QPoint(shown.Left + shown.Width / 2 - Editor().HPos(),
+            shown.Top + shown.Height / 2 - Editor().VPos() * Editor().GetVSmallStep()));
+        const std::string before = Rvf();
+        const int steps = Editor().EditData().FUndoList->Count();
+        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+        window.framePublic->rvActionItemProperties1->trigger();
+        Settle();
+        EXPECT_EQ(Rvf(), before);
+        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
     }
 }

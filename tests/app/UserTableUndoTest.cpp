@@ -536,3 +536,31 @@ TEST_F(UserTableUndo, EnterWithCellsSelectedTypesIntoTheNewParagraph)
     EXPECT_EQ(Now().Text, inserted.Text);
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
+
+// Delete over every cell of a 3 x 3 table with text in a few of them empties them as one step;
+// Delete over the emptied cells again changes nothing and adds no step, so Ctrl+Z gives the
+// text back.
+TEST_F(UserTableUndo, DeleteOverEmptiedCellsAddsNoStep)
+{
+    OpenPublication();
+    InsertTable(3, 3);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    Type("a");
+    Press(Qt::Key_Tab);
+    Type("b");
+    ClickCell(table, 2, 1);
+    Type("c");
+    const PublicationState typed = Now();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 2, 2));
+    Press(Qt::Key_Delete);
+    const PublicationState emptied = Now();
+    ASSERT_NE(emptied, typed);
+    const int steps = Editor().EditData().FUndoList->Count();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 2, 2));
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Now(), emptied);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+}
