@@ -604,6 +604,17 @@ void TRVEditRVData::ReformatAfterEdit(bool full, int firstDrawItemNo, int itemCo
         return;
     }
     FormatParas(firstDrawItemNo, lastDrawItemNo, false, false, itemCountChange);
+    // While a cell's editor is open the caret stays at its table, as the editor put it when it
+    // opened; the pieces before the table may have changed in number (replacements made in this
+    // document at the end of Replace All), so its piece is found again.
+    if (TCustomRVItemInfo* edited = GetActiveSubRVDataItem()) {
+        int piece = -1, pieceOffs = 0;
+        ItemToDrawItem(GetItemNo(edited), 1, piece, pieceOffs);
+        if (piece >= 0) {
+            FCaretDrawItemNo = piece;
+            BuildCaretStops(pieceOffs - 2);
+        }
+    }
 }
 
 // --- the selection and the caret ------------------------------------------------------------------------
