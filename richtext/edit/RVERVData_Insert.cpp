@@ -631,6 +631,10 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
         full = lineAfter > DocumentWidth || (lineBefore >= DocumentWidth && lineAfter < lineBefore);
     }
     ReformatAfterEdit(full, firstPiece, GetItemCount() - countBefore, lastPiece);
+    // Enter over selected cells breaks the line beside their table: the caret leaves the table
+    // for the new line, and the cells' selection, which would keep it there, goes.
+    if (PartialSelectedItem)
+        Deselect(nullptr, true);
     SetCaretToItem(caretItemNo, GetOffsBeforeItem(caretItemNo), true);
     if (copiedMarkerAt >= 0 && !full)
         RefreshNumberingOfRange(copiedMarkerAt, copiedMarkerAt);

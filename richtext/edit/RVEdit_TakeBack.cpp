@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -24,6 +25,9 @@ struct UndoListMark {
     const TRVUndoList* List = nullptr;
     const TRVUndoInfos* Last = nullptr;
     int Typed = 0;
+    // The actions the list had dropped at its limit: more dropped since tells that the marked
+    // action went from the list's old end, not from its new one.
+    std::uint64_t Dropped = 0;
 };
 
 int TypedCharacters(const TRVUndoInfos* action)
@@ -43,6 +47,7 @@ UndoListMark MarkUndoList(const TRVUndoList& list)
         if (!list.Get(i)->Records.empty())
             mark.Last = list.Get(i);
     mark.Typed = TypedCharacters(mark.Last);
+    mark.Dropped = list.DroppedAtLimit();
     return mark;
 }
 
@@ -59,9 +64,10 @@ bool HandsCellListOver(const TRVUndoInfos& action, const TRVUndoList* innerList)
 // The undo steps that take the list back to its mark: the actions recorded after the marked one
 // (down to a hand-over of the cell editor's earlier actions, which the command found there) and
 // the characters a typing run it was has grown by. A list that is not the marked one was made
-// during the command: all it holds is the command's. None when the marked action is gone (the
-// command undid it, or the list dropped it at its limit): what came after it cannot be told, and
-// nothing of the history before the command is taken.
+// during the command: all it holds is the command's. When the marked action is gone, the list
+// dropped it at its limit (every action it holds then came after it, and is the command's) or
+// the command undid it (none after it, and nothing of the history before it is taken: what the
+// command undid is done again from the redo list).
 int UndoStepsBack(const TRVUndoList& list, const UndoListMark& mark, const TRVUndoList* innerList)
 {
     if (&list != mark.List)
@@ -76,7 +82,7 @@ int UndoStepsBack(const TRVUndoList& list, const UndoListMark& mark, const TRVUn
         if (!action->Records.empty())
             ++steps;
     }
-    return mark.Last ? 0 : steps;
+    return mark.Last && list.DroppedAtLimit() == mark.Dropped ? 0 : steps;
 }
 
 // The redo list as it stood before one undo step: the step's reverse is taken out again, also
@@ -114,10 +120,28 @@ private:
     int m_caretOffs = 0;
 };
 
-// An open editor and where its undo list stood before the command.
+// Where a redo list stood: its size and last action (only compared, never followed).
+struct RedoListState {
+    int Count = 0;
+    const TRVUndoInfos* Last = nullptr;
+};
+
+// The actions the command put on the redo list, by undoing steps recorded before it; none when
+// the list lost any it had (a new action clears it).
+int UndoneByCommand(const TRVUndoList& redo, const RedoListState& before)
+{
+    if (redo.Count() <= before.Count)
+        return 0;
+    if (before.Count > 0 && redo.Get(before.Count - 1) != before.Last)
+        return 0;
+    return redo.Count() - before.Count;
+}
+
+// An open editor and where its undo and redo lists stood before the command.
 struct OpenEditorLevel {
     QPointer<TCustomZozaRizaEdit> Editor;
     UndoListMark Undo;
+    RedoListState Redo;
     bool Modified = false;
 };
 
@@ -135,7 +159,8 @@ void TakeBackToMarks(const std::vector<OpenEditorLevel>& levels)
         data.DeleteEmptyUndoAction();
         const TRVUndoList* inner = i + 1 < levels.size() ? levels[i + 1].Undo.List : nullptr;
         const int steps = UndoStepsBack(*data.FUndoList, levels[i].Undo, inner);
-        if (steps > 0) {
+        const int undone = UndoneByCommand(*data.FRedoList, levels[i].Redo);
+        if (steps > 0 || undone > 0) {
             if (TRVWordEnumThread* thread = editor->GetRootEditor()->WordEnumThread()) {
                 thread->Stop(true);
                 spellingStopped = true;
@@ -155,6 +180,10 @@ void TakeBackToMarks(const std::vector<OpenEditorLevel>& levels)
                 data.FUndoList->Undo(data);
                 redo.Restore();
             }
+            // What the command undid (an Undo that failed after it) is done again, the redo
+            // list giving it back.
+            for (int step = 0; step < undone && data.FRedoList->Count() > 0; ++step)
+                data.FRedoList->Redo(data);
             while (!setAside.empty()) {
                 data.FUndoList->AddInfos(std::move(setAside.back()));
                 setAside.pop_back();
@@ -183,7 +212,8 @@ void TCustomZozaRizaEdit::RunTakenBackOnError(const std::function<void()>& comma
     }
     std::vector<OpenEditorLevel> levels;
     for (TCustomZozaRizaEdit* editor = root; editor; editor = editor->InplaceEditEditor())
-        levels.push_back({editor, MarkUndoList(*editor->EditData().FUndoList), editor->Modified});
+        levels.push_back({editor, MarkUndoList(*editor->EditData().FUndoList),
+            {editor->EditData().FRedoList->Count(), editor->EditData().FRedoList->Last()}, editor->Modified});
     try {
         command();
     } catch (...) {

@@ -863,8 +863,10 @@ bool TRVUndoList::BeginAction(TRVUndoKind kind, const std::string& caption, int 
     // The oldest actions go while the list is at or above the limit, so that a lowered limit is
     // reached again.
     if (Limit > 0)
-        while (Count() >= Limit)
+        while (Count() >= Limit) {
             m_actions.pop_front();
+            ++m_droppedAtLimit;
+        }
     m_actions.push_back(std::move(action));
     return true;
 }

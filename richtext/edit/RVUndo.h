@@ -559,6 +559,8 @@ public:
     // Removes the last action when it has no records and group mode is off; true when it did.
     bool DeleteEmptyLastAction();
     TRVUndoKind CurrentUndoKind() const;
+    // How many actions the list has dropped, oldest first, to keep within its limit.
+    std::uint64_t DroppedAtLimit() const { return m_droppedAtLimit; }
     void SetGroupMode(bool on);
     // Perform the last action; raise "Undo buffer is empty" when there is none.
     void Undo(TRVEditRVData& rvData);
@@ -570,6 +572,7 @@ public:
 private:
     void Perform(TRVEditRVData& rvData, bool redo);
     std::deque<std::unique_ptr<TRVUndoInfos>> m_actions;
+    std::uint64_t m_droppedAtLimit = 0;
 };
 
 class TRVRedoList : public TRVUndoList {

@@ -496,6 +496,9 @@ public:
     // cells with their attributes take their places.
     void ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* oldCells, const std::vector<int>& rows,
         const std::vector<int>& cols, void* undoRecord);
+    // The cell stored at (row, col) holds just what ClearCells leaves in it (one empty paragraph
+    // of its first styles, nothing else): clearing it would change nothing. False without a cell.
+    bool HoldsWhatClearingLeaves(int row, int col);
     // The kept cells back in their places (the present ones freed); oldCells is emptied. Both
     // leave the cells in the table's cell selection marked selected.
     void RestoreClearedCells(std::vector<std::unique_ptr<TRVTableCellData>>& oldCells, const std::vector<int>& rows,

@@ -615,6 +615,27 @@ void TRVTableRows::ClearCells(std::vector<std::unique_ptr<TRVTableCellData>>* ol
     MarkSelectedCells();
 }
 
+bool TRVTableRows::HoldsWhatClearingLeaves(int row, int col)
+{
+    TRVTableRow* line = GetRow(row);
+    TRVTableCellData* cell = line ? line->GetCell(col) : nullptr;
+    if (!cell || cell->GetItemCount() != 1 || !cell->GetItem(0)->IsText() || !cell->GetItemTextRaw(0).empty())
+        return false;
+    int textStyle = 0, paraStyle = 0;
+    FirstStyles(*cell, textStyle, paraStyle);
+    std::unique_ptr<TRVTableCellData> cleared = NewCell(line);
+    cleared->Clear();
+    cleared->AddTextA("", textStyle, paraStyle);
+    // The item's whole record (styles, options, tag, checkpoint, hint) as the cleared one's.
+    auto record = [](TRVTableCellData& data) {
+        TRVMemoryStream stream;
+        TCustomRVItemInfo* item = data.GetItem(0);
+        item->SaveRVF(stream, data, 0, item->ParaNo, data.GetItemTextRaw(0), false);
+        return std::string(stream.Bytes());
+    };
+    return record(*cell) == record(*cleared);
+}
+
 void TRVTableRows::MarkSelectedCells()
 {
     // A cell put in place of another is in the selection the other was in: marked as it was, it
@@ -668,7 +689,9 @@ void TRVTableItemInfo::DeletePartiallySelected()
     std::vector<int> rows, cols;
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < ColCount(); ++c) {
-            if (!CellGrid->GetRow(r)->GetCell(c) || !IsCellSelected(r, c))
+            // A cell that holds nothing is left alone: clearing it would change nothing, and a
+            // deletion over cells that are all empty adds no step to undo.
+            if (!CellGrid->GetRow(r)->GetCell(c) || !IsCellSelected(r, c) || CellGrid->HoldsWhatClearingLeaves(r, c))
                 continue;
             if (AskCellEditing(r, c, true)) {
                 rows.push_back(r);

@@ -70,6 +70,15 @@ QComboBox* UnitList(QWidget* parent, const char* name)
     return combo;
 }
 
+// The item's record as a document file holds it, at its place in the document: an item whose
+// record stays the same shows and saves the same.
+std::string ItemRecord(TCustomRVData& data, const TCustomRVItemInfo& item, int itemNo)
+{
+    TRVMemoryStream stream;
+    const_cast<TCustomRVItemInfo&>(item).SaveRVF(stream, data, itemNo, item.ParaNo, data.GetItemTextRaw(itemNo), false);
+    return std::string(stream.Bytes());
+}
+
 TRVColorCombo* ColorCombo(QWidget* parent, const char* name, qv::TColor autoColor)
 {
     auto* combo = new TRVColorCombo(parent);
@@ -820,16 +829,29 @@ void TfrmRVItemProp::ApplyToItem(TCustomZozaRizaEdit& editor)
     TRVChangeCheck change(inner, TRVChangeAsk::FromOutside);
     if (!change)
         return;
-    TCustomRVItemInfo* item = inner.EditData().GetItem(itemNo);
+    TRVEditRVData& data = inner.EditData();
+    TCustomRVItemInfo* item = data.GetItem(itemNo);
+    const bool picture = dynamic_cast<TRVGraphicItemInfo*>(item) != nullptr;
+    const bool line = dynamic_cast<TRVBreakItemInfo*>(item) != nullptr;
+    const std::string before = picture || line ? ItemRecord(data, *item, itemNo) : std::string();
     inner.BeginUndoGroup(rvukModifyItem);
-    // The group mode ends also when a change fails half-way.
-    TRVUndoGroupScope group(inner.EditData());
-    if (dynamic_cast<TRVGraphicItemInfo*>(item))
-        ApplyToPicture(inner, itemNo);
-    else if (dynamic_cast<TRVBreakItemInfo*>(item))
-        ApplyToBreak(inner, itemNo);
-    else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
-        ApplyToTable(inner, *table);
+    {
+        // The group mode ends also when a change fails half-way.
+        TRVUndoGroupScope group(data);
+        if (picture)
+            ApplyToPicture(inner, itemNo);
+        else if (line)
+            ApplyToBreak(inner, itemNo);
+        else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            ApplyToTable(inner, *table);
+    }
+    // A picture or line left as it was (OK without a change) recorded nothing: no step to undo,
+    // and the document is not changed.
+    if (picture || line) {
+        data.DeleteEmptyUndoAction();
+        if (ItemRecord(data, *data.GetItem(itemNo), itemNo) != before)
+            inner.Change();
+    }
 }
 
 void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
@@ -862,7 +884,9 @@ void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
         picture->VAlign = rvvaBaseline;
     else if (cmbAlignTo->currentIndex() == 1)
         picture->VAlign = rvvaMiddle;
-    data.UndoableModifyItem(itemNo, data.Items().Entries[std::size_t(itemNo)].Text, std::move(made));
+    // The item is replaced only when the new one differs from it.
+    if (ItemRecord(data, *made, itemNo) != ItemRecord(data, old, itemNo))
+        data.UndoableModifyItem(itemNo, data.Items().Entries[std::size_t(itemNo)].Text, std::move(made));
 
     const int width = data.BeginItemModify(itemNo);
     auto scaled = [](const TRVSpinEdit& edit, const QComboBox& unit, int dimension) {
@@ -882,7 +906,6 @@ void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
     if (StoreImageFileName && ImageChanged)
         data.UndoableSetExtraStrProperty(itemNo, rvespImageFileName, ImageFileName);
     data.EndItemModify(itemNo, width);
-    editor.Change();
 }
 
 void TfrmRVItemProp::ApplyToBreak(TCustomZozaRizaEdit& editor, int itemNo)
@@ -898,10 +921,11 @@ void TfrmRVItemProp::ApplyToBreak(TCustomZozaRizaEdit& editor, int itemNo)
     line->Style = rvbrsLine;
     line->Color = color;
     line->Tag = old.Tag;
+    if (ItemRecord(data, *line, itemNo) == ItemRecord(data, old, itemNo))
+        return;
     const int width = data.BeginItemModify(itemNo);
     data.UndoableModifyItem(itemNo, data.Items().Entries[std::size_t(itemNo)].Text, std::move(line));
     data.EndItemModify(itemNo, width);
-    editor.Change();
 }
 
 void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table)

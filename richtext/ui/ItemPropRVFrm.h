@@ -179,7 +179,8 @@ public:
     // (nothing is shown then).
     bool FillFromItem(TCustomZozaRizaEdit& editor);
     // Writes the dialog into the item at the caret of the innermost editor as one undoable step
-    // (undo kind 13); nothing when the editor refuses changes.
+    // (undo kind 13); nothing when the editor refuses changes, and no step when a picture or a
+    // line is left as it was.
     void ApplyToItem(TCustomZozaRizaEdit& editor);
     // Fills the table, rows and cells pages; the rows and cells pages only when the table has
     // selected cells or a cell being edited.

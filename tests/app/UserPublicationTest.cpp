@@ -810,7 +810,8 @@ TEST_F(UserPublication, UndoOfAJoinGivesThePageBreakBack)
 // that an application may hang on every change, before it or after it, and on a double click) is
 // shown in the error box as the program's other errors are; the document, its undo and redo and
 // its modified flag stay as they were (what the command did before it failed is taken back), and
-// the editor takes the next keys. An Undo that fails so is done, and takes nothing else back.
+// the editor takes the next keys. An Undo that fails so is taken back too, and takes nothing
+// else back.
 TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
 {
     OpenPublication();
@@ -850,15 +851,34 @@ TEST_F(UserPublication, AnErrorInAKeyOrMouseCommandIsShownAndKeepsTheDocument)
         Editor().OnChange = nullptr;
     }
 
-    // Ctrl+Z whose change handler fails has undone the step before it failed: the step stays
-    // undone, and the history before it stays whole.
+    // Ctrl+Z whose change handler fails had undone the step before it failed: it is taken back
+    // as every failed command is, the step done again and still to undo, nothing to redo.
     Press(Qt::Key_Return);
+    const std::string entered = Text();
+    const TRVUndoKind enterStep = Editor().CanUndo();
     Editor().OnChange = [&](TCustomZozaRizaEdit&) { fails(); };
     Press(Qt::Key_Z, Qt::ControlModifier);
     Editor().OnChange = nullptr;
     ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+    EXPECT_EQ(Text(), entered);
+    EXPECT_EQ(Editor().CanUndo(), enterStep);
+    EXPECT_EQ(Editor().CanRedo(), rvukNone);
+    Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Text(), typed);
     EXPECT_EQ(Editor().CanUndo(), undoBefore);
+
+    // With room for one step only, the failed command's own step pushes the step before it off
+    // the list: what it did is taken back all the same.
+    const int limit = Editor().GetUndoLimit();
+    Editor().SetUndoLimit(1);
+    Editor().Modified = false;
+    Editor().OnChange = [&](TCustomZozaRizaEdit&) { fails(); };
+    Type("y");
+    Editor().OnChange = nullptr;
+    Editor().SetUndoLimit(limit);
+    ASSERT_EQ(dialogs.Boxes().size(), ++shown);
+    EXPECT_EQ(Text(), typed);
+    EXPECT_FALSE(Editor().Modified);
 
     Editor().OnDblClick = [](TCustomZozaRiza&) { throw qv::Exception("Poklep selhal"); };
     QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));

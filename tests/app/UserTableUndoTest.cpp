@@ -516,3 +516,110 @@ TEST_F(UserTableUndo, ADragThatFailsAfterItChangedTheDocumentIsTakenBack)
     EXPECT_NE(Now().Text, typed.Text);
     EXPECT_EQ(Errors().size(), 1u);
 }
+
+// Enter with the two cells of a table selected: the new paragraph after the table takes the
+// caret and the selection goes, so a letter typed next lands there, and Ctrl+Z takes back the
+// letter and then the paragraph.
+TEST_F(UserTableUndo, EnterWithCellsSelectedTypesIntoTheNewParagraph)
+{
+    OpenPublication();
+    InsertTable(1, 2);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    const PublicationState inserted = Now();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 0, 1));
+    Press(Qt::Key_Return);
+    Type("Z");
+    EXPECT_EQ(Now().Text, inserted.Text + "\nZ");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now().Text, inserted.Text);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// Delete over every cell of a 3 x 3 table with text in a few of them empties them as one step;
+// Delete over the emptied cells again changes nothing and adds no step, so Ctrl+Z gives the
+// text back.
+TEST_F(UserTableUndo, DeleteOverEmptiedCellsAddsNoStep)
+{
+    OpenPublication();
+    InsertTable(3, 3);
+    const int table = FirstTable();
+    ASSERT_GE(table, 0);
+    Type("a");
+    Press(Qt::Key_Tab);
+    Type("b");
+    ClickCell(table, 2, 1);
+    Type("c");
+    const PublicationState typed = Now();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 2, 2));
+    Press(Qt::Key_Delete);
+    const PublicationState emptied = Now();
+    ASSERT_NE(emptied, typed);
+    const int steps = Editor().EditData().FUndoList->Count();
+    DragAcross(CellCentre(table, 0, 0), CellCentre(table, 2, 2));
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Now(), emptied);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+}
+
+// A long document opened from RTF: 300 paragraphs in many scripts, each with "alfa" 30 times, and
+// a table of 300 rows, wider than the page, whose last cell holds the last "alfa". Replace All
+// "alfa" by "a" over the whole document (case matched) ends in that cell, its editor open, and
+// makes the paragraphs before the table shorter by a line each. The dialog closed, Ctrl+Z takes
+// the replacements back without an error, with the caret on a piece of the document, and
+// Ctrl+Shift+Z makes them again.
+TEST_F(UserTableUndo, ReplaceAllEndingInACellOfALongDocumentIsUndoneWithoutAnError)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    const char* scripts[] = {"\\u381?lu\\u357?ou\\u269?k\\u253? k\\u367?\\u328?", "\\u917?\\u955?\\u955?\\u940?\\u948?\\u945?",
+        "\\u1513?\\u1500?\\u1493?\\u1501?", "\\u1605?\\u1585?\\u1581?\\u1576?\\u1575?", "\\u3616?\\u3634?\\u3625?\\u3634?",
+        "\\u26085?\\u26412?\\u35486?"};
+    for (int i = 0; i < 300; ++i) {
+        rtf += std::string("\\pard ") + scripts[i % 6];
+        for (int word = 0; word < 30; ++word)
+            rtf += " alfa";
+        rtf += std::string(" ") + scripts[(i + 1) % 6] + "\\par\n";
+    }
+    // Cells of 8000 twips: the table is wider than the page, and the document as wide as it.
+    for (int row = 0; row < 300; ++row)
+        rtf += std::string("\\trowd\\cellx8000\\cellx16000\\pard\\intbl beta\\cell\\pard\\intbl ")
+            + (row == 299 ? "alfa" : "gama") + "\\cell\\row\n";
+    rtf += "\\pard\\par}";
+    QFile file(PathOf("long.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf.data(), qint64(rtf.size()));
+    file.close();
+    OpenPublication();
+    dialogs.ChooseNextFile(PathOf("long.rtf").toStdString(), OpenEntryOf(ffiRTF));
+    ClickToolButtonOf(window.framePublic->rvActionOpen1);
+    ASSERT_EQ(Errors(), std::vector<std::string>());
+    const PublicationState opened = Now();
+
+    auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+    Type("alfa");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type("a");
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("&Rozlišovat velká a malá písmena"))
+            Click(box);
+    Click(dialog.ReplaceAllButton());
+    CloseWithEscape(dialog);
+    const PublicationState replaced = Now();
+    ASSERT_EQ(replaced.Text.find("alfa"), std::string::npos);
+    ASSERT_TRUE(Focus() && Focus()->inherits("TRVTableInplaceEdit"));
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+    EXPECT_EQ(Now(), opened);
+    TRVEditRVData& data = Editor().EditData();
+    const TRVCharPos* stop = data.CaretStop();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_LT(stop->PieceIndex, data.DrawItems.Count());
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), replaced);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}

@@ -609,10 +609,12 @@ TEST(RVEditPaste, AMoveWithinTheEditorAsksBeforeAndReportsWhatItChanged)
         EXPECT_EQ(f.Dump(), c.result);
         const bool changed = std::string(c.result) != "alpha beta gamma";
         EXPECT_EQ(f.editor.Modified, changed);
-        // A move that failed told of the deletion before it failed, and is not told again.
-        if (!c.handlerRaises) {
+        // A move that failed told of the deletion before it failed, as a move whose insertion is
+        // refused tells it (two notices), and its taking back tells nothing more.
+        if (c.handlerRaises)
+            EXPECT_EQ(watch.Changes, 2);
+        else
             EXPECT_EQ(watch.Changes > 0, changed);
-        }
         EXPECT_EQ(f.Data().FUndoList->GroupModeCount, 0);
         ASSERT_EQ(boxes.Boxes().size(), c.handlerRaises ? 1u : 0u);
         if (c.handlerRaises) {

@@ -1,0 +1,188 @@
+// Editing the publication as a user does in the shown main window: text typed over a word at a
+// line's wrap, or put there by Replace All, lands between the blanks around it; a command that
+// changes nothing (Object Properties confirmed as it was) leaves no step to undo.
+#include "UserWindow.h"
+
+#include "richtext/core/DLines.h"
+#include "richtext/core/RVUni.h"
+#include "richtext/ui/ItemPropRVFrm.h"
+
+#include <QCheckBox>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct UserEditing : UserWindow {
+    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    TCustomRVFormattedData& Data() { return Editor().RVData(); }
+
+    // The publication's editor made `width` pixels wide in the window (narrower than the window
+    // itself can be made), its lines as wide as it is.
+    void NarrowPublicationTo(int width)
+    {
+        Editor().MinTextWidth = 0;
+        Editor().MaxTextWidth = 0;
+        Editor().setFixedWidth(width);
+        Settle();
+        Editor().Format();
+        ASSERT_EQ(Editor().width(), width);
+    }
+    // The text of the item, UTF-8.
+    std::string ItemText(int itemNo)
+    {
+        return Data().GetItem(itemNo)->IsUnicode()
+            ? QString::fromStdU16String(RawUnicodeToWideString(Data().GetItemTextRaw(itemNo))).toStdString()
+            : Data().GetItemTextA(itemNo);
+    }
+    // The publication's first paragraph, its items' text one after the other.
+    std::string FirstParagraph()
+    {
+        std::string text;
+        for (int i = 0; i < Data().GetItemCount() && (i == 0 || !Data().IsParaStart(i)); ++i)
+            text += ItemText(i);
+        return text;
+    }
+    // The text shown on each line of the publication, its blanks at a wrap left out.
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        int top = -1;
+        for (int i = 0; i < Data().DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *Data().DrawItems.GetItem(i);
+            if (lines.empty() || piece.Top != top)
+                lines.emplace_back();
+            top = piece.Top;
+            const QString item = QString::fromStdString(ItemText(piece.ItemNo));
+            lines.back() += item.mid(piece.Offs - 1, piece.Length).trimmed().toStdString();
+        }
+        return lines;
+    }
+    // A point on the character at the 1-based offset of the item, in the publication's document
+    // area.
+    QPoint OnCharacter(int itemNo, int offs)
+    {
+        for (int i = 0; i < Data().DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *Data().DrawItems.GetItem(i);
+            if (piece.ItemNo != itemNo || offs < piece.Offs || offs >= piece.Offs + piece.Length)
+                continue;
+            const int x = piece.Left + piece.Width * (2 * (offs - piece.Offs) + 1) / (2 * piece.Length);
+            return QPoint(x - Editor().HPos(), piece.Top + piece.Height / 2 - Editor().VPos() * Editor().GetVSmallStep());
+        }
+        ADD_FAILURE() << "no piece shows offset " << offs << " of item " << itemNo;
+        return {};
+    }
+    // The publication as RVF, which holds every property.
+    std::string Rvf()
+    {
+        TRVMemoryStream stream;
+        Editor().SaveRVFToStream(stream, false);
+        return std::string(stream.Bytes());
+    }
+    // Ticks a check box of the search dialog by its label.
+    static void Tick(QWidget& dialog, const QString& label)
+    {
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->text() == label) {
+                Click(box);
+                ASSERT_TRUE(box->isChecked());
+                return;
+            }
+        FAIL() << "no check box " << label.toStdString();
+    }
+};
+
+} // namespace
+
+// In an editor 100 pixels wide "ipsum labore word eiusmod" wraps after "labore" and after
+// "word", "ipsum labore x eiusmod" after "labore": "word" double-clicked and typed over, or "x"
+// replaced by Replace All (whole words, case matched), keeps one blank on each side.
+TEST_F(UserEditing, TextOverAWordBetweenTwoWrapsKeepsTheBlanksAroundIt)
+{
+    struct Case {
+        const char* name;
+        const char* word;
+        const char* replacement;
+        bool replaceAll;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case {"typed", "word", "new", false, {"ipsum labore", "word", "eiusmod"}},
+             Case {"Replace All", "x", "א", true, {"ipsum labore", "x eiusmod"}}}) {
+        SCOPED_TRACE(c.name);
+        if (c.replaceAll) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        NarrowPublicationTo(100);
+        Type(QString("ipsum labore %1 eiusmod").arg(c.word));
+        ASSERT_EQ(Lines(), c.lines);
+        if (c.replaceAll) {
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+            Type(c.word);
+            Press(Qt::Key_Tab);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8(c.replacement));
+            Tick(dialog, QStringLiteral("&Rozlišovat velká a malá písmena"));
+            Tick(dialog, QStringLiteral("&Pouze celá slova"));
+            // From the start there is nothing more to go on to from the other end.
+            dialogs.AnswerNext(qv::mrNo);
+            Click(dialog.ReplaceAllButton());
+            CloseWithEscape(dialog);
+        } else {
+            const QPoint on = OnCharacter(0, 15);
+            QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, on);
+            Settle();
+            Type(c.replacement);
+        }
+        EXPECT_EQ(FirstParagraph(), std::string("ipsum labore ") + c.replacement + " eiusmod");
+        // Laid out as a full format lays it out.
+        const std::vector<std::string> lines = Lines();
+        Editor().Format();
+        EXPECT_EQ(lines, Lines());
+    }
+}
+
+// A picture and a horizontal line clicked, Object Properties, OK without a change: the document
+// stays as it was and no step is added to undo.
+TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString path = PathOf("red.png");
+    ASSERT_TRUE(red.save(path, "PNG"));
+    for (const bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture" : "line");
+        if (!picture) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Type("text");
+        if (picture) {
+            dialogs.ChooseNextFile(path.toStdString());
+            ClickToolButtonOf(window.framePublic->rvActionInsertPicture1);
+        } else {
+            window.framePublic->rvActionInsertHLine1->trigger();
+            Settle();
+        }
+        int itemNo = -1;
+        for (int i = 0; i < Data().GetItemCount(); ++i)
+            if (Data().GetItemStyle(i) == (picture ? rvsPicture : rvsBreak))
+                itemNo = i;
+        ASSERT_GE(itemNo, 0);
+        const int piece = Data().ItemToFirstDrawItem(itemNo);
+        const TRVDrawLineInfo& shown = *Data().DrawItems.GetItem(piece);
+        Click(PublicationViewport(), QPoint(shown.Left + shown.Width / 2 - Editor().HPos(),
+            shown.Top + shown.Height / 2 - Editor().VPos() * Editor().GetVSmallStep()));
+        const std::string before = Rvf();
+        const int steps = Editor().EditData().FUndoList->Count();
+        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+        window.framePublic->rvActionItemProperties1->trigger();
+        Settle();
+        EXPECT_EQ(Rvf(), before);
+        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    }
+}
