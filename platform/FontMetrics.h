@@ -51,10 +51,11 @@ struct TCharacterPlacement {
 
 // Whether the real fonts shape `text` as a whole: it holds a character of a script whose letters
 // join, change form, stack or reorder with their neighbours (Hebrew and Arabic to Mongolian and
-// the scripts of India and South-East Asia, conjoining Hangul jamo). Each word of such text is
-// laid out as the system's text layout shapes it; a cluster of characters drawn together
-// advances as a whole from its first character, the others of it advancing 0. Latin, Greek,
-// Cyrillic and CJK text is measured and drawn a character at a time. False for empty text.
+// the scripts of India and South-East Asia, conjoining Hangul jamo), or a combining mark, which
+// the font places on the letter before it. Each word of such text is laid out as the system's
+// text layout shapes it; a cluster of characters drawn together advances as a whole from its
+// first character, the others of it advancing 0. Latin, Greek, Cyrillic and CJK text without
+// such marks is measured and drawn a character at a time. False for empty text.
 bool IsShapedText(std::u16string_view text);
 
 // Measures text in a font at the font's own pixel height. Measurements never depend on the
