@@ -1380,7 +1380,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         return false;
     // Only the reordering and the fit change a placement: a placement asked for with and without
     // ligatures or shaping (as right-to-left text is, to compare its widths) is made once.
-    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT);
+    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT | GCP_ONEDIRECTION);
     const int keyExtent = (flags & GCP_MAXEXTENT) ? maxExtent : -1;
     if (m_impl->FindPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result))
         return true;
@@ -1407,11 +1407,22 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     // character lands; characters are then laid side by side with our own advances.
     std::vector<size_t> visual(n);
     std::iota(visual.begin(), visual.end(), 0);
-    if ((flags & GCP_REORDER) && rightToLeftReading && ReadsRightToLeftThroughout(text)) {
+    const bool oneRun = (flags & GCP_REORDER) && (flags & GCP_ONEDIRECTION);
+    if ((flags & GCP_REORDER) && rightToLeftReading && (oneRun || ReadsRightToLeftThroughout(text))) {
         // Every unit at the one right-to-left level: the line is its text read backwards (the
-        // units of a cluster too, as below), without asking the layout.
+        // units of a cluster too, as below), without asking the layout. A surrogate pair keeps
+        // its order.
         std::reverse(visual.begin(), visual.end());
+        for (size_t v = 0; v + 1 < n; ++v)
+            if (IsLowSurrogate(text[visual[v]]) && visual[v + 1] + 1 == visual[v]
+                && IsHighSurrogate(text[visual[v + 1]])) {
+                std::swap(visual[v], visual[v + 1]);
+                ++v;
+            }
         result.RightToLeft.assign(n, 1);
+    } else if (oneRun) {
+        // One run read left to right: the text in its own order.
+        result.RightToLeft.assign(n, 0);
     } else if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
         // A character that no installed face can draw stands in the layout as one of the same
         // direction that every face draws (see NoFaceDrawsScriptOf): the bidirectional
@@ -1511,7 +1522,9 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         result.Order[i] = unsigned(v);
         result.Dx[v] = advances[i];
         result.Glyphs[v] = glyphs[i];
-        result.CaretPos[i] = result.Class[i] == GCPCLASS_HEBREW ? x + advances[i] : x;
+        // A character's leading edge: its right one where it reads right to left.
+        const bool backwards = oneRun ? result.RightToLeft[i] != 0 : result.Class[i] == GCPCLASS_HEBREW;
+        result.CaretPos[i] = backwards ? x + advances[i] : x;
         x += advances[i];
     }
     result.MaxFit = FitOf(advances, (flags & GCP_MAXEXTENT) ? maxExtent : -1);

@@ -19,6 +19,9 @@ constexpr unsigned GCP_GLYPHSHAPE = 0x0010;
 constexpr unsigned GCP_LIGATE = 0x0020;
 constexpr unsigned GCP_DIACRITIC = 0x0100;
 constexpr unsigned GCP_MAXEXTENT = 0x100000;
+// With GCP_REORDER: the text is one run of one level (TA_ONEDIRECTION), read in the reading's
+// direction throughout.
+constexpr unsigned GCP_ONEDIRECTION = 0x40000000;
 
 // Character classes of a placement (GCPCLASS_xxx).
 constexpr std::uint8_t GCPCLASS_LATIN = 1;
