@@ -740,6 +740,8 @@ bool Canvas::GetCharacterPlacementW(std::u16string_view text, int maxExtent, uns
 {
     if (text.empty())
         return false;
+    if (m_textAlign & TA_ONEDIRECTION)
+        flags |= GCP_ONEDIRECTION;
     return m_metrics->GetCharacterPlacement(m_font, SymbolFaceText(SymbolFaceOf(m_font.Name), text), maxExtent, flags,
         (m_textAlign & TA_RTLREADING) != 0, m_charExtra, result);
 }
@@ -754,6 +756,14 @@ bool Canvas::PlacesInOneDirection(std::u16string_view text, bool& reversed) cons
     // A symbol face places the characters its text stands for: asked of the placement.
     if (SymbolFaceOf(m_font.Name) != SymbolFace::None)
         return false;
+    // One run read left to right keeps its order; read right to left it is read backwards, but
+    // for the surrogate pairs in it, which keep theirs (the placement tells).
+    const bool backwards = (m_textAlign & TA_RTLREADING) != 0;
+    if ((m_textAlign & TA_ONEDIRECTION) && !text.empty()
+        && (!backwards || std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))) {
+        reversed = backwards;
+        return true;
+    }
     return m_metrics->PlacesInOneDirection(m_font, text, (m_textAlign & TA_RTLREADING) != 0, reversed);
 }
 

@@ -24,6 +24,10 @@ constexpr unsigned TA_TOP = 0;
 constexpr unsigned TA_BOTTOM = 8;
 constexpr unsigned TA_BASELINE = 24;
 constexpr unsigned TA_RTLREADING = 256;
+// The text is one run of the bidirectional algorithm, all of one level (as the layout cuts its
+// lines into pieces): it reads in the reading's direction throughout, whatever its characters,
+// as under an override of that direction. Its characters are not reordered among themselves.
+constexpr unsigned TA_ONEDIRECTION = 0x10000;
 
 // Options of ExtTextOut.
 constexpr unsigned ETO_OPAQUE = 0x0002;

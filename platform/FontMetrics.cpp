@@ -113,9 +113,20 @@ std::int32_t S32(const QByteArray& t, int offset) { return static_cast<std::int3
 
 namespace {
 
-// Whether a UTF-16 unit is of a script that is shaped (see IsShapedText).
+// Whether a UTF-16 unit is one of the combining marks that any script's letters take (accents
+// and the like, not those of a script of their own).
+bool IsAccentMark(char16_t c)
+{
+    return (c >= 0x0300 && c < 0x0370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00)
+        || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
+}
+
+// Whether a UTF-16 unit is of a script that is shaped, or a combining mark that the font places
+// on its letter (see IsShapedText).
 bool IsComplexUnit(char16_t c)
 {
+    if (c < 0x0370)
+        return IsAccentMark(c);
     if (c < 0x0590)
         return false;
     if (c < 0x10A0) // Hebrew, Arabic, Syriac, Thaana, N'Ko, the scripts of India, Thai, Lao, Tibetan, Myanmar
@@ -127,6 +138,8 @@ bool IsComplexUnit(char16_t c)
     if (c < 0x1700) // Ethiopic, Cherokee, Canadian syllabics, Ogham, Runic
         return false;
     if (c < 0x1D00) // the Philippine scripts, Khmer, Mongolian, Limbu to Vedic signs
+        return true;
+    if (IsAccentMark(c))
         return true;
     if (c >= 0xA800 && c < 0xAB00) // Syloti Nagri to Tai Viet
         return true;
@@ -143,7 +156,7 @@ bool IsComplexUnit(char16_t c)
 bool IsShapedText(std::u16string_view text)
 {
     // The first comparison, made here, keeps the test of Latin text to one a character.
-    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590 && IsComplexUnit(c); });
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300 && IsComplexUnit(c); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -930,6 +943,13 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             }
             const bool same = cluster && first.Font >= 0 && first.Font == previous.Font && first.Index == previous.Index
                 && first.Position == previous.Position;
+            // An accent goes with the letter before it, which the layout may give a cluster of
+            // its own: its glyphs join the letter's.
+            if (!same && cluster && length == 1 && IsAccentMark(word[size_t(i)])) {
+                cluster->End = i + 1;
+                cluster->Glyphs.insert(cluster->Glyphs.end(), glyphs.begin(), glyphs.end());
+                continue;
+            }
             if (!same) {
                 shaped->Clusters.emplace_back();
                 cluster = &shaped->Clusters.back();
@@ -970,8 +990,21 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
                     return IsBiDiControl(c) || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
                 }))
                 width = firstAdvance = 0;
+            // A letter with combining marks advances as the letter: the shaping sets each mark
+            // on it with no advance of its own, though a face (a fixed-pitch one) may give the
+            // mark's glyph the advance of a letter.
+            else if (characters.size() > 1
+                && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); }))
+                width = firstAdvance;
+            // Accents that start the word (the letter they go with ends the text before, in
+            // another style) take no room either: they stand where the layout puts them, from
+            // the word's start, over that letter.
+            const bool leadingAccents = shapedCluster.Start == 0
+                && std::all_of(characters.begin(), characters.end(), [](char16_t c) { return IsAccentMark(c); });
+            if (leadingAccents)
+                width = firstAdvance = 0;
             const double firstX = shapedCluster.Glyphs.front().X;
-            const double left = shapedCluster.RightToLeft ? firstX + firstAdvance - width : firstX;
+            const double left = leadingAccents ? 0.0 : shapedCluster.RightToLeft ? firstX + firstAdvance - width : firstX;
             shapedCluster.Width = width;
             for (ShapedGlyph& glyph : shapedCluster.Glyphs)
                 glyph.X -= left;
@@ -1005,10 +1038,10 @@ void QtFontMetrics::Impl::ForEachPiece(Face& face, std::u16string_view text, Mea
     while (i < text.size()) {
         // The word's end and whether it is shaped, found in one pass (see WordEnd, IsShapedText).
         size_t end = i + 1;
-        bool complex = text[i] >= 0x0590 && IsComplexUnit(text[i]);
+        bool complex = text[i] >= 0x0300 && IsComplexUnit(text[i]);
         if (text[i] != u' ') {
             while (end < text.size() && text[end] != u' ' && end - i < MaxShapedWord) {
-                complex = complex || (text[end] >= 0x0590 && IsComplexUnit(text[end]));
+                complex = complex || (text[end] >= 0x0300 && IsComplexUnit(text[end]));
                 ++end;
             }
             if (end < text.size() && text[end] != u' ') {
@@ -1319,7 +1352,7 @@ void QtFontMetrics::MeasureCharAdvances(const TFont& font, std::u16string_view t
     // Text is measured a character at a time until a character shows that it is shaped (for
     // Latin text the test costs one comparison a character, made here).
     size_t i = 0;
-    for (; i < text.size() && (text[i] < 0x0590 || !IsComplexUnit(text[i])); ++i) {
+    for (; i < text.size() && (text[i] < 0x0300 || !IsComplexUnit(text[i])); ++i) {
         char32_t c = text[i];
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
@@ -1539,7 +1572,7 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         return false;
     // Only the reordering and the fit change a placement: a placement asked for with and without
     // ligatures or shaping (as right-to-left text is, to compare its widths) is made once.
-    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT);
+    const unsigned keyFlags = flags & (GCP_REORDER | GCP_MAXEXTENT | GCP_ONEDIRECTION);
     const int keyExtent = (flags & GCP_MAXEXTENT) ? maxExtent : -1;
     if (m_impl->FindPlacement(font, text, keyExtent, keyFlags, rightToLeftReading, charExtra, result))
         return true;
@@ -1566,11 +1599,22 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
     // character lands; characters are then laid side by side with our own advances.
     std::vector<size_t> visual(n);
     std::iota(visual.begin(), visual.end(), 0);
-    if ((flags & GCP_REORDER) && rightToLeftReading && ReadsRightToLeftThroughout(text)) {
+    const bool oneRun = (flags & GCP_REORDER) && (flags & GCP_ONEDIRECTION);
+    if ((flags & GCP_REORDER) && rightToLeftReading && (oneRun || ReadsRightToLeftThroughout(text))) {
         // Every unit at the one right-to-left level: the line is its text read backwards (the
-        // units of a cluster too, as below), without asking the layout.
+        // units of a cluster too, as below), without asking the layout. A surrogate pair keeps
+        // its order.
         std::reverse(visual.begin(), visual.end());
+        for (size_t v = 0; v + 1 < n; ++v)
+            if (IsLowSurrogate(text[visual[v]]) && visual[v + 1] + 1 == visual[v]
+                && IsHighSurrogate(text[visual[v + 1]])) {
+                std::swap(visual[v], visual[v + 1]);
+                ++v;
+            }
         result.RightToLeft.assign(n, 1);
+    } else if (oneRun) {
+        // One run read left to right: the text in its own order.
+        result.RightToLeft.assign(n, 0);
     } else if ((flags & GCP_REORDER) && (anyRightToLeft || rightToLeftReading)) {
         // A character that no installed face can draw stands in the layout as one of the same
         // direction that every face draws (see NoFaceDrawsScriptOf): the bidirectional
@@ -1670,7 +1714,9 @@ bool QtFontMetrics::GetCharacterPlacement(const TFont& font, std::u16string_view
         result.Order[i] = unsigned(v);
         result.Dx[v] = advances[i];
         result.Glyphs[v] = glyphs[i];
-        result.CaretPos[i] = result.Class[i] == GCPCLASS_HEBREW ? x + advances[i] : x;
+        // A character's leading edge: its right one where it reads right to left.
+        const bool backwards = oneRun ? result.RightToLeft[i] != 0 : result.Class[i] == GCPCLASS_HEBREW;
+        result.CaretPos[i] = backwards ? x + advances[i] : x;
         x += advances[i];
     }
     result.MaxFit = FitOf(advances, (flags & GCP_MAXEXTENT) ? maxExtent : -1);

@@ -19,6 +19,9 @@ constexpr unsigned GCP_GLYPHSHAPE = 0x0010;
 constexpr unsigned GCP_LIGATE = 0x0020;
 constexpr unsigned GCP_DIACRITIC = 0x0100;
 constexpr unsigned GCP_MAXEXTENT = 0x100000;
+// With GCP_REORDER: the text is one run of one level (TA_ONEDIRECTION), read in the reading's
+// direction throughout.
+constexpr unsigned GCP_ONEDIRECTION = 0x40000000;
 
 // Character classes of a placement (GCPCLASS_xxx).
 constexpr std::uint8_t GCPCLASS_LATIN = 1;
@@ -51,10 +54,11 @@ struct TCharacterPlacement {
 
 // Whether the real fonts shape `text` as a whole: it holds a character of a script whose letters
 // join, change form, stack or reorder with their neighbours (Hebrew and Arabic to Mongolian and
-// the scripts of India and South-East Asia, conjoining Hangul jamo). Each word of such text is
-// laid out as the system's text layout shapes it; a cluster of characters drawn together
-// advances as a whole from its first character, the others of it advancing 0. Latin, Greek,
-// Cyrillic and CJK text is measured and drawn a character at a time. False for empty text.
+// the scripts of India and South-East Asia, conjoining Hangul jamo), or a combining mark, which
+// the font places on the letter before it. Each word of such text is laid out as the system's
+// text layout shapes it; a cluster of characters drawn together advances as a whole from its
+// first character, the others of it advancing 0. Latin, Greek, Cyrillic and CJK text without
+// such marks is measured and drawn a character at a time. False for empty text.
 bool IsShapedText(std::u16string_view text);
 
 // Measures text in a font at the font's own pixel height. Measurements never depend on the

@@ -907,12 +907,14 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     // keeps its order, so it skips the placement. Shaped text is drawn in logical order, its
     // clusters put in the placement's order.
     const bool rtlReading = (run.Align & TA_RTLREADING) || (run.Options & ETO_RTLREADING);
+    // Text of one level (TA_ONEDIRECTION) reads in the reading's direction throughout.
+    const bool oneRun = (run.Align & TA_ONEDIRECTION) != 0;
     const bool shaped = !(run.Options & ETO_GLYPH_INDEX) && IsShapedText(text);
     TCharacterPlacement placement;
     bool placed = false;
     if (!(run.Options & ETO_GLYPH_INDEX) && !text.empty()
         && (rtlReading || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0590; }))) {
-        unsigned flags = GCP_REORDER;
+        unsigned flags = oneRun ? GCP_REORDER | GCP_ONEDIRECTION : GCP_REORDER;
         placed = Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
             && placement.Order.size() == text.size();
         if (placed && !shaped) {

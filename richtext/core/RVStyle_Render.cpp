@@ -66,6 +66,7 @@ void TCustomRVFontInfo::ApplyBiDiMode(qv::Canvas& canvas, TRVBiDiMode defBiDiMod
     default:
         // Character spacing takes effect only without an explicit reading order.
         canvas.SetTextCharacterExtra(CharSpacing);
+        canvas.SetTextAlign(canvas.GetTextAlign() & ~qv::TA_ONEDIRECTION);
         break;
     }
 }

@@ -58,6 +58,38 @@ int UniformBiDiLevel(std::u16string_view text, bool rightToLeft)
     return rightToLeft ? 1 : 0;
 }
 
+// Whether a unit separates paragraphs for the bidirectional algorithm (class B).
+bool SeparatesParagraphs(char16_t c)
+{
+    return c == 0x000A || c == 0x000D || (c >= 0x001C && c <= 0x001E) || c == 0x0085 || c == 0x2029;
+}
+
+// The levels of a paragraph's text read in the given direction. A paragraph separator left inside
+// the text (pasted, or read from a file) ends a paragraph of the algorithm, as it ends one
+// everywhere else: the text after it starts afresh from the paragraph's level, with no embedding,
+// override or isolate left open and no strong letter before it, and the separator itself has the
+// paragraph's level. So each part between separators is resolved on its own.
+std::vector<std::uint8_t> ParagraphLevels(std::u16string_view text, bool rightToLeft)
+{
+    const qv::TBiDiBase base = rightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight;
+    auto separator = std::find_if(text.begin(), text.end(), SeparatesParagraphs);
+    if (separator == text.end())
+        return qv::BiDiLevels(text, base);
+    std::vector<std::uint8_t> levels;
+    levels.reserve(text.size());
+    for (size_t from = 0; from < text.size();) {
+        size_t end = from;
+        while (end < text.size() && !SeparatesParagraphs(text[end]))
+            ++end;
+        const std::vector<std::uint8_t> part = qv::BiDiLevels(text.substr(from, end - from), base);
+        levels.insert(levels.end(), part.begin(), part.end());
+        if (end < text.size())
+            levels.push_back(rightToLeft ? 1 : 0);
+        from = end + 1;
+    }
+    return levels;
+}
+
 // Whether a line may break between two characters that follow each other with no blank between
 // them: after a blank, before one, or where the pair table allows it outright.
 bool BreakBetween(char16_t before, char16_t after)
@@ -410,12 +442,11 @@ bool TCustomRVFormattedData::PrepareBiDiLevels(int itemNo, TRVLineFillState& sta
         if (uniform >= 0)
             state.BiDiUnitLevels.assign(text.size(), static_cast<std::uint8_t>(uniform));
         else
-            state.BiDiUnitLevels = qv::BiDiLevels(
-                text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+            state.BiDiUnitLevels = ParagraphLevels(text, mode == rvbdRightToLeft);
     } else {
         const std::vector<std::uint8_t> levels = uniform >= 0
             ? std::vector<std::uint8_t>(text.size(), static_cast<std::uint8_t>(uniform))
-            : qv::BiDiLevels(text, mode == rvbdRightToLeft ? qv::TBiDiBase::RightToLeft : qv::TBiDiBase::LeftToRight);
+            : ParagraphLevels(text, mode == rvbdRightToLeft);
         state.BiDiUnitLevels.resize(unitAt.size());
         for (size_t k = 0; k < unitAt.size(); ++k) {
             const size_t at = static_cast<size_t>(unitAt[k]);

@@ -206,6 +206,11 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         run.LastStyle = styleNo;
     }
     ApplyPieceReading(canvas, drawItemNo);
+    // What the canvas draws after the piece (a marker, an object) is not of its run.
+    const struct OneRunEnds {
+        qv::Canvas& Canvas;
+        ~OneRunEnds() { Canvas.SetTextAlign(Canvas.GetTextAlign() & ~qv::TA_ONEDIRECTION); }
+    } oneRunEnds{canvas};
     const TFontInfo& fontInfo = style.TextStyles()[styleNo];
     const TRVBiDiMode bidi = GetItemBiDiMode(itemNo);
     const bool hover = fontInfo.Jump && (StateFlags & rvstHoverShown) && item->JumpIndex == HoveredJumpNo;

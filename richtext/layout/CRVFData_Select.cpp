@@ -269,8 +269,15 @@ bool TCustomRVFormattedData::PieceReadsRightToLeft(int drawItemNo)
 
 void TCustomRVFormattedData::ApplyPieceReading(qv::Canvas& canvas, int drawItemNo)
 {
-    const unsigned align = canvas.GetTextAlign() & ~qv::TA_RTLREADING;
-    canvas.SetTextAlign(PieceReadsRightToLeft(drawItemNo) ? align | qv::TA_RTLREADING : align);
+    unsigned align = canvas.GetTextAlign() & ~(qv::TA_RTLREADING | qv::TA_ONEDIRECTION);
+    if (PieceReadsRightToLeft(drawItemNo))
+        align |= qv::TA_RTLREADING;
+    // A piece of a paragraph put in visual order is a run of one level: it reads in its level's
+    // direction throughout, also where the control that set that direction (an override) lies
+    // in another piece, before a change of style or a line's end.
+    if (DrawItems.GetItem(drawItemNo)->BiDiLevel != RVNoBiDiLevel)
+        align |= qv::TA_ONEDIRECTION;
+    canvas.SetTextAlign(align);
 }
 
 bool TCustomRVFormattedData::PieceHasVisualOrder(int drawItemNo, const TRVRawByteString& shown, unsigned flags)

@@ -3,6 +3,7 @@
 // no room and draw nothing, so each line looks as the same letters without them.
 #include "UserWindow.h"
 
+#include "richtext/core/RVUni.h"
 #include "support/ShapedText.h"
 
 #include <QFontDatabase>
@@ -28,6 +29,35 @@ struct UserDirectionControls : UserWindow {
         Press(Qt::Key_A, Qt::ControlModifier);
         Type(face);
         Press(Qt::Key_Return);
+    }
+
+    // Sets the size of what is typed next in the size box, as a user does.
+    void ChooseSize(int points)
+    {
+        Click(window.framePublic->cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(QString::number(points));
+        Press(Qt::Key_Return);
+    }
+
+    // The text of a piece.
+    std::u16string PieceText(const TRVDrawLineInfo& piece)
+    {
+        TRVEditRVData& data = Editor().EditData();
+        const std::string& raw = data.GetItemTextRaw(piece.ItemNo);
+        const std::u16string text = data.GetItem(piece.ItemNo)->IsUnicode()
+            ? RawUnicodeToWideString(raw)
+            : RawUnicodeToWideString(AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(piece.ItemNo)), raw));
+        return text.substr(static_cast<size_t>(piece.Offs - 1), static_cast<size_t>(piece.Length));
+    }
+
+    // The ink of a screen area cropped to its bounds, and how much of it differs from another's.
+    static double Mismatch(const QImage& screen, const QRect& area, const QRect& other)
+    {
+        const QRect ink = InkBounds(screen, area), otherInk = InkBounds(screen, other);
+        if (ink.isEmpty() || otherInk.isEmpty() || std::abs(ink.width() - otherInk.width()) > 2)
+            return 1;
+        return InkMismatch(screen, ink.adjusted(-2, -2, 2, 2), screen, otherInk.adjusted(-2, -2, 2, 2));
     }
 
     // The band of the screen that paragraph p's pieces cover, from the editor's left edge.
@@ -90,4 +120,60 @@ TEST_F(UserDirectionControls, DrawNothingInAFaceThatMapsThemToAGlyph)
         // apart, which changes the shades of its edges only).
         EXPECT_LT(InkMismatch(screen, typed, screen, shown, 0), 0.02);
     }
+}
+
+// An override reads its text in its direction however the text is cut into pieces: where a
+// style changes inside it, and on every line it wraps to.
+TEST_F(UserDirectionControls, AnOverrideReadsAsOneRunHoweverItIsCut)
+{
+    OpenPublication();
+    ChooseSize(36);
+    // "x", then "abcd" read right to left with "cd" bold: "x", "dc" bold, "ba" from the left.
+    Type(QString::fromUtf8("x\u202Eab"));
+    ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+    Type("cd");
+    ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+    Type(QString::fromUtf8("\u202C"));
+    Press(Qt::Key_Return);
+    Type("x");
+    ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+    Type("dc");
+    ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+    Type("ba");
+    Press(Qt::Key_Return);
+    // Words read right to left that wrap to a second line.
+    const QString words = "abc defg hijkl mnopq rstu vwxyz abcde fghij klmno pqrst uvwxy zabc defgh ijklm";
+    Type(QString::fromUtf8("\u202E") + words + QString::fromUtf8("\u202C"));
+    Press(Qt::Key_Return);
+    // Each of its lines as the letters stand on it, typed as a paragraph of its own.
+    TRVEditRVData& data = Editor().EditData();
+    std::vector<std::u16string> lines;
+    std::vector<QRect> bands;
+    int paragraph = -1;
+    for (int i = 0; i < data.DrawItems.Count(); ++i) {
+        const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+        if (data.IsParaStart(piece.ItemNo) && piece.StartsLine() && piece.Offs <= 1)
+            ++paragraph;
+        if (paragraph != 2)
+            continue;
+        if (piece.StartsLine()) {
+            lines.emplace_back();
+            bands.emplace_back();
+        }
+        lines.back() += PieceText(piece);
+        bands.back() |= QRect(0, piece.Top - Editor().VPos(), PublicationViewport()->width(), piece.Height);
+    }
+    ASSERT_GE(lines.size(), 2u) << "the override does not wrap";
+    for (std::u16string& line : lines) {
+        std::erase_if(line, [](char16_t c) { return c == 0x202E || c == 0x202C; });
+        std::reverse(line.begin(), line.end());
+        Type(QString::fromStdU16String(line).trimmed());
+        Press(Qt::Key_Return);
+    }
+    // The caret away from the lines compared.
+    Press(Qt::Key_Return);
+    const QImage screen = PublicationOnScreen();
+    EXPECT_LT(Mismatch(screen, ParagraphOnScreen(0), ParagraphOnScreen(1)), 0.02) << "a style changed inside it";
+    for (size_t k = 0; k < bands.size(); ++k)
+        EXPECT_LT(Mismatch(screen, bands[k], ParagraphOnScreen(3 + int(k))), 0.02) << "on line " << k + 1;
 }

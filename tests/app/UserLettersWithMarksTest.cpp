@@ -423,3 +423,102 @@ TEST_F(UserLettersWithMarks, ClicksDragsAndDoubleClicksFollowTheDrawnLetters)
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+namespace {
+
+// The bands of rows of an image that hold ink, each with the columns its ink spans, from the top.
+std::vector<QRect> InkLines(const QImage& image)
+{
+    std::vector<QRect> lines;
+    QRect line;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRect row = InkBounds(image, QRect(0, y, image.width(), 1));
+        if (!row.isEmpty()) {
+            line |= row;
+        } else if (!line.isEmpty()) {
+            lines.push_back(line);
+            line = QRect();
+        }
+    }
+    if (!line.isEmpty())
+        lines.push_back(line);
+    return lines;
+}
+
+// The line of a letter with its accent as a character of its own, and the same line with the
+// accented letter of one character: they must look the same.
+const QString Decomposed = QString::fromUtf8("Le cafe\u0301 noir");
+const QString Precomposed = QString::fromUtf8("Le caf\u00E9 noir");
+
+} // namespace
+
+// An accent that is a character of its own sits on its letter as the accented letter of one
+// character shows, on the screen and in print, however the two came into the text: read from RTF,
+// typed one after the other (the letter then stays 8-bit text, the accent a text of the Unicode
+// style after it), or pasted. In a fixed-pitch face, whose accent's glyph advances as a letter.
+TEST_F(UserLettersWithMarks, AnAccentOfItsOwnSitsOnItsLetter)
+{
+    const QString face = "Courier New";
+    const std::vector<std::pair<const char*, std::function<void()>>> sources = {
+        {"read from RTF", [this] {
+             QFile file(PathOf("accent.rtf"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs72 "
+                        "Le cafe\\u769?\\~noir\\par Le caf\\'e9\\~noir\\par}");
+             file.close();
+             dialogs.ChooseNextFile(PathOf("accent.rtf").toStdString(), OpenEntryOf(ffiRTF));
+             ClickToolButtonOf(window.framePublic->rvActionOpen1);
+         }},
+        {"typed", [] {
+             Type("Le caf");
+             Type("e");
+             Type(QString::fromUtf8("\u0301"));
+             Type(" noir");
+             Press(Qt::Key_Return);
+             Type(Precomposed);
+         }},
+        {"pasted", [] {
+             QApplication::clipboard()->setText(Decomposed + "\n" + Precomposed);
+             Press(Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    OpenPublication();
+    for (const auto& [name, enter] : sources) {
+        SCOPED_TRACE(name);
+        if (name != sources.front().first) {
+            // A new document in the face at 36 points, as the file's.
+            Write("");
+            Click(window.framePublic->cmbFont);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(face);
+            Press(Qt::Key_Return);
+            Click(window.framePublic->cmbFontSize);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("36");
+            Press(Qt::Key_Return);
+        }
+        enter();
+        ASSERT_EQ(QString::fromStdU16String(GetLinearTextW(Editor(), 0, -1)).replace(QChar(0xA0), ' ').toStdString(),
+            QString(Decomposed + "\r" + Precomposed).toStdString());
+        const TFontInfo& font = Editor().GetStyle()->TextStyles()[Editor().EditData().GetItem(0)->StyleNo];
+        ASSERT_EQ(font.FontName, face.toStdString());
+        ASSERT_EQ(font.Size, 36);
+        // The caret away from the lines.
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        auto compare = [](const QImage& image, const char* where) {
+            std::vector<QRect> lines = InkLines(image);
+            // The two lines of text are the widest (a printed page has its number besides).
+            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+            ASSERT_GE(lines.size(), 2u) << where;
+            EXPECT_LE(std::abs(lines[0].width() - lines[1].width()), 1) << where;
+            EXPECT_LT(InkMismatch(image, lines[0].adjusted(-2, -2, 2, 2), image, lines[1].adjusted(-2, -2, 2, 2)),
+                0.02) << where << ": the accent stands elsewhere than on its letter";
+        };
+        compare(PublicationOnScreen(), "on the screen");
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        compare(PrintedPage(), "on paper");
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}

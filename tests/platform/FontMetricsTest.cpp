@@ -335,6 +335,35 @@ TEST_F(RealFontCanvas, WordsOfComplexScriptsAreMeasuredAndDrawnShaped)
         canvas.TextWidthW(u"abc ") + canvas.TextWidthW(cases[0].Word) + canvas.TextWidthW(u" ") + canvas.TextWidthW(cases[1].Word));
 }
 
+// A letter followed by a combining accent is one letter: as wide as the accented letter of one
+// character, its accent drawn over it, in a proportional face and in a fixed-pitch one (whose
+// accent's glyph has the advance of a letter of its own).
+TEST_F(RealFontCanvas, ALetterWithACombiningAccentIsMeasuredAndDrawnAsTheAccentedLetter)
+{
+    for (const char* face : {"Arial", "Courier New"}) {
+        SCOPED_TRACE(face);
+        TFont font = Arial(-48);
+        font.Name = face;
+        canvas.Font() = font;
+        const std::u16string decomposed = u"Le cafe\u0301 noir", precomposed = u"Le caf\u00E9 noir";
+        EXPECT_EQ(canvas.TextWidthW(decomposed), canvas.TextWidthW(precomposed));
+        std::vector<int> advances(decomposed.size());
+        QtFontMetrics::Shared().GetCharAdvances(font, decomposed, advances.data());
+        EXPECT_EQ(advances[7], 0) << "the accent advances";
+        auto draw = [&](const std::u16string& text) {
+            QImage drawn(600, 80, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            QtCanvas target(drawn);
+            target.Font() = font;
+            target.Brush().Style = bsClear;
+            target.TextOutW(10, 10, text);
+            return drawn;
+        };
+        const QImage drawn = draw(decomposed), expected = draw(precomposed);
+        EXPECT_LT(InkMismatch(drawn, drawn.rect(), expected, expected.rect(), 0), 0.02);
+    }
+}
+
 TEST_F(RealFontCanvas, OutlineMetricsOfLiberationSans)
 {
     canvas.Font() = Arial(-100);

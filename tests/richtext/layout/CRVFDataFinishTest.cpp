@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ubidi.h>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -287,5 +289,89 @@ TEST(CRVFDataFinishTest, TextOfOneDirectionGetsTheLevelsTheAlgorithmGives)
                 levels[static_cast<size_t>(piece.Offs - 1 + k)] = piece.BiDiLevel;
         }
         EXPECT_EQ(levels, std::vector<int>(expected.begin(), expected.end()));
+    }
+}
+
+namespace {
+
+// The levels ICU resolves for a text read in the direction (a paragraph separator in it starts a
+// paragraph of its own), one per unit.
+std::vector<int> IcuLevels(const std::u16string& text, bool rightToLeft)
+{
+    std::vector<int> levels(text.size(), rightToLeft ? 1 : 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
+    if (U_SUCCESS(status) && !text.empty()) {
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+            rightToLeft ? 1 : 0, nullptr, &status);
+        for (size_t k = 0; U_SUCCESS(status) && k < text.size(); ++k)
+            levels[k] = ubidi_getLevelAt(bidi, static_cast<int32_t>(k));
+    }
+    if (bidi)
+        ubidi_close(bidi);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return levels;
+}
+
+} // namespace
+
+TEST(CRVFDataFinishTest, AParagraphSeparatorInTheTextEndsAParagraphOfTheAlgorithmAfterEveryEdit)
+{
+    // A separator pasted or read into a paragraph's text (U+0085, U+2029) ends a paragraph for
+    // the bidirectional algorithm: what follows starts from the paragraph's level, with no strong
+    // letter before it and no override open. Each piece has the level that ICU resolves, in a
+    // text laid out afresh and in one that differs by a unit from the text laid out before it
+    // (the separator, or a unit beside it, typed or deleted).
+    const std::u16string texts[] = {
+        u"\u05D0 \u2029 1 a",
+        u"\u05D0\u0085a 1",
+        u"\u05D0 1\u2029 2",
+        u"ab \u2029 \u05D0\u05D1",
+        u"a \u2029 \u05D0(\u05D1)",
+        u"\u05D0\u05D1\u2029\u05D2 !",
+        u"x\u202Eab\u2029cd",
+        u"ab\u0085 c",
+    };
+    auto levelsOf = [](const std::u16string& text, bool rightToLeft) {
+        Layout layout;
+        layout.style->TextStyles()[1].Unicode = true;
+        layout.style->ParaStyles()[1].BiDiMode = rightToLeft ? rvbdRightToLeft : rvbdLeftToRight;
+        layout.doc.AddTextW(Raw(text), 1, 1);
+        layout.Format(2000);
+        std::vector<int> levels(text.size(), -1);
+        for (int i = 0; i < layout.doc.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = layout.Piece(i);
+            for (int k = 0; k < piece.Length; ++k)
+                levels[static_cast<size_t>(piece.Offs - 1 + k)] = piece.BiDiLevel;
+        }
+        return levels;
+    };
+    // The levels of the units the algorithm keeps (an override's controls are placed with the
+    // text they bound, not at ICU's levels).
+    auto check = [](const std::u16string& text, bool rightToLeft, std::vector<int> levels) {
+        std::vector<int> expected = IcuLevels(text, rightToLeft);
+        for (size_t k = 0; k < text.size(); ++k)
+            if (text[k] >= 0x202A && text[k] <= 0x202E)
+                levels[k] = expected[k] = -1;
+        EXPECT_EQ(levels, expected) << [&] {
+            std::string units;
+            for (char16_t c : text)
+                units += (c < 0x80 ? std::string(1, char(c)) : "<" + std::to_string(int(c)) + ">");
+            return units;
+        }();
+    };
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        for (const std::u16string& text : texts) {
+            check(text, rightToLeft, levelsOf(text, rightToLeft));
+            for (size_t k = 0; k < text.size(); ++k) {
+                std::u16string shorter = text;
+                shorter.erase(k, 1);
+                SCOPED_TRACE("unit " + std::to_string(k) + " deleted and typed again");
+                levelsOf(text, rightToLeft);
+                check(shorter, rightToLeft, levelsOf(shorter, rightToLeft));
+                check(text, rightToLeft, levelsOf(text, rightToLeft));
+            }
+        }
     }
 }
