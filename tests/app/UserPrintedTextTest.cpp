@@ -166,7 +166,7 @@ const ScriptDocument Documents[] = {
 // The words of a text: its pieces between blanks, without the marks of direction pdftotext adds
 // and without Arabic commas, which pdftotext reads after the blank that follows them in any PDF
 // (it takes the comma for part of a number, read left to right with the blank beside it).
-QStringList WordsOf(QString text)
+QStringList PrintedWordsOf(QString text)
 {
     text.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E\u060C]"));
     return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
@@ -198,10 +198,10 @@ TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
                 rtf += "}\\par\n";
             };
             paragraph(document.Heading, "\\b\\fs32\\ab\\afs32 ");
-            QStringList expected = WordsOf(QString::fromUtf8(document.Heading));
+            QStringList expected = PrintedWordsOf(QString::fromUtf8(document.Heading));
             for (const char* text : document.Paragraphs) {
                 paragraph(text, style);
-                expected << WordsOf(QString::fromUtf8(text));
+                expected << PrintedWordsOf(QString::fromUtf8(text));
             }
             rtf += "}";
             const QString path = PathOf("document.rtf");
@@ -220,9 +220,9 @@ TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
             const QString page = QString::fromStdString(PrintedText({}));
             for (const char* whole : {document.Heading, document.Number})
                 if (whole)
-                    EXPECT_TRUE(WordsOf(page).join(' ').contains(WordsOf(QString::fromUtf8(whole)).join(' ')))
+                    EXPECT_TRUE(PrintedWordsOf(page).join(' ').contains(PrintedWordsOf(QString::fromUtf8(whole)).join(' ')))
                         << whole << "\n" << page.toStdString();
-            QStringList printed = WordsOf(page);
+            QStringList printed = PrintedWordsOf(page);
             printed.removeAll("-1-");
             QStringList missing;
             int found = 0;
