@@ -7,6 +7,7 @@
 // Replace All of 16 matches a paragraph and Bullets over the whole text are measured at 10^3 to
 // 10^5 paragraphs the same way (against the QTextDocument loop and QTextCursor::createList).
 // Arguments "bold", "case", "replace", "replace-dense" and "bullets" run only those measurements.
+#include "Ratio.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVStyle.h"
@@ -247,6 +248,7 @@ int main(int argc, char** argv)
         Report("Replace All 16/p", count, mine, peer, "<= 1");
     }
     // Bullets on and off over every paragraph.
+    double bulletsAtTenThousand = 1;
     for (int count : {1000, 10000, 100000}) {
         if (!runs("bullets"))
             break;
@@ -257,7 +259,16 @@ int main(int argc, char** argv)
         ours.editor.SelectAll();
         auto document = Peer(paragraphs);
         bool listed = false;
-        const auto [mine, peer] = Paired(count >= 100000 ? 1 : 3, [&] { bullets->Execute(); }, [&] {
+        if (count >= 100000) {
+            // QTextCursor::createList grows with the square of the paragraphs (about 10 s at
+            // 10^4): at 10^5 ours is set against ten times its own time at 10^4, which a cost
+            // that grows linearly keeps to about 1.
+            const double mine = Millis([&] { bullets->Execute(); });
+            std::printf("%-16s %7d  ours %9.2f ms  against 10 x 10^4: %s\n", "Bullets", count, mine,
+                RatioOf(mine / (10 * bulletsAtTenThousand), 1.5).c_str());
+            break;
+        }
+        const auto [mine, peer] = Paired(3, [&] { bullets->Execute(); }, [&] {
             QTextCursor cursor(document.get());
             cursor.select(QTextCursor::Document);
             if (!listed) {
@@ -269,6 +280,8 @@ int main(int argc, char** argv)
             listed = !listed;
         });
         Report("Bullets", count, mine, peer, "<= 1");
+        if (count == 10000)
+            bulletsAtTenThousand = mine;
     }
     return 0;
 }
