@@ -4,7 +4,10 @@
 // QTextDocument::find / insertText loop). Prints both times and their ratio (ours / peer) with the
 // target beside it; the cost must grow linearly with the size. Bold and Replace All are timed in
 // runs that alternate ours and the peer (the machine may be shared), and the medians are printed.
-// Arguments "bold", "case" and "replace" run only those measurements.
+// Replace All of 16 matches a paragraph and Bullets over the whole text are measured at 10^3 to
+// 10^5 paragraphs the same way (against the QTextDocument loop and QTextCursor::createList).
+// Arguments "bold", "case", "replace", "replace-dense" and "bullets" run only those measurements.
+#include "Ratio.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVStyle.h"
@@ -12,6 +15,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVCharCase.h"
+#include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
 
@@ -200,6 +204,84 @@ int main(int argc, char** argv)
         if (!allReplaced)
             std::printf("a run replaced fewer than %d\n", count);
         Report("Replace All", count, mine, peer, "<= 1");
+    }
+    // A long document with many matches in each paragraph: 16 a paragraph, the size given as
+    // paragraphs (10,000 paragraphs, 160,000 matches).
+    for (int count : {1000, 10000, 100000}) {
+        if (!runs("replace-dense"))
+            break;
+        std::vector<std::string> paragraphs;
+        for (int p = 0; p < count; ++p) {
+            std::string text;
+            for (int k = 0; k < 16; ++k)
+                text += k ? " a cat here" : "the cat";
+            paragraphs.push_back(text);
+        }
+        Ours ours(paragraphs);
+        auto* replace = new TrvActionReplace(&ours.owner);
+        replace->SetControl(&ours.editor);
+        replace->ShowReplaceAllSummary = false;
+        replace->Execute();
+        auto document = Peer(paragraphs);
+        int oursRun = 0, peerRun = 0;
+        bool allReplaced = true;
+        const auto [mine, peer] = Paired(count >= 100000 ? 1 : 3, [&] {
+            const bool forth = oursRun++ % 2 == 0;
+            replace->Dialog()->SetFindText(forth ? "cat" : "dog");
+            replace->Dialog()->SetReplaceText(forth ? "dog" : "cat");
+            allReplaced = replace->ReplaceAll() == 16 * count && allReplaced;
+        }, [&] {
+            const bool forth = peerRun++ % 2 == 0;
+            int replaced = 0;
+            QTextCursor cursor(document.get());
+            cursor.beginEditBlock();
+            QTextCursor found(document.get());
+            while (!(found = document->find(forth ? "cat" : "dog", found)).isNull()) {
+                found.insertText(forth ? "dog" : "cat");
+                ++replaced;
+            }
+            cursor.endEditBlock();
+            allReplaced = replaced == 16 * count && allReplaced;
+        });
+        if (!allReplaced)
+            std::printf("a run replaced fewer than %d\n", 16 * count);
+        Report("Replace All 16/p", count, mine, peer, "<= 1");
+    }
+    // Bullets on and off over every paragraph.
+    double bulletsAtTenThousand = 1;
+    for (int count : {1000, 10000, 100000}) {
+        if (!runs("bullets"))
+            break;
+        const std::vector<std::string> paragraphs = Paragraphs(count, "word");
+        Ours ours(paragraphs);
+        auto* bullets = new TrvActionParaBullets(&ours.owner);
+        bullets->SetControl(&ours.editor);
+        ours.editor.SelectAll();
+        auto document = Peer(paragraphs);
+        bool listed = false;
+        if (count >= 100000) {
+            // QTextCursor::createList grows with the square of the paragraphs (about 10 s at
+            // 10^4): at 10^5 ours is set against ten times its own time at 10^4, which a cost
+            // that grows linearly keeps to about 1.
+            const double mine = Millis([&] { bullets->Execute(); });
+            std::printf("%-16s %7d  ours %9.2f ms  against 10 x 10^4: %s\n", "Bullets", count, mine,
+                RatioOf(mine / (10 * bulletsAtTenThousand), 1.5).c_str());
+            break;
+        }
+        const auto [mine, peer] = Paired(3, [&] { bullets->Execute(); }, [&] {
+            QTextCursor cursor(document.get());
+            cursor.select(QTextCursor::Document);
+            if (!listed) {
+                cursor.createList(QTextListFormat::ListDisc);
+            } else {
+                // A block format set anew leaves the list.
+                cursor.setBlockFormat(QTextBlockFormat());
+            }
+            listed = !listed;
+        });
+        Report("Bullets", count, mine, peer, "<= 1");
+        if (count == 10000)
+            bulletsAtTenThousand = mine;
     }
     return 0;
 }

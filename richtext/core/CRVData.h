@@ -566,6 +566,10 @@ public:
     // The highest sequence-list index above afterIndex whose name is in names (sorted); -1 none.
     int FindLastSeqOfNames(int afterIndex, const std::vector<std::string>& names);
     void AddMarkerInList(int itemNo);
+    // While set, list markers inserted into the document wait to join their numbering list: a
+    // command that inserts a marker in every paragraph of a range joins them all in one pass
+    // afterwards (AddNumberingOfRange), instead of a pass over the list for each.
+    bool MarkersJoinLater = false;
     void DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing);
     TRVMarkerItemInfo* FindPreviousMarker(int itemNo);
     int FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex);

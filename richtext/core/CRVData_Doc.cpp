@@ -644,7 +644,7 @@ int TCustomRVData::FindLastSeqOfNames(int afterIndex, const std::vector<std::str
 void TCustomRVData::AddMarkerInList(int itemNo)
 {
     auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
-    if (!marker)
+    if (!marker || MarkersJoinLater)
         return;
     TRVMarkerList* list = GetMarkers(true);
     if (!list)

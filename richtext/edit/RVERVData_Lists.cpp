@@ -101,6 +101,34 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
 {
     TRVStyle* style = data.GetRVStyle();
     bool full = false;
+    // The new markers join their lists together after the loop: one by one, each would renumber
+    // every marker after it, from the last paragraph up the whole list again.
+    struct JoinLater {
+        TRVEditRVData& Data;
+        const int First;
+        const int& Last;
+        explicit JoinLater(TRVEditRVData& data, int first, const int& last)
+            : Data(data), First(first), Last(last)
+        {
+            Data.MarkersJoinLater = true;
+        }
+        void Join()
+        {
+            Data.MarkersJoinLater = false;
+            Data.AddNumberingOfRange(First, Last);
+        }
+        // Left by an error: the markers inserted so far join all the same, and the error goes on.
+        ~JoinLater()
+        {
+            if (!Data.MarkersJoinLater)
+                return;
+            try {
+                Join();
+            } catch (...) {
+            }
+        }
+    };
+    std::optional<JoinLater> joinLater(std::in_place, data, first, last);
     auto noteChange = [&](int itemNo) {
         result.LowestChanged = result.LowestChanged < 0 ? itemNo : std::min(result.LowestChanged, itemNo);
     };
@@ -197,6 +225,8 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
         ++result.ItemChange;
         noteChange(i);
     }
+    joinLater->Join();
+    joinLater.reset();
     if (result.LowestChanged >= 0 && result.LowestChanged < data.GetItemCount())
         data.LaterSpellCheck(result.LowestChanged, 0, false);
 }

@@ -284,8 +284,12 @@ struct TRVRTFRowProperties {
     std::array<int, 4> Spacing{};
     std::array<bool, 4> PaddingInTwips{};
     std::array<bool, 4> SpacingInTwips{};
-    // \rtlrow: the row's cells read right to left.
-    bool RightToLeft = false;
+    // The row's reading order as a TRVBiDiMode: right to left for \rtlrow, left to right for
+    // \ltrrow, unspecified (0) when the row gives neither.
+    int Direction = 0;
+    // The spacing in pixels between the table's border and its outer cells at the left and the
+    // right (\zozarizatbhs, which our own rows write); -2 when the row gives none.
+    int BorderHSpacing = -2;
 
     // The cell that receives cell keywords; a fresh one after the row's cells were finished.
     TRVRTFCellProperties& LastCell()

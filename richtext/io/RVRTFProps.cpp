@@ -277,8 +277,15 @@ struct TRVRTFReaderProperties::TableBuild {
     int RowBorderSum = 0, RowBorderCount = 0, CellBorderSum = 0, CellBorderCount = 0;
     bool HasHSpacing = false, HasVSpacing = false, WidthsGiven = false, UniformColors = true, Pixels = false;
     bool RowCompleted = false, LastRowSeen = false;
-    // The first row reads right to left (\rtlrow).
-    bool RightToLeft = false;
+    // Spacings given in twips at all, of any sign; and those given below 0, which our own rows
+    // write for cells whose borders run together (a spacing of -1 pixel).
+    bool HSpacingGiven = false, VSpacingGiven = false;
+    // The spacing between the border and the outer cells the first row gives in pixels; -2 none.
+    int BorderHSpacing = -2;
+    bool HSpacingNegative = false, InnerVSpacingNegative = false, FirstTopNegative = false,
+         LastBottomNegative = false;
+    // The reading order the first row gives (\rtlrow, \ltrrow).
+    TRVBiDiMode Direction = rvbdUnspecified;
 
     TRVTableCellData* Cell() const { return Scratch->GetCell(0, Col); }
 };
@@ -1626,15 +1633,15 @@ int TRVRTFReaderProperties::TableParaStyle(int alignment, int leftIndent)
     return found;
 }
 
-int TRVRTFReaderProperties::RightToLeftParaStyle(int paraNo)
+int TRVRTFReaderProperties::DirectionParaStyle(int paraNo, TRVBiDiMode direction)
 {
     TParaInfos& styles = m_style->ParaStyles();
     if (ParaStyleMode != rvrsAddIfNeeded || paraNo < 0 || paraNo >= styles.Count()
-        || styles[paraNo].BiDiMode == rvbdRightToLeft)
+        || styles[paraNo].BiDiMode == direction)
         return paraNo;
     TParaInfo wanted;
     wanted.Assign(styles[paraNo]);
-    wanted.BiDiMode = rvbdRightToLeft;
+    wanted.BiDiMode = direction;
     wanted.SetStandard(false);
     int found = styles.FindSuchStyle(paraNo, wanted, RVAllParaInfoProperties);
     if (found < 0) {
@@ -1773,9 +1780,21 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     auto styled = [&](int side) { return row.Border.StyleOf(side) != 0; };
     if (row.Align >= 0)
         b.Align = row.Align;
+    auto negative = [&](int side) { return row.SpacingInTwips[side] && row.Spacing[side] < 0; };
+    for (int side = 0; side < 4; ++side)
+        if (row.SpacingInTwips[side])
+            (side == 0 || side == 2 ? b.HSpacingGiven : b.VSpacingGiven) = true;
+    b.HSpacingNegative = b.HSpacingNegative || negative(0) || negative(2);
+    if (rowIndex == 0) {
+        b.FirstTopNegative = negative(1);
+        b.BorderHSpacing = row.BorderHSpacing;
+    }
+    else
+        b.InnerVSpacingNegative = b.InnerVSpacingNegative || negative(1) || b.LastBottomNegative;
+    b.LastBottomNegative = negative(3);
     if (rowIndex == 0) {
         b.Left = row.Left;
-        b.RightToLeft = row.RightToLeft;
+        b.Direction = static_cast<TRVBiDiMode>(row.Direction);
         if (spacing(1) >= 0)
             b.FirstTopSpacing = spacing(1);
         table.VisibleBorders.Left = styled(0);
@@ -2024,16 +2043,28 @@ void TRVRTFReaderProperties::FinishTableProperties(TableBuild& b)
                 if (cell->GetItemCount() == 0)
                     AddEmptyCellParagraph(*cell);
             }
+    if (b.Pixels) {
+        // Our own rows give every spacing, 0 as well, and write a spacing of -1 pixel (cells whose
+        // borders run together) below 0: the table comes back with the spacings it was written
+        // with, so that it is laid out and written again as it was.
+        b.HasVSpacing = b.HasVSpacing || b.VSpacingGiven;
+        b.HasHSpacing = b.HasHSpacing || b.HSpacingGiven;
+    }
     if (b.HasVSpacing) {
         if (rows > 1)
-            t.SetCellVSpacing(Round(b.VSpacingSum * x / (rows - 1)));
-        t.SetBorderVSpacing(Round((b.FirstTopSpacing + b.LastBottomSpacing) * x));
+            t.SetCellVSpacing(b.Pixels && b.InnerVSpacingNegative ? -1 : Round(b.VSpacingSum * x / (rows - 1)));
+        t.SetBorderVSpacing(b.Pixels && (b.FirstTopNegative || b.LastBottomNegative)
+                ? -1
+                : Round((b.FirstTopSpacing + b.LastBottomSpacing) * x));
     } else {
         t.SetCellVSpacing(-1);
         t.SetBorderVSpacing(-1);
     }
-    t.SetCellHSpacing(b.HasHSpacing && rows > 0 ? Round(b.HSpacingSum * x / rows) : -1);
-    t.SetBorderHSpacing(t.CellHSpacing);
+    if (b.Pixels && b.HasHSpacing && b.HSpacingNegative)
+        t.SetCellHSpacing(-1);
+    else
+        t.SetCellHSpacing(b.HasHSpacing && rows > 0 ? Round(b.HSpacingSum * x / rows) : -1);
+    t.SetBorderHSpacing(b.Pixels && b.BorderHSpacing >= -1 ? b.BorderHSpacing : t.CellHSpacing);
     const double rowBorder = average(b.RowBorderSum, b.RowBorderCount);
     if (b.Pixels)
         t.SetBestWidth(b.TableWidth);
@@ -2133,8 +2164,10 @@ void TRVRTFReaderProperties::EndTable(bool completed)
         t.ParaNo = FindParaStyle(paragraph);
     } else
         t.ParaNo = TableParaStyle(std::max(b.Align, 0), indent);
-    if (b.RightToLeft)
-        t.ParaNo = RightToLeftParaStyle(t.ParaNo);
+    // The table keeps the reading order its rows give, left to right too: in right-to-left text
+    // other programs would otherwise set its first column at the right.
+    if (b.Direction != rvbdUnspecified)
+        t.ParaNo = DirectionParaStyle(t.ParaNo, b.Direction);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);
     if (!completed)

@@ -160,9 +160,9 @@ private:
     // The paragraph style of a table aligned left (0), right (1) or centred (2), standing at
     // `leftIndent` pixels.
     int TableParaStyle(int alignment, int leftIndent = 0);
-    // Paragraph style paraNo read right to left, found or added (paraNo itself when the styles
-    // are not added as needed).
-    int RightToLeftParaStyle(int paraNo);
+    // Paragraph style paraNo with that reading order, found or added (paraNo itself when the
+    // styles are not added as needed).
+    int DirectionParaStyle(int paraNo, TRVBiDiMode direction);
     // An empty paragraph in the cell text style for a cell that holds nothing.
     void AddEmptyCellParagraph(TRVTableCellData& cell);
     // An empty text item in the current text style, added at `position`, which takes the first

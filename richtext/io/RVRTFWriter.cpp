@@ -658,10 +658,15 @@ bool TCustomRVData::SaveRTFToStream(TStream& stream, const std::string& path, bo
         const TRVRTFSaveContext body = partTables(mainSet);
         TRVRTFBodyWriter(*this, stream, body).Write(range);
 
+        // A document's last table ends it with its last \row: a \par after it would be read as
+        // one more, empty paragraph, and the file read and written again would grow by one.
         const int endNo = range.OuterEndNo;
-        if (!selectionOnly
-            || (range.OuterEndOffs >= GetOffsAfterItem(endNo)
-                && (endNo == GetItemCount() - 1 || IsParaStart(endNo + 1))))
+        const bool endsWithTable = !selectionOnly && range.EndNo >= range.StartNo && range.EndNo >= 0
+            && GetItem(range.EndNo)->StyleNo == rvsTable;
+        if (!endsWithTable
+            && (!selectionOnly
+                || (range.OuterEndOffs >= GetOffsAfterItem(endNo)
+                    && (endNo == GetItemCount() - 1 || IsParaStart(endNo + 1)))))
             stream.WriteString("\\par");
         stream.WriteString("}");
         return true;

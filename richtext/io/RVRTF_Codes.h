@@ -44,5 +44,5 @@ enum TRVRTFPropCode : int {
     ipropObjWidth, ipropObjHeight, ipropPixCellWidth, ipropPixCellHeight, ipropPixTableWidth, ipropParaDirection,
     ipropPixBorderInnerWidth, ipropLevelPicture, ipropPageBreakBefore,
     ipropAssocBold, ipropAssocItalic, ipropAssocFontSize, ipropCharDirection, ipropRowDirection,
-    ipropCellEndsParagraph
+    ipropCellEndsParagraph, ipropPixBorderHSpacing
 };

@@ -1,4 +1,4 @@
-// The RTF keyword table and its lookup: 389 rows, sorted by byte order once per process and
+// The RTF keyword table and its lookup: 391 rows, sorted by byte order once per process and
 // searched by binary search, so that unknown words (and words in another case) are not found.
 #include "richtext/io/RVRTF.h"
 #include "richtext/io/RVRTF_Codes.h"
@@ -232,7 +232,7 @@ TRVRTFsymbol g_keywords[] = {
     {"jclisttab", 0, false, P, ipropListTab, PA},
     // pixel sizes written by this library
     {"zozarizacbw", 0, false, P, ipropPixCellWidth, N}, {"zozarizacbh", 0, false, P, ipropPixCellHeight, N},
-    {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
+    {"zozarizatbw", 0, false, P, ipropPixTableWidth, N}, {"zozarizatbhs", 0, false, P, ipropPixBorderHSpacing, N}, {"zozarizaltrpar", 2, true, P, ipropParaDirection, PA},
     {"zozarizabrdriw", 0, false, P, ipropPixBorderInnerWidth, PA},
     // complex-script formatting, the direction of runs and of table rows
     {"ab", 1, false, P, ipropAssocBold, CH}, {"ai", 1, false, P, ipropAssocItalic, CH},
@@ -243,7 +243,7 @@ TRVRTFsymbol g_keywords[] = {
 };
 
 constexpr int KeywordCount = static_cast<int>(std::size(g_keywords));
-static_assert(KeywordCount == 390, "the RTF keyword table has 390 rows");
+static_assert(KeywordCount == 391, "the RTF keyword table has 391 rows");
 
 // The keywords in table order once sorted, with their lengths, and for each first byte the range
 // of rows that begin with it, so that the binary search runs over a few rows.

@@ -956,7 +956,8 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         m_state.MutableRow().LastRow = true;
         break;
     case ipropRowDirection:
-        m_state.MutableRow().RightToLeft = param == 1;
+        // 2 and 1, right to left and left to right as the paragraph styles name them.
+        m_state.MutableRow().Direction = param == 1 ? 2 : 1;
         break;
     case ipropRowAlign:
         m_state.MutableRow().Align = param;
@@ -1087,6 +1088,9 @@ int TRVRTFReader::ApplyProperty(int code, int param)
         row.UseSizesInPixels = true;
         break;
     }
+    case ipropPixBorderHSpacing:
+        m_state.MutableRow().BorderHSpacing = param;
+        break;
     case ipropParaBorderSide:
         m_state.BorderTarget = 1;
         para.CurBorderSide = param & 3;

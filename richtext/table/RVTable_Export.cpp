@@ -351,7 +351,11 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
         const TParaInfo& para = style->ParaStyles()[ParaNo];
         align = para.Alignment == rvaRight ? "\\trqr" : para.Alignment == rvaCenter ? "\\trqc" : "";
         // The paragraph's reading order is the row's: other programs set a right-to-left
-        // table's first column at the right.
+        // table's first column at the right. A table with a reading order of its own says that
+        // it stands at the left too, as other programs write it, which keeps readers from
+        // taking the side from the text around it.
+        if (para.BiDiMode != rvbdUnspecified && align.empty())
+            align = "\\trql";
         if (para.BiDiMode == rvbdRightToLeft)
             align += "\\rtlrow";
         else if (para.BiDiMode == rvbdLeftToRight)
@@ -395,6 +399,9 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
         if (r == rows - 1 && (!nested || FollowedByTable(rvData, *this)))
             out += "\\lastrow";
         out += "\\zozarizatbw" + std::to_string(BestWidth);
+        // Rows give no spacing between the table's border and its outer cells of their own: our
+        // own keyword keeps it, so that the table is laid out as it was when it is read again.
+        out += "\\zozarizatbhs" + std::to_string(std::max(BorderHSpacing, -1));
         out += BorderSides("tr", BorderStyle, BorderWidth, BorderColor, BorderLightColor, &VisibleBorders, colors, t);
         std::string extra;
         rvData.SaveRTFExtra(rv_rtfs_RowProps, nullptr, this, r, -1, false, extra);

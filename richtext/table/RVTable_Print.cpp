@@ -591,23 +591,37 @@ bool TRVTablePrintInfo::SplitAt(int height, const TRVScreenAndDevice&, bool foot
     }
     PartsList.Put(index, std::move(owned));
 
-    // Notes referenced in the part's rows shrink the room for them: the part is cut again with
-    // that much less height until its notes fit in what was kept for them.
+    // Notes referenced in the part's rows go on the part's page: the part takes the rows that
+    // fit together with their notes. The room kept for the notes is the least that holds the
+    // notes of the rows cut above it; the more is kept the fewer rows the part takes and the
+    // less their notes need, so that room is found by halving the range between none and what
+    // the notes of the rows that fit without notes need.
     const int fullHeight = height + SY(t.CellVSpacing) - SY(t.BorderWidth + t.BorderVSpacing);
-    int reserved = 0;
     bool complete = false;
-    for (int attempt = 0;; ++attempt) {
+    // Cuts the part with `reserved` kept for notes; the height its notes need.
+    auto cut = [&](int reserved) {
         complete = BuildPart(part, start, fullHeight - reserved, isFirstOnPage);
-        if (!footnotesShrinkPage || attempt >= 8)
-            break;
         std::unique_ptr<TRVFootnoteRefList> trial
             = footnoteList ? std::make_unique<TRVFootnoteRefList>(*footnoteList) : nullptr;
         int need = 0;
         AddPartNotes(part, false, trial, need, true);
-        if (-need <= reserved)
-            break;
+        return -need;
+    };
+    if (!footnotesShrinkPage)
+        complete = BuildPart(part, start, fullHeight, isFirstOnPage);
+    else if (const int allNeed = cut(0); allNeed > 0) {
+        // Keeping `allNeed` always holds the notes; keeping nothing does not.
+        int tooLittle = 0, enough = allNeed;
+        while (enough - tooLittle > 1) {
+            const int middle = tooLittle + (enough - tooLittle) / 2;
+            UndoPart(part);
+            if (cut(middle) <= middle)
+                enough = middle;
+            else
+                tooLittle = middle;
+        }
         UndoPart(part);
-        reserved = -need;
+        cut(enough);
     }
     AddPartNotes(part, false, footnoteList, availableHeight, footnotesShrinkPage);
     if (complete)

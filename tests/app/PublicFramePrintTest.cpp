@@ -457,3 +457,52 @@ TEST_F(PublicPrint, NotesPrintBesideATableThatFitsOnItsPage)
         }
     }
 }
+
+TEST_F(PublicPrint, TableRowsWithFootnotesFillTheirPagesAndEveryNotePrintsOnce)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Fifty short rows, each with a footnote in its first cell (the file of the finding as it
+    // stands, tests/data/richtext/print/README.md). LibreOffice prints it on three pages; twenty
+    // rows without notes fit on one.
+    Open(Fixtures + "fifty-table-rows-with-footnotes.rtf");
+    QFile::remove(QString::fromStdString(printer.PdfPath));
+    frame.rvActionQuickPrint1->ExecuteTarget(frame.rvePublic);
+    QProcess process;
+    process.start("pdftotext", {"-layout", QString::fromStdString(printer.PdfPath), "-"});
+    ASSERT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split('\f');
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_LE(pages.size(), 4);
+    // Every page but the last is filled with rows, each row's note printed on its page.
+    const QRegularExpression row("\\bRow \\d+"), note("\\bNote (\\d+) text\\.");
+    std::vector<int> rowPage(51, 0), notePage(51, 0), rowCount(51, 0), noteCount(51, 0);
+    int printedRows = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        int rows = 0;
+        // The rows print in their order (a row's number runs on into its note's mark).
+        for (auto m = row.globalMatch(pages[p]); m.hasNext(); m.next()) {
+            const int n = ++rows + printedRows;
+            ASSERT_LE(n, 50);
+            rowPage[n] = p + 1;
+            ++rowCount[n];
+        }
+        printedRows += rows;
+        for (auto m = note.globalMatch(pages[p]); m.hasNext();) {
+            const int n = m.next().captured(1).toInt();
+            ASSERT_TRUE(n >= 1 && n <= 50);
+            notePage[n] = p + 1;
+            ++noteCount[n];
+        }
+        if (p + 1 < pages.size())
+            EXPECT_GE(rows, 15) << "page " << p + 1 << ":\n" << pages[p].toStdString();
+    }
+    for (int n = 1; n <= 50; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(rowCount[n], 1);
+        EXPECT_EQ(noteCount[n], 1);
+        EXPECT_EQ(notePage[n], rowPage[n]);
+    }
+}

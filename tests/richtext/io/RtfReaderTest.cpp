@@ -277,7 +277,7 @@ TEST(RtfReader, DocumentTablesAreBounded)
 
 TEST(RtfReader, KeywordTableIsSortedAndCaseSensitive)
 {
-    ASSERT_EQ(RTFKeywordCount(), 390);
+    ASSERT_EQ(RTFKeywordCount(), 391);
     for (int i = 1; i < RTFKeywordCount(); ++i)
         EXPECT_LE(std::string(RTFKeyword(i - 1).Keyword), std::string(RTFKeyword(i).Keyword));
     const struct {

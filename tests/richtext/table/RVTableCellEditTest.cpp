@@ -1105,8 +1105,8 @@ TEST(RVTableCellEdit, APictureStartingTheParagraphAfterATableIsReadBackFromRTFTh
     EditorFixture opened;
     opened.editor.Clear();
     ASSERT_TRUE(opened.editor.LoadRTF(path));
-    // RTF ends a document with a paragraph, also after a last table.
-    EXPECT_EQ(opened.Dump(), written + "\n");
+    // The document comes back as it was, ending with its last table.
+    EXPECT_EQ(opened.Dump(), written);
     for (int i = 0; i < opened.Data().GetItemCount(); ++i) {
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(opened.Data().GetItem(i))) {
             for (int r = 0; r < table->RowCount(); ++r) {

@@ -130,8 +130,8 @@ TEST_F(TableExport, RowsOfADefaultTable)
     const std::string rowStart = "{\\trowd\\trgaph30\\trleft0\\itap1\\trpaddl15\\trpaddt15\\trpaddr15\\trpaddb15"
                                  "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3\\trspdl15\\trspdr15\\trspdfl3\\trspdfr3"
                                  "\\trspdt15\\trspdft3\\trspdb15\\trspdfb3\\trftsWidth1";
-    EXPECT_EQ(Count(rtf, rowStart + "\\zozarizatbw0\\clftsWidth1"), 1u);
-    EXPECT_EQ(Count(rtf, rowStart + "\\lastrow\\zozarizatbw0\\clftsWidth1"), 1u);
+    EXPECT_EQ(Count(rtf, rowStart + "\\zozarizatbw0\\zozarizatbhs2\\clftsWidth1"), 1u);
+    EXPECT_EQ(Count(rtf, rowStart + "\\lastrow\\zozarizatbw0\\zozarizatbhs2\\clftsWidth1"), 1u);
     EXPECT_EQ(Count(rtf, "}\\pard\\intbl\\itap1\\row}"), 2u);
     // Both cells take the table's colour (clWindow, the 17th entry of the colour table); their
     // right edges come from the layout.
@@ -142,8 +142,9 @@ TEST_F(TableExport, RowsOfADefaultTable)
     EXPECT_EQ(Count(rtf, "\\zozarizacbw0\\zozarizacbh0\\clcbpat17" + cellx(0)), 2u);
     EXPECT_EQ(Count(rtf, "\\zozarizacbw0\\zozarizacbh0\\clcbpat17" + cellx(1)), 2u);
     EXPECT_EQ(Count(rtf, "\\pard\\intbl\\itap1{{"), 2u);
-    // The paragraph after the table needs no paragraph mark of its own before it.
-    EXPECT_EQ(rtf.substr(rtf.size() - 10), "\\row}\\par}");
+    // The table's last row ends the document: a paragraph mark after it would be read as one
+    // more, empty paragraph.
+    EXPECT_EQ(rtf.substr(rtf.size() - 10), "tap1\\row}}");
 }
 
 TEST_F(TableExport, MergedCellsInRTF)
