@@ -481,11 +481,13 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
     }
 
     if (elsewhere) {
-        // Another document of the same root shows some of the numbers: the root is made again.
+        // Another document of the same root shows some of the numbers: the root is made again,
+        // with its tables' cells (a table keeps the layout of cells it was not told of, and a
+        // number in a cell may be measured otherwise now).
         auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
         if (!root)
             root = this;
-        root->Format(true, true, false, 0, root->GetFormatCanvas(), false, false, false);
+        root->Format(true, true, false, 0, root->GetFormatCanvas(), false, true, true);
         RecordReformatRange(-1, -1, true);
         root->InvalidateParentControl();
         return;
