@@ -480,10 +480,14 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
             });
     }
 
+    // A number measured otherwise may widen or narrow the document: a line that does not wrap
+    // is as wide as all its numbers, and the widest line sets the document's width.
+    if (!elsewhere && !paras.empty() && WidthOfAFullFormat() != DocumentWidth)
+        elsewhere = true;
     if (elsewhere) {
-        // Another document of the same root shows some of the numbers: the root is made again,
-        // with its tables' cells (a table keeps the layout of cells it was not told of, and a
-        // number in a cell may be measured otherwise now).
+        // Another document of the same root shows some of the numbers, or the document's width
+        // changed: the root is made again, with its tables' cells (a table keeps the layout of
+        // cells it was not told of, and a number in a cell may be measured otherwise now).
         auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
         if (!root)
             root = this;
