@@ -48,6 +48,8 @@ struct ListResult {
     std::vector<int> ListNos;
     int ItemChange = 0;
     int LowestChanged = -1;
+    // The markers that were as asked already and stay.
+    std::vector<const TCustomRVItemInfo*> Kept;
 };
 
 // The properties of a marker that its replacement keeps.
@@ -120,8 +122,10 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
             if (request.Operation != rvloRemove) {
                 const NewMarker wanted = WantedMarker(style, request, marker, i == first);
                 if (wanted.ListNo == marker->ListNo && wanted.Level == marker->Level
-                    && wanted.StartFrom == marker->StartFrom && wanted.Reset == marker->Reset)
+                    && wanted.StartFrom == marker->StartFrom && wanted.Reset == marker->Reset) {
+                    result.Kept.push_back(marker);
                     continue;
+                }
             }
             old.emplace();
             old->ListNo = marker->ListNo;
@@ -242,6 +246,13 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             std::vector<ItemPos*> positions{&anchor, &moving};
             ListRequest request{listNo, levelOrStep, operation, startFrom, useStartFrom};
             ApplyListToParas(*this, request, first, lastItem, positions, result);
+            // A paragraph of the range whose marker stayed may show another number now (a marker
+            // of its list came or went before it); this layout makes the whole range again, but
+            // undo and redo lay out only what their records touch: such paragraphs are recorded.
+            if (result.LowestChanged >= 0 && !result.Kept.empty())
+                for (int i = first; i <= lastItem && i < GetItemCount(); ++i)
+                    if (std::find(result.Kept.begin(), result.Kept.end(), GetItem(i)) != result.Kept.end())
+                        RecordReformatRange(i, GetParaEndItemNo(i), false);
             const int widthAfter = GetMinWidthOfItemRange(first, lastItem);
             const bool full
                 = widthBefore != widthAfter && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
