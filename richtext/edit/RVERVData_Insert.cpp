@@ -720,10 +720,12 @@ void TRVEditRVData::InsertTypedText(const std::string& text, char16_t character)
     GetLineDrawItems(FCaretDrawItemNo, firstPiece, lastPiece);
     TCustomRVItemInfo* target = GetItem(itemNo);
     // A letter typed into an empty paragraph gives it the current paragraph style, as a step Undo
-    // takes back. A narrower style makes the paragraph narrower, and when it held the document's
-    // width the document narrows with it: its width before the letter is kept for that.
+    // takes back. A narrower style makes the paragraph narrower, and so may a letter that joins
+    // the one before it (a shaped script draws the joined letters narrower than the lone one):
+    // when the paragraph held the document's width the document narrows with it, so its width
+    // before the letter is kept for that.
     const bool restyled = GetItemTextRaw(itemNo).empty() && target->ParaNo != FCurParaStyleNo;
-    const int lineBefore = restyled && DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
+    const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
     bool full = false;
     if (n < 2 && !restyled) {
         std::string& stored = Items().Entries[static_cast<size_t>(itemNo)].Text;

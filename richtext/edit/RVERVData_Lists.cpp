@@ -48,6 +48,8 @@ struct ListResult {
     std::vector<int> ListNos;
     int ItemChange = 0;
     int LowestChanged = -1;
+    // The markers that were as asked already and stay.
+    std::vector<const TCustomRVItemInfo*> Kept;
 };
 
 // The properties of a marker that its replacement keeps.
@@ -148,8 +150,10 @@ void ApplyListToParas(TRVEditRVData& data, const ListRequest& request, int first
             if (request.Operation != rvloRemove) {
                 const NewMarker wanted = WantedMarker(style, request, marker, i == first);
                 if (wanted.ListNo == marker->ListNo && wanted.Level == marker->Level
-                    && wanted.StartFrom == marker->StartFrom && wanted.Reset == marker->Reset)
+                    && wanted.StartFrom == marker->StartFrom && wanted.Reset == marker->Reset) {
+                    result.Kept.push_back(marker);
                     continue;
+                }
             }
             old.emplace();
             old->ListNo = marker->ListNo;
@@ -272,6 +276,13 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
             std::vector<ItemPos*> positions{&anchor, &moving};
             ListRequest request{listNo, levelOrStep, operation, startFrom, useStartFrom};
             ApplyListToParas(*this, request, first, lastItem, positions, result);
+            // A paragraph of the range whose marker stayed may show another number now (a marker
+            // of its list came or went before it); this layout makes the whole range again, but
+            // undo and redo lay out only what their records touch: such paragraphs are recorded.
+            if (result.LowestChanged >= 0 && !result.Kept.empty())
+                for (int i = first; i <= lastItem && i < GetItemCount(); ++i)
+                    if (std::find(result.Kept.begin(), result.Kept.end(), GetItem(i)) != result.Kept.end())
+                        RecordReformatRange(i, GetParaEndItemNo(i), false);
             const int widthAfter = GetMinWidthOfItemRange(first, lastItem);
             const bool full
                 = widthBefore != widthAfter && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter);
@@ -510,12 +521,18 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
             });
     }
 
+    // A number measured otherwise may widen or narrow the document: a line that does not wrap
+    // is as wide as all its numbers, and the widest line sets the document's width.
+    if (!elsewhere && !paras.empty() && WidthOfAFullFormat() != DocumentWidth)
+        elsewhere = true;
     if (elsewhere) {
-        // Another document of the same root shows some of the numbers: the root is made again.
+        // Another document of the same root shows some of the numbers, or the document's width
+        // changed: the root is made again, with its tables' cells (a table keeps the layout of
+        // cells it was not told of, and a number in a cell may be measured otherwise now).
         auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
         if (!root)
             root = this;
-        root->Format(true, true, false, 0, root->GetFormatCanvas(), false, false, false);
+        root->Format(true, true, false, 0, root->GetFormatCanvas(), false, true, true);
         RecordReformatRange(-1, -1, true);
         root->InvalidateParentControl();
         return;

@@ -358,6 +358,24 @@ void TCustomRVFormattedData::InitLineFillState(TRVLineFillState& state, bool ite
     state.ItemFlag2 = itemFlag2;
 }
 
+int TCustomRVFormattedData::DocumentWidthFrom(int minWidth, const TRVScreenAndDevice& sad)
+{
+    const int margins = ScreenToDeviceX(GetLeftMargin(), &sad) + ScreenToDeviceX(GetRightMargin(), &sad);
+    const int width = std::max({GetWidth() - margins, minWidth, ScreenToDeviceX(GetMinTextWidth(), &sad)});
+    return RVClampCoord(width);
+}
+
+int TCustomRVFormattedData::WidthOfAFullFormat()
+{
+    qv::Canvas* canvas = GetFormatCanvas();
+    if (!canvas || !GetRVStyle())
+        return DocumentWidth;
+    TRVScreenAndDevice sad;
+    GetScaleInfo(*canvas, sad);
+    sad.LeftMargin = ScreenToDeviceX(GetLeftMargin(), &sad);
+    return DocumentWidthFrom(CalculateMinDocWidth(0, &sad, canvas), sad);
+}
+
 void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool noScroll, int depth, qv::Canvas* canvas,
     bool onlyTail, bool itemFlag1, bool itemFlag2)
 {
@@ -422,12 +440,9 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
         // Appended items that continue the last paragraph make it again from its start.
         int firstItem = onlyTail ? GetFirstParaItem(LastFormattedItem + 1) : 0;
         auto computeWidths = [&](int fromItem) {
-            const int minWidth = CalculateMinDocWidth(fromItem, &sad, canvas);
-            DocumentWidth = std::max(GetWidth() - left - right, minWidth);
-            DocumentWidth = std::max(DocumentWidth, ScreenToDeviceX(GetMinTextWidth(), &sad));
+            DocumentWidth = DocumentWidthFrom(CalculateMinDocWidth(fromItem, &sad, canvas), sad);
             if (onlyTail)
                 DocumentWidth = std::max(DocumentWidth, oldDocumentWidth);
-            DocumentWidth = RVClampCoord(DocumentWidth);
             if (GetOptions() & rvoClientTextWidth) {
                 TextWidth = std::max(GetWidth() - left - right, ScreenToDeviceX(GetMinTextWidth(), &sad));
             } else {

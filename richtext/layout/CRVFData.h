@@ -465,6 +465,10 @@ public:
     // Widths in screen pixels, or device pixels with a resolution record; text is measured on
     // the canvas given, else on the format canvas.
     int CalculateMinDocWidth(int firstItemNo, const TRVScreenAndDevice* sad, qv::Canvas* canvas);
+    // The document width a full format gives now: the client width less the margins, or the
+    // widest line's minimum, or the minimal text width, whichever is widest. A partial
+    // reformat keeps DocumentWidth; where this differs from it, the lines need a full format.
+    int WidthOfAFullFormat();
     int GetMinWidthOfItemRange(int firstItemNo, int lastItemNo, qv::Canvas* canvas, const TRVScreenAndDevice* sad,
         int& paraStart);
     int GetMinWidthOfItemRange(int firstItemNo, int lastItemNo);
@@ -900,6 +904,8 @@ private:
     // The stored text of a text piece as UTF-16 (8-bit text read in its style's code page).
     std::u16string PieceTextW(const TRVDrawLineInfo& piece);
     void SetJumpCoords(int fromJump);
+    // The document width of a full format whose widest line's minimum is minWidth.
+    int DocumentWidthFrom(int minWidth, const TRVScreenAndDevice& sad);
     void ReformatRange(int firstDrawItemNo, int lastDrawItemNo, bool itemFlag1, int itemDelta, qv::TRect& changed,
         int& firstItem, int& lastItem);
     int GetLineMinWidth(int itemNo, int& paraStart, qv::Canvas* canvas, const TRVScreenAndDevice* sad);

@@ -2,8 +2,12 @@
 // the lines an edit leaves are those a full format of the document lays out, also where the edit
 // renumbers the notes after it.
 #include "UserWindow.h"
+#include "richtext/core/RVLayoutInfo.h"
+#include "richtext/core/RVNote.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
 
 #include <sstream>
 
@@ -12,27 +16,73 @@ namespace {
 struct UserLayout : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
 
-    // The publication's pieces ("item offs+length left,top widthxheight", a "|" before those that
-    // start a line) and its document width.
-    std::string Layout()
+    // An editor's pieces ("item offs+length left,top widthxheight", a "|" before those that start
+    // a line), its document's width and height, and the same for the cells of its tables (with
+    // each cell's box), indented by their depth.
+    static std::string Layout(TCustomZozaRizaEdit& editor)
     {
-        TRVEditRVData& data = Editor().EditData();
         std::ostringstream out;
-        out << "width " << data.DocumentWidth << '\n';
+        TRVEditRVData& data = editor.EditData();
+        out << "width " << data.DocumentWidth << " text " << data.TextWidth << '\n';
+        Pieces(data, out, "");
+        return out.str();
+    }
+    static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent)
+    {
+        out << indent << "height " << data.DocumentHeight << '\n';
         for (int i = 0; i < data.DrawItems.Count(); ++i) {
             const TRVDrawLineInfo& p = *data.DrawItems.GetItem(i);
-            out << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' ' << p.Left << ','
-                << p.Top << ' ' << p.Width << 'x' << p.Height << '\n';
+            out << indent << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' '
+                << p.Left << ',' << p.Top << ' ' << p.Width << 'x' << p.Height << '\n';
         }
-        return out.str();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                            out << indent << "cell " << i << ':' << r << ',' << c << ' ' << cell->Left << ','
+                                << cell->BoxTop() << ' ' << cell->Width << 'x' << cell->BoxHeight() << '\n';
+                            Pieces(*cell, out, indent + "  ");
+                        }
+    }
+    // The layout of a full format of the publication's document: read from its RVF into a new
+    // editor set up as the publication's, with a client area of the same size.
+    std::string LayoutOfAFullFormat()
+    {
+        TRVMemoryStream stream;
+        const TRVFOptions options = Editor().RVFOptions;
+        Editor().RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
+        const bool saved = Editor().SaveRVFToStream(stream, false);
+        Editor().RVFOptions = options;
+        EXPECT_TRUE(saved);
+        TZozaRizaEdit copy;
+        copy.SetStyle(Editor().GetStyle());
+        SetUpPublicationEditor(copy);
+        copy.ApplyLayout(*Editor().CreateLayoutInfo());
+        copy.resize(Editor().size());
+        copy.show();
+        stream.SetPosition(0);
+        EXPECT_TRUE(copy.LoadRVFFromStream(stream));
+        copy.Format();
+        // The frames of the two may differ: the copy's client area is made the publication's.
+        for (int round = 0; round < 3; ++round) {
+            const QSize client(Editor().ClientWidth(), Editor().ClientHeight());
+            const QSize own(copy.ClientWidth(), copy.ClientHeight());
+            if (client == own)
+                break;
+            copy.resize(copy.size() + client - own);
+            Settle();
+        }
+        EXPECT_EQ(copy.ClientWidth(), Editor().ClientWidth());
+        copy.Format();
+        return Layout(copy);
     }
     // The publication is laid out as a full format lays it out.
     void ExpectTheLayoutOfAFullFormat(const char* step)
     {
         SCOPED_TRACE(step);
-        const std::string edited = Layout();
-        Editor().Format();
-        EXPECT_EQ(edited, Layout());
+        const std::string edited = Layout(Editor());
+        EXPECT_EQ(edited, LayoutOfAFullFormat());
     }
     void OpenRtf(const char* name, const QByteArray& rtf)
     {
@@ -70,4 +120,66 @@ TEST_F(UserLayout, AnEndnoteRenumberedByBackspaceTakesItsNewWidth)
     ExpectTheLayoutOfAFullFormat("undone");
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     ExpectTheLayoutOfAFullFormat("redone");
+}
+
+namespace {
+
+// Insert Endnote where the caret is (in the editor of a cell when one is open): an endnote whose
+// text is its number and " the endnote", as the publication's note command makes it.
+void InsertEndnote(TZozaRizaEdit& root)
+{
+    TCustomZozaRizaEdit& editor = *root.GetInnermostEditor();
+    auto note = std::make_unique<TRVEndnoteItemInfo>(&editor.EditData(), editor.GetCurTextStyleNo(), 1, false);
+    note->Document->AddItem("", std::make_unique<TRVNoteReferenceItemInfo>(note->Document.get(), 0));
+    note->Document->AddText(" the endnote", 0, -1);
+    ASSERT_TRUE(editor.InsertItem("", std::move(note)));
+    UserWindow::Settle();
+}
+
+} // namespace
+
+// An endnote in a table cell takes the number, and the width, that an endnote inserted or pasted
+// before the table gives it: "ab", Enter, a table of 1x2, an endnote in its first cell, a click on
+// "ab", Home, and the endnote put there.
+struct UserLayoutNoteInCell : UserLayout {
+    void Recipe(const std::function<void()>& putEndnote)
+    {
+        OpenPublication();
+        Type("ab");
+        Press(Qt::Key_Return);
+        InsertTable(1, 2);
+        InsertEndnote(Editor());
+        int left = 0, top = 0;
+        ASSERT_TRUE(Editor().GetItemCoords(0, left, top));
+        Click(PublicationViewport(),
+            QPoint(left + 3 - Editor().HPos(), top + 5 - Editor().VPos() * Editor().GetVSmallStep()));
+        Press(Qt::Key_Home);
+        putEndnote();
+        ExpectTheLayoutOfAFullFormat("renumbered");
+        // The cell's endnote shows the second number.
+        TRVEditRVData& doc = Editor().EditData();
+        TRVTableItemInfo* table = nullptr;
+        for (int i = 0; i < doc.GetItemCount() && !table; ++i)
+            table = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(i));
+        ASSERT_NE(table, nullptr);
+        auto* note = dynamic_cast<TRVEndnoteItemInfo*>(table->GetCell(0, 0)->GetRVData()->GetItem(0));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->Text, "ii");
+    }
+};
+
+TEST_F(UserLayoutNoteInCell, AnEndnoteInsertedBeforeTheTable)
+{
+    Recipe([this] { InsertEndnote(Editor()); });
+}
+
+TEST_F(UserLayoutNoteInCell, AnEndnotePastedBeforeTheTable)
+{
+    Recipe([] {
+        auto* data = new QMimeData;
+        data->setData("text/rtf",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} pasted}}}");
+        QGuiApplication::clipboard()->setMimeData(data);
+        Press(Qt::Key_V, Qt::ControlModifier);
+    });
 }
