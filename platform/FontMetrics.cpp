@@ -2180,6 +2180,13 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                 if (last == glyphs.size() || end[g] > end[last] || (end[g] == end[last] && g != first))
                     last = g;
             }
+            // A mark set at or past the end of the advances ends the span. Drawn apart for no text,
+            // above or below the base line, it would part the word in the reader, which joins the
+            // parts again only where they touch: an emboldened letter, wider on the line than its
+            // glyph's advance in the file, leaves a gap there that reads as a blank.
+            for (size_t g = 0; g < glyphs.size(); ++g)
+                if (!advances[g] && g != first && last < glyphs.size() && end[g] >= end[last])
+                    last = g;
             std::vector<size_t> order;
             order.push_back(first);
             for (size_t g = 0; g < glyphs.size(); ++g)
