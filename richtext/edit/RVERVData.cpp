@@ -522,24 +522,6 @@ void TRVEditRVData::SetCaretToItem(int itemNo, int itemOffs, bool scroll)
     ItemToDrawItem(itemNo, itemOffs, drawItemNo, drawItemOffs);
     if (drawItemNo < 0)
         return;
-    // Between two of the blanks a wrap swallowed (a word deleted between them) no stop stands:
-    // the place maps to before the next line's start. The caret is drawn at the end of the line
-    // before instead, and its stop names the place itself, so that what is typed or inserted
-    // next goes between the blanks, not after them.
-    if (drawItemOffs < 1 && drawItemNo > 0 && GetItem(itemNo)->IsText()) {
-        const TRVDrawLineInfo& before = *DrawItems.GetItem(drawItemNo - 1);
-        if (before.ItemNo == itemNo && itemOffs > before.Offs + before.Length) {
-            FCaretDrawItemNo = drawItemNo - 1;
-            BuildCaretStops(before.Length - 1);
-            if (FCaretStop >= 0 && FCaretStop < static_cast<int>(FCaretStops.size())) {
-                TRVCharPos& stop = FCaretStops[static_cast<size_t>(FCaretStop)];
-                if (stop.PieceIndex == drawItemNo - 1 && stop.PieceOffset == before.Length + 1)
-                    stop.PieceOffset = itemOffs - before.Offs + 1;
-            }
-            UpdateCaret(scroll, false, false);
-            return;
-        }
-    }
     SetCaretToDrawItem(drawItemNo, drawItemOffs, scroll);
 }
 

@@ -1,6 +1,5 @@
-// Editing the publication as a user does in the shown main window: text typed over a word at a
-// line's wrap, or put there by Replace All, lands between the blanks around it; a command that
-// changes nothing (Object Properties confirmed as it was) leaves no step to undo.
+// Editing the publication as a user does in the shown main window: a command that changes
+// nothing (Object Properties confirmed as it was) leaves no step to undo.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
@@ -94,56 +93,6 @@ struct UserEditing : UserWindow {
 };
 
 } // namespace
-
-// In an editor 100 pixels wide "ipsum labore word eiusmod" wraps after "labore" and after
-// "word", "ipsum labore x eiusmod" after "labore": "word" double-clicked and typed over, or "x"
-// replaced by Replace All (whole words, case matched), keeps one blank on each side.
-TEST_F(UserEditing, TextOverAWordBetweenTwoWrapsKeepsTheBlanksAroundIt)
-{
-    struct Case {
-        const char* name;
-        const char* word;
-        const char* replacement;
-        bool replaceAll;
-        std::vector<std::string> lines;
-    };
-    for (const Case& c : {Case {"typed", "word", "new", false, {"ipsum labore", "word", "eiusmod"}},
-             Case {"Replace All", "x", "א", true, {"ipsum labore", "x eiusmod"}}}) {
-        SCOPED_TRACE(c.name);
-        if (c.replaceAll) {
-            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
-            ClickToolButtonOf(window.framePublic->rvActionNew1);
-        }
-        OpenPublication();
-        NarrowPublicationTo(100);
-        Type(QString("ipsum labore %1 eiusmod").arg(c.word));
-        ASSERT_EQ(Lines(), c.lines);
-        if (c.replaceAll) {
-            Press(Qt::Key_Home, Qt::ControlModifier);
-            auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
-            Type(c.word);
-            Press(Qt::Key_Tab);
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QString::fromUtf8(c.replacement));
-            Tick(dialog, QStringLiteral("&Rozlišovat velká a malá písmena"));
-            Tick(dialog, QStringLiteral("&Pouze celá slova"));
-            // From the start there is nothing more to go on to from the other end.
-            dialogs.AnswerNext(qv::mrNo);
-            Click(dialog.ReplaceAllButton());
-            CloseWithEscape(dialog);
-        } else {
-            const QPoint on = OnCharacter(0, 15);
-            QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, on);
-            Settle();
-            Type(c.replacement);
-        }
-        EXPECT_EQ(FirstParagraph(), std::string("ipsum labore ") + c.replacement + " eiusmod");
-        // Laid out as a full format lays it out.
-        const std::vector<std::string> lines = Lines();
-        Editor().Format();
-        EXPECT_EQ(lines, Lines());
-    }
-}
 
 // A picture and a horizontal line clicked, Object Properties, OK without a change: the document
 // stays as it was and no step is added to undo.
