@@ -2144,12 +2144,31 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             const bool spanned = lists.Record && oneFace
                 && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored);
             if (!spanned) {
+                // A mark drawn from another face than its letter shares no span with it, and
+                // drawn apart above or below the base line it would read as a line of its own:
+                // its characters go with the letter's glyph, the first that advances.
+                std::vector<std::u16string> read = texts;
+                if (read.size() == glyphs.size()) {
+                    auto advanceOf = [&](size_t g) {
+                        const int f = faces[size_t(glyphs[g].Font)];
+                        return f < 0 ? 0 : impl.Advance(face, f, glyphs[g].Index);
+                    };
+                    size_t letter = glyphs.size();
+                    for (size_t g = 0; g < glyphs.size() && letter == glyphs.size(); ++g)
+                        if (advanceOf(g) > 0)
+                            letter = g;
+                    for (size_t g = 0; g < glyphs.size() && letter < glyphs.size(); ++g)
+                        if (g != letter && !read[g].empty() && advanceOf(g) == 0) {
+                            read[letter] += read[g];
+                            read[g].clear();
+                        }
+                }
                 for (size_t g = 0; g < glyphs.size(); ++g) {
                     if (faces[size_t(glyphs[g].Font)] < 0)
                         continue;
                     lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
                         QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
-                        g < texts.size() ? std::u16string_view(texts[g]) : std::u16string_view());
+                        g < read.size() ? std::u16string_view(read[g]) : std::u16string_view());
                 }
                 x += advance;
                 continue;
