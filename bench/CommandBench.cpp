@@ -6,7 +6,9 @@
 // runs that alternate ours and the peer (the machine may be shared), and the medians are printed.
 // Replace All of 16 matches a paragraph and Bullets over the whole text are measured at 10^3 to
 // 10^5 paragraphs the same way (against the QTextDocument loop and QTextCursor::createList).
-// Arguments "bold", "case", "replace", "replace-dense" and "bullets" run only those measurements.
+// Replace All by a letter the 8-bit text's code page lacks is measured at 10^3 and 10^4
+// paragraphs. Arguments "bold", "case", "replace", "replace-dense", "replace-split" and "bullets"
+// run only those measurements.
 #include "Ratio.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
@@ -15,6 +17,7 @@
 #include "richtext/edit/RVEdit.h"
 #include "richtext/ui/RVALocalize.h"
 #include "richtext/ui/RVCharCase.h"
+#include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/ZozaRizaActions_Lists.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "richtext/ui/ZozaRizaActions_Styles.h"
@@ -246,6 +249,50 @@ int main(int argc, char** argv)
         if (!allReplaced)
             std::printf("a run replaced fewer than %d\n", 16 * count);
         Report("Replace All 16/p", count, mine, peer, "<= 1");
+    }
+    // Replace All whose replacement the code page of the 8-bit text lacks ("a" by "α", 31
+    // matches a paragraph): each match becomes a run of a Unicode copy of the style, which the
+    // editor inserts one by one. A font size box listens to the editor's current style as the
+    // publication's does, for it is told at every move of the caret.
+    for (int count : {1000, 10000}) {
+        if (!runs("replace-split"))
+            break;
+        std::vector<std::string> paragraphs;
+        for (int p = 0; p < count; ++p) {
+            std::string text;
+            for (int k = 0; k < 16; ++k)
+                text += k ? " a cat here" : "the cat";
+            paragraphs.push_back(text);
+        }
+        Ours ours(paragraphs);
+        TRVFontSizeComboBox sizes;
+        sizes.setEditable(true);
+        ours.editor.OnCurTextStyleChanged = [&sizes, &ours](TCustomZozaRizaEdit&) {
+            const TFontInfo& font = ours.style->TextStyles()[ours.editor.EditData().GetActualCurTextStyleNo()];
+            sizes.SetFontName(QString::fromStdString(font.FontName));
+            sizes.setCurrentText(QString::number(font.Size));
+        };
+        auto* replace = new TrvActionReplace(&ours.owner);
+        replace->SetControl(&ours.editor);
+        replace->ShowReplaceAllSummary = false;
+        replace->Execute();
+        replace->Dialog()->SetFindText("a");
+        replace->Dialog()->SetReplaceText("\xCE\xB1");
+        auto document = Peer(paragraphs);
+        int replacedOurs = 0, replacedPeer = 0;
+        const auto [mine, peer] = Paired(1, [&] { replacedOurs = replace->ReplaceAll(); }, [&] {
+            QTextCursor cursor(document.get());
+            cursor.beginEditBlock();
+            QTextCursor found(document.get());
+            while (!(found = document->find("a", found)).isNull()) {
+                found.insertText(QString::fromUtf8("\xCE\xB1"));
+                ++replacedPeer;
+            }
+            cursor.endEditBlock();
+        });
+        if (replacedOurs != 31 * count || replacedPeer != 31 * count)
+            std::printf("replaced %d and %d, not %d\n", replacedOurs, replacedPeer, 31 * count);
+        Report("Replace All α", count, mine, peer, "<= 1");
     }
     // Bullets on and off over every paragraph.
     double bulletsAtTenThousand = 1;

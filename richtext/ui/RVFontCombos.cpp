@@ -117,14 +117,21 @@ void TRVFontSizeComboBox::FillSizes()
 {
     const QString text = currentText();
     const QSignalBlocker blocker(this);
-    ReplaceItems(*this, {});
-    if (m_fontName.isEmpty())
+    if (m_fontName.isEmpty()) {
+        ReplaceItems(*this, {});
         return;
+    }
     LogPixelsY = qv::ScreenPixelsPerInch;
     QStringList items;
     for (const std::string& item : FontSizeItems(qv::ScreenFonts().FamilyFonts(qv::QStringToAnsi(m_fontName)), LogPixelsY))
         items.push_back(qv::AnsiToQString(item));
-    ReplaceItems(*this, items);
+    // The box is told the font at every move of the caret and every change of the text: the
+    // list is built anew only when it differs, for a list rebuilt lays out every item again.
+    bool same = count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = itemText(i) == items[i];
+    if (!same)
+        ReplaceItems(*this, items);
     const int index = findText(text, Qt::MatchFixedString);
     setCurrentIndex(index);
     if (isEditable())

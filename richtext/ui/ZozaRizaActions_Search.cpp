@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,6 +54,71 @@ public:
 private:
     QPointer<QWidget> m_widget;
     bool m_wasEnabled;
+};
+
+// Holds the editor's notices of the current text and paragraph style while a command moves the
+// caret through the document: those who listen (the font boxes, the ruler) hear once, on
+// Release, of the style where the caret ended, in place of at every match. An editor of a cell
+// made meanwhile takes the holding handlers, which pass the notices on once released.
+class StyleNoticesHeld {
+public:
+    explicit StyleNoticesHeld(TCustomZozaRizaEdit& editor)
+        : m_editor(&editor)
+        , m_shared(std::make_shared<Shared>())
+    {
+        m_shared->Para = std::move(editor.OnCurParaStyleChanged);
+        m_shared->Text = std::move(editor.OnCurTextStyleChanged);
+        const std::shared_ptr<Shared> shared = m_shared;
+        editor.OnCurParaStyleChanged = [shared](TCustomZozaRizaEdit& sender) {
+            if (shared->Held)
+                shared->ParaHeard = true;
+            else if (shared->Para)
+                shared->Para(sender);
+        };
+        editor.OnCurTextStyleChanged = [shared](TCustomZozaRizaEdit& sender) {
+            if (shared->Held)
+                shared->TextHeard = true;
+            else if (shared->Text)
+                shared->Text(sender);
+        };
+    }
+    ~StyleNoticesHeld() { Restore(); }
+    StyleNoticesHeld(const StyleNoticesHeld&) = delete;
+    StyleNoticesHeld& operator=(const StyleNoticesHeld&) = delete;
+
+    // Gives the handlers back and passes on, paragraph first, the notices heard.
+    void Release()
+    {
+        if (!m_editor)
+            return;
+        TCustomZozaRizaEdit& editor = *m_editor;
+        Restore();
+        if (m_shared->ParaHeard && editor.OnCurParaStyleChanged)
+            editor.OnCurParaStyleChanged(*editor.GetRootEditor());
+        if (m_shared->TextHeard && editor.OnCurTextStyleChanged)
+            editor.OnCurTextStyleChanged(*editor.GetRootEditor());
+    }
+
+private:
+    struct Shared {
+        bool Held = true;
+        bool ParaHeard = false;
+        bool TextHeard = false;
+        std::function<void(TCustomZozaRizaEdit&)> Para, Text;
+    };
+
+    void Restore()
+    {
+        if (!m_editor)
+            return;
+        m_shared->Held = false;
+        m_editor->OnCurParaStyleChanged = m_shared->Para;
+        m_editor->OnCurTextStyleChanged = m_shared->Text;
+        m_editor = nullptr;
+    }
+
+    QPointer<TCustomZozaRizaEdit> m_editor;
+    std::shared_ptr<Shared> m_shared;
 };
 
 // Runs a command of the replace dialog. When it raises an error, what it recorded is taken back
@@ -552,6 +618,7 @@ int TrvActionReplace::ReplaceAll()
         // ended once, after the pass.
         qv::Caret::NoticesHeld caretHeld;
         TRVScrollNoticesHeld scrollsHeld(editor);
+        StyleNoticesHeld stylesHeld(editor);
         if (RVA_SearchScope == rvssGlobal)
             down ? CaretToStart(editor) : CaretToEnd(editor);
         madeAtOnce = 0;
@@ -579,6 +646,7 @@ int TrvActionReplace::ReplaceAll()
         }
         batch.Apply();
         scrollsHeld.Release();
+        stylesHeld.Release();
         caretHeld.Release();
         paused.reset();
         if (OnReplaceAllEnd)
