@@ -956,6 +956,15 @@ void QtCanvas::DrawTextRun(const TextRun& run)
             }
         }
     }
+    // Left-to-right text standing on its own in a right-to-left paragraph (a list's number) starts
+    // with a right-to-left mark in the page's text, at its left end: a reader of the page who
+    // orders its characters by their places and directions otherwise takes the blank left of it,
+    // before the paragraph's first word, for part of its run and reads the two as one word.
+    if ((run.Align & TA_RTLPARAGRAPH) && !rtlReading && !shaped && !(run.Options & ETO_GLYPH_INDEX) && !text.empty()
+        && !QChar::isSurrogate(text.front())) {
+        printed.resize(text.size());
+        printed.front() = u'\u200F' + (printed.front().empty() ? std::u16string(1, text.front()) : printed.front());
+    }
 
     // Where the text's top-left corner lies relative to the reference point, before turning.
     int left = 0;

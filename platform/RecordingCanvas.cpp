@@ -255,7 +255,7 @@ void RecordingCanvas::DrawTextRun(const TextRun& run)
         line += " clipped";
     if (run.Opaque)
         line += " opaque";
-    if ((run.Align & ~TA_ONEDIRECTION) != (TA_LEFT | TA_TOP)) {
+    if ((run.Align & ~(TA_ONEDIRECTION | TA_RTLPARAGRAPH)) != (TA_LEFT | TA_TOP)) {
         unsigned horizontal = run.Align & TA_CENTER;
         unsigned vertical = run.Align & TA_BASELINE;
         line += std::string(" align=") + (horizontal == TA_CENTER ? "center" : horizontal == TA_RIGHT ? "right" : "left")

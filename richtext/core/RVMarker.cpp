@@ -238,7 +238,7 @@ int TRVMarkerItemInfo::AdjustToDocWidth(int, TRVDrawLineInfo& drawItem, const TR
 }
 
 void TRVMarkerItemInfo::DrawMarker(qv::Canvas& canvas, int x, int y, TRVColorMode colorMode,
-    const TRVDrawLineInfo* drawItem, const TRVStyle& rvStyle)
+    const TRVDrawLineInfo* drawItem, const TRVStyle& rvStyle, bool rightToLeft)
 {
     const TRVListLevel* level = ListNo < 0 || Level < 0 ? nullptr : GetLevelInfo(&rvStyle);
     if (!level)
@@ -268,10 +268,16 @@ void TRVMarkerItemInfo::DrawMarker(qv::Canvas& canvas, int x, int y, TRVColorMod
         SelectMarkerFont(canvas, *level, rvStyle);
         canvas.Font().Color = ConvertColorForMode(canvas.Font().Color, colorMode);
         canvas.Brush().Style = qv::bsClear;
+        // The marker of a right-to-left paragraph is drawn as it reads, left to right; the
+        // canvas is told of its paragraph for the printed page's text.
+        const unsigned align = canvas.GetTextAlign();
+        if (rightToLeft)
+            canvas.SetTextAlign(align | qv::TA_RTLPARAGRAPH);
         if (level->ListType == rvlstUnicodeBullet)
             canvas.TextOutW(x, y, level->FormatStringW);
         else
             canvas.TextOut(x, y, DisplayString);
+        canvas.SetTextAlign(align);
     }
     }
 }
@@ -286,7 +292,7 @@ void TRVMarkerItemInfo::Print(qv::Canvas& canvas, int x, int y, int, bool, bool,
     TCustomRVData& rvData, TRVDrawLineInfo& drawItem, int, TRVColorMode colorMode)
 {
     if (TRVStyle* rvStyle = rvData.GetRVStyle())
-        DrawMarker(canvas, x, y, colorMode, &drawItem, *rvStyle);
+        DrawMarker(canvas, x, y, colorMode, &drawItem, *rvStyle, rvData.GetParaBiDiMode(ParaNo) == rvbdRightToLeft);
 }
 
 bool TRVMarkerItemInfo::PrintToBitmap(qv::Bitmap& bitmap, bool, TCustomRVData& rvData, TRVDrawLineInfo&, int,

@@ -67,8 +67,9 @@ public:
         int MinWidth = 0;
     };
     Measure MeasureMarker(qv::Canvas& canvas, TCustomRVData* rvData, const TRVScreenAndDevice* sad);
+    // Draws the marker; `rightToLeft`: its paragraph reads right to left.
     void DrawMarker(qv::Canvas& canvas, int x, int y, TRVColorMode colorMode, const TRVDrawLineInfo* drawItem,
-        const TRVStyle& rvStyle);
+        const TRVStyle& rvStyle, bool rightToLeft = false);
 
     bool GetBoolValue(int prop) const override;
     bool GetBoolValueEx(int prop, const TRVStyle* rvStyle) const override;

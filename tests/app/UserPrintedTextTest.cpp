@@ -239,3 +239,27 @@ TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
         }
     }
 }
+
+TEST_F(UserPrintedText, TheNumbersOfARightToLeftListReadApartFromTheirItems)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A right-to-left paragraph made a numbered list, two items typed in Hebrew.
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    frame.rvActionParaRTL1->trigger();
+    ClickToolButtonOf(frame.rvActionParaNumbering1);
+    Type(QString::fromUtf8("התוכנית עובדת"));
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("שלום עולם"));
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+
+    // Each item reads as its number, a blank and its words, in both of pdftotext's modes.
+    for (const QStringList& options : {QStringList {}, QStringList {"-layout"}}) {
+        const QStringList printed = PrintedWordsOf(QString::fromStdString(PrintedText(options)));
+        const QString words = printed.join(' ');
+        for (const char* item : {"1. התוכנית עובדת", "2. שלום עולם"})
+            EXPECT_TRUE(words.contains(QString::fromUtf8(item)))
+                << item << "\n" << printed.join('|').toStdString();
+    }
+}
