@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -1055,11 +1056,15 @@ void TCustomZozaRiza::AnimationTick()
 
 void TCustomZozaRiza::GenerateMouseMove()
 {
-    if (!CursorPos)
+    // The move can scroll again (a selection extended under the pointer shows its caret), and the
+    // pointer then stands over other content still: replaying for that scroll as well would chase
+    // the content without end. The next real move or auto-scroll tick goes on from there.
+    if (!CursorPos || m_generatingMouseMove)
         return;
     const qv::TPoint p = CursorPos();
     if (p.X < 0 || p.X >= ClientWidth() || p.Y < 0 || p.Y >= ClientHeight())
         return;
+    const QScopedValueRollback<bool> replaying(m_generatingMouseMove, true);
     MouseMove(qv::ShiftStateOf(QApplication::keyboardModifiers(), QApplication::mouseButtons()), p.X, p.Y);
 }
 

@@ -533,7 +533,8 @@ public:
     void StartAnimation();
     void StopAnimation();
     void KillAnimators();
-    // Replays a mouse move at the cursor when it lies in the client area.
+    // Replays a mouse move at the cursor when it lies in the client area. A scroll made while a
+    // replayed move is handled (a selection showing its caret) replays none of its own.
     void GenerateMouseMove();
     // The cursor position in client coordinates (tests replace it).
     std::function<qv::TPoint()> CursorPos;
@@ -637,6 +638,8 @@ private:
     Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
     // A left press came in this control: its release inside the client area is a click.
     bool m_clickPressed = false;
+    // A replayed mouse move is being handled.
+    bool m_generatingMouseMove = false;
 };
 
 // The viewer as forms use it.

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <QtTest/qtestspontaneevent.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +119,51 @@ TEST(RVEditMouse, FromBetweenWordsTheWordReachedIsTakenToItsFarEdgeOnEitherSide)
         }
         EXPECT_EQ(f.Selected(), row.selected);
     }
+}
+
+TEST(RVEditMouse, DraggingPastWordsOutOfViewScrollsAStepForEachMove)
+{
+    // A long unwrapped line of 4-letter words in a narrow editor, selected by words. Dragging
+    // to the right edge takes the selection to the far edge of a word that reaches out of view;
+    // the view scrolls to show it, and the pointer then stands over a later word. The view follows
+    // the selection a step for each move of the mouse, not on by itself to the end of the line.
+    MouseFixture f;
+    f.editor.resize(200, 100);
+    f.style->SelectionMode = rvsmWord;
+    f.style->ParaStyles()[0].Options = rvpaoNoWrap;
+    std::string line = "2:";
+    for (int i = 0; i < 300; ++i)
+        line += "abcd ";
+    f.Load(line);
+    QApplication::processEvents();
+    const int width = f.editor.viewport()->width();
+    ASSERT_GT(f.editor.HScrollMax(), 0);
+    // The events come as from the window system, so that the application knows the button held
+    // while the editor replays moves at the pointer, which stands where the last event put it.
+    QPoint pointer = MouseFixture::At(1);
+    const auto send = [&f, &pointer](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pointer), f.editor.viewport()->mapToGlobal(QPointF(pointer)), button,
+            buttons, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(f.editor.viewport(), &event);
+    };
+    f.editor.CursorPos = [&pointer] { return qv::TPoint{pointer.x(), pointer.y()}; };
+    int scrolls = 0;
+    f.editor.OnHScrolled = [&scrolls](TRVScroller&) { ++scrolls; };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    int lastSelected = 0;
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE(move);
+        scrolls = 0;
+        pointer = QPoint(width - 6 + move, 10);
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        const int selected = static_cast<int>(f.Selected().size());
+        EXPECT_GT(selected, lastSelected);
+        EXPECT_LE(scrolls, 2);
+        EXPECT_LE(selected, lastSelected + 2 * width / 10); // two views, at 10 pixels a character
+        lastSelected = selected;
+    }
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace
