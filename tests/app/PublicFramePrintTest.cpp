@@ -496,8 +496,9 @@ TEST_F(PublicPrint, TableRowsWithFootnotesFillTheirPagesAndEveryNotePrintsOnce)
             notePage[n] = p + 1;
             ++noteCount[n];
         }
-        if (p + 1 < pages.size())
+        if (p + 1 < pages.size()) {
             EXPECT_GE(rows, 15) << "page " << p + 1 << ":\n" << pages[p].toStdString();
+        }
     }
     for (int n = 1; n <= 50; ++n) {
         SCOPED_TRACE(n);

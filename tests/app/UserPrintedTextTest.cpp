@@ -218,10 +218,12 @@ TEST_F(UserPrintedText, TheWordsOfRightToLeftAndIndicDocumentsReadBackWhole)
             // document's words, as many as the threshold asks are among the page's, each as
             // often.
             const QString page = QString::fromStdString(PrintedText({}));
-            for (const char* whole : {document.Heading, document.Number})
-                if (whole)
+            for (const char* whole : {document.Heading, document.Number}) {
+                if (whole) {
                     EXPECT_TRUE(PrintedWordsOf(page).join(' ').contains(PrintedWordsOf(QString::fromUtf8(whole)).join(' ')))
                         << whole << "\n" << page.toStdString();
+                }
+            }
             QStringList printed = PrintedWordsOf(page);
             printed.removeAll("-1-");
             QStringList missing;

@@ -254,7 +254,7 @@ TEST_F(RealFontCanvas, TextIsAsTallAsTheFacesThatDrawIt)
     canvas.GetTextHeightsW(u"Quiet lines", ascent, descent);
     EXPECT_EQ(ascent, tm.tmAscent);
     EXPECT_EQ(descent, tm.tmDescent);
-    for (const std::u16string text : {std::u16string(u"\u0915\u0943 \u0917\u094D\u0930\u0902 \u0939\u0942\u0901 \u091F\u094D\u0930\u093F"),
+    for (const std::u16string& text : {std::u16string(u"\u0915\u0943 \u0917\u094D\u0930\u0902 \u0939\u0942\u0901 \u091F\u094D\u0930\u093F"),
              std::u16string(u"\u0E1B\u0E35\u0E49 \u0E1F\u0E37\u0E49\u0E19 \u0E0D\u0E39")}) {
         canvas.GetTextHeightsW(text, ascent, descent);
         const QRect ink = InkOfText(canvas.Font(), text);
