@@ -28,9 +28,10 @@ constexpr unsigned TA_RTLREADING = 256;
 // lines into pieces): it reads in the reading's direction throughout, whatever its characters,
 // as under an override of that direction. Its characters are not reordered among themselves.
 constexpr unsigned TA_ONEDIRECTION = 0x10000;
-// Text read left to right that stands on its own in a right-to-left paragraph (a list's number):
-// it is drawn as without it, and the printed page's text starts it with a right-to-left mark at its
-// left end, so that a reader of the page keeps the blank beside it out of its left-to-right run.
+// Text of a right-to-left paragraph (a piece of its line, a list's number): it is drawn as without
+// it, and the printed page's text carries right-to-left marks beside its digits, Latin words and
+// punctuation, so that a reader of the page who reads the line from its right keeps the blanks
+// beside them out of their left-to-right runs.
 constexpr unsigned TA_RTLPARAGRAPH = 0x20000;
 
 // Options of ExtTextOut.

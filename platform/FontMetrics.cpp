@@ -2028,7 +2028,7 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
 
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
     const std::vector<unsigned>* visualOrder, double originX, double baselineY,
-    const std::vector<std::uint8_t>* rightToLeft)
+    const std::vector<std::uint8_t>* rightToLeft, const std::vector<std::u16string>* printed)
 {
     using Impl = QtFontMetrics::Impl;
     Impl& impl = QtFontMetrics::Shared().GetImpl();
@@ -2113,10 +2113,17 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
         // The characters a reader gets for the unit's glyphs where each glyph's own character
         // would not give them in order: the characters as typed.
         const std::u16string_view typed = text.substr(unit.Start, unit.End - unit.Start);
+        // What a character of its own stands for where the caller says (it with marks of
+        // direction).
+        const std::u16string_view marked = printed && unit.End == unit.Start + 1 && unit.Start < printed->size()
+            ? std::u16string_view((*printed)[unit.Start])
+            : std::u16string_view();
         if (!unit.Word) {
             const qsizetype first = lists.Count(unit.Glyph.Font);
             lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0), characters);
-            if (unit.Glyph.Index == 0 || unit.Mirrored)
+            if (!marked.empty() && unit.Glyph.Index != 0)
+                lists.Span(unit.Glyph.Font, first, marked);
+            else if (unit.Glyph.Index == 0 || unit.Mirrored)
                 lists.Span(unit.Glyph.Font, first, typed);
         } else {
             if (facesOf != unit.Word.get()) {
@@ -2141,8 +2148,9 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             });
             const Impl::ShapedCluster& cluster = unit.Word->Clusters[unit.Cluster];
             const bool oneCharacter = typed.size() == 1 || (typed.size() == 2 && IsHighSurrogate(typed[0]));
+            const bool markedAlone = !marked.empty() && glyphs.size() == 1 && glyphs.front().Index != 0;
             const bool spanned = lists.Record && oneFace
-                && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored);
+                && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored || markedAlone);
             if (!spanned) {
                 // A mark drawn from another face than its letter shares no span with it, and
                 // drawn apart above or below the base line it would read as a line of its own:
@@ -2180,7 +2188,9 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             // characters last to first. Where one glyph does both (a letter with its marks), it
             // stands alone for the cluster and the others for nothing of their own, so that the
             // characters fill the cluster's width and no gap reads as a blank.
-            const std::u16string shown = cluster.RightToLeft ? ReversedText(typed) : std::u16string(typed);
+            const std::u16string shown = markedAlone ? std::u16string(marked)
+                : cluster.RightToLeft                 ? ReversedText(typed)
+                                                      : std::u16string(typed);
             std::vector<double> start(glyphs.size()), end(glyphs.size());
             std::vector<bool> advances(glyphs.size());
             for (size_t g = 0; g < glyphs.size(); ++g) {

@@ -3,6 +3,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/CharType.h"
+#include "platform/PdfText.h"
 #include "platform/QtConvert.h"
 
 #include <QImage>
@@ -890,6 +891,62 @@ bool QtCanvas::CopyToBitmap(const TRect& source, Bitmap& bitmap)
     return true;
 }
 
+namespace {
+
+// What the characters of right-to-left text stand for in the text of a printed page, per logical
+// unit, where that is not the character alone (empty elsewhere). A reader of the page who orders
+// its characters by their places and directions (pdftotext) reads a right-to-left line from its
+// right end, and takes a digit, a Latin letter or punctuation that numbers use (a full stop, a
+// comma, a hyphen) for the start of a left-to-right run that goes on leftwards over every blank
+// and neutral up to the next right-to-left letter: the blank before a number or a Latin word, or
+// after a full stop, then reads on the wrong side of it ("word .next", "AIMword"). A right-to-left
+// mark is a right-to-left letter to that reader that the eye does not see: one stands left of
+// each left-to-right run, and on both sides of each other character read right to left (the
+// punctuation among right-to-left words), so that each reads alone.
+std::vector<std::u16string> DirectionMarksForReaders(std::u16string_view text, const TCharacterPlacement& placement)
+{
+    const size_t n = text.size();
+    std::vector<size_t> logicalAt(n, n);
+    for (size_t i = 0; i < n; ++i)
+        if (placement.Order[i] < n)
+            logicalAt[placement.Order[i]] = i;
+    // Characters that stand by their own direction or that the reader passes over.
+    auto passive = [&](size_t i) {
+        const char16_t c = text[i];
+        if (QChar::isSurrogate(c) || IsBiDiControl(c) || QChar::isSpace(c))
+            return true;
+        const QChar::Direction direction = QChar::direction(char32_t(c));
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirNSM
+            || direction == QChar::DirBN;
+    };
+    std::vector<std::u16string> marked(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (passive(i))
+            continue;
+        const char16_t c = text[i];
+        const bool rightToLeft = placement.RightToLeft[i] != 0;
+        bool before = rightToLeft;
+        if (!rightToLeft) {
+            // The left end of a left-to-right run.
+            const unsigned v = placement.Order[i];
+            const size_t left = v > 0 ? logicalAt[v - 1] : n;
+            before = left >= n || placement.RightToLeft[left] != 0 || IsBiDiControl(text[left]);
+        }
+        if (!before)
+            continue;
+        marked[i] = std::u16string(u"\u200F") + c;
+        if (rightToLeft)
+            marked[i] += u'\u200F';
+        any = true;
+    }
+    if (!any)
+        marked.clear();
+    return marked;
+}
+
+} // namespace
+
 void QtCanvas::DrawTextRun(const TextRun& run)
 {
     QPainter* painter = Painter();
@@ -901,6 +958,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     std::u16string visualText;
     std::vector<std::u16string> printed; // what each unit drawn stands for, where not itself
     std::vector<int> visualAdvances;
+    std::vector<std::u16string> marked; // per logical unit: what it stands for, with its marks
 
     // Right-to-left characters are shown in visual order. Text without any character at or
     // above U+0590 (where the first right-to-left script starts) in a left-to-right reading
@@ -917,6 +975,10 @@ void QtCanvas::DrawTextRun(const TextRun& run)
         unsigned flags = oneRun ? GCP_REORDER | GCP_ONEDIRECTION : GCP_REORDER;
         placed = Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
             && placement.Order.size() == text.size();
+        // Only a printed page's text carries them.
+        if (placed && (run.Align & TA_RTLPARAGRAPH) && placement.RightToLeft.size() == text.size()
+            && PdfGlyphRecord::Of(painter->device()))
+            marked = DirectionMarksForReaders(text, placement);
         if (placed && !shaped) {
             // Characters read right to left that have a mirror image (brackets) are drawn as
             // their mirrors.
@@ -934,12 +996,16 @@ void QtCanvas::DrawTextRun(const TextRun& run)
                 printed.resize(text.size());
                 for (size_t i = 0; i < text.size(); ++i) {
                     visualText[placement.Order[i]] = shown(i);
-                    if (shown(i) != text[i])
+                    if (!marked.empty() && !marked[i].empty())
+                        printed[placement.Order[i]] = marked[i];
+                    else if (shown(i) != text[i])
                         printed[placement.Order[i]] = std::u16string(1, text[i]);
                     visualAdvances[placement.Order[i]] = (*advances)[i];
                 }
                 text = visualText;
                 advances = &visualAdvances;
+            } else if (std::any_of(marked.begin(), marked.end(), [](const std::u16string& m) { return !m.empty(); })) {
+                printed = marked;
             }
             // A reader of the printed page who orders its characters by their places and
             // directions takes a bracket or other neutral at the right end of right-to-left text
@@ -949,7 +1015,8 @@ void QtCanvas::DrawTextRun(const TextRun& run)
                 const char16_t end = text.back();
                 const QChar::Direction direction = QChar::direction(char32_t(end));
                 if (direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirL
-                    && direction != QChar::DirWS && !QChar::isSurrogate(end) && !IsBiDiControl(end)) {
+                    && direction != QChar::DirWS && !QChar::isSurrogate(end) && !IsBiDiControl(end)
+                    && (printed.size() != text.size() || !printed.back().ends_with(u'\u200F'))) {
                     printed.resize(text.size());
                     printed.back() = (printed.back().empty() ? std::u16string(1, end) : printed.back()) + u'\u200F';
                 }
@@ -961,7 +1028,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     // orders its characters by their places and directions otherwise takes the blank left of it,
     // before the paragraph's first word, for part of its run and reads the two as one word.
     if ((run.Align & TA_RTLPARAGRAPH) && !rtlReading && !shaped && !(run.Options & ETO_GLYPH_INDEX) && !text.empty()
-        && !QChar::isSurrogate(text.front())) {
+        && !QChar::isSurrogate(text.front()) && (printed.empty() || !printed.front().starts_with(u'\u200F'))) {
         printed.resize(text.size());
         printed.front() = u'\u200F' + (printed.front().empty() ? std::u16string(1, text.front()) : printed.front());
     }
@@ -1000,7 +1067,7 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     painter->setPen(color);
     if (shaped)
         QtDrawShapedText(*painter, m_font, text, *advances, placed ? &placement.Order : nullptr, left, top + tm.tmAscent,
-            placed ? &placement.RightToLeft : nullptr);
+            placed ? &placement.RightToLeft : nullptr, marked.empty() ? nullptr : &marked);
     else
         QtDrawGlyphs(*painter, m_font, text, run.Options & ETO_GLYPH_INDEX, *advances, left, top + tm.tmAscent,
             printed.empty() ? nullptr : &printed);

@@ -100,9 +100,11 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
 // order from left to right; without it they follow the logical order. `rightToLeft`, when given
 // (a placement's RightToLeft), marks the units read right to left: a character of such a unit
 // with a mirror image (a bracket, a less-than sign) is drawn as its mirror, however the word's
-// shaping read it.
+// shaping read it. `printed`, when given, holds for each unit what a character drawn by one glyph
+// of its own stands for in the text of a printed page where that differs from the character (it
+// with marks of direction), and is empty elsewhere.
 void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view text, const std::vector<int>& advances,
     const std::vector<unsigned>* visualOrder, double originX, double baselineY,
-    const std::vector<std::uint8_t>* rightToLeft = nullptr);
+    const std::vector<std::uint8_t>* rightToLeft = nullptr, const std::vector<std::u16string>* printed = nullptr);
 
 }

@@ -209,7 +209,7 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
     // What the canvas draws after the piece (a marker, an object) is not of its run.
     const struct OneRunEnds {
         qv::Canvas& Canvas;
-        ~OneRunEnds() { Canvas.SetTextAlign(Canvas.GetTextAlign() & ~qv::TA_ONEDIRECTION); }
+        ~OneRunEnds() { Canvas.SetTextAlign(Canvas.GetTextAlign() & ~(qv::TA_ONEDIRECTION | qv::TA_RTLPARAGRAPH)); }
     } oneRunEnds{canvas};
     const TFontInfo& fontInfo = style.TextStyles()[styleNo];
     const TRVBiDiMode bidi = GetItemBiDiMode(itemNo);

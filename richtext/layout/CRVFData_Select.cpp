@@ -269,9 +269,13 @@ bool TCustomRVFormattedData::PieceReadsRightToLeft(int drawItemNo)
 
 void TCustomRVFormattedData::ApplyPieceReading(qv::Canvas& canvas, int drawItemNo)
 {
-    unsigned align = canvas.GetTextAlign() & ~(qv::TA_RTLREADING | qv::TA_ONEDIRECTION);
+    unsigned align = canvas.GetTextAlign() & ~(qv::TA_RTLREADING | qv::TA_ONEDIRECTION | qv::TA_RTLPARAGRAPH);
     if (PieceReadsRightToLeft(drawItemNo))
         align |= qv::TA_RTLREADING;
+    // The marks of direction that keep the printed page's text in its order are for the pieces
+    // of right-to-left paragraphs, whose lines a reader of the page reads from the right.
+    if (GetParaBiDiMode(GetItem(DrawItems.GetItem(drawItemNo)->ItemNo)->ParaNo) == rvbdRightToLeft)
+        align |= qv::TA_RTLPARAGRAPH;
     // A piece of a paragraph put in visual order is a run of one level: it reads in its level's
     // direction throughout, also where the control that set that direction (an override) lies
     // in another piece, before a change of style or a line's end.

@@ -255,7 +255,7 @@ void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, 
     style.DrawStyleText(shown, canvas, itemNo, piece.Offs, styleNo, this, piece.JustifySpace, left, top, piece.Width,
         piece.Height, piece.Width, 0, true, preview && correction, colorMode, GetItemBiDiMode(itemNo), nullptr);
     // What the canvas draws after the piece (a marker, an object) is not of its run.
-    canvas.SetTextAlign(canvas.GetTextAlign() & ~qv::TA_ONEDIRECTION);
+    canvas.SetTextAlign(canvas.GetTextAlign() & ~(qv::TA_ONEDIRECTION | qv::TA_RTLPARAGRAPH));
 }
 
 void TCustomPrintableRVData::DrawItemPiece(qv::Canvas& canvas, TRVStyle& style, const TRVScreenAndDevice& sad,

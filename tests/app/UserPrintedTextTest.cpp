@@ -265,3 +265,55 @@ TEST_F(UserPrintedText, TheNumbersOfARightToLeftListReadApartFromTheirItems)
                 << item << "\n" << printed.join('|').toStdString();
     }
 }
+
+TEST_F(UserPrintedText, TranslationsInFifteenScriptsReadBackInTheirWords)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Pages of translated messages that LibreOffice wrote as RTF, a heading, bold words, a
+    // numbered list and a table in each, and beside each its text in reading order
+    // (scripts/make-print-translations.sh).
+    const QString folder = QString(QV_TEST_DATA) + "/print-translations/";
+    OpenPublication();
+    for (const char* language : {"ar", "bn", "cs", "el", "fa", "he", "hi", "hy", "ka", "ko", "ta", "th", "tr", "ur", "vi"}) {
+        SCOPED_TRACE(language);
+        QFile text(folder + language + ".txt");
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QStringList expected = PrintedWordsOf(QString::fromUtf8(text.readAll()));
+        dialogs.ChooseNextFile((folder + language + ".rtf").toStdString(), OpenEntryOf(ffiRTF));
+        ClickToolButtonOf(window.framePublic->rvActionOpen1);
+        ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        // scripts/print-words-oracle.sh sets these pages beside LibreOffice's.
+        if (const QString keep = qEnvironmentVariable("QV_KEEP_PDF"); !keep.isEmpty()) {
+            QFile::remove(keep + "/" + language + ".pdf");
+            QFile::copy(QString::fromStdString(printer.PdfPath), keep + "/" + language + ".pdf");
+        }
+
+        // Of the document's words, as many as the threshold asks are among the page's, each as
+        // often; the page numbers aside. A word that a line ends inside (Korean wraps between
+        // syllables) reads as its two parts, at the end of one line and the start of the next.
+        QStringList printed;
+        for (const QString& line : QString::fromStdString(PrintedText({})).split('\n')) {
+            QStringList words = PrintedWordsOf(line);
+            words.removeIf([](const QString& word) { return QRegularExpression("^-\\d+-$").match(word).hasMatch(); });
+            if (!printed.isEmpty() && !words.isEmpty() && expected.contains(printed.back() + words.front())
+                && !(expected.contains(printed.back()) && expected.contains(words.front())))
+                printed.back() += words.takeFirst();
+            printed << words;
+        }
+        QStringList missing;
+        int found = 0;
+        for (const QString& word : expected) {
+            if (const qsizetype at = printed.indexOf(word); at >= 0) {
+                printed.removeAt(at);
+                ++found;
+            } else {
+                missing << word;
+            }
+        }
+        EXPECT_GE(double(found) / double(expected.size()), 0.97)
+            << found << " of " << expected.size() << "\nmissing: " << missing.join(' ').toStdString()
+            << "\nleft over: " << printed.join(' ').toStdString();
+    }
+}

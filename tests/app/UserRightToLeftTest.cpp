@@ -44,9 +44,16 @@ std::string Document(bool rightToLeft)
 // from left to right, each as the character typed (a bracket drawn as its mirror reads as the
 // bracket typed; a PDF that names joined Arabic letters by their presentation forms reads as the
 // letters too).
+// The visible characters of a printed word: without the marks of direction that the page's text
+// carries for its readers, which draw nothing.
+QString VisibleOf(QString printed)
+{
+    return printed.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
+}
+
 QString ReadingOf(const QString& printed)
 {
-    QString word = printed.normalized(QString::NormalizationForm_KC);
+    QString word = VisibleOf(printed).normalized(QString::NormalizationForm_KC);
     if (std::any_of(word.begin(), word.end(), [](QChar c) {
             return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
         }))
@@ -805,7 +812,7 @@ TEST_F(UserMixedLines, BracketsNumbersIsolatesAndPicturesShowAndPrintAsQtsLayout
         };
         QStringList order;
         for (const PdfWord& word : printed[size_t(p)]) {
-            const QString read = QString::fromStdString(word.Text);
+            const QString read = VisibleOf(QString::fromStdString(word.Text));
             order << (hasBracket(read) ? read.normalized(QString::NormalizationForm_KC) : ReadingOf(read));
         }
         const QString text = TextOf(p);
