@@ -52,14 +52,17 @@ private:
     TRVStateFlags m_flags;
 };
 
-// The document, or the root of the tree it is in (a cell editor's document is in its table's),
-// records a group of edits as one undo action.
+// The document, or a document around it (a cell editor's document is in its table's, up to the
+// root), records a group of edits as one undo action: what the document records now ends up in
+// that group. A drop into an open cell editor around the dragged text groups its edits in that
+// editor, neither in the dragged text's own document nor in the root.
 bool RecordsUndoGroup(TRVEditRVData& document)
 {
-    if (document.FUndoList && document.FUndoList->GroupModeCount > 0)
-        return true;
-    auto* root = dynamic_cast<TRVEditRVData*>(document.GetAbsoluteRootData());
-    return root && root != &document && root->FUndoList && root->FUndoList->GroupModeCount > 0;
+    for (TCustomRVData* around = &document; around; around = around->GetAbsoluteParentData())
+        if (auto* edited = dynamic_cast<TRVEditRVData*>(around))
+            if (edited->FUndoList && edited->FUndoList->GroupModeCount > 0)
+                return true;
+    return false;
 }
 
 // The platform's clock in milliseconds, the one the editor compares its next press with.

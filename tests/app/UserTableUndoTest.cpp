@@ -153,7 +153,9 @@ struct UserTableUndo : UserWindow {
     }
     // Drags the selection of the editor that has the keyboard (a cell's, nested or not) with the
     // mouse, from the point `from` of the publication's document area on it to `into`, where it
-    // is dropped: the drag runs as the window system runs it, in the source's mouse move.
+    // is dropped: the drag runs as the window system runs it, in the source's mouse move, and the
+    // drop goes to the widget under the mouse there (the editor of a cell open there, else the
+    // publication's).
     void DragSelection(QPoint from, QPoint into)
     {
         qv::ScriptedDragRunner drags;
@@ -162,12 +164,17 @@ struct UserTableUndo : UserWindow {
         drags.Target = [&](qv::DataObject& data, int allowed) {
             const std::unique_ptr<QMimeData> mime = qv::MimeDataFromObject(data);
             const auto actions = static_cast<Qt::DropActions>(qv::QtDropActionsOf(allowed));
-            QWidget* target = PublicationViewport();
-            QDragEnterEvent enter(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            const QPoint global = PublicationViewport()->mapToGlobal(into);
+            QWidget* target = window.childAt(window.mapFromGlobal(global));
+            EXPECT_NE(target, nullptr);
+            if (!target)
+                return qv::DROPEFFECT_NONE;
+            const QPoint at = target->mapFromGlobal(global);
+            QDragEnterEvent enter(at, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(into, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QDragMoveEvent move(at, actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &move);
-            QDropEvent drop(QPointF(into), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QDropEvent drop(QPointF(at), actions, mime.get(), Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &drop);
             return drop.isAccepted() ? qv::EffectOfQtDropAction(drop.dropAction()) : qv::DROPEFFECT_NONE;
         };
@@ -621,5 +628,36 @@ TEST_F(UserTableUndo, ReplaceAllEndingInACellOfALongDocumentIsUndoneWithoutAnErr
     EXPECT_LT(stop->PieceIndex, data.DrawItems.Count());
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Now(), replaced);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// A 1x1 table 300 pixels wide, in its cell a 1x1 table 40 % wide, in that cell a 2x2 table (the
+// caret in its first cell); Enter, "xyz" typed, selected and dragged with the mouse into the
+// outermost cell, right of the middle table, where the outer cell's open editor takes the drop.
+// Ctrl+Z gives "xyz" back to its cell and leaves nothing where it was dropped; Ctrl+Shift+Z moves
+// it again.
+TEST_F(UserTableUndo, TextDraggedOutOfTablesOfSetWidthsIntoTheOutermostCellComesBack)
+{
+    OpenPublication();
+    InsertTable(1, 1, 300);
+    const int outer = FirstTable();
+    ASSERT_GE(outer, 0);
+    InsertTable(1, 1, -40);
+    InsertTable(2, 2);
+    Press(Qt::Key_Return);
+    Type("xyz");
+    const PublicationState typed = Now();
+    ASSERT_EQ(typed.Text, "[[[\nxyz|/|]]]");
+    Press(Qt::Key_Home, Qt::ShiftModifier);
+    // Right of the middle table, which takes 40 % of the cell from its left.
+    const TRVTableCellData& cell = *dynamic_cast<TRVTableItemInfo&>(*Editor().GetItem(outer)).GetCell(0, 0);
+    DragSelection(BesideCaret(), CellCentre(outer, 0, 0) + QPoint(cell.Width / 2 - 10, 0));
+    const PublicationState dropped = Now();
+    ASSERT_EQ(dropped.Text, "[[[\n|/|]]\nxyz]");
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Now(), typed);
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Now(), dropped);
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }

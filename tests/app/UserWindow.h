@@ -33,6 +33,8 @@
 #include "support/PdfWords.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractEventDispatcher>
@@ -54,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,15 +175,28 @@ struct UserWindow : testing::Test {
         FAIL() << "no visible tool button shows " << action->text().toStdString();
     }
 
-    // Insert Table with the publication's tool button, rows and columns typed into its dialog.
-    void InsertTable(int rows, int cols)
+    // Insert Table with the publication's tool button, rows and columns typed into its dialog;
+    // a width other than 0 is given as a custom size, typed in and its unit chosen by keys in the
+    // box beside it: positive in pixels, negative in percent (0 keeps the width the dialog shows).
+    void InsertTable(int rows, int cols, int width = 0)
     {
-        WhenModal([rows, cols](QWidget& dialog) {
+        WhenModal([rows, cols, width](QWidget& dialog) {
             auto& size = dynamic_cast<TfrmInsTable&>(dialog);
             for (auto [field, value] : {std::pair{size.seRows, rows}, std::pair{size.seColumns, cols}}) {
                 Click(field);
                 Press(Qt::Key_A, Qt::ControlModifier);
                 Type(QString::number(value));
+            }
+            if (width != 0) {
+                Click(size.rbFitManual);
+                Click(size.seWidth);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type(QString::number(std::abs(width)));
+                // The units: percent first, then pixels.
+                Press(Qt::Key_Tab);
+                EXPECT_EQ(Focus(), size.cmbWidthType);
+                Press(width > 0 ? Qt::Key_End : Qt::Key_Home);
+                EXPECT_EQ(size.GetTableWidth(), width);
             }
             Click(size.btnOk);
         });
