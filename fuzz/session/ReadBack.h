@@ -6,15 +6,12 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 class TRVStyle;
 class TZozaRizaEdit;
 
 namespace session {
-
-class PageEditor;
 
 // The files of a folder (not those of its subfolders) by name, with their bytes.
 using FolderFiles = std::map<std::string, std::string>;
@@ -23,8 +20,9 @@ FolderFiles FilesIn(const std::string& folder);
 class ReadBack {
 public:
     using Failure = std::function<void(const std::string& what)>;
-    // A fresh editor set up as the session's, laid out without painting, on the style sheet.
-    using CopyMaker = std::function<std::unique_ptr<PageEditor>(TRVStyle& style)>;
+    // An editor set up as the session's, laid out without painting, emptied and put on a new
+    // page style sheet of its own; the same one may be given each time.
+    using CopyMaker = std::function<TZozaRizaEdit&()>;
     ReadBack(CopyMaker makeCopy, Failure fail);
 
     // Whether RTF files are read back (a campaign may pass over them while the known faults of

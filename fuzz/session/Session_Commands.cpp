@@ -295,11 +295,14 @@ void Session::Resize()
     const QSize size = WindowSizes[m_in.Pick(std::size(WindowSizes))];
     Note("resize to " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     m_size = size;
+    // A copy laid out for another size is read again rather than resized.
+    m_held = {};
     Do([&] {
         Root().resize(size);
         for (auto& copy : m_copies)
             copy->editor.resize(size);
         m_styledCopy->editor.resize(size);
+        m_readCopy->editor.resize(size);
     });
 }
 
