@@ -22,8 +22,9 @@
 // Unicode algorithm (ICU) gives its characters; the RVF read back saves the same bytes, with and
 // without style tables; the RTF of a document the input changed reads back with the same paragraphs
 // and properties; every file a command wrote reads back (RVF to the same document and bytes, RTF to
-// the same paragraphs, text to the same text, an HTML page that xmllint reads without a complaint,
-// a printed PDF with every character of the document's text); a command that changes nothing adds
+// the same paragraphs, text holds the document's own text as its items give it and reads back to
+// the same text, an HTML page that xmllint reads without a complaint, a printed PDF with every
+// character of the document's text); a command that changes nothing adds
 // no undo step; Undo of the input gives the document before it, laid out as a full format does, and
 // Redo the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo),
 // whether cell editors open or close meanwhile. At the end, undoing everything gives the first

@@ -184,7 +184,7 @@ void ReadBack::CheckFiles(const std::string& folder, const FolderFiles& before, 
         else if (suffix == "rtf" && RTF)
             CheckRTFFile(path, bytes, document, style);
         else if (suffix == "txt")
-            CheckTextFile(path, bytes);
+            CheckTextFile(path, bytes, document);
         else if (suffix == "htm" || suffix == "html")
             CheckHtmlFile(path);
         else if (suffix == "pdf")
@@ -218,9 +218,23 @@ void ReadBack::CheckRTFFile(const std::string& path, const std::string& bytes, T
     SameParagraphs(document, style, copy, *copy.GetStyle(), bytes);
 }
 
-void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes)
+void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document)
 {
     const bool unicode = DetectTextFileKind(path) == 1;
+    // UTF-16 shown as UTF-8.
+    auto shown = [unicode](const std::string& text) {
+        return unicode
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2).toStdString()
+            : text;
+    };
+    const std::string expected = PlainTextOf(document.RVData(), unicode, true);
+    if (bytes != expected) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::mismatch(expected.begin(), expected.end(), bytes.begin(), bytes.end()).first - expected.begin());
+        std::fprintf(stderr, "the document's text:\n%s\nthe file:\n%s\n", shown(expected).c_str(), shown(bytes).c_str());
+        Fail("the text file " + path + " does not hold the document's text (from byte " + std::to_string(at) + " of "
+            + std::to_string(expected.size()) + ", against " + std::to_string(bytes.size()) + ")");
+    }
     TZozaRizaEdit& copy = m_makeCopy();
     const bool loaded = unicode ? copy.LoadTextW(path, 0, 0, false) : copy.LoadText(path, 0, 0, false);
     if (!loaded)
@@ -239,12 +253,7 @@ void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes)
         && bytes.compare(bytes.size() - lineEnd.size(), lineEnd.size(), lineEnd) == 0
         && written == bytes.substr(0, bytes.size() - lineEnd.size());
     if (written != bytes && !lastLineEndDropped) {
-        // UTF-16 shown as UTF-8; where the two first differ.
-        auto shown = [unicode](const std::string& text) {
-            return unicode ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2)
-                                 .toStdString()
-                           : text;
-        };
+        // Where the two first differ.
         const std::size_t at = static_cast<std::size_t>(
             std::mismatch(bytes.begin(), bytes.end(), written.begin(), written.end()).first - bytes.begin());
         std::fprintf(stderr, "saved:\n%s\nread back and saved again:\n%s\n", shown(bytes).c_str(),

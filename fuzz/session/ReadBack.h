@@ -34,8 +34,9 @@ public:
     void CheckRTF(TZozaRizaEdit& document, TRVStyle& style);
     // Every file of the folder that is not in `before` as it is now, read back: an RVF file
     // opened again is the document (its items and styles) and saves the same bytes again; an RTF
-    // file opened again has the document's paragraphs; a text file read again saves the same
-    // text (UTF-16 text without an empty last line); an HTML page passes xmllint; a PDF reads with pdftotext and, when it holds every
+    // file opened again has the document's paragraphs; a text file holds the document's text as
+    // its items give it (see PlainTextOf) and read again saves the same text (UTF-16 text
+    // without an empty last line); an HTML page passes xmllint; a PDF reads with pdftotext and, when it holds every
     // page, shows every character of the document's text and cells.
     void CheckFiles(const std::string& folder, const FolderFiles& before, TZozaRizaEdit& document, TRVStyle& style,
         bool everyPagePrinted);
@@ -46,7 +47,7 @@ private:
         const std::string& rtf);
     void CheckRVFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document);
     void CheckRTFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document, TRVStyle& style);
-    void CheckTextFile(const std::string& path, const std::string& bytes);
+    void CheckTextFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document);
     void CheckHtmlFile(const std::string& path);
     void CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bool everyPagePrinted);
 
