@@ -144,8 +144,8 @@ private:
     // The parts chosen by the bits, made as a user makes them and laid out; nothing to undo.
     void Build(int parts);
     std::unique_ptr<TRVGraphic> Picture(int width, int height);
-    // A footnote or an endnote at the caret: no tool bar has a button for notes, the page's
-    // program inserts them as items.
+    // A footnote or an endnote at the caret: no tool bar has a button for notes, the user
+    // inserts an RTF file that holds one (Insert File).
     void InsertNote(bool endnote);
 
     // ---- the commands (Session_Commands.cpp) ----

@@ -3,7 +3,6 @@
 
 #include "platform/Bitmap.h"
 #include "richtext/core/RVClasses.h"
-#include "richtext/core/RVNote.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
@@ -178,17 +177,9 @@ std::unique_ptr<TRVGraphic> Session::Picture(int width, int height)
 
 void Session::InsertNote(bool endnote)
 {
-    TCustomZozaRizaEdit& inner = Inner();
-    TRVEditRVData& data = inner.EditData();
-    const int textStyle = inner.GetCurTextStyleNo();
-    std::unique_ptr<TCustomRVNoteItemInfo> note;
-    if (endnote)
-        note = std::make_unique<TRVEndnoteItemInfo>(&data, textStyle, 1, false);
-    else
-        note = std::make_unique<TRVFootnoteItemInfo>(&data, textStyle, 1, false);
-    note->Document->AddItem("", std::make_unique<TRVNoteReferenceItemInfo>(note->Document.get(), 0));
-    note->Document->AddText(endnote ? " the endnote" : " the footnote", 0, -1);
-    inner.InsertItem("", std::move(note));
+    // Insert File of an RTF document that is one note.
+    m_user.ChooseNext(m_files.Notes[endnote ? 1 : 0], 2);
+    m_bars->InsertFile.trigger();
     Pump();
 }
 
