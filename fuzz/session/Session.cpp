@@ -201,10 +201,10 @@ void Session::Focus()
 
 void Session::CloseDialogs()
 {
-    if (m_bars->Find.DialogShown())
-        m_bars->Find.CloseDialog();
-    if (m_bars->Replace.DialogShown())
-        m_bars->Replace.CloseDialog();
+    if (m_bars->rvActionFind1->DialogShown())
+        m_bars->rvActionFind1->CloseDialog();
+    if (m_bars->rvActionReplace1->DialogShown())
+        m_bars->rvActionReplace1->CloseDialog();
     Pump();
     while (m_user.AnswerPalette()) {
     }
