@@ -131,7 +131,114 @@ namespace qv {
 class TColorDialog;
 }
 
-class TframePublic : public QWidget {
+// The editor library's actions of the publication page, named as the page names them. They are
+// made by CreatePublicationActions, for the frame and for whatever else plays the page's commands
+// (the editing-session fuzz target), so that both work with the same commands set up the same way.
+struct TPublicationActions {
+    // File, printing, search and clipboard.
+    TrvActionNew* rvActionNew1 = nullptr;
+    TrvActionOpen* rvActionOpen1 = nullptr;
+    TrvActionSave* rvActionSave1 = nullptr;
+    TrvActionSaveAs* rvActionSaveAs1 = nullptr;
+    TrvActionExport* rvActionExport1 = nullptr;
+    TrvActionPrintPreview* rvActionPrintPreview1 = nullptr;
+    TrvActionQuickPrint* rvActionQuickPrint1 = nullptr;
+    TrvActionPrint* rvActionPrint1 = nullptr;
+    TrvActionPageSetup* rvActionPageSetup1 = nullptr;
+    TrvActionFind* rvActionFind1 = nullptr;
+    TrvActionFindNext* rvActionFindNext1 = nullptr;
+    TrvActionReplace* rvActionReplace1 = nullptr;
+    TrvActionCut* rvActionCut1 = nullptr;
+    TrvActionCopy* rvActionCopy1 = nullptr;
+    TrvActionPaste* rvActionPaste1 = nullptr;
+    TrvActionPasteSpecial* rvActionPasteSpecial1 = nullptr;
+    TrvActionSelectAll* rvActionSelectAll1 = nullptr;
+    TrvActionUndo* rvActionUndo1 = nullptr;
+    TrvActionRedo* rvActionRedo1 = nullptr;
+    TrvActionCharCase* rvActionCharCase1 = nullptr;
+    // Insertion and the document.
+    TrvActionInsertPicture* rvActionInsertPicture1 = nullptr;
+    TrvActionInsertHyperlink* rvActionInsertHyperlink1 = nullptr;
+    TrvActionInsertSymbol* rvActionInsertSymbol1 = nullptr;
+    TrvActionInsertHLine* rvActionInsertHLine1 = nullptr;
+    TrvActionInsertFile* rvActionInsertFile1 = nullptr;
+    TrvActionInsertPageBreak* rvActionInsertPageBreak1 = nullptr;
+    TrvActionRemovePageBreak* rvActionRemovePageBreak1 = nullptr;
+    TrvActionShowSpecialCharacters* rvActionShowSpecialCharacters1 = nullptr;
+    TrvActionItemProperties* rvActionItemProperties1 = nullptr;
+    TrvActionFillColor* rvActionFillColor1 = nullptr;
+    TrvActionColor* rvActionColor1 = nullptr;
+    // Text.
+    TrvActionFonts* rvActionFonts1 = nullptr;
+    TrvActionFontEx* rvActionFontEx1 = nullptr;
+    TrvActionFontBold* rvActionFontBold1 = nullptr;
+    TrvActionFontItalic* rvActionFontItalic1 = nullptr;
+    TrvActionFontUnderline* rvActionFontUnderline1 = nullptr;
+    TrvActionFontStrikeout* rvActionFontStrikeout1 = nullptr;
+    TrvActionFontOverline* rvActionFontOverline1 = nullptr;
+    TrvActionFontAllCaps* rvActionFontAllCaps1 = nullptr;
+    TrvActionFontGrow* rvActionFontGrow1 = nullptr;
+    TrvActionFontShrink* rvActionFontShrink1 = nullptr;
+    TrvActionFontGrowOnePoint* rvActionFontGrowOnePoint1 = nullptr;
+    TrvActionFontShrinkOnePoint* rvActionFontShrinkOnePoint1 = nullptr;
+    TrvActionFontColor* rvActionFontColor1 = nullptr;
+    TrvActionFontBackColor* rvActionFontBackColor1 = nullptr;
+    TrvActionTextLTR* rvActionTextLTR1 = nullptr;
+    TrvActionTextRTL* rvActionTextRTL1 = nullptr;
+    // Paragraphs and lists.
+    TrvActionParagraph* rvActionParagraph1 = nullptr;
+    TrvActionParaBorder* rvActionParaBorder1 = nullptr;
+    TrvActionAlignLeft* rvActionAlignLeft1 = nullptr;
+    TrvActionAlignCenter* rvActionAlignCenter1 = nullptr;
+    TrvActionAlignRight* rvActionAlignRight1 = nullptr;
+    TrvActionAlignJustify* rvActionAlignJustify1 = nullptr;
+    TrvActionLineSpacing100* rvActionLineSpacing1001 = nullptr;
+    TrvActionLineSpacing150* rvActionLineSpacing1501 = nullptr;
+    TrvActionLineSpacing200* rvActionLineSpacing2001 = nullptr;
+    TrvActionIndentDec* rvActionIndentDec1 = nullptr;
+    TrvActionIndentInc* rvActionIndentInc1 = nullptr;
+    TrvActionWordWrap* rvActionWordWrap1 = nullptr;
+    TrvActionParaLTR* rvActionParaLTR1 = nullptr;
+    TrvActionParaRTL* rvActionParaRTL1 = nullptr;
+    TrvActionParaColor* rvActionParaColor1 = nullptr;
+    TrvActionParaBullets* rvActionParaBullets1 = nullptr;
+    TrvActionParaNumbering* rvActionParaNumbering1 = nullptr;
+    TrvActionParaList* rvActionParaList1 = nullptr;
+    // Tables.
+    TrvActionInsertTable* rvActionInsertTable1 = nullptr;
+    TrvActionTableDeleteTable* rvActionTableDeleteTable1 = nullptr;
+    TrvActionTableSelectTable* rvActionTableSelectTable1 = nullptr;
+    TrvActionTableSelectRows* rvActionTableSelectRows1 = nullptr;
+    TrvActionTableSelectCols* rvActionTableSelectCols1 = nullptr;
+    TrvActionTableSelectCell* rvActionTableSelectCell1 = nullptr;
+    TrvActionTableProperties* rvActionTableProperties1 = nullptr;
+    TrvActionTableGrid* rvActionTableGrid1 = nullptr;
+    TrvActionTableInsertRowsAbove* rvActionTableInsertRowsAbove1 = nullptr;
+    TrvActionTableInsertRowsBelow* rvActionTableInsertRowsBelow1 = nullptr;
+    TrvActionTableInsertColLeft* rvActionTableInsertColLeft1 = nullptr;
+    TrvActionTableInsertColRight* rvActionTableInsertColRight1 = nullptr;
+    TrvActionTableDeleteRows* rvActionTableDeleteRows1 = nullptr;
+    TrvActionTableDeleteCols* rvActionTableDeleteCols1 = nullptr;
+    TrvActionTableMergeCells* rvActionTableMergeCells1 = nullptr;
+    TrvActionTableSplitCells* rvActionTableSplitCells1 = nullptr;
+    TrvActionTableCellVAlignTop* rvActionTableCellVAlignTop1 = nullptr;
+    TrvActionTableCellVAlignMiddle* rvActionTableCellVAlignMiddle1 = nullptr;
+    TrvActionTableCellVAlignBottom* rvActionTableCellVAlignBottom1 = nullptr;
+    TrvActionTableCellVAlignDefault* rvActionTableCellVAlignDefault1 = nullptr;
+    TrvActionTableCellLeftBorder* rvActionTableCellLeftBorder1 = nullptr;
+    TrvActionTableCellRightBorder* rvActionTableCellRightBorder1 = nullptr;
+    TrvActionTableCellTopBorder* rvActionTableCellTopBorder1 = nullptr;
+    TrvActionTableCellBottomBorder* rvActionTableCellBottomBorder1 = nullptr;
+    TrvActionTableCellAllBorders* rvActionTableCellAllBorders1 = nullptr;
+    TrvActionTableCellNoBorders* rvActionTableCellNoBorders1 = nullptr;
+};
+
+// Makes every action of the page as a child of `owner`, which owns them: named, with its tool bar
+// picture, working on the editor, linked to the partners it works with (Save and Save As, Print
+// Preview and Print, Find and Replace, the list commands), with the page's settings.
+void CreatePublicationActions(QObject& owner, TCustomZozaRizaEdit& editor, TPublicationActions& actions);
+
+class TframePublic : public QWidget, public TPublicationActions {
     Q_OBJECT
 public:
     explicit TframePublic(QWidget* parent = nullptr);
@@ -166,102 +273,6 @@ public:
     TRVAPopupMenu* RVAPopupMenu1;
     // The action list: owns the editor's actions, each bound to the editor.
     QObject* RVActionList1;
-    // File, printing, search and clipboard.
-    TrvActionNew* rvActionNew1;
-    TrvActionOpen* rvActionOpen1;
-    TrvActionSave* rvActionSave1;
-    TrvActionSaveAs* rvActionSaveAs1;
-    TrvActionExport* rvActionExport1;
-    TrvActionPrintPreview* rvActionPrintPreview1;
-    TrvActionQuickPrint* rvActionQuickPrint1;
-    TrvActionPrint* rvActionPrint1;
-    TrvActionPageSetup* rvActionPageSetup1;
-    TrvActionFind* rvActionFind1;
-    TrvActionFindNext* rvActionFindNext1;
-    TrvActionReplace* rvActionReplace1;
-    TrvActionCut* rvActionCut1;
-    TrvActionCopy* rvActionCopy1;
-    TrvActionPaste* rvActionPaste1;
-    TrvActionPasteSpecial* rvActionPasteSpecial1;
-    TrvActionSelectAll* rvActionSelectAll1;
-    TrvActionUndo* rvActionUndo1;
-    TrvActionRedo* rvActionRedo1;
-    TrvActionCharCase* rvActionCharCase1;
-    // Insertion and the document.
-    TrvActionInsertPicture* rvActionInsertPicture1;
-    TrvActionInsertHyperlink* rvActionInsertHyperlink1;
-    TrvActionInsertSymbol* rvActionInsertSymbol1;
-    TrvActionInsertHLine* rvActionInsertHLine1;
-    TrvActionInsertFile* rvActionInsertFile1;
-    TrvActionInsertPageBreak* rvActionInsertPageBreak1;
-    TrvActionRemovePageBreak* rvActionRemovePageBreak1;
-    TrvActionShowSpecialCharacters* rvActionShowSpecialCharacters1;
-    TrvActionItemProperties* rvActionItemProperties1;
-    TrvActionFillColor* rvActionFillColor1;
-    TrvActionColor* rvActionColor1;
-    // Text.
-    TrvActionFonts* rvActionFonts1;
-    TrvActionFontEx* rvActionFontEx1;
-    TrvActionFontBold* rvActionFontBold1;
-    TrvActionFontItalic* rvActionFontItalic1;
-    TrvActionFontUnderline* rvActionFontUnderline1;
-    TrvActionFontStrikeout* rvActionFontStrikeout1;
-    TrvActionFontOverline* rvActionFontOverline1;
-    TrvActionFontAllCaps* rvActionFontAllCaps1;
-    TrvActionFontGrow* rvActionFontGrow1;
-    TrvActionFontShrink* rvActionFontShrink1;
-    TrvActionFontGrowOnePoint* rvActionFontGrowOnePoint1;
-    TrvActionFontShrinkOnePoint* rvActionFontShrinkOnePoint1;
-    TrvActionFontColor* rvActionFontColor1;
-    TrvActionFontBackColor* rvActionFontBackColor1;
-    TrvActionTextLTR* rvActionTextLTR1;
-    TrvActionTextRTL* rvActionTextRTL1;
-    // Paragraphs and lists.
-    TrvActionParagraph* rvActionParagraph1;
-    TrvActionParaBorder* rvActionParaBorder1;
-    TrvActionAlignLeft* rvActionAlignLeft1;
-    TrvActionAlignCenter* rvActionAlignCenter1;
-    TrvActionAlignRight* rvActionAlignRight1;
-    TrvActionAlignJustify* rvActionAlignJustify1;
-    TrvActionLineSpacing100* rvActionLineSpacing1001;
-    TrvActionLineSpacing150* rvActionLineSpacing1501;
-    TrvActionLineSpacing200* rvActionLineSpacing2001;
-    TrvActionIndentDec* rvActionIndentDec1;
-    TrvActionIndentInc* rvActionIndentInc1;
-    TrvActionWordWrap* rvActionWordWrap1;
-    TrvActionParaLTR* rvActionParaLTR1;
-    TrvActionParaRTL* rvActionParaRTL1;
-    TrvActionParaColor* rvActionParaColor1;
-    TrvActionParaBullets* rvActionParaBullets1;
-    TrvActionParaNumbering* rvActionParaNumbering1;
-    TrvActionParaList* rvActionParaList1;
-    // Tables.
-    TrvActionInsertTable* rvActionInsertTable1;
-    TrvActionTableDeleteTable* rvActionTableDeleteTable1;
-    TrvActionTableSelectTable* rvActionTableSelectTable1;
-    TrvActionTableSelectRows* rvActionTableSelectRows1;
-    TrvActionTableSelectCols* rvActionTableSelectCols1;
-    TrvActionTableSelectCell* rvActionTableSelectCell1;
-    TrvActionTableProperties* rvActionTableProperties1;
-    TrvActionTableGrid* rvActionTableGrid1;
-    TrvActionTableInsertRowsAbove* rvActionTableInsertRowsAbove1;
-    TrvActionTableInsertRowsBelow* rvActionTableInsertRowsBelow1;
-    TrvActionTableInsertColLeft* rvActionTableInsertColLeft1;
-    TrvActionTableInsertColRight* rvActionTableInsertColRight1;
-    TrvActionTableDeleteRows* rvActionTableDeleteRows1;
-    TrvActionTableDeleteCols* rvActionTableDeleteCols1;
-    TrvActionTableMergeCells* rvActionTableMergeCells1;
-    TrvActionTableSplitCells* rvActionTableSplitCells1;
-    TrvActionTableCellVAlignTop* rvActionTableCellVAlignTop1;
-    TrvActionTableCellVAlignMiddle* rvActionTableCellVAlignMiddle1;
-    TrvActionTableCellVAlignBottom* rvActionTableCellVAlignBottom1;
-    TrvActionTableCellVAlignDefault* rvActionTableCellVAlignDefault1;
-    TrvActionTableCellLeftBorder* rvActionTableCellLeftBorder1;
-    TrvActionTableCellRightBorder* rvActionTableCellRightBorder1;
-    TrvActionTableCellTopBorder* rvActionTableCellTopBorder1;
-    TrvActionTableCellBottomBorder* rvActionTableCellBottomBorder1;
-    TrvActionTableCellAllBorders* rvActionTableCellAllBorders1;
-    TrvActionTableCellNoBorders* rvActionTableCellNoBorders1;
     // The main menu of the editor's commands; built, never shown.
     QMenuBar* MainMenu1;
     QMenu* mitFile;

@@ -22,8 +22,9 @@
 // Unicode algorithm (ICU) gives its characters; the RVF read back saves the same bytes, with and
 // without style tables; the RTF of a document the input changed reads back with the same paragraphs
 // and properties; every file a command wrote reads back (RVF to the same document and bytes, RTF to
-// the same paragraphs, text to the same text, an HTML page that xmllint reads without a complaint,
-// a printed PDF with every character of the document's text); a command that changes nothing adds
+// the same paragraphs, text holds the document's own text as its items give it and reads back to
+// the same text, an HTML page that xmllint reads without a complaint, a printed PDF with every
+// character of the document's text); a command that changes nothing adds
 // no undo step; Undo of the input gives the document before it, laid out as a full format does, and
 // Redo the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo),
 // whether cell editors open or close meanwhile. At the end, undoing everything gives the first
@@ -31,7 +32,8 @@
 // document reads back with the same paragraphs and properties. A failed check prints what broke and
 // the commands so far, and traps.
 //
-// QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it.
+// QV_SESSION_VERBOSE=1 in the environment prints every command and the document after it;
+// QV_SESSION_SUMMARY=1 prints how many commands each session played (fuzz/session/measure.sh).
 // QV_SESSION_SKIP lists checks a campaign passes over while their known faults are being mended,
 // separated by commas: "rtf" (the RTF read back, of the document and of the files saved), "levels"
 // (the reading levels), "steps" (the undo step of a command that changes nothing).
@@ -43,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -68,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     static const bool verbose = std::getenv("QV_SESSION_VERBOSE") != nullptr;
+    static const bool summary = std::getenv("QV_SESSION_SUMMARY") != nullptr;
     // Every session starts with an empty clipboard.
     {
         qv::ClipboardGuard clipboard;
@@ -84,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (...) {
         session.Fail("the session's checks raised an exception of no known kind");
     }
+    if (summary)
+        std::fprintf(stderr, "session: %d commands played\n", session.Commands());
     return 0;
 }

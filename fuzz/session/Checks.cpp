@@ -363,7 +363,7 @@ void Checks::CheckState(TZozaRizaEdit& copy, const std::string& when)
     CompareLayout(copy, when);
 }
 
-void Checks::CheckAll(TZozaRizaEdit& copy)
+void Checks::ReadCopy(TZozaRizaEdit& copy)
 {
     const std::string rvf = RVFOf(m_root, false);
     copy.Clear();
@@ -372,6 +372,11 @@ void Checks::CheckAll(TZozaRizaEdit& copy)
     if (!LoadRVF(copy, rvf))
         Fail("the document's RVF does not read back");
     RequireSameRVF(copy, rvf, false);
+}
+
+void Checks::CheckAll(TZozaRizaEdit& copy)
+{
+    ReadCopy(copy);
     CheckState(copy, "after the command");
 }
 

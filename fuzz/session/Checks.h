@@ -35,7 +35,10 @@ public:
     // reading levels, and the layout and the numbers equal those of the copy (a full format of
     // the same document); `when` names the moment in the report.
     void CheckState(TZozaRizaEdit& copy, const std::string& when);
-    // Everything, with the copy read afresh from the document's RVF: it must save the same RVF.
+    // The copy read afresh from the document's RVF with the editor's margins: it must save the
+    // same RVF.
+    void ReadCopy(TZozaRizaEdit& copy);
+    // Everything, with the copy read afresh.
     void CheckAll(TZozaRizaEdit& copy);
     // The copy saves the RVF it was read from, with or without style tables.
     void RequireSameRVF(TZozaRizaEdit& copy, const std::string& rvf, bool styleTables);

@@ -10,7 +10,7 @@ namespace session {
 
 // Two pictures, written once for the run, and a document as RTF and as text, copied into the
 // session's own folder (where the session saves, so that no session changes what the next one
-// finds).
+// finds); the two RTF files of a note, left in the run's folder.
 ChoosableFiles SessionFiles(const std::string& folder);
 
 } // namespace session

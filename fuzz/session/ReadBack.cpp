@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,13 +138,11 @@ void ReadBack::CheckRTF(TZozaRizaEdit& document, TRVStyle& style)
     if (!document.SaveRTFToStream(stream, false))
         Fail("the RTF was not saved");
     const std::string rtf(stream.Bytes());
-    std::unique_ptr<TRVStyle> own = PageStyleSheet();
-    std::unique_ptr<PageEditor> copy = m_makeCopy(*own);
-    copy->editor.Clear();
-    if (!copy->editor.LoadRTF(MemoryFile(rtf)))
-        Fail("the RTF does not read back (error " + std::to_string(copy->editor.RTFReadProperties().ErrorCode) + ")");
-    copy->editor.Format();
-    SameParagraphs(document, style, copy->editor, *own, rtf);
+    TZozaRizaEdit& copy = m_makeCopy();
+    if (!copy.LoadRTF(MemoryFile(rtf)))
+        Fail("the RTF does not read back (error " + std::to_string(copy.RTFReadProperties().ErrorCode) + ")");
+    copy.Format();
+    SameParagraphs(document, style, copy, *copy.GetStyle(), rtf);
 }
 
 void ReadBack::SameParagraphs(
@@ -187,7 +184,7 @@ void ReadBack::CheckFiles(const std::string& folder, const FolderFiles& before, 
         else if (suffix == "rtf" && RTF)
             CheckRTFFile(path, bytes, document, style);
         else if (suffix == "txt")
-            CheckTextFile(path, bytes);
+            CheckTextFile(path, bytes, document);
         else if (suffix == "htm" || suffix == "html")
             CheckHtmlFile(path);
         else if (suffix == "pdf")
@@ -197,18 +194,16 @@ void ReadBack::CheckFiles(const std::string& folder, const FolderFiles& before, 
 
 void ReadBack::CheckRVFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document)
 {
-    std::unique_ptr<TRVStyle> own = PageStyleSheet();
-    std::unique_ptr<PageEditor> copy = m_makeCopy(*own);
-    copy->editor.Clear();
-    if (!copy->editor.LoadRVF(path))
+    TZozaRizaEdit& copy = m_makeCopy();
+    if (!copy.LoadRVF(path))
         Fail("the RVF file " + path + " does not read back");
-    copy->editor.Format();
+    copy.Format();
     TRVMemoryStream again;
-    if (!copy->editor.SaveRVFToStream(again, false) || std::string(again.Bytes()) != bytes)
+    if (!copy.SaveRVFToStream(again, false) || std::string(again.Bytes()) != bytes)
         Fail("the RVF file " + path + " read back saves other bytes");
-    if (RVFOf(copy->editor, true) != RVFOf(document, true)) {
+    if (RVFOf(copy, true) != RVFOf(document, true)) {
         std::string dump;
-        Dump(copy->editor.RVData(), dump, 0);
+        Dump(copy.RVData(), dump, 0);
         std::fprintf(stderr, "read back:\n%s", dump.c_str());
         Fail("the RVF file " + path + " reads back to another document than the one saved");
     }
@@ -216,30 +211,41 @@ void ReadBack::CheckRVFFile(const std::string& path, const std::string& bytes, T
 
 void ReadBack::CheckRTFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document, TRVStyle& style)
 {
-    std::unique_ptr<TRVStyle> own = PageStyleSheet();
-    std::unique_ptr<PageEditor> copy = m_makeCopy(*own);
-    copy->editor.Clear();
-    if (!copy->editor.LoadRTF(path))
+    TZozaRizaEdit& copy = m_makeCopy();
+    if (!copy.LoadRTF(path))
         Fail("the RTF file " + path + " does not read back");
-    copy->editor.Format();
-    SameParagraphs(document, style, copy->editor, *own, bytes);
+    copy.Format();
+    SameParagraphs(document, style, copy, *copy.GetStyle(), bytes);
 }
 
-void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes)
+void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document)
 {
     const bool unicode = DetectTextFileKind(path) == 1;
-    std::unique_ptr<TRVStyle> own = PageStyleSheet();
-    std::unique_ptr<PageEditor> copy = m_makeCopy(*own);
-    copy->editor.Clear();
-    const bool loaded = unicode ? copy->editor.LoadTextW(path, 0, 0, false) : copy->editor.LoadText(path, 0, 0, false);
+    // UTF-16 shown as UTF-8.
+    auto shown = [unicode](const std::string& text) {
+        return unicode
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2).toStdString()
+            : text;
+    };
+    const std::string expected = PlainTextOf(document.RVData(), unicode, true);
+    if (bytes != expected) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::mismatch(expected.begin(), expected.end(), bytes.begin(), bytes.end()).first - expected.begin());
+        std::fprintf(stderr, "the document's text:\n%s\nthe file:\n%s\n", shown(expected).c_str(), shown(bytes).c_str());
+        Fail("the text file " + path + " does not hold the document's text (from byte " + std::to_string(at) + " of "
+            + std::to_string(expected.size()) + ", against " + std::to_string(bytes.size()) + ")");
+    }
+    TZozaRizaEdit& copy = m_makeCopy();
+    const bool loaded = unicode ? copy.LoadTextW(path, 0, 0, false) : copy.LoadText(path, 0, 0, false);
     if (!loaded)
         Fail("the text file " + path + " does not read back");
-    copy->editor.Format();
-    QTemporaryDir folder;
-    const std::string again = folder.filePath("again.txt").toStdString();
-    if (!(unicode ? copy->editor.SaveTextW(again, 80) : copy->editor.SaveText(again, 80)))
+    copy.Format();
+    // Saved again as Save As saves text, byte order mark included, into memory.
+    TRVMemoryStream again;
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    if (!copy.RVData().SaveTextToStream(folder, again, 80, false, false, unicode, unicode))
         Fail("the text read back from " + path + " cannot be saved");
-    const std::string written = FileBytes(QString::fromStdString(again));
+    const std::string written(again.Bytes());
     // UTF-16 text makes no empty paragraph of the empty line after a last line end, as 8-bit text
     // does: a document that ends with an empty paragraph reads back without it.
     static const std::string lineEnd("\r\0\n\0", 4);
@@ -247,12 +253,7 @@ void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes)
         && bytes.compare(bytes.size() - lineEnd.size(), lineEnd.size(), lineEnd) == 0
         && written == bytes.substr(0, bytes.size() - lineEnd.size());
     if (written != bytes && !lastLineEndDropped) {
-        // UTF-16 shown as UTF-8; where the two first differ.
-        auto shown = [unicode](const std::string& text) {
-            return unicode ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), text.size() / 2)
-                                 .toStdString()
-                           : text;
-        };
+        // Where the two first differ.
         const std::size_t at = static_cast<std::size_t>(
             std::mismatch(bytes.begin(), bytes.end(), written.begin(), written.end()).first - bytes.begin());
         std::fprintf(stderr, "saved:\n%s\nread back and saved again:\n%s\n", shown(bytes).c_str(),

@@ -6,15 +6,12 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 class TRVStyle;
 class TZozaRizaEdit;
 
 namespace session {
-
-class PageEditor;
 
 // The files of a folder (not those of its subfolders) by name, with their bytes.
 using FolderFiles = std::map<std::string, std::string>;
@@ -23,8 +20,9 @@ FolderFiles FilesIn(const std::string& folder);
 class ReadBack {
 public:
     using Failure = std::function<void(const std::string& what)>;
-    // A fresh editor set up as the session's, laid out without painting, on the style sheet.
-    using CopyMaker = std::function<std::unique_ptr<PageEditor>(TRVStyle& style)>;
+    // An editor set up as the session's, laid out without painting, emptied and put on a new
+    // page style sheet of its own; the same one may be given each time.
+    using CopyMaker = std::function<TZozaRizaEdit&()>;
     ReadBack(CopyMaker makeCopy, Failure fail);
 
     // Whether RTF files are read back (a campaign may pass over them while the known faults of
@@ -36,8 +34,9 @@ public:
     void CheckRTF(TZozaRizaEdit& document, TRVStyle& style);
     // Every file of the folder that is not in `before` as it is now, read back: an RVF file
     // opened again is the document (its items and styles) and saves the same bytes again; an RTF
-    // file opened again has the document's paragraphs; a text file read again saves the same
-    // text (UTF-16 text without an empty last line); an HTML page passes xmllint; a PDF reads with pdftotext and, when it holds every
+    // file opened again has the document's paragraphs; a text file holds the document's text as
+    // its items give it (see PlainTextOf) and read again saves the same text (UTF-16 text
+    // without an empty last line); an HTML page passes xmllint; a PDF reads with pdftotext and, when it holds every
     // page, shows every character of the document's text and cells.
     void CheckFiles(const std::string& folder, const FolderFiles& before, TZozaRizaEdit& document, TRVStyle& style,
         bool everyPagePrinted);
@@ -48,7 +47,7 @@ private:
         const std::string& rtf);
     void CheckRVFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document);
     void CheckRTFFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document, TRVStyle& style);
-    void CheckTextFile(const std::string& path, const std::string& bytes);
+    void CheckTextFile(const std::string& path, const std::string& bytes, TZozaRizaEdit& document);
     void CheckHtmlFile(const std::string& path);
     void CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bool everyPagePrinted);
 

@@ -4,14 +4,18 @@
 #include "platform/CodePage.h"
 #include "richtext/core/CRVData.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVLabelItem.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/table/RVTable.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace session {
@@ -41,7 +45,126 @@ std::string ParagraphProperties(const TParaInfo& para, const TRVListLevel* level
     return props;
 }
 
+std::string LittleEndian(const std::u16string& text)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// 8-bit text of a code page in the output's form.
+std::string FromCodePage(const std::string& text, bool unicode, TRVCodePage codePage)
+{
+    return unicode ? LittleEndian(qv::CodePageToUtf16(text, codePage)) : text;
+}
+
+// A Symbol face's bullet characters as the letters that stand for them in plain text.
+std::string SymbolAsLetters(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0xA7 && byte <= 0xAA) || byte == 0xB7 || byte == 0xD7 || byte == 0xE0)
+            out += '*';
+        else if (byte == 0xDB)
+            out += "<=>";
+        else if (byte == 0xDC)
+            out += "<=";
+        else if (byte == 0xDE)
+            out += "=>";
+        else if (byte == 0xAB)
+            out += "<->";
+        else if (byte == 0xAC)
+            out += "<-";
+        else if (byte == 0xAE)
+            out += "->";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string MarkerText(TRVMarkerItemInfo& marker, TRVStyle* style, bool unicode)
+{
+    const TRVListLevel* level = marker.GetLevelInfo(style);
+    if (!level)
+        return {};
+    switch (level->ListType) {
+    case rvlstUnicodeBullet: {
+        const std::u16string text = level->FormatStringW + u" ";
+        if (unicode)
+            return LittleEndian(text);
+        // A character the system's code page lacks stands as "*".
+        std::string out;
+        for (const char16_t c : text) {
+            const std::optional<std::string> byte = qv::Utf16ToCodePageExact(std::u16string(1, c), qv::AnsiCodePage());
+            out += byte && !byte->empty() ? *byte : std::string("*");
+        }
+        return out;
+    }
+    case rvlstPicture:
+    case rvlstImageList:
+    case rvlstImageListCounter: return unicode ? LittleEndian(u"* ") : std::string("* ");
+    case rvlstBullet:
+    case rvlstDecimal:
+    case rvlstLowerAlpha:
+    case rvlstUpperAlpha:
+    case rvlstLowerRoman:
+    case rvlstUpperRoman: {
+        const TRVMarkerFont* font = level->FontOrNull();
+        std::string text = marker.DisplayString;
+        if (font && QString::fromStdString(font->Name).compare("Symbol", Qt::CaseInsensitive) == 0)
+            text = SymbolAsLetters(text);
+        return FromCodePage(text + ' ', unicode, qv::AnsiCodePage());
+    }
+    default: return {};
+    }
+}
+
 } // namespace
+
+std::string PlainTextOf(TCustomRVData& data, bool unicode, bool byteOrderMark)
+{
+    const int count = data.GetItemCount();
+    if (count == 0 || (count == 1 && data.GetItem(0)->IsText() && data.GetItemTextRaw(0).empty()))
+        return {};
+    TRVStyle* style = data.GetRVStyle();
+    const TRVCodePage codePage = data.GetDefaultCodePage();
+    std::string out = unicode && byteOrderMark ? std::string("\xFF\xFE", 2) : std::string();
+    for (int i = 0; i < count; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (i > 0 && !item->GetSameAsPrev())
+            out += unicode ? std::string("\r\0\n\0", 4) : std::string("\r\n");
+        if (item->IsText()) {
+            if (unicode)
+                out += LittleEndian(WideOf(data, i));
+            else
+                out += item->IsUnicode() ? qv::Utf16ToCodePage(WideOf(data, i), codePage) : data.GetItemTextRaw(i);
+        } else if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            out += MarkerText(*marker, style, unicode);
+        } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
+            out += FromCodePage(label->Text, unicode, codePage);
+        } else if (auto* line = dynamic_cast<TRVBreakItemInfo*>(item)) {
+            out += FromCodePage(std::string(80, line->LineWidth <= 1 ? '-' : '='), unicode, codePage);
+        } else if (item->StyleNo == rvsTab) {
+            out += unicode ? std::string("\t\0", 2) : std::string("\t");
+        } else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            for (int r = 0; r < table->RowCount(); ++r) {
+                for (int c = 0; c < table->ColCount(); ++c) {
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        out += PlainTextOf(*cell->GetRVData(), unicode);
+                    if (c + 1 < table->ColCount())
+                        out += FromCodePage(table->TextColSeparator, unicode, codePage);
+                }
+                out += FromCodePage(table->TextRowSeparator, unicode, codePage);
+            }
+        }
+    }
+    return out;
+}
 
 std::u16string WideOf(TCustomRVData& data, int itemNo)
 {

@@ -5,6 +5,7 @@
 #include "app/unitPublic.h"
 #include "fuzz/session/Files.h"
 #include "fuzz/session/Reading.h"
+#include "richtext/core/RVLayoutInfo.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/layout/PtblRV.h"
@@ -51,9 +52,11 @@ Session::Session(Input& in, bool verbose)
         copy = std::make_unique<PageEditor>(*m_style, m_fixedMetrics, m_width, m_flexible, m_size, false);
     m_styledStyle = PageStyleSheet();
     m_styledCopy = std::make_unique<PageEditor>(*m_styledStyle, true, m_width, m_flexible, m_size, false);
+    m_readStyle = PageStyleSheet();
+    m_readCopy = std::make_unique<PageEditor>(*m_readStyle, true, m_width, m_flexible, m_size, false);
     m_checks = std::make_unique<Checks>(Root(), *m_style, [this](const std::string& what) { Fail(what); });
-    m_readBack = std::make_unique<ReadBack>(
-        [this](TRVStyle& style) { return NewCopy(style); }, [this](const std::string& what) { Fail(what); });
+    m_readBack = std::make_unique<ReadBack>([this]() -> TZozaRizaEdit& { return Fresh(*m_readCopy, m_readStyle); },
+        [this](const std::string& what) { Fail(what); });
     m_print = std::make_unique<TRVPrint>();
     SetUpPublicationPrint(*m_print);
     m_panel = std::make_unique<TRVAControlPanel>();
@@ -99,6 +102,7 @@ void Session::Run()
     m_first = RVFOf(Root(), false);
     m_current = 0;
     m_checks->CheckAll(Copy().editor);
+    m_held[m_current] = State();
     CheckStyleTables();
     // The session goes on as long as its input: every byte is a command or an answer.
     for (int step = 0; !m_in.AtEnd(); ++step) {
@@ -130,6 +134,7 @@ void Session::Run()
     RedoEverything();
     Expect(RVFOf(Root(), false) == last, "redoing everything does not give the last document", last);
     m_checks->CheckAll(Copy().editor);
+    m_styledChecked = -1;
     CheckStyleTables();
     if (m_checkRTF) {
         CloseCellEditors();
@@ -196,10 +201,10 @@ void Session::Focus()
 
 void Session::CloseDialogs()
 {
-    if (m_bars->Find.DialogShown())
-        m_bars->Find.CloseDialog();
-    if (m_bars->Replace.DialogShown())
-        m_bars->Replace.CloseDialog();
+    if (m_bars->rvActionFind1->DialogShown())
+        m_bars->rvActionFind1->CloseDialog();
+    if (m_bars->rvActionReplace1->DialogShown())
+        m_bars->rvActionReplace1->CloseDialog();
     Pump();
     while (m_user.AnswerPalette()) {
     }
@@ -207,22 +212,76 @@ void Session::CloseDialogs()
 
 void Session::CheckStyleTables()
 {
+    // Saving the style tables costs more than the rest of the check: they are read back once
+    // for each version of the styles (the document is read back without them after every
+    // change, into the copies).
+    const int version = StylesVersion();
+    if (version == m_styledChecked)
+        return;
     const std::string styled = RVFOf(Root(), true);
-    TZozaRizaEdit& styledCopy = m_styledCopy->editor;
-    styledCopy.Clear();
-    std::unique_ptr<TRVStyle> sheet = PageStyleSheet();
-    styledCopy.SetStyle(sheet.get());
-    m_styledStyle = std::move(sheet);
+    TZozaRizaEdit& styledCopy = Fresh(*m_styledCopy, m_styledStyle);
     if (!LoadRVF(styledCopy, styled))
         Fail("the RVF with style tables does not read back");
     m_checks->RequireSameRVF(styledCopy, styled, true);
+    m_styledChecked = version;
+}
+
+int Session::StylesVersion()
+{
+    auto same = [](const TCustomRVInfos& a, const TCustomRVInfos& b) {
+        if (a.Count() != b.Count())
+            return false;
+        for (int i = 0; i < a.Count(); ++i)
+            if (!a.Entry(i).IsEqualTo(b.Entry(i), false, true) || a.Entry(i).StyleName() != b.Entry(i).StyleName())
+                return false;
+        return true;
+    };
+    // Compared without the list styles' identifiers, which asking for would make.
+    if (m_stylesSeen && same(m_stylesSeen->TextStyles(), m_style->TextStyles())
+        && same(m_stylesSeen->ParaStyles(), m_style->ParaStyles())
+        && same(m_stylesSeen->ListStyles(), m_style->ListStyles()))
+        return m_stylesVersion;
+    if (!m_stylesSeen)
+        m_stylesSeen = std::make_unique<TRVStyle>();
+    m_stylesSeen->TextStyles().Assign(m_style->TextStyles());
+    m_stylesSeen->ParaStyles().Assign(m_style->ParaStyles());
+    m_stylesSeen->ListStyles().Assign(m_style->ListStyles());
+    return ++m_stylesVersion;
 }
 
 void Session::CheckRTFReadsBack() { m_readBack->CheckRTF(Root(), *m_style); }
 
-std::unique_ptr<PageEditor> Session::NewCopy(TRVStyle& style)
+TZozaRizaEdit& Session::Fresh(PageEditor& scratch, std::unique_ptr<TRVStyle>& sheet)
 {
-    return std::make_unique<PageEditor>(style, true, m_width, m_flexible, m_size, false);
+    TZozaRizaEdit& editor = scratch.editor;
+    editor.Clear();
+    std::unique_ptr<TRVStyle> fresh = PageStyleSheet();
+    editor.SetStyle(fresh.get());
+    sheet = std::move(fresh);
+    return editor;
+}
+
+std::string Session::State()
+{
+    TRVMemoryStream layout;
+    Root().CreateLayoutInfo()->SaveToStream(layout, false, false);
+    const QSize size = Root().size();
+    return std::to_string(StylesVersion()) + '\0' + RVFOf(Root(), false) + '\0' + std::string(layout.Bytes()) + '\0'
+        + std::to_string(size.width()) + 'x' + std::to_string(size.height());
+}
+
+void Session::CheckAfterInput()
+{
+    const std::string state = State();
+    if (state != m_held[m_current]) {
+        m_current = 1 - m_current;
+        if (state != m_held[m_current]) {
+            m_held[m_current].clear();
+            m_checks->ReadCopy(Copy().editor);
+            m_held[m_current] = state;
+        }
+    }
+    m_checks->CheckState(Copy().editor, "after the command");
 }
 
 void Session::CloseCellEditors()
@@ -333,12 +392,10 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     const FolderFiles filesBefore = writing ? FilesIn(m_files.Folder) : FolderFiles();
     // The document the files will hold, on a style sheet of its own: New and Open take the
     // styles their new document does not use out of the editor's.
-    std::unique_ptr<TRVStyle> savedStyle;
-    std::unique_ptr<PageEditor> saved;
+    TZozaRizaEdit* saved = nullptr;
     if (writing) {
-        savedStyle = PageStyleSheet();
-        saved = NewCopy(*savedStyle);
-        if (!LoadRVF(saved->editor, RVFOf(Root(), true)))
+        saved = &Fresh(*m_styledCopy, m_styledStyle);
+        if (!LoadRVF(*saved, RVFOf(Root(), true)))
             Fail("the document's RVF with style tables does not read back");
     }
     m_user.Printed.reset();
@@ -353,15 +410,14 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     }
     CheckNothingCaught();
     const std::string after = RVFOf(Root(), false);
-    // The copies take turns: the other one now holds the document after the input.
+    // The copies take turns: the one that holds the document before the input stays as it is.
     PageEditor& beforeCopy = Copy();
-    m_current = 1 - m_current;
-    m_checks->CheckAll(Copy().editor);
+    CheckAfterInput();
     if (writing) {
         // What was written holds the document before the command: New and Open save the
         // document they replace.
         const bool everyPage = !m_user.Printed || *m_user.Printed == qv::PrintRange::All;
-        m_readBack->CheckFiles(m_files.Folder, filesBefore, saved->editor, *savedStyle, everyPage);
+        m_readBack->CheckFiles(m_files.Folder, filesBefore, *saved, *m_styledStyle, everyPage);
         CheckNothingCaught();
     }
     // A new document: undoing everything from now on gives this one.
@@ -388,11 +444,13 @@ void Session::CheckUndoOfInput(
     const std::vector<CellPlace> path = CellPath();
     const std::array<int, 4> selection = Selection();
     int steps = 0;
+    std::string now;
     do {
         UndoOrRedo(redoFirst);
         ++steps;
-    } while (steps < actions && RVFOf(Root(), false) != before);
-    Expect(RVFOf(Root(), false) == before,
+        now = RVFOf(Root(), false);
+    } while (steps < actions && now != before);
+    Expect(now == before,
         redoFirst ? "Redo after Ctrl+Z does not give the document before it"
                   : inverse == Inverse::Undo ? "Undo after Ctrl+Shift+Z does not give the document before it"
                                              : "Undo of the command does not give the document before it",

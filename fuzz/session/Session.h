@@ -52,6 +52,8 @@ public:
 
     // Plays the session and checks it; a failed check reports and traps.
     void Run();
+    // The commands played so far.
+    int Commands() const { return static_cast<int>(m_log.size()); }
 
     // Prints what broke with the session's set-up, its commands so far and the document, and
     // traps.
@@ -79,13 +81,26 @@ private:
     PageEditor& OtherCopy() { return *m_copies[1 - m_current]; }
     void CloseDialogs();
     // Read with its style tables into a new style sheet, the document saves the same RVF with
-    // style tables.
+    // style tables (checked once for each version of the styles, and at the end).
     void CheckStyleTables();
     // The document saved as RTF (with the cell editors as they are) and opened again has the
     // same paragraphs with the same properties.
     void CheckRTFReadsBack();
-    // A fresh editor set up as the session's on the style sheet, laid out without painting.
-    std::unique_ptr<PageEditor> NewCopy(TRVStyle& style);
+    // The scratch editor emptied and put on a new page style sheet, which `sheet` then owns: the
+    // read-backs reuse two editors made once rather than a new shown widget each.
+    TZozaRizaEdit& Fresh(PageEditor& scratch, std::unique_ptr<TRVStyle>& sheet);
+    // A number that changes whenever a text, paragraph or list style of the style sheet is
+    // added, removed or changed: the sheet is compared with a copy taken when it last changed
+    // (cheaper than saving its tables).
+    int StylesVersion();
+    // All that a full format of the document depends on: its RVF, the styles (their version),
+    // the editor's margins, text widths and reading order, and the window's size. A copy that
+    // was laid out for the same state needs no new reading.
+    std::string State();
+    // The copy after an input holds the document as it is: the one that already holds this state,
+    // or the other one read afresh (the first read of each state is checked to save the same
+    // RVF); then the document is checked against it.
+    void CheckAfterInput();
 
     // ---- the chain of cell editors (Session.cpp) ----
     void CloseCellEditors();
@@ -129,8 +144,8 @@ private:
     // The parts chosen by the bits, made as a user makes them and laid out; nothing to undo.
     void Build(int parts);
     std::unique_ptr<TRVGraphic> Picture(int width, int height);
-    // A footnote or an endnote at the caret: no tool bar has a button for notes, the page's
-    // program inserts them as items.
+    // A footnote or an endnote at the caret: no tool bar has a button for notes, the user
+    // inserts an RTF file that holds one (Insert File).
     void InsertNote(bool endnote);
 
     // ---- the commands (Session_Commands.cpp) ----
@@ -186,12 +201,23 @@ private:
     std::unique_ptr<TRVStyle> m_style;
     std::unique_ptr<PageEditor> m_page;
     // Two copies of the document laid out afresh from its RVF, taking turns: one holds the
-    // document before the input, the other the one after it; and one read with style tables into
-    // a style sheet of its own.
+    // document before the input, the other the one after it; the state (see State()) each was
+    // laid out for, empty when none.
     std::array<std::unique_ptr<PageEditor>, 2> m_copies;
+    std::array<std::string, 2> m_held;
     int m_current = 0;
+    // Two scratch editors, each on a style sheet of its own: one for the document read with its
+    // style tables (and the document a command's files must hold), one for the files and the
+    // RTF read back.
     std::unique_ptr<TRVStyle> m_styledStyle;
     std::unique_ptr<PageEditor> m_styledCopy;
+    std::unique_ptr<TRVStyle> m_readStyle;
+    std::unique_ptr<PageEditor> m_readCopy;
+    // The styles as they were when StylesVersion() last found them changed, and that version.
+    std::unique_ptr<TRVStyle> m_stylesSeen;
+    int m_stylesVersion = 0;
+    // The styles' version whose RVF with style tables was last checked to read back.
+    int m_styledChecked = -1;
     std::unique_ptr<Checks> m_checks;
     std::unique_ptr<ReadBack> m_readBack;
     // The page's print component and control panel, set up as the page sets them up.

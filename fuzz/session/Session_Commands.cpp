@@ -120,9 +120,9 @@ void Session::NextCommand()
         break;
     case 15:
         if (m_in.Byte() & 1)
-            Click("Redo", m_bars->Redo, Inverse::Undo);
+            Click("Redo", *m_bars->rvActionRedo1, Inverse::Undo);
         else
-            Click("Undo", m_bars->Undo, Inverse::Redo);
+            Click("Undo", *m_bars->rvActionUndo1, Inverse::Redo);
         break;
     case 16: Resize(); break;
     default: {
@@ -295,11 +295,14 @@ void Session::Resize()
     const QSize size = WindowSizes[m_in.Pick(std::size(WindowSizes))];
     Note("resize to " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     m_size = size;
+    // A copy laid out for another size is read again rather than resized.
+    m_held = {};
     Do([&] {
         Root().resize(size);
         for (auto& copy : m_copies)
             copy->editor.resize(size);
         m_styledCopy->editor.resize(size);
+        m_readCopy->editor.resize(size);
     });
 }
 
@@ -351,7 +354,7 @@ void Session::File()
 {
     const std::vector<Command> commands = m_bars->FileCommands();
     const Command& command = commands[static_cast<std::size_t>(m_in.Pick(static_cast<int>(commands.size())))];
-    const bool replacing = command.Action == &m_bars->New || command.Action == &m_bars->Open;
+    const bool replacing = command.Action == m_bars->rvActionNew1 || command.Action == m_bars->rvActionOpen1;
     Click(command.Name, *command.Action, Inverse::None, replacing ? Kind::Replacing : Kind::Writing);
 }
 
@@ -361,7 +364,7 @@ void Session::FindReplace()
     const int op = (b & 0x0F) % 5;
     if (op == 4) {
         Note("Find Next");
-        Do([&] { m_bars->FindNext.trigger(); });
+        Do([&] { m_bars->rvActionFindNext1->trigger(); });
         return;
     }
     const std::uint8_t texts = m_in.Byte();
@@ -375,10 +378,10 @@ void Session::FindReplace()
     Note(std::string(replacing ? "Replace" : "Find") + ": \"" + find + "\"" + (replacing ? " by \"" + replace + "\"" : "")
         + options + ", " + buttons[op]);
     Do([&] {
-        TrvAction& action = replacing ? static_cast<TrvAction&>(m_bars->Replace) : m_bars->Find;
+        TrvAction& action = replacing ? static_cast<TrvAction&>(*m_bars->rvActionReplace1) : *m_bars->rvActionFind1;
         action.trigger();
         Pump();
-        qv::TFindDialog* dialog = replacing ? m_bars->Replace.Dialog() : m_bars->Find.Dialog();
+        qv::TFindDialog* dialog = replacing ? m_bars->rvActionReplace1->Dialog() : m_bars->rvActionFind1->Dialog();
         if (!dialog || !dialog->isVisible())
             return;
         QPointer<qv::TFindDialog> guard(dialog);
@@ -399,8 +402,8 @@ void Session::FindReplace()
         dialog->SetWholeWord(wholeWord);
         dialog->SetDown(!up);
         QAbstractButton* button = op <= 1 ? static_cast<QAbstractButton*>(dialog->FindNextButton())
-            : op == 2 ? static_cast<QAbstractButton*>(m_bars->Replace.Dialog()->ReplaceButton())
-                      : static_cast<QAbstractButton*>(m_bars->Replace.Dialog()->ReplaceAllButton());
+            : op == 2 ? static_cast<QAbstractButton*>(m_bars->rvActionReplace1->Dialog()->ReplaceButton())
+                      : static_cast<QAbstractButton*>(m_bars->rvActionReplace1->Dialog()->ReplaceAllButton());
         if (button && button->isEnabled())
             button->click();
         Pump();

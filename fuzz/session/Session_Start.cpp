@@ -3,7 +3,6 @@
 
 #include "platform/Bitmap.h"
 #include "richtext/core/RVClasses.h"
-#include "richtext/core/RVNote.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
@@ -43,9 +42,9 @@ void Session::Build(int parts)
     if (parts & 1) {
         m_built += " text";
         TypeText("\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 \xC3\xBAp\xC4\x9Bl ");
-        Trigger(m_bars->Bold);
+        Trigger(*m_bars->rvActionFontBold1);
         TypeText("d\xC3\xA1" "belsk\xC3\xA9");
-        Trigger(m_bars->Bold);
+        Trigger(*m_bars->rvActionFontBold1);
         TypeText(" \xC3\xB3" "dy.");
         Paragraph();
     }
@@ -67,20 +66,20 @@ void Session::Build(int parts)
         TypeText("continued");
         Paragraph();
         TypeText(second);
-        Trigger(m_bars->IndentInc);
+        Trigger(*m_bars->rvActionIndentInc1);
         Paragraph();
-        Trigger(m_bars->IndentDec);
+        Trigger(*m_bars->rvActionIndentDec1);
         TypeText(third);
         Paragraph();
         Trigger(button);
     };
     if (parts & 4) {
         m_built += " bullets";
-        list(m_bars->Bullets, "bullet one", "bullet two", "bullet three");
+        list(*m_bars->rvActionParaBullets1, "bullet one", "bullet two", "bullet three");
     }
     if (parts & 8) {
         m_built += " numbering";
-        list(m_bars->Numbering, "first", "second", "third");
+        list(*m_bars->rvActionParaNumbering1, "first", "second", "third");
     }
     if (parts & 0x10) {
         m_built += " pictures";
@@ -94,13 +93,13 @@ void Session::Build(int parts)
         m_built += " line";
         TypeText("above the line");
         Paragraph();
-        Trigger(m_bars->InsertHLine);
+        Trigger(*m_bars->rvActionInsertHLine1);
         TypeText("below the line");
         Paragraph();
     }
     if (parts & 0x40) {
         m_built += " page-break";
-        Trigger(m_bars->InsertPageBreak);
+        Trigger(*m_bars->rvActionInsertPageBreak1);
         TypeText("on a new page");
         Paragraph();
     }
@@ -124,7 +123,7 @@ void Session::Build(int parts)
             size.btnOk->click();
             return qv::mrNone;
         });
-        Trigger(m_bars->InsertTable);
+        Trigger(*m_bars->rvActionInsertTable1);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
                 TypeText((std::string(1, char('a' + r)) + std::to_string(c)).c_str());
@@ -143,7 +142,7 @@ void Session::Build(int parts)
                 break;
             m_pointer->Drag(m_pointer->CellPoint(tables.front(), *first, 0), m_pointer->CellPoint(tables.front(), *last, 0));
             Pump();
-            Trigger(m_bars->MergeCells);
+            Trigger(*m_bars->rvActionTableMergeCells1);
         }
         CloseCellEditors();
         TRVEditRVData& data = Data();
@@ -155,7 +154,7 @@ void Session::Build(int parts)
         m_built += " right-aligned";
         Paragraph();
         TypeText("right");
-        Trigger(m_bars->AlignRight);
+        Trigger(*m_bars->rvActionAlignRight1);
     }
     CloseCellEditors();
     editor.Format();
@@ -178,17 +177,9 @@ std::unique_ptr<TRVGraphic> Session::Picture(int width, int height)
 
 void Session::InsertNote(bool endnote)
 {
-    TCustomZozaRizaEdit& inner = Inner();
-    TRVEditRVData& data = inner.EditData();
-    const int textStyle = inner.GetCurTextStyleNo();
-    std::unique_ptr<TCustomRVNoteItemInfo> note;
-    if (endnote)
-        note = std::make_unique<TRVEndnoteItemInfo>(&data, textStyle, 1, false);
-    else
-        note = std::make_unique<TRVFootnoteItemInfo>(&data, textStyle, 1, false);
-    note->Document->AddItem("", std::make_unique<TRVNoteReferenceItemInfo>(note->Document.get(), 0));
-    note->Document->AddText(endnote ? " the endnote" : " the footnote", 0, -1);
-    inner.InsertItem("", std::move(note));
+    // Insert File of an RTF document that is one note.
+    m_user.ChooseNext(m_files.Notes[endnote ? 1 : 0], 2);
+    m_bars->rvActionInsertFile1->trigger();
     Pump();
 }
 

@@ -1,103 +1,89 @@
 // The tool bars of an editing session.
 #include "fuzz/session/ToolBars.h"
 
+#include "richtext/ui/ZozaRizaActions.h"
+
 namespace session {
 
 ToolBars::ToolBars(TCustomZozaRizaEdit& editor)
 {
-    for (TrvAction* action : All())
-        action->SetControl(&editor);
-    Find.ActionReplace = &Replace;
-    FindNext.ActionFind = &Find;
-    Replace.ActionFind = &Find;
-    ParaList.SetBulletsAction(&Bullets);
-    ParaList.SetNumberingAction(&Numbering);
-    IndentInc.IndentMax = 200;
-    New.ActionSave = &Save;
-    Open.ActionSave = &Save;
-    Save.ActionSaveAs = &SaveAs;
-    SaveAs.ActionSave = &Save;
-    PrintPreview.ActionPrint = &Print;
-    PrintPreview.ActionPageSetup = &PageSetup;
-    Export.ImagePrefix = "img";
-    for (TrvAction* action : All())
-        action->ApplyMessageCaption();
-    PageSetup.ApplyMessageCaption();
-}
-
-std::vector<TrvAction*> ToolBars::All()
-{
-    return {&Cut, &Copy, &Paste, &PasteSpecial, &Undo, &Redo, &SelectAll, &CharCase, &Find, &FindNext, &Replace,
-        &Bold, &Italic, &Underline, &Strikeout, &Overline, &AllCaps, &Grow, &Shrink, &GrowOnePoint,
-        &ShrinkOnePoint, &FontEx, &Fonts, &TextLTR, &TextRTL, &FontColor, &FontBackColor, &AlignLeft,
-        &AlignCenter, &AlignRight, &AlignJustify, &Spacing100, &Spacing150, &Spacing200, &IndentDec, &IndentInc,
-        &WordWrap, &ParaLTR, &ParaRTL, &Paragraph, &ParaBorder, &ParaColor, &Bullets, &Numbering, &ParaList,
-        &InsertHLine, &InsertSymbol, &InsertPicture, &InsertFile, &InsertPageBreak, &RemovePageBreak,
-        &InsertHyperlink, &InsertTable, &RowsAbove, &RowsBelow, &ColLeft, &ColRight, &DeleteRows, &DeleteCols,
-        &DeleteTable, &MergeCells, &SplitCells, &VAlignTop, &VAlignMiddle, &VAlignBottom, &VAlignDefault,
-        &LeftBorder, &RightBorder, &TopBorder, &BottomBorder, &AllBorders, &NoBorders, &SelectTable, &SelectRows,
-        &SelectCols, &SelectCell, &TableProperties, &FillColor, &ItemProperties, &Background, &Color, &New, &Open,
-        &Save, &SaveAs, &Export, &PrintPreview, &Print, &QuickPrint};
+    CreatePublicationActions(Owner, editor, *this);
+    // The captions of the active language, as the page gives them.
+    ApplyCaptionsToActions(&Owner);
 }
 
 std::vector<Command> ToolBars::ClipboardCommands()
 {
-    return {{"Cut", &Cut}, {"Copy", &Copy}, {"Paste", &Paste}, {"Paste Special", &PasteSpecial}};
+    return {{"Cut", rvActionCut1}, {"Copy", rvActionCopy1}, {"Paste", rvActionPaste1},
+        {"Paste Special", rvActionPasteSpecial1}};
 }
 
 std::vector<Command> ToolBars::TextCommands()
 {
-    return {{"Bold", &Bold}, {"Italic", &Italic}, {"Underline", &Underline}, {"Strikeout", &Strikeout},
-        {"Overline", &Overline}, {"All Capitals", &AllCaps}, {"Grow Font", &Grow}, {"Shrink Font", &Shrink},
-        {"Grow Font One Point", &GrowOnePoint}, {"Shrink Font One Point", &ShrinkOnePoint}, {"Font", &FontEx},
-        {"Font (standard)", &Fonts}, {"Text Left to Right", &TextLTR}, {"Text Right to Left", &TextRTL},
-        {"Text Colour", &FontColor}, {"Text Background Colour", &FontBackColor}, {"Character Case", &CharCase}};
+    return {{"Bold", rvActionFontBold1}, {"Italic", rvActionFontItalic1}, {"Underline", rvActionFontUnderline1},
+        {"Strikeout", rvActionFontStrikeout1}, {"Overline", rvActionFontOverline1},
+        {"All Capitals", rvActionFontAllCaps1}, {"Grow Font", rvActionFontGrow1}, {"Shrink Font", rvActionFontShrink1},
+        {"Grow Font One Point", rvActionFontGrowOnePoint1}, {"Shrink Font One Point", rvActionFontShrinkOnePoint1},
+        {"Font", rvActionFontEx1}, {"Font (standard)", rvActionFonts1}, {"Text Left to Right", rvActionTextLTR1},
+        {"Text Right to Left", rvActionTextRTL1}, {"Text Colour", rvActionFontColor1},
+        {"Text Background Colour", rvActionFontBackColor1}, {"Character Case", rvActionCharCase1}};
 }
 
 std::vector<Command> ToolBars::ParagraphCommands()
 {
-    return {{"Align Left", &AlignLeft}, {"Align Centre", &AlignCenter}, {"Align Right", &AlignRight},
-        {"Justify", &AlignJustify}, {"Single Line Spacing", &Spacing100}, {"1.5 Line Spacing", &Spacing150},
-        {"Double Line Spacing", &Spacing200}, {"Decrease Indent", &IndentDec}, {"Increase Indent", &IndentInc},
-        {"Word Wrap", &WordWrap}, {"Paragraph Left to Right", &ParaLTR}, {"Paragraph Right to Left", &ParaRTL},
-        {"Paragraph", &Paragraph}, {"Paragraph Borders", &ParaBorder}, {"Paragraph Background", &ParaColor}};
+    return {{"Align Left", rvActionAlignLeft1}, {"Align Centre", rvActionAlignCenter1},
+        {"Align Right", rvActionAlignRight1}, {"Justify", rvActionAlignJustify1},
+        {"Single Line Spacing", rvActionLineSpacing1001}, {"1.5 Line Spacing", rvActionLineSpacing1501},
+        {"Double Line Spacing", rvActionLineSpacing2001}, {"Decrease Indent", rvActionIndentDec1},
+        {"Increase Indent", rvActionIndentInc1}, {"Word Wrap", rvActionWordWrap1},
+        {"Paragraph Left to Right", rvActionParaLTR1}, {"Paragraph Right to Left", rvActionParaRTL1},
+        {"Paragraph", rvActionParagraph1}, {"Paragraph Borders", rvActionParaBorder1},
+        {"Paragraph Background", rvActionParaColor1}};
 }
 
 std::vector<Command> ToolBars::ListCommands()
 {
-    return {{"Bullets", &Bullets}, {"Numbering", &Numbering}, {"Bullets and Numbering", &ParaList}};
+    return {{"Bullets", rvActionParaBullets1}, {"Numbering", rvActionParaNumbering1},
+        {"Bullets and Numbering", rvActionParaList1}};
 }
 
 std::vector<Command> ToolBars::InsertCommands()
 {
-    return {{"Horizontal Line", &InsertHLine}, {"Symbol", &InsertSymbol}, {"Picture", &InsertPicture},
-        {"File", &InsertFile}, {"Page Break", &InsertPageBreak}, {"Remove Page Break", &RemovePageBreak},
-        {"Hyperlink", &InsertHyperlink}};
+    return {{"Horizontal Line", rvActionInsertHLine1}, {"Symbol", rvActionInsertSymbol1},
+        {"Picture", rvActionInsertPicture1}, {"File", rvActionInsertFile1}, {"Page Break", rvActionInsertPageBreak1},
+        {"Remove Page Break", rvActionRemovePageBreak1}, {"Hyperlink", rvActionInsertHyperlink1}};
 }
 
 std::vector<Command> ToolBars::TableCommands()
 {
-    return {{"Insert Table", &InsertTable}, {"Insert Row Above", &RowsAbove}, {"Insert Row Below", &RowsBelow},
-        {"Insert Column Left", &ColLeft}, {"Insert Column Right", &ColRight}, {"Delete Rows", &DeleteRows},
-        {"Delete Columns", &DeleteCols}, {"Delete Table", &DeleteTable}, {"Merge Cells", &MergeCells},
-        {"Split Cells", &SplitCells}, {"Cell Top", &VAlignTop}, {"Cell Middle", &VAlignMiddle},
-        {"Cell Bottom", &VAlignBottom}, {"Cell Default Alignment", &VAlignDefault}, {"Left Border", &LeftBorder},
-        {"Right Border", &RightBorder}, {"Top Border", &TopBorder}, {"Bottom Border", &BottomBorder},
-        {"All Borders", &AllBorders}, {"No Borders", &NoBorders}, {"Select Table", &SelectTable},
-        {"Select Rows", &SelectRows}, {"Select Columns", &SelectCols}, {"Select Cell", &SelectCell},
-        {"Table Properties", &TableProperties}};
+    return {{"Insert Table", rvActionInsertTable1}, {"Insert Row Above", rvActionTableInsertRowsAbove1},
+        {"Insert Row Below", rvActionTableInsertRowsBelow1}, {"Insert Column Left", rvActionTableInsertColLeft1},
+        {"Insert Column Right", rvActionTableInsertColRight1}, {"Delete Rows", rvActionTableDeleteRows1},
+        {"Delete Columns", rvActionTableDeleteCols1}, {"Delete Table", rvActionTableDeleteTable1},
+        {"Merge Cells", rvActionTableMergeCells1}, {"Split Cells", rvActionTableSplitCells1},
+        {"Cell Top", rvActionTableCellVAlignTop1}, {"Cell Middle", rvActionTableCellVAlignMiddle1},
+        {"Cell Bottom", rvActionTableCellVAlignBottom1}, {"Cell Default Alignment", rvActionTableCellVAlignDefault1},
+        {"Left Border", rvActionTableCellLeftBorder1}, {"Right Border", rvActionTableCellRightBorder1},
+        {"Top Border", rvActionTableCellTopBorder1}, {"Bottom Border", rvActionTableCellBottomBorder1},
+        {"All Borders", rvActionTableCellAllBorders1}, {"No Borders", rvActionTableCellNoBorders1},
+        {"Select Table", rvActionTableSelectTable1}, {"Select Rows", rvActionTableSelectRows1},
+        {"Select Columns", rvActionTableSelectCols1}, {"Select Cell", rvActionTableSelectCell1},
+        {"Table Properties", rvActionTableProperties1}};
 }
 
 std::vector<Command> ToolBars::DocumentCommands()
 {
-    return {{"Fill Colour", &FillColor}, {"Object Properties", &ItemProperties}, {"Background", &Background},
-        {"Background Colour", &Color}, {"Select All", &SelectAll}};
+    // The page has no Background command; it shows the special characters instead.
+    return {{"Fill Colour", rvActionFillColor1}, {"Object Properties", rvActionItemProperties1},
+        {"Show Special Characters", rvActionShowSpecialCharacters1}, {"Background Colour", rvActionColor1},
+        {"Select All", rvActionSelectAll1}};
 }
 
 std::vector<Command> ToolBars::FileCommands()
 {
-    return {{"New", &New}, {"Open", &Open}, {"Save", &Save}, {"Save As", &SaveAs}, {"Export", &Export},
-        {"Print Preview", &PrintPreview}, {"Print", &Print}, {"Quick Print", &QuickPrint}, {"Page Setup", &PageSetup}};
+    return {{"New", rvActionNew1}, {"Open", rvActionOpen1}, {"Save", rvActionSave1}, {"Save As", rvActionSaveAs1},
+        {"Export", rvActionExport1}, {"Print Preview", rvActionPrintPreview1}, {"Print", rvActionPrint1},
+        {"Quick Print", rvActionQuickPrint1}, {"Page Setup", rvActionPageSetup1}};
 }
 
 } // namespace session

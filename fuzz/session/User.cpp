@@ -251,6 +251,13 @@ std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::F
             return std::nullopt;
         return m_files.Pictures[static_cast<std::size_t>(pick - 1)];
     }
+    if (kind == qv::FileDialogKind::Open && !m_chosen.empty()) {
+        const auto [path, entry] = m_chosen.front();
+        m_chosen.pop_front();
+        if (options.chosenFilterIndex)
+            *options.chosenFilterIndex = entry;
+        return path;
+    }
     if (kind == qv::FileDialogKind::Open) {
         // The documents made for the run, then the files the session saved that a filter of the
         // dialog shows, each with the entry of a filter that shows it.

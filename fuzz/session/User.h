@@ -29,6 +29,9 @@ struct ChoosableFiles {
     // A document and the 1-based filter entry of its format in the open and insert dialogs.
     std::vector<std::pair<std::string, int>> Documents;
     std::string Folder;
+    // RTF files that hold one note each, a footnote and an endnote: the user inserts a note by
+    // inserting one of them (Insert File). No dialog offers them otherwise.
+    std::array<std::string, 2> Notes;
 };
 
 class User : public TRVDialogAnswerer, public qv::DialogProvider {
@@ -37,6 +40,9 @@ public:
 
     // An answer for the next modal dialog of the editor, used before the input decides.
     void AnswerNext(std::function<int(TfrmRVBase&)> answer) { m_scripted.push_back(std::move(answer)); }
+    // The file the next open or insert dialog chooses, with the 1-based entry of its filter,
+    // before the input decides.
+    void ChooseNext(const std::string& path, int filter) { m_chosen.emplace_back(path, filter); }
     // The errors that reached the application's error box: a command's exception that was
     // caught and shown. The boxes of dialogs and commands that report what the user asked for
     // (a colour to choose, a file that cannot be read) are answered as other boxes are.
@@ -74,6 +80,7 @@ private:
     const ChoosableFiles& m_files;
     std::function<void(const std::string&)> m_note;
     std::deque<std::function<int(TfrmRVBase&)>> m_scripted;
+    std::deque<std::pair<std::string, int>> m_chosen;
     std::vector<std::string> m_errors;
     int m_depth = 0;
 };
