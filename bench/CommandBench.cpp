@@ -5,9 +5,9 @@
 // target beside it; the cost must grow linearly with the size. Bold and Replace All are timed in
 // runs that alternate ours and the peer (the machine may be shared), and the medians are printed.
 // Replace All of 16 matches a paragraph and Bullets over the whole text are measured at 10^3 to
-// 10^5 paragraphs the same way (against the QTextDocument loop and QTextCursor::createList).
-// Replace All by a letter the 8-bit text's code page lacks is measured at 10^3 and 10^4
-// paragraphs. Arguments "bold", "case", "replace", "replace-dense", "replace-split" and "bullets"
+// 10^5 paragraphs the same way (against the QTextDocument loop and QTextCursor::createList), and
+// so are Undo and Redo of the Bullets. Replace All by a letter the 8-bit text's code page lacks
+// is measured at 10^3 to 10^5 paragraphs. Arguments "bold", "case", "replace", "replace-dense", "replace-split" and "bullets"
 // run only those measurements.
 #include "Ratio.h"
 #include "platform/DialogsTestDouble.h"
@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     // matches a paragraph): each match becomes a run of a Unicode copy of the style, which the
     // editor inserts one by one. A font size box listens to the editor's current style as the
     // publication's does, for it is told at every move of the caret.
-    for (int count : {1000, 10000}) {
+    for (int count : {1000, 10000, 100000}) {
         if (!runs("replace-split"))
             break;
         std::vector<std::string> paragraphs;
@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         Report("Replace All α", count, mine, peer, "<= 1");
     }
     // Bullets on and off over every paragraph.
-    double bulletsAtTenThousand = 1;
+    double bulletsAtTenThousand = 1, undoAtTenThousand = 1, redoAtTenThousand = 1;
     for (int count : {1000, 10000, 100000}) {
         if (!runs("bullets"))
             break;
@@ -313,6 +313,12 @@ int main(int argc, char** argv)
             const double mine = Millis([&] { bullets->Execute(); });
             std::printf("%-16s %7d  ours %9.2f ms  against 10 x 10^4: %s\n", "Bullets", count, mine,
                 RatioOf(mine / (10 * bulletsAtTenThousand), 1.5).c_str());
+            const double undo = Millis([&] { ours.editor.Undo(); });
+            std::printf("%-16s %7d  ours %9.2f ms  against 10 x 10^4: %s\n", "Bullets Undo", count, undo,
+                RatioOf(undo / (10 * undoAtTenThousand), 1.5).c_str());
+            const double redo = Millis([&] { ours.editor.Redo(); });
+            std::printf("%-16s %7d  ours %9.2f ms  against 10 x 10^4: %s\n", "Bullets Redo", count, redo,
+                RatioOf(redo / (10 * redoAtTenThousand), 1.5).c_str());
             break;
         }
         const auto [mine, peer] = Paired(3, [&] { bullets->Execute(); }, [&] {
@@ -327,8 +333,22 @@ int main(int argc, char** argv)
             listed = !listed;
         });
         Report("Bullets", count, mine, peer, "<= 1");
-        if (count == 10000)
+        // Bullets once more, then taken back and brought back again, on both sides.
+        if (!listed) {
+            bullets->Execute();
+            QTextCursor cursor(document.get());
+            cursor.select(QTextCursor::Document);
+            cursor.createList(QTextListFormat::ListDisc);
+        }
+        const auto [undo, peerUndo] = Paired(1, [&] { ours.editor.Undo(); }, [&] { document->undo(); });
+        Report("Bullets Undo", count, undo, peerUndo, "<= 1");
+        const auto [redo, peerRedo] = Paired(1, [&] { ours.editor.Redo(); }, [&] { document->redo(); });
+        Report("Bullets Redo", count, redo, peerRedo, "<= 1");
+        if (count == 10000) {
             bulletsAtTenThousand = mine;
+            undoAtTenThousand = undo;
+            redoAtTenThousand = redo;
+        }
     }
     return 0;
 }

@@ -324,8 +324,17 @@ TRVSeqList* TCustomRVData::OwnSeqList(bool allowCreate)
     return m_seqList.get();
 }
 
+thread_local bool TCustomRVData::s_keepMarkerHoles = false;
+
 TRVMarkerList* TCustomRVData::OwnMarkers(bool allowCreate)
 {
+    // Holes that markers taken out left close before anyone reads the list, except for the
+    // taking out of another marker, which adds its own hole.
+    if (m_markers && m_markers->FirstHole >= 0 && !s_keepMarkerHoles) {
+        CloseMarkerHoles(*m_markers, GetRVStyle());
+        if (m_markers->Items.empty())
+            m_markers.reset();
+    }
     if (!m_markers && allowCreate) {
         m_markers = std::make_unique<TRVMarkerList>();
         m_markers->PrecedingMarkers = GetPrevMarkers();

@@ -570,6 +570,15 @@ public:
     // command that inserts a marker in every paragraph of a range joins them all in one pass
     // afterwards (AddNumberingOfRange), instead of a pass over the list for each.
     bool MarkersJoinLater = false;
+    // How many markers waited so far (for a caller that joins them itself to tell whether any did).
+    int MarkersWaited = 0;
+    // Joins every marker of this document that waits (MarkersJoinLater) to its numbering list in
+    // one pass, each where it stands in the document, and renumbers their lists.
+    void JoinWaitingMarkers();
+    // While set, a list marker of this document taken out leaves a hole in its numbering list
+    // (TRVMarkerList::FirstHole), which closes, renumbering its list once, the next time the list
+    // is asked for.
+    bool MarkersLeaveHoles = false;
     void DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing);
     TRVMarkerItemInfo* FindPreviousMarker(int itemNo);
     int FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex);
@@ -616,6 +625,8 @@ protected:
     [[noreturn]] static void RaiseItemClassError();
 
 private:
+    // Set while a marker taken out finds its list: the holes stay open for its own.
+    static thread_local bool s_keepMarkerHoles;
     bool DefaultRoot() { return GetRootData() == this; }
     bool DefaultAbsoluteRoot() { return GetAbsoluteRootData() == this; }
     TCustomRVItemInfo* FindItemBackwardIn(TCustomRVData& rvData, int itemNo,

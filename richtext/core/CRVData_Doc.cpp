@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
+#include <utility>
 
 // --- moving items ----------------------------------------------------------------------------------
 
@@ -644,8 +646,12 @@ int TCustomRVData::FindLastSeqOfNames(int afterIndex, const std::vector<std::str
 void TCustomRVData::AddMarkerInList(int itemNo)
 {
     auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(itemNo));
-    if (!marker || MarkersJoinLater)
+    if (!marker)
         return;
+    if (MarkersJoinLater) {
+        ++MarkersWaited;
+        return;
+    }
     TRVMarkerList* list = GetMarkers(true);
     if (!list)
         return;
@@ -660,12 +666,29 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
     auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
     if (!marker || marker->IndexInList < 0)
         return;
-    TRVMarkerList* list = GetMarkers(false);
+    TRVMarkerList* list = nullptr;
+    {
+        const bool keep = std::exchange(s_keepMarkerHoles, MarkersLeaveHoles);
+        struct Restore {
+            bool Value;
+            ~Restore() { s_keepMarkerHoles = Value; }
+        } restore{keep};
+        list = GetMarkers(false);
+    }
     if (!list)
         return;
     const int index = marker->GetIndexInList(list);
     if (index < 0)
         return;
+    if (MarkersLeaveHoles) {
+        list->Items[index] = nullptr;
+        marker->IndexInList = -1;
+        list->FirstHole = list->FirstHole < 0 ? index : std::min(list->FirstHole, index);
+        if (!clearing && std::find(list->HoleListNos.begin(), list->HoleListNos.end(), marker->ListNo)
+                == list->HoleListNos.end())
+            list->HoleListNos.push_back(marker->ListNo);
+        return;
+    }
     list->Items.erase(list->Items.begin() + index);
     marker->IndexInList = -1;
     for (int i = index; i < list->Count(); ++i)
@@ -684,6 +707,64 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing)
         }
 }
 
+void TCustomRVData::JoinWaitingMarkers()
+{
+    TRVMarkerList* list = nullptr;
+    // The waiting markers in document order, each with the index of the listed marker it
+    // follows (-1: the list's start); one that follows another waiting marker goes after it.
+    std::vector<std::pair<int, TRVMarkerItemInfo*>> waiting;
+    std::unordered_map<const TRVMarkerItemInfo*, int> anchorOf;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(m_items->Entries[i].Item.get());
+        if (!marker)
+            continue;
+        if (!list && !(list = GetMarkers(true)))
+            return;
+        if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
+            continue;
+        int anchor = -1;
+        if (TRVMarkerItemInfo* previous = FindPreviousMarker(i - 1)) {
+            if (auto it = anchorOf.find(previous); it != anchorOf.end()) {
+                anchor = it->second;
+            } else {
+                const int at = previous->GetIndexInList(list);
+                anchor = at < 0 ? list->Count() - 1 : at;
+            }
+        }
+        anchorOf.emplace(marker, anchor);
+        waiting.emplace_back(anchor, marker);
+    }
+    if (waiting.empty())
+        return;
+    // Each group goes after its anchor, in document order: a stable sort keeps that order.
+    std::stable_sort(waiting.begin(), waiting.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TRVMarkerItemInfo*> joined;
+    joined.reserve(list->Items.size() + waiting.size());
+    size_t next = 0;
+    for (int i = -1; i < list->Count(); ++i) {
+        if (i >= 0)
+            joined.push_back(list->Items[i]);
+        for (; next < waiting.size() && waiting[next].first == i; ++next)
+            joined.push_back(waiting[next].second);
+    }
+    list->Items = std::move(joined);
+    for (int i = 0; i < list->Count(); ++i)
+        list->Items[i]->IndexInList = i;
+    // Each list renumbered from its first new marker.
+    std::vector<std::pair<int, int>> firstOfList;
+    for (const auto& [anchor, marker] : waiting) {
+        auto it = std::find_if(firstOfList.begin(), firstOfList.end(),
+            [&](const std::pair<int, int>& known) { return known.first == marker->ListNo; });
+        if (it == firstOfList.end())
+            firstOfList.emplace_back(marker->ListNo, marker->IndexInList);
+        else
+            it->second = std::min(it->second, marker->IndexInList);
+    }
+    for (const auto& [listNo, index] : firstOfList)
+        RenumberMarkers(*list, index, GetRVStyle());
+}
+
 // The batch forms below keep the lists as the one-item forms above would after the same items
 // one by one, at the cost of one pass over each list.
 
@@ -693,7 +774,16 @@ void TCustomRVData::RemoveNumberingOfRange(int first, int last)
     last = std::min(last, GetItemCount() - 1);
     if (first > last)
         return;
-    if (TRVMarkerList* list = GetMarkers(false)) {
+    TRVMarkerList* markerList = nullptr;
+    {
+        const bool keep = std::exchange(s_keepMarkerHoles, MarkersLeaveHoles);
+        struct Restore {
+            bool Value;
+            ~Restore() { s_keepMarkerHoles = Value; }
+        } restore{keep};
+        markerList = GetMarkers(false);
+    }
+    if (TRVMarkerList* list = markerList) {
         int from = INT_MAX;
         std::vector<int> listNos;
         for (int i = first; i <= last; ++i) {
@@ -709,7 +799,13 @@ void TCustomRVData::RemoveNumberingOfRange(int first, int last)
             if (std::find(listNos.begin(), listNos.end(), marker->ListNo) == listNos.end())
                 listNos.push_back(marker->ListNo);
         }
-        if (from != INT_MAX) {
+        if (from != INT_MAX && MarkersLeaveHoles) {
+            // The holes stay until the list is next asked for (TRVMarkerList::FirstHole).
+            list->FirstHole = list->FirstHole < 0 ? from : std::min(list->FirstHole, from);
+            for (int listNo : listNos)
+                if (std::find(list->HoleListNos.begin(), list->HoleListNos.end(), listNo) == list->HoleListNos.end())
+                    list->HoleListNos.push_back(listNo);
+        } else if (from != INT_MAX) {
             auto& items = list->Items;
             items.erase(std::remove(items.begin() + from, items.end(), nullptr), items.end());
             for (int i = from; i < list->Count(); ++i)
@@ -783,8 +879,12 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
                 seqs.push_back(seq);
         }
     }
-    // With some of the range already listed the new ones are not one run of the list: one by one.
-    if (listedMarker) {
+    // Markers that wait join later, where they stand (the marker before them may wait too).
+    if (MarkersJoinLater) {
+        MarkersWaited += static_cast<int>(markers.size());
+    } else if (listedMarker) {
+        // With some of the range already listed the new ones are not one run of the list: one
+        // by one.
         for (int i = first; i <= last; ++i)
             AddMarkerInList(i);
     } else if (TRVMarkerList* list = markers.empty() ? nullptr : GetMarkers(true)) {

@@ -962,6 +962,27 @@ void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle)
     }
 }
 
+void CloseMarkerHoles(TRVMarkerList& list, const TRVStyle* rvStyle)
+{
+    if (list.FirstHole < 0)
+        return;
+    const int from = std::min(list.FirstHole, list.Count());
+    auto& items = list.Items;
+    items.erase(std::remove(items.begin() + from, items.end(), nullptr), items.end());
+    for (int i = from; i < list.Count(); ++i)
+        items[i]->IndexInList = i;
+    list.FirstHole = -1;
+    const std::vector<int> listNos = std::move(list.HoleListNos);
+    list.HoleListNos.clear();
+    // Renumbered from the first marker of each list after the first hole.
+    for (int listNo : listNos)
+        for (int i = from; i < list.Count(); ++i)
+            if (items[i]->ListNo == listNo) {
+                RenumberMarkers(list, i, rvStyle);
+                break;
+            }
+}
+
 // --- the binary form ---------------------------------------------------------------------------------
 
 namespace {

@@ -17,6 +17,11 @@ public:
     TRVMarkerList* PrecedingMarkers = nullptr;
     // Counts the edits of the document: a marker keeps the text it had when the current one began.
     int Edit = 0;
+    // Markers taken out while their document holds removals leave a hole (nullptr) where they
+    // stood, the first at FirstHole (-1: none), and the lists they were in are renumbered when
+    // the holes close (CloseMarkerHoles): many markers taken out cost one pass over the list.
+    int FirstHole = -1;
+    std::vector<int> HoleListNos;
     int Count() const { return static_cast<int>(Items.size()); }
     TRVMarkerItemInfo* operator[](int index) const { return Items.at(index); }
 };
@@ -130,6 +135,9 @@ void InsertMarkerAfter(TRVMarkerList& list, TRVMarkerItemInfo* marker, TRVMarker
 // then in the preceding lists; false when none.
 bool FindParentMarker(TRVMarkerList& list, int index, TRVMarkerList*& foundList, int& foundIndex);
 void RenumberMarkers(TRVMarkerList& list, int index, const TRVStyle* rvStyle);
+// Takes the holes out of the list and renumbers the lists whose markers left them, as taking
+// the markers out one by one would have.
+void CloseMarkerHoles(TRVMarkerList& list, const TRVStyle* rvStyle);
 void SaveMarkerListToStream(const TRVMarkerList& list, TStream& stream, int count, bool writeSize);
 // Fills `list` (cleared first) with new markers it hands to `owned`; false for truncated or
 // inconsistent data (nothing is kept then).

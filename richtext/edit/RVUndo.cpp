@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,50 @@ int ItemMinWidth(TRVEditRVData& rvData, TCustomRVItemInfo& item)
 
 // Formats the whole document, keeping the view where it is.
 void FormatWhole(TRVEditRVData& rvData) { rvData.Format(true, true, false, 0, nullptr, false, false, false); }
+
+// While the records of an action are performed, the list markers they take out of the document
+// and put back wait to leave and join their numbering lists, which happens in one pass at
+// Finish: one by one, each marker renumbered every marker after it (an action of Bullets over a
+// long selection took and gave back a marker in every paragraph).
+class MarkerChangesJoined {
+public:
+    explicit MarkerChangesJoined(TRVEditRVData& rvData)
+        : m_data(rvData)
+        , m_joinLater(std::exchange(rvData.MarkersJoinLater, true))
+        , m_leaveHoles(std::exchange(rvData.MarkersLeaveHoles, true))
+        , m_waited(rvData.MarkersWaited)
+    {
+    }
+    ~MarkerChangesJoined()
+    {
+        try {
+            Finish();
+        } catch (...) {
+        }
+    }
+    MarkerChangesJoined(const MarkerChangesJoined&) = delete;
+    MarkerChangesJoined& operator=(const MarkerChangesJoined&) = delete;
+
+    void Finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_data.MarkersJoinLater = m_joinLater;
+        m_data.MarkersLeaveHoles = m_leaveHoles;
+        // Asking for the list closes the holes.
+        m_data.GetMarkers(false);
+        if (!m_joinLater && m_data.MarkersWaited != m_waited)
+            m_data.JoinWaitingMarkers();
+    }
+
+private:
+    TRVEditRVData& m_data;
+    bool m_joinLater;
+    bool m_leaveHoles;
+    int m_waited;
+    bool m_finished = false;
+};
 
 } // namespace
 
@@ -743,6 +788,7 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
     // The pieces of the range above are those of the layout made by this format count.
     unsigned wholeFormats = rvData.WholeFormats;
     int i = count - 1;
+    MarkerChangesJoined markers(rvData);
     try {
         for (; i >= 0; --i) {
             TRVUndoInfo& record = *Records[i];
@@ -765,12 +811,14 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
             if (depth == 0 && anyReformat)
                 fullReformat = record.RequiresFullReformatAfter(rvData) || fullReformat;
         }
+        markers.Finish();
     } catch (...) {
         // The records undone so far leave the action (their reverse records are in the other
         // list), so that the next attempt starts with the one that failed; the piece range no
         // longer fits the items, so the whole document is formatted.
         Records.erase(Records.begin() + (i + 1), Records.end());
         try {
+            markers.Finish();
             FormatWhole(rvData);
         } catch (...) {
         }

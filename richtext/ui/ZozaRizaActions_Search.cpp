@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -217,14 +218,18 @@ void FillFindText(TCustomZozaRizaEdit& editor, qv::TFindDialog& dialog)
 // and made together: each item's text changes once (one undo record an item) and the changed
 // paragraphs are formatted once, in place of an insertion with its formatting at every match.
 // Only a match inside one text item of the editor's own document, with no cell edited, that the
-// editor would let the replacement delete, and whose item can hold every character of the
-// replacement, is taken; the replacement then takes that item's style and tag as an insertion in
-// its place does. The caret ends where the last replacement (or the last search) left it, with
-// nothing selected.
+// editor would let the replacement delete, is taken. When the item can hold every character of
+// the replacement, the replacement takes that item's style and tag as an insertion in its place
+// does. An 8-bit item whose code page lacks one of them is split once for all its matches, each
+// of which must then have text of the item before and after it: the replacements become items of
+// the Unicode copy of the item's style (one item for matches that follow each other), and the
+// text between them items like the split one, as insertions one by one would leave them. The
+// caret ends where the last replacement (or the last search) left it, with nothing selected.
 class ReplacementBatch {
 public:
-    ReplacementBatch(TCustomZozaRizaEdit& editor, std::u16string replacement)
-        : m_editor(editor)
+    ReplacementBatch(TrvAction* action, TCustomZozaRizaEdit& editor, std::u16string replacement)
+        : m_action(action)
+        , m_editor(editor)
         , m_data(editor.EditData())
         , m_replacement(std::move(replacement))
         // An insertion turns line and page breaks and tabs into items of their own.
@@ -239,12 +244,22 @@ public:
             return false;
         int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
         m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
-        if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText()
-            || !InsertedInto(startNo))
+        if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText())
+            return false;
+        const bool split = !InsertedInto(startNo);
+        if (split
+            && (m_data.GetItem(startNo)->IsUnicode() || startOffs <= m_data.GetOffsBeforeItem(startNo)
+                || endOffs >= m_data.GetOffsAfterItem(startNo)))
             return false;
         // A match the editor may not delete is left as it is, as an insertion over it would be.
-        if (m_data.CanDeleteSelection() && !m_data.IsItemParaReadOnly(startNo) && m_editor.BeforeChange(false))
+        if (m_data.CanDeleteSelection() && !m_data.IsItemParaReadOnly(startNo) && m_editor.BeforeChange(false)) {
+            if (split) {
+                if (SplitStyle(startNo) < 0)
+                    return false;
+                m_splits.insert(startNo);
+            }
             m_items[startNo].push_back(Match{startOffs, endOffs - startOffs});
+        }
         return true;
     }
     // The caret goes after the last match taken, or before it with atStart.
@@ -254,6 +269,7 @@ public:
         m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
         m_caretItemNo = startNo;
         m_caretOffs = atStart ? startOffs : endOffs;
+        m_caretAtMatch = true;
     }
     // The caret stays where the editor has it now (kept in step with the replacements before it
     // in its item).
@@ -261,6 +277,34 @@ public:
     {
         m_caretItemNo = m_editor.InplaceEditEditor() ? -1 : m_data.GetCaretItemNo();
         m_caretOffs = m_data.GetCaretItemOffset();
+        m_caretAtMatch = false;
+    }
+
+    // Whether an item gathered is split by its replacements (which moves the items after it).
+    bool Splits() const { return !m_splits.empty(); }
+
+    // Makes the gathered replacements now, keeping the selection, which stands after all of them
+    // (searching down): it moves with the items the splits added and, in the last item split,
+    // with the text of it that the last piece took. The number of replacements made.
+    int ApplyAfterSelection()
+    {
+        if (m_items.empty())
+            return 0;
+        int made = 0;
+        for (const auto& [itemNo, matches] : m_items)
+            made += int(matches.size());
+        int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+        m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+        const int caretItemNo = std::exchange(m_caretItemNo, -1);
+        Apply();
+        m_caretItemNo = caretItemNo;
+        if (caretItemNo >= 0)
+            MovedBySplits(m_caretItemNo, m_caretOffs);
+        MovedBySplits(startNo, startOffs);
+        MovedBySplits(endNo, endOffs);
+        m_moves.clear();
+        m_data.SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+        return made;
     }
 
     // Makes the gathered replacements now, keeping the selection: it stands before all of them
@@ -285,37 +329,47 @@ public:
             return;
         }
         const int firstItem = m_items.begin()->first, lastItem = m_items.rbegin()->first;
-        for (auto& [itemNo, matches] : m_items) {
-            // Searching up finds them last first.
-            std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.Offs < b.Offs; });
-            const std::string& stored = m_data.GetItemTextRaw(itemNo);
-            const bool unicode = m_data.GetItem(itemNo)->IsUnicode();
-            const std::string inserted = *InsertedInto(itemNo);
-            const size_t unit = unicode ? 2 : 1;
-            std::string changed;
-            changed.reserve(stored.size() + matches.size() * inserted.size());
-            size_t from = 0;
-            for (const Match& match : matches) {
-                const size_t at = size_t(match.Offs - 1) * unit;
-                changed.append(stored, from, at - from);
-                changed += inserted;
-                from = at + size_t(match.Length) * unit;
-            }
-            changed.append(stored, from, std::string::npos);
-            m_growth[itemNo] = int(inserted.size() / unit);
-            m_data.UndoableChangeText(itemNo, changed);
-            m_data.LaterSpellCheck(itemNo, 0, true);
-        }
+        // The pieces of the items as they are, before the splits add items.
         int firstPiece = 0, lastPiece = 0, pieceOffs = 0;
         m_data.ItemToDrawItem(firstItem, m_data.GetOffsBeforeItem(firstItem), firstPiece, pieceOffs);
         m_data.ItemToDrawItem(lastItem, m_data.GetOffsBeforeItem(lastItem), lastPiece, pieceOffs);
         int from = 0, to = 0;
         m_data.GetParaDrawItemRange(firstPiece, lastPiece, from, to);
-        m_data.ReformatAfterEdit(true, from, 0, to);
+        // Items the splits added before the item at hand.
+        int added = 0;
+        m_moves.clear();
+        for (auto& [itemNo, matches] : m_items) {
+            // Searching up finds them last first.
+            std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.Offs < b.Offs; });
+            if (!InsertedInto(itemNo)) {
+                const int pieces = Split(itemNo, itemNo + added, matches);
+                added += pieces;
+                continue;
+            }
+            const std::string& stored = m_data.GetItemTextRaw(itemNo + added);
+            const bool unicode = m_data.GetItem(itemNo + added)->IsUnicode();
+            const std::string inserted = *InsertedInto(itemNo);
+            const size_t unit = unicode ? 2 : 1;
+            std::string changed;
+            changed.reserve(stored.size() + matches.size() * inserted.size());
+            size_t kept = 0;
+            for (const Match& match : matches) {
+                const size_t at = size_t(match.Offs - 1) * unit;
+                changed.append(stored, kept, at - kept);
+                changed += inserted;
+                kept = at + size_t(match.Length) * unit;
+            }
+            changed.append(stored, kept, std::string::npos);
+            m_growth[itemNo] = int(inserted.size() / unit);
+            m_data.UndoableChangeText(itemNo + added, changed);
+            m_data.LaterSpellCheck(itemNo + added, 0, true);
+        }
+        m_data.ReformatAfterEdit(true, from, added, to);
         PlaceCaret();
         m_items.clear();
         m_growth.clear();
         m_inserted.clear();
+        m_splits.clear();
         m_editor.Change();
     }
 
@@ -340,6 +394,98 @@ private:
         return it->second;
     }
 
+    // The Unicode copy of the style of 8-bit item itemNo that takes the replacement, as an
+    // insertion of it there makes it; -1 when there is none.
+    int SplitStyle(int itemNo)
+    {
+        TCustomRVItemInfo& item = *m_data.GetItem(itemNo);
+        if (item.IsUnicode())
+            return -1;
+        const int styleNo = m_data.GetActualStyle(item);
+        auto it = m_splitStyles.find(styleNo);
+        if (it == m_splitStyles.end()) {
+            const TRVAStyledText styled = RVAStyleForText(m_action, m_editor, styleNo, m_replacement);
+            it = m_splitStyles.emplace(styleNo, styled.Unicode ? styled.StyleNo : -1).first;
+        }
+        return it->second;
+    }
+
+    // Splits 8-bit item itemNo (now at index at) around its matches; the number of items added.
+    int Split(int itemNo, int at, const std::vector<Match>& matches)
+    {
+        TCustomRVItemInfo& item = *m_data.GetItem(at);
+        const std::string stored = m_data.GetItemTextRaw(at);
+        const std::string unicode = WideStringToRawUnicode(m_replacement);
+        const int styleNo = SplitStyle(at);
+        const int first = m_data.GetOffsBeforeItem(at);
+        std::vector<TRVItemEntry> entries;
+        Moves moves;
+        // Matches that follow each other go into one item.
+        for (size_t k = 0; k < matches.size();) {
+            std::string replaced;
+            size_t next = k;
+            do {
+                replaced += unicode;
+                ++next;
+            } while (next < matches.size() && matches[next].Offs == matches[next - 1].Offs + matches[next - 1].Length);
+            const Match& last = matches[next - 1];
+            const int segmentFrom = last.Offs + last.Length;
+            const int segmentTo = next < matches.size() ? matches[next].Offs : m_data.GetOffsAfterItem(at);
+            moves.Runs.push_back(Moves::Run{matches[k].Offs, at + 1 + int(entries.size()), int(next - k),
+                matches[k].Length});
+            entries.push_back(TRVItemEntry{replaced, m_data.CreateTextItem(TRVTag{}, item.ParaNo, false, true, styleNo)});
+            std::unique_ptr<TRVTextItemInfo> rest = CreateTextItemLike(item, &m_data);
+            rest->ItemOptions &= ~(rvioSameAsPrev | rvioBR);
+            rest->ItemOptions |= rvioSameAsPrev;
+            moves.Runs.push_back(Moves::Run{segmentFrom, at + 1 + int(entries.size()), 0, 1});
+            entries.push_back(TRVItemEntry{
+                stored.substr(size_t(segmentFrom - first), size_t(segmentTo - segmentFrom)), std::move(rest)});
+            k = next;
+        }
+        const int count = int(entries.size());
+        m_data.UndoableChangeText(at, stored.substr(0, size_t(matches.front().Offs - first)));
+        TRVUndoInsertItemsInfo* record = m_data.RecordInsertItems(at + 1, count);
+        for (TRVItemEntry& entry : entries)
+            entry.Item->Inserting(&m_data, entry.Text, false);
+        std::vector<TCustomRVItemInfo*> raw;
+        for (const TRVItemEntry& entry : entries)
+            raw.push_back(entry.Item.get());
+        m_data.InsertEntries(at + 1, std::move(entries));
+        for (int k = 0; k < count; ++k)
+            raw[size_t(k)]->Inserted(&m_data, at + 1 + k);
+        bool full = false;
+        m_data.FinishInsertItems(at + 1, count, full, record);
+        m_data.LaterSpellCheck(at, 0, true);
+        moves.At = at;
+        moves.Added = count;
+        m_moves[itemNo] = std::move(moves);
+        m_splits.erase(itemNo);
+        return count;
+    }
+
+    // Where the items and texts of the splits moved a place of the document as it was before.
+    void MovedBySplits(int& itemNo, int& offs) const
+    {
+        int added = 0;
+        for (const auto& [splitNo, moves] : m_moves) {
+            if (splitNo > itemNo)
+                break;
+            if (splitNo == itemNo) {
+                // In the piece of the split item that holds it.
+                for (auto run = moves.Runs.rbegin(); run != moves.Runs.rend(); ++run)
+                    if (offs >= run->From) {
+                        itemNo = run->ItemNo;
+                        offs = offs - run->From + 1;
+                        return;
+                    }
+                itemNo = moves.At;
+                return;
+            }
+            added += moves.Added;
+        }
+        itemNo += added;
+    }
+
     // The caret where it was asked to be, moved by the replacements before it in its item, with
     // nothing selected: the selection of the last match still has the offsets of the text that
     // was replaced.
@@ -347,19 +493,58 @@ private:
     {
         if (m_caretItemNo < 0)
             return;
-        int offs = m_caretOffs;
-        if (auto it = m_items.find(m_caretItemNo); it != m_items.end())
-            for (const Match& match : it->second)
-                if (match.Offs < m_caretOffs)
-                    offs += m_growth[m_caretItemNo] - match.Length;
-        m_data.SetSelectionBounds(m_caretItemNo, offs, m_caretItemNo, offs);
+        int itemNo = m_caretItemNo, offs = m_caretOffs;
+        bool placed = false;
+        if (auto it = m_moves.find(itemNo); it != m_moves.end() && m_caretAtMatch) {
+            // After (or, searching up, before) a replacement of a split item: in the item of its
+            // run, after (before) its own text, as the insertion of it leaves the caret.
+            for (const Moves::Run& run : it->second.Runs)
+                if (run.Matches > 0 && offs >= run.From && offs <= run.From + run.Matches * run.FindLength) {
+                    itemNo = run.ItemNo;
+                    offs = 1 + (offs - run.From) / run.FindLength * int(m_replacement.size());
+                    placed = true;
+                    break;
+                }
+        }
+        if (!placed) {
+            if (auto it = m_items.find(itemNo); it != m_items.end() && !m_moves.count(itemNo))
+                for (const Match& match : it->second)
+                    if (match.Offs < m_caretOffs)
+                        offs += m_growth[itemNo] - match.Length;
+            MovedBySplits(itemNo, offs);
+        }
+        m_data.SetSelectionBounds(itemNo, offs, itemNo, offs);
         m_caretItemNo = -1;
+        m_moves.clear();
     }
 
+    // Where a split put the pieces of its item: each run of replacements (of Matches matches of
+    // FindLength characters) and the text after it starts, in the item as it was, at From, and
+    // is item ItemNo now (Matches 0: text).
+    struct Moves {
+        struct Run {
+            int From;
+            int ItemNo;
+            int Matches;
+            int FindLength;
+        };
+        std::vector<Run> Runs;
+        int At = 0;
+        int Added = 0;
+    };
+
+    TrvAction* m_action;
     TCustomZozaRizaEdit& m_editor;
     TRVEditRVData& m_data;
     std::u16string m_replacement;
     bool m_usable;
+    // The Unicode style each 8-bit style takes the replacement in (-1: none).
+    std::map<int, int> m_splitStyles;
+    // The items gathered that are split.
+    std::set<int> m_splits;
+    std::map<int, Moves> m_moves;
+    // The caret was asked for at a match taken (after it, or before it searching up).
+    bool m_caretAtMatch = false;
     // The replacement in each item's form, once asked for.
     std::map<int, std::optional<std::string>> m_inserted;
     // The matches of each item, in the order found (which is the items' order downwards).
@@ -587,7 +772,7 @@ int TrvActionReplace::ReplaceAll()
     // Matches in the editor's own document are gathered while searching and replaced together
     // at the end of each pass, as one change of each item's text; matches inside cells are
     // replaced at once through the cell editor. All of it is one undo step.
-    ReplacementBatch batch(editor, wideReplacement);
+    ReplacementBatch batch(this, editor, wideReplacement);
     TRVEditRVData& data = editor.EditData();
     data.BeginUndoAction(rvukInsert, true);
     std::optional<TRVUndoGroupScope> group(std::in_place, data);
@@ -605,6 +790,10 @@ int TrvActionReplace::ReplaceAll()
         // replacements gathered there are made first.
         if (!down && !editor.InplaceEditEditor())
             batch.ApplyBeforeSelection();
+        // Searching down, a split moves the items after it, the match's among them: the
+        // replacements gathered are made first (moving the positions after them).
+        else if (down && !editor.InplaceEditEditor() && batch.Splits())
+            madeAtOnce += batch.ApplyAfterSelection();
         RVAInsertDialogText(this, editor, wideReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;

@@ -358,3 +358,67 @@ TEST_F(SearchTest, FindAndReplaceFindTheBlanksALineWrapSwallows)
         dialog.close();
     }
 }
+
+// Replace All by a letter the code page of 8-bit text lacks splits each such item once for all
+// its matches; the document, the caret, the layout and Undo and Redo are as after pressing
+// Replace at every match in turn (each of which inserts its replacement on its own): matches in
+// the middle, at the start and end of items and whole items, matches that follow each other and
+// items after items, in 8-bit and Unicode items of several paragraphs, with whole words and
+// matching case, searching down and up.
+TEST_F(SearchTest, ReplaceAllSplitsAnItemAsReplacingEachMatchDoes)
+{
+    const struct {
+        const char* document;
+        const char* find;
+        const char* with;
+        bool wholeWord;
+        bool matchCase;
+    } cases[] = {
+        {"a cat a here\nbanana|1: and a bat", "a", "α", false, false},
+        {"xaay aaa\na\nAbA", "a", "α", false, false},
+        {"ba|2:xa|ab\n1:da|2:αb\nca|2:αa", "a", "α", false, false},
+        {"a cat, a Cat and A cat|5:link a cat", "cat", "кот", true, false},
+        {"A a Aa aA A", "A", "Ω", false, true},
+        {"one a two|1:b a b|a\ntwo a", "a", "Ω", true, false},
+        {"xx ab|ba cd ab", "ba", "βα", false, false},
+        {"abab|ab", "bab", "β", false, false},
+        {"xab ab|abx ab|ab\nab", "ab", "α", false, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(std::string(c.document) + " / " + c.find + (down ? " down" : " up"));
+            // Replace at every match, from the start (the end) on.
+            RVA_SearchScope = rvssFromCursor;
+            f.Load(c.document);
+            qv::TReplaceDialog& dialog = OpenReplace(c.find, c.with);
+            dialog.SetDown(down);
+            dialog.SetWholeWord(c.wholeWord);
+            dialog.SetMatchCase(c.matchCase);
+            if (down)
+                f.SetCaret(0, f.Data().GetOffsBeforeItem(0));
+            else
+                f.SetCaret(f.Data().GetItemCount() - 1, f.Data().GetOffsAfterItem(f.Data().GetItemCount() - 1));
+            const size_t boxesBefore = boxes.Boxes().size();
+            for (int click = 0; click < 100 && boxes.Boxes().size() == boxesBefore; ++click)
+                dialog.ReplaceButton()->click();
+            const std::string oneByOne = f.RVF(), dump = f.Dump(), caret = f.Caret(), layout = f.Layout();
+
+            RVA_SearchScope = rvssGlobal;
+            f.Load(c.document);
+            const std::string before = f.RVF();
+            EXPECT_GT(replace->ReplaceAll(), 0);
+            EXPECT_EQ(f.Dump(), dump);
+            EXPECT_EQ(f.RVF(), oneByOne);
+            EXPECT_EQ(f.Caret(), caret);
+            EXPECT_EQ(f.Layout(), layout);
+            EXPECT_FALSE(f.editor.SelectionExists());
+            f.editor.Undo();
+            EXPECT_EQ(f.RVF(), before);
+            EXPECT_EQ(f.editor.CanUndo(), rvukNone);
+            f.editor.Redo();
+            EXPECT_EQ(f.RVF(), oneByOne);
+            EXPECT_EQ(f.Layout(), layout);
+            dialog.close();
+        }
+    }
+}
