@@ -1,14 +1,17 @@
 // Editing the publication as a user does in the shown main window: text typed over a word at a
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
-// steps over those blanks one at a time; a command that changes nothing (Object Properties
+// steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
+// full format does, also where they reach into tables' cells; a command that changes nothing (Object Properties
 // confirmed as it was) leaves no step to undo.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
 
 #include <QCheckBox>
+#include <QScrollBar>
 
 #include <string>
 #include <utility>
@@ -219,4 +222,63 @@ TEST_F(UserEditing, CaretStepsOverTheBlanksOfADeletedWordOneAtATime)
     }
     Type("new");
     EXPECT_EQ(FirstParagraph(), "ipsum labore new eiusmod");
+}
+
+// Paragraphs and tables selected together get a right indent of 36 in the Paragraph dialog: the
+// indent goes to the table's paragraph and to the paragraphs in its cells, and the document grows
+// as wide as a full format makes it, so that the horizontal scroll bar reaches its right end. A
+// table whose own indent still fits the page and whose cells' indents do not is the case that
+// shows it.
+TEST_F(UserEditing, ParagraphIndentsInTablesWidenTheDocument)
+{
+    for (const int pictureWidth : {736, 760}) {
+        SCOPED_TRACE(pictureWidth);
+        if (pictureWidth != 736) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Editor().setFixedWidth(300);
+        Settle();
+        Type("first");
+        Press(Qt::Key_Return);
+        InsertTable(1, 1);
+        QImage red(pictureWidth, 20, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        const QString path = PathOf("red.png");
+        ASSERT_TRUE(red.save(path, "PNG"));
+        dialogs.ChooseNextFile(path.toStdString());
+        ClickToolButtonOf(window.framePublic->rvActionInsertPicture1);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("second");
+        Press(Qt::Key_Return);
+        InsertTable(1, 2);
+        Type("cell");
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("third");
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        WhenModal([](QWidget& dialog) {
+            auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+            Click(paragraph.seRightIndent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("36");
+            Click(paragraph.GetOKButton());
+        });
+        window.framePublic->rvActionParagraph1->trigger();
+        Settle();
+        const int width = Data().DocumentWidth;
+        const int scrollRange = Editor().horizontalScrollBar()->maximum();
+        Editor().Format();
+        Settle();
+        EXPECT_EQ(width, Data().DocumentWidth);
+        EXPECT_EQ(scrollRange, Editor().horizontalScrollBar()->maximum());
+        EXPECT_GT(Data().DocumentWidth, 784) << "the indents widen the document past the page";
+        // Undone, the document is as narrow as before.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        const int undoneWidth = Data().DocumentWidth;
+        Editor().Format();
+        Settle();
+        EXPECT_EQ(undoneWidth, Data().DocumentWidth);
+    }
 }
