@@ -100,7 +100,13 @@ void TRVEditRVData::ApplyParaStyleToSelection(int paraNo, bool converting)
             std::unique_ptr<TRVStoreSubRVData> position;
             if (!item->GetSubRVData(position, rvdFirst))
                 continue;
+            // The indents of the paragraphs inside (a table's cells) widen or narrow the item,
+            // which the paragraphs' own change did not measure: the document's width follows.
+            const int widthBefore = GetMinWidthOfItemRange(i, i);
             item->ApplyStyleConversionToSubRVDatas(paraNo, false, kind);
+            const int widthAfter = GetMinWidthOfItemRange(i, i);
+            full = full
+                || (widthAfter != widthBefore && (widthBefore >= DocumentWidth || DocumentWidth < widthAfter));
             changed = true;
         }
     }

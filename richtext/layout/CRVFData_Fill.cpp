@@ -1015,6 +1015,12 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
     const bool gluedBefore = firstChunk && GluedToPrevious(itemNo);
     const bool reachesEnd = offset + count == GetItemLength(itemNo);
     const TCursor cursor = style->TextStyles()[styleNo].JumpCursor;
+    // Blanks hang at a line's end only in text read left to right, whose pieces end where
+    // their text ends.
+    const bool blanksHang = swallow && state.PieceLevel == RVNoBiDiLevel
+        && GetItemBiDiMode(itemNo) == rvbdUnspecified && GetParaBiDiMode(item->ParaNo) == rvbdUnspecified
+        && (run.Unicode ? !qv::HasRightToLeftW(run.DisplayW)
+                        : !qv::CodePageHasRightToLeft(GetStyleCodePage(styleNo)));
     bool isNew = firstChunk && !continues;
     bool firstPiece = true;
     int spacing = 0;
@@ -1058,6 +1064,8 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                 state.WordFitsThrough = through;
         }
         bool skipBlank = false;
+        // Blanks at the piece's end that take no width (they hang past the line's end).
+        int hanging = 0;
         if (limit < remaining) {
             int b = -1;
             if (run.Unicode) {
@@ -1083,6 +1091,19 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                         n = b;
                         state.BlankSkipped = true;
                         skipBlank = true;
+                        // Two blanks would go unshown together, the one the line breaks at and
+                        // the one before it (which the line's end drops) or after it (which the
+                        // next line's start drops), and the place between them would hold no
+                        // caret stop. The first of them stays at this piece's end instead,
+                        // hanging past the line's end.
+                        if (blanksHang && remaining - b > 1) {
+                            if (!isNew && !markerCase && b >= 2 && run.BlankAt(pos + b - 1)) {
+                                hanging = 1;
+                            } else if (remaining - b > 2 && run.BlankAt(pos + b + 1)) {
+                                hanging = 1;
+                                n = b + 1;
+                            }
+                        }
                     }
                 } else {
                     n = b + 1;
@@ -1104,7 +1125,9 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                 ++pos;
                 --remaining;
             }
-            if (remaining > 0)
+            // A blank hung at this line's end stands for the one that the line's end or the next
+            // line's start would drop: neither drops one more.
+            if (remaining > 0 && hanging == 0)
                 state.BlankSkipped = false;
         }
 
@@ -1134,14 +1157,15 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         // A word of a shaped script cut by the line's end is drawn shaped in each of its pieces
         // (its letters there take the forms of a word's end and start): such a piece is as wide
         // as its text drawn on its own.
-        int width = run.Width(start, n);
-        if (run.Unicode && (start > run.Start || n < run.Count) && !run.MeasuredAsAlone(start, n)
+        const int shown = n - hanging;
+        int width = run.Width(start, shown);
+        if (run.Unicode && (start > run.Start || shown < run.Count) && !run.MeasuredAsAlone(start, shown)
             && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
-                static_cast<size_t>(n)))) {
+                static_cast<size_t>(shown)))) {
             // Measuring the word's end in the next items, or the line before, selected their
             // styles: the piece is measured in its own.
             SelectStyle(styleNo, itemNo, state, sad);
-            width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(n)),
+            width = GetItemTextWidth(run.Display->substr(2 * static_cast<size_t>(start), 2 * static_cast<size_t>(shown)),
                 *state.Canvas, rvItemUnicodeFlag);
         }
         piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);

@@ -1,14 +1,20 @@
-// Editing the publication as a user does in the shown main window: a command that changes
-// nothing (Object Properties confirmed as it was) leaves no step to undo.
+// Editing the publication as a user does in the shown main window: text typed over a word at a
+// line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
+// steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
+// full format does, also where they reach into tables' cells; a command that changes nothing (Object Properties
+// confirmed as it was) leaves no step to undo.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/ui/ItemPropRVFrm.h"
+#include "richtext/ui/ParaRVFrm.h"
 
 #include <QCheckBox>
+#include <QScrollBar>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +85,12 @@ struct UserEditing : UserWindow {
         Editor().SaveRVFToStream(stream, false);
         return std::string(stream.Bytes());
     }
+    // The caret's offset in the publication's first item.
+    int CaretOffset()
+    {
+        EXPECT_EQ(Editor().EditData().GetCaretItemNo(), 0);
+        return Editor().EditData().GetCaretItemOffset();
+    }
     // Ticks a check box of the search dialog by its label.
     static void Tick(QWidget& dialog, const QString& label)
     {
@@ -133,5 +145,140 @@ TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
         Settle();
         EXPECT_EQ(Rvf(), before);
         EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    }
+}
+
+// In an editor 100 pixels wide "ipsum labore word eiusmod" wraps after "labore" and after
+// "word", "ipsum labore x eiusmod" after "labore": "word" double-clicked and typed over, or "x"
+// replaced by Replace All (whole words, case matched), keeps one blank on each side.
+TEST_F(UserEditing, TextOverAWordBetweenTwoWrapsKeepsTheBlanksAroundIt)
+{
+    struct Case {
+        const char* name;
+        const char* word;
+        const char* replacement;
+        bool replaceAll;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case {"typed", "word", "new", false, {"ipsum labore", "word", "eiusmod"}},
+             Case {"Replace All", "x", "א", true, {"ipsum labore", "x eiusmod"}}}) {
+        SCOPED_TRACE(c.name);
+        if (c.replaceAll) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        NarrowPublicationTo(100);
+        Type(QString("ipsum labore %1 eiusmod").arg(c.word));
+        ASSERT_EQ(Lines(), c.lines);
+        if (c.replaceAll) {
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+            Type(c.word);
+            Press(Qt::Key_Tab);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QString::fromUtf8(c.replacement));
+            Tick(dialog, QStringLiteral("&Rozlišovat velká a malá písmena"));
+            Tick(dialog, QStringLiteral("&Pouze celá slova"));
+            // From the start there is nothing more to go on to from the other end.
+            dialogs.AnswerNext(qv::mrNo);
+            Click(dialog.ReplaceAllButton());
+            CloseWithEscape(dialog);
+        } else {
+            const QPoint on = OnCharacter(0, 15);
+            QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, on);
+            Settle();
+            Type(c.replacement);
+        }
+        EXPECT_EQ(FirstParagraph(), std::string("ipsum labore ") + c.replacement + " eiusmod");
+        // Laid out as a full format lays it out.
+        const std::vector<std::string> lines = Lines();
+        Editor().Format();
+        EXPECT_EQ(lines, Lines());
+    }
+}
+
+// "word" of "ipsum labore word eiusmod" (wrapped after "labore" and after "word" in an editor 100
+// pixels wide) double-clicked and deleted: the caret stands between the two blanks left, Left and
+// Right step over one character at a time around it, and text typed there goes between them.
+TEST_F(UserEditing, CaretStepsOverTheBlanksOfADeletedWordOneAtATime)
+{
+    OpenPublication();
+    NarrowPublicationTo(100);
+    Type("ipsum labore word eiusmod");
+    ASSERT_EQ(Lines(), (std::vector<std::string> {"ipsum labore", "word", "eiusmod"}));
+    QTest::mouseDClick(PublicationViewport(), Qt::LeftButton, Qt::NoModifier, OnCharacter(0, 15));
+    Settle();
+    Press(Qt::Key_Delete);
+    ASSERT_EQ(FirstParagraph(), "ipsum labore  eiusmod");
+    EXPECT_EQ(CaretOffset(), 14);
+    // Each key press and the offset it leaves the caret at.
+    const std::vector<std::pair<Qt::Key, int>> steps {{Qt::Key_Right, 15}, {Qt::Key_Right, 16},
+        {Qt::Key_Left, 15}, {Qt::Key_Left, 14}, {Qt::Key_Left, 13}, {Qt::Key_Left, 12}, {Qt::Key_Right, 13},
+        {Qt::Key_Right, 14}};
+    for (const auto& [key, offset] : steps) {
+        Press(key);
+        EXPECT_EQ(CaretOffset(), offset) << (key == Qt::Key_Left ? "Left" : "Right") << " to " << offset;
+    }
+    Type("new");
+    EXPECT_EQ(FirstParagraph(), "ipsum labore new eiusmod");
+}
+
+// Paragraphs and tables selected together get a right indent of 36 in the Paragraph dialog: the
+// indent goes to the table's paragraph and to the paragraphs in its cells, and the document grows
+// as wide as a full format makes it, so that the horizontal scroll bar reaches its right end. A
+// table whose own indent still fits the page and whose cells' indents do not is the case that
+// shows it.
+TEST_F(UserEditing, ParagraphIndentsInTablesWidenTheDocument)
+{
+    for (const int pictureWidth : {736, 760}) {
+        SCOPED_TRACE(pictureWidth);
+        if (pictureWidth != 736) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        OpenPublication();
+        Editor().setFixedWidth(300);
+        Settle();
+        Type("first");
+        Press(Qt::Key_Return);
+        InsertTable(1, 1);
+        QImage red(pictureWidth, 20, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        const QString path = PathOf("red.png");
+        ASSERT_TRUE(red.save(path, "PNG"));
+        dialogs.ChooseNextFile(path.toStdString());
+        ClickToolButtonOf(window.framePublic->rvActionInsertPicture1);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("second");
+        Press(Qt::Key_Return);
+        InsertTable(1, 2);
+        Type("cell");
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Type("third");
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        WhenModal([](QWidget& dialog) {
+            auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+            Click(paragraph.seRightIndent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("36");
+            Click(paragraph.GetOKButton());
+        });
+        window.framePublic->rvActionParagraph1->trigger();
+        Settle();
+        const int width = Data().DocumentWidth;
+        const int scrollRange = Editor().horizontalScrollBar()->maximum();
+        Editor().Format();
+        Settle();
+        EXPECT_EQ(width, Data().DocumentWidth);
+        EXPECT_EQ(scrollRange, Editor().horizontalScrollBar()->maximum());
+        EXPECT_GT(Data().DocumentWidth, 784) << "the indents widen the document past the page";
+        // Undone, the document is as narrow as before.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        const int undoneWidth = Data().DocumentWidth;
+        Editor().Format();
+        Settle();
+        EXPECT_EQ(undoneWidth, Data().DocumentWidth);
     }
 }
