@@ -529,6 +529,10 @@ TEST_F(PublicPrint, EveryFootnoteOfATableCellPrintsOnceOnThePageOfItsMark)
                 "Gatekeeper may ask again", "Search for", "An example tasks.json is", "Copy workbench.vim to",
                 "Load workbench-mode.el from", "Flymake calls the command-line runner",
                 "Import workbench.xml through the menu", "Without it the graph window"}},
+        // A table in a cell of a row cut over two pages is cut between its own rows.
+        {"nested-table-with-footnotes-cut-over-pages.rtf", 2,
+            {"On Debian 11 the Qt", "The x86-64 build is", "The arm64 build is", "The riscv64 build is",
+                "The rule is in the file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
