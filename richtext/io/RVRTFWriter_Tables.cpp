@@ -427,7 +427,10 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
         stream.WriteString(HexByte(static_cast<int>(bullet.size())));
         const TRVCodePage codePage = rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
         // The header is read with "\uc1" in effect, so the character always has its fallback.
-        RTFWriteUnicodeText(stream, WideStringToRawUnicode(bullet), codePage, true, false);
+        // A character beyond ASCII goes as \uN, never as a keyword such as \bullet, which is read
+        // back as a byte of the code page and would make the bullet one of 8-bit text.
+        for (char16_t unit : bullet)
+            RTFWriteUnicodeText(stream, WideStringToRawUnicode(std::u16string(1, unit)), codePage, true, unit > 127);
         break;
     }
     case rvlstBullet:

@@ -286,7 +286,10 @@ void TCustomMultiPagePtblRVData::FormatNextPage(int& pieceNo, int& pageTop, bool
                 page.ContinuedTop = piece->Top + piece->Height - closed - sb;
                 page.UsedHeight = closed + sb + sa;
             } else {
-                page.UsedHeight = std::max(0, piece->Top + closed + sa - page.TopY);
+                // A page that began with a part of a piece is measured from that part's top, as a
+                // page that ends between pieces is (PageEnd).
+                const int top = page.FirstPartNo ? page.ContinuedTop : page.TopY;
+                page.UsedHeight = std::max(0, piece->Top + closed + sa - top);
             }
             Formatting(current + 1, rvpsProceeding);
             pageTop = GetNextPageTop();

@@ -1373,6 +1373,9 @@ public:
 private:
     // The piece range of a page (all pieces for 0 or a cell not paginated); false when empty.
     bool PieceRange(int pageNo, int& first, int& last);
+    // The table cut over the cell's pages whose part on a page of the cell is `part`; nullptr when
+    // the piece is no such table or is printed whole there (pageNo 0, a cell not paginated).
+    TRVTablePrintInfo* TablePartOnPage(int pageNo, int pieceNo, int& part);
     struct SavedPage {
         int PieceNo = 0;
         int PageTop = 0;
@@ -1467,6 +1470,12 @@ public:
     void ShrinkForFootnotes(int& height, bool& separatorCounted) override;
     void RemoveFootnotes(std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
         bool footnotesShrinkPage) override;
+    // The notes of the part `index` join or leave a page's list (with the heading rows' notes for
+    // the first part); nothing for a part not yet cut.
+    void AddPartFootnotes(int index, std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage);
+    void RemovePartFootnotes(int index, std::unique_ptr<TRVFootnoteRefList>& footnoteList, int& availableHeight,
+        bool footnotesShrinkPage);
 
     // Calls f(cell, mainRow, mainCol, document, page) for every cell a part shows (its first row's
     // cells as the part continues them, then the cells starting in its other rows), or, without a

@@ -165,6 +165,21 @@ bool TCellPtblRVData::PieceRange(int pageNo, int& first, int& last)
     return first <= last;
 }
 
+TRVTablePrintInfo* TCellPtblRVData::TablePartOnPage(int pageNo, int pieceNo, int& part)
+{
+    part = -1;
+    if (pageNo <= 0 || PagesDone == 0 || pageNo > Pages.Count())
+        return nullptr;
+    auto* table = dynamic_cast<TRVTablePrintInfo*>(DrawItems.GetItem(pieceNo));
+    if (!table || table->PartsList.Count() == 0)
+        return nullptr;
+    // One part a page: the page that goes on inside the table shows the part it names; a page
+    // the table begins on shows its first part.
+    const TRVPageInfo& page = Pages.Items(pageNo - 1);
+    part = page.FirstPiece == pieceNo && page.FirstPartNo > 0 ? page.FirstPartNo - 1 : 0;
+    return table;
+}
+
 void TCellPtblRVData::AddNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& list, int& availableHeight,
     bool shrink)
 {
@@ -173,7 +188,11 @@ void TCellPtblRVData::AddNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList>& 
         return;
     for (int i = first; i <= last; ++i) {
         CollectFootnote(i, list, availableHeight, shrink);
-        if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
+        // A table cut over the cell's pages brings the notes of its part on this page only.
+        int part = -1;
+        if (TRVTablePrintInfo* table = TablePartOnPage(pageNo, i, part))
+            table->AddPartFootnotes(part, list, availableHeight, shrink);
+        else if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
             multi->AddFootnotes(list, availableHeight, shrink);
     }
 }
@@ -186,7 +205,10 @@ void TCellPtblRVData::RemoveNotes(int pageNo, std::unique_ptr<TRVFootnoteRefList
         return;
     for (int i = first; i <= last; ++i) {
         TakeBackFootnote(i, list, availableHeight, shrink);
-        if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
+        int part = -1;
+        if (TRVTablePrintInfo* table = TablePartOnPage(pageNo, i, part))
+            table->RemovePartFootnotes(part, list, availableHeight, shrink);
+        else if (auto* multi = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems.GetItem(i)))
             multi->RemoveFootnotes(list, availableHeight, shrink);
     }
 }
@@ -668,6 +690,20 @@ void TRVTablePrintInfo::AddFootnotes(std::unique_ptr<TRVFootnoteRefList>& footno
         for (int i = 0; i < Layout.Rows->Count(); ++i)
             if (auto* doc = static_cast<TCellPtblRVData*>(Layout.Rows->Get(i)))
                 doc->AddNotes(0, footnoteList, availableHeight, footnotesShrinkPage);
+}
+
+void TRVTablePrintInfo::AddPartFootnotes(int index, std::unique_ptr<TRVFootnoteRefList>& footnoteList,
+    int& availableHeight, bool footnotesShrinkPage)
+{
+    if (index >= 0 && index < PartsList.Count())
+        AddPartNotes(*Part(index), index == 0, footnoteList, availableHeight, footnotesShrinkPage);
+}
+
+void TRVTablePrintInfo::RemovePartFootnotes(int index, std::unique_ptr<TRVFootnoteRefList>& footnoteList,
+    int& availableHeight, bool footnotesShrinkPage)
+{
+    if (footnoteList && index >= 0 && index < PartsList.Count())
+        RemovePartNotes(*Part(index), index == 0, footnoteList, availableHeight, footnotesShrinkPage);
 }
 
 void TRVTablePrintInfo::ShrinkForFootnotes(int& height, bool& separatorCounted)

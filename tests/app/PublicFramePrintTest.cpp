@@ -1,7 +1,8 @@
 // Documents that other programs wrote, opened in the publication page, shown in its editor and
 // printed to PDF with the real fonts, set against LibreOffice's reading of the same files: the
 // lines stand apart at LibreOffice's line height, every character comes back from the page, and
-// no word breaks between two of its letters. Documents with notes beside a table print every note.
+// no word breaks between two of its letters. Documents with notes beside a table or in its cells
+// print every note once, on the page of its mark.
 #include "app/unitFrameGraph.h"
 #include "app/unitPublic.h"
 #include "app/zorGraph.h"
@@ -17,6 +18,7 @@
 #include "richtext/layout/RVRVData.h"
 #include "richtext/ui/ZozaRizaActions_Files.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
+#include "support/PdfWords.h"
 
 #include <QFile>
 #include <QProcess>
@@ -505,5 +507,89 @@ TEST_F(PublicPrint, TableRowsWithFootnotesFillTheirPagesAndEveryNotePrintsOnce)
         EXPECT_EQ(rowCount[n], 1);
         EXPECT_EQ(noteCount[n], 1);
         EXPECT_EQ(notePage[n], rowPage[n]);
+    }
+}
+
+TEST_F(PublicPrint, EveryFootnoteOfATableCellPrintsOnceOnThePageOfItsMark)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // LibreOffice's RTF of documents whose tables hold footnotes in their cells, printed with the
+    // page set-up they name (tests/data/richtext/print/README.md tells how they were made and how
+    // LibreOffice prints them).
+    const struct Case {
+        const char* File;
+        int LibreOfficePages;
+        std::vector<std::string> Notes; // the first words of each note
+    } cases[] = {
+        // A page that goes on from a row cut on the page before and ends inside the next table.
+        {"guide-with-footnotes-in-table-cells.rtf", 4,
+            {"On Debian 11 the Qt", "Long-term releases get fixes", "Interim releases are not tested",
+                "The rule is in the file", "There is no 32-bit build", "The per-user folder is",
+                "Gatekeeper may ask again", "Search for", "An example tasks.json is", "Copy workbench.vim to",
+                "Load workbench-mode.el from", "Flymake calls the command-line runner",
+                "Import workbench.xml through the menu", "Without it the graph window"}},
+        // A table in a cell of a row cut over two pages is cut between its own rows.
+        {"nested-table-with-footnotes-cut-over-pages.rtf", 2,
+            {"On Debian 11 the Qt", "The x86-64 build is", "The arm64 build is", "The riscv64 build is",
+                "The rule is in the file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Open(Fixtures + c.File);
+        QFile::remove(QString::fromStdString(printer.PdfPath));
+        frame.rvActionQuickPrint1->ExecuteTarget(frame.rvePublic);
+        const std::vector<PdfWord> words = ReadPdfWords(QString::fromStdString(printer.PdfPath));
+        ASSERT_FALSE(words.empty());
+        EXPECT_NEAR(words.back().Page, c.LibreOfficePages, 1);
+
+        // Note numbers and note marks are the digits printed smaller than the text.
+        std::vector<double> heights;
+        for (const PdfWord& w : words)
+            heights.push_back(w.YMax - w.YMin);
+        const double small = Median(heights) * 0.75;
+        auto isSmallNumber = [small](const PdfWord& w) {
+            return !w.Text.empty() && w.Text.find_first_not_of("0123456789") == std::string::npos
+                && w.YMax - w.YMin < small;
+        };
+        std::map<int, std::vector<std::string>> numbers; // of the notes printed on each page
+        std::vector<const PdfWord*> numberWords;
+        for (const std::string& note : c.Notes) {
+            const std::vector<std::string> text = Split(note);
+            std::vector<size_t> found;
+            for (size_t i = 0; i + text.size() <= words.size(); ++i) {
+                bool match = true;
+                for (size_t k = 0; k < text.size() && match; ++k)
+                    match = words[i + k].Text == text[k] && words[i + k].Page == words[i].Page;
+                if (match)
+                    found.push_back(i);
+            }
+            EXPECT_EQ(found.size(), 1u) << note << " is printed " << found.size() << " times";
+            if (found.size() != 1)
+                continue;
+            // The note's number stands at the left of its first line.
+            const PdfWord& first = words[found[0]];
+            const PdfWord* number = nullptr;
+            for (const PdfWord& w : words)
+                if (w.Page == first.Page && isSmallNumber(w) && w.XMax <= first.XMin + 0.5
+                    && std::min(w.YMax, first.YMax) > std::max(w.YMin, first.YMin)
+                    && (!number || w.XMax > number->XMax))
+                    number = &w;
+            if (!number) {
+                ADD_FAILURE() << note << " has no number";
+                continue;
+            }
+            numbers[first.Page].push_back(number->Text);
+            numberWords.push_back(number);
+        }
+        // Every page shows the marks of the notes it prints and of no others.
+        std::map<int, std::vector<std::string>> marks;
+        for (const PdfWord& w : words)
+            if (isSmallNumber(w) && std::find(numberWords.begin(), numberWords.end(), &w) == numberWords.end())
+                marks[w.Page].push_back(w.Text);
+        for (auto* perPage : {&numbers, &marks})
+            for (auto& [page, list] : *perPage)
+                std::sort(list.begin(), list.end());
+        EXPECT_EQ(numbers, marks);
     }
 }

@@ -214,6 +214,8 @@ TEST(RtfExportRoundTrip, ListLevelsKeepTheirKindAndText)
         {rvlstBullet, "", u"", "\\levelnfc255\\", rvlstBullet},
         {rvlstBullet, "->", u"", "\\levelnfc255\\", rvlstBullet},
         {rvlstUnicodeBullet, "", u"\u2192", "\\levelnfc23\\", rvlstUnicodeBullet},
+        // The bullet character, which RTF also names by a keyword, as LibreOffice's bullet lists hold it.
+        {rvlstUnicodeBullet, "", u"\u2022", "\\levelnfc23\\", rvlstUnicodeBullet},
         {rvlstUnicodeBullet, "", u"\u2192 ", "\\levelnfc255\\", rvlstUnicodeBullet},
         {rvlstUnicodeBullet, "", u"", "\\levelnfc255\\", rvlstBullet},
     };
