@@ -135,3 +135,48 @@ TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
         EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
     }
 }
+
+// A table with the caret after it, Object Properties, OK without a change: the document stays as
+// it was and no step is added to undo; a width typed into the dialog is one step.
+TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
+{
+    OpenPublication();
+    Type("text");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    // A click below the table puts the caret after it, in the publication itself.
+    Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+    ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+    ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
+    const std::string before = Rvf();
+    const int steps = Editor().EditData().FUndoList->Count();
+    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+    window.framePublic->rvActionItemProperties1->trigger();
+    Settle();
+    EXPECT_EQ(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    // Likewise Table Properties from a cell.
+    const int tableNo = Editor().GetCurItemNo();
+    Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
+    ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+    window.framePublic->rvActionTableProperties1->trigger();
+    Settle();
+    EXPECT_EQ(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    EXPECT_EQ(Editor().InplaceEditEditor()->EditData().FUndoList->Count(), 0);
+
+    Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+    ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
+    WhenModal([](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        Click(properties.seCellPadding);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("9");
+        Click(properties.btnOk);
+    });
+    window.framePublic->rvActionItemProperties1->trigger();
+    Settle();
+    EXPECT_NE(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
+}
