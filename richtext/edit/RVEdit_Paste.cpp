@@ -147,21 +147,49 @@ bool DropEmptyAction(TRVEditRVData& data, const TRVUndoInfos* before)
     return true;
 }
 
+// The records of the items of the caret's paragraph, as a document file holds them (styles,
+// options, text); empty without a caret item.
+std::string CaretParagraphRecord(TRVEditRVData& data)
+{
+    const int caretNo = data.GetCaretItemNo();
+    if (caretNo < 0 || caretNo >= data.GetItemCount())
+        return std::string();
+    TRVMemoryStream stream;
+    for (int i = data.GetFirstParaItem(caretNo), last = data.GetParaEndItemNo(caretNo); i <= last; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        item->SaveRVF(stream, data, i, item->ParaNo, data.GetItemTextRaw(i), false);
+    }
+    return std::string(stream.Bytes());
+}
+
 // The insert action of a stream insertion: group mode until it ends and the change notified,
 // also when the reader raises; an action that recorded nothing is dropped without a change.
+// So is an action whose records give back what was there: a stream of one empty paragraph (the
+// file of an empty document) inserted at the caret without a selection goes in as an empty item
+// that the joins take out again, and the caret's paragraph is as it was.
 class StreamInsertionFrame {
 public:
     explicit StreamInsertionFrame(TCustomZozaRizaEdit& editor)
         : m_editor(editor)
         , m_before(LastAction(editor.EditData()))
     {
+        TRVEditRVData& data = editor.EditData();
+        if (!data.SelectionExists(true, true)) {
+            m_countBefore = data.GetItemCount();
+            m_paragraphBefore = CaretParagraphRecord(data);
+        }
         m_editor.BeginUndoGroup(rvukInsert);
         m_editor.SetUndoGroupMode(true);
     }
     ~StreamInsertionFrame()
     {
         m_editor.SetUndoGroupMode(false);
-        if (!DropEmptyAction(m_editor.EditData(), m_before))
+        TRVEditRVData& data = m_editor.EditData();
+        if (m_countBefore >= 0 && data.GetItemCount() == m_countBefore && !m_paragraphBefore.empty()
+            && data.FUndoList && data.FUndoList->GroupModeCount == 0 && LastAction(data) != m_before
+            && CaretParagraphRecord(data) == m_paragraphBefore)
+            data.FUndoList->Last()->Records.clear();
+        if (!DropEmptyAction(data, m_before))
             m_editor.Change();
     }
     StreamInsertionFrame(const StreamInsertionFrame&) = delete;
@@ -170,6 +198,8 @@ public:
 private:
     TCustomZozaRizaEdit& m_editor;
     const TRVUndoInfos* m_before;
+    int m_countBefore = -1;
+    std::string m_paragraphBefore;
 };
 
 } // namespace

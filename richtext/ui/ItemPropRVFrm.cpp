@@ -845,13 +845,11 @@ void TfrmRVItemProp::ApplyToItem(TCustomZozaRizaEdit& editor)
         else if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
             ApplyToTable(inner, *table);
     }
-    // A picture or line left as it was (OK without a change) recorded nothing: no step to undo,
-    // and the document is not changed.
-    if (picture || line) {
-        data.DeleteEmptyUndoAction();
-        if (ItemRecord(data, *data.GetItem(itemNo), itemNo) != before)
-            inner.Change();
-    }
+    // An item left as it was (OK without a change) recorded nothing: no step to undo, and the
+    // document is not changed (ApplyToTable tells a change of a table itself).
+    data.DeleteEmptyUndoAction();
+    if ((picture || line) && ItemRecord(data, *data.GetItem(itemNo), itemNo) != before)
+        inner.Change();
 }
 
 void TfrmRVItemProp::ApplyToPicture(TCustomZozaRizaEdit& editor, int itemNo)
@@ -934,6 +932,7 @@ void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo&
     const int itemNo = table.GetMyItemNo();
     if (itemNo < 0 || itemNo >= data.GetItemCount() || data.GetItem(itemNo) != &table)
         throw EZozaRizaError("Can't get or set this kind of information for this item");
+    const std::string before = ItemRecord(data, table, itemNo);
     const int oldWidth = data.BeginItemModify(itemNo);
     std::vector<std::pair<std::string, int>> values;
 
@@ -1023,7 +1022,8 @@ void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo&
     }
     table.Changed();
     data.EndItemModify(itemNo, oldWidth);
-    editor.Change();
+    if (ItemRecord(data, table, itemNo) != before)
+        editor.Change();
 }
 
 // ---- handlers --------------------------------------------------------------------------------------------

@@ -179,15 +179,16 @@ public:
     // (nothing is shown then).
     bool FillFromItem(TCustomZozaRizaEdit& editor);
     // Writes the dialog into the item at the caret of the innermost editor as one undoable step
-    // (undo kind 13); nothing when the editor refuses changes, and no step when a picture or a
-    // line is left as it was.
+    // (undo kind 13); nothing when the editor refuses changes, and no step when the item is left
+    // as it was.
     void ApplyToItem(TCustomZozaRizaEdit& editor);
     // Fills the table, rows and cells pages; the rows and cells pages only when the table has
     // selected cells or a cell being edited.
     void FillFromTable(TRVTableItemInfo& table);
     // Writes the table pages into a table of the editor's document, undoably. The caller groups
-    // the changes (the item properties do it in ApplyToItem). Raises EZozaRizaError when the
-    // table is not an item of the editor's document.
+    // the changes (the item properties do it in ApplyToItem) and drops the group when it recorded
+    // nothing (a table left as it was); the editor is told of a change only when the table
+    // changed. Raises EZozaRizaError when the table is not an item of the editor's document.
     void ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table);
     // Shows the cell border group as the default cell border's width and style ask.
     void UpdateCellBorderControls();

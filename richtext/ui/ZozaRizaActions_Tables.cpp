@@ -691,8 +691,12 @@ bool TrvActionTableProperties::ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTa
     dialog.StoreImageFileName = StoreImageFileName;
     if (dialog.ShowModal() != qv::mrOk)
         return false;
-    UndoGroupScope group(editor, rvukModifyItem);
-    dialog.ApplyToTable(editor, table);
+    {
+        UndoGroupScope group(editor, rvukModifyItem);
+        dialog.ApplyToTable(editor, table);
+    }
+    // OK without a change recorded nothing: no step to undo.
+    editor.EditData().DeleteEmptyUndoAction();
     return true;
 }
 

@@ -1,8 +1,9 @@
 // Editing the publication as a user does in the shown main window: text typed over a word at a
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
 // steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
-// full format does, also where they reach into tables' cells; a command that changes nothing (Object Properties
-// confirmed as it was) leaves no step to undo.
+// full format does, also where they reach into tables' cells; a command that changes nothing
+// (Object Properties confirmed as it was, Insert File of an empty document) leaves no step to
+// undo.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
@@ -281,4 +282,98 @@ TEST_F(UserEditing, ParagraphIndentsInTablesWidenTheDocument)
         Settle();
         EXPECT_EQ(undoneWidth, Data().DocumentWidth);
     }
+}
+
+// A table with the caret after it, Object Properties, OK without a change: the document stays as
+// it was and no step is added to undo; a width typed into the dialog is one step.
+TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
+{
+    OpenPublication();
+    Type("text");
+    Press(Qt::Key_Return);
+    InsertTable(2, 2);
+    // A click below the table puts the caret after it, in the publication itself.
+    Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+    ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+    ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
+    const std::string before = Rvf();
+    const int steps = Editor().EditData().FUndoList->Count();
+    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+    window.framePublic->rvActionItemProperties1->trigger();
+    Settle();
+    EXPECT_EQ(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    // Likewise Table Properties from a cell.
+    const int tableNo = Editor().GetCurItemNo();
+    Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
+    ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+    window.framePublic->rvActionTableProperties1->trigger();
+    Settle();
+    EXPECT_EQ(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    EXPECT_EQ(Editor().InplaceEditEditor()->EditData().FUndoList->Count(), 0);
+
+    Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+    ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
+    WhenModal([](QWidget& dialog) {
+        auto& properties = dynamic_cast<TfrmRVItemProp&>(dialog);
+        Click(properties.seCellPadding);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("9");
+        Click(properties.btnOk);
+    });
+    window.framePublic->rvActionItemProperties1->trigger();
+    Settle();
+    EXPECT_NE(Rvf(), before);
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
+}
+
+// Insert File with the document the editor writes for an empty page (one empty paragraph), as
+// RTF, as its own format and as text: the document stays as it was and no step is added to
+// undo, wherever the caret is in the paragraph. A file with text still adds exactly one step.
+TEST_F(UserEditing, InsertingAFileOfAnEmptyDocumentAddsNoStep)
+{
+    OpenPublication();
+    const std::string rtf = PathOf("empty.rtf").toStdString(), rvf = PathOf("empty.rvf").toStdString(),
+                      text = PathOf("empty.txt").toStdString();
+    ASSERT_TRUE(Editor().SaveRTF(rtf, false));
+    ASSERT_TRUE(Editor().SaveRVF(rvf, false));
+    ASSERT_TRUE(Editor().SaveText(text, 80));
+    TrvActionInsertFile& insert = *window.framePublic->rvActionInsertFile1;
+    std::vector<int> entries;
+    BuildImportFilter(insert.Filter, entries, insert.CustomFilter, nullptr);
+    auto entryOf = [&](TrvFileImportFilter format) {
+        return int(std::find(entries.begin(), entries.end(), int(format)) - entries.begin()) + 1;
+    };
+    Type("text");
+    const struct {
+        const std::string& path;
+        TrvFileImportFilter format;
+    } files[] = {{rtf, ffiRTF}, {rvf, ffiRVF}, {text, ffiTextAuto}};
+    for (const auto& file : files)
+        for (const Qt::Key place : {Qt::Key_End, Qt::Key_Home, Qt::Key_Left}) {
+            SCOPED_TRACE(file.path + " at key " + std::to_string(int(place)));
+            Press(place);
+            const std::string before = Rvf();
+            const int steps = Editor().EditData().FUndoList->Count();
+            dialogs.ChooseNextFile(file.path, entryOf(file.format));
+            insert.trigger();
+            Settle();
+            EXPECT_EQ(Rvf(), before);
+            EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+        }
+    const std::string words = PathOf("words.txt").toStdString();
+    {
+        QFile file(QString::fromStdString(words));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("more ");
+    }
+    Press(Qt::Key_Home);
+    const int steps = Editor().EditData().FUndoList->Count();
+    dialogs.ChooseNextFile(words, entryOf(ffiTextAuto));
+    insert.trigger();
+    Settle();
+    EXPECT_EQ(FirstParagraph(), "more text");
+    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
 }
