@@ -2349,11 +2349,14 @@ void TRVRTFReaderProperties::CompletePendingMarker()
         const int oldMarker = lvl.MarkerIndent, oldLeft = lvl.LeftIndent, oldFirst = lvl.FirstIndent;
         lvl.MarkerIndent = RVRound((para.LeftIndent + para.FirstIndent) * m_factor);
         lvl.LeftIndent = RVRound(para.LeftIndent * m_factor);
-        // The text after the marker starts at the paragraph's list tab, or at its left indent
-        // when that tab lies farther than the marker hangs out (-\fi). A paragraph without a
-        // list tab keeps the distance the level had from its marker to its text.
+        // The text after the marker starts at the paragraph's list tab, or, when the marker hangs
+        // out before the left indent (\fi below 0), at that indent when the tab lies farther than
+        // the marker hangs out (-\fi). A marker that does not hang out (as LibreOffice writes the
+        // lists of right-to-left paragraphs, and this writer the text it read so) has no left
+        // indent to stop at: its text starts at the tab. A paragraph without a list tab keeps the
+        // distance the level had from its marker to its text.
         if (const int listTab = para.ListTabPosition; listTab != RTFNoTabPosition) {
-            const int tab = -para.FirstIndent < listTab ? para.LeftIndent : listTab;
+            const int tab = para.FirstIndent < 0 && -para.FirstIndent < listTab ? para.LeftIndent : listTab;
             lvl.FirstIndent = RVRound(tab * m_factor) - lvl.LeftIndent;
         } else
             lvl.FirstIndent = lvl.MarkerIndent + oldLeft + oldFirst - lvl.LeftIndent - oldMarker;

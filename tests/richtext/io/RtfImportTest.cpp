@@ -623,6 +623,9 @@ TEST_F(Import, ListLevelsTakeTheirParagraphsIndentsAndFont)
         // A list tab beyond the marker's hang gives way to the left indent.
         {"far list tab", "", "\\li720\\fi-360\\jclisttab\\tx1000", 0},
         {"near list tab", "", "\\li720\\fi-720\\jclisttab\\tx540", 36 - 48},
+        // A marker that does not hang out (LibreOffice's right-to-left lists) has its text at the
+        // list tab, however far.
+        {"marker after the left indent", "", "\\li720\\fi360\\jclisttab\\tx1440", 96 - 48},
         // Without a list tab of its own the paragraph keeps the level's room after the marker.
         {"no list tab", "\\jclisttab\\tx1080", "\\li720\\fi-360", 24},
     };

@@ -122,21 +122,24 @@ TEST_F(RtfTableRoundTrip, ATableKeepsTheReadingOrderItsRowsGive)
     EXPECT_EQ(again, rightToLeft);
 }
 
-// Every RTF test document with tables, and tables made here with every kind of spacing (none, 0,
-// cells whose borders run together, a border spacing of its own) at the end of a document.
+// Every RTF test document with tables (the rich-text ones and LibreOffice's translated pages, whose
+// right-to-left ones hold numbered lists), and tables made here with every kind of spacing (none,
+// 0, cells whose borders run together, a border spacing of its own) at the end of a document.
 TEST_F(RtfTableRoundTrip, WritingWhatWasReadAgainWritesTheSameBytes)
 {
     int documents = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QV_TEST_DATA) + "/richtext")) {
-        const std::string rtf = FileBytes(entry.path());
-        if (entry.path().extension() != ".rtf" || rtf.find("\\trowd") == std::string::npos)
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ++documents;
-        const auto [once, twice] = SavedTwice(rtf);
-        EXPECT_EQ(twice, once);
+    for (const char* folder : {"/richtext", "/print-translations"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(QV_TEST_DATA) + folder)) {
+            const std::string rtf = FileBytes(entry.path());
+            if (entry.path().extension() != ".rtf" || rtf.find("\\trowd") == std::string::npos)
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            ++documents;
+            const auto [once, twice] = SavedTwice(rtf);
+            EXPECT_EQ(twice, once);
+        }
     }
-    EXPECT_GE(documents, 10);
+    EXPECT_GE(documents, 25);
 
     const struct {
         int CellSpacing, BorderHSpacing, BorderVSpacing, Rows;
