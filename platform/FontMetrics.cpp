@@ -2154,19 +2154,26 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             if (!spanned) {
                 // A mark drawn from another face than its letter shares no span with it, and
                 // drawn apart above or below the base line it would read as a line of its own:
-                // its characters go with the letter's glyph, the first that advances.
+                // its characters go with the letter's glyph, the first that advances. A mark is
+                // a glyph that advances nothing, or one that stands for accents only (a
+                // fixed-pitch face gives its accents the advance of a letter, which the cluster
+                // does not take).
                 std::vector<std::u16string> read = texts;
                 if (read.size() == glyphs.size()) {
                     auto advanceOf = [&](size_t g) {
                         const int f = faces[size_t(glyphs[g].Font)];
                         return f < 0 ? 0 : impl.Advance(face, f, glyphs[g].Index);
                     };
+                    auto mark = [&](size_t g) {
+                        return advanceOf(g) == 0
+                            || (!read[g].empty() && std::all_of(read[g].begin(), read[g].end(), IsAccentMark));
+                    };
                     size_t letter = glyphs.size();
                     for (size_t g = 0; g < glyphs.size() && letter == glyphs.size(); ++g)
-                        if (advanceOf(g) > 0)
+                        if (!mark(g))
                             letter = g;
                     for (size_t g = 0; g < glyphs.size() && letter < glyphs.size(); ++g)
-                        if (g != letter && !read[g].empty() && advanceOf(g) == 0) {
+                        if (g != letter && !read[g].empty() && mark(g)) {
                             read[letter] += read[g];
                             read[g].clear();
                         }

@@ -30,6 +30,22 @@ std::mutex PdfRecordsMutex;
 std::vector<std::pair<const QPaintDevice*, PdfGlyphRecord*>> PdfRecords;
 std::atomic<int> PdfRecordCount {0};
 
+// A letter with its combining accents (U+0300..U+036F and the like) as the letter of one
+// character where there is one: a reader who places each character of a glyph's text on the page
+// by its direction takes an accent, which has none of its own, for a character of the
+// right-to-left text around a Latin word, or for one of a line of its own, and so parts it from
+// its letter. Other scripts' marks, and accents that compose with no letter, stay as they are.
+std::u16string ComposedAccents(std::u16string text)
+{
+    const bool accented = std::any_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= 0x0300 && c < 0x0370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00)
+            || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
+    });
+    if (!accented)
+        return text;
+    return QString::fromStdU16String(text).normalized(QString::NormalizationForm_C).toStdU16String();
+}
+
 }
 
 PdfGlyphRecord* PdfGlyphRecord::Of(const QPaintDevice* device)
@@ -51,12 +67,15 @@ void PdfGlyphRecord::Add(const QRawFont& font, const QList<quint32>& glyphs, std
     run.Font = font;
     run.Glyphs.assign(glyphs.begin(), glyphs.end());
     texts.resize(run.Glyphs.size());
+    for (std::u16string& text : texts)
+        text = ComposedAccents(std::move(text));
     run.Texts = std::move(texts);
     run.CharactersKnown = charactersKnown;
     size_t end = 0;
     for (Span& span : spans)
         if (span.First >= end && span.Count > 0 && span.First + span.Count <= run.Glyphs.size()) {
             end = span.First + span.Count;
+            span.Text = ComposedAccents(std::move(span.Text));
             run.Spans.push_back(std::move(span));
         }
     m_runs.push_back(std::move(run));

@@ -43,7 +43,8 @@ public:
     // A run drawn as one piece (one glyph run of a painter); `texts` has one entry a glyph, empty
     // for a glyph that stands for no character of its own (one of several glyphs of a cluster);
     // `spans` the groups of its glyphs that stand together for their text (those that overlap
-    // another or reach past the run are left out).
+    // another or reach past the run are left out). A text's letters with combining accents are
+    // kept as the letters of one character where there are such.
     void Add(const QRawFont& font, const QList<quint32>& glyphs, std::vector<std::u16string> texts,
         bool charactersKnown, std::vector<Span> spans = {});
     const std::vector<Run>& Runs() const { return m_runs; }

@@ -317,3 +317,59 @@ TEST_F(UserPrintedText, TranslationsInFifteenScriptsReadBackInTheirWords)
             << "\nleft over: " << printed.join(' ').toStdString();
     }
 }
+
+// A Latin letter with a combining accent that the document's face lacks reads back as the
+// accented letter in its word, in regular and bold: at the left end of a left-to-right line of
+// Hebrew, at the right end of a right-to-left one, before an emoji, between words. Arial and
+// Courier New have no U+0301: the accent comes from another face, which in Courier New's place
+// gives it the advance of a letter. The reader takes the accent neither for a character of the
+// Hebrew beside it, nor for one of its own that covers the blank after its letter or starts a
+// line.
+TEST_F(UserPrintedText, ALetterWithAnAccentFromAnotherFaceReadsBackWhole)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A document of one paragraph, its direction, and how its line reads back with its letters
+    // composed (pdftotext reads a left-to-right line of more Hebrew than Latin letters from its
+    // right end, and a right-to-left one that ends in a Latin letter from its left end).
+    struct Case {
+        PrintedLine Line;
+        const char* Reads;
+    };
+    const Case cases[] = {
+        {{"e\u0301\u05E9\u05DC\u05D5\u05DDy", false}, "y\u05E9\u05DC\u05D5\u05DD\u00E9"},
+        {{"e\u0301\u05E9\u05DC\u05D5\u05DDy", true}, "\u00E9\u05E9\u05DC\u05D5\u05DDy"},
+        {{"k\u016F\u0148e\u0301\U0001F600\U0001F44D\U0001F3FD\u0444", false},
+            "k\u016F\u0148\u00E9\U0001F600\U0001F44D\U0001F3FD\u0444"},
+        {{"Le cafe\u0301 noir", false}, "Le caf\u00E9 noir"},
+    };
+    OpenPublication();
+    for (const char* face : {"Arial", "Courier New"})
+        for (const char* style : {"", "\\b "})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(face) + " " + style + c.Line.Text);
+                const QString path = PathOf("accents.rtf");
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                const std::string rtf = QString::fromStdString(LinesRtf({c.Line}, style))
+                                            .replace("Arial;", QString(face) + ";")
+                                            .toStdString();
+                file.write(rtf.data(), qint64(rtf.size()));
+                file.close();
+                dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+                ClickToolButtonOf(window.framePublic->rvActionOpen1);
+                ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
+                ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+
+                // The page's lines without the marks of direction pdftotext adds and the page
+                // number.
+                QStringList printed;
+                for (QString line : QString::fromStdString(PrintedText({})).split('\n')) {
+                    line.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
+                    line = line.trimmed().normalized(QString::NormalizationForm_C);
+                    if (!line.isEmpty() && line != "-1-")
+                        printed << line;
+                }
+                EXPECT_EQ(printed.join('\n').toStdString(), c.Reads);
+            }
+}
