@@ -76,7 +76,37 @@ std::string LinesRtf(const std::vector<PrintedLine>& lines, const char* style)
     return rtf + "}";
 }
 
-struct UserPrintedText : UserWindow {};
+struct UserPrintedText : UserWindow {
+    // Writes the RTF into a file, opens it with the Open dialog and prints it with Quick Print:
+    // the page's lines as pdftotext reads them, trimmed, without the marks of direction it adds
+    // and without the page number.
+    QStringList OpenAndPrint(const std::string& rtf, const char* name)
+    {
+        const QString path = PathOf(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return {};
+        }
+        file.write(rtf.data(), qint64(rtf.size()));
+        file.close();
+        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
+        ClickToolButtonOf(window.framePublic->rvActionOpen1);
+        if (!dialogs.Boxes().empty()) {
+            ADD_FAILURE() << dialogs.Boxes().front().text;
+            return {};
+        }
+        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+        QStringList printed;
+        for (QString line : QString::fromStdString(PrintedText({})).split('\n')) {
+            line.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
+            line = line.trimmed();
+            if (!line.isEmpty() && line != "-1-")
+                printed << line;
+        }
+        return printed;
+    }
+};
 
 } // namespace
 
@@ -94,26 +124,9 @@ TEST_F(UserPrintedText, EveryScriptReadsBackInItsOrderInRegularBoldAndItalic)
     // no other style.
     for (const char* style : {"", "\\b ", "\\i "}) {
         SCOPED_TRACE(style);
-        const QString path = PathOf("scripts.rtf");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const std::string rtf = LinesRtf(lines, style);
-        file.write(rtf.data(), qint64(rtf.size()));
-        file.close();
-        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
-        ClickToolButtonOf(window.framePublic->rvActionOpen1);
-        ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
-        ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-
-        // The page's lines as pdftotext reads them, without the marks of direction it adds and
-        // the page number above them. It may read the lines that stand at the right margin
-        // after those at the left: their order is left aside.
-        QStringList printed;
-        for (QString line : QString::fromStdString(PrintedText({})).split('\n')) {
-            line.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
-            if (!line.trimmed().isEmpty() && line.trimmed() != "-1-")
-                printed << line.trimmed();
-        }
+        // It may read the lines that stand at the right margin after those at the left: their
+        // order is left aside.
+        QStringList printed = OpenAndPrint(LinesRtf(lines, style), "scripts.rtf");
         printed.sort();
         EXPECT_EQ(printed.join('\n').toStdString(), expected.join('\n').toStdString());
     }
@@ -348,28 +361,12 @@ TEST_F(UserPrintedText, ALetterWithAnAccentFromAnotherFaceReadsBackWhole)
         for (const char* style : {"", "\\b "})
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(face) + " " + style + c.Line.Text);
-                const QString path = PathOf("accents.rtf");
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 const std::string rtf = QString::fromStdString(LinesRtf({c.Line}, style))
                                             .replace("Arial;", QString(face) + ";")
                                             .toStdString();
-                file.write(rtf.data(), qint64(rtf.size()));
-                file.close();
-                dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
-                ClickToolButtonOf(window.framePublic->rvActionOpen1);
-                ASSERT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().text;
-                ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
-
-                // The page's lines without the marks of direction pdftotext adds and the page
-                // number.
                 QStringList printed;
-                for (QString line : QString::fromStdString(PrintedText({})).split('\n')) {
-                    line.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
-                    line = line.trimmed().normalized(QString::NormalizationForm_C);
-                    if (!line.isEmpty() && line != "-1-")
-                        printed << line;
-                }
+                for (const QString& line : OpenAndPrint(rtf, "accents.rtf"))
+                    printed << line.normalized(QString::NormalizationForm_C);
                 EXPECT_EQ(printed.join('\n').toStdString(), c.Reads);
             }
 }
