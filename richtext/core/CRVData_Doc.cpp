@@ -753,7 +753,10 @@ void TCustomRVData::JoinWaitingMarkers()
         list->Items[i]->IndexInList = i;
     // Each list renumbered from its first new marker.
     std::vector<std::pair<int, int>> firstOfList;
-    for (const auto& [anchor, marker] : waiting) {
+    for (const auto& entry : waiting) {
+        // A named pointer, not a structured binding: lambdas may not capture those before C++20's
+        // later compilers (clang 14 refuses it).
+        const TRVMarkerItemInfo* marker = entry.second;
         auto it = std::find_if(firstOfList.begin(), firstOfList.end(),
             [&](const std::pair<int, int>& known) { return known.first == marker->ListNo; });
         if (it == firstOfList.end())
