@@ -347,7 +347,13 @@ void Session::Insert()
         Do([&] { InsertNote(endnote); });
         return;
     }
-    Click(commands[static_cast<std::size_t>(pick)].Name, *commands[static_cast<std::size_t>(pick)].Action);
+    const Command& command = commands[static_cast<std::size_t>(pick)];
+    // An object, a symbol, a file or a link put in place of the selection may put back what it
+    // replaces (a line in place of a line), as typing over a selection may; a page break leaves
+    // the selection as it is.
+    const bool replacesSelection
+        = command.Action != m_bars->rvActionInsertPageBreak1 && command.Action != m_bars->rvActionRemovePageBreak1;
+    Click(command.Name, *command.Action, Inverse::None, replacesSelection ? EditOverSelection() : Kind::Editing);
 }
 
 void Session::File()
