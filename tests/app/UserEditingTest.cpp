@@ -92,6 +92,19 @@ struct UserEditing : UserWindow {
         EXPECT_EQ(Editor().EditData().GetCaretItemNo(), 0);
         return Editor().EditData().GetCaretItemOffset();
     }
+    // The properties dialog of the command confirmed with OK without a change: the document
+    // stays as it was and no step is added to undo.
+    void ConfirmPropertiesUnchanged(QAction* command)
+    {
+        SCOPED_TRACE(command->text().toStdString());
+        const std::string before = Rvf();
+        const int steps = Editor().EditData().FUndoList->Count();
+        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+        command->trigger();
+        Settle();
+        EXPECT_EQ(Rvf(), before);
+        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    }
     // Ticks a check box of the search dialog by its label.
     static void Tick(QWidget& dialog, const QString& label)
     {
@@ -139,13 +152,7 @@ TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
         const TRVDrawLineInfo& shown = *Data().DrawItems.GetItem(piece);
         Click(PublicationViewport(), QPoint(shown.Left + shown.Width / 2 - Editor().HPos(),
             shown.Top + shown.Height / 2 - Editor().VPos() * Editor().GetVSmallStep()));
-        const std::string before = Rvf();
-        const int steps = Editor().EditData().FUndoList->Count();
-        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-        window.framePublic->rvActionItemProperties1->trigger();
-        Settle();
-        EXPECT_EQ(Rvf(), before);
-        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+        ConfirmPropertiesUnchanged(window.framePublic->rvActionItemProperties1);
     }
 }
 
@@ -298,18 +305,12 @@ TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
     ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
     const std::string before = Rvf();
     const int steps = Editor().EditData().FUndoList->Count();
-    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-    window.framePublic->rvActionItemProperties1->trigger();
-    Settle();
-    EXPECT_EQ(Rvf(), before);
-    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    ConfirmPropertiesUnchanged(window.framePublic->rvActionItemProperties1);
     // Likewise Table Properties from a cell.
     const int tableNo = Editor().GetCurItemNo();
     Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
     ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
-    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-    window.framePublic->rvActionTableProperties1->trigger();
-    Settle();
+    ConfirmPropertiesUnchanged(window.framePublic->rvActionTableProperties1);
     EXPECT_EQ(Rvf(), before);
     EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
     EXPECT_EQ(Editor().InplaceEditEditor()->EditData().FUndoList->Count(), 0);
