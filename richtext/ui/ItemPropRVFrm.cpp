@@ -926,7 +926,7 @@ void TfrmRVItemProp::ApplyToBreak(TCustomZozaRizaEdit& editor, int itemNo)
     data.EndItemModify(itemNo, width);
 }
 
-void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table)
+bool TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table)
 {
     TRVEditRVData& data = editor.EditData();
     const int itemNo = table.GetMyItemNo();
@@ -1022,8 +1022,10 @@ void TfrmRVItemProp::ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo&
     }
     table.Changed();
     data.EndItemModify(itemNo, oldWidth);
-    if (ItemRecord(data, table, itemNo) != before)
-        editor.Change();
+    if (ItemRecord(data, table, itemNo) == before)
+        return false;
+    editor.Change();
+    return true;
 }
 
 // ---- handlers --------------------------------------------------------------------------------------------

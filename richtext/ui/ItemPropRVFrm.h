@@ -188,8 +188,9 @@ public:
     // Writes the table pages into a table of the editor's document, undoably. The caller groups
     // the changes (the item properties do it in ApplyToItem) and drops the group when it recorded
     // nothing (a table left as it was); the editor is told of a change only when the table
-    // changed. Raises EZozaRizaError when the table is not an item of the editor's document.
-    void ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table);
+    // changed, and the result says whether it did. Raises EZozaRizaError when the table is not
+    // an item of the editor's document.
+    bool ApplyToTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table);
     // Shows the cell border group as the default cell border's width and style ask.
     void UpdateCellBorderControls();
 

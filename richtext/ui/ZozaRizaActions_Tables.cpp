@@ -691,13 +691,15 @@ bool TrvActionTableProperties::ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTa
     dialog.StoreImageFileName = StoreImageFileName;
     if (dialog.ShowModal() != qv::mrOk)
         return false;
+    bool changed = false;
     {
         UndoGroupScope group(editor, rvukModifyItem);
-        dialog.ApplyToTable(editor, table);
+        changed = dialog.ApplyToTable(editor, table);
     }
-    // OK without a change recorded nothing: no step to undo.
+    // OK without a change recorded nothing: no step to undo, and as after Cancel the document is
+    // not marked modified.
     editor.EditData().DeleteEmptyUndoAction();
-    return true;
+    return changed;
 }
 
 // ---- grid lines --------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
 // steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
-// (Object Properties confirmed as it was, Insert File of an empty document) leaves no step to
-// undo.
+// (Object Properties or Table Properties confirmed as it was, Insert File of an empty document)
+// leaves no step to undo, and a properties dialog leaves nothing to save either.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
@@ -92,6 +92,33 @@ struct UserEditing : UserWindow {
         EXPECT_EQ(Editor().EditData().GetCaretItemNo(), 0);
         return Editor().EditData().GetCaretItemOffset();
     }
+    // The document saved with Save As (its tool button), as RVF: nothing is left to save.
+    void SaveAs()
+    {
+        TrvActionSaveAs& saveAs = *window.framePublic->rvActionSaveAs1;
+        // A new file each time: no question about replacing one.
+        const QString path = PathOf("saved.rvf");
+        QFile::remove(path);
+        dialogs.ChooseNextFile(path.toStdString(), EntryOf(saveAs.Filter, ffeRVF));
+        ClickToolButtonOf(&saveAs);
+        ASSERT_FALSE(Editor().Modified);
+    }
+    // The document just saved, the properties dialog of the command confirmed with OK without a
+    // change: the document stays as it was, no step is added to undo and there is still nothing
+    // to save (closing the window or New asks nothing).
+    void ConfirmPropertiesUnchanged(QAction* command)
+    {
+        SCOPED_TRACE(command->text().toStdString());
+        SaveAs();
+        const std::string before = Rvf();
+        const int steps = Editor().EditData().FUndoList->Count();
+        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
+        command->trigger();
+        Settle();
+        EXPECT_EQ(Rvf(), before);
+        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+        EXPECT_FALSE(Editor().Modified) << "an unchanged OK marks the document modified";
+    }
     // Ticks a check box of the search dialog by its label.
     static void Tick(QWidget& dialog, const QString& label)
     {
@@ -108,7 +135,7 @@ struct UserEditing : UserWindow {
 } // namespace
 
 // A picture and a horizontal line clicked, Object Properties, OK without a change: the document
-// stays as it was and no step is added to undo.
+// stays as it was and unmodified, and no step is added to undo.
 TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
 {
     QImage red(40, 20, QImage::Format_RGB32);
@@ -118,8 +145,9 @@ TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
     for (const bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "picture" : "line");
         if (!picture) {
-            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            // Saved and not changed since: New asks nothing.
             ClickToolButtonOf(window.framePublic->rvActionNew1);
+            ASSERT_TRUE(dialogs.Boxes().empty());
         }
         OpenPublication();
         Type("text");
@@ -139,13 +167,7 @@ TEST_F(UserEditing, ObjectPropertiesConfirmedUnchangedAddsNoStep)
         const TRVDrawLineInfo& shown = *Data().DrawItems.GetItem(piece);
         Click(PublicationViewport(), QPoint(shown.Left + shown.Width / 2 - Editor().HPos(),
             shown.Top + shown.Height / 2 - Editor().VPos() * Editor().GetVSmallStep()));
-        const std::string before = Rvf();
-        const int steps = Editor().EditData().FUndoList->Count();
-        WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-        window.framePublic->rvActionItemProperties1->trigger();
-        Settle();
-        EXPECT_EQ(Rvf(), before);
-        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+        ConfirmPropertiesUnchanged(window.framePublic->rvActionItemProperties1);
     }
 }
 
@@ -284,8 +306,9 @@ TEST_F(UserEditing, ParagraphIndentsInTablesWidenTheDocument)
     }
 }
 
-// A table with the caret after it, Object Properties, OK without a change: the document stays as
-// it was and no step is added to undo; a width typed into the dialog is one step.
+// A table with the caret after it, Object Properties, and Table Properties from a cell, OK
+// without a change: the document stays as it was and unmodified, and no step is added to undo;
+// a width typed into the dialog is one step and leaves the document to be saved.
 TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
 {
     OpenPublication();
@@ -298,18 +321,12 @@ TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
     ASSERT_EQ(Editor().GetCurItemStyle(), rvsTable);
     const std::string before = Rvf();
     const int steps = Editor().EditData().FUndoList->Count();
-    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-    window.framePublic->rvActionItemProperties1->trigger();
-    Settle();
-    EXPECT_EQ(Rvf(), before);
-    EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+    ConfirmPropertiesUnchanged(window.framePublic->rvActionItemProperties1);
     // Likewise Table Properties from a cell.
     const int tableNo = Editor().GetCurItemNo();
     Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
     ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
-    WhenModal([](QWidget& dialog) { Click(dynamic_cast<TfrmRVItemProp&>(dialog).btnOk); });
-    window.framePublic->rvActionTableProperties1->trigger();
-    Settle();
+    ConfirmPropertiesUnchanged(window.framePublic->rvActionTableProperties1);
     EXPECT_EQ(Rvf(), before);
     EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
     EXPECT_EQ(Editor().InplaceEditEditor()->EditData().FUndoList->Count(), 0);
@@ -327,6 +344,7 @@ TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
     Settle();
     EXPECT_NE(Rvf(), before);
     EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
+    EXPECT_TRUE(Editor().Modified);
 }
 
 // Insert File with the document the editor writes for an empty page (one empty paragraph), as
