@@ -85,3 +85,21 @@ TEST(EditSessionPrintedText, WhatMayLackOrIsUnknownIsAllowedOnlyInItsPlace)
     EXPECT_NE(Compare(printed).find("has 1 character(s) the document has not (\"*\")"), std::string::npos)
         << Compare(printed);
 }
+
+// A left-to-right paragraph of three faces whose Arabic word pdftotext reads after the rest of the
+// line: each run of one direction is still read in its order.
+TEST(EditSessionPrintedText, ARunReadApartFromTheRunAroundItKeepsItsOrder)
+{
+    PrintedPiece piece {"paragraph 1", {}, {}};
+    piece.Add(QString::fromUtf8("i word temمرحبا漢字かな"), Shows::Always);
+    auto compare = [&](const char* printed) {
+        return session::ComparePrinted({piece}, QString::fromUtf8(printed), [](char32_t) { return true; });
+    };
+    EXPECT_EQ(compare("i word tem漢字かな\u202Bمرحبا\u202C\n\f"), "");
+    EXPECT_NE(compare("i word tme漢字かな\u202Bمرحبا\u202C\n\f").find("the printed run \"tme漢字かな\""), std::string::npos);
+    EXPECT_NE(compare("i word tem漢字かな\u202Bمحربا\u202C\n\f").find("the printed run \"محربا\""), std::string::npos);
+    // The number of an endnote that ends a right-to-left paragraph, read at the start of its line
+    // before the mark of direction the program put between the two.
+    piece.Add(QString::fromUtf8("नमस्ते i"), Shows::Always);
+    EXPECT_EQ(compare("i\u202B\u200F\u202Cनमस्ते i word tem漢字かな\u202Bمرحبا\u202C\n\f"), "");
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace session {
 
@@ -39,12 +40,32 @@ bool Matches(Shows how, char32_t expected, char32_t printed)
     return how == Shows::Unknown || (how == Shows::Numeral ? IsNumeral(printed) : expected == printed);
 }
 
+// The direction a character has of its own: 1 left to right (letters, digits), 2 right to left,
+// 0 none (a neutral or a mark).
+int StrongDirection(char32_t c)
+{
+    const QChar::Direction d = QChar::direction(c);
+    if (d == QChar::DirR || d == QChar::DirAL)
+        return 2;
+    return d == QChar::DirL || d == QChar::DirEN || d == QChar::DirAN ? 1 : 0;
+}
+
 // The pieces one after another, with where each starts and ends.
 struct Flat {
     std::u32string Chars;
     std::vector<Shows> How;
     std::vector<int> Starts; // of each piece
     std::vector<char> IsEnd; // a position (0 .. size) where a piece ends
+    // For a run of each direction (1, 2): the characters of a piece that pdftotext may have read
+    // apart from the run it stands in, those of the other direction with the neutrals and marks
+    // after them.
+    std::vector<char> Apart[3];
+    // The places of each character, and those of the characters that show as some character.
+    std::unordered_map<char32_t, std::vector<int>> At;
+    std::vector<int> Wild;
+    // A place's last reading in InOrder.
+    mutable std::vector<int> Seen;
+    mutable int Generation = 0;
     explicit Flat(const std::vector<PrintedPiece>& pieces)
     {
         for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -55,55 +76,84 @@ struct Flat {
         IsEnd.assign(Chars.size() + 1, 0);
         for (std::size_t k = 0; k < pieces.size(); ++k)
             IsEnd[static_cast<std::size_t>(Starts[k]) + pieces[k].Chars.size()] = 1;
+        for (std::size_t p = 0; p < Chars.size(); ++p) {
+            if (How[p] == Shows::Unknown || How[p] == Shows::Numeral)
+                Wild.push_back(static_cast<int>(p));
+            else
+                At[Chars[p]].push_back(static_cast<int>(p));
+        }
+        Seen.assign(Chars.size() + 1, 0);
+        for (int direction = 1; direction <= 2; ++direction) {
+            Apart[direction].assign(Chars.size(), 0);
+            for (std::size_t p = 0; p < Chars.size(); ++p) {
+                const int own = StrongDirection(Chars[p]);
+                const bool start = std::binary_search(Starts.begin(), Starts.end(), static_cast<int>(p));
+                Apart[direction][p] = own == 3 - direction || (own == 0 && !start && Apart[direction][p - 1]);
+            }
+        }
     }
 };
 
 // Whether the word's characters follow one another in the pieces (see ComparePrinted); when
-// not, `at` is the index of the first character that follows none.
-bool InOrder(const Flat& flat, const std::u32string& word, std::size_t& at)
+// not, `at` is the index of the first character that follows none. A run of one direction
+// (`direction` 1 or 2) of a line that pdftotext reordered may pass over what the pieces hold of
+// the other direction.
+bool InOrder(const Flat& flat, const std::u32string& word, std::size_t& at, int direction = 0)
 {
     const int n = static_cast<int>(flat.Chars.size());
-    std::vector<int> seen(static_cast<std::size_t>(n) + 1, -1);
+    std::vector<int>& seen = flat.Seen;
+    int& generation = flat.Generation;
     std::vector<int> now, next;
-    int generation = 0;
     auto add = [&](std::vector<int>& set, int p) {
         if (seen[static_cast<std::size_t>(p)] != generation) {
             seen[static_cast<std::size_t>(p)] = generation;
             set.push_back(p);
         }
     };
-    // The places where the word may start: before any character.
-    for (int p = 0; p <= n; ++p)
-        add(now, p);
+    ++generation;
     for (at = 0; at < word.size(); ++at) {
-        // Places reached without reading: past characters that may not show, from a piece's end
-        // into the start of any piece, from after a hyphen-minus anywhere.
-        bool toStarts = false, anywhere = false;
-        for (std::size_t k = 0; k < now.size(); ++k) {
-            const int p = now[k];
-            if (flat.IsEnd[static_cast<std::size_t>(p)])
-                toStarts = true;
-            if (p < n && flat.How[static_cast<std::size_t>(p)] != Shows::Always)
-                add(now, p + 1);
-            if (p > 0 && flat.Chars[static_cast<std::size_t>(p) - 1] == U'-')
+        // Places reached without reading: past characters that may not show; from a piece's end
+        // so reached into the start of any piece; from right before a hyphen-minus that the
+        // word's last character read reached (a line pdftotext joined to the next) anywhere, as
+        // at the word's start; then past what a run may pass over of the other direction.
+        bool anywhere = at == 0, toStarts = false;
+        for (const int p : now)
+            if (p < n && flat.Chars[static_cast<std::size_t>(p)] == U'-')
                 anywhere = true;
-        }
-        if (anywhere || toStarts) {
-            for (int p = 0; p <= n; ++p)
-                if (anywhere || std::binary_search(flat.Starts.begin(), flat.Starts.end(), p))
-                    add(now, p);
+        auto pass = [&](bool overTheOtherDirection) {
             for (std::size_t k = 0; k < now.size(); ++k) {
                 const int p = now[k];
-                if (p < n && flat.How[static_cast<std::size_t>(p)] != Shows::Always)
+                if (flat.IsEnd[static_cast<std::size_t>(p)])
+                    toStarts = true;
+                if (p < n
+                    && (flat.How[static_cast<std::size_t>(p)] != Shows::Always
+                        || (overTheOtherDirection && flat.Apart[direction][static_cast<std::size_t>(p)])))
                     add(now, p + 1);
             }
+        };
+        pass(false);
+        if (toStarts) {
+            for (const int p : flat.Starts)
+                add(now, p);
+            pass(false);
         }
+        if (direction != 0)
+            pass(true);
         ++generation;
         next.clear();
         for (const int p : now)
             if (p < n
                 && Matches(flat.How[static_cast<std::size_t>(p)], flat.Chars[static_cast<std::size_t>(p)], word[at]))
                 add(next, p + 1);
+        // Anywhere: every place of the character, and of those that show as some character.
+        if (anywhere) {
+            if (const auto found = flat.At.find(word[at]); found != flat.At.end())
+                for (const int p : found->second)
+                    add(next, p + 1);
+            for (const int p : flat.Wild)
+                if (Matches(flat.How[static_cast<std::size_t>(p)], flat.Chars[static_cast<std::size_t>(p)], word[at]))
+                    add(next, p + 1);
+        }
         if (next.empty())
             return false;
         now.swap(next);
@@ -113,37 +163,31 @@ bool InOrder(const Flat& flat, const std::u32string& word, std::size_t& at)
 
 // The runs of one direction in a word of a line that pdftotext reordered, each in the order
 // pdftotext reads it: right-to-left letters with their marks (pdftotext reads them from the right,
-// as they were typed), or left-to-right letters and digits with theirs; a neutral (punctuation, a
-// symbol) belongs to the run on both of whose sides it stands. What is left out are the neutrals
-// between runs of the two directions and at the word's ends, which pdftotext puts at the other
-// end of a run as often as not, and the order of the runs, which follows the line's layout.
+// as they were typed), or left-to-right letters with theirs. Left out, and only counted, are the
+// digits, punctuation and symbols (emoji) between and beside them, which pdftotext reads with the
+// run before or after them, or backwards with a right-to-left run, as the layout has it, and the
+// order of the runs, which follows the line's layout. A run may also be read without a run of the
+// other direction that stood inside it (pdftotext read "tem漢字かな" and then "مرحبا" of a
+// left-to-right "temمرحبا漢字かな" in three faces).
 std::vector<std::u32string> DirectionRuns(const std::u32string& word)
 {
     std::vector<std::u32string> runs;
-    std::u32string run, neutrals;
-    int direction = 0; // of the run: 1 left to right, 2 right to left
+    std::u32string run;
+    int direction = 0; // of the run
     for (const char32_t c : word) {
-        const QChar::Direction d = QChar::direction(c);
-        const int strong = d == QChar::DirR || d == QChar::DirAL ? 2
-            : d == QChar::DirL || d == QChar::DirEN || d == QChar::DirAN ? 1
-                                                                          : 0;
-        if (strong == 0) {
-            if (d == QChar::DirNSM && !run.empty() && neutrals.empty())
-                run += c;
-            else
-                neutrals += c;
+        const int strong = QChar::isLetter(c) || QChar::isMark(c) ? StrongDirection(c) : 0;
+        if (strong == 0 && QChar::direction(c) == QChar::DirNSM && !run.empty()) {
+            run += c;
             continue;
         }
-        if (strong == direction) {
-            run += neutrals;
-        } else {
+        if (strong != direction || strong == 0) {
             if (!run.empty())
                 runs.push_back(run);
             run.clear();
             direction = strong;
         }
-        neutrals.clear();
-        run += c;
+        if (strong != 0)
+            run += c;
     }
     if (!run.empty())
         runs.push_back(run);
@@ -279,9 +323,19 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         std::size_t offset = 0;
         for (const QString& word : lines[line].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
             const std::u32string chars = ReadableCharacters(word);
-            for (const std::u32string& run : reordered ? DirectionRuns(chars) : std::vector<std::u32string> {chars}) {
+            // A mark of direction that the program or pdftotext put into the word parts runs: the
+            // text on its two sides may come from two places (a note's number read beside the
+            // start of the right-to-left line it ends).
+            std::vector<std::u32string> runs;
+            if (reordered)
+                for (const QString& part : word.split(QRegularExpression("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")))
+                    for (const std::u32string& run : DirectionRuns(ReadableCharacters(part)))
+                        runs.push_back(run);
+            else
+                runs.push_back(chars);
+            for (const std::u32string& run : runs) {
                 std::size_t at = 0;
-                if (!InOrder(flat, run, at))
+                if (!InOrder(flat, run, at, reordered ? StrongDirection(run.front()) : 0))
                     return "the printed "
                         + std::string(reordered ? "run \"" + Utf8(run) + "\" of the word \"" : "word \"") + Utf8(chars)
                         + "\" is in no piece of the document in this order, from \"" + Utf8(run[at]) + "\" on, in "

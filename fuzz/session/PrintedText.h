@@ -61,10 +61,11 @@ std::u32string ReadableCharacters(const QString& text);
 // order of its own: from its right end on a page of more right-to-left than left-to-right
 // letters, with runs of digits, Latin letters and punctuation read left to right that take the
 // neutrals beside them, which the line's layout decides and which is not known here. There each
-// run of one direction in a word is read in order (see DirectionRuns in the source); the order of
-// the runs and the neutrals between them and at the word's ends are only counted. The words of a
-// line are read each on its own: pdftotext may read a raised note number or the text after a tab
-// apart from the words beside it.
+// run of letters of one direction in a word (with their marks) is read in order, passing over what
+// the piece holds of the other direction inside it (see DirectionRuns in the source); a mark of
+// direction in the word parts runs; the order of the runs and the digits, punctuation and symbols
+// between and beside them are only counted. The words of a line are read each on its own:
+// pdftotext may read a raised note number or the text after a tab apart from the words beside it.
 //
 // A character of the pieces that `drawn` says no face draws may lack (a missing glyph reads as
 // nothing).

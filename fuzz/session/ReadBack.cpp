@@ -73,8 +73,8 @@ bool SomeFaceDraws(char32_t c)
 }
 
 // The text a list marker prints: its number as the level formats it, a Unicode bullet as
-// itself; a bullet of a face's own code page prints some character of that face (a symbol face's
-// is no letter of the text's), a picture bullet nothing.
+// itself; a bullet of a face's own code page prints the character that face draws for its code
+// (a symbol face's), not known here; a picture bullet nothing.
 void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece)
 {
     const TRVListLevel* level = marker.GetLevelInfo(&style);
