@@ -3,19 +3,26 @@
 
 #include "fuzz/FuzzDocument.h"
 #include "fuzz/session/PageEditor.h"
+#include "fuzz/session/PrintedText.h"
 #include "fuzz/session/Reading.h"
 #include "platform/Graphics.h"
 #include "richtext/core/RVItem.h"
+#include "richtext/core/RVLabelItem.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVRTFProps.h"
 #include "richtext/table/RVTable.h"
+#include "richtext/ui/ZozaRizaActions.h"
+#include "richtext/ui/ZozaRizaActions_Print.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -65,48 +72,94 @@ bool SomeFaceDraws(char32_t c)
     return known[c] = run.ExitCode == 0 && !run.Out.empty();
 }
 
-// The characters a reader finds in the text: compatibility forms as their letters (a printed
-// ligature or an Arabic letter's presentation form reads as its letters), case folded (capitals
-// of a style print the letters in upper case), without white space, format and control
-// characters and variation selectors, which print nothing.
-std::u32string ReadableCharacters(const QString& text)
+// The text a list marker prints: its number as the level formats it, a Unicode bullet as
+// itself; a bullet of a face's own code page prints the character that face draws for its code
+// (a symbol face's), not known here; a picture bullet nothing.
+void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece)
 {
-    std::u32string out;
-    for (const char32_t c : text.normalized(QString::NormalizationForm_KC).toCaseFolded().toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (QChar::isSpace(c) || category == QChar::Other_Format || category == QChar::Other_Control
-            || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
-            continue;
-        out += c;
+    const TRVListLevel* level = marker.GetLevelInfo(&style);
+    if (!level)
+        return;
+    switch (level->ListType) {
+    case rvlstUnicodeBullet: piece.Add(QString::fromStdU16String(level->FormatStringW), Shows::Always); break;
+    case rvlstBullet: piece.Add(QString::fromLatin1(marker.DisplayString), Shows::Unknown); break;
+    case rvlstDecimal:
+    case rvlstLowerAlpha:
+    case rvlstUpperAlpha:
+    case rvlstLowerRoman:
+    case rvlstUpperRoman: piece.Add(QString::fromLatin1(marker.DisplayString), Shows::Always); break;
+    default: break;
     }
-    return out;
 }
 
-// The text of the document and of its tables' cells, not of its notes, in the faces that print
-// the characters they hold (a symbol face prints other ones), from paragraphs that wrap (a line
-// that does not may run off the printed page).
-void PrintableText(TCustomRVData& data, TRVStyle& style, QString& out, int depth)
+// The pieces the document prints in its reading order: each paragraph of the document and of
+// its tables' cells (row by row) with its list marker and the numbers of its notes, then each
+// note's text with its number. Text in a symbol face prints other characters; a paragraph that
+// does not wrap may run off the printed page.
+void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
+    std::vector<PrintedPiece>& notes, int depth)
 {
     if (depth > 16)
         return;
+    int paragraph = 0;
     for (int i = 0; i < data.GetItemCount(); ++i) {
         TCustomRVItemInfo* item = data.GetItem(i);
+        if (item->IsParaStart() || out.empty())
+            out.push_back({where + "paragraph " + std::to_string(++paragraph), {}, {}});
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
                     if (TRVTableCellData* cell = table->GetCell(r, c))
-                        PrintableText(*cell->GetRVData(), style, out, depth + 1);
+                        PrintablePieces(*cell->GetRVData(), style,
+                            where + "paragraph " + std::to_string(paragraph) + " cell " + std::to_string(r) + ","
+                                + std::to_string(c) + " ",
+                            out, notes, depth + 1);
             continue;
         }
-        // Items of a line run on: a mark may stand in the item after its letter's.
-        if (item->IsParaStart() || item->GetBR())
-            out += ' ';
-        if (item->StyleNo < 0 || (style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap))
+        PrintedPiece& piece = out.back();
+        const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap);
+        if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            AddMarker(*marker, style, piece);
+        } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
+            // Footnotes numbered again on each page show their number on their page.
+            const bool byPage = style.FootnotePageReset
+                && (dynamic_cast<TRVFootnoteItemInfo*>(item) || dynamic_cast<TRVNoteReferenceItemInfo*>(item));
+            // A note's text shows its note's number in place of the reference.
+            const std::string number = dynamic_cast<TRVNoteReferenceItemInfo*>(item)
+                ? label->GetDisplayText(&data, nullptr) : label->Text;
+            piece.Add(QString::fromStdString(number),
+                byPage ? Shows::Numeral : wraps ? Shows::Always : Shows::MayLack);
+            if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item); note && note->Document) {
+                const bool endnote = dynamic_cast<TRVEndnoteItemInfo*>(item) != nullptr;
+                std::vector<PrintedPiece> text;
+                PrintablePieces(*note->Document, style,
+                    (endnote ? "endnote " : "footnote ") + label->Text + " ", text, notes,
+                    depth + 1);
+                notes.insert(notes.end(), text.begin(), text.end());
+            }
+        } else if (item->StyleNo >= 0) {
+            const TFontInfo& font = style.TextStyles()[data.GetActualStyle(*item)];
+            piece.Add(QString::fromStdU16String(WideOf(data, i)),
+                font.Charset == qv::SYMBOL_CHARSET ? Shows::Unknown : wraps ? Shows::Always : Shows::MayLack);
+        }
+    }
+}
+
+// A header's or footer's pieces, one a page, as printing expands its codes (the date and the time
+// as they are now, which may have changed since: their characters are known only in number).
+void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, std::vector<PrintedPiece>& out)
+{
+    if (info.Text.isEmpty())
+        return;
+    for (int page = 1; page <= pages; ++page) {
+        if (page == 1 && !info.PrintOnFirstPage)
             continue;
-        const TFontInfo& font = style.TextStyles()[data.GetActualStyle(*item)];
-        if (font.Charset == qv::SYMBOL_CHARSET)
-            continue;
-        out += QString::fromStdU16String(WideOf(data, i));
+        PrintedPiece piece {std::string(name) + " of page " + std::to_string(page), {}, {}};
+        const QStringList parts = info.Text.split(QRegularExpression("(?=&[dt])|(?<=&[dt])"));
+        for (const QString& part : parts)
+            piece.Add(ExpandHeaderFooterCodes(part, page, pages),
+                part == "&d" || part == "&t" ? Shows::Unknown : Shows::Always);
+        out.push_back(std::move(piece));
     }
 }
 
@@ -280,26 +333,19 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
         Fail("pdftotext cannot read the printed PDF " + path + ": " + text.Error);
     if (!everyPagePrinted)
         return;
-    QString expected;
-    PrintableText(document.RVData(), *document.GetStyle(), expected, 0);
-    std::map<char32_t, int> missing;
-    for (const char32_t c : ReadableCharacters(expected))
-        ++missing[c];
-    for (const char32_t c : ReadableCharacters(QString::fromStdString(text.Out)))
-        if (const auto found = missing.find(c); found != missing.end() && --found->second == 0)
-            missing.erase(found);
-    std::erase_if(missing, [](const auto& entry) { return !SomeFaceDraws(entry.first); });
-    if (missing.empty())
+    const QString printed = QString::fromStdString(text.Out);
+    std::vector<PrintedPiece> pieces, notes;
+    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0);
+    pieces.insert(pieces.end(), notes.begin(), notes.end());
+    // pdftotext ends each page with a form feed.
+    const int pages = static_cast<int>(printed.count(QChar('\f')));
+    HeaderOrFooterPieces(GetHeaderInfo(), "the header", pages, pieces);
+    HeaderOrFooterPieces(GetFooterInfo(), "the footer", pages, pieces);
+    const std::string wrong = ComparePrinted(pieces, printed, SomeFaceDraws);
+    if (wrong.empty())
         return;
-    // Each missing character apart, so that a mark is not shown on the one before it.
-    std::u32string lost;
-    for (const auto& [c, count] : missing) {
-        if (!lost.empty())
-            lost += U' ';
-        lost += c;
-    }
     std::fprintf(stderr, "printed:\n%s\n", text.Out.c_str());
-    Fail("the printed PDF lacks characters of the document: \"" + QString::fromStdU32String(lost).toStdString() + "\"");
+    Fail("the printed PDF does not read as the document: " + wrong);
 }
 
 } // namespace session

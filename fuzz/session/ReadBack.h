@@ -1,7 +1,7 @@
 // What a session's saved files read back to, as their readers see them: RTF and RVF opened
 // again give the document that was saved, text read again saves the same text, an HTML page is
-// one that xmllint reads without a complaint, and a printed PDF holds the characters of the
-// document.
+// one that xmllint reads without a complaint, and a printed PDF reads as the document's text
+// (see PrintedText.h).
 #pragma once
 
 #include <functional>
@@ -37,7 +37,7 @@ public:
     // file opened again has the document's paragraphs; a text file holds the document's text as
     // its items give it (see PlainTextOf) and read again saves the same text (UTF-16 text
     // without an empty last line); an HTML page passes xmllint; a PDF reads with pdftotext and, when it holds every
-    // page, shows every character of the document's text and cells.
+    // page, reads as what the document prints (ComparePrinted).
     void CheckFiles(const std::string& folder, const FolderFiles& before, TZozaRizaEdit& document, TRVStyle& style,
         bool everyPagePrinted);
 
